@@ -1,0 +1,36 @@
+#pragma once
+// Labelled allocation entry points used by every engine file.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+enum AllocateOptions : uint32_t
+{
+    kAllocateOptionNone = 0,
+    kAllocateOptionMayFail = 1,   // null without the out-of-memory report
+};
+
+void* AllocateMemory(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+void* AllocateZeroedMemory(size_t count, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+void* ReallocateMemory(void* ptr, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+void FreeMemory(void* ptr, MemoryLabel label);
+void FreeMemoryNoThrow(void* ptr, MemoryLabel label) noexcept;
+
+#define ORVAN_MALLOC(label, size) ::AllocateMemory((size), 16, (label), 0, "", __LINE__)
+#define ORVAN_MALLOC_ALIGNED(label, size, align) ::AllocateMemory((size), (align), (label), 0, "", __LINE__)
+#define ORVAN_REALLOC(label, ptr, size) ::ReallocateMemory((ptr), (size), 16, (label), 0, "", __LINE__)
+#define ORVAN_FREE(label, ptr) ::FreeMemory((ptr), (label))
+
+// Placement construction in labelled memory; destroy with ORVAN_DELETE and the same label.
+#define ORVAN_NEW(T, label) new (::AllocateMemory(sizeof(T), alignof(T) > 16 ? alignof(T) : 16, (label), 0, "", __LINE__)) T
+template <class T>
+inline void OrvanDelete(T* p, MemoryLabel label)
+{
+    if (p)
+    {
+        p->~T();
+        FreeMemory(p, label);
+    }
+}
+#define ORVAN_DELETE(p, label) ::OrvanDelete((p), (label))
