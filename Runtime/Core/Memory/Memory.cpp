@@ -52,3 +52,15 @@ void* ReallocateMemory(void* ptr, size_t size, size_t alignment, MemoryLabel lab
 
 void FreeMemory(void* ptr, MemoryLabel) { std::free(ptr); }
 void FreeMemoryNoThrow(void* ptr, MemoryLabel) noexcept { std::free(ptr); }
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager manager;
+    return manager;
+}
+void MemoryManager::ThreadInitialize(size_t) {}
+void MemoryManager::ThreadCleanup() {}
+void MemoryManager::FrameMaintenance(bool) {}
+void MemoryManager::ThreadFrameMaintenance() {}
