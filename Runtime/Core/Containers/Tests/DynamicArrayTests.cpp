@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Strings/String.h"
+
+namespace
+{
+// Counts live instances so leaks and double destruction show.
+struct Tracked
+{
+    static int live;
+    int value;
+    Tracked(int v = 0) : value(v) { ++live; }
+    Tracked(const Tracked& o) : value(o.value) { ++live; }
+    Tracked(Tracked&& o) noexcept : value(o.value) { ++live; o.value = -1; }
+    Tracked& operator=(const Tracked&) = default;
+    Tracked& operator=(Tracked&&) = default;
+    ~Tracked() { --live; }
+    bool operator==(const Tracked& o) const { return value == o.value; }
+};
+int Tracked::live = 0;
+
+template <class T>
+std::vector<int> Values(const dynamic_array<T>& a)
+{
+    std::vector<int> v;
+    for (const T& x : a)
+        v.push_back(static_cast<int>(x.value));
+    return v;
+}
+
+TEST(DynamicArray, PushDoublesTheCapacityFromOne)
+{
+    dynamic_array<int> a;
+    EXPECT_EQ(a.get_memory_label(), kMemDynamicArray);
+    std::vector<size_t> capacities;
+    for (int i = 0; i < 9; ++i)
+    {
+        a.push_back(i);
+        capacities.push_back(a.capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<size_t>{1, 2, 4, 4, 8, 8, 8, 8, 16}));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(a[i], i);
+}
+
+TEST(DynamicArray, ResizeAndReserveGrowToExactlyTheRequest)
+{
+    dynamic_array<uint8_t> a(kMemFile);
+    a.resize(5, 7);
+    EXPECT_EQ(a.capacity(), 5u);
+    EXPECT_EQ(a.get_memory_label(), kMemFile);
+    a.reserve(3);
+    EXPECT_EQ(a.capacity(), 5u);
+    a.resize(13);
+    EXPECT_EQ(a.capacity(), 13u);
+    EXPECT_EQ(a[4], 7);
+    EXPECT_EQ(a[12], 0);
+    a.resize(2);
+    EXPECT_EQ(a.capacity(), 13u);
+    a.shrink_to_fit();
+    EXPECT_EQ(a.capacity(), 2u);
+}
+
+TEST(DynamicArray, ExternalMemoryIsNeverFreedAndGrowingCopiesOutOfIt)
+{
+    int external[4] = {1, 2, 3, 4};
+    {
+        dynamic_array<int> a(kMemSerialization);
+        a.assign_external(external, external + 3);
+        EXPECT_FALSE(a.owns_data());
+        EXPECT_EQ(a.capacity(), 3u);
+        EXPECT_EQ(a.data(), external);
+
+        dynamic_array<int> copy(a);
+        EXPECT_TRUE(copy.owns_data());
+        EXPECT_EQ(copy.get_memory_label(), kMemSerialization);
+        EXPECT_NE(copy.data(), external);
+
+        a.push_back(9);
+        EXPECT_TRUE(a.owns_data());
+        EXPECT_NE(a.data(), external);
+        EXPECT_EQ(a.capacity(), 6u);
+        EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{1, 2, 3, 9}));
+    }
+    EXPECT_EQ(external[3], 4);  // the owner's memory is untouched
+
+    // With room reserved by the owner, pushes stay in the external storage.
+    dynamic_array<int> b;
+    b.assign_external(external, external + 2, external + 4);
+    b.push_back(8);
+    EXPECT_EQ(b.data(), external);
+    EXPECT_EQ(external[2], 8);
+    EXPECT_FALSE(b.owns_data());
+}
+
+TEST(DynamicArray, InsertAndEraseKeepOrderAndBalanceLifetimes)
+{
+    {
+        dynamic_array<Tracked> a;
+        for (int i = 0; i < 5; ++i)
+            a.emplace_back(i);
+        a.insert(a.begin() + 2, Tracked(20));
+        a.insert(a.begin(), 2, Tracked(-5));
+        EXPECT_EQ(Values(a), (std::vector<int>{-5, -5, 0, 1, 20, 2, 3, 4}));
+        a.erase(a.begin() + 1, a.begin() + 3);
+        EXPECT_EQ(Values(a), (std::vector<int>{-5, 1, 20, 2, 3, 4}));
+        a.erase(a.begin());
+        a.erase_swap_back(a.begin());
+        EXPECT_EQ(Values(a), (std::vector<int>{4, 20, 2, 3}));
+        std::list<Tracked> more = {Tracked(7), Tracked(8)};
+        a.insert(a.end(), more.begin(), more.end());
+        EXPECT_EQ(Values(a), (std::vector<int>{4, 20, 2, 3, 7, 8}));
+        dynamic_array<Tracked> b = a;
+        b.resize(1);
+        a = std::move(b);
+        EXPECT_EQ(Values(a), (std::vector<int>{4}));
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST(DynamicArray, PushingOwnElementWhileFullCopiesItFirst)
+{
+    dynamic_array<core::string> a;
+    a.push_back(core::string(40, 'x'));
+    ASSERT_EQ(a.size(), a.capacity());
+    a.push_back(a[0]);
+    a.insert(a.begin(), a[1]);
+    a.resize(10, a[0]);
+    ASSERT_EQ(a.size(), 10u);
+    for (const core::string& s : a)
+        EXPECT_EQ(s, std::string(40, 'x'));
+
+    dynamic_array<int> b = {1, 2, 3};
+    b.insert(b.begin() + 1, b.begin(), b.end());
+    EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{1, 1, 2, 3, 2, 3}));
+}
+}  // namespace
