@@ -1,10 +1,7 @@
 // orvan-player: the engine and the game in one program.
-#include <cstdio>
+#include "Classes/PlayerMain.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::printf("Orvan player\n");
-    return 0;
+    return PlayerMain(argc, argv);
 }

@@ -1,10 +1,274 @@
 #include "Runtime/Core/Log/Log.h"
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
 
-// Minimal form: prints the message. The full record, listeners and console
-// levels replace this.
-void LogMessage(const char* message, int32_t, const char*, int32_t, uint32_t, int32_t, int32_t, int64_t)
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Threads/ThreadId.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+
+namespace
 {
-    std::fprintf(stdout, "%s\n", message ? message : "");
+    // Plain values set at start-up, when the player settings load and at shut-down.
+    StackTraceProvider s_StackTraceProvider = nullptr;
+    StackTraceLogType s_StackTraceTypes[kLogTypeCount] = {
+        kStackTraceLogScriptOnly,   // error
+        kStackTraceLogScriptOnly,   // assert
+        kStackTraceLogScriptOnly,   // warning
+        kStackTraceLogNone,         // log
+        kStackTraceLogScriptOnly,   // exception
+        kStackTraceLogScriptOnly,
+    };
+    ConsoleCallback s_ConsoleCallback = nullptr;
+    LogRecordObserver s_RecordObserver = nullptr;
+
+    // Set while this thread outputs a record: a record logged from inside
+    // (say, by a listener) is dropped rather than recursing.
+    thread_local bool t_OutputtingRecord = false;
+
+    const char kNoStackTraceSupport[] = "Stacktrace is not supported on this platform.";
+
+    // Nodes of the LogMessageOnce set live under the Utility label, 16-aligned.
+    template <class T>
+    struct UtilityAllocator
+    {
+        using value_type = T;
+        UtilityAllocator() = default;
+        template <class U>
+        UtilityAllocator(const UtilityAllocator<U>&) {}
+        T* allocate(size_t n)
+        {
+            void* p = AllocateMemory(n * sizeof(T), 16, kMemUtility, 0, "", __LINE__);
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
+        void deallocate(T* p, size_t) { FreeMemory(p, kMemUtility); }
+        template <class U>
+        bool operator==(const UtilityAllocator<U>&) const { return true; }
+    };
+
+    using LoggedTriple = std::tuple<std::string, uint32_t, int32_t>;
+    using LogMessageSet = std::set<LoggedTriple, std::less<LoggedTriple>, UtilityAllocator<LoggedTriple>>;
+
+    StaticObjectHolder<LogMessageSet> s_LogMessages(kMemUtility, 16, "LogMessages", nullptr, kStaticObjectCreateOnInit, 0);
+    // The set has no lock of its own; any thread may log once.
+    constinit std::mutex s_LogMessagesMutex;
+
+    struct ReentryGuard
+    {
+        ReentryGuard() { t_OutputtingRecord = true; }
+        ~ReentryGuard() { t_OutputtingRecord = false; }
+    };
+
+    void PrintConsoleLevel(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintConsoleLevel(int level, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        PrintConsoleV(level, format, args);
+        va_end(args);
+    }
+}
+
+LogType LogTypeFromMode(uint32_t mode)
+{
+    if (mode & 0x20000)
+        return kLogTypeException;
+    if (mode & 0x102951)
+        return kLogTypeError;
+    if (mode & 0x200002)
+        return kLogTypeAssert;
+    if (mode & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+int ConsoleLevelFromMode(uint32_t mode)
+{
+    if (mode & 0x404)
+        return 3;
+    if (mode & 0x280)
+        return 2;
+    if (mode & 0x200002)
+        return 1;
+    return 0;
+}
+
+void SetStackTraceProvider(StackTraceProvider provider) { s_StackTraceProvider = provider; }
+
+void SetStackTraceTypeFor(int logType, StackTraceLogType kind)
+{
+    if (logType >= 0 && logType < kLogTypeCount)
+        s_StackTraceTypes[logType] = kind;
+}
+
+void SetStackTraceTypeForAll(StackTraceLogType kind)
+{
+    for (StackTraceLogType& t : s_StackTraceTypes)
+        t = kind;
+}
+
+StackTraceLogType GetStackTraceTypeFor(int logType)
+{
+    if (logType >= 0 && logType < kLogTypeCount)
+        return s_StackTraceTypes[logType];
+    return kStackTraceLogNone;
+}
+
+void SetLogRecordObserver(LogRecordObserver observer) { s_RecordObserver = observer; }
+
+void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line,
+                uint32_t mode, int32_t instanceID, int32_t identifier, int64_t extra)
+{
+    LogRecord record{message ? message : "", nullptr, nullptr, errorNumber, file ? file : "", line,
+                     mode, instanceID, identifier, extra};
+    LogMessageRecord(record);
+}
+
+void LogMessageRecord(LogRecord& record)
+{
+    const StackTraceLogType kind = GetStackTraceTypeFor(LogTypeFromMode(record.mode));
+    std::string postprocessed;
+    std::string stackTrace;
+    std::string file;
+    if (kind == kStackTraceLogScriptOnly)
+    {
+        if (s_StackTraceProvider)
+        {
+            file = record.file ? record.file : "";
+            s_StackTraceProvider(record.message, postprocessed, stackTrace, record.errorNumber, file, &record.line,
+                                 record.mode, record.instanceID);
+            record.file = file.c_str();
+        }
+    }
+    else if (kind == kStackTraceLogFull)
+    {
+        postprocessed = kNoStackTraceSupport;
+        stackTrace = kNoStackTraceSupport;
+    }
+    record.postprocessedStackTrace = postprocessed.c_str();
+    record.stackTrace = stackTrace.c_str();
+    OutputLogRecord(record);
+}
+
+void OutputLogRecord(const LogRecord& record)
+{
+    const LogType type = LogTypeFromMode(record.mode);
+    if (t_OutputtingRecord)
+        return;
+    ReentryGuard guard;
+
+    const char* message = record.message ? record.message : "";
+    const bool isMainThread = CurrentThreadIsMainThread();
+    GetEngineCallbacks().logMessage.Invoke(message, record.postprocessedStackTrace ? record.postprocessedStackTrace : "",
+                                           static_cast<int>(type), isMainThread);
+    if (LogRecordObserver observer = s_RecordObserver)
+        observer(record, type, isMainThread);
+
+    std::string consoleText = message;
+    if (record.stackTrace)
+    {
+        consoleText += '\n';
+        consoleText += record.stackTrace;
+    }
+
+    const int level = ConsoleLevelFromMode(record.mode);
+    if (GetStackTraceTypeFor(type) != kStackTraceLogNone || (record.mode & 0x300) != 0)
+    {
+        const bool multiLine = consoleText.find('\n') != std::string::npos;
+        char errorPart[32] = "";
+        if (record.errorNumber != 0)
+            std::snprintf(errorPart, sizeof(errorPart), "Error: %i ", record.errorNumber);
+        PrintConsoleLevel(level, "%s %s(%sFilename: %s Line: %i)%s", consoleText.c_str(), multiLine ? "\n" : "",
+                          errorPart, record.file ? record.file : "", record.line, multiLine ? "\n\n" : "\n");
+    }
+    else
+    {
+        PrintConsoleLevel(level, "%s\n", message);
+    }
+}
+
+void LogMessageOnce(const char* message, uint32_t mode, int32_t instanceID)
+{
+    if (!message)
+        message = "";
+    {
+        std::lock_guard<std::mutex> lock(s_LogMessagesMutex);
+        if (LogMessageSet* set = s_LogMessages.Get())
+        {
+            if (!set->emplace(message, mode, instanceID).second)
+                return;
+        }
+    }
+    LogMessage(message, 0, "", 0, mode, instanceID, 0, 0);
+}
+
+void ClearLogMessageOnce()
+{
+    std::lock_guard<std::mutex> lock(s_LogMessagesMutex);
+    if (LogMessageSet* set = s_LogMessages.Get())
+        set->clear();
+}
+
+void SetConsoleCallback(ConsoleCallback callback) { s_ConsoleCallback = callback; }
+ConsoleCallback GetConsoleCallback() { return s_ConsoleCallback; }
+
+void PrintConsoleV(int level, const char* format, va_list args)
+{
+    if (ConsoleCallback callback = s_ConsoleCallback)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const bool toStdout = callback(level, format, copy);
+        va_end(copy);
+        if (!toStdout)
+            return;
+    }
+    static FILE* const s_Stdout = stdout;
+    if (!s_Stdout)
+        return;
+    std::vfprintf(s_Stdout, format, args);
+    std::fflush(s_Stdout);
+}
+
+void PrintConsole(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintConsoleV(kPrintConsoleLevel, format, args);
+    va_end(args);
+}
+
+void PrintConsoleLines(const char* text, int maxLineLength)
+{
+    if (!text)
+        return;
+    const size_t limit = maxLineLength < 0 ? 1023 : static_cast<size_t>(maxLineLength);
+    if (limit == 0)
+        return;
+    auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    const char* p = text;
+    while (isBreak(*p))
+        ++p;
+    std::string line;
+    while (*p)
+    {
+        const char* end = p;
+        while (*end && !isBreak(*end) && static_cast<size_t>(end - p) < limit)
+            ++end;
+        line.assign(p, end);
+        PrintConsole("%s\n", line.c_str());
+        p = end;
+        if (isBreak(*p))
+        {
+            while (isBreak(*p))
+                ++p;
+        }
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The engine's one log entry point. Callers format the message first and pass
 // the line of the call site; the file text is empty at nearly every call site.
+#include <cstdarg>
 #include <cstdint>
+#include <string>
 
 enum LogMode : uint32_t
 {
@@ -12,6 +14,7 @@ enum LogMode : uint32_t
     kLogModeFatal = 0x11,          // exhausted tables, memory, corrupt files
     kLogModeFatalMemory = 0x8011,
     kLogModeScriptError = 0x804,
+    kLogModeNoFileLineInStackTrace = 0x4000,
     kLogModeException = 0x20000,
     kLogModeNoStackTrace = 0x40000,
 };
@@ -24,10 +27,71 @@ enum LogType : int32_t
     kLogTypeWarning = 2,
     kLogTypeLog = 3,
     kLogTypeException = 4,
+    kLogTypeCount = 6,             // the stack-trace table has one spare entry
+};
+
+enum StackTraceLogType : int32_t
+{
+    kStackTraceLogNone = 0,
+    kStackTraceLogScriptOnly = 1,
+    kStackTraceLogFull = 2,
+};
+
+// One log record, built on the caller's stack; every text is borrowed for the call.
+struct LogRecord
+{
+    const char* message;
+    const char* postprocessedStackTrace;   // null until a stack trace is attached
+    const char* stackTrace;                // null until a stack trace is attached
+    int32_t errorNumber;
+    const char* file;
+    int32_t line;
+    uint32_t mode;
+    int32_t instanceID;
+    int32_t identifier;
+    int64_t extra;
 };
 
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line,
                 uint32_t mode, int32_t instanceID, int32_t identifier, int64_t extra);
+// Attaches the stack trace the record's log type asks for, then outputs it.
+void LogMessageRecord(LogRecord& record);
+// Hands the record to the listeners and prints it on the console.
+void OutputLogRecord(const LogRecord& record);
+
+// Logs unless the same (message, mode, instance ID) was logged before.
+void LogMessageOnce(const char* message, uint32_t mode, int32_t instanceID);
+// Forgets the logged triples (after every completed scene load).
+void ClearLogMessageOnce();
+
+LogType LogTypeFromMode(uint32_t mode);
+int ConsoleLevelFromMode(uint32_t mode);
+
+// Provider of script stack traces: (message, out post-processed trace, out trace,
+// error number, in/out file, in/out line, mode, instance ID); its result is ignored.
+typedef bool (*StackTraceProvider)(const char* message, std::string& postprocessedStackTrace, std::string& stackTrace,
+                                   int32_t errorNumber, std::string& file, int32_t* line, uint32_t mode, int32_t instanceID);
+void SetStackTraceProvider(StackTraceProvider provider);
+
+void SetStackTraceTypeFor(int logType, StackTraceLogType kind);
+void SetStackTraceTypeForAll(StackTraceLogType kind);
+StackTraceLogType GetStackTraceTypeFor(int logType);
+
+// Sees every record that reaches the listeners, with all its fields (test capture).
+typedef void (*LogRecordObserver)(const LogRecord& record, LogType type, bool isMainThread);
+void SetLogRecordObserver(LogRecordObserver observer);
+
+// Console output. A callback, when installed, sees every console line first; when
+// it answers false the line does not go to standard output.
+typedef bool (*ConsoleCallback)(int level, const char* format, va_list args);
+void SetConsoleCallback(ConsoleCallback callback);
+ConsoleCallback GetConsoleCallback();
+
+enum { kPrintConsoleLevel = 5 };
+void PrintConsoleV(int level, const char* format, va_list args);
+void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints a long text line by line; -1 as the limit means 1023 characters.
+void PrintConsoleLines(const char* text, int maxLineLength = -1);
 
 #define ORVAN_LOG_MODE(msg, mode, instanceID) ::LogMessage((msg), 0, "", __LINE__, (mode), (instanceID), 0, 0)
 #define ErrorString(msg) ORVAN_LOG_MODE(msg, kLogModeError, 0)

@@ -1,0 +1,92 @@
+#include "Runtime/Core/Utilities/BootOptions.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
+
+namespace
+{
+    int s_Argc = 0;
+    const char* const* s_Argv = nullptr;
+    bool s_BatchMode = false;
+    bool s_Automated = false;
+    bool s_RunNativeTests = false;
+
+    char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    // True when arg is "-" followed by name, ignoring ASCII case.
+    bool IsOption(const char* arg, const char* name)
+    {
+        if (!arg || arg[0] != '-')
+            return false;
+        const char* a = arg + 1;
+        while (*a && *name)
+        {
+            if (AsciiLower(*a) != AsciiLower(*name))
+                return false;
+            ++a;
+            ++name;
+        }
+        return *a == '\0' && *name == '\0';
+    }
+}
+
+void ParseBootOptions(int argc, const char* const* argv)
+{
+    s_Argc = argv ? argc : 0;
+    s_Argv = argv;
+    s_BatchMode = HasCommandLineOption("batchmode");
+    s_Automated = HasCommandLineOption("automated");
+    s_RunNativeTests = HasCommandLineOption("runNativeTests");
+
+    if (HasCommandLineOption("stackTraceLogType"))
+    {
+        const std::string value = GetFirstCommandLineValue("stackTraceLogType");
+        if (value == "None")
+            SetStackTraceTypeForAll(kStackTraceLogNone);
+        else if (value == "ScriptOnly")
+            SetStackTraceTypeForAll(kStackTraceLogScriptOnly);
+        else if (value == "Full")
+            SetStackTraceTypeForAll(kStackTraceLogFull);
+    }
+}
+
+bool HasCommandLineOption(const char* name)
+{
+    for (int i = 0; i < s_Argc; ++i)
+    {
+        if (IsOption(s_Argv[i], name))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> GetCommandLineValues(const char* name)
+{
+    std::vector<std::string> values;
+    values.reserve(static_cast<size_t>(s_Argc));
+    bool seen = false;
+    for (int i = 0; i < s_Argc; ++i)
+    {
+        const char* arg = s_Argv[i] ? s_Argv[i] : "";
+        if (!seen)
+        {
+            seen = IsOption(arg, name);
+            continue;
+        }
+        if (arg[0] == '-')
+            break;
+        values.emplace_back(arg);
+    }
+    return values;
+}
+
+std::string GetFirstCommandLineValue(const char* name)
+{
+    std::vector<std::string> values = GetCommandLineValues(name);
+    return values.empty() ? std::string() : values.front();
+}
+
+bool IsBatchMode() { return s_BatchMode; }
+bool IsRunningNativeTests() { return s_RunNativeTests; }
+bool IsInteractiveRun() { return !s_BatchMode && !s_Automated; }

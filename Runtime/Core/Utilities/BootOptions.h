@@ -1,0 +1,18 @@
+#pragma once
+// The process's argument list as the engine reads it: options are "-" plus a
+// name, and an option's values are the arguments after it up to the next one
+// that begins with "-". Set once at start-up, read-only afterwards.
+#include <string>
+#include <vector>
+
+void ParseBootOptions(int argc, const char* const* argv);
+
+// Option names compare without regard to ASCII case; every argument is tested,
+// the program path included.
+bool HasCommandLineOption(const char* name);
+std::vector<std::string> GetCommandLineValues(const char* name);
+std::string GetFirstCommandLineValue(const char* name);
+
+bool IsBatchMode();
+bool IsRunningNativeTests();
+bool IsInteractiveRun();
