@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Threads/ThreadId.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -134,9 +135,9 @@ void LogMessage(const char* message, int32_t errorNumber, const char* file, int3
 void LogMessageRecord(LogRecord& record)
 {
     const StackTraceLogType kind = GetStackTraceTypeFor(LogTypeFromMode(record.mode));
-    std::string postprocessed;
-    std::string stackTrace;
-    std::string file;
+    core::string postprocessed;
+    core::string stackTrace;
+    core::string file;
     if (kind == kStackTraceLogScriptOnly)
     {
         if (s_StackTraceProvider)

@@ -3,7 +3,15 @@
 // the line of the call site; the file text is empty at nearly every call site.
 #include <cstdarg>
 #include <cstdint>
-#include <string>
+
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+namespace core
+{
+template <MemoryLabel kLabel>
+class basic_string;
+using string = basic_string<kMemNewDelete>;
+}
 
 enum LogMode : uint32_t
 {
@@ -69,8 +77,8 @@ int ConsoleLevelFromMode(uint32_t mode);
 
 // Provider of script stack traces: (message, out post-processed trace, out trace,
 // error number, in/out file, in/out line, mode, instance ID); its result is ignored.
-typedef bool (*StackTraceProvider)(const char* message, std::string& postprocessedStackTrace, std::string& stackTrace,
-                                   int32_t errorNumber, std::string& file, int32_t* line, uint32_t mode, int32_t instanceID);
+typedef bool (*StackTraceProvider)(const char* message, core::string& postprocessedStackTrace, core::string& stackTrace,
+                                   int32_t errorNumber, core::string& file, int32_t* line, uint32_t mode, int32_t instanceID);
 void SetStackTraceProvider(StackTraceProvider provider);
 
 void SetStackTraceTypeFor(int logType, StackTraceLogType kind);

@@ -41,7 +41,7 @@ void ParseBootOptions(int argc, const char* const* argv)
 
     if (HasCommandLineOption("stackTraceLogType"))
     {
-        const std::string value = GetFirstCommandLineValue("stackTraceLogType");
+        const core::string value = GetFirstCommandLineValue("stackTraceLogType");
         if (value == "None")
             SetStackTraceTypeForAll(kStackTraceLogNone);
         else if (value == "ScriptOnly")
@@ -61,9 +61,9 @@ bool HasCommandLineOption(const char* name)
     return false;
 }
 
-std::vector<std::string> GetCommandLineValues(const char* name)
+dynamic_array<core::string> GetCommandLineValues(const char* name)
 {
-    std::vector<std::string> values;
+    dynamic_array<core::string> values;
     values.reserve(static_cast<size_t>(s_Argc));
     bool seen = false;
     for (int i = 0; i < s_Argc; ++i)
@@ -81,10 +81,10 @@ std::vector<std::string> GetCommandLineValues(const char* name)
     return values;
 }
 
-std::string GetFirstCommandLineValue(const char* name)
+core::string GetFirstCommandLineValue(const char* name)
 {
-    std::vector<std::string> values = GetCommandLineValues(name);
-    return values.empty() ? std::string() : values.front();
+    dynamic_array<core::string> values = GetCommandLineValues(name);
+    return values.empty() ? core::string() : values.front();
 }
 
 bool IsBatchMode() { return s_BatchMode; }

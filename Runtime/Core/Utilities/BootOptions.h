@@ -2,16 +2,16 @@
 // The process's argument list as the engine reads it: options are "-" plus a
 // name, and an option's values are the arguments after it up to the next one
 // that begins with "-". Set once at start-up, read-only afterwards.
-#include <string>
-#include <vector>
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Strings/String.h"
 
 void ParseBootOptions(int argc, const char* const* argv);
 
 // Option names compare without regard to ASCII case; every argument is tested,
 // the program path included.
 bool HasCommandLineOption(const char* name);
-std::vector<std::string> GetCommandLineValues(const char* name);
-std::string GetFirstCommandLineValue(const char* name);
+dynamic_array<core::string> GetCommandLineValues(const char* name);
+core::string GetFirstCommandLineValue(const char* name);
 
 bool IsBatchMode();
 bool IsRunningNativeTests();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -94,13 +95,14 @@ TEST_F(LogTest, InitialKindsGiveStackTracesToAllButPlainLogs)
 namespace
 {
     int s_ProviderCalls = 0;
-    bool TestProvider(const char* message, std::string& post, std::string& trace, int32_t errorNumber, std::string& file,
+    bool TestProvider(const char* message, core::string& post, core::string& trace, int32_t errorNumber, core::string& file,
                       int32_t* line, uint32_t mode, int32_t instanceID)
     {
         ++s_ProviderCalls;
-        post = std::string("post:") + message;
+        post = "post:";
+        post += message;
         trace = "Script.Frame()";
-        file = file + "Assets/Game.cs";
+        file += "Assets/Game.cs";
         *line = 99;
         EXPECT_EQ(errorNumber, 5);
         EXPECT_EQ(mode, 0x1u);

@@ -8,6 +8,14 @@
 
 namespace
 {
+    std::vector<std::string> Values(const char* name)
+    {
+        std::vector<std::string> out;
+        for (const core::string& v : GetCommandLineValues(name))
+            out.emplace_back(v.c_str());
+        return out;
+    }
+
     class BootOptionsTest : public ::testing::Test
     {
     protected:
@@ -39,7 +47,7 @@ TEST_F(BootOptionsTest, NothingIsSetBeforeParsing)
     EXPECT_FALSE(IsRunningNativeTests());
     EXPECT_TRUE(IsInteractiveRun());
     EXPECT_FALSE(HasCommandLineOption("batchmode"));
-    EXPECT_TRUE(GetCommandLineValues("vrmode").empty());
+    EXPECT_TRUE(Values("vrmode").empty());
 }
 
 TEST_F(BootOptionsTest, OptionNamesIgnoreCase)
@@ -66,15 +74,15 @@ TEST_F(BootOptionsTest, ProgramPathIsTestedLikeAnyArgument)
 TEST_F(BootOptionsTest, ValuesRunToTheNextDashArgumentOfTheFirstOccurrence)
 {
     Parse({"player", "-vrmode", "a", "b", "-other", "c", "-vrmode", "d", "-last"});
-    EXPECT_EQ(GetCommandLineValues("vrmode"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Values("vrmode"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(GetFirstCommandLineValue("VRMODE"), "a");
-    EXPECT_EQ(GetCommandLineValues("other"), (std::vector<std::string>{"c"}));
-    EXPECT_TRUE(GetCommandLineValues("last").empty());
+    EXPECT_EQ(Values("other"), (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(Values("last").empty());
     EXPECT_EQ(GetFirstCommandLineValue("last"), "");
     EXPECT_EQ(GetFirstCommandLineValue("missing"), "");
 
     Parse({"player", "-offset", "-5", "7"});   // a negative number ends the values
-    EXPECT_TRUE(GetCommandLineValues("offset").empty());
+    EXPECT_TRUE(Values("offset").empty());
 }
 
 TEST_F(BootOptionsTest, StackTraceLogTypeSetsEveryKindWhenTheValueMatchesExactly)
