@@ -6,7 +6,7 @@ namespace pal
 {
 namespace
 {
-inline uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+inline uint32_t Sha1Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
 void Sha1Block(uint32_t h[5], const uint8_t* block)
 {
@@ -14,7 +14,7 @@ void Sha1Block(uint32_t h[5], const uint8_t* block)
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(block[i * 4]) << 24 | uint32_t(block[i * 4 + 1]) << 16 | uint32_t(block[i * 4 + 2]) << 8 | block[i * 4 + 3];
     for (int i = 16; i < 80; ++i)
-        w[i] = Rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+        w[i] = Sha1Rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
     for (int i = 0; i < 80; ++i)
     {
@@ -27,10 +27,10 @@ void Sha1Block(uint32_t h[5], const uint8_t* block)
             f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
         else
             f = b ^ c ^ d, k = 0xCA62C1D6;
-        uint32_t t = Rotl(a, 5) + f + e + k + w[i];
+        uint32_t t = Sha1Rotl(a, 5) + f + e + k + w[i];
         e = d;
         d = c;
-        c = Rotl(b, 30);
+        c = Sha1Rotl(b, 30);
         b = a;
         a = t;
     }

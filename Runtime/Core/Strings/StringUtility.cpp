@@ -33,15 +33,15 @@ core::string Int64ToString(int64_t value) { return FormatString("%lli", static_c
 core::string UInt64ToString(uint64_t value) { return FormatString("%llu", static_cast<unsigned long long>(value)); }
 core::string DoubleToString(double value) { return FormatString("%f", value); }
 
-static const char kHexDigits[] = "0123456789abcdef";
+static const char kStringUtilityHexDigits[] = "0123456789abcdef";
 
 void BytesToHex(const void* bytes, size_t count, char* out)
 {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     for (size_t i = 0; i < count; ++i)
     {
-        out[i * 2] = kHexDigits[p[i] >> 4];
-        out[i * 2 + 1] = kHexDigits[p[i] & 15];
+        out[i * 2] = kStringUtilityHexDigits[p[i] >> 4];
+        out[i * 2 + 1] = kStringUtilityHexDigits[p[i] & 15];
     }
 }
 
@@ -52,7 +52,7 @@ core::string BytesToHexString(const void* bytes, size_t count)
     return s;
 }
 
-static unsigned HexValue(unsigned char c)
+static unsigned StringUtilityHexDigitValue(unsigned char c)
 {
     if (c < ':')
         return c - '0';
@@ -66,8 +66,8 @@ void HexToBytes(std::string_view hex, size_t count, void* out)
     uint8_t* p = static_cast<uint8_t*>(out);
     for (size_t i = 0; i < count; ++i)
     {
-        unsigned hi = i * 2 < hex.size() ? HexValue(static_cast<unsigned char>(hex[i * 2])) : 0;
-        unsigned lo = i * 2 + 1 < hex.size() ? HexValue(static_cast<unsigned char>(hex[i * 2 + 1])) : 0;
+        unsigned hi = i * 2 < hex.size() ? StringUtilityHexDigitValue(static_cast<unsigned char>(hex[i * 2])) : 0;
+        unsigned lo = i * 2 + 1 < hex.size() ? StringUtilityHexDigitValue(static_cast<unsigned char>(hex[i * 2 + 1])) : 0;
         p[i] = static_cast<uint8_t>((hi << 4) | lo);
     }
 }
@@ -144,7 +144,7 @@ int CompareStrings(const char* a, const char* b)
     return int(*x) - int(*y);
 }
 
-static inline unsigned char FoldAsciiUpper(unsigned char c)
+static inline unsigned char StringFoldAsciiUpper(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
@@ -153,9 +153,9 @@ int CompareIgnoreCase(const char* a, const char* b)
 {
     const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-    while (*x && FoldAsciiUpper(*x) == FoldAsciiUpper(*y))
+    while (*x && StringFoldAsciiUpper(*x) == StringFoldAsciiUpper(*y))
         ++x, ++y;
-    return int(FoldAsciiUpper(*x)) - int(FoldAsciiUpper(*y));
+    return int(StringFoldAsciiUpper(*x)) - int(StringFoldAsciiUpper(*y));
 }
 
 bool BeginsWith(const char* text, const char* prefix)
@@ -180,7 +180,7 @@ bool EndsWithIgnoreCase(const char* text, size_t textLength, const char* suffix,
     const unsigned char* x = reinterpret_cast<const unsigned char*>(text + textLength - suffixLength);
     const unsigned char* y = reinterpret_cast<const unsigned char*>(suffix);
     for (size_t i = 0; i < suffixLength; ++i)
-        if (FoldAsciiUpper(x[i]) != FoldAsciiUpper(y[i]))
+        if (StringFoldAsciiUpper(x[i]) != StringFoldAsciiUpper(y[i]))
             return false;
     return true;
 }

@@ -10,22 +10,22 @@
 namespace
 {
 // Counts live instances so leaks and double destruction show.
-struct Tracked
+struct DynArrayTracked
 {
     static int live;
     int value;
-    Tracked(int v = 0) : value(v) { ++live; }
-    Tracked(const Tracked& o) : value(o.value) { ++live; }
-    Tracked(Tracked&& o) noexcept : value(o.value) { ++live; o.value = -1; }
-    Tracked& operator=(const Tracked&) = default;
-    Tracked& operator=(Tracked&&) = default;
-    ~Tracked() { --live; }
-    bool operator==(const Tracked& o) const { return value == o.value; }
+    DynArrayTracked(int v = 0) : value(v) { ++live; }
+    DynArrayTracked(const DynArrayTracked& o) : value(o.value) { ++live; }
+    DynArrayTracked(DynArrayTracked&& o) noexcept : value(o.value) { ++live; o.value = -1; }
+    DynArrayTracked& operator=(const DynArrayTracked&) = default;
+    DynArrayTracked& operator=(DynArrayTracked&&) = default;
+    ~DynArrayTracked() { --live; }
+    bool operator==(const DynArrayTracked& o) const { return value == o.value; }
 };
-int Tracked::live = 0;
+int DynArrayTracked::live = 0;
 
 template <class T>
-std::vector<int> Values(const dynamic_array<T>& a)
+std::vector<int> DynArrayValues(const dynamic_array<T>& a)
 {
     std::vector<int> v;
     for (const T& x : a)
@@ -101,26 +101,26 @@ TEST(DynamicArray, ExternalMemoryIsNeverFreedAndGrowingCopiesOutOfIt)
 TEST(DynamicArray, InsertAndEraseKeepOrderAndBalanceLifetimes)
 {
     {
-        dynamic_array<Tracked> a;
+        dynamic_array<DynArrayTracked> a;
         for (int i = 0; i < 5; ++i)
             a.emplace_back(i);
-        a.insert(a.begin() + 2, Tracked(20));
-        a.insert(a.begin(), 2, Tracked(-5));
-        EXPECT_EQ(Values(a), (std::vector<int>{-5, -5, 0, 1, 20, 2, 3, 4}));
+        a.insert(a.begin() + 2, DynArrayTracked(20));
+        a.insert(a.begin(), 2, DynArrayTracked(-5));
+        EXPECT_EQ(DynArrayValues(a), (std::vector<int>{-5, -5, 0, 1, 20, 2, 3, 4}));
         a.erase(a.begin() + 1, a.begin() + 3);
-        EXPECT_EQ(Values(a), (std::vector<int>{-5, 1, 20, 2, 3, 4}));
+        EXPECT_EQ(DynArrayValues(a), (std::vector<int>{-5, 1, 20, 2, 3, 4}));
         a.erase(a.begin());
         a.erase_swap_back(a.begin());
-        EXPECT_EQ(Values(a), (std::vector<int>{4, 20, 2, 3}));
-        std::list<Tracked> more = {Tracked(7), Tracked(8)};
+        EXPECT_EQ(DynArrayValues(a), (std::vector<int>{4, 20, 2, 3}));
+        std::list<DynArrayTracked> more = {DynArrayTracked(7), DynArrayTracked(8)};
         a.insert(a.end(), more.begin(), more.end());
-        EXPECT_EQ(Values(a), (std::vector<int>{4, 20, 2, 3, 7, 8}));
-        dynamic_array<Tracked> b = a;
+        EXPECT_EQ(DynArrayValues(a), (std::vector<int>{4, 20, 2, 3, 7, 8}));
+        dynamic_array<DynArrayTracked> b = a;
         b.resize(1);
         a = std::move(b);
-        EXPECT_EQ(Values(a), (std::vector<int>{4}));
+        EXPECT_EQ(DynArrayValues(a), (std::vector<int>{4}));
     }
-    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(DynArrayTracked::live, 0);
 }
 
 TEST(DynamicArray, PushingOwnElementWhileFullCopiesItFirst)

@@ -9,7 +9,7 @@
 
 namespace
 {
-struct PathCase
+struct PathNameCase
 {
     const char* in;
     const char* out;
@@ -33,11 +33,11 @@ TEST(PathNames, JoinPathPutsOneSlashAtTheSeam)
 
 TEST(PathNames, ParentPathDropsTheLastComponentAndItsSeparators)
 {
-    const PathCase cases[] = {
+    const PathNameCase cases[] = {
         {"a/b/c/", "a/b"}, {"/a", "/"}, {"//a//b", "//a"}, {"a", ""}, {"/", ""},
         {"", ""},          {"a/b", "a"}, {"//a", "/"},     {"a//b//", "a"},
     };
-    for (const PathCase& c : cases)
+    for (const PathNameCase& c : cases)
     {
         EXPECT_EQ(ParentPath(c.in), c.out) << c.in;
         EXPECT_EQ(ParentPathPlatform(c.in), c.out) << c.in;
@@ -72,8 +72,8 @@ TEST(PathNames, ComponentsAndSlashes)
     EXPECT_EQ(PathAfterFirstSlash("mem:/x/y"), "x/y");
     EXPECT_EQ(PathAfterFirstSlash("none"), "");
 
-    const PathCase strip[] = {{"/a", "a"}, {"/", "/"}, {"//a", "//a"}, {"a/", "a/"}, {"", ""}};
-    for (const PathCase& c : strip)
+    const PathNameCase strip[] = {{"/a", "a"}, {"/", "/"}, {"//a", "//a"}, {"a/", "a/"}, {"", ""}};
+    for (const PathNameCase& c : strip)
         EXPECT_EQ(StripLeadingSlash(c.in), c.out) << c.in;
 
     char text[] = "C:\\data\\file.bin";

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-struct CapacityCase
+struct StringCapacityCase
 {
     size_t length;
     size_t capacity;
@@ -18,11 +19,11 @@ struct CapacityCase
 
 TEST(EngineString, NewStringCapacityFollowsLength)
 {
-    const CapacityCase cases[] = {
+    const StringCapacityCase cases[] = {
         {0, 22, true},   {1, 22, true},   {22, 22, true},  {23, 31, false}, {31, 31, false},
         {32, 47, false}, {47, 47, false}, {48, 63, false}, {100, 111, false},
     };
-    for (const CapacityCase& c : cases)
+    for (const StringCapacityCase& c : cases)
     {
         core::string s(c.length, 'x');
         EXPECT_EQ(s.capacity(), c.capacity) << "length " << c.length;
@@ -170,6 +171,10 @@ TEST(EngineString, FlavoursInteroperateThroughViews)
 
     core::string joined = "a" + core::string("b") + 'c' + std::string_view("d");
     EXPECT_EQ(joined, "abcd");
+    EXPECT_TRUE(joined == std::string("abcd"));
+    EXPECT_TRUE(std::string("abcd") == joined);
+    EXPECT_TRUE(joined < "abce");
+    EXPECT_TRUE(std::string_view("abc") < joined);
 }
 
 TEST(EngineString, WorksAsAKeyOfUnorderedContainers)
@@ -179,6 +184,9 @@ TEST(EngineString, WorksAsAKeyOfUnorderedContainers)
     byName[core::string(40, 'b')] = 2;
     EXPECT_EQ(byName.at("alpha"), 1);
     EXPECT_EQ(byName.at(core::string(40, 'b')), 2);
+
+    std::map<TempString, int> ordered = {{TempString("b"), 2}, {TempString("a"), 1}};
+    EXPECT_EQ(ordered.begin()->first, "a");
 
     std::unordered_set<EngineString, core::string_hash, core::string_equal> names;
     names.insert(EngineString("gamma"));

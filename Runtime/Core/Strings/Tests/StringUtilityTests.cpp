@@ -12,7 +12,7 @@
 
 namespace
 {
-std::vector<std::string> ToStd(const dynamic_array<core::string>& parts)
+std::vector<std::string> SplitPartsToStd(const dynamic_array<core::string>& parts)
 {
     std::vector<std::string> v;
     for (const core::string& p : parts)
@@ -141,12 +141,12 @@ TEST(SplitString, SkipsEmptyPiecesAndKeepsDelimitersInALimitedRest)
     {
         dynamic_array<core::string> out;
         SplitString(c.text, "/", out, c.maxParts);
-        EXPECT_EQ(ToStd(out), c.parts) << c.text << " max " << c.maxParts;
+        EXPECT_EQ(SplitPartsToStd(out), c.parts) << c.text << " max " << c.maxParts;
     }
     dynamic_array<core::string> out;
     SplitString("a::b", "::", out);
     SplitString("ab", "", out);  // an empty delimiter does not split
-    EXPECT_EQ(ToStd(out), (std::vector<std::string>{"a", "b", "ab"}));
+    EXPECT_EQ(SplitPartsToStd(out), (std::vector<std::string>{"a", "b", "ab"}));
 }
 
 TEST(StringBuilding, JoinTrimAndConcat)
