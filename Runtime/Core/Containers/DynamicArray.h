@@ -9,7 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+// The iterator basics without the stream iterators of <iterator>: this header
+// is included nearly everywhere.
+#if __has_include(<bits/stl_iterator.h>) && __has_include(<bits/stl_iterator_base_funcs.h>)
+#include <bits/stl_iterator_base_types.h>
+#include <bits/stl_iterator_base_funcs.h>
+#include <bits/stl_iterator.h>
+#else
 #include <iterator>
+#endif
 #include <new>
 #include <type_traits>
 #include <utility>
