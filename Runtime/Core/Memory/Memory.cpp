@@ -1,15 +1,20 @@
 #include "Runtime/Core/Memory/Memory.h"
 
-#include <cstdlib>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <malloc.h>
 
-// Minimal form over the C library; the memory manager with its allocators replaces it.
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryDiagnostics.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
 static const char* const kLabelNames[] = {
 #define ORVAN_MEM_LABEL(name) #name,
 #include "Runtime/Core/Memory/MemoryLabelList.inc"
 #undef ORVAN_MEM_LABEL
 };
+static_assert(sizeof(kLabelNames) / sizeof(kLabelNames[0]) == kMemLabelCount);
 
 const char* GetMemoryLabelName(MemoryLabel label)
 {
@@ -18,19 +23,23 @@ const char* GetMemoryLabelName(MemoryLabel label)
     return "Custom";
 }
 
-void* AllocateMemory(size_t size, size_t alignment, MemoryLabel, uint32_t, const char*, int)
+void* AllocateMemory(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
-    alignment = ((alignment - 1) | 15) + 1;
-    void* p = nullptr;
-    if (posix_memalign(&p, alignment, size ? size : 1) != 0)
-        return nullptr;
-    return p;
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+void* AllocateMemoryLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* AllocateZeroedMemory(size_t count, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
     if (size != 0 && count > SIZE_MAX / size)
+    {
+        MemoryLogMessage("Overflow in memory allocator.", (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatal);
         return nullptr;
+    }
     void* p = AllocateMemory(count * size, alignment, label, options, file, line);
     if (p)
         std::memset(p, 0, count * size);
@@ -39,28 +48,44 @@ void* AllocateZeroedMemory(size_t count, size_t size, size_t alignment, MemoryLa
 
 void* ReallocateMemory(void* ptr, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
-    if (!ptr)
-        return AllocateMemory(size, alignment, label, options, file, line);
-    void* p = AllocateMemory(size, alignment, label, options, file, line);
-    if (!p)
-        return nullptr;
-    size_t old = malloc_usable_size(ptr);
-    std::memcpy(p, ptr, old < size ? old : size);
-    std::free(ptr);
-    return p;
+    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeMemory(void* ptr, MemoryLabel) { std::free(ptr); }
-void FreeMemoryNoThrow(void* ptr, MemoryLabel) noexcept { std::free(ptr); }
-
-#include "Runtime/Core/Memory/MemoryManager.h"
-
-MemoryManager& GetMemoryManager()
+void FreeMemory(void* ptr, MemoryLabel label)
 {
-    static MemoryManager manager;
-    return manager;
+    GetMemoryManager().Deallocate(ptr, label);
 }
-void MemoryManager::ThreadInitialize(size_t) {}
-void MemoryManager::ThreadCleanup() {}
-void MemoryManager::FrameMaintenance(bool) {}
-void MemoryManager::ThreadFrameMaintenance() {}
+
+void FreeMemoryNoThrow(void* ptr, MemoryLabel label) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+// Diagnostics -----------------------------------------------------------------
+
+static std::atomic<MemoryMessageObserver> s_Observer{nullptr};
+
+void SetMemoryMessageObserver(MemoryMessageObserver observer)
+{
+    s_Observer.store(observer);
+}
+
+void MemoryLogMessage(const char* text, uint32_t logMode)
+{
+    if (MemoryMessageObserver o = s_Observer.load())
+        o(text, logMode, false);
+    LogMessage(text, 0, "", __LINE__, logMode, 0, 0, 0);
+}
+
+void MemoryPrintConsole(const char* format, ...)
+{
+    char buffer[MemoryManager::kOutOfMemoryReportSize + 64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (MemoryMessageObserver o = s_Observer.load())
+        o(buffer, 0, true);
+    std::fputs(buffer, stdout);
+    std::fflush(stdout);
+}

@@ -12,8 +12,12 @@ enum AllocateOptions : uint32_t
 };
 
 void* AllocateMemory(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+void* AllocateMemoryLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line);
+// count * size zeroed bytes; a product beyond 64 bits is refused.
 void* AllocateZeroedMemory(size_t count, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
 void* ReallocateMemory(void* ptr, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+// The label must be the one the block was allocated with; a block freed
+// under another label is still found by its owner.
 void FreeMemory(void* ptr, MemoryLabel label);
 void FreeMemoryNoThrow(void* ptr, MemoryLabel label) noexcept;
 

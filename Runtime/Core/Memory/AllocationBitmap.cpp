@@ -1,0 +1,216 @@
+#include "Runtime/Core/Memory/AllocationBitmap.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+
+struct AllocationBitmap::Leaf
+{
+    uint32_t count;
+    uint32_t bits[16];
+};
+struct AllocationBitmap::Level3
+{
+    size_t count;
+    Leaf* child[32];
+};
+struct AllocationBitmap::Level2
+{
+    size_t count;
+    Level3* child[128];
+};
+struct AllocationBitmap::Level1
+{
+    size_t count;
+    Level2* child[128];
+};
+
+namespace
+{
+    inline uint32_t I1(uintptr_t a) { return (a >> 25) & 127; }
+    inline uint32_t I2(uintptr_t a) { return (a >> 18) & 127; }
+    inline uint32_t I3(uintptr_t a) { return (a >> 13) & 31; }
+    inline uint32_t IW(uintptr_t a) { return (a >> 9) & 15; }
+    inline uint32_t IB(uintptr_t a) { return (a >> 4) & 31; }
+    inline uint32_t Upper(uintptr_t a) { return (uint32_t)((uint64_t)a >> 32); }
+}
+
+AllocationBitmap::~AllocationBitmap()
+{
+    for (int r = 0; r < m_RegionCount; ++r)
+    {
+        Level1* l1 = m_Regions[r].root;
+        if (!l1)
+            continue;
+        for (Level2* l2 : l1->child)
+        {
+            if (!l2)
+                continue;
+            for (Level3* l3 : l2->child)
+            {
+                if (!l3)
+                    continue;
+                for (Leaf* leaf : l3->child)
+                    if (leaf)
+                        FreeNode(leaf, sizeof(Leaf));
+                FreeNode(l3, sizeof(Level3));
+            }
+            FreeNode(l2, sizeof(Level2));
+        }
+        FreeNode(l1, sizeof(Level1));
+    }
+    if (m_Regions != m_InlineRegions)
+        LowLevelAllocator::Free(m_Regions, sizeof(Region) * m_RegionCapacity);
+}
+
+void* AllocationBitmap::NewNode(size_t bytes)
+{
+    void* p = LowLevelAllocator::Calloc(1, bytes);
+    if (p)
+        m_BookKeepingBytes += bytes;
+    return p;
+}
+
+void AllocationBitmap::FreeNode(void* node, size_t bytes)
+{
+    m_BookKeepingBytes -= bytes;
+    LowLevelAllocator::Free(node, bytes);
+}
+
+AllocationBitmap::Region* AllocationBitmap::FindRegion(uint32_t upper) const
+{
+    for (int r = 0; r < m_RegionCount; ++r)
+        if (m_Regions[r].upper == upper && m_Regions[r].root)
+            return &m_Regions[r];
+    return nullptr;
+}
+
+AllocationBitmap::Region* AllocationBitmap::ClaimRegion(uint32_t upper)
+{
+    for (int r = 0; r < m_RegionCount; ++r)
+    {
+        if (!m_Regions[r].root)
+        {
+            m_Regions[r].upper = upper;
+            return &m_Regions[r];
+        }
+    }
+    if (m_RegionCount == m_RegionCapacity)
+    {
+        int capacity = m_RegionCapacity * 2;
+        Region* grown = static_cast<Region*>(LowLevelAllocator::Malloc(sizeof(Region) * capacity));
+        if (!grown)
+            return nullptr;
+        std::memcpy(grown, m_Regions, sizeof(Region) * m_RegionCount);
+        if (m_Regions != m_InlineRegions)
+            LowLevelAllocator::Free(m_Regions, sizeof(Region) * m_RegionCapacity);
+        m_BookKeepingBytes += sizeof(Region) * (capacity - m_RegionCapacity);
+        m_Regions = grown;
+        m_RegionCapacity = capacity;
+    }
+    Region* region = &m_Regions[m_RegionCount++];
+    region->upper = upper;
+    region->root = nullptr;
+    return region;
+}
+
+bool AllocationBitmap::Set(const void* p)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    Region* region = FindRegion(Upper(a));
+    if (!region)
+        region = ClaimRegion(Upper(a));
+    if (!region)
+        return false;
+    if (!region->root && !(region->root = static_cast<Level1*>(NewNode(sizeof(Level1)))))
+        return false;
+    Level1* l1 = region->root;
+    Level2*& l2 = l1->child[I1(a)];
+    if (!l2)
+    {
+        if (!(l2 = static_cast<Level2*>(NewNode(sizeof(Level2)))))
+            return false;
+        l1->count++;
+    }
+    Level3*& l3 = l2->child[I2(a)];
+    if (!l3)
+    {
+        if (!(l3 = static_cast<Level3*>(NewNode(sizeof(Level3)))))
+            return false;
+        l2->count++;
+    }
+    Leaf*& leaf = l3->child[I3(a)];
+    if (!leaf)
+    {
+        if (!(leaf = static_cast<Leaf*>(NewNode(sizeof(Leaf)))))
+            return false;
+        l3->count++;
+    }
+    uint32_t& word = leaf->bits[IW(a)];
+    uint32_t bit = 1u << IB(a);
+    if (!(word & bit))
+    {
+        word |= bit;
+        leaf->count++;
+    }
+    return true;
+}
+
+void AllocationBitmap::Clear(const void* p)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    Region* region = FindRegion(Upper(a));
+    if (!region)
+        return;
+    Level1* l1 = region->root;
+    Level2* l2 = l1->child[I1(a)];
+    if (!l2)
+        return;
+    Level3* l3 = l2->child[I2(a)];
+    if (!l3)
+        return;
+    Leaf* leaf = l3->child[I3(a)];
+    if (!leaf)
+        return;
+    uint32_t& word = leaf->bits[IW(a)];
+    uint32_t bit = 1u << IB(a);
+    if (!(word & bit))
+        return;
+    word &= ~bit;
+    if (--leaf->count)
+        return;
+    FreeNode(leaf, sizeof(Leaf));
+    l3->child[I3(a)] = nullptr;
+    if (--l3->count)
+        return;
+    FreeNode(l3, sizeof(Level3));
+    l2->child[I2(a)] = nullptr;
+    if (--l2->count)
+        return;
+    FreeNode(l2, sizeof(Level2));
+    l1->child[I1(a)] = nullptr;
+    if (--l1->count)
+        return;
+    FreeNode(l1, sizeof(Level1));
+    region->root = nullptr;
+}
+
+bool AllocationBitmap::Test(const void* p) const
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a & 15)
+        return false;
+    const Region* region = FindRegion(Upper(a));
+    if (!region)
+        return false;
+    const Level2* l2 = region->root->child[I1(a)];
+    if (!l2)
+        return false;
+    const Level3* l3 = l2->child[I2(a)];
+    if (!l3)
+        return false;
+    const Leaf* leaf = l3->child[I3(a)];
+    if (!leaf)
+        return false;
+    return (leaf->bits[IW(a)] >> IB(a)) & 1;
+}

@@ -1,0 +1,3 @@
+#include "Runtime/Core/Memory/DynamicHeapAllocator.inl"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

@@ -1,0 +1,71 @@
+#pragma once
+// A heap of TLSF pools taken from the system, with a separate list for large
+// blocks. Serves the start-up phase ("ALLOC_FALLBACK").
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MemoryLock.h"
+#include "Runtime/Core/Memory/Tlsf.h"
+
+template <class LLAlloc>
+class DynamicHeapAllocator : public BaseAllocator
+{
+public:
+    DynamicHeapAllocator(uint32_t poolSize, size_t sizeThreshold, bool useLocking, const char* name);
+    ~DynamicHeapAllocator() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* p, size_t size, int alignment) override;
+    void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
+    bool Contains(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override;
+    bool CheckIntegrity() override;
+
+    // Number of pools currently taken from the system.
+    int GetPoolCount() const;
+
+private:
+    struct PoolElement
+    {
+        PoolElement* prev;
+        PoolElement* next;
+        void* memory;
+        size_t size;
+        tlsf_t tlsf;
+        uint32_t allocationCount;
+    };
+    struct PoolList
+    {
+        PoolElement* head = nullptr;
+    };
+    struct LargeAllocation
+    {
+        LargeAllocation* next;
+        void* raw;
+        void* block;
+        size_t rawSize;
+        size_t size;
+    };
+
+    PoolList& ListFor(size_t roundedSize) { return roundedSize < m_SizeThreshold ? m_SmallPools : m_LargePools; }
+    static void Unlink(PoolList& list, PoolElement* e);
+    static void PushFront(PoolList& list, PoolElement* e);
+    PoolElement* FindPool(const void* p) const;
+    LargeAllocation* FindLarge(const void* p, LargeAllocation** prevOut) const;
+    PoolElement* CreatePool(size_t minimumBlock);
+    void DestroyPool(PoolList& list, PoolElement* e);
+    void* AllocateLarge(size_t size, size_t alignment);
+    bool DeallocateLocked(void* p);
+    void Lock() const { if (m_UseLocking) m_Mutex.lock(); }
+    void Unlock() const { if (m_UseLocking) m_Mutex.unlock(); }
+
+    uint32_t m_PoolSize;
+    size_t m_SizeThreshold;
+    bool m_UseLocking;
+    PoolList m_SmallPools;
+    PoolList m_LargePools;
+    LargeAllocation* m_FirstLarge = nullptr;
+    mutable MemoryRecursiveMutex m_Mutex;
+};
+
+extern template class DynamicHeapAllocator<LowLevelAllocator>;

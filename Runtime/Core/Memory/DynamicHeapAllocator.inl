@@ -1,0 +1,392 @@
+#pragma once
+// Template body of DynamicHeapAllocator; included where it is instantiated.
+#include <cstring>
+#include <ctime>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/AlignedBlock.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/MemoryDiagnostics.h"
+
+template <class LLAlloc>
+DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(uint32_t poolSize, size_t sizeThreshold, bool useLocking, const char* name)
+    : BaseAllocator(name), m_PoolSize(poolSize), m_SizeThreshold(sizeThreshold), m_UseLocking(useLocking)
+{
+}
+
+template <class LLAlloc>
+DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
+{
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        while (list->head)
+            DestroyPool(*list, list->head);
+    }
+    while (m_FirstLarge)
+    {
+        LargeAllocation* l = m_FirstLarge;
+        m_FirstLarge = l->next;
+        LLAlloc::Free(l->raw, l->rawSize);
+        LLAlloc::Free(l, sizeof(LargeAllocation));
+    }
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::Unlink(PoolList& list, PoolElement* e)
+{
+    if (e->prev)
+        e->prev->next = e->next;
+    else
+        list.head = e->next;
+    if (e->next)
+        e->next->prev = e->prev;
+    e->prev = e->next = nullptr;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::PushFront(PoolList& list, PoolElement* e)
+{
+    e->prev = nullptr;
+    e->next = list.head;
+    if (list.head)
+        list.head->prev = e;
+    list.head = e;
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPool(const void* p) const
+{
+    const char* c = static_cast<const char*>(p);
+    for (const PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        for (PoolElement* e = list->head; e; e = e->next)
+        {
+            const char* start = static_cast<const char*>(e->memory);
+            if (c >= start && c < start + e->size)
+                return e;
+        }
+    }
+    return nullptr;
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLarge(const void* p, LargeAllocation** prevOut) const
+{
+    LargeAllocation* prev = nullptr;
+    for (LargeAllocation* l = m_FirstLarge; l; prev = l, l = l->next)
+    {
+        if (l->block == p)
+        {
+            if (prevOut)
+                *prevOut = prev;
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::CreatePool(size_t minimumBlock)
+{
+    size_t request = m_PoolSize;
+    void* memory = LLAlloc::Malloc(request);
+    while (!memory && request / 2 > 2 * minimumBlock)
+    {
+        request /= 2;
+        memory = LLAlloc::Malloc(request);
+    }
+    if (!memory)
+        return nullptr;
+    PoolElement* e = static_cast<PoolElement*>(LLAlloc::Malloc(sizeof(PoolElement)));
+    tlsf_t tlsf = e ? tlsf_create(memory, request) : nullptr;
+    if (!tlsf)
+    {
+        if (e)
+            LLAlloc::Free(e, sizeof(PoolElement));
+        LLAlloc::Free(memory, request);
+        return nullptr;
+    }
+    e->prev = e->next = nullptr;
+    e->memory = memory;
+    e->size = request;
+    e->tlsf = tlsf;
+    e->allocationCount = 0;
+    Add(m_TotalReservedBytes, request);
+    Add(m_BookKeepingMemoryUsage, sizeof(PoolElement));
+    return e;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::DestroyPool(PoolList& list, PoolElement* e)
+{
+    Unlink(list, e);
+    tlsf_teardown(e->tlsf);
+    Sub(m_TotalReservedBytes, e->size);
+    Sub(m_BookKeepingMemoryUsage, sizeof(PoolElement));
+    LLAlloc::Free(e->memory, e->size);
+    LLAlloc::Free(e, sizeof(PoolElement));
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, size_t alignment)
+{
+    size_t rawSize = alignedblock::RawSize(size, alignment);
+    void* raw = nullptr;
+    for (int attempt = 1; attempt <= 5; ++attempt)
+    {
+        raw = LLAlloc::Malloc(rawSize);
+        if (raw)
+            break;
+        if (attempt < 5)
+        {
+            MemoryPrintConsole("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n", attempt, (unsigned long long)size);
+            timespec ts = {0, 50 * 1000 * 1000L * attempt};
+            nanosleep(&ts, nullptr);
+        }
+        else
+        {
+            MemoryPrintConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n", (unsigned long long)size);
+            return nullptr;
+        }
+    }
+    LargeAllocation* l = static_cast<LargeAllocation*>(LLAlloc::Malloc(sizeof(LargeAllocation)));
+    if (!l)
+    {
+        LLAlloc::Free(raw, rawSize);
+        return nullptr;
+    }
+    l->raw = raw;
+    l->block = alignedblock::Place(raw, size, alignment);
+    l->rawSize = rawSize;
+    l->size = size;
+    l->next = m_FirstLarge;
+    m_FirstLarge = l;
+    RegisterAllocationStats(size, rawSize - size, size);
+    return l->block;
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
+{
+    size_t align = (size_t)alignment;
+    size_t c = (size + align - 1) & ~(align - 1);
+    if (c < size)
+    {
+        MemoryLogMessage("Size overflow in allocator.", kLogModeError);
+        return nullptr;
+    }
+    if (c > 32)
+    {
+        size_t step = size_t(1) << (63 - __builtin_clzll(c / 32));
+        size_t r = (c + step - 1) & ~(step - 1);
+        if (r < c)
+        {
+            MemoryLogMessage("Size overflow in allocator.", kLogModeError);
+            return nullptr;
+        }
+        c = r;
+    }
+
+    Lock();
+    void* p = nullptr;
+    PoolElement* owner = nullptr;
+    if (size < m_PoolSize)
+    {
+        PoolList& list = ListFor(c);
+        if (list.head)
+        {
+            p = tlsf_alloc_aligned(list.head->tlsf, align, size);
+            if (p)
+                owner = list.head;
+        }
+        if (!p && size < m_PoolSize / 4)
+        {
+            for (PoolElement* e = list.head ? list.head->next : nullptr; e; e = e->next)
+            {
+                p = tlsf_alloc_aligned(e->tlsf, align, size);
+                if (p)
+                {
+                    owner = e;
+                    Unlink(list, e);
+                    PushFront(list, e);
+                    break;
+                }
+            }
+            if (!p && 2 * size < m_PoolSize)
+            {
+                PoolElement* e = CreatePool(size + align);
+                if (e)
+                {
+                    PushFront(list, e);
+                    p = tlsf_alloc_aligned(e->tlsf, align, size);
+                    if (p)
+                        owner = e;
+                }
+            }
+        }
+    }
+    if (p)
+    {
+        owner->allocationCount++;
+        RegisterAllocationStats(tlsf_usable_size(p), 0, 0);
+    }
+    else
+    {
+        p = AllocateLarge(size, align);
+    }
+    Unlock();
+    return p;
+}
+
+template <class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* p)
+{
+    if (PoolElement* e = FindPool(p))
+    {
+        RegisterDeallocationStats(tlsf_usable_size(p), 0, 0);
+        tlsf_release(e->tlsf, p);
+        if (--e->allocationCount == 0)
+        {
+            PoolList& list = [&]() -> PoolList& {
+                for (PoolElement* x = m_SmallPools.head; x; x = x->next)
+                    if (x == e)
+                        return m_SmallPools;
+                return m_LargePools;
+            }();
+            DestroyPool(list, e);
+        }
+        return true;
+    }
+    LargeAllocation* prev = nullptr;
+    if (LargeAllocation* l = FindLarge(p, &prev))
+    {
+        if (prev)
+            prev->next = l->next;
+        else
+            m_FirstLarge = l->next;
+        RegisterDeallocationStats(l->size, l->rawSize - l->size, l->size);
+        LLAlloc::Free(l->raw, l->rawSize);
+        LLAlloc::Free(l, sizeof(LargeAllocation));
+        return true;
+    }
+    return false;
+}
+
+template <class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* p)
+{
+    if (!p)
+        return true;
+    Lock();
+    bool ok = DeallocateLocked(p);
+    Unlock();
+    return ok;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
+{
+    TryDeallocate(p);
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int alignment)
+{
+    if (!p)
+        return Allocate(size, alignment);
+    if (size == 0)
+    {
+        Deallocate(p);
+        return nullptr;
+    }
+    size_t align = (size_t)alignment;
+    Lock();
+    size_t oldSize;
+    if (PoolElement* e = FindPool(p))
+    {
+        oldSize = tlsf_usable_size(p);
+        size_t rounded = (size + align - 1) & ~(align - 1);
+        if (rounded >= size)
+        {
+            void* q = tlsf_realloc_aligned(e->tlsf, p, align, rounded);
+            if (q)
+            {
+                RegisterDeallocationStats(oldSize, 0, 0);
+                RegisterAllocationStats(tlsf_usable_size(q), 0, 0);
+                Unlock();
+                return q;
+            }
+        }
+    }
+    else if (LargeAllocation* l = FindLarge(p, nullptr))
+    {
+        oldSize = l->size;
+    }
+    else
+    {
+        Unlock();
+        return nullptr;
+    }
+    void* q = Allocate(size, alignment);
+    if (q)
+    {
+        std::memcpy(q, p, oldSize < size ? oldSize : size);
+        DeallocateLocked(p);
+    }
+    Unlock();
+    return q;
+}
+
+template <class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::Contains(const void* p) const
+{
+    if (!p)
+        return false;
+    Lock();
+    bool found = FindPool(p) != nullptr || FindLarge(p, nullptr) != nullptr;
+    Unlock();
+    return found;
+}
+
+template <class LLAlloc>
+size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const void* p) const
+{
+    Lock();
+    size_t size = 0;
+    if (FindPool(p))
+        size = tlsf_usable_size(p);
+    else if (LargeAllocation* l = FindLarge(p, nullptr))
+        size = l->size;
+    Unlock();
+    return size;
+}
+
+template <class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
+{
+    Lock();
+    bool ok = true;
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        for (PoolElement* e = list->head; e; e = e->next)
+        {
+            if (tlsf_check_pool(e->tlsf) != 0)
+                ok = false;
+            tlsf_walk_pool(e->tlsf, [](void*, size_t, int, void*) {}, nullptr);
+        }
+    }
+    Unlock();
+    return ok;
+}
+
+template <class LLAlloc>
+int DynamicHeapAllocator<LLAlloc>::GetPoolCount() const
+{
+    Lock();
+    int n = 0;
+    for (const PoolList* list : {&m_SmallPools, &m_LargePools})
+        for (PoolElement* e = list->head; e; e = e->next)
+            ++n;
+    Unlock();
+    return n;
+}

@@ -1,0 +1,103 @@
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
+bool IphoneNewLabelAllocator::Register(void* p)
+{
+    MemoryMutexLock lock(m_Mutex);
+    if (!m_Bitmap.Set(p))
+        return false;
+    m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return true;
+}
+
+void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
+{
+    void* p = nullptr;
+    if (alignment > 8)
+    {
+        if (posix_memalign(&p, (size_t)alignment, size) != 0)
+            p = nullptr;
+    }
+    else
+    {
+        p = std::malloc(size);
+    }
+    if (p && !Register(p))
+    {
+        std::free(p);
+        p = nullptr;
+    }
+    return p;
+}
+
+void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int alignment)
+{
+    if (!p)
+        return Allocate(size, alignment);
+    if (!Contains(p))
+        return nullptr;
+    if (size != 0 && alignment > 8)
+    {
+        void* q = Allocate(size, alignment);
+        if (!q)
+            return nullptr;
+        size_t old = malloc_usable_size(p);
+        std::memcpy(q, p, old < size ? old : size);
+        Deallocate(p);
+        return q;
+    }
+    {
+        MemoryMutexLock lock(m_Mutex);
+        m_Bitmap.Clear(p);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    void* q = std::realloc(p, size);
+    if (!q)
+    {
+        if (size != 0)
+            Register(p);
+        return nullptr;
+    }
+    if (!Register(q))
+    {
+        std::free(q);
+        return nullptr;
+    }
+    return q;
+}
+
+bool IphoneNewLabelAllocator::TryDeallocate(void* p)
+{
+    if (!p)
+        return true;
+    {
+        MemoryMutexLock lock(m_Mutex);
+        if (!m_Bitmap.Test(p))
+            return false;
+        m_Bitmap.Clear(p);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    std::free(p);
+    return true;
+}
+
+void IphoneNewLabelAllocator::Deallocate(void* p)
+{
+    TryDeallocate(p);
+}
+
+bool IphoneNewLabelAllocator::Contains(const void* p) const
+{
+    if (!p)
+        return false;
+    MemoryMutexLock lock(m_Mutex);
+    return m_Bitmap.Test(p);
+}
+
+size_t IphoneNewLabelAllocator::GetPtrSize(const void* p) const
+{
+    return Contains(p) ? malloc_usable_size(const_cast<void*>(p)) : 0;
+}

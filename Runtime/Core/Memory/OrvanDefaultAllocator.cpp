@@ -1,0 +1,3 @@
+#include "Runtime/Core/Memory/OrvanDefaultAllocator.inl"
+
+template class OrvanDefaultAllocator<LowLevelAllocator>;

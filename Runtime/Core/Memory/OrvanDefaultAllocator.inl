@@ -1,0 +1,122 @@
+#pragma once
+#include <cstring>
+
+#include "Runtime/Core/Memory/AlignedBlock.h"
+#include "Runtime/Core/Memory/OrvanDefaultAllocator.h"
+
+template <class LLAlloc>
+bool OrvanDefaultAllocator<LLAlloc>::Register(void* block, size_t size)
+{
+    MemoryMutexLock lock(m_Mutex);
+    if (!m_Bitmap.Set(block))
+        return false;
+    RegisterAllocationStats(size, kBookKeepingPerBlock, size + kBookKeepingPerBlock);
+    return true;
+}
+
+template <class LLAlloc>
+void OrvanDefaultAllocator<LLAlloc>::Unregister(void* block, size_t size)
+{
+    m_Bitmap.Clear(block);
+    RegisterDeallocationStats(size, kBookKeepingPerBlock, size + kBookKeepingPerBlock);
+}
+
+template <class LLAlloc>
+void* OrvanDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
+{
+    size_t rawSize = alignedblock::RawSize(size, (size_t)alignment);
+    if (rawSize < size)
+        return nullptr;
+    void* raw = LLAlloc::Malloc(rawSize);
+    if (!raw)
+        return nullptr;
+    void* block = alignedblock::Place(raw, size, (size_t)alignment);
+    if (!Register(block, size))
+    {
+        // A block the bitmap cannot record would later be unknown to every
+        // allocator, so it is refused.
+        LLAlloc::Free(raw, rawSize);
+        return nullptr;
+    }
+    return block;
+}
+
+template <class LLAlloc>
+bool OrvanDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
+{
+    if (!p)
+        return true;
+    size_t size;
+    {
+        MemoryMutexLock lock(m_Mutex);
+        if (!m_Bitmap.Test(p))
+            return false;
+        size = alignedblock::Size(p);
+        Unregister(p, size);
+    }
+    LLAlloc::Free(alignedblock::Raw(p), size);
+    return true;
+}
+
+template <class LLAlloc>
+void OrvanDefaultAllocator<LLAlloc>::Deallocate(void* p)
+{
+    TryDeallocate(p);
+}
+
+template <class LLAlloc>
+void* OrvanDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int alignment)
+{
+    if (!p)
+        return Allocate(size, alignment);
+    size_t align = (size_t)alignment;
+    size_t oldSize = alignedblock::Size(p);
+    size_t oldGap = alignedblock::Gap(p);
+    void* oldRaw = alignedblock::Raw(p);
+    size_t rawSize = alignedblock::RawSize(size, align);
+    if (rawSize < size)
+        return nullptr;
+    {
+        MemoryMutexLock lock(m_Mutex);
+        Unregister(p, oldSize);
+    }
+    char* raw = static_cast<char*>(LLAlloc::Realloc(oldRaw, rawSize, alignedblock::RawSize(oldSize, align)));
+    if (!raw)
+    {
+        Register(p, oldSize);
+        return nullptr;
+    }
+    // The data sits where the old gap put it; the new gap may differ.
+    char* data = raw + oldGap + 8;
+    uintptr_t target = (reinterpret_cast<uintptr_t>(raw) + 8 + align - 1) & ~(uintptr_t)(align - 1);
+    size_t keep = oldSize < size ? oldSize : size;
+    if (reinterpret_cast<char*>(target) != data)
+        std::memmove(reinterpret_cast<void*>(target), data, keep);
+    void* block = alignedblock::Place(raw, size, align);
+    if (!Register(block, size))
+    {
+        LLAlloc::Free(raw, rawSize);
+        return nullptr;
+    }
+    return block;
+}
+
+template <class LLAlloc>
+bool OrvanDefaultAllocator<LLAlloc>::Contains(const void* p) const
+{
+    MemoryMutexLock lock(m_Mutex);
+    return m_Bitmap.Test(p);
+}
+
+template <class LLAlloc>
+size_t OrvanDefaultAllocator<LLAlloc>::GetPtrSize(const void* p) const
+{
+    return alignedblock::Size(p);
+}
+
+template <class LLAlloc>
+size_t OrvanDefaultAllocator<LLAlloc>::GetBookKeepingMemorySize() const
+{
+    MemoryMutexLock lock(m_Mutex);
+    return Load(m_BookKeepingMemoryUsage) + m_Bitmap.GetBookKeepingBytes();
+}

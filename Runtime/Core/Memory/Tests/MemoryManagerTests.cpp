@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
+
+extern void* g_BlockFromBeforeSetUp;
+
+namespace
+{
+    // An allocator over a fixed budget: requests beyond it fail.
+    class CappedAllocator : public BaseAllocator
+    {
+    public:
+        explicit CappedAllocator(size_t cap) : BaseAllocator("CAPPED"), m_Cap(cap) {}
+        void* Allocate(size_t size, int alignment) override
+        {
+            if (size > m_Cap - m_Used)
+                return nullptr;
+            void* p = std::aligned_alloc((size_t)alignment, (size + alignment - 1) / alignment * alignment);
+            m_Used += size;
+            m_Blocks.push_back({p, size});
+            return p;
+        }
+        void* Reallocate(void*, size_t, int) override { return nullptr; }
+        void Deallocate(void* p) override
+        {
+            for (size_t i = 0; i < m_Blocks.size(); ++i)
+                if (m_Blocks[i].first == p)
+                {
+                    m_Used -= m_Blocks[i].second;
+                    m_Blocks.erase(m_Blocks.begin() + i);
+                    std::free(p);
+                    return;
+                }
+        }
+        bool Contains(const void* p) const override
+        {
+            for (auto& b : m_Blocks)
+                if (b.first == p)
+                    return true;
+            return false;
+        }
+        size_t GetPtrSize(const void* p) const override
+        {
+            for (auto& b : m_Blocks)
+                if (b.first == p)
+                    return b.second;
+            return 0;
+        }
+
+    private:
+        size_t m_Cap;
+        size_t m_Used = 0;
+        std::vector<std::pair<void*, size_t>> m_Blocks;
+    };
+
+    MemoryManager& MM() { return GetMemoryManager(); }
+}
+
+TEST(MemoryLabels, AllNamesByNumber)
+{
+    const struct { MemoryLabel label; const char* name; } cases[] = {
+        {kMemTempLabels, "TempLabels"}, {kMemTempAlloc, "TempAlloc"}, {kMemTempJobAlloc, "TempJobAlloc"},
+        {kMemTempOverflow, "TempOverflow"}, {kMemDefault, "Default"}, {kMemNewDelete, "NewDelete"},
+        {(MemoryLabel)50, "BaseObject"}, {(MemoryLabel)66, "String"}, {(MemoryLabel)104, "Yaml"},
+        {(MemoryLabel)106, "CADImporter"}, {(MemoryLabel)107, "OrvanConnect"}, {(MemoryLabel)125, "SpatialMapping"},
+        {(MemoryLabel)126, "Custom"}, {(MemoryLabel)637, "Custom"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetMemoryLabelName(c.label), c.name) << c.label;
+}
+
+TEST(MemoryManager, RegistersAllocatorsInOrder)
+{
+    ASSERT_TRUE(MM().IsReady());
+    const char* expected[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
+    ASSERT_EQ(MM().GetAllocatorCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(MM().GetRegisteredAllocator(i)->GetName(), expected[i]);
+}
+
+TEST(MemoryManager, RoutesLabelsToTheirAllocators)
+{
+    const struct { int label; const char* allocator; } cases[] = {
+        {0, "ALLOC_DEFAULT"}, {1, "ALLOC_TEMP_THREAD"}, {2, "ALLOC_TEMP_JOB"}, {3, "ALLOC_DEFAULT"},
+        {4, "ALLOC_DEFAULT"}, {5, "ALLOC_DEFAULT"}, {8, "IOS new_delete"}, {9, "ALLOC_DEFAULT"},
+        {12, "ALLOC_DEFAULT"}, {13, "ALLOC_GFX"}, {14, "ALLOC_GFX"}, {15, "ALLOC_GFX"}, {16, "ALLOC_GFX"},
+        {17, "ALLOC_GFX"}, {18, "ALLOC_DEFAULT"}, {19, "ALLOC_GFX"}, {20, "ALLOC_DEFAULT"},
+        {50, "ALLOC_GAMEOBJECT"}, {56, "ALLOC_DEFAULT"}, {57, "ALLOC_PROFILER"}, {58, "ALLOC_PROFILER"},
+        {59, "ALLOC_PROFILER"}, {60, "ALLOC_DEFAULT"}, {66, "ALLOC_DEFAULT"}, {125, "ALLOC_DEFAULT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(MM().GetAllocator((MemoryLabel)c.label)->GetName(), c.allocator) << c.label;
+    EXPECT_EQ(MM().GetAllocator((MemoryLabel)126), nullptr);
+    EXPECT_EQ(MM().GetAllocator((MemoryLabel)-1), nullptr);
+}
+
+TEST(MemoryManager, BlocksAreOwnedByTheLabelsAllocator)
+{
+    const struct { MemoryLabel label; const char* allocator; } cases[] = {
+        {kMemDefault, "ALLOC_DEFAULT"}, {kMemTexture, "ALLOC_GFX"}, {kMemBaseObject, "ALLOC_GAMEOBJECT"},
+        {kMemProfiler, "ALLOC_PROFILER"}, {kMemNewDelete, "IOS new_delete"}, {kMemTempJobAlloc, "ALLOC_TEMP_JOB"},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD"},
+    };
+    for (const auto& c : cases)
+    {
+        void* p = AllocateMemory(100, 16, c.label, 0, "", __LINE__);
+        ASSERT_NE(p, nullptr);
+        BaseAllocator* owner = MM().FindAllocatorForPointer(p);
+        ASSERT_NE(owner, nullptr) << c.allocator;
+        EXPECT_STREQ(owner->GetName(), c.allocator);
+        FreeMemory(p, c.label);
+    }
+}
+
+TEST(MemoryManager, ZeroSizeGivesDistinctSixteenByteAlignedBlocks)
+{
+    void* a = AllocateMemory(0, 4, kMemDefault, 0, "", __LINE__);
+    void* b = AllocateMemory(0, 4, kMemDefault, 0, "", __LINE__);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+    EXPECT_EQ(MM().GetAllocator(kMemDefault)->GetPtrSize(a), 1u);
+    FreeMemory(a, kMemDefault);
+    FreeMemory(b, kMemDefault);
+}
+
+TEST(MemoryManager, AlignmentIsRoundedToSixteen)
+{
+    for (size_t align : {1, 4, 16, 17, 32, 64, 200, 4096})
+    {
+        void* p = AllocateMemory(10, align, kMemDefault, 0, "", __LINE__);
+        size_t rounded = ((align - 1) | 15) + 1;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (rounded & -rounded), 0u) << align;
+        FreeMemory(p, kMemDefault);
+    }
+}
+
+TEST(MemoryManager, OversizedRequestsAreRefusedWithOverflowMessage)
+{
+    const struct { size_t size; uint32_t options; uint32_t mode; } cases[] = {
+        {SIZE_MAX - 65536 + 1, 0, kLogModeFatal},
+        {SIZE_MAX, 0, kLogModeFatal},
+        {SIZE_MAX - 65536 + 1, kAllocateOptionMayFail, kLogModeWarning},
+    };
+    for (const auto& c : cases)
+    {
+        MemoryMessageCapture capture;
+        EXPECT_EQ(AllocateMemory(c.size, 16, kMemDefault, c.options, "", __LINE__), nullptr);
+        auto logged = capture.Logged();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].text, "Overflow in memory allocator.");
+        EXPECT_EQ(logged[0].mode, c.mode);
+    }
+    MemoryMessageCapture capture;
+    void* p = AllocateMemory(16, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_EQ(ReallocateMemory(p, SIZE_MAX - 10, 16, kMemDefault, kAllocateOptionMayFail, "", __LINE__), nullptr);
+    EXPECT_EQ(capture.CountLogged("Overflow in memory allocator."), 1);
+    EXPECT_EQ(AllocateZeroedMemory(SIZE_MAX / 2, 3, 16, kMemDefault, 0, "", __LINE__), nullptr);
+    EXPECT_EQ(capture.CountLogged("Overflow in memory allocator."), 2);
+    FreeMemory(p, kMemDefault);
+}
+
+TEST(MemoryManager, OutOfMemoryReportListsEveryAllocator)
+{
+    CappedAllocator capped(1024);
+    MemoryLabel label = MM().AddCustomAllocator(&capped);
+    ASSERT_GE(label, kMemFirstCustomLabel);
+    {
+        MemoryMessageCapture capture;
+        EXPECT_EQ(AllocateMemory(4096, 20, label, 0, "Overloaded New", 77), nullptr);
+        auto logged = capture.Logged();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].mode, kLogModeFatalMemory);
+        std::string expected =
+            "Could not allocate memory: System out of memory!\n"
+            "Trying to allocate: 4096B with 32 alignment. MemoryLabel: Custom\n"
+            "Allocation happend at: Line:77 in Overloaded New\n"
+            "Memory overview\n\n";
+        const std::string& text = logged[0].text;
+        ASSERT_EQ(text.substr(0, expected.size()), expected);
+        std::vector<std::string> names;
+        size_t pos = expected.size();
+        while (pos < text.size())
+        {
+            size_t end = text.find('\n', pos);
+            std::string line = text.substr(pos, end - pos);
+            EXPECT_EQ(line.substr(0, 2), "[ ");
+            EXPECT_NE(line.find(" ] used: "), std::string::npos);
+            EXPECT_EQ(line.substr(line.size() - 2), "B ");
+            names.push_back(line.substr(2, line.find(" ]") - 2));
+            pos = end + 1;
+        }
+        std::vector<std::string> order = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
+        EXPECT_EQ(names, order);
+        auto printed = capture.Printed();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].text, text);
+    }
+    {
+        // May-fail requests fail quietly.
+        MemoryMessageCapture capture;
+        EXPECT_EQ(AllocateMemory(4096, 16, label, kAllocateOptionMayFail, "", __LINE__), nullptr);
+        EXPECT_TRUE(capture.Logged().empty());
+        EXPECT_TRUE(capture.Printed().empty());
+    }
+    void* p = AllocateMemory(100, 16, label, 0, "", __LINE__);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MM().FindAllocatorForPointer(p), &capped);
+    FreeMemory(p, label);
+    MM().RemoveCustomAllocator(label);
+    EXPECT_EQ(MM().GetAllocator(label), nullptr);
+}
+
+TEST(MemoryManager, OverviewFiguresFollowAllocations)
+{
+    BaseAllocator* gfx = MM().GetAllocator(kMemTexture);
+    size_t before = gfx->GetAllocatedMemorySize();
+    void* p = AllocateMemory(12345, 16, kMemTexture, 0, "", __LINE__);
+    char text[4096];
+    size_t length = 0;
+    MM().PrintMemoryOverview(text, sizeof(text), length);
+    std::string overview(text, length);
+    std::string line = "[ ALLOC_GFX ] used: " + std::to_string(before + 12345) + "B | peak: ";
+    EXPECT_NE(overview.find(line), std::string::npos) << overview;
+    FreeMemory(p, kMemTexture);
+    EXPECT_EQ(gfx->GetAllocatedMemorySize(), before);
+}
+
+TEST(MemoryManager, CustomLabelSlotsAreReused)
+{
+    CappedAllocator a(1024), b(1024);
+    MemoryLabel la = MM().AddCustomAllocator(&a);
+    MemoryLabel lb = MM().AddCustomAllocator(&b);
+    EXPECT_NE(la, lb);
+    EXPECT_EQ(MM().GetAllocator(la), &a);
+    EXPECT_EQ(MM().GetAllocator(lb), &b);
+    MM().RemoveCustomAllocator(la);
+    EXPECT_EQ(MM().GetAllocator(la), nullptr);
+    MemoryLabel lc = MM().AddCustomAllocator(&a);
+    EXPECT_EQ(lc, la);
+    MM().RemoveCustomAllocator(lb);
+    MM().RemoveCustomAllocator(lc);
+}
+
+TEST(MemoryManager, BlockFreedUnderAnotherLabelReachesItsOwner)
+{
+    void* p = AllocateMemory(64, 16, kMemTexture, 0, "", __LINE__);
+    BaseAllocator* gfx = MM().GetAllocator(kMemTexture);
+    ASSERT_TRUE(gfx->Contains(p));
+    MemoryMessageCapture capture;
+    FreeMemory(p, kMemString);
+    EXPECT_FALSE(gfx->Contains(p));
+    EXPECT_TRUE(capture.Logged().empty());
+}
+
+TEST(MemoryManager, BlockFromBeforeSetUpIsFreedThroughItsOwner)
+{
+    ASSERT_NE(g_BlockFromBeforeSetUp, nullptr);
+    BaseAllocator* owner = MM().FindAllocatorForPointer(g_BlockFromBeforeSetUp);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), "ALLOC_FALLBACK");
+    uint32_t before = owner->GetNumberOfAllocations();
+    MemoryMessageCapture capture;
+    FreeMemory(g_BlockFromBeforeSetUp, kMemString);
+    EXPECT_EQ(owner->GetNumberOfAllocations(), before - 1);
+    EXPECT_TRUE(capture.Logged().empty());
+    g_BlockFromBeforeSetUp = nullptr;
+}
+
+TEST(MemoryManager, UnknownBlockIsLoggedAndNotFreed)
+{
+    // Memory no allocator handed out: giving it to the C library would corrupt
+    // its heap, so it is reported and left alone.
+    alignas(16) static char notOurs[64];
+    MemoryMessageCapture capture;
+    FreeMemory(notOurs, kMemDefault);
+    FreeMemory(notOurs + 16, kMemNewDelete);
+    auto logged = capture.Logged();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].mode, (uint32_t)kLogModeError);
+    EXPECT_NE(logged[0].text.find("no allocator owns"), std::string::npos);
+    EXPECT_EQ(ReallocateMemory(notOurs, 100, 16, kMemDefault, 0, "", __LINE__), nullptr);
+}
+
+TEST(MemoryManager, ReallocateNullAllocatesAndZeroFrees)
+{
+    char* p = static_cast<char*>(ReallocateMemory(nullptr, 40, 16, kMemDefault, 0, "", __LINE__));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 7, 40);
+    p = static_cast<char*>(ReallocateMemory(p, 100000, 64, kMemDefault, 0, "", __LINE__));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+    EXPECT_EQ(p[39], 7);
+    EXPECT_EQ(ReallocateMemory(p, 0, 16, kMemDefault, 0, "", __LINE__), nullptr);
+    EXPECT_FALSE(MM().GetAllocator(kMemDefault)->Contains(p));
+}
+
+TEST(MemoryManager, ReallocateMovesABlockToTheLabelsAllocator)
+{
+    char* p = static_cast<char*>(AllocateMemory(32, 16, kMemTexture, 0, "", __LINE__));
+    std::memcpy(p, "texture bytes", 14);
+    char* q = static_cast<char*>(ReallocateMemory(p, 64, 16, kMemDefault, 0, "", __LINE__));
+    ASSERT_NE(q, nullptr);
+    EXPECT_STREQ(q, "texture bytes");
+    EXPECT_FALSE(MM().GetAllocator(kMemTexture)->Contains(p));
+    EXPECT_STREQ(MM().FindAllocatorForPointer(q)->GetName(), "ALLOC_DEFAULT");
+    FreeMemory(q, kMemDefault);
+}
+
+TEST(MemoryManager, LargeTempRequestSpillsAndIsFreedAsTemp)
+{
+    StackAllocator* stack = nullptr;
+    void* p = AllocateMemory(2 * 1024 * 1024, 16, kMemTempAlloc, 0, "", __LINE__);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 1, 2 * 1024 * 1024);
+    BaseAllocator* owner = MM().FindAllocatorForPointer(p);
+    ASSERT_NE(owner, nullptr);
+    (void)stack;
+    FreeMemory(p, kMemTempAlloc);
+    EXPECT_EQ(MM().FindAllocatorForPointer(p), nullptr);
+
+    char* q = static_cast<char*>(AllocateMemory(100, 16, kMemTempAlloc, 0, "", __LINE__));
+    std::memcpy(q, "temp", 5);
+    q = static_cast<char*>(ReallocateMemory(q, 3 * 1024 * 1024, 16, kMemTempAlloc, 0, "", __LINE__));
+    ASSERT_NE(q, nullptr);
+    EXPECT_STREQ(q, "temp");
+    FreeMemory(q, kMemTempAlloc);
+}
+
+TEST(MemoryManager, TempRequestOnThreadWithoutStackUsesOverflow)
+{
+    void* p = nullptr;
+    const char* owner = nullptr;
+    std::thread t([&] {
+        p = AllocateMemory(500, 16, kMemTempAlloc, 0, "", __LINE__);
+        owner = MM().FindAllocatorForPointer(p)->GetName();
+        FreeMemory(p, kMemTempAlloc);
+    });
+    t.join();
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(owner, "ALLOC_DEFAULT");
+}
+
+TEST(MemoryManager, EngineThreadsGetTheirOwnStack)
+{
+    bool inOwnStack = false;
+    bool spillsToOverflow = false;
+    std::thread t([&] {
+        MM().ThreadInitialize(64 * 1024);
+        void* p = AllocateMemory(100, 16, kMemTempAlloc, 0, "", __LINE__);
+        BaseAllocator* tls = MM().GetAllocator(kMemTempAlloc);
+        inOwnStack = tls->IsAssigned() && tls->Contains(p);
+        void* big = AllocateMemory(100 * 1024, 16, kMemTempAlloc, 0, "", __LINE__);
+        spillsToOverflow = MM().GetAllocator(kMemTempOverflow)->Contains(big);
+        FreeMemory(big, kMemTempAlloc);
+        FreeMemory(p, kMemTempAlloc);
+        MM().ThreadCleanup();
+        EXPECT_FALSE(tls->IsAssigned());
+    });
+    t.join();
+    EXPECT_TRUE(inOwnStack);
+    EXPECT_TRUE(spillsToOverflow);
+    EXPECT_TRUE(MM().IsReady());
+}
+
+TEST(OperatorNew, RoutesThroughNewDeleteLabel)
+{
+    void* p = ::operator new(0);
+    BaseAllocator* owner = MM().FindAllocatorForPointer(p);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), "IOS new_delete");
+    EXPECT_GE(owner->GetPtrSize(p), 4u);
+    ::operator delete(p);
+    EXPECT_FALSE(owner->Contains(p));
+
+    auto* v = new std::vector<int>(1000, 3);
+    EXPECT_STREQ(MM().FindAllocatorForPointer(v->data())->GetName(), "IOS new_delete");
+    delete v;
+
+    struct alignas(256) Wide { char c[300]; };
+    Wide* w = new Wide[3];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 256, 0u);
+    delete[] w;
+    void* n = ::operator new(32, std::nothrow);
+    EXPECT_NE(n, nullptr);
+    ::operator delete(n, std::nothrow);
+    void* s = ::operator new(48);
+    ::operator delete(s, 48);
+    void* a = ::operator new(48, std::align_val_t(128));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 128, 0u);
+    ::operator delete(a, 48, std::align_val_t(128));
+}
+
+TEST(OperatorNew, ThrowingFormsThrowAndNothrowFormsReturnNull)
+{
+    MemoryMessageCapture capture;
+    volatile size_t huge = SIZE_MAX - 8;
+    EXPECT_THROW(::operator new(huge), std::bad_alloc);
+    EXPECT_THROW(::operator new[](huge), std::bad_alloc);
+    EXPECT_THROW(::operator new(huge, std::align_val_t(64)), std::bad_alloc);
+    EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new[](huge, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new(huge, std::align_val_t(64), std::nothrow), nullptr);
+    EXPECT_EQ(capture.CountLogged("Overflow in memory allocator."), 6);
+}
+
+TEST(MemoryManagerDeathTest, ShutdownKeepsLateFreesWorking)
+{
+    // After the main thread's clean-up every label uses the fallback heap
+    // again; blocks handed out before still find their owner.
+    EXPECT_EXIT(
+        {
+            void* a = AllocateMemory(100, 16, kMemDefault, 0, "", __LINE__);
+            void* b = ::operator new(64);
+            MemoryMessageCapture capture;
+            MM().ThreadCleanup();
+            if (MM().IsReady() || MM().GetAllocatorCount() != 0)
+                std::_Exit(2);
+            if (MM().GetAllocator(kMemDefault) != MM().GetAllocator(kMemTexture))
+                std::_Exit(3);
+            void* c = AllocateMemory(100, 16, kMemDefault, 0, "", __LINE__);
+            FreeMemory(a, kMemDefault);
+            ::operator delete(b);
+            FreeMemory(c, kMemDefault);
+            std::_Exit(capture.Logged().empty() ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Linear allocator for memory that jobs hand between threads and give back
+// within a few frames ("ALLOC_TEMP_JOB"). Allocation and free are lock free;
+// only switching to another block takes the mutex. Requests that do not fit,
+// or arrive while every block is in use, spill to label TempOverflow.
+#include "Runtime/Core/Memory/AllocationBitmap.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryLock.h"
+
+class ThreadsafeLinearAllocator : public BaseAllocator
+{
+public:
+    ThreadsafeLinearAllocator(uint32_t blockSize, uint32_t maxBlocks, const char* name);
+    ~ThreadsafeLinearAllocator() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* p, size_t size, int alignment) override;
+    void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
+    bool Contains(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override;
+    void FrameMaintenance(bool final) override;
+
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    uint32_t GetNumberOfAllocations() const override;
+
+    uint32_t GetBlockCount() const { return m_NumBlocks.load(); }
+    uint32_t GetSpilledAllocationCount() const { return m_NumSpilled.load(); }
+    bool HasLiveAllocations() const;
+
+    static constexpr uint64_t kMagic = 0xD06F00D;
+    static constexpr uint64_t kFreedMagic = 0xDCDCDCD;
+
+private:
+    struct Block
+    {
+        char* memory;
+        std::atomic<uint32_t> usedOffset;
+        std::atomic<uint32_t> liveCount;
+    };
+
+    bool InBlocks(const void* p) const;
+    void SwitchBlock(int32_t full);
+    void* AllocateSpill(size_t size, size_t alignment, size_t need);
+
+    uint32_t m_BlockSize;
+    uint32_t m_MaxBlocks;
+    Block* m_Blocks = nullptr;
+    std::atomic<uint32_t> m_NumBlocks{0};
+    std::atomic<int32_t> m_CurrentBlock{-1};
+    std::atomic<uint32_t> m_NumSpilled{0};
+    MemoryMutex m_SwitchMutex;
+    std::atomic<uint32_t> m_FrameIndex{0};
+    std::atomic<uint32_t> m_FrameLive[3] = {};
+    // Spilled blocks, so ownership of a spilled pointer is known exactly.
+    mutable MemoryMutex m_SpillMutex;
+    AllocationBitmap m_Spilled;
+};
