@@ -92,25 +92,27 @@ TEST(Tlsf, AlignedAllocationSplitsALargeGapIntoAFreeBlock)
 {
     PoolMemory m(64 * 1024);
     tlsf_t pool = tlsf_create(m.mem, m.bytes);
-    void* first = tlsf_alloc_aligned(pool, 8, 24);
+    char* first = static_cast<char*>(tlsf_alloc_aligned(pool, 8, 24));
+    char* natural = first + 24 + 8;  // payload of the block right after it
     for (size_t align : {64, 128, 4096})
     {
-        void* p = tlsf_alloc_aligned(pool, align, 100);
+        char* p = static_cast<char*>(tlsf_alloc_aligned(pool, align, 100));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
         EXPECT_EQ(tlsf_check_pool(pool), 0);
-        // Every block in front of the aligned one is a real block of at least
-        // the minimum size, and the gap became a free block.
-        bool sawFreeBeforeUsed = false;
-        for (auto& b : WalkPool(pool))
+        auto blocks = WalkPool(pool);
+        if (p == natural)
         {
-            EXPECT_GE(b.first, 24u);
-            if (!b.second)
-                sawFreeBeforeUsed = true;
-            if (b.second && b.first >= 100)
-                break;
+            EXPECT_TRUE(blocks[1].second);
         }
-        EXPECT_TRUE(sawFreeBeforeUsed) << align;
+        else
+        {
+            // The gap in front became a free block of its own (never < 24).
+            size_t gapBlock = (size_t)(p - natural) - 8;
+            EXPECT_GE(gapBlock, 24u);
+            EXPECT_EQ(blocks[1], std::make_pair(gapBlock, false)) << align;
+            EXPECT_TRUE(blocks[2].second);
+        }
         tlsf_release(pool, p);
     }
     tlsf_release(pool, first);
