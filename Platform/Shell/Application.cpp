@@ -1,0 +1,433 @@
+#include "Platform/Shell/Application.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Device.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Shell/Backend.h"
+#include "Platform/Shell/RunLoop.h"
+#include "Platform/Shell/Screen.h"
+#include "Platform/Shell/Touch.h"
+#include "Platform/Shell/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace pal
+{
+    ApplicationDelegate::~ApplicationDelegate() = default;
+
+    namespace
+    {
+        std::map<std::string, DelegateFactory>& Registry()
+        {
+            static std::map<std::string, DelegateFactory> s_Registry;
+            return s_Registry;
+        }
+
+        class HeadlessBackend : public Backend
+        {
+        public:
+            bool Start(Application&) override
+            {
+                SetVirtualClock(true, 0.0);
+                return true;
+            }
+            bool IsHeadless() const override { return true; }
+        };
+
+        // Interface orientation as a rotation of the content (1 upright).
+        AffineTransform OrientationTransform(int o)
+        {
+            switch (o)
+            {
+                case 2: return AffineTransform::Rotation(M_PI);
+                case 3: return AffineTransform::Rotation(M_PI / 2);
+                case 4: return AffineTransform::Rotation(-M_PI / 2);
+                default: return AffineTransform::Identity();
+            }
+        }
+    }
+
+    std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+    void RegisterDelegateClass(const std::string& name, DelegateFactory factory) { Registry()[name] = std::move(factory); }
+    bool IsDelegateClassRegistered(const std::string& name) { return Registry().count(name) != 0; }
+
+    ShellOptions ParseShellOptions(int argc, const char* const* argv)
+    {
+        ShellOptions o;
+        const char* env = std::getenv("ORVAN_WINDOW");
+        if (env && std::strcmp(env, "1") == 0)
+            o.window = true;
+        for (int i = 1; i < argc; ++i)
+        {
+            std::string a = argv[i];
+            if (a == "-window")
+                o.window = true;
+            else if (a == "-bundle" && i + 1 < argc)
+                o.bundle = argv[++i];
+            else if (a == "-scenario" && i + 1 < argc)
+                o.scenario = argv[++i];
+            else if (a == "-frames" && i + 1 < argc)
+            {
+                char* end = nullptr;
+                long n = std::strtol(argv[++i], &end, 10);
+                if (end && *end == 0 && n >= 0 && n <= 1000000000L)
+                    o.frames = static_cast<int>(n);
+            }
+        }
+        return o;
+    }
+
+    struct Application::LiveTouch
+    {
+        int id;
+        std::shared_ptr<Touch> touch;
+        std::shared_ptr<View> view;
+    };
+
+    struct Application::Scenario
+    {
+        struct Step { uint64_t frame; PropertyValue action; };
+        std::vector<Step> steps;
+        size_t next = 0;
+    };
+
+    Application::Application() = default;
+    Application::~Application() = default;
+
+    Application& Application::Shared()
+    {
+        static Application s_App;
+        return s_App;
+    }
+
+    bool Application::IsHeadless() const { return !m_Backend || m_Backend->IsHeadless(); }
+
+    bool Application::Launch(const std::string& delegateClass, const ShellOptions& options, const LaunchOptions& launch)
+    {
+        m_Options = options;
+        std::string bundle = options.bundle.empty() ? std::string(".") : options.bundle;
+        MainBundle().Load(bundle);
+        DeviceProfile profile;
+        std::string error;
+        if (!LoadDeviceProfile(bundle, profile, &error))
+            std::fprintf(stderr, "orvan: %s; using the default device\n", error.c_str());
+        SetCurrentDevice(profile);
+        Screen::ResetScreens();
+        UserDefaults::ResetStandard();
+
+        if (!options.scenario.empty())
+        {
+            std::string text;
+            PropertyValue root;
+            if (!ReadWholeFile(options.scenario, text) || !ParseJSON(text, root, &error))
+            {
+                std::fprintf(stderr, "orvan: cannot read scenario %s %s\n", options.scenario.c_str(), error.c_str());
+                return false;
+            }
+            m_Scenario = std::make_unique<Scenario>();
+            const PropertyValue* events = root.Find("events");
+            if (events && events->GetKind() == PropertyValue::kArray)
+                for (auto& e : events->Items())
+                {
+                    const PropertyValue* f = e.Find("frame");
+                    if (!f || f->AsInteger() < 0)
+                        continue;
+                    m_Scenario->steps.push_back({static_cast<uint64_t>(f->AsInteger()), e});
+                }
+            std::stable_sort(m_Scenario->steps.begin(), m_Scenario->steps.end(),
+                             [](const Scenario::Step& a, const Scenario::Step& b) { return a.frame < b.frame; });
+        }
+
+        if (options.window)
+        {
+            m_Backend = CreateWindowBackend();
+            if (!m_Backend)
+                std::fprintf(stderr, "orvan: no window can be opened; running headless\n");
+        }
+        if (!m_Backend)
+            m_Backend = CreateHeadlessBackend();
+        if (!m_Backend->Start(*this))
+            return false;
+
+        auto it = Registry().find(delegateClass);
+        if (it == Registry().end())
+        {
+            std::fprintf(stderr, "orvan: unknown application delegate class '%s'\n", delegateClass.c_str());
+            return false;
+        }
+        m_Delegate = it->second();
+        if (!m_Delegate)
+            return false;
+        m_State = kAppInactive;
+        if (!m_Delegate->WillFinishLaunching(launch))
+            return true;
+        m_Delegate->DidFinishLaunching(launch);
+        return true;
+    }
+
+    int Application::Run()
+    {
+        if (!m_Delegate)
+            return 1;
+        if (m_State == kAppInactive)
+            BecomeActive();
+        PumpMainQueue();
+        uint64_t frames = 0;
+        while (!m_Stopping && (m_Options.frames == 0 || frames < static_cast<uint64_t>(m_Options.frames)))
+        {
+            RunScenarioFrame(frames);
+            if (m_Stopping)
+                break;
+            AdvanceDisplayFrames(1);
+            ++frames;
+        }
+        if (!m_Stopping)
+            Terminate();
+        if (m_Backend)
+            m_Backend->Shutdown();
+        return m_ExitStatus;
+    }
+
+    void Application::Stop(int status)
+    {
+        m_Stopping = true;
+        m_ExitStatus = status;
+    }
+
+    void Application::BecomeActive()
+    {
+        if (!m_Delegate || m_State == kAppActive)
+            return;
+        m_State = kAppActive;
+        m_Delegate->DidBecomeActive();
+    }
+
+    void Application::ResignActive()
+    {
+        if (!m_Delegate || m_State != kAppActive)
+            return;
+        m_State = kAppInactive;
+        m_Delegate->WillResignActive();
+    }
+
+    void Application::EnterBackground()
+    {
+        if (!m_Delegate)
+            return;
+        if (m_State == kAppActive)
+            ResignActive();
+        m_State = kAppBackground;
+        m_Delegate->DidEnterBackground();
+    }
+
+    void Application::EnterForeground()
+    {
+        if (!m_Delegate || m_State != kAppBackground)
+            return;
+        m_State = kAppInactive;
+        m_Delegate->WillEnterForeground();
+    }
+
+    void Application::MemoryWarning()
+    {
+        if (m_Delegate)
+            m_Delegate->DidReceiveMemoryWarning();
+    }
+
+    void Application::Terminate()
+    {
+        if (!m_Delegate || m_State == kAppNotRunning)
+            return;
+        m_State = kAppNotRunning;
+        m_Delegate->WillTerminate();
+        m_Stopping = true;
+    }
+
+    void Application::PumpMainQueue()
+    {
+        if (m_Backend)
+            m_Backend->PumpEvents(*this);
+        RunLoop::Main().RunPending();
+    }
+
+    void Application::AdvanceDisplayFrames(int n)
+    {
+        for (int i = 0; i < n && !m_Stopping; ++i)
+        {
+            if (m_Backend)
+            {
+                m_Backend->WaitForRefresh();
+                m_Backend->PumpEvents(*this);
+            }
+            if (Window* w = KeyWindow())
+                w->LayoutIfNeeded();
+            RunLoop::Main().DisplayFrame();
+        }
+    }
+
+    void Application::DeliverTouch(int id, int phase, double x, double y)
+    {
+        LiveTouch* live = nullptr;
+        for (auto& t : m_Touches)
+            if (t->id == id)
+                live = t.get();
+        if (phase == kTouchBegan)
+        {
+            if (live)
+                return;
+            Window* w = KeyWindow();
+            if (w)
+                w->LayoutIfNeeded();
+            View* hit = w ? w->HitTest(Point{x, y}) : nullptr;
+            if (!hit)
+                return;
+            auto lt = std::make_unique<LiveTouch>();
+            lt->id = id;
+            lt->touch = std::make_shared<Touch>();
+            lt->view = hit->shared_from_this();
+            lt->touch->SetView(lt->view);
+            lt->touch->SetWindowLocations(Point{x, y}, Point{x, y});
+            live = lt.get();
+            m_Touches.push_back(std::move(lt));
+        }
+        else if (!live)
+            return;
+        else if (phase != kTouchCancelled)
+            live->touch->SetWindowLocation(Point{x, y});
+        Touch& t = *live->touch;
+        t.phase = phase;
+        t.timestamp = ClockNow();
+        Event ev;
+        ev.timestamp = t.timestamp;
+        for (auto& lt : m_Touches)
+            ev.allTouches.push_back(lt->touch);
+        TouchSet changed{live->touch};
+        std::shared_ptr<View> view = live->view;
+        if (phase == kTouchEnded || phase == kTouchCancelled)
+        {
+            for (auto it = m_Touches.begin(); it != m_Touches.end(); ++it)
+                if (it->get() == live) { m_Touches.erase(it); break; }
+        }
+        switch (phase)
+        {
+            case kTouchBegan: view->TouchesBegan(changed, ev); break;
+            case kTouchMoved: view->TouchesMoved(changed, ev); break;
+            case kTouchEnded: view->TouchesEnded(changed, ev); break;
+            default: view->TouchesCancelled(changed, ev); break;
+        }
+    }
+
+    void Application::TouchBegan(int id, double x, double y) { DeliverTouch(id, kTouchBegan, x, y); }
+    void Application::TouchMoved(int id, double x, double y) { DeliverTouch(id, kTouchMoved, x, y); }
+    void Application::TouchEnded(int id, double x, double y) { DeliverTouch(id, kTouchEnded, x, y); }
+    void Application::TouchCancelled(int id) { DeliverTouch(id, kTouchCancelled, 0, 0); }
+
+    void Application::LoseTouch(int id)
+    {
+        for (auto it = m_Touches.begin(); it != m_Touches.end(); ++it)
+            if ((*it)->id == id) { m_Touches.erase(it); return; }
+    }
+
+    void Application::RotateDevice(int orientation)
+    {
+        m_DeviceOrientation = orientation;
+        AttemptRotationToDeviceOrientation();
+    }
+
+    void Application::AttemptRotationToDeviceOrientation()
+    {
+        Window* w = KeyWindow();
+        if (!w || !w->RootViewController())
+            return;
+        ViewController* vc = w->RootViewController().get();
+        int to = m_DeviceOrientation;
+        int from = m_StatusBarOrientation;
+        if (to < 1 || to > 4 || to == from || !vc->ShouldAutorotate() || !(vc->SupportedInterfaceOrientations() & (1 << to)))
+            return;
+        TransitionCoordinator coordinator;
+        coordinator.targetTransform = OrientationTransform(from).Inverted().Concat(OrientationTransform(to));
+        bool quarter = ((from <= 2) != (to <= 2));
+        Size size = w->Bounds().size;
+        if (quarter)
+            size = Size{size.height, size.width};
+        vc->ViewWillTransitionToSize(size, &coordinator);
+        m_StatusBarOrientation = to;
+        w->SetBoundsSize(size);
+        if (quarter)
+        {
+            std::shared_ptr<Screen> s = w->GetScreen() ? w->GetScreen() : Screen::Main();
+            s->SetBoundsSize(Size{s->Bounds().size.height, s->Bounds().size.width});
+        }
+        w->LayoutIfNeeded();
+        for (auto& c : coordinator.completions)
+            c();
+    }
+
+    void Application::RunScenarioFrame(uint64_t frame)
+    {
+        if (!m_Scenario)
+            return;
+        while (m_Scenario->next < m_Scenario->steps.size() && m_Scenario->steps[m_Scenario->next].frame <= frame)
+        {
+            const PropertyValue& e = m_Scenario->steps[m_Scenario->next++].action;
+            const PropertyValue* d = e.Find("do");
+            if (!d || d->GetKind() != PropertyValue::kString)
+                continue;
+            const std::string& a = d->AsString();
+            auto num = [&](const char* k) { const PropertyValue* p = e.Find(k); return p ? p->AsReal() : 0.0; };
+            int id = static_cast<int>(num("id"));
+            if (a == "becomeActive") BecomeActive();
+            else if (a == "resignActive") ResignActive();
+            else if (a == "enterBackground") EnterBackground();
+            else if (a == "enterForeground") EnterForeground();
+            else if (a == "memoryWarning") MemoryWarning();
+            else if (a == "terminate") Terminate();
+            else if (a == "touchBegan") TouchBegan(id, num("x"), num("y"));
+            else if (a == "touchMoved") TouchMoved(id, num("x"), num("y"));
+            else if (a == "touchEnded") TouchEnded(id, num("x"), num("y"));
+            else if (a == "touchCancelled") TouchCancelled(id);
+            else if (a == "rotate") RotateDevice(static_cast<int>(num("orientation")));
+            else std::fprintf(stderr, "orvan: scenario step '%s' is unknown\n", a.c_str());
+            PumpMainQueue();
+        }
+    }
+
+    void Application::Reset()
+    {
+        if (m_Backend)
+            m_Backend->Shutdown();
+        m_Backend.reset();
+        m_Delegate.reset();
+        m_Touches.clear();
+        m_Scenario.reset();
+        m_Options = ShellOptions();
+        m_State = kAppNotRunning;
+        m_Stopping = false;
+        m_ExitStatus = 0;
+        m_IgnoringInteraction = false;
+        m_IdleTimerDisabled = false;
+        m_StatusBarOrientation = 1;
+        m_DeviceOrientation = 1;
+        m_OrientationNotifications = false;
+        RunLoop::Main().Reset();
+        SetVirtualClock(false);
+    }
+
+    int ApplicationMain(int argc, const char* const* argv, const std::string& delegateClass)
+    {
+        Application& app = Application::Shared();
+        if (!app.Launch(delegateClass, ParseShellOptions(argc, argv)))
+            return 1;
+        if (app.IsStopping())
+            return app.ExitStatus();
+        return app.Run();
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The application object, its delegate and the back ends that drive it.
+//
+// Headless (default): nothing is shown; lifecycle events, touches and display
+// frames are driven by the caller (tests) or by a scenario file, and the clock
+// is virtual. Window (-window or ORVAN_WINDOW=1): an SDL2 window; the mouse is
+// one finger; focus changes are resign and become active; closing terminates.
+#include "Platform/Foundation/Geometry.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pal
+{
+    class Window;
+
+    struct LaunchOptions
+    {
+        std::map<std::string, std::string> localNotification;   // empty: none
+        std::map<std::string, std::string> remoteNotification;
+        std::string url;
+    };
+
+    class ApplicationDelegate
+    {
+    public:
+        virtual ~ApplicationDelegate();
+        virtual bool WillFinishLaunching(const LaunchOptions&) { return true; }
+        virtual bool DidFinishLaunching(const LaunchOptions&) { return true; }
+        virtual void DidBecomeActive() {}
+        virtual void WillResignActive() {}
+        virtual void DidEnterBackground() {}
+        virtual void WillEnterForeground() {}
+        virtual void DidReceiveMemoryWarning() {}
+        virtual void WillTerminate() {}
+        virtual int SupportedInterfaceOrientationsForWindow(Window*) { return 30; }
+    };
+
+    using DelegateFactory = std::function<std::unique_ptr<ApplicationDelegate>()>;
+    // Delegate classes by name, so a subclass can take the base class's place.
+    void RegisterDelegateClass(const std::string& name, DelegateFactory factory);
+    bool IsDelegateClassRegistered(const std::string& name);
+
+    // The shell's own command-line options (the rest go to the engine).
+    struct ShellOptions
+    {
+        std::string bundle;      // -bundle DIR (default: the current folder)
+        int frames = 300;        // -frames N; 0 runs until the program quits (headless)
+        bool window = false;     // -window or ORVAN_WINDOW=1
+        std::string scenario;    // -scenario FILE (headless)
+    };
+    ShellOptions ParseShellOptions(int argc, const char* const* argv);
+
+    enum ApplicationState { kAppNotRunning = 0, kAppInactive, kAppActive, kAppBackground };
+
+    class Backend;
+
+    class Application
+    {
+    public:
+        static Application& Shared();
+
+        // Creates the delegate of the named class, loads the main bundle and the
+        // device profile, starts the back end and delivers the launch. false when
+        // the class is unknown or the back end cannot start.
+        bool Launch(const std::string& delegateClass, const ShellOptions& options, const LaunchOptions& launch = LaunchOptions());
+        // Runs until Stop or the frame limit; the default driver of a real run.
+        // Headless: activates, then fires display frames back to back.
+        int Run();
+        void Stop(int status);
+        bool IsStopping() const { return m_Stopping; }
+        int ExitStatus() const { return m_ExitStatus; }
+
+        ApplicationDelegate* Delegate() const { return m_Delegate.get(); }
+        ApplicationState State() const { return m_State; }
+        const ShellOptions& Options() const { return m_Options; }
+        bool IsHeadless() const;
+
+        // Lifecycle, as the system would deliver it (tests, scenario, window events).
+        void BecomeActive();
+        void ResignActive();
+        void EnterBackground();
+        void EnterForeground();
+        void MemoryWarning();
+        void Terminate();
+
+        // Runs the main queue; runs n display refreshes (each one lays out the
+        // key window, fires due display links and runs queued work).
+        void PumpMainQueue();
+        void AdvanceDisplayFrames(int n);
+
+        // Injected touches: id names the finger; x, y in the key window's points.
+        void TouchBegan(int id, double x, double y);
+        void TouchMoved(int id, double x, double y);
+        void TouchEnded(int id, double x, double y);
+        void TouchCancelled(int id);
+        // Forget a live touch without ending it (the platform losing a touch).
+        void LoseTouch(int id);
+
+        bool IsIgnoringInteractionEvents() const { return m_IgnoringInteraction; }
+        void SetIgnoringInteractionEvents(bool v) { m_IgnoringInteraction = v; }
+        bool IdleTimerDisabled() const { return m_IdleTimerDisabled; }
+        void SetIdleTimerDisabled(bool v) { m_IdleTimerDisabled = v; }
+        int StatusBarOrientation() const { return m_StatusBarOrientation; }
+        void SetStatusBarOrientation(int o) { m_StatusBarOrientation = o; }
+        bool GeneratesDeviceOrientationNotifications() const { return m_OrientationNotifications; }
+        void SetGeneratesDeviceOrientationNotifications(bool v) { m_OrientationNotifications = v; }
+        int DeviceOrientation() const { return m_DeviceOrientation; }
+        // Simulated rotation of the device: the key window's root controller gets
+        // the size transition when it supports the orientation.
+        void RotateDevice(int orientation);
+        void AttemptRotationToDeviceOrientation();
+
+        // Back to a clean state (tests).
+        void Reset();
+
+        Backend* GetBackend() const { return m_Backend.get(); }
+
+    private:
+        Application();
+        ~Application();
+        void DeliverTouch(int id, int phase, double x, double y);
+        void RunScenarioFrame(uint64_t frame);
+
+        std::unique_ptr<ApplicationDelegate> m_Delegate;
+        std::unique_ptr<Backend> m_Backend;
+        ShellOptions m_Options;
+        ApplicationState m_State = kAppNotRunning;
+        bool m_Stopping = false;
+        int m_ExitStatus = 0;
+        bool m_IgnoringInteraction = false;
+        bool m_IdleTimerDisabled = false;
+        int m_StatusBarOrientation = 1;
+        int m_DeviceOrientation = 1;
+        bool m_OrientationNotifications = false;
+        struct Scenario;
+        std::unique_ptr<Scenario> m_Scenario;
+        struct LiveTouch;
+        std::vector<std::unique_ptr<LiveTouch>> m_Touches;
+    };
+
+    // The program's entry: parse the shell options, launch the named delegate
+    // and run. Returns the exit status.
+    int ApplicationMain(int argc, const char* const* argv, const std::string& delegateClass);
+}

@@ -1,0 +1,191 @@
+// The window back end: SDL2 window and OpenGL ES contexts, the mouse as one
+// finger, focus as active state.
+#include "Platform/Foundation/Clock.h"
+#include "Platform/GL/GLBackend.h"
+#include "Platform/Shell/Application.h"
+#include "Platform/Shell/Backend.h"
+#include "Platform/Shell/Screen.h"
+
+#include <SDL2/SDL.h>
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace pal
+{
+    namespace
+    {
+        class WindowBackend : public Backend, public GLContextBackend
+        {
+        public:
+            ~WindowBackend() override { Shutdown(); }
+
+            bool Start(Application&) override
+            {
+                if (m_Window)
+                    return true;
+                if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+                {
+                    std::fprintf(stderr, "orvan: SDL_Init failed: %s\n", SDL_GetError());
+                    return false;
+                }
+                m_SdlUp = true;
+                SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+                SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+                SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+                std::shared_ptr<Screen> s = Screen::Main();
+                m_Scale = s->Scale();
+                int w = static_cast<int>(std::lround(s->Bounds().size.width * m_Scale));
+                int h = static_cast<int>(std::lround(s->Bounds().size.height * m_Scale));
+                // Large profiles are shown at half size; touches are scaled back.
+                m_WindowScale = (w > 1600 || h > 1000) ? 0.5 : 1.0;
+                m_Window = SDL_CreateWindow("Orvan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            static_cast<int>(w * m_WindowScale), static_cast<int>(h * m_WindowScale), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                if (!m_Window)
+                {
+                    std::fprintf(stderr, "orvan: cannot open a window: %s\n", SDL_GetError());
+                    return false;
+                }
+                SetGLContextBackend(this);
+                m_NextRefresh = ClockNow();
+                return true;
+            }
+
+            bool IsHeadless() const override { return false; }
+
+            void Shutdown() override
+            {
+                if (m_Window)
+                {
+                    SetGLContextBackend(nullptr);
+                    SDL_DestroyWindow(m_Window);
+                    m_Window = nullptr;
+                }
+                if (m_SdlUp)
+                {
+                    SDL_Quit();
+                    m_SdlUp = false;
+                }
+            }
+
+            void WaitForRefresh() override
+            {
+                const double period = 1.0 / 60.0;
+                double now = ClockNow();
+                if (m_NextRefresh > now)
+                    SDL_Delay(static_cast<Uint32>((m_NextRefresh - now) * 1000.0));
+                m_NextRefresh += period;
+                if (m_NextRefresh < now)
+                    m_NextRefresh = now + period;   // fell behind: do not try to catch up
+            }
+
+            void PumpEvents(Application& app) override
+            {
+                SDL_Event e;
+                while (SDL_PollEvent(&e))
+                {
+                    double pts = 1.0 / (m_Scale * m_WindowScale);
+                    switch (e.type)
+                    {
+                        case SDL_QUIT:
+                            app.Terminate();
+                            break;
+                        case SDL_APP_LOWMEMORY:
+                            app.MemoryWarning();
+                            break;
+                        case SDL_WINDOWEVENT:
+                            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.ResignActive();
+                            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.BecomeActive();
+                            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) app.EnterBackground();
+                            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) { app.EnterForeground(); app.BecomeActive(); }
+                            else if (e.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
+                            break;
+                        case SDL_MOUSEBUTTONDOWN:
+                            if (e.button.button == SDL_BUTTON_LEFT) { m_Down = true; app.TouchBegan(0, e.button.x * pts, e.button.y * pts); }
+                            break;
+                        case SDL_MOUSEMOTION:
+                            if (m_Down) app.TouchMoved(0, e.motion.x * pts, e.motion.y * pts);
+                            break;
+                        case SDL_MOUSEBUTTONUP:
+                            if (e.button.button == SDL_BUTTON_LEFT && m_Down) { m_Down = false; app.TouchEnded(0, e.button.x * pts, e.button.y * pts); }
+                            break;
+                        default:
+                            break;
+                    }
+                }
+            }
+
+            // --- GL contexts on the window
+            void* CreateContext(int api, void* share, uintptr_t* shareGroup) override
+            {
+                if (!m_Window)
+                    return nullptr;
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, api >= 3 ? 3 : 2);
+                SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0);
+                SDL_GLContext prev = SDL_GL_GetCurrentContext();
+                if (share)
+                    SDL_GL_MakeCurrent(m_Window, share);
+                SDL_GLContext ctx = SDL_GL_CreateContext(m_Window);
+                SDL_GL_MakeCurrent(m_Window, prev);
+                if (ctx && shareGroup && !*shareGroup)
+                    *shareGroup = reinterpret_cast<uintptr_t>(ctx);
+                return ctx;
+            }
+
+            void DestroyContext(void* ctx) override
+            {
+                if (ctx)
+                    SDL_GL_DeleteContext(ctx);
+            }
+
+            bool MakeCurrent(void* ctx) override { return m_Window && SDL_GL_MakeCurrent(m_Window, ctx) == 0; }
+
+            bool Present(uint32_t renderbuffer, int width, int height) override
+            {
+                if (!m_Window || width <= 0 || height <= 0)
+                    return false;
+                int ww = 0, wh = 0;
+                SDL_GL_GetDrawableSize(m_Window, &ww, &wh);
+                GLint oldRead = 0, oldDraw = 0;
+                glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
+                glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &oldDraw);
+                GLuint fb = 0;
+                glGenFramebuffers(1, &fb);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+                glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, width, height, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(oldDraw));
+                glDeleteFramebuffers(1, &fb);
+                SDL_GL_SwapWindow(m_Window);
+                return true;
+            }
+
+        private:
+            SDL_Window* m_Window = nullptr;
+            bool m_SdlUp = false;
+            bool m_Down = false;
+            double m_Scale = 1;
+            double m_WindowScale = 1;
+            double m_NextRefresh = 0;
+        };
+    }
+
+    std::unique_ptr<Backend> CreateWindowBackend()
+    {
+        const char* display = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if ((!display || !*display) && (!wayland || !*wayland))
+            return nullptr;
+        auto b = std::make_unique<WindowBackend>();
+        Application* app = &Application::Shared();
+        if (!b->Start(*app))
+            return nullptr;
+        return b;
+    }
+}

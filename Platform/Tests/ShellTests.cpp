@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Folders.h"
+#include "Platform/Shell/Application.h"
+#include "Platform/Shell/RunLoop.h"
+#include "Platform/Shell/Screen.h"
+#include "Platform/Shell/Touch.h"
+#include "Platform/Shell/View.h"
+#include "Platform/Tests/TempFolder.h"
+
+#include <cmath>
+
+using namespace pal;
+
+TEST(DisplayLink, FiresEveryNthRefreshAndNotWhilePaused)
+{
+    RunLoop loop;
+    SetVirtualClock(true, 0);
+    int fired = 0;
+    DisplayLink link([&] { ++fired; });
+    link.AddToRunLoop(loop);
+    struct Case { int interval; int refreshes; int expected; };
+    for (Case c : {Case{1, 20, 20}, Case{2, 20, 10}, Case{3, 20, 6}, Case{0, 5, 5}})
+    {
+        fired = 0;
+        link.SetFrameInterval(c.interval);
+        for (int i = 0; i < c.refreshes; ++i)
+            loop.DisplayFrame();
+        EXPECT_EQ(fired, c.expected) << "interval " << c.interval;
+    }
+    link.SetFrameInterval(1);
+    link.SetPaused(true);
+    fired = 0;
+    double before = ClockNow();
+    for (int i = 0; i < 6; ++i)
+        loop.DisplayFrame();
+    EXPECT_EQ(fired, 0);
+    EXPECT_NEAR(ClockNow() - before, 6.0 / 60.0, 1e-9);
+    link.Invalidate();
+    SetVirtualClock(false);
+}
+
+TEST(RunLoop, RunsQueuedWorkInOrderAndTimersWhenDue)
+{
+    RunLoop loop;
+    SetVirtualClock(true, 0);
+    std::vector<int> order;
+    loop.PerformAfter(0.05, [&] { order.push_back(3); });
+    loop.Post([&] { order.push_back(1); loop.Post([&] { order.push_back(2); }); });
+    loop.RunPending();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    for (int i = 0; i < 3; ++i)
+        loop.DisplayFrame();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    // Work that keeps queueing itself yields instead of hanging.
+    std::function<void()> again = [&] { loop.Post(again); };
+    loop.Post(again);
+    EXPECT_GT(loop.RunPending(), 0u);
+    SetVirtualClock(false);
+}
+
+namespace
+{
+    std::vector<std::string>* g_Events = nullptr;
+
+    class RecordingDelegate : public ApplicationDelegate
+    {
+    public:
+        bool DidFinishLaunching(const LaunchOptions&) override
+        {
+            g_Events->push_back("launch");
+            window = std::make_shared<Window>(Screen::Main()->Bounds());
+            view = std::make_shared<TouchView>();
+            auto vc = std::make_shared<ViewController>();
+            vc->SetView(view);
+            window->SetRootViewController(vc);
+            window->MakeKeyAndVisible();
+            return true;
+        }
+        void DidBecomeActive() override { g_Events->push_back("active"); }
+        void WillResignActive() override { g_Events->push_back("resign"); }
+        void DidEnterBackground() override { g_Events->push_back("background"); }
+        void WillEnterForeground() override { g_Events->push_back("foreground"); }
+        void WillTerminate() override { g_Events->push_back("terminate"); }
+
+        struct TouchView : View
+        {
+            void TouchesBegan(const TouchSet& t, const Event& e) override { Record("began", t, e); }
+            void TouchesMoved(const TouchSet& t, const Event& e) override { Record("moved", t, e); }
+            void TouchesEnded(const TouchSet& t, const Event& e) override { Record("ended", t, e); }
+            void TouchesCancelled(const TouchSet& t, const Event& e) override { Record("cancelled", t, e); }
+            void Record(const char* what, const TouchSet& t, const Event& e)
+            {
+                Point p = t[0]->LocationInView(this);
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "%s %g,%g all=%zu phase=%d", what, p.x, p.y, e.allTouches.size(), t[0]->phase);
+                g_Events->push_back(buf);
+            }
+        };
+        std::shared_ptr<Window> window;
+        std::shared_ptr<TouchView> view;
+    };
+
+    class ApplicationTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            g_Events = &events;
+            setenv("ORVAN_HOME", home.Path().c_str(), 1);
+            ResetFolderCache();
+            RegisterDelegateClass("RecordingDelegate", [] { return std::make_unique<RecordingDelegate>(); });
+            ShellOptions o;
+            o.bundle = home.Path();
+            ASSERT_TRUE(Application::Shared().Launch("RecordingDelegate", o));
+        }
+        void TearDown() override
+        {
+            Application::Shared().Reset();
+            unsetenv("ORVAN_HOME");
+            ResetFolderCache();
+            g_Events = nullptr;
+        }
+        TempFolder home;
+        std::vector<std::string> events;
+    };
+}
+
+TEST_F(ApplicationTest, LifecycleEventsReachTheDelegateOnceEach)
+{
+    Application& app = Application::Shared();
+    EXPECT_TRUE(app.IsHeadless());
+    app.BecomeActive();
+    app.BecomeActive();
+    app.ResignActive();
+    app.EnterBackground();
+    app.EnterForeground();
+    app.BecomeActive();
+    app.Terminate();
+    EXPECT_EQ(events, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground", "active", "terminate"}));
+    EXPECT_TRUE(app.IsStopping());
+}
+
+TEST_F(ApplicationTest, UnknownDelegateClassFailsTheLaunch)
+{
+    Application::Shared().Reset();
+    EXPECT_FALSE(Application::Shared().Launch("NoSuchDelegate", ShellOptions()));
+}
+
+TEST_F(ApplicationTest, InjectedTouchesReachTheHitViewWithEveryLiveTouch)
+{
+    Application& app = Application::Shared();
+    app.TouchBegan(1, 10, 20);
+    app.TouchBegan(2, 30, 40);
+    app.TouchMoved(1, 15, 25);
+    app.TouchEnded(1, 16, 26);
+    app.TouchMoved(1, 0, 0);          // already ended: nothing
+    app.LoseTouch(2);
+    app.TouchEnded(2, 0, 0);          // lost: nothing
+    EXPECT_EQ(events, (std::vector<std::string>{"launch", "began 10,20 all=1 phase=0", "began 30,40 all=2 phase=0",
+                                               "moved 15,25 all=2 phase=1", "ended 16,26 all=2 phase=3"}));
+}
+
+TEST_F(ApplicationTest, RunStopsAfterTheFrameLimitAndTerminates)
+{
+    Application& app = Application::Shared();
+    int ticks = 0;
+    DisplayLink link([&] { ++ticks; });
+    link.AddToRunLoop(RunLoop::Main());
+    Application::Shared().Reset();
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.frames = 12;
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    link.AddToRunLoop(RunLoop::Main());
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(ticks, 12);
+    EXPECT_EQ(events.back(), "terminate");
+}
+
+TEST_F(ApplicationTest, ScenarioFileDrivesLifecycleAndTouches)
+{
+    Application& app = Application::Shared();
+    app.Reset();
+    WriteText(home / "s.json", R"({"events": [{"frame": 2, "do": "touchBegan", "id": 5, "x": 3, "y": 4},
+        {"frame": 3, "do": "touchEnded", "id": 5, "x": 3, "y": 4}, {"frame": 4, "do": "resignActive"},
+        {"frame": 5, "do": "nonsense"}, {"frame": 6, "do": "terminate"}]})");
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.scenario = home / "s.json";
+    o.frames = 100;
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "began 3,4 all=1 phase=0", "ended 3,4 all=1 phase=3", "resign", "terminate"}));
+}
+
+TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
+{
+    struct Rotating : ViewController
+    {
+        int mask = 30;
+        Size lastSize;
+        AffineTransform lastTransform;
+        int SupportedInterfaceOrientations() const override { return mask; }
+        void ViewWillTransitionToSize(Size s, TransitionCoordinator* c) override { lastSize = s; lastTransform = c->targetTransform; }
+    };
+    auto vc = std::make_shared<Rotating>();
+    vc->SetView(std::make_shared<View>());
+    Window* w = KeyWindow();
+    ASSERT_NE(w, nullptr);
+    w->SetRootViewController(vc);
+    Size before = w->Bounds().size;
+    Application::Shared().RotateDevice(3);
+    EXPECT_EQ(Application::Shared().StatusBarOrientation(), 3);
+    EXPECT_EQ(vc->lastSize.width, before.height);
+    EXPECT_NEAR(std::atan2(vc->lastTransform.b, vc->lastTransform.a) * 57.29577951308232, 90, 1e-9);
+    vc->mask = 2;
+    Application::Shared().RotateDevice(4);
+    EXPECT_EQ(Application::Shared().StatusBarOrientation(), 3);
+}
+
+TEST(ShellOptions, ParsesTheShellsOwnOptionsAndLeavesTheRest)
+{
+    const char* argv[] = {"orvan-player", "-bundle", "/b", "-frames", "12", "-batchmode", "-window", "-frames", "x"};
+    ShellOptions o = ParseShellOptions(9, argv);
+    EXPECT_EQ(o.bundle, "/b");
+    EXPECT_EQ(o.frames, 12);
+    EXPECT_TRUE(o.window);
+}
+
+TEST(ViewTree, HitTestFindsTheFrontmostDeepestVisibleView)
+{
+    auto root = std::make_shared<View>(Rect{{0, 0}, {100, 100}});
+    auto a = std::make_shared<View>(Rect{{10, 10}, {50, 50}});
+    auto b = std::make_shared<View>(Rect{{20, 20}, {50, 50}});
+    auto inner = std::make_shared<View>(Rect{{5, 5}, {10, 10}});
+    root->AddSubview(a);
+    root->AddSubview(b);
+    a->AddSubview(inner);
+    EXPECT_EQ(root->HitTest({25, 25}), b.get());
+    root->BringSubviewToFront(a.get());
+    EXPECT_EQ(root->HitTest({16, 16}), inner.get());
+    a->hidden = true;
+    EXPECT_EQ(root->HitTest({25, 25}), b.get());
+    EXPECT_EQ(inner->ConvertToWindow({1, 1}).x, 16);
+    b->RemoveFromSuperview();
+    EXPECT_EQ(root->Subviews().size(), 1u);
+}
