@@ -119,7 +119,7 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
     }
     reader->SetMountPrefix(mountPrefix ? mountPrefix : "");
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        MutexLock lock(m_Mutex);
         if (!m_Mounted.emplace(archivePath, reader).second)
         {
             reader->CloseArchiveFile();
@@ -134,14 +134,14 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
 
 bool ArchiveFileSystem::AddArchive(ArchiveStorageReader* reader)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     Publish(reader);
     return true;
 }
 
 bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = std::find(m_Readers.begin(), m_Readers.end(), reader);
     if (it == m_Readers.end())
         return true;
@@ -153,7 +153,7 @@ bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 
 bool ArchiveFileSystem::HasArchives()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return !m_Readers.empty();
 }
 
@@ -163,7 +163,7 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
         return false;
     ArchiveReadFile* file;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        MutexLock lock(m_Mutex);
         const NodeRef* ref = FindNode(entry.path);
         if (!ref)
             return false;
@@ -219,7 +219,7 @@ uint64_t ArchiveFileSystem::GetFileLength(FileEntry& e)
 {
     if (ArchiveReadFile* f = FileOf(e))
         return f->GetFileLength();
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     const NodeRef* ref = FindNode(e.path);
     return ref ? ref->node->size : 0;
 }
@@ -242,20 +242,20 @@ bool ArchiveFileSystem::IsAbsolutePath(const char* path)
 bool ArchiveFileSystem::GetParentDirectory(const char* path, std::string& parent)
 {
     parent = DeleteLastPathNameComponent(path);
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return FindNode(parent.c_str()) != nullptr;
 }
 
 bool ArchiveFileSystem::IsDirectory(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     const NodeRef* ref = FindNode(e.path);
     return ref && (ref->node->flags & kArchiveNodeDirectory);
 }
 
 bool ArchiveFileSystem::Exists(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return FindNode(e.path) != nullptr;
 }
 
@@ -265,7 +265,7 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, boo
     std::string rel = RelativePath(entry.path, &absolute);
     if (!rel.empty() && rel.back() == '/')
         rel.pop_back();
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     std::map<std::string, NodeRef>::iterator it;
     size_t prefixLength;
     if (rel.empty())

@@ -2,6 +2,8 @@
 // Makes the nodes of archives look like read-only files under one root path.
 #include <map>
 #include <mutex>
+
+#include "Runtime/Core/Threads/Mutex.h"
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -98,5 +100,5 @@ private:
     std::vector<ArchiveStorageReader*> m_Readers;
     std::unordered_map<std::string, ArchiveStorageReader*> m_Mounted;
     std::map<std::string, NodeRef> m_NodeMap;
-    std::recursive_mutex m_Mutex;
+    Mutex m_Mutex;
 };

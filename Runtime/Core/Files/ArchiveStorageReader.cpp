@@ -208,7 +208,7 @@ struct ArchiveStorageReader::CachedBlock
     }
 };
 
-ArchiveStorageReader::ArchiveStorageReader() = default;
+ArchiveStorageReader::ArchiveStorageReader() : ThreadSharedObject(kMemFile) {}
 
 ArchiveStorageReader::~ArchiveStorageReader()
 {
@@ -228,7 +228,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t type)
 {
     if (type >= 5)
         return nullptr;
-    std::lock_guard<std::mutex> lock(m_DecompressorMutex);
+    MutexLock lock(m_DecompressorMutex);
     if (!m_Decompressors[type])
         m_Decompressors[type] = CreateDecompressor(type, kMemFile);
     return m_Decompressors[type];
@@ -236,7 +236,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t type)
 
 bool ArchiveStorageReader::OpenArchiveFile()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_FileMutex);
+    MutexLock lock(m_FileMutex);
     if (m_OpenCount++ > 0)
         return true;
     if (!m_Accessor.Open(m_Entry, kFileOpenRead))
@@ -251,7 +251,7 @@ bool ArchiveStorageReader::OpenArchiveFile()
 
 void ArchiveStorageReader::CloseArchiveFile()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_FileMutex);
+    MutexLock lock(m_FileMutex);
     if (m_OpenCount <= 0)
         return;
     if (--m_OpenCount == 0)
@@ -263,7 +263,7 @@ void ArchiveStorageReader::CloseArchiveFile()
 
 void ArchiveStorageReader::FreeCache()
 {
-    std::lock_guard<std::mutex> lock(m_CacheMutex);
+    MutexLock lock(m_CacheMutex);
     for (CachedBlock* slot : m_Cache)
     {
         EndStream(slot);
@@ -642,7 +642,7 @@ bool ArchiveStorageReader::HasStreamedCompressedBlocks() const
 
 bool ArchiveStorageReader::RawRead(uint64_t position, uint64_t count, void* destination, uint64_t* bytesRead)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_FileMutex);
+    MutexLock lock(m_FileMutex);
     uint8_t* dst = static_cast<uint8_t*>(destination);
     uint64_t total = 0;
     if (m_LzmaSkip && position < 5)
@@ -710,7 +710,7 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, ui
 
 void ArchiveStorageReader::FeedDirectory(uint64_t offset, const void* data, uint64_t size)
 {
-    std::lock_guard<std::mutex> lock(m_DirectoryMutex);
+    MutexLock lock(m_DirectoryMutex);
     if (IsDirectoryComplete())
         return;
     if (offset == 0 && !m_DirectoryAccumulation)
@@ -801,18 +801,19 @@ int64_t ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t positi
 ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t blockIndex, uint64_t position)
 {
     bool streamed = (m_Blocks[blockIndex].flags & kStorageBlockStreamed) != 0;
-    std::unique_lock<std::mutex> lock(m_CacheMutex);
+    MutexLock lock(m_CacheMutex);
     for (CachedBlock* slot : m_Cache)
     {
         if (slot->blockIndex != int32_t(blockIndex))
             continue;
         if (!streamed)
         {
+            // Another thread may still be decoding it: wait for its busy flag.
             slot->useCount.fetch_add(1);
-            lock.unlock();
+            m_CacheMutex.Unlock();
             while (slot->busy.load(std::memory_order_acquire) != 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            lock.lock();
+            m_CacheMutex.Lock();
             if (slot->blockIndex == -1)
             {
                 slot->useCount.fetch_sub(1);
@@ -839,7 +840,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     bool streamed = (m_Blocks[blockIndex].flags & kStorageBlockStreamed) != 0;
     CachedBlock* chosen = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_CacheMutex);
+        MutexLock lock(m_CacheMutex);
         std::vector<CachedBlock*> taken;
         for (CachedBlock* slot : m_Cache)
         {
@@ -870,7 +871,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     }
     if (streamed && result >= 0)
         return chosen;
-    std::lock_guard<std::mutex> lock(m_CacheMutex);
+    MutexLock lock(m_CacheMutex);
     chosen->blockIndex = -1;
     chosen->useCount.fetch_sub(1);
     chosen->ClearBusy();

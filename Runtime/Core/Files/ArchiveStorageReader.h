@@ -3,12 +3,14 @@
 // of decoded blocks. Shared by reference between the threads that load from it.
 #include <atomic>
 #include <mutex>
+
+#include "Runtime/Core/Threads/Mutex.h"
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Files/ArchiveStorageFormat.h"
 #include "Runtime/Core/Files/FileEntry.h"
-#include "Runtime/Core/Files/ThreadSharedObject.h"
+#include "Runtime/Core/Utilities/ThreadSharedObject.h"
 
 class MemoryFileData;
 
@@ -44,7 +46,7 @@ public:
     void SetMountPrefix(const std::string& prefix) { m_MountPrefix = prefix; }
     const char* GetPath() const { return m_Entry.path; }
 
-    void Release() { ThreadSharedObject::Release(kMemFile); }
+    void Retain() const { AddRef(); }
 
 private:
     struct CachedBlock;
@@ -79,22 +81,22 @@ private:
     uint32_t m_LargestCompressedBlock = 0x20000;
     std::atomic<bool> m_DirectoryComplete{false};
     MemoryFileData* m_DirectoryAccumulation = nullptr;
-    std::mutex m_DirectoryMutex;
+    Mutex m_DirectoryMutex;
 
     FileEntry m_Entry;
     FileAccessor m_Accessor;
     uint64_t m_DataStart = 0;
     uint64_t m_FilePosition = 0;
     int m_OpenCount = 0;
-    std::recursive_mutex m_FileMutex;
+    Mutex m_FileMutex;
     bool m_LzmaSkip = false;
     std::string m_MountPrefix;
 
     std::vector<CachedBlock*> m_Cache;
-    std::mutex m_CacheMutex;
+    Mutex m_CacheMutex;
     int m_UseStamp = 0;
     IDecompressor* m_Decompressors[5] = {};
-    std::mutex m_DecompressorMutex;
+    Mutex m_DecompressorMutex;
 };
 
 // Reads one zero-terminated string (at most 16 characters) at the accessor's

@@ -570,14 +570,14 @@ bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32
 
 void LocalFileSystemiPhone::SetBundlePath(const char* path)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     m_BundlePath = path ? path : "";
 }
 
 std::string LocalFileSystemiPhone::GetApplicationContentsPath()
 {
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        MutexLock lock(m_Mutex);
         if (!m_BundlePath.empty())
             return m_BundlePath;
     }

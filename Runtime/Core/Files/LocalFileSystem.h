@@ -1,6 +1,8 @@
 #pragma once
 // The device's local file system over POSIX files and folders.
 #include <mutex>
+
+#include "Runtime/Core/Threads/Mutex.h"
 #include <string>
 
 #include "Runtime/Core/Files/FileSystemHandler.h"
@@ -79,7 +81,7 @@ public:
 
 private:
     std::string m_BundlePath;
-    std::mutex m_Mutex;
+    Mutex m_Mutex;
 };
 
 // Marks a file as kept out of device backups (or clears the mark).

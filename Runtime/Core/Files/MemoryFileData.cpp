@@ -8,12 +8,6 @@ namespace
 // A block table beyond this many entries is refused rather than allocated.
 const uint64_t kMaxBlockTableEntries = 1ull << 24;
 
-void DrainSemaphore(std::counting_semaphore<>& s)
-{
-    while (s.try_acquire())
-    {
-    }
-}
 } // namespace
 
 // ------------------------------------------------------------ multi-block
@@ -33,7 +27,7 @@ MultiBlocksMemoryFileData::~MultiBlocksMemoryFileData()
 
 size_t MultiBlocksMemoryFileData::GetBlockTableSize()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Blocks.size();
 }
 
@@ -52,7 +46,7 @@ bool MultiBlocksMemoryFileData::ResizeTable(uint64_t entries)
 
 uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void* destination)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     if (position >= m_Size)
         return 0;
     if (count > m_Size - position)
@@ -78,7 +72,7 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void
 
 uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, const void* source)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     if (count == 0)
         return 0;
     if (position + count < position)
@@ -112,7 +106,7 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, con
 
 void MultiBlocksMemoryFileData::SetSize(uint64_t size)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     uint64_t entries = size / m_BlockSize + (size % m_BlockSize ? 1 : 0);
     if (!ResizeTable(entries))
         return;
@@ -127,13 +121,13 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size)
 
 uint64_t MultiBlocksMemoryFileData::GetSize()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Size;
 }
 
 bool MultiBlocksMemoryFileData::LockBuffer(void*& buffer)
 {
-    m_Mutex.lock();
+    m_Mutex.Lock();
     buffer = nullptr;
     if (m_Size == 0)
         return true;
@@ -159,7 +153,7 @@ void MultiBlocksMemoryFileData::UnlockBuffer(void* buffer)
 {
     if (buffer && (m_Blocks.empty() || buffer != m_Blocks[0]))
         FreeMemory(buffer, m_Label);
-    m_Mutex.unlock();
+    m_Mutex.Unlock();
 }
 
 // ----------------------------------------------------------- single block
@@ -203,7 +197,7 @@ bool SingleBlockMemoryFileData::Grow(uint64_t capacity)
 
 uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void* destination)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     if (position >= m_Size)
         return 0;
     if (count > m_Size - position)
@@ -214,7 +208,7 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void
 
 uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, const void* source)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     if (count == 0 || position + count < position)
         return 0;
     if (!m_Owned)
@@ -236,7 +230,7 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, con
 
 void SingleBlockMemoryFileData::SetSize(uint64_t size)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     if (size > m_Capacity)
     {
         if (!m_Owned || !Grow(size))
@@ -249,20 +243,20 @@ void SingleBlockMemoryFileData::SetSize(uint64_t size)
 
 uint64_t SingleBlockMemoryFileData::GetSize()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Size;
 }
 
 bool SingleBlockMemoryFileData::LockBuffer(void*& buffer)
 {
-    m_Mutex.lock();
+    m_Mutex.Lock();
     buffer = m_Size ? m_Data : nullptr;
     return true;
 }
 
 void SingleBlockMemoryFileData::UnlockBuffer(void*)
 {
-    m_Mutex.unlock();
+    m_Mutex.Unlock();
 }
 
 // ------------------------------------------------------------ ring buffer
@@ -277,8 +271,8 @@ RingBufferMemoryFileData::~RingBufferMemoryFileData()
 {
     m_WriterNeverWaits = m_WriterNeverWaitsPermanent = true;
     m_ReaderNeverWaits = m_ReaderNeverWaitsPermanent = true;
-    m_BlockFreed.release();
-    m_DataQueued.release();
+    m_BlockFreed.Signal();
+    m_DataQueued.Signal();
     if (m_CurrentBlock)
         FreeMemory(m_CurrentBlock, m_Label);
     for (uint8_t* b : m_Queue)
@@ -295,7 +289,7 @@ bool RingBufferMemoryFileData::LockBuffer(void*& buffer)
 
 void RingBufferMemoryFileData::SetMaxBlocks(uint32_t count)
 {
-    std::lock_guard<std::mutex> lock(m_PoolMutex);
+    MutexLock lock(m_PoolMutex);
     m_MaxBlocks = count;
 }
 
@@ -304,23 +298,27 @@ uint8_t* RingBufferMemoryFileData::AcquireBlock()
     for (;;)
     {
         {
-            std::unique_lock<std::mutex> lock(m_PoolMutex);
-            if (!m_Pool.empty())
+            bool allocate = false;
             {
-                uint8_t* b = m_Pool.back();
-                m_Pool.pop_back();
-                return b;
+                MutexLock lock(m_PoolMutex);
+                if (!m_Pool.empty())
+                {
+                    uint8_t* b = m_Pool.back();
+                    m_Pool.pop_back();
+                    return b;
+                }
+                if (m_GrowWithoutLimit || m_AllocatedBlocks < m_MaxBlocks)
+                {
+                    ++m_AllocatedBlocks;
+                    allocate = true;
+                }
             }
-            if (m_GrowWithoutLimit || m_AllocatedBlocks < m_MaxBlocks)
-            {
-                ++m_AllocatedBlocks;
-                lock.unlock();
+            if (allocate)
                 return static_cast<uint8_t*>(AllocateMemory(size_t(kBlockSize), 16, m_Label, 0, "", __LINE__));
-            }
         }
         if (m_WriterNeverWaits)
             return nullptr;
-        m_BlockFreed.acquire();
+        m_BlockFreed.WaitForSignal();
     }
 }
 
@@ -346,13 +344,13 @@ uint64_t RingBufferMemoryFileData::Write(uint64_t, uint64_t count, const void* s
         if (m_CurrentFill == kBlockSize)
         {
             {
-                std::lock_guard<std::mutex> lock(m_QueueMutex);
+                MutexLock lock(m_QueueMutex);
                 m_Queue.push_back(m_CurrentBlock);
                 m_QueuedBytes += kBlockSize;
             }
             m_CurrentBlock = nullptr;
             if (!m_ReaderNeverWaits)
-                m_DataQueued.release();
+                m_DataQueued.Signal();
         }
     }
     return done;
@@ -363,7 +361,7 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t count, void*
     uint8_t* dst = static_cast<uint8_t*>(destination);
     uint64_t done = 0;
     {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        MutexLock lock(m_QueueMutex);
         if (position < m_ReadBase || count == 0)
             return 0;
     }
@@ -374,7 +372,7 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t count, void*
         uint64_t available = 0, offset = 0;
         bool ended;
         {
-            std::lock_guard<std::mutex> lock(m_QueueMutex);
+            MutexLock lock(m_QueueMutex);
             if (p < m_ReadBase)
                 return done;
             uint64_t rel = p - m_ReadBase;
@@ -392,7 +390,7 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t count, void*
             // At the end of a finished stream there is nothing to wait for.
             if (m_ReaderNeverWaits || ended)
                 return done;
-            m_DataQueued.acquire();
+            m_DataQueued.WaitForSignal();
             continue;
         }
         std::memcpy(dst + done, block + offset, size_t(available));
@@ -403,7 +401,7 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t count, void*
 
 uint64_t RingBufferMemoryFileData::GetSize()
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    MutexLock lock(m_QueueMutex);
     return m_ReadBase + m_QueuedBytes;
 }
 
@@ -411,7 +409,7 @@ void RingBufferMemoryFileData::ReleaseConsumed(uint64_t position)
 {
     std::vector<uint8_t*> freed;
     {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        MutexLock lock(m_QueueMutex);
         if (position < m_ReadBase + kBlockSize)
             return;
         size_t n = 0;
@@ -427,29 +425,29 @@ void RingBufferMemoryFileData::ReleaseConsumed(uint64_t position)
     if (freed.empty())
         return;
     {
-        std::lock_guard<std::mutex> lock(m_PoolMutex);
+        MutexLock lock(m_PoolMutex);
         m_Pool.insert(m_Pool.end(), freed.begin(), freed.end());
     }
     if (!m_WriterNeverWaits)
-        m_BlockFreed.release();
+        m_BlockFreed.Signal();
 }
 
 void RingBufferMemoryFileData::EndWrite()
 {
     if (m_CurrentBlock)
     {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        MutexLock lock(m_QueueMutex);
         m_Queue.push_back(m_CurrentBlock);
         m_QueuedBytes += m_CurrentFill;
         m_CurrentBlock = nullptr;
         m_CurrentFill = 0;
     }
     {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        MutexLock lock(m_QueueMutex);
         m_WriteEnded = true;
     }
     if (!m_ReaderNeverWaits)
-        m_DataQueued.release();
+        m_DataQueued.Signal();
 }
 
 void RingBufferMemoryFileData::SetBlocking(bool blocking)
@@ -457,15 +455,15 @@ void RingBufferMemoryFileData::SetBlocking(bool blocking)
     if (!blocking)
     {
         m_WriterNeverWaits = true;
-        m_BlockFreed.release();
+        m_BlockFreed.Signal();
         m_ReaderNeverWaits = true;
-        m_DataQueued.release();
+        m_DataQueued.Signal();
         return;
     }
-    DrainSemaphore(m_BlockFreed);
+    m_BlockFreed.Reset();
     if (!m_WriterNeverWaitsPermanent)
         m_WriterNeverWaits = false;
-    DrainSemaphore(m_DataQueued);
+    m_DataQueued.Reset();
     if (!m_ReaderNeverWaitsPermanent)
         m_ReaderNeverWaits = false;
 }

@@ -3,15 +3,17 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <semaphore>
+
+#include "Runtime/Core/Threads/Mutex.h"
 #include <vector>
 
-#include "Runtime/Core/Files/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Utilities/ThreadSharedObject.h"
 
 class MemoryFileData : public ThreadSharedObject
 {
 public:
-    explicit MemoryFileData(MemoryLabel label) : m_Label(label) {}
+    explicit MemoryFileData(MemoryLabel label) : ThreadSharedObject(label), m_Label(label) {}
     virtual bool LockBuffer(void*& buffer) = 0;
     virtual void UnlockBuffer(void* buffer) = 0;
     virtual uint64_t Read(uint64_t position, uint64_t count, void* destination) = 0;
@@ -20,7 +22,7 @@ public:
     virtual uint64_t GetSize() = 0;
 
     MemoryLabel GetLabel() const { return m_Label; }
-    void Release() { ThreadSharedObject::Release(m_Label); }
+    void Retain() const { AddRef(); }
 
 protected:
     MemoryLabel m_Label;
@@ -46,7 +48,7 @@ private:
     uint64_t m_BlockSize;
     std::vector<uint8_t*> m_Blocks;
     uint64_t m_Size = 0;
-    std::recursive_mutex m_Mutex;
+    Mutex m_Mutex;
 };
 
 // One contiguous buffer, possibly the caller's.
@@ -68,7 +70,7 @@ private:
     uint64_t m_Size = 0;
     uint64_t m_Capacity = 0;
     bool m_Owned = true;
-    std::recursive_mutex m_Mutex;
+    Mutex m_Mutex;
 };
 
 // A stream from one writer thread to one reader thread in recycled blocks.
@@ -104,14 +106,14 @@ private:
     uint64_t m_ReadBase = 0;
     uint64_t m_QueuedBytes = 0;
     std::vector<uint8_t*> m_Queue;
-    std::mutex m_QueueMutex;
+    Mutex m_QueueMutex;
     std::vector<uint8_t*> m_Pool;
-    std::mutex m_PoolMutex;
+    Mutex m_PoolMutex;
     std::atomic<bool> m_WriteEnded{false};
     std::atomic<bool> m_WriterNeverWaits{false};
     std::atomic<bool> m_WriterNeverWaitsPermanent{false};
     std::atomic<bool> m_ReaderNeverWaits{false};
     std::atomic<bool> m_ReaderNeverWaitsPermanent{false};
-    std::counting_semaphore<> m_BlockFreed{0};
-    std::counting_semaphore<> m_DataQueued{0};
+    Semaphore m_BlockFreed;
+    Semaphore m_DataQueued;
 };

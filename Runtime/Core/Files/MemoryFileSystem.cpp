@@ -50,7 +50,7 @@ bool MemoryFileSystem::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
     MemoryFile* file = nullptr;
     std::string key = KeyOf(entry.path);
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        MutexLock lock(m_Mutex);
         if (mode == kFileOpenRead)
         {
             auto it = m_Nodes.find(key);
@@ -136,7 +136,7 @@ uint64_t MemoryFileSystem::GetFileLength(FileEntry& e)
 {
     if (MemoryFile* f = FileOf(e))
         return f->GetFileLength();
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(KeyOf(e.path));
     if (it == m_Nodes.end() || !it->second.data)
         return 0;
@@ -151,7 +151,7 @@ bool MemoryFileSystem::Close(FileEntry& e)
     ORVAN_DELETE(f, kMemFile);
     e.lastError = kFileOk;
     e.file = nullptr;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(KeyOf(e.path));
     if (it != m_Nodes.end() && (!it->second.data || it->second.data->GetRefCount() == 1))
         it->second.state = kClosed;
@@ -176,7 +176,7 @@ bool MemoryFileSystem::IsAbsolutePath(const char* path)
 bool MemoryFileSystem::GetParentDirectory(const char* path, std::string& parent)
 {
     parent = DeleteLastPathNameComponent(path);
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Nodes.count(KeyOf(parent.c_str())) != 0;
 }
 
@@ -187,28 +187,28 @@ const char* MemoryFileSystem::GetFileName(const char* path)
 
 bool MemoryFileSystem::IsDirectory(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(KeyOf(e.path));
     return it != m_Nodes.end() && !it->second.data;
 }
 
 DateTime MemoryFileSystem::GetLastModified(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(KeyOf(e.path));
     return it == m_Nodes.end() ? DateTime() : it->second.modified;
 }
 
 bool MemoryFileSystem::IsLocked(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(KeyOf(e.path));
     return it != m_Nodes.end() && it->second.data && it->second.state == kOpenForWriting;
 }
 
 bool MemoryFileSystem::CreateAsFile(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     std::string key = KeyOf(e.path);
     if (m_Nodes.count(key))
         return false;
@@ -220,7 +220,7 @@ bool MemoryFileSystem::CreateAsFile(FileEntry& e)
 
 bool MemoryFileSystem::CreateAsDirectory(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     std::string key = KeyOf(e.path);
     if (m_Nodes.count(key))
         return false;
@@ -233,7 +233,7 @@ bool MemoryFileSystem::Delete(FileEntry& e, bool recursive)
     std::string key = KeyOf(e.path);
     if (key.empty())
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(key);
     if (it == m_Nodes.end())
         return false;
@@ -275,7 +275,7 @@ bool MemoryFileSystem::Move(FileEntry& from, FileEntry& to)
     if (fromKey.empty())
         return false;
     std::string toKey = KeyOf(to.path);
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto src = m_Nodes.find(fromKey);
     if (src == m_Nodes.end() || !src->second.data)
         return false;
@@ -300,7 +300,7 @@ bool MemoryFileSystem::Enumerate(FileEntry& e, FileEntryInfoList& list, bool rec
     std::string key = KeyOf(e.path);
     if (!key.empty() && key.back() == '/')
         key.pop_back();
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     auto it = m_Nodes.find(key);
     if (it == m_Nodes.end())
         return false;
@@ -326,12 +326,12 @@ bool MemoryFileSystem::Enumerate(FileEntry& e, FileEntryInfoList& list, bool rec
 
 bool MemoryFileSystem::Exists(FileEntry& e)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Nodes.count(KeyOf(e.path)) != 0;
 }
 
 bool MemoryFileSystem::HasOnlyRootNode()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Nodes.size() == 1;
 }

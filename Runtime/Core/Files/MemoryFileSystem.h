@@ -2,6 +2,8 @@
 // A tree of memory files and directories under one root prefix ("mem:/").
 #include <map>
 #include <mutex>
+
+#include "Runtime/Core/Threads/Mutex.h"
 #include <string>
 
 #include "Runtime/Core/Files/FileSystemHandler.h"
@@ -68,5 +70,5 @@ private:
 
     std::string m_Root;
     NodeMap m_Nodes;
-    std::recursive_mutex m_Mutex;
+    Mutex m_Mutex;
 };

@@ -18,7 +18,7 @@ void ReadWriteLock::ReadLock()
         if (m_State.compare_exchange_weak(s, n, std::memory_order_acquire, std::memory_order_relaxed))
         {
             if (wait)
-                m_ReaderSemaphore.acquire();
+                m_ReaderSemaphore.WaitForSignal();
             return;
         }
     }
@@ -28,7 +28,7 @@ void ReadWriteLock::ReadUnlock()
 {
     uint64_t s = m_State.fetch_sub(1, std::memory_order_release);
     if (Active(s) == 1 && Writers(s) != 0)
-        m_WriterSemaphore.release();
+        m_WriterSemaphore.Signal();
 }
 
 void ReadWriteLock::WriteLock()
@@ -36,7 +36,7 @@ void ReadWriteLock::WriteLock()
     uint64_t s = m_State.fetch_add(1ull << kWriterShift, std::memory_order_acquire);
     if (Active(s) == 0 && Writers(s) == 0)
         return;
-    m_WriterSemaphore.acquire();
+    m_WriterSemaphore.WaitForSignal();
 }
 
 void ReadWriteLock::WriteUnlock()
@@ -51,7 +51,8 @@ void ReadWriteLock::WriteUnlock()
         n += released;
     } while (!m_State.compare_exchange_weak(s, n, std::memory_order_release, std::memory_order_relaxed));
     if (released > 0)
-        m_ReaderSemaphore.release(std::ptrdiff_t(released));
+        for (uint64_t i = 0; i < released; ++i)
+            m_ReaderSemaphore.Signal();
     else if (Writers(s) > 1)
-        m_WriterSemaphore.release();
+        m_WriterSemaphore.Signal();
 }

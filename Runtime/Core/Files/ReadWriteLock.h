@@ -3,7 +3,8 @@
 // active or waiting. One 64-bit state word holds three 21-bit counts.
 #include <atomic>
 #include <cstdint>
-#include <semaphore>
+
+#include "Runtime/Core/Threads/Semaphore.h"
 
 class ReadWriteLock
 {
@@ -21,8 +22,8 @@ public:
 
 private:
     std::atomic<uint64_t> m_State{0};
-    std::counting_semaphore<> m_ReaderSemaphore{0};
-    std::counting_semaphore<> m_WriterSemaphore{0};
+    Semaphore m_ReaderSemaphore;
+    Semaphore m_WriterSemaphore;
 };
 
 class ReadLockScope

@@ -310,8 +310,8 @@ TEST_F(CopyMove, MovesBetweenHandlersByCopyAndDelete)
 
 TEST_F(CopyMove, BackupMoveRestoresTheDestinationWhenTheMoveFails)
 {
-    // The destination sits on the memory handler; the source is a local
-    // folder with a file that cannot be read, so the copy fails part-way.
+    // The destination sits on the memory handler and the source cannot be
+    // read, so the move by copy fails after the backup was made.
     GetFileSystem().GetMemoryFileSystem();
     FileAccessor w;
     ASSERT_TRUE(w.OpenPath("mem:/dest/keep", kFileOpenWrite));
@@ -320,10 +320,8 @@ TEST_F(CopyMove, BackupMoveRestoresTheDestinationWhenTheMoveFails)
     FileEntry destDir("mem:/dest");
     destDir.CreateAsDirectory();
 
-    WriteFile(Path("srcfile"), "new");
-    chmod(Path("srcfile").c_str(), 0);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads everything";
+    // A dangling link cannot be opened for reading, even by root.
+    ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("srcfile").c_str()), 0);
     // Same handler for dest and backup, so the backup can be made and restored.
     EXPECT_FALSE(MoveFileOrDirectory(Path("srcfile").c_str(), "mem:/dest/keep", kMoveBackupDestination));
     FileAccessor r;
