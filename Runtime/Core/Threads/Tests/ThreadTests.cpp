@@ -10,8 +10,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
-
-using ::testing::HasSubstr;
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -115,16 +114,15 @@ TEST(Thread, JoiningItselfLogsBothMessagesAndClearsHandle)
 {
     Thread thread;
     thread.SetName("SelfJoiner");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    LogCapture log;
     thread.Run(&JoinSelf, &thread);
     // The self-join cleared the handle, so wait for the body through the running flag.
     while (thread.IsRunning())
         Thread::Sleep(0.001);
-    std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-    EXPECT_THAT(out, HasSubstr("***Thread 'SelfJoiner' tried to join itself!***"));
-    EXPECT_THAT(out, HasSubstr("Error joining threads: 35"));
+    EXPECT_TRUE(log.ExpectRecords({{"***Thread 'SelfJoiner' tried to join itself!***", kLogTypeError},
+                                   {"Error joining threads: 35", kLogTypeError}}));
     thread.WaitForExit(false);   // handle already cleared: no second join
+    EXPECT_EQ(log.Count(), 2u);
 }
 
 TEST(Thread, WaitForExitOnThreadNeverStartedReturns)
