@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "Platform/Helpers/DeviceInfo.h"
 #include "Runtime/Core/Files/FilesInternal.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -548,17 +549,6 @@ std::string LocalFileSystemPosix::GetUserConfigPath()
 
 // ------------------------------------------------------------------ phone
 
-bool SetFileNoBackupAttribute(const char* path, bool exclude)
-{
-    static const char kName[] = "user.com.apple.MobileBackup";
-    if (exclude)
-    {
-        const unsigned char one = 1;
-        return setxattr(path, kName, &one, 1, 0) == 0;
-    }
-    return removexattr(path, kName) == 0 || errno == ENODATA;
-}
-
 bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t value)
 {
     LocalFileSystemPosix::SetFileFlags(entry, mask, value);
@@ -568,20 +558,9 @@ bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32
     return true;
 }
 
-void LocalFileSystemiPhone::SetBundlePath(const char* path)
-{
-    MutexLock lock(m_Mutex);
-    m_BundlePath = path ? path : "";
-}
-
 std::string LocalFileSystemiPhone::GetApplicationContentsPath()
 {
-    {
-        MutexLock lock(m_Mutex);
-        if (!m_BundlePath.empty())
-            return m_BundlePath;
-    }
-    return LocalFileSystemPosix::GetApplicationContentsPath();
+    return BundlePath();
 }
 
 std::string LocalFileSystemiPhone::GetApplicationPath()
@@ -591,9 +570,5 @@ std::string LocalFileSystemiPhone::GetApplicationPath()
 
 std::string LocalFileSystemiPhone::GetCachesPath()
 {
-    if (const char* home = std::getenv("ORVAN_HOME"); home && *home)
-        return JoinPath(home, "Library/Caches");
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-        return xdg;
-    return LocalFileSystemPosix::GetCachesPath();
+    return CachesPath();
 }

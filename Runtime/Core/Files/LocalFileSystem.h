@@ -75,14 +75,4 @@ public:
     std::string GetApplicationContentsPath() override;
     std::string GetApplicationPath() override;
     std::string GetCachesPath() override;
-
-    // The app bundle folder; the shell sets it from its -bundle option.
-    void SetBundlePath(const char* path);
-
-private:
-    std::string m_BundlePath;
-    Mutex m_Mutex;
 };
-
-// Marks a file as kept out of device backups (or clears the mark).
-bool SetFileNoBackupAttribute(const char* path, bool exclude);

@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Core/Files/HandlerChain.h"
+#include "Platform/Helpers/DeviceInfo.h"
 #include "Runtime/Core/Files/LocalFileSystem.h"
 #include "Runtime/Core/Files/MemoryFileSystem.h"
 #include "Runtime/Core/Files/Tests/FilesTestUtil.h"
