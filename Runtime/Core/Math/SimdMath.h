@@ -23,6 +23,17 @@ inline float4 madd(float4 a, float4 b, float4 c) { return _mm_add_ps(_mm_mul_ps(
 template <int i>
 inline float4 splat(float4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i)); }
 inline void transpose4(float4& a, float4& b, float4& c, float4& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+// Exact-size loads and stores: never touch bytes beyond the n floats.
+inline float4 load3(const float* p)
+{
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+}
+inline void store3(float* p, float4 v)
+{
+    _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+inline float lane3(float4 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3))); }
 #else
 struct float4
 {
@@ -47,5 +58,8 @@ inline void transpose4(float4& a, float4& b, float4& c, float4& d)
     c = {{r[0].v[2], r[1].v[2], r[2].v[2], r[3].v[2]}};
     d = {{r[0].v[3], r[1].v[3], r[2].v[3], r[3].v[3]}};
 }
+inline float4 load3(const float* p) { return {{p[0], p[1], p[2], 0.0f}}; }
+inline void store3(float* p, float4 v) { p[0] = v.v[0]; p[1] = v.v[1]; p[2] = v.v[2]; }
+inline float lane3(float4 v) { return v.v[3]; }
 #endif
 }

@@ -79,3 +79,76 @@ arr("kLookMatrix", list(xv) + list(yv) + list(zv))
 fr = np.array([1.0, 0.0, 0.0]); to = np.array([0.3, 0.4, 0.8]); to /= np.linalg.norm(to)
 ax = np.cross(fr, to); ang = np.arccos(np.dot(fr, to))
 arr("kFromToTarget", to); arr("kFromToMatrix", cm(axis_angle(ax, ang)))
+
+# Half floats with the mantissa truncated: clear the bits below half precision first, then
+# numpy's float16 (which rounds) has nothing left to round.
+def trunc_half(v):
+    v = np.float32(v)
+    if not np.isfinite(v):
+        return int(np.array([v], np.float16).view(np.uint16)[0])
+    a = abs(float(v))
+    if a >= 65536.0:
+        return 0x7C00 | (0x8000 if v < 0 else 0)
+    if a < 2.0 ** -14:  # half subnormal range: multiples of 2^-24, towards zero
+        t = np.floor(a / 2.0 ** -24) * 2.0 ** -24
+    else:
+        bits = np.array([a], np.float32).view(np.uint32)[0] & np.uint32(0xFFFFE000)
+        t = float(np.array([bits], np.uint32).view(np.float32)[0])
+    h = int(np.array([t], np.float16).view(np.uint16)[0])
+    return h | (0x8000 if np.signbit(v) else 0)
+halfs = [1.0, -2.0, 0.1, 3.14159265, 65504.0, 65519.0, 1e-5, 6.1e-5, -3e-7, 1e-9, 0.00087, 1000.7, -0.0]
+print("inline constexpr float kHalfInputs[%d] = {%s};" % (len(halfs), ", ".join(lit(v) for v in halfs)))
+print("inline constexpr unsigned short kHalfTruncated[%d] = {%s};" % (len(halfs), ", ".join("0x%04X" % trunc_half(v) for v in halfs)))
+
+# Published MurmurHash64A, written out again here.
+def murmur64a(data, seed):
+    m = 0xc6a4a7935bd1e995; r = 47; mask = (1 << 64) - 1
+    h = (seed ^ (len(data) * m)) & mask
+    nblocks = len(data) // 8
+    for i in range(nblocks):
+        k = int.from_bytes(data[i*8:i*8+8], 'little')
+        k = (k * m) & mask; k ^= k >> r; k = (k * m) & mask
+        h ^= k; h = (h * m) & mask
+    tail = data[nblocks*8:]
+    if tail:
+        for i, b in enumerate(tail):
+            h ^= b << (8 * i)
+        h = (h * m) & mask
+    h ^= h >> r; h = (h * m) & mask; h ^= h >> r
+    return h
+import struct
+cells = [(0, 0, 0), (1, -2, 3), (2147483647, 2147483647, 2147483647), (-1, 0, 5)]
+print("inline constexpr int kCellCoords[%d][3] = {%s};" % (len(cells), ", ".join("{%d, %d, %d}" % c for c in cells)))
+print("inline constexpr unsigned long long kCellHashes[%d] = {%s};" % (len(cells), ", ".join(
+    "0x%016XULL" % murmur64a(struct.pack('<iii', *c), 0xDEADBEEF186726FE) for c in cells)))
+print("inline constexpr unsigned long long kMurmurHello = 0x%016XULL;  // \"hello world!\" seed 42" % murmur64a(b"hello world!", 42))
+
+# Hermite curve: keys (t, value, inSlope, outSlope).
+keys = [(0.0, 0.0, 0.0, 1.0), (1.0, 2.0, -1.0, 0.5), (3.0, -1.0, 0.0, 0.0)]
+def hermite(t):
+    for (t0, v0, _, o0), (t1, v1, i1, _) in zip(keys, keys[1:]):
+        if t0 <= t <= t1:
+            d = t1 - t0; u = (t - t0) / d
+            return (v0 * (2*u**3 - 3*u**2 + 1) + o0 * d * (u**3 - 2*u**2 + u) + i1 * d * (u**3 - u**2)
+                    + v1 * (3*u**2 - 2*u**3))
+samples = [0.0, 0.25, 0.5, 0.99, 1.0, 1.5, 2.2, 2.999]
+print("inline constexpr float kCurveKeys[3][4] = {%s};" % ", ".join("{%s}" % ", ".join(lit(v) for v in k) for k in keys))
+arr("kCurveSampleTimes", samples); arr("kCurveSampleValues", [hermite(t) for t in samples])
+
+# Spherical harmonics of a directional light along normalised (1, 2, 2) with colour (1, 0.5, 0.25):
+# real SH basis, L2, times the cosine-lobe convolution (pi, 2pi/3, pi/4) divided by pi, and the
+# engine's 2.956793 factor.
+dx, dy, dz = np.array([1.0, 2.0, 2.0]) / 3.0
+basis = [0.5 / np.sqrt(np.pi), np.sqrt(3 / (4 * np.pi)) * dy, np.sqrt(3 / (4 * np.pi)) * dz, np.sqrt(3 / (4 * np.pi)) * dx,
+         0.5 * np.sqrt(15 / np.pi) * dx * dy, 0.5 * np.sqrt(15 / np.pi) * dy * dz,
+         0.25 * np.sqrt(5 / np.pi) * (3 * dz * dz - 1), 0.5 * np.sqrt(15 / np.pi) * dx * dz,
+         0.25 * np.sqrt(15 / np.pi) * (dx * dx - dy * dy)]
+band = [1.0, 2/3, 2/3, 2/3, 1/4, 1/4, 1/4, 1/4, 1/4]
+norm = [0.5 / np.sqrt(np.pi), np.sqrt(3 / (4 * np.pi)), np.sqrt(3 / (4 * np.pi)), np.sqrt(3 / (4 * np.pi)),
+        0.5 * np.sqrt(15 / np.pi), 0.5 * np.sqrt(15 / np.pi), 0.25 * np.sqrt(5 / np.pi), 0.5 * np.sqrt(15 / np.pi),
+        0.25 * np.sqrt(15 / np.pi)]
+# stored coefficient: basis function at d x the constant in front of its polynomial x the band weight
+coeffs = []
+for b, nrm, w in zip(basis, norm, band):
+    coeffs.append(b * nrm * w)
+arr("kShDirectionalRed", [c * 2.956793 * 1.0 for c in coeffs])
