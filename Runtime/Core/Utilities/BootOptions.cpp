@@ -1,8 +1,7 @@
 #include "Runtime/Core/Utilities/BootOptions.h"
 
-#include <cstring>
-
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 
 namespace
 {
@@ -12,22 +11,10 @@ namespace
     bool s_Automated = false;
     bool s_RunNativeTests = false;
 
-    char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
     // True when arg is "-" followed by name, ignoring ASCII case.
     bool IsOption(const char* arg, const char* name)
     {
-        if (!arg || arg[0] != '-')
-            return false;
-        const char* a = arg + 1;
-        while (*a && *name)
-        {
-            if (AsciiLower(*a) != AsciiLower(*name))
-                return false;
-            ++a;
-            ++name;
-        }
-        return *a == '\0' && *name == '\0';
+        return arg && name && arg[0] == '-' && CompareIgnoreCase(arg + 1, name) == 0;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 
 #include <climits>
-#include <cstdio>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 
 namespace
 {
@@ -13,10 +13,7 @@ namespace
 
         void Fail(const char* expected)
         {
-            char message[160];
-            std::snprintf(message, sizeof(message), "Invalid version provided - %s or end of string expected, got %c",
-                          expected, *p);
-            ErrorString(message);
+            ErrorString(FormatString("Invalid version provided - %s or end of string expected, got %c", expected, *p).c_str());
         }
 
         // A run of digits; end of text gives 0. Saturates rather than overflowing.
