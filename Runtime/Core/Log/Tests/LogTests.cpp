@@ -8,26 +8,26 @@
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Testing/LogCapture.h"
 
+// Keeps the process-wide stack-trace kinds and provider as each test found them.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < kLogTypeCount; ++i)
+            m_Kinds[i] = GetStackTraceTypeFor(i);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < kLogTypeCount; ++i)
+            SetStackTraceTypeFor(i, m_Kinds[i]);
+        SetStackTraceProvider(nullptr);
+    }
+    StackTraceLogType m_Kinds[kLogTypeCount];
+};
+
 namespace
 {
-    // Keeps the process-wide stack-trace kinds and provider as each test found them.
-    class LogTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            for (int i = 0; i < kLogTypeCount; ++i)
-                m_Kinds[i] = GetStackTraceTypeFor(i);
-        }
-        void TearDown() override
-        {
-            for (int i = 0; i < kLogTypeCount; ++i)
-                SetStackTraceTypeFor(i, m_Kinds[i]);
-            SetStackTraceProvider(nullptr);
-        }
-        StackTraceLogType m_Kinds[kLogTypeCount];
-    };
-
     std::string ConsoleOf(uint32_t mode, int32_t errorNumber = 0)
     {
         LogCapture capture;

@@ -6,39 +6,36 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 
-namespace
+static std::vector<std::string> Values(const char* name)
 {
-    std::vector<std::string> Values(const char* name)
-    {
-        std::vector<std::string> out;
-        for (const core::string& v : GetCommandLineValues(name))
-            out.emplace_back(v.c_str());
-        return out;
-    }
-
-    class BootOptionsTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            for (int i = 0; i < kLogTypeCount; ++i)
-                m_Kinds[i] = GetStackTraceTypeFor(i);
-        }
-        void TearDown() override
-        {
-            ParseBootOptions(0, nullptr);
-            for (int i = 0; i < kLogTypeCount; ++i)
-                SetStackTraceTypeFor(i, m_Kinds[i]);
-        }
-        void Parse(std::vector<const char*> args)
-        {
-            m_Args = std::move(args);
-            ParseBootOptions(static_cast<int>(m_Args.size()), m_Args.data());
-        }
-        std::vector<const char*> m_Args;
-        StackTraceLogType m_Kinds[kLogTypeCount];
-    };
+    std::vector<std::string> out;
+    for (const core::string& v : GetCommandLineValues(name))
+        out.emplace_back(v.c_str());
+    return out;
 }
+
+class BootOptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < kLogTypeCount; ++i)
+            m_Kinds[i] = GetStackTraceTypeFor(i);
+    }
+    void TearDown() override
+    {
+        ParseBootOptions(0, nullptr);
+        for (int i = 0; i < kLogTypeCount; ++i)
+            SetStackTraceTypeFor(i, m_Kinds[i]);
+    }
+    void Parse(std::vector<const char*> args)
+    {
+        m_Args = std::move(args);
+        ParseBootOptions(static_cast<int>(m_Args.size()), m_Args.data());
+    }
+    std::vector<const char*> m_Args;
+    StackTraceLogType m_Kinds[kLogTypeCount];
+};
 
 TEST_F(BootOptionsTest, NothingIsSetBeforeParsing)
 {
