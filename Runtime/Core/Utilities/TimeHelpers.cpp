@@ -1,6 +1,7 @@
 #include "Runtime/Core/Utilities/TimeHelpers.h"
 
 #include "Platform/Foundation/AbsoluteTime.h"
+#include "Platform/Helpers/PlatformHelpers.h"
 
 namespace
 {
@@ -52,4 +53,9 @@ double EstimateRemainingDownloadTime(int32_t downloaded, int32_t total, double s
     if (remaining < 0)
         remaining = 0;
     return static_cast<double>(remaining) / rate;
+}
+
+double EstimateRemainingDownloadTime(int32_t downloaded, int32_t total, double startTime)
+{
+    return EstimateRemainingDownloadTime(downloaded, total, startTime, GetTimeSinceStartup());
 }

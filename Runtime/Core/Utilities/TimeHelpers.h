@@ -9,5 +9,7 @@ uint64_t TicksToNanoseconds(uint64_t ticks);
 uint64_t TicksToNanoseconds(uint64_t ticks, uint32_t numerator, uint32_t denominator);
 
 // Seconds a download still needs, from the bytes received and expected (0 when
-// unknown) and the start and current readings of the time since start-up.
+// unknown) and the reading of GetTimeSinceStartup taken when it began.
+double EstimateRemainingDownloadTime(int32_t downloaded, int32_t total, double startTime);
+// The same against a given current reading.
 double EstimateRemainingDownloadTime(int32_t downloaded, int32_t total, double startTime, double now);

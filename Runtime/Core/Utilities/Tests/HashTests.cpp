@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include <zlib.h>
+
+#include "Platform/Foundation/UserDefaults.h"
 
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/Core/Utilities/Hash.h"
 #include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/PrefBool.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/Core/Utilities/SystemCopyBuffer.h"
 
@@ -172,4 +177,33 @@ TEST(SpookyHash128, ReadsUnalignedInput)
         shifted.insert(shifted.begin(), 0);
         EXPECT_EQ(ComputeHash128(shifted.data() + 1, length), aligned) << length;
     }
+}
+
+TEST(PrefBool, ReadsOnlyTheExactWords)
+{
+    char dir[] = "/tmp/orvan-prefbool-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/prefs.json";
+    pal::UserDefaults::ResetStandard(path);
+
+    SetPrefBool("Sound", true);
+    EXPECT_TRUE(GetPrefBool("Sound", false));
+    SetPrefBool("Sound", false);
+    EXPECT_FALSE(GetPrefBool("Sound", true));
+
+    struct Case { const char* stored; bool defaultValue; bool expected; };
+    const Case cases[] = {{"yes", false, true}, {"no", true, false}, {"YES", false, false}, {"No", true, true},
+                          {"", true, true}, {"1", false, false}};
+    for (const Case& c : cases)
+    {
+        pal::UserDefaults::Standard().SetString("Flag", c.stored);
+        EXPECT_EQ(GetPrefBool("Flag", c.defaultValue), c.expected) << c.stored;
+    }
+    EXPECT_TRUE(GetPrefBool("Missing", true));
+    pal::UserDefaults::Standard().SetInteger("Number", 1);
+    EXPECT_FALSE(GetPrefBool("Number", false));
+
+    pal::UserDefaults::ResetStandard();
+    std::remove(path.c_str());
+    rmdir(dir);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Platform/Foundation/AbsoluteTime.h"
+#include "Platform/Helpers/PlatformHelpers.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Utilities/CommandByteStream.h"
 #include "Runtime/Core/Utilities/TimeHelpers.h"
@@ -77,4 +78,13 @@ TEST(CommandByteStream, CopyIsAnIndependentBlockOfTheSourceCapacity)
     CommandByteStream empty;
     ReleaseCommandByteStream(empty);   // a null block frees nothing
     EXPECT_EQ(empty.data, nullptr);
+}
+
+TEST(EstimateRemainingDownloadTime, ReadsTheClockSinceStartUp)
+{
+    // Started "now": elapsed counts as at least 0.1 s, so 100 of 200 bytes leave at most 0.1 s.
+    const double start = GetTimeSinceStartup();
+    const double estimate = EstimateRemainingDownloadTime(100, 200, start);
+    EXPECT_GT(estimate, 0.0);
+    EXPECT_LE(estimate, 0.1);
 }
