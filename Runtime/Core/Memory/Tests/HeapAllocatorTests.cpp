@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+#include <vector>
+
+#include "Runtime/Core/Memory/DebugAllocator.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.inl"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/OrvanDefaultAllocator.inl"
+#include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
+
+namespace
+{
+    constexpr size_t KB = 1024;
+
+    // A system heap that hands out each block in its own 4-GB region, as a
+    // process with a spread-out address space would.
+    struct RegionHeap
+    {
+        static inline int next = 0;
+        static void* Malloc(size_t size)
+        {
+            for (int tries = 0; tries < 64; ++tries)
+            {
+                uintptr_t hint = (uintptr_t)(0x200 + next++) << 32;
+                void* p = mmap(reinterpret_cast<void*>(hint), size + 16, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+                if (p != MAP_FAILED)
+                {
+                    std::memcpy(p, &size, sizeof(size));
+                    return static_cast<char*>(p) + 16;
+                }
+            }
+            return nullptr;
+        }
+        static void Free(void* p, size_t)
+        {
+            char* base = static_cast<char*>(p) - 16;
+            size_t size;
+            std::memcpy(&size, base, sizeof(size));
+            munmap(base, size + 16);
+        }
+        static void* Realloc(void* p, size_t size, size_t)
+        {
+            void* q = Malloc(size);
+            size_t old;
+            std::memcpy(&old, static_cast<char*>(p) - 16, sizeof(old));
+            std::memcpy(q, p, old < size ? old : size);
+            Free(p, old);
+            return q;
+        }
+        static void* Calloc(size_t n, size_t s) { return std::calloc(n, s); }
+    };
+
+    // A system heap with a fixed budget.
+    struct CappedHeap
+    {
+        static inline size_t budget = 0;
+        static void* Malloc(size_t size)
+        {
+            if (size > budget)
+                return nullptr;
+            budget -= size;
+            return std::malloc(size);
+        }
+        static void Free(void* p, size_t size)
+        {
+            if (p)
+                budget += size;
+            std::free(p);
+        }
+        static void* Realloc(void* p, size_t size, size_t) { return std::realloc(p, size); }
+        static void* Calloc(size_t n, size_t s) { return std::calloc(n, s); }
+    };
+}
+
+template class OrvanDefaultAllocator<RegionHeap>;
+template class DynamicHeapAllocator<CappedHeap>;
+
+TEST(OrvanDefaultAllocator, AlignsAndRecordsBlocks)
+{
+    OrvanDefaultAllocator<LowLevelAllocator> heap("TEST_DEFAULT");
+    size_t bookkeeping = heap.GetBookKeepingMemorySize();
+    unsigned char* p = static_cast<unsigned char*>(heap.Allocate(100, 64));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+    EXPECT_EQ(heap.GetPtrSize(p), 100u);
+    EXPECT_TRUE(heap.Contains(p));
+    EXPECT_FALSE(heap.Contains(p + 16));
+    // The gap in front of the header reads 0xAA, the gap length sits before it.
+    uint64_t word;
+    std::memcpy(&word, p - 8, 8);
+    EXPECT_EQ(word, 100u * 2 + 1);
+    uint32_t gap;
+    std::memcpy(&gap, p - 12, 4);
+    for (uint32_t i = 0; i + 4 < gap; ++i)
+        EXPECT_EQ(p[-8 - (int)gap + (int)i], 0xAA) << i;
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 100u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 123u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    heap.Deallocate(p);
+    EXPECT_FALSE(heap.Contains(p));
+    EXPECT_EQ(heap.GetBookKeepingMemorySize(), bookkeeping);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), 100u);
+}
+
+TEST(OrvanDefaultAllocator, ReallocateKeepsContentsAcrossAlignments)
+{
+    OrvanDefaultAllocator<LowLevelAllocator> heap("TEST_DEFAULT");
+    char* p = static_cast<char*>(heap.Allocate(64, 16));
+    for (int i = 0; i < 64; ++i)
+        p[i] = (char)i;
+    const struct { size_t size, align; } steps[] = {{1000, 64}, {100000, 256}, {40, 16}, {5000, 128}};
+    size_t keep = 64;
+    for (const auto& s : steps)
+    {
+        char* q = static_cast<char*>(heap.Reallocate(p, s.size, (int)s.align));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % s.align, 0u);
+        EXPECT_EQ(heap.GetPtrSize(q), s.size);
+        keep = keep < s.size ? keep : s.size;
+        for (size_t i = 0; i < keep; ++i)
+            ASSERT_EQ(q[i], (char)i) << s.size;
+        if (q != p)
+            EXPECT_FALSE(heap.Contains(p));
+        EXPECT_TRUE(heap.Contains(q));
+        p = q;
+    }
+    heap.Deallocate(p);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+TEST(OrvanDefaultAllocator, TracksBlocksInMoreThanFiveRegions)
+{
+    // The region table grows instead of losing blocks past its fifth entry.
+    OrvanDefaultAllocator<RegionHeap> heap("TEST_REGIONS");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 9; ++i)
+    {
+        void* p = heap.Allocate(32, 16);
+        ASSERT_NE(p, nullptr);
+        blocks.push_back(p);
+    }
+    for (size_t i = 1; i < blocks.size(); ++i)
+        ASSERT_NE(reinterpret_cast<uintptr_t>(blocks[i]) >> 32, reinterpret_cast<uintptr_t>(blocks[0]) >> 32);
+    for (void* p : blocks)
+        EXPECT_TRUE(heap.Contains(p));
+    for (void* p : blocks)
+    {
+        EXPECT_TRUE(heap.TryDeallocate(p));
+        EXPECT_FALSE(heap.Contains(p));
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+TEST(DynamicHeapAllocator, ChoosesPoolsOrLargeBlocksBySize)
+{
+    DynamicHeapAllocator<LowLevelAllocator> heap(1024 * KB, 0, true, "TEST_DYNAMIC");
+    void* large = heap.Allocate(2048 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_TRUE(heap.Contains(large));
+    EXPECT_EQ(heap.GetPtrSize(large), 2048 * KB);
+    void* pooled = heap.Allocate(200 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    EXPECT_GE(heap.GetPtrSize(pooled), 200 * KB);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 2048 * KB + 1024 * KB);
+    heap.Deallocate(large);
+    heap.Deallocate(pooled);
+    // The pool's last block gave the pool back.
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+TEST(DynamicHeapAllocator, LargeRequestTriesOnlyTheFirstPool)
+{
+    DynamicHeapAllocator<LowLevelAllocator> heap(1024 * KB, 0, true, "TEST_DYNAMIC");
+    std::vector<void*> first, second;
+    // Fill one pool, then a second one (which goes to the front of the list).
+    while (heap.GetPoolCount() < 2)
+        first.push_back(heap.Allocate(200 * KB, 16));
+    second.push_back(first.back());
+    first.pop_back();
+    while (heap.GetPoolCount() < 3)
+    {
+        void* p = heap.Allocate(200 * KB, 16);
+        if (heap.GetPoolCount() == 3)
+        {
+            heap.Deallocate(p);
+            break;
+        }
+        second.push_back(p);
+    }
+    ASSERT_EQ(heap.GetPoolCount(), 2);
+    // Room in the older pool again.
+    for (size_t i = 1; i < first.size(); ++i)
+        heap.Deallocate(first[i]);
+    size_t reserved = heap.GetReservedMemorySize();
+    void* big = heap.Allocate(600 * KB, 16);
+    EXPECT_EQ(heap.GetReservedMemorySize(), reserved + 600 * KB);
+    // A small request looks at every pool and finds the older one.
+    void* small = heap.Allocate(200 * KB, 16);
+    EXPECT_EQ(heap.GetReservedMemorySize(), reserved + 600 * KB);
+    EXPECT_EQ(heap.GetPoolCount(), 2);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (void* p : {big, small, first[0]})
+        heap.Deallocate(p);
+    for (void* p : second)
+        heap.Deallocate(p);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+}
+
+TEST(DynamicHeapAllocator, ReallocateKeepsContents)
+{
+    DynamicHeapAllocator<LowLevelAllocator> heap(1024 * KB, 0, true, "TEST_DYNAMIC");
+    char* p = static_cast<char*>(heap.Allocate(100, 16));
+    std::memset(p, 'x', 100);
+    p = static_cast<char*>(heap.Reallocate(p, 5000, 64));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+    EXPECT_EQ(p[99], 'x');
+    p = static_cast<char*>(heap.Reallocate(p, 3000 * KB, 16));
+    EXPECT_EQ(p[99], 'x');
+    EXPECT_EQ(heap.GetPtrSize(p), 3000 * KB);
+    EXPECT_EQ(heap.Reallocate(p, 0, 16), nullptr);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    int local;
+    EXPECT_FALSE(heap.TryDeallocate(&local));
+}
+
+TEST(DynamicHeapAllocator, ReportsLargeAllocationProbesWhenTheSystemRefuses)
+{
+    CappedHeap::budget = 512 * KB;
+    DynamicHeapAllocator<CappedHeap> heap(256 * KB, 0, true, "TEST_CAPPED");
+    MemoryMessageCapture capture;
+    EXPECT_EQ(heap.Allocate(1024 * KB, 16), nullptr);
+    auto printed = capture.Printed();
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_EQ(printed[0].text, "DynamicHeapAllocator allocation probe 1 failed - Could not get memory for large allocation 1048576.\n");
+    EXPECT_EQ(printed[3].text, "DynamicHeapAllocator allocation probe 4 failed - Could not get memory for large allocation 1048576.\n");
+    EXPECT_EQ(printed[4].text, "DynamicHeapAllocator out of memory - Could not get memory for large allocation 1048576!\n");
+    // A pool is halved until it fits what is left.
+    CappedHeap::budget = 200 * KB;
+    void* p = heap.Allocate(20 * KB, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 128 * KB);
+    heap.Deallocate(p);
+}
+
+TEST(IphoneNewLabelAllocator, ClaimsOnlyItsOwnBlocks)
+{
+    IphoneNewLabelAllocator heap("TEST_NEW");
+    void* foreign = std::malloc(64);
+    int onStack = 0;
+    EXPECT_FALSE(heap.Contains(foreign));
+    EXPECT_FALSE(heap.Contains(&onStack));
+    EXPECT_FALSE(heap.TryDeallocate(foreign));
+    std::free(foreign);
+
+    char* p = static_cast<char*>(heap.Allocate(100, 16));
+    ASSERT_TRUE(heap.Contains(p));
+    EXPECT_GE(heap.GetPtrSize(p), 100u);
+    std::memset(p, 'n', 100);
+    char* q = static_cast<char*>(heap.Reallocate(p, 5000, 256));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 256, 0u);
+    EXPECT_EQ(q[99], 'n');
+    EXPECT_TRUE(heap.Contains(q));
+    EXPECT_TRUE(heap.TryDeallocate(q));
+    EXPECT_FALSE(heap.Contains(q));
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+TEST(DebugAllocator, PlacesBlocksAgainstAGuardPage)
+{
+    DebugAllocator heap("TEST_DEBUG");
+    char* p = static_cast<char*>(heap.Allocate(100, 16));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    EXPECT_TRUE(heap.Contains(p));
+    EXPECT_FALSE(heap.Contains(p + 16));
+    int onStack = 0;
+    EXPECT_FALSE(heap.Contains(&onStack));
+    EXPECT_EQ(heap.GetPtrSize(p), 100u);
+    std::memset(p, 'd', 100);
+    char* q = static_cast<char*>(heap.Reallocate(p, 5000, 64));
+    EXPECT_NE(q, p);
+    EXPECT_EQ(q[99], 'd');
+    EXPECT_FALSE(heap.Contains(p));
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 5000u);
+    heap.Deallocate(q);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+}
+
+TEST(DebugAllocatorDeathTest, ReadingPastABlockFaults)
+{
+    DebugAllocator heap("TEST_DEBUG");
+    volatile char* p = static_cast<char*>(heap.Allocate(64, 16));
+    p[63] = 1;
+    EXPECT_DEATH({ volatile char c = p[64]; (void)c; }, "");
+}
+
+TEST(DebugAllocatorDeathTest, WritingToAFreedBlockFaults)
+{
+    DebugAllocator heap("TEST_DEBUG");
+    volatile char* p = static_cast<char*>(heap.Allocate(64, 16));
+    heap.Deallocate(const_cast<char*>(p));
+    EXPECT_DEATH({ p[0] = 1; }, "");
+}
+
+TEST(DebugAllocator, ReadOnlyGuardAllowsReadsPastTheBlock)
+{
+    DebugAllocator heap("TEST_DEBUG");
+    heap.SetGuardMode(DebugAllocator::kGuardReadOnly);
+    volatile char* p = static_cast<char*>(heap.Allocate(64, 16));
+    volatile char c = p[64];
+    EXPECT_EQ(c, 0);
+    heap.Deallocate(const_cast<char*>(p));
+}

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/BlockLayout.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/PageAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
+
+namespace
+{
+    constexpr size_t KB = 1024;
+}
+
+TEST(StackAllocator, FreeInAnyOrderReturnsTheStackToEmpty)
+{
+    StackAllocator stack(64 * KB, kMemTempOverflow, "TEST_STACK");
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(200, 16);
+    void* c = stack.Allocate(300, 64);
+    ASSERT_TRUE(stack.InStack(a) && stack.InStack(b) && stack.InStack(c));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 64, 0u);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 600u);
+
+    stack.Deallocate(b);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    // b's space is not reusable yet: c is above it.
+    void* d = stack.Allocate(16, 16);
+    EXPECT_GT(d, c);
+    stack.Deallocate(d);
+    stack.Deallocate(c);
+    // c and the already freed b are both gone now: the next block takes b's place.
+    void* e = stack.Allocate(16, 16);
+    EXPECT_EQ(e, b);
+    stack.Deallocate(e);
+    stack.Deallocate(a);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(stack.Allocate(100, 16), a);
+}
+
+TEST(StackAllocator, SpillsWhatDoesNotFitAndGrowsAtTheFrameBoundary)
+{
+    StackAllocator stack(64 * KB, kMemTempOverflow, "TEST_STACK");
+    BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    void* big = stack.Allocate(100 * KB, 16);
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(stack.InStack(big));
+    EXPECT_TRUE(overflow->Contains(big));
+    EXPECT_TRUE(stack.Contains(big));
+    EXPECT_EQ(stack.GetSpilledBytes(), 100 * KB);
+
+    // No growth while the spilled block is live.
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+
+    stack.Deallocate(big);
+    EXPECT_FALSE(overflow->Contains(big));
+    EXPECT_EQ(stack.GetSpilledBytes(), 0u);
+    stack.FrameMaintenance(false);
+    // 64 KB + 100 KB, doubling from 1: 256 KB.
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 256 * KB);
+    void* fits = stack.Allocate(100 * KB, 16);
+    EXPECT_TRUE(stack.InStack(fits));
+    stack.Deallocate(fits);
+    // Nothing spilled since: no further growth.
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+}
+
+TEST(StackAllocator, GrowthStepsByOneMegabyteBeyondOneMegabyte)
+{
+    const struct { size_t block, spill, grown; } cases[] = {
+        {64 * KB, 100 * KB, 256 * KB},
+        {512 * KB, 600 * KB, 2048 * KB},
+        {1024 * KB, 2500 * KB, 4096 * KB},
+    };
+    for (const auto& c : cases)
+    {
+        StackAllocator stack(c.block, kMemTempOverflow, "TEST_STACK");
+        void* p = stack.Allocate(c.spill, 16);
+        stack.Deallocate(p);
+        stack.FrameMaintenance(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.grown) << c.block << " + " << c.spill;
+    }
+}
+
+TEST(StackAllocator, ReallocateResizesTheTopInPlace)
+{
+    StackAllocator stack(64 * KB, kMemTempOverflow, "TEST_STACK");
+    char* a = static_cast<char*>(stack.Allocate(100, 16));
+    char* b = static_cast<char*>(stack.Allocate(100, 16));
+    std::memset(a, 'a', 100);
+    std::memset(b, 'b', 100);
+    EXPECT_EQ(stack.Reallocate(b, 1000, 16), b);
+    EXPECT_EQ(stack.GetPtrSize(b), 1000u);
+    EXPECT_EQ(stack.Reallocate(a, 50, 16), a);  // shrinking below the top
+    char* moved = static_cast<char*>(stack.Reallocate(a, 500, 16));
+    ASSERT_NE(moved, a);
+    EXPECT_EQ(moved[49], 'a');
+    char* spilled = static_cast<char*>(stack.Reallocate(b, 200 * KB, 16));
+    ASSERT_NE(spilled, nullptr);
+    EXPECT_FALSE(stack.InStack(spilled));
+    EXPECT_EQ(spilled[99], 'b');
+    stack.Deallocate(spilled);
+    stack.Deallocate(moved);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+}
+
+TEST(StackAllocator, ThreadsSpillWhereTheirRoleSays)
+{
+    auto* tls = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetAllocator(kMemTempAlloc));
+    ASSERT_NE(tls->GetCurrentAllocator(), nullptr);
+    EXPECT_EQ(tls->GetCurrentAllocator()->GetSpillLabel(), kMemTempJobAlloc);
+    EXPECT_EQ(tls->GetCurrentAllocator()->GetBlockSize(), 1024 * KB);
+    MemoryLabel workerSpill = kMemTempAlloc;
+    std::thread t([&] {
+        GetMemoryManager().ThreadInitialize(32 * KB);
+        workerSpill = tls->GetCurrentAllocator()->GetSpillLabel();
+        GetMemoryManager().ThreadCleanup();
+    });
+    t.join();
+    EXPECT_EQ(workerSpill, kMemTempOverflow);
+}
+
+TEST(TLSAllocator, OnlyOneInstanceIsAllowed)
+{
+    MemoryMessageCapture capture;
+    int before = TLSAllocator<StackAllocator>::GetExtraInstanceCount();
+    {
+        TLSAllocator<StackAllocator> second("SECOND");
+        EXPECT_FALSE(second.IsAssigned());
+        EXPECT_EQ(second.Allocate(16, 16), nullptr);
+    }
+    EXPECT_EQ(TLSAllocator<StackAllocator>::GetExtraInstanceCount(), before + 1);
+    EXPECT_EQ(capture.CountLogged("Only one instance of the TLS allocator is allowed because of TLS implementation"), 1);
+}
+
+TEST(ThreadsafeLinearAllocator, SpillsWhenAllBlocksAreInUse)
+{
+    ThreadsafeLinearAllocator job(4096, 3, "TEST_JOB");
+    std::vector<void*> blocks;
+    while (job.GetSpilledAllocationCount() == 0 && blocks.size() < 100)
+        blocks.push_back(job.Allocate(1000, 16));
+    // Three blocks of 4096 bytes hold three 1031-byte requests each.
+    EXPECT_EQ(job.GetBlockCount(), 3u);
+    EXPECT_EQ(blocks.size(), 10u);
+    EXPECT_TRUE(job.Contains(blocks.back()));
+    for (void* p : blocks)
+    {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(job.GetPtrSize(p), 1000u);
+        job.Deallocate(p);
+    }
+    EXPECT_EQ(job.GetSpilledAllocationCount(), 0u);
+    EXPECT_FALSE(job.HasLiveAllocations());
+    // Once blocks are empty again they are reused; no new block is made.
+    for (int i = 0; i < 6; ++i)
+        blocks[i] = job.Allocate(1000, 16);
+    EXPECT_EQ(job.GetSpilledAllocationCount(), 0u);
+    EXPECT_EQ(job.GetBlockCount(), 3u);
+    for (int i = 0; i < 6; ++i)
+        job.Deallocate(blocks[i]);
+}
+
+TEST(ThreadsafeLinearAllocator, RequestsOfABlockOrMoreGoStraightToOverflow)
+{
+    BaseAllocator* job = GetMemoryManager().GetAllocator(kMemTempJobAlloc);
+    ASSERT_STREQ(job->GetName(), "ALLOC_TEMP_JOB");
+    auto* tla = static_cast<ThreadsafeLinearAllocator*>(job);
+    uint32_t before = tla->GetSpilledAllocationCount();
+    void* big = AllocateMemory(262144, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    void* small = AllocateMemory(262144 - 16 - 15 - 1, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    EXPECT_EQ(tla->GetSpilledAllocationCount(), before + 1);
+    EXPECT_TRUE(job->Contains(big));
+    EXPECT_EQ(GetMemoryManager().FindAllocatorForPointer(big), job);
+    FreeMemory(big, kMemTempJobAlloc);
+    FreeMemory(small, kMemTempJobAlloc);
+    EXPECT_EQ(tla->GetSpilledAllocationCount(), before);
+}
+
+TEST(ThreadsafeLinearAllocator, SecondFreeIsReported)
+{
+    ThreadsafeLinearAllocator job(64 * KB, 4, "TEST_JOB");
+    MemoryMessageCapture capture;
+    void* p = job.Allocate(100, 16);
+    void* spilled = job.Allocate(64 * KB, 16);
+    job.Deallocate(p);
+    job.Deallocate(spilled);
+    EXPECT_TRUE(capture.Logged().empty());
+    job.Deallocate(p);
+    auto logged = capture.Logged();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].text, "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
+    EXPECT_EQ(logged[0].mode, (uint32_t)kLogModeError);
+}
+
+TEST(ThreadsafeLinearAllocator, FinalMaintenanceWarnsAboutLeaks)
+{
+    ThreadsafeLinearAllocator job(64 * KB, 4, "TEST_JOB");
+    const char* leak = "There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
+    MemoryMessageCapture capture;
+    void* p = job.Allocate(100, 16);
+    job.FrameMaintenance(false);
+    EXPECT_EQ(capture.CountLogged(leak), 0);
+    job.FrameMaintenance(true);
+    EXPECT_EQ(capture.CountLogged(leak), 1);
+    job.Deallocate(p);
+    job.FrameMaintenance(true);
+    EXPECT_EQ(capture.CountLogged(leak), 1);
+}
+
+TEST(ThreadsafeLinearAllocator, ThreadsShareBlocksWithoutOverlap)
+{
+    ThreadsafeLinearAllocator job(64 * KB, 8, "TEST_JOB");
+    constexpr int kThreads = 4, kRounds = 2000;
+    std::vector<std::thread> threads;
+    std::atomic<int> corrupt{0};
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<unsigned char*> live;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                size_t size = 16 + (i * 37 + t * 11) % 700;
+                auto* p = static_cast<unsigned char*>(job.Allocate(size, 16));
+                std::memset(p, t + 1, size);
+                live.push_back(p);
+                if (live.size() > 20)
+                {
+                    unsigned char* q = live.front();
+                    size_t qs = job.GetPtrSize(q);
+                    for (size_t k = 0; k < qs; ++k)
+                        if (q[k] != t + 1)
+                        {
+                            corrupt++;
+                            break;
+                        }
+                    job.Deallocate(q);
+                    live.erase(live.begin());
+                }
+            }
+            for (auto* p : live)
+                job.Deallocate(p);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_FALSE(job.HasLiveAllocations());
+}
+
+TEST(PageAllocator, RefusesPagesBeyondTheLimit)
+{
+    auto* pages = new PageAllocator("Test", kMemDefault);
+    for (uint32_t i = 0; i < PageAllocator::kMaxPages; ++i)
+        ASSERT_NE(pages->AllocatePage(16), nullptr);
+    MemoryMessageCapture capture;
+    EXPECT_EQ(pages->AllocatePage(16), nullptr);
+    auto logged = capture.Logged();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].text, "Test Page Allocator out of memory. Maximum allowed memory: 256.0 MB");
+    pages->Release();
+    EXPECT_EQ(pages->GetPageCount(), 0u);
+    void* p = pages->AllocatePage(100);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 128, 0u);
+    PerThreadPageAllocator perThread;
+    perThread.Init(*pages);
+    EXPECT_EQ(perThread.currentPageCapacity, 32768u);
+    EXPECT_EQ(pages->GetPageCount(), 2u);
+    delete pages;
+}
+
+TEST(BlockLayout, OneBlockWithPatchedPointers)
+{
+    struct Header
+    {
+        float* values;
+        int* indices;
+    };
+    Header* fixed = nullptr;
+    BlockLayout layout;
+    int header = layout.AddEntry(BlockLayout::kFixedAddress, reinterpret_cast<uintptr_t>(&fixed), 1, sizeof(Header), alignof(Header));
+    layout.AddEntry(header, offsetof(Header, values), 10, sizeof(float), 64);
+    layout.AddEntry(header, offsetof(Header, indices), 3, sizeof(int), 4);
+    EXPECT_EQ(layout.GetTotalSize(), 64u + 40u + 12u);
+    EXPECT_EQ(layout.GetMaxAlignment(), 64u);
+    void* block = layout.Allocate(kMemDefault);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(fixed, block);
+    EXPECT_EQ(reinterpret_cast<char*>(fixed->values), static_cast<char*>(block) + 64);
+    EXPECT_EQ(reinterpret_cast<char*>(fixed->indices), static_cast<char*>(block) + 104);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(fixed->values) % 64, 0u);
+    FreeMemory(block, kMemDefault);
+}
