@@ -159,9 +159,11 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, size_t alignment
     l->block = alignedblock::Place(raw, size, alignment);
     l->rawSize = rawSize;
     l->size = size;
+    Lock();
     l->next = m_FirstLarge;
     m_FirstLarge = l;
     RegisterAllocationStats(size, rawSize - size, size);
+    Unlock();
     return l->block;
 }
 
@@ -229,13 +231,12 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
     {
         owner->allocationCount++;
         RegisterAllocationStats(tlsf_usable_size(p), 0, 0);
+        Unlock();
+        return p;
     }
-    else
-    {
-        p = AllocateLarge(size, align);
-    }
+    // The large path may sleep and print between its tries: not under the lock.
     Unlock();
-    return p;
+    return AllocateLarge(size, align);
 }
 
 template <class LLAlloc>
@@ -327,13 +328,13 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int alignm
         Unlock();
         return nullptr;
     }
+    Unlock();
     void* q = Allocate(size, alignment);
     if (q)
     {
         std::memcpy(q, p, oldSize < size ? oldSize : size);
-        DeallocateLocked(p);
+        TryDeallocate(p);
     }
-    Unlock();
     return q;
 }
 

@@ -86,6 +86,5 @@ void MemoryPrintConsole(const char* format, ...)
     va_end(args);
     if (MemoryMessageObserver o = s_Observer.load())
         o(buffer, 0, true);
-    std::fputs(buffer, stdout);
-    std::fflush(stdout);
+    PrintConsole("%s", buffer);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Memory/OrvanDefaultAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 
 namespace
@@ -141,6 +142,8 @@ void MemoryManager::InitializeAllocators()
 
 void MemoryManager::SetUp()
 {
+    if (!m_DebugRequested && HasCommandLineOption("debugallocator"))
+        RequestDebugAllocator(GetFirstCommandLineValue("debugallocator").c_str());
     if (m_DebugRequested)
     {
         DebugAllocator* debug = CreateInArena<DebugAllocator>("ALLOC_DEBUG");

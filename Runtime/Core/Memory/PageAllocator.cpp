@@ -6,25 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryDiagnostics.h"
-
-namespace
-{
-    void FormatByteSize(uint64_t bytes, char* out, size_t capacity)
-    {
-        const char* units[] = {"B", "KB", "MB", "GB", "TB"};
-        int unit = 0;
-        double v = (double)bytes;
-        while (v >= 1024.0 && unit < 4)
-        {
-            v /= 1024.0;
-            ++unit;
-        }
-        if (unit == 0)
-            std::snprintf(out, capacity, "%llu B", (unsigned long long)bytes);
-        else
-            std::snprintf(out, capacity, "%.1f %s", v, units[unit]);
-    }
-}
+#include "Runtime/Core/Strings/LabeledString.h"
 
 PageAllocator::PageAllocator(const char* name, MemoryLabel label)
     : m_Label(label), m_Name(name)
@@ -42,10 +24,9 @@ void* PageAllocator::AllocatePage(size_t size)
     uint32_t index = m_PageCount.fetch_add(1, std::memory_order_relaxed);
     if (index >= kMaxPages)
     {
-        char total[32];
-        FormatByteSize(256ull * 1024 * 1024, total, sizeof(total));
+        LabeledString total = FormatBytes(256ll * 1024 * 1024);
         char text[256];
-        std::snprintf(text, sizeof(text), "%s Page Allocator out of memory. Maximum allowed memory: %s", m_Name, total);
+        std::snprintf(text, sizeof(text), "%s Page Allocator out of memory. Maximum allowed memory: %s", m_Name, total.c_str());
         MemoryLogMessage(text, kLogModeError);
         return nullptr;
     }
