@@ -76,20 +76,36 @@ void* OrvanDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     size_t rawSize = alignedblock::RawSize(size, align);
     if (rawSize < size)
         return nullptr;
+    size_t keep = oldSize < size ? oldSize : size;
+    size_t dataOffset = oldGap + 8;
     {
         MemoryMutexLock lock(m_Mutex);
         Unregister(p, oldSize);
     }
+    // Shrinking may cut off data that sits behind a wide gap: move it to the
+    // front first so the system reallocation keeps it.
+    char savedHeader[12];
+    size_t headerBytes = oldGap > 0 ? 12 : 8;
+    if (dataOffset + keep > rawSize)
+    {
+        std::memcpy(savedHeader, static_cast<char*>(p) - headerBytes, headerBytes);
+        std::memmove(static_cast<char*>(oldRaw) + 8, p, keep);
+        dataOffset = 8;
+    }
     char* raw = static_cast<char*>(LLAlloc::Realloc(oldRaw, rawSize, alignedblock::RawSize(oldSize, align)));
     if (!raw)
     {
+        if (dataOffset != oldGap + 8)
+        {
+            std::memmove(p, static_cast<char*>(oldRaw) + 8, keep);
+            std::memcpy(static_cast<char*>(p) - headerBytes, savedHeader, headerBytes);
+        }
         Register(p, oldSize);
         return nullptr;
     }
     // The data sits where the old gap put it; the new gap may differ.
-    char* data = raw + oldGap + 8;
+    char* data = raw + dataOffset;
     uintptr_t target = (reinterpret_cast<uintptr_t>(raw) + 8 + align - 1) & ~(uintptr_t)(align - 1);
-    size_t keep = oldSize < size ? oldSize : size;
     if (reinterpret_cast<char*>(target) != data)
         std::memmove(reinterpret_cast<void*>(target), data, keep);
     void* block = alignedblock::Place(raw, size, align);
