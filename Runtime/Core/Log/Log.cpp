@@ -1,5 +1,6 @@
 #include "Runtime/Core/Log/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,9 +16,10 @@
 
 namespace
 {
-    // Plain values set at start-up, when the player settings load and at shut-down.
-    StackTraceProvider s_StackTraceProvider = nullptr;
-    StackTraceLogType s_StackTraceTypes[kLogTypeCount] = {
+    // Set at start-up, when the player settings load and at shut-down, and read by
+    // every logging thread: atomics, so a late change is never a data race.
+    std::atomic<StackTraceProvider> s_StackTraceProvider{nullptr};
+    std::atomic<int32_t> s_StackTraceTypes[kLogTypeCount] = {
         kStackTraceLogScriptOnly,   // error
         kStackTraceLogScriptOnly,   // assert
         kStackTraceLogScriptOnly,   // warning
@@ -25,8 +27,8 @@ namespace
         kStackTraceLogScriptOnly,   // exception
         kStackTraceLogScriptOnly,
     };
-    ConsoleCallback s_ConsoleCallback = nullptr;
-    LogRecordObserver s_RecordObserver = nullptr;
+    std::atomic<ConsoleCallback> s_ConsoleCallback{nullptr};
+    std::atomic<LogRecordObserver> s_RecordObserver{nullptr};
 
     // Set while this thread outputs a record: a record logged from inside
     // (say, by a listener) is dropped rather than recursing.
@@ -101,28 +103,28 @@ int ConsoleLevelFromMode(uint32_t mode)
     return 0;
 }
 
-void SetStackTraceProvider(StackTraceProvider provider) { s_StackTraceProvider = provider; }
+void SetStackTraceProvider(StackTraceProvider provider) { s_StackTraceProvider.store(provider); }
 
 void SetStackTraceTypeFor(int logType, StackTraceLogType kind)
 {
     if (logType >= 0 && logType < kLogTypeCount)
-        s_StackTraceTypes[logType] = kind;
+        s_StackTraceTypes[logType].store(kind, std::memory_order_relaxed);
 }
 
 void SetStackTraceTypeForAll(StackTraceLogType kind)
 {
-    for (StackTraceLogType& t : s_StackTraceTypes)
-        t = kind;
+    for (std::atomic<int32_t>& t : s_StackTraceTypes)
+        t.store(kind, std::memory_order_relaxed);
 }
 
 StackTraceLogType GetStackTraceTypeFor(int logType)
 {
     if (logType >= 0 && logType < kLogTypeCount)
-        return s_StackTraceTypes[logType];
+        return static_cast<StackTraceLogType>(s_StackTraceTypes[logType].load(std::memory_order_relaxed));
     return kStackTraceLogNone;
 }
 
-void SetLogRecordObserver(LogRecordObserver observer) { s_RecordObserver = observer; }
+void SetLogRecordObserver(LogRecordObserver observer) { s_RecordObserver.store(observer); }
 
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line,
                 uint32_t mode, int32_t instanceID, int32_t identifier, int64_t extra)
@@ -137,13 +139,13 @@ void LogMessageRecord(LogRecord& record)
     const StackTraceLogType kind = GetStackTraceTypeFor(LogTypeFromMode(record.mode));
     core::string postprocessed;
     core::string stackTrace;
-    core::string file;
+    // The provider may change the file; it is empty at nearly every call site.
+    core::string file(record.file ? record.file : "");
     if (kind == kStackTraceLogScriptOnly)
     {
-        if (s_StackTraceProvider)
+        if (StackTraceProvider provider = s_StackTraceProvider.load())
         {
-            file = record.file ? record.file : "";
-            s_StackTraceProvider(record.message, postprocessed, stackTrace, record.errorNumber, file, &record.line,
+            provider(record.message, postprocessed, stackTrace, record.errorNumber, file, &record.line,
                                  record.mode, record.instanceID);
             record.file = file.c_str();
         }
@@ -169,7 +171,7 @@ void OutputLogRecord(const LogRecord& record)
     const bool isMainThread = CurrentThreadIsMainThread();
     GetEngineCallbacks().logMessage.Invoke(message, record.postprocessedStackTrace ? record.postprocessedStackTrace : "",
                                            static_cast<int>(type), isMainThread);
-    if (LogRecordObserver observer = s_RecordObserver)
+    if (LogRecordObserver observer = s_RecordObserver.load())
         observer(record, type, isMainThread);
 
     std::string consoleText = message;
@@ -217,12 +219,12 @@ void ClearLogMessageOnce()
         set->clear();
 }
 
-void SetConsoleCallback(ConsoleCallback callback) { s_ConsoleCallback = callback; }
-ConsoleCallback GetConsoleCallback() { return s_ConsoleCallback; }
+void SetConsoleCallback(ConsoleCallback callback) { s_ConsoleCallback.store(callback); }
+ConsoleCallback GetConsoleCallback() { return s_ConsoleCallback.load(); }
 
 void PrintConsoleV(int level, const char* format, va_list args)
 {
-    if (ConsoleCallback callback = s_ConsoleCallback)
+    if (ConsoleCallback callback = s_ConsoleCallback.load())
     {
         va_list copy;
         va_copy(copy, args);

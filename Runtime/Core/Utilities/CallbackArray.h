@@ -35,19 +35,33 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const Entry& e = m_Entries[i];
-            if (e.hasUserData)
-                reinterpret_cast<FunctionWithData>(e.function)(e.userData, args...);
+            void* function = e.function.load(std::memory_order_relaxed);
+            if (e.hasUserData.load(std::memory_order_relaxed))
+                reinterpret_cast<FunctionWithData>(function)(e.userData.load(std::memory_order_relaxed), args...);
             else
-                reinterpret_cast<Function>(e.function)(args...);
+                reinterpret_cast<Function>(function)(args...);
         }
     }
 
 private:
+    // Fields are atomics so an invoke on another thread never races a registration.
     struct Entry
     {
-        void* function;
-        void* userData;
-        bool hasUserData;
+        std::atomic<void*> function{nullptr};
+        std::atomic<void*> userData{nullptr};
+        std::atomic<bool> hasUserData{false};
+
+        void Set(void* f, void* data, bool withData)
+        {
+            function.store(f, std::memory_order_relaxed);
+            userData.store(data, std::memory_order_relaxed);
+            hasUserData.store(withData, std::memory_order_relaxed);
+        }
+        void CopyFrom(const Entry& o)
+        {
+            Set(o.function.load(std::memory_order_relaxed), o.userData.load(std::memory_order_relaxed),
+                o.hasUserData.load(std::memory_order_relaxed));
+        }
     };
 
     bool Add(void* f, void* userData, bool hasUserData)
@@ -58,7 +72,7 @@ private:
             ReportCallbackRegistrationFailed();
             return false;
         }
-        m_Entries[count] = Entry{f, userData, hasUserData};
+        m_Entries[count].Set(f, userData, hasUserData);
         m_Count.store(count + 1, std::memory_order_release);
         return true;
     }
@@ -69,7 +83,8 @@ private:
         for (int i = 0; i < count; ++i)
         {
             const Entry& e = m_Entries[i];
-            if (e.function == f && e.hasUserData == hasUserData && (!hasUserData || e.userData == userData))
+            if (e.function.load(std::memory_order_relaxed) == f && e.hasUserData.load(std::memory_order_relaxed) == hasUserData &&
+                (!hasUserData || e.userData.load(std::memory_order_relaxed) == userData))
                 return i;
         }
         return -1;
@@ -82,11 +97,11 @@ private:
             return false;
         const int count = m_Count.load(std::memory_order_relaxed);
         for (int i = index; i + 1 < count; ++i)
-            m_Entries[i] = m_Entries[i + 1];
+            m_Entries[i].CopyFrom(m_Entries[i + 1]);
         m_Count.store(count - 1, std::memory_order_release);
         return true;
     }
 
-    Entry m_Entries[kMaxCallback] = {};
+    Entry m_Entries[kMaxCallback];
     std::atomic<int> m_Count{0};
 };

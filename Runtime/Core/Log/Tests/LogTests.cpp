@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/String.h"
@@ -279,4 +280,21 @@ TEST(PrintConsole, CallbackDecidesWhetherStandardOutputGetsTheLine)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(s_ConsoleLevel, 2);
     SetConsoleCallback(previous);
+}
+
+TEST_F(LogTest, ThreadsOutputRecordsConcurrently)
+{
+    SetStackTraceTypeForAll(kStackTraceLogNone);
+    LogCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 200; ++i)
+                LogString("worker line");
+        });
+    for (std::thread& t : threads)
+        t.join();
+    // The re-entry flag is per thread: no thread's record is dropped for another's.
+    EXPECT_EQ(capture.Count(), 800u);
+    EXPECT_EQ(capture.ConsoleText().size(), 800u * std::string("worker line\n").size());
 }
