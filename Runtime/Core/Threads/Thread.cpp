@@ -56,7 +56,6 @@ void* Thread::RunThreadWrapper(void* p)
     pid_t tid = CurrentTid();
     self->m_CreationPriority = GetPlatformPriority(tid);
     self->m_Tid.store(tid, std::memory_order_release);
-    static_cast<Semaphore*>(self->m_StartSignal)->Signal();
 
     GetMemoryManager().ThreadInitialize(self->m_TempAllocatorSize);
     SetThreadAffinity(pthread_self(), self->m_ProcessorMask);
@@ -71,6 +70,8 @@ void* Thread::RunThreadWrapper(void* p)
         }
     }
     t_CurrentThreadName = self->m_Name;
+    // Run returns once the thread is named and set up.
+    static_cast<Semaphore*>(self->m_StartSignal)->Signal();
 
     void* result = self->m_EntryPoint(self->m_UserData);
 
@@ -95,7 +96,8 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int32_t 
     if (stackSize != 0)
         pthread_attr_setstacksize(&attr, stackSize);
 
-    // The new thread reports its kernel id and creation priority before its body runs.
+    // The new thread reports its kernel id and creation priority, and takes its
+    // name, before its body runs.
     Semaphore started;
     m_StartSignal = &started;
     int err = pthread_create(&m_Thread, &attr, &RunThreadWrapper, this);

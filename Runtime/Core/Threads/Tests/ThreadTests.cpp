@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <cstring>
 #include <unistd.h>
 
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -250,4 +252,23 @@ TEST(Semaphore, SignalsAreCountedAndResetDropsThem)
     semaphore.Signal();
     waiter.WaitForExit();
     EXPECT_TRUE(probe.woke.load());
+}
+
+TEST(Thread, SmallTemporaryStackServesLargeRequestsBySpilling)
+{
+    struct Probe { bool ok = false; } probe;
+    Thread thread;
+    thread.SetTempAllocatorSize(32768);
+    thread.Run([](void* p) -> void* {
+        void* block = ORVAN_MALLOC(kMemTempAlloc, 100 * 1024);
+        if (block)
+        {
+            std::memset(block, 0xAB, 100 * 1024);
+            ORVAN_FREE(kMemTempAlloc, block);
+        }
+        static_cast<Probe*>(p)->ok = block != nullptr;
+        return nullptr;
+    }, &probe);
+    thread.WaitForExit();
+    EXPECT_TRUE(probe.ok);
 }
