@@ -1,7 +1,8 @@
 #include "Classes/PlayerMain.h"
 
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Threads/ThreadId.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -10,14 +11,16 @@ namespace
 {
     bool s_RuntimeInitialized = false;
 
-    // Process-level runtime set-up: the calling thread becomes the main thread
-    // and the engine-wide static objects are created.
+    // Process-level runtime set-up: the calling thread becomes the main thread,
+    // the memory manager makes its allocators (it reads "debugallocator" from the
+    // boot options) and the engine-wide static objects are created.
     void RuntimeInitialize()
     {
         if (s_RuntimeInitialized)
             return;
         s_RuntimeInitialized = true;
-        SetMainThread();
+        Thread::SetCurrentThreadAsMainThread();
+        GetMemoryManager().ThreadInitialize(64 * 1024);
         ExecuteStaticInitializers();
     }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Threads/ThreadId.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 
 // Tests run inside a started runtime: the engine-wide objects of the static
@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    SetMainThread();
+    Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();
     const int result = RUN_ALL_TESTS();
     ExecuteStaticCleanup();

@@ -61,21 +61,39 @@ TEST(HashString, GivesTheKnownValuesAndMixesSignedCharacters)
     EXPECT_EQ(HashString("a\xE9z"), reference({'a', 0xFFFFFFE9u, 'z'}));
 }
 
-TEST(MurmurHash, MatchesThePublishedAlgorithms)
+namespace
 {
-    // Values of the published reference functions for these inputs and seeds.
-    EXPECT_EQ(MurmurHash64A("", 0, 0), 0u);
-    EXPECT_EQ(MurmurHash2A("", 0, 0), 0u);
+    // The published verification value of the reference test suite: hash the keys
+    // {}, {0}, {0,1}, ... {0..254} with seeds 256, 255, ... 1, then hash the
+    // concatenated results with seed 0; the first four bytes, little-endian.
+    template <class Hash>
+    uint32_t VerificationValue(size_t hashBytes, Hash hash)
+    {
+        uint8_t key[256] = {};
+        std::vector<uint8_t> hashes(hashBytes * 256);
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            key[i] = static_cast<uint8_t>(i);
+            hash(key, i, 256 - i, &hashes[i * hashBytes]);
+        }
+        uint8_t final[8] = {};
+        hash(hashes.data(), hashes.size(), 0, final);
+        return final[0] | (final[1] << 8) | (final[2] << 16) | (static_cast<uint32_t>(final[3]) << 24);
+    }
+}
 
-    // MurmurHash2A mixes the tail as one word and then the length, so the
-    // incremental form differs from plain MurmurHash2 but stays deterministic.
-    const char text[] = "The quick brown fox jumps over the lazy dog";
-    const size_t n = sizeof(text) - 1;
-    EXPECT_EQ(MurmurHash2A(text, n, 0x9747B28C), MurmurHash2A(text, n, 0x9747B28C));
-    EXPECT_NE(MurmurHash2A(text, n, 0x9747B28C), MurmurHash2A(text, n, 0xD00DD00D));
-    EXPECT_NE(MurmurHash64A(text, n, 1), MurmurHash64A(text, n, 2));
-    for (size_t len = 0; len < 16; ++len)
-        EXPECT_NE(MurmurHash64A(text, len, 7), MurmurHash64A(text, len + 1, 7)) << len;
+TEST(MurmurHash, MatchesThePublishedVerificationValues)
+{
+    EXPECT_EQ(VerificationValue(4, [](const void* k, size_t n, uint32_t seed, void* out) {
+                  const uint32_t h = MurmurHash2A(k, n, seed);
+                  std::memcpy(out, &h, 4);
+              }),
+              0x7FBD4396u);
+    EXPECT_EQ(VerificationValue(8, [](const void* k, size_t n, uint32_t seed, void* out) {
+                  const uint64_t h = MurmurHash64A(k, n, seed);
+                  std::memcpy(out, &h, 8);
+              }),
+              0x1F0D3804u);
 }
 
 TEST(BitsToWords, RoundsUpToWholeWords)
