@@ -15,15 +15,6 @@
 
 namespace files_detail
 {
-void PrintConsole(const char* format, ...)
-{
-    va_list ap;
-    va_start(ap, format);
-    std::vfprintf(stdout, format, ap);
-    va_end(ap);
-    std::fflush(stdout);
-}
-
 static void LogWithMode(uint32_t mode, const char* format, va_list ap)
 {
     char buffer[4096];

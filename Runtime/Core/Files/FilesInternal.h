@@ -50,7 +50,6 @@ inline bool StartsWith(const char* s, const char* prefix)
     return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogFileError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogFileWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace files_detail

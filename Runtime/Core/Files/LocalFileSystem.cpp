@@ -14,6 +14,7 @@
 
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Runtime/Core/Files/FilesInternal.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Core/Memory/Memory.h"
 
@@ -541,7 +542,7 @@ std::string LocalFileSystemPosix::GetUserConfigPath()
     struct stat st;
     if (!(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
     {
-        PrintConsole("Creating user config folder: %s\n", folder.c_str());
+        ::PrintConsole("Creating user config folder: %s\n", folder.c_str());
         mkdir(folder.c_str(), 0700);
     }
     return folder;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Files/ArchiveFileSystem.h"
 #include "Runtime/Core/Files/FilesInternal.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Files/HandlerChain.h"
 #include "Runtime/Core/Files/LocalFileSystem.h"
 #include "Runtime/Core/Files/MemoryFileSystem.h"
@@ -175,13 +176,13 @@ void VirtualFileSystem::MountPlayerDataArchive(const char* dataPath, const char*
         return;
     if (m_PlayerDataArchive)
     {
-        PrintConsole("Player data archive is already mounted!\n");
+        ::PrintConsole("Player data archive is already mounted!\n");
         return;
     }
     ArchiveFileSystem* archive = ORVAN_NEW(ArchiveFileSystem, kMemFile)(dataPath);
     if (!archive->MountArchive(archivePath, nullptr))
     {
-        PrintConsole("Failed to install Player data archive: %s!\n", archivePath);
+        ::PrintConsole("Failed to install Player data archive: %s!\n", archivePath);
         ORVAN_DELETE(archive, kMemFile);
         return;
     }
