@@ -1,12 +1,13 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
 bool IphoneNewLabelAllocator::Register(void* p)
 {
-    MemoryMutexLock lock(m_Mutex);
+    MemorySpinLockGuard lock(m_Mutex);
     if (!m_Bitmap.Set(p))
         return false;
     m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -16,7 +17,8 @@ bool IphoneNewLabelAllocator::Register(void* p)
 void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
 {
     void* p = nullptr;
-    if (alignment > 8)
+    // The C library's own alignment needs no aligned allocation.
+    if ((size_t)alignment > alignof(std::max_align_t))
     {
         if (posix_memalign(&p, (size_t)alignment, size) != 0)
             p = nullptr;
@@ -39,7 +41,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int alignment)
         return Allocate(size, alignment);
     if (!Contains(p))
         return nullptr;
-    if (size != 0 && alignment > 8)
+    if (size != 0 && (size_t)alignment > alignof(std::max_align_t))
     {
         void* q = Allocate(size, alignment);
         if (!q)
@@ -50,7 +52,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int alignment)
         return q;
     }
     {
-        MemoryMutexLock lock(m_Mutex);
+        MemorySpinLockGuard lock(m_Mutex);
         m_Bitmap.Clear(p);
         m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
@@ -74,7 +76,7 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* p)
     if (!p)
         return true;
     {
-        MemoryMutexLock lock(m_Mutex);
+        MemorySpinLockGuard lock(m_Mutex);
         if (!m_Bitmap.Test(p))
             return false;
         m_Bitmap.Clear(p);
@@ -93,7 +95,7 @@ bool IphoneNewLabelAllocator::Contains(const void* p) const
 {
     if (!p)
         return false;
-    MemoryMutexLock lock(m_Mutex);
+    MemorySpinLockGuard lock(m_Mutex);
     return m_Bitmap.Test(p);
 }
 

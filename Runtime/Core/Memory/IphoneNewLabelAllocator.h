@@ -21,6 +21,6 @@ public:
 private:
     bool Register(void* p);
 
-    mutable MemoryMutex m_Mutex;
+    mutable MemorySpinLock m_Mutex;
     AllocationBitmap m_Bitmap;
 };

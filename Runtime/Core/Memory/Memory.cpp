@@ -23,7 +23,9 @@ const char* GetMemoryLabelName(MemoryLabel label)
     return "Custom";
 }
 
-void* AllocateMemory(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+__thread TempStackState* t_TempStack = nullptr;
+
+void* AllocateMemoryWithManager(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
@@ -51,12 +53,7 @@ void* ReallocateMemory(void* ptr, size_t size, size_t alignment, MemoryLabel lab
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeMemory(void* ptr, MemoryLabel label)
-{
-    GetMemoryManager().Deallocate(ptr, label);
-}
-
-void FreeMemoryNoThrow(void* ptr, MemoryLabel label) noexcept
+void FreeMemoryWithManager(void* ptr, MemoryLabel label) noexcept
 {
     GetMemoryManager().Deallocate(ptr, label);
 }

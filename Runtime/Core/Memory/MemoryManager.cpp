@@ -54,7 +54,17 @@ namespace
     // A custom slot holding a value up to this is free (the next free slot).
     constexpr uintptr_t kCustomSlotEnd = kMemCustomLabelCount;
 
-    inline size_t RoundAlignment(size_t alignment) { return ((alignment - 1) | 15) + 1; }
+    // A multiple of 16; every allocator below works with power-of-two
+    // alignments, so an odd multiple goes up to the next power of two.
+    inline size_t RoundAlignment(size_t alignment)
+    {
+        if (alignment <= 16)
+            return 16;
+        size_t a = ((alignment - 1) | 15) + 1;
+        if (a & (a - 1))
+            a = size_t(1) << (64 - __builtin_clzll(a));
+        return a;
+    }
 
     bool CheckOverflow(size_t size, size_t alignment, uint32_t options)
     {
@@ -338,7 +348,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
 {
     if (size == 0)
         size = 1;
-    alignment = alignment ? RoundAlignment(alignment) : 16;
+    alignment = RoundAlignment(alignment);
     if (!CheckOverflow(size, alignment, options))
         return nullptr;
     return AllocateFromLabel(size, alignment, label, options, file, line);
@@ -379,7 +389,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t alignment, MemoryLa
         Deallocate(p, label);
         return nullptr;
     }
-    alignment = alignment ? RoundAlignment(alignment) : 16;
+    alignment = RoundAlignment(alignment);
     if (!CheckOverflow(size, alignment, options))
         return nullptr;
 

@@ -25,7 +25,7 @@ private:
     bool Register(void* block, size_t size);
     void Unregister(void* block, size_t size);
 
-    mutable MemoryMutex m_Mutex;
+    mutable MemorySpinLock m_Mutex;
     AllocationBitmap m_Bitmap;
 };
 

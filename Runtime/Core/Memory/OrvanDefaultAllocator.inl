@@ -7,7 +7,7 @@
 template <class LLAlloc>
 bool OrvanDefaultAllocator<LLAlloc>::Register(void* block, size_t size)
 {
-    MemoryMutexLock lock(m_Mutex);
+    MemorySpinLockGuard lock(m_Mutex);
     if (!m_Bitmap.Set(block))
         return false;
     RegisterAllocationStats(size, kBookKeepingPerBlock, size + kBookKeepingPerBlock);
@@ -48,7 +48,7 @@ bool OrvanDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
         return true;
     size_t size;
     {
-        MemoryMutexLock lock(m_Mutex);
+        MemorySpinLockGuard lock(m_Mutex);
         if (!m_Bitmap.Test(p))
             return false;
         size = alignedblock::Size(p);
@@ -79,7 +79,7 @@ void* OrvanDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     size_t keep = oldSize < size ? oldSize : size;
     size_t dataOffset = oldGap + 8;
     {
-        MemoryMutexLock lock(m_Mutex);
+        MemorySpinLockGuard lock(m_Mutex);
         Unregister(p, oldSize);
     }
     // Shrinking may cut off data that sits behind a wide gap: move it to the
@@ -120,7 +120,7 @@ void* OrvanDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
 template <class LLAlloc>
 bool OrvanDefaultAllocator<LLAlloc>::Contains(const void* p) const
 {
-    MemoryMutexLock lock(m_Mutex);
+    MemorySpinLockGuard lock(m_Mutex);
     return m_Bitmap.Test(p);
 }
 
@@ -133,6 +133,6 @@ size_t OrvanDefaultAllocator<LLAlloc>::GetPtrSize(const void* p) const
 template <class LLAlloc>
 size_t OrvanDefaultAllocator<LLAlloc>::GetBookKeepingMemorySize() const
 {
-    MemoryMutexLock lock(m_Mutex);
+    MemorySpinLockGuard lock(m_Mutex);
     return Load(m_BookKeepingMemoryUsage) + m_Bitmap.GetBookKeepingBytes();
 }

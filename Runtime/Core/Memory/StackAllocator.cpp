@@ -7,7 +7,6 @@
 
 namespace
 {
-    inline uintptr_t AlignUp(uintptr_t x, size_t a) { return (x + a - 1) & ~(uintptr_t)(a - 1); }
     inline int SpillAlignment(int alignment) { return ((alignment - 1) | 15) + 1; }
     constexpr size_t kOneMB = 1024 * 1024;
 }
@@ -15,14 +14,16 @@ namespace
 StackAllocator::StackAllocator(size_t blockSize, MemoryLabel spillLabel, const char* name)
     : BaseAllocator(name), m_SpillLabel(spillLabel)
 {
-    m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
-    m_BlockSize = m_Block ? blockSize : 0;
+    char* block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
+    m_BlockSize = block ? blockSize : 0;
+    m_State.block = m_State.freeStart = block;
+    m_State.end = block + m_BlockSize;
     Add(m_TotalReservedBytes, m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
 {
-    LowLevelAllocator::Free(m_Block, m_BlockSize);
+    LowLevelAllocator::Free(m_State.block, m_BlockSize);
 }
 
 BaseAllocator* StackAllocator::SpillAllocator() const
@@ -47,33 +48,13 @@ void* StackAllocator::Spill(size_t size, int alignment)
 
 void* StackAllocator::Allocate(size_t size, int alignment)
 {
-    size_t align = (size_t)alignment;
-    size_t headerSize = AlignUp(sizeof(Header) > align ? sizeof(Header) : align, align);
-    uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
-    uintptr_t end = reinterpret_cast<uintptr_t>(m_Block + m_BlockSize);
-    size_t need = headerSize + AlignUp(size, align);
-    if (m_Block && size < 0x80000000u && candidate < end && need >= size && end - candidate >= need)
+    size_t align = alignment < 16 ? 16 : (size_t)alignment;
+    if (m_State.block)
     {
-        char* p = reinterpret_cast<char*>(candidate + headerSize);
-        Header* h = HeaderOf(p);
-        h->previousTop = m_Top;
-        h->sizeAndFreed = (uint32_t)(size * 2);
-        m_Top = p;
-        RegisterAllocationStats(size, sizeof(Header), 0);
-        return p;
+        if (void* p = tempstack::TryAllocate(&m_State, size, align))
+            return p;
     }
     return Spill(size, alignment);
-}
-
-void StackAllocator::ReleaseInStack(void* p)
-{
-    Header* h = HeaderOf(p);
-    if (h->sizeAndFreed & 1)
-        return;
-    RegisterDeallocationStats(SizeOf(p), sizeof(Header), 0);
-    h->sizeAndFreed |= 1;
-    while (m_Top && IsFreed(m_Top))
-        m_Top = HeaderOf(m_Top)->previousTop;
 }
 
 bool StackAllocator::TryDeallocate(void* p)
@@ -82,7 +63,7 @@ bool StackAllocator::TryDeallocate(void* p)
         return true;
     if (InStack(p))
     {
-        ReleaseInStack(p);
+        tempstack::Release(&m_State, p);
         return true;
     }
     // Not in the stack: a spilled block, if the spill allocator knows it.
@@ -104,7 +85,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
 {
     if (!p)
         return Allocate(size, alignment);
-    size_t align = (size_t)alignment;
+    size_t align = alignment < 16 ? 16 : (size_t)alignment;
     if (!InStack(p))
     {
         BaseAllocator* spill = SpillAllocator();
@@ -122,36 +103,35 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
         return q;
     }
 
-    size_t old = SizeOf(p);
+    size_t old = tempstack::SizeOf(p);
     bool aligned = (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0;
-    bool isTop = p == m_Top;
-    size_t freeAfterTop = (size_t)(m_Block + m_BlockSize - FreeSpaceStart());
+    bool isTop = p == m_State.top;
+    size_t freeAfterTop = (size_t)(m_State.end - m_State.freeStart);
     if (aligned && (isTop || size <= old) && size < old + freeAfterTop && size < 0x80000000u)
     {
-        Header* h = HeaderOf(p);
-        h->sizeAndFreed = (uint32_t)(size * 2);
-        Sub(m_TotalAllocatedBytes, old);
-        Add(m_TotalAllocatedBytes, size);
-        if (Load(m_TotalAllocatedBytes) > Load(m_PeakAllocatedBytes))
-            m_PeakAllocatedBytes.store(Load(m_TotalAllocatedBytes), std::memory_order_relaxed);
+        tempstack::HeaderOf(p)->sizeAndFreed = (uint32_t)(size * 2);
+        if (isTop)
+            m_State.freeStart = static_cast<char*>(p) + size;
+        uint64_t packed = m_State.countAndBytes - old + size;
+        tempstack::StoreRelaxed(m_State.countAndBytes, packed);
+        if ((uint32_t)packed > m_State.peakAllocatedBytes)
+            tempstack::StoreRelaxed(m_State.peakAllocatedBytes, (uint64_t)(uint32_t)packed);
         return p;
     }
     void* q = Allocate(size, alignment);
     if (!q)
         return nullptr;
     std::memcpy(q, p, old < size ? old : size);
-    ReleaseInStack(p);
+    tempstack::Release(&m_State, p);
     return q;
 }
 
 bool StackAllocator::Contains(const void* p) const
 {
-    if (p && p == m_Top)
-        return true;
-    if (GetNumberOfAllocations() > 0 && InStack(p))
+    if (p && p == m_State.top)
         return true;
     if (InStack(p))
-        return false;
+        return GetNumberOfAllocations() > 0;
     BaseAllocator* spill = SpillAllocator();
     return spill && spill->Contains(p);
 }
@@ -159,7 +139,7 @@ bool StackAllocator::Contains(const void* p) const
 size_t StackAllocator::GetPtrSize(const void* p) const
 {
     if (InStack(p))
-        return SizeOf(p);
+        return tempstack::SizeOf(p);
     BaseAllocator* spill = SpillAllocator();
     return spill ? spill->GetPtrSize(p) : 0;
 }
@@ -175,11 +155,12 @@ void StackAllocator::FrameMaintenance(bool)
     char* block = static_cast<char*>(LowLevelAllocator::Malloc(size));
     if (!block)
         return;
-    LowLevelAllocator::Free(m_Block, m_BlockSize);
+    LowLevelAllocator::Free(m_State.block, m_BlockSize);
     Sub(m_TotalReservedBytes, m_BlockSize);
-    m_Block = block;
     m_BlockSize = size;
-    m_Top = nullptr;
+    m_State.block = m_State.freeStart = block;
+    m_State.end = block + size;
+    m_State.top = nullptr;
     Add(m_TotalReservedBytes, size);
     m_SpilledBytes = 0;
     m_PeakSpilledBytes = 0;

@@ -137,6 +137,7 @@ void TLSAllocator<U>::ThreadInitialize(StackAllocator* allocator)
     if (!m_IsPrimary)
         return;
     t_StackAllocator = allocator;
+    t_TempStack = allocator ? allocator->GetState() : nullptr;
     MemoryMutexLock lock(m_RegistryMutex);
     for (U*& slot : m_ThreadAllocators)
     {
@@ -155,6 +156,7 @@ void TLSAllocator<U>::ThreadCleanup()
     if (!a)
         return;
     t_StackAllocator = nullptr;
+    t_TempStack = nullptr;
     {
         MemoryMutexLock lock(m_RegistryMutex);
         for (U*& slot : m_ThreadAllocators)

@@ -138,14 +138,17 @@ TEST(MemoryManager, ZeroSizeGivesDistinctSixteenByteAlignedBlocks)
     FreeMemory(b, kMemDefault);
 }
 
-TEST(MemoryManager, AlignmentIsRoundedToSixteen)
+TEST(MemoryManager, AlignmentIsRoundedToAPowerOfTwoOfAtLeastSixteen)
 {
-    for (size_t align : {1, 4, 16, 17, 32, 64, 200, 4096})
+    const struct { size_t requested, rounded; } cases[] = {{0, 16}, {1, 16}, {4, 16}, {16, 16}, {17, 32}, {32, 32}, {48, 64}, {64, 64}, {200, 256}, {4096, 4096}};
+    for (const auto& c : cases)
     {
-        void* p = AllocateMemory(10, align, kMemDefault, 0, "", __LINE__);
-        size_t rounded = ((align - 1) | 15) + 1;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (rounded & -rounded), 0u) << align;
-        FreeMemory(p, kMemDefault);
+        for (MemoryLabel label : {kMemDefault, kMemTempAlloc, kMemTempJobAlloc, kMemNewDelete})
+        {
+            void* p = AllocateMemory(10, c.requested, label, 0, "", __LINE__);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.rounded, 0u) << c.requested << " label " << label;
+            FreeMemory(p, label);
+        }
     }
 }
 
