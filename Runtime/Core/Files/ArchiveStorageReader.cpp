@@ -351,6 +351,55 @@ int ArchiveStorageReader::Initialize(const FileEntry& entry, uint64_t archiveOff
     return kInitSuccess;
 }
 
+int ArchiveStorageReader::PeekHeader(const FileEntry& entry, ArchiveStorageHeader& h, uint64_t& bytesNeeded)
+{
+    bytesNeeded = 0;
+    FileAccessor accessor;
+    if (!accessor.Open(entry, kFileOpenRead))
+        return kInitReadFailure;
+    FileByteSource src(accessor, 0);
+    int s = src.String(h.signature, kArchiveMaxSignatureLength);
+    if (s != 0)
+        return s > 0 ? kInitReadFailure : kInitNotArchive;
+    bool web = h.signature == kArchiveSignatureWeb, raw = h.signature == kArchiveSignatureRaw;
+    if (h.signature == kArchiveSignatureArchive)
+    {
+        uint32_t version;
+        if (!src.U32(version))
+            return kInitReadFailure;
+        if (version != 6)
+            return kInitNotArchive;
+        src.SetPosition(src.GetPosition() - 4);
+        h.signature = kArchiveSignatureFS;
+    }
+    else if (!web && !raw && h.signature != kArchiveSignatureFS)
+        return kInitNotArchive;
+    if (!src.U32(h.version))
+        return kInitReadFailure;
+    if ((s = src.String(h.versionFamily, 64)) != 0 || (s = src.String(h.engineVersion, 64)) != 0)
+        return s > 0 ? kInitReadFailure : kInitNotArchive;
+    if (web || raw)
+    {
+        uint32_t skipped, headerSize;
+        if ((h.version >= 4 && !src.Skip(20)) || !src.U32(skipped) || !src.U32(headerSize))
+            return kInitReadFailure;
+        h.compressedBlocksInfoSize = h.uncompressedBlocksInfoSize = headerSize;
+        h.flags = 0;
+        bytesNeeded = headerSize;
+        return kInitSuccess;
+    }
+    if (h.version > kArchiveMaxVersion)
+        return kInitNotArchive;
+    if (!src.U64(h.fileSize) || !src.U32(h.compressedBlocksInfoSize) || !src.U32(h.uncompressedBlocksInfoSize) || !src.U32(h.flags))
+        return kInitReadFailure;
+    if (h.compressedBlocksInfoSize > h.uncompressedBlocksInfoSize)
+        return kInitNotArchive;
+    uint64_t offset;
+    if (GetBlocksInfoOffset(h, offset))
+        bytesNeeded = offset + h.compressedBlocksInfoSize;
+    return kInitSuccess;
+}
+
 int ArchiveStorageReader::ReadHeaderFS(ArchiveByteSource& src, uint64_t archiveOffset)
 {
     ArchiveStorageHeader& h = m_Header;
@@ -765,8 +814,9 @@ int64_t ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t positi
     {
         int result = 0;
         slot = AcquireCachedBlock(blockIndex, result);
+        // A block whose bytes have not all arrived yet yields nothing for now.
         if (!slot)
-            return -1;
+            return result == 1 ? 0 : -1;
     }
     uint64_t copied = 0;
     bool failed = false;

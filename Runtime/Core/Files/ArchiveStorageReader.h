@@ -27,6 +27,10 @@ public:
     int Initialize(const char* path, uint64_t archiveOffset);
     int Initialize(const FileEntry& entry, uint64_t archiveOffset);
 
+    // Reads only the header at the start of an entry. bytesNeeded: how much of the
+    // file must be there before Initialize can succeed (0 when not known yet).
+    static int PeekHeader(const FileEntry& entry, ArchiveStorageHeader& header, uint64_t& bytesNeeded);
+
     bool OpenArchiveFile();
     void CloseArchiveFile();
 
