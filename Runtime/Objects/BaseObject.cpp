@@ -1,0 +1,462 @@
+#include "Runtime/Objects/BaseObject.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDToObjectMap.h"
+
+namespace
+{
+// The table record lives under "BaseObject", its buckets under "STL".
+StaticObjectHolder<InstanceIDToObjectMap> s_ObjectTable(kMemBaseObject, 16, "InstanceIDToObjectMap", nullptr,
+                                                        kStaticObjectCreateOnInit, 0);
+Mutex s_ObjectTableMutex;
+// Shared by the main thread, the loading thread and the scene manager: atomic.
+std::atomic<int32_t> s_LowestRuntimeInstanceID{-10};
+std::atomic<int> s_ImmediateDestructionDisabled{0};
+PersistentObjectProvider* s_PersistentProvider = nullptr;
+ScriptingObjectHooks s_ScriptingHooks;
+
+InstanceIDToObjectMap* Table()
+{
+    return s_ObjectTable.Get();
+}
+
+Object* LookupLocked(InstanceID id)
+{
+    InstanceIDToObjectMap* table = Table();
+    if (!table || id == 0 || InstanceIDToObjectMap::IsReservedKey(id) || table->empty())
+        return nullptr;
+    auto it = table->find(id);
+    return it == table->end() ? nullptr : it->second;
+}
+
+Object* Lookup(InstanceID id)
+{
+    ObjectTableLock lock;
+    return LookupLocked(id);
+}
+
+// Inserts under the caller's lock. Refuses reserved identifiers and an
+// identifier that already names another object (the existing entry stays).
+bool InsertUnlocked(Object* object)
+{
+    const InstanceID id = object->GetInstanceID();
+    InstanceIDToObjectMap* table = Table();
+    if (!table)
+        return false;
+    if (id == 0 || InstanceIDToObjectMap::IsReservedKey(id))
+    {
+        char buffer[128];
+        std::snprintf(buffer, sizeof(buffer), "Object can not be registered with the reserved instance ID %d", id);
+        ErrorString(buffer);
+        return false;
+    }
+    auto result = table->insert(std::make_pair(id, object));
+    if (!result.second && result.first->second != object)
+    {
+        char buffer[128];
+        std::snprintf(buffer, sizeof(buffer), "Instance ID %d is already registered to another object", id);
+        ErrorString(buffer);
+        return false;
+    }
+    return true;
+}
+
+void FreeEventEntry(ObjectEventEntry* entry)
+{
+    FreeMemory(entry, kMemPoolAlloc);
+}
+
+ObjectEventEntry* AllocateEventEntry()
+{
+    return static_cast<ObjectEventEntry*>(AllocateMemory(sizeof(ObjectEventEntry), 16, kMemPoolAlloc, 0, "", __LINE__));
+}
+} // namespace
+
+Object::Object(MemoryLabel label, ObjectCreationMode)
+    : m_InstanceID(0),
+      m_Header(static_cast<uint32_t>(label) & kMemLabelMask),
+      m_EventIndex(nullptr),
+      m_ScriptingHandle(0),
+      m_CachedScriptingObject(nullptr)
+{
+}
+
+Object::~Object()
+{
+}
+
+const char* Object::GetClassName() const
+{
+    return ClassIDToName(GetClassID());
+}
+
+bool Object::IsDerivedFrom(int32_t classID) const
+{
+    return ::IsDerivedFrom(GetClassID(), classID);
+}
+
+void Object::SetCachedScriptingObject(void* scriptObject)
+{
+    if (scriptObject)
+    {
+        if (m_CachedScriptingObject == scriptObject)
+            return;
+        if (m_CachedScriptingObject)
+            SetCachedScriptingObject(nullptr);
+        m_ScriptingHandle = s_ScriptingHooks.createStrongHandle ? s_ScriptingHooks.createStrongHandle(scriptObject) : 0;
+        m_CachedScriptingObject = scriptObject;
+        return;
+    }
+    if (!m_CachedScriptingObject)
+        return;
+    if (s_ScriptingHooks.clearNativeReference)
+        s_ScriptingHooks.clearNativeReference(m_CachedScriptingObject);
+    if (s_ScriptingHooks.freeHandle && m_ScriptingHandle)
+        s_ScriptingHooks.freeHandle(m_ScriptingHandle);
+    m_ScriptingHandle = 0;
+    m_CachedScriptingObject = nullptr;
+}
+
+void Object::AddObjectEventCallback(ObjectEventCallback callback, void* userData)
+{
+    ObjectEventEntry* entry = AllocateEventEntry();
+    entry->userData = userData;
+    entry->callback = callback;
+    entry->next = m_EventIndex;
+    m_EventIndex = entry;
+}
+
+void Object::RemoveObjectEventCallback(ObjectEventCallback callback, void* userData)
+{
+    for (ObjectEventEntry** link = &m_EventIndex; *link; link = &(*link)->next)
+    {
+        ObjectEventEntry* entry = *link;
+        if (entry->callback == callback && entry->userData == userData)
+        {
+            *link = entry->next;
+            FreeEventEntry(entry);
+            return;
+        }
+    }
+}
+
+bool Object::HasObjectEventCallback(ObjectEventCallback callback, void* userData) const
+{
+    for (const ObjectEventEntry* e = m_EventIndex; e; e = e->next)
+        if (e->callback == callback && e->userData == userData)
+            return true;
+    return false;
+}
+
+void Object::InvokeObjectEvent(int eventKind)
+{
+    ObjectEventEntry* entry = m_EventIndex;
+    while (entry)
+    {
+        // Read the next entry first: a callback may remove its own.
+        ObjectEventEntry* next = entry->next;
+        entry->callback(entry->userData, this, eventKind);
+        entry = next;
+    }
+}
+
+void Object::CleanupBeforeDelete()
+{
+    if (m_EventIndex)
+    {
+        InvokeObjectEvent(kObjectEventWillDestroy);
+        ObjectEventEntry* entry = m_EventIndex;
+        m_EventIndex = nullptr;
+        while (entry)
+        {
+            ObjectEventEntry* next = entry->next;
+            FreeEventEntry(entry);
+            entry = next;
+        }
+    }
+    {
+        ObjectTableLock lock;
+        InstanceIDToObjectMap* table = Table();
+        if (table && m_InstanceID != 0 && !InstanceIDToObjectMap::IsReservedKey(m_InstanceID) && !table->empty())
+        {
+            // Only this object's own entry: an object whose registration was
+            // refused must not take another object's entry with it.
+            auto it = table->find(m_InstanceID);
+            if (it != table->end() && it->second == this)
+                table->erase(it);
+        }
+    }
+    CleanupBeforeDestroy();
+    m_InstanceID = 0;
+    if (m_CachedScriptingObject)
+        SetCachedScriptingObject(nullptr);
+}
+
+void SetPersistentObjectProvider(PersistentObjectProvider* provider)
+{
+    s_PersistentProvider = provider;
+}
+
+PersistentObjectProvider* GetPersistentObjectProvider()
+{
+    return s_PersistentProvider;
+}
+
+void SetScriptingObjectHooks(const ScriptingObjectHooks& hooks)
+{
+    s_ScriptingHooks = hooks;
+}
+
+void LockObjectTable()
+{
+    s_ObjectTableMutex.Lock();
+}
+
+void UnlockObjectTable()
+{
+    s_ObjectTableMutex.Unlock();
+}
+
+InstanceID AllocateRuntimeInstanceID()
+{
+    return s_LowestRuntimeInstanceID.fetch_sub(2, std::memory_order_relaxed) - 2;
+}
+
+Object* RegisterObjectWithNewInstanceID(Object* object)
+{
+    ObjectTableLock lock;
+    object->SetInstanceID(AllocateRuntimeInstanceID());
+    object->StoreClassID();
+    if (!InsertUnlocked(object))
+        return nullptr;
+    return object;
+}
+
+bool RegisterObjectUnlocked(Object* object)
+{
+    object->StoreClassID();
+    return InsertUnlocked(object);
+}
+
+bool RegisterObjectLocked(Object* object)
+{
+    ObjectTableLock lock;
+    return RegisterObjectUnlocked(object);
+}
+
+Object* ProduceObject(int32_t classID, InstanceID instanceID, MemoryLabel label, ObjectCreationMode mode)
+{
+    ClassInfo* info = FindClassInfo(classID);
+    if (!info || !info->factory)
+        return nullptr;
+    Object* object = info->factory(label, mode);
+    if (!object)
+        return nullptr;
+    bool registered = true;
+    if (instanceID != 0)
+    {
+        object->SetInstanceID(instanceID);
+        object->StoreClassID();
+        if (mode == kCreateObjectDefault)
+            registered = RegisterObjectLocked(object);
+        else if (mode == kCreateObjectDefaultNoLock)
+            registered = RegisterObjectUnlocked(object);
+    }
+    else if (mode == kCreateObjectDefaultNoLock)
+    {
+        object->SetInstanceID(AllocateRuntimeInstanceID());
+        registered = RegisterObjectUnlocked(object);
+    }
+    else
+        registered = RegisterObjectWithNewInstanceID(object) != nullptr;
+
+    if (!registered)
+    {
+        // The identifier belongs to another object: this one never existed.
+        object->SetInstanceID(0);
+        DestroyAndFreeObject(object);
+        return nullptr;
+    }
+    return object;
+}
+
+Object* CreateObjectFromCode(int32_t classID, MemoryLabel label)
+{
+    Object* object = ProduceObject(classID, 0, label, kCreateObjectDefault);
+    if (!object)
+        return nullptr;
+    object->Reset();
+    object->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return object;
+}
+
+Object* FindObjectByInstanceID(InstanceID id)
+{
+    return Lookup(id);
+}
+
+Object* LoadPersistentObject(InstanceID id)
+{
+    if (id <= 0 || !s_PersistentProvider)
+        return nullptr;
+    return s_PersistentProvider->LoadObject(id);
+}
+
+Object* FindObjectOrLoad(InstanceID id)
+{
+    if (Object* object = Lookup(id))
+        return object;
+    return LoadPersistentObject(id);
+}
+
+Object* ResolveInstanceID(InstanceID id, bool loadingThread)
+{
+    if (id == 0)
+        return nullptr;
+    if (!loadingThread)
+        return FindObjectOrLoad(id);
+    if (s_PersistentProvider)
+        return s_PersistentProvider->GetObjectOnLoadingThread(id);
+    return Lookup(id);
+}
+
+Object* InstanceIDToObjectThreadSafe(InstanceID id, int flags)
+{
+    if ((flags & kInstanceIDThreadSafeNoLoad) == 0)
+        return ResolveInstanceID(id, false);
+    if (Object* object = Lookup(id))
+        return object;
+    if (s_PersistentProvider && id != 0)
+        return s_PersistentProvider->FindCompletedInActivationQueue(id);
+    return nullptr;
+}
+
+bool IsObjectAvailable(InstanceID id)
+{
+    if (Lookup(id))
+        return true;
+    return s_PersistentProvider && id != 0 && s_PersistentProvider->IsObjectProducible(id);
+}
+
+void ClearLoadedInstanceIDs(InstanceID* ids, int count)
+{
+    if (count <= 0)
+        return;
+    ObjectTableLock lock;
+    for (int i = 0; i < count; ++i)
+        if (LookupLocked(ids[i]))
+            ids[i] = 0;
+}
+
+InstanceID FileAndLocalIDToInstanceID(const LocalSerializedObjectIdentifier& local)
+{
+    return s_PersistentProvider ? s_PersistentProvider->LocalToInstanceID(local) : 0;
+}
+
+LocalSerializedObjectIdentifier InstanceIDToFileAndLocalID(InstanceID id)
+{
+    if (id == 0 || !s_PersistentProvider)
+        return {};
+    return s_PersistentProvider->InstanceIDToLocal(id);
+}
+
+void FindLoadedObjectsOfClass(int32_t classID, dynamic_array<Object*>& result, bool sorted)
+{
+    const size_t first = result.size();
+    {
+        ObjectTableLock lock;
+        if (InstanceIDToObjectMap* table = Table())
+            for (const auto& entry : *table)
+                if (entry.second && IsDerivedFrom(entry.second->GetStoredClassID(), classID))
+                    result.push_back(entry.second);
+    }
+    if (sorted)
+        std::sort(result.begin() + first, result.end(),
+                  [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
+void FindLoadedInstanceIDsOfClass(int32_t classID, dynamic_array<InstanceID>& result, bool sorted)
+{
+    const size_t first = result.size();
+    {
+        ObjectTableLock lock;
+        if (InstanceIDToObjectMap* table = Table())
+            for (const auto& entry : *table)
+                if (entry.second && IsDerivedFrom(entry.second->GetStoredClassID(), classID))
+                    result.push_back(entry.first);
+    }
+    if (sorted)
+        std::sort(result.begin() + first, result.end());
+}
+
+size_t GetLoadedObjectCount()
+{
+    ObjectTableLock lock;
+    InstanceIDToObjectMap* table = Table();
+    return table ? table->size() : 0;
+}
+
+void DestroyObject(Object* object)
+{
+    if (!object)
+        return;
+    if (object->IsPersistent() && s_PersistentProvider)
+        s_PersistentProvider->MakeObjectUnpersistent(object->GetInstanceID(), true);
+    ObjectTableLock lock;
+    DeleteObjectUnlocked(object);
+}
+
+void DestroyObjectFromInstanceID(InstanceID id)
+{
+    if (id == 0)
+        return;
+    if (s_PersistentProvider)
+        s_PersistentProvider->MakeObjectUnpersistent(id, false);
+    ObjectTableLock lock;
+    if (Object* object = LookupLocked(id))
+        DeleteObjectUnlocked(object);
+}
+
+void DeleteObjectLocked(Object* object)
+{
+    if (!object)
+        return;
+    ObjectTableLock lock;
+    DeleteObjectUnlocked(object);
+}
+
+void DeleteObjectUnlocked(Object* object)
+{
+    if (!object)
+        return;
+    object->CleanupBeforeDelete();
+    const MemoryLabel label = object->GetMemoryLabel();
+    object->~Object();
+    FreeMemory(object, label);
+}
+
+void DestroyAndFreeObject(Object* object)
+{
+    if (!object)
+        return;
+    const MemoryLabel label = object->GetMemoryLabel();
+    object->~Object();
+    FreeMemory(object, label);
+}
+
+void SetImmediateDestructionDisabled(int value)
+{
+    s_ImmediateDestructionDisabled.store(value);
+}
+
+int IsImmediateDestructionDisabled()
+{
+    return s_ImmediateDestructionDisabled.load();
+}
