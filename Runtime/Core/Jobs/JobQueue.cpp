@@ -699,6 +699,10 @@ void* JobQueue::WorkerLoop(void* data)
             continue;
         if (queue->m_QuitMode.load(std::memory_order_acquire) == kQuitWhenIdle)
             break;
+        // Spin a little before blocking: work often follows work, and a wake-up
+        // through the semaphore costs far more than a short spin.
+        if (queue->SpinForWork())
+            continue;
         if (queue->m_PendingJobs.load(std::memory_order_relaxed) < queue->m_AwakeWorkers.load(std::memory_order_relaxed))
         {
             queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_relaxed);
@@ -710,6 +714,19 @@ void* JobQueue::WorkerLoop(void* data)
     }
     queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_relaxed);
     return nullptr;
+}
+
+bool JobQueue::SpinForWork() const
+{
+    for (int i = 0; i < kWorkerSpinCount; ++i)
+    {
+        if (!IsEmpty(m_ReadyJobs) || !IsEmpty(m_GroupQueue))
+            return true;
+        if (m_QuitMode.load(std::memory_order_relaxed) != kQuitRun)
+            return true;
+        SpinWait();
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -786,10 +803,20 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version, bool serveMainThr
         }
         if (m_WorkerCount == 0 && ProcessQueuedGroupInline())
             continue;
-        if (mainThread)
-            ParkAndWait(group, version);
-        else
+        if (!mainThread)
+        {
             SpinWait();
+            continue;
+        }
+        // The last jobs are running elsewhere: spin briefly, then park.
+        bool changed = false;
+        for (int i = 0; i < kWaitSpinCount && !changed; ++i)
+        {
+            SpinWait();
+            changed = IsGroupComplete(group, version) || !IsEmpty(m_ReadyJobs);
+        }
+        if (!changed)
+            ParkAndWait(group, version);
     }
 }
 

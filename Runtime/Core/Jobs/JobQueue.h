@@ -84,7 +84,11 @@ private:
         void Wait();
     };
 
+    static constexpr int kWorkerSpinCount = 4000;
+    static constexpr int kWaitSpinCount = 2000;
+
     static void* WorkerLoop(void* self);
+    bool SpinForWork() const;
     void WakeWorkers(uint32_t jobs);
     bool IsRealDependency(const JobGroup* group) const;
 

@@ -64,8 +64,9 @@ LockFreeQueueNode* Dequeue(LockFreeQueue* queue)
         LockFreeQueueNode* next = LoadNext(dummy, __ATOMIC_ACQUIRE);
         if (next == nullptr)
         {
-            // Only a consistent head may report the queue empty.
-            AtomicWord2 now = AtomicLoad2(&queue->head);
+            // Empty only if the head stayed this dummy meanwhile. The counter is read
+            // first and grows with every change, so equal pairs mean no change.
+            AtomicWord2 now = AtomicLoad2Relaxed(&queue->head);
             if (now.lo == seen.lo && now.hi == seen.hi)
                 return nullptr;
             seen = now;

@@ -39,13 +39,9 @@ void* Pop(LockFreeStack* stack)
     AtomicWord2 seen = AtomicLoad2Relaxed(&stack->head);
     for (;;)
     {
+        // The pointer word is read atomically: null means empty at that moment.
         if (seen.lo == nullptr)
-        {
-            // A torn read may show null; only a consistent empty head counts.
-            seen = AtomicLoad2(&stack->head);
-            if (seen.lo == nullptr)
-                return nullptr;
-        }
+            return nullptr;
         // The top may have been popped and reused meanwhile; the counter makes the
         // compare fail then, so the value read here is never trusted on its own.
         void* next = GetNodeNext(seen.lo);

@@ -1,0 +1,280 @@
+// bench-deps: OrvanCore TBB::tbb
+// The job system against TBB and a plain std::thread pool, same machine, same run:
+// the latency of one scheduled job, and a parallel for-each over 1M trivial items.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Threads/ThreadId.h"
+
+namespace
+{
+    constexpr uint32_t kItems = 1 << 20;
+
+    struct Arrays
+    {
+        std::vector<float> in = std::vector<float>(kItems, 1.5f);
+        std::vector<float> out = std::vector<float>(kItems, 0.0f);
+    };
+    Arrays& Data()
+    {
+        static Arrays arrays;
+        return arrays;
+    }
+
+    inline void Trivial(float* out, const float* in, uint32_t begin, uint32_t end)
+    {
+        for (uint32_t i = begin; i < end; ++i)
+            out[i] = in[i] * 2.0f + 1.0f;
+    }
+
+    // The plain pool: one mutex-guarded queue, a condition variable per side.
+    class SimplePool
+    {
+    public:
+        explicit SimplePool(unsigned n)
+        {
+            for (unsigned i = 0; i < n; ++i)
+                m_Threads.emplace_back([this] { Loop(); });
+        }
+        ~SimplePool()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Quit = true;
+            }
+            m_Work.notify_all();
+            for (std::thread& t : m_Threads)
+                t.join();
+        }
+        void Submit(std::function<void()> f)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Queue.push_back(std::move(f));
+            }
+            m_Work.notify_one();
+        }
+        size_t Size() const { return m_Threads.size(); }
+
+    private:
+        void Loop()
+        {
+            for (;;)
+            {
+                std::function<void()> f;
+                {
+                    std::unique_lock<std::mutex> lock(m_Mutex);
+                    m_Work.wait(lock, [this] { return m_Quit || !m_Queue.empty(); });
+                    if (m_Queue.empty())
+                        return;
+                    f = std::move(m_Queue.front());
+                    m_Queue.pop_front();
+                }
+                f();
+            }
+        }
+        std::mutex m_Mutex;
+        std::condition_variable m_Work;
+        std::deque<std::function<void()>> m_Queue;
+        std::vector<std::thread> m_Threads;
+        bool m_Quit = false;
+    };
+
+    struct Latch
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int left = 0;
+        void Done()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--left == 0)
+                cv.notify_all();
+        }
+        void Wait()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            cv.wait(lock, [this] { return left == 0; });
+        }
+    };
+
+    SimplePool& Pool()
+    {
+        static SimplePool pool(std::max(1u, std::thread::hardware_concurrency() - 1));
+        return pool;
+    }
+
+    void EmptyJob(void*) { benchmark::ClobberMemory(); }
+}
+
+// --- one job: schedule, then wait for it ---
+
+static void BM_OrvanOneJob(benchmark::State& state)
+{
+    uint32_t flags = uint32_t(state.range(0));
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJob(fence, &EmptyJob, nullptr, flags);
+        SyncFence(fence);
+    }
+}
+BENCHMARK(BM_OrvanOneJob)->Arg(0)->Arg(kJobScheduleReleaseAtOnce)->ArgName("releaseAtOnce")->UseRealTime();
+
+static void BM_TbbOneJob(benchmark::State& state)
+{
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+        group.run([] { benchmark::ClobberMemory(); });
+        group.wait();
+    }
+}
+BENCHMARK(BM_TbbOneJob)->UseRealTime();
+
+static void BM_StdPoolOneJob(benchmark::State& state)
+{
+    SimplePool& pool = Pool();
+    for (auto _ : state)
+    {
+        Latch latch;
+        latch.left = 1;
+        pool.Submit([&latch] { latch.Done(); });
+        latch.Wait();
+    }
+}
+BENCHMARK(BM_StdPoolOneJob)->UseRealTime();
+
+// --- parallel for-each over 1M trivial items ---
+
+namespace
+{
+    struct ForEachJob
+    {
+        JobRange ranges[kMaxJobRanges];
+        uint32_t perJob;
+        float* out;
+        const float* in;
+    };
+
+    void RunRange(void* data, unsigned index)
+    {
+        ForEachJob* job = static_cast<ForEachJob*>(data);
+        const JobRange& r = job->ranges[index];
+        Trivial(job->out, job->in, r.startIndex, r.startIndex + r.itemCount);
+    }
+
+    void RunSlice(void* data, unsigned index)
+    {
+        ForEachJob* job = static_cast<ForEachJob*>(data);
+        uint32_t begin = index * job->perJob;
+        Trivial(job->out, job->in, begin, std::min(kItems, begin + job->perJob));
+    }
+}
+
+// jobs 0: the engine's own split (SplitIntoJobRanges, at most 16 ranges); else that many equal jobs.
+static void BM_OrvanForEach1M(benchmark::State& state)
+{
+    Arrays& d = Data();
+    ForEachJob job;
+    job.out = d.out.data();
+    job.in = d.in.data();
+    uint32_t jobs = uint32_t(state.range(0));
+    job.perJob = jobs ? (kItems + jobs - 1) / jobs : 0;
+    for (auto _ : state)
+    {
+        JobFence fence;
+        if (jobs == 0)
+        {
+            int n = SplitIntoJobRanges(job.ranges, kItems, 1024);
+            ScheduleJobForEach(fence, &RunRange, &job, uint32_t(n), nullptr, kJobScheduleReleaseAtOnce);
+        }
+        else
+            ScheduleJobForEach(fence, &RunSlice, &job, jobs, nullptr, kJobScheduleReleaseAtOnce);
+        SyncFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+}
+BENCHMARK(BM_OrvanForEach1M)->Arg(0)->Arg(64)->Arg(256)->ArgName("jobs")->UseRealTime();
+
+static void BM_TbbParallelFor1M(benchmark::State& state)
+{
+    Arrays& d = Data();
+    float* out = d.out.data();
+    const float* in = d.in.data();
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, kItems), [=](const tbb::blocked_range<uint32_t>& r) {
+            Trivial(out, in, r.begin(), r.end());
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+}
+BENCHMARK(BM_TbbParallelFor1M)->UseRealTime();
+
+static void BM_StdPoolForEach1M(benchmark::State& state)
+{
+    Arrays& d = Data();
+    float* out = d.out.data();
+    const float* in = d.in.data();
+    SimplePool& pool = Pool();
+    uint32_t chunks = uint32_t(pool.Size() + 1) * 2;
+    for (auto _ : state)
+    {
+        Latch latch;
+        latch.left = int(chunks);
+        uint32_t per = (kItems + chunks - 1) / chunks;
+        for (uint32_t c = 0; c < chunks; ++c)
+        {
+            uint32_t begin = c * per, end = std::min(kItems, begin + per);
+            pool.Submit([=, &latch] {
+                Trivial(out, in, begin, end);
+                latch.Done();
+            });
+        }
+        latch.Wait();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+}
+BENCHMARK(BM_StdPoolForEach1M)->UseRealTime();
+
+static void BM_SerialLoop1M(benchmark::State& state)
+{
+    Arrays& d = Data();
+    for (auto _ : state)
+    {
+        Trivial(d.out.data(), d.in.data(), 0, kItems);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+}
+BENCHMARK(BM_SerialLoop1M)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    SetMainThread();
+    CreateJobSystem();
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    DestroyJobSystem();
+    return 0;
+}
