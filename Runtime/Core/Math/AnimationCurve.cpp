@@ -109,21 +109,21 @@ float Wrap(float t, float begin, float end, int32_t mode)
 }
 
 template <class T>
-typename std::vector<KeyframeTpl<T>>::const_iterator UpperBoundByTime(const std::vector<KeyframeTpl<T>>& keys, float t)
+const KeyframeTpl<T>* UpperBoundByTime(const dynamic_array<KeyframeTpl<T>>& keys, float t)
 {
     return std::upper_bound(keys.begin(), keys.end(), t, [](float time, const KeyframeTpl<T>& k) { return time < k.time; });
 }
 
 // Index of the last key with time ≤ t, at least 0.
 template <class T>
-int SegmentIndex(const std::vector<KeyframeTpl<T>>& keys, float t)
+int SegmentIndex(const dynamic_array<KeyframeTpl<T>>& keys, float t)
 {
     const int count = static_cast<int>(UpperBoundByTime(keys, t) - keys.begin());
     return count > 0 ? count - 1 : 0;
 }
 
 template <class T>
-int NearestKey(const std::vector<KeyframeTpl<T>>& keys, float t)
+int NearestKey(const dynamic_array<KeyframeTpl<T>>& keys, float t)
 {
     const auto it = std::lower_bound(keys.begin(), keys.end(), t, [](const KeyframeTpl<T>& k, float time) { return k.time < time; });
     const int i = static_cast<int>(it - keys.begin());

@@ -2,7 +2,7 @@
 // Curves mapping time to a value through sorted keys joined by cubic Hermite segments, for
 // float, Vector3f and Quaternionf values. Evaluation keeps a cache of the last segment.
 #include <cstdint>
-#include <vector>
+#include "Runtime/Core/Containers/DynamicArray.h"
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -57,7 +57,7 @@ class AnimationCurveTpl
 public:
     typedef KeyframeTpl<T> Keyframe;
     typedef CurveCacheTpl<T> Cache;
-    typedef std::vector<Keyframe> KeyframeContainer;
+    typedef dynamic_array<Keyframe> KeyframeContainer;
 
     AnimationCurveTpl();
 

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/SimdMath.h"
 
 namespace
 {
@@ -209,7 +210,7 @@ Matrix4x4f& Matrix4x4f::MultiplyAssign(const Matrix4x4f& other)
 Matrix4x4f operator*(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
 {
     Matrix4x4f out;
-    MultiplyMatrices4x4(&lhs, &rhs, &out);
+    MultiplyMatrices4x4(lhs.m_Data, rhs.m_Data, out.m_Data);
     return out;
 }
 
@@ -264,62 +265,63 @@ float Matrix4x4f::GetDeterminant() const
 
 bool Matrix4x4f::InvertFull(Matrix4x4f& out) const
 {
-    // Rows of the matrix augmented by the identity.
-    float rows[4][8];
+    // Gauss-Jordan on the rows of [M | I], each row two 4-lane halves.
+    struct Row
+    {
+        alignas(16) float v[8];
+    };
+    Row rows[4];
     for (int r = 0; r < 4; ++r)
     {
         for (int c = 0; c < 4; ++c)
         {
-            rows[r][c] = Get(r, c);
-            rows[r][c + 4] = r == c ? 1.0f : 0.0f;
+            rows[r].v[c] = Get(r, c);
+            rows[r].v[c + 4] = r == c ? 1.0f : 0.0f;
         }
     }
-    float* row[4] = {rows[0], rows[1], rows[2], rows[3]};
+    Row* row[4] = {&rows[0], &rows[1], &rows[2], &rows[3]};
 
+    auto subtractScaled = [](Row* target, const Row* source, float factor) {
+        const simd::float4 f = simd::broadcast(factor);
+        simd::store(target->v, simd::sub(simd::load(target->v), simd::mul(f, simd::load(source->v))));
+        simd::store(target->v + 4, simd::sub(simd::load(target->v + 4), simd::mul(f, simd::load(source->v + 4))));
+    };
+
+    float inversePivot[4];
     for (int col = 0; col < 4; ++col)
     {
+        // Partial pivoting: the remaining row with the largest magnitude in this column.
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
         {
-            if (std::fabs(row[r][col]) > std::fabs(row[pivot][col]))
+            if (std::fabs(row[r]->v[col]) > std::fabs(row[pivot]->v[col]))
                 pivot = r;
         }
         std::swap(row[col], row[pivot]);
-        const float p = row[col][col];
+        const float p = row[col]->v[col];
         if (p == 0.0f)
         {
             out.SetZero();
             return false;
         }
+        inversePivot[col] = 1.0f / p;
         for (int r = col + 1; r < 4; ++r)
-        {
-            const float factor = row[r][col] / p;
-            if (factor == 0.0f)
-                continue;
-            for (int c = col; c < 8; ++c)
-                row[r][c] -= factor * row[col][c];
-        }
+            subtractScaled(row[r], row[col], row[r]->v[col] * inversePivot[col]);
     }
 
-    // Back-substitution from the last row up.
+    // Back-substitution from the last row up; the diagonal still holds the pivots.
     for (int r = 3; r >= 0; --r)
     {
-        const float inv = 1.0f / row[r][r];
-        for (int c = 0; c < 8; ++c)
-            row[r][c] *= inv;
+        const simd::float4 inv = simd::broadcast(inversePivot[r]);
+        simd::store(row[r]->v, simd::mul(simd::load(row[r]->v), inv));
+        simd::store(row[r]->v + 4, simd::mul(simd::load(row[r]->v + 4), inv));
         for (int above = r - 1; above >= 0; --above)
-        {
-            const float factor = row[above][r];
-            if (factor == 0.0f)
-                continue;
-            for (int c = 0; c < 8; ++c)
-                row[above][c] -= factor * row[r][c];
-        }
+            subtractScaled(row[above], row[r], row[above]->v[r]);
     }
 
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out.Get(r, c) = row[r][c + 4];
+            out.Get(r, c) = row[r]->v[c + 4];
     return true;
 }
 

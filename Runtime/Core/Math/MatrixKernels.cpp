@@ -23,14 +23,67 @@ inline void Multiply4x4(const simd::float4 a0, const simd::float4 a1, const simd
 }
 }
 
+#if ORVAN_SIMD_SSE && defined(__GNUC__)
+// With AVX the 16 broadcasts come straight from memory instead of the shuffle unit, which is
+// the bottleneck of the SSE form. Same operations in the same order, so results are identical.
+namespace
+{
+__attribute__((target("avx"))) inline __m128 ColumnAvx(__m128 a0, __m128 a1, __m128 a2, __m128 a3, const float* b)
+{
+    __m128 r = _mm_mul_ps(a0, _mm_broadcast_ss(b));
+    r = _mm_add_ps(_mm_mul_ps(a1, _mm_broadcast_ss(b + 1)), r);
+    r = _mm_add_ps(_mm_mul_ps(a2, _mm_broadcast_ss(b + 2)), r);
+    return _mm_add_ps(_mm_mul_ps(a3, _mm_broadcast_ss(b + 3)), r);
+}
+
+__attribute__((target("avx"))) void Multiply4x4Avx(const float* a, const float* b, float* out)
+{
+    const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4), a2 = _mm_loadu_ps(a + 8), a3 = _mm_loadu_ps(a + 12);
+    const __m128 r0 = ColumnAvx(a0, a1, a2, a3, b);
+    const __m128 r1 = ColumnAvx(a0, a1, a2, a3, b + 4);
+    const __m128 r2 = ColumnAvx(a0, a1, a2, a3, b + 8);
+    const __m128 r3 = ColumnAvx(a0, a1, a2, a3, b + 12);
+    _mm_storeu_ps(out, r0);
+    _mm_storeu_ps(out + 4, r1);
+    _mm_storeu_ps(out + 8, r2);
+    _mm_storeu_ps(out + 12, r3);
+}
+
+inline bool HasAvx()
+{
+    return __builtin_cpu_supports("avx");
+}
+}
+#define ORVAN_HAS_AVX_PATH 1
+#endif
+
 void MultiplyMatrices4x4(const float* a, const float* b, float* out)
 {
+#if ORVAN_HAS_AVX_PATH
+    if (HasAvx())
+    {
+        Multiply4x4Avx(a, b, out);
+        return;
+    }
+#endif
     // All of a is in registers and all of b is loaded before the first store.
     Multiply4x4(simd::load(a), simd::load(a + 4), simd::load(a + 8), simd::load(a + 12), b, out);
 }
 
 void MultiplyMatrixArrayWithBase4x4(const float* base, const float* a, const float* b, float* out, int count)
 {
+#if ORVAN_HAS_AVX_PATH
+    if (HasAvx())
+    {
+        for (int i = 0; i < count; ++i, a += 16, b += 16, out += 16)
+        {
+            alignas(16) float temp[16];
+            Multiply4x4Avx(base, a, temp);
+            Multiply4x4Avx(temp, b, out);
+        }
+        return;
+    }
+#endif
     const simd::float4 m0 = simd::load(base), m1 = simd::load(base + 4), m2 = simd::load(base + 8), m3 = simd::load(base + 12);
     for (int i = 0; i < count; ++i, a += 16, b += 16, out += 16)
     {

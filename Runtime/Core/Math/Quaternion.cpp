@@ -259,7 +259,8 @@ Quaternionf Slerp(const Quaternionf& a, const Quaternionf& inB, float t)
         const float angle = std::acos(d);
         const float sinA = std::sin((1.0f - t) * angle);
         const float sinB = std::sin(t * angle);
-        const float inv = 1.0f / std::sin(angle);
+        // sin(acos d) without a third sine.
+        const float inv = 1.0f / std::sqrt(1.0f - d * d);
         return Quaternionf((a.x * sinA + b.x * sinB) * inv, (a.y * sinA + b.y * sinB) * inv,
                            (a.z * sinA + b.z * sinB) * inv, (a.w * sinA + b.w * sinB) * inv);
     }

@@ -3,6 +3,7 @@
 // kernels include this; it stays out of the widely used headers.
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #define ORVAN_SIMD_SSE 1
 #endif
 
@@ -26,11 +27,11 @@ inline void transpose4(float4& a, float4& b, float4& c, float4& d) { _MM_TRANSPO
 // Exact-size loads and stores: never touch bytes beyond the n floats.
 inline float4 load3(const float* p)
 {
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_load_ss(p + 2));
 }
 inline void store3(float* p, float4 v)
 {
-    _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 inline float lane3(float4 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3))); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -95,7 +96,12 @@ TEST(VertexKernels, BatchTransformWritesExactlyTheVertexBytes)
                 o += 12;
             }
             for (int w = 0; w < c.words; ++w, o += 4)
-                EXPECT_EQ(out.WordAt(o), source[v].extra[w]);
+            {
+                // the words run on past the extra field into the tangent
+                uint32_t word;
+                std::memcpy(&word, reinterpret_cast<const uint8_t*>(&source[v]) + offsetof(Source, extra) + 4 * w, 4);
+                EXPECT_EQ(out.WordAt(o), word);
+            }
             if (c.group == 2)
             {
                 EXPECT_TRUE(VectorNear(out.Vec3At(o), m.MultiplyVector3(Vector3f(source[v].tangent))));

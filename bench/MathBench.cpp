@@ -1,0 +1,278 @@
+// bench-deps: OrvanCore
+// Engine maths against GLM in the same run: 4x4 multiply, full inversion, quaternion slerp
+// and curve evaluation (cached segment vs GLM's Hermite).
+#include <benchmark/benchmark.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/spline.hpp>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Half.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/MatrixKernels.h"
+#include "Runtime/Core/Math/Quaternion.h"
+
+namespace
+{
+constexpr int kCount = 64;
+
+const float kA[16] = {1.5f, 0.5f, -3.0f, 0.75f, -2.0f, 4.0f, 1.0f, 0.0f, 0.25f, -1.0f, 2.5f, 1.25f, 3.0f, 2.0f, -0.5f, 2.0f};
+const float kB[16] = {0.2f, 2.0f, 1.1f, 0.0f, 1.0f, -0.3f, 0.4f, 1.0f, -0.7f, 0.9f, 0.6f, 0.5f, 0.0f, 1.0f, -2.0f, 1.0f};
+
+struct Inputs
+{
+    std::vector<Matrix4x4f> a, b, out;
+    std::vector<glm::mat4> ga, gb, gout;
+    Inputs() : a(kCount), b(kCount), out(kCount), ga(kCount), gb(kCount), gout(kCount)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            for (int e = 0; e < 16; ++e)
+            {
+                a[i][e] = kA[e] + 0.01f * static_cast<float>(i);
+                b[i][e] = kB[(e + i) % 16];
+            }
+            std::memcpy(&ga[i], a[i].m_Data, 64);
+            std::memcpy(&gb[i], b[i].m_Data, 64);
+        }
+    }
+};
+
+Inputs& GetInputs()
+{
+    static Inputs inputs;
+    return inputs;
+}
+
+void BM_Multiply4x4_Orvan(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.out[i] = in.a[i] * in.b[i];
+        benchmark::DoNotOptimize(in.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// The kernel itself, writing straight into the destination.
+void BM_MultiplyMatrices4x4_Orvan(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            MultiplyMatrices4x4(in.a[i].m_Data, in.b[i].m_Data, in.out[i].m_Data);
+        benchmark::DoNotOptimize(in.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_Multiply4x4_Glm(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.gout[i] = in.ga[i] * in.gb[i];
+        benchmark::DoNotOptimize(in.gout.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_InvertFull_Orvan(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.a[i].InvertFull(in.out[i]);
+        benchmark::DoNotOptimize(in.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_InvertAffine_Orvan(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.a[i].InvertAffine(in.out[i]);
+        benchmark::DoNotOptimize(in.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_Invert_Glm(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.gout[i] = glm::inverse(in.ga[i]);
+        benchmark::DoNotOptimize(in.gout.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+struct QuatInputs
+{
+    std::vector<Quaternionf> a, b, out;
+    std::vector<glm::quat> ga, gb, gout;
+    std::vector<float> t;
+    QuatInputs() : a(kCount), b(kCount), out(kCount), ga(kCount), gb(kCount), gout(kCount), t(kCount)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            a[i] = EulerToQuaternion(Vector3f(0.01f * i, 0.3f, -0.2f));
+            b[i] = EulerToQuaternion(Vector3f(1.0f, -0.02f * i, 0.7f));
+            ga[i] = glm::quat(a[i].w, a[i].x, a[i].y, a[i].z);
+            gb[i] = glm::quat(b[i].w, b[i].x, b[i].y, b[i].z);
+            t[i] = static_cast<float>(i) / kCount;
+        }
+    }
+};
+
+QuatInputs& GetQuatInputs()
+{
+    static QuatInputs inputs;
+    return inputs;
+}
+
+void BM_Slerp_Orvan(benchmark::State& state)
+{
+    QuatInputs& in = GetQuatInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.out[i] = Slerp(in.a[i], in.b[i], in.t[i]);
+        benchmark::DoNotOptimize(in.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_Slerp_Glm(benchmark::State& state)
+{
+    QuatInputs& in = GetQuatInputs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            in.gout[i] = glm::slerp(in.ga[i], in.gb[i], in.t[i]);
+        benchmark::DoNotOptimize(in.gout.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+AnimationCurve MakeCurve()
+{
+    AnimationCurve c;
+    for (int i = 0; i < 16; ++i)
+        c.AddKey(Keyframe(static_cast<float>(i), static_cast<float>(i % 3), 0.5f, -0.25f));
+    return c;
+}
+
+// Many evaluations at nearby times: the cached segment serves them.
+void BM_CurveEvaluateCached_Orvan(benchmark::State& state)
+{
+    const AnimationCurve curve = MakeCurve();
+    std::vector<float> out(kCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = curve.Evaluate(5.0f + static_cast<float>(i) * (0.9f / kCount));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// Times spread over the whole curve: the segment search runs every time.
+void BM_CurveEvaluateSpread_Orvan(benchmark::State& state)
+{
+    const AnimationCurve curve = MakeCurve();
+    std::vector<float> out(kCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = curve.Evaluate(static_cast<float>((i * 7) % 15) + 0.5f);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_CurveEvaluateWithoutCache_Orvan(benchmark::State& state)
+{
+    const AnimationCurve curve = MakeCurve();
+    std::vector<float> out(kCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = curve.EvaluateWithoutCache(5.0f + static_cast<float>(i) * (0.9f / kCount));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// GLM's Hermite on the same known segment (no search at all): the reference cost of a segment.
+void BM_CurveHermite_Glm(benchmark::State& state)
+{
+    std::vector<float> out(kCount);
+    const glm::vec1 v1(2.0f), t1(-0.25f), v2(0.0f), t2(0.5f);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = glm::hermite(v1, t1, v2, t2, static_cast<float>(i) * (0.9f / kCount)).x;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_FloatToHalfArray_Orvan(benchmark::State& state)
+{
+    std::vector<float> in(4096);
+    std::vector<Half> out(4096);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(i) * 0.37f - 700.0f;
+    for (auto _ : state)
+    {
+        FloatToHalfArray(in.data(), out.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+}
+
+BENCHMARK(BM_Multiply4x4_Orvan);
+BENCHMARK(BM_MultiplyMatrices4x4_Orvan);
+BENCHMARK(BM_Multiply4x4_Glm);
+BENCHMARK(BM_InvertFull_Orvan);
+BENCHMARK(BM_InvertAffine_Orvan);
+BENCHMARK(BM_Invert_Glm);
+BENCHMARK(BM_Slerp_Orvan);
+BENCHMARK(BM_Slerp_Glm);
+BENCHMARK(BM_CurveEvaluateCached_Orvan);
+BENCHMARK(BM_CurveEvaluateSpread_Orvan);
+BENCHMARK(BM_CurveEvaluateWithoutCache_Orvan);
+BENCHMARK(BM_CurveHermite_Glm);
+BENCHMARK(BM_FloatToHalfArray_Orvan);
+
+BENCHMARK_MAIN();
