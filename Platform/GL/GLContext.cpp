@@ -203,17 +203,19 @@ namespace pal
         bool shown = m_Impl->backend->Present(renderbuffer, w, h);
         if (s_Capture && w > 0 && h > 0)
         {
+            // OpenGL ES 2 has a single framebuffer binding.
+            const GLenum target = m_Api >= 3 ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
             GLint oldRead = 0;
-            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
+            glGetIntegerv(m_Api >= 3 ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &oldRead);
             GLuint fb = 0;
             glGenFramebuffers(1, &fb);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
-            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+            glBindFramebuffer(target, fb);
+            glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
             s_LastFrame.width = w;
             s_LastFrame.height = h;
             s_LastFrame.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
             glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, s_LastFrame.rgba.data());
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
+            glBindFramebuffer(target, static_cast<GLuint>(oldRead));
             glDeleteFramebuffers(1, &fb);
         }
         else if (!shown)

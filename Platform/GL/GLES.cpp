@@ -110,7 +110,8 @@ namespace pal::gles
     {
         static GLuint s_Program = 0;
         static GLint s_TexLoc = -1;
-        if (!s_Program)
+        // Programs belong to a share group; a new group needs its own.
+        if (!s_Program || !glIsProgram(s_Program))
         {
             const char* vs = "attribute vec2 p; varying vec2 uv; void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
             const char* fs = "precision mediump float; varying vec2 uv; uniform sampler2D t; void main(){ gl_FragColor = texture2D(t, uv); }";

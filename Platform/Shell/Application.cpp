@@ -336,6 +336,28 @@ namespace pal
             if ((*it)->id == id) { m_Touches.erase(it); return; }
     }
 
+    int Application::StatusBarOrientation() const
+    {
+        if (m_StatusBarOrientation != 0)
+            return m_StatusBarOrientation;
+        Rect b = Screen::Main()->Bounds();
+        return b.size.width > b.size.height ? 3 : 1;
+    }
+
+    void Application::SetStatusBarOrientation(int o)
+    {
+        int from = StatusBarOrientation();
+        m_StatusBarOrientation = o;
+        if (from < 1 || from > 4 || o < 1 || o > 4 || (from <= 2) == (o <= 2))
+            return;
+        if (Window* w = KeyWindow())
+        {
+            w->SetBoundsSize(Size{w->Bounds().size.height, w->Bounds().size.width});
+            std::shared_ptr<Screen> s = w->GetScreen() ? w->GetScreen() : Screen::Main();
+            s->SetBoundsSize(Size{s->Bounds().size.height, s->Bounds().size.width});
+        }
+    }
+
     void Application::RotateDevice(int orientation)
     {
         m_DeviceOrientation = orientation;
@@ -349,7 +371,7 @@ namespace pal
             return;
         ViewController* vc = w->RootViewController().get();
         int to = m_DeviceOrientation;
-        int from = m_StatusBarOrientation;
+        int from = StatusBarOrientation();
         if (to < 1 || to > 4 || to == from || !vc->ShouldAutorotate() || !(vc->SupportedInterfaceOrientations() & (1 << to)))
             return;
         TransitionCoordinator coordinator;
@@ -414,7 +436,7 @@ namespace pal
         m_ExitStatus = 0;
         m_IgnoringInteraction = false;
         m_IdleTimerDisabled = false;
-        m_StatusBarOrientation = 1;
+        m_StatusBarOrientation = 0;
         m_DeviceOrientation = 1;
         m_OrientationNotifications = false;
         RunLoop::Main().Reset();

@@ -104,8 +104,10 @@ namespace pal
         void SetIgnoringInteractionEvents(bool v) { m_IgnoringInteraction = v; }
         bool IdleTimerDisabled() const { return m_IdleTimerDisabled; }
         void SetIdleTimerDisabled(bool v) { m_IdleTimerDisabled = v; }
-        int StatusBarOrientation() const { return m_StatusBarOrientation; }
-        void SetStatusBarOrientation(int o) { m_StatusBarOrientation = o; }
+        // Until set, the interface is oriented as the main screen's bounds are (landscape when wider).
+        int StatusBarOrientation() const;
+        // A quarter turn of the interface swaps the key window's and the screen's bounds.
+        void SetStatusBarOrientation(int o);
         bool GeneratesDeviceOrientationNotifications() const { return m_OrientationNotifications; }
         void SetGeneratesDeviceOrientationNotifications(bool v) { m_OrientationNotifications = v; }
         int DeviceOrientation() const { return m_DeviceOrientation; }
@@ -133,7 +135,7 @@ namespace pal
         int m_ExitStatus = 0;
         bool m_IgnoringInteraction = false;
         bool m_IdleTimerDisabled = false;
-        int m_StatusBarOrientation = 1;
+        int m_StatusBarOrientation = 0;
         int m_DeviceOrientation = 1;
         bool m_OrientationNotifications = false;
         struct Scenario;

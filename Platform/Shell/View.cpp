@@ -172,8 +172,26 @@ namespace pal
     void Window::SetRootViewController(const std::shared_ptr<ViewController>& vc)
     {
         m_Root = vc;
-        if (vc && vc->GetView() && vc->GetView()->Superview() != this)
-            AddSubview(vc->GetView());
+        // A root controller that does not support the current interface
+        // orientation turns the interface to one it supports.
+        if (vc && IsKeyWindow())
+        {
+            Application& app = Application::Shared();
+            int mask = vc->SupportedInterfaceOrientations();
+            if (mask && !(mask & (1 << app.StatusBarOrientation())))
+                for (int o : {1, 3, 4, 2})
+                    if (mask & (1 << o))
+                    {
+                        app.SetStatusBarOrientation(o);
+                        break;
+                    }
+        }
+        if (vc && vc->GetView())
+        {
+            if (vc->GetView()->Superview() != this)
+                AddSubview(vc->GetView());
+            vc->GetView()->SetFrame(Bounds());
+        }
     }
 
     void Window::MakeKeyAndVisible()

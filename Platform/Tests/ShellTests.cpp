@@ -211,13 +211,16 @@ TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
     ASSERT_NE(w, nullptr);
     w->SetRootViewController(vc);
     Size before = w->Bounds().size;
-    Application::Shared().RotateDevice(3);
+    // The default screen is wider than high: the interface starts in landscape.
     EXPECT_EQ(Application::Shared().StatusBarOrientation(), 3);
+    Application::Shared().RotateDevice(1);
+    EXPECT_EQ(Application::Shared().StatusBarOrientation(), 1);
     EXPECT_EQ(vc->lastSize.width, before.height);
-    EXPECT_NEAR(std::atan2(vc->lastTransform.b, vc->lastTransform.a) * 57.29577951308232, 90, 1e-9);
+    EXPECT_EQ(w->Bounds().size.width, before.height);
+    EXPECT_NEAR(std::atan2(vc->lastTransform.b, vc->lastTransform.a) * 57.29577951308232, -90, 1e-9);
     vc->mask = 2;
     Application::Shared().RotateDevice(4);
-    EXPECT_EQ(Application::Shared().StatusBarOrientation(), 3);
+    EXPECT_EQ(Application::Shared().StatusBarOrientation(), 1);
 }
 
 TEST(ShellOptions, ParsesTheShellsOwnOptionsAndLeavesTheRest)

@@ -1,0 +1,135 @@
+#pragma once
+// The application delegate of the player. This file declares its state and
+// the rendering (display link, frame pacing, API selection) and view-handling
+// halves; the life-cycle half lives with the process entry.
+#include "Platform/Shell/Application.h"
+#include "Runtime/Player/RenderingTypes.h"
+
+#include <memory>
+
+namespace pal { class DisplayLink; class View; class ViewController; class Window; class GLContext; }
+class OrvanView;
+class OrvanViewControllerBase;
+class DisplayConnection;
+struct RenderPluginDelegate;
+
+// Process-wide shell flags (main thread only).
+struct ShellFlags
+{
+    bool ios70 = true, ios80 = true, ios81 = true, ios90 = true, ios91 = true, ios100 = true;
+    bool graphicsInitialised = false;
+    bool applicationReady = false;
+    bool wasPausedOnResign = false;
+    bool skipPresent = false;
+    bool didResignActive = false;
+    bool startScheduled = false;
+};
+ShellFlags& GetShellFlags();
+// Sets the iOS version flags from the device profile's system version.
+void UpdateIOSVersionFlags();
+
+class OrvanAppController : public pal::ApplicationDelegate
+{
+public:
+    OrvanAppController();
+    ~OrvanAppController() override;
+
+    // --- rendering (display link, pacing, API selection)
+    void SelectRenderingAPI();
+    int RenderingAPI();
+    void CreateDisplayLink();
+    void RepaintDisplayLink();
+    void Repaint();
+    void CallbackGfxInited();
+    void CallbackPresent();
+    void CallbackFramerateChange(int targetFrameRate);
+    bool Paused() const;
+    void SetPaused(bool paused);
+
+    // --- view handling
+    virtual std::shared_ptr<OrvanView> CreateOrvanView();
+    virtual std::shared_ptr<OrvanViewControllerBase> CreateAutorotatingOrvanViewController();
+    virtual std::shared_ptr<OrvanViewControllerBase> CreateOrvanViewControllerForOrientation(int orientation);
+    std::shared_ptr<OrvanViewControllerBase> CreateRootViewControllerForOrientation(int orientation);
+    std::shared_ptr<OrvanViewControllerBase> CreateRootViewController();
+    pal::ViewController* TopMostController();
+    virtual void WillStartWithViewController(const std::shared_ptr<pal::ViewController>& controller);
+    virtual void WillTransitionToViewController(pal::ViewController* to, pal::ViewController* from);
+    void TransitionToViewController(const std::shared_ptr<OrvanViewControllerBase>& controller);
+    void UpdateAppOrientation(int orientation);
+    void InterfaceWillChangeOrientationTo(int orientation);
+    void InterfaceDidChangeOrientationFrom(int orientation);
+    std::shared_ptr<pal::View> CreateSnapshotView();
+    void CreateUI();
+    void ShowGameUI();
+    void OrientInterface(int orientation);
+    void OrientOrvan(int orientation) { OrientInterface(orientation); }
+    void CheckOrientationRequest();
+
+    // --- state (plain accessors)
+    const std::shared_ptr<OrvanView>& GetOrvanView() const { return m_OrvanView; }
+    const std::shared_ptr<pal::Window>& GetWindow() const { return m_Window; }
+    const std::shared_ptr<pal::View>& GetRootView() const { return m_RootView; }
+    const std::shared_ptr<pal::ViewController>& GetRootViewController() const { return m_RootController; }
+    DisplayConnection* MainDisplay() const { return m_MainDisplay; }
+    int InterfaceOrientation() const { return m_CurOrientation; }
+    RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate.get(); }
+    void SetRenderDelegate(std::shared_ptr<RenderPluginDelegate> d) { m_RenderDelegate = std::move(d); }
+    pal::DisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
+    const std::shared_ptr<pal::View>& GetSnapshotView() const { return m_SnapshotView; }
+
+    // Subclass points.
+    virtual void PreStartOrvan() {}
+    virtual void ShouldAttachRenderDelegate() {}
+
+protected:
+    std::shared_ptr<OrvanView> m_OrvanView;
+    std::unique_ptr<pal::DisplayLink> m_DisplayLink;
+    std::shared_ptr<pal::Window> m_Window;
+    std::shared_ptr<pal::View> m_RootView;
+    std::shared_ptr<pal::ViewController> m_RootController;
+    std::shared_ptr<pal::View> m_SnapshotView;
+    DisplayConnection* m_MainDisplay = nullptr;
+    std::shared_ptr<OrvanViewControllerBase> m_ViewControllerForOrientation[5];
+    int m_CurOrientation = 0;
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
+    std::function<void()> m_QuitHandler;
+
+    friend void OrvanShellTestAccess(OrvanAppController&);
+};
+
+// The application delegate (null before launch or when it is not ours).
+OrvanAppController* GetAppController();
+pal::ViewController* GetAppRootViewController();
+OrvanView* GetAppOrvanView();
+int GetAppContentOrientation();
+void PostNotificationWithRootViewController(const char* name);
+
+// Rendering API selection results (kept for the run).
+int OrvanSelectedRenderingAPI();
+pal::GLContext* GetSelectedGLESContext();
+void* GetMetalBundle();
+void* GetMetalDevice();
+// Forget the selection (tests).
+void ResetRenderingAPISelection();
+// The build's graphics-API list (values 16 Metal, 11 ES3, 8 ES2).
+void SetBuildGraphicsAPIs(const int* apis, int count);
+
+// Shell functions the engine and the graphics device call.
+void NotifyGfxInited();
+void NotifyPresent();
+void NotifyFramerateChange(int rate);
+void InitMainDisplayRendering();
+RenderSurfaceHandle GetMainDisplayRenderColorBuffer();
+RenderSurfaceHandle GetMainDisplayRenderDepthBuffer();
+void EndMainDisplayFrameRendering();
+void PerformFrame();
+
+// Render-plugin delegate: slots that may be empty.
+struct RenderPluginDelegate
+{
+    std::function<void(OrvanDisplaySurfaceBase*)> mainDisplayInited;
+    std::function<void(RenderingSurfaceParams*)> onBeforeMainDisplaySurfaceRecreate;
+    std::function<void()> onAfterMainDisplaySurfaceRecreate;
+    std::function<void()> onFrameResolved;
+};

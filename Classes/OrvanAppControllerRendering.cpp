@@ -1,0 +1,179 @@
+// The rendering half of the application delegate: API selection, display
+// link and frame pacing, and the engine's graphics callbacks.
+#include "Classes/OrvanAppController.h"
+#include "Classes/Orvan/DisplayManager.h"
+#include "Classes/Orvan/GlesHelper.h"
+#include "Classes/UI/OrvanView.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/GL/GLContext.h"
+#include "Platform/Helpers/DeviceInfo.h"
+#include "Platform/Shell/Application.h"
+#include "Platform/Shell/RunLoop.h"
+#include "Runtime/Player/ShellInterface.h"
+
+#include <vector>
+
+namespace
+{
+    const char* const kFile = "Classes/OrvanAppController+Rendering";
+    int s_SelectedAPI = 0;
+    bool s_Selected = false;
+    pal::GLContext* s_ProbeContext = nullptr;
+    bool s_InputDrain = false;
+    bool s_HaveDrainDate = false;
+    std::vector<int> s_BuildAPIs = {11, 8};
+}
+
+void SetBuildGraphicsAPIs(const int* apis, int count) { s_BuildAPIs.assign(apis, apis + (count > 0 ? count : 0)); }
+int OrvanSelectedRenderingAPI() { return s_SelectedAPI; }
+pal::GLContext* GetSelectedGLESContext() { return s_ProbeContext; }
+void* GetMetalBundle() { return nullptr; }
+void* GetMetalDevice() { return nullptr; }
+
+void ResetRenderingAPISelection()
+{
+    if (s_ProbeContext)
+        ReleaseContextGLES(s_ProbeContext);
+    s_ProbeContext = nullptr;
+    s_SelectedAPI = 0;
+    s_Selected = false;
+    s_HaveDrainDate = false;
+}
+
+void OrvanAppController::SelectRenderingAPI()
+{
+    if (s_Selected)
+        pal::RaiseAssertion(kFile, 100, "[OrvanAppController selectRenderingApi] called twice");
+    s_Selected = true;
+    std::vector<int> apis;
+    for (size_t i = 0; i < s_BuildAPIs.size() && i < 3; ++i)
+    {
+        int v = s_BuildAPIs[i];
+        if (v == 16) apis.push_back(apiMetal);
+        else if (v == 11) apis.push_back(apiOpenGLES3);
+        else if (v == 8) apis.push_back(apiOpenGLES2);
+    }
+    if (apis.empty())
+        apis.push_back(apiOpenGLES2);
+    s_SelectedAPI = 0;
+    for (int api : apis)
+    {
+        if (api == apiMetal)
+            continue;   // the Metal framework is absent on this platform: the bundle never loads
+        if (api == apiOpenGLES3 && !GetShellFlags().ios70)
+            continue;
+        if (pal::GLContext* c = CreateContextGLES(nullptr, api))
+        {
+            s_ProbeContext = c;
+            s_SelectedAPI = api;
+            break;
+        }
+    }
+}
+
+int OrvanAppController::RenderingAPI()
+{
+    if (s_SelectedAPI == 0)
+    {
+        pal::RaiseAssertion(kFile, 106, "[OrvanAppController renderingAPI] called before [OrvanAppController selectRenderingApi]");
+    }
+    return s_SelectedAPI;
+}
+
+void OrvanAppController::CreateDisplayLink()
+{
+    m_DisplayLink = std::make_unique<pal::DisplayLink>([this] { RepaintDisplayLink(); });
+    CallbackFramerateChange(PlayerGetTargetFrameRate());
+    m_DisplayLink->AddToRunLoop(pal::RunLoop::Main());
+}
+
+void OrvanAppController::RepaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    if (!GetShellFlags().didResignActive)
+        Repaint();
+    m_DisplayLink->SetPaused(false);
+}
+
+void OrvanAppController::Repaint()
+{
+    CheckOrientationRequest();
+    if (m_OrvanView)
+        m_OrvanView->RecreateGLESSurfaceIfNeeded();
+    if (!PlayerIsPaused())
+        PerformFrame();
+}
+
+void PerformFrame()
+{
+    OrvanAppController* app = GetAppController();
+    DisplayConnection* main = app ? app->MainDisplay() : nullptr;
+    OrvanDisplaySurfaceGLES* surface = main && main->Surface() && main->Surface()->api != apiMetal ? main->SurfaceGLES() : nullptr;
+    ScopedContextGLES scope(surface);
+    if (!PlayerIsPaused())
+        PlayerUpdateInputBeforeFrame();
+    PlayerRunLoop();
+    if (!s_HaveDrainDate)
+        s_HaveDrainDate = true;   // the date of the first frame; later drains run before it, so they never wait
+    pal::Application& shared = pal::Application::Shared();
+    if (s_InputDrain && !shared.IsIgnoringInteractionEvents())
+        shared.PumpMainQueue();
+}
+
+void OrvanAppController::CallbackGfxInited()
+{
+    InitRenderingGLES();
+    GetShellFlags().graphicsInitialised = true;
+    ShouldAttachRenderDelegate();
+    if (m_RenderDelegate && m_RenderDelegate->mainDisplayInited && m_MainDisplay)
+        m_RenderDelegate->mainDisplayInited(m_MainDisplay->Surface());
+    if (m_OrvanView)
+        m_OrvanView->RecreateGLESSurface();
+    if (m_MainDisplay && m_MainDisplay->Surface())
+        m_MainDisplay->Surface()->allowScreenshot = 1;
+}
+
+void OrvanAppController::CallbackPresent()
+{
+    const ShellFlags& f = GetShellFlags();
+    if (!f.skipPresent && !f.didResignActive)
+        DisplayManager::Instance().Present();
+}
+
+void OrvanAppController::CallbackFramerateChange(int target)
+{
+    int interval = target <= 0 ? 1 : static_cast<int>(60.0f / static_cast<float>(target));
+    if (interval <= 0)
+        interval = 1;
+    s_InputDrain = interval == 1 && DeviceProcessorCount() > 1 && !GetShellFlags().ios100;
+    if (m_DisplayLink)
+        m_DisplayLink->SetFrameInterval(interval);
+}
+
+bool OrvanAppController::Paused() const { return PlayerIsPaused(); }
+void OrvanAppController::SetPaused(bool paused) { SetPlayerPauseState(paused ? 2 : 0); }
+
+void NotifyGfxInited() { if (OrvanAppController* a = GetAppController()) a->CallbackGfxInited(); }
+void NotifyPresent() { if (OrvanAppController* a = GetAppController()) a->CallbackPresent(); }
+void NotifyFramerateChange(int rate) { if (OrvanAppController* a = GetAppController()) a->CallbackFramerateChange(rate); }
+
+void InitMainDisplayRendering()
+{
+    if (OrvanAppController* a = GetAppController())
+        if (a->MainDisplay())
+            a->MainDisplay()->InitRendering();
+}
+
+RenderSurfaceHandle GetMainDisplayRenderColorBuffer()
+{
+    OrvanAppController* a = GetAppController();
+    return a && a->MainDisplay() && a->MainDisplay()->Surface() ? a->MainDisplay()->Surface()->renderColorBuffer : nullptr;
+}
+
+RenderSurfaceHandle GetMainDisplayRenderDepthBuffer()
+{
+    OrvanAppController* a = GetAppController();
+    return a && a->MainDisplay() && a->MainDisplay()->Surface() ? a->MainDisplay()->Surface()->renderDepthBuffer : nullptr;
+}
+
+void EndMainDisplayFrameRendering() { DisplayManager::Instance().EndFrameRendering(); }

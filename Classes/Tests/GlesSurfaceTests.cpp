@@ -1,0 +1,158 @@
+#include "Classes/Tests/ShellFixture.h"
+
+using namespace shelltest;
+namespace gl = pal::gles;
+
+namespace
+{
+    bool ES2Run() { const char* v = std::getenv("MESA_GLES_VERSION_OVERRIDE"); return v && std::string(v) == "2.0"; }
+
+    class GLESSurfaces : public ShellTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ShellTest::SetUp();
+            if (IsSkipped())
+                return;
+            if (ES2Run())
+            {
+                const int es2[] = {8};
+                SetBuildGraphicsAPIs(es2, 1);
+            }
+            app->BuildUI();
+            app->StartEngine();
+        }
+        OrvanDisplaySurfaceGLES* Surface() { return app->MainDisplay()->SurfaceGLES(); }
+        void Frame() { pal::Application::Shared().AdvanceDisplayFrames(1); }
+    };
+}
+
+TEST_F(GLESSurfaces, SystemSizeRendersStraightIntoTheScreenFramebuffer)
+{
+    OrvanDisplaySurfaceGLES* s = Surface();
+    EXPECT_EQ(s->systemW, 1136u);
+    EXPECT_EQ(s->systemH, 640u);
+    EXPECT_EQ(s->targetFB, 0u);
+    EXPECT_EQ(s->msaaFB, 0u);
+    EXPECT_EQ(s->renderColorBuffer->framebuffer, s->systemFB);
+    EXPECT_EQ(s->systemColorBuffer, nullptr);
+    EXPECT_EQ(s->resolvedColorBuffer, nullptr);
+    EXPECT_EQ(s->colorFormat, 0x8058u);
+    EXPECT_EQ(s->depthFormat, 0x88F0u);
+    EXPECT_NE(s->depthRB, 0u);
+    EXPECT_EQ(s->allowScreenshot, 1);
+    g_Clear[0] = 1.0f; g_Clear[1] = 0.0f; g_Clear[2] = 0.0f;
+    Frame();
+    EXPECT_EQ(pal::LastPresentedFrame().width, 1136);
+    EXPECT_EQ(PresentedPixel(5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(GetScreenManager().GetWidth(), 1136);
+}
+
+TEST_F(GLESSurfaces, LowerResolutionRendersIntoTheTargetAndIsBlitToTheScreen)
+{
+    GetScreenManager().RequestResolution(568, 320, true, 60);
+    g_Clear[0] = 0.0f; g_Clear[1] = 1.0f; g_Clear[2] = 0.0f;
+    Frame();   // the view notices the new size at the start of the frame
+    OrvanDisplaySurfaceGLES* s = Surface();
+    EXPECT_EQ(s->targetW, 568u);
+    EXPECT_NE(s->targetFB, 0u);
+    EXPECT_EQ(s->renderColorBuffer->framebuffer, s->targetFB);
+    ASSERT_NE(s->systemColorBuffer, nullptr);
+    EXPECT_EQ(s->systemColorBuffer->framebuffer, s->systemFB);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 568);
+    Frame();
+    EXPECT_EQ(pal::LastPresentedFrame().width, 1136);
+    EXPECT_EQ(PresentedPixel(1000, 600), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST_F(GLESSurfaces, MultisamplingResolvesIntoTheScreenOrTheTarget)
+{
+    if (ES2Run())
+    {
+        // No multisample extension on this driver: a request is stored as none.
+        EXPECT_EQ(gGLESMSAASupported, 0);
+        GetShellEngineEntries().msaaSampleCount = 4;
+        Frame();
+        EXPECT_EQ(Surface()->msaaSamples, 0);
+        EXPECT_EQ(Surface()->msaaFB, 0u);
+        return;
+    }
+    GetShellEngineEntries().msaaSampleCount = 4;
+    g_Clear[0] = 0.0f; g_Clear[1] = 0.0f; g_Clear[2] = 1.0f;
+    Frame();
+    OrvanDisplaySurfaceGLES* s = Surface();
+    EXPECT_EQ(s->msaaSamples, 4);
+    EXPECT_NE(s->msaaFB, 0u);
+    EXPECT_EQ(s->targetFB, 0u);
+    EXPECT_EQ(s->renderColorBuffer->framebuffer, s->msaaFB);
+    Frame();
+    EXPECT_EQ(PresentedPixel(3, 3), (std::array<int, 4>{0, 0, 255, 255}));
+
+    GetScreenManager().RequestResolution(284, 160, true, 60);
+    Frame();
+    EXPECT_NE(s->targetFB, 0u);
+    ASSERT_NE(s->resolvedColorBuffer, nullptr);
+    Frame();
+    EXPECT_EQ(PresentedPixel(1100, 10), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(GLESSurfaces, ScreenshotFrameDiscardsTheMultisampledBufferNotTheShownOne)
+{
+    if (ES2Run())
+        GTEST_SKIP() << "multisampling needs OpenGL ES 3 here";
+    static int s_Shots = 0;
+    s_Shots = 0;
+    GetShellEngineEntries().msaaSampleCount = 4;
+    Frame();
+    OrvanDisplaySurfaceGLES* s = Surface();
+    ASSERT_NE(s->msaaFB, 0u);
+    GetShellEngineEntries().isScreenshotRequested = [] { return s_Shots == 0; };
+    GetShellEngineEntries().captureScreenshot = [] { ++s_Shots; };
+    g_Clear[0] = 1.0f; g_Clear[1] = 1.0f; g_Clear[2] = 0.0f;
+    {
+        ScopedContextGLES scope(s);
+        RenderCameras(0);
+        PreparePresentGLES(s);
+        int read = 0;
+        gl::GetIntegerv(gl::READ_FRAMEBUFFER_BINDING, &read);
+        EXPECT_EQ(static_cast<uint32_t>(read), s->msaaFB);
+    }
+    EXPECT_EQ(s_Shots, 1);
+    PresentGLES(s);
+    EXPECT_EQ(PresentedPixel(7, 7), (std::array<int, 4>{255, 255, 0, 255}));
+}
+
+TEST_F(GLESSurfaces, WithoutDepthAndStencilTheEngineGetsADummyDepthSurface)
+{
+    GetShellEngineEntries().disableDepthAndStencilBuffers = true;
+    Frame();
+    OrvanDisplaySurfaceGLES* s = Surface();
+    EXPECT_EQ(s->depthRB, 0u);
+    ASSERT_NE(s->renderDepthBuffer, nullptr);
+    EXPECT_TRUE(s->renderDepthBuffer->isDummy);
+    Frame();
+    EXPECT_EQ(gl::GetError(), gl::NO_ERROR_);
+}
+
+TEST_F(GLESSurfaces, ResolutionRequestOnTheConnectionWaitsForThePresent)
+{
+    DisplayConnection* c = app->MainDisplay();
+    c->RequestRenderingResolution(pal::Size{568, 320});
+    EXPECT_TRUE(c->NeedRecreateSurface());
+    EXPECT_EQ(Surface()->targetW, 1136u);
+    c->Present();
+    EXPECT_FALSE(c->NeedRecreateSurface());
+    EXPECT_EQ(Surface()->targetW, 568u);
+    EXPECT_EQ(c->RequestedRenderingSize().width, 568);
+    // Back to the system size; then a request for the size it has changes nothing.
+    c->RequestRenderingResolution(pal::Size{-1, -1});
+    c->Present();
+    EXPECT_EQ(Surface()->targetW, 1136u);
+    EXPECT_EQ(Surface()->targetFB, 0u);
+    uint32_t fb = Surface()->systemFB;
+    c->RequestRenderingResolution(pal::Size{1136, 640});
+    c->Present();
+    EXPECT_EQ(Surface()->systemFB, fb);
+    EXPECT_FALSE(c->NeedRecreateSurface());
+}

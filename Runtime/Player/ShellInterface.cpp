@@ -1,0 +1,202 @@
+#include "Runtime/Player/ShellInterface.h"
+#include "Platform/GL/GLContext.h"
+#include "Platform/GL/GLES.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/TouchInput.h"
+
+namespace gl = pal::gles;
+
+namespace
+{
+    ShellEngineEntries s_Entries;
+    int s_PauseState = 0;
+    int s_TargetFrameRate = -1;
+    RenderSurfaceHandle s_BackColor = nullptr;
+    RenderSurfaceHandle s_BackDepth = nullptr;
+}
+
+ShellEngineEntries& GetShellEngineEntries() { return s_Entries; }
+
+void PlayerLoopStep(bool batch)
+{
+    PlayerLoop(!batch, nullptr);
+    if (s_Entries.isQuitRequested && s_Entries.isQuitRequested() && s_Entries.quitPath)
+        s_Entries.quitPath();
+}
+
+void PlayerRunLoop() { PlayerLoopStep(false); }
+
+void PlayerUpdateInputBeforeFrame()
+{
+    if (s_PauseState != 0)
+        return;
+    if (s_Entries.updateMotionSensors)
+        s_Entries.updateMotionSensors();
+    UpdateTouchStates();
+}
+
+int GetPlayerPause() { return s_PauseState; }
+bool PlayerIsPaused() { return s_PauseState == 2; }
+void SetPlayerPauseState(int state) { s_PauseState = state; }
+
+void SetTargetFrameRate(int rate)
+{
+    s_TargetFrameRate = rate;
+    if (s_Entries.notifyFramerateChange)
+        s_Entries.notifyFramerateChange(rate);
+}
+
+int GetTargetFrameRate() { return s_TargetFrameRate; }
+
+int PlayerGetTargetFrameRate()
+{
+    if (s_TargetFrameRate <= 0)
+        return 30;
+    return s_TargetFrameRate > 60 ? 60 : s_TargetFrameRate;
+}
+
+int PlayerGetMSAASampleCount()
+{
+    int n = s_Entries.msaaSampleCount;
+    return n < 0 ? 0 : (n > 4 ? 4 : n);
+}
+
+bool PlayerIsLinearColorSpace() { return s_Entries.linearColorSpace; }
+bool PlayerDisableDepthAndStencil() { return s_Entries.disableDepthAndStencilBuffers; }
+bool PlayerUseAnimatedAutorotation() { return s_Entries.useOSAutorotation; }
+
+void PlayerGetRenderingResolution(int* width, int* height)
+{
+    const IPhoneScreenState& st = GetIPhoneScreenState();
+    *width = st.requestedWidth > 0 ? st.requestedWidth : st.renderingWidth;
+    *height = st.requestedHeight > 0 ? st.requestedHeight : st.renderingHeight;
+}
+
+bool PlayerHasGLESExtension(const char* name)
+{
+    if (s_Entries.noExtensions)
+        return false;
+    pal::GLContext* c = pal::GLContext::Current();
+    return c && c->HasExtension(name);
+}
+
+void PlayerFinishGPUCommands()
+{
+    if (pal::GLContext::Current())
+        gl::Finish();
+}
+
+bool PlayerIsDisplayActive(int index) { return index == 0; }
+
+RenderSurfaceHandle PlayerCreateRenderSurfaceGLES(RenderSurfaceHandle existing, bool isColor, uint32_t glName, bool isTexture,
+                                                  uint32_t format, const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceHandle s = existing ? existing : new RenderSurfaceBase();
+    s->glName = glName;
+    s->isTexture = isTexture;
+    s->isColor = isColor;
+    s->isDummy = false;
+    s->format = format;
+    s->width = desc.width;
+    s->height = desc.height;
+    s->depth = desc.depth;
+    s->samples = desc.samples;
+    s->flags = desc.flags;
+    return s;
+}
+
+RenderSurfaceHandle PlayerCreateDummyRenderSurface(RenderSurfaceHandle existing, bool isColor, const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceHandle s = PlayerCreateRenderSurfaceGLES(existing, isColor, 0, false, 0, desc);
+    s->isDummy = true;
+    return s;
+}
+
+void PlayerDestroyRenderSurface(RenderSurfaceHandle surface)
+{
+    if (!surface)
+        return;
+    if (surface == s_BackColor) s_BackColor = nullptr;
+    if (surface == s_BackDepth) s_BackDepth = nullptr;
+    delete surface;
+}
+
+void PlayerRegisterFramebufferGLES(uint32_t framebuffer, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    if (color) color->framebuffer = framebuffer;
+    if (depth) depth->framebuffer = framebuffer;
+}
+
+void PlayerBindFramebufferGLES(int target, uint32_t framebuffer)
+{
+    pal::GLContext* c = pal::GLContext::Current();
+    if (c && c->API() < 3)
+        gl::BindFramebuffer(gl::FRAMEBUFFER, framebuffer);   // one binding for both
+    else
+        gl::BindFramebuffer(target == 1 ? gl::READ_FRAMEBUFFER : gl::DRAW_FRAMEBUFFER, framebuffer);
+}
+
+void PlayerBlitToBackBuffer(RenderSurfaceHandle source, RenderSurfaceHandle screenColor, RenderSurfaceHandle screenDepth)
+{
+    (void)screenDepth;
+    if (!source || !screenColor)
+        return;
+    pal::GLContext* c = pal::GLContext::Current();
+    PlayerBindFramebufferGLES(0, screenColor->framebuffer);
+    if (c && c->API() >= 3 && source->framebuffer)
+    {
+        // A draw, as far as the caller can see: the read binding is kept.
+        int oldRead = 0;
+        gl::GetIntegerv(gl::READ_FRAMEBUFFER_BINDING, &oldRead);
+        gl::BindFramebuffer(gl::READ_FRAMEBUFFER, source->framebuffer);
+        gl::BlitFramebuffer(0, 0, source->width, source->height, 0, 0, screenColor->width, screenColor->height,
+                            gl::COLOR_BUFFER_BIT, gl::LINEAR);
+        gl::BindFramebuffer(gl::READ_FRAMEBUFFER, static_cast<gl::Uint>(oldRead));
+    }
+    else if (source->isTexture)
+        gl::DrawTextureFullscreen(source->glName, screenColor->width, screenColor->height);
+}
+
+void PlayerSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    s_BackColor = color;
+    s_BackDepth = depth;
+    if (color && GetScreenManagerPtr())
+        GetScreenManager().SetRenderingSize(color->width, color->height);
+}
+
+RenderSurfaceHandle PlayerGetBackBufferColor() { return s_BackColor; }
+RenderSurfaceHandle PlayerGetBackBufferDepth() { return s_BackDepth; }
+
+void PlayerDetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    PlayerFinishGPUCommands();
+    if (s_Entries.detachCamerasFromSurfaces)
+        s_Entries.detachCamerasFromSurfaces(color, depth);
+}
+
+bool PlayerIsScreenshotRequested() { return s_Entries.isScreenshotRequested && s_Entries.isScreenshotRequested(); }
+
+void PlayerCaptureScreenshot()
+{
+    if (s_Entries.captureScreenshot)
+        s_Entries.captureScreenshot();
+}
+
+void PlayerUpdateDisplayList()
+{
+    if (s_Entries.updateDisplayList)
+        s_Entries.updateDisplayList();
+}
+
+bool PlayerIsOrientationEnabled(int o) { return GetScreenManagerPtr() && GetScreenManager().IsOrientationEnabled(o); }
+int PlayerRequestedOrientation() { return GetIPhoneScreenState().requestedOrientation; }
+bool PlayerAutorotationRequested() { return GetIPhoneScreenState().requestedOrientation == kAutoRotation; }
+
+int PlayerReportViewSizeAndOrientation(int width, int height, int orientation)
+{
+    if (!GetScreenManagerPtr())
+        InitScreenManager();
+    return GetScreenManager().ReportViewSizeAndOrientation(width, height, orientation);
+}
