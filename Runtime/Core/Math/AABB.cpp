@@ -1,5 +1,6 @@
 #include "Runtime/Core/Math/AABB.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
@@ -59,8 +60,9 @@ float CalculateSqrDistance(const Vector3f& point, const AABB& box)
     for (int i = 0; i < 3; ++i)
     {
         const float d = point[i] - box.m_Center[i];
-        const float below = std::fmin(d + box.m_Extent[i], 0.0f);
-        const float above = std::fmax(d - box.m_Extent[i], 0.0f);
+        // std::min/max keep a NaN coordinate visible in the result.
+        const float below = std::min(d + box.m_Extent[i], 0.0f);
+        const float above = std::max(d - box.m_Extent[i], 0.0f);
         sum += below * below + above * above;
     }
     return sum;

@@ -94,6 +94,14 @@ void SetConstantCache(CurveCacheTpl<T>& cache, int index, float start, float end
     cache.coeff[3] = value;
 }
 
+// Start of the constant cache before the first key: 1000 before t, kept finite so that an
+// evaluation at −infinity never takes the cached path.
+float PreClampStart(float t)
+{
+    const float start = t - 1000.0f;
+    return start < -std::numeric_limits<float>::max() ? -std::numeric_limits<float>::max() : start;
+}
+
 template <class T>
 float Wrap(float t, float begin, float end, int32_t mode)
 {
@@ -360,11 +368,12 @@ T AnimationCurveTpl<T>::Evaluate(float t) const
         }
         if (mode == kWrapClamp)
         {
+            // The value is returned as is: the constant polynomial at an infinite time is NaN.
             if (post)
                 SetConstantCache(m_Cache, size - 1, end, kInfinity, m_Curve.back().value);
             else
-                SetConstantCache(m_Cache, 0, t - 1000.0f, begin, m_Curve.front().value);
-            return EvaluateCache(m_Cache, t);
+                SetConstantCache(m_Cache, 0, PreClampStart(t), begin, m_Curve.front().value);
+            return m_Cache.coeff[3];
         }
         return EvaluateWithoutCache(t);
     }
@@ -389,9 +398,15 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t) const
     const float begin = m_Curve.front().time;
     const float end = m_Curve.back().time;
     if (t > end)
+    {
         SetConstantCache(m_ClampCache, size - 1, end, kInfinity, m_Curve.back().value);
-    else if (t < begin)
-        SetConstantCache(m_ClampCache, 0, t - 1000.0f, begin, m_Curve.front().value);
+        return m_ClampCache.coeff[3];
+    }
+    if (t < begin)
+    {
+        SetConstantCache(m_ClampCache, 0, PreClampStart(t), begin, m_Curve.front().value);
+        return m_ClampCache.coeff[3];
+    }
     else
     {
         const int lhs = FindIndexForSampling(m_ClampCache, t);

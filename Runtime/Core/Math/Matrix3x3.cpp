@@ -6,8 +6,6 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 
-const Matrix3x3f Matrix3x3f::identity(Vector3f::xAxis, Vector3f::yAxis, Vector3f::zAxis);
-
 Matrix3x3f::Matrix3x3f(const Matrix4x4f& m)
 {
     for (int c = 0; c < 3; ++c)

@@ -10,6 +10,10 @@ public:
     float m_Data[9];
 
     Matrix3x3f() = default;
+    struct IdentityTag
+    {
+    };
+    constexpr explicit Matrix3x3f(IdentityTag) : m_Data{1, 0, 0, 0, 1, 0, 0, 0, 1} {}
     explicit Matrix3x3f(const Matrix4x4f& m);
     Matrix3x3f(const Vector3f& column0, const Vector3f& column1, const Vector3f& column2)
     {
@@ -52,6 +56,8 @@ public:
 
     static const Matrix3x3f identity;
 };
+
+inline constexpr Matrix3x3f Matrix3x3f::identity{Matrix3x3f::IdentityTag()};
 
 Matrix3x3f operator*(const Matrix3x3f& lhs, const Matrix3x3f& rhs);
 

@@ -14,8 +14,6 @@ namespace
 constexpr float kIdentityData[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
-const Matrix4x4f Matrix4x4f::identity(kIdentityData);
-
 Matrix4x4f::Matrix4x4f(const float data[16])
 {
     std::memcpy(m_Data, data, sizeof(m_Data));

@@ -23,6 +23,10 @@ public:
     float m_Data[16];
 
     Matrix4x4f() = default;
+    struct IdentityTag
+    {
+    };
+    constexpr explicit Matrix4x4f(IdentityTag) : m_Data{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
     explicit Matrix4x4f(const Matrix3x3f& m);
     explicit Matrix4x4f(const float data[16]);
 
@@ -93,6 +97,8 @@ public:
 
     static const Matrix4x4f identity;
 };
+
+inline constexpr Matrix4x4f Matrix4x4f::identity{Matrix4x4f::IdentityTag()};
 
 Matrix4x4f operator*(const Matrix4x4f& lhs, const Matrix4x4f& rhs);
 // Affine product: the rows 3 of both inputs are taken as (0, 0, 0, 1).
