@@ -117,6 +117,8 @@ AllocationBitmap::Region* AllocationBitmap::ClaimRegion(uint32_t upper)
 bool AllocationBitmap::Set(const void* p)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a & 15)
+        return false;
     Region* region = FindRegion(Upper(a));
     if (!region)
         region = ClaimRegion(Upper(a));
@@ -156,43 +158,46 @@ bool AllocationBitmap::Set(const void* p)
     return true;
 }
 
-void AllocationBitmap::Clear(const void* p)
+bool AllocationBitmap::Clear(const void* p)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a & 15)
+        return false;
     Region* region = FindRegion(Upper(a));
     if (!region)
-        return;
+        return false;
     Level1* l1 = region->root;
     Level2* l2 = l1->child[I1(a)];
     if (!l2)
-        return;
+        return false;
     Level3* l3 = l2->child[I2(a)];
     if (!l3)
-        return;
+        return false;
     Leaf* leaf = l3->child[I3(a)];
     if (!leaf)
-        return;
+        return false;
     uint32_t& word = leaf->bits[IW(a)];
     uint32_t bit = 1u << IB(a);
     if (!(word & bit))
-        return;
+        return false;
     word &= ~bit;
     if (--leaf->count)
-        return;
+        return true;
     FreeNode(leaf, sizeof(Leaf));
     l3->child[I3(a)] = nullptr;
     if (--l3->count)
-        return;
+        return true;
     FreeNode(l3, sizeof(Level3));
     l2->child[I2(a)] = nullptr;
     if (--l2->count)
-        return;
+        return true;
     FreeNode(l2, sizeof(Level2));
     l1->child[I1(a)] = nullptr;
     if (--l1->count)
-        return;
+        return true;
     FreeNode(l1, sizeof(Level1));
     region->root = nullptr;
+    return true;
 }
 
 bool AllocationBitmap::Test(const void* p) const

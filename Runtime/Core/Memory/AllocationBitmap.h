@@ -19,7 +19,8 @@ public:
 
     // False when the bookkeeping memory could not be had.
     bool Set(const void* p);
-    void Clear(const void* p);
+    // Clears the bit; false when it was not set.
+    bool Clear(const void* p);
     bool Test(const void* p) const;
 
     size_t GetBookKeepingBytes() const { return m_BookKeepingBytes; }

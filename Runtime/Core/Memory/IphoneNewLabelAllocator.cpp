@@ -77,9 +77,8 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* p)
         return true;
     {
         MemorySpinLockGuard lock(m_Mutex);
-        if (!m_Bitmap.Test(p))
+        if (!m_Bitmap.Clear(p))
             return false;
-        m_Bitmap.Clear(p);
         m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
     std::free(p);

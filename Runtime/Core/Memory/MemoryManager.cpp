@@ -93,8 +93,11 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
+void OrvanLinkGlobalOperators();
+
 MemoryManager::MemoryManager()
 {
+    OrvanLinkGlobalOperators();
     m_MainThread = pthread_self();
     m_FallbackAllocator = CreateInArena<FallbackAllocator>((uint32_t)kFallbackPoolSize, (size_t)0, true, "ALLOC_FALLBACK");
     for (BaseAllocator*& a : m_LabelMap)
@@ -371,7 +374,11 @@ void MemoryManager::Deallocate(void* p, MemoryLabel label)
     }
     if (label == kMemTempJobAlloc)
     {
-        m_LabelMap[kMemTempJobAlloc]->Deallocate(p);
+        BaseAllocator* job = m_LabelMap[kMemTempJobAlloc];
+        if (job->Contains(p))
+            job->Deallocate(p);
+        else
+            FreeByOwner(p);
         return;
     }
     BaseAllocator* a = label >= 0 && label < kMemLabelCount ? m_LabelMap[label] : GetAllocator(label);

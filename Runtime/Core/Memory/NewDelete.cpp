@@ -5,6 +5,10 @@
 
 #include "Runtime/Core/Memory/Memory.h"
 
+// Referenced by the manager so this file is always linked in, also when a
+// sanitizer runtime offers operators of its own.
+void OrvanLinkGlobalOperators() {}
+
 namespace
 {
     inline void* NewOrThrow(size_t size, size_t alignment, const char* file)

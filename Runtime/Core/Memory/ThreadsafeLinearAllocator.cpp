@@ -149,7 +149,7 @@ bool ThreadsafeLinearAllocator::InBlocks(const void* p) const
     const char* c = static_cast<const char*>(p);
     uint32_t made = m_NumBlocks.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < made; ++i)
-        if (c >= m_Blocks[i].memory && c < m_Blocks[i].memory + m_BlockSize)
+        if (c >= m_Blocks[i].memory + sizeof(AllocationHeader) && c < m_Blocks[i].memory + m_BlockSize)
             return true;
     return false;
 }
@@ -158,9 +158,15 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
 {
     if (!p)
         return;
+    // Only memory inside a block or a live spill has a header to read.
+    if (!Contains(p))
+    {
+        MemoryLogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", kLogModeError);
+        return;
+    }
     AllocationHeader* h = HeaderOf(p);
     uint64_t tag = h->tag;
-    if (MagicOf(tag) != kMagic)
+    if (MagicOf(tag) != kMagic || (!(tag & kSpilledBit) && (tag & kBlockIndexMask) >= m_NumBlocks.load()))
     {
         MemoryLogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", kLogModeError);
         return;

@@ -22,9 +22,12 @@ namespace
         static inline int next = 0;
         static void* Malloc(size_t size)
         {
-            for (int tries = 0; tries < 64; ++tries)
+            // Bases that are ordinary application memory with and without
+            // the sanitizers' shadow layouts.
+            static const uintptr_t bases[] = {0x5000, 0x10, 0x600};
+            for (int tries = 0; tries < 96; ++tries)
             {
-                uintptr_t hint = (uintptr_t)(0x200 + next++) << 32;
+                uintptr_t hint = (bases[tries / 32] + (uintptr_t)next++ % 32) << 32;
                 void* p = mmap(reinterpret_cast<void*>(hint), size + 16, PROT_READ | PROT_WRITE,
                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
                 if (p != MAP_FAILED)

@@ -199,10 +199,17 @@ TEST(ThreadsafeLinearAllocator, SecondFreeIsReported)
     job.Deallocate(spilled);
     EXPECT_TRUE(capture.Logged().empty());
     job.Deallocate(p);
+    job.Deallocate(spilled);
+    // Memory it never handed out is refused without reading in front of it.
+    static char unrelated[64];
+    job.Deallocate(unrelated + 32);
     auto logged = capture.Logged();
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].text, "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
-    EXPECT_EQ(logged[0].mode, (uint32_t)kLogModeError);
+    ASSERT_EQ(logged.size(), 3u);
+    for (const auto& m : logged)
+    {
+        EXPECT_EQ(m.text, "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
+        EXPECT_EQ(m.mode, (uint32_t)kLogModeError);
+    }
 }
 
 TEST(ThreadsafeLinearAllocator, FinalMaintenanceWarnsAboutLeaks)
