@@ -1,6 +1,7 @@
 #pragma once
 // Float and packed colours. ColorRGBA32 holds red, green, blue, alpha in that byte order
 // (red in the lowest byte of the little-endian 32-bit value).
+#include <cstddef>
 #include <cstdint>
 
 struct ColorRGBAf
@@ -45,3 +46,5 @@ static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four packed bytes");
 // "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" or one of the named colours (ASCII case ignored).
 // The output is opaque white when the text is not a colour.
 bool ParseColor(const char* text, ColorRGBA32& out);
+// The same for a text that need not be NUL-terminated (a part of a markup tag).
+bool ParseColor(const char* text, size_t length, ColorRGBA32& out);

@@ -41,29 +41,31 @@ char ToLowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoringCase(const char* text, const char* lowerName)
+bool EqualsIgnoringCase(const char* text, size_t length, const char* lowerName)
 {
-    for (; *text && *lowerName; ++text, ++lowerName)
+    size_t i = 0;
+    for (; i < length && lowerName[i] != 0; ++i)
     {
-        if (ToLowerAscii(*text) != *lowerName)
+        if (ToLowerAscii(text[i]) != lowerName[i])
             return false;
     }
-    return *text == 0 && *lowerName == 0;
+    return i == length && lowerName[i] == 0;
 }
 }
 
 bool ParseColor(const char* text, ColorRGBA32& out)
 {
+    return ParseColor(text, text ? std::strlen(text) : 0, out);
+}
+
+bool ParseColor(const char* text, size_t length, ColorRGBA32& out)
+{
     out = ColorRGBA32(255, 255, 255, 255);
-    if (text == nullptr)
+    if (text == nullptr || length == 0)
         return false;
 
     if (text[0] == '#')
     {
-        // Bounded scan: at most 9 characters including the '#'.
-        size_t length = 1;
-        while (length <= 9 && text[length] != 0)
-            ++length;
         if (length > 9)
             return false;
         int digits[8];
@@ -96,7 +98,7 @@ bool ParseColor(const char* text, ColorRGBA32& out)
 
     for (const NamedColor& named : kNamedColors)
     {
-        if (EqualsIgnoringCase(text, named.name))
+        if (EqualsIgnoringCase(text, length, named.name))
         {
             out = named.color;
             return true;

@@ -66,6 +66,11 @@ void MultiplyMatrices4x4(const float* a, const float* b, float* out)
         return;
     }
 #endif
+    MultiplyMatrices4x4Baseline(a, b, out);
+}
+
+void MultiplyMatrices4x4Baseline(const float* a, const float* b, float* out)
+{
     // All of a is in registers and all of b is loaded before the first store.
     Multiply4x4(simd::load(a), simd::load(a + 4), simd::load(a + 8), simd::load(a + 12), b, out);
 }

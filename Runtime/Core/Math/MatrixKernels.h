@@ -5,6 +5,8 @@
 void MultiplyMatrices4x4(const float* a, const float* b, float* out);
 // out[i] = base × a[i] × b[i] for i in [0, count), count ≥ 1; out may be the a array.
 void MultiplyMatrixArrayWithBase4x4(const float* base, const float* a, const float* b, float* out, int count);
+// The baseline SSE2 form, whatever the CPU offers; gives the same bits as MultiplyMatrices4x4.
+void MultiplyMatrices4x4Baseline(const float* a, const float* b, float* out);
 void TransposeMatrix4x4(const float* in, float* out);
 void CopyMatrix4x4f(const float* in, float* out);
 

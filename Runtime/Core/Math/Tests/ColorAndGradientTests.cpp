@@ -41,10 +41,18 @@ TEST(ParseColor, RefusalsLeaveOpaqueWhite)
         EXPECT_FALSE(ParseColor(text, out)) << (text ? text : "(null)");
         EXPECT_EQ(out, kWhite) << (text ? text : "(null)");
     }
-    // A long text is not read beyond the tenth character.
     const std::string longText = "#" + std::string(1000, 'F');
     ColorRGBA32 out;
     EXPECT_FALSE(ParseColor(longText.c_str(), out));
+
+    // Parts of a longer text, as markup tags hand them over.
+    const char tag[] = "<color=#00FF00>green</color>";
+    EXPECT_TRUE(ParseColor(tag + 7, 7, out));
+    EXPECT_EQ(out, ColorRGBA32(0, 255, 0, 255));
+    EXPECT_TRUE(ParseColor(tag + 15, 5, out));
+    EXPECT_EQ(out, ColorRGBA32(0, 128, 0, 255));
+    EXPECT_FALSE(ParseColor(tag + 15, 4, out));  // "gree"
+    EXPECT_FALSE(ParseColor(tag + 7, 0, out));
 }
 
 TEST(ParseColor, NamesIgnoreCase)

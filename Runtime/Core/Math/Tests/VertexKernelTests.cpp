@@ -40,6 +40,34 @@ struct GuardedOutput
 };
 }
 
+TEST(MatrixKernels, RuntimePathGivesTheBaselineBits)
+{
+    uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / 1048576.0f;
+    };
+    for (int round = 0; round < 100; ++round)
+    {
+        float a[16], b[16], fast[16], baseline[16];
+        for (int i = 0; i < 16; ++i)
+        {
+            a[i] = next();
+            b[i] = next();
+        }
+        MultiplyMatrices4x4(a, b, fast);
+        MultiplyMatrices4x4Baseline(a, b, baseline);
+        ASSERT_EQ(std::memcmp(fast, baseline, sizeof(fast)), 0) << round;
+        // and the plain definition, up to rounding
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                const float expected = a[r] * b[c * 4] + a[r + 4] * b[c * 4 + 1] + a[r + 8] * b[c * 4 + 2] + a[r + 12] * b[c * 4 + 3];
+                ASSERT_NEAR(fast[r + c * 4], expected, 1e-3f);
+            }
+    }
+}
+
 TEST(MatrixKernels, ArrayWithBaseWorksInPlace)
 {
     const Matrix4x4f base(kMatA);
