@@ -567,8 +567,8 @@ bool ArchiveStorageReader::ParseLegacyDirectory(ArchiveByteSource& src)
     uint32_t count;
     if (!src.U32(count))
         return false;
-    // Each node takes at least 9 bytes of the stream.
-    if (uint64_t(count) * 9 > GetUncompressedSize())
+    // Each node takes at least 9 bytes, which must be there already.
+    if (uint64_t(count) * 9 > GetUncompressedSize() || uint64_t(count) * 9 > src.GetRemaining())
         return false;
     std::vector<StorageNode> nodes(count);
     for (StorageNode& n : nodes)

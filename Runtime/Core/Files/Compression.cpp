@@ -11,6 +11,7 @@
 namespace
 {
 const size_t kLz4MaxSize = 0x7FFFFFFE;
+const uint32_t kMaxLzmaDictionarySize = 256u << 20;
 
 void* SzAllocFile(void*, size_t size)
 {
@@ -133,6 +134,11 @@ public:
         if (!s->initialised)
         {
             if (srcSize < LZMA_PROPS_SIZE)
+                return false;
+            // The properties come from the data: refuse a dictionary no writer of ours uses
+            // rather than allocating gigabytes for it.
+            CLzmaProps props;
+            if (LzmaProps_Decode(&props, in, LZMA_PROPS_SIZE) != SZ_OK || props.dicSize > kMaxLzmaDictionarySize)
                 return false;
             if (LzmaDec_Allocate(&s->decoder, in, LZMA_PROPS_SIZE, &g_FileAlloc) != SZ_OK)
                 return false;

@@ -393,3 +393,22 @@ TEST_F(ArchiveReader, ReadsFixturesMadeByIndependentTools)
         EXPECT_TRUE(r.Read(n.offset, n.size) == payload) << kind;
     }
 }
+
+TEST_F(ArchiveReader, FuzzFindingsGiveCleanFailures)
+{
+    // Inputs the fuzzer found: a directory count of ~500 million in a web
+    // stream, and LZMA properties asking for a 3.9 GB dictionary.
+    for (const char* name : {"web-huge-node-count.orvan3d", "huge-lzma-dictionary.orvan3d"})
+    {
+        std::vector<uint8_t> bytes = ReadBytes(std::string(ORVAN_SOURCE_DIR) + "/Runtime/Core/Files/Fuzz/corpus/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        WriteBytes(Path("f"), bytes);
+        LogCapture log;
+        OpenedReader r(Path("f"));
+        if (r.result != 0)
+            continue;
+        std::vector<uint8_t> out = r.Read(0, 4096);
+        EXPECT_LE(out.size(), 4096u);
+        EXPECT_LE(r.reader->GetNodes().size(), 1u) << name;
+    }
+}

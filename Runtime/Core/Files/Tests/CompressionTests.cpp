@@ -133,3 +133,17 @@ TEST(Compression, LzmaStreamCountsThePropertyBytesOnlyOnce)
     d->DestroyStreamState(nullptr);
     DestroyDecompressor(d, kMemFile);
 }
+
+TEST(Compression, LzmaStreamRefusesAHugeDictionaryFromTheData)
+{
+    // Properties: lc/lp/pb byte, then a dictionary of 0xEF000000 bytes.
+    const uint8_t props[] = {0x5d, 0x00, 0x00, 0x00, 0xEF, 0x00, 0x00};
+    IDecompressor* d = CreateDecompressor(kCompressionLZMA, kMemFile);
+    void* state = nullptr;
+    ASSERT_TRUE(d->CreateStreamState(state));
+    uint8_t out[64];
+    size_t in = sizeof(props), produced = sizeof(out);
+    EXPECT_FALSE(d->DecompressStream(state, props, in, out, produced, false));
+    d->DestroyStreamState(state);
+    DestroyDecompressor(d, kMemFile);
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Packs a small folder, lists it and extracts it again; the files must come back unchanged.
+set -euo pipefail
+tool="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work/in/sub" "$work/out"
+head -c 300000 /dev/urandom > "$work/in/random.bin"
+{ yes "a line of text" || true; } | head -c 500000 > "$work/in/sub/text.txt"
+: > "$work/in/empty"
+printf 'x' > "$work/in/.hidden"
+"$tool" create --chunk 65536 "$work/a.orvan3d" "$work/in" > /dev/null
+listing="$("$tool" list "$work/a.orvan3d")"
+echo "$listing" | grep -q "OrvanFS version 6"
+echo "$listing" | grep -q " sub/text.txt$"
+if echo "$listing" | grep -q "hidden"; then echo "hidden file was packed"; exit 1; fi
+"$tool" extract "$work/a.orvan3d" "$work/out" > /dev/null
+cmp "$work/in/random.bin" "$work/out/random.bin"
+cmp "$work/in/sub/text.txt" "$work/out/sub/text.txt"
+cmp "$work/in/empty" "$work/out/empty"
+# The header as written: signature, version 6, flags 0xC0.
+head -c 8 "$work/a.orvan3d" | cmp - <(printf 'OrvanFS\0')
+[ "$(od -An -tx1 -j42 -N4 "$work/a.orvan3d" | tr -d ' ')" = "000000c0" ]
+# A refused create leaves the earlier archive as it was.
+cp "$work/a.orvan3d" "$work/before"
+if "$tool" create "$work/a.orvan3d" "$work/does-not-exist" 2>/dev/null; then exit 1; fi
+cmp "$work/before" "$work/a.orvan3d"
+echo ok
