@@ -8,42 +8,7 @@
 #include <new>
 
 #include "Runtime/Core/Memory/Memory.h"
-
-uint64_t MurmurHash64A(const void* key, int length, uint64_t seed)
-{
-    const uint64_t m = 0xc6a4a7935bd1e995ULL;
-    const int r = 47;
-    uint64_t h = seed ^ (static_cast<uint64_t>(length) * m);
-    const unsigned char* data = static_cast<const unsigned char*>(key);
-    const int blocks = length / 8;
-    for (int i = 0; i < blocks; ++i)
-    {
-        uint64_t k;
-        std::memcpy(&k, data + i * 8, 8);
-        k *= m;
-        k ^= k >> r;
-        k *= m;
-        h ^= k;
-        h *= m;
-    }
-    const unsigned char* tail = data + blocks * 8;
-    switch (length & 7)
-    {
-        case 7: h ^= static_cast<uint64_t>(tail[6]) << 48; [[fallthrough]];
-        case 6: h ^= static_cast<uint64_t>(tail[5]) << 40; [[fallthrough]];
-        case 5: h ^= static_cast<uint64_t>(tail[4]) << 32; [[fallthrough]];
-        case 4: h ^= static_cast<uint64_t>(tail[3]) << 24; [[fallthrough]];
-        case 3: h ^= static_cast<uint64_t>(tail[2]) << 16; [[fallthrough]];
-        case 2: h ^= static_cast<uint64_t>(tail[1]) << 8; [[fallthrough]];
-        case 1:
-            h ^= static_cast<uint64_t>(tail[0]);
-            h *= m;
-    }
-    h ^= h >> r;
-    h *= m;
-    h ^= h >> r;
-    return h;
-}
+#include "Runtime/Core/Utilities/Hash.h"
 
 namespace
 {

@@ -31,5 +31,3 @@ private:
     struct Map;
     std::unique_ptr<Map> m_Map;
 };
-
-uint64_t MurmurHash64A(const void* key, int length, uint64_t seed);

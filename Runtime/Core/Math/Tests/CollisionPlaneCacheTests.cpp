@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Math/CollisionPlaneCache.h"
 #include "Runtime/Core/Math/Tests/MathReferenceValues.h"
+#include "Runtime/Core/Utilities/Hash.h"
 
 TEST(CollisionPlaneCache, KeysAreMurmurOfCellXorDirection)
 {
