@@ -1,0 +1,264 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Transform/TransformTree.h"
+
+namespace
+{
+using Log = std::vector<std::pair<std::string, uint32_t>>;
+
+struct Node : TransformNode
+{
+    std::string name;
+    bool interested;
+    Log* log;
+    Node(std::string n, Log* l = nullptr, bool wants = true) : name(std::move(n)), interested(wants), log(l) {}
+    bool NodeWantsTransformChanged() const override { return interested; }
+    void NodeTransformChanged(uint32_t bits) override
+    {
+        if (log)
+            log->push_back({name, bits});
+    }
+};
+
+void Attach(Node& child, Node& father)
+{
+    child.m_Father = &father;
+    father.m_Children.push_back(&child);
+}
+
+const float kPi = 3.14159265f;
+Quaternionf AboutZ(float degrees)
+{
+    float h = degrees * kPi / 360.0f;
+    return Quaternionf(0, 0, std::sin(h), std::cos(h));
+}
+
+#define EXPECT_VEC3_NEAR(a, bx, by, bz)                  \
+    do                                                   \
+    {                                                    \
+        Vector3f v_ = (a);                               \
+        EXPECT_NEAR(v_.x, (bx), 1e-5f);                  \
+        EXPECT_NEAR(v_.y, (by), 1e-5f);                  \
+        EXPECT_NEAR(v_.z, (bz), 1e-5f);                  \
+    } while (0)
+}
+
+TEST(TransformChange, PositionOfFatherReachesChildAsAncestorChange)
+{
+    Log log;
+    Node a("A", &log), b("B", &log);
+    Attach(b, a);
+    BuildTree(a);
+    a.SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(log, (Log{{"A", 0x01}, {"B", 0x11}}));
+
+    log.clear();
+    a.SetLocalPosition(Vector3f(1, 2, 3));   // same value: nothing
+    EXPECT_TRUE(log.empty());
+
+    b.SetLocalRotationDeferred(AboutZ(30));
+    a.SetLocalPosition(Vector3f(0, 0, 0));
+    EXPECT_EQ(log, (Log{{"A", 0x01}, {"B", 0x03}}));
+}
+
+TEST(TransformChange, ScaleWritersReportElevenAndOnlyInterestedSlotsHear)
+{
+    Log log;
+    Node a("A", &log, false), b("B", &log), c("C", &log, false);
+    Attach(b, a);
+    Attach(c, b);
+    BuildTree(a);
+    a.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_EQ(log, (Log{{"B", 0x1B}}));
+    EXPECT_EQ(a.GetTree()->scaleClass[0], 1);
+    for (int32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(a.GetTree()->pending[s], 0);
+
+    log.clear();
+    b.SetLocalPositionRotationScale(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(3, 3, 3));
+    EXPECT_EQ(log, (Log{{"B", 0x0B}}));
+    log.clear();
+    b.SetLocalPositionRotationScale(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(3, 3, 3));
+    EXPECT_EQ(log, (Log{{"B", 0x03}}));
+}
+
+TEST(TransformChange, FlushDispatchesEachPendingSubtreeOnceFromItsTop)
+{
+    Log log;
+    Node r("R", &log), a("A", &log), b("B", &log), a1("A1", &log);
+    Attach(a, r);
+    Attach(b, r);
+    Attach(a1, a);
+    BuildTree(r);
+    a.SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    b.SetLocalScaleDeferred(Vector3f(2, 1, 1));
+    EXPECT_TRUE(log.empty());
+    FlushPendingTransformChanges(r);
+    EXPECT_EQ(log, (Log{{"A", 0x01}, {"A1", 0x11}, {"B", 0x08}}));
+    log.clear();
+    FlushPendingTransformChanges(r);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(TransformChange, LargeSubtreesAreAllDelivered)
+{
+    for (int count : {124, 200})
+    {
+        Log log;
+        std::vector<std::unique_ptr<Node>> nodes;
+        for (int i = 0; i < count; ++i)
+        {
+            nodes.push_back(std::make_unique<Node>("N", &log));
+            if (i)
+                Attach(*nodes[i], *nodes[0]);
+        }
+        BuildTree(*nodes[0]);
+        nodes[0]->SetLocalPosition(Vector3f(5, 0, 0));
+        ASSERT_EQ(log.size(), size_t(count));
+        EXPECT_EQ(log[0].second, 0x01u);
+        EXPECT_EQ(log[count - 1].second, 0x11u);
+    }
+}
+
+TEST(TransformPose, RootStoresWorldValuesUnchanged)
+{
+    Node a("A");
+    BuildTree(a);
+    a.SetPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(a.GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(a.GetPosition(), Vector3f(1, 2, 3));
+}
+
+TEST(TransformPose, MirroringParentMirrorsRotationAndDirection)
+{
+    Node p("P"), c("C");
+    Attach(c, p);
+    p.m_LocalScale = Vector3f(-1, 1, 1);
+    BuildTree(p);
+    Quaternionf q = transformmath::NormalizeQuaternion(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
+    c.SetLocalRotation(q);
+    Quaternionf w = c.GetRotation();
+    EXPECT_NEAR(w.x, q.x, 1e-6f);
+    EXPECT_NEAR(w.y, -q.y, 1e-6f);
+    EXPECT_NEAR(w.z, -q.z, 1e-6f);
+    EXPECT_NEAR(w.w, q.w, 1e-6f);
+    c.SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    EXPECT_VEC3_NEAR(c.TransformDirection(Vector3f(1, 0, 0)), -1, 0, 0);
+}
+
+TEST(TransformPose, ZeroScaleIsTreatedAsOneWhenInverting)
+{
+    Node p("P"), c("C");
+    Attach(c, p);
+    p.m_LocalScale = Vector3f(0, 1, 1);
+    BuildTree(p);
+    EXPECT_VEC3_NEAR(c.InverseTransformPoint(Vector3f(4, 5, 6)), 4, 5, 6);
+    Matrix4x4f m = c.GetWorldToLocalMatrix();
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(m.Get(r, col), r == col ? 1.0f : 0.0f);
+}
+
+TEST(TransformPose, RotationWritersNormaliseAndSkipEqualValues)
+{
+    Log log;
+    Node a("A", &log);
+    BuildTree(a);
+    a.SetLocalRotation(Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(a.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+    EXPECT_TRUE(log.empty());   // (0,0,0,0) normalises to the identity already there
+    a.SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    EXPECT_TRUE(log.empty());
+    a.RotateAround(Vector3f(0, 0, 0), 1.0f);
+    EXPECT_TRUE(log.empty());
+    a.RotateAround(Vector3f(0, 0, 2), kPi / 2);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].second, 0x02u);
+    EXPECT_TRUE(CompareApproximately(a.GetLocalRotation(), AboutZ(90), 1e-5f));
+}
+
+TEST(TransformPose, LossyScaleIsDiagonalOfUnrotatedWorldMatrix)
+{
+    Node p("P"), c("C");
+    Attach(c, p);
+    p.m_LocalScale = Vector3f(1, 3, 1);
+    c.m_LocalScale = Vector3f(2, 1, 1);
+    c.m_LocalRotation = AboutZ(90);
+    BuildTree(p);
+    EXPECT_VEC3_NEAR(c.GetLossyScale(), 6, 1, 1);
+}
+
+TEST(TransformPose, WorldPoseAfterMoveUnderRotatedScaledFather)
+{
+    Node f("F"), c("C");
+    f.m_LocalRotation = AboutZ(90);
+    f.m_LocalScale = Vector3f(2, 1, 1);
+    BuildTree(f);
+    BuildTree(c);
+    Vector3f pos = c.GetPosition();
+    Quaternionf rot = c.GetRotation();
+    Matrix3x3f scale = c.GetWorldScaleMatrix();
+    c.MoveToFather(&f);
+    c.SetWorldPoseAfterMove(pos, rot, scale);
+    EXPECT_TRUE(CompareApproximately(c.GetLocalRotation(), AboutZ(-90), 1e-5f));
+    EXPECT_VEC3_NEAR(c.GetLocalScale(), 1, 0.5f, 1);
+    EXPECT_VEC3_NEAR(c.GetLossyScale(), 1, 1, 1);
+}
+
+TEST(TransformPose, WorldQueriesAgreeWithTheMatrices)
+{
+    Node a("A"), b("B"), c("C");
+    Attach(b, a);
+    Attach(c, b);
+    a.m_LocalPosition = Vector3f(1, 2, 3);
+    a.m_LocalRotation = transformmath::NormalizeQuaternion(Quaternionf(0.2f, -0.1f, 0.4f, 0.8f));
+    a.m_LocalScale = Vector3f(2, 2, 2);
+    b.m_LocalPosition = Vector3f(-1, 0.5f, 2);
+    b.m_LocalRotation = AboutZ(33);
+    b.m_LocalScale = Vector3f(1, -3, 0.5f);
+    c.m_LocalPosition = Vector3f(0.25f, 4, -1);
+    BuildTree(a);
+    Matrix4x4f m = c.GetLocalToWorldMatrix();
+    Vector3f p(0.3f, -0.7f, 1.1f);
+    Vector3f world = c.TransformPoint(p);
+    Vector3f viaMatrix = m.MultiplyPoint3(p);
+    EXPECT_NEAR(world.x, viaMatrix.x, 1e-4f);
+    EXPECT_NEAR(world.y, viaMatrix.y, 1e-4f);
+    EXPECT_NEAR(world.z, viaMatrix.z, 1e-4f);
+    EXPECT_VEC3_NEAR(m.GetPosition(), c.GetPosition().x, c.GetPosition().y, c.GetPosition().z);
+    Vector3f back = c.InverseTransformPoint(world);
+    EXPECT_NEAR(back.x, p.x, 1e-4f);
+    EXPECT_NEAR(back.y, p.y, 1e-4f);
+    EXPECT_NEAR(back.z, p.z, 1e-4f);
+    Vector3f viaInverse = c.GetWorldToLocalMatrix().MultiplyPoint3(world);
+    EXPECT_NEAR(viaInverse.x, p.x, 1e-4f);
+    EXPECT_NEAR(viaInverse.y, p.y, 1e-4f);
+    EXPECT_NEAR(viaInverse.z, p.z, 1e-4f);
+    // A world-space write lands where it was asked to.
+    c.SetPosition(Vector3f(7, 8, 9));
+    EXPECT_NEAR(c.GetPosition().x, 7, 1e-4f);
+    EXPECT_NEAR(c.GetPosition().y, 8, 1e-4f);
+    EXPECT_NEAR(c.GetPosition().z, 9, 1e-4f);
+}
+
+TEST(TransformPose, PolynomialEulerMatchesTheMathLibrary)
+{
+    for (int order = 0; order < 6; ++order)
+    {
+        Vector3f deg(30, -45, 70);
+        Quaternionf q = transformmath::NormalizeQuaternion(transformmath::EulerToQuaternionPolynomial(deg, order));
+        Quaternionf ref = EulerToQuaternion(Vector3f(deg.x * kPi / 180, deg.y * kPi / 180, deg.z * kPi / 180), RotationOrder(order));
+        if (Dot(q, ref) < 0)
+            ref = -ref;
+        EXPECT_TRUE(CompareApproximately(q, ref, 2e-4f)) << "order " << order;
+    }
+    float s, c;
+    transformmath::SinCosCycles(0.0f, s, c);
+    EXPECT_FLOAT_EQ(c, 1.0f);
+    EXPECT_NEAR(s, 0.0f, 1e-7f);
+}

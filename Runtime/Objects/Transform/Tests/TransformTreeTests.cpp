@@ -1,0 +1,260 @@
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Transform/TransformTree.h"
+
+namespace
+{
+// A transform without a game object: records the change bits it receives.
+struct Node : TransformNode
+{
+    std::string name;
+    bool interested = false;
+    std::vector<std::pair<std::string, uint32_t>>* log = nullptr;
+
+    explicit Node(std::string n, bool wants = false) : name(std::move(n)), interested(wants) {}
+    bool NodeWantsTransformChanged() const override { return interested; }
+    void NodeTransformChanged(uint32_t bits) override
+    {
+        if (log)
+            log->push_back({name, bits});
+    }
+};
+
+void Attach(Node& child, Node& father)
+{
+    child.m_Father = &father;
+    father.m_Children.push_back(&child);
+}
+
+std::vector<std::string> ChainNames(const TransformTree& tree)
+{
+    std::vector<std::string> names;
+    for (int32_t s = 0; s != -1; s = tree.next[s])
+        names.push_back(static_cast<Node*>(tree.transform[s])->name);
+    return names;
+}
+}
+
+TEST(TransformTree, SingleRootGetsTreeOfCapacityOne)
+{
+    Node a("A");
+    BuildTree(a);
+    ASSERT_NE(a.GetTree(), nullptr);
+    const TransformTree& t = *a.GetTree();
+    EXPECT_EQ(t.capacity, 1u);
+    EXPECT_EQ(a.GetSlot(), 0u);
+    EXPECT_EQ(t.parent[0], -1);
+    EXPECT_EQ(t.subtreeSize[0], 1u);
+    EXPECT_EQ(t.firstFree, -1);
+    EXPECT_STREQ(CheckTransformTreeInvariants(t), "");
+}
+
+TEST(TransformTree, BuildsDepthFirstChainWithSizesAndParents)
+{
+    Node a("A"), b("B"), c("C"), d("D");
+    Attach(b, a);
+    Attach(c, a);
+    Attach(d, b);
+    BuildTree(c);   // any transform of the hierarchy builds the whole tree
+    const TransformTree& t = *a.GetTree();
+    EXPECT_EQ(ChainNames(t), (std::vector<std::string>{"A", "B", "D", "C"}));
+    std::vector<uint32_t> sizes;
+    std::vector<int32_t> parents;
+    for (int32_t s = 0; s != -1; s = t.next[s])
+    {
+        sizes.push_back(t.subtreeSize[s]);
+        parents.push_back(t.parent[s]);
+    }
+    EXPECT_EQ(sizes, (std::vector<uint32_t>{4, 2, 1, 1}));
+    EXPECT_EQ(parents, (std::vector<int32_t>{-1, 0, 1, 0}));
+    EXPECT_STREQ(CheckTransformTreeInvariants(t), "");
+}
+
+TEST(TransformTree, ScaleClasses)
+{
+    struct Case { Vector3f scale; int32_t expected; };
+    const Case cases[] = {
+        {{1, 1, 1.00005f}, 0}, {{2, 2, 2}, 1}, {{1, 2, 1}, 2}, {{-1, 1, 1}, 6}, {{-1, -1, -1}, 6}, {{-1, -1, 1}, 2},
+        {{-0.0f, 1, 1}, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeScaleClass(c.scale), c.expected) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+}
+
+TEST(TransformTree, MirroredChildUnderMirroredParentIsNonUniformInWorld)
+{
+    Node a("A"), b("B");
+    Attach(b, a);
+    a.m_LocalScale = Vector3f(-1, 1, 1);
+    b.m_LocalScale = Vector3f(-2, -2, -2);
+    BuildTree(a);
+    EXPECT_EQ(b.GetWorldScaleClass(), 2);
+    EXPECT_EQ(a.GetWorldScaleClass(), 6);
+}
+
+TEST(TransformTree, DetachToRootGivesNewTreeAndFreesTheRun)
+{
+    Node root("R"), a("A"), b("B"), c("C"), other("O");
+    Attach(other, root);
+    Attach(a, root);
+    Attach(b, a);
+    Attach(c, a);
+    BuildTree(root);
+    TransformTree* oldTree = root.GetTree();
+    int32_t runStart = int32_t(a.GetSlot());
+    a.MoveToFather(nullptr);
+    ASSERT_NE(a.GetTree(), oldTree);
+    EXPECT_EQ(a.GetTree()->capacity, 3u);
+    EXPECT_EQ(a.GetSlot(), 0u);
+    EXPECT_EQ(oldTree->firstFree, runStart);
+    EXPECT_EQ(oldTree->subtreeSize[0], 2u);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*oldTree), "");
+    EXPECT_STREQ(CheckTransformTreeInvariants(*a.GetTree()), "");
+}
+
+TEST(TransformTree, AttachingARootToAFullTreeDoublesTheNeededCapacity)
+{
+    std::vector<std::unique_ptr<Node>> target, moved;
+    for (int i = 0; i < 8; ++i)
+    {
+        target.push_back(std::make_unique<Node>("T" + std::to_string(i)));
+        if (i)
+            Attach(*target[i], *target[0]);
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        moved.push_back(std::make_unique<Node>("M" + std::to_string(i)));
+        if (i)
+            Attach(*moved[i], *moved[i - 1]);
+    }
+    BuildTree(*target[0]);
+    BuildTree(*moved[0]);
+    ASSERT_EQ(target[0]->GetTree()->capacity, 8u);
+    std::vector<std::string> before = ChainNames(*target[0]->GetTree());
+    moved[0]->MoveToFather(target[3].get());
+    const TransformTree& t = *target[0]->GetTree();
+    EXPECT_EQ(t.capacity, 26u);
+    EXPECT_EQ(moved[4]->GetTree(), &t);
+    std::vector<std::string> after = ChainNames(t);
+    std::vector<std::string> expected = {"T0", "T1", "T2", "T3", "M0", "M1", "M2", "M3", "M4", "T4", "T5", "T6", "T7"};
+    EXPECT_EQ(after, expected);
+    EXPECT_STREQ(CheckTransformTreeInvariants(t), "");
+}
+
+TEST(TransformTree, SiblingIndexMovesTheRunInsideTheFather)
+{
+    Node f("F"), a("A"), a1("A1"), b("B"), c("C");
+    Attach(a, f);
+    Attach(a1, a);
+    Attach(b, f);
+    Attach(c, f);
+    BuildTree(f);
+    EXPECT_TRUE(a.MoveToSiblingIndex(-1));
+    EXPECT_EQ(ChainNames(*f.GetTree()), (std::vector<std::string>{"F", "B", "C", "A", "A1"}));
+    EXPECT_FALSE(a.MoveToSiblingIndex(2));   // already there
+    EXPECT_TRUE(c.MoveToSiblingIndex(0));
+    EXPECT_EQ(ChainNames(*f.GetTree()), (std::vector<std::string>{"F", "C", "B", "A", "A1"}));
+    EXPECT_EQ(a.GetSiblingIndex(), 2);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*f.GetTree()), "");
+}
+
+TEST(TransformTree, DestroyingANonRootTransformKeepsTheTree)
+{
+    auto root = std::make_unique<Node>("R");
+    auto child = std::make_unique<Node>("C");
+    Attach(*child, *root);
+    BuildTree(*root);
+    TransformTree* tree = root->GetTree();
+    child->DetachFromFatherForDestroy();
+    child.reset();
+    EXPECT_EQ(root->GetTree(), tree);
+    EXPECT_EQ(tree->subtreeSize[0], 1u);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*tree), "");
+}
+
+// Random attach, detach, re-parent, reorder and destroy steps; every tree keeps
+// its invariants after every step.
+TEST(TransformTree, RandomisedEditsKeepEveryInvariant)
+{
+    std::mt19937 rng(20261215);
+    std::vector<std::unique_ptr<Node>> nodes;
+    int counter = 0;
+    auto create = [&] {
+        auto n = std::make_unique<Node>("N" + std::to_string(counter++));
+        n->m_LocalScale = Vector3f(float(rng() % 3) - 1.0f, 1.0f, 1.0f);
+        if (n->m_LocalScale.x == 0.0f)
+            n->m_LocalScale.x = 2.0f;
+        BuildTree(*n);
+        nodes.push_back(std::move(n));
+    };
+    for (int i = 0; i < 24; ++i)
+        create();
+
+    auto checkAll = [&](int step) {
+        for (auto& n : nodes)
+        {
+            ASSERT_NE(n->GetTree(), nullptr);
+            if (!n->GetFatherNode())
+            {
+                ASSERT_STREQ(CheckTransformTreeInvariants(*n->GetTree()), "") << "step " << step;
+            }
+        }
+    };
+
+    for (int step = 0; step < 3000; ++step)
+    {
+        int op = int(rng() % 10);
+        Node* t = nodes[rng() % nodes.size()].get();
+        if (op < 5)
+        {
+            Node* p = (rng() % 6 == 0) ? nullptr : nodes[rng() % nodes.size()].get();
+            if (p && p->IsChildOfNode(t))
+                continue;
+            if (p == t->GetFatherNode())
+                continue;
+            t->MoveToFather(p);
+        }
+        else if (op < 7)
+        {
+            t->MoveToSiblingIndex(int32_t(rng() % 5) - 1);
+        }
+        else if (op < 8 && nodes.size() > 8)
+        {
+            // Destroy t with its subtree: detach, then delete children before fathers.
+            std::vector<Node*> doomed;
+            std::vector<Node*> stack{t};
+            while (!stack.empty())
+            {
+                Node* n = stack.back();
+                stack.pop_back();
+                doomed.push_back(n);
+                for (TransformNode* c : n->GetChildNodes())
+                    stack.push_back(static_cast<Node*>(c));
+            }
+            t->DetachFromFatherForDestroy();
+            for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+            {
+                for (size_t i = 0; i < nodes.size(); ++i)
+                {
+                    if (nodes[i].get() == *it)
+                    {
+                        nodes.erase(nodes.begin() + i);
+                        break;
+                    }
+                }
+            }
+        }
+        else
+        {
+            create();
+        }
+        checkAll(step);
+        if (HasFatalFailure())
+            return;
+    }
+}

@@ -1,0 +1,490 @@
+#include "Runtime/Objects/Transform/TransformTree.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Memory/Memory.h"
+
+namespace
+{
+size_t AlignUp(size_t v, size_t a) { return (v + a - 1) & ~(a - 1); }
+
+struct TreeLayout
+{
+    size_t poses, parent, subtreeSize, interest, transform, pending, scaleClass, next, previous, total;
+};
+
+TreeLayout ComputeLayout(uint32_t capacity)
+{
+    TreeLayout l;
+    size_t at = AlignUp(sizeof(TransformTree), 16);
+    l.poses = at; at += sizeof(TransformPose) * capacity;
+    at = AlignUp(at, 4); l.parent = at; at += sizeof(int32_t) * capacity;
+    l.subtreeSize = at; at += sizeof(uint32_t) * capacity;
+    l.interest = at; at += sizeof(uint32_t) * ((capacity + 31) / 32);
+    at = AlignUp(at, alignof(TransformNode*)); l.transform = at; at += sizeof(TransformNode*) * capacity;
+    l.pending = at; at += capacity;
+    at = AlignUp(at, 4); l.scaleClass = at; at += sizeof(int32_t) * capacity;
+    l.next = at; at += sizeof(int32_t) * capacity;
+    l.previous = at; at += sizeof(int32_t) * capacity;
+    l.total = at;
+    return l;
+}
+
+// Slots of a subtree in chain order, starting at the given slot.
+template <class F>
+void ForEachSubtreeSlot(const TransformTree& tree, int32_t slot, F&& f)
+{
+    uint32_t n = tree.subtreeSize[slot];
+    int32_t s = slot;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        f(s);
+        s = tree.next[s];
+    }
+}
+}
+
+TransformTree* TransformTree::Create(uint32_t capacity)
+{
+    TreeLayout l = ComputeLayout(capacity);
+    char* block = static_cast<char*>(AllocateMemory(l.total, 16, kMemDefault, 0, "", __LINE__));
+    TransformTree* t = reinterpret_cast<TransformTree*>(block);
+    t->capacity = capacity;
+    t->poses = reinterpret_cast<TransformPose*>(block + l.poses);
+    t->parent = reinterpret_cast<int32_t*>(block + l.parent);
+    t->subtreeSize = reinterpret_cast<uint32_t*>(block + l.subtreeSize);
+    t->interest = reinterpret_cast<uint32_t*>(block + l.interest);
+    t->transform = reinterpret_cast<TransformNode**>(block + l.transform);
+    t->pending = reinterpret_cast<uint8_t*>(block + l.pending);
+    t->scaleClass = reinterpret_cast<int32_t*>(block + l.scaleClass);
+    t->next = reinterpret_cast<int32_t*>(block + l.next);
+    t->previous = reinterpret_cast<int32_t*>(block + l.previous);
+    for (uint32_t i = 0; i < capacity; ++i)
+    {
+        t->next[i] = (i + 1 < capacity) ? int32_t(i + 1) : -1;
+        t->previous[i] = int32_t(i) - 1;
+    }
+    t->firstFree = capacity > 0 ? 0 : -1;
+    return t;
+}
+
+void TransformTree::Destroy(TransformTree* tree)
+{
+    if (tree)
+        FreeMemory(tree, kMemDefault);
+}
+
+void UnlinkChain(TransformTree& tree, int32_t first, int32_t last)
+{
+    int32_t before = tree.previous[first];
+    int32_t after = tree.next[last];
+    if (before != -1)
+        tree.next[before] = after;
+    if (after != -1)
+        tree.previous[after] = before;
+    tree.previous[first] = -1;
+    tree.next[last] = -1;
+}
+
+void LinkChainAfter(TransformTree& tree, int32_t after, int32_t first, int32_t last)
+{
+    int32_t old = tree.next[after];
+    tree.next[after] = first;
+    tree.previous[first] = after;
+    tree.next[last] = old;
+    if (old != -1)
+        tree.previous[old] = last;
+}
+
+void FreeChain(TransformTree& tree, int32_t first, int32_t last)
+{
+    tree.next[last] = tree.firstFree;
+    if (tree.firstFree != -1)
+        tree.previous[tree.firstFree] = last;
+    tree.previous[first] = -1;
+    tree.firstFree = first;
+}
+
+void TakeFreeSlots(TransformTree& tree, int32_t last)
+{
+    tree.firstFree = tree.next[last];
+    if (tree.firstFree != -1)
+        tree.previous[tree.firstFree] = -1;
+    tree.next[last] = -1;
+}
+
+void AddToSubtreeSizes(TransformTree& tree, int32_t slot, int32_t delta)
+{
+    while (slot != -1)
+    {
+        tree.subtreeSize[slot] = uint32_t(int32_t(tree.subtreeSize[slot]) + delta);
+        slot = tree.parent[slot];
+    }
+}
+
+int32_t GetLastDescendantSlot(const TransformNode& node)
+{
+    const TransformNode* n = &node;
+    while (!n->m_Children.empty())
+        n = n->m_Children.back();
+    return int32_t(n->m_Slot);
+}
+
+std::pair<int32_t, int32_t> CopySubtreeToFreeSlots(const TransformTree& source, int32_t sourceSlot, TransformTree& target)
+{
+    int32_t first = target.firstFree;
+    int32_t last = -1;
+    int32_t dst = first;
+    ForEachSubtreeSlot(source, sourceSlot, [&](int32_t s) {
+        target.poses[dst] = source.poses[s];
+        target.subtreeSize[dst] = source.subtreeSize[s];
+        target.scaleClass[dst] = source.scaleClass[s];
+        target.transform[dst] = source.transform[s];
+        target.SetInterest(uint32_t(dst), source.GetInterest(uint32_t(s)));
+        target.pending[dst] = 0;
+        last = dst;
+        dst = target.next[dst];
+    });
+    TakeFreeSlots(target, last);
+    return {first, last};
+}
+
+void CopySubtreeToNewTree(const TransformTree& source, int32_t sourceSlot, TransformTree& newTree)
+{
+    CopySubtreeToFreeSlots(source, sourceSlot, newTree);
+}
+
+void RebindSubtree(TransformTree& tree, int32_t firstSlot)
+{
+    ForEachSubtreeSlot(tree, firstSlot, [&](int32_t s) {
+        TransformNode* t = tree.transform[s];
+        t->m_Tree = &tree;
+        t->m_Slot = uint32_t(s);
+    });
+    // Parents after every slot is known: a father comes before its children in the chain.
+    ForEachSubtreeSlot(tree, firstSlot, [&](int32_t s) {
+        TransformNode* t = tree.transform[s];
+        if (s == 0)
+            tree.parent[s] = -1;
+        else
+            tree.parent[s] = t->m_Father ? int32_t(t->m_Father->m_Slot) : -1;
+    });
+}
+
+void EnsureCapacity(TransformNode& node, uint32_t extra)
+{
+    TransformTree* old = node.m_Tree;
+    uint32_t needed = old->subtreeSize[0] + extra;
+    if (old->capacity >= needed)
+        return;
+    TransformTree* grown = TransformTree::Create(2 * needed);
+    CopySubtreeToNewTree(*old, 0, *grown);
+    RebindSubtree(*grown, 0);
+    TransformTree::Destroy(old);
+}
+
+void LinkClonedSlots(TransformTree& tree, TransformNode* const* sourceOfSlot, const int32_t* cloneSlotOfSource, int32_t firstSlot)
+{
+    ForEachSubtreeSlot(tree, firstSlot, [&](int32_t s) {
+        TransformNode* clone = tree.transform[s];
+        clone->m_Tree = &tree;
+        clone->m_Slot = uint32_t(s);
+    });
+    ForEachSubtreeSlot(tree, firstSlot, [&](int32_t s) {
+        TransformNode* clone = tree.transform[s];
+        const TransformNode* source = sourceOfSlot[s];
+        int32_t p = tree.parent[s];
+        clone->m_Father = p == -1 ? nullptr : tree.transform[p];
+        clone->m_Children.resize(source->m_Children.size());
+        for (size_t i = 0; i < source->m_Children.size(); ++i)
+            clone->m_Children[i] = tree.transform[cloneSlotOfSource[source->m_Children[i]->m_Slot]];
+    });
+}
+
+namespace
+{
+uint32_t CountSubtree(const TransformNode& n)
+{
+    uint32_t c = 1;
+    for (const TransformNode* child : n.m_Children)
+        c += CountSubtree(*child);
+    return c;
+}
+
+void AssignSlots(TransformTree& tree, TransformNode& t, int32_t parentSlot, uint32_t& counter, std::vector<TransformTree*>& oldTrees)
+{
+    uint32_t s = counter++;
+    TransformTree* old = t.m_Tree;
+    uint32_t oldSlot = t.m_Slot;
+    if (old && oldSlot == 0 && old != &tree)
+        oldTrees.push_back(old);
+    t.m_Tree = &tree;
+    t.m_Slot = s;
+    tree.parent[s] = parentSlot;
+    tree.transform[s] = &t;
+    if (old)
+    {
+        tree.poses[s] = old->poses[oldSlot];
+        tree.scaleClass[s] = old->scaleClass[oldSlot];
+        tree.SetInterest(s, old->GetInterest(oldSlot));
+    }
+    else
+    {
+        tree.SetLocalPositionRaw(s, t.m_LocalPosition);
+        tree.SetLocalRotationRaw(s, t.m_LocalRotation);
+        tree.SetLocalScaleRaw(s, t.m_LocalScale);
+        StoreScaleClass(tree, s);
+        tree.SetInterest(s, t.NodeWantsTransformChanged());
+    }
+    tree.pending[s] = 0;
+    for (TransformNode* child : t.m_Children)
+        AssignSlots(tree, *child, int32_t(s), counter, oldTrees);
+    tree.subtreeSize[s] = counter - s;
+}
+}
+
+void BuildTree(TransformNode& node)
+{
+    TransformNode* root = &node;
+    while (root->m_Father)
+        root = root->m_Father;
+    uint32_t n = CountSubtree(*root);
+    TransformTree* tree = TransformTree::Create(n);
+    TakeFreeSlots(*tree, int32_t(n) - 1);
+    // Older trees owned (at slot 0) by transforms of this hierarchy are replaced.
+    std::vector<TransformTree*> oldTrees;
+    uint32_t counter = 0;
+    AssignSlots(*tree, *root, -1, counter, oldTrees);
+    for (TransformTree* old : oldTrees)
+        TransformTree::Destroy(old);
+}
+
+void DissolveTree(TransformNode& node)
+{
+    TransformTree* tree = node.m_Tree;
+    if (!tree)
+        return;
+    ForEachSubtreeSlot(*tree, 0, [&](int32_t s) {
+        TransformNode* t = tree->transform[s];
+        t->m_LocalPosition = tree->GetLocalPosition(uint32_t(s));
+        t->m_LocalRotation = tree->GetLocalRotation(uint32_t(s));
+        t->m_LocalScale = tree->GetLocalScale(uint32_t(s));
+        t->m_Tree = nullptr;
+        t->m_Slot = 0xFFFFFFFFu;
+    });
+    TransformTree::Destroy(tree);
+}
+
+int32_t ComputeScaleClass(const Vector3f& s)
+{
+    bool oddNegative = (std::signbit(s.x) != std::signbit(s.y)) != std::signbit(s.z);
+    if (oddNegative)
+        return kScaleClassMirrored;
+    const float eps = 0.0001f;
+    bool uniform = std::fabs(s.x - s.y) <= eps && std::fabs(s.y - s.z) <= eps && std::fabs(s.z - s.x) <= eps;
+    if (!uniform)
+        return kScaleClassNonUniform;
+    bool nearOne = std::fabs(s.x - 1.0f) <= eps || std::fabs(s.y - 1.0f) <= eps || std::fabs(s.z - 1.0f) <= eps;
+    return nearOne ? kScaleClassNone : kScaleClassUniform;
+}
+
+int32_t ComputeScaleClass(const TransformTree& tree, uint32_t slot)
+{
+    return ComputeScaleClass(tree.GetLocalScale(slot));
+}
+
+void StoreScaleClass(TransformTree& tree, uint32_t slot)
+{
+    tree.scaleClass[slot] = ComputeScaleClass(tree, slot);
+}
+
+int32_t CombineWorldScaleClass(const TransformTree& tree, uint32_t slot)
+{
+    int32_t c = tree.scaleClass[slot];
+    for (int32_t a = tree.parent[slot]; a != -1; a = tree.parent[a])
+    {
+        int32_t ac = tree.scaleClass[a];
+        c = (c | (ac & 3)) ^ (ac & 4);
+    }
+    if (c & 2)
+        c &= ~1;
+    return c;
+}
+
+namespace
+{
+struct alignas(16) ChangeEntry
+{
+    TransformNode* node;
+    int32_t instanceID;
+    uint32_t bits;
+};
+static_assert(sizeof(ChangeEntry) == 16, "one change entry is 16 bytes");
+
+// The delivery of a collected entry to a node that may have been destroyed by an
+// earlier receiver is checked through the object table; plain nodes (ID 0) are
+// delivered directly.
+bool (*gTransformNodeAlive)(TransformNode* node, int32_t instanceID) = nullptr;
+
+struct ChangeBuffer
+{
+    ChangeEntry* entries;
+    void* heap = nullptr;
+    ~ChangeBuffer()
+    {
+        if (heap)
+            FreeMemory(heap, kMemTempAlloc);
+    }
+};
+}
+
+void SetTransformNodeAliveCheck(bool (*check)(TransformNode*, int32_t))
+{
+    gTransformNodeAlive = check;
+}
+
+void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits)
+{
+    uint32_t n = tree.subtreeSize[slot];
+    tree.pending[slot] |= uint8_t(bits & kTransformPendingMask);
+    int32_t d = tree.next[slot];
+    for (uint32_t i = 1; i < n; ++i)
+    {
+        uint8_t old = tree.pending[d];
+        tree.pending[d] = uint8_t((old | tree.pending[tree.parent[d]] | 0x11) & (old != 0 ? 0xEF : 0xFF));
+        d = tree.next[d];
+    }
+
+    alignas(16) char stackBuffer[1999];
+    ChangeBuffer buffer;
+    size_t bytes = size_t(n) * 16 + 15;
+    if (bytes <= sizeof(stackBuffer))
+        buffer.entries = reinterpret_cast<ChangeEntry*>(stackBuffer);
+    else
+    {
+        buffer.heap = AllocateMemory(bytes, 16, kMemTempAlloc, 0, "", __LINE__);
+        buffer.entries = static_cast<ChangeEntry*>(buffer.heap);
+    }
+    uint32_t count = 0;
+    d = int32_t(slot);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (tree.GetInterest(uint32_t(d)))
+        {
+            TransformNode* t = tree.transform[d];
+            buffer.entries[count++] = ChangeEntry{t, t->NodeInstanceID(), bits | tree.pending[d]};
+        }
+        tree.pending[d] = 0;
+        d = tree.next[d];
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ChangeEntry& e = buffer.entries[i];
+        if (e.instanceID != 0 && gTransformNodeAlive && !gTransformNodeAlive(e.node, e.instanceID))
+            continue;
+        e.node->NodeTransformChanged(e.bits);
+    }
+}
+
+void FlushPendingTransformChanges(TransformNode& node)
+{
+    TransformTree* tree = node.m_Tree;
+    if (!tree)
+        return;
+    int32_t s = int32_t(node.m_Slot);
+    uint32_t m = tree->subtreeSize[s];
+    uint32_t accounted = 0;
+    while (accounted < m && s != -1)
+    {
+        uint8_t b = tree->pending[s];
+        if (b != 0)
+        {
+            uint32_t k = tree->subtreeSize[s];
+            int32_t after = s;
+            for (uint32_t i = 0; i < k; ++i)
+                after = tree->next[after];
+            DispatchTransformChange(*tree, uint32_t(s), b);
+            accounted += k;
+            s = after;
+        }
+        else
+        {
+            ++accounted;
+            s = tree->next[s];
+        }
+    }
+}
+
+namespace
+{
+void ExpectedOrder(const TransformNode& n, std::vector<const TransformNode*>& out)
+{
+    out.push_back(&n);
+    for (const TransformNode* c : n.m_Children)
+        ExpectedOrder(*c, out);
+}
+}
+
+const char* CheckTransformTreeInvariants(const TransformTree& tree)
+{
+    if (tree.capacity == 0)
+        return "tree without slots";
+    const TransformNode* root = tree.transform[0];
+    if (!root || root->m_Father)
+        return "slot 0 is not owned by a root";
+    std::vector<const TransformNode*> order;
+    ExpectedOrder(*root, order);
+    if (order.size() > tree.capacity)
+        return "more transforms than slots";
+    if (tree.subtreeSize[0] != order.size())
+        return "subtree size of slot 0 is not the used count";
+    std::vector<char> used(tree.capacity, 0);
+    int32_t s = 0;
+    int32_t prev = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (s < 0 || uint32_t(s) >= tree.capacity)
+            return "used chain ends early";
+        if (used[s])
+            return "used chain visits a slot twice";
+        used[s] = 1;
+        if (tree.previous[s] != prev)
+            return "previous link of the used chain is wrong";
+        const TransformNode* t = order[i];
+        if (tree.transform[s] != t)
+            return "used chain is not the depth-first order of the children";
+        if (t->m_Tree != &tree || t->m_Slot != uint32_t(s))
+            return "transform does not point back at its slot";
+        int32_t expectedParent = t->m_Father ? int32_t(t->m_Father->m_Slot) : -1;
+        if (tree.parent[s] != expectedParent)
+            return "parent slot disagrees with the father";
+        if (tree.subtreeSize[s] != [&] { std::vector<const TransformNode*> sub; ExpectedOrder(*t, sub); return uint32_t(sub.size()); }())
+            return "subtree size is wrong";
+        if (tree.scaleClass[s] != ComputeScaleClass(tree, uint32_t(s)))
+            return "scale class is stale";
+        prev = s;
+        s = tree.next[s];
+    }
+    if (s != -1)
+        return "used chain does not end after the last transform";
+    size_t freeCount = 0;
+    prev = -1;
+    for (int32_t f = tree.firstFree; f != -1; f = tree.next[f])
+    {
+        if (f < 0 || uint32_t(f) >= tree.capacity)
+            return "free chain leaves the tree";
+        if (used[f])
+            return "a slot is both used and free";
+        if (tree.previous[f] != prev)
+            return "previous link of the free chain is wrong";
+        used[f] = 2;
+        prev = f;
+        if (++freeCount > tree.capacity)
+            return "free chain loops";
+    }
+    if (freeCount + order.size() != tree.capacity)
+        return "used and free slots do not add up to the capacity";
+    return "";
+}

@@ -1,0 +1,236 @@
+#pragma once
+// Shared storage of one hierarchy of transforms: the local poses and the shape of
+// the whole tree in parallel arrays indexed by slot, in one labelled allocation.
+// The used slots form a depth-first chain from slot 0, so a subtree is one run of
+// the chain; the free slots form a second chain through the same links.
+//
+// TransformNode is the hierarchy part of a transform (father, children, tree and
+// slot, the staging pose and the pose operations). The Transform component
+// derives from it; the few game-object side effects go through its virtuals.
+#include <cstdint>
+#include <utility>
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class TransformNode;
+
+struct alignas(16) TransformVec4
+{
+    float x, y, z, w;
+};
+
+struct TransformPose
+{
+    TransformVec4 position;   // w = 0
+    TransformVec4 rotation;   // quaternion x, y, z, w
+    TransformVec4 scale;      // w = 0
+};
+
+// Change bits carried by "OnTransformChanged".
+enum TransformChangeBits : uint32_t
+{
+    kTransformChangedPosition = 0x01,
+    kTransformChangedRotation = 0x02,
+    kTransformChangedScale = 0x08,
+    kTransformChangedByAncestor = 0x10,
+    kTransformChangedParent = 0x40,
+    kTransformChangedRectOrAwake = 0x80,
+    kTransformChangedSiblingOrder = 0x100,
+
+    kTransformChangedPositionRotationScale = 0x0B,   // scale writers: 8 | 2 | 1
+    kTransformChangedReparent = 0x4B,
+    kTransformChangedRectUpdate = 0x81,
+    kTransformChangedAwake = 0x8B,
+    kTransformPendingMask = 0x1F,
+};
+
+// Scale classes of a local scale.
+enum TransformScaleClass : int32_t
+{
+    kScaleClassNone = 0,
+    kScaleClassUniform = 1,
+    kScaleClassNonUniform = 2,
+    kScaleClassOddNegative = 4,
+    kScaleClassMirrored = 6,   // odd negative, always with the non-uniform bit
+};
+
+struct TransformTree
+{
+    uint32_t capacity;
+    int32_t firstFree;
+    TransformPose* poses;
+    int32_t* parent;
+    uint32_t* subtreeSize;
+    uint32_t* interest;
+    TransformNode** transform;
+    uint8_t* pending;
+    int32_t* scaleClass;
+    int32_t* next;
+    int32_t* previous;
+
+    static TransformTree* Create(uint32_t capacity);
+    static void Destroy(TransformTree* tree);
+
+    bool GetInterest(uint32_t slot) const { return (interest[slot >> 5] >> (slot & 31)) & 1u; }
+    void SetInterest(uint32_t slot, bool on)
+    {
+        uint32_t bit = 1u << (slot & 31);
+        if (on)
+            interest[slot >> 5] |= bit;
+        else
+            interest[slot >> 5] &= ~bit;
+    }
+
+    Vector3f GetLocalPosition(uint32_t s) const { return Vector3f(poses[s].position.x, poses[s].position.y, poses[s].position.z); }
+    Quaternionf GetLocalRotation(uint32_t s) const { const TransformVec4& r = poses[s].rotation; return Quaternionf(r.x, r.y, r.z, r.w); }
+    Vector3f GetLocalScale(uint32_t s) const { return Vector3f(poses[s].scale.x, poses[s].scale.y, poses[s].scale.z); }
+    void SetLocalPositionRaw(uint32_t s, const Vector3f& p) { poses[s].position = {p.x, p.y, p.z, 0.0f}; }
+    void SetLocalRotationRaw(uint32_t s, const Quaternionf& q) { poses[s].rotation = {q.x, q.y, q.z, q.w}; }
+    void SetLocalScaleRaw(uint32_t s, const Vector3f& v) { poses[s].scale = {v.x, v.y, v.z, 0.0f}; }
+};
+
+// Chain primitives.
+void UnlinkChain(TransformTree& tree, int32_t first, int32_t last);
+void LinkChainAfter(TransformTree& tree, int32_t after, int32_t first, int32_t last);
+void FreeChain(TransformTree& tree, int32_t first, int32_t last);
+void TakeFreeSlots(TransformTree& tree, int32_t last);
+void AddToSubtreeSizes(TransformTree& tree, int32_t slot, int32_t delta);
+int32_t GetLastDescendantSlot(const TransformNode& node);
+
+// Copies between trees.
+std::pair<int32_t, int32_t> CopySubtreeToFreeSlots(const TransformTree& source, int32_t sourceSlot, TransformTree& target);
+void CopySubtreeToNewTree(const TransformTree& source, int32_t sourceSlot, TransformTree& newTree);
+void RebindSubtree(TransformTree& tree, int32_t firstSlot);
+// Grows the node's tree to twice what it needs when extra more slots do not fit.
+void EnsureCapacity(TransformNode& node, uint32_t extra);
+// After a subtree was copied for cloning: sourceOfSlot[s] is the source node of
+// clone slot s; cloneSlotOfSource maps a source slot to its clone slot.
+void LinkClonedSlots(TransformTree& tree, TransformNode* const* sourceOfSlot, const int32_t* cloneSlotOfSource, int32_t firstSlot);
+
+// Building and dissolving.
+void BuildTree(TransformNode& node);
+void DissolveTree(TransformNode& node);
+
+// Scale classes.
+int32_t ComputeScaleClass(const Vector3f& scale);
+int32_t ComputeScaleClass(const TransformTree& tree, uint32_t slot);
+void StoreScaleClass(TransformTree& tree, uint32_t slot);
+int32_t CombineWorldScaleClass(const TransformTree& tree, uint32_t slot);
+
+// Change notification.
+void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits);
+void FlushPendingTransformChanges(TransformNode& node);
+// Installed by the transform component: answers whether a collected receiver is
+// still alive before its "OnTransformChanged" is delivered.
+void SetTransformNodeAliveCheck(bool (*check)(TransformNode* node, int32_t instanceID));
+
+// Checks every storage invariant of a tree; answers an empty text when they hold,
+// else the first broken one. Used by tests and debug checks.
+const char* CheckTransformTreeInvariants(const TransformTree& tree);
+
+class TransformNode
+{
+public:
+    TransformNode();
+    virtual ~TransformNode();
+    TransformNode(const TransformNode&) = delete;
+    TransformNode& operator=(const TransformNode&) = delete;
+
+    // Game-object side: a receiver of "OnTransformChanged", and its delivery.
+    virtual bool NodeWantsTransformChanged() const { return false; }
+    virtual void NodeTransformChanged(uint32_t bits) { (void)bits; }
+    // Instance identifier used to check the node is still alive before a delayed
+    // delivery; 0 for nodes that are not engine objects.
+    virtual int32_t NodeInstanceID() const { return 0; }
+
+    TransformTree* GetTree() const { return m_Tree; }
+    uint32_t GetSlot() const { return m_Slot; }
+    std::pair<TransformTree*, uint32_t> GetTreeAndSlot() const { return {m_Tree, m_Slot}; }
+    TransformNode* GetFatherNode() const { return m_Father; }
+    const dynamic_array<TransformNode*>& GetChildNodes() const { return m_Children; }
+    size_t GetChildCount() const { return m_Children.size(); }
+
+    void CopyPoseToStaging();
+    void SetStagingPose(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+
+    // Reading.
+    Vector3f GetLocalPosition() const;
+    Quaternionf GetLocalRotation() const;
+    Vector3f GetLocalScale() const;
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f GetLossyScale() const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    void GetLocalToWorldMatrix(Matrix4x4f& out) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    Vector3f TransformPoint(const Vector3f& p) const;
+    Vector3f TransformVector(const Vector3f& v) const;
+    Vector3f TransformDirection(const Vector3f& d) const;
+    Vector3f InverseTransformPoint(const Vector3f& p) const;
+    Vector3f InverseTransformDirection(const Vector3f& d) const;
+    int32_t GetWorldScaleClass() const;
+
+    // Writing.
+    void SetLocalPosition(const Vector3f& p);
+    void SetLocalRotation(const Quaternionf& q);
+    void SetLocalScale(const Vector3f& v);
+    void SetPosition(const Vector3f& p);
+    void SetRotation(const Quaternionf& q);
+    void SetPositionAndRotation(const Vector3f& p, const Quaternionf& q);
+    void SetLocalPositionRotationScale(const Vector3f& p, const Quaternionf& q, const Vector3f& v);
+    void SetLocalEulerAngles(const Vector3f& degrees, int order);
+    void RotateAround(const Vector3f& axis, float radians);
+    void SetPositionSilently(const Vector3f& p);
+    void SetRotationSilently(const Quaternionf& q);
+    void SetPositionAndRotationSilently(const Vector3f& p, const Quaternionf& q);
+    void SetLocalPositionDeferred(const Vector3f& p);
+    void SetLocalRotationDeferred(const Quaternionf& q);
+    void SetLocalScaleDeferred(const Vector3f& v);
+    // After a move: a local pose giving the captured world pose; true when it changed.
+    bool SetWorldPoseAfterMove(const Vector3f& position, const Quaternionf& rotation, const Matrix3x3f& worldScale);
+
+    // Hierarchy storage (no messages, no checks: the Transform component adds those).
+    // Moves the node under a new father (null: to the root), carrying its subtree.
+    void MoveToFather(TransformNode* newFather);
+    // Moves the node among its father's children; true when the order changed.
+    bool MoveToSiblingIndex(int32_t index);
+    int32_t GetSiblingIndex() const;
+    // Leaves the father before destruction; the node keeps its stale tree and slot.
+    void DetachFromFatherForDestroy();
+    bool IsChildOfNode(const TransformNode* other) const;
+    TransformNode* GetRootNode();
+    int32_t GetDepth() const;
+
+public:
+    TransformTree* m_Tree;
+    uint32_t m_Slot;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    dynamic_array<TransformNode*> m_Children;
+    TransformNode* m_Father;
+};
+
+// Numeric helpers shared with the rect transforms and cloning.
+namespace transformmath
+{
+Quaternionf NormalizeQuaternion(const Quaternionf& q);
+Vector3f Rotate(const Quaternionf& q, const Vector3f& v);
+Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b);
+Quaternionf Mirror(const Quaternionf& q, const Vector3f& scale);
+Matrix3x3f RotationMatrix(const Quaternionf& q);
+// Inverse by cofactors; the identity when |determinant| < 1e-30.
+Matrix3x3f InverseOrIdentity(const Matrix3x3f& m);
+// Sine and cosine of an angle given in cycles, by the engine polynomial.
+void SinCosCycles(float cycles, float& sine, float& cosine);
+Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order);
+}
