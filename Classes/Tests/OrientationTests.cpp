@@ -94,3 +94,28 @@ TEST_F(ShellTest, SnapshotViewOnlyFromSystemEight)
     GetShellFlags().ios80 = false;
     EXPECT_EQ(app->CreateSnapshotView(), nullptr);
 }
+
+TEST_F(ShellTest, AutorotationFollowsTheDeviceThroughTheSizeTransition)
+{
+    GetScreenManager().SetRequestedOrientation(kAutoRotation);
+    app->BuildUI();
+    app->StartEngine();
+    pal::Application::Shared().AdvanceDisplayFrames(1);
+    ASSERT_NE(dynamic_cast<OrvanDefaultViewController*>(app->GetRootViewController().get()), nullptr);
+    int posted = 0;
+    auto token = pal::NotificationCenter::Default().AddObserver(kOrvanInterfaceWillChangeOrientation, nullptr, [&](const pal::Notification&) { ++posted; });
+    pal::Application::Shared().RotateDevice(1);
+    pal::Application::Shared().AdvanceDisplayFrames(1);
+    EXPECT_EQ(app->InterfaceOrientation(), 1);
+    EXPECT_EQ(app->GetOrvanView()->ContentOrientation(), 1);
+    EXPECT_EQ(app->MainDisplay()->Surface()->systemW, 640u);
+    EXPECT_EQ(posted, 0);   // the size transition posts no orientation notification
+    // Before 8.0 the rotation callbacks run instead, and they do post.
+    pal::DeviceProfile d = pal::CurrentDevice();
+    d.systemVersion = "7.1";
+    pal::SetCurrentDevice(d);
+    pal::Application::Shared().RotateDevice(3);
+    EXPECT_EQ(app->InterfaceOrientation(), 3);
+    EXPECT_EQ(posted, 1);
+    pal::NotificationCenter::Default().RemoveObserver(token);
+}

@@ -24,9 +24,8 @@ public:
     void ViewDidAppear(bool animated) override;
     void ViewWillAppear(bool animated) override;
     void ViewWillTransitionToSize(pal::Size size, pal::TransitionCoordinator* coordinator) override;
-    // The rotation handlers of systems before 8.0.
-    virtual void WillRotateToInterfaceOrientation(int orientation);
-    virtual void DidRotateFromInterfaceOrientation(int orientation);
+    void WillRotateToInterfaceOrientation(int orientation) override;
+    void DidRotateFromInterfaceOrientation(int orientation) override;
     virtual bool IsAutorotating() const { return false; }
 };
 

@@ -29,6 +29,37 @@ namespace pal
             return JoinPath(PreferencesFolder(), id + ".json");
         }
 
+        // Data values are kept as hexadecimal text, so any bytes survive the JSON file.
+        std::string ToHex(const std::string& bytes)
+        {
+            static const char digits[] = "0123456789abcdef";
+            std::string r;
+            r.reserve(bytes.size() * 2);
+            for (unsigned char c : bytes)
+            {
+                r += digits[c >> 4];
+                r += digits[c & 15];
+            }
+            return r;
+        }
+
+        bool FromHex(const std::string& text, std::string& out)
+        {
+            if (text.size() % 2)
+                return false;
+            out.clear();
+            out.reserve(text.size() / 2);
+            auto val = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+            for (size_t i = 0; i < text.size(); i += 2)
+            {
+                int hi = val(text[i]), lo = val(text[i + 1]);
+                if (hi < 0 || lo < 0)
+                    return false;
+                out += static_cast<char>(hi * 16 + lo);
+            }
+            return true;
+        }
+
         bool Decode(const PropertyValue& v, DefaultsValue& out)
         {
             const PropertyValue* t = v.Find("t");
@@ -41,6 +72,8 @@ namespace pal
             {
                 if (val->GetKind() != PropertyValue::kString) return false;
                 out.kind = code == '@' ? DefaultsValue::kString : DefaultsValue::kData;
+                if (code == '*')
+                    return FromHex(val->AsString(), out.text);
                 out.text = val->AsString();
                 return true;
             }
@@ -174,6 +207,9 @@ namespace pal
                     case DefaultsValue::kNumber:
                         item.Entries()["v"] = (e.second.typeCode == 'f' || e.second.typeCode == 'd')
                             ? PropertyValue::Real(e.second.real) : PropertyValue::Integer(e.second.integer);
+                        break;
+                    case DefaultsValue::kData:
+                        item.Entries()["v"] = PropertyValue::String(ToHex(e.second.text));
                         break;
                     default:
                         item.Entries()["v"] = PropertyValue::String(e.second.text);

@@ -380,7 +380,11 @@ namespace pal
         Size size = w->Bounds().size;
         if (quarter)
             size = Size{size.height, size.width};
-        vc->ViewWillTransitionToSize(size, &coordinator);
+        const bool transitions = SystemVersionAtLeast(8, 0);
+        if (transitions)
+            vc->ViewWillTransitionToSize(size, &coordinator);
+        else
+            vc->WillRotateToInterfaceOrientation(to);
         m_StatusBarOrientation = to;
         w->SetBoundsSize(size);
         if (quarter)
@@ -391,6 +395,8 @@ namespace pal
         w->LayoutIfNeeded();
         for (auto& c : coordinator.completions)
             c();
+        if (!transitions)
+            vc->DidRotateFromInterfaceOrientation(from);
     }
 
     void Application::RunScenarioFrame(uint64_t frame)

@@ -121,6 +121,9 @@ namespace pal
         virtual void ViewDidDisappear(bool animated) { (void)animated; }
         virtual void ViewDidLayoutSubviews() {}
         virtual void ViewWillTransitionToSize(Size size, TransitionCoordinator* coordinator) { (void)size; (void)coordinator; }
+        // The rotation callbacks of systems before 8.0 (instead of the size transition).
+        virtual void WillRotateToInterfaceOrientation(int orientation) { (void)orientation; }
+        virtual void DidRotateFromInterfaceOrientation(int orientation) { (void)orientation; }
 
         ViewController* PresentedViewController() const { return m_Presented.get(); }
         void Present(std::shared_ptr<ViewController> vc) { m_Presented = std::move(vc); }

@@ -95,6 +95,7 @@ TEST_F(FoldersTest, PreferencesPersistAcrossStoresWithTheirTypes)
         d.SetBool("sound", true);
         d.SetDouble("volume", 0.25);
         d.SetString("name", "Ada \"the\" hero");
+        d.SetData("blob", std::string("\0\xff\x80z", 4));
         ASSERT_TRUE(d.Synchronize());
     }
     EXPECT_FALSE(FileExists(path + ".tmp"));
@@ -105,9 +106,11 @@ TEST_F(FoldersTest, PreferencesPersistAcrossStoresWithTheirTypes)
     EXPECT_EQ(again.Get("volume").typeCode, 'd');
     EXPECT_DOUBLE_EQ(again.Get("volume").real, 0.25);
     EXPECT_EQ(again.Get("name").text, "Ada \"the\" hero");
+    EXPECT_EQ(again.Get("blob").kind, DefaultsValue::kData);
+    EXPECT_EQ(again.Get("blob").text, std::string("\0\xff\x80z", 4));
     EXPECT_EQ(again.Get("missing").kind, DefaultsValue::kNone);
     again.Remove("level");
-    EXPECT_EQ(again.Keys().size(), 3u);
+    EXPECT_EQ(again.Keys().size(), 4u);
 }
 
 TEST_F(FoldersTest, AFailedPreferencesSaveKeepsThePreviousFile)

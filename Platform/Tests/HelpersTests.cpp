@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/Folders.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -179,4 +180,24 @@ TEST_F(HelpersWithBundle, NoBackupAttributeFollowsTheFileFlags)
     EXPECT_LT(getxattr(f.c_str(), "user.com.apple.MobileBackup", &v, 1), 0);
     EXPECT_TRUE(SetLocalFileFlags(f.c_str(), 1, 1));
     EXPECT_EQ(getxattr(f.c_str(), "user.com.apple.MobileBackup", &v, 1), 1);
+}
+
+TEST(PlatformHelpers, UnknownFontFamilyGivesAnEmptyAnswer)
+{
+    FontInfo f = FindSystemFont("No Such Family Anywhere", true, false);
+    EXPECT_EQ(f.path, "");
+    EXPECT_EQ(f.familyName, "");
+    EXPECT_FALSE(f.bold);
+    EXPECT_EQ(FindSystemFont("", false, false).path, "");
+}
+
+TEST(PlatformHelpers, TimeSinceStartupFollowsTheVirtualClockWhenItRuns)
+{
+    double a = GetTimeSinceStartup();
+    double b = GetTimeSinceStartup();
+    EXPECT_GE(b, a);
+    pal::SetVirtualClock(true, 5.0);
+    pal::AdvanceVirtualClock(0.5);
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 5.5);
+    pal::SetVirtualClock(false);
 }

@@ -179,3 +179,38 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsRenderingWithTheWarning)
     EXPECT_NE(out.find("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), std::string::npos);
     EXPECT_EQ(g_Log, (std::vector<std::string>{"update"}));
 }
+
+TEST_F(PlayerLoopTest, BatchModeRendersOffscreenCamerasOnlyAndTheObserverRunsTwice)
+{
+    SetPlainHooks(std::make_integer_sequence<int, kPlayerLoopHookCount>());
+    PlayerLoopServices& s = GetPlayerLoopServices();
+    s.isBatchMode = [] { return true; };
+    s.renderOffscreenCameras = [] { g_Log.push_back("offscreen"); };
+    s.renderDisplayCameras = [](int) { g_Log.push_back("cameras"); };
+    s.gfxPresentFrame = [] { g_Log.push_back("present"); };
+    struct Observer : PlayerLoopFrameObserver
+    {
+        int calls = 0;
+        void OnFrameStep() override { ++calls; }
+    } observer;
+    PlayerLoop(true, &observer);
+    EXPECT_EQ(observer.calls, 2);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "offscreen"), 1);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "cameras"), 0);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "present"), 0);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "h46"), 1);   // end-of-frame calls still run
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "h7"), 0);    // time scale 1: no zero-scale hook
+}
+
+TEST_F(PlayerLoopTest, ResolutionChangeClearsThePendingFrameFlags)
+{
+    InitScreenManager();
+    GetScreenManager().ReportViewSizeAndOrientation(1136, 640, 3);
+    PlayerLoop(true, nullptr);
+    EXPECT_TRUE(PlayerLoopPresentedOnce());
+    GetScreenManager().RequestResolution(568, 320, true, 60);
+    PlayerLoop(true, nullptr);
+    EXPECT_FALSE(PlayerLoopPresentedOnce());
+    EXPECT_FALSE(PlayerLoopFrameBegun());
+    ReleaseScreenManager();
+}
