@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <csignal>
+#include <sys/wait.h>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -442,4 +445,41 @@ TEST(MemoryManagerDeathTest, ShutdownKeepsLateFreesWorking)
             std::_Exit(capture.Logged().empty() ? 0 : 4);
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(MemoryManagerDeathTest, DebugAllocatorServesEveryLabel)
+{
+    // A fresh process, so the set-up runs again with the debug allocator.
+    std::string style = testing::FLAGS_gtest_death_test_style;
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    setenv("ORVAN_TEST_MEMORY_SETUP_IN_TEST", "1", 1);
+    EXPECT_EXIT(
+        {
+            MM().RequestDebugAllocator("1");
+            MM().ThreadInitialize(1024 * 1024);
+            if (!MM().IsDebugAllocatorActive() || MM().GetAllocatorCount() != 2)
+                std::_Exit(2);
+            if (std::strcmp(MM().GetRegisteredAllocator(0)->GetName(), "ALLOC_DEBUG") != 0 ||
+                std::strcmp(MM().GetRegisteredAllocator(1)->GetName(), "ALLOC_TEMP_THREAD") != 0)
+                std::_Exit(3);
+            for (MemoryLabel label : {kMemDefault, kMemNewDelete, kMemTexture, kMemTempJobAlloc, kMemTempAlloc})
+            {
+                void* p = AllocateMemory(64, 16, label, 0, "", __LINE__);
+                BaseAllocator* owner = MM().FindAllocatorForPointer(p);
+                if (!owner || std::strcmp(owner->GetName(), "ALLOC_DEBUG") != 0)
+                    std::_Exit(4);
+                FreeMemory(p, label);
+            }
+            // Guard mode 1: the page behind a block reads but does not write.
+            volatile char* p = static_cast<char*>(AllocateMemory(64, 16, kMemDefault, 0, "", __LINE__));
+            volatile char c = p[64];
+            (void)c;
+            p[64] = 1;
+            std::_Exit(5);
+        },
+        // A sanitizer runtime turns the fault into exit status 1.
+        [](int status) { return (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) == 1); },
+        "");
+    unsetenv("ORVAN_TEST_MEMORY_SETUP_IN_TEST");
+    testing::FLAGS_gtest_death_test_style = style;
 }

@@ -2,6 +2,8 @@
 // engine's main thread would have it after start-up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -13,7 +15,13 @@ namespace
     class MemorySetUpEnvironment : public testing::Environment
     {
     public:
-        void SetUp() override { GetMemoryManager().ThreadInitialize(1024 * 1024); }
+        void SetUp() override
+        {
+            // A test that sets the manager up itself (in a child process of its own).
+            if (std::getenv("ORVAN_TEST_MEMORY_SETUP_IN_TEST"))
+                return;
+            GetMemoryManager().ThreadInitialize(1024 * 1024);
+        }
     };
 
     testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MemorySetUpEnvironment);
