@@ -79,7 +79,6 @@ void* ThreadsafeLinearAllocator::AllocateSpill(size_t size, size_t alignment, si
         }
     }
     m_NumSpilled.fetch_add(1, std::memory_order_relaxed);
-    m_FrameLive[frame].fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
@@ -136,8 +135,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
             uint32_t frame = m_FrameIndex.load(std::memory_order_relaxed);
             h->size = size;
             h->tag = (uint64_t)index | ((uint64_t)(block - range) << kDistanceShift) | (kMagic << kMagicShift) | ((uint64_t)frame << kFrameShift);
-            m_FrameLive[frame].fetch_add(1, std::memory_order_relaxed);
-            return block;
+                    return block;
         }
         b.liveCount.fetch_sub(1, std::memory_order_acq_rel);
         SwitchBlock(index);
@@ -172,8 +170,6 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
     h->tag = (tag & ~(kMagicMask << kMagicShift)) | (kFreedMagic << kMagicShift);
-    uint32_t frame = (uint32_t)(tag >> kFrameShift) % 3;
-    m_FrameLive[frame].fetch_sub(1, std::memory_order_relaxed);
 
     if (tag & kSpilledBit)
     {
@@ -249,9 +245,8 @@ bool ThreadsafeLinearAllocator::HasLiveAllocations() const
 
 void ThreadsafeLinearAllocator::FrameMaintenance(bool final)
 {
-    uint32_t frame = m_FrameIndex.load();
-    m_FrameLive[(frame + 2) % 3].store(0);
-    m_FrameIndex.store((frame + 1) % 3);
+    // The frame index only tags blocks (bits 60-63 of the header) for debugging.
+    m_FrameIndex.store((m_FrameIndex.load() + 1) % 3);
     if (final && HasLiveAllocations())
         MemoryLogMessage("There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance", kLogModeError);
 }

@@ -52,7 +52,6 @@ private:
     std::atomic<uint32_t> m_NumSpilled{0};
     MemoryMutex m_SwitchMutex;
     std::atomic<uint32_t> m_FrameIndex{0};
-    std::atomic<uint32_t> m_FrameLive[3] = {};
     // Spilled blocks, so ownership of a spilled pointer is known exactly.
     mutable MemoryMutex m_SpillMutex;
     AllocationBitmap m_Spilled;
