@@ -1,0 +1,158 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/DelayedCall/DelayedCalls.h"
+
+namespace
+{
+DelayedCallClock gClock;
+std::map<int32_t, bool> gAlive;
+std::vector<std::string> gEvents;
+DelayedCalls* gCalls;
+char gObjectStorage[64];
+
+DelayedCallClock Clock() { return gClock; }
+Object* Lookup(int32_t id)
+{
+    auto it = gAlive.find(id);
+    return it != gAlive.end() && it->second ? reinterpret_cast<Object*>(gObjectStorage + (id & 31)) : nullptr;
+}
+
+const char* Name(void* ud) { return static_cast<const char*>(ud); }
+int RunCall(Object*, void* ud)
+{
+    gEvents.push_back(std::string("run ") + Name(ud));
+    return 1;
+}
+int RunReturnsZero(Object*, void* ud)
+{
+    gEvents.push_back(std::string("run ") + Name(ud));
+    return 0;
+}
+void Cleanup(void* ud) { gEvents.push_back(std::string("cleanup ") + Name(ud)); }
+
+struct DelayedCallsFixture : ::testing::Test
+{
+    DelayedCalls calls{&Lookup};
+    void SetUp() override
+    {
+        gClock = DelayedCallClock();
+        gAlive = {{1, true}, {2, true}};
+        gEvents.clear();
+        gCalls = &calls;
+        SetDelayedCallClockSource(&Clock);
+    }
+    void TearDown() override { SetDelayedCallClockSource(nullptr); }
+    void Frame(int32_t frame, double time)
+    {
+        gClock.frameCount = frame;
+        gClock.frameTime = gClock.currentTime = gClock.fixedTime = time;
+    }
+};
+}
+
+TEST_F(DelayedCallsFixture, CallAddedDuringAPassWaitsForTheNextMatchingPass)
+{
+    static auto adder = [](Object*, void* ud) -> int {
+        gEvents.push_back(std::string("run ") + Name(ud));
+        gCalls->CallDelayed(&RunCall, 1, (void*)"added", nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+        return 0;
+    };
+    Frame(1, 1.0);
+    calls.CallDelayed(adder, 1, (void*)"adder", nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.Update(kRunDynamicFrameRate);   // after the updates
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run adder"}));
+    calls.Update(kRunDynamicFrameRate);   // after the late updates, same frame
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run adder", "run added"}));
+}
+
+TEST_F(DelayedCallsFixture, PlainYieldFromLateUpdateRunsInTheNextFrame)
+{
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunCall, 1, (void*)"yield", nullptr, kRunCoroutine, 0.0f, 0.0f);
+    calls.Update(kRunDynamicFrameRate);
+    calls.Update(kEndOfFrame);
+    EXPECT_TRUE(gEvents.empty());
+    Frame(2, 1.02);
+    calls.Update(kRunStartupFrame);
+    EXPECT_TRUE(gEvents.empty());
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run yield"}));
+}
+
+TEST_F(DelayedCallsFixture, OverdueRepeatingCallRunsOncePerPass)
+{
+    Frame(1, 0.0);
+    calls.CallDelayed(&RunCall, 1, (void*)"r", nullptr, kRunDynamicFrameRate, 0.0f, 0.02f);
+    Frame(2, 0.1);
+    for (int i = 0; i < 3; ++i)
+        calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents.size(), 3u);
+    EXPECT_EQ(calls.GetCallCount(), 1u);
+}
+
+TEST_F(DelayedCallsFixture, CancellingTheNextCallFromAFunctionKeepsItFromRunning)
+{
+    static auto canceller = [](Object*, void*) -> int {
+        gEvents.push_back("canceller");
+        gCalls->CancelCallDelayed(2, &RunCall);
+        return 0;
+    };
+    Frame(1, 1.0);
+    calls.CallDelayed(canceller, 1, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"victim", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    Frame(2, 1.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"canceller", "cleanup victim"}));
+    EXPECT_EQ(calls.GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallsFixture, CallOfADestroyedObjectIsDroppedWithItsCleanUp)
+{
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunCall, 2, (void*)"gone", &Cleanup, kRunDynamicFrameRate, 0.5f, 0.0f);
+    gAlive[2] = false;
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(gEvents.empty());   // not due yet
+    Frame(2, 2.0);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup gone"}));
+}
+
+TEST_F(DelayedCallsFixture, OneShotCleanUpRunsOnlyWhenTheFunctionAnswersOne)
+{
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunCall, 1, (void*)"one", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunReturnsZero, 1, (void*)"zero", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    Frame(2, 1.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run one", "cleanup one", "run zero"}));
+}
+
+TEST_F(DelayedCallsFixture, ClearAllRunsShutdownCallsOfLiveObjectsAndEveryCleanUp)
+{
+    calls.CallDelayed(&RunCall, 1, (void*)"destroy", &Cleanup, kRunDelayedDestroy, 5.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"dead", &Cleanup, kRunDelayedDestroy, 6.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 1, (void*)"invoke", &Cleanup, kRunInvoke, 7.0f, 0.0f);
+    gAlive[2] = false;
+    calls.ClearAll();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run destroy", "cleanup destroy", "cleanup dead", "cleanup invoke"}));
+    EXPECT_EQ(calls.GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallsFixture, WaitForNextFrameHoldsACallUntilTheFrameAdvances)
+{
+    Frame(5, 1.0);
+    calls.CallDelayed(&RunCall, 1, (void*)"f", nullptr, kRunCoroutine, -1.0f, 0.0f);
+    Frame(5, 1.0);
+    calls.Update(kRunDynamicFrameRate);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(gEvents.empty());
+    Frame(6, 1.01);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents.size(), 1u);
+    EXPECT_TRUE(calls.HasDelayedCall(1, &RunCall) == false);
+}
