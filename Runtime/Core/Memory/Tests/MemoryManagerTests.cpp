@@ -477,8 +477,13 @@ TEST(MemoryManagerDeathTest, DebugAllocatorServesEveryLabel)
             p[64] = 1;
             std::_Exit(5);
         },
-        // A sanitizer runtime turns the fault into exit status 1.
-        [](int status) { return (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) == 1); },
+        // A sanitizer runtime turns the fault into an exit status of its own
+        // (1 or 66); 2 to 5 are this test's failures.
+        [](int status) {
+            if (WIFSIGNALED(status))
+                return WTERMSIG(status) == SIGSEGV;
+            return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 66);
+        },
         "");
     unsetenv("ORVAN_TEST_MEMORY_SETUP_IN_TEST");
     testing::FLAGS_gtest_death_test_style = style;
