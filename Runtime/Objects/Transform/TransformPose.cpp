@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Transform/TransformTree.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #define ORVAN_TRANSFORM_SSE 1
 #endif
@@ -114,12 +115,55 @@ Quaternionf WorldRotation(const TransformTree& t, uint32_t s)
     return q;
 }
 
+#if ORVAN_TRANSFORM_SSE
+// a.yzx * b.zxy - a.zxy * b.yzx, lane 3 stays 0 when both lanes 3 are 0.
+inline __m128 Cross4(__m128 a, __m128 b)
+{
+    __m128 aYZX = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    __m128 bYZX = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    __m128 c = _mm_sub_ps(_mm_mul_ps(a, bYZX), _mm_mul_ps(aYZX, b));
+    return _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 2, 1));
+}
+#endif
+
 Vector3f WorldPosition(const TransformTree& t, uint32_t s)
 {
-    Vector3f p = t.GetLocalPosition(s);
-    for (int32_t a = t.parent[s]; a != -1; a = t.parent[a])
-        p = t.GetLocalPosition(uint32_t(a)) + transformmath::Rotate(t.GetLocalRotation(uint32_t(a)), Scale(t.GetLocalScale(uint32_t(a)), p));
-    return p;
+    const TransformPose* poses = t.poses;
+    const int32_t* parent = t.parent;
+#if ORVAN_TRANSFORM_SSE
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128 p = _mm_load_ps(&poses[s].position.x);
+    for (int32_t a = parent[s]; a != -1; a = parent[a])
+    {
+        const TransformPose& pose = poses[a];
+        __m128 q = _mm_load_ps(&pose.rotation.x);
+        __m128 u = _mm_and_ps(q, xyzMask);
+        __m128 w = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3));
+        __m128 v = _mm_mul_ps(_mm_load_ps(&pose.scale.x), p);
+        __m128 tt = _mm_mul_ps(two, Cross4(u, v));
+        __m128 d = _mm_add_ps(_mm_mul_ps(w, tt), Cross4(u, tt));
+        p = _mm_add_ps(_mm_load_ps(&pose.position.x), _mm_add_ps(v, _mm_and_ps(d, xyzMask)));
+    }
+    alignas(16) float out[4];
+    _mm_store_ps(out, p);
+    return Vector3f(out[0], out[1], out[2]);
+#else
+    float px = poses[s].position.x, py = poses[s].position.y, pz = poses[s].position.z;
+    for (int32_t a = parent[s]; a != -1; a = parent[a])
+    {
+        const TransformPose& pose = poses[a];
+        float vx = pose.scale.x * px, vy = pose.scale.y * py, vz = pose.scale.z * pz;
+        const TransformVec4& q = pose.rotation;
+        float tx = 2.0f * (q.y * vz - q.z * vy);
+        float ty = 2.0f * (q.z * vx - q.x * vz);
+        float tz = 2.0f * (q.x * vy - q.y * vx);
+        px = pose.position.x + vx + q.w * tx + (q.y * tz - q.z * ty);
+        py = pose.position.y + vy + q.w * ty + (q.z * tx - q.x * tz);
+        pz = pose.position.z + vz + q.w * tz + (q.x * ty - q.y * tx);
+    }
+    return Vector3f(px, py, pz);
+#endif
 }
 
 Matrix3x3f WorldRS(const TransformTree& t, uint32_t s)
@@ -158,12 +202,13 @@ Matrix3x3f RotationMatrix(const Quaternionf& q)
 
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 {
-    float x = q.x, y = q.y, z = q.z, w = q.w;
-    // (R(q) - I) · v, added to v.
-    Vector3f d(-2.0f * (y * y + z * z) * v.x + 2.0f * (x * y - w * z) * v.y + 2.0f * (x * z + w * y) * v.z,
-               2.0f * (x * y + w * z) * v.x - 2.0f * (x * x + z * z) * v.y + 2.0f * (y * z - w * x) * v.z,
-               2.0f * (x * z - w * y) * v.x + 2.0f * (y * z + w * x) * v.y - 2.0f * (x * x + y * y) * v.z);
-    return v + d;
+    // v + (R(q) - I) v, with (R(q) - I) v = w t + u x t for t = 2 u x v.
+    float tx = 2.0f * (q.y * v.z - q.z * v.y);
+    float ty = 2.0f * (q.z * v.x - q.x * v.z);
+    float tz = 2.0f * (q.x * v.y - q.y * v.x);
+    return Vector3f(v.x + q.w * tx + (q.y * tz - q.z * ty),
+                    v.y + q.w * ty + (q.z * tx - q.x * tz),
+                    v.z + q.w * tz + (q.x * ty - q.y * tx));
 }
 
 Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)

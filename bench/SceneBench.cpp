@@ -1,0 +1,141 @@
+// bench-deps: OrvanObjects
+// Scene graph: moving the root of a 10,000-transform hierarchy and reading every
+// world position, against a naive pointer tree (one heap node per transform,
+// children walked recursively) doing the same work in the same run.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Objects/Transform/TransformTree.h"
+
+namespace
+{
+constexpr int kCount = 10000;
+constexpr int kFanOut = 4;
+
+// Father of node i in a 4-ary tree: depth about 7.
+int FatherOf(int i) { return (i - 1) / kFanOut; }
+
+Vector3f LocalPositionOf(int i) { return Vector3f(float(i % 7) * 0.5f, float(i % 5) * 0.25f, 1.0f); }
+Quaternionf LocalRotationOf(int i)
+{
+    float a = float(i % 11) * 0.05f;
+    return Quaternionf(0.0f, std::sin(a), 0.0f, std::cos(a));
+}
+
+// The naive tree: separately allocated nodes with parent and child pointers.
+struct NaiveNode
+{
+    NaiveNode* parent = nullptr;
+    std::vector<NaiveNode*> children;
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale{1, 1, 1};
+    bool dirty = false;
+};
+
+void MarkDirty(NaiveNode& n)
+{
+    n.dirty = true;
+    for (NaiveNode* c : n.children)
+        MarkDirty(*c);
+}
+
+Vector3f NaiveWorldPosition(const NaiveNode& n)
+{
+    Vector3f p = n.position;
+    for (const NaiveNode* a = n.parent; a; a = a->parent)
+        p = a->position + RotateVectorByQuat(a->rotation, Scale(a->scale, p));
+    return p;
+}
+
+void BM_TreeMoveRootReadAll(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<TransformNode>> nodes;
+    nodes.reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        nodes.push_back(std::make_unique<TransformNode>());
+        TransformNode& n = *nodes.back();
+        n.m_LocalPosition = LocalPositionOf(i);
+        n.m_LocalRotation = LocalRotationOf(i);
+        if (i)
+        {
+            n.m_Father = nodes[FatherOf(i)].get();
+            nodes[FatherOf(i)]->m_Children.push_back(&n);
+        }
+    }
+    BuildTree(*nodes[0]);
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x += 1.0f;
+        nodes[0]->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+        float sum = 0.0f;
+        for (auto& n : nodes)
+            sum += n->GetPosition().x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+    // Children before fathers: only the root frees the tree.
+    while (!nodes.empty())
+        nodes.pop_back();
+}
+BENCHMARK(BM_TreeMoveRootReadAll)->Unit(benchmark::kMicrosecond);
+
+void BM_NaivePointerTreeMoveRootReadAll(benchmark::State& state)
+{
+    // Allocated in shuffled order, as a tree built over time would be.
+    std::vector<int> order(kCount);
+    for (int i = 0; i < kCount; ++i)
+        order[i] = i;
+    std::shuffle(order.begin() + 1, order.end(), std::mt19937(7));
+    std::vector<std::unique_ptr<NaiveNode>> storage(kCount);
+    for (int i : order)
+        storage[i] = std::make_unique<NaiveNode>();
+    for (int i = 0; i < kCount; ++i)
+    {
+        NaiveNode& n = *storage[i];
+        n.position = LocalPositionOf(i);
+        n.rotation = LocalRotationOf(i);
+        if (i)
+        {
+            n.parent = storage[FatherOf(i)].get();
+            n.parent->children.push_back(&n);
+        }
+    }
+    // Visit in hierarchy order, as a scene walk through children would.
+    std::vector<NaiveNode*> visit;
+    std::vector<NaiveNode*> stack{storage[0].get()};
+    while (!stack.empty())
+    {
+        NaiveNode* n = stack.back();
+        stack.pop_back();
+        visit.push_back(n);
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x += 1.0f;
+        storage[0]->position = Vector3f(x, 0.0f, 0.0f);
+        MarkDirty(*storage[0]);
+        float sum = 0.0f;
+        for (NaiveNode* n : visit)
+        {
+            sum += NaiveWorldPosition(*n).x;
+            n->dirty = false;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_NaivePointerTreeMoveRootReadAll)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_MAIN();
