@@ -231,7 +231,7 @@ bool ArchiveFileSystem::HandlesPath(const char* path)
 
 std::string ArchiveFileSystem::ToAbsolutePath(const char* path)
 {
-    return JoinPath(m_Root, path ? path : "");
+    return files_detail::JoinPath(m_Root, path ? path : "");
 }
 
 bool ArchiveFileSystem::IsAbsolutePath(const char* path)
@@ -241,7 +241,7 @@ bool ArchiveFileSystem::IsAbsolutePath(const char* path)
 
 bool ArchiveFileSystem::GetParentDirectory(const char* path, std::string& parent)
 {
-    parent = DeleteLastPathNameComponent(path);
+    parent = files_detail::DeleteLastPathNameComponent(path);
     MutexLock lock(m_Mutex);
     return FindNode(parent.c_str()) != nullptr;
 }

@@ -90,7 +90,7 @@ std::string AssetBundleFileSystem::ToAbsolutePath(const char* path)
 {
     if (HandlesPath(path))
         return path;
-    return JoinPath(m_Prefix, path ? path : "");
+    return files_detail::JoinPath(m_Prefix, path ? path : "");
 }
 
 void AssetBundleFileSystem::AttachEntry(FileEntry& entry)

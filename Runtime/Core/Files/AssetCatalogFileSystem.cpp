@@ -21,7 +21,7 @@ struct AssetCatalogFileSystemHandler::OpenAsset
 AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(const char* prefix, const char* catalogFolder, bool hasDataAssets)
     : m_Prefix(prefix ? prefix : ""), m_HasDataAssets(hasDataAssets)
 {
-    m_Folder = catalogFolder ? catalogFolder : JoinPath(BundlePath(), "AssetCatalog");
+    m_Folder = catalogFolder ? catalogFolder : files_detail::JoinPath(BundlePath(), "AssetCatalog");
 }
 
 std::string AssetCatalogFileSystemHandler::GetAssetName(const char* path) const
@@ -48,7 +48,7 @@ bool AssetCatalogFileSystemHandler::LoadAsset(const char* path, std::string* dat
     if (name.empty() || name == ".." || name.rfind("../", 0) == 0 || name.find("/../") != std::string::npos ||
         (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0))
         return false;
-    std::string file = JoinPath(m_Folder, name);
+    std::string file = files_detail::JoinPath(m_Folder, name);
     struct stat st;
     if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
         return false;
@@ -161,7 +161,7 @@ bool AssetCatalogFileSystemHandler::HandlesPath(const char* path)
 
 std::string AssetCatalogFileSystemHandler::ToAbsolutePath(const char* path)
 {
-    return JoinPath(m_Prefix, path ? path : "");
+    return files_detail::JoinPath(m_Prefix, path ? path : "");
 }
 
 bool AssetCatalogFileSystemHandler::Exists(FileEntry& entry)

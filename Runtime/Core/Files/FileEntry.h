@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Files/FileTypes.h"
 
 class FileSystemHandler;
@@ -62,7 +63,8 @@ struct FileEntryInfo
     void SetPath(const char* p);
 };
 
-typedef std::vector<FileEntryInfo> FileEntryInfoList;
+// Listings are engine arrays under the label DynamicArray.
+typedef dynamic_array<FileEntryInfo> FileEntryInfoList;
 
 class FileAccessor
 {

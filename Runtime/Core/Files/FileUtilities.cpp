@@ -106,7 +106,7 @@ bool CreateDirectoryRecursive(const char* path)
 {
     if (!path || !*path || IsDirectoryCreated(path))
         return true;
-    std::string parent = DeleteLastPathNameComponent(path);
+    std::string parent = files_detail::DeleteLastPathNameComponent(path);
     if (IsDirectoryCreated(parent.c_str()))
     {
         if (FileExists(path))
@@ -277,8 +277,8 @@ std::string GetApplicationContentsPath()
     return GetFileSystem().GetLocalFileSystem()->GetApplicationPath();
 }
 
-std::string GetDataPath() { return JoinPath(GetApplicationContentsPath(), "Data"); }
-std::string GetStreamingAssetsPath() { return JoinPath(GetDataPath(), "Raw"); }
+std::string GetDataPath() { return files_detail::JoinPath(GetApplicationContentsPath(), "Data"); }
+std::string GetStreamingAssetsPath() { return files_detail::JoinPath(GetDataPath(), "Raw"); }
 std::string GetSharedFolderPath() { return "Shared"; }
 
 static std::string UserFolder(const char* folder)

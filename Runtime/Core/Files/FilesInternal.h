@@ -3,38 +3,22 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Core/Strings/PathNameUtility.h"
+
 namespace files_detail
 {
-// Exactly one '/' between the parts.
+// The shared path helpers, in the std::string form used inside the file system.
 inline std::string JoinPath(const std::string& a, const std::string& b)
 {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    std::string r = a;
-    while (!r.empty() && r.back() == '/')
-        r.pop_back();
-    size_t start = 0;
-    while (start < b.size() && b[start] == '/')
-        ++start;
-    r += '/';
-    r.append(b, start, std::string::npos);
-    return r;
+    core::string r = ::JoinPath(a, b);
+    return std::string(r.c_str(), r.size());
 }
 
 // The path without its last component ("a/b/c" -> "a/b", "a" -> "").
 inline std::string DeleteLastPathNameComponent(const std::string& path)
 {
-    size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/')
-        --end;
-    size_t slash = path.rfind('/', end ? end - 1 : 0);
-    if (slash == std::string::npos)
-        return std::string();
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    core::string r = ::ParentPath(path);
+    return std::string(r.c_str(), r.size());
 }
 
 inline const char* LastPathComponent(const char* path)

@@ -240,7 +240,7 @@ std::string LocalFileSystemPosix::ToAbsolutePath(const char* path)
         return path;
     if (path[0] == '~')
         return GetHomeFolder() + (path + 1);
-    return JoinPath(GetFileSystem().GetCurrentDirectory(), path);
+    return files_detail::JoinPath(GetFileSystem().GetCurrentDirectory(), path);
 }
 
 bool LocalFileSystemPosix::GetParentDirectory(const char* path, std::string& parent)
@@ -520,17 +520,17 @@ std::string LocalFileSystemPosix::GetApplicationPath()
 
 std::string LocalFileSystemPosix::GetManagedPath()
 {
-    return JoinPath(GetDataPath(), "Managed");
+    return files_detail::JoinPath(GetDataPath(), "Managed");
 }
 
 std::string LocalFileSystemPosix::GetDataPath()
 {
-    return JoinPath(GetApplicationPath(), "Data");
+    return files_detail::JoinPath(GetApplicationPath(), "Data");
 }
 
 std::string LocalFileSystemPosix::GetCachesPath()
 {
-    return JoinPath(GetHomeFolder(), ".cache");
+    return files_detail::JoinPath(GetHomeFolder(), ".cache");
 }
 
 std::string LocalFileSystemPosix::GetUserConfigPath()
@@ -538,7 +538,7 @@ std::string LocalFileSystemPosix::GetUserConfigPath()
     const char* home = std::getenv("HOME");
     if (!home || !*home)
         return std::string();
-    std::string folder = JoinPath(home, ".config/orvan3d");
+    std::string folder = files_detail::JoinPath(home, ".config/orvan3d");
     struct stat st;
     if (!(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
     {

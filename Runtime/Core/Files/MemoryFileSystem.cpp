@@ -165,7 +165,7 @@ bool MemoryFileSystem::HandlesPath(const char* path)
 
 std::string MemoryFileSystem::ToAbsolutePath(const char* path)
 {
-    return JoinPath(m_Root, path ? path : "");
+    return files_detail::JoinPath(m_Root, path ? path : "");
 }
 
 bool MemoryFileSystem::IsAbsolutePath(const char* path)
@@ -175,7 +175,7 @@ bool MemoryFileSystem::IsAbsolutePath(const char* path)
 
 bool MemoryFileSystem::GetParentDirectory(const char* path, std::string& parent)
 {
-    parent = DeleteLastPathNameComponent(path);
+    parent = files_detail::DeleteLastPathNameComponent(path);
     MutexLock lock(m_Mutex);
     return m_Nodes.count(KeyOf(parent.c_str())) != 0;
 }
