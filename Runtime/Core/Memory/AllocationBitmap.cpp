@@ -4,27 +4,6 @@
 
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
-struct AllocationBitmap::Leaf
-{
-    uint32_t count;
-    uint32_t bits[16];
-};
-struct AllocationBitmap::Level3
-{
-    size_t count;
-    Leaf* child[32];
-};
-struct AllocationBitmap::Level2
-{
-    size_t count;
-    Level3* child[128];
-};
-struct AllocationBitmap::Level1
-{
-    size_t count;
-    Level2* child[128];
-};
-
 namespace
 {
     inline uint32_t I1(uintptr_t a) { return (a >> 25) & 127; }

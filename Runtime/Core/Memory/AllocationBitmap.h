@@ -23,6 +23,9 @@ public:
     bool Clear(const void* p);
     bool Test(const void* p) const;
 
+    // Calls f(address) for every set bit.
+    template <class F> void ForEach(F f) const;
+
     size_t GetBookKeepingBytes() const { return m_BookKeepingBytes; }
     int GetRegionCount() const { return m_RegionCount; }
 
@@ -48,4 +51,53 @@ private:
     int m_RegionCount = 0;
     int m_RegionCapacity = kInlineRegions;
     size_t m_BookKeepingBytes = 0;
+
+    struct Leaf
+    {
+        uint32_t count;
+        uint32_t bits[16];
+    };
+    struct Level3
+    {
+        size_t count;
+        Leaf* child[32];
+    };
+    struct Level2
+    {
+        size_t count;
+        Level3* child[128];
+    };
+    struct Level1
+    {
+        size_t count;
+        Level2* child[128];
+    };
 };
+
+template <class F>
+void AllocationBitmap::ForEach(F f) const
+{
+    for (int r = 0; r < m_RegionCount; ++r)
+    {
+        const Level1* l1 = m_Regions[r].root;
+        if (!l1)
+            continue;
+        uint64_t upper = (uint64_t)m_Regions[r].upper << 32;
+        for (int i1 = 0; i1 < 128; ++i1)
+        {
+            const Level2* l2 = l1->child[i1];
+            for (int i2 = 0; l2 && i2 < 128; ++i2)
+            {
+                const Level3* l3 = l2->child[i2];
+                for (int i3 = 0; l3 && i3 < 32; ++i3)
+                {
+                    const Leaf* leaf = l3->child[i3];
+                    for (int w = 0; leaf && w < 16; ++w)
+                        for (uint32_t bits = leaf->bits[w]; bits; bits &= bits - 1)
+                            f(reinterpret_cast<void*>(upper | ((uint64_t)i1 << 25) | ((uint64_t)i2 << 18) | ((uint64_t)i3 << 13) |
+                                                      ((uint64_t)w << 9) | ((uint64_t)__builtin_ctz(bits) << 4)));
+                }
+            }
+        }
+    }
+}

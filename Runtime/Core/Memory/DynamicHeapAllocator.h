@@ -1,6 +1,9 @@
 #pragma once
-// A heap of TLSF pools taken from the system, with a separate list for large
-// blocks. Serves the start-up phase ("ALLOC_FALLBACK").
+// A heap of TLSF pools taken from the system, with large blocks taken from
+// the system one by one. Serves the start-up phase ("ALLOC_FALLBACK"). A pool
+// size of 0 sends every request to the system (sanitizer builds, so every
+// block is checked).
+#include "Runtime/Core/Memory/AllocationBitmap.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryLock.h"
@@ -38,20 +41,11 @@ private:
     {
         PoolElement* head = nullptr;
     };
-    struct LargeAllocation
-    {
-        LargeAllocation* next;
-        void* raw;
-        void* block;
-        size_t rawSize;
-        size_t size;
-    };
 
     PoolList& ListFor(size_t roundedSize) { return roundedSize < m_SizeThreshold ? m_SmallPools : m_LargePools; }
     static void Unlink(PoolList& list, PoolElement* e);
     static void PushFront(PoolList& list, PoolElement* e);
     PoolElement* FindPool(const void* p) const;
-    LargeAllocation* FindLarge(const void* p, LargeAllocation** prevOut) const;
     PoolElement* CreatePool(size_t minimumBlock);
     void DestroyPool(PoolList& list, PoolElement* e);
     void* AllocateLarge(size_t size, size_t alignment);
@@ -64,7 +58,9 @@ private:
     bool m_UseLocking;
     PoolList m_SmallPools;
     PoolList m_LargePools;
-    LargeAllocation* m_FirstLarge = nullptr;
+    // Large blocks carry the aligned header (size and gap); the bitmap records
+    // which addresses are live large blocks, so finding one is constant time.
+    AllocationBitmap m_LargeBlocks;
     mutable MemoryRecursiveMutex m_Mutex;
 };
 

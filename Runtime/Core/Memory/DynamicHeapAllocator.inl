@@ -22,13 +22,7 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
         while (list->head)
             DestroyPool(*list, list->head);
     }
-    while (m_FirstLarge)
-    {
-        LargeAllocation* l = m_FirstLarge;
-        m_FirstLarge = l->next;
-        LLAlloc::Free(l->raw, l->rawSize);
-        LLAlloc::Free(l, sizeof(LargeAllocation));
-    }
+    m_LargeBlocks.ForEach([](void* block) { LLAlloc::Free(alignedblock::Raw(block), alignedblock::Size(block)); });
 }
 
 template <class LLAlloc>
@@ -64,22 +58,6 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
             const char* start = static_cast<const char*>(e->memory);
             if (c >= start && c < start + e->size)
                 return e;
-        }
-    }
-    return nullptr;
-}
-
-template <class LLAlloc>
-typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLarge(const void* p, LargeAllocation** prevOut) const
-{
-    LargeAllocation* prev = nullptr;
-    for (LargeAllocation* l = m_FirstLarge; l; prev = l, l = l->next)
-    {
-        if (l->block == p)
-        {
-            if (prevOut)
-                *prevOut = prev;
-            return l;
         }
     }
     return nullptr;
@@ -149,22 +127,18 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, size_t alignment
             return nullptr;
         }
     }
-    LargeAllocation* l = static_cast<LargeAllocation*>(LLAlloc::Malloc(sizeof(LargeAllocation)));
-    if (!l)
+    void* block = alignedblock::Place(raw, size, alignment);
+    Lock();
+    bool recorded = m_LargeBlocks.Set(block);
+    if (recorded)
+        RegisterAllocationStats(size, alignedblock::Gap(block) + 8, size);
+    Unlock();
+    if (!recorded)
     {
         LLAlloc::Free(raw, rawSize);
         return nullptr;
     }
-    l->raw = raw;
-    l->block = alignedblock::Place(raw, size, alignment);
-    l->rawSize = rawSize;
-    l->size = size;
-    Lock();
-    l->next = m_FirstLarge;
-    m_FirstLarge = l;
-    RegisterAllocationStats(size, rawSize - size, size);
-    Unlock();
-    return l->block;
+    return block;
 }
 
 template <class LLAlloc>
@@ -258,16 +232,11 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* p)
         }
         return true;
     }
-    LargeAllocation* prev = nullptr;
-    if (LargeAllocation* l = FindLarge(p, &prev))
+    if (m_LargeBlocks.Clear(p))
     {
-        if (prev)
-            prev->next = l->next;
-        else
-            m_FirstLarge = l->next;
-        RegisterDeallocationStats(l->size, l->rawSize - l->size, l->size);
-        LLAlloc::Free(l->raw, l->rawSize);
-        LLAlloc::Free(l, sizeof(LargeAllocation));
+        size_t size = alignedblock::Size(p);
+        RegisterDeallocationStats(size, alignedblock::Gap(p) + 8, size);
+        LLAlloc::Free(alignedblock::Raw(p), size);
         return true;
     }
     return false;
@@ -319,9 +288,9 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int alignm
             }
         }
     }
-    else if (LargeAllocation* l = FindLarge(p, nullptr))
+    else if (m_LargeBlocks.Test(p))
     {
-        oldSize = l->size;
+        oldSize = alignedblock::Size(p);
     }
     else
     {
@@ -344,7 +313,7 @@ bool DynamicHeapAllocator<LLAlloc>::Contains(const void* p) const
     if (!p)
         return false;
     Lock();
-    bool found = FindPool(p) != nullptr || FindLarge(p, nullptr) != nullptr;
+    bool found = FindPool(p) != nullptr || m_LargeBlocks.Test(p);
     Unlock();
     return found;
 }
@@ -356,8 +325,8 @@ size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const void* p) const
     size_t size = 0;
     if (FindPool(p))
         size = tlsf_usable_size(p);
-    else if (LargeAllocation* l = FindLarge(p, nullptr))
-        size = l->size;
+    else if (m_LargeBlocks.Test(p))
+        size = alignedblock::Size(p);
     Unlock();
     return size;
 }

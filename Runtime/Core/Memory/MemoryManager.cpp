@@ -50,7 +50,13 @@ namespace
 
     constexpr size_t kTempJobBlockSize = 256 * 1024;
     constexpr uint32_t kTempJobMaxBlocks = 64;
+#if defined(ORVAN_SANITIZER_BUILD)
+    // Every fallback block straight from the (sanitizer's) system heap, so
+    // start-up and tool code that never sets the manager up stays checked.
+    constexpr size_t kFallbackPoolSize = 0;
+#else
     constexpr size_t kFallbackPoolSize = 1024 * 1024;
+#endif
     // A custom slot holding a value up to this is free (the next free slot).
     constexpr uintptr_t kCustomSlotEnd = kMemCustomLabelCount;
 

@@ -488,3 +488,22 @@ TEST(MemoryManagerDeathTest, DebugAllocatorServesEveryLabel)
     unsetenv("ORVAN_TEST_MEMORY_SETUP_IN_TEST");
     testing::FLAGS_gtest_death_test_style = style;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(MemoryManagerDeathTest, AddressSanitizerSeesOverrunsThroughTheOperators)
+{
+    // The global operators end in the sanitizer's heap, so it still checks them.
+    EXPECT_DEATH(
+        {
+            char* volatile p = new char[16];
+            p[16] = 1;
+        },
+        "heap-buffer-overflow");
+    EXPECT_DEATH(
+        {
+            char* volatile p = static_cast<char*>(AllocateMemory(16, 16, kMemString, 0, "", __LINE__));
+            p[-17] = 1;  // in front of the header and its gap
+        },
+        "heap-buffer-overflow");
+}
+#endif
