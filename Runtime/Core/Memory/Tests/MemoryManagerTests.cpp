@@ -404,20 +404,24 @@ TEST(OperatorNew, RoutesThroughNewDeleteLabel)
     void* n = ::operator new(32, std::nothrow);
     EXPECT_NE(n, nullptr);
     ::operator delete(n, std::nothrow);
-    void* s = ::operator new(48);
-    ::operator delete(s, 48);
     void* a = ::operator new(48, std::align_val_t(128));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 128, 0u);
+#if defined(__cpp_sized_deallocation)
+    void* s = ::operator new(48);
+    ::operator delete(s, 48);
     ::operator delete(a, 48, std::align_val_t(128));
+#else
+    ::operator delete(a, std::align_val_t(128));
+#endif
 }
 
 TEST(OperatorNew, ThrowingFormsThrowAndNothrowFormsReturnNull)
 {
     MemoryMessageCapture capture;
     volatile size_t huge = SIZE_MAX - 8;
-    EXPECT_THROW(::operator new(huge), std::bad_alloc);
-    EXPECT_THROW(::operator new[](huge), std::bad_alloc);
-    EXPECT_THROW(::operator new(huge, std::align_val_t(64)), std::bad_alloc);
+    EXPECT_THROW((void)::operator new(huge), std::bad_alloc);
+    EXPECT_THROW((void)::operator new[](huge), std::bad_alloc);
+    EXPECT_THROW((void)::operator new(huge, std::align_val_t(64)), std::bad_alloc);
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
     EXPECT_EQ(::operator new[](huge, std::nothrow), nullptr);
     EXPECT_EQ(::operator new(huge, std::align_val_t(64), std::nothrow), nullptr);
