@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,11 +96,13 @@ namespace
         bool m_Quit = false;
     };
 
+    // Shared with the jobs, so the last one may still be inside Done() when the waiter returns.
     struct Latch
     {
         std::mutex mutex;
         std::condition_variable cv;
         int left = 0;
+        explicit Latch(int n) : left(n) {}
         void Done()
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -152,10 +155,9 @@ static void BM_StdPoolOneJob(benchmark::State& state)
     SimplePool& pool = Pool();
     for (auto _ : state)
     {
-        Latch latch;
-        latch.left = 1;
-        pool.Submit([&latch] { latch.Done(); });
-        latch.Wait();
+        auto latch = std::make_shared<Latch>(1);
+        pool.Submit([latch] { latch->Done(); });
+        latch->Wait();
     }
 }
 BENCHMARK(BM_StdPoolOneJob)->UseRealTime();
@@ -238,18 +240,17 @@ static void BM_StdPoolForEach1M(benchmark::State& state)
     uint32_t chunks = uint32_t(pool.Size() + 1) * 2;
     for (auto _ : state)
     {
-        Latch latch;
-        latch.left = int(chunks);
+        auto latch = std::make_shared<Latch>(int(chunks));
         uint32_t per = (kItems + chunks - 1) / chunks;
         for (uint32_t c = 0; c < chunks; ++c)
         {
             uint32_t begin = c * per, end = std::min(kItems, begin + per);
-            pool.Submit([=, &latch] {
+            pool.Submit([=] {
                 Trivial(out, in, begin, end);
-                latch.Done();
+                latch->Done();
             });
         }
-        latch.Wait();
+        latch->Wait();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
