@@ -108,6 +108,7 @@ int ArchiveStorageConverter::ParseHeader()
         return r;
     }
     m_Reader = reader;
+    m_PublishedReader.store(reader, std::memory_order_release);
     m_Converted = 0;
     m_Total = reader->GetUncompressedSize();
     m_HeaderParsed = true;
@@ -253,27 +254,31 @@ bool ArchiveStorageConverter::Finish(uint32_t* crcOut)
 
 float ArchiveStorageConverter::GetProgress() const
 {
+    ArchiveStorageReader* reader = m_PublishedReader.load(std::memory_order_acquire);
     uint64_t total = m_Total.load();
-    if (!m_Reader || total == 0)
+    if (!reader || total == 0)
         return 0.0f;
     return float(double(m_Converted.load()) / double(total));
 }
 
 uint64_t ArchiveStorageConverter::GetArchiveFileSize() const
 {
-    return m_Reader ? m_Reader->GetHeader().fileSize : 0;
+    ArchiveStorageReader* reader = m_PublishedReader.load(std::memory_order_acquire);
+    return reader ? reader->GetHeader().fileSize : 0;
 }
 
 uint64_t ArchiveStorageConverter::GetUncompressedArchiveSize() const
 {
-    if (!m_Reader)
+    ArchiveStorageReader* reader = m_PublishedReader.load(std::memory_order_acquire);
+    if (!reader)
         return 0;
     ArchiveStorageHeader h;
-    return m_Reader->GetUncompressedSize() + GetHeaderSize(h) + GetBlocksInfoSize(m_Reader->GetBlocks().size()) +
-           GetDirectorySize(m_Reader->GetNodes());
+    return reader->GetUncompressedSize() + GetHeaderSize(h) + GetBlocksInfoSize(reader->GetBlocks().size()) +
+           GetDirectorySize(reader->GetNodes());
 }
 
 const std::vector<StorageNode>* ArchiveStorageConverter::GetDirectory() const
 {
-    return m_Reader && m_Reader->IsDirectoryComplete() ? &m_Reader->GetNodes() : nullptr;
+    ArchiveStorageReader* reader = m_PublishedReader.load(std::memory_order_acquire);
+    return reader && reader->IsDirectoryComplete() ? &reader->GetNodes() : nullptr;
 }

@@ -59,8 +59,9 @@ private:
     MemoryFile* m_IncomingFile;  // owned by the entry's adapter
     FileEntry m_IncomingEntry;
     FileAccessor m_Incoming;
-    uint64_t m_Received = 0;
-    ArchiveStorageReader* m_Reader = nullptr;
+    std::atomic<uint64_t> m_Received{0};
+    ArchiveStorageReader* m_Reader = nullptr;  // the conversion's own
+    std::atomic<ArchiveStorageReader*> m_PublishedReader{nullptr};  // for the getters on other threads
     uint64_t m_BytesNeeded = 0;
     std::atomic<uint64_t> m_Converted{0};
     std::atomic<uint64_t> m_Total{0};

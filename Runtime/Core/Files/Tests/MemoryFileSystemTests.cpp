@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <atomic>
 #include <algorithm>
 
 #include "Runtime/Core/Files/MemoryFile.h"
@@ -255,5 +256,22 @@ TEST(MemoryFileData, RingBufferSizeExcludesTheUnfinishedBlock)
     EXPECT_EQ(ring->GetSize(), 100u);
     EXPECT_EQ(ring->Read(0, 200, buf), 100u);
     EXPECT_EQ(ring->Write(0, 1, buf), 0u);  // refused after the end
+    ring->Release();
+}
+
+TEST(MemoryFileData, RingBufferReaderWaitingAtTheEndIsReleasedByEndWrite)
+{
+    RingBufferMemoryFileData* ring = ORVAN_NEW(RingBufferMemoryFileData, kMemFile)(kMemFile);
+    ring->SetBlocking(true);
+    std::vector<uint8_t> src = PatternBytes(50);
+    std::atomic<uint64_t> got{~0ull};
+    std::thread reader([&] {
+        uint8_t buf[100];
+        got = ring->Read(0, sizeof(buf), buf);
+    });
+    ring->Write(0, src.size(), src.data());
+    ring->EndWrite();
+    reader.join();
+    EXPECT_EQ(got.load(), 50u);
     ring->Release();
 }
