@@ -412,3 +412,46 @@ TEST_F(ArchiveReader, FuzzFindingsGiveCleanFailures)
         EXPECT_LE(r.reader->GetNodes().size(), 1u) << name;
     }
 }
+
+TEST_F(ArchiveReader, WebDirectoryIsGatheredOverSeveralReads)
+{
+    // A directory longer than the first read: it completes once enough of the stream was read.
+    std::vector<std::string> names;
+    ByteWriter dir;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("CAB-" + std::to_string(i) + std::string(20, 'n'));
+    uint32_t dirSize = 4;
+    for (auto& n : names)
+        dirSize += uint32_t(n.size() + 1 + 8);
+    dir.U32(uint32_t(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        dir.Str(names[i]).U32(dirSize + uint32_t(i)).U32(1);
+    std::vector<uint8_t> stream = dir.bytes;
+    for (size_t i = 0; i < names.size(); ++i)
+        stream.push_back(uint8_t('A' + i % 26));
+    std::vector<uint8_t> raw(stream.size() + 4096);
+    size_t n = raw.size();
+    ASSERT_TRUE(LzmaCompressBuffer(stream.data(), stream.size(), raw.data(), n, 5));
+    raw.resize(n);
+    std::vector<uint8_t> alone(raw.begin(), raw.begin() + 5);
+    alone.insert(alone.end(), 8, 0xFF);
+    alone.insert(alone.end(), raw.begin() + 5, raw.end());
+    ByteWriter head;
+    head.Str("OrvanWeb").U32(3).Str("5.x.x").Str("5.4.2f2");
+    size_t headerSize = head.bytes.size() + 16 + 8 + 8;
+    head.U32(0).U32(uint32_t(headerSize)).U32(1).U32(1).U32(uint32_t(alone.size())).U32(uint32_t(stream.size()));
+    head.U32(uint32_t(headerSize + alone.size())).U32(0).Raw(alone);
+    WriteBytes(Path("webdir"), head.bytes);
+
+    OpenedReader r(Path("webdir"));
+    ASSERT_EQ(r.result, 0);
+    for (uint64_t at = 0; at < dirSize && !r.reader->IsDirectoryComplete(); at += 100)
+    {
+        EXPECT_FALSE(r.reader->IsDirectoryComplete());
+        r.Read(at, 100);
+    }
+    ASSERT_TRUE(r.reader->IsDirectoryComplete());
+    ASSERT_EQ(r.reader->GetNodes().size(), names.size());
+    EXPECT_EQ(r.reader->GetNodes()[39].path, names[39]);
+    EXPECT_EQ(r.Read(r.reader->GetNodes()[3].offset, 1), std::vector<uint8_t>{'D'});
+}

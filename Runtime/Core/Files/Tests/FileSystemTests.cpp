@@ -16,6 +16,7 @@
 #include "Runtime/Core/Files/MemoryFileSystem.h"
 #include "Runtime/Core/Files/Tests/FilesTestUtil.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
+#include "Runtime/Testing/LogCapture.h"
 
 using FileEntryTest = FilesTest;
 using LocalFileSystem = FilesTest;
@@ -380,4 +381,26 @@ TEST_F(FileEntryTest, ChainListsEveryHandlerAndAsksTheLastPushedFirst)
     EXPECT_TRUE(chain.Exists(only));
     EXPECT_FALSE(chain.IsDirectory(only));
     EXPECT_TRUE(chain.IsDirectory(dir));
+}
+
+TEST_F(LocalFileSystem, UserConfigFolderIsMadeOnceUnderHome)
+{
+    const char* oldHome = std::getenv("HOME");
+    std::string saved = oldHome ? oldHome : "";
+    mkdir(Path(".config").c_str(), 0755);
+    setenv("HOME", m_Dir.c_str(), 1);
+    LocalFileSystemHandler* local = GetFileSystem().GetLocalFileSystem();
+    LogCapture log(true);
+    EXPECT_EQ(local->GetUserConfigPath(), m_Dir + "/.config/orvan3d");
+    EXPECT_EQ(local->GetUserDataPath(), m_Dir + "/.config/orvan3d");
+    EXPECT_EQ(log.ConsoleText(), "Creating user config folder: " + m_Dir + "/.config/orvan3d\n");
+    struct stat st;
+    ASSERT_EQ(stat(Path(".config/orvan3d").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    setenv("HOME", "", 1);
+    EXPECT_EQ(local->GetUserConfigPath(), "");
+    if (oldHome)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
