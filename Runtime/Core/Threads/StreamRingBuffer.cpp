@@ -9,15 +9,15 @@
 
 namespace
 {
-    uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+    uint32_t RingAlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
-    double SecondsSince(std::chrono::steady_clock::time_point start)
+    double RingSecondsSince(std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
     // Clears the flag the other side raised and wakes it; true when it was waiting.
-    bool WakeWaiting(std::atomic<int32_t>& flag, Semaphore* semaphore)
+    bool WakeRingSide(std::atomic<int32_t>& flag, Semaphore* semaphore)
     {
         int32_t expected = 1;
         if (flag.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
@@ -127,8 +127,8 @@ uint32_t StreamRingBuffer::GetDataSize() const
 // threaded ring a reservation that would pass the end starts the next lap.
 StreamRingBuffer::Reservation StreamRingBuffer::Place(uint32_t position, uint32_t size, uint32_t alignment, uint32_t& lapBase) const
 {
-    uint32_t p = alignment >= 5 ? AlignUp(position, alignment) : position;
-    uint32_t e = p + AlignUp(size, std::max<uint32_t>(4, alignment));
+    uint32_t p = alignment >= 5 ? RingAlignUp(position, alignment) : position;
+    uint32_t e = p + RingAlignUp(size, std::max<uint32_t>(4, alignment));
     if (m_Mode == kModeThreaded && e > m_Size)
     {
         e -= p;
@@ -209,13 +209,13 @@ void StreamRingBuffer::WaitForWriteSpace(uint32_t end)
 
         m_WriterWaiting.fetch_add(1, std::memory_order_seq_cst);
         if (m_CommittedRead.load(std::memory_order_seq_cst) != committedRead)
-            WakeWaiting(m_WriterWaiting, m_WriterSemaphore);   // cancels our own wait
-        WakeWaiting(m_ReaderWaiting, m_ReaderSemaphore);
+            WakeRingSide(m_WriterWaiting, m_WriterSemaphore);   // cancels our own wait
+        WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);
         if (m_WriterNotify)
             m_WriterNotify(true, m_WriterNotifyData);
         auto start = std::chrono::steady_clock::now();
         m_WriterSemaphore->WaitForSignal();
-        m_WriterBlockedSeconds += SecondsSince(start);
+        m_WriterBlockedSeconds += RingSecondsSince(start);
         if (m_WriterNotify)
             m_WriterNotify(false, m_WriterNotifyData);
         committedRead = m_CommittedRead.load(std::memory_order_acquire);
@@ -229,7 +229,7 @@ void StreamRingBuffer::CommitWrite()
     m_CommittedWrite.store(m_WriteLapBase + m_WritePosition, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (m_Mode == kModeThreaded && m_ReaderWaiting.load(std::memory_order_seq_cst) != 0)
-        WakeWaiting(m_ReaderWaiting, m_ReaderSemaphore);
+        WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);
 }
 
 void StreamRingBuffer::EndWrite()
@@ -237,7 +237,7 @@ void StreamRingBuffer::EndWrite()
     m_WriteEnded.store(true, std::memory_order_seq_cst);
     CommitWrite();
     if (m_Mode == kModeThreaded)
-        WakeWaiting(m_ReaderWaiting, m_ReaderSemaphore);
+        WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);
 }
 
 void StreamRingBuffer::WriteChunked(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
@@ -312,13 +312,13 @@ bool StreamRingBuffer::WaitForReadData(uint32_t end)
 
         m_ReaderWaiting.fetch_add(1, std::memory_order_seq_cst);
         if (m_CommittedWrite.load(std::memory_order_seq_cst) != committedWrite || m_WriteEnded.load(std::memory_order_seq_cst))
-            WakeWaiting(m_ReaderWaiting, m_ReaderSemaphore);   // cancels our own wait
-        WakeWaiting(m_WriterWaiting, m_WriterSemaphore);
+            WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);   // cancels our own wait
+        WakeRingSide(m_WriterWaiting, m_WriterSemaphore);
         if (m_ReaderNotify)
             m_ReaderNotify(true, m_ReaderNotifyData);
         auto start = std::chrono::steady_clock::now();
         m_ReaderSemaphore->WaitForSignal();
-        m_ReaderBlockedSeconds += SecondsSince(start);
+        m_ReaderBlockedSeconds += RingSecondsSince(start);
         if (m_ReaderNotify)
             m_ReaderNotify(false, m_ReaderNotifyData);
         committedWrite = m_CommittedWrite.load(std::memory_order_acquire);
@@ -333,7 +333,7 @@ void StreamRingBuffer::CommitRead()
     m_CommittedRead.store(m_ReadLapBase + m_ReadPosition, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (m_Mode == kModeThreaded && m_WriterWaiting.load(std::memory_order_seq_cst) != 0)
-        WakeWaiting(m_WriterWaiting, m_WriterSemaphore);
+        WakeRingSide(m_WriterWaiting, m_WriterSemaphore);
 }
 
 uint32_t StreamRingBuffer::ReadChunked(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)

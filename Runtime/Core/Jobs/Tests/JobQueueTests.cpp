@@ -15,7 +15,7 @@
 namespace
 {
     // An ordered record of what ran.
-    struct Log
+    struct JobLog
     {
         Mutex mutex;
         std::vector<int> entries;
@@ -31,36 +31,36 @@ namespace
         }
     };
 
-    struct Step
+    struct JobStep
     {
-        Log* log;
+        JobLog* log;
         int value;
     };
 
-    void RecordStep(void* data)
+    void RecordJobStep(void* data)
     {
-        Step* step = static_cast<Step*>(data);
+        JobStep* step = static_cast<JobStep*>(data);
         step->log->Add(step->value);
     }
 
-    struct ForEachData
+    struct JobForEachData
     {
-        Log log;
+        JobLog log;
         std::atomic<int> combines{0};
         std::atomic<bool> combineSawAll{false};
         std::atomic<int> done{0};
     };
 
-    void ForEachBody(void* data, unsigned index)
+    void JobForEachBody(void* data, unsigned index)
     {
-        ForEachData* d = static_cast<ForEachData*>(data);
+        JobForEachData* d = static_cast<JobForEachData*>(data);
         d->log.Add(int(index));
         d->done.fetch_add(1);
     }
 
-    void ForEachCombine(void* data)
+    void JobForEachCombine(void* data)
     {
-        ForEachData* d = static_cast<ForEachData*>(data);
+        JobForEachData* d = static_cast<JobForEachData*>(data);
         d->combineSawAll = d->done.load() == 3;
         d->combines.fetch_add(1);
         d->log.Add(-1);
@@ -117,9 +117,9 @@ TEST_P(JobQueueWithWorkers, ForEachRunsEveryIndexThenCombineExactlyOnce)
 {
     for (int round = 0; round < 50; ++round)
     {
-        ForEachData data;
+        JobForEachData data;
         JobFence fence;
-        queue->ScheduleJobForEach(fence, &ForEachBody, &data, 3, &ForEachCombine, round & 1 ? uint32_t(kJobScheduleReleaseAtOnce) : 0u);
+        queue->ScheduleJobForEach(fence, &JobForEachBody, &data, 3, &JobForEachCombine, round & 1 ? uint32_t(kJobScheduleReleaseAtOnce) : 0u);
         queue->SyncFence(fence);
         EXPECT_TRUE(fence.IsNull());
         std::vector<int> log = data.log.Get();
@@ -138,14 +138,14 @@ TEST_P(JobQueueWithWorkers, DependencyChainsRunInOrder)
     {
         for (int round = 0; round < 20; ++round)
         {
-            Log log;
-            Step steps[4] = {{&log, 0}, {&log, 1}, {&log, 2}, {&log, 3}};
+            JobLog log;
+            JobStep steps[4] = {{&log, 0}, {&log, 1}, {&log, 2}, {&log, 3}};
             JobFence a, b, c, d;
-            queue->ScheduleJob(a, &RecordStep, &steps[0], flags);
-            queue->ScheduleJobDepends(b, &RecordStep, &steps[1], a, flags);
-            JobInfo twoJobs[2] = {{&RecordStep, &steps[2]}, {&RecordStep, &steps[2]}};
+            queue->ScheduleJob(a, &RecordJobStep, &steps[0], flags);
+            queue->ScheduleJobDepends(b, &RecordJobStep, &steps[1], a, flags);
+            JobInfo twoJobs[2] = {{&RecordJobStep, &steps[2]}, {&RecordJobStep, &steps[2]}};
             queue->ScheduleMultipleJobsWithDependency(c, twoJobs, 2, b, flags);
-            queue->ScheduleJobDepends(d, &RecordStep, &steps[3], c, flags);
+            queue->ScheduleJobDepends(d, &RecordJobStep, &steps[3], c, flags);
             queue->SyncFence(d);
             EXPECT_TRUE(JobQueue::IsFenceDone(a));
             EXPECT_TRUE(JobQueue::IsFenceDone(b));
@@ -153,12 +153,12 @@ TEST_P(JobQueueWithWorkers, DependencyChainsRunInOrder)
             EXPECT_EQ(log.Get(), (std::vector<int>{0, 1, 2, 2, 3}));
         }
     }
-    Log log;
-    Step first{&log, 7}, second{&log, 8};
+    JobLog log;
+    JobStep first{&log, 7}, second{&log, 8};
     JobFence done, after;
-    queue->ScheduleJob(done, &RecordStep, &first);
+    queue->ScheduleJob(done, &RecordJobStep, &first);
     queue->WaitForFence(done);
-    queue->ScheduleJobDepends(after, &RecordStep, &second, done);
+    queue->ScheduleJobDepends(after, &RecordJobStep, &second, done);
     queue->SyncFence(after);
     EXPECT_EQ(log.Get(), (std::vector<int>{7, 8}));
 }
@@ -179,7 +179,7 @@ TEST_P(JobQueueWithWorkers, ForEachDependsOnForEach)
 
 TEST_P(JobQueueWithWorkers, EmptySchedulesLeaveFencesAsTheyWere)
 {
-    ForEachData data;
+    JobForEachData data;
     JobFence fence;
     queue->ScheduleJob(fence, [](void*) {}, nullptr);
     JobFence held = fence;
@@ -187,7 +187,7 @@ TEST_P(JobQueueWithWorkers, EmptySchedulesLeaveFencesAsTheyWere)
     EXPECT_EQ(fence.group, held.group);
     EXPECT_EQ(fence.version, held.version);
 
-    queue->ScheduleJobForEach(fence, &ForEachBody, &data, 0, &ForEachCombine);
+    queue->ScheduleJobForEach(fence, &JobForEachBody, &data, 0, &JobForEachCombine);
     EXPECT_TRUE(fence.IsNull());
     EXPECT_TRUE(JobQueue::IsFenceDone(held));   // scheduling waited for the held group
     EXPECT_EQ(data.combines.load(), 0);
@@ -263,10 +263,10 @@ TEST_P(JobQueueWithWorkers, MainThreadJobScheduledFromWorkerRunsOnMainThread)
     queue->SyncFence(fence);
     EXPECT_FALSE(JobQueue::IsFenceDone(shared.mainFence));
     // A group depending on the main-thread job runs after it, on any thread.
-    Log log;
-    Step after{&log, 5};
+    JobLog log;
+    JobStep after{&log, 5};
     JobFence dependent;
-    queue->ScheduleJobDepends(dependent, &RecordStep, &after, shared.mainFence);
+    queue->ScheduleJobDepends(dependent, &RecordJobStep, &after, shared.mainFence);
     EXPECT_TRUE(queue->ExecuteMainThreadJobs());   // the player loop's once-a-frame call
     EXPECT_EQ(shared.ranOnMain.load(), 1);
     EXPECT_TRUE(JobQueue::IsFenceDone(shared.mainFence));
@@ -313,12 +313,12 @@ TEST(JobQueue, WithoutWorkersGroupsCompleteByTheWaitingThread)
     JobQueue queue(0, 65536, -1, "Single", "Worker Thread");
     EXPECT_EQ(queue.GetWorkerCount(), 0);
     EXPECT_EQ(queue.ComputeJobRangeCount(100000, 16), 1);
-    Log log;
-    Step a{&log, 1}, b{&log, 2}, c{&log, 3};
+    JobLog log;
+    JobStep a{&log, 1}, b{&log, 2}, c{&log, 3};
     JobFence fa, fb, fc;
-    queue.ScheduleJob(fa, &RecordStep, &a);
-    queue.ScheduleJobDepends(fb, &RecordStep, &b, fa);
-    queue.ScheduleJob(fc, &RecordStep, &c);
+    queue.ScheduleJob(fa, &RecordJobStep, &a);
+    queue.ScheduleJobDepends(fb, &RecordJobStep, &b, fa);
+    queue.ScheduleJob(fc, &RecordJobStep, &c);
     EXPECT_TRUE(log.Get().empty());   // nobody runs them until someone waits
     queue.SyncFence(fb);
     queue.SyncFence(fc);
@@ -331,18 +331,18 @@ TEST(JobQueue, WithoutWorkersGroupsCompleteByTheWaitingThread)
 TEST(JobQueue, OldFenceStaysDoneAfterItsGroupIsRecycled)
 {
     JobQueue queue(0, 65536, -1, "Single", "Worker Thread");
-    Log log;
-    Step a{&log, 1}, b{&log, 2};
+    JobLog log;
+    JobStep a{&log, 1}, b{&log, 2};
     JobFence fence;
     // Released at once, so the group leaves nothing in the group queue and is
     // recycled as soon as its job ends.
-    queue.ScheduleJob(fence, &RecordStep, &a, kJobScheduleReleaseAtOnce);
+    queue.ScheduleJob(fence, &RecordJobStep, &a, kJobScheduleReleaseAtOnce);
     JobFence old = fence;
     queue.SyncFence(fence);
     EXPECT_TRUE(JobQueue::IsFenceDone(old));
 
     JobFence next;
-    queue.ScheduleJob(next, &RecordStep, &b);
+    queue.ScheduleJob(next, &RecordJobStep, &b);
     ASSERT_EQ(next.group, old.group);          // the pooled group came back
     EXPECT_GT(next.version, old.version);
     EXPECT_FALSE(JobQueue::IsFenceDone(next));  // pending: no worker runs it
@@ -355,18 +355,18 @@ TEST(JobQueue, OldFenceStaysDoneAfterItsGroupIsRecycled)
 TEST(JobQueue, BatchedSchedulerSubmitsEverySecondJobAndTheRestAtTheEnd)
 {
     JobQueue queue(0, 65536, -1, "Single", "Worker Thread");
-    Log log;
-    Step steps[3] = {{&log, 0}, {&log, 1}, {&log, 2}};
+    JobLog log;
+    JobStep steps[3] = {{&log, 0}, {&log, 1}, {&log, 2}};
     JobFence fences[3];
     {
         BatchedJobScheduler batch(0, 2, &queue);
-        batch.ScheduleJob(fences[0], &RecordStep, &steps[0]);
+        batch.ScheduleJob(fences[0], &RecordJobStep, &steps[0]);
         EXPECT_FALSE(queue.ExecuteOneJob());   // collected, not submitted
-        batch.ScheduleJob(fences[1], &RecordStep, &steps[1]);
+        batch.ScheduleJob(fences[1], &RecordJobStep, &steps[1]);
         EXPECT_TRUE(queue.ExecuteOneJob());
         EXPECT_TRUE(queue.ExecuteOneJob());
         EXPECT_FALSE(queue.ExecuteOneJob());
-        batch.ScheduleJob(fences[2], &RecordStep, &steps[2]);
+        batch.ScheduleJob(fences[2], &RecordJobStep, &steps[2]);
         EXPECT_FALSE(queue.ExecuteOneJob());
     }
     EXPECT_TRUE(queue.ExecuteOneJob());
@@ -390,7 +390,7 @@ TEST(JobQueue, FenceListStandsForAllItsGroups)
 
 namespace
 {
-    int CountTasksNamed(const std::string& name)
+    int CountJobTasksNamed(const std::string& name)
     {
         int count = 0;
         DIR* dir = opendir("/proc/self/task");
@@ -410,17 +410,17 @@ namespace
 
 TEST(JobSystem, GlobalQueuesNameTheirWorkers)
 {
-    int before = CountTasksNamed("Worker Thread");
+    int before = CountJobTasksNamed("Worker Thread");
     CreateJobSystem();
     ASSERT_TRUE(JobSystemExists());
     EXPECT_STREQ(GetJobQueue().GetName(), "Orvan Job System");
     int expected = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
     EXPECT_EQ(GetJobQueueThreadCount(), expected);
-    EXPECT_EQ(CountTasksNamed("Worker Thread") - before, expected);
+    EXPECT_EQ(CountJobTasksNamed("Worker Thread") - before, expected);
 
     CreateBackgroundJobQueue();
     EXPECT_STREQ(GetBackgroundJobQueue()->GetName(), "Background Workers");
-    EXPECT_EQ(CountTasksNamed("BackgroundWorke"), std::min(pal::GetProcessorCount(), 128));
+    EXPECT_EQ(CountJobTasksNamed("BackgroundWorke"), std::min(pal::GetProcessorCount(), 128));
 
     std::atomic<int> ran{0};
     JobFence fence;
@@ -434,7 +434,7 @@ TEST(JobSystem, GlobalQueuesNameTheirWorkers)
     DestroyBackgroundJobQueue();
     DestroyJobSystem();
     EXPECT_FALSE(JobSystemExists());
-    EXPECT_EQ(CountTasksNamed("Worker Thread"), before);
+    EXPECT_EQ(CountJobTasksNamed("Worker Thread"), before);
 }
 
 TEST(JobSystem, RandomStateSeedsFromSeconds)

@@ -10,9 +10,9 @@
 
 namespace
 {
-    struct Item
+    struct LockFreeItem
     {
-        Item* next;
+        LockFreeItem* next;
         int value;
     };
 }
@@ -24,7 +24,7 @@ TEST(LockFreeStack, EmptyPopsNullAndPopAllReturnsLastPushedFirst)
     EXPECT_EQ(PopAll(stack), nullptr);
     EXPECT_TRUE(IsEmpty(stack));
 
-    Item items[4] = {};
+    LockFreeItem items[4] = {};
     for (int i = 0; i < 3; ++i)
     {
         items[i].value = i;
@@ -35,7 +35,7 @@ TEST(LockFreeStack, EmptyPopsNullAndPopAllReturnsLastPushedFirst)
     PushRange(stack, &items[3], &items[3]);
 
     std::vector<int> order;
-    for (Item* it = static_cast<Item*>(PopAll(stack)); it; it = it->next)
+    for (LockFreeItem* it = static_cast<LockFreeItem*>(PopAll(stack)); it; it = it->next)
         order.push_back(it->value);
     EXPECT_EQ(order, (std::vector<int>{3, 2, 1, 0}));
     EXPECT_TRUE(IsEmpty(stack));
@@ -50,7 +50,7 @@ TEST(LockFreeStack, NodesRecycledBetweenThreadsStayIntact)
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
     LockFreeStack* stack = CreateLockFreeStack();
-    std::vector<Item> items(kNodes);
+    std::vector<LockFreeItem> items(kNodes);
     for (int i = 0; i < kNodes; ++i)
     {
         items[i].value = i;
@@ -77,7 +77,7 @@ TEST(LockFreeStack, NodesRecycledBetweenThreadsStayIntact)
         t.WaitForExit();
 
     std::vector<int> seen;
-    while (Item* it = static_cast<Item*>(Pop(stack)))
+    while (LockFreeItem* it = static_cast<LockFreeItem*>(Pop(stack)))
         seen.push_back(it->value);
     std::sort(seen.begin(), seen.end());
     ASSERT_EQ(seen.size(), size_t(kNodes));

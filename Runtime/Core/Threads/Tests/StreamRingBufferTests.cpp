@@ -8,7 +8,7 @@
 
 namespace
 {
-    std::vector<uint8_t> Pattern(size_t n, uint32_t seed)
+    std::vector<uint8_t> RingPattern(size_t n, uint32_t seed)
     {
         std::vector<uint8_t> bytes(n);
         uint32_t x = seed;
@@ -20,7 +20,7 @@ namespace
         return bytes;
     }
 
-    struct Stream
+    struct RingStream
     {
         StreamRingBuffer ring;
         std::vector<uint8_t> sent;
@@ -29,9 +29,9 @@ namespace
         bool endEarly = false;
     };
 
-    void* WriteBlocks(void* data)
+    void* WriteRingBlocks(void* data)
     {
-        Stream* s = static_cast<Stream*>(data);
+        RingStream* s = static_cast<RingStream*>(data);
         for (int i = 0; i < s->blocks; ++i)
             s->ring.WriteChunked(s->sent.data(), uint32_t(s->sent.size()), s->alignment, s->ring.GetChunkSize());
         if (s->endEarly)
@@ -51,14 +51,14 @@ TEST(StreamRingBuffer, ChunkedBlockThreeTimesTheRingArrivesIntact)
     };
     for (const Case& c : cases)
     {
-        Stream s;
+        RingStream s;
         s.ring.Create(StreamRingBuffer::kModeThreaded, c.ringSize);
         s.ring.SetSpinCount(c.spinCount);
-        s.sent = Pattern(c.bytes, c.ringSize);
+        s.sent = RingPattern(c.bytes, c.ringSize);
         s.alignment = c.alignment;
         s.blocks = 3;
         Thread writer;
-        writer.Run(&WriteBlocks, &s);
+        writer.Run(&WriteRingBlocks, &s);
         for (int block = 0; block < 3; ++block)
         {
             uint32_t size = s.ring.ReadValue<uint32_t>();
@@ -113,7 +113,7 @@ TEST(StreamRingBuffer, RecordedBufferReplaysThroughRewoundView)
     for (uint32_t i = 0; i < 5000; ++i)
         recorder.WriteValue<uint32_t>(i * 3);
     recorder.WriteValue<double>(2.5);
-    std::vector<uint8_t> blob = Pattern(100, 9);
+    std::vector<uint8_t> blob = RingPattern(100, 9);
     recorder.WriteChunked(blob.data(), 100, 16, 32);
 
     StreamRingBuffer view;
@@ -137,12 +137,12 @@ TEST(StreamRingBuffer, RecordedBufferReplaysThroughRewoundView)
 TEST(StreamRingBuffer, ReaderAtEndOfEndedStreamGetsWhatIsThere)
 {
     // The writer sends ten chunks and ends the stream; the reader expects more.
-    Stream s;
+    RingStream s;
     s.ring.Create(StreamRingBuffer::kModeThreaded, 64);
-    s.sent = Pattern(10 * 32, 3);
+    s.sent = RingPattern(10 * 32, 3);
     s.endEarly = true;
     Thread writer;
-    writer.Run(&WriteBlocks, &s);
+    writer.Run(&WriteRingBlocks, &s);
     ASSERT_EQ(s.ring.ReadValue<uint32_t>(), 320u);
     std::vector<uint8_t> received(1000);
     EXPECT_EQ(s.ring.ReadChunked(received.data(), 1000, 4, 32), 320u);
@@ -155,16 +155,16 @@ TEST(StreamRingBuffer, ReaderAtEndOfEndedStreamGetsWhatIsThere)
 TEST(StreamRingBuffer, WaitNotificationsBracketEveryBlock)
 {
     struct Counts { int blocking = 0; int woken = 0; } reader;
-    Stream s;
+    RingStream s;
     s.ring.Create(StreamRingBuffer::kModeThreaded, 128);
     s.ring.SetSpinCount(1);
     s.ring.SetReaderNotification([](bool blocking, void* p) {
         Counts* c = static_cast<Counts*>(p);
         (blocking ? c->blocking : c->woken)++;
     }, &reader);
-    s.sent = Pattern(4000, 5);
+    s.sent = RingPattern(4000, 5);
     Thread writer;
-    writer.Run(&WriteBlocks, &s);
+    writer.Run(&WriteRingBlocks, &s);
     uint32_t size = s.ring.ReadValue<uint32_t>();
     std::vector<uint8_t> received(size);
     s.ring.ReadChunked(received.data(), size, 4, s.ring.GetChunkSize());

@@ -16,7 +16,7 @@
 
 namespace
 {
-    std::string ReadTaskName(pid_t tid)
+    std::string ReadThreadTaskName(pid_t tid)
     {
         std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");
         std::string name;
@@ -24,37 +24,37 @@ namespace
         return name;
     }
 
-    struct NameProbe
+    struct ThreadNameProbe
     {
         Thread* thread = nullptr;
         std::string osName;
         std::string engineName;
     };
 
-    void* RecordNames(void* data)
+    void* RecordThreadNames(void* data)
     {
-        NameProbe* probe = static_cast<NameProbe*>(data);
-        probe->osName = ReadTaskName(static_cast<pid_t>(gettid()));
+        ThreadNameProbe* probe = static_cast<ThreadNameProbe*>(data);
+        probe->osName = ReadThreadTaskName(static_cast<pid_t>(gettid()));
         const char* name = Thread::GetCurrentThreadName();
         probe->engineName = name ? name : "";
         return nullptr;
     }
 
-    void* JoinSelf(void* data)
+    void* ThreadJoinSelf(void* data)
     {
         static_cast<Thread*>(data)->WaitForExit(false);
         return nullptr;
     }
 
-    struct Gate
+    struct ThreadGate
     {
         Semaphore go;
         std::atomic<bool> sawQuit{false};
     };
 
-    void* WaitForGate(void* data)
+    void* WaitForThreadGate(void* data)
     {
-        static_cast<Gate*>(data)->go.WaitForSignal();
+        static_cast<ThreadGate*>(data)->go.WaitForSignal();
         return nullptr;
     }
 }
@@ -71,8 +71,8 @@ TEST(Thread, PlatformGetsNameCutTo15CharactersEngineKeepsFullName)
     {
         Thread thread;
         thread.SetName(c.name);
-        NameProbe probe;
-        thread.Run(&RecordNames, &probe);
+        ThreadNameProbe probe;
+        thread.Run(&RecordThreadNames, &probe);
         thread.WaitForExit();
         EXPECT_EQ(probe.osName, c.osName);
         EXPECT_EQ(probe.engineName, c.name);
@@ -94,10 +94,10 @@ TEST(Thread, PriorityLevelsMapOntoPlatformRange)
 
 TEST(Thread, PriorityChosenBeforeRunIsAppliedAtStartAndLaterChangesAtOnce)
 {
-    Gate gate;
+    ThreadGate gate;
     Thread thread;
     thread.SetPriority(kBelowNormalPriority);
-    thread.Run(&WaitForGate, &gate);
+    thread.Run(&WaitForThreadGate, &gate);
     pid_t tid = thread.GetPlatformThreadId();
     int created = Thread::GetPlatformPriority(getpid());
     EXPECT_EQ(Thread::GetPlatformPriority(tid), Thread::ComputePlatformPriority(kBelowNormalPriority, created, Thread::kPlatformPriorityMin, Thread::kPlatformPriorityMax));
@@ -117,7 +117,7 @@ TEST(Thread, JoiningItselfLogsBothMessagesAndClearsHandle)
     Thread thread;
     thread.SetName("SelfJoiner");
     LogCapture log;
-    thread.Run(&JoinSelf, &thread);
+    thread.Run(&ThreadJoinSelf, &thread);
     // The self-join cleared the handle, so wait for the body through the running flag.
     while (thread.IsRunning())
         Thread::Sleep(0.001);
@@ -138,7 +138,7 @@ TEST(Thread, WaitForExitOnThreadNeverStartedReturns)
 
 namespace
 {
-    void* PollQuit(void* data)
+    void* PollThreadQuit(void* data)
     {
         Thread* self = static_cast<Thread*>(data);
         while (!self->IsQuitSignaled())
@@ -150,7 +150,7 @@ namespace
 TEST(Thread, WaitForExitSignalsQuitToPollingBody)
 {
     Thread thread;
-    thread.Run(&PollQuit, &thread);
+    thread.Run(&PollThreadQuit, &thread);
     EXPECT_TRUE(thread.IsRunning());
     thread.WaitForExit(true);
     EXPECT_FALSE(thread.IsRunning());

@@ -9,15 +9,15 @@
 
 namespace
 {
-    struct Counted
+    struct RuntimeStaticCounted
     {
         static int alive;
-        Counted() { ++alive; }
-        ~Counted() { --alive; }
+        RuntimeStaticCounted() { ++alive; }
+        ~RuntimeStaticCounted() { --alive; }
     };
-    int Counted::alive = 0;
+    int RuntimeStaticCounted::alive = 0;
 
-    struct PlainRecord
+    struct RuntimeStaticPlainRecord
     {
         uint32_t words[8];
         void* pointer;
@@ -27,7 +27,7 @@ namespace
 TEST(RuntimeStatic, CreationModesAndCleanUp)
 {
     StaticInitCleanupTable* table = new StaticInitCleanupTable();
-    RuntimeStatic<Counted> now(kMemManager, 16), onInit(kMemManager, 16), manual(kMemManager, 16);
+    RuntimeStatic<RuntimeStaticCounted> now(kMemManager, 16), onInit(kMemManager, 16), manual(kMemManager, 16);
     now.Initialize("Area", "a name longer than thirty-one characters", kStaticObjectCreateNow, 0, *table);
     onInit.Initialize(nullptr, nullptr, kStaticObjectCreateOnInit, 0, *table);
     manual.Initialize("", "", kStaticObjectCreateManually, 0, *table);
@@ -43,9 +43,9 @@ TEST(RuntimeStatic, CreationModesAndCleanUp)
     EXPECT_EQ(manual.Get(), nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(onInit.Get()) % 16, 0u);
     manual.Create();
-    EXPECT_EQ(Counted::alive, 3);
+    EXPECT_EQ(RuntimeStaticCounted::alive, 3);
 
-    RuntimeStatic<PlainRecord> record(kMemManager, 64);
+    RuntimeStatic<RuntimeStaticPlainRecord> record(kMemManager, 64);
     record.Initialize("", "", kStaticObjectCreateOnInit, 0, *table);
     record.Create();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(record.Get()) % 64, 0u);
@@ -57,14 +57,14 @@ TEST(RuntimeStatic, CreationModesAndCleanUp)
     EXPECT_EQ(now.Get(), nullptr);
     EXPECT_EQ(onInit.Get(), nullptr);
     EXPECT_EQ(manual.Get(), nullptr);
-    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(RuntimeStaticCounted::alive, 0);
     EXPECT_EQ(record.Get(), nullptr);
     delete table;
 }
 
 namespace
 {
-    struct RecordingListener : AdvertisingIdentifierProvider::Listener
+    struct AdIdRecordingListener : AdvertisingIdentifierProvider::Listener
     {
         std::vector<bool> calls;
         AdvertisingIdentifierProvider::Listener* requestAgain = nullptr;
@@ -99,7 +99,7 @@ TEST(AdvertisingIdentifierProvider, ReportsNoIdentifierWhereThePlatformHasNone)
 {
     AdvertisingIdentifierProvider* provider = GetAdvertisingIdentifierProvider();
     ASSERT_NE(provider, nullptr);   // made by the static initialisers
-    RecordingListener listener;
+    AdIdRecordingListener listener;
     EXPECT_TRUE(provider->Request(&listener));
     EXPECT_EQ(listener.calls, std::vector<bool>{false});
     EXPECT_TRUE(provider->GetIdentifier().empty());
@@ -112,14 +112,14 @@ TEST(AdvertisingIdentifierProvider, ListenersMayRequestAgainFromAnyThread)
     for (bool otherThread : {false, true})
     {
         AdvertisingIdentifierProvider provider;
-        RecordingListener first, second;
+        AdIdRecordingListener first, second;
         first.requestAgain = &second;
         first.requestFromOtherThread = otherThread;
         EXPECT_TRUE(provider.Request(&first));
         EXPECT_EQ(first.calls.size(), 1u);
         EXPECT_EQ(second.calls.size(), 1u);
         // Nothing left pending: a later request reaches only its own listener.
-        RecordingListener third;
+        AdIdRecordingListener third;
         provider.Request(&third);
         EXPECT_EQ(first.calls.size(), 1u);
         EXPECT_EQ(second.calls.size(), 1u);
