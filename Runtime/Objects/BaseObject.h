@@ -180,6 +180,21 @@ protected:                                                                      
                                                                                       \
 private:
 
+// Declares a class's walk and its six transfer operations; the .cpp defines the
+// walk and expands ORVAN_IMPLEMENT_SERIALIZE (Runtime/Serialize/TransferFunctions.h).
+#define ORVAN_DECLARE_SERIALIZE(ClassName)                                      \
+public:                                                                         \
+    template <class TransferFunction>                                           \
+    void Transfer(TransferFunction& transfer);                                  \
+    void TransferWrite(BinaryWriteTransfer& transfer) override;                 \
+    void TransferRead(BinaryReadTransfer& transfer) override;                   \
+    void TransferRemap(PPtrRemapTransfer& transfer) override;                   \
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer) override;            \
+    void TransferReadSwapped(SwappedBinaryReadTransfer& transfer) override;     \
+    void TransferReadByTypeTree(TypeTreeReadTransfer& transfer) override;       \
+                                                                                \
+private:
+
 // Persistent-manager services that the object table front-ends call. The
 // persistent manager installs itself; without it, nothing is persistent.
 struct LocalSerializedObjectIdentifier

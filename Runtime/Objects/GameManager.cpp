@@ -1,6 +1,7 @@
 #include "Runtime/Objects/GameManager.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
 {
@@ -68,3 +69,18 @@ void InitializeManagerClassIDs()
     for (int slot = 0; slot < kManagerCount; ++slot)
         s_ManagerTable.classIDs[slot] = ClassNameToIDFromChars(kManagerSlotNames[slot]);
 }
+
+// Neither base serializes a field of its own: only the Object part.
+template <class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+ORVAN_IMPLEMENT_SERIALIZE(GlobalGameManager)
+
+template <class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+ORVAN_IMPLEMENT_SERIALIZE(LevelGameManager)

@@ -25,10 +25,9 @@ protected:
 class GlobalGameManager : public GameManager
 {
     ORVAN_DECLARE_OBJECT(GlobalGameManager, GameManager)
+    ORVAN_DECLARE_SERIALIZE(GlobalGameManager)
 public:
     const char* GetName() const override { return GetClassName(); }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 protected:
     GlobalGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}
@@ -38,10 +37,9 @@ protected:
 class LevelGameManager : public GameManager
 {
     ORVAN_DECLARE_OBJECT(LevelGameManager, GameManager)
+    ORVAN_DECLARE_SERIALIZE(LevelGameManager)
 public:
     const char* GetName() const override { return GetClassName(); }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 protected:
     LevelGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}

@@ -3,6 +3,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/TagManager.h"
 
 namespace
 {
@@ -12,6 +14,8 @@ const ClassImplementation kImplementations[] = {
     {ClassID(GameManager), &RegisterClassDescriptor<GameManager>, nullptr, nullptr, nullptr},
     {ClassID(GlobalGameManager), &RegisterClassDescriptor<GlobalGameManager>, nullptr, nullptr, nullptr},
     {ClassID(LevelGameManager), &RegisterClassDescriptor<LevelGameManager>, nullptr, nullptr, nullptr},
+    {ClassID(NamedObject), &RegisterClassDescriptor<NamedObject>, nullptr, nullptr, nullptr},
+    {ClassID(TagManager), &RegisterClassDescriptor<TagManager>, nullptr, nullptr, nullptr},
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 // Test doubles for producible classes, registered under class identifiers the
 // module does not implement, and the one-time class start-up of the test program.
 #include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/NamedObject.h"
 
 // Registered as "TextAsset" (49, listed under NamedObject).
 class TestAsset : public EditorExtension
@@ -17,12 +18,12 @@ protected:
     ~TestAsset() override { ++s_Destroyed; }
 };
 
-// Registered as "Material" (21, listed under NamedObject).
-class TestMaterial : public EditorExtension
+// A producible named object, registered as "Material" (21, listed under NamedObject).
+class TestMaterial : public NamedObject
 {
-    ORVAN_DECLARE_OBJECT_AS(TestMaterial, EditorExtension, Material)
+    ORVAN_DECLARE_OBJECT_AS(TestMaterial, NamedObject, Material)
 protected:
-    TestMaterial(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    TestMaterial(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     ~TestMaterial() override {}
 };
 

@@ -1,0 +1,68 @@
+#pragma once
+// A cursor over a block sink. A write that would end exactly at the block end
+// already takes the block-crossing path, so a full block is left at once.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialize/CacheReaderBase.h"
+
+class CachedWriter
+{
+public:
+    CachedWriter() = default;
+    CachedWriter(const CachedWriter&) = delete;
+    CachedWriter& operator=(const CachedWriter&) = delete;
+
+    void InitWrite(CacheWriterBase& sink);
+    // Unlocks the block and completes the sink at the position reached.
+    bool CompleteWriting();
+
+    void Write(const void* source, size_t n)
+    {
+        if (n == 0)
+            return;
+        if (m_Cursor + n < m_BlockEnd)
+        {
+            std::memcpy(m_Cursor, source, n);
+            m_Cursor += n;
+            return;
+        }
+        WriteSlow(static_cast<const uint8_t*>(source), n);
+    }
+
+    template <class T>
+    void Write(const T& value)
+    {
+        if (m_Cursor + sizeof(T) < m_BlockEnd)
+        {
+            std::memcpy(m_Cursor, &value, sizeof(T));
+            m_Cursor += sizeof(T);
+            return;
+        }
+        WriteAcrossBlocks(reinterpret_cast<const uint8_t*>(&value), sizeof(T));
+    }
+
+    void Align4()
+    {
+        const size_t pad = (4 - static_cast<size_t>(m_Cursor - m_BlockBegin) % 4) % 4;
+        const uint8_t zero = 0;
+        for (size_t i = 0; i < pad; ++i)
+            Write(zero);
+    }
+
+    int64_t GetPosition() const { return static_cast<int64_t>(m_Cursor - m_BlockBegin) + static_cast<int64_t>(m_Block) * m_BlockSize; }
+    // n at most one block; larger writes are ignored.
+    void WriteAcrossBlocks(const uint8_t* source, size_t n);
+
+private:
+    void WriteSlow(const uint8_t* source, size_t n);
+    void MoveToBlockOf(int64_t position);
+
+    uint8_t* m_Cursor = nullptr;
+    uint8_t* m_BlockBegin = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    int32_t m_Block = 0;
+    CacheWriterBase* m_Sink = nullptr;
+    int64_t m_BlockSize = 1;
+};

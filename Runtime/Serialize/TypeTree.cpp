@@ -1,0 +1,177 @@
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Strings/String.h"
+
+namespace
+{
+TypeTreeNode MakeNode(uint8_t depth)
+{
+    TypeTreeNode n;
+    n.version = 1;
+    n.depth = depth;
+    n.isArray = 0;
+    n.typeStrOffset = 0;
+    n.nameStrOffset = 0;
+    n.byteSize = -1;
+    n.index = -1;
+    n.metaFlags = 0;
+    return n;
+}
+} // namespace
+
+TypeTree::TypeTree(MemoryLabel label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
+{
+    Clear();
+}
+
+void TypeTree::Clear()
+{
+    m_Nodes.clear();
+    m_StringBuffer.clear();
+    m_ByteOffsets.clear();
+    m_Nodes.push_back(MakeNode(0));
+}
+
+const char* TypeTree::GetName(uint32_t offset) const
+{
+    if (offset & kCommonStringReferenceBit)
+    {
+        const uint32_t o = offset & ~kCommonStringReferenceBit;
+        return o < kCommonTypeTreeStringsSize ? kCommonTypeTreeStrings + o : "";
+    }
+    return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset : "";
+}
+
+uint32_t TypeTree::InternString(const char* s)
+{
+    if (const char* common = FindCommonTypeTreeString(s))
+        return static_cast<uint32_t>(common - kCommonTypeTreeStrings) | kCommonStringReferenceBit;
+    const size_t len = std::strlen(s);
+    size_t pos = 0;
+    while (pos < m_StringBuffer.size())
+    {
+        const char* existing = m_StringBuffer.data() + pos;
+        const size_t existingLen = strnlen(existing, m_StringBuffer.size() - pos);
+        if (existingLen == len && std::memcmp(existing, s, len) == 0)
+            return static_cast<uint32_t>(pos);
+        pos += existingLen + 1;
+    }
+    const uint32_t offset = static_cast<uint32_t>(m_StringBuffer.size());
+    m_StringBuffer.insert(m_StringBuffer.end(), s, s + len + 1);
+    return offset;
+}
+
+size_t TypeTree::AddChild(size_t father)
+{
+    m_Nodes.push_back(MakeNode(static_cast<uint8_t>(m_Nodes[father].depth + 1)));
+    return m_Nodes.size() - 1;
+}
+
+void TypeTree::SetByteOffset(size_t i, uint32_t offset)
+{
+    if (m_ByteOffsets.size() < i + 1)
+        m_ByteOffsets.resize(i + 1, 0xFFFFFFFFu);
+    m_ByteOffsets[i] = offset;
+}
+
+TypeTreeIterator TypeTree::Root() const
+{
+    return TypeTreeIterator(this, 0);
+}
+
+TypeTreeIterator TypeTreeIterator::FirstChild() const
+{
+    if (!m_Tree)
+        return {};
+    const size_t next = m_Index + 1;
+    if (next < m_Tree->GetNodeCount() && m_Tree->GetNode(next).depth == GetNode().depth + 1)
+        return TypeTreeIterator(m_Tree, next);
+    return {};
+}
+
+TypeTreeIterator TypeTreeIterator::Next() const
+{
+    if (!m_Tree)
+        return {};
+    const uint8_t depth = GetNode().depth;
+    for (size_t i = m_Index + 1; i < m_Tree->GetNodeCount(); ++i)
+    {
+        const uint8_t d = m_Tree->GetNode(i).depth;
+        if (d == depth)
+            return TypeTreeIterator(m_Tree, i);
+        if (d < depth)
+            break;
+    }
+    return {};
+}
+
+TypeTreeIterator TypeTreeIterator::Father() const
+{
+    if (!m_Tree || GetNode().depth == 0)
+        return {};
+    const uint8_t depth = GetNode().depth;
+    for (size_t i = m_Index; i-- > 0;)
+        if (m_Tree->GetNode(i).depth + 1 == depth)
+            return TypeTreeIterator(m_Tree, i);
+    return {};
+}
+
+TypeTreeIterator TypeTreeIterator::LastChild() const
+{
+    TypeTreeIterator child = FirstChild();
+    if (child.IsNull())
+        return child;
+    for (TypeTreeIterator next = child.Next(); !next.IsNull(); next = next.Next())
+        child = next;
+    return child;
+}
+
+TypeTreeIterator TypeTreeIterator::FindChild(const char* name) const
+{
+    for (TypeTreeIterator c = FirstChild(); !c.IsNull(); c = c.Next())
+        if (std::strcmp(c.Name(), name) == 0)
+            return c;
+    return {};
+}
+
+bool TypeTreeNamesEqual(const TypeTree& a, uint32_t aOffset, const TypeTree& b, uint32_t bOffset)
+{
+    const bool aCommon = (aOffset & kCommonStringReferenceBit) != 0;
+    const bool bCommon = (bOffset & kCommonStringReferenceBit) != 0;
+    if (aCommon && bCommon)
+        return aOffset == bOffset;
+    return std::strcmp(a.GetName(aOffset), b.GetName(bOffset)) == 0;
+}
+
+bool TypeTreeEquals(const TypeTree& a, const TypeTree& b)
+{
+    if (a.GetNodeCount() != b.GetNodeCount())
+        return false;
+    for (size_t i = 0; i < a.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& x = a.GetNode(i);
+        const TypeTreeNode& y = b.GetNode(i);
+        if (x.byteSize != y.byteSize || x.version != y.version || x.depth != y.depth || x.isArray != y.isArray)
+            return false;
+        if ((x.metaFlags & 0x4000u) != (y.metaFlags & 0x4000u))
+            return false;
+        if (!TypeTreeNamesEqual(a, x.nameStrOffset, b, y.nameStrOffset) || !TypeTreeNamesEqual(a, x.typeStrOffset, b, y.typeStrOffset))
+            return false;
+    }
+    return true;
+}
+
+void DumpTypeTree(const TypeTree& tree, core::string& out)
+{
+    char line[512];
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& n = tree.GetNode(i);
+        std::snprintf(line, sizeof(line), "%*s%s %s %d %d 0x%x%s\n", n.depth * 2, "", tree.GetTypeName(i), tree.GetFieldName(i),
+                      n.byteSize, n.index, n.metaFlags, n.isArray ? " array" : "");
+        out += line;
+    }
+}
