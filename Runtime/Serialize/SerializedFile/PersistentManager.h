@@ -1,0 +1,250 @@
+#pragma once
+// The persistent manager: the one process-wide service that connects engine
+// objects to serialized files. It numbers every file path it meets (the
+// serialized file index), maps (file index, local identifier) to positive
+// instance IDs and back, opens files on demand, produces and reads persisted
+// objects, keeps read objects in the activation queue, and awakes them in
+// class order.
+//
+// Locks, always in this order: the main lock, the integration lock, the
+// object-table lock; the stream-set lock last. All are recursive.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+
+class TypeTree;
+
+struct SerializedObjectIdentifier
+{
+    int32_t serializedFileIndex = -1;
+    int64_t localIdentifierInFile = 0;
+    bool operator<(const SerializedObjectIdentifier& o) const
+    {
+        return serializedFileIndex != o.serializedFileIndex ? serializedFileIndex < o.serializedFileIndex
+                                                            : localIdentifierInFile < o.localIdentifierInFile;
+    }
+    bool operator==(const SerializedObjectIdentifier& o) const
+    {
+        return serializedFileIndex == o.serializedFileIndex && localIdentifierInFile == o.localIdentifierInFile;
+    }
+};
+
+// (file index, local identifier) <-> instance ID. File objects get positive
+// even IDs from 2 upward, or first + 2 * local identifier inside a range
+// reserved for a whole file.
+class InstanceIDRemapper
+{
+public:
+    InstanceID GetOrCreate(const SerializedObjectIdentifier& id);
+    // {-1, 0} for an unknown ID.
+    SerializedObjectIdentifier Lookup(InstanceID id) const;
+    bool Find(InstanceID id, SerializedObjectIdentifier& out) const;
+    void Remove(InstanceID id);
+    // Removes every mapping of the file and its range; the removed IDs are appended.
+    void RemoveFile(int32_t fileIndex, std::vector<InstanceID>* removed = nullptr);
+    void SetRange(InstanceID first, InstanceID last, int32_t fileIndex);
+    void ClearRange() { SetRange(0, 0, -1); }
+    InstanceID GetHighest() const { return m_Highest; }
+    void SetHighest(InstanceID highest) { m_Highest = highest; }
+    template <class F>
+    void ForEachOfFile(int32_t fileIndex, F f) const
+    {
+        for (auto it = m_Forward.lower_bound({fileIndex, INT64_MIN}); it != m_Forward.end() && it->first.serializedFileIndex == fileIndex; ++it)
+            f(it->first, it->second);
+    }
+
+private:
+    std::map<SerializedObjectIdentifier, InstanceID> m_Forward;
+    std::map<InstanceID, SerializedObjectIdentifier> m_Reverse;
+    InstanceID m_Highest = 0;
+    InstanceID m_RangeFirst = 0;
+    InstanceID m_RangeLast = 0;
+    int32_t m_RangeFile = -1;
+};
+
+// Objects awoken together, in a fixed class order (14 buckets).
+class AwakeOrderBuckets
+{
+public:
+    enum { kBucketCount = 14 };
+    struct Item
+    {
+        Object* object;
+        InstanceID instanceID;
+        int32_t classID;
+    };
+
+    static int BucketOfClass(int32_t classID);
+    void Init(MemoryLabel label) { m_Label = label; }
+    void Add(Object* object);
+    void RegisterAll();
+    // Every bucket by ascending instance ID, then AwakeAfterLoad(3).
+    void SortAndAwake();
+    // Bucket 13 by script execution order (then descending ID); optional consistency checks.
+    void Awake(int awakeMode, bool checkConsistency);
+    void Free();
+    const std::vector<Item>& Bucket(int i) const { return m_Buckets[i]; }
+
+private:
+    std::vector<Item> m_Buckets[kBucketCount];
+    MemoryLabel m_Label = kMemTempAlloc;
+};
+
+// The execution order of a behaviour's script (0 when the object has none);
+// installed by the scripting runtime.
+typedef int (*ScriptExecutionOrderFunction)(Object* behaviour);
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);
+
+struct LoadProgress
+{
+    typedef void (*Callback)(Object* object, void* userData);
+    float* progress = nullptr;
+    float scale = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+    std::vector<std::pair<Callback, void*>> callbacks;
+    void Advance();
+    void Invoke(Object* object) const;
+};
+
+class PersistentManager : public PersistentObjectProvider
+{
+public:
+    struct StreamEntry
+    {
+        SerializedFile* file = nullptr;
+        std::unique_ptr<std::vector<int64_t>> destroyed;
+        int32_t loadError = 0;
+    };
+
+    explicit PersistentManager(int cacheBlockCount);
+    ~PersistentManager() override;
+
+    // Paths and files (slots 2 to 5 of the path-name manager).
+    virtual int32_t InsertPathName(const std::string& path, bool create) = 0;
+    virtual std::string PathIDToPathName(int32_t index) = 0;
+    virtual SerializedExternalEntry PathIDToFileIdentifier(int32_t index) = 0;
+
+    void SetPathRemap(const std::string& path, const std::string& replacement);
+    std::string RemapToAbsolutePath(const std::string& path);
+    StreamEntry* OpenStream(int32_t index);
+    SerializedFile* GetSerializedFile(const std::string& path);
+    bool IsFileOpen(const std::string& path);
+    std::string GetStreamLoadError(const std::string& path);
+    bool LoadExternalStream(const std::string& path, const std::string& absolutePath, uint32_t options, uint64_t baseOffset,
+                            int64_t length);
+    void UnloadStream(const std::string& path, bool dropDestroyedList);
+    void UnloadUnusedStreams();
+    bool IsStreamLoaded(const std::string& path);
+
+    // Identifiers.
+    InstanceID GetInstanceIDFromPathAndLocalID(const std::string& path, int64_t localIdentifier);
+    int32_t GetClassIDFromPathAndLocalID(const std::string& path, int64_t localIdentifier);
+    int32_t GetSerializedClassID(InstanceID id);
+    bool InstanceIDToSerializedObjectIdentifier(InstanceID id, SerializedObjectIdentifier& out);
+    InstanceID LocalToInstanceID(const LocalSerializedObjectIdentifier& local) override;
+    LocalSerializedObjectIdentifier InstanceIDToLocal(InstanceID id) override;
+    bool IsObjectProducible(InstanceID id) override;
+    void GetLocalIdentifiersInFile(const std::string& path, std::vector<int64_t>& out);
+    void GetLocalIdentifiersAndClassIDsInFile(const std::string& path, std::vector<int64_t>& ids, std::vector<int32_t>& classIDs);
+    bool ForgetFileInstanceIDs(const std::string& path);
+    void GetLoadedInstanceIDsOfFile(const std::string& path, std::set<InstanceID>& out);
+    void MakeObjectUnpersistent(InstanceID id, bool destroyed) override;
+    void Lock() { m_MainLock.Lock(); }
+    void Unlock() { m_MainLock.Unlock(); }
+
+    // Loading and activation.
+    Object* LoadObject(InstanceID id) override;
+    Object* GetObjectOnLoadingThread(InstanceID id) override;
+    Object* FindInActivationQueue(InstanceID id);
+    Object* FindCompletedInActivationQueue(InstanceID id) override;
+    void LoadObjectsByInstanceID(const InstanceID* ids, int count, LoadProgress& progress);
+    // True when the file could not be opened.
+    bool LoadFileObjects(const std::string& path, const int64_t* localIdentifiers, InstanceID* instanceIDs, int count,
+                         bool preallocate, LoadProgress& progress);
+    bool LoadFileCompletely(const std::string& path);
+    // The caller holds the integration lock; it is released in every case.
+    Object* IntegrateQueuedObject(InstanceID id);
+    void AwakeQueuedObjects();
+    void FinishPendingLoads();
+    void ExtractFromActivationQueue(const InstanceID* ids, int count, AwakeOrderBuckets& buckets);
+    void CopyActivationQueueOrder(std::vector<InstanceID>& queue);
+    bool ReloadFromDisk(Object* object);
+    size_t GetActivationQueueSize();
+    Mutex& GetIntegrationLock() { return m_IntegrationLock; }
+
+    int32_t GetLoadingFileIndex() const { return m_LoadingFileIndex; }
+    void SetActiveFileIndex(int32_t index) { m_ActiveFileIndex = index; }
+    InstanceIDRemapper& GetRemapper() { return m_Remapper; }
+
+protected:
+    struct ActivationEntry
+    {
+        InstanceID instanceID = 0;
+        Object* object = nullptr;
+        const TypeTree* storedTypeTree = nullptr;
+        bool readByTypeTree = false;
+        bool loadCompleted = false;
+        bool loadStarted = false;
+    };
+
+    void AddStream();
+    void ReleaseStream(int32_t index, bool dropDestroyedList);
+    void NumberExternals(int32_t index);
+    bool FindFileObject(InstanceID id, SerializedObjectIdentifier& identifier, SerializedFile*& file);
+    Object* LoadObjectFromFile(InstanceID id);
+    ActivationEntry* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad);
+    Object* ProduceFileObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id);
+    void ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, ActivationEntry& entry, bool makePersistent);
+    void LoadPendingQueuedObjects();
+
+    std::deque<StreamEntry> m_Streams;   // stable addresses while new paths are numbered
+    std::vector<std::map<int32_t, int32_t>> m_LocalToGlobal;
+    std::vector<std::map<int32_t, int32_t>> m_GlobalToLocal;
+    InstanceIDRemapper m_Remapper;
+    std::map<std::string, std::string> m_PathRemaps;
+    int m_CacheBlockCount;
+    int32_t m_LoadingFileIndex = -1;
+    int32_t m_ActiveFileIndex = -1;
+    std::set<std::string> m_LoadedExternalStreams;
+    Mutex m_MainLock;
+    Mutex m_IntegrationLock;
+    Mutex m_StreamSetLock;
+    std::unordered_map<InstanceID, ActivationEntry> m_ActivationQueue;
+};
+
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    explicit PathNamePersistentManager(int cacheBlockCount) : PersistentManager(cacheBlockCount) {}
+    int32_t InsertPathName(const std::string& path, bool create) override;
+    std::string PathIDToPathName(int32_t index) override;
+    SerializedExternalEntry PathIDToFileIdentifier(int32_t index) override;
+
+private:
+    std::map<std::string, int32_t> m_PathToIndex;
+    std::vector<std::string> m_Paths;
+};
+
+// The process-wide manager: created once at start-up, installed as the object
+// table's provider of persistent objects.
+void CreatePersistentManager();
+void DestroyPersistentManager();
+PersistentManager& GetPersistentManager();
+PersistentManager* GetPersistentManagerPtr();
+
+enum : uint32_t
+{
+    kSerializedFileCacheBlockSize = 7168,
+    kSerializedFileCacheBlockCount = 2,
+};

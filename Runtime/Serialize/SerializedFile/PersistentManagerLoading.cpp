@@ -1,0 +1,509 @@
+// The loading half of the persistent manager: producing objects by class,
+// reading them from their files, the activation queue and the awake order.
+#include <algorithm>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+
+namespace
+{
+ScriptExecutionOrderFunction s_ExecutionOrder = nullptr;
+
+enum : int32_t
+{
+    kClassGameObject = 1,
+    kClassComponent = 2,
+    kClassTransform = 4,
+    kClassGameManager = 9,
+    kClassMaterial = 21,
+    kClassTexture = 27,
+    kClassShader = 48,
+    kClass50 = 50,
+    kClassCollider2D = 53,
+    kClassRigidbody = 54,
+    kClassAnimator = 95,
+    kClassMonoBehaviour = 114,
+    kClassTerrainData = 156,
+    kClassCanvas = 223,
+    kClassRectTransform = 224,
+};
+} // namespace
+
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function)
+{
+    s_ExecutionOrder = function;
+}
+
+// Awake order.
+
+int AwakeOrderBuckets::BucketOfClass(int32_t classID)
+{
+    if (classID == kClassTransform || classID == kClassRectTransform)
+        return 2;
+    if (classID == kClassMonoBehaviour)
+        return 13;
+    if (classID == kClassGameObject)
+        return 1;
+    if (classID == kClassTerrainData)
+        return 6;
+    if (classID == kClassAnimator)
+        return 12;
+    if (classID == kClass50 || classID == kClassRigidbody)
+        return 9;
+    if (IsDerivedFrom(classID, kClassCollider2D))
+        return 10;
+    if (classID == kClassCanvas)
+        return 8;
+    if (IsDerivedFrom(classID, kClassComponent))
+        return 11;
+    if (IsDerivedFrom(classID, kClassGameManager))
+        return 0;
+    if (classID == kClassMaterial)
+        return 5;
+    if (classID == kClassShader)
+        return 4;
+    if (classID == kClassTexture)
+        return 3;
+    return 7;
+}
+
+void AwakeOrderBuckets::Add(Object* object)
+{
+    const int32_t classID = object->GetClassID();
+    m_Buckets[BucketOfClass(classID)].push_back({object, object->GetInstanceID(), classID});
+}
+
+void AwakeOrderBuckets::RegisterAll()
+{
+    ObjectTableLock lock;
+    for (auto& bucket : m_Buckets)
+        for (Item& item : bucket)
+            RegisterObjectUnlocked(item.object);
+}
+
+void AwakeOrderBuckets::SortAndAwake()
+{
+    for (auto& bucket : m_Buckets)
+    {
+        std::sort(bucket.begin(), bucket.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        for (Item& item : bucket)
+            if (Object* object = FindObjectByInstanceID(item.instanceID))
+                object->AwakeAfterLoad(kDidLoadFromDisk);
+    }
+}
+
+void AwakeOrderBuckets::Awake(int awakeMode, bool checkConsistency)
+{
+    if (checkConsistency)
+        for (int b : {1, 2})
+            for (Item& item : m_Buckets[b])
+                if (Object* object = FindObjectByInstanceID(item.instanceID))
+                    object->CheckConsistency();
+    for (int b = 0; b < kBucketCount; ++b)
+    {
+        std::vector<Item>& bucket = m_Buckets[b];
+        if (b == 13)
+        {
+            std::vector<std::pair<int, Item>> ordered;
+            for (Item& item : bucket)
+            {
+                int order = 0;
+                Object* object = FindObjectByInstanceID(item.instanceID);
+                if (object && s_ExecutionOrder && object->IsDerivedFrom(kClassMonoBehaviour))
+                    order = s_ExecutionOrder(object);
+                ordered.push_back({order, item});
+            }
+            std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& c) {
+                return a.first != c.first ? a.first < c.first : a.second.instanceID > c.second.instanceID;
+            });
+            for (size_t i = 0; i < ordered.size(); ++i)
+                bucket[i] = ordered[i].second;
+        }
+        if (checkConsistency && b != 1 && b != 2)
+            for (Item& item : bucket)
+                if (Object* object = FindObjectByInstanceID(item.instanceID))
+                    object->CheckConsistency();
+        for (Item& item : bucket)
+            if (Object* object = FindObjectByInstanceID(item.instanceID))
+                object->AwakeAfterLoad(awakeMode);
+    }
+}
+
+void AwakeOrderBuckets::Free()
+{
+    for (auto& bucket : m_Buckets)
+        std::vector<Item>().swap(bucket);
+}
+
+void LoadProgress::Advance()
+{
+    done = std::min(done + 1.0f, total);
+    if (progress)
+        *progress = total == 0.0f ? 1.0f : done * scale / total;
+}
+
+void LoadProgress::Invoke(Object* object) const
+{
+    for (const auto& callback : callbacks)
+        callback.first(object, callback.second);
+}
+
+// Loading.
+
+Object* PersistentManager::IntegrateQueuedObject(InstanceID id)
+{
+    auto it = m_ActivationQueue.find(id);
+    if (it == m_ActivationQueue.end() || !it->second.loadCompleted)
+    {
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    Object* object = it->second.object;
+    m_ActivationQueue.erase(it);
+    RegisterObjectLocked(object);
+    m_IntegrationLock.Unlock();
+    object->AwakeAfterLoad(kDidLoadFromDisk);
+    return object;
+}
+
+Object* PersistentManager::LoadObject(InstanceID id)
+{
+    m_IntegrationLock.Lock();
+    if (Object* object = IntegrateQueuedObject(id))
+        return object;
+    MutexLock lock(m_MainLock);
+    if (m_LoadingFileIndex != -1)
+    {
+        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# classes may not load objects either. See stacktrace.)");
+        return nullptr;
+    }
+    Object* object = LoadObjectFromFile(id);
+    if (object)
+        FinishPendingLoads();
+    return object;
+}
+
+Object* PersistentManager::LoadObjectFromFile(InstanceID id)
+{
+    MutexLock lock(m_MainLock);
+    {
+        MutexLock integration(m_IntegrationLock);
+        auto it = m_ActivationQueue.find(id);
+        if (it != m_ActivationQueue.end() && it->second.loadStarted)
+            return it->second.object;
+    }
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file;
+    if (!FindFileObject(id, identifier, file))
+        return nullptr;
+    ActivationEntry* entry = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
+    if (!entry)
+        return nullptr;
+    const int32_t previous = m_LoadingFileIndex;
+    ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *entry, true);
+    m_LoadingFileIndex = previous;
+    return entry->object;
+}
+
+void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, ActivationEntry& entry, bool makePersistent)
+{
+    Object* object = entry.object;
+    const TypeTree* tree = nullptr;
+    bool byTree = false;
+    m_LoadingFileIndex = fileIndex;
+    file.ReadObject(localIdentifier, 1, makePersistent, &tree, &byTree, *object);
+    m_LoadingFileIndex = -1;
+    MutexLock integration(m_IntegrationLock);
+    object->AwakeOnLoadingThread();
+    // The entry may have moved while the object's references were produced.
+    auto it = m_ActivationQueue.find(entry.instanceID);
+    if (it != m_ActivationQueue.end())
+    {
+        it->second.storedTypeTree = tree;
+        it->second.readByTypeTree = byTree;
+        it->second.loadCompleted = true;
+    }
+}
+
+PersistentManager::ActivationEntry* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                                                     InstanceID id, bool startLoad)
+{
+    MutexLock integration(m_IntegrationLock);
+    auto it = m_ActivationQueue.find(id);
+    if (it != m_ActivationQueue.end())
+    {
+        if (startLoad)
+            it->second.loadStarted = true;
+        return &it->second;
+    }
+    Object* object = ProduceFileObject(file, fileIndex, localIdentifier, id);
+    if (!object)
+        return nullptr;
+    ActivationEntry entry;
+    entry.instanceID = id;
+    entry.object = object;
+    entry.loadStarted = startLoad;
+    return &m_ActivationQueue.emplace(id, entry).first->second;
+}
+
+Object* PersistentManager::ProduceFileObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id)
+{
+    int32_t classID;
+    SerializedScriptReference script;
+    MemoryLabel label;
+    if (!file.GetProduceData(localIdentifier, classID, script, label))
+        return nullptr;
+    Object* object = ProduceObject(classID, id, kMemBaseObject, kCreateObjectFromNonMainThread);
+    if (!object)
+    {
+        ErrorString(FormatString("Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.", classID).c_str());
+        return nullptr;
+    }
+    // Script components learn their script before their data is read; the
+    // scripting runtime does that once it exists.
+    (void)fileIndex;
+    return object;
+}
+
+Object* PersistentManager::GetObjectOnLoadingThread(InstanceID id)
+{
+    if (Object* object = FindObjectByInstanceID(id))
+        return object;
+    MutexLock integration(m_IntegrationLock);
+    auto it = m_ActivationQueue.find(id);
+    if (it != m_ActivationQueue.end())
+        return it->second.object;
+    MutexLock lock(m_MainLock);
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file;
+    if (!FindFileObject(id, identifier, file))
+        return nullptr;
+    ActivationEntry* entry = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, false);
+    return entry ? entry->object : nullptr;
+}
+
+Object* PersistentManager::FindInActivationQueue(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    auto it = m_ActivationQueue.find(id);
+    return it != m_ActivationQueue.end() ? it->second.object : nullptr;
+}
+
+Object* PersistentManager::FindCompletedInActivationQueue(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    auto it = m_ActivationQueue.find(id);
+    return it != m_ActivationQueue.end() && it->second.loadCompleted ? it->second.object : nullptr;
+}
+
+size_t PersistentManager::GetActivationQueueSize()
+{
+    MutexLock integration(m_IntegrationLock);
+    return m_ActivationQueue.size();
+}
+
+void PersistentManager::LoadObjectsByInstanceID(const InstanceID* ids, int count, LoadProgress& progress)
+{
+    MutexLock lock(m_MainLock);
+    std::vector<InstanceID> todo(ids, ids + std::max(count, 0));
+    {
+        MutexLock integration(m_IntegrationLock);
+        for (InstanceID& id : todo)
+            if (m_ActivationQueue.count(id))
+                id = 0;
+        ClearLoadedInstanceIDs(todo.data(), int(todo.size()));
+    }
+    for (InstanceID id : todo)
+    {
+        progress.Advance();
+        if (id == 0)
+            continue;
+        SerializedObjectIdentifier identifier;
+        SerializedFile* file;
+        if (!FindFileObject(id, identifier, file))
+            continue;
+        ActivationEntry* entry = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
+        if (!entry)
+            continue;
+        ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *entry, true);
+        progress.Invoke(entry->object);
+    }
+    LoadPendingQueuedObjects();
+}
+
+bool PersistentManager::LoadFileObjects(const std::string& path, const int64_t* localIdentifiers, InstanceID* instanceIDs, int count,
+                                        bool preallocate, LoadProgress& progress)
+{
+    MutexLock lock(m_MainLock);
+    const int32_t fileIndex = InsertPathName(path, true);
+    StreamEntry* stream = OpenStream(fileIndex);
+    if (!stream || !stream->file)
+        return true;
+    SerializedFile& file = *stream->file;
+    std::vector<int64_t> allIdentifiers;
+    std::vector<InstanceID> allIDs;
+    if (count == -1)
+    {
+        GetLocalIdentifiersInFile(path, allIdentifiers);
+        progress.total += float(allIdentifiers.size());
+        allIDs.assign(allIdentifiers.size(), 0);
+        localIdentifiers = allIdentifiers.data();
+        instanceIDs = allIDs.data();
+        count = int(allIdentifiers.size());
+    }
+    if (preallocate)
+    {
+        int64_t highest = 0;
+        for (int i = 0; i < count; ++i)
+            highest = std::max(highest, localIdentifiers[i]);
+        const InstanceID first = m_Remapper.GetHighest() + 2;
+        const InstanceID last = static_cast<InstanceID>(first + 2 * highest);
+        m_Remapper.SetRange(first, last, fileIndex);
+        m_Remapper.SetHighest(last);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = static_cast<InstanceID>(first + 2 * localIdentifiers[i]);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper.GetOrCreate({fileIndex, localIdentifiers[i]});
+        MutexLock integration(m_IntegrationLock);
+        for (int i = 0; i < count; ++i)
+            if (m_ActivationQueue.count(instanceIDs[i]))
+                instanceIDs[i] = 0;
+        ClearLoadedInstanceIDs(instanceIDs, count);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        progress.Advance();
+        if (instanceIDs[i] == 0)
+            continue;
+        ActivationEntry* entry = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true);
+        if (!entry)
+            continue;
+        ReadQueued(file, fileIndex, localIdentifiers[i], *entry, !preallocate);
+        progress.Invoke(entry->object);
+    }
+    m_LoadingFileIndex = -1;
+    LoadPendingQueuedObjects();
+    if (preallocate)
+        m_Remapper.ClearRange();
+    return false;
+}
+
+bool PersistentManager::LoadFileCompletely(const std::string& path)
+{
+    LoadProgress progress;
+    const bool failed = LoadFileObjects(path, nullptr, nullptr, -1, false, progress);
+    AwakeQueuedObjects();
+    return failed;
+}
+
+void PersistentManager::LoadPendingQueuedObjects()
+{
+    for (;;)
+    {
+        std::vector<InstanceID> pending;
+        {
+            MutexLock integration(m_IntegrationLock);
+            for (const auto& entry : m_ActivationQueue)
+                if (!entry.second.loadStarted)
+                    pending.push_back(entry.first);
+        }
+        if (pending.empty())
+            return;
+        std::sort(pending.begin(), pending.end());
+        for (InstanceID id : pending)
+        {
+            if (!LoadObjectFromFile(id))
+            {
+                // Nothing can be read for it: it leaves the queue and its references stay null.
+                MutexLock integration(m_IntegrationLock);
+                auto it = m_ActivationQueue.find(id);
+                if (it != m_ActivationQueue.end() && !it->second.loadStarted)
+                {
+                    DestroyAndFreeObject(it->second.object);
+                    m_ActivationQueue.erase(it);
+                }
+            }
+        }
+    }
+}
+
+void PersistentManager::FinishPendingLoads()
+{
+    while (GetActivationQueueSize() != 0)
+    {
+        LoadPendingQueuedObjects();
+        AwakeQueuedObjects();
+    }
+}
+
+void PersistentManager::AwakeQueuedObjects()
+{
+    AwakeOrderBuckets buckets;
+    buckets.Init(kMemTempAlloc);
+    {
+        MutexLock integration(m_IntegrationLock);
+        for (auto& entry : m_ActivationQueue)
+            buckets.Add(entry.second.object);
+        m_ActivationQueue.clear();
+        buckets.RegisterAll();
+    }
+    buckets.SortAndAwake();
+    buckets.Free();
+}
+
+void PersistentManager::ExtractFromActivationQueue(const InstanceID* ids, int count, AwakeOrderBuckets& buckets)
+{
+    MutexLock integration(m_IntegrationLock);
+    for (int i = 0; i < count; ++i)
+    {
+        auto it = m_ActivationQueue.find(ids[i]);
+        if (it == m_ActivationQueue.end())
+            continue;
+        buckets.Add(it->second.object);
+        m_ActivationQueue.erase(it);
+    }
+}
+
+void PersistentManager::CopyActivationQueueOrder(std::vector<InstanceID>& queue)
+{
+    AwakeOrderBuckets buckets;
+    {
+        MutexLock integration(m_IntegrationLock);
+        for (auto& entry : m_ActivationQueue)
+            buckets.Add(entry.second.object);
+    }
+    for (int b = 0; b < AwakeOrderBuckets::kBucketCount; ++b)
+        for (const AwakeOrderBuckets::Item& item : buckets.Bucket(b))
+            queue.push_back(item.instanceID);
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    MutexLock lock(m_MainLock);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.Find(object->GetInstanceID(), identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", object->GetInstanceID());
+        return false;
+    }
+    SerializedFile* file;
+    if (!FindFileObject(object->GetInstanceID(), identifier, file))
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", object->GetInstanceID());
+        return false;
+    }
+    const TypeTree* tree = nullptr;
+    bool byTree = false;
+    m_LoadingFileIndex = identifier.serializedFileIndex;
+    file->ReadObject(identifier.localIdentifierInFile, 1, true, &tree, &byTree, *object);
+    object->AwakeOnLoadingThread();
+    m_LoadingFileIndex = -1;
+    object->AwakeAfterLoad(kDidLoadFromDisk);
+    FinishPendingLoads();
+    return true;
+}
