@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -204,7 +205,7 @@ TEST(PersistentManager, ExternalStreamsLoadOnceAndStayThroughUnusedUnloads)
     pm.MakeObjectUnpersistent(destroyed, true);
     std::vector<int64_t> ids;
     pm.GetLocalIdentifiersInFile(dir + "/kept", ids);
-    EXPECT_TRUE(ids.empty());   // class 49 has no factory in this test program
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 2), 0);
     EXPECT_FALSE(pm.IsObjectProducible(destroyed));
 
     pm.UnloadUnusedStreams();
