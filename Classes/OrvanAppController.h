@@ -11,7 +11,7 @@ namespace pal { class DisplayLink; class View; class ViewController; class Windo
 class OrvanView;
 class OrvanViewControllerBase;
 class DisplayConnection;
-struct RenderPluginDelegate;
+class RenderPluginDelegate;
 
 // Process-wide shell flags (main thread only).
 struct ShellFlags
@@ -33,6 +33,24 @@ class OrvanAppController : public pal::ApplicationDelegate
 public:
     OrvanAppController();
     ~OrvanAppController() override;
+
+    // --- life cycle (the platform calls these on the main thread)
+    bool WillFinishLaunching(const pal::LaunchOptions&) override { return true; }
+    bool DidFinishLaunching(const pal::LaunchOptions& options) override;
+    void DidBecomeActive() override;
+    void WillResignActive() override;
+    void DidEnterBackground() override;
+    void WillEnterForeground() override;
+    void DidReceiveMemoryWarning() override;
+    void WillTerminate() override;
+    int SupportedInterfaceOrientationsForWindow(pal::Window*) override { return 30; }
+    // Scheduled by the first activation: graphics, displays, first scene, game UI, display link, focus.
+    void StartOrvan();
+    void RemoveSnapshotView();
+    // The engine asked to quit (after its cleanup): the handler, else the process ends with 0.
+    void QuitRequested();
+    // Launch notifications for the game's own code (a subclass's business).
+    virtual void HandleLaunchNotifications(const pal::LaunchOptions&) {}
 
     // --- rendering (display link, pacing, API selection)
     void SelectRenderingAPI();
@@ -76,6 +94,8 @@ public:
     RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate.get(); }
     void SetRenderDelegate(std::shared_ptr<RenderPluginDelegate> d) { m_RenderDelegate = std::move(d); }
     pal::DisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
+    const std::function<void()>& GetQuitHandler() const { return m_QuitHandler; }
+    void SetQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
     const std::shared_ptr<pal::View>& GetSnapshotView() const { return m_SnapshotView; }
 
     // Subclass points.
@@ -97,6 +117,11 @@ protected:
 
     friend void OrvanShellTestAccess(OrvanAppController&);
 };
+
+// Makes "OrvanAppController" known to the platform's application object.
+void RegisterOrvanAppControllerClass();
+// Writes a life-cycle line ("-> applicationDidBecomeActive()") to standard output.
+void PrintLifeCycleLine(const char* line);
 
 // The application delegate (null before launch or when it is not ours).
 OrvanAppController* GetAppController();
@@ -124,12 +149,3 @@ RenderSurfaceHandle GetMainDisplayRenderColorBuffer();
 RenderSurfaceHandle GetMainDisplayRenderDepthBuffer();
 void EndMainDisplayFrameRendering();
 void PerformFrame();
-
-// Render-plugin delegate: slots that may be empty.
-struct RenderPluginDelegate
-{
-    std::function<void(OrvanDisplaySurfaceBase*)> mainDisplayInited;
-    std::function<void(RenderingSurfaceParams*)> onBeforeMainDisplaySurfaceRecreate;
-    std::function<void()> onAfterMainDisplaySurfaceRecreate;
-    std::function<void()> onFrameResolved;
-};

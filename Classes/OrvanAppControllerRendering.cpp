@@ -3,6 +3,7 @@
 #include "Classes/OrvanAppController.h"
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/Orvan/GlesHelper.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OrvanView.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/GL/GLContext.h"
@@ -125,8 +126,8 @@ void OrvanAppController::CallbackGfxInited()
     InitRenderingGLES();
     GetShellFlags().graphicsInitialised = true;
     ShouldAttachRenderDelegate();
-    if (m_RenderDelegate && m_RenderDelegate->mainDisplayInited && m_MainDisplay)
-        m_RenderDelegate->mainDisplayInited(m_MainDisplay->Surface());
+    if (m_RenderDelegate && m_MainDisplay)
+        m_RenderDelegate->MainDisplayInited(m_MainDisplay->Surface());
     if (m_OrvanView)
         m_OrvanView->RecreateGLESSurface();
     if (m_MainDisplay && m_MainDisplay->Surface())

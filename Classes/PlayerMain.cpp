@@ -1,50 +1,96 @@
 #include "Classes/PlayerMain.h"
 
+#include "Classes/Orvan/StandInGfxDevice.h"
+#include "Classes/OrvanAppController.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Shell/Application.h"
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/BootOptions.h"
-#include "Runtime/Core/Utilities/EngineVersion.h"
-#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ShellInterface.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <execinfo.h>
+#include <string>
+#include <typeinfo>
 
 namespace
 {
-    bool s_RuntimeInitialized = false;
+    std::terminate_handler s_PreviousTerminate = nullptr;
+    const int s_ScriptModules[1] = {0};   // this build registers no script modules
 
-    // Process-level runtime set-up: the calling thread becomes the main thread,
-    // the memory manager makes its allocators (it reads "debugallocator" from the
-    // boot options) and the engine-wide static objects are created.
-    void RuntimeInitialize()
+    // Uncaught exceptions are logged with their call stack before the previous handler runs.
+    void UncaughtExceptionHandler()
     {
-        if (s_RuntimeInitialized)
-            return;
-        s_RuntimeInitialized = true;
-        Thread::SetCurrentThreadAsMainThread();
-        GetMemoryManager().ThreadInitialize(64 * 1024);
-        ExecuteStaticInitializers();
+        std::string name = "unknown", reason;
+        if (std::exception_ptr e = std::current_exception())
+        {
+            try
+            {
+                std::rethrow_exception(e);
+            }
+            catch (const std::exception& ex)
+            {
+                name = typeid(ex).name();
+                reason = ex.what();
+            }
+            catch (...)
+            {
+            }
+        }
+        void* frames[64];
+        const int count = backtrace(frames, 64);
+        std::string stack;
+        if (char** symbols = backtrace_symbols(frames, count))
+        {
+            for (int i = 0; i < count; ++i)
+                stack += std::string(symbols[i]) + "\n";
+            std::free(symbols);
+        }
+        pal::PlatformLog("Uncaught exception: %s: %s\n%s", name.c_str(), reason.c_str(), stack.c_str());
+        if (s_PreviousTerminate)
+            s_PreviousTerminate();
+        std::abort();
     }
 
-    void RuntimeCleanup()
+    // Engine console output through the platform log, for when standard output
+    // goes nowhere a user sees.
+    bool ConsoleToPlatformLog(int, const char* format, va_list args)
     {
-        if (!s_RuntimeInitialized)
-            return;
-        ExecuteStaticCleanup();
-        s_RuntimeInitialized = false;
-    }
-
-    void PlayerSetCommandLine(int argc, const char* const* argv)
-    {
-        ParseBootOptions(argc, argv);
-        RuntimeInitialize();
+        char buffer[4096];
+        std::vsnprintf(buffer, sizeof(buffer), format, args);
+        pal::PlatformLog("%s", buffer);
+        return false;
     }
 }
 
 int PlayerMain(int argc, const char* const* argv)
 {
+    s_PreviousTerminate = std::set_terminate(&UncaughtExceptionHandler);
+    UpdateIOSVersionFlags();
+
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (std::ftell(stdout) < 0)
+        SetConsoleCallback(&ConsoleToPlatformLog);
+
     PlayerSetCommandLine(argc, argv);
-    // The shell and the player loop take over from here as they arrive; for
-    // now the engine reports its version and stops.
-    PrintConsole("Initialize engine version: %s\n", ORVAN_ENGINE_VERSION_FULL);
-    RuntimeCleanup();
-    return 0;
+    pal::PlatformLog("-> registered mono modules %p\n", static_cast<const void*>(s_ScriptModules));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Engine parts that stand in until their subsystems arrive.
+    InstallStandInGfxDevice();
+
+    RegisterOrvanAppControllerClass();
+    const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
+
+    const std::string& scene = PlayerFirstSceneLoaded();
+    std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(),
+                scene.empty() ? "not loaded (this build has no scene loader yet)" : ("\"" + scene + "\" loaded").c_str());
+    std::fflush(stdout);
+    return status;
 }

@@ -1,4 +1,5 @@
 #include "Classes/Orvan/GlesHelper.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/OrvanAppController.h"
 #include "Platform/Foundation/Assert.h"
@@ -331,8 +332,7 @@ void PreparePresentGLES(OrvanDisplaySurfaceGLES* s)
     }
     if (OrvanAppController* app = GetAppController())
         if (RenderPluginDelegate* d = app->GetRenderDelegate())
-            if (d->onFrameResolved)
-                d->onFrameResolved();
+            d->OnFrameResolved();
     // 4. blit
     if (s->targetColorRT)
     {

@@ -1,4 +1,5 @@
 #include "Classes/UI/OrvanView.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/Orvan/GlesHelper.h"
 #include "Classes/OrvanAppController.h"
@@ -104,13 +105,13 @@ void OrvanView::RecreateGLESSurface()
         p.disableDepthAndStencil = PlayerDisableDepthAndStencil() ? 1 : 0;
         p.useCVTextureCache = 0;
         RenderPluginDelegate* d = app->GetRenderDelegate();
-        if (d && d->onBeforeMainDisplaySurfaceRecreate)
-            d->onBeforeMainDisplaySurfaceRecreate(&p);
+        if (d)
+            d->OnBeforeMainDisplaySurfaceRecreate(&p);
         app->MainDisplay()->RecreateSurface(p);
         OrvanDisplaySurfaceBase* s = app->MainDisplay()->Surface();
         PlayerSetBackBuffer(s->renderColorBuffer, s->renderDepthBuffer);
-        if (d && d->onAfterMainDisplaySurfaceRecreate)
-            d->onAfterMainDisplaySurfaceRecreate();
+        if (d)
+            d->OnAfterMainDisplaySurfaceRecreate();
         if (flags.applicationReady)
         {
             flags.skipPresent = true;

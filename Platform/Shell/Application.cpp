@@ -20,7 +20,23 @@
 
 namespace pal
 {
+    const char* const kUIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+    const char* const kUIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    const char* const kUIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+    const char* const kUIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+    const char* const kUIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+    const char* const kUIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+    const char* const kUIApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+    const char* const kUIApplicationSignificantTimeChangeNotification = "UIApplicationSignificantTimeChangeNotification";
+    const char* const kUIApplicationWillChangeStatusBarFrameNotification = "UIApplicationWillChangeStatusBarFrameNotification";
+    const char* const kUIApplicationWillChangeStatusBarOrientationNotification = "UIApplicationWillChangeStatusBarOrientationNotification";
+
     ApplicationDelegate::~ApplicationDelegate() = default;
+
+    namespace
+    {
+        void PostApplicationNotification(const char* name) { NotificationCenter::Default().Post(name, &Application::Shared()); }
+    }
 
     namespace
     {
@@ -170,6 +186,7 @@ namespace pal
         if (!m_Delegate->WillFinishLaunching(launch))
             return true;
         m_Delegate->DidFinishLaunching(launch);
+        PostApplicationNotification(kUIApplicationDidFinishLaunchingNotification);
         return true;
     }
 
@@ -208,6 +225,7 @@ namespace pal
             return;
         m_State = kAppActive;
         m_Delegate->DidBecomeActive();
+        PostApplicationNotification(kUIApplicationDidBecomeActiveNotification);
     }
 
     void Application::ResignActive()
@@ -216,6 +234,7 @@ namespace pal
             return;
         m_State = kAppInactive;
         m_Delegate->WillResignActive();
+        PostApplicationNotification(kUIApplicationWillResignActiveNotification);
     }
 
     void Application::EnterBackground()
@@ -226,6 +245,7 @@ namespace pal
             ResignActive();
         m_State = kAppBackground;
         m_Delegate->DidEnterBackground();
+        PostApplicationNotification(kUIApplicationDidEnterBackgroundNotification);
     }
 
     void Application::EnterForeground()
@@ -234,12 +254,15 @@ namespace pal
             return;
         m_State = kAppInactive;
         m_Delegate->WillEnterForeground();
+        PostApplicationNotification(kUIApplicationWillEnterForegroundNotification);
     }
 
     void Application::MemoryWarning()
     {
-        if (m_Delegate)
-            m_Delegate->DidReceiveMemoryWarning();
+        if (!m_Delegate)
+            return;
+        m_Delegate->DidReceiveMemoryWarning();
+        PostApplicationNotification(kUIApplicationDidReceiveMemoryWarningNotification);
     }
 
     void Application::Terminate()
@@ -248,6 +271,7 @@ namespace pal
             return;
         m_State = kAppNotRunning;
         m_Delegate->WillTerminate();
+        PostApplicationNotification(kUIApplicationWillTerminateNotification);
         m_Stopping = true;
     }
 

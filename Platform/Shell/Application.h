@@ -17,6 +17,18 @@ namespace pal
 {
     class Window;
 
+    // Posted on the default notification centre after the delegate has handled the event.
+    extern const char* const kUIApplicationDidFinishLaunchingNotification;
+    extern const char* const kUIApplicationDidBecomeActiveNotification;
+    extern const char* const kUIApplicationWillResignActiveNotification;
+    extern const char* const kUIApplicationDidEnterBackgroundNotification;
+    extern const char* const kUIApplicationWillEnterForegroundNotification;
+    extern const char* const kUIApplicationWillTerminateNotification;
+    extern const char* const kUIApplicationDidReceiveMemoryWarningNotification;
+    extern const char* const kUIApplicationSignificantTimeChangeNotification;
+    extern const char* const kUIApplicationWillChangeStatusBarFrameNotification;
+    extern const char* const kUIApplicationWillChangeStatusBarOrientationNotification;
+
     struct LaunchOptions
     {
         std::map<std::string, std::string> localNotification;   // empty: none

@@ -19,6 +19,7 @@ namespace
         bool frameBegun = false;
         bool presentedOnce = false;
         bool inputResetSnapshot = false;
+        unsigned long long passes = 0;
     };
     LoopState s_Loop;
 
@@ -42,6 +43,7 @@ namespace
 PlayerLoopServices& GetPlayerLoopServices() { return s_Services; }
 
 bool PlayerLoopIsInside() { return s_Loop.inside; }
+unsigned long long PlayerLoopPassCount() { return s_Loop.passes; }
 bool PlayerLoopFrameBegun() { return s_Loop.frameBegun; }
 bool PlayerLoopPresentedOnce() { return s_Loop.presentedOnce; }
 void ResetPlayerLoopState() { s_Loop = LoopState(); }
@@ -146,6 +148,7 @@ void PlayerLoop(bool performRendering, PlayerLoopFrameObserver* frameObserver)
         return;
     }
     s_Loop.inside = true;
+    ++s_Loop.passes;
     GuardReset guard;
     s_Loop.performRendering = performRendering;
     s_Loop.observer = frameObserver;

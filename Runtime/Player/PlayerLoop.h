@@ -124,6 +124,8 @@ void PlayerLoopCallHooks39And40();
 void PlayerLoopCallHooks41And42();
 
 bool PlayerLoopIsInside();
+// Passes run since start (or the last reset).
+unsigned long long PlayerLoopPassCount();
 bool PlayerLoopFrameBegun();
 bool PlayerLoopPresentedOnce();
 // Clears the loop's carried state (tests).

@@ -1,8 +1,14 @@
 #include "Runtime/Player/ShellInterface.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
+#include "Platform/Helpers/PlayerPrefs.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/PlatformEvents.h"
+#include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Player/TouchInput.h"
 
 namespace gl = pal::gles;
@@ -11,6 +17,7 @@ namespace
 {
     ShellEngineEntries s_Entries;
     int s_PauseState = 0;
+    bool s_PauseAnnounced = false;
     int s_TargetFrameRate = -1;
     RenderSurfaceHandle s_BackColor = nullptr;
     RenderSurfaceHandle s_BackDepth = nullptr;
@@ -18,11 +25,20 @@ namespace
 
 ShellEngineEntries& GetShellEngineEntries() { return s_Entries; }
 
+void PlayerSetCommandLine(int argc, const char* const* argv)
+{
+    RuntimeInitialize(argc, argv);
+}
+
 void PlayerLoopStep(bool batch)
 {
     PlayerLoop(!batch, nullptr);
-    if (s_Entries.isQuitRequested && s_Entries.isQuitRequested() && s_Entries.quitPath)
-        s_Entries.quitPath();
+    if (s_Entries.isQuitRequested && s_Entries.isQuitRequested())
+    {
+        PlayerCleanup();
+        if (s_Entries.quitPath)
+            s_Entries.quitPath();
+    }
 }
 
 void PlayerRunLoop() { PlayerLoopStep(false); }
@@ -39,6 +55,86 @@ void PlayerUpdateInputBeforeFrame()
 int GetPlayerPause() { return s_PauseState; }
 bool PlayerIsPaused() { return s_PauseState == 2; }
 void SetPlayerPauseState(int state) { s_PauseState = state; }
+bool PlayerPauseAnnounced() { return s_PauseAnnounced; }
+
+namespace
+{
+    // The switches wait for the build settings; a build without that class has
+    // only the loaded global managers to go by.
+    bool BuildSettingsExist()
+    {
+        if (ManagerExists(kBuildSettings))
+            return true;
+        return PlayerGlobalManagersLoaded() && GetGameManagerTable().classIDs[kBuildSettings] < 0;
+    }
+
+    void SendBoolToEveryone(const char* message, bool value)
+    {
+        if (PlayerEngineServices& e = GetPlayerEngineServices(); e.sendMessageToEveryone)
+            e.sendMessageToEveryone(message, &value);
+    }
+}
+
+void SetPlayerPause(int state, bool invokeCallbacks)
+{
+    if (state == s_PauseState || (state == 1 && s_PauseState == 2) || !BuildSettingsExist())
+        return;
+    PlayerEngineServices& e = GetPlayerEngineServices();
+    if (e.audioSetPause)
+        e.audioSetPause(state != 0);
+    if (e.timeSetFirstFrameAfterPause)
+        e.timeSetFirstFrameAfterPause();
+    if (state == 2)
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+    s_PauseState = state;
+    if ((state == 0 || state == 2) && invokeCallbacks)
+        GetEngineCallbacks().playerPause.Invoke(state == 2);
+}
+
+void PlayerSetPaused(bool paused)
+{
+    if (!s_PauseAnnounced)
+        SendBoolToEveryone("OnApplicationPause", paused);
+    s_PauseAnnounced = false;
+    SetPlayerPause(paused ? 2 : 0, true);
+    PlayerPrefsSave();
+}
+
+void PlayerWillPause()
+{
+    s_PauseAnnounced = true;
+    NotifyApplicationPause(true);
+}
+
+void PlayerWillResume()
+{
+    s_PauseAnnounced = true;
+    NotifyApplicationPause(false);
+}
+
+void PlayerSetFocus(bool focused) { SetPlayerFocus(focused); }
+
+void SetPlayerFocus(bool focused)
+{
+    if (!BuildSettingsExist())
+        return;
+    SendBoolToEveryone("OnApplicationFocus", focused);
+}
+
+bool PlayerSetKeyState(int keyCode, bool pressed)
+{
+    if (keyCode < 0 || keyCode >= kKeyCodeCount)
+        return false;
+    if (s_Entries.setKeyState)
+        s_Entries.setKeyState(keyCode, pressed);
+    return true;
+}
+
+bool PlayerSetJoystickButton(int keyCode, bool pressed) { return PlayerSetKeyState(keyCode, pressed); }
 
 void SetTargetFrameRate(int rate)
 {
@@ -186,6 +282,7 @@ void PlayerCaptureScreenshot()
 
 void PlayerUpdateDisplayList()
 {
+    NotifyDisplayListChanged();
     if (s_Entries.updateDisplayList)
         s_Entries.updateDisplayList();
 }

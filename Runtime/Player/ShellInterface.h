@@ -7,16 +7,39 @@
 
 #include <cstdint>
 
+// Start-up: the runtime, then the boot options (stored for the run).
+void PlayerSetCommandLine(int argc, const char* const* argv);
+
 // Frames
 void PlayerRunLoop();
+// One player-loop pass; when a quit was asked for, the engine cleanup and the
+// shell's quit path follow.
 void PlayerLoopStep(bool batch);
 // Unless paused: motion sensors, then the touch states.
 void PlayerUpdateInputBeforeFrame();
 
-// Pause state: 0 playing, 1 pausing, 2 paused.
+// Pause state: 0 playing, 1 pausing, 2 paused. The switches do nothing until
+// the global managers are loaded.
 int GetPlayerPause();
 bool PlayerIsPaused();
+// Engine side: moves the state (audio, time, cursor, pause callbacks).
+void SetPlayerPause(int state, bool invokeCallbacks);
+// Shell side: "OnApplicationPause" now unless announced, the state, the preferences saved.
+void PlayerSetPaused(bool paused);
+// Announce the pause (resume): the message reaches scripts in the next frame.
+void PlayerWillPause();
+void PlayerWillResume();
+bool PlayerPauseAnnounced();
+// "OnApplicationFocus" to every active game object.
+void PlayerSetFocus(bool focused);
+void SetPlayerFocus(bool focused);
+// Stores the state without any of the switch's work (tests and stand-ins).
 void SetPlayerPauseState(int state);
+
+// Input the shell hands over: key and button codes outside 0..569 are dropped.
+enum { kKeyCodeCount = 570 };
+bool PlayerSetKeyState(int keyCode, bool pressed);
+bool PlayerSetJoystickButton(int keyCode, bool pressed);
 
 // Frame rate (the display link follows it).
 void SetTargetFrameRate(int rate);
@@ -63,8 +86,14 @@ struct ShellEngineEntries
     bool disableDepthAndStencilBuffers = false;
     bool useOSAutorotation = true;
     bool noExtensions = false;           // the "no-extensions" option
-    bool (*isQuitRequested)() = nullptr;
-    void (*quitPath)() = nullptr;        // cleanup, then the shell's quit
+    bool (*isQuitRequested)() = nullptr; // the input manager's quit-requested flag
+    void (*quitPath)() = nullptr;        // the shell's quit, after the engine cleanup
+    void (*notifyGfxInited)() = nullptr; // the shell learns that graphics exist
+    void (*startMotionSensors)() = nullptr;
+    void (*destroyDisplayRenderBuffers)() = nullptr;
+    void (*stopDeviceOrientationNotifications)() = nullptr;
+    void (*waitForScreenshotWriter)() = nullptr;
+    void (*setKeyState)(int keyCode, bool pressed) = nullptr;   // the input manager
     bool (*isScreenshotRequested)() = nullptr;
     void (*captureScreenshot)() = nullptr;
     void (*detachCamerasFromSurfaces)(RenderSurfaceHandle color, RenderSurfaceHandle depth) = nullptr;

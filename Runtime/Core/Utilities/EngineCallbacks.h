@@ -7,6 +7,23 @@ struct EngineCallbacks
 {
     // Log listeners: (message, post-processed stack trace, log type, is main thread).
     CallbackArray<const char*, const char*, int, bool> logMessage;
+
+    // Engine start-up and shutdown, in the order they happen.
+    CallbackArray<> registerModules;                 // modules registered
+    CallbackArray<> initializeModules;               // module initialise
+    CallbackArray<> globalGameManagersLoaded;
+    CallbackArray<> initializedEngineGraphics;       // twice: engine graphics, then player graphics
+    CallbackArray<> beforeLoadFirstScene;
+    CallbackArray<> afterSceneLoad;
+    CallbackArray<> unloadedUnusedAssets;
+    CallbackArray<> playerShutdown;
+    CallbackArray<> beforeCleanupAllObjects;
+    CallbackArray<> afterCleanupFirstObjectPasses;
+    CallbackArray<> cleanupModules;
+    // Player pause: (paused).
+    CallbackArray<bool> playerPause;
+    // Graphics device events for native code: (event; 0 initialise).
+    CallbackArray<int> graphicsDeviceEvent;
 };
 
 EngineCallbacks& GetEngineCallbacks();

@@ -1,0 +1,72 @@
+#pragma once
+// The operations of engine subsystems that start-up, shutdown and the pause and
+// focus switches call, as a table each subsystem fills in when it arrives (the
+// loop's own calls are in PlayerLoopServices). An empty entry is skipped and a
+// query gives the answer of a player without that subsystem, so the start-up
+// order runs, and is tested, with any subset of the engine.
+#include <string>
+
+class Object;
+
+struct PlayerEngineServices
+{
+    // scripting runtime
+    bool (*startScriptingRuntime)(const char* managedFolder) = nullptr;   // absent: true
+    void (*shutdownScriptingRuntime)() = nullptr;
+    void (*collectScriptGarbage)() = nullptr;
+
+    // object model: the build's class list (absent: the object model's own
+    // classes), the message sent to every active game object (argument null:
+    // a message without argument)
+    void (*registerBuildClasses)() = nullptr;
+    void (*sendMessageToEveryone)(const char* message, const bool* argument) = nullptr;
+    // 0: not a root game object; 1: one without a transform; 2: one whose transform has no parent.
+    int (*rootGameObjectKind)(Object* object) = nullptr;
+    void (*releaseFontsAndIntermediateRenderers)() = nullptr;
+    void (*clearMaterialShaderCaches)() = nullptr;
+
+    // loading and the persistent manager
+    void (*createPersistentManager)() = nullptr;
+    void (*destroyPersistentManager)() = nullptr;
+    void (*registerResourceFile)(const char* name, const char* path) = nullptr;
+    // Error texts, empty on success. Absent: nothing to load, no error.
+    std::string (*loadGlobalGameManagers)(const char* path) = nullptr;
+    std::string (*loadGlobalGameManagerAssets)(const char* path, const char* assetsPath) = nullptr;
+    void (*prepareFirstSceneLoad)() = nullptr;
+    void (*clearLoadedScenes)() = nullptr;
+    // Loads a scene with its shared assets, in load mode 2; async: returns an
+    // operation handle instead of finishing now.
+    void* (*loadScene)(const char* scenePath, const char* sharedAssetsPath, bool async) = nullptr;
+    const char* (*firstScenePath)() = nullptr;                            // absent: "level0"
+    void (*createBatchDeleteWorker)() = nullptr;
+    void (*stopBatchDeleteWorker)() = nullptr;
+    void (*stopPreloadThread)() = nullptr;
+    void (*finishPendingPreloads)() = nullptr;
+    void (*unloadUnusedAssets)() = nullptr;                              // the destroy step
+
+    // graphics device
+    bool (*createGfxDevice)() = nullptr;                                  // absent: true (no device)
+    void (*destroyGfxDevice)() = nullptr;
+    void (*gfxFinishCommands)() = nullptr;
+    std::string (*gpuNotSupportedReason)() = nullptr;
+    void (*gfxBeginFrameStats)() = nullptr;
+    void (*gfxInvalidateState)() = nullptr;
+    void (*loadBuiltinShaders)() = nullptr;
+    void (*releaseBuiltinShaders)() = nullptr;
+
+    // audio, time, input
+    void (*audioSetPause)(bool paused) = nullptr;
+    void (*stopAllAudioSources)() = nullptr;
+    void (*timeSetFirstFrameAfterPause)() = nullptr;
+    void (*timeResetForPlay)() = nullptr;
+    void (*inputSetQuitRequested)() = nullptr;
+    void (*applyQualityLevel)() = nullptr;
+
+    // player settings the start-up reads (absent: the defaults)
+    int (*iosAppInBackgroundBehavior)() = nullptr;                        // absent: 0
+    int (*defaultScreenOrientation)() = nullptr;                          // absent: 4 (auto-rotation)
+    void (*allowedOrientations)(bool* portrait, bool* portraitUpsideDown, bool* landscapeRight, bool* landscapeLeft) = nullptr;
+    bool (*runInBackground)() = nullptr;
+};
+
+PlayerEngineServices& GetPlayerEngineServices();

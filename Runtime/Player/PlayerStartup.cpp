@@ -1,0 +1,459 @@
+#include "Runtime/Player/PlayerStartup.h"
+
+#include "Platform/Helpers/PlayerPrefs.h"
+#include "Runtime/Core/Files/AssetCatalogFileSystem.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/VirtualFileSystem.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Player/PlatformEvents.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchInput.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+const char* const kGlobalGameManagersFile = "globalgamemanagers";
+const char* const kGlobalGameManagerAssetsFile = "globalgamemanagers.assets";
+const char* const kPlayerDataArchiveFile = "data.orvan3d";
+const char* const kFirstLevelFile = "level0";
+const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
+
+namespace
+{
+    bool s_RuntimeInitialized = false;
+    bool s_GraphicsInitialized = false;
+    bool s_GlobalManagersLoaded = false;
+    std::string s_DataFolder;
+    std::string s_ApplicationFolder;
+    std::string s_FirstSceneLoaded;
+    AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
+    PlayerEngineServices s_Services;
+
+    std::string JoinPath(const std::string& a, const char* b)
+    {
+        if (a.empty())
+            return b;
+        return a.back() == '/' ? a + b : a + "/" + b;
+    }
+
+    std::string ToLowerASCII(const char* s)
+    {
+        std::string r(s);
+        for (char& c : r)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return r;
+    }
+
+    [[noreturn]] void StartupFailed(const char* what)
+    {
+        PrintConsole("   %s\n", what);
+        PlayerExitProcess(1);
+    }
+
+    void SendToEveryone(const char* message)
+    {
+        if (s_Services.sendMessageToEveryone)
+            s_Services.sendMessageToEveryone(message, nullptr);
+    }
+
+    // Destroys the objects the predicate picks, by instance ID, re-collecting
+    // first; an object destroyed with an earlier one is skipped.
+    template <class Pick>
+    void DestroyObjectsPass(Pick pick)
+    {
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        FindLoadedInstanceIDsOfClass(ClassID(Object), ids);
+        for (InstanceID id : ids)
+        {
+            Object* o = FindObjectByInstanceID(id);
+            if (o && pick(o))
+                DestroyObject(o);
+        }
+    }
+
+    constexpr uint32_t kKeepMarkA = 1u << 16;
+    constexpr uint32_t kKeepMarkB = 1u << 20;
+}
+
+PlayerEngineServices& GetPlayerEngineServices() { return s_Services; }
+bool PlayerGlobalManagersLoaded() { return s_GlobalManagersLoaded; }
+const std::string& GetPlayerDataFolder() { return s_DataFolder; }
+const std::string& GetPlayerApplicationFolder() { return s_ApplicationFolder; }
+bool IsRuntimeInitialized() { return s_RuntimeInitialized; }
+const std::string& PlayerFirstSceneLoaded() { return s_FirstSceneLoaded; }
+bool IsEngineGraphicsInitialized() { return s_GraphicsInitialized; }
+
+void PlayerExitProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// ---------------------------------------------------------------- runtime
+
+void RuntimeInitialize(int argc, const char* const* argv)
+{
+    if (s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = true;
+    // The boot options come first: the memory manager reads "debugallocator".
+    ParseBootOptions(argc, argv);
+    Thread::SetCurrentThreadAsMainThread();
+    GetMemoryManager().ThreadInitialize(0x100000);
+    CreateFileSystem();
+    ExecuteStaticInitializers();
+}
+
+void RuntimeCleanup()
+{
+    if (!s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = false;
+    ExecuteStaticCleanup();
+    DestroyFileSystem();
+    const std::string temporaryCache = GetTemporaryCachePath();
+    if (!temporaryCache.empty())
+        DeleteIfExists(temporaryCache.c_str(), true);
+    GetMemoryManager().FrameMaintenance(true);
+    GetMemoryManager().ThreadCleanup();
+}
+
+// ---------------------------------------------------------------- no graphics
+
+void PlayerInitApplicationNoGraphics(const char* bundlePath)
+{
+    const std::string bundle = bundlePath && *bundlePath ? bundlePath : ".";
+    const std::string dataFolder = JoinPath(bundle, "Data");
+    const std::string managedFolder = JoinPath(dataFolder, "Managed");
+
+    if (s_Services.startScriptingRuntime && !s_Services.startScriptingRuntime(managedFolder.c_str()))
+        StartupFailed("scripting runtime initialization failed");
+
+    s_AssetCatalog = new AssetCatalogFileSystemHandler("res:");
+    GetFileSystem().MountHandler(s_AssetCatalog);
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+        StartupFailed("engine intialization failed");
+
+    // The allowed orientations and the default one, from the player settings.
+    ScreenManager& screen = GetScreenManager();
+    bool p = true, pu = true, lr = true, ll = true;
+    if (s_Services.allowedOrientations)
+        s_Services.allowedOrientations(&p, &pu, &lr, &ll);
+    screen.EnableOrientationsFromPlayerSettings(p, pu, lr, ll);
+    const int def = s_Services.defaultScreenOrientation ? s_Services.defaultScreenOrientation() : 4;
+    if (def == 4)
+        screen.SetRequestedOrientation(kAutoRotation);
+    else
+        screen.SetRequestedOrientationFromPlayerSetting(def);
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    s_DataFolder = dataFolder;
+    s_ApplicationFolder = applicationFolder;
+    if (s_Services.createPersistentManager)
+        s_Services.createPersistentManager();
+    if (s_Services.registerResourceFile)
+    {
+        const std::string defaults = JoinPath(applicationFolder, "Data/orvan default resources");
+        s_Services.registerResourceFile("library/orvan default resources", defaults.c_str());
+        const char* extra = "Resources/orvan_builtin_extra";
+        s_Services.registerResourceFile(ToLowerASCII(extra).c_str(), extra);
+    }
+
+    if (!InitializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    GetFileSystem().MountPlayerDataArchive(dataFolder.c_str(), JoinPath(dataFolder, kPlayerDataArchiveFile).c_str());
+
+    const std::string managers = JoinPath(dataFolder, kGlobalGameManagersFile);
+    if (!FileExists(managers.c_str()))
+    {
+        PrintConsole("No GlobalGameManagers file was found, quitting player!\n");
+        return false;
+    }
+    std::string error;
+    if (s_Services.loadGlobalGameManagers)
+        error = s_Services.loadGlobalGameManagers(managers.c_str());
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    s_GlobalManagersLoaded = true;
+    GetEngineCallbacks().globalGameManagersLoaded.Invoke();
+    return true;
+}
+
+bool InitializeEngine()
+{
+    Thread::SetCurrentThreadAsMainThread();
+    if (s_Services.createBatchDeleteWorker)
+        s_Services.createBatchDeleteWorker();
+    // The class list, the manager table's class IDs and the classes' own start-up.
+    if (s_Services.registerBuildClasses)
+        s_Services.registerBuildClasses();
+    else
+        InitializeObjectsModuleClasses();
+    GetEngineCallbacks().registerModules.Invoke();
+    GetEngineCallbacks().initializeModules.Invoke();
+    if (!GetScreenManagerPtr())
+        InitScreenManager();
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    loop.isBatchMode = &IsBatchMode;
+    loop.deliverDeferredPlatformEvents = &DeliverDeferredPlatformEvents;
+    return true;
+}
+
+// ---------------------------------------------------------------- graphics
+
+void PlayerInitApplicationGraphics()
+{
+    if (s_Services.createGfxDevice && !s_Services.createGfxDevice())
+        StartupFailed("gfx device intialization failed");
+    if (GetShellEngineEntries().notifyGfxInited)
+        GetShellEngineEntries().notifyGfxInited();
+    if (!PlayerInitEngineGraphics())
+        StartupFailed("gfx intialization failed");
+    if (GetShellEngineEntries().startMotionSensors)
+        GetShellEngineEntries().startMotionSensors();
+    InitTouchInput();
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    if (s_Services.gpuNotSupportedReason)
+    {
+        const std::string reason = s_Services.gpuNotSupportedReason();
+        if (!reason.empty())
+        {
+            PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
+            return false;
+        }
+    }
+    if (s_Services.loadGlobalGameManagerAssets)
+    {
+        const std::string managers = JoinPath(s_DataFolder, kGlobalGameManagersFile);
+        const std::string assets = JoinPath(s_DataFolder, kGlobalGameManagerAssetsFile);
+        const std::string error = s_Services.loadGlobalGameManagerAssets(managers.c_str(), assets.c_str());
+        if (!error.empty())
+        {
+            PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+            return false;
+        }
+    }
+    GetEngineCallbacks().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_GraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", ORVAN_ENGINE_VERSION_FULL);
+    CreateJobSystem();
+    CreateBackgroundJobQueue();
+    if (s_Services.loadBuiltinShaders)
+        s_Services.loadBuiltinShaders();
+    s_GraphicsInitialized = true;
+    GetEngineCallbacks().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+void CleanupEngineGraphics()
+{
+    if (!s_GraphicsInitialized)
+        return;
+    if (s_Services.releaseBuiltinShaders)
+        s_Services.releaseBuiltinShaders();
+    s_GraphicsInitialized = false;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void PlayerLoadApplication()
+{
+    PlayerLoadFirstScene();
+    if (s_Services.gfxBeginFrameStats)
+        s_Services.gfxBeginFrameStats();
+}
+
+void* PlayerLoadFirstScene()
+{
+    if (s_Services.prepareFirstSceneLoad)
+        s_Services.prepareFirstSceneLoad();
+    GetEngineCallbacks().beforeLoadFirstScene.Invoke();
+    return LoadFirstLevel(false);
+}
+
+void* LoadFirstLevel(bool async)
+{
+    if (s_Services.clearLoadedScenes)
+        s_Services.clearLoadedScenes();
+    if (s_Services.timeResetForPlay)
+        s_Services.timeResetForPlay();
+    const char* scene = s_Services.firstScenePath ? s_Services.firstScenePath() : nullptr;
+    if (!scene || !*scene)
+        scene = kFirstLevelFile;
+    if (!s_Services.loadScene)
+        return nullptr;
+    const std::string level = JoinPath(s_DataFolder, kFirstLevelFile);
+    const std::string shared = JoinPath(s_DataFolder, kFirstSharedAssetsFile);
+    (void)scene;
+    void* operation = s_Services.loadScene(level.c_str(), shared.c_str(), async);
+    s_FirstSceneLoaded = kFirstLevelFile;
+    return operation;
+}
+
+void PlayerAfterSceneLoad()
+{
+    GetEngineCallbacks().afterSceneLoad.Invoke();
+    if (s_Services.gfxInvalidateState)
+        s_Services.gfxInvalidateState();
+    ClearLogMessageOnce();
+    if (s_Services.collectScriptGarbage)
+        s_Services.collectScriptGarbage();
+    if (s_Services.applyQualityLevel)
+        s_Services.applyQualityLevel();
+}
+
+void UnloadUnusedAssets()
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (s_Services.unloadUnusedAssets)
+        s_Services.unloadUnusedAssets();
+    GetEngineCallbacks().unloadedUnusedAssets.Invoke();
+    const double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1000.0;
+    PrintConsole("UnloadTime: %f ms\n", ms);
+}
+
+// ---------------------------------------------------------------- shutdown
+
+void PlayerCleanup()
+{
+    if (s_AssetCatalog)
+    {
+        GetFileSystem().UnmountHandler(s_AssetCatalog);
+        delete s_AssetCatalog;
+        s_AssetCatalog = nullptr;
+    }
+    PlayerShutdownEngine();
+    if (GetShellEngineEntries().destroyDisplayRenderBuffers)
+        GetShellEngineEntries().destroyDisplayRenderBuffers();
+    if (s_Services.destroyGfxDevice)
+        s_Services.destroyGfxDevice();
+    RuntimeCleanup();
+}
+
+bool PlayerShutdownEngine()
+{
+    SetPlayerPause(2, true);
+    NotifyPlayerQuit();
+    GetEngineCallbacks().playerShutdown.Invoke();
+    if (s_Services.stopPreloadThread)
+        s_Services.stopPreloadThread();
+    PlayerPrefsSave();
+    CleanupEngine();
+    if (s_Services.shutdownScriptingRuntime)
+        s_Services.shutdownScriptingRuntime();
+    ShutdownTouchInput();
+    if (GetShellEngineEntries().stopDeviceOrientationNotifications)
+        GetShellEngineEntries().stopDeviceOrientationNotifications();
+    if (s_Services.destroyPersistentManager)
+        s_Services.destroyPersistentManager();
+    s_GlobalManagersLoaded = false;
+    return true;
+}
+
+bool NotifyPlayerQuit()
+{
+    if (!s_GlobalManagersLoaded && !ManagerExists(kPlayerSettings))
+        return true;
+    if (s_Services.inputSetQuitRequested)
+        s_Services.inputSetQuitRequested();
+    SendToEveryone("OnApplicationQuit");
+    if (s_Services.stopAllAudioSources)
+        s_Services.stopAllAudioSources();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorLock(false);
+        screen->SetCursorInsideWindow(false);
+    }
+    if (s_Services.finishPendingPreloads)
+        s_Services.finishPendingPreloads();
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (s_Services.gfxFinishCommands)
+        s_Services.gfxFinishCommands();
+    CleanupAllObjects();
+    GetEngineCallbacks().cleanupModules.Invoke();
+    CleanupEngineGraphics();
+    if (s_Services.stopBatchDeleteWorker)
+        s_Services.stopBatchDeleteWorker();
+    DestroyBackgroundJobQueue();
+    DestroyJobSystem();
+    ReleaseScreenManager();
+}
+
+void CleanupAllObjects()
+{
+    GetEngineCallbacks().beforeCleanupAllObjects.Invoke();
+    // Objects with either keep-mark survive the first passes; every later pass
+    // takes more, until nothing is left.
+    int (*rootKind)(Object*) = s_Services.rootGameObjectKind;
+    if (rootKind)
+    {
+        DestroyObjectsPass([rootKind](Object* o) { return rootKind(o) != 0 && (o->GetHeaderWord() & (kKeepMarkA | kKeepMarkB)) == 0; });
+        DestroyObjectsPass([rootKind](Object* o) { return rootKind(o) == 2 && (o->GetHeaderWord() & kKeepMarkB) == 0; });
+    }
+    LockObjectTable();
+    if (s_Services.releaseFontsAndIntermediateRenderers)
+        s_Services.releaseFontsAndIntermediateRenderers();
+    // The managers go last, slot by slot from the top, so a manager never
+    // outlives the objects that use it.
+    DestroyObjectsPass([](Object* o) { return (o->GetHeaderWord() & kKeepMarkA) == 0 && !o->Is<GameManager>(); });
+    GetEngineCallbacks().afterCleanupFirstObjectPasses.Invoke();
+    DestroyObjectsPass([](Object* o) { return !o->Is<GameManager>(); });
+    for (int slot = kManagerCount - 1; slot >= 1; --slot)
+        if (Object* manager = GetManagerIfExists(slot))
+        {
+            DestroyObject(manager);
+            SetManager(slot, nullptr);
+        }
+    DestroyObjectsPass([](Object*) { return true; });
+    if (s_Services.clearMaterialShaderCaches)
+        s_Services.clearMaterialShaderCaches();
+    if (GetShellEngineEntries().waitForScreenshotWriter)
+        GetShellEngineEntries().waitForScreenshotWriter();
+    UnlockObjectTable();
+}

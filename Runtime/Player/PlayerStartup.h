@@ -1,0 +1,53 @@
+#pragma once
+// Bringing the engine up in the order the shell asks for it, and taking it
+// down again. Failures at start-up end the process with status 1.
+#include <string>
+
+// Process level: the main thread, its temporary allocator, the file system and
+// the static objects. Once; the cleanup only after it.
+void RuntimeInitialize(int argc, const char* const* argv);
+void RuntimeCleanup();
+bool IsRuntimeInitialized();
+
+// At launch: the engine without graphics (global managers loaded).
+void PlayerInitApplicationNoGraphics(const char* bundlePath);
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
+bool InitializeEngine();
+
+// At the first activation: graphics, then the first scene.
+void PlayerInitApplicationGraphics();
+bool PlayerInitEngineGraphics();
+bool InitializeEngineGraphics();
+bool IsEngineGraphicsInitialized();
+void PlayerLoadApplication();
+void* PlayerLoadFirstScene();
+void* LoadFirstLevel(bool async);
+void PlayerAfterSceneLoad();
+void UnloadUnusedAssets();
+
+// On quit or termination.
+void PlayerCleanup();
+bool PlayerShutdownEngine();
+bool NotifyPlayerQuit();
+void CleanupEngine();
+void CleanupAllObjects();
+void CleanupEngineGraphics();
+
+// True once the global managers are loaded (the pause and focus switches wait for it).
+bool PlayerGlobalManagersLoaded();
+const std::string& GetPlayerDataFolder();
+const std::string& GetPlayerApplicationFolder();
+// The first scene handed to the scene loader ("level0"), empty before (or without a loader).
+const std::string& PlayerFirstSceneLoaded();
+
+// Ends the process at once (start-up failures, the quit path without a quit
+// handler): the output is flushed first; no static destructor runs after the
+// engine has been taken down.
+[[noreturn]] void PlayerExitProcess(int status);
+
+// File names of the player data.
+extern const char* const kGlobalGameManagersFile;        // "globalgamemanagers"
+extern const char* const kGlobalGameManagerAssetsFile;   // "globalgamemanagers.assets"
+extern const char* const kPlayerDataArchiveFile;         // "data.orvan3d"
+extern const char* const kFirstLevelFile;                // "level0"
+extern const char* const kFirstSharedAssetsFile;         // "sharedassets0.assets"
