@@ -32,6 +32,8 @@ public:
 
     // Workers for this machine: one fewer than the processors, at most 128, none on one processor.
     static int ComputeWorkerCount(int processorCount);
+    // The global queue: ComputeWorkerCount workers with 256 KB temporary stacks (see JobSystem.h).
+    static JobQueue* Create(const char* queueName, const char* threadName);
 
     // Scheduling. When `fence` still holds a group, that group is waited for first;
     // on return it holds the new group's fence (null when nothing was scheduled).

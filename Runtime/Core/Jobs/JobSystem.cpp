@@ -17,12 +17,21 @@ namespace
     constexpr size_t kBackgroundTempAllocatorSize = 32768;
 }
 
+JobQueue* JobQueue::Create(const char* queueName, const char* threadName)
+{
+    if (!s_JobQueue)
+    {
+        int workers = ComputeWorkerCount(pal::GetProcessorCount());
+        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(workers, kWorkerTempAllocatorSize, -1, queueName, threadName);
+    }
+    return s_JobQueue;
+}
+
 void CreateJobSystem()
 {
     if (s_JobQueue)
         return;
-    int workers = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
-    s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(workers, kWorkerTempAllocatorSize, -1, "Orvan Job System", "Worker Thread");
+    JobQueue::Create("Orvan Job System", "Worker Thread");
     SeedGlobalRandomState(uint32_t(std::time(nullptr)));
 }
 
