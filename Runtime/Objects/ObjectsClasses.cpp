@@ -5,6 +5,11 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 namespace
 {
@@ -16,6 +21,13 @@ const ClassImplementation kImplementations[] = {
     {ClassID(LevelGameManager), &RegisterClassDescriptor<LevelGameManager>, nullptr, nullptr, nullptr},
     {ClassID(NamedObject), &RegisterClassDescriptor<NamedObject>, nullptr, nullptr, nullptr},
     {ClassID(TagManager), &RegisterClassDescriptor<TagManager>, nullptr, nullptr, nullptr},
+    {ClassID(GameObject), &RegisterClassDescriptor<GameObject>, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass},
+    {ClassID(Component), &RegisterClassDescriptor<Orvan::Component>, nullptr, nullptr, nullptr},
+    {ClassID(Transform), &RegisterClassDescriptor<Transform>, &Transform::InitializeClass, nullptr, nullptr},
+    {ClassID(RectTransform), &RegisterClassDescriptor<RectTransform>, &RectTransform::InitializeClass, nullptr, nullptr},
+    {ClassID(Behaviour), &RegisterClassDescriptor<Behaviour>, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass},
+    {ClassID(MonoBehaviour), &RegisterClassDescriptor<MonoBehaviour>, nullptr, nullptr, nullptr},
+    {ClassID(DelayedCallManager), &RegisterClassDescriptor<DelayedCallManager>, nullptr, nullptr, nullptr},
 };
 } // namespace
 

@@ -21,7 +21,6 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ShellInterface.h"
-#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/TouchInput.h"
 
 #include <chrono>
@@ -95,7 +94,6 @@ namespace
 
 PlayerEngineServices& GetPlayerEngineServices() { return s_Services; }
 bool PlayerGlobalManagersLoaded() { return s_GlobalManagersLoaded; }
-void SetPlayerGlobalManagersLoaded(bool loaded) { s_GlobalManagersLoaded = loaded; }
 const std::string& GetPlayerDataFolder() { return s_DataFolder; }
 const std::string& GetPlayerApplicationFolder() { return s_ApplicationFolder; }
 bool IsRuntimeInitialized() { return s_RuntimeInitialized; }
@@ -171,7 +169,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     s_DataFolder = dataFolder;
     s_ApplicationFolder = applicationFolder;
-    CreatePersistentManager();
+    if (s_Services.createPersistentManager)
+        s_Services.createPersistentManager();
     if (s_Services.registerResourceFile)
     {
         const std::string defaults = JoinPath(applicationFolder, "Data/orvan default resources");
@@ -386,7 +385,8 @@ bool PlayerShutdownEngine()
     ShutdownTouchInput();
     if (GetShellEngineEntries().stopDeviceOrientationNotifications)
         GetShellEngineEntries().stopDeviceOrientationNotifications();
-    DestroyPersistentManager();
+    if (s_Services.destroyPersistentManager)
+        s_Services.destroyPersistentManager();
     s_GlobalManagersLoaded = false;
     return true;
 }

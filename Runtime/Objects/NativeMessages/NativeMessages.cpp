@@ -1,4 +1,5 @@
 #include "Runtime/Objects/NativeMessages/NativeMessages.h"
+#include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
 
 #include <cstring>
 #include <deque>
@@ -169,7 +170,7 @@ void DeliverNativeMessages(NativeMessageQueue& queue)
         }
         for (const NativeMessage& m : batch)
         {
-            NativeMessageDelivery result = gDispatcher ? gDispatcher(m) : kNativeMessageObjectNotFound;
+            NativeMessageDelivery result = gDispatcher ? gDispatcher(m) : DeliverNativeMessageToScene(m);
             if (result == kNativeMessageObjectNotFound)
                 PrintConsole("SendMessage: object %s not found!\n", m.objectName.c_str());
             else if (result == kNativeMessageNoReceiver)

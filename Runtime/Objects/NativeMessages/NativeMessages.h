@@ -83,8 +83,8 @@ typename Converter::Value ConvertNativeMessageArgument(const NativeMessageArgume
 void SendNativeMessage(const char* objectName, const char* methodName, const char* message);
 
 // Delivery of one message to a found receiver: answers whether any script
-// component received the call. Installed by the scripting layer; without it
-// nothing receives.
+// component received the call. Without one the game objects of the scene are
+// searched (NativeMessageReceivers.h).
 enum NativeMessageDelivery
 {
     kNativeMessageObjectNotFound,

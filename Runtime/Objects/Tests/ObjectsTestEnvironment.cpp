@@ -18,6 +18,7 @@ void EnsureObjectsTestClasses()
         {ClassID(Material), &RegisterClassDescriptor<TestMaterial>, nullptr, nullptr, nullptr},
     };
     AddClassImplementations(kTestClasses, 2);
+    AddSceneTestClassImplementations();
     InitializeObjectsModuleClasses();
 }
 

@@ -28,3 +28,6 @@ protected:
 };
 
 void EnsureObjectsTestClasses();
+
+// The scene graph tests' component doubles (GameObject/Tests/SceneTestClasses.cpp).
+void AddSceneTestClassImplementations();

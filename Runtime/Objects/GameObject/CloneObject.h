@@ -1,0 +1,14 @@
+#pragma once
+// Copies of objects at run time; each clone is named after its source with
+// "(Clone)" appended.
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/BaseObject.h"
+
+class Transform;
+
+Object* CloneObject(Object& source);
+Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPositionStays);
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation);
+Object* InstantiateObjectWithParent(Object& source, Transform& parent, const Vector3f& position, const Quaternionf& rotation);
+Transform* GetTransformOfObjectForClone(Object* object);

@@ -1,0 +1,344 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/DeletionBatch.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+typedef std::vector<std::string> Events;
+
+struct SceneFixture : ::testing::Test
+{
+    std::vector<InstanceID> created;
+    void SetUp() override
+    {
+        EnsureObjectsTestClasses();
+        SceneEvents().clear();
+    }
+    void TearDown() override
+    {
+        for (InstanceID id : created)
+            if (Object* o = FindObjectByInstanceID(id))
+                if (o->IsDerivedFrom(ClassID(GameObject)))
+                    DestroyObjectChecked(o);
+        SceneEvents().clear();
+    }
+    GameObject* Make(const char* name, std::initializer_list<const char*> components = {})
+    {
+        GameObject* go = MakeGameObject(name, components);
+        created.push_back(go->GetInstanceID());
+        return go;
+    }
+    static void Parent(GameObject& child, GameObject& father) { TransformOf(child).SetParent(&TransformOf(father), false); }
+};
+
+Events Filter(const char* prefix)
+{
+    Events out;
+    for (const std::string& e : SceneEvents())
+        if (e.compare(0, std::strlen(prefix), prefix) == 0)
+            out.push_back(e);
+    return out;
+}
+}
+
+TEST_F(SceneFixture, CreatedGameObjectHasItsTransformFirstAndIsActive)
+{
+    GameObject* go = Make("Hero", {"MeshFilter"});
+    ASSERT_EQ(go->GetComponentCount(), 2);
+    EXPECT_EQ(go->GetComponentClassIDAtIndex(0), ClassID(Transform));
+    EXPECT_TRUE(go->IsActiveInHierarchy());
+    EXPECT_EQ(go->GetTransform()->GetTree()->capacity, 1u);
+    EXPECT_EQ(std::string(go->GetComponentAtIndex(1).GetName()), "Hero");
+
+    GameObject* fromScript = CreateGameObjectFromScript(nullptr);
+    created.push_back(fromScript->GetInstanceID());
+    EXPECT_STREQ(fromScript->GetName(), "New Game Object");
+    EXPECT_NE(fromScript->GetTransform(), nullptr);
+}
+
+TEST_F(SceneFixture, ActivatingAFatherAwakesTheWholeHierarchyInBucketOrderAfterTheWalk)
+{
+    GameObject* father = Make("F", {"MeshFilter"});
+    GameObject* child = Make("C", {"MeshFilter", "MeshRenderer"});
+    Parent(*child, *father);
+    father->SetActive(false);
+    EXPECT_FALSE(child->IsActiveInHierarchy());
+    EXPECT_TRUE(child->IsSelfActive());
+    // Deactivation reaches the child's components before the father's.
+    EXPECT_EQ(Filter("deactivate"), (Events{"deactivate0 C", "deactivate0 F"}));
+
+    SceneEvents().clear();
+    father->SetActive(true);
+    EXPECT_TRUE(child->IsActiveInHierarchy());
+    // Components (bucket 11) after the walk: the child's first, as collected.
+    EXPECT_EQ(Filter("awake"), (Events{"awake8 C", "awake8 F"}));
+    EXPECT_EQ(Filter("renderer-awake"), (Events{"renderer-awake8 C"}));
+}
+
+TEST_F(SceneFixture, LayerTagAndDestroyedActivationRules)
+{
+    GameObject* go = Make("G", {"MeshFilter"});
+    {
+        LogCapture log;
+        go->SetLayer(32);
+        EXPECT_TRUE(log.ExpectMessages({"A game object can only be in one layer. The layer needs to be in the range [0...31]"}));
+    }
+    EXPECT_TRUE(Filter("layers").empty());
+    go->SetLayer(31);
+    EXPECT_EQ(go->GetLayer(), 31u);
+    EXPECT_EQ(Filter("layers"), (Events{"layers G"}));
+
+    ActiveGameObjectLists lists = GetActiveGameObjectLists();
+    auto inList = [&](GameObjectListNode* head) {
+        for (GameObjectListNode* n = head->next; n != head; n = n->next)
+            if (n->owner == go)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inList(lists.untagged));
+    go->SetTag(5);
+    EXPECT_TRUE(inList(lists.tagged));
+    EXPECT_FALSE(inList(lists.untagged));
+    EXPECT_EQ(Filter("layers").size(), 2u);
+
+    go->SetActive(false);
+    go->WillDestroyGameObject();
+    LogCapture log;
+    go->SetActive(true);
+    EXPECT_TRUE(log.ExpectMessages({"GameObjects can not be made active when they are being destroyed."}));
+    EXPECT_FALSE(go->IsSelfActive());
+}
+
+TEST_F(SceneFixture, ReparentingSendsItsMessagesInOrder)
+{
+    GameObject* a = Make("A", {"MeshFilter"});
+    GameObject* b = Make("B", {"MeshFilter"});
+    GameObject* t = Make("T", {"MeshFilter"});
+    GameObject* d = Make("D", {"MeshFilter"});
+    Parent(*t, *a);
+    Parent(*d, *t);
+    SceneEvents().clear();
+    EXPECT_TRUE(TransformOf(*t).SetParent(&TransformOf(*b), true));
+    EXPECT_EQ(SceneEvents(), (Events{"before-parent T", "before-parent D", "changed 0x4B T", "changed 0x5B D", "parent-changed T",
+                                     "parent-changed D", "children-changed A", "children-changed B"}));
+    SceneEvents().clear();
+    EXPECT_TRUE(TransformOf(*t).SetParent(&TransformOf(*b), true));   // same father: nothing
+    EXPECT_TRUE(SceneEvents().empty());
+    EXPECT_FALSE(TransformOf(*b).SetParent(&TransformOf(*d), true));  // under its own grandchild
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*b).GetTree()), "");
+}
+
+TEST_F(SceneFixture, SiblingOrderChangeNotifiesSubtreeAndFather)
+{
+    GameObject* f = Make("F", {"MeshFilter"});
+    GameObject* x = Make("X", {"MeshFilter"});
+    GameObject* y = Make("Y", {"MeshFilter"});
+    GameObject* y1 = Make("Y1", {"MeshFilter"});
+    Parent(*x, *f);
+    Parent(*y, *f);
+    Parent(*y1, *y);
+    SceneEvents().clear();
+    TransformOf(*y).SetSiblingIndex(0);
+    EXPECT_EQ(SceneEvents(), (Events{"changed 0x100 Y", "changed 0x111 Y1", "children-changed F"}));
+    SceneEvents().clear();
+    TransformOf(*y).SetSiblingIndex(0);
+    EXPECT_TRUE(SceneEvents().empty());
+    EXPECT_EQ(TransformOf(*x).GetSiblingIndex(), 1);
+}
+
+TEST_F(SceneFixture, HierarchyCannotChangeWhileTheFatherIsBeingActivated)
+{
+    GameObject* father = Make("F");
+    GameObject* child = Make("C", {"MeshFilter"});
+    GameObject* other = Make("O");
+    Parent(*child, *father);
+    static GameObject* sOther;
+    static bool sResult;
+    sOther = other;
+    sResult = true;
+    // Deactivation calls run inside the pass, while the father is flagged.
+    static_cast<RecordingComponent&>(child->GetComponentAtIndex(1)).onDeactivate = [](RecordingComponent& self) {
+        sResult = self.GetGameObject().GetTransform()->SetParent(sOther->GetTransform(), true);
+    };
+    LogCapture log;
+    father->SetActive(false);
+    EXPECT_FALSE(sResult);
+    EXPECT_TRUE(log.ExpectMessages({"Cannot change GameObject hierarchy while activating or deactivating the parent."}));
+    EXPECT_EQ(TransformOf(*child).GetParent(), &TransformOf(*father));
+}
+
+TEST_F(SceneFixture, WorldPoseIsKeptAcrossReparenting)
+{
+    GameObject* f = Make("F");
+    GameObject* c = Make("C");
+    TransformOf(*f).SetLocalEulerAngles(Vector3f(0, 0, 90), kOrderZXY);
+    TransformOf(*f).SetLocalScale(Vector3f(2, 1, 1));
+    TransformOf(*c).SetPosition(Vector3f(3, 4, 5));
+    TransformOf(*c).SetParent(&TransformOf(*f), true);
+    Vector3f p = TransformOf(*c).GetPosition();
+    EXPECT_NEAR(p.x, 3, 1e-4f);
+    EXPECT_NEAR(p.y, 4, 1e-4f);
+    EXPECT_NEAR(p.z, 5, 1e-4f);
+    Vector3f s = TransformOf(*c).GetLocalScale();
+    EXPECT_NEAR(s.x, 1, 1e-4f);
+    EXPECT_NEAR(s.y, 0.5f, 1e-4f);
+    // Back to the root: the world values become the local ones.
+    TransformOf(*c).SetParent(nullptr, true);
+    EXPECT_EQ(TransformOf(*c).GetSlot(), 0u);
+    EXPECT_NEAR(TransformOf(*c).GetLocalPosition().y, 4, 1e-4f);
+}
+
+TEST_F(SceneFixture, ComponentRulesRequireConflictAndRepeat)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> existing;
+        int32_t add;
+        const char* error;   // null: success
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {{}, ClassID(TextMesh), nullptr, 3},   // MeshRenderer first, then the text mesh
+        {{"MeshFilter"}, ClassID(TextMesh), "Can't add component 'TextMesh' to G because it conflicts with the existing 'MeshFilter' derived component!", 2},
+        {{"AudioSource"}, ClassID(AudioSource), nullptr, 3},
+        {{"Camera"}, ClassID(Camera), "Can't add component 'Camera' to G because such a component is already added to the game object!", 2},
+        {{}, ClassID(ConfigurableJoint), nullptr, 3},   // Rigidbody first
+        {{}, ClassID(Renderer), "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead.", 1},
+        {{}, ClassID(TextAsset), "Can't add component because 'TextAsset' is not derived from Component.", 1},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = Make("G", c.existing);
+        core::string error;
+        Orvan::Component* added = AddComponent(*go, c.add, nullptr, &error);
+        if (c.error)
+        {
+            EXPECT_EQ(added, nullptr);
+            EXPECT_EQ(std::string(error.c_str()), c.error);
+        }
+        else
+        {
+            ASSERT_NE(added, nullptr) << error.c_str();
+            EXPECT_EQ(added->GetClassID(), c.add);
+        }
+        EXPECT_EQ(go->GetComponentCount(), c.expectedCount) << ClassIDToName(c.add);
+    }
+    GameObject* go = Make("G");
+    AddComponent(*go, ClassID(TextMesh));
+    EXPECT_EQ(go->GetComponentClassIDAtIndex(1), ClassID(MeshRenderer));
+    EXPECT_EQ(go->GetComponentClassIDAtIndex(2), ClassID(TextMesh));
+}
+
+TEST_F(SceneFixture, CanvasBringsARectTransformThatTakesTheTransformsPlace)
+{
+    GameObject* father = Make("F");
+    GameObject* go = Make("G");
+    GameObject* child = Make("C");
+    Parent(*go, *father);
+    Parent(*child, *go);
+    TransformOf(*go).SetLocalPosition(Vector3f(3, 4, 5));
+    ASSERT_NE(AddComponent(*go, ClassID(Canvas)), nullptr);
+    ASSERT_EQ(go->GetComponentClassIDAtIndex(0), ClassID(RectTransform));
+    EXPECT_EQ(go->CountComponentsOfClass(ClassID(Transform)), 1);
+    RectTransform& rt = static_cast<RectTransform&>(*go->GetTransform());
+    EXPECT_EQ(rt.GetParent(), &TransformOf(*father));
+    ASSERT_EQ(rt.GetChildCount(), 1u);
+    EXPECT_EQ(rt.GetChild(0), &TransformOf(*child));
+    EXPECT_EQ(TransformOf(*child).GetParent(), &rt);
+    EXPECT_NEAR(rt.GetLocalPosition().z, 5, 1e-6f);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*father).GetTree()), "");
+}
+
+TEST_F(SceneFixture, RemovalIsRefusedForTransformsAndRequiredComponents)
+{
+    GameObject* go = Make("Body", {"Rigidbody", "ConfigurableJoint"});
+    Orvan::Component* rigidbody = go->FindComponentExactClass(ClassID(Rigidbody));
+    {
+        LogCapture log;
+        DestroyObjectChecked(rigidbody);
+        EXPECT_TRUE(log.ExpectMessages({"Can't remove Rigidbody because ConfigurableJoint depends on it"}));
+    }
+    EXPECT_EQ(go->GetComponentCount(), 3);
+    {
+        LogCapture log;
+        DestroyObjectChecked(go->GetTransform());
+        EXPECT_TRUE(log.ExpectMessages({"Can't destroy Transform component of 'Body'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed."}));
+    }
+    // With two of a kind either may go.
+    GameObject* two = Make("Two", {"Rigidbody", "ConfigurableJoint", "Rigidbody"});
+    EXPECT_EQ(two->CountComponentsOfClass(ClassID(Rigidbody)), 1);   // a second one is a duplicate
+    DestroyObjectChecked(go->FindComponentExactClass(ClassID(ConfigurableJoint)));
+    DestroyObjectChecked(rigidbody);
+    EXPECT_EQ(go->GetComponentCount(), 1);
+}
+
+TEST_F(SceneFixture, DestroyingAHierarchyCleansUpChildrenFirst)
+{
+    GameObject* root = Make("R", {"MeshFilter", "MeshRenderer"});
+    GameObject* a = Make("A", {"MeshFilter", "MeshRenderer"});
+    GameObject* b = Make("B", {"MeshFilter", "MeshRenderer"});
+    GameObject* a1 = Make("A1", {"MeshFilter", "MeshRenderer"});
+    Parent(*a, *root);
+    Parent(*b, *root);
+    Parent(*a1, *a);
+    static std::vector<size_t> batches;
+    batches.clear();
+    SetDeletionBatchObserver([](size_t n) { batches.push_back(n); });
+    SceneEvents().clear();
+    InstanceID ids[] = {root->GetInstanceID(), a->GetInstanceID(), b->GetInstanceID(), a1->GetInstanceID()};
+    DestroyObjectChecked(root);
+    SetDeletionBatchObserver(nullptr);
+    EXPECT_EQ(batches, (std::vector<size_t>{16}));   // 4 game objects, 3 components each
+    EXPECT_EQ(Filter("cleanup"), (Events{"cleanup component A1", "cleanup renderer A1", "cleanup component A", "cleanup renderer A",
+                                         "cleanup component B", "cleanup renderer B", "cleanup component R", "cleanup renderer R"}));
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+}
+
+TEST_F(SceneFixture, LargeHierarchiesAreDeletedInBatchesOf256)
+{
+    GameObject* root = Make("Root");
+    for (int i = 0; i < 149; ++i)
+        Parent(*MakeGameObject("Leaf"), *root);
+    static std::vector<size_t> batches;
+    batches.clear();
+    SetDeletionBatchObserver([](size_t n) { batches.push_back(n); });
+    DestroyObjectChecked(root);
+    SetDeletionBatchObserver(nullptr);
+    EXPECT_EQ(batches, (std::vector<size_t>{256, 44}));   // 150 game objects with a transform each
+}
+
+TEST_F(SceneFixture, DestroyingAHierarchyWhileOneOfItsObjectsIsActivatingChangesNothing)
+{
+    GameObject* root = Make("R");
+    GameObject* mid = Make("M");
+    GameObject* leaf = Make("L", {"MeshFilter"});
+    Parent(*mid, *root);
+    Parent(*leaf, *mid);
+    static GameObject* sRoot;
+    sRoot = root;
+    // The leaf's deactivation, inside the pass on the middle object, destroys the root.
+    static_cast<RecordingComponent&>(leaf->GetComponentAtIndex(1)).onDeactivate = [](RecordingComponent&) { DestroyObjectChecked(sRoot); };
+    LogCapture log;
+    mid->SetActive(false);
+    EXPECT_TRUE(log.ExpectMessages({"Cannot destroy GameObject while it is being activated or deactivated."}));
+    // Nothing was destroyed or changed: the pass finished on live objects.
+    EXPECT_EQ(FindObjectByInstanceID(root->GetInstanceID()), root);
+    EXPECT_EQ(TransformOf(*mid).GetParent(), &TransformOf(*root));
+    EXPECT_FALSE(root->IsDestroying());
+    EXPECT_FALSE(mid->IsActiveInHierarchy());
+    EXPECT_FALSE(mid->IsActivating());
+    DestroyObjectChecked(root);
+    EXPECT_EQ(FindObjectByInstanceID(leaf->GetInstanceID()), nullptr);
+}

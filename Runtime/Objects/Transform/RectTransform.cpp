@@ -1,0 +1,213 @@
+#include "Runtime/Objects/Transform/RectTransform.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/ObjectReferenceTransfer.h"
+#include "Runtime/Objects/GameObject/SceneMessages.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+ReapplyDrivenPropertiesHook gReapplyHook = nullptr;
+}
+
+void SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook) { gReapplyHook = hook; }
+
+void RectTransform::InitializeClass()
+{
+    RegisterMessageCallback(ClassID(RectTransform), kTransformChanged,
+                            [](Object& receiver, int32_t, MessageData& data) { static_cast<RectTransform&>(receiver).OnTransformChanged(uint32_t(data.GetInt())); },
+                            kMessageParameterInt);
+}
+
+RectTransform::RectTransform(MemoryLabel label, ObjectCreationMode mode)
+    : Transform(label, mode),
+      m_Rect{0, 0, 0, 0},
+      m_AnchorMin(0.5f, 0.5f),
+      m_AnchorMax(0.5f, 0.5f),
+      m_AnchoredPosition(0, 0),
+      m_SizeDelta(100, 100),
+      m_Pivot(0.5f, 0.5f),
+      m_CapturedRect{0, 0, 0, 0},
+      m_CapturedWorldPosition(0, 0, 0)
+{
+}
+
+void RectTransform::Reset()
+{
+    Super::Reset();
+    m_AnchorMin = Vector2f(0.5f, 0.5f);
+    m_AnchorMax = Vector2f(0.5f, 0.5f);
+    m_AnchoredPosition = Vector2f(0, 0);
+    m_SizeDelta = Vector2f(100, 100);
+    m_Pivot = Vector2f(0.5f, 0.5f);
+}
+
+RectTransformLayout RectTransform::ComputeLayout() const
+{
+    RectTransformRect father{0, 0, 0, 0};
+    Transform* f = GetParent();
+    if (f && f->IsDerivedFrom(ClassID(RectTransform)))
+        father = static_cast<RectTransform*>(f)->GetRect();
+    return ComputeRectTransformLayout(father, m_AnchorMin, m_AnchorMax, m_AnchoredPosition, m_SizeDelta, m_Pivot);
+}
+
+RectTransformRect RectTransform::GetRect()
+{
+    if (m_Rect.IsZero())
+        UpdateRect(true);
+    return m_Rect;
+}
+
+uint32_t RectTransform::UpdateRect(bool dispatch)
+{
+    RectTransformLayout l = ComputeLayout();
+    Vector3f current = GetLocalPosition();
+    Vector3f target(l.pivotPoint.x, l.pivotPoint.y, current.z);
+    uint32_t result = 0;
+    if (target != current)
+    {
+        SetLocalPositionDeferred(target);
+        if (dispatch && m_Tree)
+            DispatchTransformChange(*m_Tree, m_Slot, kTransformChangedRectUpdate);
+        result |= 0x1;
+    }
+    RectTransformRect r = RectFromLayout(l, target.x, target.y);
+    if (r != m_Rect)
+    {
+        m_Rect = r;
+        result |= 0x2;
+    }
+    return result;
+}
+
+namespace
+{
+void UpdateChildren(RectTransform& rt, int mode)
+{
+    for (size_t i = 0; i < rt.GetChildCount(); ++i)
+    {
+        Transform* c = rt.GetChild(int(i));
+        if (!c || !c->IsDerivedFrom(ClassID(RectTransform)))
+            continue;
+        RectTransform& child = static_cast<RectTransform&>(*c);
+        if (child.UpdateRect(true) & 0x2)
+        {
+            UpdateChildren(child, mode);
+            if (mode != 0)
+            {
+                MessageData data = MakeEmptyMessageData();
+                child.SendMessageToGameObject(kRectTransformDimensionsChange, data);
+            }
+        }
+    }
+}
+}
+
+void RectTransform::UpdateRectAndNotify(int mode)
+{
+    if (!(UpdateRect(mode != 0) & 0x2))
+        return;
+    UpdateChildren(*this, mode);
+    MessageData data = MakeEmptyMessageData();
+    if (mode & 1)
+        SendMessageToGameObject(kRectTransformDimensionsChange, data);
+    SendMessageToGameObject(kRectTransformDimensionsChange, data);
+}
+
+void RectTransform::OnTransformChanged(uint32_t bits)
+{
+    if (bits & kTransformChangedParent)
+    {
+        UpdateRectAndNotify(1);
+        return;
+    }
+    if ((bits & 0x181) == 0x1)
+    {
+        RectTransformLayout l = ComputeLayout();
+        Vector3f p = GetLocalPosition();
+        SetAnchoredPosition(Vector2f(m_AnchoredPosition.x + p.x - l.pivotPoint.x, m_AnchoredPosition.y + p.y - l.pivotPoint.y));
+    }
+}
+
+#define ORVAN_RECT_SETTER(Name, field)               \
+    void RectTransform::Name(const Vector2f& v)      \
+    {                                                \
+        if (!RectValueDiffers(field, v))             \
+            return;                                  \
+        field = v;                                   \
+        UpdateRectAndNotify(1);                      \
+    }
+ORVAN_RECT_SETTER(SetAnchorMin, m_AnchorMin)
+ORVAN_RECT_SETTER(SetAnchorMax, m_AnchorMax)
+ORVAN_RECT_SETTER(SetAnchoredPosition, m_AnchoredPosition)
+ORVAN_RECT_SETTER(SetSizeDelta, m_SizeDelta)
+ORVAN_RECT_SETTER(SetPivot, m_Pivot)
+#undef ORVAN_RECT_SETTER
+
+void RectTransform::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    UpdateRectAndNotify(1);
+    SendReapplyDrivenProperties();
+}
+
+void RectTransform::Deactivate(int deactivateOperation)
+{
+    Super::Deactivate(deactivateOperation);
+    if (deactivateOperation == 1)
+    {
+        MessageData data = MakeEmptyMessageData();
+        BroadcastToSubtree(kRectTransformRemoved, data);
+    }
+    SendReapplyDrivenProperties();
+}
+
+void RectTransform::ResetToContextDefaults()
+{
+    // Sprite renderers come with the 2D module; without one nothing happens.
+}
+
+void RectTransform::SendReapplyDrivenProperties()
+{
+    if (gReapplyHook)
+        gReapplyHook(*this);
+}
+
+void RectTransform::CaptureForReparent()
+{
+    m_CapturedRect = GetRect();
+    m_CapturedWorldPosition = GetPosition();
+}
+
+void RectTransform::RestoreAfterReparent(bool keepWorldPosition)
+{
+    if (!keepWorldPosition)
+        return;
+    UpdateRect(true);
+    m_SizeDelta.x += m_CapturedRect.width - m_Rect.width;
+    m_SizeDelta.y += m_CapturedRect.height - m_Rect.height;
+    UpdateRect(true);
+    Vector3f d = m_CapturedWorldPosition - GetPosition();
+    Matrix4x4f w2l = GetParent() ? GetParent()->GetWorldToLocalMatrix() : GetWorldToLocalMatrix();
+    m_AnchoredPosition.x += w2l.Get(0, 0) * d.x + w2l.Get(0, 1) * d.y + w2l.Get(0, 2) * d.z;
+    m_AnchoredPosition.y += w2l.Get(1, 0) * d.x + w2l.Get(1, 1) * d.y + w2l.Get(1, 2) * d.z;
+    UpdateRectAndNotify(1);
+}
+
+template <class TransferFunction>
+void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsWriting)
+        CopyPoseToStaging();
+    if constexpr (!TransferFunction::kIsRemapping)
+    {
+        Vector2fField anchorMin{m_AnchorMin}, anchorMax{m_AnchorMax}, anchored{m_AnchoredPosition}, sizeDelta{m_SizeDelta}, pivot{m_Pivot};
+        transfer.Transfer(anchorMin, "m_AnchorMin");
+        transfer.Transfer(anchorMax, "m_AnchorMax");
+        transfer.Transfer(anchored, "m_AnchoredPosition");
+        transfer.Transfer(sizeDelta, "m_SizeDelta");
+        transfer.Transfer(pivot, "m_Pivot");
+    }
+}
+ORVAN_IMPLEMENT_SERIALIZE(RectTransform)

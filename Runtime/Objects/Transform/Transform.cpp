@@ -1,0 +1,431 @@
+#include "Runtime/Objects/Transform/Transform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/SceneMessages.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+// A receiver collected for "OnTransformChanged" is only delivered to while the
+// object table still holds it: an earlier receiver may have destroyed it.
+bool TransformStillAlive(TransformNode* node, int32_t instanceID)
+{
+    Object* o = FindObjectByInstanceID(instanceID);
+    return o && o->IsDerivedFrom(ClassID(Transform)) && static_cast<TransformNode*>(static_cast<Transform*>(o)) == node;
+}
+}
+
+void Transform::InitializeClass()
+{
+    SetTransformNodeAliveCheck(&TransformStillAlive);
+}
+
+Transform::Transform(MemoryLabel label, ObjectCreationMode mode) : Orvan::Component(label, mode)
+{
+    m_Children.set_memory_label(label);
+}
+
+Transform::~Transform()
+{
+}
+
+void Transform::Reset()
+{
+    Super::Reset();
+    SetStagingPose(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+}
+
+void Transform::CleanupBeforeDestroy()
+{
+    // Scene root lists come with the scenes; a transform is in none yet.
+    Super::CleanupBeforeDestroy();
+}
+
+void Transform::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    if (!m_Tree)
+        BuildTree(*this);
+    if (awakeMode == kDefaultAwakeFromLoad)
+    {
+        m_Tree->SetLocalPositionRaw(m_Slot, m_LocalPosition);
+        m_Tree->SetLocalRotationRaw(m_Slot, m_LocalRotation);
+        m_Tree->SetLocalScaleRaw(m_Slot, m_LocalScale);
+        StoreScaleClass(*m_Tree, m_Slot);
+        DispatchTransformChange(*m_Tree, m_Slot, kTransformChangedAwake);
+    }
+}
+
+uint32_t Transform::ComputeSupportedMessages()
+{
+    GameObject* go = GetGameObjectPtr();
+    return go && go->WillHandleMessage(kTransformChanged) ? kTransformChangedMessage : 0;
+}
+
+void Transform::SupportedMessagesChanged(uint32_t mask)
+{
+    if (m_Tree)
+        m_Tree->SetInterest(m_Slot, (mask & kTransformChangedMessage) != 0);
+}
+
+bool Transform::NodeWantsTransformChanged() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go && go->WillHandleMessage(kTransformChanged);
+}
+
+void Transform::NodeTransformChanged(uint32_t bits)
+{
+    if (GameObject* go = GetGameObjectPtr())
+    {
+        MessageData data = MakeIntMessageData(int32_t(bits));
+        go->SendMessageAny(kTransformChanged, data);
+    }
+}
+
+void Transform::NotifyChanged(uint32_t bits)
+{
+    if (m_Tree)
+        DispatchTransformChange(*m_Tree, m_Slot, bits);
+    if (bits & kTransformChangedParent)
+    {
+        if (GameObject* go = GetGameObjectPtr())
+            go->ActivationChangedByParent();
+        MessageData data = MakeEmptyMessageData();
+        BroadcastToSubtree(kTransformParentChanged, data);
+    }
+    else if ((bits & kTransformChangedSiblingOrder) && GetParent())
+    {
+        if (GameObject* fatherGO = GetParent()->GetGameObjectPtr())
+        {
+            MessageData data = MakeEmptyMessageData();
+            fatherGO->SendMessageAny(kTransformChildrenChanged, data);
+        }
+    }
+}
+
+void Transform::BroadcastToSubtree(const MessageIdentifier& message, MessageData& data)
+{
+    if (!m_Tree)
+    {
+        if (GameObject* go = GetGameObjectPtr())
+            go->SendMessageAny(message, data);
+        return;
+    }
+    // The receivers are collected first: a receiver may change the tree.
+    dynamic_array<InstanceID> receivers(kMemTempAlloc);
+    TransformTree& tree = *m_Tree;
+    int32_t s = int32_t(m_Slot);
+    for (uint32_t i = 0, n = tree.subtreeSize[m_Slot]; i < n; ++i, s = tree.next[s])
+        receivers.push_back(FromNode(tree.transform[s])->GetGameObjectInstanceID());
+    for (InstanceID id : receivers)
+    {
+        Object* o = id ? FindObjectByInstanceID(id) : nullptr;
+        if (o && o->IsDerivedFrom(ClassID(GameObject)))
+            static_cast<GameObject*>(o)->SendMessageAny(message, data);
+    }
+}
+
+namespace
+{
+bool GameObjectDestroying(const Transform* t)
+{
+    return t && t->GetGameObjectPtr() && t->GetGameObjectPtr()->IsDestroying();
+}
+bool GameObjectActivating(const Transform* t)
+{
+    return t && t->GetGameObjectPtr() && t->GetGameObjectPtr()->IsActivating();
+}
+void SendToGameObject(Transform* t, const MessageIdentifier& message)
+{
+    if (t && t->GetGameObjectPtr())
+    {
+        MessageData data = MakeEmptyMessageData();
+        t->GetGameObjectPtr()->SendMessageAny(message, data);
+    }
+}
+}
+
+bool Transform::SetParent(Transform* P, bool worldPositionStays)
+{
+    Transform* O = GetParent();
+    if (P == O)
+        return true;
+    if (GameObjectDestroying(this) || GameObjectDestroying(P))
+        return false;
+    if (GameObjectActivating(O) || GameObjectActivating(P))
+    {
+        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.", GetInstanceID());
+        return false;
+    }
+    if (P && P->IsChildOf(this))
+        return false;
+
+    MessageData empty = MakeEmptyMessageData();
+    BroadcastToSubtree(kBeforeTransformParentChanged, empty);
+    // A receiver of the message above may have changed the hierarchy.
+    O = GetParent();
+    if (P && P->IsChildOf(this))
+        return false;
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldScale;
+    bool capture = worldPositionStays && m_Tree;
+    if (capture)
+    {
+        worldPosition = GetPosition();
+        worldRotation = GetRotation();
+        worldScale = GetWorldScaleMatrix();
+    }
+    CaptureForReparent();
+    if (P != O)
+        MoveToFather(P);
+    if (capture)
+        SetWorldPoseAfterMove(worldPosition, worldRotation, worldScale);
+    RestoreAfterReparent(worldPositionStays);
+    NotifyChanged(kTransformChangedReparent);
+    SendToGameObject(O, kTransformChildrenChanged);
+    SendToGameObject(P, kTransformChildrenChanged);
+    return true;
+}
+
+void Transform::SetSiblingIndex(int32_t index, bool notify)
+{
+    if (!MoveToSiblingIndex(index))
+        return;
+    if (notify)
+        NotifyChanged(kTransformChangedSiblingOrder);
+}
+
+void Transform::DetachForDestroy()
+{
+    Transform* F = GetParent();
+    if (!F)
+        return;
+    DetachFromFatherForDestroy();
+    SendToGameObject(F, kTransformChildrenChanged);
+}
+
+void Transform::MergeTransformInto(Transform& surplus, bool copyValues)
+{
+    // Both are components of one game object; the kept one (this) takes the
+    // surplus one's place in the hierarchy and its children.
+    Vector3f p = surplus.GetLocalPosition();
+    Quaternionf q = surplus.GetLocalRotation();
+    Vector3f s = surplus.GetLocalScale();
+    DissolveTree(*GetRootNode());
+    if (surplus.m_Tree)
+        DissolveTree(*surplus.GetRootNode());
+    if (surplus.m_Father)
+    {
+        TransformNode* f = surplus.m_Father;
+        for (size_t i = 0; i < f->m_Children.size(); ++i)
+        {
+            if (f->m_Children[i] == &surplus)
+            {
+                f->m_Children.erase(f->m_Children.begin() + i);
+                break;
+            }
+        }
+        surplus.m_Father = nullptr;
+        if (m_Father != f)
+        {
+            if (m_Father)
+            {
+                for (size_t i = 0; i < m_Father->m_Children.size(); ++i)
+                {
+                    if (m_Father->m_Children[i] == this)
+                    {
+                        m_Father->m_Children.erase(m_Father->m_Children.begin() + i);
+                        break;
+                    }
+                }
+            }
+            m_Father = f;
+            f->m_Children.push_back(this);
+        }
+    }
+    for (TransformNode* child : surplus.m_Children)
+    {
+        bool already = false;
+        for (TransformNode* mine : m_Children)
+            already = already || mine == child;
+        child->m_Father = this;
+        if (!already)
+            m_Children.push_back(child);
+    }
+    surplus.m_Children.clear();
+    if (copyValues)
+        SetStagingPose(p, q, s);
+    // The hierarchy is built again when the kept transform is awakened.
+}
+
+// ---- lookups ---------------------------------------------------------------
+
+namespace
+{
+int gFindDepth = 0;
+struct FindDepthGuard
+{
+    FindDepthGuard() { ++gFindDepth; }
+    ~FindDepthGuard() { --gFindDepth; }
+};
+
+const char* NameOf(const Transform* t)
+{
+    return t->GetGameObjectPtr() ? t->GetGameObjectPtr()->GetName() : "";
+}
+}
+
+Transform* Transform::Find(const char* path, bool onlyActive)
+{
+    if (gFindDepth >= 2000)
+        return nullptr;
+    FindDepthGuard guard;
+    if (!path || !*path)
+        return this;
+    const char* slash = std::strchr(path, '/');
+    size_t len = slash ? size_t(slash - path) : std::strlen(path);
+    if (len == 2 && path[0] == '.' && path[1] == '.')
+    {
+        if (!slash)
+            return GetParent();
+        return GetParent() ? GetParent()->Find(slash + 1, false) : nullptr;
+    }
+    if (path[0] == '/')
+        return FindTransformFromRoots(path);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = GetChild(int(i));
+        if (onlyActive && (!child->GetGameObjectPtr() || !child->GetGameObjectPtr()->IsActiveInHierarchy()))
+            continue;
+        const char* name = NameOf(child);
+        if (std::strlen(name) == len && std::memcmp(name, path, len) == 0)
+        {
+            if (!slash)
+                return child;
+            if (Transform* found = child->Find(slash + 1, false))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+Transform* FindTransformFromRoots(const char* path)
+{
+    if (!path)
+        return nullptr;
+    bool absolute = path[0] == '/';
+    if (absolute)
+        ++path;
+    if (!*path)
+        return nullptr;
+    ActiveGameObjectLists lists = GetActiveGameObjectLists();
+    for (GameObjectListNode* head : {lists.tagged, lists.untagged})
+    {
+        for (GameObjectListNode* n = head->next; n != head; n = n->next)
+        {
+            GameObject* go = n->owner;
+            const char* name = go->GetName();
+            size_t len = std::strlen(name);
+            if (std::strncmp(name, path, len) != 0)
+                continue;
+            Transform* t = go->GetTransform();
+            if (!t || (absolute && t->GetParent()))
+                continue;
+            const char* rest = path + len;
+            if (*rest == '/')
+                ++rest;
+            if (!*rest)
+                return t;
+            if (Transform* found = t->Find(rest, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+core::string Transform::GetPathFrom(const Transform* ancestor) const
+{
+    core::string path;
+    for (const Transform* t = this; t && t != ancestor; t = t->GetParent())
+    {
+        if (path.empty())
+            path = NameOf(t);
+        else
+            path = core::string(NameOf(t)) + "/" + path;
+    }
+    return path;
+}
+
+// ---- load-time repair ------------------------------------------------------
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    auto finite = [](float& f) {
+        if (!std::isfinite(f))
+            f = 0.0f;
+    };
+    finite(m_LocalRotation.x);
+    finite(m_LocalRotation.y);
+    finite(m_LocalRotation.z);
+    finite(m_LocalRotation.w);
+    finite(m_LocalPosition.x);
+    finite(m_LocalPosition.y);
+    finite(m_LocalPosition.z);
+    finite(m_LocalScale.x);
+    finite(m_LocalScale.y);
+    finite(m_LocalScale.z);
+    float l = std::sqrt(m_LocalRotation.x * m_LocalRotation.x + m_LocalRotation.y * m_LocalRotation.y +
+                        m_LocalRotation.z * m_LocalRotation.z + m_LocalRotation.w * m_LocalRotation.w);
+    if (l < 0.00001f)
+        m_LocalRotation = Quaternionf(0, 0, 0, 1);
+    else
+        m_LocalRotation = Quaternionf(m_LocalRotation.x / l, m_LocalRotation.y / l, m_LocalRotation.z / l, m_LocalRotation.w / l);
+
+    if (m_Father)
+    {
+        bool listed = false;
+        for (TransformNode* c : m_Father->m_Children)
+            listed = listed || c == this;
+        if (!listed)
+            m_Father->m_Children.push_back(this);
+    }
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = GetChild(int(i));
+        if (!child)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            continue;
+        }
+        if (child->m_Father != this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = i + 1; j < m_Children.size();)
+        {
+            if (m_Children[j] == child)
+            {
+                m_Children.erase(m_Children.begin() + j);
+                removed = true;
+            }
+            else
+                ++j;
+        }
+        if (removed)
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent", child->GetInstanceID());
+        ++i;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The transform component: position, rotation and scale relative to its father,
+// the father and children links, and the component's life cycle. The storage
+// and the pose operations are TransformNode's (TransformTree.h).
+#include "Runtime/Core/Strings/String.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/TransformTree.h"
+
+class Transform : public Orvan::Component, public TransformNode
+{
+    ORVAN_DECLARE_OBJECT(Transform, Orvan::Component)
+    ORVAN_DECLARE_SERIALIZE(Transform)
+public:
+    static void InitializeClass();
+
+    // Object operations.
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    uint32_t ComputeSupportedMessages() override;
+    void SupportedMessagesChanged(uint32_t mask) override;
+
+    // TransformNode: the game object's receivers.
+    bool NodeWantsTransformChanged() const override;
+    void NodeTransformChanged(uint32_t bits) override;
+    int32_t NodeInstanceID() const override { return GetInstanceID(); }
+
+    // Hierarchy.
+    Transform* GetParent() const { return static_cast<Transform*>(m_Father); }
+    Transform* GetChild(int index) const { return static_cast<Transform*>(m_Children[size_t(index)]); }
+    bool SetParent(Transform* newFather, bool worldPositionStays = true);
+    void SetSiblingIndex(int32_t index, bool notify = true);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(0x7FFFFFFF); }
+    void DetachForDestroy();
+    Transform* GetRoot() { return static_cast<Transform*>(GetRootNode()); }
+    bool IsChildOf(const Transform* other) const { return IsChildOfNode(other); }
+    Transform* Find(const char* path, bool onlyActive = false);
+    core::string GetPathFrom(const Transform* ancestor) const;
+
+    // Notification.
+    void NotifyChanged(uint32_t bits);
+    void BroadcastToSubtree(const MessageIdentifier& message, MessageData& data);
+
+    // The game object of a transform at a slot of its tree.
+    static Transform* FromNode(TransformNode* node) { return static_cast<Transform*>(node); }
+
+    // Merges a surplus transform component of the same game object into this one.
+    void MergeTransformInto(Transform& surplus, bool copyValues);
+
+    // Rect transforms override these around a move.
+    virtual void CaptureForReparent() {}
+    virtual void RestoreAfterReparent(bool /*keepWorldPosition*/) {}
+
+protected:
+    Transform(MemoryLabel label, ObjectCreationMode mode);
+    ~Transform() override;
+};
+
+// A transform found by a name or a path among the active game objects.
+Transform* FindTransformFromRoots(const char* path);
