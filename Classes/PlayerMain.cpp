@@ -68,7 +68,7 @@ namespace
     }
 }
 
-int PlayerMain(int argc, const char* const* argv)
+void PlayerProgramSetUp(int argc, const char* const* argv)
 {
     s_PreviousTerminate = std::set_terminate(&UncaughtExceptionHandler);
     UpdateIOSVersionFlags();
@@ -86,6 +86,11 @@ int PlayerMain(int argc, const char* const* argv)
     InstallStandInGfxDevice();
 
     RegisterOrvanAppControllerClass();
+}
+
+int PlayerMain(int argc, const char* const* argv)
+{
+    PlayerProgramSetUp(argc, argv);
     const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
 
     const std::string& scene = PlayerFirstSceneLoaded();

@@ -1,3 +1,7 @@
 #pragma once
-// The player program's body: main() only forwards to it, so tests can run it.
+// The player program's body: main() only forwards to it.
 int PlayerMain(int argc, const char* const* argv);
+// Everything the program does before it hands over to the application object
+// (the command line, the log routing, the stand-in parts, the delegate class);
+// end-to-end tests make the same program this way and then drive it.
+void PlayerProgramSetUp(int argc, const char* const* argv);

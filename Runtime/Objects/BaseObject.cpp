@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -68,14 +69,23 @@ bool InsertUnlocked(Object* object)
     return true;
 }
 
+// Event entries: 24-byte blocks of one pool (main-thread state, no lock).
+struct EventPool
+{
+    FixedBlockPool pool{"EventManager", sizeof(ObjectEventEntry), 4096, kMemPoolAlloc, 16};
+};
+StaticObjectHolder<EventPool> s_EventPool(kMemPoolAlloc, 16, "EventManager", nullptr, kStaticObjectCreateOnInit, 0);
+
 void FreeEventEntry(ObjectEventEntry* entry)
 {
-    FreeMemory(entry, kMemPoolAlloc);
+    s_EventPool.Get()->pool.Deallocate(entry);
 }
 
 ObjectEventEntry* AllocateEventEntry()
 {
-    return static_cast<ObjectEventEntry*>(AllocateMemory(sizeof(ObjectEventEntry), 16, kMemPoolAlloc, 0, "", __LINE__));
+    if (!s_EventPool.Exists())
+        s_EventPool.Create();
+    return static_cast<ObjectEventEntry*>(s_EventPool.Get()->pool.Allocate());
 }
 } // namespace
 

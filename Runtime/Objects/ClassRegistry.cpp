@@ -51,7 +51,7 @@ struct CStringLess
 // iteration is ascending by identifier, as the passes need.
 struct Registry
 {
-    dynamic_array<ClassRecord> records{kMemBaseObject};
+    dynamic_array<ClassRecord> records = dynamic_array<ClassRecord>(kMemBaseObject);
     ClassInfo* byID[kClassIDCount] = {};
     std::map<const char*, int32_t, CStringLess> byName;
 };

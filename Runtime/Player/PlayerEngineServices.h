@@ -26,8 +26,6 @@ struct PlayerEngineServices
     void (*clearMaterialShaderCaches)() = nullptr;
 
     // loading and the persistent manager
-    void (*createPersistentManager)() = nullptr;
-    void (*destroyPersistentManager)() = nullptr;
     void (*registerResourceFile)(const char* name, const char* path) = nullptr;
     // Error texts, empty on success. Absent: nothing to load, no error.
     std::string (*loadGlobalGameManagers)(const char* path) = nullptr;

@@ -21,6 +21,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/TouchInput.h"
 
 #include <chrono>
@@ -94,6 +95,7 @@ namespace
 
 PlayerEngineServices& GetPlayerEngineServices() { return s_Services; }
 bool PlayerGlobalManagersLoaded() { return s_GlobalManagersLoaded; }
+void SetPlayerGlobalManagersLoaded(bool loaded) { s_GlobalManagersLoaded = loaded; }
 const std::string& GetPlayerDataFolder() { return s_DataFolder; }
 const std::string& GetPlayerApplicationFolder() { return s_ApplicationFolder; }
 bool IsRuntimeInitialized() { return s_RuntimeInitialized; }
@@ -169,8 +171,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     s_DataFolder = dataFolder;
     s_ApplicationFolder = applicationFolder;
-    if (s_Services.createPersistentManager)
-        s_Services.createPersistentManager();
+    CreatePersistentManager();
     if (s_Services.registerResourceFile)
     {
         const std::string defaults = JoinPath(applicationFolder, "Data/orvan default resources");
@@ -385,8 +386,7 @@ bool PlayerShutdownEngine()
     ShutdownTouchInput();
     if (GetShellEngineEntries().stopDeviceOrientationNotifications)
         GetShellEngineEntries().stopDeviceOrientationNotifications();
-    if (s_Services.destroyPersistentManager)
-        s_Services.destroyPersistentManager();
+    DestroyPersistentManager();
     s_GlobalManagersLoaded = false;
     return true;
 }

@@ -35,6 +35,7 @@ void CleanupEngineGraphics();
 
 // True once the global managers are loaded (the pause and focus switches wait for it).
 bool PlayerGlobalManagersLoaded();
+void SetPlayerGlobalManagersLoaded(bool loaded);   // tests
 const std::string& GetPlayerDataFolder();
 const std::string& GetPlayerApplicationFolder();
 // The first scene handed to the scene loader ("level0"), empty before (or without a loader).

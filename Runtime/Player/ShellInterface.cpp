@@ -2,6 +2,7 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
 #include "Platform/Helpers/PlayerPrefs.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlatformEvents.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -59,13 +60,14 @@ bool PlayerPauseAnnounced() { return s_PauseAnnounced; }
 
 namespace
 {
-    // The switches wait for the build settings; a build without that class has
-    // only the loaded global managers to go by.
+    // The switches wait for the build settings; a build that cannot make that
+    // class has only the loaded global managers to go by.
     bool BuildSettingsExist()
     {
         if (ManagerExists(kBuildSettings))
             return true;
-        return PlayerGlobalManagersLoaded() && GetGameManagerTable().classIDs[kBuildSettings] < 0;
+        const ClassInfo* info = FindClassInfo(GetGameManagerTable().classIDs[kBuildSettings]);
+        return PlayerGlobalManagersLoaded() && (!info || !info->factory);
     }
 
     void SendBoolToEveryone(const char* message, bool value)

@@ -20,6 +20,8 @@ public:
     virtual int64_t GetFileLength() const = 0;
     // The whole data when it lies in one piece; the default cannot tell.
     virtual const uint8_t* GetAddressOfMemory();
+    // Whether a block could not be read (its bytes were zeroed and the failure logged).
+    virtual bool HasReadFailed() const { return false; }
 };
 
 class CacheWriterBase

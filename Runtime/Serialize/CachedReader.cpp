@@ -50,6 +50,8 @@ void CachedReader::LockBlock(int32_t block)
     uint8_t* start = nullptr;
     uint8_t* end = nullptr;
     m_Source->LockCacheBlock(block, &start, &end);
+    if (m_Source->HasReadFailed())
+        m_Error = true;
     if (!start)
     {
         start = s_NoBlock;

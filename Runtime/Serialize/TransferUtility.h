@@ -35,7 +35,7 @@ public:
 
 private:
     std::set<InstanceID>& m_Output;
-    dynamic_array<Object*> m_Pending{kMemTempAlloc};
+    dynamic_array<Object*> m_Pending = dynamic_array<Object*>(kMemTempAlloc);
 };
 
 // Adds the object's own ID and those of everything reachable through strong references.

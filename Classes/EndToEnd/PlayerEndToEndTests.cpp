@@ -1,0 +1,312 @@
+// The player program, made as main() makes it and driven headless the way the
+// platform would: launch, activation, display frames, touches, resigning,
+// quitting. Each case runs in a process of its own (CTest runs them so).
+#include <gtest/gtest.h>
+
+#include "Classes/OrvanAppController.h"
+#include "Classes/PlayerMain.h"
+#include "Classes/PluginBase/LifeCycleListener.h"
+#include "Platform/Foundation/Folders.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/GL/GLContext.h"
+#include "Platform/Shell/Application.h"
+#include "Platform/Shell/View.h"
+#include "Platform/Tests/TempFolder.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchInput.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+    struct Message
+    {
+        unsigned long long pass;   // player-loop passes run when it was sent
+        std::string text;
+    };
+    std::vector<Message> g_Messages;
+
+    void RecordMessage(const char* message, const bool* argument)
+    {
+        std::string text = message;
+        if (argument)
+            text += *argument ? " true" : " false";
+        g_Messages.push_back({PlayerLoopPassCount(), text});
+        std::fprintf(stderr, "sent %s\n", text.c_str());
+    }
+
+    std::string NoError(const char*) { return std::string(); }
+
+    bool g_QuitRequested = false;
+    bool QuitRequested() { return g_QuitRequested; }
+
+    int g_BackgroundBehavior = 0;
+    int BackgroundBehavior() { return g_BackgroundBehavior; }
+
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> r;
+        for (const Message& m : g_Messages)
+            r.push_back(m.text);
+        return r;
+    }
+
+    class PlayerEndToEnd : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!pal::IsGLAvailable())
+                GTEST_SKIP() << "no OpenGL ES driver";
+            setenv("ORVAN_HOME", home.Path().c_str(), 1);
+            pal::ResetFolderCache();
+            mkdir((bundle / "Data").c_str(), 0755);
+            WriteText(bundle / "Info.json",
+                      R"({"CFBundleIdentifier": "com.example.endtoend", "UISupportedInterfaceOrientations": ["UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"]})");
+            WriteText(bundle / "Device.json", R"({"screen": {"width": 568, "height": 320, "scale": 2, "nativeScale": 2}})");
+            WriteText(bundle / "Data/globalgamemanagers", "");
+
+            const std::string b = bundle.Path();
+            const char* argv[] = {"orvan-player", "-bundle", b.c_str(), "-frames", "0"};
+            PlayerProgramSetUp(5, argv);
+            // This test is about the shell and the loop, not the data: the global
+            // managers load as an empty set.
+            PlayerEngineServices& e = GetPlayerEngineServices();
+            e.loadGlobalGameManagers = &NoError;
+            e.sendMessageToEveryone = &RecordMessage;
+            e.iosAppInBackgroundBehavior = &BackgroundBehavior;
+            GetShellEngineEntries().isQuitRequested = &QuitRequested;
+
+            ::testing::internal::CaptureStdout();
+            ASSERT_TRUE(app().Launch("OrvanAppController", pal::ParseShellOptions(5, argv)));
+            launchOutput = ::testing::internal::GetCapturedStdout();
+        }
+
+        static pal::Application& app() { return pal::Application::Shared(); }
+        static OrvanAppController* controller() { return GetAppController(); }
+
+        // Activation and the engine start it schedules.
+        void Start()
+        {
+            app().BecomeActive();
+            app().PumpMainQueue();
+            ASSERT_TRUE(GetShellFlags().applicationReady);
+            SetTargetFrameRate(60);
+        }
+
+        TempFolder home;
+        TempFolder bundle;
+        std::string launchOutput;
+    };
+}
+
+TEST_F(PlayerEndToEnd, LaunchBuildsTheShellAndTheFirstActivationStartsTheEngine)
+{
+    EXPECT_NE(launchOutput.find("-> applicationDidFinishLaunching()\n"), std::string::npos);
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->GetWindow()->IsKeyWindow());
+    EXPECT_FALSE(GetShellFlags().applicationReady);
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+
+    ::testing::internal::CaptureStdout();
+    app().BecomeActive();
+    // A second activation before the start runs does not schedule it again.
+    app().ResignActive();
+    app().BecomeActive();
+    EXPECT_FALSE(GetShellFlags().applicationReady);
+    app().PumpMainQueue();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("-> applicationDidBecomeActive()\n-> applicationWillResignActive()\n-> applicationDidBecomeActive()\n"),
+              std::string::npos);
+    EXPECT_TRUE(GetShellFlags().applicationReady);
+    EXPECT_TRUE(IsEngineGraphicsInitialized());
+    ASSERT_NE(controller()->GetDisplayLink(), nullptr);
+    // The start ends by giving the engine focus, once.
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus true"}));
+    EXPECT_EQ(PlayerFirstSceneLoaded().empty(), GetPlayerEngineServices().loadScene == nullptr);
+}
+
+TEST_F(PlayerEndToEnd, FramesFollowTheIntervalOfTheTargetFrameRate)
+{
+    Start();
+    struct Case { int target; int displayFrames; unsigned long long passes; };
+    for (Case c : {Case{60, 20, 20}, Case{30, 20, 10}, Case{20, 21, 7}, Case{0, 12, 12}, Case{40, 5, 5}})
+    {
+        SetTargetFrameRate(c.target);
+        const unsigned long long before = PlayerLoopPassCount();
+        app().AdvanceDisplayFrames(c.displayFrames);
+        EXPECT_EQ(PlayerLoopPassCount() - before, c.passes) << "target " << c.target;
+    }
+}
+
+TEST_F(PlayerEndToEnd, ResigningTakesFocusAnnouncesThePauseDrawsOneFrameAndPauses)
+{
+    Start();
+    app().AdvanceDisplayFrames(3);
+    g_Messages.clear();
+    const unsigned long long before = PlayerLoopPassCount();
+
+    app().ResignActive();
+    // Focus goes at once; the pause message arrives inside the one extra frame.
+    ASSERT_EQ(g_Messages.size(), 2u);
+    EXPECT_EQ(g_Messages[0].text, "OnApplicationFocus false");
+    EXPECT_EQ(g_Messages[0].pass, before);
+    EXPECT_EQ(g_Messages[1].text, "OnApplicationPause true");
+    EXPECT_EQ(g_Messages[1].pass, before + 1);
+    EXPECT_EQ(PlayerLoopPassCount(), before + 1);
+    EXPECT_EQ(GetPlayerPause(), 2);
+
+    // The snapshot covers the game once the queued work runs; nothing runs while inactive.
+    app().AdvanceDisplayFrames(10);
+    ASSERT_NE(controller()->GetSnapshotView(), nullptr);
+    EXPECT_EQ(controller()->GetSnapshotView()->Superview(), controller()->GetRootView().get());
+    EXPECT_EQ(PlayerLoopPassCount(), before + 1);
+
+    // Becoming active resumes (its message waits for the next frame) and gives the focus back.
+    g_Messages.clear();
+    app().BecomeActive();
+    EXPECT_EQ(GetPlayerPause(), 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus true"}));
+    app().AdvanceDisplayFrames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus true", "OnApplicationPause false"}));
+    EXPECT_EQ(PlayerLoopPassCount(), before + 2);
+    EXPECT_EQ(controller()->GetSnapshotView(), nullptr);
+}
+
+TEST_F(PlayerEndToEnd, AnEnginePausedBeforeResigningStaysPausedAndDrawsNoExtraFrame)
+{
+    Start();
+    PlayerSetPaused(true);   // as a script would
+    g_Messages.clear();
+    const unsigned long long before = PlayerLoopPassCount();
+    app().ResignActive();
+    app().PumpMainQueue();
+    EXPECT_EQ(PlayerLoopPassCount(), before);
+    EXPECT_EQ(controller()->GetSnapshotView(), nullptr);
+    app().BecomeActive();
+    EXPECT_EQ(GetPlayerPause(), 2);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus false", "OnApplicationFocus true"}));
+}
+
+TEST_F(PlayerEndToEnd, ABackgroundBehaviourOtherThanPauseKeepsTheEngineRunning)
+{
+    Start();
+    g_BackgroundBehavior = 2;
+    g_Messages.clear();
+    app().ResignActive();
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus false"}));
+    EXPECT_EQ(GetPlayerPause(), 0);
+    // The display link still draws nothing while resigned.
+    const unsigned long long before = PlayerLoopPassCount();
+    app().AdvanceDisplayFrames(4);
+    EXPECT_EQ(PlayerLoopPassCount(), before);
+}
+
+TEST_F(PlayerEndToEnd, TouchesArriveWithTheirPhasesAndPositionsAndAreFreed)
+{
+    Start();
+    app().AdvanceDisplayFrames(1);
+    app().TouchBegan(7, 142, 80);
+    app().AdvanceDisplayFrames(1);
+    ASSERT_EQ(GetTouchCount(), 1u);
+    Touch t{};
+    ASSERT_TRUE(GetTouch(0, t));
+    EXPECT_EQ(t.fingerId, 0);
+    EXPECT_EQ(t.phase, 0);
+    EXPECT_FLOAT_EQ(t.position.x, 1136.0f * 142 / 568);
+    EXPECT_FLOAT_EQ(t.position.y, 640.0f * (1 - 80.0f / 320));
+
+    app().TouchMoved(7, 284, 160);
+    app().AdvanceDisplayFrames(1);
+    ASSERT_TRUE(GetTouch(0, t));
+    EXPECT_EQ(t.phase, 1);
+    EXPECT_FLOAT_EQ(t.position.x, 568.0f);
+    EXPECT_FLOAT_EQ(t.position.y, 320.0f);
+    EXPECT_FLOAT_EQ(t.deltaPosition.x, 568.0f - 284.0f);
+
+    app().TouchEnded(7, 284, 160);
+    app().AdvanceDisplayFrames(1);
+    ASSERT_TRUE(GetTouch(0, t));
+    EXPECT_EQ(t.phase, 3);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_EQ(GetTouchCount(), 0u);
+
+    // Began and ended inside one frame: began, then ended, on consecutive frames.
+    app().TouchBegan(8, 10, 10);
+    app().TouchEnded(8, 10, 10);
+    app().AdvanceDisplayFrames(1);
+    ASSERT_TRUE(GetTouch(0, t));
+    EXPECT_EQ(t.phase, 0);
+    app().AdvanceDisplayFrames(1);
+    ASSERT_TRUE(GetTouch(0, t));
+    EXPECT_EQ(t.phase, 3);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_EQ(GetTouchCount(), 0u);
+}
+
+TEST_F(PlayerEndToEnd, QuittingRunsTheCleanupThenTheQuitHandler)
+{
+    Start();
+    bool handled = false;
+    controller()->SetQuitHandler([&] {
+        handled = true;
+        // The cleanup has run by now.
+        EXPECT_FALSE(IsRuntimeInitialized());
+        EXPECT_FALSE(IsEngineGraphicsInitialized());
+        EXPECT_EQ(GetPlayerPause(), 2);
+    });
+    g_Messages.clear();
+    g_QuitRequested = true;
+    app().AdvanceDisplayFrames(1);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(GetShellFlags().didResignActive);
+    ASSERT_FALSE(g_Messages.empty());
+    EXPECT_EQ(g_Messages.back().text, "OnApplicationQuit");
+}
+
+TEST_F(PlayerEndToEnd, QuittingWithoutAHandlerEndsTheProcessWithStatusZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Start();
+            g_QuitRequested = true;
+            app().AdvanceDisplayFrames(1);
+            std::fprintf(stderr, "still running\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "sent OnApplicationQuit\n");
+}
+
+TEST_F(PlayerEndToEnd, TerminationRunsTheSameCleanup)
+{
+    Start();
+    g_Messages.clear();
+    ::testing::internal::CaptureStdout();
+    app().Terminate();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("-> applicationWillTerminate()\n"), std::string::npos);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationQuit"}));
+    EXPECT_FALSE(IsRuntimeInitialized());
+}
+
+TEST_F(PlayerEndToEnd, LifeCycleListenersHearOnlyWhatTheyAnswer)
+{
+    Start();
+    int resigned = 0;
+    LifeCycleListener listener;
+    listener.willResignActive = [&](const pal::Notification&) { ++resigned; };
+    RegisterLifeCycleListener(&listener);
+    EXPECT_EQ(pal::NotificationCenter::Default().ObserverCount(pal::kUIApplicationWillResignActiveNotification), 1u);
+    EXPECT_EQ(pal::NotificationCenter::Default().ObserverCount(pal::kUIApplicationDidBecomeActiveNotification), 0u);
+    app().ResignActive();
+    app().BecomeActive();
+    EXPECT_EQ(resigned, 1);
+    pal::NotificationCenter::Default().RemoveObserver(&listener);
+}
