@@ -117,6 +117,11 @@ void DestroyMessageHandler()
     s_MaxComponentClassID = -1;
 }
 
+bool MessageHandlerExists()
+{
+    return s_Handler != nullptr;
+}
+
 MessageHandler& GetMessageHandler()
 {
     return *s_Handler;

@@ -109,6 +109,8 @@ private:
 void CreateMessageHandler();
 void DestroyMessageHandler();
 MessageHandler& GetMessageHandler();
+// Whether a handler exists (between CreateMessageHandler and DestroyMessageHandler).
+bool MessageHandlerExists();
 // Class initialize callbacks register their handlers, after the numbering.
 void RegisterMessageCallback(int32_t classID, const MessageIdentifier& message, MessagePtr handler, int32_t parameterType);
 void RegisterFallbackMessageHandler(int32_t classID, MessagePtr handler, CanHandleMessagePtr canHandle);

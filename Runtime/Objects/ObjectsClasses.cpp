@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
@@ -48,6 +49,8 @@ void InitializeObjectsModuleClasses()
     AddClassImplementations(impls, count);
     RegisterAllClasses();
     InitializeAllClasses();
-    CallClassInitializeCallbacks();
+    CreateMessageHandler();
     InitializeManagerClassIDs();
+    CallClassInitializeCallbacks();
+    BuildMessageTables();
 }

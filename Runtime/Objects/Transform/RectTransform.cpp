@@ -14,9 +14,7 @@ void SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook) { gReapply
 
 void RectTransform::InitializeClass()
 {
-    RegisterMessageCallback(ClassID(RectTransform), kTransformChanged,
-                            [](Object& receiver, int32_t, MessageData& data) { static_cast<RectTransform&>(receiver).OnTransformChanged(uint32_t(data.GetInt())); },
-                            kMessageParameterInt);
+    RegisterSceneMessageHandlers();
 }
 
 RectTransform::RectTransform(MemoryLabel label, ObjectCreationMode mode)

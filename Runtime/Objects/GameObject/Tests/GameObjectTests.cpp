@@ -22,7 +22,7 @@ struct SceneFixture : ::testing::Test
     std::vector<InstanceID> created;
     void SetUp() override
     {
-        EnsureObjectsTestClasses();
+        EnsureSceneTestEnvironment();
         SceneEvents().clear();
     }
     void TearDown() override

@@ -21,31 +21,32 @@ std::string OwnerName(const Orvan::Component& c)
     return c.GetGameObjectPtr() ? c.GetGameObjectPtr()->GetName() : "?";
 }
 
-void Record(Object& receiver, const char* what)
+void Record(Object* receiver, const char* what)
 {
-    SceneEvents().push_back(std::string(what) + " " + OwnerName(static_cast<Orvan::Component&>(receiver)));
+    SceneEvents().push_back(std::string(what) + " " + OwnerName(*static_cast<Orvan::Component*>(receiver)));
 }
 
-void RegisterRecordingHandlers()
+}
+
+void RegisterSceneTestMessageHandlers()
 {
     const int32_t id = ClassID(MeshFilter);
-    RegisterMessageCallback(id, kTransformChanged, [](Object& r, int32_t, MessageData& d) {
+    RegisterMessageCallback(id, kTransformChanged, [](Object* r, int, MessageData& d) {
         char buf[64];
-        std::snprintf(buf, sizeof(buf), "changed 0x%X", unsigned(d.GetInt()));
+        std::snprintf(buf, sizeof(buf), "changed 0x%X", unsigned(int32_t(d.intValue)));
         Record(r, buf);
     }, kMessageParameterInt);
-    RegisterMessageCallback(id, kBeforeTransformParentChanged, [](Object& r, int32_t, MessageData&) { Record(r, "before-parent"); }, 0);
-    RegisterMessageCallback(id, kTransformParentChanged, [](Object& r, int32_t, MessageData&) { Record(r, "parent-changed"); }, 0);
-    RegisterMessageCallback(id, kTransformChildrenChanged, [](Object& r, int32_t, MessageData&) { Record(r, "children-changed"); }, 0);
-    RegisterMessageCallback(id, kLayersChanged, [](Object& r, int32_t, MessageData&) { Record(r, "layers"); }, 0);
-    RegisterMessageCallback(id, kDidRemoveComponent, [](Object& r, int32_t, MessageData&) { Record(r, "removed-component"); }, kMessageParameterComponent);
-    RegisterMessageCallback(id, kRectTransformDimensionsChange, [](Object& r, int32_t, MessageData&) { Record(r, "dimensions"); }, 0);
-    RegisterMessageCallback(ClassID(Renderer), kTransformChanged, [](Object& r, int32_t, MessageData& d) {
+    RegisterMessageCallback(id, kBeforeTransformParentChanged, [](Object* r, int, MessageData&) { Record(r, "before-parent"); }, 0);
+    RegisterMessageCallback(id, kTransformParentChanged, [](Object* r, int, MessageData&) { Record(r, "parent-changed"); }, 0);
+    RegisterMessageCallback(id, kTransformChildrenChanged, [](Object* r, int, MessageData&) { Record(r, "children-changed"); }, 0);
+    RegisterMessageCallback(id, kLayersChanged, [](Object* r, int, MessageData&) { Record(r, "layers"); }, 0);
+    RegisterMessageCallback(id, kDidRemoveComponent, [](Object* r, int, MessageData&) { Record(r, "removed-component"); }, kMessageParameterComponent);
+    RegisterMessageCallback(id, kRectTransformDimensionsChange, [](Object* r, int, MessageData&) { Record(r, "dimensions"); }, 0);
+    RegisterMessageCallback(ClassID(Renderer), kTransformChanged, [](Object* r, int, MessageData& d) {
         char buf[64];
-        std::snprintf(buf, sizeof(buf), "renderer 0x%X", unsigned(d.GetInt()));
+        std::snprintf(buf, sizeof(buf), "renderer 0x%X", unsigned(int32_t(d.intValue)));
         Record(r, buf);
     }, kMessageParameterInt);
-}
 }
 
 template <class TransferFunction>
@@ -114,7 +115,7 @@ void TestCamera::RemoveFromManager()
 void AddSceneTestClassImplementations()
 {
     static const ClassImplementation kClasses[] = {
-        {ClassID(MeshFilter), &RegisterClassDescriptor<RecordingComponent>, &RegisterRecordingHandlers, nullptr, nullptr},
+        {ClassID(MeshFilter), &RegisterClassDescriptor<RecordingComponent>, &RegisterSceneTestMessageHandlers, nullptr, nullptr},
         {ClassID(MeshRenderer), &RegisterClassDescriptor<TestRenderer>, nullptr, nullptr, nullptr},
         {ClassID(Camera), &RegisterClassDescriptor<TestCamera>, nullptr, nullptr, nullptr},
         {ClassID(TextMesh), &RegisterClassDescriptor<TestTextMesh>, nullptr, nullptr, nullptr},
@@ -138,4 +139,15 @@ GameObject* MakeGameObject(const char* name, std::initializer_list<const char*> 
 Transform& TransformOf(GameObject& go)
 {
     return *go.GetTransform();
+}
+
+void EnsureSceneTestEnvironment()
+{
+    EnsureObjectsTestClasses();
+    if (MessageHandlerExists() && GetMessageHandler().SupportsMessage(ClassID(MeshFilter), kTransformChanged.messageID))
+        return;
+    CreateMessageHandler();
+    RegisterSceneMessageHandlers();
+    RegisterSceneTestMessageHandlers();
+    BuildMessageTables();
 }

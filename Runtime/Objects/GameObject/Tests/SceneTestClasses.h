@@ -95,3 +95,8 @@ protected:
 // A new active game object with a Transform and the named components.
 GameObject* MakeGameObject(const char* name, std::initializer_list<const char*> components = {});
 Transform& TransformOf(GameObject& go);
+
+void RegisterSceneTestMessageHandlers();
+// Classes and message tables as the scene tests need them (other tests rebuild
+// or drop the global message handler).
+void EnsureSceneTestEnvironment();
