@@ -22,10 +22,11 @@ public:
     {
         if (n == 0)
             return;
-        if (m_Cursor + n < m_BlockEnd)
+        uint8_t* cursor = m_Cursor;
+        if (cursor + n < m_BlockEnd)
         {
-            std::memcpy(m_Cursor, source, n);
-            m_Cursor += n;
+            std::memcpy(cursor, source, n);
+            m_Cursor = cursor + n;
             return;
         }
         WriteSlow(static_cast<const uint8_t*>(source), n);
@@ -34,10 +35,11 @@ public:
     template <class T>
     void Write(const T& value)
     {
-        if (m_Cursor + sizeof(T) < m_BlockEnd)
+        uint8_t* cursor = m_Cursor;
+        if (cursor + sizeof(T) < m_BlockEnd)
         {
-            std::memcpy(m_Cursor, &value, sizeof(T));
-            m_Cursor += sizeof(T);
+            std::memcpy(cursor, &value, sizeof(T));
+            m_Cursor = cursor + sizeof(T);
             return;
         }
         WriteAcrossBlocks(reinterpret_cast<const uint8_t*>(&value), sizeof(T));
@@ -45,10 +47,10 @@ public:
 
     void Align4()
     {
+        static constexpr uint8_t kZeros[4] = {0, 0, 0, 0};
         const size_t pad = (4 - static_cast<size_t>(m_Cursor - m_BlockBegin) % 4) % 4;
-        const uint8_t zero = 0;
-        for (size_t i = 0; i < pad; ++i)
-            Write(zero);
+        if (pad)
+            Write(kZeros, pad);
     }
 
     int64_t GetPosition() const { return static_cast<int64_t>(m_Cursor - m_BlockBegin) + static_cast<int64_t>(m_Block) * m_BlockSize; }

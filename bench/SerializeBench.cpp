@@ -1,0 +1,233 @@
+// bench-deps: OrvanSerialize OrvanObjects
+// Binary write and read of 100,000 small engine objects through their virtual
+// transfer functions, against memcpy of the same bytes; instance-ID lookups in
+// the object table against std::unordered_map, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/Core/Threads/ThreadId.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/InstanceIDToObjectMap.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+struct Position
+{
+    float x = 0, y = 0, z = 0;
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(x, "x");
+        t.Transfer(y, "y");
+        t.Transfer(z, "z");
+    }
+};
+} // namespace
+
+// A small object: four fields, 24 bytes in the stream.
+class BenchObject : public EditorExtension
+{
+    ORVAN_DECLARE_OBJECT_AS(BenchObject, EditorExtension, TextAsset)
+    ORVAN_DECLARE_SERIALIZE(BenchObject)
+public:
+    int32_t m_Health = 0;
+    float m_Speed = 0;
+    Position m_Position;
+    uint8_t m_Active = 0;
+
+protected:
+    BenchObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
+
+template <class TransferFunction>
+void BenchObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Health, "m_Health");
+    transfer.Transfer(m_Speed, "m_Speed");
+    transfer.Transfer(m_Position, "m_Position");
+    transfer.Transfer(m_Active, "m_Active");
+    transfer.Align();
+}
+ORVAN_IMPLEMENT_SERIALIZE(BenchObject)
+
+namespace
+{
+constexpr int kObjectCount = 100000;
+
+struct Fixture
+{
+    std::vector<BenchObject*> objects;
+    dynamic_array<uint8_t> bytes = dynamic_array<uint8_t>(kMemDefault);
+    std::vector<InstanceID> lookupOrder;
+
+    Fixture()
+    {
+        std::mt19937 random(7);
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            auto* o = static_cast<BenchObject*>(ProduceObject(ClassID(TextAsset), 0, kMemBaseObject, kCreateObjectDefault));
+            o->m_Health = static_cast<int32_t>(random());
+            o->m_Speed = static_cast<float>(i) * 0.5f;
+            o->m_Position = {1.0f * i, 2.0f, 3.0f};
+            o->m_Active = static_cast<uint8_t>(i & 1);
+            objects.push_back(o);
+            lookupOrder.push_back(o->GetInstanceID());
+        }
+        std::shuffle(lookupOrder.begin(), lookupOrder.end(), random);
+        WriteAll(bytes);
+    }
+
+    void WriteAll(dynamic_array<uint8_t>& out)
+    {
+        MemoryCacheWriter sink(out);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().InitWrite(sink);
+        for (BenchObject* o : objects)
+            o->TransferWrite(transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+};
+
+Fixture& GetFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_BinaryWrite100kObjects(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    dynamic_array<uint8_t> out(kMemDefault);
+    out.reserve(f.bytes.size() + 256);
+    for (auto _ : state)
+    {
+        out.resize_uninitialized(0);
+        MemoryCacheWriter sink(out);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().InitWrite(sink);
+        for (BenchObject* o : f.objects)
+            o->TransferWrite(transfer);
+        benchmark::DoNotOptimize(transfer.GetCachedWriter().GetPosition());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
+}
+
+void BM_BinaryRead100kObjects(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    for (auto _ : state)
+    {
+        MemoryCacheReader source(f.bytes);
+        BinaryReadTransfer transfer;
+        transfer.GetCachedReader().InitRead(source, 0, static_cast<int64_t>(f.bytes.size()));
+        for (BenchObject* o : f.objects)
+            o->TransferRead(transfer);
+        benchmark::DoNotOptimize(transfer.GetCachedReader().End());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
+}
+
+// The reference: the same bytes moved by memcpy.
+void BM_MemcpySameBytes(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    std::vector<uint8_t> out(f.bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), f.bytes.data(), f.bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
+}
+
+// Lookups through the engine entry point (object-table lock taken each time).
+void BM_InstanceIDLookupObjectTable(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(FindObjectByInstanceID(f.lookupOrder[i]));
+        if (++i == f.lookupOrder.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// The same table's map without the lock, to show what the lock costs.
+void BM_InstanceIDLookupDenseMapUnlocked(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    static InstanceIDToObjectMap map;
+    if (map.empty())
+        for (BenchObject* o : f.objects)
+            map.insert({o->GetInstanceID(), o});
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.find(f.lookupOrder[i])->second);
+        if (++i == f.lookupOrder.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// The reference: std::unordered_map over the same identifiers.
+void BM_InstanceIDLookupUnorderedMap(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    static std::unordered_map<int32_t, Object*> map;
+    if (map.empty())
+    {
+        map.reserve(f.objects.size());
+        for (BenchObject* o : f.objects)
+            map.emplace(o->GetInstanceID(), o);
+    }
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.find(f.lookupOrder[i])->second);
+        if (++i == f.lookupOrder.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+BENCHMARK(BM_BinaryWrite100kObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryRead100kObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstanceIDLookupObjectTable);
+BENCHMARK(BM_InstanceIDLookupDenseMapUnlocked);
+BENCHMARK(BM_InstanceIDLookupUnorderedMap);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetMainThread();
+    ExecuteStaticInitializers();
+    static const ClassImplementation kBenchClasses[] = {
+        {ClassID(TextAsset), &RegisterClassDescriptor<BenchObject>, nullptr, nullptr, nullptr},
+    };
+    AddClassImplementations(kBenchClasses, 1);
+    InitializeObjectsModuleClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
