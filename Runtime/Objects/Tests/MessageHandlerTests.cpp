@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -23,7 +24,13 @@ protected:
         CreateMessageHandler();
         s_Calls = 0;
     }
-    void TearDown() override { DestroyMessageHandler(); }
+    // Back to the program's tables: the classes' own handlers registered again.
+    void TearDown() override
+    {
+        CreateMessageHandler();
+        CallClassInitializeCallbacks();
+        BuildMessageTables();
+    }
 };
 } // namespace
 
