@@ -22,6 +22,8 @@ struct PlayerEngineServices
     void (*sendMessageToEveryone)(const char* message, const bool* argument) = nullptr;
     // 0: not a root game object; 1: one without a transform; 2: one whose transform has no parent.
     int (*rootGameObjectKind)(Object* object) = nullptr;
+    // How the cleanup passes destroy one object (absent: the plain destruction).
+    void (*destroyObjectForCleanup)(Object* object) = nullptr;
     void (*releaseFontsAndIntermediateRenderers)() = nullptr;
     void (*clearMaterialShaderCaches)() = nullptr;
 
@@ -68,3 +70,5 @@ struct PlayerEngineServices
 };
 
 PlayerEngineServices& GetPlayerEngineServices();
+// Fills the object model's entries (messages, root game objects, destruction) that are still empty.
+void InstallSceneEngineServices();

@@ -85,7 +85,12 @@ namespace
         {
             Object* o = FindObjectByInstanceID(id);
             if (o && pick(o))
-                DestroyObject(o);
+            {
+                if (s_Services.destroyObjectForCleanup)
+                    s_Services.destroyObjectForCleanup(o);
+                else
+                    DestroyObject(o);
+            }
         }
     }
 
@@ -217,6 +222,7 @@ bool InitializeEngine()
         s_Services.registerBuildClasses();
     else
         InitializeObjectsModuleClasses();
+    InstallSceneEngineServices();
     GetEngineCallbacks().registerModules.Invoke();
     GetEngineCallbacks().initializeModules.Invoke();
     if (!GetScreenManagerPtr())

@@ -1,0 +1,44 @@
+// Start-up and shutdown over the object model's real game objects.
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ShellInterface.h"
+
+
+namespace
+{
+    const char* const kTransformOnly[] = {"Transform", nullptr};
+
+    struct SceneServices : ::testing::Test
+    {
+        void SetUp() override
+        {
+            InitializeObjectsModuleClasses();
+            GetPlayerEngineServices() = PlayerEngineServices();
+            InstallSceneEngineServices();
+            SetPlayerGlobalManagersLoaded(true);
+        }
+        void TearDown() override
+        {
+            SetPlayerGlobalManagersLoaded(false);
+            GetPlayerEngineServices() = PlayerEngineServices();
+        }
+    };
+}
+
+TEST_F(SceneServices, CleanupDestroysHierarchiesAndEveryOtherObject)
+{
+    GameObject* root = CreateGameObjectWithComponents("root", kTransformOnly);
+    GameObject* child = CreateGameObjectWithComponents("child", kTransformOnly);
+    ASSERT_TRUE(child->GetTransform()->SetParent(root->GetTransform()));
+    GameObject* loose = CreateGameObjectWithHideFlags("loose", false, 0, nullptr);   // no transform
+    const InstanceID ids[] = {root->GetInstanceID(), child->GetInstanceID(), loose->GetInstanceID(),
+                              root->GetTransform()->GetInstanceID(), child->GetTransform()->GetInstanceID()};
+    CleanupAllObjects();
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindObjectByInstanceID(id), nullptr) << id;
+}
