@@ -348,16 +348,51 @@ LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocal(InstanceID 
     else
     {
         StreamEntry& active = m_Streams[m_ActiveFileIndex];
-        if (!active.file)
+        if (m_ActiveFileIndex == m_WritingFileIndex)
+        {
+            m_WritingExternals.push_back(PathIDToFileIdentifier(identifier.serializedFileIndex));
+            localFile = int32_t(m_WritingExternals.size());
+        }
+        else if (!active.file)
             return local;
-        active.file->AddExternal(PathIDToFileIdentifier(identifier.serializedFileIndex));
-        localFile = int32_t(active.file->GetExternals().size());
+        else
+        {
+            active.file->AddExternal(PathIDToFileIdentifier(identifier.serializedFileIndex));
+            localFile = int32_t(active.file->GetExternals().size());
+        }
         globalToLocal[identifier.serializedFileIndex] = localFile;
         m_LocalToGlobal[m_ActiveFileIndex][localFile] = identifier.serializedFileIndex;
     }
     local.localSerializedFileIndex = localFile;
     local.localIdentifierInFile = identifier.localIdentifierInFile;
     return local;
+}
+
+void PersistentManager::BeginWritingFile(int32_t index)
+{
+    MutexLock lock(m_MainLock);
+    m_WritingFileIndex = index;
+    m_ActiveFileIndex = index;
+    m_WritingExternals.clear();
+    m_GlobalToLocal[index].clear();
+    m_LocalToGlobal[index].clear();
+    m_GlobalToLocal[index][index] = 0;
+    m_LocalToGlobal[index][0] = index;
+}
+
+std::vector<SerializedExternalEntry> PersistentManager::EndWritingFile()
+{
+    MutexLock lock(m_MainLock);
+    std::vector<SerializedExternalEntry> externals;
+    externals.swap(m_WritingExternals);
+    if (m_WritingFileIndex >= 0)
+    {
+        m_GlobalToLocal[m_WritingFileIndex].clear();
+        m_LocalToGlobal[m_WritingFileIndex].clear();
+    }
+    m_WritingFileIndex = -1;
+    m_ActiveFileIndex = -1;
+    return externals;
 }
 
 bool PersistentManager::IsObjectProducible(InstanceID id)

@@ -183,6 +183,11 @@ public:
     size_t GetActivationQueueSize();
     Mutex& GetIntegrationLock() { return m_IntegrationLock; }
 
+    // Writing a file: references are numbered in it (0 itself, k its k-th
+    // external, appended as new files are met); EndWriting answers the externals.
+    void BeginWritingFile(int32_t index);
+    std::vector<SerializedExternalEntry> EndWritingFile();
+
     int32_t GetLoadingFileIndex() const { return m_LoadingFileIndex; }
     void SetActiveFileIndex(int32_t index) { m_ActiveFileIndex = index; }
     InstanceIDRemapper& GetRemapper() { return m_Remapper; }
@@ -216,6 +221,8 @@ protected:
     int m_CacheBlockCount;
     int32_t m_LoadingFileIndex = -1;
     int32_t m_ActiveFileIndex = -1;
+    int32_t m_WritingFileIndex = -1;
+    std::vector<SerializedExternalEntry> m_WritingExternals;
     std::set<std::string> m_LoadedExternalStreams;
     Mutex m_MainLock;
     Mutex m_IntegrationLock;

@@ -1,0 +1,41 @@
+#include "Runtime/Loading/LoadingClasses.h"
+
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+
+namespace
+{
+const ClassImplementation kImplementations[] = {
+    {ClassID(PlayerSettings), &RegisterClassDescriptor<PlayerSettings>, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr},
+    {ClassID(TimeManager), &RegisterClassDescriptor<TimeManager>, nullptr, nullptr, nullptr},
+    {ClassID(BuildSettings), &RegisterClassDescriptor<BuildSettings>, nullptr, nullptr, nullptr},
+    {ClassID(TextAsset), &RegisterClassDescriptor<TextAsset>, nullptr, nullptr, nullptr},
+    {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, nullptr, nullptr, nullptr},
+    {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, nullptr, nullptr, nullptr},
+    {ClassID(QualitySettings), &RegisterClassDescriptor<QualitySettings>, nullptr, nullptr, nullptr},
+    {ClassID(RuntimeInitializeOnLoadManager), &RegisterClassDescriptor<RuntimeInitializeOnLoadManager>, nullptr, nullptr, nullptr},
+};
+} // namespace
+
+const ClassImplementation* GetLoadingModuleClassImplementations(size_t* count)
+{
+    *count = sizeof(kImplementations) / sizeof(kImplementations[0]);
+    return kImplementations;
+}
+
+void InitializeLoadingModuleClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    size_t count = 0;
+    const ClassImplementation* implementations = GetLoadingModuleClassImplementations(&count);
+    AddClassImplementations(implementations, count);
+    InitializeObjectsModuleClasses();
+}
