@@ -398,15 +398,20 @@ void Transform::CheckConsistency()
         if (!listed)
             m_Father->m_Children.push_back(this);
     }
+    // Entries that could not be loaded go first, then the links are checked in order.
     for (size_t i = 0; i < m_Children.size();)
     {
-        Transform* child = GetChild(int(i));
-        if (!child)
+        if (!m_Children[i])
         {
             m_Children.erase(m_Children.begin() + i);
             ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
-            continue;
         }
+        else
+            ++i;
+    }
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = GetChild(int(i));
         if (child->m_Father != this)
         {
             m_Children.erase(m_Children.begin() + i);

@@ -1,0 +1,367 @@
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/CloneObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
+#include "Runtime/Objects/NativeMessages/NativeMessages.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+typedef std::vector<std::string> Events;
+
+struct SceneGraph : ::testing::Test
+{
+    std::vector<InstanceID> created;
+    void SetUp() override
+    {
+        EnsureSceneTestEnvironment();
+        SceneEvents().clear();
+    }
+    void TearDown() override
+    {
+        for (InstanceID id : created)
+            if (Object* o = FindObjectByInstanceID(id))
+                if (o->IsDerivedFrom(ClassID(GameObject)))
+                    DestroyObjectChecked(o);
+    }
+    GameObject* Make(const char* name, std::initializer_list<const char*> components = {})
+    {
+        GameObject* go = MakeGameObject(name, components);
+        created.push_back(go->GetInstanceID());
+        return go;
+    }
+    GameObject* Keep(Object* o)
+    {
+        GameObject* go = static_cast<GameObject*>(o);
+        created.push_back(go->GetInstanceID());
+        return go;
+    }
+    static void Parent(GameObject& child, GameObject& father) { TransformOf(child).SetParent(&TransformOf(father), false); }
+    template <class T>
+    static T* Produce()
+    {
+        Object* o = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (o && o->GetInstanceID() == 0)
+            RegisterObjectWithNewInstanceID(o);
+        return static_cast<T*>(o);
+    }
+};
+
+std::vector<uint8_t> Bytes(Object& o, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(o, data, flags);
+    return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+template <class T>
+void Put(std::vector<uint8_t>& out, T v)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+}
+
+TEST_F(SceneGraph, LoadedGameObjectWithoutTransformGetsOneFirst)
+{
+    GameObject* go = Produce<GameObject>();
+    go->Reset();
+    go->SetName("Loaded");
+    RecordingComponent* c = Produce<RecordingComponent>();
+    go->AppendComponentNoAwake(c);
+    LogCapture log;
+    go->CheckConsistency();
+    EXPECT_TRUE(log.ExpectMessages({"Transform component could not be found on game object. Adding one!"}));
+    ASSERT_EQ(go->GetComponentCount(), 2);
+    EXPECT_EQ(go->GetComponentClassIDAtIndex(0), ClassID(Transform));
+    EXPECT_EQ(&go->GetComponentAtIndex(1), c);
+    created.push_back(go->GetInstanceID());
+}
+
+TEST_F(SceneGraph, DuplicateAndForeignComponentEntriesAreRemovedWithTheirMessages)
+{
+    GameObject* go = Make("Dup");
+    GameObject* other = Make("Other");
+    RecordingComponent* c = Produce<RecordingComponent>();
+    go->AppendComponentNoAwake(c);
+    go->AppendComponentNoAwake(c);
+    RecordingComponent* foreign = Produce<RecordingComponent>();
+    go->AppendComponentNoAwake(foreign);
+    foreign->SetGameObjectInternal(other);
+    RecordingComponent* orphan = Produce<RecordingComponent>();
+    go->GetComponentContainerInternal().push_back(GameObject::ComponentPair{ClassID(MeshFilter), orphan});
+    LogCapture log;
+    go->CheckConsistency();
+    EXPECT_TRUE(log.ExpectMessages({"Object GameObject (named 'Dup') has multiple entries of the same MeshFilter component. Removing it!",
+                                    "Failed to load component (MeshFilter)! Removing it!",
+                                    "Component (MeshFilter) has a broken GameObject reference. Fixing!"}));
+    EXPECT_EQ(go->GetComponentCount(), 3);   // transform, c, the fixed orphan
+    EXPECT_EQ(orphan->GetGameObjectPtr(), go);
+    DestroyObject(foreign);
+}
+
+TEST_F(SceneGraph, TransformRepairFixesPoseAndChildren)
+{
+    GameObject* p = Make("P");
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    GameObject* stranger = Make("S");
+    Parent(*a, *p);
+    Parent(*b, *stranger);
+    Transform& t = TransformOf(*p);
+    t.m_LocalRotation = Quaternionf(0, 0, 0, 0);
+    t.m_LocalPosition = Vector3f(NAN, 1, 2);
+    t.m_Children.clear();
+    t.m_Children.push_back(&TransformOf(*a));
+    t.m_Children.push_back(nullptr);
+    t.m_Children.push_back(&TransformOf(*a));
+    t.m_Children.push_back(&TransformOf(*b));
+    LogCapture log;
+    t.CheckConsistency();
+    EXPECT_TRUE(log.ExpectMessages({"CheckConsistency: Transform child can't be loaded",
+                                    "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                                    "CheckConsistency: Transform child has another parent"}));
+    ASSERT_EQ(t.GetChildCount(), 1u);
+    EXPECT_EQ(t.GetChild(0), &TransformOf(*a));
+    EXPECT_EQ(t.m_LocalRotation, Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(t.m_LocalPosition, Vector3f(0, 1, 2));
+}
+
+TEST_F(SceneGraph, SerializedLayoutsOfGameObjectTransformAndBehaviour)
+{
+    GameObject* go = Make("Ab", {"Camera"});
+    go->SetLayer(3);
+    go->SetTag(2);
+    Transform& t = TransformOf(*go);
+    t.SetLocalPosition(Vector3f(1, 2, 3));
+
+    std::vector<uint8_t> expected;
+    Put<int32_t>(expected, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        Put<int32_t>(expected, go->GetComponentClassIDAtIndex(i));
+        Put<int32_t>(expected, go->GetComponentAtIndex(i).GetInstanceID());
+        Put<int64_t>(expected, 0);
+    }
+    Put<uint32_t>(expected, 3);
+    Put<int32_t>(expected, 2);
+    expected.push_back('A');
+    expected.push_back('b');
+    expected.push_back(0);
+    expected.push_back(0);
+    Put<uint16_t>(expected, 2);
+    expected.push_back(1);
+    EXPECT_EQ(Bytes(*go), expected);
+
+    // Transform: owner, ten floats of the live pose, then children and father.
+    std::vector<uint8_t> tb = Bytes(t);
+    ASSERT_EQ(tb.size(), 12u + 40u + 4u + 12u);
+    float px;
+    std::memcpy(&px, tb.data() + 12 + 16, 4);
+    EXPECT_EQ(px, 1.0f);
+    EXPECT_EQ(Bytes(t, kIgnoreOwnerReference).size(), 40u);
+
+    Orvan::Component& camera = go->GetComponentAtIndex(1);
+    EXPECT_EQ(Bytes(camera).size(), 16u);
+    EXPECT_EQ(Bytes(camera, kIgnoreOwnerReference).size(), 4u);
+
+    TypeTree tree;
+    GenerateTypeTree(t, tree, kIgnoreOwnerReference);
+    bool hasChildren = false;
+    for (size_t i = 0; i < tree.Nodes().size(); ++i)
+        hasChildren = hasChildren || std::strcmp(tree.GetFieldName(i), "m_Children") == 0;
+    EXPECT_FALSE(hasChildren);
+}
+
+TEST_F(SceneGraph, ClonesRemapInternalReferencesAndKeepExternalOnes)
+{
+    GameObject* asset = Make("Asset");
+    GameObject* root = Make("A", {"MeshFilter"});
+    GameObject* child = Make("Child", {"MeshFilter"});
+    Parent(*child, *root);
+    TransformOf(*root).SetLocalPosition(Vector3f(5, 0, 0));
+    auto& rootComp = static_cast<RecordingComponent&>(root->GetComponentAtIndex(1));
+    auto& childComp = static_cast<RecordingComponent&>(child->GetComponentAtIndex(1));
+    rootComp.m_Target = PPtr<Object>(&childComp);
+    rootComp.m_Asset = PPtr<Object>(asset);
+
+    SceneEvents().clear();
+    GameObject* clone = Keep(CloneObject(*root));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, root);
+    EXPECT_STREQ(clone->GetName(), "A(Clone)");
+    ASSERT_EQ(TransformOf(*clone).GetChildCount(), 1u);
+    GameObject* childClone = TransformOf(*clone).GetChild(0)->GetGameObjectPtr();
+    ASSERT_NE(childClone, child);
+    EXPECT_STREQ(childClone->GetName(), "Child");
+    auto& cloneComp = static_cast<RecordingComponent&>(clone->GetComponentAtIndex(1));
+    EXPECT_EQ(cloneComp.GetGameObjectPtr(), clone);
+    EXPECT_EQ(cloneComp.m_Target.GetInstanceID(), childClone->GetComponentAtIndex(1).GetInstanceID());
+    EXPECT_EQ(cloneComp.m_Asset.GetInstanceID(), asset->GetInstanceID());
+    EXPECT_EQ(TransformOf(*clone).GetLocalPosition(), Vector3f(5, 0, 0));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*clone).GetTree()), "");
+    // Each clone component is awoken once, after all have their data.
+    EXPECT_EQ(SceneEvents(), (Events{"awake4 Child", "awake4 A(Clone)"}));
+
+    GameObject* twice = Keep(CloneObject(*clone));
+    EXPECT_STREQ(twice->GetName(), "A(Clone)(Clone)");
+
+    // Cloning a component clones its whole game object and answers the copy of the component.
+    Object* compClone = CloneObject(childComp);
+    ASSERT_NE(compClone, nullptr);
+    GameObject* owner = static_cast<Orvan::Component*>(compClone)->GetGameObjectPtr();
+    Keep(owner);
+    EXPECT_STREQ(owner->GetName(), "Child(Clone)");
+}
+
+TEST_F(SceneGraph, CloneUnderAParentKeepsTheWorldPoseWhenAsked)
+{
+    GameObject* parent = Make("P");
+    GameObject* source = Make("S");
+    TransformOf(*parent).SetLocalPosition(Vector3f(10, 0, 0));
+    TransformOf(*source).SetLocalPosition(Vector3f(1, 2, 3));
+    GameObject* kept = Keep(CloneObjectWithParent(*source, TransformOf(*parent), true));
+    GameObject* local = Keep(CloneObjectWithParent(*source, TransformOf(*parent), false));
+    EXPECT_EQ(TransformOf(*kept).GetParent(), &TransformOf(*parent));
+    Vector3f w = TransformOf(*kept).GetPosition();
+    EXPECT_NEAR(w.x, 1, 1e-5f);
+    EXPECT_NEAR(TransformOf(*local).GetPosition().x, 11, 1e-5f);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*parent).GetTree()), "");
+    GameObject* placed = Keep(InstantiateObject(*source, Vector3f(-4, 0, 0), Quaternionf(0, 0, 0, 1)));
+    EXPECT_EQ(TransformOf(*placed).GetPosition(), Vector3f(-4, 0, 0));
+}
+
+TEST_F(SceneGraph, BehavioursJoinTheirManagersOnlyWhileEnabledAndActive)
+{
+    GameObject* go = Make("Cam");
+    go->SetActive(false);
+    SceneEvents().clear();
+    Behaviour* cam = static_cast<Behaviour*>(AddComponent(*go, ClassID(Camera)));
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FALSE(cam->IsAddedToManager());
+    go->SetActive(true);
+    EXPECT_TRUE(cam->IsAddedToManager());
+    cam->SetEnabled(true);   // unchanged: nothing
+    cam->SetEnabled(false);
+    cam->SetEnabled(false);
+    go->SetActive(false);
+    cam->SetEnabled(true);
+    go->SetActive(true);
+    EXPECT_EQ(SceneEvents(), (Events{"camera-add Cam", "camera-remove Cam", "camera-add Cam"}));
+}
+
+TEST_F(SceneGraph, ScriptComponentsUpdateInExecutionOrder)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    MonoBehaviour::SetMethodInvoker([](MonoBehaviour& b, MonoBehaviour::Method m) {
+        calls.push_back(std::string(b.GetName()) + (m == MonoBehaviour::kMethodUpdate ? ".Update" : ".Late"));
+    });
+    GameObject* late = Make("Zero");
+    GameObject* early = Make("Early");
+    for (auto [go, order] : {std::pair{late, 0}, std::pair{early, -100}})
+    {
+        auto* mb = static_cast<MonoBehaviour*>(ProduceObject(ClassID(MonoBehaviour), 0, kMemBaseObject, kCreateObjectDefault));
+        if (mb->GetInstanceID() == 0)
+            RegisterObjectWithNewInstanceID(mb);
+        MonoBehaviour::ScriptMethods methods;
+        methods.update = true;
+        methods.lateUpdate = order == 0;
+        methods.executionOrder = order;
+        mb->SetScriptMethods(methods);
+        go->AddComponentInternal(mb);
+    }
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Early.Update", "Zero.Update", "Zero.Late"}));
+    calls.clear();
+    late->SetActive(false);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Early.Update"}));
+    MonoBehaviour::SetMethodInvoker(nullptr);
+}
+
+TEST_F(SceneGraph, FindByPathAmongChildrenAndRoots)
+{
+    GameObject* root = Make("World");
+    GameObject* a = Make("Arm");
+    GameObject* h = Make("Hand");
+    Parent(*a, *root);
+    Parent(*h, *a);
+    Transform& r = TransformOf(*root);
+    EXPECT_EQ(r.Find(""), &r);
+    EXPECT_EQ(r.Find("Arm/Hand"), &TransformOf(*h));
+    EXPECT_EQ(TransformOf(*h).Find(".."), &TransformOf(*a));
+    EXPECT_EQ(r.Find("Arm/Foot"), nullptr);
+    EXPECT_EQ(FindTransformFromRoots("World/Arm/Hand"), &TransformOf(*h));
+    EXPECT_EQ(FindTransformFromRoots("/Arm"), nullptr);   // absolute: roots only
+    EXPECT_EQ(FindTransformFromRoots("Arm/Hand"), &TransformOf(*h));
+    EXPECT_EQ(std::string(TransformOf(*h).GetPathFrom(nullptr).c_str()), "World/Arm/Hand");
+    EXPECT_EQ(std::string(DescribeObject(root).c_str()), "World (OrvanEngine.GameObject)");
+}
+
+TEST_F(SceneGraph, NativeMessageToAMissingObjectIsPrinted)
+{
+    LogCapture log;
+    SendNativeMessage("NoSuchObject", "OnAd", "x");
+    Make("Present");
+    SendNativeMessage("Present", "OnAd", "x");
+    DeliverNativeMessages();
+    EXPECT_EQ(log.ConsoleText(), "SendMessage: object NoSuchObject not found!\n"
+                                 "SendMessage: object Present does not have receiver for function OnAd!\n");
+}
+
+TEST_F(SceneGraph, RectTransformsFollowTheirFathersRectangle)
+{
+    GameObject* father = Make("F");
+    GameObject* child = Make("C", {"MeshFilter"});
+    ASSERT_NE(AddComponent(*father, ClassID(Canvas)), nullptr);
+    ASSERT_NE(AddComponentByName(*child, "RectTransform"), nullptr);
+    RectTransform& f = static_cast<RectTransform&>(TransformOf(*father));
+    RectTransform& c = static_cast<RectTransform&>(TransformOf(*child));
+    Parent(*child, *father);
+    RectTransformRect fr = f.GetRect();
+    EXPECT_EQ(fr, (RectTransformRect{-50, -50, 100, 100}));
+    EXPECT_EQ(c.GetRect(), (RectTransformRect{-50, -50, 100, 100}));
+    EXPECT_EQ(c.GetLocalPosition(), Vector3f(0, 0, 0));
+
+    c.SetAnchorMin(Vector2f(0, 0));
+    c.SetAnchorMax(Vector2f(1, 1));
+    c.SetSizeDelta(Vector2f(0, 0));
+    SceneEvents().clear();
+    f.SetSizeDelta(Vector2f(200, 100));
+    EXPECT_EQ(c.GetRect(), (RectTransformRect{-100, -50, 200, 100}));
+    std::vector<std::string> dims;
+    for (const std::string& e : SceneEvents())
+        if (e.compare(0, 10, "dimensions") == 0)
+            dims.push_back(e);
+    EXPECT_EQ(dims, (std::vector<std::string>{"dimensions C"}));
+
+    // Moving the local position moves the anchored position by as much.
+    c.SetLocalPosition(Vector3f(7, -2, 0));
+    EXPECT_NEAR(c.GetAnchoredPosition().x, 7, 1e-5f);
+    EXPECT_NEAR(c.GetAnchoredPosition().y, -2, 1e-5f);
+}
+
+TEST_F(SceneGraph, RemovingAComponentTellsTheOthers)
+{
+    GameObject* go = Make("G", {"MeshFilter", "AudioSource"});
+    SceneEvents().clear();
+    DestroyObjectChecked(go->FindComponentExactClass(ClassID(AudioSource)));
+    EXPECT_EQ(go->GetComponentCount(), 2);
+    EXPECT_EQ(SceneEvents(), (Events{"removed-component G"}));
+}
