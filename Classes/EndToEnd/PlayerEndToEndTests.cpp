@@ -3,6 +3,7 @@
 // quitting. Each case runs in a process of its own (CTest runs them so).
 #include <gtest/gtest.h>
 
+#include "Classes/Orvan/StandInGfxDevice.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
 #include "Classes/PluginBase/LifeCycleListener.h"
@@ -143,6 +144,25 @@ TEST_F(PlayerEndToEnd, FramesFollowTheIntervalOfTheTargetFrameRate)
         app().AdvanceDisplayFrames(c.displayFrames);
         EXPECT_EQ(PlayerLoopPassCount() - before, c.passes) << "target " << c.target;
     }
+}
+
+TEST_F(PlayerEndToEnd, EveryFrameIsClearedAndPresentedAtTheScreensPixelSize)
+{
+    Start();
+    SetStandInClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    pal::SetPresentCapture(true);
+    const uint64_t before = pal::LastPresentedFrame().count;
+    app().AdvanceDisplayFrames(3);
+    const pal::PresentedFrame& f = pal::LastPresentedFrame();
+    EXPECT_EQ(f.count, before + 3);
+    ASSERT_EQ(f.width, 1136);
+    ASSERT_EQ(f.height, 640);
+    const size_t i = (static_cast<size_t>(320) * f.width + 568) * 4;
+    ASSERT_LT(i + 3, f.rgba.size());
+    EXPECT_EQ(static_cast<uint8_t>(f.rgba[i]), 255);
+    EXPECT_NEAR(static_cast<uint8_t>(f.rgba[i + 1]), 128, 1);
+    EXPECT_EQ(static_cast<uint8_t>(f.rgba[i + 2]), 0);
+    pal::SetPresentCapture(false);
 }
 
 TEST_F(PlayerEndToEnd, ResigningTakesFocusAnnouncesThePauseDrawsOneFrameAndPauses)
