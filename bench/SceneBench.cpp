@@ -1,15 +1,22 @@
 // bench-deps: OrvanObjects
 // Scene graph: moving the root of a 10,000-transform hierarchy and reading every
-// world position, against a naive pointer tree (one heap node per transform,
-// children walked recursively) doing the same work in the same run.
+// world position, and building and destroying 10,000 game objects, each against a
+// naive pointer tree (one heap node per object, children walked recursively)
+// doing the same work in the same run.
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformTree.h"
 
 namespace
@@ -136,6 +143,91 @@ void BM_NaivePointerTreeMoveRootReadAll(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_NaivePointerTreeMoveRootReadAll)->Unit(benchmark::kMicrosecond);
+
+// 10,000 game objects with a transform, 100 roots of 99 children each, then the
+// roots destroyed (taking their children), through the engine's rules.
+void BM_GameObjectsBuildAndDestroy(benchmark::State& state)
+{
+    InitializeObjectsModuleClasses();
+    static const char* const kTransformOnly[] = {"Transform", nullptr};
+    std::vector<GameObject*> roots;
+    for (auto _ : state)
+    {
+        roots.clear();
+        for (int r = 0; r < 100; ++r)
+        {
+            GameObject* root = CreateGameObjectWithComponents("Root", kTransformOnly);
+            roots.push_back(root);
+            for (int c = 0; c < 99; ++c)
+            {
+                GameObject* child = CreateGameObjectWithComponents("Child", kTransformOnly);
+                child->GetTransform()->SetParent(root->GetTransform(), false);
+            }
+        }
+        for (GameObject* root : roots)
+            DestroyObjectChecked(root);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_GameObjectsBuildAndDestroy)->Unit(benchmark::kMillisecond);
+
+// The naive counterpart: a heap node per object with its name, a heap
+// component, parent and children pointers; destruction walks the children.
+struct NaiveComponent
+{
+    struct NaiveObject* owner;
+};
+struct NaiveObject
+{
+    std::string name;
+    std::vector<NaiveComponent*> components;
+    NaiveObject* parent = nullptr;
+    std::vector<NaiveObject*> children;
+};
+
+void NaiveDestroy(NaiveObject* o)
+{
+    for (NaiveObject* c : o->children)
+        NaiveDestroy(c);
+    for (NaiveComponent* c : o->components)
+        delete c;
+    delete o;
 }
 
-BENCHMARK_MAIN();
+void BM_NaivePointerTreeBuildAndDestroy(benchmark::State& state)
+{
+    std::vector<NaiveObject*> roots;
+    for (auto _ : state)
+    {
+        roots.clear();
+        for (int r = 0; r < 100; ++r)
+        {
+            NaiveObject* root = new NaiveObject{"Root", {}, nullptr, {}};
+            root->components.push_back(new NaiveComponent{root});
+            roots.push_back(root);
+            for (int c = 0; c < 99; ++c)
+            {
+                NaiveObject* child = new NaiveObject{"Child", {}, root, {}};
+                child->components.push_back(new NaiveComponent{child});
+                root->children.push_back(child);
+            }
+        }
+        for (NaiveObject* root : roots)
+            NaiveDestroy(root);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_NaivePointerTreeBuildAndDestroy)->Unit(benchmark::kMillisecond);
+}
+
+// The engine's tables (objects, classes) come from the static initialisers, as in the player.
+int main(int argc, char** argv)
+{
+    Thread::SetCurrentThreadAsMainThread();
+    ExecuteStaticInitializers();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ExecuteStaticCleanup();
+    return 0;
+}
