@@ -209,7 +209,7 @@ void TagManager::Transfer(TransferFunction& transfer)
                 layersRead = transfer.DidReadLastField();
             if (layersRead)
             {
-                const size_t count = layers.size() < kLayerCount ? layers.size() : kLayerCount;
+                const size_t count = layers.size() < size_t(kLayerCount) ? layers.size() : size_t(kLayerCount);
                 for (size_t i = kFirstUserLayer; i < count; ++i)
                     RegisterLayer(static_cast<uint32_t>(i), layers[i]);
             }

@@ -135,7 +135,7 @@ struct CommonStringTable
         for (int16_t& h : head)
             h = -1;
         const char* p = kCommonTypeTreeStrings;
-        for (int i = 0; i < kCommonTypeTreeStringCount; ++i)
+        for (uint32_t i = 0; i < kCommonTypeTreeStringCount; ++i)
         {
             name[i] = p;
             hash[i] = ElfHash(p);

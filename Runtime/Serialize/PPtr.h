@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsBase.h"
 
 // The object of an instance ID: the table, else the persistent manager; null for
 // 0, for unknown IDs, and for objects that are not of the class asked for.

@@ -355,3 +355,74 @@ TEST(TypeTreeReadTransfer, ObjectsReadByTheirStoredTreeThroughTheVirtualEntry)
     DestroyObject(source);
     DestroyObject(target);
 }
+
+namespace
+{
+struct Versioned
+{
+    int32_t version = 0;
+    bool current = false, is1 = false, atMost2 = false;
+    int32_t value = 0;
+    static const char* GetTypeString() { return "Versioned"; }
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(3);
+        if constexpr (T::kIsReadingByTypeTree)
+        {
+            current = t.IsCurrentVersion();
+            is1 = t.StoredVersionIs(1);
+            atMost2 = t.StoredVersionAtMost(2);
+        }
+        t.Transfer(value, "value");
+    }
+};
+
+struct OneString
+{
+    core::string text = "unchanged";
+    static const char* GetTypeString() { return "OneString"; }
+    template <class T>
+    void Transfer(T& t) { t.Transfer(text, "text"); }
+};
+} // namespace
+
+TEST(TypeTreeReadTransfer, VersionQueriesDescribeTheStoredLayout)
+{
+    Versioned stored;
+    stored.value = 5;
+    TypeTree tree;
+    BuildTree(stored, "Versioned", tree);
+    EXPECT_EQ(tree.GetNode(0).version, 3);
+    dynamic_array<uint8_t> data = WriteBytes(stored);
+    Versioned read;
+    EXPECT_TRUE(ReadByTree(read, "Versioned", data, tree));
+    EXPECT_TRUE(read.current);
+    EXPECT_FALSE(read.is1);
+    EXPECT_FALSE(read.atMost2);
+
+    tree.GetNode(0).version = 1;
+    Versioned old;
+    EXPECT_TRUE(ReadByTree(old, "Versioned", data, tree));
+    EXPECT_FALSE(old.current);
+    EXPECT_TRUE(old.is1);
+    EXPECT_TRUE(old.atMost2);
+    EXPECT_EQ(old.value, 5);
+}
+
+TEST(TypeTreeReadTransfer, AStringStoredWithoutItsArrayStaysAsItWas)
+{
+    // A stored "string" node with no children.
+    TypeTree tree;
+    tree.SetFieldName(0, "Base");
+    tree.SetTypeName(0, "OneString");
+    const size_t text = tree.AddChild(0);
+    tree.SetFieldName(text, "text");
+    tree.SetTypeName(text, "string");
+    tree.GetNode(text).byteSize = 0;
+    tree.GetNode(0).byteSize = 0;
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    OneString read;
+    EXPECT_TRUE(ReadByTree(read, "OneString", data, tree));
+    EXPECT_EQ(read.text, "unchanged");
+}

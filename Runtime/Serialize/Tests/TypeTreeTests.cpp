@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
@@ -33,9 +34,13 @@ void ExpectNodes(const TypeTree& tree, std::initializer_list<NodeRow> rows)
         EXPECT_EQ(n.index, r.index) << r.name;
         EXPECT_EQ(n.metaFlags, r.flags) << r.name;
         if (r.typeRef != 0xffffffffu)
+        {
             EXPECT_EQ(n.typeStrOffset, r.typeRef) << r.name;
+        }
         if (r.nameRef != 0xffffffffu)
+        {
             EXPECT_EQ(n.nameStrOffset, r.nameRef) << r.name;
+        }
         EXPECT_EQ(n.version, 1) << r.name;
         ++i;
     }
@@ -199,6 +204,25 @@ TEST(TypeTreeBuilder, RawBlocksAreArraysOfBytesAlignedAfter)
     EXPECT_EQ(tree.GetNode(1).metaFlags, 0x4000u);
     EXPECT_STREQ(tree.GetTypeName(3), "UInt8");
     EXPECT_EQ(tree.GetNode(0).metaFlags, 0x8000u);
+}
+
+TEST(TypeTreeBuilder, FieldsInTheSecondRangeGetOffsetsWithTheTopBit)
+{
+    struct Instance
+    {
+        int32_t a = 0, b = 0;
+    } script;
+    IndexedFields fields;
+    TypeTree tree;
+    TypeTreeBuildTransfer transfer(tree, 0, &fields, sizeof(fields));
+    transfer.SetSecondRange(&script, sizeof(script));
+    transfer.BeginField("Base", "Mixed", &fields, 0);
+    transfer.Transfer(fields.c, "c");
+    transfer.Transfer(script.b, "b");
+    transfer.EndField();
+    EXPECT_EQ(tree.GetByteOffset(1), static_cast<uint32_t>(offsetof(IndexedFields, c)));
+    EXPECT_EQ(tree.GetByteOffset(2), 4u | 0x80000000u);
+    EXPECT_FALSE(transfer.HasOpenField());
 }
 
 TEST(TypeTree, IteratorWalksChildrenSiblingsAndFathers)
