@@ -425,6 +425,30 @@ TEST(CopySerialized, RefusesObjectsOfDifferentClasses)
     DestroyObject(other);
 }
 
+TEST(PPtr, LoadsAnObjectThatIsNotInMemory)
+{
+    struct Loader : FakeProvider
+    {
+        Object* loaded = nullptr;
+        int loads = 0;
+        Object* LoadObject(InstanceID id) override
+        {
+            ++loads;
+            return id == 500 ? loaded : nullptr;
+        }
+    } loader;
+    TestRecord* record = TestRecord::Create();
+    loader.loaded = record;
+    SetPersistentObjectProvider(&loader);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>::FromInstanceID(500)), record);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>::FromInstanceID(502)), nullptr);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>::FromInstanceID(0)), nullptr);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>::FromInstanceID(-30)), nullptr);   // run-time IDs never load
+    EXPECT_EQ(loader.loads, 2);
+    SetPersistentObjectProvider(nullptr);
+    DestroyObject(record);
+}
+
 TEST(PPtr, DereferencesLiveObjectsOfTheRightClassOnly)
 {
     TestRecord* record = TestRecord::Create();
