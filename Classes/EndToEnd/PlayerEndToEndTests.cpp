@@ -3,6 +3,7 @@
 // quitting. Each case runs in a process of its own (CTest runs them so).
 #include <gtest/gtest.h>
 
+#include "Classes/EndToEnd/TestBundle.h"
 #include "Classes/Orvan/StandInGfxDevice.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
@@ -13,11 +14,14 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/View.h"
 #include "Platform/Tests/TempFolder.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/TouchInput.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -42,8 +46,6 @@ namespace
         std::fprintf(stderr, "sent %s\n", text.c_str());
     }
 
-    std::string NoError(const char*) { return std::string(); }
-
     bool g_QuitRequested = false;
     bool QuitRequested() { return g_QuitRequested; }
 
@@ -67,19 +69,15 @@ namespace
                 GTEST_SKIP() << "no OpenGL ES driver";
             setenv("ORVAN_HOME", home.Path().c_str(), 1);
             pal::ResetFolderCache();
-            mkdir((bundle / "Data").c_str(), 0755);
-            WriteText(bundle / "Info.json",
-                      R"({"CFBundleIdentifier": "com.example.endtoend", "UISupportedInterfaceOrientations": ["UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"]})");
-            WriteText(bundle / "Device.json", R"({"screen": {"width": 568, "height": 320, "scale": 2, "nativeScale": 2}})");
-            WriteText(bundle / "Data/globalgamemanagers", "");
-
             const std::string b = bundle.Path();
             const char* argv[] = {"orvan-player", "-bundle", b.c_str(), "-frames", "0"};
             PlayerProgramSetUp(5, argv);
-            // This test is about the shell and the loop, not the data: the global
-            // managers load as an empty set.
+            // The bundle's global managers are written with the program's own classes.
+            InitializeLoadingModuleClasses();
+            CreatePersistentManager();
+            std::string error;
+            ASSERT_TRUE(WriteTestBundle(b, &error)) << error;
             PlayerEngineServices& e = GetPlayerEngineServices();
-            e.loadGlobalGameManagers = &NoError;
             e.sendMessageToEveryone = &RecordMessage;
             e.iosAppInBackgroundBehavior = &BackgroundBehavior;
             GetShellEngineEntries().isQuitRequested = &QuitRequested;
@@ -112,6 +110,9 @@ TEST_F(PlayerEndToEnd, LaunchBuildsTheShellAndTheFirstActivationStartsTheEngine)
     EXPECT_NE(launchOutput.find("-> applicationDidFinishLaunching()\n"), std::string::npos);
     ASSERT_NE(controller(), nullptr);
     EXPECT_TRUE(controller()->GetWindow()->IsKeyWindow());
+    // The first global managers are in their slots.
+    EXPECT_TRUE(ManagerExists(kPlayerSettings));
+    EXPECT_TRUE(ManagerExists(kBuildSettings));
     EXPECT_FALSE(GetShellFlags().applicationReady);
     EXPECT_FALSE(IsEngineGraphicsInitialized());
 

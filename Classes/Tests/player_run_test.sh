@@ -1,41 +1,53 @@
 #!/bin/sh
 # Runs the player program as `./orvan run` does and checks its exit status and
 # the lines it prints.
-#   player_run_test.sh missing-managers PLAYER WORKDIR
-#   player_run_test.sh sample PLAYER WORKDIR [DATABUILD ASSETS]
-#   player_run_test.sh scenario PLAYER WORKDIR
+#   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
+# MODE: missing-managers, broken-managers, sample, scenario. The bundle comes
+# from the data builder when one is given, else from TESTBUNDLE.
 set -u
-mode=$1 player=$2 work=$3
-rm -rf "$work" && mkdir -p "$work/bundle/Data" "$work/home" || exit 2
+mode=$1 player=$2 work=$3 testbundle=$4
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
-echo '{"CFBundleIdentifier": "com.example.playertest"}' > "$work/bundle/Info.json"
 fail=0
 expect() {
   grep -qF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }
 }
+run() {
+  "$player" -bundle "$work/bundle" "$@" > "$work/out" 2>&1
+  status=$?
+  cat "$work/out"
+}
+expect_status() {
+  [ "$status" -eq "$1" ] || { echo "exit status $status, expected $1"; fail=1; }
+}
+
+scene=0
+if [ $# -ge 6 ] && [ -n "$5" ] && [ -x "$5" ]; then
+  "$5" --assets "$6" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+  scene=1
+else
+  "$testbundle" "$work/bundle" || { echo "the test bundle could not be written"; exit 1; }
+fi
 
 case "$mode" in
   missing-managers)
-    "$player" -bundle "$work/bundle" -frames 30 > "$work/out" 2>&1
-    status=$?
-    cat "$work/out"
-    [ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; fail=1; }
+    rm -f "$work/bundle/Data/globalgamemanagers"
+    run -frames 30
+    expect_status 1
     expect "-> applicationDidFinishLaunching()"
     expect "No GlobalGameManagers file was found, quitting player!"
     expect "   engine intialization failed"
     ;;
+  broken-managers)
+    printf 'not a serialized file' > "$work/bundle/Data/globalgamemanagers"
+    run -frames 30
+    expect_status 1
+    expect "PlayerInitEngineNoGraphics settings: Failed to load PlayerSettings (internal index #0)."
+    expect "   engine intialization failed"
+    ;;
   sample)
-    scene=0
-    if [ $# -ge 5 ] && [ -n "$4" ] && [ -x "$4" ]; then
-      "$4" --assets "$5" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
-      scene=1
-    else
-      : > "$work/bundle/Data/globalgamemanagers"
-    fi
-    "$player" -bundle "$work/bundle" -frames 30 > "$work/out" 2>&1
-    status=$?
-    cat "$work/out"
-    [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }
+    run -frames 30
+    expect_status 0
     expect "-> applicationDidFinishLaunching()"
     expect "-> applicationDidBecomeActive()"
     expect "Initialize engine version: 5.4.2f2 (b7e030c65c9b)"
@@ -44,7 +56,6 @@ case "$mode" in
     [ "$scene" -eq 1 ] && expect 'first scene "level0" loaded'
     ;;
   scenario)
-    : > "$work/bundle/Data/globalgamemanagers"
     cat > "$work/scenario.json" <<'JSON'
 { "events": [ { "frame": 10, "do": "touchBegan", "id": 1, "x": 100, "y": 50 },
               { "frame": 12, "do": "touchEnded", "id": 1, "x": 100, "y": 50 },
@@ -52,10 +63,8 @@ case "$mode" in
               { "frame": 30, "do": "enterForeground" }, { "frame": 31, "do": "becomeActive" },
               { "frame": 35, "do": "memoryWarning" }, { "frame": 50, "do": "terminate" } ] }
 JSON
-    "$player" -bundle "$work/bundle" -frames 0 -scenario "$work/scenario.json" > "$work/out" 2>&1
-    status=$?
-    cat "$work/out"
-    [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }
+    run -frames 0 -scenario "$work/scenario.json"
+    expect_status 0
     expect "-> applicationWillResignActive()"
     expect "-> applicationDidEnterBackground()"
     expect "-> applicationWillEnterForeground()"

@@ -70,5 +70,7 @@ struct PlayerEngineServices
 };
 
 PlayerEngineServices& GetPlayerEngineServices();
+// Fills the loading module's entries (class list, global managers, player settings) that are still empty.
+void InstallLoadingEngineServices();
 // Fills the object model's entries (messages, root game objects, destruction) that are still empty.
 void InstallSceneEngineServices();

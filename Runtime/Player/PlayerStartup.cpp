@@ -218,11 +218,14 @@ bool InitializeEngine()
     if (s_Services.createBatchDeleteWorker)
         s_Services.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
+    InstallLoadingEngineServices();
     if (s_Services.registerBuildClasses)
         s_Services.registerBuildClasses();
     else
         InitializeObjectsModuleClasses();
     InstallSceneEngineServices();
+    // The remaining managers' loader is chosen once the classes are known.
+    InstallLoadingEngineServices();
     GetEngineCallbacks().registerModules.Invoke();
     GetEngineCallbacks().initializeModules.Invoke();
     if (!GetScreenManagerPtr())

@@ -1,0 +1,64 @@
+#include "Classes/EndToEnd/TestBundle.h"
+
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace
+{
+    bool WriteText(const std::string& path, const char* text)
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        const bool ok = std::fputs(text, f) >= 0;
+        return std::fclose(f) == 0 && ok;
+    }
+}
+
+bool WriteTestBundle(const std::string& folder, std::string* error)
+{
+    mkdir(folder.c_str(), 0755);
+    mkdir((folder + "/Data").c_str(), 0755);
+    if (!WriteText(folder + "/Info.json",
+                   R"({"CFBundleIdentifier": "com.example.playertest", "CFBundleShortVersionString": "1.0",)"
+                   R"( "UISupportedInterfaceOrientations": ["UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"]})") ||
+        !WriteText(folder + "/Device.json", R"({"screen": {"width": 568, "height": 320, "scale": 2, "nativeScale": 2}})"))
+    {
+        if (error)
+            *error = "cannot write into " + folder;
+        return false;
+    }
+    const std::string path = folder + "/Data/globalgamemanagers";
+    SerializedFileBuilder b(path);
+    auto* settings = static_cast<PlayerSettings*>(b.Produce(ClassID(PlayerSettings), kPlayerSettings + 1));
+    if (!settings)
+    {
+        if (error)
+            *error = "the player settings class is not registered";
+        return false;
+    }
+    settings->productName = "Orvan Test";
+    settings->companyName = "Orvan";
+    settings->bundleIdentifier = "com.example.playertest";
+    settings->defaultScreenOrientation = 3;   // landscape left
+    settings->allowedAutorotateToLandscapeLeft = true;
+    settings->allowedAutorotateToLandscapeRight = true;
+    b.Produce(ClassID(InputManager), kInputManager + 1);
+    if (auto* build = static_cast<BuildSettings*>(b.Produce(ClassID(BuildSettings), kBuildSettings + 1)))
+    {
+        build->scenes = {"Assets/Scenes/Boot.scene"};
+        build->m_GraphicsAPIs = {11, 8};
+    }
+    b.Produce(ClassID(GraphicsSettings), kGraphicsSettings + 1);
+    b.Produce(ClassID(QualitySettings), kQualitySettings + 1);
+    b.Produce(ClassID(RuntimeInitializeOnLoadManager), kRuntimeInitializeOnLoadManager + 1);
+    const bool ok = b.WriteToFile(path, true, error);
+    b.DestroyObjects();
+    return ok;
+}
