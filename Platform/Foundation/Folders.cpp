@@ -11,7 +11,7 @@ namespace pal
 {
     namespace
     {
-        std::mutex s_Mutex;
+        std::mutex s_FoldersMutex;
         std::string s_Home;
 
         std::string Env(const char* name)
@@ -43,7 +43,7 @@ namespace pal
 
     std::string HomeFolder()
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        std::lock_guard<std::mutex> lock(s_FoldersMutex);
         if (s_Home.empty())
         {
             std::string h = Env("ORVAN_HOME");
@@ -109,7 +109,7 @@ namespace pal
 
     void ResetFolderCache()
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        std::lock_guard<std::mutex> lock(s_FoldersMutex);
         s_Home.clear();
     }
 }

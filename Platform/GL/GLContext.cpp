@@ -86,7 +86,7 @@ namespace pal
         }
 
         GLContextBackend* s_Backend = nullptr;
-        GLContextBackend* Backend() { return s_Backend ? s_Backend : &Surfaceless(); }
+        GLContextBackend* ActiveBackend() { return s_Backend ? s_Backend : &Surfaceless(); }
 
         thread_local GLContext* t_Current = nullptr;
         bool s_Capture = false;
@@ -120,7 +120,7 @@ namespace pal
         if (api != kGLApiES2 && api != kGLApiES3)
             return nullptr;
         std::shared_ptr<GLContext> c(new GLContext());
-        c->m_Impl->backend = Backend();
+        c->m_Impl->backend = ActiveBackend();
         uintptr_t group = share ? share->ShareGroup() : 0;
         c->m_Impl->handle = c->m_Impl->backend->CreateContext(api, share ? share->m_Impl->handle : nullptr, &group);
         if (!c->m_Impl->handle)
@@ -134,7 +134,7 @@ namespace pal
     {
         if (t_Current == context)
             return true;
-        GLContextBackend* b = context ? context->m_Impl->backend : (t_Current ? t_Current->m_Impl->backend : Backend());
+        GLContextBackend* b = context ? context->m_Impl->backend : (t_Current ? t_Current->m_Impl->backend : ActiveBackend());
         if (!b->MakeCurrent(context ? context->m_Impl->handle : nullptr))
             return false;
         t_Current = context;

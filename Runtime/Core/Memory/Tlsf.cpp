@@ -84,7 +84,7 @@ namespace
         BlockSetUsed(b);
     }
 
-    inline size_t AlignUp(size_t x, size_t align) { return (x + (align - 1)) & ~(align - 1); }
+    inline size_t TlsfAlignUp(size_t x, size_t align) { return (x + (align - 1)) & ~(align - 1); }
     inline size_t AlignDown(size_t x, size_t align) { return x - (x & (align - 1)); }
     inline uintptr_t AlignPtr(uintptr_t p, size_t align) { return (p + (align - 1)) & ~(uintptr_t)(align - 1); }
 
@@ -93,7 +93,7 @@ namespace
     {
         if (size == 0 || size >= kBlockSizeMax)
             return 0;
-        size_t aligned = AlignUp(size, align);
+        size_t aligned = TlsfAlignUp(size, align);
         if (aligned >= kBlockSizeMax)
             return 0;
         return aligned < kBlockSizeMin ? kBlockSizeMin : aligned;
@@ -336,7 +336,7 @@ void* tlsf_alloc_aligned(tlsf_t tlsf, size_t align, size_t size)
     size_t searchSize = adjust;
     if (align > kAlignSize)
     {
-        searchSize = AlignUp(adjust + align + kGapMinimum, align);
+        searchSize = TlsfAlignUp(adjust + align + kGapMinimum, align);
         if (searchSize < kBlockSizeMin)
             searchSize = kBlockSizeMin;
         if (searchSize >= kBlockSizeMax)

@@ -16,12 +16,12 @@
 
 namespace
 {
-    constexpr size_t KB = 1024;
+    constexpr size_t kTempKB = 1024;
 }
 
 TEST(StackAllocator, FreeInAnyOrderReturnsTheStackToEmpty)
 {
-    StackAllocator stack(64 * KB, kMemTempOverflow, "TEST_STACK");
+    StackAllocator stack(64 * kTempKB, kMemTempOverflow, "TEST_STACK");
     void* a = stack.Allocate(100, 16);
     void* b = stack.Allocate(200, 16);
     void* c = stack.Allocate(300, 64);
@@ -50,40 +50,40 @@ TEST(StackAllocator, FreeInAnyOrderReturnsTheStackToEmpty)
 
 TEST(StackAllocator, SpillsWhatDoesNotFitAndGrowsAtTheFrameBoundary)
 {
-    StackAllocator stack(64 * KB, kMemTempOverflow, "TEST_STACK");
+    StackAllocator stack(64 * kTempKB, kMemTempOverflow, "TEST_STACK");
     BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
-    void* big = stack.Allocate(100 * KB, 16);
+    void* big = stack.Allocate(100 * kTempKB, 16);
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(stack.InStack(big));
     EXPECT_TRUE(overflow->Contains(big));
     EXPECT_TRUE(stack.Contains(big));
-    EXPECT_EQ(stack.GetSpilledBytes(), 100 * KB);
+    EXPECT_EQ(stack.GetSpilledBytes(), 100 * kTempKB);
 
     // No growth while the spilled block is live.
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * kTempKB);
 
     stack.Deallocate(big);
     EXPECT_FALSE(overflow->Contains(big));
     EXPECT_EQ(stack.GetSpilledBytes(), 0u);
     stack.FrameMaintenance(false);
     // 64 KB + 100 KB, doubling from 1: 256 KB.
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
-    EXPECT_EQ(stack.GetReservedMemorySize(), 256 * KB);
-    void* fits = stack.Allocate(100 * KB, 16);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kTempKB);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 256 * kTempKB);
+    void* fits = stack.Allocate(100 * kTempKB, 16);
     EXPECT_TRUE(stack.InStack(fits));
     stack.Deallocate(fits);
     // Nothing spilled since: no further growth.
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kTempKB);
 }
 
 TEST(StackAllocator, GrowthStepsByOneMegabyteBeyondOneMegabyte)
 {
     const struct { size_t block, spill, grown; } cases[] = {
-        {64 * KB, 100 * KB, 256 * KB},
-        {512 * KB, 600 * KB, 2048 * KB},
-        {1024 * KB, 2500 * KB, 4096 * KB},
+        {64 * kTempKB, 100 * kTempKB, 256 * kTempKB},
+        {512 * kTempKB, 600 * kTempKB, 2048 * kTempKB},
+        {1024 * kTempKB, 2500 * kTempKB, 4096 * kTempKB},
     };
     for (const auto& c : cases)
     {
@@ -97,7 +97,7 @@ TEST(StackAllocator, GrowthStepsByOneMegabyteBeyondOneMegabyte)
 
 TEST(StackAllocator, ReallocateResizesTheTopInPlace)
 {
-    StackAllocator stack(64 * KB, kMemTempOverflow, "TEST_STACK");
+    StackAllocator stack(64 * kTempKB, kMemTempOverflow, "TEST_STACK");
     char* a = static_cast<char*>(stack.Allocate(100, 16));
     char* b = static_cast<char*>(stack.Allocate(100, 16));
     std::memset(a, 'a', 100);
@@ -108,7 +108,7 @@ TEST(StackAllocator, ReallocateResizesTheTopInPlace)
     char* moved = static_cast<char*>(stack.Reallocate(a, 500, 16));
     ASSERT_NE(moved, a);
     EXPECT_EQ(moved[49], 'a');
-    char* spilled = static_cast<char*>(stack.Reallocate(b, 200 * KB, 16));
+    char* spilled = static_cast<char*>(stack.Reallocate(b, 200 * kTempKB, 16));
     ASSERT_NE(spilled, nullptr);
     EXPECT_FALSE(stack.InStack(spilled));
     EXPECT_EQ(spilled[99], 'b');
@@ -122,10 +122,10 @@ TEST(StackAllocator, ThreadsSpillWhereTheirRoleSays)
     auto* tls = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetAllocator(kMemTempAlloc));
     ASSERT_NE(tls->GetCurrentAllocator(), nullptr);
     EXPECT_EQ(tls->GetCurrentAllocator()->GetSpillLabel(), kMemTempJobAlloc);
-    EXPECT_EQ(tls->GetCurrentAllocator()->GetBlockSize(), 1024 * KB);
+    EXPECT_EQ(tls->GetCurrentAllocator()->GetBlockSize(), 1024 * kTempKB);
     MemoryLabel workerSpill = kMemTempAlloc;
     std::thread t([&] {
-        GetMemoryManager().ThreadInitialize(32 * KB);
+        GetMemoryManager().ThreadInitialize(32 * kTempKB);
         workerSpill = tls->GetCurrentAllocator()->GetSpillLabel();
         GetMemoryManager().ThreadCleanup();
     });
@@ -191,10 +191,10 @@ TEST(ThreadsafeLinearAllocator, RequestsOfABlockOrMoreGoStraightToOverflow)
 
 TEST(ThreadsafeLinearAllocator, SecondFreeIsReported)
 {
-    ThreadsafeLinearAllocator job(64 * KB, 4, "TEST_JOB");
+    ThreadsafeLinearAllocator job(64 * kTempKB, 4, "TEST_JOB");
     MemoryMessageCapture capture;
     void* p = job.Allocate(100, 16);
-    void* spilled = job.Allocate(64 * KB, 16);
+    void* spilled = job.Allocate(64 * kTempKB, 16);
     job.Deallocate(p);
     job.Deallocate(spilled);
     EXPECT_TRUE(capture.Logged().empty());
@@ -214,7 +214,7 @@ TEST(ThreadsafeLinearAllocator, SecondFreeIsReported)
 
 TEST(ThreadsafeLinearAllocator, FinalMaintenanceWarnsAboutLeaks)
 {
-    ThreadsafeLinearAllocator job(64 * KB, 4, "TEST_JOB");
+    ThreadsafeLinearAllocator job(64 * kTempKB, 4, "TEST_JOB");
     const char* leak = "There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
     MemoryMessageCapture capture;
     void* p = job.Allocate(100, 16);
@@ -229,7 +229,7 @@ TEST(ThreadsafeLinearAllocator, FinalMaintenanceWarnsAboutLeaks)
 
 TEST(ThreadsafeLinearAllocator, ThreadsShareBlocksWithoutOverlap)
 {
-    ThreadsafeLinearAllocator job(64 * KB, 8, "TEST_JOB");
+    ThreadsafeLinearAllocator job(64 * kTempKB, 8, "TEST_JOB");
     constexpr int kThreads = 4, kRounds = 2000;
     std::vector<std::thread> threads;
     std::atomic<int> corrupt{0};
