@@ -331,3 +331,14 @@ TEST_F(PlayerEndToEnd, LifeCycleListenersHearOnlyWhatTheyAnswer)
     EXPECT_EQ(resigned, 1);
     pal::NotificationCenter::Default().RemoveObserver(&listener);
 }
+
+TEST_F(PlayerEndToEnd, ASecondEngineStartIsReportedAsAnUncaughtException)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Start();
+            []() noexcept { controller()->StartOrvan(); }();
+        },
+        "Uncaught exception: .*: \\[OrvanAppController startOrvan:\\] called after Orvan has been initialized\n");
+}

@@ -12,6 +12,7 @@
 #include "Platform/Shell/View.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -354,6 +355,26 @@ namespace pal
     void Application::TouchEnded(int id, double x, double y) { DeliverTouch(id, kTouchEnded, x, y); }
     void Application::TouchCancelled(int id) { DeliverTouch(id, kTouchCancelled, 0, 0); }
 
+    bool Application::OpenURL(const std::string& url)
+    {
+        // scheme ":" rest, the scheme a letter then letters, digits, "+", "-" or ".".
+        const size_t colon = url.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size() || !std::isalpha(static_cast<unsigned char>(url[0])))
+            return false;
+        for (size_t i = 1; i < colon; ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(url[i]);
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+                return false;
+        }
+        for (unsigned char c : url)
+            if (c <= ' ' || c == 0x7f)
+                return false;
+        m_OpenedURLs.push_back(url);
+        std::fprintf(stderr, "orvan: open URL %s\n", url.c_str());
+        return true;
+    }
+
     void Application::LoseTouch(int id)
     {
         for (auto it = m_Touches.begin(); it != m_Touches.end(); ++it)
@@ -459,6 +480,7 @@ namespace pal
         m_Backend.reset();
         m_Delegate.reset();
         m_Touches.clear();
+        m_OpenedURLs.clear();
         m_Scenario.reset();
         m_Options = ShellOptions();
         m_State = kAppNotRunning;

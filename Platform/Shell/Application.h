@@ -112,6 +112,11 @@ namespace pal
         // Forget a live touch without ending it (the platform losing a touch).
         void LoseTouch(int id);
 
+        // Asks the system to open a URL (here: recorded and logged, no browser is
+        // started); false for a text that is not an absolute URL.
+        bool OpenURL(const std::string& url);
+        const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
+
         bool IsIgnoringInteractionEvents() const { return m_IgnoringInteraction; }
         void SetIgnoringInteractionEvents(bool v) { m_IgnoringInteraction = v; }
         bool IdleTimerDisabled() const { return m_IdleTimerDisabled; }
@@ -154,6 +159,7 @@ namespace pal
         std::unique_ptr<Scenario> m_Scenario;
         struct LiveTouch;
         std::vector<std::unique_ptr<LiveTouch>> m_Touches;
+        std::vector<std::string> m_OpenedURLs;
     };
 
     // The program's entry: parse the shell options, launch the named delegate

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlatformEvents.h"
 
 #include "Platform/Helpers/DeviceInfo.h"
+#include "Platform/Shell/Application.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 
 #include <string>
@@ -70,6 +71,12 @@ void DeliverDeferredPlatformEvents()
     if (raised[kInterstitialWasViewed]) InvokeStatic("OrvanEngine.iOS", "ADInterstitialAd", "FireInterstitialWasViewed");
     if (raised[kApplicationPauseTrue]) PauseMessage(true);
     if (raised[kApplicationPauseFalse]) PauseMessage(false);
+}
+
+void OpenURL(const char* url)
+{
+    if (url)
+        pal::Application::Shared().OpenURL(url);
 }
 
 const char* GetOperatingSystemName()

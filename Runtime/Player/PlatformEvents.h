@@ -22,6 +22,10 @@ void ResetDeferredPlatformEvents();
 using InvokeStaticScriptMethodFn = void (*)(const char* nameSpace, const char* className, const char* method);
 void SetStaticScriptMethodInvoker(InvokeStaticScriptMethodFn invoker);
 
+// Asks the application to open the URL the text makes; nothing happens for a
+// text that is not a URL.
+void OpenURL(const char* url);
+
 // System queries for system information and analytics.
 const char* GetOperatingSystemName();        // "<system name> <system version>"
 const char* GetProcessorTypeName();          // the machine architecture, "UNKNOWN" without one

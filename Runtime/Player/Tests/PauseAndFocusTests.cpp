@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Shell/Application.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Objects/ObjectsClasses.h"
 #include "Runtime/Player/PlatformEvents.h"
@@ -164,4 +165,14 @@ TEST(EngineStartup, RuntimeCleanupBeforeInitializeDoesNothingAndGraphicsStartOnc
     EXPECT_EQ(out, line);
     CleanupEngineGraphics();
     EXPECT_FALSE(IsEngineGraphicsInitialized());
+}
+
+TEST(SystemQueries, OnlyURLsAreOpened)
+{
+    pal::Application& app = pal::Application::Shared();
+    app.Reset();
+    for (const char* text : {"https://example.com/a?b=1", "mailto:someone@example.com", "", "no scheme", ":x", "1http://x", "http://a b", "http:"})
+        OpenURL(text);
+    EXPECT_EQ(app.OpenedURLs(), std::vector<std::string>({"https://example.com/a?b=1", "mailto:someone@example.com"}));
+    app.Reset();
 }
