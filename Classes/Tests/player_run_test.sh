@@ -2,7 +2,8 @@
 # Runs the player program as `./orvan run` does and checks its exit status and
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
-# MODE: missing-managers, broken-managers, sample, scenario. The bundle comes
+# MODE: missing-managers, broken-managers, sample, scenario, window (under
+# xvfb-run; exit 77, skipped, without it). The bundle comes
 # from the data builder when one is given, else from TESTBUNDLE.
 set -u
 mode=$1 player=$2 work=$3 testbundle=$4
@@ -54,6 +55,17 @@ case "$mode" in
     expect "-> applicationWillTerminate()"
     expect "orvan-player: 17 frames run"
     [ "$scene" -eq 1 ] && expect 'first scene "level0" loaded'
+    ;;
+  window)
+    command -v xvfb-run > /dev/null 2>&1 || { echo "xvfb-run is not installed"; exit 77; }
+    xvfb-run -a "$player" -bundle "$work/bundle" -window -frames 60 > "$work/out" 2>&1
+    status=$?
+    cat "$work/out"
+    expect_status 0
+    grep -qF "no window can be opened" "$work/out" && { echo "the window back end did not start"; fail=1; }
+    expect "-> applicationDidBecomeActive()"
+    expect "-> applicationWillTerminate()"
+    expect "orvan-player: 32 frames run"
     ;;
   scenario)
     cat > "$work/scenario.json" <<'JSON'
