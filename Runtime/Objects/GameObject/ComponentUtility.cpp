@@ -366,3 +366,51 @@ void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, Message
             static_cast<GameObject*>(o)->SendMessageAny(message, data);
     }
 }
+
+Orvan::Component* FindMainCamera()
+{
+    ActiveGameObjectLists lists = GetActiveGameObjectLists();
+    for (GameObjectListNode* n = lists.tagged->next; n != lists.tagged; n = n->next)
+    {
+        GameObject* go = n->owner;
+        if (go->GetTag() != 5)
+            continue;
+        Orvan::Component* c = go->FindComponentExactClass(ClassID(Camera));
+        if (c && c->IsDerivedFrom(ClassID(Behaviour)) && static_cast<Behaviour*>(c)->GetEnabled())
+            return c;
+    }
+    return nullptr;
+}
+
+Orvan::Component* AddComponentFromScript(GameObject& go, void* scriptClass)
+{
+    if (!scriptClass)
+    {
+        WarningStringObject("AddComponent asking for invalid type", go.GetInstanceID());
+        return nullptr;
+    }
+    if (gScriptHooks.isScriptComponentBase && gScriptHooks.isScriptComponentBase(scriptClass))
+    {
+        ErrorString("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.");
+        return nullptr;
+    }
+    const InstanceID goID = go.GetInstanceID();
+    core::string error;
+    Orvan::Component* added = nullptr;
+    if (gScriptHooks.derivesFromScriptComponentBase && gScriptHooks.derivesFromScriptComponentBase(scriptClass))
+        added = AddComponent(go, ClassID(MonoBehaviour), scriptClass, &error);
+    else
+    {
+        const char* name = ScriptName(scriptClass);
+        int32_t id = ClassNameToIDFromChars(name);
+        if (id == -1)
+        {
+            WarningString(FormatString("AddComponent asking for \"%s\" which is not a Orvan engine type.", name).c_str());
+            return nullptr;
+        }
+        added = AddComponent(go, id, nullptr, &error);
+    }
+    if (!added)
+        ORVAN_LOG_MODE(error.c_str(), kLogModeLog, FindObjectByInstanceID(goID) ? goID : 0);
+    return added;
+}

@@ -178,6 +178,8 @@ public:
     void SendMessageToGameObject(const MessageIdentifier& message, MessageData& data);
     void SendMessage(const MessageIdentifier& message, MessageData& data);
     InstanceID GetGameObjectInstanceID() const { return m_GameObject ? m_GameObject->GetInstanceID() : 0; }
+    // Object-graph walk: the owner's identifier (0 when unattached).
+    void CollectDependencies(dynamic_array<InstanceID>& out) const { out.push_back(GetGameObjectInstanceID()); }
 
     // Public for the factory: the friend declaration of ORVAN_DECLARE_OBJECT
     // names a template of this namespace, not the global one.

@@ -21,6 +21,8 @@ bool CanRemoveComponent(Orvan::Component& component, core::string* error);
 GameObject* CreateGameObjectWithComponents(const char* name, const char* const* componentNames);
 GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, uint32_t hideFlags, const char* const* componentNames);
 GameObject* CreateGameObjectFromScript(const char* nameOrNull);
+// Adds a component by script type (null: a type without script class); failures are logged.
+Orvan::Component* AddComponentFromScript(GameObject& go, void* scriptClass);
 
 // Immediate destruction by the rules; force skips the dependency check.
 void DestroyObjectChecked(Object* object, bool force = false);
@@ -32,6 +34,8 @@ core::string DescribeSceneHierarchyPath(Object* object);
 Transform* GetTransformOfObject(Object* object);
 Orvan::Component* FindComponentInParents(GameObject& go, int32_t classID);
 core::string DescribeObject(Object* object);
+// The first enabled camera of an active game object tagged "MainCamera" (tag 5).
+Orvan::Component* FindMainCamera();
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 
 // Scripting seams: the script class's name for messages and descriptions, and
@@ -41,6 +45,9 @@ struct ScriptClassHooks
     const char* (*className)(void* scriptClass) = nullptr;          // "Name"
     const char* (*fullClassName)(void* scriptClass) = nullptr;      // "Namespace.Name"
     bool (*isSubclassOf)(void* scriptClass, void* baseClass) = nullptr;
+    // Whether the script class is the script component base itself, or derives from it.
+    bool (*isScriptComponentBase)(void* scriptClass) = nullptr;
+    bool (*derivesFromScriptComponentBase)(void* scriptClass) = nullptr;
 };
 void SetScriptClassHooks(const ScriptClassHooks& hooks);
 const ScriptClassHooks& GetScriptClassHooks();

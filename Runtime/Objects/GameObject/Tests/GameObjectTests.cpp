@@ -118,6 +118,8 @@ TEST_F(SceneFixture, LayerTagAndDestroyedActivationRules)
     go->SetActive(true);
     EXPECT_TRUE(log.ExpectMessages({"GameObjects can not be made active when they are being destroyed."}));
     EXPECT_FALSE(go->IsSelfActive());
+    DestroyGameObjectHierarchy(*go);   // already marked: the checked destroy would refuse it
+    created.clear();
 }
 
 TEST_F(SceneFixture, ReparentingSendsItsMessagesInOrder)
@@ -339,6 +341,7 @@ TEST_F(SceneFixture, DestroyingAHierarchyWhileOneOfItsObjectsIsActivatingChanges
     EXPECT_FALSE(root->IsDestroying());
     EXPECT_FALSE(mid->IsActiveInHierarchy());
     EXPECT_FALSE(mid->IsActivating());
+    const InstanceID leafID = leaf->GetInstanceID();
     DestroyObjectChecked(root);
-    EXPECT_EQ(FindObjectByInstanceID(leaf->GetInstanceID()), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(leafID), nullptr);
 }

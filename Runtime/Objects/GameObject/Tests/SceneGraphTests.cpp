@@ -365,3 +365,36 @@ TEST_F(SceneGraph, RemovingAComponentTellsTheOthers)
     EXPECT_EQ(go->GetComponentCount(), 2);
     EXPECT_EQ(SceneEvents(), (Events{"removed-component G"}));
 }
+
+TEST_F(SceneGraph, MainCameraIsTheFirstEnabledCameraTaggedMainCamera)
+{
+    GameObject* first = Make("First", {"Camera"});
+    GameObject* second = Make("Second", {"Camera"});
+    first->SetTag(5);
+    second->SetTag(5);   // linked at the front: found first
+    static_cast<Behaviour&>(second->GetComponentAtIndex(1)).SetEnabled(false);
+    EXPECT_EQ(FindMainCamera(), &first->GetComponentAtIndex(1));
+    first->SetTag(0);
+    EXPECT_EQ(FindMainCamera(), nullptr);
+}
+
+TEST_F(SceneGraph, AddComponentFromScriptRefusesTheBaseAndUnknownTypes)
+{
+    static char base, cameraType, unknownType;
+    ScriptClassHooks hooks;
+    hooks.className = [](void* s) -> const char* { return s == &cameraType ? "Camera" : s == &base ? "MonoBehaviour" : "Unknown"; };
+    hooks.isScriptComponentBase = [](void* s) { return s == &base; };
+    hooks.derivesFromScriptComponentBase = [](void*) { return false; };
+    SetScriptClassHooks(hooks);
+    GameObject* go = Make("G", {"Camera"});
+    LogCapture log;
+    EXPECT_EQ(AddComponentFromScript(*go, nullptr), nullptr);
+    EXPECT_EQ(AddComponentFromScript(*go, &base), nullptr);
+    EXPECT_EQ(AddComponentFromScript(*go, &unknownType), nullptr);
+    EXPECT_EQ(AddComponentFromScript(*go, &cameraType), nullptr);
+    EXPECT_TRUE(log.ExpectRecords({{"AddComponent asking for invalid type", kLogTypeWarning},
+                                   {"AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.", kLogTypeError},
+                                   {"AddComponent asking for \"Unknown\" which is not a Orvan engine type.", kLogTypeWarning},
+                                   {"Can't add component 'Camera' to G because such a component is already added to the game object!", kLogTypeLog}}));
+    SetScriptClassHooks(ScriptClassHooks());
+}
