@@ -127,6 +127,20 @@ void SetPlayerFocus(bool focused)
     SendBoolToEveryone("OnApplicationFocus", focused);
 }
 
+namespace
+{
+    int s_NativeRendererType = -1;
+}
+
+void NotifyGraphicsDeviceEvent(int rendererType, int event)
+{
+    if (event == 0)
+        s_NativeRendererType = rendererType;
+    GetEngineCallbacks().graphicsDeviceEvent.Invoke(event);
+}
+
+int GetNativeRendererType() { return s_NativeRendererType; }
+
 bool PlayerSetKeyState(int keyCode, bool pressed)
 {
     if (keyCode < 0 || keyCode >= kKeyCodeCount)

@@ -36,6 +36,11 @@ void SetPlayerFocus(bool focused);
 // Stores the state without any of the switch's work (tests and stand-ins).
 void SetPlayerPauseState(int state);
 
+// Graphics device events for native code (0 initialise): the renderer type of
+// the initialise event is kept; every event goes to the device-event callbacks.
+void NotifyGraphicsDeviceEvent(int rendererType, int event);
+int GetNativeRendererType();   // -1 before the first initialise event
+
 // Input the shell hands over: key and button codes outside 0..569 are dropped.
 enum { kKeyCodeCount = 570 };
 bool PlayerSetKeyState(int keyCode, bool pressed);

@@ -176,3 +176,18 @@ TEST(SystemQueries, OnlyURLsAreOpened)
     EXPECT_EQ(app.OpenedURLs(), std::vector<std::string>({"https://example.com/a?b=1", "mailto:someone@example.com"}));
     app.Reset();
 }
+
+TEST(GraphicsDeviceEvents, InitialiseKeepsTheRendererAndEveryEventReachesTheCallbacks)
+{
+    static std::vector<int> events;
+    events.clear();
+    auto record = [](int e) { events.push_back(e); };
+    GetEngineCallbacks().graphicsDeviceEvent.Register(+record);
+    NotifyGraphicsDeviceEvent(11, 1);
+    EXPECT_EQ(GetNativeRendererType(), -1);
+    NotifyGraphicsDeviceEvent(11, 0);
+    NotifyGraphicsDeviceEvent(8, 2);
+    EXPECT_EQ(GetNativeRendererType(), 11);
+    EXPECT_EQ(events, std::vector<int>({1, 0, 2}));
+    GetEngineCallbacks().graphicsDeviceEvent.Unregister(+record);
+}
