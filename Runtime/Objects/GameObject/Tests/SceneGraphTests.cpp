@@ -398,3 +398,93 @@ TEST_F(SceneGraph, AddComponentFromScriptRefusesTheBaseAndUnknownTypes)
                                    {"Can't add component 'Camera' to G because such a component is already added to the game object!", kLogTypeLog}}));
     SetScriptClassHooks(ScriptClassHooks());
 }
+
+TEST_F(SceneGraph, LoadedTransformAndRectTransformMergeIntoTheRectTransform)
+{
+    GameObject* go = Produce<GameObject>();
+    go->Reset();
+    go->SetName("Two");
+    Transform* t = Produce<Transform>();
+    t->Reset();
+    t->m_LocalPosition = Vector3f(4, 5, 6);
+    RectTransform* rt = Produce<RectTransform>();
+    rt->Reset();
+    go->AppendComponentNoAwake(t);
+    go->AppendComponentNoAwake(rt);
+    GameObject* child = Make("Kid");
+    Transform& kid = TransformOf(*child);
+    kid.MoveToFather(nullptr);
+    kid.m_Father = t;
+    t->m_Children.push_back(&kid);
+    LogCapture log;
+    go->CheckConsistency();
+    EXPECT_TRUE(log.ExpectMessages({"GameObject has multiple Transform components! Merged into single one."}));
+    ASSERT_EQ(go->GetComponentCount(), 1);
+    EXPECT_EQ(go->GetTransform(), rt);
+    EXPECT_EQ(rt->m_LocalPosition, Vector3f(4, 5, 6));
+    EXPECT_EQ(rt->GetAnchoredPosition().x, 4.0f);
+    ASSERT_EQ(rt->GetChildCount(), 1u);
+    EXPECT_EQ(kid.GetParent(), rt);
+    created.push_back(go->GetInstanceID());
+    go->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    rt->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*rt->GetTree()), "");
+}
+
+TEST_F(SceneGraph, PrefabWithTwoTransformsIsLeftAlone)
+{
+    GameObject* go = Produce<GameObject>();
+    go->Reset();
+    Transform* a = Produce<Transform>();
+    Transform* b = Produce<Transform>();
+    go->AppendComponentNoAwake(a);
+    go->AppendComponentNoAwake(b);
+    go->SetPersistent(true);
+    LogCapture log;
+    go->CheckConsistency();
+    EXPECT_TRUE(log.ExpectMessages({"Prefab has multiple Transform components! Removing them automatically would not be safe."}));
+    EXPECT_EQ(go->GetComponentCount(), 2);
+    go->SetPersistent(false);
+    created.push_back(go->GetInstanceID());
+}
+
+TEST_F(SceneGraph, ImmediateDestructionCanBeDisabled)
+{
+    GameObject* go = Make("G", {"AudioSource"});
+    Orvan::Component* audio = go->FindComponentExactClass(ClassID(AudioSource));
+    SetImmediateDestructionDisabled(1);
+    LogCapture log;
+    DestroyObjectChecked(audio);
+    DestroyObjectChecked(go);
+    SetImmediateDestructionDisabled(0);
+    EXPECT_TRUE(log.ExpectMessages({"Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                                    "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead."}));
+    EXPECT_EQ(log.Records()[0].instanceID, audio->GetInstanceID());
+    EXPECT_EQ(go->GetComponentCount(), 2);
+}
+
+TEST_F(SceneGraph, RectTransformKeepsSizeAndWorldPositionWhenReparented)
+{
+    GameObject* a = Make("A", {"Canvas"});
+    GameObject* b = Make("B", {"Canvas"});
+    GameObject* c = Make("C");
+    ASSERT_NE(AddComponentByName(*c, "RectTransform"), nullptr);
+    RectTransform& ra = static_cast<RectTransform&>(TransformOf(*a));
+    RectTransform& rb = static_cast<RectTransform&>(TransformOf(*b));
+    RectTransform& rc = static_cast<RectTransform&>(TransformOf(*c));
+    rb.SetLocalPosition(Vector3f(30, 10, 0));
+    rb.SetSizeDelta(Vector2f(300, 50));
+    rc.SetParent(&ra, false);
+    rc.SetAnchorMin(Vector2f(0, 0));
+    rc.SetAnchorMax(Vector2f(1, 1));
+    rc.SetSizeDelta(Vector2f(-20, -20));
+    RectTransformRect before = rc.GetRect();
+    Vector3f world = rc.GetPosition();
+    rc.SetParent(&rb, true);
+    RectTransformRect after = rc.GetRect();
+    EXPECT_NEAR(after.width, before.width, 1e-4f);
+    EXPECT_NEAR(after.height, before.height, 1e-4f);
+    Vector3f now = rc.GetPosition();
+    EXPECT_NEAR(now.x, world.x, 1e-4f);
+    EXPECT_NEAR(now.y, world.y, 1e-4f);
+}
