@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Settings/PlayerDataServices.h"
 
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Runtime/Core/Files/AssetCatalogFileSystem.h"
@@ -215,6 +216,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 bool InitializeEngine()
 {
     Thread::SetCurrentThreadAsMainThread();
+    InstallPlayerDataServices();
     if (s_Services.createBatchDeleteWorker)
         s_Services.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.

@@ -9,7 +9,10 @@
 
 SerializedFileBuilder::SerializedFileBuilder(const std::string& path) : m_Path(path) {}
 
-SerializedFileBuilder::~SerializedFileBuilder() = default;
+SerializedFileBuilder::~SerializedFileBuilder()
+{
+    DestroyObjects();
+}
 
 int32_t SerializedFileBuilder::ReferenceTo(const std::string& path, int64_t localIdentifier)
 {
@@ -89,7 +92,7 @@ bool SerializedFileBuilder::WriteToFile(const std::string& outputPath, bool type
 void SerializedFileBuilder::DestroyObjects()
 {
     for (const Entry& e : m_Objects)
-        if (Object* object = FindObjectByInstanceID(e.object ? ReferenceTo(m_Path, e.localIdentifier) : 0))
+        if (Object* object = FindObjectByInstanceID(ReferenceTo(m_Path, e.localIdentifier)))
             DestroyObject(object);
     m_Objects.clear();
 }

@@ -30,7 +30,7 @@ public:
     // Written to a temporary name and renamed, so a failure keeps an earlier file.
     bool WriteToFile(const std::string& outputPath, bool typeTrees, std::string* error = nullptr);
 
-    // Destroys the objects made here (the mapping to the file stays).
+    // Destroys the objects made here (the mapping to the file stays); also on destruction.
     void DestroyObjects();
     ~SerializedFileBuilder();
 

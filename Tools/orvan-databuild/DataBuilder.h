@@ -1,0 +1,20 @@
+#pragma once
+// Builds the player data folder from the text descriptions under Assets/:
+//   Assets/ProjectSettings/GlobalGameManagers.json  the global managers, by class name,
+//                                                   each an object of serialized field names;
+//   Assets/Scenes/<name>.scene.json                 each scene listed in BuildSettings.scenes
+//                                                   ("Assets/Scenes/<name>.scene"), written as level<i>.
+// Output: <bundle>/Data/globalgamemanagers, <bundle>/Data/level<i>, optionally packed into
+// <bundle>/Data/data.orvan3d, and <bundle>/Info.json.
+#include <string>
+#include <vector>
+
+struct DataBuildOptions
+{
+    std::string assetsFolder;
+    std::string bundleFolder;
+    bool archive = false;
+};
+
+// False on any bad description; the message names the file and the field.
+bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written = nullptr);

@@ -1,0 +1,44 @@
+// orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]
+// Builds <bundle>/Data/... and <bundle>/Info.json from the text descriptions.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
+
+int main(int argc, char** argv)
+{
+    DataBuildOptions options;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc)
+            options.assetsFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            options.bundleFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--archive") == 0)
+            options.archive = true;
+        else
+        {
+            std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n");
+            return 2;
+        }
+    }
+    if (options.assetsFolder.empty() || options.bundleFolder.empty())
+    {
+        std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n");
+        return 2;
+    }
+    Thread::SetCurrentThreadAsMainThread();
+    ExecuteStaticInitializers();
+    std::string error;
+    std::vector<std::string> files;
+    const bool ok = BuildPlayerData(options, error, &files);
+    if (ok)
+        std::printf("orvan-databuild: wrote %zu files to %s/Data\n", files.size(), options.bundleFolder.c_str());
+    else
+        std::fprintf(stderr, "orvan-databuild: %s\n", error.c_str());
+    ExecuteStaticCleanup();
+    return ok ? 0 : 1;
+}

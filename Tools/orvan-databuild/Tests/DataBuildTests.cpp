@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Runtime/Core/Files/ArchiveStorageReader.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/GlobalGameManagers.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
+
+namespace
+{
+std::string TempFolder()
+{
+    static int counter = 0;
+    std::string dir = ::testing::TempDir() + "/databuild" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const char* const kMinimalManagers = R"({
+  "PlayerSettings": {"productName": "Mini"},
+  "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {},
+  "TagManager": {"tags": ["Enemy"]},
+  "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}
+})";
+
+// An Assets folder with the given managers and one scene.
+std::string MakeAssets(const std::string& managers, const std::string& scene)
+{
+    const std::string dir = TempFolder();
+    mkdir((dir + "/ProjectSettings").c_str(), 0755);
+    mkdir((dir + "/Scenes").c_str(), 0755);
+    WriteText(dir + "/ProjectSettings/GlobalGameManagers.json", managers);
+    WriteText(dir + "/Scenes/One.scene.json", scene);
+    return dir;
+}
+
+Transform* FindLoadedTransform(const char* name)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindLoadedObjectsOfClass(ClassID(GameObject), objects);
+    for (Object* o : objects)
+        if (std::strcmp(o->GetName(), name) == 0)
+            return static_cast<GameObject*>(o)->GetTransform();
+    return nullptr;
+}
+
+// Every object of the file, written again after loading, gives the stored bytes.
+void ExpectObjectsReadBackAsWritten(const std::string& path)
+{
+    PersistentManager& pm = GetPersistentManager();
+    SerializedFile* file = pm.GetSerializedFile(path);
+    ASSERT_TRUE(file) << path;
+    const int32_t index = pm.InsertPathName(path, false);
+    std::vector<int64_t> ids;
+    pm.GetLocalIdentifiersInFile(path, ids);
+    ASSERT_EQ(ids.size(), file->GetContents().objects.size()) << path;
+    for (int64_t id : ids)
+    {
+        Object* object = FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID(path, id));
+        ASSERT_TRUE(object) << path << " object " << id;
+        std::vector<uint8_t> stored;
+        ASSERT_TRUE(file->ReadObjectBytes(id, stored));
+        pm.BeginWritingFile(index);
+        dynamic_array<uint8_t> again;
+        WriteObjectToVector(*object, again, 0x1);
+        pm.EndWritingFile();
+        EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), stored) << path << " object " << id << " (" << object->GetClassName() << ")";
+    }
+}
+} // namespace
+
+TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
+{
+    const std::string bundle = TempFolder();
+    std::string error;
+    std::vector<std::string> files;
+    ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error, &files)) << error;
+    EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0"}));
+    const std::string data = bundle + "/Data";
+
+    LogCapture log;
+    ASSERT_EQ(LoadGlobalGameManagers(data + "/globalgamemanagers"), "");
+    ExpectObjectsReadBackAsWritten(data + "/globalgamemanagers");
+    const PlayerSettings& settings = GetPlayerSettings();
+    EXPECT_EQ(settings.productName, "Tower of Floors");
+    EXPECT_EQ(settings.bundleIdentifier, "org.orvan.towerfloors");
+    EXPECT_EQ(settings.defaultScreenOrientation, 3);
+    EXPECT_FALSE(settings.allowedAutorotateToPortrait);
+    EXPECT_EQ(settings.defaultScreenWidth, 1136);
+    EXPECT_EQ(settings.defaultScreenWidthWeb, 960);   // not described: the default
+    EXPECT_EQ(GetBuildSettings().GetLevelName(0), "level0");
+    EXPECT_EQ(GetBuildSettings().FindSceneIndex("Boot"), 0);
+
+    // The scene: objects awake class by class, the hierarchy resolves through the file.
+    GetPersistentManager().LoadFileCompletely(data + "/level0");
+    ExpectObjectsReadBackAsWritten(data + "/level0");
+    EXPECT_TRUE(log.ExpectNothing());
+    Transform* hero = FindLoadedTransform("Hero");
+    ASSERT_TRUE(hero);
+    EXPECT_STREQ(hero->GetGameObject().GetName(), "Hero");
+    EXPECT_EQ(hero->GetGameObject().GetTag(), 6u);   // "Player"
+    EXPECT_EQ(hero->GetGameObject().GetLayer(), 9u);
+    ASSERT_EQ(hero->GetChildCount(), 1);
+    EXPECT_STREQ(hero->GetChild(0)->GetGameObject().GetName(), "Sword");
+    EXPECT_FLOAT_EQ(hero->GetLocalPosition().x, -2.0f);
+    ASSERT_TRUE(hero->GetParent());
+    EXPECT_STREQ(hero->GetParent()->GetGameObject().GetName(), "World");
+    Transform* bat = FindLoadedTransform("Bat");
+    ASSERT_TRUE(bat);
+    EXPECT_FALSE(bat->GetGameObject().IsSelfActive());
+    Transform* floor = FindLoadedTransform("Floor1");
+    ASSERT_TRUE(floor);
+    EXPECT_FLOAT_EQ(floor->GetLocalScale().x, 8.0f);
+
+    // The independent reader agrees on both files.
+    for (const char* name : {"globalgamemanagers", "level0"})
+    {
+        std::string python;
+        if (!RunPythonSerializedFileSummary(data + "/" + name, python))
+            GTEST_SKIP() << "python3 is not available";
+        EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(data + "/" + name)->GetContents())) << name;
+    }
+    std::ifstream info(bundle + "/Info.json");
+    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"CFBundleIdentifier\": \"org.orvan.towerfloors\""), std::string::npos);
+}
+
+TEST(DataBuild, ArchivePacksTheDataFolder)
+{
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    const std::string bundle = TempFolder();
+    std::string error;
+    std::vector<std::string> files;
+    ASSERT_TRUE(BuildPlayerData({assets, bundle, true}, error, &files)) << error;
+    EXPECT_EQ(files, (std::vector<std::string>{"data.orvan3d"}));
+    struct stat st;
+    EXPECT_NE(stat((bundle + "/Data/globalgamemanagers").c_str(), &st), 0);
+    ASSERT_EQ(stat((bundle + "/Data/data.orvan3d").c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 100);
+}
+
+TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
+{
+    struct Case
+    {
+        const char* what;
+        std::string managers;
+        std::string scene;
+        std::string expected;   // after the file's path and ": "
+        bool sceneFile;
+    };
+    const std::string good = kMinimalManagers;
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string root = R"({"gameObjects": [{"m_Name": "Root"}]})";
+    const Case cases[] = {
+        {"unknown manager field", replace(good, R"("productName": "Mini")", R"("productNam": "Mini")"), root,
+         "field PlayerSettings.productNam: no such field", false},
+        {"wrong value type", replace(good, R"("productName": "Mini")", R"("productName": 3)"), root,
+         "field PlayerSettings.productName: expected a string", false},
+        {"integer out of range", replace(good, R"("productName": "Mini")", R"("defaultScreenWidth": 3000000000)"), root,
+         "field PlayerSettings.defaultScreenWidth: number out of range", false},
+        {"not a manager", replace(good, R"("InputManager": {},)", R"("InputManager": {}, "Transform": {},)"), root,
+         "field Transform: not a global manager of this build", false},
+        {"missing essential manager", replace(good, R"("QualitySettings": {}, )", ""), root,
+         "field QualitySettings: the player needs this manager", false},
+        {"scene outside Assets", replace(good, "Assets/Scenes/One.scene", "Scenes/One.scene"), root,
+         "field BuildSettings.scenes[0]: a scene path starts with \"Assets/\"", false},
+        {"broken JSON", replace(good, "}", ""), root, "not valid JSON", false},
+        {"game object without name", good, R"({"gameObjects": [{"children": []}]})",
+         "field gameObjects[0].m_Name: a game object needs a name", true},
+        {"unknown tag", good, R"({"gameObjects": [{"m_Name": "A", "tag": "Boss"}]})", "field gameObjects[0].tag: not a tag of the TagManager", true},
+        {"unknown component class", good, R"({"gameObjects": [{"m_Name": "A", "components": [{"class": "Sprocket"}]}]})",
+         "field gameObjects[0].components[0].class: 'Sprocket' is not a component class", true},
+        {"bad transform field", good,
+         R"({"gameObjects": [{"m_Name": "A", "children": [{"m_Name": "B", "components": [{"class": "Transform", "m_LocalPosition": [1, 2]}]}]}]})",
+         "field gameObjects[0].children[0].components[Transform].m_LocalPosition: too few values", true},
+        {"duplicate path", good, R"({"gameObjects": [{"m_Name": "A"}, {"m_Name": "A"}]})",
+         "field gameObjects[1].m_Name: another game object has the path 'A'", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string assets = MakeAssets(c.managers, c.scene);
+        std::string error;
+        EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error));
+        const std::string file = assets + (c.sceneFile ? "/Scenes/One.scene.json" : "/ProjectSettings/GlobalGameManagers.json");
+        EXPECT_EQ(error.compare(0, file.size() + 2, file + ": "), 0) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
