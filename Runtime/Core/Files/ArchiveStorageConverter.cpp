@@ -114,9 +114,10 @@ int ArchiveStorageConverter::ParseHeader()
     m_HeaderParsed = true;
     if (m_Threaded)
     {
-        m_Ring->SetGrowWithoutLimit(false);
+        // The new limit first, so a writer never waits under the small default.
         if (uint32_t largest = reader->GetLargestCompressedBlockSize())
             m_Ring->SetMaxBlocks(uint32_t(2ull * largest / m_Ring->GetBlockSize()));
+        m_Ring->SetGrowWithoutLimit(false);
     }
     return 0;
 }

@@ -289,8 +289,13 @@ bool RingBufferMemoryFileData::LockBuffer(void*& buffer)
 
 void RingBufferMemoryFileData::SetMaxBlocks(uint32_t count)
 {
-    MutexLock lock(m_PoolMutex);
-    m_MaxBlocks = count;
+    {
+        MutexLock lock(m_PoolMutex);
+        m_MaxBlocks = count;
+    }
+    // A writer waiting under the old limit looks again.
+    if (!m_WriterNeverWaits)
+        m_BlockFreed.Signal();
 }
 
 uint8_t* RingBufferMemoryFileData::AcquireBlock()
