@@ -384,6 +384,16 @@ private:
     {
         if (n > SIZE_MAX / 2 / sizeof(T))
             throw std::bad_alloc();
+        if (n == 0)
+        {
+            // Only reached with no elements left: give the storage back outright
+            // (a zero-size reallocation would free it and answer null).
+            if (owns_data())
+                FreeMemoryNoThrow(m_Data, m_Label);
+            m_Data = nullptr;
+            m_Capacity = 0;
+            return;
+        }
         T* p;
         if (owns_data() && kRelocatable && m_Data)
         {

@@ -64,6 +64,13 @@ TEST(DynamicArray, ResizeAndReserveGrowToExactlyTheRequest)
     EXPECT_EQ(a.capacity(), 13u);
     a.shrink_to_fit();
     EXPECT_EQ(a.capacity(), 2u);
+    // Shrinking an emptied array releases its storage exactly once.
+    a.clear();
+    a.shrink_to_fit();
+    EXPECT_EQ(a.capacity(), 0u);
+    EXPECT_EQ(a.data(), nullptr);
+    a.push_back(9);
+    EXPECT_EQ(a[0], 9);
 }
 
 TEST(DynamicArray, ExternalMemoryIsNeverFreedAndGrowingCopiesOutOfIt)
