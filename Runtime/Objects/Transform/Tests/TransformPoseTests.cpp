@@ -9,14 +9,14 @@
 
 namespace
 {
-using Log = std::vector<std::pair<std::string, uint32_t>>;
+using ChangeLog = std::vector<std::pair<std::string, uint32_t>>;
 
-struct Node : TransformNode
+struct PoseNode : TransformNode
 {
     std::string name;
     bool interested;
-    Log* log;
-    Node(std::string n, Log* l = nullptr, bool wants = true) : name(std::move(n)), interested(wants), log(l) {}
+    ChangeLog* log;
+    PoseNode(std::string n, ChangeLog* l = nullptr, bool wants = true) : name(std::move(n)), interested(wants), log(l) {}
     bool NodeWantsTransformChanged() const override { return interested; }
     void NodeTransformChanged(uint32_t bits) override
     {
@@ -25,7 +25,7 @@ struct Node : TransformNode
     }
 };
 
-void Attach(Node& child, Node& father)
+void AttachPose(PoseNode& child, PoseNode& father)
 {
     child.m_Father = &father;
     father.m_Children.push_back(&child);
@@ -50,12 +50,12 @@ Quaternionf AboutZ(float degrees)
 
 TEST(TransformChange, PositionOfFatherReachesChildAsAncestorChange)
 {
-    Log log;
-    Node a("A", &log), b("B", &log);
-    Attach(b, a);
+    ChangeLog log;
+    PoseNode a("A", &log), b("B", &log);
+    AttachPose(b, a);
     BuildTree(a);
     a.SetLocalPosition(Vector3f(1, 2, 3));
-    EXPECT_EQ(log, (Log{{"A", 0x01}, {"B", 0x11}}));
+    EXPECT_EQ(log, (ChangeLog{{"A", 0x01}, {"B", 0x11}}));
 
     log.clear();
     a.SetLocalPosition(Vector3f(1, 2, 3));   // same value: nothing
@@ -63,43 +63,43 @@ TEST(TransformChange, PositionOfFatherReachesChildAsAncestorChange)
 
     b.SetLocalRotationDeferred(AboutZ(30));
     a.SetLocalPosition(Vector3f(0, 0, 0));
-    EXPECT_EQ(log, (Log{{"A", 0x01}, {"B", 0x03}}));
+    EXPECT_EQ(log, (ChangeLog{{"A", 0x01}, {"B", 0x03}}));
 }
 
 TEST(TransformChange, ScaleWritersReportElevenAndOnlyInterestedSlotsHear)
 {
-    Log log;
-    Node a("A", &log, false), b("B", &log), c("C", &log, false);
-    Attach(b, a);
-    Attach(c, b);
+    ChangeLog log;
+    PoseNode a("A", &log, false), b("B", &log), c("C", &log, false);
+    AttachPose(b, a);
+    AttachPose(c, b);
     BuildTree(a);
     a.SetLocalScale(Vector3f(2, 2, 2));
-    EXPECT_EQ(log, (Log{{"B", 0x1B}}));
+    EXPECT_EQ(log, (ChangeLog{{"B", 0x1B}}));
     EXPECT_EQ(a.GetTree()->scaleClass[0], 1);
     for (int32_t s = 0; s < 3; ++s)
         EXPECT_EQ(a.GetTree()->pending[s], 0);
 
     log.clear();
     b.SetLocalPositionRotationScale(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(3, 3, 3));
-    EXPECT_EQ(log, (Log{{"B", 0x0B}}));
+    EXPECT_EQ(log, (ChangeLog{{"B", 0x0B}}));
     log.clear();
     b.SetLocalPositionRotationScale(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(3, 3, 3));
-    EXPECT_EQ(log, (Log{{"B", 0x03}}));
+    EXPECT_EQ(log, (ChangeLog{{"B", 0x03}}));
 }
 
 TEST(TransformChange, FlushDispatchesEachPendingSubtreeOnceFromItsTop)
 {
-    Log log;
-    Node r("R", &log), a("A", &log), b("B", &log), a1("A1", &log);
-    Attach(a, r);
-    Attach(b, r);
-    Attach(a1, a);
+    ChangeLog log;
+    PoseNode r("R", &log), a("A", &log), b("B", &log), a1("A1", &log);
+    AttachPose(a, r);
+    AttachPose(b, r);
+    AttachPose(a1, a);
     BuildTree(r);
     a.SetLocalPositionDeferred(Vector3f(1, 0, 0));
     b.SetLocalScaleDeferred(Vector3f(2, 1, 1));
     EXPECT_TRUE(log.empty());
     FlushPendingTransformChanges(r);
-    EXPECT_EQ(log, (Log{{"A", 0x01}, {"A1", 0x11}, {"B", 0x08}}));
+    EXPECT_EQ(log, (ChangeLog{{"A", 0x01}, {"A1", 0x11}, {"B", 0x08}}));
     log.clear();
     FlushPendingTransformChanges(r);
     EXPECT_TRUE(log.empty());
@@ -109,13 +109,13 @@ TEST(TransformChange, LargeSubtreesAreAllDelivered)
 {
     for (int count : {124, 200})
     {
-        Log log;
-        std::vector<std::unique_ptr<Node>> nodes;
+        ChangeLog log;
+        std::vector<std::unique_ptr<PoseNode>> nodes;
         for (int i = 0; i < count; ++i)
         {
-            nodes.push_back(std::make_unique<Node>("N", &log));
+            nodes.push_back(std::make_unique<PoseNode>("N", &log));
             if (i)
-                Attach(*nodes[i], *nodes[0]);
+                AttachPose(*nodes[i], *nodes[0]);
         }
         BuildTree(*nodes[0]);
         nodes[0]->SetLocalPosition(Vector3f(5, 0, 0));
@@ -127,7 +127,7 @@ TEST(TransformChange, LargeSubtreesAreAllDelivered)
 
 TEST(TransformPose, RootStoresWorldValuesUnchanged)
 {
-    Node a("A");
+    PoseNode a("A");
     BuildTree(a);
     a.SetPosition(Vector3f(1, 2, 3));
     EXPECT_EQ(a.GetLocalPosition(), Vector3f(1, 2, 3));
@@ -136,8 +136,8 @@ TEST(TransformPose, RootStoresWorldValuesUnchanged)
 
 TEST(TransformPose, MirroringParentMirrorsRotationAndDirection)
 {
-    Node p("P"), c("C");
-    Attach(c, p);
+    PoseNode p("P"), c("C");
+    AttachPose(c, p);
     p.m_LocalScale = Vector3f(-1, 1, 1);
     BuildTree(p);
     Quaternionf q = transformmath::NormalizeQuaternion(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
@@ -153,8 +153,8 @@ TEST(TransformPose, MirroringParentMirrorsRotationAndDirection)
 
 TEST(TransformPose, ZeroScaleIsTreatedAsOneWhenInverting)
 {
-    Node p("P"), c("C");
-    Attach(c, p);
+    PoseNode p("P"), c("C");
+    AttachPose(c, p);
     p.m_LocalScale = Vector3f(0, 1, 1);
     BuildTree(p);
     EXPECT_VEC3_NEAR(c.InverseTransformPoint(Vector3f(4, 5, 6)), 4, 5, 6);
@@ -166,8 +166,8 @@ TEST(TransformPose, ZeroScaleIsTreatedAsOneWhenInverting)
 
 TEST(TransformPose, RotationWritersNormaliseAndSkipEqualValues)
 {
-    Log log;
-    Node a("A", &log);
+    ChangeLog log;
+    PoseNode a("A", &log);
     BuildTree(a);
     a.SetLocalRotation(Quaternionf(0, 0, 0, 0));
     EXPECT_EQ(a.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
@@ -184,8 +184,8 @@ TEST(TransformPose, RotationWritersNormaliseAndSkipEqualValues)
 
 TEST(TransformPose, LossyScaleIsDiagonalOfUnrotatedWorldMatrix)
 {
-    Node p("P"), c("C");
-    Attach(c, p);
+    PoseNode p("P"), c("C");
+    AttachPose(c, p);
     p.m_LocalScale = Vector3f(1, 3, 1);
     c.m_LocalScale = Vector3f(2, 1, 1);
     c.m_LocalRotation = AboutZ(90);
@@ -195,7 +195,7 @@ TEST(TransformPose, LossyScaleIsDiagonalOfUnrotatedWorldMatrix)
 
 TEST(TransformPose, WorldPoseAfterMoveUnderRotatedScaledFather)
 {
-    Node f("F"), c("C");
+    PoseNode f("F"), c("C");
     f.m_LocalRotation = AboutZ(90);
     f.m_LocalScale = Vector3f(2, 1, 1);
     BuildTree(f);
@@ -212,9 +212,9 @@ TEST(TransformPose, WorldPoseAfterMoveUnderRotatedScaledFather)
 
 TEST(TransformPose, WorldQueriesAgreeWithTheMatrices)
 {
-    Node a("A"), b("B"), c("C");
-    Attach(b, a);
-    Attach(c, b);
+    PoseNode a("A"), b("B"), c("C");
+    AttachPose(b, a);
+    AttachPose(c, b);
     a.m_LocalPosition = Vector3f(1, 2, 3);
     a.m_LocalRotation = transformmath::NormalizeQuaternion(Quaternionf(0.2f, -0.1f, 0.4f, 0.8f));
     a.m_LocalScale = Vector3f(2, 2, 2);
