@@ -160,9 +160,34 @@ void RectTransform::Deactivate(int deactivateOperation)
     SendReapplyDrivenProperties();
 }
 
+namespace
+{
+SpriteFactsProvider gSpriteFacts = nullptr;
+}
+
+void SetSpriteFactsProvider(SpriteFactsProvider provider) { gSpriteFacts = provider; }
+
 void RectTransform::ResetToContextDefaults()
 {
-    // Sprite renderers come with the 2D module; without one nothing happens.
+    GameObject* go = GetGameObjectPtr();
+    Orvan::Component* sprite = go ? go->FindComponentOfClass(ClassID(SpriteRenderer)) : nullptr;
+    if (!sprite)
+        return;
+    SpriteFacts facts;
+    if (!gSpriteFacts || !gSpriteFacts(*sprite, facts))
+    {
+        SetSizeDelta(Vector2f(1, 1));
+        return;
+    }
+    // A sprite without pixels per unit has no size in units: keep the defaults.
+    if (facts.pixelsPerUnit == 0.0f)
+        return;
+    float width = facts.rectWidth / facts.pixelsPerUnit;
+    float height = facts.rectHeight / facts.pixelsPerUnit;
+    SetSizeDelta(Vector2f(width, height));
+    if (width == 0.0f || height == 0.0f)
+        return;
+    SetPivot(Vector2f(-facts.boundsMin.x / width, -facts.boundsMin.y / height));
 }
 
 void RectTransform::SendReapplyDrivenProperties()

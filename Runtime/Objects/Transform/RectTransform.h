@@ -71,6 +71,17 @@ private:
     friend class Transform;
 };
 
+// What the 2D module knows of a sprite renderer's sprite: false when it has none;
+// otherwise the sprite's rectangle size in pixels, pixels per unit and the lower
+// corner of its local bounds.
+struct SpriteFacts
+{
+    float rectWidth, rectHeight, pixelsPerUnit;
+    Vector2f boundsMin;
+};
+typedef bool (*SpriteFactsProvider)(Orvan::Component& spriteRenderer, SpriteFacts& facts);
+void SetSpriteFactsProvider(SpriteFactsProvider provider);
+
 // Hook the scripting layer installs: the script-side "SendReapplyDrivenProperties".
 typedef void (*ReapplyDrivenPropertiesHook)(RectTransform& rt);
 void SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook);

@@ -488,3 +488,23 @@ TEST_F(SceneGraph, RectTransformKeepsSizeAndWorldPositionWhenReparented)
     EXPECT_NEAR(now.x, world.x, 1e-4f);
     EXPECT_NEAR(now.y, world.y, 1e-4f);
 }
+
+TEST_F(SceneGraph, RectTransformTakesItsSizeFromASpriteRenderer)
+{
+    GameObject* plain = Make("Plain", {"SpriteRenderer"});
+    ASSERT_NE(AddComponentByName(*plain, "RectTransform"), nullptr);
+    EXPECT_EQ(static_cast<RectTransform&>(TransformOf(*plain)).GetSizeDelta().x, 1.0f);   // no sprite
+
+    SetSpriteFactsProvider([](Orvan::Component&, SpriteFacts& f) {
+        f = SpriteFacts{64, 32, 32, Vector2f(-0.5f, -0.25f)};
+        return true;
+    });
+    GameObject* withSprite = Make("Sprite", {"SpriteRenderer"});
+    ASSERT_NE(AddComponentByName(*withSprite, "RectTransform"), nullptr);
+    SetSpriteFactsProvider(nullptr);
+    RectTransform& rt = static_cast<RectTransform&>(TransformOf(*withSprite));
+    EXPECT_EQ(rt.GetSizeDelta().x, 2.0f);
+    EXPECT_EQ(rt.GetSizeDelta().y, 1.0f);
+    EXPECT_EQ(rt.GetPivot().x, 0.25f);
+    EXPECT_EQ(rt.GetPivot().y, 0.25f);
+}
