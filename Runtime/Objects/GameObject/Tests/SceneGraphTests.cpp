@@ -7,6 +7,7 @@
 
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
@@ -507,4 +508,25 @@ TEST_F(SceneGraph, RectTransformTakesItsSizeFromASpriteRenderer)
     EXPECT_EQ(rt.GetSizeDelta().y, 1.0f);
     EXPECT_EQ(rt.GetPivot().x, 0.25f);
     EXPECT_EQ(rt.GetPivot().y, 0.25f);
+}
+
+TEST_F(SceneGraph, DelayedCallManagerDropsCallsOfDestroyedObjects)
+{
+    auto* manager = Produce<DelayedCallManager>();
+    ASSERT_NE(manager, nullptr);
+    Object* previous = GetManagerIfExists(kDelayedCallManager);
+    SetManager(kDelayedCallManager, manager);
+    static std::vector<std::string> ran;
+    ran.clear();
+    GameObject* alive = Make("Alive");
+    GameObject* doomed = Make("Doomed");
+    auto run = [](Object* o, void*) -> int { ran.push_back(o->GetName()); return 0; };
+    CallDelayed(run, alive->GetInstanceID(), nullptr, nullptr, kRunDynamicFrameRate, -1.0f, 0.0f);
+    CallDelayed(run, doomed->GetInstanceID(), nullptr, [](void*) { ran.push_back("cleanup"); }, kRunDynamicFrameRate, -1.0f, 0.0f);
+    EXPECT_TRUE(HasDelayedCall(alive->GetInstanceID(), run));
+    DestroyObjectChecked(doomed);
+    manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Alive", "cleanup"}));
+    SetManager(kDelayedCallManager, previous);
+    DestroyObject(manager);
 }
