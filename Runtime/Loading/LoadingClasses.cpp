@@ -12,7 +12,7 @@ namespace
 {
 const ClassImplementation kImplementations[] = {
     {ClassID(PlayerSettings), &RegisterClassDescriptor<PlayerSettings>, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr},
-    {ClassID(TimeManager), &RegisterClassDescriptor<TimeManager>, nullptr, nullptr, nullptr},
+    {ClassID(TimeManager), &RegisterClassDescriptor<TimeManager>, &TimeManager::InitializeClass, nullptr, nullptr},
     {ClassID(BuildSettings), &RegisterClassDescriptor<BuildSettings>, nullptr, nullptr, nullptr},
     {ClassID(TextAsset), &RegisterClassDescriptor<TextAsset>, nullptr, nullptr, nullptr},
     {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, nullptr, nullptr, nullptr},

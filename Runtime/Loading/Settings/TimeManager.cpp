@@ -4,6 +4,7 @@
 
 #include "Platform/Helpers/PlatformHelpers.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/DelayedCall/DelayedCalls.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
@@ -26,6 +27,21 @@ TimeManager& GetTimeManager()
 TimeManager* GetTimeManagerIfExists()
 {
     return static_cast<TimeManager*>(GetManagerIfExists(kTimeManager));
+}
+
+void TimeManager::InitializeClass()
+{
+    SetDelayedCallClockSource([] {
+        DelayedCallClock clock;
+        if (const TimeManager* time = GetTimeManagerIfExists())
+        {
+            clock.fixedTime = time->GetFixedTime();
+            clock.frameTime = time->GetDynamicTime().currentTime;
+            clock.currentTime = time->GetCurTime();
+            clock.frameCount = time->GetFrameCount();
+        }
+        return clock;
+    });
 }
 
 void TimeManager::SetRealTimeFunction(RealTimeFunction function)

@@ -22,6 +22,9 @@ public:
         float invDeltaTime = 0.0f;
     };
 
+    // Makes the delayed calls measure against this manager's clocks.
+    static void InitializeClass();
+
     void Reset() override;
     void CheckConsistency() override;
     void AwakeAfterLoad(int awakeMode) override;

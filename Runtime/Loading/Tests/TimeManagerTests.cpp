@@ -2,6 +2,7 @@
 
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCall/DelayedCalls.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -116,4 +117,15 @@ TEST_F(TimeManagerTest, PauseAndLevelLoadRestartTheFrameClock)
     Frame(0.1);   // first frame after the load stands still
     EXPECT_NEAR(time->GetTimeSinceLevelLoad(), 0.0, 1e-9);
     EXPECT_NEAR(time->GetRealtimeSinceStartup(), 30.4, 1e-9);
+}
+
+TEST_F(TimeManagerTest, DelayedCallsReadTheTimeManagersClocks)
+{
+    SetManager(kTimeManager, time);
+    Frame(0.1);
+    Frame(0.1);
+    const DelayedCallClock clock = GetDelayedCallClock();
+    EXPECT_DOUBLE_EQ(clock.frameTime, time->GetCurTime());
+    EXPECT_EQ(clock.frameCount, 2);
+    SetManager(kTimeManager, nullptr);
 }

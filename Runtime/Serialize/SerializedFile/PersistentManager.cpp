@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/SerializedFile/ReadConversions.h"
 
 namespace
 {
@@ -97,13 +98,17 @@ void InstanceIDRemapper::SetRange(InstanceID first, InstanceID last, int32_t fil
 
 // The manager.
 
-PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount) {}
+PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
+{
+    RegisterReadConversions();
+}
 
 PersistentManager::~PersistentManager()
 {
     MutexLock lock(m_MainLock);
     for (size_t i = 0; i < m_Streams.size(); ++i)
         ReleaseStream(int32_t(i), true);
+    UnregisterReadConversions();
 }
 
 void PersistentManager::AddStream()

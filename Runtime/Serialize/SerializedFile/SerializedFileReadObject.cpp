@@ -4,7 +4,6 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileTypeState.h"
 
-#if __has_include("Runtime/Serialize/TypeTreeReadTransfer.h")
 #include <cstring>
 #include <vector>
 
@@ -151,18 +150,3 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
         object.SetHideFlags(0x3f);
 }
 
-#else
-// Until the transfer back ends are part of the build, objects cannot be read.
-SerializedFile::TypeState::TypeState() = default;
-SerializedFile::TypeState::~TypeState() = default;
-void SerializedFile::TypeState::SetStoredTree(const SerializedTypeTree&) {}
-
-void SerializedFile::ReadObject(int64_t, int, bool makePersistent, const TypeTree** storedTypeTree, bool* didReadByTypeTree, Object& object)
-{
-    if (storedTypeTree)
-        *storedTypeTree = nullptr;
-    if (didReadByTypeTree)
-        *didReadByTypeTree = false;
-    object.SetPersistent(makePersistent);
-}
-#endif

@@ -1,41 +1,57 @@
-// libFuzzer target: the serialized-file reader on arbitrary bytes. Every input
-// must give a clean result: no crash, no hang, no large allocation.
+// libFuzzer target: the serialized-file reader on arbitrary bytes, then every
+// object of an accepted file read into an engine object of its class. Every
+// input must give a clean result: no crash, no hang, no large allocation.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Serialize/SerializedFile/SerializedFileFormat.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 
 namespace
 {
 bool Quiet(int, const char*, va_list) { return false; }
+
+bool SetUpOnce()
+{
+    SetConsoleCallback(&Quiet);
+    Thread::SetCurrentThreadAsMainThread();
+    ExecuteStaticInitializers();
+    InitializeLoadingModuleClasses();
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool once = (SetConsoleCallback(&Quiet), true);
+    static bool once = SetUpOnce();
     (void)once;
     MemorySerializedFileSource source(data, size);
-    SerializedFileContents contents;
     for (uint32_t options : {0u, uint32_t(kSerializedFileOptionBuiltinResources)})
     {
-        if (ParseSerializedFile(source, 0, UINT64_MAX, "fuzz", options, contents) != kSerializedFileLoadSuccess)
-            continue;
-        // What a loader does next: every name of every tree, every object's bytes.
-        size_t sum = 0;
-        for (const auto& entry : contents.types)
-            for (size_t i = 0; i < entry.second.tree.nodes.size(); ++i)
-                sum += std::strlen(entry.second.tree.GetTypeName(i)) + std::strlen(entry.second.tree.GetFieldName(i));
-        for (const SerializedObjectEntryData& o : contents.objects)
+        SerializedFile* file = CreateSerializedFile();
+        if (file->InitializeRead("fuzz", source, options) == kSerializedFileLoadSuccess)
         {
-            uint8_t byte = 0;
-            if (o.byteSize)
-                source.ReadAt(o.byteStart + o.byteSize - 1, &byte, 1);
-            sum += byte;
+            size_t read = 0;
+            for (const SerializedObjectEntryData& o : file->GetContents().objects)
+            {
+                if (read++ == 16)
+                    break;
+                Object* object = ProduceObject(o.classID, 0, kMemBaseObject, kCreateObjectFromNonMainThread);
+                if (!object)
+                    continue;
+                object->Reset();
+                const TypeTree* tree = nullptr;
+                bool byTree = false;
+                file->ReadObject(o.localIdentifier, 0, false, &tree, &byTree, *object);
+                DestroyAndFreeObject(object);
+            }
         }
-        if (sum == 0xFFFFFFFFu)
-            return 1;
+        file->Release();
     }
     return 0;
 }

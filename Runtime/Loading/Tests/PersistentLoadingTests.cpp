@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Loading/Tests/LoadingTestEnvironment.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+void Save(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// The stored bytes of a text asset named "t" holding "abc".
+std::vector<uint8_t> TextAssetBytes(SerializedTypeTree* tree)
+{
+    SerializedFileBuilder b(LoadingTestFolder() + "/source");
+    auto* t = static_cast<TextAsset*>(b.Produce(ClassID(TextAsset), 1));
+    t->SetName("t");
+    t->SetScript("abc");
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(b.Write(file, true));
+    MemorySerializedFileSource source(file.data(), file.size());
+    SerializedFileContents c;
+    EXPECT_EQ(ParseSerializedFile(source, 0, UINT64_MAX, "source", 0, c), 0);
+    if (tree)
+        *tree = c.types[0].tree;
+    return std::vector<uint8_t>(file.begin() + c.objects[0].byteStart, file.begin() + c.objects[0].byteStart + c.objects[0].byteSize);
+}
+
+Object* LoadFirst(const std::string& path)
+{
+    return FindObjectOrLoad(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path, 1));
+}
+
+class RecursionProbe : public PathNamePersistentManager
+{
+public:
+    RecursionProbe() : PathNamePersistentManager(2) {}
+    void SetLoading(int32_t index) { m_LoadingFileIndex = index; }
+};
+} // namespace
+
+TEST(ObjectReading, StoredSizeMismatchIsReportedAfterAPlainRead)
+{
+    SerializedTypeTree tree;
+    std::vector<uint8_t> data = TextAssetBytes(&tree);
+    data.push_back(0);   // one byte more than the class reads
+    for (bool trees : {false, true})
+    {
+        SCOPED_TRACE(trees ? "read by type tree" : "plain read");
+        SerializedFileWriter w;
+        w.typeTrees = trees;
+        w.objects.push_back({1, w.AddType(ClassID(TextAsset), tree), data});
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(w.Write(bytes));
+        const std::string path = LoadingTestFolder() + "/mismatch";
+        Save(path, bytes);
+        LogCapture log;
+        auto* t = dynamic_cast<TextAsset*>(LoadFirst(path));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetScript(), "abc");
+        if (trees)
+            EXPECT_TRUE(log.ExpectNothing());
+        else
+            EXPECT_TRUE(log.ExpectMessages({FormatString("Mismatched serialization in the builtin class 'TextAsset'. (Read %d bytes but expected %d bytes)",
+                                                         int(data.size() - 1), int(data.size())).c_str()}));
+        DestroyObject(t);
+    }
+}
+
+TEST(ObjectReading, BigEndianFilesAreReadSwapped)
+{
+    SerializedFileWriter w;
+    w.bigEndian = true;
+    w.typeTrees = false;
+    std::vector<uint8_t> data;
+    for (float f : {0.05f, 0.5f, 3.0f})
+    {
+        uint8_t b[4];
+        std::memcpy(b, &f, 4);
+        data.insert(data.end(), {b[3], b[2], b[1], b[0]});
+    }
+    w.objects.push_back({1, w.AddType(ClassID(TimeManager), {}), data});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(w.Write(bytes));
+    const std::string path = LoadingTestFolder() + "/bigendian";
+    Save(path, bytes);
+    LogCapture log;
+    auto* time = dynamic_cast<TimeManager*>(LoadFirst(path));
+    ASSERT_TRUE(time);
+    EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), 0.05f);
+    EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), 0.5f);
+    EXPECT_FLOAT_EQ(time->GetTimeScale(), 3.0f);
+    EXPECT_TRUE(log.ExpectNothing());
+    DestroyObject(time);
+}
+
+TEST(ObjectReading, BuiltinResourceObjectsAreHiddenAndNeedNoMatchingVersion)
+{
+    SerializedFileWriter w;
+    w.typeTrees = false;
+    w.engineVersion = "4.0.0f1";
+    w.objects.push_back({1, w.AddType(ClassID(TextAsset), {}), TextAssetBytes(nullptr)});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(w.Write(bytes));
+    const std::string file = LoadingTestFolder() + "/builtin";
+    Save(file, bytes);
+    GetPersistentManager().SetPathRemap("library/orvan default resources", file);
+    LogCapture log;
+    Object* t = LoadFirst("library/orvan default resources");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetHideFlags(), 63u);
+    EXPECT_TRUE(log.ExpectNothing());
+    DestroyObject(t);
+    // The same file under another name is refused for its version.
+    GetPersistentManager().SetPathRemap("library/orvan default resources", "");
+    EXPECT_EQ(LoadFirst(file), nullptr);
+}
+
+TEST(ObjectReading, PreallocatedFilesTakeOneRangeAndStayUnpersistent)
+{
+    const std::string path = LoadingTestFolder() + "/range";
+    SerializedFileBuilder b(path);
+    for (int64_t id : {1, 3, 10})
+        ASSERT_TRUE(b.Produce(ClassID(TextAsset), id));
+    ASSERT_TRUE(b.WriteToFile(path, true));
+    b.DestroyObjects();
+    GetPersistentManager().ForgetFileInstanceIDs(path);
+
+    PersistentManager& pm = GetPersistentManager();
+    const InstanceID before = pm.GetRemapper().GetHighest();
+    const int64_t ids[] = {1, 3, 10};
+    InstanceID instances[3] = {};
+    LoadProgress progress;
+    EXPECT_FALSE(pm.LoadFileObjects(path, ids, instances, 3, true, progress));
+    pm.AwakeQueuedObjects();
+    const InstanceID first = before + 2;
+    EXPECT_EQ(instances[0], first + 2);
+    EXPECT_EQ(instances[1], first + 6);
+    EXPECT_EQ(instances[2], first + 20);
+    EXPECT_EQ(pm.GetRemapper().GetHighest(), first + 20);
+    for (InstanceID id : instances)
+    {
+        Object* o = FindObjectByInstanceID(id);
+        ASSERT_TRUE(o);
+        EXPECT_FALSE(o->IsPersistent());
+        DestroyObject(o);
+    }
+    EXPECT_TRUE(pm.LoadFileObjects(LoadingTestFolder() + "/absent", ids, instances, 3, false, progress));
+}
+
+TEST(ObjectReading, DereferencingWhileAFileIsReadIsRefused)
+{
+    RecursionProbe probe;
+    probe.SetLoading(0);
+    LogCapture log;
+    EXPECT_EQ(probe.LoadObject(1234), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                                    "(Constructors of C# classes may not load objects either. See stacktrace.)"}));
+}
+
+TEST(ObjectReading, UnproducibleClassesAreReported)
+{
+    SerializedFileWriter w;
+    w.typeTrees = false;
+    w.objects.push_back({1, w.AddType(ClassID(Texture2D), {}), {}});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(w.Write(bytes));
+    const std::string path = LoadingTestFolder() + "/stripped";
+    Save(path, bytes);
+    LogCapture log;
+    EXPECT_EQ(LoadFirst(path), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"Could not produce class with ID 28.\nThis could be caused by a class being stripped from the build even "
+                                    "though it is needed. Try disabling 'Strip Engine Code' in Player Settings."}));
+}
+
+TEST(AwakeOrderBuckets, ClassesFallIntoTheirBuckets)
+{
+    const std::pair<int32_t, int> cases[] = {
+        {ClassID(Transform), 2}, {ClassID(RectTransform), 2}, {ClassID(MonoBehaviour), 13}, {ClassID(GameObject), 1},
+        {ClassID(TerrainData), 6}, {ClassID(Animator), 12}, {50, 9}, {ClassID(Rigidbody), 9}, {ClassID(Collider2D), 10},
+        {ClassID(Canvas), 8}, {ClassID(MeshFilter), 11}, {ClassID(Camera), 11}, {ClassID(TimeManager), 0}, {ClassID(TagManager), 0},
+        {ClassID(Material), 5}, {ClassID(Shader), 4}, {ClassID(Texture), 3}, {ClassID(Texture2D), 7}, {ClassID(TextAsset), 7},
+    };
+    for (const auto& [classID, bucket] : cases)
+        EXPECT_EQ(AwakeOrderBuckets::BucketOfClass(classID), bucket) << classID;
+}
