@@ -10,6 +10,16 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+// The software GL driver's worker threads synchronise through code the race
+// detector cannot see; what it reports there is inside the driver.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:_dri.so\n"
+           "race:libgallium\n";
+}
+#endif
+
 namespace pal
 {
     namespace

@@ -116,7 +116,13 @@ namespace pal
         size_t next = 0;
     };
 
-    Application::Application() = default;
+    // The delegate, destroyed with the application at exit, still drops its display
+    // links and observers: the main run loop and notification centre must outlive it.
+    Application::Application()
+    {
+        RunLoop::Main();
+        NotificationCenter::Default();
+    }
     Application::~Application() = default;
 
     Application& Application::Shared()

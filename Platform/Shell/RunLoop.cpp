@@ -11,6 +11,12 @@ namespace pal
         return s_Main;
     }
 
+    RunLoop::~RunLoop()
+    {
+        for (DisplayLink* l : m_Links)
+            l->m_Loop = nullptr;
+    }
+
     void RunLoop::Post(std::function<void()> fn) { m_Queue.push_back(std::move(fn)); }
 
     void RunLoop::PerformAfter(double delay, std::function<void()> fn)

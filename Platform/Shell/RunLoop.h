@@ -16,6 +16,11 @@ namespace pal
     {
     public:
         static RunLoop& Main();
+        RunLoop() = default;
+        // Links that outlive the loop (objects destroyed after it at exit) forget it.
+        ~RunLoop();
+        RunLoop(const RunLoop&) = delete;
+        RunLoop& operator=(const RunLoop&) = delete;
         static constexpr double kDisplayRate = 60.0;
 
         // The main queue: runs after the current work, in order.

@@ -7,6 +7,10 @@
 // table exist, as they do in the player.
 int main(int argc, char** argv)
 {
+    // Death tests re-run the program for the dying child: a fork of a process
+    // with threads (or with sanitizer findings and leaks of earlier tests, which
+    // the sanitizers report when the child exits) proves nothing.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();

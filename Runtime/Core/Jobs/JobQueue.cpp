@@ -296,8 +296,23 @@ void JobQueue::Shutdown(QuitMode mode)
         FreeRecord(static_cast<JobRecord*>(r));
         r = next;
     }
+    // A group stays queued after a waiting thread has taken and run its jobs,
+    // until someone dequeues it; with no workers left that is this loop, which
+    // hands the group (and the records of any jobs it still holds) back to the pools.
     while (LockFreeQueueNode* node = Dequeue(m_GroupQueue))
-        DestroyLockFreeQueueNode(node);
+    {
+        JobGroup* group = static_cast<JobGroup*>(GetPayload(node, 0));
+        group->node = node;
+        uint64_t version;
+        for (JobRecord* r = TakeQueuedJobs(group, version); r;)
+        {
+            JobRecord* next = static_cast<JobRecord*>(GetNodeNext(r));
+            FreeRecord(r);
+            r = next;
+        }
+        group->count.store(0, std::memory_order_relaxed);
+        RecycleGroup(group);
+    }
 
     RecycleGroup(m_Sentinel);
     DestroyLockFreeStack(m_ReadyJobs);
