@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Loading/Tests/LoadingTestEnvironment.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -196,4 +199,51 @@ TEST(AwakeOrderBuckets, ClassesFallIntoTheirBuckets)
     };
     for (const auto& [classID, bucket] : cases)
         EXPECT_EQ(AwakeOrderBuckets::BucketOfClass(classID), bucket) << classID;
+}
+
+TEST(AwakeOrderBuckets, BehavioursAwakeByExecutionOrderThenDescendingID)
+{
+    std::vector<Object*> behaviours;
+    for (int i = 0; i < 3; ++i)
+        behaviours.push_back(CreateObjectFromCode(ClassID(MonoBehaviour)));
+    static InstanceID s_Early = 0;
+    s_Early = behaviours[1]->GetInstanceID();
+    SetScriptExecutionOrderFunction([](Object* o) { return o->GetInstanceID() == s_Early ? -100 : 0; });
+    for (bool byOrder : {true, false})
+    {
+        AwakeOrderBuckets buckets;
+        buckets.Init(kMemTempAlloc);
+        for (Object* o : behaviours)
+            buckets.Add(o);
+        if (byOrder)
+            buckets.Awake(kActivateAwakeFromLoad, false);
+        else
+            buckets.SortAndAwake();
+        std::vector<InstanceID> order;
+        for (const AwakeOrderBuckets::Item& item : buckets.Bucket(13))
+            order.push_back(item.instanceID);
+        // Run-time IDs count down: behaviours[0] has the highest.
+        if (byOrder)
+            EXPECT_EQ(order, (std::vector<InstanceID>{behaviours[1]->GetInstanceID(), behaviours[0]->GetInstanceID(), behaviours[2]->GetInstanceID()}));
+        else
+            EXPECT_EQ(order, (std::vector<InstanceID>{behaviours[2]->GetInstanceID(), behaviours[1]->GetInstanceID(), behaviours[0]->GetInstanceID()}));
+        buckets.Free();
+    }
+    SetScriptExecutionOrderFunction(nullptr);
+    for (Object* o : behaviours)
+        DestroyObject(o);
+}
+
+TEST(TypeTreePaths, FindsDescendantsByDottedFieldNames)
+{
+    Object* o = CreateObjectFromCode(ClassID(PlayerSettings));
+    TypeTree tree;
+    GenerateTypeTree(*o, tree, 0);
+    TypeTreeIterator x = FindTypeTreeNodeByPath(tree.Root(), "cursorHotspot.x");
+    ASSERT_FALSE(x.IsNull());
+    EXPECT_STREQ(x.Type(), "float");
+    EXPECT_TRUE(FindTypeTreeNodeByPath(tree.Root(), "cursorHotspot.z").IsNull());
+    EXPECT_TRUE(FindTypeTreeNodeByPath(tree.Root(), "cursor").IsNull());
+    EXPECT_STREQ(FindTypeTreeNodeByPath(tree.Root(), "m_SupportedAspectRatios.16:9").Type(), "bool");
+    DestroyObject(o);
 }

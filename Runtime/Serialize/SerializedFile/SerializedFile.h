@@ -91,6 +91,10 @@ private:
     std::atomic<int32_t> m_RefCount{1};
 };
 
+// A descendant by field names joined with "." ("m_Shape.m_Radius"); null when absent.
+class TypeTreeIterator;
+TypeTreeIterator FindTypeTreeNodeByPath(const TypeTreeIterator& node, const char* path);
+
 // Creates a file object (label "Serialization"); give it back with Release.
 SerializedFile* CreateSerializedFile();
 

@@ -150,3 +150,18 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
         object.SetHideFlags(0x3f);
 }
 
+
+TypeTreeIterator FindTypeTreeNodeByPath(const TypeTreeIterator& node, const char* path)
+{
+    if (node.IsNull() || !path)
+        return TypeTreeIterator();
+    const char* dot = std::strchr(path, '.');
+    const size_t length = dot ? size_t(dot - path) : std::strlen(path);
+    for (TypeTreeIterator c = node.FirstChild(); !c.IsNull(); c = c.Next())
+    {
+        const char* name = c.Name();
+        if (std::strlen(name) == length && std::strncmp(name, path, length) == 0)
+            return dot ? FindTypeTreeNodeByPath(c, dot + 1) : c;
+    }
+    return TypeTreeIterator();
+}
