@@ -128,14 +128,24 @@ public:
 private:
     struct Pending
     {
-        Object* object;
-        const rapidjson::Value* fields;
+        Object* object = nullptr;
+        const rapidjson::Value* fields = nullptr;
         std::string where;
-        const char* const* ignored;
+        const char* const* ignored = nullptr;
         InstanceID father = 0;
         std::vector<InstanceID> children;
         bool isTransform = false;
     };
+
+    static Pending MakePending(Object* object, const rapidjson::Value* fields, const std::string& where, const char* const* ignored)
+    {
+        Pending p;
+        p.object = object;
+        p.fields = fields;
+        p.where = where;
+        p.ignored = ignored;
+        return p;
+    }
 
     bool Fail(const std::string& message, std::string& error)
     {
@@ -164,7 +174,7 @@ private:
 
         auto* go = static_cast<GameObject*>(Make(ClassID(GameObject)));
         m_Names.byName[path] = go->GetInstanceID();
-        m_Pending.push_back({go, &desc, where, kGameObjectKeys});
+        m_Pending.push_back(MakePending(go, &desc, where, kGameObjectKeys));
         const size_t goIndex = m_Pending.size() - 1;
 
         // Components: a transform first, then the listed ones in order.
@@ -195,7 +205,7 @@ private:
         auto* transform = static_cast<Transform*>(Make(ClassID(Transform)));
         go->AppendComponentNoAwake(transform);
         m_Names.byName[path + ":Transform"] = transform->GetInstanceID();
-        m_Pending.push_back({transform, transformDesc ? transformDesc : &kEmpty, where + ".components[Transform]", kComponentKeys});
+        m_Pending.push_back(MakePending(transform, transformDesc ? transformDesc : &kEmpty, where + ".components[Transform]", kComponentKeys));
         const size_t transformIndex = m_Pending.size() - 1;
         m_Pending[transformIndex].isTransform = true;
         if (parentTransform)
@@ -214,7 +224,7 @@ private:
                 return Fail("field " + cWhere + ".class: '" + className + "' cannot be made in this build", error);
             go->AppendComponentNoAwake(static_cast<Orvan::Component*>(component));
             m_Names.byName[path + ":" + className] = component->GetInstanceID();
-            m_Pending.push_back({component, c, cWhere, kComponentKeys});
+            m_Pending.push_back(MakePending(component, c, cWhere, kComponentKeys));
         }
         (void)goIndex;
 

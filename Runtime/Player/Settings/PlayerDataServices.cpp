@@ -25,10 +25,14 @@ void* LoadScene(const char* scenePath, const char* sharedAssetsPath, bool)
 {
     if (!GetPersistentManagerPtr())
         return nullptr;
+    PersistentManager& pm = GetPersistentManager();
     FileEntry shared(sharedAssetsPath);
     if (shared.Exists())
-        GetPersistentManager().LoadFileCompletely(sharedAssetsPath);
-    GetPersistentManager().LoadFileCompletely(scenePath);
+        pm.LoadFileCompletely(sharedAssetsPath);
+    // Scene objects take one range of IDs and belong to the scene, not to the file.
+    LoadProgress progress;
+    pm.LoadFileObjects(scenePath, nullptr, nullptr, -1, true, progress);
+    pm.AwakeQueuedObjects();
     return nullptr;
 }
 

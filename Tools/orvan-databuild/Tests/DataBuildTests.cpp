@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,16 @@ Transform* FindLoadedTransform(const char* name)
         if (std::strcmp(o->GetName(), name) == 0)
             return static_cast<GameObject*>(o)->GetTransform();
     return nullptr;
+}
+
+// The loaded objects of a file go again (and leave the manager table).
+void DestroyFileObjects(const std::string& path)
+{
+    std::set<InstanceID> ids;
+    GetPersistentManager().GetLoadedInstanceIDsOfFile(path, ids);
+    for (InstanceID id : ids)
+        if (Object* o = FindObjectByInstanceID(id))
+            DestroyObject(o);
 }
 
 // Every object of the file, written again after loading, gives the stored bytes.
@@ -131,17 +142,19 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     ASSERT_TRUE(floor);
     EXPECT_FLOAT_EQ(floor->GetLocalScale().x, 8.0f);
 
+    std::ifstream info(bundle + "/Info.json");
+    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"CFBundleIdentifier\": \"org.orvan.towerfloors\""), std::string::npos);
+
     // The independent reader agrees on both files.
     for (const char* name : {"globalgamemanagers", "level0"})
     {
         std::string python;
-        if (!RunPythonSerializedFileSummary(data + "/" + name, python))
-            GTEST_SKIP() << "python3 is not available";
-        EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(data + "/" + name)->GetContents())) << name;
+        if (RunPythonSerializedFileSummary(data + "/" + name, python))
+            EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(data + "/" + name)->GetContents())) << name;
     }
-    std::ifstream info(bundle + "/Info.json");
-    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\"CFBundleIdentifier\": \"org.orvan.towerfloors\""), std::string::npos);
+    DestroyFileObjects(data + "/level0");
+    DestroyFileObjects(data + "/globalgamemanagers");
 }
 
 TEST(DataBuild, ArchivePacksTheDataFolder)
