@@ -151,7 +151,9 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     {
         std::string python;
         if (RunPythonSerializedFileSummary(data + "/" + name, python))
+        {
             EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(data + "/" + name)->GetContents())) << name;
+        }
     }
     DestroyFileObjects(data + "/level0");
     DestroyFileObjects(data + "/globalgamemanagers");
