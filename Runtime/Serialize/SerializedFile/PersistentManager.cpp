@@ -5,7 +5,9 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Core/Strings/PathNameUtility.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/SerializedFile/ReadConversions.h"
 
 namespace
@@ -164,6 +166,19 @@ PersistentManager::StreamEntry* PersistentManager::OpenStream(int32_t index)
         return &stream;
     const uint32_t options = IsBuiltinResourcesPath(path) ? uint32_t(kSerializedFileOptionBuiltinResources) : 0u;
     SerializedFile* file = CreateSerializedFile();
+    // Companion images: "resG" and "res" are held in memory; "resS" streams and is never loaded here.
+    const char* const kImageExtensions[2] = {"resG", "res"};
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const core::string imagePath = PathWithExtension(absolute, kImageExtensions[slot]);
+        if (!FileExists(imagePath.c_str()))
+            continue;
+        ResourceImage* image = ORVAN_NEW(ResourceImage, kMemFile)();
+        if (image->Load(imagePath.c_str()))
+            file->SetResourceImage(slot, image);
+        else
+            ORVAN_DELETE(image, kMemFile);
+    }
     stream.loadError = file->InitializeRead(absolute, kSerializedFileCacheBlockSize, m_CacheBlockCount, options, 0, -1);
     if (stream.loadError != kSerializedFileLoadSuccess)
     {

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileTypeState.h"
 
 namespace
@@ -48,7 +49,28 @@ SerializedFile* CreateSerializedFile()
 }
 
 SerializedFile::SerializedFile() = default;
-SerializedFile::~SerializedFile() = default;
+SerializedFile::~SerializedFile()
+{
+    for (ResourceImage*& image : m_ResourceImages)
+    {
+        if (image)
+            ORVAN_DELETE(image, kMemFile);
+        image = nullptr;
+    }
+}
+
+void SerializedFile::SetResourceImage(int slot, ResourceImage* image)
+{
+    if (slot < 0 || slot >= 3)
+    {
+        if (image)
+            ORVAN_DELETE(image, kMemFile);
+        return;
+    }
+    if (m_ResourceImages[slot])
+        ORVAN_DELETE(m_ResourceImages[slot], kMemFile);
+    m_ResourceImages[slot] = image;
+}
 
 void SerializedFile::Release()
 {

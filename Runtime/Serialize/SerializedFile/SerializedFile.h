@@ -14,6 +14,7 @@
 
 class Object;
 class TypeTree;
+struct ResourceImage;
 
 // A script reference of an object: {file index in this file's numbering, local identifier}.
 struct SerializedScriptReference
@@ -65,6 +66,11 @@ public:
     void ReadObject(int64_t localIdentifier, int readMode, bool makePersistent, const TypeTree** storedTypeTree,
                     bool* didReadByTypeTree, Object& object);
 
+    // Whole-file images beside the file ("resG" in slot 0, "res" in slot 1), handed
+    // to plain reads; the file owns them from here on.
+    void SetResourceImage(int slot, ResourceImage* image);
+    const ResourceImage* GetResourceImage(int slot) const { return slot >= 0 && slot < 3 ? m_ResourceImages[slot] : nullptr; }
+
     void SetExternalStream(bool external) { m_IsExternalStream = external; }
     bool IsExternalStream() const { return m_IsExternalStream; }
 
@@ -87,6 +93,7 @@ private:
     std::unique_ptr<SerializedFileSource> m_OwnedSource;
     std::vector<std::unique_ptr<TypeState>> m_TypeStates;
     std::vector<int32_t> m_TypeStateKeys;
+    ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};
     bool m_IsExternalStream = false;
     std::atomic<int32_t> m_RefCount{1};
 };

@@ -138,6 +138,8 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
     else
     {
         BinaryReadTransfer transfer(flags, object.GetMemoryLabel());
+        for (int i = 0; i < 3; ++i)
+            transfer.GetCachedReader().m_ResourceImages[i] = m_ResourceImages[i];
         transfer.GetCachedReader().InitRead(blocks, position, entry->byteSize);
         object.TransferRead(transfer);
         const int64_t read = transfer.GetCachedReader().End() - position;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -229,4 +230,20 @@ TEST(PersistentManager, ForgettingAFileDropsItsIdentifiers)
     EXPECT_FALSE(pm.InstanceIDToSerializedObjectIdentifier(a, id));
     EXPECT_TRUE(pm.InstanceIDToSerializedObjectIdentifier(b, id));
     EXPECT_EQ(pm.GetSerializedClassID(b), -1);   // no such file
+}
+
+TEST(PersistentManager, CompanionImagesAreHeldWithTheFile)
+{
+    const std::string dir = TempFolder();
+    WriteFile(dir + "/level3", FileWithExternals({}));
+    WriteFile(dir + "/level3.resG", {1, 2, 3, 4, 5});
+    WriteFile(dir + "/level3.resS", {9});
+    TestPersistentManager pm;
+    SerializedFile* file = pm.GetSerializedFile(dir + "/level3");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->GetResourceImage(0));
+    EXPECT_EQ(file->GetResourceImage(0)->size, 5);
+    EXPECT_EQ(file->GetResourceImage(0)->data[4], 5);
+    EXPECT_EQ(file->GetResourceImage(1), nullptr);
+    EXPECT_EQ(file->GetResourceImage(2), nullptr);
 }

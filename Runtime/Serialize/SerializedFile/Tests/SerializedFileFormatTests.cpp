@@ -149,6 +149,11 @@ TEST(SerializedFileFormat, ObjectsMustLieInsideTheFile)
     PutLE32(bytes, entry + 12, 5);
     PutLE32(bytes, entry + 16, 9);   // type key past the type table
     EXPECT_EQ(Parse(bytes, c), -1);
+    PutLE32(bytes, entry + 16, 1);
+    ASSERT_EQ(Parse(bytes, c), 0);
+    // The table is searched by halves: identifiers out of order refuse the file.
+    PutLE32(bytes, entry, 0);
+    EXPECT_EQ(Parse(bytes, c), -1);
 }
 
 TEST(SerializedFileFormat, EngineVersionIsCheckedOnlyWithoutTypeTrees)
