@@ -3,6 +3,15 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 
+#if defined(ORVAN_SANITIZER_BUILD)
+// Undefined behaviour fails the test that shows it instead of scrolling past;
+// the suppressions cover third-party headers only.
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1:suppressions=" ORVAN_SOURCE_DIR "/Runtime/Testing/UbsanSuppressions.txt";
+}
+#endif
+
 // Tests run inside a started runtime: the engine-wide objects of the static
 // table exist, as they do in the player.
 int main(int argc, char** argv)
