@@ -2,6 +2,8 @@
 
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
@@ -58,6 +60,8 @@ bool WriteTestBundle(const std::string& folder, std::string* error)
     b.Produce(ClassID(GraphicsSettings), kGraphicsSettings + 1);
     b.Produce(ClassID(QualitySettings), kQualitySettings + 1);
     b.Produce(ClassID(RuntimeInitializeOnLoadManager), kRuntimeInitializeOnLoadManager + 1);
+    b.Produce(ClassID(TimeManager), kTimeManager + 1);
+    b.Produce(ClassID(DelayedCallManager), kDelayedCallManager + 1);
     const bool ok = b.WriteToFile(path, true, error);
     b.DestroyObjects();
     return ok;

@@ -70,7 +70,12 @@ struct PlayerEngineServices
 };
 
 PlayerEngineServices& GetPlayerEngineServices();
-// Fills the loading module's entries (class list, global managers, player settings) that are still empty.
+// Fills the loading module's entries (class list, global managers, player
+// settings) and the time manager's loop entries that are still empty.
 void InstallLoadingEngineServices();
-// Fills the object model's entries (messages, root game objects, destruction) that are still empty.
+// Fills the object model's entries (messages, root game objects, destruction)
+// and its per-frame loop entries (update lists, delayed calls, plugin messages) that are still empty.
 void InstallSceneEngineServices();
+// Fills the core runtime's loop entries (main-thread jobs, background-worker
+// callbacks, memory frame maintenance) that are still empty.
+void InstallCoreEngineServices();

@@ -1,13 +1,18 @@
 // The loading module's side of start-up: the build's class list, the global
-// managers and the player settings the shell reads. Installed when the engine
-// starts unless something else filled those entries first.
+// managers and the player settings the shell reads; and its side of the frame:
+// the time manager's steps. Installed when the engine starts unless something
+// else filled those entries first.
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/MainThreadCallbacks.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 namespace
 {
@@ -19,6 +24,47 @@ namespace
 
     std::string LoadFirst(const char* path) { return LoadGlobalGameManagers(path); }
     std::string LoadRemaining(const char* path, const char* assets) { return LoadGlobalGameManagerAssets(path, assets, kRemainingManagers); }
+
+    // Without preload data there are no manager assets to load; the remaining
+    // managers the file holds (time, delayed calls, tags ...) still come.
+    std::string LoadRemainingWithoutAssets(const char* path, const char*)
+    {
+        const GameManagerTable& table = GetGameManagerTable();
+        PersistentManager& pm = GetPersistentManager();
+        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        {
+            if (!(kRemainingManagers & (1u << slot)) || table.classIDs[slot] == -1 || ManagerExists(slot))
+                continue;
+            const InstanceID id = pm.GetInstanceIDFromPathAndLocalID(path, slot + 1);
+            if (!pm.IsObjectProducible(id))
+                continue;
+            Object* manager = FindObjectOrLoad(id);
+            if (manager && manager->IsDerivedFrom(table.classIDs[slot]))
+                SetManager(slot, manager);
+        }
+        return std::string();
+    }
+
+    void TimeUpdate()
+    {
+        if (TimeManager* time = GetTimeManagerIfExists())
+            time->Update();
+    }
+    bool TimeStepFixed()
+    {
+        TimeManager* time = GetTimeManagerIfExists();
+        return time && time->StepFixed();
+    }
+    float TimeScale()
+    {
+        const TimeManager* time = GetTimeManagerIfExists();
+        return time ? time->GetTimeScale() : 1.0f;
+    }
+    double CurrentTime()
+    {
+        const TimeManager* time = GetTimeManagerIfExists();
+        return time ? time->GetCurTime() : 0.0;
+    }
 
     int BackgroundBehavior()
     {
@@ -66,6 +112,8 @@ void InstallLoadingEngineServices()
     const ClassInfo* preload = FindClassInfo(150);
     if (!e.loadGlobalGameManagerAssets && preload && preload->factory)
         e.loadGlobalGameManagerAssets = &LoadRemaining;
+    else if (!e.loadGlobalGameManagerAssets && e.loadGlobalGameManagers == &LoadFirst && FindClassInfo(ClassID(TimeManager)))
+        e.loadGlobalGameManagerAssets = &LoadRemainingWithoutAssets;
     if (!e.iosAppInBackgroundBehavior)
         e.iosAppInBackgroundBehavior = &BackgroundBehavior;
     if (!e.defaultScreenOrientation)
@@ -76,4 +124,16 @@ void InstallLoadingEngineServices()
         e.runInBackground = &RunInBackground;
     if (!e.firstScenePath)
         e.firstScenePath = &FirstScenePath;
+
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (!loop.timeManagerUpdate)
+        loop.timeManagerUpdate = &TimeUpdate;
+    if (!loop.timeManagerStepFixed)
+        loop.timeManagerStepFixed = &TimeStepFixed;
+    if (!loop.timeScale)
+        loop.timeScale = &TimeScale;
+    if (!loop.currentTime)
+        loop.currentTime = &CurrentTime;
+    if (!loop.runBackgroundWorkerCallbacks)
+        loop.runBackgroundWorkerCallbacks = &RunQueuedMainThreadCallbacks;
 }

@@ -1,11 +1,16 @@
 // The object model's side of start-up and shutdown: messages to every active
-// game object and the destruction the cleanup passes use. Installed when the
-// engine starts unless something else filled those entries first.
+// game object and the destruction the cleanup passes use; and its side of the
+// frame: the update lists, the delayed calls and the native plugin messages.
+// Installed when the engine starts unless something else filled those entries first.
+#include "Runtime/Objects/Behaviour/BehaviourManager.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject/SceneMessages.h"
+#include "Runtime/Objects/NativeMessages/NativeMessages.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 #include <cstring>
 
@@ -45,6 +50,17 @@ namespace
 
     // Components leave their game object, and a game object takes its hierarchy along.
     void DestroyForCleanup(Object* o) { DestroyObjectChecked(o, true); }
+
+    void RunDelayedCalls(int mode)
+    {
+        if (DelayedCallManager* m = GetDelayedCallManagerPtr())
+            m->Update(mode);
+    }
+    void FixedBehaviourUpdate() { GetFixedBehaviourManager().Update(); }
+    void BehaviourUpdate() { GetBehaviourManager().Update(); }
+    void LateBehaviourUpdate() { GetLateBehaviourManager().Update(); }
+    void UpdateManagerUpdate() { GetUpdateManager().Update(); }
+    void DeliverPluginMessages() { DeliverNativeMessages(); }
 }
 
 void InstallSceneEngineServices()
@@ -56,4 +72,18 @@ void InstallSceneEngineServices()
         e.rootGameObjectKind = &RootGameObjectKind;
     if (!e.destroyObjectForCleanup)
         e.destroyObjectForCleanup = &DestroyForCleanup;
+
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (!loop.delayedCalls)
+        loop.delayedCalls = &RunDelayedCalls;
+    if (!loop.fixedBehaviourUpdate)
+        loop.fixedBehaviourUpdate = &FixedBehaviourUpdate;
+    if (!loop.behaviourUpdate)
+        loop.behaviourUpdate = &BehaviourUpdate;
+    if (!loop.lateBehaviourUpdate)
+        loop.lateBehaviourUpdate = &LateBehaviourUpdate;
+    if (!loop.deliverPluginMessages)
+        loop.deliverPluginMessages = &DeliverPluginMessages;
+    if (!loop.updateManagerUpdate)
+        loop.updateManagerUpdate = &UpdateManagerUpdate;
 }

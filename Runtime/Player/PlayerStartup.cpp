@@ -226,6 +226,7 @@ bool InitializeEngine()
     else
         InitializeObjectsModuleClasses();
     InstallSceneEngineServices();
+    InstallCoreEngineServices();
     // The remaining managers' loader is chosen once the classes are known.
     InstallLoadingEngineServices();
     GetEngineCallbacks().registerModules.Invoke();
@@ -351,6 +352,8 @@ void PlayerAfterSceneLoad()
     ClearLogMessageOnce();
     if (s_Services.collectScriptGarbage)
         s_Services.collectScriptGarbage();
+    if (void (*delayedCalls)(int) = GetPlayerLoopServices().delayedCalls)
+        delayedCalls(kDelayedCallAfterLevelLoad);
     if (s_Services.applyQualityLevel)
         s_Services.applyQualityLevel();
 }

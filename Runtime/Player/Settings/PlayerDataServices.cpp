@@ -3,6 +3,7 @@
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 namespace
@@ -19,6 +20,9 @@ void* LoadScene(const char* scenePath, const char* sharedAssetsPath, bool)
     LoadProgress progress;
     pm.LoadFileObjects(scenePath, nullptr, nullptr, -1, true, progress);
     pm.AwakeQueuedObjects();
+    if (TimeManager* time = GetTimeManagerIfExists())
+        time->DidFinishLoadingLevel();
+    PlayerAfterSceneLoad();
     return nullptr;
 }
 
