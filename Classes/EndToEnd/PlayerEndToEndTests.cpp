@@ -14,18 +14,29 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/View.h"
 #include "Platform/Tests/TempFolder.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Threads/ThreadId.h"
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/Tests/NativeScript.h"
 #include "Runtime/Player/TouchInput.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 #include <cstdio>
 #include <sys/stat.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -341,4 +352,118 @@ TEST_F(PlayerEndToEnd, ASecondEngineStartIsReportedAsAnUncaughtException)
             []() noexcept { controller()->StartOrvan(); }();
         },
         "Uncaught exception: .*: \\[OrvanAppController startOrvan:\\] called after Orvan has been initialized\n");
+}
+
+TEST_F(PlayerEndToEnd, SceneScriptsRunInExecutionOrderAtTheFrameRateAndFixedStepsOfTheTimeManager)
+{
+    Start();
+    ASSERT_NE(GetTimeManagerIfExists(), nullptr);   // from the bundle's global managers
+    const char* const transformOnly[] = {"Transform", nullptr};
+    GameObject* hero = CreateGameObjectWithComponents("Hero", transformOnly);
+    GameObject* slime = CreateGameObjectWithComponents("Slime", transformOnly);
+    frametest::AddRecordingScript(*hero, "Hero", 0);
+    frametest::AddRecordingScript(*slime, "Slime", -50);
+    SetTargetFrameRate(30);
+    app().AdvanceDisplayFrames(10);
+
+    frametest::g_Calls.clear();
+    const TimeManager& time = GetTimeManager();
+    const double fixedBefore = time.GetFixedTime();
+    const int32_t framesBefore = time.GetFrameCount();
+    const unsigned long long first = PlayerLoopPassCount() + 1;
+    app().AdvanceDisplayFrames(60);   // one second of display refreshes: 30 frames
+    const unsigned long long last = PlayerLoopPassCount();
+    ASSERT_EQ(last - first + 1, 30u);
+    EXPECT_EQ(time.GetFrameCount() - framesBefore, 30);
+
+    int fixedSteps = 0;
+    for (unsigned long long pass = first; pass <= last; ++pass)
+    {
+        std::vector<std::string> names = frametest::Names(pass);
+        size_t k = 0;
+        while (k + 1 < names.size() && names[k] == "Slime.FixedUpdate" && names[k + 1] == "Hero.FixedUpdate")
+            k += 2;
+        fixedSteps += static_cast<int>(k / 2);
+        EXPECT_TRUE(k == 2 || k == 4) << "pass " << pass;
+        EXPECT_EQ(std::vector<std::string>(names.begin() + k, names.end()),
+                  (std::vector<std::string>{"Slime.Update", "Hero.Update", "Slime.LateUpdate", "Hero.LateUpdate"}))
+            << "pass " << pass;
+        for (const frametest::Call& c : frametest::g_Calls)
+        {
+            if (c.pass == pass && c.what == "Hero.Update")
+            {
+                EXPECT_NEAR(c.deltaTime, 1.0 / 30, 1e-5) << "pass " << pass;
+            }
+        }
+    }
+    // 1 s of frames at a fixed step of 0.02.
+    EXPECT_EQ(fixedSteps, static_cast<int>(std::lround((time.GetFixedTime() - fixedBefore) / time.GetFixedDeltaTime())));
+    EXPECT_NEAR(fixedSteps, 50, 1);
+    DestroyObjectChecked(hero, true);
+    DestroyObjectChecked(slime, true);
+}
+
+TEST_F(PlayerEndToEnd, DelayedCallsPluginMessagesAndMemoryMaintenanceRunInThePlayersFrames)
+{
+    Start();
+    ASSERT_NE(GetDelayedCallManagerPtr(), nullptr);
+    const char* const transformOnly[] = {"Transform", nullptr};
+    GameObject* hero = CreateGameObjectWithComponents("Hero", transformOnly);
+    frametest::RecordingScript* script = frametest::AddRecordingScript(*hero, "Hero", 0);
+    app().AdvanceDisplayFrames(4);
+    frametest::g_Calls.clear();
+
+    // Half a second of game time later, in the frame pass after the updates.
+    const double due = GetTimeManager().GetCurTime() + 0.5;
+    CallDelayed([](Object*, void*) { frametest::Record("delayed"); return 0; }, script->GetInstanceID(), nullptr, nullptr,
+                kRunDynamicFrameRate, 0.5f, 0.0f);
+
+    static bool s_OnMainThread = false;
+    SetNativeScriptMessageSender([](GameObject& go, const char* method, const NativeMessageArgument&) {
+        if (std::string(method) != "OnReward")
+            return false;
+        s_OnMainThread = CurrentThreadIsMainThread();
+        frametest::Record(std::string(go.GetName()) + "." + method);
+        return true;
+    });
+    std::thread plugin([] {
+        SendNativeMessage("Hero", "OnReward", "gold");
+        SendNativeMessage("Hero", "OnNothing", "");
+    });
+    plugin.join();
+
+    // A temporary block beyond the main thread's stack spills; the stack grows at the frame's end.
+    auto* temp = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetAllocator(kMemTempAlloc));
+    ASSERT_NE(temp, nullptr);
+    ASSERT_NE(temp->GetCurrentAllocator(), nullptr);
+    const size_t stackBefore = temp->GetCurrentAllocator()->GetBlockSize();
+    void* big = AllocateMemory(stackBefore + 0x100000, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+    ASSERT_NE(big, nullptr);
+    FreeMemory(big, kMemTempAlloc);
+    EXPECT_EQ(temp->GetCurrentAllocator()->GetBlockSize(), stackBefore);
+
+    LogCapture log;
+    const unsigned long long next = PlayerLoopPassCount() + 1;
+    app().AdvanceDisplayFrames(1);
+    EXPECT_EQ(frametest::Names(next), (std::vector<std::string>{"Hero.FixedUpdate", "Hero.Update", "Hero.LateUpdate", "Hero.OnReward"}));
+    EXPECT_TRUE(s_OnMainThread);
+    EXPECT_NE(log.ConsoleText().find("SendMessage: object Hero does not have receiver for function OnNothing!\n"), std::string::npos);
+    EXPECT_GE(temp->GetCurrentAllocator()->GetBlockSize(), 2 * stackBefore + 0x100000);
+
+    app().AdvanceDisplayFrames(60);
+    int delayed = 0;
+    for (const frametest::Call& c : frametest::g_Calls)
+        if (c.what == "delayed")
+        {
+            ++delayed;
+            EXPECT_GE(c.time, due);
+            EXPECT_LT(c.time, due + 0.04);
+            const std::vector<std::string> names = frametest::Names(c.pass);
+            const auto at = std::find(names.begin(), names.end(), "delayed");
+            ASSERT_NE(at, names.begin());
+            EXPECT_EQ(*(at - 1), "Hero.Update");
+        }
+    EXPECT_EQ(delayed, 1);
+    SetNativeScriptMessageSender(nullptr);
+    DestroyObjectChecked(hero, true);
 }
