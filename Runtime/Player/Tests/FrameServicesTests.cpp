@@ -121,6 +121,8 @@ TEST_F(FrameServices, ScriptsGetFixedUpdatesUpdatesAndLateUpdatesInExecutionOrde
     EXPECT_EQ(Find(1, "Hero.Update")->time, 0.0);
     EXPECT_TRUE(Find(1, "Hero.FixedUpdate")->inFixedStep);
     EXPECT_FALSE(Find(1, "Hero.Update")->inFixedStep);
+    GetPlayerLoopHooks().Set(9, [] { frametest::Record("hook 9"); });
+    GetPlayerLoopHooks().Set(10, [] { frametest::Record("hook 10"); });
 
     // The next frame moves by 0.02, as the first after a pause does (a reset sets both flags);
     // from then on, at time scale 1, frame time is real time from that point and
@@ -133,6 +135,8 @@ TEST_F(FrameServices, ScriptsGetFixedUpdatesUpdatesAndLateUpdatesInExecutionOrde
         const unsigned long long pass = PlayerLoopPassCount();
         EXPECT_EQ(Count(pass, "Hero.FixedUpdate"), c.fixedSteps) << pass;
         EXPECT_EQ(Count(pass, "Slime.FixedUpdate"), c.fixedSteps) << pass;
+        EXPECT_EQ(Count(pass, "hook 9"), c.fixedSteps) << pass;
+        EXPECT_EQ(Count(pass, "hook 10"), c.fixedSteps > 0 ? 1 : 0) << pass;
         ASSERT_NE(Find(pass, "Hero.Update"), nullptr);
         EXPECT_NEAR(Find(pass, "Hero.Update")->time, c.frameTime, 1e-6) << pass;
         EXPECT_NEAR(Find(pass, "Hero.LateUpdate")->deltaTime, c.delta, 1e-6) << pass;
