@@ -233,6 +233,18 @@ TEST(DynamicHeapAllocator, ReallocateKeepsContents)
     EXPECT_FALSE(heap.TryDeallocate(&local));
 }
 
+TEST(DynamicHeapAllocator, SizesThatOverflowWhenRoundedAreRefused)
+{
+    DynamicHeapAllocator<LowLevelAllocator> heap(1024 * KB, 0, true, "TEST_DYNAMIC");
+    MemoryMessageCapture capture;
+    // Wraps when rounded to the alignment; wraps when rounded to its size class.
+    for (size_t size : {SIZE_MAX - 4, SIZE_MAX - 100})
+        EXPECT_EQ(heap.Allocate(size, 16), nullptr) << size;
+    EXPECT_EQ(capture.CountLogged("Size overflow in allocator."), 2);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+}
+
 TEST(DynamicHeapAllocator, ReportsLargeAllocationProbesWhenTheSystemRefuses)
 {
     CappedHeap::budget = 512 * KB;
