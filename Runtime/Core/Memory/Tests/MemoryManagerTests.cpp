@@ -428,6 +428,33 @@ TEST(OperatorNew, ThrowingFormsThrowAndNothrowFormsReturnNull)
     EXPECT_EQ(capture.CountLogged("Overflow in memory allocator."), 6);
 }
 
+// Sanitizer heaps end the process on a request they cannot serve.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVAN_TEST_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ORVAN_TEST_SANITIZED_HEAP 1
+#endif
+#endif
+
+TEST(OperatorNew, RequestTheSystemCannotServeIsReportedThenThrown)
+{
+#if defined(ORVAN_TEST_SANITIZED_HEAP)
+    GTEST_SKIP() << "sanitizer heap";
+#endif
+    MemoryMessageCapture capture;
+    volatile size_t huge = size_t(1) << 62;   // no overflow, just more than any machine has
+    EXPECT_THROW((void)::operator new[](huge), std::bad_alloc);
+    EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
+    auto logged = capture.Logged();
+    ASSERT_EQ(logged.size(), 2u);
+    const std::string head = "Could not allocate memory: System out of memory!\n"
+                             "Trying to allocate: 4611686018427387904B with 16 alignment. MemoryLabel: NewDelete\n"
+                             "Allocation happend at: Line:0 in Overloaded New";
+    EXPECT_EQ(logged[0].text.substr(0, head.size() + 3), head + "[]\n");
+    EXPECT_EQ(logged[1].text.substr(0, head.size() + 1), head + "\n");
+}
+
 TEST(MemoryManagerDeathTest, ShutdownKeepsLateFreesWorking)
 {
     // After the main thread's clean-up every label uses the fallback heap
