@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <gtest/gtest.h>
 
 #include "Runtime/Serialize/SerializedFile/SerializedFileFormat.h"
 
@@ -140,19 +141,25 @@ inline std::string SummarizeSerializedFile(const SerializedFileContents& c)
     return s;
 }
 
-// Runs the independent reader on a file; false when python3 is not there.
+// Runs the independent reader on a file; false only when python3 is not there. A reader that
+// refuses the file or fails is a test failure, never a skip.
 inline bool RunPythonSerializedFileSummary(const std::string& path, std::string& out)
 {
     if (std::system("/usr/bin/python3 -c 'import json, struct' >/dev/null 2>&1") != 0)
         return false;
-    const std::string cmd = std::string("/usr/bin/python3 ") + ORVAN_SOURCE_DIR + "/Runtime/Serialize/SerializedFile/Tests/serialized_file.py --summary '" + path + "'";
+    const std::string cmd = std::string("/usr/bin/python3 ") + ORVAN_SOURCE_DIR + "/Runtime/Serialize/SerializedFile/Tests/serialized_file.py --summary '" + path + "' 2>&1";
+    out.clear();
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
-        return false;
+    {
+        ADD_FAILURE() << "could not start the independent reader on " << path;
+        return true;
+    }
     char buf[4096];
     size_t n;
-    out.clear();
     while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
         out.append(buf, n);
-    return pclose(p) == 0;
+    if (pclose(p) != 0)
+        ADD_FAILURE() << "the independent reader failed on " << path << ":\n" << out;
+    return true;
 }
