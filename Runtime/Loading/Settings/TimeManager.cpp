@@ -15,6 +15,8 @@ constexpr float kMaximumFixedDelta = 10.0f;
 
 float ClampFixedDelta(float value)
 {
+    if (value != value)   // not a number (stored data): the default step
+        return 0.02f;
     return value < kMinimumFixedDelta ? kMinimumFixedDelta : (value > kMaximumFixedDelta ? kMaximumFixedDelta : value);
 }
 } // namespace
@@ -79,8 +81,16 @@ void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
     m_FixedTime.deltaTime = ClampFixedDelta(m_FixedTime.deltaTime);
-    if (m_MaximumTimestep < m_FixedTime.deltaTime)
+    if (!(m_MaximumTimestep >= m_FixedTime.deltaTime))
         m_MaximumTimestep = m_FixedTime.deltaTime;
+    // A stored scale out of range would never pass SetTimeScale; a huge one would run
+    // unbounded fixed steps a frame.
+    if (m_TimeScale != m_TimeScale)
+        m_TimeScale = 1.0f;
+    else if (m_TimeScale < 0.0f)
+        m_TimeScale = 0.0f;
+    else if (m_TimeScale > 100.0f)
+        m_TimeScale = 100.0f;
 }
 
 void TimeManager::AwakeAfterLoad(int awakeMode)

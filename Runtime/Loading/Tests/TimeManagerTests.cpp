@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCall/DelayedCalls.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -102,6 +107,42 @@ TEST_F(TimeManagerTest, ScaleAndStepLimits)
     EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), 10.0f);
     time->SetFixedDeltaTime(0.0f);
     EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), 0.0001f);
+}
+
+// Stored values come from the data file: a time scale outside [0, 100] or not a number never
+// reaches the clock (a huge one would make every frame run billions of fixed steps).
+TEST_F(TimeManagerTest, StoredValuesOutOfRangeAreRepairedOnLoad)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float fixedDelta, maximumStep, timeScale;
+        float expectedFixed, expectedMaximum, expectedScale;
+    };
+    const Case cases[] = {
+        {0.02f, 0.25f, 1e9f, 0.02f, 0.25f, 100.0f},
+        {0.02f, 0.25f, -3.0f, 0.02f, 0.25f, 0.0f},
+        {0.02f, 0.25f, nan, 0.02f, 0.25f, 1.0f},
+        {nan, nan, 0.5f, 0.02f, 0.02f, 0.5f},
+        {1e-9f, 1e-12f, 2.0f, 0.0001f, 0.0001f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fixedDelta << " " << c.maximumStep << " " << c.timeScale);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*time, bytes);
+        ASSERT_GE(bytes.size(), 12u);
+        // The three fields close the record: fixed delta, maximum step, time scale.
+        const float stored[3] = {c.fixedDelta, c.maximumStep, c.timeScale};
+        std::memcpy(&bytes[bytes.size() - 12], stored, 12);
+        TimeManager* loaded = static_cast<TimeManager*>(CreateObjectFromCode(ClassID(TimeManager)));
+        ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+        loaded->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_FLOAT_EQ(loaded->GetFixedDeltaTime(), c.expectedFixed);
+        EXPECT_FLOAT_EQ(loaded->GetMaximumDeltaTime(), c.expectedMaximum);
+        EXPECT_FLOAT_EQ(loaded->GetTimeScale(), c.expectedScale);
+        DestroyObject(loaded);
+    }
 }
 
 TEST_F(TimeManagerTest, PauseAndLevelLoadRestartTheFrameClock)
