@@ -9,6 +9,9 @@
 
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 
@@ -435,6 +438,55 @@ TEST(JobSystem, GlobalQueuesNameTheirWorkers)
     DestroyJobSystem();
     EXPECT_FALSE(JobSystemExists());
     EXPECT_EQ(CountJobTasksNamed("Worker Thread"), before);
+}
+
+namespace
+{
+    struct WorkerStackProbe
+    {
+        std::atomic<bool> ran{false};
+        size_t blockSize = 0;
+        MemoryLabel spill = kMemTempAlloc;
+    };
+
+    void ProbeWorkerStack(void* data)
+    {
+        WorkerStackProbe* probe = static_cast<WorkerStackProbe*>(data);
+        auto* tls = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetAllocator(kMemTempAlloc));
+        if (StackAllocator* stack = tls->GetCurrentAllocator())
+        {
+            probe->blockSize = stack->GetBlockSize();
+            probe->spill = stack->GetSpillLabel();
+        }
+        probe->ran = true;
+    }
+
+    // Runs the probe on one of the queue's workers: the caller only polls, so it never takes the job itself.
+    void ProbeOnWorker(JobQueue& queue, WorkerStackProbe& probe)
+    {
+        JobFence fence;
+        queue.ScheduleJob(fence, &ProbeWorkerStack, &probe);
+        while (!probe.ran)
+            Thread::Sleep(0.001);
+        queue.SyncFence(fence);
+    }
+}
+
+TEST(JobSystem, WorkersHaveTheirOwnTemporaryStacks)
+{
+    if (JobQueue::ComputeWorkerCount(pal::GetProcessorCount()) == 0)
+        GTEST_SKIP() << "no workers on one processor";
+    CreateJobSystem();
+    CreateBackgroundJobQueue();
+    WorkerStackProbe job, background;
+    ProbeOnWorker(GetJobQueue(), job);
+    ProbeOnWorker(*GetBackgroundJobQueue(), background);
+    DestroyBackgroundJobQueue();
+    DestroyJobSystem();
+    EXPECT_EQ(job.blockSize, 256u * 1024);
+    EXPECT_EQ(job.spill, kMemTempOverflow);
+    EXPECT_EQ(background.blockSize, 32u * 1024);
+    EXPECT_EQ(background.spill, kMemTempOverflow);
 }
 
 TEST(JobSystem, RandomStateSeedsFromSeconds)
