@@ -428,19 +428,10 @@ TEST(OperatorNew, ThrowingFormsThrowAndNothrowFormsReturnNull)
     EXPECT_EQ(capture.CountLogged("Overflow in memory allocator."), 6);
 }
 
-// Sanitizer heaps end the process on a request they cannot serve.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVAN_TEST_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ORVAN_TEST_SANITIZED_HEAP 1
-#endif
-#endif
-
 TEST(OperatorNew, RequestTheSystemCannotServeIsReportedThenThrown)
 {
-#if defined(ORVAN_TEST_SANITIZED_HEAP)
-    GTEST_SKIP() << "sanitizer heap";
+#if defined(ORVAN_SANITIZER_BUILD)
+    GTEST_SKIP() << "sanitizer heaps end the process on such a request";
 #endif
     MemoryMessageCapture capture;
     volatile size_t huge = size_t(1) << 62;   // no overflow, just more than any machine has
