@@ -16,6 +16,8 @@ struct Item
     std::vector<std::string>* calls;
     void (*onCall)(Item& self) = nullptr;
     TestManager* manager = nullptr;
+    // Items live on the stack beside the manager: leave its lists before going away.
+    ~Item() { node.RemoveFromList(); }
 };
 
 struct TestManager : BaseBehaviourManager
