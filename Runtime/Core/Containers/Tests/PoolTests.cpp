@@ -7,6 +7,8 @@
 #include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/Core/Containers/VersionedIndexPool.h"
 #include "Runtime/Core/Containers/WeakPtr.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/LockFreeQueue.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -67,6 +69,36 @@ TEST(FixedBlockPool, RefusesRequestsLargerThanTheBlock)
     EXPECT_EQ(pool.GetBubbleCount(), 0u);
     EXPECT_NE(pool.Allocate(10), nullptr);   // smaller requests get a whole block
     EXPECT_NE(pool.Allocate(24), nullptr);
+}
+
+namespace
+{
+    // Refuses every request.
+    class EmptyAllocator : public BaseAllocator
+    {
+    public:
+        EmptyAllocator() : BaseAllocator("EMPTY") {}
+        void* Allocate(size_t, int) override { return nullptr; }
+        void* Reallocate(void*, size_t, int) override { return nullptr; }
+        void Deallocate(void*) override {}
+        bool Contains(const void*) const override { return false; }
+        size_t GetPtrSize(const void*) const override { return 0; }
+    };
+}
+
+TEST(FixedBlockPool, BubbleTheManagerRefusesIsLoggedAndAnswersNone)
+{
+    EmptyAllocator empty;
+    MemoryLabel label = GetMemoryManager().AddCustomAllocator(&empty);
+    {
+        FixedBlockPool pool("Test", 24, 4096, label);
+        LogCapture capture;
+        EXPECT_EQ(pool.Allocate(), nullptr);
+        EXPECT_TRUE(capture.ExpectRecords({{"out of memory!", kLogTypeError}}));
+        EXPECT_EQ(pool.GetBubbleCount(), 0u);
+        EXPECT_EQ(pool.Allocate(8), nullptr);   // and again on the next request
+    }
+    GetMemoryManager().RemoveCustomAllocator(label);
 }
 
 TEST(FixedBlockPool, PoolListTakesOwnership)
