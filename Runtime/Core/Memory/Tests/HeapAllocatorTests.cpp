@@ -80,7 +80,6 @@ namespace
 }
 
 template class OrvanDefaultAllocator<RegionHeap>;
-template class DynamicHeapAllocator<CappedHeap>;
 
 TEST(OrvanDefaultAllocator, AlignsAndRecordsBlocks)
 {
@@ -128,7 +127,9 @@ TEST(OrvanDefaultAllocator, ReallocateKeepsContentsAcrossAlignments)
         for (size_t i = 0; i < keep; ++i)
             ASSERT_EQ(q[i], (char)i) << s.size;
         if (q != p)
+        {
             EXPECT_FALSE(heap.Contains(p));
+        }
         EXPECT_TRUE(heap.Contains(q));
         p = q;
     }

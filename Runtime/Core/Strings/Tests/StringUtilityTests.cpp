@@ -33,11 +33,15 @@ TEST(FormatString, MalformedPatternsGiveABoundedResult)
 {
     // Patterns that the C library refuses give an empty string; others print as the
     // C library prints them.
+    // Not literals on purpose, so the compiler's format check stands aside.
     const char* volatile trailingPercent = "abc%";
     const char* volatile unknownConversion = "x%yz";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     EXPECT_EQ(FormatString(trailingPercent), "");
     EXPECT_EQ(FormatString(unknownConversion), "x%yz");
     EXPECT_EQ(FormatLabeledString(trailingPercent), "");
+#pragma GCC diagnostic pop
 }
 
 TEST(FormatString, NumberConversions)
