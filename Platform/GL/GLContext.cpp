@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORVAN_SANITIZER_BUILD)
 // The software GL driver's worker threads synchronise through code the race
 // detector cannot see; what it reports there is inside the driver.
 extern "C" const char* __tsan_default_suppressions()

@@ -12,6 +12,15 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(ORVAN_SANITIZER_BUILD)
+// SDL leaves the D-Bus library's process-wide state for the process to end with
+// (libdbus only frees it on an explicit dbus_shutdown, which a library must not call).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace pal
 {
     namespace
