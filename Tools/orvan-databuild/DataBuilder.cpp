@@ -394,6 +394,13 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             error = managersFile + ": field " + name + ": not a global manager of this build";
             return false;
         }
+        // The engine keeps only the first 32 layer names; more would be dropped without a word.
+        if (classID == ClassID(TagManager) && m->value.IsObject() && m->value.HasMember("layers") && m->value["layers"].IsArray() &&
+            m->value["layers"].Size() > rapidjson::SizeType(TagManager::kLayerCount))
+        {
+            error = managersFile + ": field TagManager.layers: at most " + std::to_string(int(TagManager::kLayerCount)) + " layer names";
+            return false;
+        }
         Object* manager = globals.Produce(classID, slot + 1);
         if (!manager)
         {

@@ -138,7 +138,10 @@ struct Walker
                 return Fail(path, "expected a number");
             if (type == "float")
             {
-                const float f = float(v.GetDouble());
+                const double d = v.GetDouble();
+                if (d > double(std::numeric_limits<float>::max()) || d < -double(std::numeric_limits<float>::max()))
+                    return Fail(path, "number out of range");
+                const float f = float(d);
                 out.Write(&f, 4);
             }
             else

@@ -189,6 +189,10 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
         return s;
     };
     const std::string root = R"({"gameObjects": [{"m_Name": "Root"}]})";
+    std::string layers33 = "[\"\"";
+    for (int i = 1; i < 33; ++i)
+        layers33 += ", \"\"";
+    layers33 += "]";
     const Case cases[] = {
         {"unknown manager field", replace(good, R"("productName": "Mini")", R"("productNam": "Mini")"), root,
          "field PlayerSettings.productNam: no such field", false},
@@ -196,6 +200,10 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
          "field PlayerSettings.productName: expected a string", false},
         {"integer out of range", replace(good, R"("productName": "Mini")", R"("defaultScreenWidth": 3000000000)"), root,
          "field PlayerSettings.defaultScreenWidth: number out of range", false},
+        {"float out of range", replace(good, R"("productName": "Mini")", R"("productName": "Mini"}, "TimeManager": {"m_TimeScale": 1e40)"), root,
+         "field TimeManager.m_TimeScale: number out of range", false},
+        {"too many layers", replace(good, R"("tags": ["Enemy"])", R"("tags": ["Enemy"], "layers": )" + layers33), root,
+         "field TagManager.layers: at most 32 layer names", false},
         {"not a manager", replace(good, R"("InputManager": {},)", R"("InputManager": {}, "Transform": {},)"), root,
          "field Transform: not a global manager of this build", false},
         {"missing essential manager", replace(good, R"("QualitySettings": {}, )", ""), root,
