@@ -511,7 +511,16 @@ TEST(MemoryManagerDeathTest, DebugAllocatorServesEveryLabel)
     testing::FLAGS_gtest_death_test_style = style;
 }
 
+// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ORVAN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVAN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(ORVAN_TEST_ADDRESS_SANITIZER)
 TEST(MemoryManagerDeathTest, AddressSanitizerSeesOverrunsThroughTheOperators)
 {
     // The global operators end in the sanitizer's heap, so it still checks them.
