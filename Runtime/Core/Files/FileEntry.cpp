@@ -372,6 +372,10 @@ static bool CopyImpl(FileEntry& from, FileEntry& to, uint32_t flags, const char*
 
 bool CopyFileOrDirectory(FileEntry& from, FileEntry& to, uint32_t flags)
 {
+    // A destination that is the source or holds it would be emptied or deleted
+    // before the source is read.
+    if (from.handler && to.handler && IsSameOrBelow(to.path, from.path))
+        return false;
     return CopyImpl(from, to, flags, from.path);
 }
 

@@ -290,6 +290,22 @@ TEST_F(CopyMove, CopiesFilesAndFoldersAndRefusesTheirOwnSubtree)
     EXPECT_TRUE(CopyFileOrDirectory(Path("src").c_str(), Path("src2").c_str()));
 }
 
+TEST_F(CopyMove, ADestinationThatIsOrHoldsTheSourceIsRefusedUntouched)
+{
+    WriteFile(Path("f"), "keep");
+    mkdir(Path("src").c_str(), 0755);
+    mkdir(Path("src/d").c_str(), 0755);
+    WriteFile(Path("src/d/small"), "s");
+    for (uint32_t flags : {0u, uint32_t(kCopyDeleteDestinationFirst)})
+    {
+        EXPECT_FALSE(CopyFileOrDirectory(Path("f").c_str(), Path("f").c_str(), flags)) << flags;
+        EXPECT_EQ(ReadFile(Path("f")), "keep") << flags;
+        EXPECT_FALSE(CopyFileOrDirectory(Path("src/d").c_str(), Path("src").c_str(), flags)) << flags;
+        EXPECT_FALSE(CopyFileOrDirectory(Path("src/d").c_str(), Path("src/d/").c_str(), flags)) << flags;
+        EXPECT_EQ(ReadFile(Path("src/d/small")), "s") << flags;
+    }
+}
+
 TEST_F(CopyMove, MovesBetweenHandlersByCopyAndDelete)
 {
     GetFileSystem().GetMemoryFileSystem();
