@@ -390,6 +390,8 @@ void Transform::CheckConsistency()
     else
         m_LocalRotation = Quaternionf(m_LocalRotation.x / l, m_LocalRotation.y / l, m_LocalRotation.z / l, m_LocalRotation.w / l);
 
+    if (CutFatherLoop(*this))
+        ErrorStringObject("CheckConsistency: Transform hierarchy loops back on itself; the link to its parent was cut", GetInstanceID());
     if (m_Father)
     {
         bool listed = false;

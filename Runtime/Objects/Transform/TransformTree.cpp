@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Core/Memory/Memory.h"
@@ -245,8 +246,56 @@ void AssignSlots(TransformTree& tree, TransformNode& t, int32_t parentSlot, uint
 }
 }
 
+bool CutFatherLoop(TransformNode& node)
+{
+    std::unordered_set<TransformNode*> seen;
+    for (TransformNode* t = &node; t->m_Father; t = t->m_Father)
+    {
+        seen.insert(t);
+        TransformNode* f = t->m_Father;
+        if (seen.count(f))
+        {
+            for (size_t i = 0; i < f->m_Children.size();)
+                if (f->m_Children[i] == t)
+                    f->m_Children.erase(f->m_Children.begin() + i);
+                else
+                    ++i;
+            t->m_Father = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+void DropBadChildLinks(TransformNode& n, std::unordered_set<TransformNode*>& seen)
+{
+    seen.insert(&n);
+    for (size_t i = 0; i < n.m_Children.size();)
+    {
+        TransformNode* c = n.m_Children[i];
+        if (!c || c->m_Father != &n || seen.count(c))
+            n.m_Children.erase(n.m_Children.begin() + i);
+        else
+        {
+            DropBadChildLinks(*c, seen);
+            ++i;
+        }
+    }
+}
+}
+
 void BuildTree(TransformNode& node)
 {
+    CutFatherLoop(node);
+    {
+        TransformNode* top = &node;
+        while (top->m_Father)
+            top = top->m_Father;
+        std::unordered_set<TransformNode*> seen;
+        DropBadChildLinks(*top, seen);
+    }
     TransformNode* root = &node;
     while (root->m_Father)
         root = root->m_Father;

@@ -111,8 +111,11 @@ void EnsureCapacity(TransformNode& node, uint32_t extra);
 // clone slot s; cloneSlotOfSource maps a source slot to its clone slot.
 void LinkClonedSlots(TransformTree& tree, TransformNode* const* sourceOfSlot, const int32_t* cloneSlotOfSource, int32_t firstSlot);
 
-// Building and dissolving.
+// Building and dissolving. Building first cuts what stored data can get wrong: a father
+// chain that loops, and child entries that are null, listed twice or name another father.
 void BuildTree(TransformNode& node);
+// Cuts the father link that closes a loop above the node; true when there was one.
+bool CutFatherLoop(TransformNode& node);
 void DissolveTree(TransformNode& node);
 
 // Scale classes.

@@ -142,6 +142,42 @@ TEST_F(SceneGraph, TransformRepairFixesPoseAndChildren)
     EXPECT_EQ(t.m_LocalPosition, Vector3f(0, 1, 2));
 }
 
+// Stored father links can loop; loading must neither hang nor recurse without end.
+TEST_F(SceneGraph, LoadedTransformsWhoseFathersLoopAreCutIntoATree)
+{
+    Transform* a = Produce<Transform>();
+    Transform* b = Produce<Transform>();
+    a->m_Father = b;
+    b->m_Father = a;
+    a->m_Children.push_back(b);
+    b->m_Children.push_back(a);
+    {
+        LogCapture log;
+        a->CheckConsistency();
+        b->CheckConsistency();
+        EXPECT_TRUE(log.ExpectMessages({"CheckConsistency: Transform hierarchy loops back on itself; the link to its parent was cut"}));
+    }
+    a->AwakeAfterLoad(kDidLoadFromDisk);
+    b->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_TRUE(a->GetTree());
+    EXPECT_EQ(a->GetTree(), b->GetTree());
+    EXPECT_STREQ(CheckTransformTreeInvariants(*a->GetTree()), "");
+    EXPECT_EQ(a->GetTree()->capacity, 2u);
+
+    // Without the repair pass, building the tree cuts the loop itself.
+    Transform* self = Produce<Transform>();
+    self->m_Father = self;
+    self->m_Children.push_back(self);
+    self->m_Children.push_back(nullptr);
+    self->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(self->GetParent(), nullptr);
+    EXPECT_EQ(self->GetChildCount(), 0u);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*self->GetTree()), "");
+    for (InstanceID id : {a->GetInstanceID(), b->GetInstanceID(), self->GetInstanceID()})
+        if (Object* o = FindObjectByInstanceID(id))
+            DestroyObject(o);
+}
+
 TEST_F(SceneGraph, SerializedLayoutsOfGameObjectTransformAndBehaviour)
 {
     GameObject* go = Make("Ab", {"Camera"});
