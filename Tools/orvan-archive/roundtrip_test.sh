@@ -25,4 +25,18 @@ head -c 8 "$work/a.orvan3d" | cmp - <(printf 'OrvanFS\0')
 cp "$work/a.orvan3d" "$work/before"
 if "$tool" create "$work/a.orvan3d" "$work/does-not-exist" 2>/dev/null; then exit 1; fi
 cmp "$work/before" "$work/a.orvan3d"
+# A node path that climbs out of the output folder is never written.
+mkdir -p "$work/climb/zz" "$work/climb-out/inner"
+printf 'evil' > "$work/climb/zz/evil"
+"$tool" create --none "$work/climb.orvan3d" "$work/climb" > /dev/null
+python3 - "$work/climb.orvan3d" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, 'rb').read()
+assert data.count(b'zz/evil') == 1
+open(path, 'wb').write(data.replace(b'zz/evil', b'../evil'))
+PY
+"$tool" list "$work/climb.orvan3d" | grep -q " \.\./evil$"
+if "$tool" extract "$work/climb.orvan3d" "$work/climb-out/inner" 2>/dev/null; then echo "a climbing node was extracted"; exit 1; fi
+[ ! -e "$work/climb-out/evil" ]
 echo ok
