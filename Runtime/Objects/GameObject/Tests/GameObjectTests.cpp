@@ -159,6 +159,32 @@ TEST_F(SceneFixture, SiblingOrderChangeNotifiesSubtreeAndFather)
     EXPECT_EQ(TransformOf(*x).GetSiblingIndex(), 1);
 }
 
+TEST_F(SceneFixture, NegativeAndTooLargeSiblingIndicesMeanTheLastPlace)
+{
+    GameObject* f = Make("F");
+    GameObject* x = Make("X");
+    GameObject* y = Make("Y");
+    GameObject* z = Make("Z");
+    GameObject* z1 = Make("Z1");
+    for (GameObject* c : {x, y, z})
+        Parent(*c, *f);
+    Parent(*z1, *z);
+    auto order = [&] {
+        std::string names;
+        for (int i = 0; i < int(TransformOf(*f).GetChildCount()); ++i)
+            names += TransformOf(*f).GetChild(int(i))->GetGameObject().GetName();
+        return names;
+    };
+    TransformOf(*x).SetSiblingIndex(-1);
+    EXPECT_EQ(order(), "YZX");
+    TransformOf(*z).SetSiblingIndex(1000);
+    EXPECT_EQ(order(), "YXZ");
+    TransformOf(*z).SetSiblingIndex(int32_t(0x80000000u));
+    EXPECT_EQ(order(), "YXZ");
+    EXPECT_EQ(TransformOf(*z1).GetParent(), &TransformOf(*z));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*f).GetTree()), "");
+}
+
 TEST_F(SceneFixture, HierarchyCannotChangeWhileTheFatherIsBeingActivated)
 {
     GameObject* father = Make("F");
