@@ -47,8 +47,10 @@ void GameObject::Transfer(TransferFunction& transfer)
                 for (size_t i = 0; i < list.size(); ++i)
                 {
                     Object* o = ResolveInstanceID(list[i].second.GetInstanceID(), loadingThread);
-                    m_Component[i].classID = list[i].first;
                     m_Component[i].component = o && o->IsDerivedFrom(ClassID(Component)) ? static_cast<Orvan::Component*>(o) : nullptr;
+                    // The stored class ID can be wrong in damaged data; a loaded component knows its own
+                    // (lookups such as the transform's go by it, and a mismatch leaves stale pointers).
+                    m_Component[i].classID = m_Component[i].component ? m_Component[i].component->GetClassID() : list[i].first;
                 }
             }
         }

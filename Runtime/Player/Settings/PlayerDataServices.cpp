@@ -1,5 +1,7 @@
 #include "Runtime/Player/Settings/PlayerDataServices.h"
 
+#include <vector>
+
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -19,7 +21,16 @@ void* LoadScene(const char* scenePath, const char* sharedAssetsPath, bool)
     // Scene objects take one range of IDs and belong to the scene, not to the file.
     LoadProgress progress;
     pm.LoadFileObjects(scenePath, nullptr, nullptr, -1, true, progress);
-    pm.AwakeQueuedObjects();
+    // Scene objects are awoken with the consistency checks, which repair what damaged data
+    // gets wrong (owners, component lists, transform links) before anything uses it.
+    std::vector<InstanceID> queue;
+    pm.CopyActivationQueueOrder(queue);
+    AwakeOrderBuckets buckets;
+    buckets.Init(kMemTempAlloc);
+    pm.ExtractFromActivationQueue(queue.data(), int(queue.size()), buckets);
+    buckets.RegisterAll();
+    buckets.Awake(kDidLoadFromDisk, true);
+    buckets.Free();
     if (TimeManager* time = GetTimeManagerIfExists())
         time->DidFinishLoadingLevel();
     PlayerAfterSceneLoad();

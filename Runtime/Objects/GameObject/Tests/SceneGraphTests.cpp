@@ -204,6 +204,20 @@ TEST_F(SceneGraph, SerializedLayoutsOfGameObjectTransformAndBehaviour)
     expected.push_back(1);
     EXPECT_EQ(Bytes(*go), expected);
 
+    // Damaged class IDs in the list are taken from the components themselves on reading.
+    {
+        std::vector<uint8_t> damaged = expected;
+        const int32_t wrong[2] = {0x7F000004, 1};
+        std::memcpy(&damaged[4], &wrong[0], 4);
+        std::memcpy(&damaged[4 + 16], &wrong[1], 4);
+        dynamic_array<uint8_t> data(kMemTempAlloc);
+        data.assign(damaged.begin(), damaged.end());
+        ASSERT_TRUE(ReadObjectFromVector(*go, data));
+        EXPECT_EQ(go->GetComponentClassIDAtIndex(0), ClassID(Transform));
+        EXPECT_EQ(go->GetComponentClassIDAtIndex(1), ClassID(Camera));
+        EXPECT_EQ(go->GetTransform(), &t);
+    }
+
     // Transform: owner, ten floats of the live pose, then children and father.
     std::vector<uint8_t> tb = Bytes(t);
     ASSERT_EQ(tb.size(), 12u + 40u + 4u + 12u);
