@@ -16,7 +16,7 @@
 
 namespace
 {
-    const char* const kFile = "Classes/OrvanAppController+Rendering";
+    const char* const kRenderingFile = "Classes/OrvanAppController+Rendering";
     int s_SelectedAPI = 0;
     bool s_Selected = false;
     pal::GLContext* s_ProbeContext = nullptr;
@@ -44,7 +44,7 @@ void ResetRenderingAPISelection()
 void OrvanAppController::SelectRenderingAPI()
 {
     if (s_Selected)
-        pal::RaiseAssertion(kFile, 100, "[OrvanAppController selectRenderingApi] called twice");
+        pal::RaiseAssertion(kRenderingFile, 100, "[OrvanAppController selectRenderingApi] called twice");
     s_Selected = true;
     std::vector<int> apis;
     for (size_t i = 0; i < s_BuildAPIs.size() && i < 3; ++i)
@@ -76,7 +76,7 @@ int OrvanAppController::RenderingAPI()
 {
     if (s_SelectedAPI == 0)
     {
-        pal::RaiseAssertion(kFile, 106, "[OrvanAppController renderingAPI] called before [OrvanAppController selectRenderingApi]");
+        pal::RaiseAssertion(kRenderingFile, 106, "[OrvanAppController renderingAPI] called before [OrvanAppController selectRenderingApi]");
     }
     return s_SelectedAPI;
 }

@@ -17,7 +17,7 @@ int gGLESPackedDepthStencil = 0;
 
 namespace
 {
-    const char* const kFile = "Classes/Orvan/GlesHelper";
+    const char* const kGlesHelperFile = "Classes/Orvan/GlesHelper";
     bool IsES3(const OrvanDisplaySurfaceGLES* s) { return s->context ? s->context->API() > 2 : s->api > 2; }
     // OpenGL ES 2 has one framebuffer binding; 3 has separate draw and read ones.
     gl::Enum DrawTarget(const OrvanDisplaySurfaceGLES* s) { return IsES3(s) ? gl::DRAW_FRAMEBUFFER : gl::FRAMEBUFFER; }
@@ -30,14 +30,14 @@ void CheckGLESError(int line)
 {
     gl::Enum e = gl::GetError();
     if (e != gl::NO_ERROR_)
-        std::printf("OpenGLES error 0x%04X in %s:%i\n", e, kFile, line);
+        std::printf("OpenGLES error 0x%04X in %s:%i\n", e, kGlesHelperFile, line);
 }
 
 void InitRenderingGLES()
 {
     int api = OrvanSelectedRenderingAPI();
     if (api != apiOpenGLES2 && api != apiOpenGLES3)
-        pal::RaiseAssertion(kFile, __LINE__, "api == apiOpenGLES2 || api == apiOpenGLES3");
+        pal::RaiseAssertion(kGlesHelperFile, __LINE__, "api == apiOpenGLES2 || api == apiOpenGLES3");
     if (api == apiOpenGLES3)
     {
         gGLESDiscardSupported = gGLESMSAASupported = gGLESPackedDepthStencil = 1;
@@ -338,7 +338,7 @@ void PreparePresentGLES(OrvanDisplaySurfaceGLES* s)
     {
         ScopedContextGLES scope(GetMainContextGLES());
         if (!(s->systemColorBuffer != nullptr && s->systemDepthBuffer != nullptr))
-            pal::RaiseAssertion(kFile, __LINE__, "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+            pal::RaiseAssertion(kGlesHelperFile, __LINE__, "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         PlayerBlitToBackBuffer(s->resolvedColorBuffer ? s->resolvedColorBuffer : s->renderColorBuffer, s->systemColorBuffer, s->systemDepthBuffer);
         CheckGLESError(__LINE__);
     }

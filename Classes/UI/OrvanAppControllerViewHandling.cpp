@@ -14,7 +14,7 @@
 
 namespace
 {
-    const char* const kFile = "Classes/UI/OrvanAppController+ViewHandling";
+    const char* const kViewHandlingFile = "Classes/UI/OrvanAppController+ViewHandling";
     void StartReorientation() {}
     void FinishReorientation() {}
 }
@@ -35,14 +35,14 @@ std::shared_ptr<OrvanViewControllerBase> OrvanAppController::CreateOrvanViewCont
         case 3: return std::make_shared<OrvanLandscapeRightOnlyViewController>();
         case 4: return std::make_shared<OrvanLandscapeLeftOnlyViewController>();
         default:
-            pal::RaiseAssertion(kFile, __LINE__, "bad UIInterfaceOrientation provided");
+            pal::RaiseAssertion(kViewHandlingFile, __LINE__, "bad UIInterfaceOrientation provided");
     }
 }
 
 std::shared_ptr<OrvanViewControllerBase> OrvanAppController::CreateRootViewControllerForOrientation(int o)
 {
     if (o == 0 || o < 0 || o > 4)
-        pal::RaiseAssertion(kFile, __LINE__, "Bad UIInterfaceOrientation provided");
+        pal::RaiseAssertion(kViewHandlingFile, __LINE__, "Bad UIInterfaceOrientation provided");
     if (!m_ViewControllerForOrientation[o])
         m_ViewControllerForOrientation[o] = CreateOrvanViewControllerForOrientation(o);
     return m_ViewControllerForOrientation[o];
@@ -133,15 +133,15 @@ std::shared_ptr<pal::View> OrvanAppController::CreateSnapshotView()
 void OrvanAppController::CreateUI()
 {
     if (!m_OrvanView)
-        pal::RaiseAssertion(kFile, __LINE__, "_orvanView should be inited at this point");
+        pal::RaiseAssertion(kViewHandlingFile, __LINE__, "_orvanView should be inited at this point");
     if (!m_Window)
-        pal::RaiseAssertion(kFile, __LINE__, "_window should be inited at this point");
+        pal::RaiseAssertion(kViewHandlingFile, __LINE__, "_window should be inited at this point");
     m_RootController = CreateRootViewController();
     WillStartWithViewController(m_RootController);
     if (!m_RootView)
-        pal::RaiseAssertion(kFile, __LINE__, "_rootView  should be inited at this point");
+        pal::RaiseAssertion(kViewHandlingFile, __LINE__, "_rootView  should be inited at this point");
     if (!m_RootController)
-        pal::RaiseAssertion(kFile, __LINE__, "_rootController should be inited at this point");
+        pal::RaiseAssertion(kViewHandlingFile, __LINE__, "_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
     pal::SetViewAnimationsEnabled(false);
     ShowSplashScreen(m_Window.get());

@@ -21,8 +21,8 @@ namespace
     int s_StatusHidden = -1;
     int s_StatusStyle = -1;
 
-    void StartReorientation() {}
-    void FinishReorientation() {}
+    void StartViewReorientation() {}
+    void FinishViewReorientation() {}
 }
 
 void ResetStatusBarCache() { s_StatusHidden = s_StatusStyle = -1; }
@@ -61,7 +61,7 @@ void OrvanViewControllerBase::WillRotateToInterfaceOrientation(int orientation)
     pal::SetViewAnimationsEnabled(PlayerUseAnimatedAutorotation());
     if (OrvanAppController* app = GetAppController())
         app->InterfaceWillChangeOrientationTo(orientation);
-    StartReorientation();
+    StartViewReorientation();
     PostNotificationWithRootViewController(kOrvanInterfaceWillChangeOrientation);
 }
 
@@ -71,7 +71,7 @@ void OrvanViewControllerBase::DidRotateFromInterfaceOrientation(int orientation)
         GetView()->LayoutSubviews();
     if (OrvanAppController* app = GetAppController())
         app->InterfaceDidChangeOrientationFrom(orientation);
-    FinishReorientation();
+    FinishViewReorientation();
     pal::SetViewAnimationsEnabled(true);
     PostNotificationWithRootViewController(kOrvanInterfaceDidChangeOrientation);
 }
@@ -85,7 +85,7 @@ void OrvanViewControllerBase::ViewWillTransitionToSize(pal::Size size, pal::Tran
     if (!(SupportedInterfaceOrientations() & (1 << ClampOrientation(to))))
         return;
     pal::SetViewAnimationsEnabled(PlayerUseAnimatedAutorotation());
-    StartReorientation();
+    StartViewReorientation();
     if (OrvanAppController* app = GetAppController())
         app->InterfaceWillChangeOrientationTo(ClampOrientation(to));
     if (coordinator)
@@ -94,7 +94,7 @@ void OrvanViewControllerBase::ViewWillTransitionToSize(pal::Size size, pal::Tran
                 GetView()->LayoutSubviews();
             if (OrvanAppController* app = GetAppController())
                 app->InterfaceDidChangeOrientationFrom(ClampOrientation(from));
-            FinishReorientation();
+            FinishViewReorientation();
             pal::SetViewAnimationsEnabled(true);
         });
 }

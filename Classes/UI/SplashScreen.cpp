@@ -16,7 +16,7 @@ namespace
     std::shared_ptr<SplashScreen> s_Splash;
     std::shared_ptr<SplashScreenController> s_Controller;
     std::shared_ptr<ActivityIndicator> s_Indicator;
-    SplashFlags s_Flags;
+    SplashFlags s_SplashFlags;
 
     bool HasSide(pal::Size s, double side) { return s.width == side || s.height == side; }
 
@@ -31,10 +31,10 @@ namespace
         s_Splash->SetBoundsSize(pal::Size{std::fabs(b.width * m.a + b.height * m.c), std::fabs(b.width * m.b + b.height * m.d)});
     }
 
-    int FixedOrientation() { return s_Flags.landscapeOnlyLaunchScreen ? 3 : 1; }
+    int FixedOrientation() { return s_SplashFlags.landscapeOnlyLaunchScreen ? 3 : 1; }
 }
 
-const SplashFlags& GetSplashFlags() { return s_Flags; }
+const SplashFlags& GetSplashFlags() { return s_SplashFlags; }
 SplashScreen* SplashScreen::Instance() { return s_Splash.get(); }
 SplashScreenController* SplashScreenController::Instance() { return s_Controller.get(); }
 
@@ -74,8 +74,8 @@ void SplashScreen::UpdateOrientation(int o)
     double ns = ScreenNativeScale(main.get());
     PlayerReportViewSizeAndOrientation(static_cast<int>(Bounds().size.width * ns), static_cast<int>(Bounds().size.height * ns), o);
 
-    const char* launchFile = s_Flags.idiom == 1 ? "LaunchScreen-iPad" : (s_Flags.idiom == 0 ? "LaunchScreen-iPhone" : nullptr);
-    if (launchFile && s_Flags.launchScreenInUse && !pal::MainBundle().PathForResource(launchFile, "nib").empty())
+    const char* launchFile = s_SplashFlags.idiom == 1 ? "LaunchScreen-iPad" : (s_SplashFlags.idiom == 0 ? "LaunchScreen-iPhone" : nullptr);
+    if (launchFile && s_SplashFlags.launchScreenInUse && !pal::MainBundle().PathForResource(launchFile, "nib").empty())
     {
         if (!m_XibView)
         {
@@ -89,15 +89,15 @@ void SplashScreen::UpdateOrientation(int o)
     if (pal::SystemVersionAtLeast(7, 0))
     {
         pal::Size b = main->Bounds().size;
-        if (s_Flags.idiom == 1) name = "LaunchImage~iPad";
-        else if (s_Flags.idiom == 0)
+        if (s_SplashFlags.idiom == 1) name = "LaunchImage~iPad";
+        else if (s_SplashFlags.idiom == 0)
             name = HasSide(b, 568) ? "LaunchImage~568h" : HasSide(b, 667) ? "LaunchImage~667h" : HasSide(b, 736) ? "LaunchImage~736h" : "LaunchImage";
         else name = "LaunchImage";
         path = pal::MainBundle().PathForResource("Assets/" + name, "png");
     }
     if (path.empty())
     {
-        name = LaunchImageName(main->Bounds().size, main->Scale(), s_Flags.idiom, o, s_Flags, pal::SystemVersionAtLeast(7, 0), pal::SystemVersionAtLeast(8, 0));
+        name = LaunchImageName(main->Bounds().size, main->Scale(), s_SplashFlags.idiom, o, s_SplashFlags, pal::SystemVersionAtLeast(7, 0), pal::SystemVersionAtLeast(8, 0));
         path = pal::MainBundle().PathForResource(name, "png");
     }
     m_ImageName = name;
@@ -126,7 +126,7 @@ void SplashScreen::FreeSubviews()
 
 int SplashScreenController::SupportedInterfaceOrientations() const
 {
-    return (s_Flags.portrait ? 2 : 0) | (s_Flags.portraitUpsideDown ? 4 : 0) | (s_Flags.landscapeRight ? 8 : 0) | (s_Flags.landscapeLeft ? 16 : 0);
+    return (s_SplashFlags.portrait ? 2 : 0) | (s_SplashFlags.portraitUpsideDown ? 4 : 0) | (s_SplashFlags.landscapeRight ? 8 : 0) | (s_SplashFlags.landscapeLeft ? 16 : 0);
 }
 
 void SplashScreenController::Create(pal::Window* window)
@@ -134,32 +134,32 @@ void SplashScreenController::Create(pal::Window* window)
     std::vector<std::string> list;
     pal::MainBundle().InfoStringList("UISupportedInterfaceOrientations", list);
     auto has = [&](const char* n) { return std::find(list.begin(), list.end(), n) != list.end(); };
-    s_Flags = SplashFlags();
-    s_Flags.portrait = has("UIInterfaceOrientationPortrait");
-    s_Flags.portraitUpsideDown = has("UIInterfaceOrientationPortraitUpsideDown");
-    s_Flags.landscapeRight = has("UIInterfaceOrientationLandscapeRight");
-    s_Flags.landscapeLeft = has("UIInterfaceOrientationLandscapeLeft");
-    s_Flags.idiom = pal::CurrentDevice().idiom;
+    s_SplashFlags = SplashFlags();
+    s_SplashFlags.portrait = has("UIInterfaceOrientationPortrait");
+    s_SplashFlags.portraitUpsideDown = has("UIInterfaceOrientationPortraitUpsideDown");
+    s_SplashFlags.landscapeRight = has("UIInterfaceOrientationLandscapeRight");
+    s_SplashFlags.landscapeLeft = has("UIInterfaceOrientationLandscapeLeft");
+    s_SplashFlags.idiom = pal::CurrentDevice().idiom;
     std::shared_ptr<pal::Screen> main = pal::Screen::Main();
-    s_Flags.orientationAware = s_Flags.idiom != 0 || HasSide(main->Bounds().size, 736);
+    s_SplashFlags.orientationAware = s_SplashFlags.idiom != 0 || HasSide(main->Bounds().size, 736);
     const char* story = GetLaunchStoryboardName();
-    std::string wanted = s_Flags.idiom != 0 ? "LaunchScreen-iPad" : "LaunchScreen-iPhone";
-    s_Flags.launchScreenInUse = story && wanted == story && pal::SystemVersionAtLeast(8, 0);
-    s_Flags.landscapeOnlyLaunchScreen = s_Flags.launchScreenInUse && !s_Flags.portrait && !s_Flags.portraitUpsideDown;
+    std::string wanted = s_SplashFlags.idiom != 0 ? "LaunchScreen-iPad" : "LaunchScreen-iPhone";
+    s_SplashFlags.launchScreenInUse = story && wanted == story && pal::SystemVersionAtLeast(8, 0);
+    s_SplashFlags.landscapeOnlyLaunchScreen = s_SplashFlags.launchScreenInUse && !s_SplashFlags.portrait && !s_SplashFlags.portraitUpsideDown;
 
     s_Splash = std::make_shared<SplashScreen>(main->Bounds());
     s_Splash->SetContentScaleFactor(main->Scale());
-    if (s_Flags.orientationAware)
+    if (s_SplashFlags.orientationAware)
     {
         s_Splash->autoresizingMask = 18;
         s_Splash->autoresizesSubviews = true;
     }
     else
     {
-        if (s_Flags.portrait || s_Flags.portraitUpsideDown)
-            s_Flags.landscapeLeft = s_Flags.landscapeRight = false;
-        if (s_Flags.landscapeRight && s_Flags.launchScreenInUse)
-            s_Flags.landscapeLeft = false;
+        if (s_SplashFlags.portrait || s_SplashFlags.portraitUpsideDown)
+            s_SplashFlags.landscapeLeft = s_SplashFlags.landscapeRight = false;
+        if (s_SplashFlags.landscapeRight && s_SplashFlags.launchScreenInUse)
+            s_SplashFlags.landscapeLeft = false;
     }
     SetView(s_Splash);
     wantsFullScreenLayout = true;
@@ -170,18 +170,18 @@ void SplashScreenController::Create(pal::Window* window)
         window->BringSubviewToFront(s_Splash.get());
     }
     s_Splash->UpdateOrientation(ContentOrientationOf(this));
-    AlignSplash(this, s_Flags.orientationAware ? ContentOrientationOf(this) : FixedOrientation());
+    AlignSplash(this, s_SplashFlags.orientationAware ? ContentOrientationOf(this) : FixedOrientation());
 }
 
 void SplashScreenController::WillRotateToInterfaceOrientation(int o)
 {
-    if (s_Flags.orientationAware && s_Splash)
+    if (s_SplashFlags.orientationAware && s_Splash)
         s_Splash->UpdateOrientation(ClampOrientation(o));
 }
 
 void SplashScreenController::DidRotateFromInterfaceOrientation(int)
 {
-    if (!s_Flags.orientationAware)
+    if (!s_SplashFlags.orientationAware)
         AlignSplash(this, FixedOrientation());
 }
 
@@ -189,10 +189,10 @@ void SplashScreenController::ViewWillTransitionToSize(pal::Size, pal::Transition
 {
     pal::AffineTransform t = coordinator ? coordinator->targetTransform : pal::AffineTransform{0, 0, 0, 0, 0, 0};
     int target = OrientationAfterTransform(ContentOrientationOf(this), t);
-    if (s_Flags.orientationAware && s_Splash)
+    if (s_SplashFlags.orientationAware && s_Splash)
         s_Splash->UpdateOrientation(target);
     if (coordinator)
-        coordinator->AnimateAlongside(nullptr, [this] { if (!s_Flags.orientationAware) AlignSplash(this, FixedOrientation()); });
+        coordinator->AnimateAlongside(nullptr, [this] { if (!s_SplashFlags.orientationAware) AlignSplash(this, FixedOrientation()); });
 }
 
 void ShowSplashScreen(pal::Window* window)

@@ -45,7 +45,7 @@ namespace
     std::string s_ApplicationFolder;
     std::string s_FirstSceneLoaded;
     AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
-    PlayerEngineServices s_Services;
+    PlayerEngineServices s_StartupServices;
 
     std::string JoinPath(const std::string& a, const char* b)
     {
@@ -71,8 +71,8 @@ namespace
 
     void SendToEveryone(const char* message)
     {
-        if (s_Services.sendMessageToEveryone)
-            s_Services.sendMessageToEveryone(message, nullptr);
+        if (s_StartupServices.sendMessageToEveryone)
+            s_StartupServices.sendMessageToEveryone(message, nullptr);
     }
 
     // Destroys the objects the predicate picks, by instance ID, re-collecting
@@ -87,8 +87,8 @@ namespace
             Object* o = FindObjectByInstanceID(id);
             if (o && pick(o))
             {
-                if (s_Services.destroyObjectForCleanup)
-                    s_Services.destroyObjectForCleanup(o);
+                if (s_StartupServices.destroyObjectForCleanup)
+                    s_StartupServices.destroyObjectForCleanup(o);
                 else
                     DestroyObject(o);
             }
@@ -99,7 +99,7 @@ namespace
     constexpr uint32_t kKeepMarkB = 1u << 20;
 }
 
-PlayerEngineServices& GetPlayerEngineServices() { return s_Services; }
+PlayerEngineServices& GetPlayerEngineServices() { return s_StartupServices; }
 bool PlayerGlobalManagersLoaded() { return s_GlobalManagersLoaded; }
 void SetPlayerGlobalManagersLoaded(bool loaded) { s_GlobalManagersLoaded = loaded; }
 const std::string& GetPlayerDataFolder() { return s_DataFolder; }
@@ -151,7 +151,7 @@ void PlayerInitApplicationNoGraphics(const char* bundlePath)
     const std::string dataFolder = JoinPath(bundle, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
 
-    if (s_Services.startScriptingRuntime && !s_Services.startScriptingRuntime(managedFolder.c_str()))
+    if (s_StartupServices.startScriptingRuntime && !s_StartupServices.startScriptingRuntime(managedFolder.c_str()))
         StartupFailed("scripting runtime initialization failed");
 
     s_AssetCatalog = new AssetCatalogFileSystemHandler("res:");
@@ -163,10 +163,10 @@ void PlayerInitApplicationNoGraphics(const char* bundlePath)
     // The allowed orientations and the default one, from the player settings.
     ScreenManager& screen = GetScreenManager();
     bool p = true, pu = true, lr = true, ll = true;
-    if (s_Services.allowedOrientations)
-        s_Services.allowedOrientations(&p, &pu, &lr, &ll);
+    if (s_StartupServices.allowedOrientations)
+        s_StartupServices.allowedOrientations(&p, &pu, &lr, &ll);
     screen.EnableOrientationsFromPlayerSettings(p, pu, lr, ll);
-    const int def = s_Services.defaultScreenOrientation ? s_Services.defaultScreenOrientation() : 4;
+    const int def = s_StartupServices.defaultScreenOrientation ? s_StartupServices.defaultScreenOrientation() : 4;
     if (def == 4)
         screen.SetRequestedOrientation(kAutoRotation);
     else
@@ -178,12 +178,12 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     s_DataFolder = dataFolder;
     s_ApplicationFolder = applicationFolder;
     CreatePersistentManager();
-    if (s_Services.registerResourceFile)
+    if (s_StartupServices.registerResourceFile)
     {
         const std::string defaults = JoinPath(applicationFolder, "Data/orvan default resources");
-        s_Services.registerResourceFile("library/orvan default resources", defaults.c_str());
+        s_StartupServices.registerResourceFile("library/orvan default resources", defaults.c_str());
         const char* extra = "Resources/orvan_builtin_extra";
-        s_Services.registerResourceFile(ToLowerASCII(extra).c_str(), extra);
+        s_StartupServices.registerResourceFile(ToLowerASCII(extra).c_str(), extra);
     }
 
     if (!InitializeEngine())
@@ -201,8 +201,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         return false;
     }
     std::string error;
-    if (s_Services.loadGlobalGameManagers)
-        error = s_Services.loadGlobalGameManagers(managers.c_str());
+    if (s_StartupServices.loadGlobalGameManagers)
+        error = s_StartupServices.loadGlobalGameManagers(managers.c_str());
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -217,12 +217,12 @@ bool InitializeEngine()
 {
     Thread::SetCurrentThreadAsMainThread();
     InstallPlayerDataServices();
-    if (s_Services.createBatchDeleteWorker)
-        s_Services.createBatchDeleteWorker();
+    if (s_StartupServices.createBatchDeleteWorker)
+        s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
     InstallLoadingEngineServices();
-    if (s_Services.registerBuildClasses)
-        s_Services.registerBuildClasses();
+    if (s_StartupServices.registerBuildClasses)
+        s_StartupServices.registerBuildClasses();
     else
         InitializeObjectsModuleClasses();
     InstallSceneEngineServices();
@@ -243,7 +243,7 @@ bool InitializeEngine()
 
 void PlayerInitApplicationGraphics()
 {
-    if (s_Services.createGfxDevice && !s_Services.createGfxDevice())
+    if (s_StartupServices.createGfxDevice && !s_StartupServices.createGfxDevice())
         StartupFailed("gfx device intialization failed");
     if (GetShellEngineEntries().notifyGfxInited)
         GetShellEngineEntries().notifyGfxInited();
@@ -261,20 +261,20 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    if (s_Services.gpuNotSupportedReason)
+    if (s_StartupServices.gpuNotSupportedReason)
     {
-        const std::string reason = s_Services.gpuNotSupportedReason();
+        const std::string reason = s_StartupServices.gpuNotSupportedReason();
         if (!reason.empty())
         {
             PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
             return false;
         }
     }
-    if (s_Services.loadGlobalGameManagerAssets)
+    if (s_StartupServices.loadGlobalGameManagerAssets)
     {
         const std::string managers = JoinPath(s_DataFolder, kGlobalGameManagersFile);
         const std::string assets = JoinPath(s_DataFolder, kGlobalGameManagerAssetsFile);
-        const std::string error = s_Services.loadGlobalGameManagerAssets(managers.c_str(), assets.c_str());
+        const std::string error = s_StartupServices.loadGlobalGameManagerAssets(managers.c_str(), assets.c_str());
         if (!error.empty())
         {
             PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -292,8 +292,8 @@ bool InitializeEngineGraphics()
     PrintConsole("Initialize engine version: %s\n", ORVAN_ENGINE_VERSION_FULL);
     CreateJobSystem();
     CreateBackgroundJobQueue();
-    if (s_Services.loadBuiltinShaders)
-        s_Services.loadBuiltinShaders();
+    if (s_StartupServices.loadBuiltinShaders)
+        s_StartupServices.loadBuiltinShaders();
     s_GraphicsInitialized = true;
     GetEngineCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -303,8 +303,8 @@ void CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return;
-    if (s_Services.releaseBuiltinShaders)
-        s_Services.releaseBuiltinShaders();
+    if (s_StartupServices.releaseBuiltinShaders)
+        s_StartupServices.releaseBuiltinShaders();
     s_GraphicsInitialized = false;
 }
 
@@ -313,33 +313,33 @@ void CleanupEngineGraphics()
 void PlayerLoadApplication()
 {
     PlayerLoadFirstScene();
-    if (s_Services.gfxBeginFrameStats)
-        s_Services.gfxBeginFrameStats();
+    if (s_StartupServices.gfxBeginFrameStats)
+        s_StartupServices.gfxBeginFrameStats();
 }
 
 void* PlayerLoadFirstScene()
 {
-    if (s_Services.prepareFirstSceneLoad)
-        s_Services.prepareFirstSceneLoad();
+    if (s_StartupServices.prepareFirstSceneLoad)
+        s_StartupServices.prepareFirstSceneLoad();
     GetEngineCallbacks().beforeLoadFirstScene.Invoke();
     return LoadFirstLevel(false);
 }
 
 void* LoadFirstLevel(bool async)
 {
-    if (s_Services.clearLoadedScenes)
-        s_Services.clearLoadedScenes();
-    if (s_Services.timeResetForPlay)
-        s_Services.timeResetForPlay();
-    const char* scene = s_Services.firstScenePath ? s_Services.firstScenePath() : nullptr;
+    if (s_StartupServices.clearLoadedScenes)
+        s_StartupServices.clearLoadedScenes();
+    if (s_StartupServices.timeResetForPlay)
+        s_StartupServices.timeResetForPlay();
+    const char* scene = s_StartupServices.firstScenePath ? s_StartupServices.firstScenePath() : nullptr;
     if (!scene || !*scene)
         scene = kFirstLevelFile;
-    if (!s_Services.loadScene)
+    if (!s_StartupServices.loadScene)
         return nullptr;
     const std::string level = JoinPath(s_DataFolder, kFirstLevelFile);
     const std::string shared = JoinPath(s_DataFolder, kFirstSharedAssetsFile);
     (void)scene;
-    void* operation = s_Services.loadScene(level.c_str(), shared.c_str(), async);
+    void* operation = s_StartupServices.loadScene(level.c_str(), shared.c_str(), async);
     s_FirstSceneLoaded = kFirstLevelFile;
     return operation;
 }
@@ -347,22 +347,22 @@ void* LoadFirstLevel(bool async)
 void PlayerAfterSceneLoad()
 {
     GetEngineCallbacks().afterSceneLoad.Invoke();
-    if (s_Services.gfxInvalidateState)
-        s_Services.gfxInvalidateState();
+    if (s_StartupServices.gfxInvalidateState)
+        s_StartupServices.gfxInvalidateState();
     ClearLogMessageOnce();
-    if (s_Services.collectScriptGarbage)
-        s_Services.collectScriptGarbage();
+    if (s_StartupServices.collectScriptGarbage)
+        s_StartupServices.collectScriptGarbage();
     if (void (*delayedCalls)(int) = GetPlayerLoopServices().delayedCalls)
         delayedCalls(kDelayedCallAfterLevelLoad);
-    if (s_Services.applyQualityLevel)
-        s_Services.applyQualityLevel();
+    if (s_StartupServices.applyQualityLevel)
+        s_StartupServices.applyQualityLevel();
 }
 
 void UnloadUnusedAssets()
 {
     const auto start = std::chrono::steady_clock::now();
-    if (s_Services.unloadUnusedAssets)
-        s_Services.unloadUnusedAssets();
+    if (s_StartupServices.unloadUnusedAssets)
+        s_StartupServices.unloadUnusedAssets();
     GetEngineCallbacks().unloadedUnusedAssets.Invoke();
     const double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1000.0;
     PrintConsole("UnloadTime: %f ms\n", ms);
@@ -381,8 +381,8 @@ void PlayerCleanup()
     PlayerShutdownEngine();
     if (GetShellEngineEntries().destroyDisplayRenderBuffers)
         GetShellEngineEntries().destroyDisplayRenderBuffers();
-    if (s_Services.destroyGfxDevice)
-        s_Services.destroyGfxDevice();
+    if (s_StartupServices.destroyGfxDevice)
+        s_StartupServices.destroyGfxDevice();
     RuntimeCleanup();
 }
 
@@ -391,12 +391,12 @@ bool PlayerShutdownEngine()
     SetPlayerPause(2, true);
     NotifyPlayerQuit();
     GetEngineCallbacks().playerShutdown.Invoke();
-    if (s_Services.stopPreloadThread)
-        s_Services.stopPreloadThread();
+    if (s_StartupServices.stopPreloadThread)
+        s_StartupServices.stopPreloadThread();
     PlayerPrefsSave();
     CleanupEngine();
-    if (s_Services.shutdownScriptingRuntime)
-        s_Services.shutdownScriptingRuntime();
+    if (s_StartupServices.shutdownScriptingRuntime)
+        s_StartupServices.shutdownScriptingRuntime();
     ShutdownTouchInput();
     if (GetShellEngineEntries().stopDeviceOrientationNotifications)
         GetShellEngineEntries().stopDeviceOrientationNotifications();
@@ -409,31 +409,31 @@ bool NotifyPlayerQuit()
 {
     if (!s_GlobalManagersLoaded && !ManagerExists(kPlayerSettings))
         return true;
-    if (s_Services.inputSetQuitRequested)
-        s_Services.inputSetQuitRequested();
+    if (s_StartupServices.inputSetQuitRequested)
+        s_StartupServices.inputSetQuitRequested();
     SendToEveryone("OnApplicationQuit");
-    if (s_Services.stopAllAudioSources)
-        s_Services.stopAllAudioSources();
+    if (s_StartupServices.stopAllAudioSources)
+        s_StartupServices.stopAllAudioSources();
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         screen->SetShowCursor(true);
         screen->SetCursorLock(false);
         screen->SetCursorInsideWindow(false);
     }
-    if (s_Services.finishPendingPreloads)
-        s_Services.finishPendingPreloads();
+    if (s_StartupServices.finishPendingPreloads)
+        s_StartupServices.finishPendingPreloads();
     return true;
 }
 
 void CleanupEngine()
 {
-    if (s_Services.gfxFinishCommands)
-        s_Services.gfxFinishCommands();
+    if (s_StartupServices.gfxFinishCommands)
+        s_StartupServices.gfxFinishCommands();
     CleanupAllObjects();
     GetEngineCallbacks().cleanupModules.Invoke();
     CleanupEngineGraphics();
-    if (s_Services.stopBatchDeleteWorker)
-        s_Services.stopBatchDeleteWorker();
+    if (s_StartupServices.stopBatchDeleteWorker)
+        s_StartupServices.stopBatchDeleteWorker();
     DestroyBackgroundJobQueue();
     DestroyJobSystem();
     ReleaseScreenManager();
@@ -444,15 +444,15 @@ void CleanupAllObjects()
     GetEngineCallbacks().beforeCleanupAllObjects.Invoke();
     // Objects with either keep-mark survive the first passes; every later pass
     // takes more, until nothing is left.
-    int (*rootKind)(Object*) = s_Services.rootGameObjectKind;
+    int (*rootKind)(Object*) = s_StartupServices.rootGameObjectKind;
     if (rootKind)
     {
         DestroyObjectsPass([rootKind](Object* o) { return rootKind(o) != 0 && (o->GetHeaderWord() & (kKeepMarkA | kKeepMarkB)) == 0; });
         DestroyObjectsPass([rootKind](Object* o) { return rootKind(o) == 2 && (o->GetHeaderWord() & kKeepMarkB) == 0; });
     }
     LockObjectTable();
-    if (s_Services.releaseFontsAndIntermediateRenderers)
-        s_Services.releaseFontsAndIntermediateRenderers();
+    if (s_StartupServices.releaseFontsAndIntermediateRenderers)
+        s_StartupServices.releaseFontsAndIntermediateRenderers();
     // The managers go last, slot by slot from the top, so a manager never
     // outlives the objects that use it.
     DestroyObjectsPass([](Object* o) { return (o->GetHeaderWord() & kKeepMarkA) == 0 && !o->Is<GameManager>(); });
@@ -465,8 +465,8 @@ void CleanupAllObjects()
             SetManager(slot, nullptr);
         }
     DestroyObjectsPass([](Object*) { return true; });
-    if (s_Services.clearMaterialShaderCaches)
-        s_Services.clearMaterialShaderCaches();
+    if (s_StartupServices.clearMaterialShaderCaches)
+        s_StartupServices.clearMaterialShaderCaches();
     if (GetShellEngineEntries().waitForScreenshotWriter)
         GetShellEngineEntries().waitForScreenshotWriter();
     UnlockObjectTable();

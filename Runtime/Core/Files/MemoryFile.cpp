@@ -3,7 +3,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 
 MemoryFile::MemoryFile(MemoryLabel label, MemoryFileData* data, FileOpenMode mode)
-    : m_Data(data), m_Mode(mode), m_Label(label)
+    : m_Data(data), m_Mode(mode)
 {
     if (m_Data)
         m_Data->Retain();

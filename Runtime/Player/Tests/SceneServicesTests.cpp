@@ -11,7 +11,7 @@
 
 namespace
 {
-    const char* const kTransformOnly[] = {"Transform", nullptr};
+    const char* const kSceneTransformOnly[] = {"Transform", nullptr};
 
     struct SceneServices : ::testing::Test
     {
@@ -32,8 +32,8 @@ namespace
 
 TEST_F(SceneServices, CleanupDestroysHierarchiesAndEveryOtherObject)
 {
-    GameObject* root = CreateGameObjectWithComponents("root", kTransformOnly);
-    GameObject* child = CreateGameObjectWithComponents("child", kTransformOnly);
+    GameObject* root = CreateGameObjectWithComponents("root", kSceneTransformOnly);
+    GameObject* child = CreateGameObjectWithComponents("child", kSceneTransformOnly);
     ASSERT_TRUE(child->GetTransform()->SetParent(root->GetTransform()));
     GameObject* loose = CreateGameObjectWithHideFlags("loose", false, 0, nullptr);   // no transform
     const InstanceID ids[] = {root->GetInstanceID(), child->GetInstanceID(), loose->GetInstanceID(),

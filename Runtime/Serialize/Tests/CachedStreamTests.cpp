@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kCorrupted = "The file 'MemoryStream' is corrupted! Remove it and launch orvan again!\n[Position out of bounds!]";
+const char* const kCorruptedStream = "The file 'MemoryStream' is corrupted! Remove it and launch orvan again!\n[Position out of bounds!]";
 
 dynamic_array<uint8_t> Counting(size_t n)
 {
@@ -177,7 +177,7 @@ TEST(CachedReader, ReadingPastTheWindowLogsOnceZeroFillsAndSticks)
     int32_t more = 7;
     reader.Read(more);   // the flag stays; nothing more is logged
     EXPECT_EQ(more, 0);
-    EXPECT_TRUE(log.ExpectMessages({kCorrupted}));
+    EXPECT_TRUE(log.ExpectMessages({kCorruptedStream}));
     EXPECT_EQ(reader.End(), 20);
 }
 

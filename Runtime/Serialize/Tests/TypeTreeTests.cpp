@@ -77,7 +77,7 @@ struct IndexedFields
         t.Transfer(list, "list");
     }
 };
-struct Blob
+struct TreeBlob
 {
     int32_t count = 0;
     static const char* GetTypeString() { return "Blob"; }
@@ -194,7 +194,7 @@ TEST(TypeTreeBuilder, FlaggedFieldsTakeNoIndexWhenAsked)
 
 TEST(TypeTreeBuilder, RawBlocksAreArraysOfBytesAlignedAfter)
 {
-    Blob blob;
+    TreeBlob blob;
     TypeTree tree;
     BuildTree(blob, "Blob", tree);
     ASSERT_EQ(tree.GetNodeCount(), 4u);
