@@ -39,14 +39,15 @@ public:
 
     void Sync(AsyncReadCommand& c)
     {
-        if (c.status.load() != kAsyncReadQueued)
+        if (c.status.load(std::memory_order_acquire) != kAsyncReadQueued)
             return;
         m_Mutex.Lock();
-        if (c.status.load() == kAsyncReadQueued)
+        if (c.status.load(std::memory_order_acquire) == kAsyncReadQueued)
         {
             c.waiting = true;
             m_Mutex.Unlock();
             c.doneSignal.WaitForSignal();
+            // Complete signals under the mutex: once we hold it, that thread is done with c.
             MutexLock lock(m_Mutex);
             c.waiting = false;
         }
@@ -74,12 +75,19 @@ private:
         return nullptr;
     }
 
+    // The owner may free the command as soon as it sees a final status, so the status is the
+    // last thing stored when nobody waits. A waiter in Sync takes the mutex again after its
+    // signal, so it cannot return before the signal call here is over.
     void Complete(AsyncReadCommand& c, int32_t status)
     {
         MutexLock lock(m_Mutex);
-        c.status.store(status);
         if (c.waiting)
+        {
+            c.status.store(status, std::memory_order_release);
             c.doneSignal.Signal();
+        }
+        else
+            c.status.store(status, std::memory_order_release);
     }
 
     File* GetFile(const std::string& path)
