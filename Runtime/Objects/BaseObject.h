@@ -216,6 +216,10 @@ public:
     virtual void MakeObjectUnpersistent(InstanceID id, bool destroyed) = 0;
     virtual InstanceID LocalToInstanceID(const LocalSerializedObjectIdentifier& local) = 0;
     virtual LocalSerializedObjectIdentifier InstanceIDToLocal(InstanceID id) = 0;
+    // The provider's main lock, which comes before the object-table lock: code that destroys
+    // persistent objects while holding the table lock takes this one first.
+    virtual void Lock() {}
+    virtual void Unlock() {}
 };
 void SetPersistentObjectProvider(PersistentObjectProvider* provider);
 PersistentObjectProvider* GetPersistentObjectProvider();

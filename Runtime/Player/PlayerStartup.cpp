@@ -450,6 +450,11 @@ void CleanupAllObjects()
         DestroyObjectsPass([rootKind](Object* o) { return rootKind(o) != 0 && (o->GetHeaderWord() & (kKeepMarkA | kKeepMarkB)) == 0; });
         DestroyObjectsPass([rootKind](Object* o) { return rootKind(o) == 2 && (o->GetHeaderWord() & kKeepMarkB) == 0; });
     }
+    // Destroying persistent objects calls into the persistent manager, whose lock comes
+    // before the table's: take it first so the loading thread cannot deadlock with us.
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    if (persistent)
+        persistent->Lock();
     LockObjectTable();
     if (s_StartupServices.releaseFontsAndIntermediateRenderers)
         s_StartupServices.releaseFontsAndIntermediateRenderers();
@@ -470,4 +475,6 @@ void CleanupAllObjects()
     if (GetShellEngineEntries().waitForScreenshotWriter)
         GetShellEngineEntries().waitForScreenshotWriter();
     UnlockObjectTable();
+    if (persistent)
+        persistent->Unlock();
 }

@@ -160,8 +160,8 @@ public:
     bool ForgetFileInstanceIDs(const std::string& path);
     void GetLoadedInstanceIDsOfFile(const std::string& path, std::set<InstanceID>& out);
     void MakeObjectUnpersistent(InstanceID id, bool destroyed) override;
-    void Lock() { m_MainLock.Lock(); }
-    void Unlock() { m_MainLock.Unlock(); }
+    void Lock() override { m_MainLock.Lock(); }
+    void Unlock() override { m_MainLock.Unlock(); }
 
     // Loading and activation.
     Object* LoadObject(InstanceID id) override;
