@@ -2,7 +2,7 @@
 # Runs the player program as `./orvan run` does and checks its exit status and
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
-# MODE: missing-managers, broken-managers, sample, scenario, window (under
+# MODE: missing-managers, broken-managers, sample, damaged-scene, scenario, window (under
 # xvfb-run; exit 77, skipped, without it). The bundle comes
 # from the data builder when one is given, else from TESTBUNDLE.
 set -u
@@ -58,6 +58,19 @@ case "$mode" in
     if [ "$scene" -eq 1 ] && ! grep -qF "no scene loader yet" "$work/out"; then
       expect 'first scene "level0" loaded'
     fi
+    ;;
+  damaged-scene)
+    # Byte 1928 of the builder's first scene is the component count of a game
+    # object: zero leaves that object without its transform, which the loaded
+    # transform still names. Loading repairs it; shutting down must not crash.
+    [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
+    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=1928 conv=notrunc 2>/dev/null || exit 2
+    run -frames 30
+    expect_status 0
+    expect "Transform component could not be found on game object. Adding one!"
+    expect "Failed to load component (Transform)! Removing it!"
+    expect 'first scene "level0" loaded'
+    expect "-> applicationWillTerminate()"
     ;;
   window)
     command -v xvfb-run > /dev/null 2>&1 || { echo "xvfb-run is not installed"; exit 77; }

@@ -366,8 +366,45 @@ core::string Transform::GetPathFrom(const Transform* ancestor) const
 
 // ---- load-time repair ------------------------------------------------------
 
+// A loaded transform that names a game object which does not list it, while
+// that game object already has a transform (its own, or one its repair added),
+// must not join it: a game object holds exactly one transform. It is cut out of
+// the hierarchy (its children become roots) and destroyed. Answers true when
+// this transform was destroyed.
+bool Transform::RefuseSecondTransform()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (!go || go->GetComponentIndex(this) != -1 || !go->GetTransform())
+        return false;
+    core::string msg = FormatString("Failed to load component (%s)! Removing it!", GetClassName());
+    ErrorStringObject(msg.c_str(), go->GetInstanceID());
+    SetGameObjectInternal(nullptr);
+    if (m_Tree)
+        return false; // already live in a hierarchy: left detached, not torn out
+    if (m_Father)
+    {
+        dynamic_array<TransformNode*>& siblings = m_Father->m_Children;
+        for (size_t i = 0; i < siblings.size();)
+        {
+            if (siblings[i] == this)
+                siblings.erase(siblings.begin() + i);
+            else
+                ++i;
+        }
+        m_Father = nullptr;
+    }
+    for (TransformNode* child : m_Children)
+        if (child && child->m_Father == this)
+            child->m_Father = nullptr;
+    m_Children.clear();
+    DestroyObject(this);
+    return true;
+}
+
 void Transform::CheckConsistency()
 {
+    if (RefuseSecondTransform())
+        return;
     Super::CheckConsistency();
     auto finite = [](float& f) {
         if (!std::isfinite(f))

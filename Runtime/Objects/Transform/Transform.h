@@ -54,6 +54,8 @@ public:
     virtual void RestoreAfterReparent(bool /*keepWorldPosition*/) {}
 
 protected:
+    // Load repair: refuses (and destroys) a transform whose game object already has one.
+    bool RefuseSecondTransform();
     Transform(MemoryLabel label, ObjectCreationMode mode);
     ~Transform() override;
 };

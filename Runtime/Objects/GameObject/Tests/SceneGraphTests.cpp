@@ -178,6 +178,57 @@ TEST_F(SceneGraph, LoadedTransformsWhoseFathersLoopAreCutIntoATree)
             DestroyObject(o);
 }
 
+// A game object loaded with an empty component list gets a transform from its
+// repair; its loaded transform, still naming it, must not join as a second one.
+TEST_F(SceneGraph, LoadedTransformDoesNotJoinAGameObjectThatAlreadyHasOne)
+{
+    GameObject* go = Keep(Produce<GameObject>());
+    go->Reset();
+    go->SetName("Broken");
+    Transform* father = Produce<Transform>();
+    Transform* loaded = Produce<Transform>();
+    Transform* child = Produce<Transform>();
+    loaded->SetGameObjectInternal(go);
+    loaded->m_Father = father;
+    father->m_Children.push_back(loaded);
+    loaded->m_Children.push_back(child);
+    child->m_Father = loaded;
+    const InstanceID loadedID = loaded->GetInstanceID();
+    {
+        LogCapture log;
+        go->CheckConsistency();
+        father->CheckConsistency();
+        loaded->CheckConsistency();   // destroys itself
+        child->CheckConsistency();
+        EXPECT_TRUE(log.ExpectMessages({"Transform component could not be found on game object. Adding one!",
+                                        "Failed to load component (Transform)! Removing it!"}));
+    }
+    EXPECT_EQ(FindObjectByInstanceID(loadedID), nullptr);
+    ASSERT_EQ(go->GetComponentCount(), 1);
+    EXPECT_EQ(go->CountComponentsOfClass(ClassID(Transform)), 1);
+    EXPECT_EQ(father->GetChildCount(), 0u);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    father->AwakeAfterLoad(kDidLoadFromDisk);
+    child->AwakeAfterLoad(kDidLoadFromDisk);
+
+    // A stray transform naming a game object that lists its own one is refused too.
+    GameObject* whole = Make("Whole");
+    Transform* own = &TransformOf(*whole);
+    Transform* stray = Produce<Transform>();
+    stray->SetGameObjectInternal(whole);
+    const InstanceID strayID = stray->GetInstanceID();
+    {
+        LogCapture log;
+        stray->CheckConsistency();
+        EXPECT_TRUE(log.ExpectMessages({"Failed to load component (Transform)! Removing it!"}));
+    }
+    EXPECT_EQ(FindObjectByInstanceID(strayID), nullptr);
+    ASSERT_EQ(whole->GetComponentCount(), 1);
+    EXPECT_EQ(whole->GetTransform(), own);
+    for (Transform* t : {father, child})
+        DestroyObject(t);
+}
+
 TEST_F(SceneGraph, SerializedLayoutsOfGameObjectTransformAndBehaviour)
 {
     GameObject* go = Make("Ab", {"Camera"});
