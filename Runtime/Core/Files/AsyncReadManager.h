@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 
 enum AsyncReadStatus : int32_t
@@ -53,9 +54,19 @@ const int kAsyncReadCacheSlots = 5;
 
 struct StreamedResource
 {
-    std::string m_Source;
+    core::string m_Source;
     uint64_t m_Offset = 0;
     uint64_t m_Size = 0;
+
+    static const char* GetTypeString() { return "StreamedResource"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Source, "m_Source");
+        transfer.Transfer(m_Offset, "m_Offset");
+        transfer.Transfer(m_Size, "m_Size");
+    }
 
     bool operator==(const StreamedResource& o) const { return m_Source == o.m_Source && m_Offset == o.m_Offset && m_Size == o.m_Size; }
     bool operator!=(const StreamedResource& o) const { return !(*this == o); }
