@@ -72,7 +72,7 @@ protected:
 TEST_F(WWWBundleStreams, DoneOnlyAfterTheFinalChunkAndAFrame)
 {
     size_t before = WWWBundleStream::GetLiveStreamCount();
-    WWWBundleStream* s = WWWBundleStream::Create("bundle.unity3d", 1, 2, 77, true);
+    WWWBundleStream* s = WWWBundleStream::Create("bundle.orvan3d", 1, 2, 77, true);
     s->Retain();  // the download's reference
     EXPECT_EQ(WWWBundleStream::GetLiveStreamCount(), before + 1);
     s->Feed("abc", 3, false);
