@@ -1,6 +1,9 @@
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 
+#include <atomic>
+
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferRegistries.h"
 
@@ -16,8 +19,30 @@ PlayerSettings* GetPlayerSettingsIfExists()
     return static_cast<PlayerSettings*>(GetManagerIfExists(kPlayerSettings));
 }
 
+namespace
+{
+// Reported by the graphics capabilities once a device exists; without one there
+// are no sRGB reads and writes, so the desired colour space is gamma.
+std::atomic<bool> s_GraphicsSupportsSRGB{false};
+
+bool DesiredColorSpaceFromPlayerSettings(int32_t& outColorSpace)
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfExists();
+    if (!settings)
+        return false;
+    outColorSpace = settings->GetDesiredColorSpace(s_GraphicsSupportsSRGB.load(std::memory_order_relaxed));
+    return true;
+}
+} // namespace
+
+void SetGraphicsCapsSRGBSupport(bool supported)
+{
+    s_GraphicsSupportsSRGB.store(supported, std::memory_order_relaxed);
+}
+
 void PlayerSettings::InitializeClass()
 {
+    SetDesiredColorSpaceProvider(&DesiredColorSpaceFromPlayerSettings);
     RegisterAllowedFieldRename("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterAllowedFieldRename("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
     RegisterAllowedFieldRename("PlayerSettings", "iPhoneBundleIdentifier", "bundleIdentifier");

@@ -152,3 +152,6 @@ protected:
 
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsIfExists();
+// The graphics capabilities' sRGB read/write support, which the active colour
+// space depends on (false until a graphics device reports it).
+void SetGraphicsCapsSRGBSupport(bool supported);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
@@ -215,6 +216,24 @@ TEST(PlayerSettings, AutorotationByOrientation)
     s->m_ActiveColorSpace = 1;
     EXPECT_EQ(s->GetDesiredColorSpace(false), 0);
     EXPECT_EQ(s->GetDesiredColorSpace(true), 1);
+    DestroyObject(o);
+}
+
+TEST(PlayerSettings, ActiveColorSpaceComesFromTheLoadedSettings)
+{
+    ASSERT_EQ(GetManagerIfExists(kPlayerSettings), nullptr);
+    EXPECT_EQ(GetActiveColorSpace(), kUninitializedColorSpace);
+    Object* o = CreateObjectFromCode(ClassID(PlayerSettings));
+    auto* s = static_cast<PlayerSettings*>(o);
+    s->m_ActiveColorSpace = kLinearColorSpace;
+    SetManager(kPlayerSettings, o);
+    EXPECT_EQ(GetActiveColorSpace(), kGammaColorSpace);   // no sRGB support reported
+    SetGraphicsCapsSRGBSupport(true);
+    EXPECT_EQ(GetActiveColorSpace(), kLinearColorSpace);
+    SetGraphicsCapsSRGBSupport(false);
+    SetManager(kPlayerSettings, nullptr);
+    EXPECT_EQ(GetActiveColorSpace(), kUninitializedColorSpace);
+    EXPECT_EQ(GetCachedColorSpace(), kLinearColorSpace);  // the last value found
     DestroyObject(o);
 }
 
