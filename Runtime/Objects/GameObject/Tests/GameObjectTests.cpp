@@ -8,6 +8,7 @@
 #include "Runtime/Objects/GameObject/DeletionBatch.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
+#include "Runtime/Objects/GameObject/Tests/SceneTestFixture.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -17,29 +18,8 @@ namespace
 {
 typedef std::vector<std::string> Events;
 
-struct SceneFixture : ::testing::Test
+struct SceneFixture : SceneTestBase
 {
-    std::vector<InstanceID> created;
-    void SetUp() override
-    {
-        EnsureSceneTestEnvironment();
-        SceneEvents().clear();
-    }
-    void TearDown() override
-    {
-        for (InstanceID id : created)
-            if (Object* o = FindObjectByInstanceID(id))
-                if (o->IsDerivedFrom(ClassID(GameObject)))
-                    DestroyObjectChecked(o);
-        SceneEvents().clear();
-    }
-    GameObject* Make(const char* name, std::initializer_list<const char*> components = {})
-    {
-        GameObject* go = MakeGameObject(name, components);
-        created.push_back(go->GetInstanceID());
-        return go;
-    }
-    static void Parent(GameObject& child, GameObject& father) { TransformOf(child).SetParent(&TransformOf(father), false); }
 };
 
 Events Filter(const char* prefix)

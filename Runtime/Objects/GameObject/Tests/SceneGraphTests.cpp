@@ -11,6 +11,7 @@
 #include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
+#include "Runtime/Objects/GameObject/Tests/SceneTestFixture.h"
 #include "Runtime/Objects/NativeMessages/NativeMessages.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
@@ -24,34 +25,8 @@ namespace
 {
 typedef std::vector<std::string> Events;
 
-struct SceneGraph : ::testing::Test
+struct SceneGraph : SceneTestBase
 {
-    std::vector<InstanceID> created;
-    void SetUp() override
-    {
-        EnsureSceneTestEnvironment();
-        SceneEvents().clear();
-    }
-    void TearDown() override
-    {
-        for (InstanceID id : created)
-            if (Object* o = FindObjectByInstanceID(id))
-                if (o->IsDerivedFrom(ClassID(GameObject)))
-                    DestroyObjectChecked(o);
-    }
-    GameObject* Make(const char* name, std::initializer_list<const char*> components = {})
-    {
-        GameObject* go = MakeGameObject(name, components);
-        created.push_back(go->GetInstanceID());
-        return go;
-    }
-    GameObject* Keep(Object* o)
-    {
-        GameObject* go = static_cast<GameObject*>(o);
-        created.push_back(go->GetInstanceID());
-        return go;
-    }
-    static void Parent(GameObject& child, GameObject& father) { TransformOf(child).SetParent(&TransformOf(father), false); }
     template <class T>
     static T* Produce()
     {
