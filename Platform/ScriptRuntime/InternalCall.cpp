@@ -1,0 +1,97 @@
+#include "Platform/ScriptRuntime/InternalCall.h"
+
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptException.h"
+
+namespace OrvanEngine
+{
+namespace
+{
+struct Registry
+{
+    // Ordered by unsigned bytewise comparison; a proper prefix orders first.
+    std::map<std::string, InternalCallEntry, std::less<>> entries;
+    mutable std::shared_mutex lock;
+    std::atomic<uint64_t> lookups{0};
+    std::atomic<InternalCallMismatchReporter> reporter{nullptr};
+};
+
+Registry& GetRegistry()
+{
+    static Registry* r = new Registry();
+    return *r;
+}
+
+const InternalCallEntry* Find(const Registry& r, std::string_view name)
+{
+    auto it = r.entries.find(name);
+    return it == r.entries.end() ? nullptr : &it->second;
+}
+} // namespace
+
+void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, InternalCallTypeTag type, const char* typeName)
+{
+    Registry& r = GetRegistry();
+    std::unique_lock<std::shared_mutex> guard(r.lock);
+    InternalCallEntry& e = r.entries[std::string(name)];
+    e.function = fn;
+    e.type = type;
+    e.typeName = typeName;
+}
+
+const InternalCallEntry* ResolveInternalCall(std::string_view name)
+{
+    Registry& r = GetRegistry();
+    r.lookups.fetch_add(1, std::memory_order_relaxed);
+    std::shared_lock<std::shared_mutex> guard(r.lock);
+    if (const InternalCallEntry* e = Find(r, name))
+        return e;
+    const size_t paren = name.find('(');
+    if (paren == std::string_view::npos)
+        return nullptr;
+    return Find(r, name.substr(0, paren));
+}
+
+InternalCallFunction ResolveInternalCallOrRaise(std::string_view signature, InternalCallTypeTag expected, const char* expectedName)
+{
+    const InternalCallEntry* e = ResolveInternalCall(signature);
+    if (!e)
+        RaiseMissingMethodException(signature);
+    if (e->type != expected)
+    {
+        if (InternalCallMismatchReporter report = GetRegistry().reporter.load())
+            report(signature, e->typeName, expectedName);
+        RaiseMissingMethodException(signature);
+    }
+    return e->function;
+}
+
+size_t GetInternalCallCount()
+{
+    Registry& r = GetRegistry();
+    std::shared_lock<std::shared_mutex> guard(r.lock);
+    return r.entries.size();
+}
+
+uint64_t GetInternalCallLookupCount()
+{
+    return GetRegistry().lookups.load(std::memory_order_relaxed);
+}
+
+void ForEachInternalCallNameRaw(void (*visit)(std::string_view name, void* user), void* user)
+{
+    Registry& r = GetRegistry();
+    std::shared_lock<std::shared_mutex> guard(r.lock);
+    for (const auto& [name, entry] : r.entries)
+        visit(name, user);
+}
+
+void SetInternalCallMismatchReporter(InternalCallMismatchReporter reporter)
+{
+    GetRegistry().reporter.store(reporter);
+}
+} // namespace OrvanEngine

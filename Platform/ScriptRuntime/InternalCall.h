@@ -1,0 +1,109 @@
+#pragma once
+// Internal calls: native functions that script code reaches by name.
+//
+// The engine registers each binding under "Ns.Class::Method" (no parameter list)
+// while the runtime starts. A script-side call site owns one InternalCall<Sig>
+// slot carrying the full signature "Ns.Class::Method(Type,Type&)"; its first call
+// resolves by the whole signature, then by the text before the first "(", and
+// keeps the function. A missing name, or a function registered with another C++
+// type than the call site expects, raises MissingMethodException whose message is
+// the signature; nothing is kept, so the next call tries again.
+//
+//   static InternalCall<bool(const Behaviour*)> ic{"OrvanEngine.Behaviour::get_enabled()"};
+//   return ic(this);
+#include <atomic>
+#include <string_view>
+#include <utility>
+
+namespace OrvanEngine
+{
+using InternalCallFunction = void (*)();
+// One address per function type: what a registration and a call site compare.
+using InternalCallTypeTag = const void*;
+
+template <class F>
+struct InternalCallTypeTagOf
+{
+    static constexpr char value = 0;
+};
+template <class F>
+constexpr InternalCallTypeTag GetInternalCallTypeTag() { return &InternalCallTypeTagOf<F>::value; }
+
+// A compiler-given name of a function type, for the mismatch report.
+template <class F>
+const char* InternalCallTypeName() { return __PRETTY_FUNCTION__; }
+
+struct InternalCallEntry
+{
+    InternalCallFunction function = nullptr;
+    InternalCallTypeTag type = nullptr;
+    const char* typeName = "";
+};
+
+// Enters or replaces the function of that name.
+void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, InternalCallTypeTag type, const char* typeName);
+template <class R, class... A>
+void RegisterInternalCall(std::string_view name, R (*fn)(A...))
+{
+    RegisterInternalCallRaw(name, reinterpret_cast<InternalCallFunction>(fn), GetInternalCallTypeTag<R(A...)>(), InternalCallTypeName<R(A...)>());
+}
+
+// The registry look-up: whole name, then the name cut before its first "(".
+// Null when neither is registered.
+const InternalCallEntry* ResolveInternalCall(std::string_view name);
+// Resolution for a call site: the function, or MissingMethodException(signature)
+// when it is absent or registered with another type (which is also reported).
+InternalCallFunction ResolveInternalCallOrRaise(std::string_view signature, InternalCallTypeTag expected, const char* expectedName);
+
+// Registry facts for tests and start-up checks.
+size_t GetInternalCallCount();
+uint64_t GetInternalCallLookupCount();
+template <class Visit>
+void ForEachInternalCallName(Visit&& visit);
+void ForEachInternalCallNameRaw(void (*visit)(std::string_view name, void* user), void* user);
+template <class Visit>
+void ForEachInternalCallName(Visit&& visit)
+{
+    ForEachInternalCallNameRaw([](std::string_view n, void* u) { (*static_cast<Visit*>(u))(n); }, &visit);
+}
+
+// Who hears of a call site whose type differs from the registration
+// (the engine installs its log); default: nothing beyond the raise.
+using InternalCallMismatchReporter = void (*)(std::string_view signature, const char* registeredType, const char* expectedType);
+void SetInternalCallMismatchReporter(InternalCallMismatchReporter reporter);
+
+template <class Sig>
+class InternalCall;
+
+template <class R, class... A>
+class InternalCall<R(A...)>
+{
+public:
+    using Function = R (*)(A...);
+    constexpr explicit InternalCall(const char* signature) noexcept : m_Signature(signature) {}
+    InternalCall(const InternalCall&) = delete;
+    InternalCall& operator=(const InternalCall&) = delete;
+
+    R operator()(A... args)
+    {
+        Function f = m_Slot.load(std::memory_order_acquire);
+        if (!f) [[unlikely]]
+            f = Resolve();
+        return f(std::forward<A>(args)...);
+    }
+    const char* Signature() const noexcept { return m_Signature; }
+    bool IsResolved() const noexcept { return m_Slot.load(std::memory_order_acquire) != nullptr; }
+
+private:
+    Function Resolve()
+    {
+        // Concurrent first calls store the same function.
+        Function f = reinterpret_cast<Function>(ResolveInternalCallOrRaise(m_Signature, GetInternalCallTypeTag<R(A...)>(), InternalCallTypeName<R(A...)>()));
+        m_Slot.store(f, std::memory_order_release);
+        return f;
+    }
+
+    std::atomic<Function> m_Slot{nullptr};
+    const char* m_Signature;
+};
+} // namespace OrvanEngine

@@ -1,0 +1,46 @@
+#pragma once
+// The one path from native code into script methods, and the script call stack.
+//
+// InvokeScriptMethod holds its target and its object arguments for the whole
+// call (so a method that destroys its own object, or drops the last reference to
+// an argument, keeps running on live memory), pushes a frame on the calling
+// thread's script stack, and catches every exception: a script exception is
+// stored in the slot as it is, any other C++ exception is wrapped as a
+// System.Exception. Nothing unwinds past it.
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace OrvanEngine
+{
+struct ScriptMethod;
+class ExceptionObject;
+
+// Calls the method. Raw form (convert false): a scalar or struct argument is the
+// address of its value, an object the object itself. Converting form: every
+// argument is a script object; boxed values are unboxed for value parameters.
+// On an exception the result is null and *exception holds it (when given).
+Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* target, void** args, Ref<ExceptionObject>* exception, bool convert = false);
+
+// The calling thread's script frames, innermost last.
+class ScriptFrameScope
+{
+public:
+    explicit ScriptFrameScope(const ScriptMethod* method);
+    ~ScriptFrameScope();
+    ScriptFrameScope(const ScriptFrameScope&) = delete;
+    ScriptFrameScope& operator=(const ScriptFrameScope&) = delete;
+};
+// "Ns.Class:Method (System.Int32,System.String)" for one frame.
+std::string FormatScriptFrame(const ScriptMethod* method);
+// The current stack as text: one frame a line, innermost first, each ending in "\n".
+std::string CurrentScriptStackTrace();
+std::vector<std::string> CaptureScriptFrames();
+int32_t CurrentScriptFrameDepth();
+
+// Threads attached to the runtime (the main thread, the loading thread).
+void AttachCurrentThreadToScriptRuntime();
+void DetachCurrentThreadFromScriptRuntime();
+bool IsCurrentThreadAttachedToScriptRuntime();
+} // namespace OrvanEngine

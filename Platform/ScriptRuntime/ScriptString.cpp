@@ -1,0 +1,131 @@
+#include "Platform/ScriptRuntime/ScriptString.h"
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+
+namespace OrvanEngine
+{
+String::String(std::u16string units) : m_Units(std::move(units))
+{
+    SetScriptClassInternal(GetCoreScriptClass(kCoreString));
+}
+
+Ref<String> String::New(std::string_view utf8)
+{
+    return Ref<String>(new String(UTF8ToUTF16(utf8)));
+}
+
+Ref<String> String::NewUTF16(std::u16string_view units)
+{
+    return Ref<String>(new String(std::u16string(units)));
+}
+
+char16_t String::operator[](int32_t index) const
+{
+    if (static_cast<uint32_t>(index) >= m_Units.size())
+        RaiseOutOfRangeException("Index was outside the bounds of the array.");
+    return m_Units[static_cast<size_t>(index)];
+}
+
+std::string String::ToUTF8() const
+{
+    return UTF16ToUTF8(m_Units);
+}
+
+bool String::Equals(std::string_view utf8) const
+{
+    return m_Units == UTF8ToUTF16(utf8);
+}
+
+std::string UTF16ToUTF8(std::u16string_view units)
+{
+    std::string out;
+    out.reserve(units.size() * 3);
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else if (c < 0x800)
+        {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        else if (c < 0x10000)
+        {
+            // A lone surrogate is encoded by its own value.
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        else
+        {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string UTF8ToUTF16(std::string_view utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    size_t i = 0;
+    while (i < n)
+    {
+        const unsigned char b = s[i];
+        uint32_t c = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80)
+            c = b;
+        else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80)
+        {
+            c = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            len = 2;
+        }
+        else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80)
+        {
+            const uint32_t v = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            if (v >= 0x800) // encoded surrogates are kept (the lenient form reads them back)
+            {
+                c = v;
+                len = 3;
+            }
+        }
+        else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 && (s[i + 3] & 0xC0) == 0x80)
+        {
+            const uint32_t v = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            if (v >= 0x10000 && v <= 0x10FFFF)
+            {
+                c = v;
+                len = 4;
+            }
+        }
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        }
+        else
+            out.push_back(static_cast<char16_t>(c));
+        i += len;
+    }
+    return out;
+}
+
+std::string ToUTF8(const Ref<String>& s)
+{
+    return s.IsNullReference() ? std::string() : s.Get()->ToUTF8();
+}
+} // namespace OrvanEngine

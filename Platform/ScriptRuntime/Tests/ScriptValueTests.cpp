@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+using namespace OrvanEngine;
+
+TEST(ScriptString, LengthsCountUTF16UnitsAndConversionIsLenient)
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string units;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"ascii", u"abc", "abc"},
+        {"two-byte", u"\u00e9", "\xc3\xa9"},
+        {"pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {"lone high surrogate", std::u16string(1, char16_t(0xD800)), "\xed\xa0\x80"},
+        {"lone low then letter", std::u16string{char16_t(0xDC01), u'x'}, "\xed\xb0\x81x"},
+    };
+    for (const Row& r : rows)
+    {
+        Ref<String> s = String::NewUTF16(r.units);
+        EXPECT_EQ(static_cast<int32_t>(r.units.size()), s->Length()) << r.name;
+        EXPECT_EQ(r.utf8, s->ToUTF8()) << r.name;
+        EXPECT_EQ(r.units, String::New(r.utf8)->Units()) << r.name << " reads back";
+    }
+    EXPECT_EQ(u"\uFFFDa", UTF8ToUTF16("\xff" "a")) << "an ill-formed byte";
+    EXPECT_EQ("", ToUTF8(Ref<String>()));
+    EXPECT_EQ(u'b', (*String::New("abc"))[1]);
+    EXPECT_THROW((*String::New("abc"))[3], IndexOutOfRangeException);
+    EXPECT_EQ(GetCoreScriptClass(kCoreString), String::New("x")->GetScriptClass());
+}
+
+TEST(ScriptArray, ElementsAreCheckedAndReferenceSlotsHoldCounts)
+{
+    Ref<Array<int32_t>> ints = Array<int32_t>::From({1, 2, 3});
+    EXPECT_EQ(3, ints->Length());
+    EXPECT_EQ("System.Int32[]", ScriptClassFullName(ints->GetScriptClass()));
+    EXPECT_THROW((*ints)[3], IndexOutOfRangeException);
+    EXPECT_THROW((*ints)[-1], IndexOutOfRangeException);
+    EXPECT_EQ(sizeof(int32_t), ints->ElementSize());
+
+    Ref<String> s = String::New("kept");
+    Ref<Array<Ref<String>>> strings = New<Array<Ref<String>>>(2);
+    (*strings)[0] = s;
+    EXPECT_EQ(2, s->GetRefCount());
+    strings->SetObject(1, s.Get());
+    EXPECT_EQ(3, s->GetRefCount());
+    strings = nullptr;
+    EXPECT_EQ(1, s->GetRefCount()) << "the array released its elements";
+
+    // Engine-made arrays from a class: value elements by size, references by word.
+    Ref<ArrayBase> grid = NewArray2D(GetCoreScriptClass(kCoreDouble), 2, 3);
+    EXPECT_EQ(6, grid->Length());
+    EXPECT_EQ(2, grid->Rank());
+    EXPECT_EQ(3, grid->GetLength(1));
+    EXPECT_EQ("System.Double[,]", ScriptClassFullName(grid->GetScriptClass()));
+    Ref<ArrayBase> objects = NewArray(GetCoreScriptClass(kCoreString), 4);
+    EXPECT_EQ(sizeof(void*), objects->ElementSize());
+    EXPECT_THROW(NewArray(GetCoreScriptClass(kCoreInt32), -1), ScriptException);
+}
+
+TEST(ScriptList, ItemArrayIsFieldOneAndChangesBumpTheVersion)
+{
+    Ref<List<int32_t>> list = New<List<int32_t>>();
+    const ScriptClass* k = list->GetScriptClass();
+    ASSERT_NE(nullptr, k);
+    EXPECT_EQ("System.Collections.Generic.List`1[System.Int32]", ScriptClassFullName(k));
+    EXPECT_EQ(GetCoreScriptClass(kCoreListDefinition), k->genericDefinition);
+    ASSERT_GE(k->fields.size(), 2u);
+    EXPECT_EQ("_items", k->fields[1].name);
+    for (int i = 0; i < 10; ++i)
+        list->Add(i);
+    list->Insert(0, -1);
+    list->RemoveAt(5);
+    EXPECT_EQ(10, list->Count());
+    EXPECT_EQ(-1, (*list)[0]);
+    EXPECT_EQ(5, (*list)[5]);
+    EXPECT_EQ(12, list->_version);
+    EXPECT_EQ(list->_items.Get(), *reinterpret_cast<ArrayBase**>(reinterpret_cast<char*>(list.Get()) + k->fields[1].offset));
+    EXPECT_THROW((*list)[10], IndexOutOfRangeException);
+    EXPECT_TRUE(list->Remove(9));
+    EXPECT_FALSE(list->Contains(9));
+}
+
+TEST(ScriptException, RaisesCarryClassMessageAndCppType)
+{
+    struct Row
+    {
+        void (*raise)();
+        const char* nameSpace;
+        const char* name;
+        const char* message;
+    };
+    const Row rows[] = {
+        {[] { RaiseOrvanException("Tag: %s is not defined.", "Nope"); }, "OrvanEngine", "OrvanException", "Tag: Nope is not defined."},
+        {[] { RaiseOutOfRangeException("index %d", 4); }, "System", "IndexOutOfRangeException", "index 4"},
+        {[] { RaiseNullException("%s", "100% sure"); }, "System", "NullReferenceException", "100% sure"},
+        {[] { RaiseArgumentException("bad"); }, "System", "ArgumentException", "bad"},
+        {[] { RaiseInvalidOperationException("now"); }, "System", "InvalidOperationException", "now"},
+        {[] { RaiseInvalidCastException("cast"); }, "System", "InvalidCastException", "cast"},
+        {[] { RaiseSecurityException("no"); }, "System.Security", "SecurityException", "no"},
+        {[] { RaiseNullExceptionForDeadObject(nullptr); }, "System", "NullReferenceException", ""},
+        {[] { ScriptingRequireNonNull(static_cast<int*>(nullptr)); }, "System", "NullReferenceException", "(null)"},
+        {[] { RaiseMissingMethodException("A.B::C()"); }, "System", "MissingMethodException", "A.B::C()"},
+    };
+    for (const Row& r : rows)
+    {
+        try
+        {
+            r.raise();
+            ADD_FAILURE() << r.name << " returned";
+        }
+        catch (const ScriptException& e)
+        {
+            ASSERT_NE(nullptr, e.GetScriptClass());
+            EXPECT_EQ(r.nameSpace, e.GetScriptClass()->nameSpace);
+            EXPECT_EQ(r.name, e.GetScriptClass()->name);
+            EXPECT_EQ(r.message, e.Object()->GetMessage()) << r.name;
+            EXPECT_STREQ(r.message, e.what());
+        }
+    }
+    // Catch by C++ type along the class hierarchy.
+    EXPECT_THROW(RaiseArgumentNullException("target"), ArgumentException);
+    try
+    {
+        RaiseArgumentNullException("target");
+    }
+    catch (const ArgumentNullException& e)
+    {
+        EXPECT_EQ("target", e.Object()->GetParamName());
+        EXPECT_EQ("Value cannot be null.", e.Object()->GetMessage());
+    }
+    int x = 3;
+    EXPECT_EQ(&x, ScriptingRequireNonNull(&x));
+    EXPECT_EQ(5u, ScriptingRequireNonNullWord(5));
+}
+
+TEST(ScriptException, LongMessagesAreCutAt5119BytesOnACharacterBoundary)
+{
+    const std::string ascii(6000, 'a');
+    try
+    {
+        RaiseArgumentException("%s", ascii.c_str());
+    }
+    catch (const ScriptException& e)
+    {
+        EXPECT_EQ(5119u, e.Object()->GetMessage().size());
+    }
+    // 5,118 bytes then a 3-byte character: the character is dropped whole.
+    const std::string tail = std::string(5118, 'b') + "\xe2\x82\xac" + "more";
+    try
+    {
+        RaiseArgumentException("%s", tail.c_str());
+    }
+    catch (const ScriptException& e)
+    {
+        EXPECT_EQ(std::string(5118, 'b'), e.Object()->GetMessage());
+    }
+}
+
+namespace
+{
+int32_t s_Calls = 0;
+int32_t AddOne(int32_t v)
+{
+    ++s_Calls;
+    return v + 1;
+}
+int32_t AddTwo(int32_t v)
+{
+    return v + 2;
+}
+float WrongType(float v)
+{
+    return v;
+}
+} // namespace
+
+TEST(InternalCall, ResolvesByFullSignatureThenByNameBeforeTheParenthesis)
+{
+    RegisterInternalCall("Test.Calls::AddOne", &AddOne);
+    EXPECT_EQ(reinterpret_cast<InternalCallFunction>(&AddOne), ResolveInternalCall("Test.Calls::AddOne(System.Int32)")->function);
+    EXPECT_EQ(reinterpret_cast<InternalCallFunction>(&AddOne), ResolveInternalCall("Test.Calls::AddOne")->function);
+    EXPECT_EQ(nullptr, ResolveInternalCall("Test.Calls::AddOneMore"));
+    EXPECT_EQ(nullptr, ResolveInternalCall("Test.Calls::Add")) << "no prefix match";
+
+    // A registration under the full signature is found first.
+    RegisterInternalCall("Test.Calls::AddOne(System.Int64)", &AddTwo);
+    EXPECT_EQ(reinterpret_cast<InternalCallFunction>(&AddTwo), ResolveInternalCall("Test.Calls::AddOne(System.Int64)")->function);
+
+    // A second registration replaces the first.
+    RegisterInternalCall("Test.Calls::Replaced", &AddOne);
+    RegisterInternalCall("Test.Calls::Replaced", &AddTwo);
+    EXPECT_EQ(reinterpret_cast<InternalCallFunction>(&AddTwo), ResolveInternalCall("Test.Calls::Replaced()")->function);
+}
+
+TEST(InternalCall, WrapperKeepsItsFunctionAndFailsWithTheSignatureEachTime)
+{
+    RegisterInternalCall("Test.Wrapper::Inc", &AddOne);
+    static InternalCall<int32_t(int32_t)> inc{"Test.Wrapper::Inc(System.Int32)"};
+    s_Calls = 0;
+    EXPECT_EQ(2, inc(1));
+    const uint64_t lookups = GetInternalCallLookupCount();
+    EXPECT_EQ(3, inc(2));
+    EXPECT_EQ(lookups, GetInternalCallLookupCount()) << "later calls do not look up";
+    EXPECT_EQ(2, s_Calls);
+
+    static InternalCall<bool()> missing{"OrvanEngine.Behaviour::get_enabledTest()"};
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        try
+        {
+            missing();
+            ADD_FAILURE() << "a missing call returned";
+        }
+        catch (const MissingMethodException& e)
+        {
+            EXPECT_STREQ("OrvanEngine.Behaviour::get_enabledTest()", e.what());
+        }
+        EXPECT_FALSE(missing.IsResolved()) << "nothing is kept for a failed look-up";
+    }
+}
+
+TEST(InternalCall, FunctionOfAnotherTypeIsRefusedNotCalled)
+{
+    static std::string reported;
+    SetInternalCallMismatchReporter([](std::string_view sig, const char*, const char*) { reported = sig; });
+    RegisterInternalCall("Test.Wrapper::Typed", &WrongType);
+    static InternalCall<int32_t(int32_t)> typed{"Test.Wrapper::Typed(System.Int32)"};
+    EXPECT_THROW(typed(1), MissingMethodException);
+    EXPECT_FALSE(typed.IsResolved());
+    EXPECT_EQ("Test.Wrapper::Typed(System.Int32)", reported);
+    SetInternalCallMismatchReporter(nullptr);
+    // Registered again with the right type, the same call site resolves.
+    RegisterInternalCall("Test.Wrapper::Typed", &AddTwo);
+    EXPECT_EQ(3, typed(1));
+}
