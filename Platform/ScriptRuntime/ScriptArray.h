@@ -65,7 +65,7 @@ class Array final : public ArrayBase
     static_assert(IsRef<T>::value || std::is_trivially_copyable_v<T>, "elements are Ref<U> or plain values");
 
 public:
-    explicit Array(int32_t length) : ArrayBase(ScriptClassOf<ElementKey>(), sizeof(T), IsRef<T>::value, length, 0, 1) {}
+    explicit Array(int32_t length) : ArrayBase(ScriptTypeOf<T>()->GetClass(), sizeof(T), IsRef<T>::value, length, 0, 1) {}
 
     T& operator[](int32_t index)
     {
@@ -90,13 +90,6 @@ public:
             (*a)[i++] = item;
         return a;
     }
-
-private:
-    template <class X>
-    struct Key { using type = X; };
-    template <class U>
-    struct Key<Ref<U>> { using type = U; };
-    using ElementKey = typename Key<T>::type;
 };
 
 // List`1: field 0 "_size", field 1 "_items" (the backing array), field 2 "_version".
