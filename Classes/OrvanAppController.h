@@ -137,7 +137,8 @@ void* GetMetalBundle();
 void* GetMetalDevice();
 // Forget the selection (tests).
 void ResetRenderingAPISelection();
-// The build's graphics-API list (values 16 Metal, 11 ES3, 8 ES2).
+// Tests: a graphics-API list (values 16 Metal, 11 ES3, 8 ES2) in place of the
+// build settings' one; a negative count goes back to the build settings.
 void SetBuildGraphicsAPIs(const int* apis, int count);
 
 // Shell functions the engine and the graphics device call.

@@ -22,10 +22,16 @@ namespace
     pal::GLContext* s_ProbeContext = nullptr;
     bool s_InputDrain = false;
     bool s_HaveDrainDate = false;
-    std::vector<int> s_BuildAPIs = {11, 8};
+    // Set by tests in place of the build settings' list.
+    bool s_HaveBuildAPIOverride = false;
+    std::vector<int> s_BuildAPIOverride;
 }
 
-void SetBuildGraphicsAPIs(const int* apis, int count) { s_BuildAPIs.assign(apis, apis + (count > 0 ? count : 0)); }
+void SetBuildGraphicsAPIs(const int* apis, int count)
+{
+    s_HaveBuildAPIOverride = count >= 0;
+    s_BuildAPIOverride.assign(apis, apis + (count > 0 ? count : 0));
+}
 int OrvanSelectedRenderingAPI() { return s_SelectedAPI; }
 pal::GLContext* GetSelectedGLESContext() { return s_ProbeContext; }
 void* GetMetalBundle() { return nullptr; }
@@ -46,10 +52,18 @@ void OrvanAppController::SelectRenderingAPI()
     if (s_Selected)
         pal::RaiseAssertion(kRenderingFile, 100, "[OrvanAppController selectRenderingApi] called twice");
     s_Selected = true;
+    // Only the first three entries of the build's list count.
+    int build[3] = {};
+    int count = 0;
+    if (s_HaveBuildAPIOverride)
+        for (; count < 3 && count < static_cast<int>(s_BuildAPIOverride.size()); ++count)
+            build[count] = s_BuildAPIOverride[count];
+    else
+        count = PlayerGetRenderingAPIs(3, build);
     std::vector<int> apis;
-    for (size_t i = 0; i < s_BuildAPIs.size() && i < 3; ++i)
+    for (int i = 0; i < count && i < 3; ++i)
     {
-        int v = s_BuildAPIs[i];
+        int v = build[i];
         if (v == 16) apis.push_back(apiMetal);
         else if (v == 11) apis.push_back(apiOpenGLES3);
         else if (v == 8) apis.push_back(apiOpenGLES2);
@@ -152,7 +166,8 @@ void OrvanAppController::CallbackFramerateChange(int target)
 }
 
 bool OrvanAppController::Paused() const { return PlayerIsPaused(); }
-void OrvanAppController::SetPaused(bool paused) { SetPlayerPauseState(paused ? 2 : 0); }
+// Through the engine's switch: the pause message, time, audio, callbacks and the preferences save.
+void OrvanAppController::SetPaused(bool paused) { PlayerSetPaused(paused); }
 
 void NotifyGfxInited() { if (OrvanAppController* a = GetAppController()) a->CallbackGfxInited(); }
 void NotifyPresent() { if (OrvanAppController* a = GetAppController()) a->CallbackPresent(); }

@@ -93,9 +93,20 @@ int PlayerMain(int argc, const char* const* argv)
     PlayerProgramSetUp(argc, argv);
     const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
 
+    // The summary says what happened to the first scene; a first scene that did
+    // not load fails the run.
     const std::string& scene = PlayerFirstSceneLoaded();
-    std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(),
-                scene.empty() ? "not loaded (this build has no scene loader yet)" : ("\"" + scene + "\" loaded").c_str());
+    const std::string& sceneError = PlayerFirstSceneError();
+    std::string summary;
+    if (!scene.empty())
+        summary = "\"" + scene + "\" loaded" + (PlayerFirstScenePath().empty() ? "" : " (" + PlayerFirstScenePath() + ")");
+    else if (!sceneError.empty())
+        summary = "\"" + std::string(kFirstLevelFile) + "\" not loaded: " + sceneError;
+    else
+        summary = "not loaded (this build has no scene loader yet)";
+    std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());
     std::fflush(stdout);
+    if (status == 0 && !sceneError.empty())
+        return 1;
     return status;
 }

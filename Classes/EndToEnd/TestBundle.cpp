@@ -6,6 +6,8 @@
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
 #include <cstdio>
@@ -23,7 +25,7 @@ namespace
     }
 }
 
-bool WriteTestBundle(const std::string& folder, std::string* error)
+bool WriteTestBundle(const std::string& folder, std::string* error, const TestBundleOptions& options)
 {
     mkdir(folder.c_str(), 0755);
     mkdir((folder + "/Data").c_str(), 0755);
@@ -54,15 +56,34 @@ bool WriteTestBundle(const std::string& folder, std::string* error)
     b.Produce(ClassID(InputManager), kInputManager + 1);
     if (auto* build = static_cast<BuildSettings*>(b.Produce(ClassID(BuildSettings), kBuildSettings + 1)))
     {
-        build->scenes = {"Assets/Scenes/Boot.scene"};
-        build->m_GraphicsAPIs = {11, 8};
+        build->scenes.clear();
+        for (const std::string& scene : options.scenes)
+            build->scenes.push_back(scene.c_str());
+        build->m_GraphicsAPIs.assign(options.graphicsAPIs.begin(), options.graphicsAPIs.end());
     }
     b.Produce(ClassID(GraphicsSettings), kGraphicsSettings + 1);
     b.Produce(ClassID(QualitySettings), kQualitySettings + 1);
     b.Produce(ClassID(RuntimeInitializeOnLoadManager), kRuntimeInitializeOnLoadManager + 1);
     b.Produce(ClassID(TimeManager), kTimeManager + 1);
     b.Produce(ClassID(DelayedCallManager), kDelayedCallManager + 1);
-    const bool ok = b.WriteToFile(path, true, error);
+    bool ok = b.WriteToFile(path, true, error);
     b.DestroyObjects();
+    if (ok && options.writeFirstScene)
+    {
+        const std::string level = folder + "/Data/level0";
+        SerializedFileBuilder scene("level0");
+        auto* go = static_cast<GameObject*>(scene.Produce(ClassID(GameObject), 1));
+        auto* transform = static_cast<Transform*>(scene.Produce(ClassID(Transform), 2));
+        if (!go || !transform)
+        {
+            if (error)
+                *error = "the scene classes are not registered";
+            return false;
+        }
+        go->SetName("Root");
+        go->AppendComponentNoAwake(transform);
+        ok = scene.WriteToFile(level, true, error);
+        scene.DestroyObjects();
+    }
     return ok;
 }

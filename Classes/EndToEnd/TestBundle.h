@@ -1,8 +1,17 @@
 #pragma once
 // A small application bundle for running the player without the data builder:
-// Info.json, Device.json and Data/globalgamemanagers with the six managers the
-// start without graphics loads. The program's classes must be registered and
-// the persistent manager must exist.
+// Info.json, Device.json, Data/globalgamemanagers with the six managers the
+// start without graphics loads (and the time and delayed-call managers), and a
+// first scene "level0" of one game object. The program's classes must be
+// registered and the persistent manager must exist.
 #include <string>
+#include <vector>
 
-bool WriteTestBundle(const std::string& folder, std::string* error);
+struct TestBundleOptions
+{
+    std::vector<int> graphicsAPIs = {11, 8};
+    std::vector<std::string> scenes = {"Assets/Scenes/Boot.scene"};
+    bool writeFirstScene = true;
+};
+
+bool WriteTestBundle(const std::string& folder, std::string* error, const TestBundleOptions& options = TestBundleOptions());

@@ -113,6 +113,9 @@ namespace shelltest
             ResetTouchCapabilities();
             SetPlayerPauseState(0);
             SetTargetFrameRate(60);
+            // No build settings here: the list a build usually carries.
+            const int defaults[] = {11, 8};
+            SetBuildGraphicsAPIs(defaults, 2);
             g_Frames = 0;
             pal::SetPresentCapture(true);
             pal::ResetPresentedFrames();

@@ -28,16 +28,20 @@ struct PlayerEngineServices
     void (*clearMaterialShaderCaches)() = nullptr;
 
     // loading and the persistent manager
+    // absent: the persistent manager's RegisterResourceFile
     void (*registerResourceFile)(const char* name, const char* path) = nullptr;
     // Error texts, empty on success. Absent: nothing to load, no error.
     std::string (*loadGlobalGameManagers)(const char* path) = nullptr;
     std::string (*loadGlobalGameManagerAssets)(const char* path, const char* assetsPath) = nullptr;
     void (*prepareFirstSceneLoad)() = nullptr;
     void (*clearLoadedScenes)() = nullptr;
-    // Loads a scene with its shared assets, in load mode 2; async: returns an
-    // operation handle instead of finishing now.
-    void* (*loadScene)(const char* scenePath, const char* sharedAssetsPath, bool async) = nullptr;
-    const char* (*firstScenePath)() = nullptr;                            // absent: "level0"
+    // Loads the scene of the build settings' path from its level file with its
+    // shared assets (file names in the data folder), in load mode 2; async: an
+    // operation handle comes back instead of finishing now. False, with the
+    // reason, when the level file could not be loaded.
+    bool (*loadScene)(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, bool async, void** operation,
+                      std::string* error) = nullptr;
+    const char* (*firstScenePath)() = nullptr;                            // absent: none
     void (*createBatchDeleteWorker)() = nullptr;
     void (*stopBatchDeleteWorker)() = nullptr;
     void (*stopPreloadThread)() = nullptr;
@@ -61,6 +65,8 @@ struct PlayerEngineServices
     void (*timeResetForPlay)() = nullptr;
     void (*inputSetQuitRequested)() = nullptr;
     void (*applyQualityLevel)() = nullptr;
+    // The build settings' graphics-API list: at most capacity entries into out; the count.
+    int (*graphicsAPIs)(int capacity, int* out) = nullptr;               // absent: none
 
     // player settings the start-up reads (absent: the defaults)
     int (*iosAppInBackgroundBehavior)() = nullptr;                        // absent: 0

@@ -98,6 +98,20 @@ namespace
         s_First = b && !b->scenes.empty() ? b->scenes[0] : core::string();
         return s_First.c_str();
     }
+    int GraphicsAPIs(int capacity, int* out)
+    {
+        const BuildSettings* b = GetBuildSettingsIfExists();
+        if (!b)
+            return 0;
+        int n = 0;
+        for (int32_t api : b->m_GraphicsAPIs)
+        {
+            if (n >= capacity)
+                break;
+            out[n++] = api;
+        }
+        return n;
+    }
 }
 
 void InstallLoadingEngineServices()
@@ -124,6 +138,8 @@ void InstallLoadingEngineServices()
         e.runInBackground = &RunInBackground;
     if (!e.firstScenePath)
         e.firstScenePath = &FirstScenePath;
+    if (!e.graphicsAPIs)
+        e.graphicsAPIs = &GraphicsAPIs;
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     if (!loop.timeManagerUpdate)

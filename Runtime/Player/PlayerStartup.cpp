@@ -3,6 +3,7 @@
 
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Runtime/Core/Files/AssetCatalogFileSystem.h"
+#include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ObjectsClasses.h"
 #include "Runtime/Player/PlatformEvents.h"
@@ -44,6 +46,8 @@ namespace
     std::string s_DataFolder;
     std::string s_ApplicationFolder;
     std::string s_FirstSceneLoaded;
+    std::string s_FirstScenePath;
+    std::string s_FirstSceneError;
     AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
     PlayerEngineServices s_StartupServices;
 
@@ -61,6 +65,30 @@ namespace
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
         return r;
+    }
+
+    // Relative paths resolve against the data folder once it is the current
+    // folder, so the folder itself must not depend on where the process runs.
+    std::string AbsoluteFolder(const std::string& folder)
+    {
+        std::string r = folder;
+        if (r.empty() || r[0] != '/')
+        {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof(cwd)))
+                r = r.empty() || r == "." ? std::string(cwd) : JoinPath(cwd, r.c_str());
+        }
+        while (r.size() > 1 && r.back() == '/')
+            r.pop_back();
+        return r;
+    }
+
+    void RegisterBuiltinResourceFile(const char* name, const char* path)
+    {
+        if (s_StartupServices.registerResourceFile)
+            s_StartupServices.registerResourceFile(name, path);
+        else
+            RegisterResourceFile(name, path);
     }
 
     [[noreturn]] void StartupFailed(const char* what)
@@ -106,6 +134,8 @@ const std::string& GetPlayerDataFolder() { return s_DataFolder; }
 const std::string& GetPlayerApplicationFolder() { return s_ApplicationFolder; }
 bool IsRuntimeInitialized() { return s_RuntimeInitialized; }
 const std::string& PlayerFirstSceneLoaded() { return s_FirstSceneLoaded; }
+const std::string& PlayerFirstScenePath() { return s_FirstScenePath; }
+const std::string& PlayerFirstSceneError() { return s_FirstSceneError; }
 bool IsEngineGraphicsInitialized() { return s_GraphicsInitialized; }
 
 void PlayerExitProcess(int status)
@@ -135,6 +165,7 @@ void RuntimeCleanup()
         return;
     s_RuntimeInitialized = false;
     ExecuteStaticCleanup();
+    GetFileSystem().SetCurrentDirectory("");
     DestroyFileSystem();
     const std::string temporaryCache = GetTemporaryCachePath();
     if (!temporaryCache.empty())
@@ -175,16 +206,16 @@ void PlayerInitApplicationNoGraphics(const char* bundlePath)
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
-    s_DataFolder = dataFolder;
-    s_ApplicationFolder = applicationFolder;
+    // The data folder becomes the current folder: data files are opened by the
+    // names they use for each other ("level0", "sharedassets0.assets").
+    s_DataFolder = AbsoluteFolder(dataFolder);
+    s_ApplicationFolder = AbsoluteFolder(applicationFolder);
+    GetFileSystem().SetCurrentDirectory(s_DataFolder.c_str());
     CreatePersistentManager();
-    if (s_StartupServices.registerResourceFile)
-    {
-        const std::string defaults = JoinPath(applicationFolder, "Data/orvan default resources");
-        s_StartupServices.registerResourceFile("library/orvan default resources", defaults.c_str());
-        const char* extra = "Resources/orvan_builtin_extra";
-        s_StartupServices.registerResourceFile(ToLowerASCII(extra).c_str(), extra);
-    }
+    const std::string defaults = JoinPath(s_ApplicationFolder, "Data/orvan default resources");
+    RegisterBuiltinResourceFile("library/orvan default resources", defaults.c_str());
+    const char* extra = "Resources/orvan_builtin_extra";
+    RegisterBuiltinResourceFile(ToLowerASCII(extra).c_str(), extra);
 
     if (!InitializeEngine())
     {
@@ -192,17 +223,16 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         return false;
     }
 
-    GetFileSystem().MountPlayerDataArchive(dataFolder.c_str(), JoinPath(dataFolder, kPlayerDataArchiveFile).c_str());
+    GetFileSystem().MountPlayerDataArchive(s_DataFolder.c_str(), JoinPath(s_DataFolder, kPlayerDataArchiveFile).c_str());
 
-    const std::string managers = JoinPath(dataFolder, kGlobalGameManagersFile);
-    if (!FileExists(managers.c_str()))
+    if (!FileExists(JoinPath(s_DataFolder, kGlobalGameManagersFile).c_str()))
     {
         PrintConsole("No GlobalGameManagers file was found, quitting player!\n");
         return false;
     }
     std::string error;
     if (s_StartupServices.loadGlobalGameManagers)
-        error = s_StartupServices.loadGlobalGameManagers(managers.c_str());
+        error = s_StartupServices.loadGlobalGameManagers(kGlobalGameManagersFile);
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -229,6 +259,7 @@ bool InitializeEngine()
     InstallCoreEngineServices();
     // The remaining managers' loader is chosen once the classes are known.
     InstallLoadingEngineServices();
+    CreateAsyncReadManager();
     GetEngineCallbacks().registerModules.Invoke();
     GetEngineCallbacks().initializeModules.Invoke();
     if (!GetScreenManagerPtr())
@@ -236,6 +267,7 @@ bool InitializeEngine()
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.isBatchMode = &IsBatchMode;
     loop.deliverDeferredPlatformEvents = &DeliverDeferredPlatformEvents;
+    PostInitializeAllClasses();
     return true;
 }
 
@@ -272,9 +304,7 @@ bool PlayerInitEngineGraphics()
     }
     if (s_StartupServices.loadGlobalGameManagerAssets)
     {
-        const std::string managers = JoinPath(s_DataFolder, kGlobalGameManagersFile);
-        const std::string assets = JoinPath(s_DataFolder, kGlobalGameManagerAssetsFile);
-        const std::string error = s_StartupServices.loadGlobalGameManagerAssets(managers.c_str(), assets.c_str());
+        const std::string error = s_StartupServices.loadGlobalGameManagerAssets(kGlobalGameManagersFile, kGlobalGameManagerAssetsFile);
         if (!error.empty())
         {
             PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -332,15 +362,17 @@ void* LoadFirstLevel(bool async)
     if (s_StartupServices.timeResetForPlay)
         s_StartupServices.timeResetForPlay();
     const char* scene = s_StartupServices.firstScenePath ? s_StartupServices.firstScenePath() : nullptr;
-    if (!scene || !*scene)
-        scene = kFirstLevelFile;
+    s_FirstScenePath = scene ? scene : "";
+    s_FirstSceneLoaded.clear();
+    s_FirstSceneError.clear();
     if (!s_StartupServices.loadScene)
         return nullptr;
-    const std::string level = JoinPath(s_DataFolder, kFirstLevelFile);
-    const std::string shared = JoinPath(s_DataFolder, kFirstSharedAssetsFile);
-    (void)scene;
-    void* operation = s_StartupServices.loadScene(level.c_str(), shared.c_str(), async);
-    s_FirstSceneLoaded = kFirstLevelFile;
+    void* operation = nullptr;
+    std::string error;
+    if (s_StartupServices.loadScene(s_FirstScenePath.c_str(), kFirstLevelFile, kFirstSharedAssetsFile, async, &operation, &error))
+        s_FirstSceneLoaded = kFirstLevelFile;
+    else
+        s_FirstSceneError = error.empty() ? std::string("the level file could not be loaded") : error;
     return operation;
 }
 
@@ -401,6 +433,8 @@ bool PlayerShutdownEngine()
     if (GetShellEngineEntries().stopDeviceOrientationNotifications)
         GetShellEngineEntries().stopDeviceOrientationNotifications();
     DestroyPersistentManager();
+    // After the persistent manager: its files close through the read manager.
+    DestroyAsyncReadManager();
     s_GlobalManagersLoaded = false;
     return true;
 }
@@ -430,6 +464,7 @@ void CleanupEngine()
     if (s_StartupServices.gfxFinishCommands)
         s_StartupServices.gfxFinishCommands();
     CleanupAllObjects();
+    CleanupAllClasses();
     GetEngineCallbacks().cleanupModules.Invoke();
     CleanupEngineGraphics();
     if (s_StartupServices.stopBatchDeleteWorker)

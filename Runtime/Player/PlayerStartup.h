@@ -38,8 +38,13 @@ bool PlayerGlobalManagersLoaded();
 void SetPlayerGlobalManagersLoaded(bool loaded);   // tests
 const std::string& GetPlayerDataFolder();
 const std::string& GetPlayerApplicationFolder();
-// The first scene handed to the scene loader ("level0"), empty before (or without a loader).
+// The first scene's level file ("level0") once the scene loader has loaded it;
+// empty before, without a loader, or when the load failed.
 const std::string& PlayerFirstSceneLoaded();
+// The first scene's path in the build settings, as handed to the scene loader.
+const std::string& PlayerFirstScenePath();
+// Why the first scene did not load; empty when it did (or was not tried).
+const std::string& PlayerFirstSceneError();
 
 // Ends the process at once (start-up failures, the quit path without a quit
 // handler): the output is flushed first; no static destructor runs after the

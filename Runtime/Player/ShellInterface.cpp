@@ -9,6 +9,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Player/TouchInput.h"
 
@@ -29,6 +30,13 @@ ShellEngineEntries& GetShellEngineEntries() { return s_Entries; }
 void PlayerSetCommandLine(int argc, const char* const* argv)
 {
     RuntimeInitialize(argc, argv);
+    s_Entries.noExtensions = HasCommandLineOption("no-extensions");
+}
+
+int PlayerGetRenderingAPIs(int capacity, int* out)
+{
+    PlayerEngineServices& e = GetPlayerEngineServices();
+    return e.graphicsAPIs && capacity > 0 ? e.graphicsAPIs(capacity, out) : 0;
 }
 
 void PlayerLoopStep(bool batch)

@@ -36,6 +36,10 @@ void SetPlayerFocus(bool focused);
 // Stores the state without any of the switch's work (tests and stand-ins).
 void SetPlayerPauseState(int state);
 
+// The build's graphics-API list (build settings values: 8 OpenGL ES 2, 11
+// OpenGL ES 3, 16 Metal), at most capacity entries; the count, 0 without one.
+int PlayerGetRenderingAPIs(int capacity, int* out);
+
 // Graphics device events for native code (0 initialise): the renderer type of
 // the initialise event is kept; every event goes to the device-event callbacks.
 void NotifyGraphicsDeviceEvent(int rendererType, int event);

@@ -146,9 +146,7 @@ void PersistentManager::SetPathRemap(const std::string& path, const std::string&
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
 {
     auto it = m_PathRemaps.find(path);
-    if (it != m_PathRemaps.end())
-        return it->second;
-    return GetFileSystem().ToAbsolutePath(path.c_str());
+    return GetFileSystem().ToAbsolutePath(it != m_PathRemaps.end() ? it->second.c_str() : path.c_str());
 }
 
 PersistentManager::StreamEntry* PersistentManager::OpenStream(int32_t index)
@@ -571,4 +569,10 @@ PersistentManager& GetPersistentManager()
 PersistentManager* GetPersistentManagerPtr()
 {
     return s_PersistentManager;
+}
+
+void RegisterResourceFile(const std::string& name, const std::string& path)
+{
+    if (s_PersistentManager)
+        s_PersistentManager->SetPathRemap(name, path);
 }

@@ -249,6 +249,9 @@ void CreatePersistentManager();
 void DestroyPersistentManager();
 PersistentManager& GetPersistentManager();
 PersistentManager* GetPersistentManagerPtr();
+// Makes the file at path known under name (the built-in resource files); a
+// relative path resolves against the current folder when the file is opened.
+void RegisterResourceFile(const std::string& name, const std::string& path);
 
 enum : uint32_t
 {
