@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/EndToEnd/TestBundle.h"
+#include "Classes/Orvan/GlesHelper.h"
 #include "Classes/Orvan/StandInGfxDevice.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
@@ -13,13 +14,19 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/View.h"
+#include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/Tests/TempFolder.h"
+#include "Runtime/Core/Files/AsyncReadManager.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/ThreadId.h"
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Objects/Behaviour/BehaviourManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
@@ -31,9 +38,16 @@
 #include "Runtime/Player/Tests/NativeScript.h"
 #include "Runtime/Player/TouchInput.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <string>
 #include <thread>
@@ -78,25 +92,50 @@ namespace
         {
             if (!pal::IsGLAvailable())
                 GTEST_SKIP() << "no OpenGL ES driver";
+            Prepare();
+            if (!HasFatalFailure())
+                Launch();
+        }
+
+        // The bundle and the program set up as main() does, not launched yet.
+        void Prepare()
+        {
             setenv("ORVAN_HOME", home.Path().c_str(), 1);
             pal::ResetFolderCache();
-            const std::string b = bundle.Path();
-            const char* argv[] = {"orvan-player", "-bundle", b.c_str(), "-frames", "0"};
-            PlayerProgramSetUp(5, argv);
-            // The bundle's global managers are written with the program's own classes.
+            bundlePath = bundle.Path();
+            arguments = {"orvan-player", "-bundle", bundlePath, "-frames", "0"};
+            for (const std::string& a : ExtraArguments())
+                arguments.push_back(a);
+            argv.clear();
+            for (const std::string& a : arguments)
+                argv.push_back(a.c_str());
+            PlayerProgramSetUp(static_cast<int>(argv.size()), argv.data());
+            RegisterTestClasses();
+            // The bundle's files are written with the program's own classes; the
+            // program then starts with a persistent manager of its own.
             InitializeLoadingModuleClasses();
             CreatePersistentManager();
             std::string error;
-            ASSERT_TRUE(WriteTestBundle(b, &error)) << error;
+            ASSERT_TRUE(WriteTestBundle(bundlePath, &error, BundleOptions())) << error;
+            WriteMoreData(bundlePath + "/Data");
+            DestroyPersistentManager();
             PlayerEngineServices& e = GetPlayerEngineServices();
             e.sendMessageToEveryone = &RecordMessage;
             e.iosAppInBackgroundBehavior = &BackgroundBehavior;
             GetShellEngineEntries().isQuitRequested = &QuitRequested;
+        }
 
+        void Launch()
+        {
             ::testing::internal::CaptureStdout();
-            ASSERT_TRUE(app().Launch("OrvanAppController", pal::ParseShellOptions(5, argv)));
+            ASSERT_TRUE(app().Launch("OrvanAppController", pal::ParseShellOptions(static_cast<int>(argv.size()), argv.data())));
             launchOutput = ::testing::internal::GetCapturedStdout();
         }
+
+        virtual TestBundleOptions BundleOptions() { return TestBundleOptions(); }
+        virtual std::vector<std::string> ExtraArguments() { return {}; }
+        virtual void RegisterTestClasses() {}
+        virtual void WriteMoreData(const std::string& /*dataFolder*/) {}
 
         static pal::Application& app() { return pal::Application::Shared(); }
         static OrvanAppController* controller() { return GetAppController(); }
@@ -112,6 +151,9 @@ namespace
 
         TempFolder home;
         TempFolder bundle;
+        std::string bundlePath;
+        std::vector<std::string> arguments;
+        std::vector<const char*> argv;
         std::string launchOutput;
     };
 }
@@ -142,7 +184,7 @@ TEST_F(PlayerEndToEnd, LaunchBuildsTheShellAndTheFirstActivationStartsTheEngine)
     ASSERT_NE(controller()->GetDisplayLink(), nullptr);
     // The start ends by giving the engine focus, once.
     EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus true"}));
-    EXPECT_EQ(PlayerFirstSceneLoaded().empty(), GetPlayerEngineServices().loadScene == nullptr);
+    EXPECT_EQ(PlayerFirstSceneLoaded(), "level0");
 }
 
 TEST_F(PlayerEndToEnd, FramesFollowTheIntervalOfTheTargetFrameRate)
@@ -466,4 +508,298 @@ TEST_F(PlayerEndToEnd, DelayedCallsPluginMessagesAndMemoryMaintenanceRunInThePla
     EXPECT_EQ(delayed, 1);
     SetNativeScriptMessageSender(nullptr);
     DestroyObjectChecked(hero, true);
+}
+
+// ---------------------------------------------------------------- start-up steps
+
+// A scene object that refers to an asset of another data file, as scene
+// components refer to the assets of their shared-assets file.
+constexpr int32_t kClassID_AssetUser = 326;
+class AssetUser : public NamedObject
+{
+    ORVAN_DECLARE_OBJECT(AssetUser, NamedObject)
+    ORVAN_DECLARE_SERIALIZE(AssetUser)
+public:
+    PPtr<TextAsset> m_Text;
+
+    static int s_PostInitialized;
+    static int s_CleanedUp;
+    static void RegisterDescriptor()
+    {
+        RegisterClassInfo(kClassID, GetClassInfoStorage(kClassID), FindClassInfo(ClassID(NamedObject)), "AssetUser",
+                          static_cast<int32_t>(sizeof(AssetUser)), &ProduceHelper<AssetUser>, false);
+    }
+    static void Register()
+    {
+        RegisterClassCallbacks(kClassID, &RegisterDescriptor, nullptr, [] { ++s_PostInitialized; }, [] { ++s_CleanedUp; });
+    }
+
+protected:
+    AssetUser(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    ~AssetUser() override {}
+};
+int AssetUser::s_PostInitialized = 0;
+int AssetUser::s_CleanedUp = 0;
+
+template <class TransferFunction>
+void AssetUser::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Text, "m_Text");
+}
+ORVAN_IMPLEMENT_SERIALIZE(AssetUser)
+
+namespace
+{
+    // One text asset at local identifier 1 of a file the engine knows by name.
+    void WriteTextAssetFile(const std::string& name, const std::string& output, const char* text)
+    {
+        SerializedFileBuilder b(name);
+        auto* asset = static_cast<TextAsset*>(b.Produce(ClassID(TextAsset), 1));
+        ASSERT_NE(asset, nullptr);
+        asset->SetName(name.c_str());
+        asset->SetScript(text);
+        std::string error;
+        ASSERT_TRUE(b.WriteToFile(output, true, &error)) << error;
+    }
+
+    std::vector<TextAsset*> LoadedTextAssets()
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        FindLoadedObjectsOfClass(ClassID(TextAsset), found);
+        std::vector<TextAsset*> r;
+        for (Object* o : found)
+            r.push_back(static_cast<TextAsset*>(o));
+        return r;
+    }
+
+    // Where the program is started from: elsewhere, or from inside the data folder.
+    enum class StartFolder { Elsewhere, DataFolder };
+
+    class SceneWithSharedAssets : public PlayerEndToEnd, public ::testing::WithParamInterface<StartFolder>
+    {
+    protected:
+        void RegisterTestClasses() override { AssetUser::Register(); }
+        TestBundleOptions BundleOptions() override
+        {
+            TestBundleOptions o;
+            o.writeFirstScene = false;
+            return o;
+        }
+        void WriteMoreData(const std::string& data) override
+        {
+            // Written as the data builder names them: each file by its plain name.
+            WriteTextAssetFile("sharedassets0.assets", data + "/sharedassets0.assets", "Credits: the Orvan team");
+            SerializedFileBuilder level("level0");
+            auto* user = static_cast<AssetUser*>(level.Produce(kClassID_AssetUser, 1));
+            ASSERT_NE(user, nullptr);
+            user->SetName("CreditsRoll");
+            user->m_Text = PPtr<TextAsset>::FromInstanceID(SerializedFileBuilder::ReferenceTo("sharedassets0.assets", 1));
+            std::string error;
+            ASSERT_TRUE(level.WriteToFile(data + "/level0", true, &error)) << error;
+            ASSERT_EQ(chdir(GetParam() == StartFolder::DataFolder ? data.c_str() : home.Path().c_str()), 0);
+        }
+    };
+}
+
+TEST_P(SceneWithSharedAssets, TheFirstScenesReferenceIntoItsSharedAssetsFindsTheOneLoadedCopy)
+{
+    Start();
+    ASSERT_EQ(PlayerFirstSceneLoaded(), "level0") << PlayerFirstSceneError();
+    dynamic_array<Object*> users(kMemTempAlloc);
+    FindLoadedObjectsOfClass(kClassID_AssetUser, users);
+    ASSERT_EQ(users.size(), 1u);
+    TextAsset* text = static_cast<AssetUser*>(users[0])->m_Text;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->GetText().c_str()), "Credits: the Orvan team");
+    // The shared assets were loaded once, and the reference lands on that copy.
+    const std::vector<TextAsset*> all = LoadedTextAssets();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], text);
+}
+INSTANTIATE_TEST_SUITE_P(StartedFrom, SceneWithSharedAssets, ::testing::Values(StartFolder::Elsewhere, StartFolder::DataFolder),
+                         [](const ::testing::TestParamInfo<StartFolder>& info) {
+                             return info.param == StartFolder::DataFolder ? std::string("TheDataFolder") : std::string("Elsewhere");
+                         });
+
+namespace
+{
+    class PlayerStartupSteps : public PlayerEndToEnd
+    {
+    protected:
+        void RegisterTestClasses() override { AssetUser::Register(); }
+        void WriteMoreData(const std::string& data) override
+        {
+            WriteTextAssetFile("library/orvan default resources", data + "/orvan default resources", "default");
+            ASSERT_EQ(mkdir((data + "/Resources").c_str(), 0755), 0);
+            WriteTextAssetFile("resources/orvan_builtin_extra", data + "/Resources/orvan_builtin_extra", "extra");
+        }
+    };
+}
+
+TEST_F(PlayerStartupSteps, LaunchRegistersTheBuiltinResourcesStartsTheReadManagerAndPostInitialisesTheClasses)
+{
+    EXPECT_EQ(AssetUser::s_PostInitialized, 1);
+    EXPECT_EQ(AssetUser::s_CleanedUp, 0);
+    // Both built-in resource files load under the names the engine asks for.
+    for (auto [name, text] : {std::pair{"library/orvan default resources", "default"}, std::pair{"resources/orvan_builtin_extra", "extra"}})
+    {
+        Object* o = FindObjectOrLoad(GetPersistentManager().GetInstanceIDFromPathAndLocalID(name, 1));
+        ASSERT_NE(o, nullptr) << name;
+        ASSERT_TRUE(o->Is<TextAsset>()) << name;
+        EXPECT_EQ(std::string(static_cast<TextAsset*>(o)->GetText().c_str()), text) << name;
+    }
+    // Block-cached reads go to the read manager's thread, which keeps the file open.
+    ASSERT_NE(GetAsyncReadManager(), nullptr);
+    FileCacherRead cacher(kGlobalGameManagersFile);
+    uint8_t* start = nullptr;
+    uint8_t* end = nullptr;
+    cacher.LockCacheBlock(0, &start, &end);
+    EXPECT_GT(end - start, 20);
+    bool cached = false;
+    for (int slot = 0; slot < kAsyncReadCacheSlots; ++slot)
+        cached |= GetAsyncReadCachedPath(slot) == GetPlayerDataFolder() + "/globalgamemanagers";
+    EXPECT_TRUE(cached);
+}
+
+TEST_F(PlayerStartupSteps, ShutdownRunsTheClassCleanupAndStopsTheReadManager)
+{
+    Start();
+    ASSERT_NE(GetAsyncReadManager(), nullptr);
+    app().Terminate();
+    EXPECT_EQ(AssetUser::s_CleanedUp, 1);
+    EXPECT_EQ(GetAsyncReadManager(), nullptr);
+}
+
+TEST_F(PlayerEndToEnd, TheControllersPauseGoesThroughTheEnginesPause)
+{
+    Start();
+    app().AdvanceDisplayFrames(3);
+    static std::vector<bool> s_PauseCallbacks;
+    GetEngineCallbacks().playerPause.Register([](bool paused) { s_PauseCallbacks.push_back(paused); });
+    PlayerPrefsSetInt("lastFloor", 7);
+    const std::string prefs = pal::PreferencesFolder() + "/com.example.playertest.json";
+    std::remove(prefs.c_str());
+    g_Messages.clear();
+
+    controller()->SetPaused(true);
+    EXPECT_TRUE(controller()->Paused());
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationPause true"}));
+    EXPECT_EQ(s_PauseCallbacks, std::vector<bool>({true}));
+    std::ifstream saved(prefs);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("lastFloor"), std::string::npos) << prefs;
+
+    controller()->SetPaused(false);
+    EXPECT_EQ(s_PauseCallbacks, std::vector<bool>({true, false}));
+    // The first frame after a pause steps the time by the fixed first-frame step.
+    app().AdvanceDisplayFrames(1);
+    EXPECT_FLOAT_EQ(GetTimeManager().GetDeltaTime(), 0.02f);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_NEAR(GetTimeManager().GetDeltaTime(), 1.0f / 60, 1e-4);
+}
+
+namespace
+{
+    struct ApiCase
+    {
+        const char* name;
+        std::vector<int> build;
+        int selected;
+    };
+
+    class RenderingApiChoice : public PlayerEndToEnd, public ::testing::WithParamInterface<ApiCase>
+    {
+    protected:
+        TestBundleOptions BundleOptions() override
+        {
+            TestBundleOptions o;
+            o.graphicsAPIs = GetParam().build;
+            return o;
+        }
+    };
+}
+
+TEST_P(RenderingApiChoice, FollowsTheBuildSettingsList)
+{
+    EXPECT_EQ(OrvanSelectedRenderingAPI(), GetParam().selected);
+}
+INSTANTIATE_TEST_SUITE_P(BuildSettings, RenderingApiChoice,
+                         ::testing::Values(ApiCase{"ES3ThenES2", {11, 8}, apiOpenGLES3}, ApiCase{"ES2Only", {8}, apiOpenGLES2},
+                                           ApiCase{"Empty", {}, apiOpenGLES2}, ApiCase{"MetalFallsThrough", {16, 8}, apiOpenGLES2},
+                                           ApiCase{"OnlyTheFirstThreeCount", {1, 2, 3, 11}, apiOpenGLES2}),
+                         [](const ::testing::TestParamInfo<ApiCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+    class NoExtensionsOption : public PlayerEndToEnd, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        // On OpenGL ES 2 the surfaces learn their capabilities from the extensions.
+        TestBundleOptions BundleOptions() override
+        {
+            TestBundleOptions o;
+            o.graphicsAPIs = {8};
+            return o;
+        }
+        std::vector<std::string> ExtraArguments() override
+        {
+            if (GetParam())
+                return {"-no-extensions"};
+            return {};
+        }
+    };
+}
+
+TEST_P(NoExtensionsOption, HidesEveryExtensionFromTheSurfaces)
+{
+    Start();
+    pal::GLContext* context = GetSelectedGLESContext();
+    ASSERT_NE(context, nullptr);
+    pal::GLContext::SetCurrent(context);
+    const char* const name = "GL_OES_packed_depth_stencil";
+    const bool reported = context->HasExtension(name);
+    if (!GetParam() && !reported)
+        GTEST_SKIP() << "the driver has no " << name;
+    EXPECT_EQ(PlayerHasGLESExtension(name), !GetParam() && reported);
+    EXPECT_EQ(gGLESPackedDepthStencil, PlayerHasGLESExtension(name) ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(CommandLine, NoExtensionsOption, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Given" : "Absent"); });
+
+namespace
+{
+    class FirstScene : public PlayerEndToEnd
+    {
+    protected:
+        TestBundleOptions BundleOptions() override
+        {
+            TestBundleOptions o;
+            o.scenes = {"Assets/Scenes/Tower.scene", "Assets/Scenes/Boot.scene"};
+            o.writeFirstScene = WritesLevel();
+            return o;
+        }
+        virtual bool WritesLevel() { return true; }
+    };
+    class MissingFirstScene : public FirstScene
+    {
+    protected:
+        bool WritesLevel() override { return false; }
+    };
+}
+
+TEST_F(FirstScene, LoadsLevel0UnderTheFirstPathOfTheBuildSettings)
+{
+    Start();
+    EXPECT_EQ(PlayerFirstSceneLoaded(), "level0");
+    EXPECT_EQ(PlayerFirstScenePath(), "Assets/Scenes/Tower.scene");
+    EXPECT_EQ(PlayerFirstSceneError(), "");
+}
+
+TEST_F(MissingFirstScene, IsReportedNotLoaded)
+{
+    Start();
+    EXPECT_EQ(PlayerFirstSceneLoaded(), "");
+    EXPECT_EQ(PlayerFirstSceneError(), "the level file 'level0' does not exist");
 }
