@@ -2,9 +2,10 @@
 # Runs the player program as `./orvan run` does and checks its exit status and
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
-# MODE: missing-managers, broken-managers, sample, damaged-scene, scenario, window (under
-# xvfb-run; exit 77, skipped, without it). The bundle comes
-# from the data builder when one is given, else from TESTBUNDLE.
+# MODE: missing-managers, broken-managers, sample, damaged-scene, missing-scene,
+# broken-scene, archive, scenario, window (under xvfb-run; exit 77, skipped,
+# without it). The bundle comes from the data builder when one is given, else
+# from TESTBUNDLE.
 set -u
 mode=$1 player=$2 work=$3 testbundle=$4
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
@@ -18,13 +19,18 @@ run() {
   status=$?
   cat "$work/out"
 }
+refuse() {
+  if grep -qF -- "$1" "$work/out"; then echo "unexpected line: $1"; fail=1; fi
+}
 expect_status() {
   [ "$status" -eq "$1" ] || { echo "exit status $status, expected $1"; fail=1; }
 }
 
 scene=0
 if [ $# -ge 6 ] && [ -n "$5" ] && [ -x "$5" ]; then
-  "$5" --assets "$6" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+  archive=
+  [ "$mode" = archive ] && archive=--archive
+  "$5" --assets "$6" --out "$work/bundle" $archive || { echo "the data builder failed"; exit 1; }
   scene=1
 else
   "$testbundle" "$work/bundle" || { echo "the test bundle could not be written"; exit 1; }
@@ -71,6 +77,34 @@ case "$mode" in
     expect "Failed to load component (Transform)! Removing it!"
     expect 'first scene "level0" loaded'
     expect "-> applicationWillTerminate()"
+    ;;
+  missing-scene|broken-scene)
+    # The first scene's failure is reported, and the run does not pass for a success.
+    [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
+    if [ "$mode" = missing-scene ]; then
+      rm -f "$work/bundle/Data/level0"
+      reason="the level file 'level0' does not exist"
+    else
+      # Cut inside its metadata.
+      head -c 40 "$work/bundle/Data/level0" > "$work/level0" && mv "$work/level0" "$work/bundle/Data/level0"
+      reason="Unknown error occurred while loading 'level0'."
+    fi
+    run -frames 30
+    [ "$mode" = broken-scene ] && expect "$reason"
+    expect_status 1
+    expect "-> applicationWillTerminate()"
+    expect "orvan-player: 17 frames run; first scene \"level0\" not loaded: $reason"
+    refuse 'first scene "level0" loaded'
+    ;;
+  archive)
+    # Packed data, and a bundle named relative to where the program starts.
+    [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
+    [ -f "$work/bundle/Data/data.orvan3d" ] && [ ! -f "$work/bundle/Data/level0" ] || { echo "the data is not packed"; exit 1; }
+    (cd "$work" && "$player" -bundle bundle -frames 30 > "$work/out" 2>&1)
+    status=$?
+    cat "$work/out"
+    expect_status 0
+    expect 'first scene "level0" loaded (Assets/Scenes/Boot.scene)'
     ;;
   window)
     command -v xvfb-run > /dev/null 2>&1 || { echo "xvfb-run is not installed"; exit 77; }
