@@ -24,6 +24,9 @@ struct EngineCallbacks
     CallbackArray<bool> playerPause;
     // Graphics device events for native code: (event; 0 initialise).
     CallbackArray<int> graphicsDeviceEvent;
+    // The graphics device: just before it is created; its capabilities are final.
+    CallbackArray<> beforeGfxDeviceCreated;
+    CallbackArray<> gfxDeviceCapsReady;
 };
 
 EngineCallbacks& GetEngineCallbacks();

@@ -1,0 +1,92 @@
+#pragma once
+// Device creation, the threading mode, and the accessors the whole engine
+// uses to reach the device.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+
+// What device creation asks of the shell and of modules that are not part of
+// this layer; an empty entry is skipped or gives the answer shown.
+struct GfxDeviceHooks
+{
+    int (*selectedRenderingAPI)() = nullptr;            // 2 ES 2, 3 ES 3, 4 Metal; absent: 0
+    int (*processorCount)() = nullptr;                  // absent: the platform's count
+    int (*physicalMemoryMB)() = nullptr;                // absent: 0 (unknown)
+    GfxDevice* (*createGLESDevice)(int renderer) = nullptr;
+    GfxDevice* (*createMetalDevice)() = nullptr;
+    // The recording device over a real one (threaded: with its worker).
+    GfxDevice* (*createClientDevice)(int renderer, bool threaded) = nullptr;
+    void (*setGraphicsJobs)(bool enabled) = nullptr;    // the player settings' flag
+    void (*setBackBufferActive)() = nullptr;            // no render texture active
+    void (*reloadAllTextures)() = nullptr;
+    void (*releaseAllRenderTextures)() = nullptr;
+};
+GfxDeviceHooks& GetGfxDeviceHooks();
+
+enum GfxDeviceCreationFlags : uint32_t
+{
+    kGfxCreateThreaded = 1,
+    kGfxCreateDirect = 4,
+};
+
+// Renderers that may go through the recording device (bit per renderer code).
+constexpr uint32_t kGfxClientRendererMask = 0x117047;
+
+// The command line's choice: 0 direct, 1 multi-threaded, 2 single-threaded, 3 not forced.
+void ParseGfxThreadingOptions();
+int GetGfxThreadingOption();
+void SetGfxThreadingOption(int option);
+
+// The creation flags CreateGfxDevice passes for a renderer, from the threading
+// option, the processor count and the batch-mode options.
+uint32_t GetGfxDeviceCreationFlags(int renderer, int processorCount, bool batchOrAutomated);
+int RendererFromRenderingAPI(int api);
+
+GfxDevice* CreateGfxDevice(uint32_t flags);
+GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags);
+GfxDevice* CreateRealGfxDevice(int renderer);
+bool IsGfxDevice();
+GfxDevice& GetGfxDevice();
+GfxDevice* GetUncheckedGfxDevice();
+void SetGfxDevice(GfxDevice* device);
+void DestroyGfxDevice();
+GfxDevice& GetRealGfxDevice();
+GfxDevice* GetUncheckedRealGfxDevice();
+bool IsRealGfxDeviceThreadOwner();
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceThreadOwnership();
+void DestroyRealGfxDevice();
+void SetGfxThreadingMode(GfxThreadingMode mode);
+GfxThreadingMode GetGfxThreadingMode();
+void CompleteMainDevicePendingFences();
+
+// Open-addressing map from texture id to the back end's per-texture record.
+class TextureIdMap
+{
+public:
+    explicit TextureIdMap(size_t requested = 32);
+    // The stored value, or 0 when the id is absent.
+    intptr_t Find(TextureID id) const;
+    bool Contains(TextureID id) const;
+    // Inserts, or replaces the stored value.
+    void Set(TextureID id, intptr_t value);
+    bool Erase(TextureID id);
+    size_t Size() const { return m_Count; }
+    size_t BucketCount() const { return m_Keys.size(); }
+
+    enum : int32_t { kEmpty = -1, kDeleted = -2 };
+
+private:
+    size_t Probe(TextureID id) const;
+    void Rehash(size_t buckets);
+
+    std::vector<TextureID> m_Keys;
+    std::vector<intptr_t> m_Values;
+    size_t m_Count = 0;
+    size_t m_Deleted = 0;
+};
+// The process-wide map; exists while a device does.
+TextureIdMap* GetTextureIdMap();
