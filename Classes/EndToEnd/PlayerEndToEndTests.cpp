@@ -23,6 +23,11 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/ThreadId.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
@@ -217,6 +222,47 @@ TEST_F(PlayerEndToEnd, EveryFrameIsClearedAndPresentedAtTheScreensPixelSize)
     EXPECT_NEAR(static_cast<uint8_t>(f.rgba[i + 1]), 128, 1);
     EXPECT_EQ(static_cast<uint8_t>(f.rgba[i + 2]), 0);
     pal::SetPresentCapture(false);
+}
+
+TEST_F(PlayerEndToEnd, TheStartCreatesTheGraphicsDeviceThroughDeviceCreationAndQuittingDestroysIt)
+{
+    // A native plugin hears the device's life through the graphics interface.
+    static std::vector<int> events;
+    events.clear();
+    static PluginGraphicsInterface* graphics = nullptr;
+    NativePlugin plugin;
+    plugin.load = [](PluginInterfaces* interfaces) {
+        graphics = static_cast<PluginGraphicsInterface*>(interfaces->GetInterface(kPluginGraphicsInterfaceGUID));
+        graphics->RegisterDeviceEventCallback([](int e) { events.push_back(e); });
+    };
+    LoadNativePlugin(plugin);
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_FALSE(IsGfxDevice());
+
+    Start();
+    ASSERT_TRUE(IsGfxDevice());
+    GfxDevice& device = GetGfxDevice();
+    EXPECT_EQ(device.GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_EQ(GetUncheckedRealGfxDevice(), &device);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);   // OpenGL ES renders on the main thread
+    EXPECT_EQ(GetGfxDeviceCaps().contextLevel, kGfxLevelES3);
+    EXPECT_EQ(GetGfxDeviceCaps().glMajorVersion, 3);
+    EXPECT_TRUE(CheckGpuRequirements(GetGfxDeviceCaps()).empty());
+    EXPECT_NE(GetTextureIdMap(), nullptr);
+    EXPECT_EQ(graphics->GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_EQ(events, std::vector<int>({0}));
+
+    // Frames are framed by the device: inside a frame while rendering, out of it after presenting.
+    app().AdvanceDisplayFrames(2);
+    EXPECT_FALSE(device.IsInsideFrame());
+
+    controller()->SetQuitHandler([] {});
+    g_QuitRequested = true;
+    app().AdvanceDisplayFrames(1);
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(events, std::vector<int>({0, 1}));
+    UnloadNativePlugins();
+    GetEngineCallbacks().graphicsDeviceEvent.Clear();
 }
 
 TEST_F(PlayerEndToEnd, ResigningTakesFocusAnnouncesThePauseDrawsOneFrameAndPauses)

@@ -190,28 +190,28 @@ void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, GpuProgramPar
 
 // ---------------------------------------------------------------- render surfaces
 
-RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool colorSurface)
+GfxRenderSurface* GfxDevice::AllocRenderSurface(bool colorSurface)
 {
-    const size_t size = std::max(GetRenderSurfaceRecordSize(colorSurface), sizeof(RenderSurfaceBase));
+    const size_t size = std::max(GetRenderSurfaceRecordSize(colorSurface), sizeof(GfxRenderSurface));
     void* memory = ORVAN_MALLOC(kMemGfxDevice, size);
     std::memset(memory, 0, size);
-    RenderSurfaceBase* s = new (memory) RenderSurfaceBase;
+    GfxRenderSurface* s = new (memory) GfxRenderSurface;
     s->samples = 1;
     s->colorSurface = colorSurface;
     return s;
 }
 
-void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface) { FreeMemory(surface, kMemGfxDevice); }
+void GfxDevice::DeallocRenderSurface(GfxRenderSurface* surface) { FreeMemory(surface, kMemGfxDevice); }
 
-void GfxDevice::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+void GfxDevice::CopyRenderSurfaceRecord(GfxRenderSurface* destination, const GfxRenderSurface* source)
 {
-    std::memcpy(static_cast<void*>(destination), source, std::max(GetRenderSurfaceRecordSize(source->colorSurface), sizeof(RenderSurfaceBase)));
+    std::memcpy(static_cast<void*>(destination), source, std::max(GetRenderSurfaceRecordSize(source->colorSurface), sizeof(GfxRenderSurface)));
 }
 
-RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dim,
+GfxRenderSurface* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dim,
                                                        int colorFormat, uint32_t createFlags)
 {
-    RenderSurfaceBase* s = AllocRenderSurface(true);
+    GfxRenderSurface* s = AllocRenderSurface(true);
     s->textureID = texture;
     s->width = width;
     s->height = height;
@@ -225,10 +225,10 @@ RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int wi
     return s;
 }
 
-RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim, int depthFormat,
+GfxRenderSurface* GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim, int depthFormat,
                                                        uint32_t createFlags)
 {
-    RenderSurfaceBase* s = AllocRenderSurface(false);
+    GfxRenderSurface* s = AllocRenderSurface(false);
     s->textureID = texture;
     s->width = width;
     s->height = height;
@@ -242,7 +242,7 @@ RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int wi
     return s;
 }
 
-void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+void GfxDevice::DestroyRenderSurface(GfxRenderSurface*& surface)
 {
     if (!surface || surface->backBuffer)
         return;
@@ -255,17 +255,17 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 
 int GfxDevice::GetCurrentTargetWidth() const
 {
-    const RenderSurfaceBase* s = GetActiveRenderColorSurface(0);
+    const GfxRenderSurface* s = GetActiveRenderColorSurface(0);
     return s ? s->width : 0;
 }
 
 int GfxDevice::GetCurrentTargetHeight() const
 {
-    const RenderSurfaceBase* s = GetActiveRenderColorSurface(0);
+    const GfxRenderSurface* s = GetActiveRenderColorSurface(0);
     return s ? s->height : 0;
 }
 
-void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+void GfxDevice::SetBackBufferColorDepthSurface(GfxRenderSurface* color, GfxRenderSurface* depth)
 {
     if (color && m_BackBufferColor)
     {
@@ -285,9 +285,9 @@ bool GfxDevice::IsRenderTextureSizeSupported(int width, int height) const
     return width <= max && height <= max;
 }
 
-RenderSurfaceBase* GfxDevice::AliasRenderSurface(TextureID texture, RenderSurfaceBase* surface)
+GfxRenderSurface* GfxDevice::AliasRenderSurface(TextureID texture, GfxRenderSurface* surface)
 {
-    RenderSurfaceBase* copy = AllocRenderSurface(surface->colorSurface);
+    GfxRenderSurface* copy = AllocRenderSurface(surface->colorSurface);
     CopyRenderSurfaceRecord(copy, surface);
     const TextureID previous = copy->textureID;
     copy->textureID = texture;

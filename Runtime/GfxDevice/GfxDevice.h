@@ -196,34 +196,34 @@ public:
 
     // ---- render targets and surfaces
     virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
-    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dim,
+    virtual GfxRenderSurface* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dim,
                                                         int colorFormat, uint32_t createFlags);
-    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim, int depthFormat,
+    virtual GfxRenderSurface* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim, int depthFormat,
                                                         uint32_t createFlags);
-    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
-    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
-    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) { (void)color, (void)depth; }
-    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
+    virtual void DestroyRenderSurface(GfxRenderSurface*& surface);
+    virtual void ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination) = 0;
+    virtual void ResolveDepthIntoTexture(GfxRenderSurface* color, GfxRenderSurface* depth) { (void)color, (void)depth; }
+    virtual void DiscardContents(GfxRenderSurface*& surface) = 0;
     virtual void IgnoreNextUnresolveOnActiveTargets() {}
-    virtual void IgnoreNextUnresolveOnSurface(RenderSurfaceBase* surface) { (void)surface; }
-    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) const = 0;
-    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
+    virtual void IgnoreNextUnresolveOnSurface(GfxRenderSurface* surface) { (void)surface; }
+    virtual GfxRenderSurface* GetActiveRenderColorSurface(int index) const = 0;
+    virtual GfxRenderSurface* GetActiveRenderDepthSurface() const = 0;
     virtual int GetActiveRenderTargetCount() const = 0;
     virtual int GetCurrentTargetWidth() const;
     virtual int GetCurrentTargetHeight() const;
-    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
-    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
-    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    virtual GfxRenderSurface* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual GfxRenderSurface* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    virtual void SetBackBufferColorDepthSurface(GfxRenderSurface* color, GfxRenderSurface* depth);
     virtual size_t GetRenderSurfaceRecordSize(bool colorSurface) const = 0;
-    virtual RenderSurfaceBase* AllocRenderSurface(bool colorSurface);
-    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
-    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat) = 0;
-    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) = 0;
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
-    virtual void CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
-    virtual void OnRenderSurfaceAliased(RenderSurfaceBase* surface, TextureID previous) { (void)surface, (void)previous; }
+    virtual GfxRenderSurface* AllocRenderSurface(bool colorSurface);
+    virtual void DeallocRenderSurface(GfxRenderSurface* surface);
+    virtual bool CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, int colorFormat) = 0;
+    virtual bool CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat) = 0;
+    virtual void DestroyRenderSurfacePlatform(GfxRenderSurface* surface) = 0;
+    virtual void CopyRenderSurfaceRecord(GfxRenderSurface* destination, const GfxRenderSurface* source);
+    virtual void OnRenderSurfaceAliased(GfxRenderSurface* surface, TextureID previous) { (void)surface, (void)previous; }
     virtual bool IsRenderTextureSizeSupported(int width, int height) const;
-    virtual void SetRenderSurfaceStoreAction(RenderSurfaceBase* surface, int action, uint32_t flags) = 0;
+    virtual void SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int action, uint32_t flags) = 0;
 
     // ---- texture ids and textures
     virtual TextureID CreateTextureID();
@@ -291,7 +291,7 @@ public:
     virtual void ImmediateEnd();
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
     virtual bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) = 0;
+    virtual void GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurface* depth, int x, int y, int width, int height) = 0;
     virtual void BeforeDrawCall() = 0;
     virtual void AfterDrawCall() {}
     virtual void RestoreContextState() {}
@@ -307,7 +307,7 @@ public:
         m_GlobalSlopeDepthBias = slopeBias;
     }
     virtual void SetTextureName(TextureID texture, const char* name) { (void)texture, (void)name; }
-    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) { (void)surface, (void)name; }
+    virtual void SetRenderSurfaceName(GfxRenderSurface* surface, const char* name) { (void)surface, (void)name; }
     virtual void SetBufferName(GfxBuffer* buffer, const char* name) { (void)buffer, (void)name; }
     virtual void SetGpuProgramName(GpuProgram* program, const char* name) { (void)program, (void)name; }
     virtual void RecreateDeviceState() = 0;
@@ -320,7 +320,7 @@ public:
         (void)texture;
         return 0;
     }
-    virtual void* GetNativeRenderSurfacePointer(RenderSurfaceBase* surface) { return surface; }
+    virtual void* GetNativeRenderSurfacePointer(GfxRenderSurface* surface) { return surface; }
     virtual void SendPluginRenderEvent(int eventID);
     virtual void InvokePluginRenderCallback(void (*callback)(int), int eventID);
 
@@ -379,7 +379,7 @@ public:
     void UnregisterBuffer(GfxBuffer* buffer);
     void ReleaseSharedResources();
     VertexBuffer* GetDefaultVertexBuffer(int kind, int vertexCount);
-    RenderSurfaceBase* AliasRenderSurface(TextureID texture, RenderSurfaceBase* surface);
+    GfxRenderSurface* AliasRenderSurface(TextureID texture, GfxRenderSurface* surface);
     void SetStereoEyeIndex(int eye);
     // 4: reload textures, 2: (not on this platform), 1: release render textures; in that order.
     void ReloadResources(uint32_t flags);
@@ -452,8 +452,8 @@ protected:
     const BuiltinMatrixBinding* m_StageMatrixBindings[kShaderStageCount];
     BuiltinMatrixBinding m_DefaultMatrixBindings[kBuiltinObjectMatrixCount];
 
-    RenderSurfaceBase* m_BackBufferColor = nullptr;
-    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    GfxRenderSurface* m_BackBufferColor = nullptr;
+    GfxRenderSurface* m_BackBufferDepth = nullptr;
 
     ImmediateModeState* m_Immediate = nullptr;
     GeometryJobTable* m_GeometryJobs = nullptr;

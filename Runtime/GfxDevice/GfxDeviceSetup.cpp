@@ -44,7 +44,7 @@ uint32_t GetGfxDeviceCreationFlags(int renderer, int processorCount, bool batchO
         threaded = true;
     else
         threaded = processorCount > 1 && !batchOrAutomated && s_ThreadingOption != 2;
-    uint32_t clientFlags = threaded ? kGfxCreateThreaded : 0;
+    uint32_t clientFlags = threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u;
     const uint32_t directFlags = clientFlags | kGfxCreateDirect;
     if (s_ThreadingOption == 0)
         clientFlags = directFlags;

@@ -223,8 +223,10 @@ struct DrawBuffersRange
     uint32_t instanceCount = 0;   // 0 counts as 1
 };
 
-// Common head of every render-surface record; back ends append their own fields.
-struct RenderSurfaceBase
+// Common head of every render-surface record of the device; back ends append
+// their own fields. (The shell's RenderSurfaceBase stands for the screen until
+// the OpenGL ES back end wraps it in one of these.)
+struct GfxRenderSurface
 {
     TextureID textureID = 0;
     int32_t width = 0;
@@ -238,7 +240,7 @@ struct RenderSurfaceBase
     bool colorSurface = false;
     bool backBuffer = false;
 };
-typedef RenderSurfaceBase* RenderSurfaceHandleGfx;
+typedef GfxRenderSurface* GfxRenderSurfaceHandle;
 
 enum RenderSurfaceFlags : int32_t
 {
@@ -248,8 +250,8 @@ enum RenderSurfaceFlags : int32_t
 // The record SetRenderTargets receives.
 struct RenderTargetSetup
 {
-    RenderSurfaceBase* color[8] = {};
-    RenderSurfaceBase* depth = nullptr;
+    GfxRenderSurface* color[8] = {};
+    GfxRenderSurface* depth = nullptr;
     int32_t colorCount = 0;
     int32_t mipLevel = 0;
     int32_t cubemapFace = -1;

@@ -279,20 +279,20 @@ void LoggingGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
     ++m_FrameStats.renderTargetSwitches;
     Log(Fmt("SetRenderTargets colors=%d mip=%d face=%d", setup.colorCount, setup.mipLevel, setup.cubemapFace));
 }
-void LoggingGfxDevice::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) { Log("ResolveColorSurface"); }
-void LoggingGfxDevice::DiscardContents(RenderSurfaceBase*&) { Log("DiscardContents"); }
-bool LoggingGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase* s, int format)
+void LoggingGfxDevice::ResolveColorSurface(GfxRenderSurface*, GfxRenderSurface*) { Log("ResolveColorSurface"); }
+void LoggingGfxDevice::DiscardContents(GfxRenderSurface*&) { Log("DiscardContents"); }
+bool LoggingGfxDevice::CreateColorRenderSurfacePlatform(GfxRenderSurface* s, int format)
 {
     Log(Fmt("CreateColorRenderSurfacePlatform %dx%d format=%d", s->width, s->height, format));
     return format >= 0;
 }
-bool LoggingGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* s, int format)
+bool LoggingGfxDevice::CreateDepthRenderSurfacePlatform(GfxRenderSurface* s, int format)
 {
     Log(Fmt("CreateDepthRenderSurfacePlatform %dx%d format=%d", s->width, s->height, format));
     return format >= 0;
 }
-void LoggingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase*) { Log("DestroyRenderSurfacePlatform"); }
-void LoggingGfxDevice::SetRenderSurfaceStoreAction(RenderSurfaceBase*, int action, uint32_t) { Log(Fmt("SetRenderSurfaceStoreAction %d", action)); }
+void LoggingGfxDevice::DestroyRenderSurfacePlatform(GfxRenderSurface*) { Log("DestroyRenderSurfacePlatform"); }
+void LoggingGfxDevice::SetRenderSurfaceStoreAction(GfxRenderSurface*, int action, uint32_t) { Log(Fmt("SetRenderSurfaceStoreAction %d", action)); }
 
 void LoggingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t*, size_t size, int width, int height, int format, int mips,
                                        uint32_t, int)
@@ -337,7 +337,7 @@ bool LoggingGfxDevice::ReadbackImage(void*, int, int, int width, int height, int
     Log(Fmt("ReadbackImage %dx%d", width, height));
     return false;
 }
-void LoggingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int width, int height)
+void LoggingGfxDevice::GrabIntoRenderTexture(GfxRenderSurface*, GfxRenderSurface*, int, int, int width, int height)
 {
     Log(Fmt("GrabIntoRenderTexture %dx%d", width, height));
 }

@@ -80,7 +80,13 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> Calls(const std::string& operation) const;
     void ClearLog() { log.clear(); }
-    void Log(const std::string& line) { log.push_back(line); }
+    void Log(const std::string& line)
+    {
+        if (recording)
+            log.push_back(line);
+    }
+    // Off: the device keeps working but writes no log (a device that runs for long).
+    bool recording = true;
 
     LoggingVertexDeclarationCache declarations;
     LoggingDynamicVBO* GetLoggingDynamicVBO() { return static_cast<LoggingDynamicVBO*>(&GetDynamicVBO()); }
@@ -126,16 +132,16 @@ public:
                      VertexDeclaration* declaration, const ChannelAssignments& channels) override;
 
     void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
-    void DiscardContents(RenderSurfaceBase*& surface) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override { return index >= 0 && index < 8 ? m_Targets.color[index] : nullptr; }
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
+    void ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination) override;
+    void DiscardContents(GfxRenderSurface*& surface) override;
+    GfxRenderSurface* GetActiveRenderColorSurface(int index) const override { return index >= 0 && index < 8 ? m_Targets.color[index] : nullptr; }
+    GfxRenderSurface* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
     int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
-    size_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(RenderSurfaceBase); }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat) override;
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetRenderSurfaceStoreAction(RenderSurfaceBase* surface, int action, uint32_t flags) override;
+    size_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(GfxRenderSurface); }
+    bool CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, int colorFormat) override;
+    bool CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(GfxRenderSurface* surface) override;
+    void SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int action, uint32_t flags) override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format, int mipCount,
                          uint32_t uploadFlags, int colorSpace) override;
@@ -155,7 +161,7 @@ public:
     void FinishCommands() override;
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
+    void GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurface* depth, int x, int y, int width, int height) override;
     void BeforeDrawCall() override;
     void RecreateDeviceState() override;
     void BeginPluginRendering() override;

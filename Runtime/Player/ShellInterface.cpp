@@ -2,6 +2,7 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
 #include "Platform/Helpers/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlatformEvents.h"
@@ -31,6 +32,8 @@ void PlayerSetCommandLine(int argc, const char* const* argv)
 {
     RuntimeInitialize(argc, argv);
     s_Entries.noExtensions = HasCommandLineOption("no-extensions");
+    // The threading option is known before any device exists.
+    ParseGfxThreadingOptions();
 }
 
 int PlayerGetRenderingAPIs(int capacity, int* out)

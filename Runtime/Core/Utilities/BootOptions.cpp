@@ -3,8 +3,14 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
+    // The arguments are copied: a caller's array may not outlive the start-up call.
+    std::vector<std::string> s_Arguments;
+    std::vector<const char*> s_ArgumentPointers;
     int s_Argc = 0;
     const char* const* s_Argv = nullptr;
     bool s_BatchMode = false;
@@ -20,8 +26,15 @@ namespace
 
 void ParseBootOptions(int argc, const char* const* argv)
 {
-    s_Argc = argv ? argc : 0;
-    s_Argv = argv;
+    std::vector<std::string> arguments;
+    for (int i = 0; argv && i < argc; ++i)
+        arguments.emplace_back(argv[i] ? argv[i] : "");
+    s_Arguments.swap(arguments);
+    s_ArgumentPointers.clear();
+    for (const std::string& a : s_Arguments)
+        s_ArgumentPointers.push_back(a.c_str());
+    s_Argc = static_cast<int>(s_Arguments.size());
+    s_Argv = s_ArgumentPointers.data();
     s_BatchMode = HasCommandLineOption("batchmode");
     s_Automated = HasCommandLineOption("automated");
     s_RunNativeTests = HasCommandLineOption("runNativeTests");

@@ -124,7 +124,9 @@ TEST(GfxDeviceTextureIDs, StartAtElevenAndStayUniqueAcrossThreads)
         {
             EXPECT_GT(ids[i], 11);
             if (i)
+            {
                 EXPECT_GT(ids[i], ids[i - 1]);
+            }
             all.insert(ids[i]);
         }
     EXPECT_EQ(all.size(), 8000u);
@@ -531,12 +533,12 @@ TEST_F(GfxDeviceDrawing, DefaultVertexBuffersGrowByPowersOfTwo)
 
 TEST_F(GfxDeviceDrawing, SurfacesWithoutPlatformObjectsAndBackBufferAliases)
 {
-    RenderSurfaceBase* s = device->CreateRenderColorSurface(20, 64, 32, 1, 1, kTexDim2D, -1, 0);
+    GfxRenderSurface* s = device->CreateRenderColorSurface(20, 64, 32, 1, 1, kTexDim2D, -1, 0);
     EXPECT_EQ(s->flags & kSurfaceNoPlatformObject, kSurfaceNoPlatformObject);
     device->DestroyRenderSurface(s);
     EXPECT_EQ(s, nullptr);
-    RenderSurfaceBase* back = device->GetBackBufferColorSurface();
-    RenderSurfaceBase* alias = back;
+    GfxRenderSurface* back = device->GetBackBufferColorSurface();
+    GfxRenderSurface* alias = back;
     device->DestroyRenderSurface(alias);
     EXPECT_EQ(alias, back);
     EXPECT_EQ(GfxDevice::FlipRectY(RectInt{0, 10, 100, 20}, 100), (RectInt{0, 70, 100, 20}));

@@ -122,3 +122,17 @@ TEST_F(BootOptionsTest, PlayerSettingsReplaceTheKindsTheOptionSet)
     for (int i = 0; i < kLogTypeCount; ++i)
         EXPECT_EQ(GetStackTraceTypeFor(i), stored[i]);
 }
+
+TEST_F(BootOptionsTest, OptionsOutliveTheCallersArgumentArray)
+{
+    {
+        std::string program = "/app/player";
+        std::string option = "-force-gfx-mt";
+        std::string value = "2";
+        std::vector<const char*> argv = {program.c_str(), "-frames", value.c_str(), option.c_str()};
+        ParseBootOptions(static_cast<int>(argv.size()), argv.data());
+        option.assign(option.size(), 'x');   // the caller reuses its memory
+    }
+    EXPECT_TRUE(HasCommandLineOption("force-gfx-mt"));
+    EXPECT_EQ(Values("frames"), std::vector<std::string>({"2"}));
+}
