@@ -120,17 +120,30 @@ namespace
         return size;
     }
 
-    void PutWord(std::vector<uint8_t>& b, uint32_t w)
+    // Writes into room made once: the record's value-buffer size bounds what one program writes.
+    struct Writer
     {
-        const size_t at = b.size();
-        b.resize(at + 4);
-        std::memcpy(&b[at], &w, 4);
-    }
+        std::vector<uint8_t>& buffer;
+        uint8_t* base;
+        uint8_t* cursor;
+        Writer(std::vector<uint8_t>& b, size_t room) : buffer(b)
+        {
+            const size_t start = b.size();
+            b.resize(start + room);
+            base = b.data();
+            cursor = base + start;
+        }
+        ~Writer() { buffer.resize(static_cast<size_t>(cursor - base)); }
+        void Word(uint32_t w)
+        {
+            std::memcpy(cursor, &w, 4);
+            cursor += 4;
+        }
+        size_t Position() const { return static_cast<size_t>(cursor - base); }
+    };
 
-    void PutWordAt(std::vector<uint8_t>& b, size_t at, uint32_t w) { std::memcpy(&b[at], &w, 4); }
-
-    void WriteRun(const std::vector<ValueParameter>& params, const int32_t counts[3], const ShaderPropertyLookup& sheet, bool blockOnly,
-                  std::vector<uint8_t>& buffer, ValuePatchLists* patches)
+    void WriteRun(const std::vector<ValueParameter>& params, const int32_t counts[3], const ShaderPropertyLookup& sheet, bool blockOnly, Writer& out,
+                  ValuePatchLists* patches)
     {
         for (size_t i = 0; i < params.size(); ++i)
         {
@@ -145,17 +158,19 @@ namespace
                     continue;
                 count = std::min(std::max(v.count, 1), wanted);
             }
-            PutWord(buffer, (static_cast<uint32_t>(count) << 16) | (static_cast<uint32_t>(i) & 0xFFFF));
-            const size_t position = buffer.size();
+            out.Word((static_cast<uint32_t>(count) << 16) | (static_cast<uint32_t>(i) & 0xFFFF));
+            const size_t position = out.Position();
             const size_t bytes = static_cast<size_t>(count) * kElementSize[group];
-            buffer.resize(position + bytes, 0);
             const int available = v.data ? std::min(v.count, count) : 0;
-            if (available > 0)
-                std::memcpy(&buffer[position], v.data, static_cast<size_t>(available) * kElementSize[group]);
+            const size_t copied = available > 0 ? static_cast<size_t>(available) * kElementSize[group] : 0;
+            if (copied)
+                std::memcpy(out.cursor, v.data, copied);
+            std::memset(out.cursor + copied, 0, bytes - copied);
+            out.cursor += bytes;
             if (patches && (v.source == kPropertyFromGlobals || v.source == kPropertyFromBuiltin || v.source == kPropertyDefault))
                 patches->lists[group].push_back({v.source == kPropertyDefault ? -1 : v.sourceIndex, p.nameID, static_cast<uint32_t>(position), count, 0, 0});
         }
-        PutWord(buffer, 0xFFFF);
+        out.Word(0xFFFF);
     }
 }
 
@@ -251,28 +266,28 @@ void GpuProgramParameters::Finish()
 
 bool GpuProgramParameters::PrepareValues(const ShaderPropertyLookup& sheet, std::vector<uint8_t>& buffer, ValuePatchLists* patches) const
 {
-    buffer.reserve(buffer.size() + static_cast<size_t>(valueBufferSize));
-    WriteRun(valueParams, groupCounts, sheet, false, buffer, patches);
+    Writer out(buffer, static_cast<size_t>(valueBufferSize));
+    WriteRun(valueParams, groupCounts, sheet, false, out, patches);
     for (const ConstantBufferParameters& cb : constantBuffers)
     {
         if (cb.notUsed)
-            PutWord(buffer, 0xFFFF);
+            out.Word(0xFFFF);
         else
-            WriteRun(cb.params, cb.groupCounts, sheet, false, buffer, patches);
+            WriteRun(cb.params, cb.groupCounts, sheet, false, out, patches);
     }
     bool missingTexture = false;
-    const size_t countAt = buffer.size();
-    PutWord(buffer, 0);
+    uint8_t* countAt = out.cursor;
+    out.Word(0);
     uint32_t bindings = 0;
     for (const TextureParameter& t : textureParams)
     {
         const ShaderPropertyLookup::Texture found = sheet.FindTexture(t.nameID, t.dimension);
         if (found.source == kPropertyDefault)
             missingTexture = true;
-        const size_t position = buffer.size();
-        PutWord(buffer, static_cast<uint32_t>(t.textureUnit));
-        PutWord(buffer, static_cast<uint32_t>(t.samplerUnit));
-        PutWord(buffer, static_cast<uint32_t>(found.textureID));
+        const size_t position = out.Position();
+        out.Word(static_cast<uint32_t>(t.textureUnit));
+        out.Word(static_cast<uint32_t>(t.samplerUnit));
+        out.Word(static_cast<uint32_t>(found.textureID));
         ++bindings;
         if (patches && (found.source == kPropertyFromGlobals || found.source == kPropertyFromBuiltin))
         {
@@ -280,43 +295,48 @@ bool GpuProgramParameters::PrepareValues(const ShaderPropertyLookup& sheet, std:
             patches->lists[3].push_back({found.sourceIndex, name, static_cast<uint32_t>(position), 1, t.textureUnit, t.samplerUnit});
         }
     }
-    if (bindings)
-        PutWordAt(buffer, countAt, bindings);
+    std::memcpy(countAt, &bindings, 4);
     for (size_t j = 0; j < bufferParams.size(); ++j)
     {
         const ShaderPropertyLookup::Value v = sheet.FindBuffer(bufferParams[j].nameID);
         uint32_t value = 0;
         if (v.data && v.count > 0)
             std::memcpy(&value, v.data, 4);
-        PutWord(buffer, static_cast<uint32_t>(j));
-        const size_t position = buffer.size();
-        PutWord(buffer, value);
+        out.Word(static_cast<uint32_t>(j));
+        const size_t position = out.Position();
+        out.Word(value);
         if (patches && (v.source == kPropertyFromGlobals || v.source == kPropertyFromBuiltin || v.source == kPropertyDefault))
             patches->lists[4].push_back({v.source == kPropertyDefault ? -1 : v.sourceIndex, bufferParams[j].nameID, static_cast<uint32_t>(position), 1, 0, 0});
     }
-    PutWord(buffer, 0xFFFFFFFFu);
+    out.Word(0xFFFFFFFFu);
     return missingTexture;
 }
 
 void GpuProgramParameters::PrepareBlockValues(const ShaderPropertyLookup& block, std::vector<uint8_t>& buffer) const
 {
-    WriteRun(valueParams, groupCounts, block, true, buffer, nullptr);
+    // Unused constant buffers are written too here, so make room for them.
+    size_t room = static_cast<size_t>(valueBufferSize);
     for (const ConstantBufferParameters& cb : constantBuffers)
-        WriteRun(cb.params, cb.groupCounts, block, true, buffer, nullptr);
-    const size_t countAt = buffer.size();
-    PutWord(buffer, 0);
+        if (cb.notUsed)
+            room += RunSize(cb.params, cb.groupCounts);
+    Writer out(buffer, room);
+    WriteRun(valueParams, groupCounts, block, true, out, nullptr);
+    for (const ConstantBufferParameters& cb : constantBuffers)
+        WriteRun(cb.params, cb.groupCounts, block, true, out, nullptr);
+    uint8_t* countAt = out.cursor;
+    out.Word(0);
     uint32_t bindings = 0;
     for (const TextureParameter& t : textureParams)
     {
         const ShaderPropertyLookup::Texture found = block.FindTexture(t.nameID, t.dimension);
         if (found.source != kPropertyFromSheet || found.textureID == 0)
             continue;
-        PutWord(buffer, static_cast<uint32_t>(t.textureUnit));
-        PutWord(buffer, static_cast<uint32_t>(t.samplerUnit));
-        PutWord(buffer, static_cast<uint32_t>(found.textureID));
+        out.Word(static_cast<uint32_t>(t.textureUnit));
+        out.Word(static_cast<uint32_t>(t.samplerUnit));
+        out.Word(static_cast<uint32_t>(found.textureID));
         ++bindings;
     }
-    PutWordAt(buffer, countAt, bindings);
+    std::memcpy(countAt, &bindings, 4);
     for (size_t j = 0; j < bufferParams.size(); ++j)
     {
         const ShaderPropertyLookup::Value v = block.FindBuffer(bufferParams[j].nameID);
@@ -324,10 +344,10 @@ void GpuProgramParameters::PrepareBlockValues(const ShaderPropertyLookup& block,
             continue;
         uint32_t value = 0;
         std::memcpy(&value, v.data, 4);
-        PutWord(buffer, static_cast<uint32_t>(j));
-        PutWord(buffer, value);
+        out.Word(static_cast<uint32_t>(j));
+        out.Word(value);
     }
-    PutWord(buffer, 0xFFFFFFFFu);
+    out.Word(0xFFFFFFFFu);
 }
 
 std::vector<uint32_t> GpuProgramParameters::BuildUniformCacheLayout(std::vector<uint32_t>& cache) const

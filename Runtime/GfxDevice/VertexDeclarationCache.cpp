@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cctype>
+#include <cstring>
 
 const char* const kShaderChannelNames[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TEXCOORD2", "TEXCOORD3", "TANGENT"};
 
@@ -41,15 +42,64 @@ void AssignChannel(ChannelAssignments& a, int channel, int inputSlot)
         a.channelMask |= 1u << channel;
 }
 
+namespace
+{
+    size_t HashLayout(const ChannelLayout& layout)
+    {
+        uint64_t w[4];
+        std::memcpy(w, &layout, sizeof(w));
+        uint64_t h = w[0] * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ w[1]) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ w[2]) * 0x94D049BB133111EBull;
+        h = (h ^ (h >> 30) ^ w[3]) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+}
+
 VertexDeclarationCache::~VertexDeclarationCache() = default;
+
+VertexDeclaration* VertexDeclarationCache::FindPublished(const ChannelLayout& layout) const
+{
+    if (m_Published.empty())
+        return nullptr;
+    const size_t mask = m_Published.size() - 1;
+    for (size_t i = HashLayout(layout) & mask;; i = (i + 1) & mask)
+    {
+        const Slot& s = m_Published[i];
+        if (!s.declaration)
+            return nullptr;
+        if (s.layout == layout)
+            return s.declaration;
+    }
+}
+
+void VertexDeclarationCache::Publish(const ChannelLayout& layout, VertexDeclaration* declaration)
+{
+    if ((m_PublishedCount + 1) * 2 > m_Published.size())
+    {
+        std::vector<Slot> old;
+        old.swap(m_Published);
+        m_Published.resize(old.empty() ? 16 : old.size() * 2);
+        m_PublishedCount = 0;
+        for (const Slot& s : old)
+            if (s.declaration)
+                Publish(s.layout, s.declaration);
+    }
+    const size_t mask = m_Published.size() - 1;
+    size_t i = HashLayout(layout) & mask;
+    while (m_Published[i].declaration)
+        i = (i + 1) & mask;
+    m_Published[i].layout = layout;
+    m_Published[i].declaration = declaration;
+    ++m_PublishedCount;
+}
 
 VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const ChannelLayout& layout)
 {
-    Map::const_iterator it = m_Published.find(layout);
-    if (it != m_Published.end())
-        return it->second;
+    if (VertexDeclaration* found = FindPublished(layout))
+        return found;
     std::lock_guard<std::mutex> lock(m_Lock);
-    it = m_Pending.find(layout);
+    Map::const_iterator it = m_Pending.find(layout);
     if (it != m_Pending.end())
         return it->second;
     VertexDeclaration* declaration = CreateVertexDeclaration(layout);
@@ -60,17 +110,23 @@ VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const ChannelLay
 void VertexDeclarationCache::CommitPending()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    // A layout already published keeps its declaration; the pending node is dropped.
-    m_Published.merge(m_Pending);
-    for (auto& duplicate : m_Pending)
-        DestroyVertexDeclaration(duplicate.second);
+    for (auto& entry : m_Pending)
+    {
+        // A layout already published keeps its declaration; the pending one is dropped.
+        if (FindPublished(entry.first))
+            DestroyVertexDeclaration(entry.second);
+        else
+            Publish(entry.first, entry.second);
+    }
     m_Pending.clear();
 }
 
 void VertexDeclarationCache::ClearDeclarations()
 {
     CommitPending();
-    for (auto& entry : m_Published)
-        DestroyVertexDeclaration(entry.second);
+    for (Slot& s : m_Published)
+        if (s.declaration)
+            DestroyVertexDeclaration(s.declaration);
     m_Published.clear();
+    m_PublishedCount = 0;
 }

@@ -4,6 +4,7 @@
 // is created once under the lock and published at the next commit.
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -21,7 +22,7 @@ public:
     void CommitPending();
     void ClearDeclarations();
 
-    size_t GetPublishedCount() const { return m_Published.size(); }
+    size_t GetPublishedCount() const { return m_PublishedCount; }
 
 protected:
     virtual VertexDeclaration* CreateVertexDeclaration(const ChannelLayout& layout) = 0;
@@ -29,7 +30,18 @@ protected:
 
 private:
     typedef std::map<ChannelLayout, VertexDeclaration*> Map;
-    Map m_Published;
+    struct Slot
+    {
+        ChannelLayout layout;
+        VertexDeclaration* declaration = nullptr;   // null: empty slot
+    };
+    VertexDeclaration* FindPublished(const ChannelLayout& layout) const;
+    void Publish(const ChannelLayout& layout, VertexDeclaration* declaration);
+
+    // Published layouts in an open-addressing table (power-of-two size, at most
+    // half full), rebuilt only at commits, so a hit is one hash and a compare.
+    std::vector<Slot> m_Published;
+    size_t m_PublishedCount = 0;
     Map m_Pending;
     std::mutex m_Lock;
 };
