@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Loading/Tests/LoadingTestEnvironment.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -162,6 +164,84 @@ TEST(ObjectReading, PreallocatedFilesTakeOneRangeAndStayUnpersistent)
         DestroyObject(o);
     }
     EXPECT_TRUE(pm.LoadFileObjects(LoadingTestFolder() + "/absent", ids, instances, 3, false, progress));
+}
+
+TEST(ObjectReading, PreallocatedFilesKeepObjectsWhoseIdentifiersLieFarApart)
+{
+    const int64_t ids[] = {1, (int64_t(1) << 31) + 1};
+    const std::string path = LoadingTestFolder() + "/wide";
+    SerializedFileBuilder b(path);
+    for (int i = 0; i < 2; ++i)
+        static_cast<TextAsset*>(b.Produce(ClassID(TextAsset), ids[i]))->SetScript(i ? "two" : "one");
+    ASSERT_TRUE(b.WriteToFile(path, true));
+    b.DestroyObjects();
+    PersistentManager& pm = GetPersistentManager();
+    pm.ForgetFileInstanceIDs(path);
+
+    InstanceID instances[2] = {};
+    LoadProgress progress;
+    EXPECT_FALSE(pm.LoadFileObjects(path, ids, instances, 2, true, progress));
+    pm.AwakeQueuedObjects();
+    EXPECT_NE(instances[0], instances[1]);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* t = dynamic_cast<TextAsset*>(FindObjectByInstanceID(instances[i]));
+        ASSERT_TRUE(t) << i;
+        EXPECT_EQ(t->GetScript(), i ? "two" : "one");
+        EXPECT_FALSE(t->IsPersistent());
+    }
+    for (InstanceID id : instances)
+        if (Object* o = FindObjectByInstanceID(id))
+            DestroyObject(o);
+}
+
+TEST(ObjectReading, AReferenceBelowAReservedRangeFindsNoOtherFilesObject)
+{
+    PersistentManager& pm = GetPersistentManager();
+    // A component whose owner reference names local identifier -1 of its own file.
+    const std::string path = LoadingTestFolder() + "/scene";
+    std::vector<uint8_t> bytes;
+    {
+        SerializedFileBuilder b(path);
+        auto* go = static_cast<GameObject*>(b.Produce(ClassID(GameObject), 5));
+        auto* component = static_cast<Orvan::Component*>(b.Produce(ClassID(Component), 1));
+        component->SetGameObjectInternal(go);
+        ASSERT_TRUE(b.Write(bytes, false));
+    }
+    pm.ForgetFileInstanceIDs(path);
+    MemorySerializedFileSource source(bytes.data(), bytes.size());
+    SerializedFileContents contents;
+    ASSERT_EQ(ParseSerializedFile(source, 0, UINT64_MAX, "scene", 0, contents), 0);
+    const SerializedObjectEntryData& entry = contents.objects[0];
+    ASSERT_EQ(entry.localIdentifier, 1);
+    const int64_t five = 5, minusOne = -1;
+    auto at = std::search(bytes.begin() + entry.byteStart, bytes.begin() + entry.byteStart + entry.byteSize,
+                          reinterpret_cast<const uint8_t*>(&five), reinterpret_cast<const uint8_t*>(&five) + 8);
+    ASSERT_NE(at, bytes.begin() + entry.byteStart + entry.byteSize);
+    std::memcpy(&*at, &minusOne, 8);
+    Save(path, bytes);
+
+    // Another file's game object, mapped last before the range is made.
+    const std::string otherPath = LoadingTestFolder() + "/other";
+    {
+        SerializedFileBuilder b(otherPath);
+        ASSERT_TRUE(b.Produce(ClassID(GameObject), 1));
+        ASSERT_TRUE(b.WriteToFile(otherPath, true));
+    }
+    pm.ForgetFileInstanceIDs(otherPath);
+    Object* other = LoadFirst(otherPath);
+    ASSERT_TRUE(other);
+
+    const int64_t ids[] = {1};
+    InstanceID instances[1] = {};
+    LoadProgress progress;
+    EXPECT_FALSE(pm.LoadFileObjects(path, ids, instances, 1, true, progress));
+    pm.AwakeQueuedObjects();
+    auto* component = dynamic_cast<Orvan::Component*>(FindObjectByInstanceID(instances[0]));
+    ASSERT_TRUE(component);
+    EXPECT_EQ(component->GetGameObjectPtr(), nullptr);
+    DestroyObject(component);
+    DestroyObject(other);
 }
 
 TEST(ObjectReading, DereferencingWhileAFileIsReadIsRefused)

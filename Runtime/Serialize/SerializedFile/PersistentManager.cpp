@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
+#include <algorithm>
+
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Core/Log/Log.h"
@@ -28,28 +30,60 @@ bool FileExists(const std::string& path)
 
 // Identifier mapping.
 
+InstanceID InstanceIDRemapper::Next()
+{
+    if (m_Highest > kHighestInstanceID - 2)
+        return 0;
+    m_Highest += 2;
+    return m_Highest;
+}
+
 InstanceID InstanceIDRemapper::GetOrCreate(const SerializedObjectIdentifier& id)
 {
     if (id.serializedFileIndex == -1)
         return 0;
     if (m_RangeFile != -1 && id.serializedFileIndex == m_RangeFile)
-        return static_cast<InstanceID>(m_RangeFirst + 2 * id.localIdentifierInFile);
+    {
+        if (m_RangeByObject)
+        {
+            auto it = m_RangeObjects.find(id.localIdentifierInFile);
+            if (it != m_RangeObjects.end())
+                return it->second;
+        }
+        else if (id.localIdentifierInFile >= 0 && id.localIdentifierInFile <= (int64_t(m_RangeLast) - m_RangeFirst) / 2)
+            return static_cast<InstanceID>(int64_t(m_RangeFirst) + 2 * id.localIdentifierInFile);
+        // Outside the reserved IDs: an ordinary mapping, never another file's ID.
+    }
     auto it = m_Forward.find(id);
     if (it != m_Forward.end())
         return it->second;
-    m_Highest += 2;
-    m_Forward.emplace(id, m_Highest);
-    m_Reverse.emplace(m_Highest, id);
-    return m_Highest;
+    const InstanceID next = Next();
+    if (next == 0)
+        return 0;
+    m_Forward.emplace(id, next);
+    m_Reverse.emplace(next, id);
+    return next;
 }
 
 bool InstanceIDRemapper::Find(InstanceID id, SerializedObjectIdentifier& out) const
 {
-    if (m_RangeFile != -1 && id >= m_RangeFirst && id <= m_RangeLast)
+    if (m_RangeFile != -1)
     {
-        out.serializedFileIndex = m_RangeFile;
-        out.localIdentifierInFile = (int64_t(id) - m_RangeFirst) / 2;
-        return true;
+        if (m_RangeByObject)
+        {
+            auto it = m_RangeObjectsReverse.find(id);
+            if (it != m_RangeObjectsReverse.end())
+            {
+                out = {m_RangeFile, it->second};
+                return true;
+            }
+        }
+        else if (id >= m_RangeFirst && id <= m_RangeLast)
+        {
+            out.serializedFileIndex = m_RangeFile;
+            out.localIdentifierInFile = (int64_t(id) - m_RangeFirst) / 2;
+            return true;
+        }
     }
     auto it = m_Reverse.find(id);
     if (it == m_Reverse.end())
@@ -93,9 +127,61 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<InstanceID>* 
 
 void InstanceIDRemapper::SetRange(InstanceID first, InstanceID last, int32_t fileIndex)
 {
+    ClearRange();
     m_RangeFirst = first;
     m_RangeLast = last;
     m_RangeFile = fileIndex;
+}
+
+void InstanceIDRemapper::ClearRange()
+{
+    m_RangeFirst = 0;
+    m_RangeLast = 0;
+    m_RangeFile = -1;
+    m_RangeByObject = false;
+    m_RangeObjects.clear();
+    m_RangeObjectsReverse.clear();
+}
+
+void InstanceIDRemapper::ReserveFile(int32_t fileIndex, const int64_t* localIdentifiers, int count, InstanceID* instanceIDs)
+{
+    int64_t lowest = 0;
+    int64_t highest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        lowest = std::min(lowest, localIdentifiers[i]);
+        highest = std::max(highest, localIdentifiers[i]);
+    }
+    const int64_t first = int64_t(m_Highest) + 2;
+    if (lowest >= 0 && first <= kHighestInstanceID && highest <= (kHighestInstanceID - first) / 2)
+    {
+        const int64_t last = first + 2 * highest;
+        SetRange(InstanceID(first), InstanceID(last), fileIndex);
+        m_Highest = InstanceID(last);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = InstanceID(first + 2 * localIdentifiers[i]);
+        return;
+    }
+    // Identifiers too far apart (or negative) for one range: one ID for each object.
+    ClearRange();
+    m_RangeFile = fileIndex;
+    m_RangeByObject = true;
+    for (int i = 0; i < count; ++i)
+    {
+        auto it = m_RangeObjects.find(localIdentifiers[i]);
+        if (it == m_RangeObjects.end())
+        {
+            const InstanceID next = Next();
+            if (next == 0)
+            {
+                instanceIDs[i] = 0;
+                continue;
+            }
+            it = m_RangeObjects.emplace(localIdentifiers[i], next).first;
+            m_RangeObjectsReverse.emplace(next, localIdentifiers[i]);
+        }
+        instanceIDs[i] = it->second;
+    }
 }
 
 // The manager.

@@ -45,6 +45,11 @@ struct SerializedObjectIdentifier
 class InstanceIDRemapper
 {
 public:
+    // The highest ID a file object may get: the object table keeps -1 and -2,
+    // and every ID is worked out in 64 bits and checked against this.
+    enum : InstanceID { kHighestInstanceID = 0x7FFFFFFE };
+
+    // 0 for file index -1, and once every ID has been handed out.
     InstanceID GetOrCreate(const SerializedObjectIdentifier& id);
     // {-1, 0} for an unknown ID.
     SerializedObjectIdentifier Lookup(InstanceID id) const;
@@ -52,8 +57,14 @@ public:
     void Remove(InstanceID id);
     // Removes every mapping of the file and its range; the removed IDs are appended.
     void RemoveFile(int32_t fileIndex, std::vector<InstanceID>* removed = nullptr);
+    // Reserves the IDs of the listed objects of a file while it loads and
+    // writes them to instanceIDs: one range first + 2 * local identifier when
+    // all fit in it, else (a negative identifier, or a range past the highest
+    // ID) a new ID for each object. Either way ClearRange forgets them.
+    void ReserveFile(int32_t fileIndex, const int64_t* localIdentifiers, int count, InstanceID* instanceIDs);
+    // A range of IDs for a file; local identifiers outside it are mapped one by one.
     void SetRange(InstanceID first, InstanceID last, int32_t fileIndex);
-    void ClearRange() { SetRange(0, 0, -1); }
+    void ClearRange();
     InstanceID GetHighest() const { return m_Highest; }
     void SetHighest(InstanceID highest) { m_Highest = highest; }
     template <class F>
@@ -64,12 +75,18 @@ public:
     }
 
 private:
+    InstanceID Next();
+
     std::map<SerializedObjectIdentifier, InstanceID> m_Forward;
     std::map<InstanceID, SerializedObjectIdentifier> m_Reverse;
     InstanceID m_Highest = 0;
     InstanceID m_RangeFirst = 0;
     InstanceID m_RangeLast = 0;
     int32_t m_RangeFile = -1;
+    // The reserved file's IDs when they did not fit one range.
+    bool m_RangeByObject = false;
+    std::map<int64_t, InstanceID> m_RangeObjects;
+    std::map<InstanceID, int64_t> m_RangeObjectsReverse;
 };
 
 // Objects awoken together, in a fixed class order (14 buckets).
@@ -208,9 +225,10 @@ protected:
     void NumberExternals(int32_t index);
     bool FindFileObject(InstanceID id, SerializedObjectIdentifier& identifier, SerializedFile*& file);
     Object* LoadObjectFromFile(InstanceID id);
-    ActivationEntry* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad);
+    // The queued object (produced when it is new), or null.
+    Object* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad);
     Object* ProduceFileObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id);
-    void ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, ActivationEntry& entry, bool makePersistent);
+    void ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, Object& object, bool makePersistent);
     void LoadPendingQueuedObjects();
 
     std::deque<StreamEntry> m_Streams;   // stable addresses while new paths are numbered

@@ -198,27 +198,29 @@ Object* PersistentManager::LoadObjectFromFile(InstanceID id)
     SerializedFile* file;
     if (!FindFileObject(id, identifier, file))
         return nullptr;
-    ActivationEntry* entry = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
-    if (!entry)
+    Object* object = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
+    if (!object)
         return nullptr;
     const int32_t previous = m_LoadingFileIndex;
-    ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *entry, true);
+    ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, *object, true);
     m_LoadingFileIndex = previous;
-    return entry->object;
+    return object;
 }
 
-void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, ActivationEntry& entry, bool makePersistent)
+// The queue entry is looked up again under the integration lock: once the lock
+// is given back another thread may integrate and erase it, so callers keep the
+// object itself, never the entry.
+void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, Object& object,
+                                   bool makePersistent)
 {
-    Object* object = entry.object;
     const TypeTree* tree = nullptr;
     bool byTree = false;
     m_LoadingFileIndex = fileIndex;
-    file.ReadObject(localIdentifier, 1, makePersistent, &tree, &byTree, *object);
+    file.ReadObject(localIdentifier, 1, makePersistent, &tree, &byTree, object);
     m_LoadingFileIndex = -1;
     MutexLock integration(m_IntegrationLock);
-    object->AwakeOnLoadingThread();
-    // The entry may have moved while the object's references were produced.
-    auto it = m_ActivationQueue.find(entry.instanceID);
+    object.AwakeOnLoadingThread();
+    auto it = m_ActivationQueue.find(id);
     if (it != m_ActivationQueue.end())
     {
         it->second.storedTypeTree = tree;
@@ -227,8 +229,7 @@ void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int6
     }
 }
 
-PersistentManager::ActivationEntry* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                                                     InstanceID id, bool startLoad)
+Object* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad)
 {
     MutexLock integration(m_IntegrationLock);
     auto it = m_ActivationQueue.find(id);
@@ -236,7 +237,7 @@ PersistentManager::ActivationEntry* PersistentManager::ProduceQueued(SerializedF
     {
         if (startLoad)
             it->second.loadStarted = true;
-        return &it->second;
+        return it->second.object;
     }
     Object* object = ProduceFileObject(file, fileIndex, localIdentifier, id);
     if (!object)
@@ -245,7 +246,8 @@ PersistentManager::ActivationEntry* PersistentManager::ProduceQueued(SerializedF
     entry.instanceID = id;
     entry.object = object;
     entry.loadStarted = startLoad;
-    return &m_ActivationQueue.emplace(id, entry).first->second;
+    m_ActivationQueue.emplace(id, entry);
+    return object;
 }
 
 Object* PersistentManager::ProduceFileObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id)
@@ -280,8 +282,7 @@ Object* PersistentManager::GetObjectOnLoadingThread(InstanceID id)
     SerializedFile* file;
     if (!FindFileObject(id, identifier, file))
         return nullptr;
-    ActivationEntry* entry = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, false);
-    return entry ? entry->object : nullptr;
+    return ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, false);
 }
 
 Object* PersistentManager::FindInActivationQueue(InstanceID id)
@@ -324,11 +325,11 @@ void PersistentManager::LoadObjectsByInstanceID(const InstanceID* ids, int count
         SerializedFile* file;
         if (!FindFileObject(id, identifier, file))
             continue;
-        ActivationEntry* entry = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
-        if (!entry)
+        Object* object = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
+        if (!object)
             continue;
-        ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *entry, true);
-        progress.Invoke(entry->object);
+        ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, *object, true);
+        progress.Invoke(object);
     }
     LoadPendingQueuedObjects();
 }
@@ -355,15 +356,7 @@ bool PersistentManager::LoadFileObjects(const std::string& path, const int64_t* 
     }
     if (preallocate)
     {
-        int64_t highest = 0;
-        for (int i = 0; i < count; ++i)
-            highest = std::max(highest, localIdentifiers[i]);
-        const InstanceID first = m_Remapper.GetHighest() + 2;
-        const InstanceID last = static_cast<InstanceID>(first + 2 * highest);
-        m_Remapper.SetRange(first, last, fileIndex);
-        m_Remapper.SetHighest(last);
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = static_cast<InstanceID>(first + 2 * localIdentifiers[i]);
+        m_Remapper.ReserveFile(fileIndex, localIdentifiers, count, instanceIDs);
     }
     else
     {
@@ -380,11 +373,11 @@ bool PersistentManager::LoadFileObjects(const std::string& path, const int64_t* 
         progress.Advance();
         if (instanceIDs[i] == 0)
             continue;
-        ActivationEntry* entry = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true);
-        if (!entry)
+        Object* object = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true);
+        if (!object)
             continue;
-        ReadQueued(file, fileIndex, localIdentifiers[i], *entry, !preallocate);
-        progress.Invoke(entry->object);
+        ReadQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], *object, !preallocate);
+        progress.Invoke(object);
     }
     m_LoadingFileIndex = -1;
     LoadPendingQueuedObjects();

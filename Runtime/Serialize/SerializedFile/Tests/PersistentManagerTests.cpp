@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <sys/stat.h>
 
 #include "Runtime/Serialize/FileCacherRead.h"
@@ -78,6 +79,87 @@ TEST(InstanceIDRemapper, RangeOfAFileMapsByArithmetic)
     r.ClearRange();
     EXPECT_EQ(r.GetOrCreate({2, 1}), 32);
     EXPECT_EQ(r.Lookup(16).serializedFileIndex, -1);
+}
+
+TEST(InstanceIDRemapper, IdentifiersOutsideARangeNeverTakeAnotherFilesIDs)
+{
+    InstanceIDRemapper r;
+    for (int i = 0; i < 4; ++i)
+        r.GetOrCreate({0, i + 1});   // IDs 2 to 8 belong to file 0
+    r.SetRange(10, 30, 1);
+    r.SetHighest(30);
+    std::set<InstanceID> seen;
+    for (int64_t local : {int64_t(-1), int64_t(-4), int64_t(11), int64_t(1) << 31, int64_t(1) << 40, INT64_MIN, INT64_MAX})
+    {
+        SCOPED_TRACE(local);
+        const InstanceID id = r.GetOrCreate({1, local});
+        EXPECT_GT(id, 30);
+        EXPECT_EQ(id % 2, 0);
+        EXPECT_TRUE(seen.insert(id).second);
+        EXPECT_EQ(r.GetOrCreate({1, local}), id);
+        EXPECT_EQ(r.Lookup(id), (SerializedObjectIdentifier{1, local}));
+    }
+    EXPECT_EQ(r.GetOrCreate({1, 10}), 30);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.Lookup(2 + 2 * i), (SerializedObjectIdentifier{0, i + 1}));
+}
+
+TEST(InstanceIDRemapper, ReservedFilesGetOneIDPerObjectWhenARangeWouldNotFit)
+{
+    const int64_t kWide = int64_t(1) << 31;
+    struct Case
+    {
+        const char* what;
+        std::vector<int64_t> locals;
+        bool oneRange;
+    } cases[] = {
+        {"near identifiers", {1, 3, 10}, true},
+        {"past 32 bits", {1, kWide + 1}, false},
+        {"about 2^30", {1, int64_t(1) << 30}, false},
+        {"negative", {-5, 2}, false},
+        {"largest", {INT64_MAX, 1}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        InstanceIDRemapper r;
+        const InstanceID other = r.GetOrCreate({0, 1});
+        std::vector<InstanceID> ids(c.locals.size());
+        r.ReserveFile(1, c.locals.data(), int(c.locals.size()), ids.data());
+        std::set<InstanceID> distinct(ids.begin(), ids.end());
+        EXPECT_EQ(distinct.size(), ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            EXPECT_GT(ids[i], other);
+            EXPECT_EQ(ids[i] % 2, 0);
+            EXPECT_LE(ids[i], r.GetHighest());
+            EXPECT_EQ(r.Lookup(ids[i]), (SerializedObjectIdentifier{1, c.locals[i]}));
+            // References inside the file being read find the same objects.
+            EXPECT_EQ(r.GetOrCreate({1, c.locals[i]}), ids[i]);
+        }
+        if (c.oneRange)
+            EXPECT_EQ(ids[2] - ids[0], 18);
+        else
+            EXPECT_EQ(r.GetHighest(), other + 2 * InstanceID(ids.size()));
+        r.ClearRange();
+        for (InstanceID id : ids)
+            EXPECT_EQ(r.Lookup(id).serializedFileIndex, -1);
+        EXPECT_EQ(r.Lookup(other), (SerializedObjectIdentifier{0, 1}));
+    }
+}
+
+TEST(InstanceIDRemapper, NoIDIsHandedOutPastTheHighest)
+{
+    InstanceIDRemapper r;
+    r.SetHighest(InstanceIDRemapper::kHighestInstanceID - 2);
+    EXPECT_EQ(r.GetOrCreate({0, 1}), InstanceIDRemapper::kHighestInstanceID);
+    EXPECT_EQ(r.GetOrCreate({0, 2}), 0);
+    const int64_t locals[] = {1, 2};
+    InstanceID ids[2] = {-7, -7};
+    r.ReserveFile(1, locals, 2, ids);
+    EXPECT_EQ(ids[0], 0);
+    EXPECT_EQ(ids[1], 0);
+    EXPECT_EQ(r.GetHighest(), InstanceIDRemapper::kHighestInstanceID);
 }
 
 TEST(InstanceIDRemapper, RemovingAFileForgetsOnlyItsMappings)
