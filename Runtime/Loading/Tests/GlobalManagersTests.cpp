@@ -148,6 +148,105 @@ TEST_F(GlobalManagers, AssetLoaderStoresTheOtherManagersAndNeedsPreloadData)
     EXPECT_EQ(GetManagerIfExists(kRenderSettings), nullptr);
 }
 
+namespace
+{
+// The same managers in format version 9 (nested type trees); PlayerSettings'
+// tree ends with the extra int fields (in groups, as a node holds at most 5,000
+// children), and its data with their values.
+std::vector<uint8_t> ToVersion9(const std::vector<uint8_t>& bytes, const std::vector<std::string>& extraFields)
+{
+    MemorySerializedFileSource source(bytes.data(), bytes.size());
+    SerializedFileContents c;
+    EXPECT_EQ(ParseSerializedFile(source, 0, UINT64_MAX, "v17", 0, c), 0);
+    LegacyFileBuilder b(9);
+    b.Text(c.engineVersion).I32(9).I32(int32_t(c.types.size()));
+    for (const auto& [key, type] : c.types)
+    {
+        const SerializedTypeTree& t = type.tree;
+        const bool extra = type.classID == ClassID(PlayerSettings);
+        std::vector<uint32_t> children(t.nodes.size(), 0);
+        std::vector<size_t> open;
+        for (size_t i = 0; i < t.nodes.size(); ++i)
+        {
+            while (!open.empty() && t.nodes[open.back()].depth >= t.nodes[i].depth)
+                open.pop_back();
+            if (!open.empty())
+                ++children[open.back()];
+            open.push_back(i);
+        }
+        const size_t kGroup = 2000;
+        const size_t groups = (extraFields.size() + kGroup - 1) / kGroup;
+        if (extra)
+            children[0] += uint32_t(groups);
+        b.I32(type.classID);
+        for (size_t i = 0; i < t.nodes.size(); ++i)
+        {
+            const SerializedTypeTreeNode& n = t.nodes[i];
+            b.Text(t.GetTypeName(i)).Text(t.GetFieldName(i)).I32(n.byteSize).I32(n.index).I32(n.isArray).I32(n.version);
+            b.U32(n.metaFlags).U32(children[i]);
+        }
+        for (size_t g = 0; extra && g < groups; ++g)
+        {
+            const size_t count = std::min(kGroup, extraFields.size() - g * kGroup);
+            b.NestedNode("Extra", ("extra" + std::to_string(g)).c_str(), int32_t(4 * count), 1, uint32_t(count));
+            for (size_t i = 0; i < count; ++i)
+                b.NestedNode("int", extraFields[g * kGroup + i].c_str(), 4, 1, 0);
+        }
+    }
+    b.U32(0);
+    b.I32(int32_t(c.objects.size()));
+    for (const SerializedObjectEntryData& o : c.objects)
+    {
+        const size_t start = (b.data.size() + 7) & ~size_t(7);
+        b.data.resize(start);
+        b.data.insert(b.data.end(), bytes.begin() + o.byteStart, bytes.begin() + o.byteStart + o.byteSize);
+        const int32_t classID = c.types[o.typeKey].classID;
+        if (classID == ClassID(PlayerSettings))
+            b.data.resize(b.data.size() + 4 * extraFields.size(), 7);
+        b.I32(int32_t(o.localIdentifier)).U32(uint32_t(start)).U32(uint32_t(b.data.size() - start)).I32(classID);
+        b.I16(int16_t(classID)).I16(-1);
+    }
+    b.I32(int32_t(c.externals.size()));
+    for (const SerializedExternalEntry& e : c.externals)
+        b.Text("").Hash().I32(e.type).Text(e.path);
+    b.Text("");
+    return b.Build();
+}
+} // namespace
+
+TEST_F(GlobalManagers, LoadFromAnOldFileWithTensOfThousandsOfFieldNames)
+{
+    // Many long names that differ only at their end: a reader that looks for
+    // each name among those already read needs minutes for them.
+    std::vector<std::string> names;
+    for (int i = 0; i < 160000; ++i)
+        names.push_back(std::string(100, 'x') + std::to_string(i));
+    const std::string path = BuildGlobalManagers(false);
+    std::vector<uint8_t> bytes;
+    {
+        std::unique_ptr<SerializedFileSource> source = OpenSerializedFileSource(path);
+        ASSERT_TRUE(source);
+        bytes.resize(source->GetLength());
+        ASSERT_TRUE(source->ReadAt(0, bytes.data(), bytes.size()));
+    }
+    bytes = ToVersion9(bytes, names);
+    const std::string oldPath = LoadingTestFolder() + "/globalgamemanagers";
+    FILE* f = fopen(oldPath.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    ASSERT_GT(bytes.size(), 20000000u);
+
+    LogCapture log;
+    ASSERT_EQ(LoadGlobalGameManagers(oldPath), "");
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_EQ(GetPlayerSettings().productName, "Orvan Sample");
+    EXPECT_EQ(GetBuildSettings().m_Version, "0.3.1");
+    SerializedFile* file = GetPersistentManager().GetSerializedFile(oldPath);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetContents().formatVersion, 9u);
+}
+
 TEST_F(GlobalManagers, IndependentReaderAgreesWithTheEngineOnTheWrittenFile)
 {
     const std::string path = BuildGlobalManagers(false);

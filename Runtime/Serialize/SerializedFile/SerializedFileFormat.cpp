@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -65,6 +66,8 @@ public:
     {
         if (!m_Ok || m_Size - m_Pos < n)
             return m_Ok = false;
+        if (n == 0)
+            return true;   // dst may be the null data of an empty array
         std::memcpy(dst, m_Data + m_Pos, n);
         m_Pos += n;
         return true;
@@ -85,16 +88,12 @@ public:
         else
             m_Pos = aligned;
     }
-    // A NUL-terminated text; the end of the metadata also ends it.
+    // A NUL-terminated text; the end of the metadata also ends it (a text that
+    // starts there is empty).
     std::string ReadText()
     {
-        if (!m_Ok)
+        if (!m_Ok || m_Pos >= m_Size)
             return std::string();
-        if (m_Pos >= m_Size)
-        {
-            m_Ok = false;
-            return std::string();
-        }
         const uint8_t* start = m_Data + m_Pos;
         const void* nul = std::memchr(start, 0, m_Size - m_Pos);
         size_t len = nul ? static_cast<const uint8_t*>(nul) - start : m_Size - m_Pos;
@@ -113,6 +112,31 @@ private:
     size_t m_Pos = 0;
     bool m_Swap;
     bool m_Ok = true;
+};
+
+// Interns the names of a tree as it is read, each found by hash: a stored tree
+// may hold tens of thousands of names.
+class SerializedTypeTreeInterner
+{
+public:
+    explicit SerializedTypeTreeInterner(SerializedTypeTree& tree) : m_Tree(tree) {}
+    uint32_t Intern(const std::string& name)
+    {
+        const int32_t common = FindSerializedCommonString(name.c_str());
+        if (common >= 0)
+            return 0x80000000u | static_cast<uint32_t>(common);
+        auto found = m_Offsets.find(name);
+        if (found != m_Offsets.end())
+            return found->second;
+        const uint32_t offset = static_cast<uint32_t>(m_Tree.strings.size());
+        m_Tree.strings.insert(m_Tree.strings.end(), name.c_str(), name.c_str() + name.size() + 1);
+        m_Offsets.emplace(name, offset);
+        return offset;
+    }
+
+private:
+    SerializedTypeTree& m_Tree;
+    std::unordered_map<std::string, uint32_t> m_Offsets;
 };
 
 // Checks a stored tree before anyone walks it: depth-first shape and names inside their buffers.
@@ -170,7 +194,7 @@ bool ReadBlobTree(MetadataReader& r, bool swap, SerializedTypeTree& tree)
     return r.ok();
 }
 
-bool ReadNestedNode(MetadataReader& r, uint32_t formatVersion, int depth, SerializedTypeTree& tree)
+bool ReadNestedNode(MetadataReader& r, uint32_t formatVersion, int depth, SerializedTypeTree& tree, SerializedTypeTreeInterner& names)
 {
     if (depth >= 50)
     {
@@ -208,8 +232,8 @@ bool ReadNestedNode(MetadataReader& r, uint32_t formatVersion, int depth, Serial
         type = "int";
     else if (type == "UInt32")
         type = "unsigned int";
-    n.typeStrOffset = tree.Intern(type.c_str());
-    n.nameStrOffset = tree.Intern(name.c_str());
+    n.typeStrOffset = names.Intern(type);
+    n.nameStrOffset = names.Intern(name);
     tree.nodes.push_back(n);
     if (childCount >= 5001)
     {
@@ -217,7 +241,7 @@ bool ReadNestedNode(MetadataReader& r, uint32_t formatVersion, int depth, Serial
         return false;
     }
     for (uint32_t c = 0; c < childCount; ++c)
-        if (!ReadNestedNode(r, formatVersion, depth + 1, tree))
+        if (!ReadNestedNode(r, formatVersion, depth + 1, tree, names))
             return false;
     return true;
 }
@@ -226,7 +250,8 @@ bool ReadTree(MetadataReader& r, uint32_t formatVersion, bool swap, SerializedTy
 {
     if (formatVersion == 10 || formatVersion >= 12)
         return ReadBlobTree(r, swap, tree);
-    return ReadNestedNode(r, formatVersion, 0, tree);
+    SerializedTypeTreeInterner names(tree);
+    return ReadNestedNode(r, formatVersion, 0, tree, names);
 }
 
 int64_t ReadLocalIdentifier(MetadataReader& r, uint32_t formatVersion)
@@ -245,45 +270,54 @@ bool IsEngineVersionAccepted(const std::string& version)
     return version == kSerializedFileEngineVersion;
 }
 
+// Where m_Script lies in an object of the type, or -1 when it cannot be found.
+int64_t ScriptFieldOffset(const SerializedTypeTree& tree)
+{
+    uint64_t offset = 0;
+    for (size_t i = 1; i < tree.nodes.size(); ++i)
+    {
+        if (tree.nodes[i].depth != 1)
+            continue;
+        if (std::strcmp(tree.GetFieldName(i), "m_Script") == 0)
+            return int64_t(offset);
+        if (tree.nodes[i].byteSize < 0)
+            return -1;
+        offset += uint32_t(tree.nodes[i].byteSize);
+        if (tree.nodes[i].metaFlags & 0x4000)
+            offset = (offset + 3) & ~uint64_t(3);
+    }
+    return -1;
+}
+
 // Files before version 11 keep the script reference only inside the object data.
+// The field's offset is worked out once per type and the table searched by key:
+// a file may hold many behaviours and many scripts.
 bool ExtractScriptReferences(SerializedFileSource& source, uint64_t base, SerializedFileContents& out)
 {
     const bool swap = out.byteOrder == 1;
+    std::map<int32_t, int64_t> offsets;                     // by type key
+    std::map<std::pair<int32_t, int64_t>, size_t> indices;  // script-type entries by reference
+    for (size_t i = 0; i < out.scriptTypes.size(); ++i)
+        indices.emplace(std::make_pair(out.scriptTypes[i].fileIndex, out.scriptTypes[i].localIdentifier), i);
     for (SerializedObjectEntryData& object : out.objects)
     {
         if (object.classID != 114)
             continue;
-        auto type = out.types.find(object.typeKey);
-        if (type == out.types.end() || !type->second.hasTree || type->second.tree.nodes.empty())
+        auto known = offsets.find(object.typeKey);
+        if (known == offsets.end())
         {
-            ErrorString("Script extraction failure");
-            return false;
+            auto type = out.types.find(object.typeKey);
+            const bool hasTree = type != out.types.end() && type->second.hasTree && !type->second.tree.nodes.empty();
+            known = offsets.emplace(object.typeKey, hasTree ? ScriptFieldOffset(type->second.tree) : -1).first;
         }
-        const SerializedTypeTree& tree = type->second.tree;
-        uint64_t offset = 0;
-        bool found = false;
-        for (size_t i = 1; i < tree.nodes.size(); ++i)
-        {
-            if (tree.nodes[i].depth != 1)
-                continue;
-            if (std::strcmp(tree.GetFieldName(i), "m_Script") == 0)
-            {
-                found = true;
-                break;
-            }
-            if (tree.nodes[i].byteSize < 0)
-                break;
-            offset += uint32_t(tree.nodes[i].byteSize);
-            if (tree.nodes[i].metaFlags & 0x4000)
-                offset = (offset + 3) & ~uint64_t(3);
-        }
-        if (!found || offset + 8 > object.byteSize)
+        const int64_t offset = known->second;
+        if (offset < 0 || uint64_t(offset) + 8 > object.byteSize)
         {
             ErrorString("Script extraction failure");
             return false;
         }
         int32_t ref[2];
-        if (!source.ReadAt(base + object.byteStart + offset, ref, sizeof(ref)))
+        if (!source.ReadAt(base + object.byteStart + uint64_t(offset), ref, sizeof(ref)))
         {
             ErrorString("Script extraction failure");
             return false;
@@ -293,20 +327,18 @@ bool ExtractScriptReferences(SerializedFileSource& source, uint64_t base, Serial
             ref[0] = ByteSwap(ref[0]);
             ref[1] = ByteSwap(ref[1]);
         }
-        size_t index = 0;
-        while (index < out.scriptTypes.size() &&
-               !(out.scriptTypes[index].fileIndex == ref[0] && out.scriptTypes[index].localIdentifier == ref[1]))
-            ++index;
-        if (index == out.scriptTypes.size())
+        auto entry = indices.find({ref[0], int64_t(ref[1])});
+        if (entry == indices.end())
         {
-            if (index >= 0x7fff)
+            if (out.scriptTypes.size() >= 0x7fff)
             {
                 ErrorString("Script extraction failure");
                 return false;
             }
+            entry = indices.emplace(std::make_pair(ref[0], int64_t(ref[1])), out.scriptTypes.size()).first;
             out.scriptTypes.push_back({ref[0], ref[1]});
         }
-        object.scriptTypeIndex = static_cast<int16_t>(index);
+        object.scriptTypeIndex = static_cast<int16_t>(entry->second);
     }
     return true;
 }
@@ -345,14 +377,8 @@ uint32_t SerializedCommonStringsSize() { return kCommonStringsSize; }
 
 int32_t FindSerializedCommonString(const char* name)
 {
-    for (uint32_t offset = 0; offset < kCommonStringsSize;)
-    {
-        const char* s = kCommonStrings + offset;
-        if (std::strcmp(s, name) == 0)
-            return static_cast<int32_t>(offset);
-        offset += static_cast<uint32_t>(std::strlen(s)) + 1;
-    }
-    return -1;
+    const char* common = FindCommonTypeTreeString(name);
+    return common ? static_cast<int32_t>(common - kCommonStrings) : -1;
 }
 
 const char* SerializedTypeTree::GetName(uint32_t reference) const

@@ -59,6 +59,7 @@ struct SerializedTypeTree
     const char* GetTypeName(size_t i) const { return GetName(nodes[i].typeStrOffset); }
     const char* GetFieldName(size_t i) const { return GetName(nodes[i].nameStrOffset); }
     // Interns a name: common names by reference (top bit set), others once here.
+    // Looks through the whole buffer: for a few names (the reader hashes them).
     uint32_t Intern(const char* name);
 };
 

@@ -344,6 +344,42 @@ TEST(SerializedFileFormat, ReadsOlderLayouts)
     }
 }
 
+TEST(SerializedFileFormat, TextsAlsoEndAtTheEndOfTheMetadata)
+{
+    // Version 9, no objects, one external; the metadata stops somewhere in its last texts.
+    auto build = [](bool pathTerminated, bool finalText) {
+        LegacyFileBuilder b(9);
+        b.Text("5.4.2f2").I32(9).I32(0).U32(0).I32(0);
+        b.I32(1).Text("").Hash().I32(0);
+        if (pathTerminated)
+            b.Text("sharedassets0.assets");
+        else
+            for (char ch : std::string("sharedassets0.assets"))
+                b.U8(uint8_t(ch));
+        if (finalText)
+            b.Text("");
+        return b.Build();
+    };
+    const struct
+    {
+        const char* what;
+        bool pathTerminated, finalText;
+    } cases[] = {{"whole", true, true}, {"last text missing", true, false}, {"path cut off", false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerializedFileContents contents;
+        ASSERT_EQ(Parse(build(c.pathTerminated, c.finalText), contents), 0);
+        ASSERT_EQ(contents.externals.size(), 1u);
+        EXPECT_EQ(contents.externals[0].path, "sharedassets0.assets");
+    }
+    // A number cut off is still refused.
+    LegacyFileBuilder b(9);
+    b.Text("5.4.2f2").I32(9).I32(0).U32(0).I32(0).I32(1).Text("").U32(0);
+    SerializedFileContents contents;
+    EXPECT_EQ(Parse(b.Build(), contents), -1);
+}
+
 TEST(SerializedFileFormat, NestedTreesAreInternedAndLimited)
 {
     // Version 9 with one nested tree: "SInt32" becomes "int", versions keep 16 bits.
