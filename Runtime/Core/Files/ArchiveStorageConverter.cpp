@@ -173,7 +173,13 @@ int ArchiveStorageConverter::ProcessStep()
             if (!m_Creator->AddData(m_WorkBuffer.data(), got))
                 return -1;
             m_Converted = position + got;
-            m_Ring->ReleaseConsumed(m_Incoming.GetPosition());
+            // The reader's short reads move the file position too: what a whole
+            // block that is not decoded yet has stored stays until it is.
+            uint64_t consumed = m_Incoming.GetPosition();
+            uint64_t blockStart = 0;
+            if (m_Reader->GetWholeBlockFilePosition(m_Converted, blockStart))
+                consumed = std::min(consumed, blockStart);
+            m_Ring->ReleaseConsumed(consumed);
         }
         return 0;
     }

@@ -88,10 +88,12 @@ public:
     {
         if (n == 0)
             return true;
-        // Small reads go through a look-ahead buffer.
+        // Small reads go through a look-ahead buffer. The position comes from the
+        // file: compared by differences, never by sums that could wrap.
         if (n <= sizeof(m_Buffer))
         {
-            if (m_Position < m_BufferStart || m_Position + n > m_BufferStart + m_BufferLength)
+            if (m_Position < m_BufferStart || m_Position - m_BufferStart > m_BufferLength ||
+                n > m_BufferLength - (m_Position - m_BufferStart))
             {
                 uint64_t got = 0;
                 if (!m_Accessor.ReadAt(m_Position, sizeof(m_Buffer), m_Buffer, &got))
@@ -689,6 +691,19 @@ bool ArchiveStorageReader::HasStreamedCompressedBlocks() const
     return false;
 }
 
+bool ArchiveStorageReader::GetWholeBlockFilePosition(uint64_t uncompressedOffset, uint64_t& filePosition) const
+{
+    if (m_Blocks.empty() || uncompressedOffset >= GetUncompressedSize())
+        return false;
+    const size_t block =
+        size_t(std::upper_bound(m_UncompressedOffsets.begin(), m_UncompressedOffsets.end(), uncompressedOffset) - m_UncompressedOffsets.begin()) - 1;
+    const uint16_t flags = m_Blocks[block].flags;
+    if ((flags & kStorageBlockCompressionTypeMask) == kCompressionNone || (flags & kStorageBlockStreamed))
+        return false;
+    filePosition = m_DataStart + m_CompressedOffsets[block];
+    return true;
+}
+
 bool ArchiveStorageReader::RawRead(uint64_t position, uint64_t count, void* destination, uint64_t* bytesRead)
 {
     MutexLock lock(m_FileMutex);
@@ -1039,7 +1054,7 @@ int ArchiveStorageReader::DecodeNextWindow(CachedBlock* slot)
             return 1;
         size_t srcSize = unconsumed;
         size_t dstSize = window - slot->decodedLength;
-        if (!d->DecompressStream(slot->streamState, unconsumed ? slot->input + slot->inputConsumed : nullptr, srcSize,
+        if (!d->DecompressStream(slot->streamState, slot->input + slot->inputConsumed, srcSize,
                                  slot->decoded + slot->decodedLength, dstSize, end))
             return -1;
         if (srcSize == 0 && dstSize == 0)

@@ -37,6 +37,10 @@ public:
     // Reads the uncompressed stream; one call asks for less than 4 GiB.
     bool Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead);
     bool HasStreamedCompressedBlocks() const;
+    // Whether the block holding an uncompressed offset is decoded whole (a short
+    // read of it starts again from its first stored byte), and where in the
+    // archive file that byte lies.
+    bool GetWholeBlockFilePosition(uint64_t uncompressedOffset, uint64_t& filePosition) const;
 
     const ArchiveStorageHeader& GetHeader() const { return m_Header; }
     const std::vector<StorageBlock>& GetBlocks() const { return m_Blocks; }

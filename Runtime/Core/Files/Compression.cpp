@@ -24,6 +24,12 @@ void SzFreeFile(void*, void* address)
 }
 ISzAlloc g_FileAlloc = {SzAllocFile, SzFreeFile};
 
+// The decoder moves its pointers by the lengths even when they are 0, which is
+// undefined for a null pointer: empty buffers are passed as this byte instead.
+Byte g_EmptyBuffer[1];
+inline Byte* OrEmpty(void* p) { return p ? static_cast<Byte*>(p) : g_EmptyBuffer; }
+inline const Byte* OrEmpty(const void* p) { return p ? static_cast<const Byte*>(p) : g_EmptyBuffer; }
+
 class Lz4Compressor final : public ICompressor
 {
 public:
@@ -82,13 +88,13 @@ public:
 
     bool DecompressMemory(const void* src, size_t& srcSize, void* dst, size_t& dstSize) override
     {
-        if (srcSize < LZMA_PROPS_SIZE)
+        if (srcSize < LZMA_PROPS_SIZE || !src)
             return false;
         const Byte* in = static_cast<const Byte*>(src);
         SizeT inLen = srcSize - LZMA_PROPS_SIZE;
         SizeT outLen = dstSize;
         ELzmaStatus status;
-        SRes res = LzmaDecode(static_cast<Byte*>(dst), &outLen, in + LZMA_PROPS_SIZE, &inLen, in, LZMA_PROPS_SIZE,
+        SRes res = LzmaDecode(OrEmpty(dst), &outLen, in + LZMA_PROPS_SIZE, &inLen, in, LZMA_PROPS_SIZE,
                               LZMA_FINISH_ANY, &status, &g_FileAlloc);
         if (res != SZ_OK)
             return false;
@@ -129,11 +135,11 @@ public:
         LzmaStreamState* s = static_cast<LzmaStreamState*>(state);
         if (!s)
             return false;
-        const Byte* in = static_cast<const Byte*>(src);
+        const Byte* in = OrEmpty(src);
         size_t consumed = 0;
         if (!s->initialised)
         {
-            if (srcSize < LZMA_PROPS_SIZE)
+            if (srcSize < LZMA_PROPS_SIZE || !src)
                 return false;
             // The properties come from the data: refuse a dictionary no writer of ours uses
             // rather than allocating gigabytes for it.
@@ -147,7 +153,7 @@ public:
             consumed = LZMA_PROPS_SIZE;
         }
         size_t produced = 0;
-        Byte* out = static_cast<Byte*>(dst);
+        Byte* out = OrEmpty(dst);
         while (produced < dstSize)
         {
             SizeT inLen = srcSize - consumed;

@@ -135,6 +135,35 @@ TEST_F(ArchiveConverter, LzmaIsRepackedIntoLz4Chunks)
         }
 }
 
+TEST_F(ArchiveConverter, WholeLzmaBlocksArrivingInPiecesAreRepacked)
+{
+    // Each block is decoded only once all of it is there; the short reads of an
+    // unfinished block must not let its first bytes go.
+    std::vector<uint8_t> payload = PatternBytes(600000, 12);
+    std::vector<FixtureBlock> blocks;
+    for (size_t start : {size_t(0), size_t(300000)})
+    {
+        std::vector<uint8_t> part(payload.begin() + ptrdiff_t(start), payload.begin() + ptrdiff_t(start + 300000));
+        std::vector<uint8_t> packed(part.size() + 4096);
+        size_t n = packed.size();
+        ASSERT_TRUE(LzmaCompressBuffer(part.data(), part.size(), packed.data(), n, 5));
+        packed.resize(n);
+        blocks.push_back({300000, packed, uint16_t(kCompressionLZMA)});
+    }
+    const std::vector<uint8_t> source = BuildFSArchive(blocks, {{0, payload.size(), 4, "CAB-file"}});
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "on the caller's thread");
+        Listener l;
+        l.outputPath = Path(threaded ? "two-t" : "two");
+        ArchiveStorageConverter c(&l, threaded);
+        ASSERT_GE(FeedAll(c, source, 7777), 0);
+        ASSERT_TRUE(c.Finish(nullptr));
+        EXPECT_EQ(c.GetProgress(), 1.0f);
+        EXPECT_TRUE(ReadNodeOf(l.outputPath) == payload);
+    }
+}
+
 TEST_F(ArchiveConverter, TypeZeroGivesOneStreamedStoredBlock)
 {
     std::vector<uint8_t> payload = PatternBytes(200000, 8);

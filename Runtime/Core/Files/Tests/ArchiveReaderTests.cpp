@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -154,6 +155,43 @@ TEST_F(ArchiveReader, StreamedLzmaBlockDecodesForwardInWindows)
     EXPECT_EQ(out, data);
     // Behind every window: the block is decoded again from its start.
     EXPECT_EQ(r.Read(10, 100), std::vector<uint8_t>(data.begin() + 10, data.begin() + 110));
+}
+
+TEST_F(ArchiveReader, StreamedLzmaBlockDecodesPastTheEndOfItsInput)
+{
+    // Runs of one byte: the decoder has read all of the few compressed bytes
+    // long before it has given all the decoded ones.
+    for (size_t size : {size_t(131072), size_t(300000), size_t(600000)})
+    {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> data(size, 7);
+        std::vector<uint8_t> packed = LzmaBlock(data);
+        ASSERT_LT(packed.size(), 1000u);
+        WriteBytes(Path("runs"), BuildFSArchive({{uint32_t(size), packed, uint16_t(kCompressionLZMA | uint32_t(kStorageBlockStreamed))}},
+                                                {{0, size, 0, "n"}}));
+        OpenedReader r(Path("runs"));
+        ASSERT_EQ(r.result, 0);
+        EXPECT_TRUE(r.Read(0, size) == data);
+    }
+}
+
+TEST_F(ArchiveReader, StreamedLzmaBlockCutShortGivesWhatItHolds)
+{
+    // All stored bytes are used up before the last window is full: the decoder
+    // is asked once more with no input, and the read ends short.
+    std::vector<uint8_t> data = PatternBytes(1000, 3);
+    const std::vector<uint8_t> packed = LzmaBlock(data);
+    for (size_t kept : {size_t(5), packed.size() / 2})
+    {
+        SCOPED_TRACE(kept);
+        std::vector<uint8_t> cut(packed.begin(), packed.begin() + kept);
+        WriteBytes(Path("cut"), BuildFSArchive({{1000, cut, uint16_t(kCompressionLZMA | uint32_t(kStorageBlockStreamed))}}, {{0, 1000, 0, "n"}}));
+        OpenedReader r(Path("cut"));
+        ASSERT_EQ(r.result, 0);
+        const std::vector<uint8_t> got = r.Read(0, 1000);
+        EXPECT_LT(got.size(), data.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+    }
 }
 
 TEST_F(ArchiveReader, TwoThreadsReadingOneWholeBlockGetTheSameBytes)
@@ -338,6 +376,13 @@ TEST_F(ArchiveReader, RefusesDamagedOrHostileHeaders)
     cases.push_back({"whole block of 3 GB", BuildFSArchive({{0xC0000000u, PatternBytes(100), kCompressionLZ4}}, {}), -1});
     std::vector<uint8_t> longPath = BuildFSArchive({{100, PatternBytes(100), 0}}, {{0, 1, 0, std::string(2000, 'p')}});
     cases.push_back({"path of 2000 characters", longPath, -1});
+    // The old single-stream layout keeps its header at a position the file gives.
+    for (uint64_t position : {~0ull, ~0ull - 2, 1ull << 63})
+    {
+        ByteWriter b;
+        b.Str(kArchiveSignatureArchive).U64(position).Raw(PatternBytes(64));
+        cases.push_back({"header position past the file", b.bytes, 1});
+    }
     for (const Case& c : cases)
     {
         WriteBytes(Path("bad"), c.bytes);

@@ -134,6 +134,44 @@ TEST(Compression, LzmaStreamCountsThePropertyBytesOnlyOnce)
     DestroyDecompressor(d, kMemFile);
 }
 
+TEST(Compression, LzmaTakesEmptyBuffersAsNullPointers)
+{
+    std::vector<uint8_t> src = PatternBytes(1000, 5);
+    std::vector<uint8_t> packed(src.size() + 1024);
+    size_t packedSize = packed.size();
+    ASSERT_TRUE(LzmaCompressBuffer(src.data(), src.size(), packed.data(), packedSize, 5));
+    IDecompressor* d = CreateDecompressor(kCompressionLZMA, kMemFile);
+    // Whole, into no room at all.
+    size_t in = packedSize, produced = 0;
+    EXPECT_TRUE(d->DecompressMemory(packed.data(), in, nullptr, produced));
+    EXPECT_EQ(produced, 0u);
+    // A stream that has taken the properties, then is asked with no input at all.
+    void* state = nullptr;
+    ASSERT_TRUE(d->CreateStreamState(state));
+    uint8_t out[64];
+    in = 5;
+    produced = sizeof(out);
+    ASSERT_TRUE(d->DecompressStream(state, packed.data(), in, out, produced, false));
+    EXPECT_EQ(in, 5u);
+    for (bool finish : {false, true})
+    {
+        in = 0;
+        produced = sizeof(out);
+        d->DecompressStream(state, nullptr, in, out, produced, finish);
+        EXPECT_EQ(in, 0u);
+        EXPECT_EQ(produced, 0u);
+    }
+    d->DestroyStreamState(state);
+    // Before the properties, no input is refused.
+    state = nullptr;
+    ASSERT_TRUE(d->CreateStreamState(state));
+    in = 0;
+    produced = sizeof(out);
+    EXPECT_FALSE(d->DecompressStream(state, nullptr, in, out, produced, true));
+    d->DestroyStreamState(state);
+    DestroyDecompressor(d, kMemFile);
+}
+
 TEST(Compression, LzmaStreamRefusesAHugeDictionaryFromTheData)
 {
     // Properties: lc/lp/pb byte, then a dictionary of 0xEF000000 bytes.
