@@ -1,6 +1,7 @@
 #include "Tools/orvan-databuild/DataBuilder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -69,6 +70,24 @@ bool MakeFolders(const std::string& path)
     return true;
 }
 
+// "#<instance ID>": decimal digits only, a positive 32-bit value that names a live object.
+bool ParseInstanceIDReference(const std::string& ref, InstanceID& id)
+{
+    if (ref.size() < 2 || ref.size() > 11)
+        return false;
+    int64_t value = 0;
+    for (size_t i = 1; i < ref.size(); ++i)
+    {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        value = value * 10 + (ref[i] - '0');
+    }
+    if (value <= 0 || value > INT32_MAX || !FindObjectByInstanceID(InstanceID(value)))
+        return false;
+    id = InstanceID(value);
+    return true;
+}
+
 // References in descriptions: "#<instance ID>" (made by the builder) or a game
 // object's path in the scene ("Root/Child").
 struct Names
@@ -78,10 +97,7 @@ struct Names
     {
         return [this](const std::string& ref, InstanceID& id) {
             if (!ref.empty() && ref[0] == '#')
-            {
-                id = InstanceID(std::stol(ref.substr(1)));
-                return true;
-            }
+                return ParseInstanceIDReference(ref, id);
             auto it = byName.find(ref);
             if (it == byName.end())
                 return false;

@@ -88,12 +88,20 @@ public:
         else
             m_Pos = aligned;
     }
-    // A NUL-terminated text; the end of the metadata also ends it (a text that
-    // starts there is empty).
+    // A NUL-terminated text; the end of the metadata also ends it. One text may
+    // start there (it is empty); a second one would be a count of texts that the
+    // metadata does not hold.
     std::string ReadText()
     {
-        if (!m_Ok || m_Pos >= m_Size)
+        if (!m_Ok)
             return std::string();
+        if (m_Pos >= m_Size)
+        {
+            if (m_EmptyTextAtEnd)
+                m_Ok = false;
+            m_EmptyTextAtEnd = true;
+            return std::string();
+        }
         const uint8_t* start = m_Data + m_Pos;
         const void* nul = std::memchr(start, 0, m_Size - m_Pos);
         size_t len = nul ? static_cast<const uint8_t*>(nul) - start : m_Size - m_Pos;
@@ -112,6 +120,7 @@ private:
     size_t m_Pos = 0;
     bool m_Swap;
     bool m_Ok = true;
+    bool m_EmptyTextAtEnd = false;
 };
 
 // Interns the names of a tree as it is read, each found by hash: a stored tree

@@ -221,6 +221,12 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
          "field gameObjects[0].children[0].components[Transform].m_LocalPosition: too few values", true},
         {"duplicate path", good, R"({"gameObjects": [{"m_Name": "A"}, {"m_Name": "A"}]})",
          "field gameObjects[1].m_Name: another game object has the path 'A'", true},
+        {"reference by a number that is none", replace(good, R"("productName": "Mini")", R"("preloadedAssets": ["#abc"])"), root,
+         "field PlayerSettings.preloadedAssets[0]: names no object: '#abc'", false},
+        {"reference past 32 bits", replace(good, R"("productName": "Mini")", R"("preloadedAssets": ["#99999999999999"])"), root,
+         "field PlayerSettings.preloadedAssets[0]: names no object: '#99999999999999'", false},
+        {"reference to no object", replace(good, R"("productName": "Mini")", R"("preloadedAssets": ["#-4"])"), root,
+         "field PlayerSettings.preloadedAssets[0]: names no object: '#-4'", false},
     };
     for (const Case& c : cases)
     {

@@ -373,11 +373,15 @@ TEST(SerializedFileFormat, TextsAlsoEndAtTheEndOfTheMetadata)
         ASSERT_EQ(contents.externals.size(), 1u);
         EXPECT_EQ(contents.externals[0].path, "sharedassets0.assets");
     }
-    // A number cut off is still refused.
+    // A number cut off is still refused, and so is a count of texts the metadata
+    // cannot hold (version 4: an external is its path alone).
     LegacyFileBuilder b(9);
     b.Text("5.4.2f2").I32(9).I32(0).U32(0).I32(0).I32(1).Text("").U32(0);
     SerializedFileContents contents;
     EXPECT_EQ(Parse(b.Build(), contents), -1);
+    LegacyFileBuilder many(4);
+    many.I32(0).I32(0).I32(0x7fffffff).Text("a");
+    EXPECT_EQ(Parse(many.Build(), contents), -1);
 }
 
 TEST(SerializedFileFormat, NestedTreesAreInternedAndLimited)
