@@ -1,0 +1,229 @@
+#include "Runtime/Scripting/ScriptingObjectOperations.h"
+
+#include <mutex>
+#include <thread>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+int DestroyDelayedCallback(Object* object, void*)
+{
+    DestroyObjectChecked(object);
+    return 0;
+}
+
+void DisableBehaviours(GameObject& go)
+{
+    // The count is read again after each disable: a receiver may change the list.
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Orvan::Component& c = go.GetComponentAtIndex(i);
+        if (c.IsDerivedFrom(ClassID(Behaviour)))
+            static_cast<Behaviour&>(c).SetEnabled(false);
+    }
+}
+
+bool IsDataAssetHolder(const Object& o, bool allowKindTwo);
+}
+
+void DestroyObjectDelayed(Object* object, float delaySeconds)
+{
+    if (!object)
+        return;
+    CallDelayed(&DestroyDelayedCallback, object->GetInstanceID(), nullptr, nullptr, kRunDelayedDestroy, delaySeconds, 0.0f);
+}
+
+void DestroyObjectFromScripting(InstanceID instanceID, float delaySeconds)
+{
+    Object* object = ResolveInstanceID(instanceID);
+    if (!object)
+        return;
+    if (delaySeconds <= 0.0f)
+    {
+        if (object->IsDerivedFrom(ClassID(Behaviour)))
+            static_cast<Behaviour*>(object)->SetEnabled(false);
+        else if (object->IsDerivedFrom(ClassID(GameObject)))
+        {
+            GameObject& go = *static_cast<GameObject*>(object);
+            DisableBehaviours(go);
+            if (Transform* t = go.GetTransform())
+            {
+                // One level only: grandchildren stay enabled until the destruction runs.
+                for (size_t i = 0; i < t->GetChildCount(); ++i)
+                    if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
+                        DisableBehaviours(*child);
+            }
+        }
+    }
+    // A receiver of the disable may have destroyed it already.
+    DestroyObjectDelayed(FindObjectByInstanceID(instanceID), delaySeconds);
+}
+
+void DestroyObjectImmediateFromScripting(Object* object)
+{
+    if (object)
+        DestroyObjectChecked(object, false);
+}
+
+// Script data assets live in script components whose script kind is 1 (or 2);
+// the scripting layer answers the kind.
+static int (*s_ScriptKindOf)(const MonoBehaviour&) = nullptr;
+void SetScriptKindQuery(int (*query)(const MonoBehaviour&)) { s_ScriptKindOf = query; }
+
+namespace
+{
+bool IsDataAssetHolder(const Object& o, bool allowKindTwo)
+{
+    if (!o.IsDerivedFrom(ClassID(MonoBehaviour)) || !s_ScriptKindOf)
+        return false;
+    const int kind = s_ScriptKindOf(static_cast<const MonoBehaviour&>(o));
+    return kind == 1 || (allowKindTwo && kind == 2);
+}
+}
+
+void UnloadAssetFromScripting(Object* object)
+{
+    if (!object)
+        return;
+    const InstanceID id = object->GetInstanceID();
+    if (!object->IsPersistent())
+    {
+        ErrorStringObject("UnloadAsset can only be used on assets;", id);
+        return;
+    }
+    const bool isHierarchyOrBundle = object->IsDerivedFrom(ClassID(GameObject)) || object->IsDerivedFrom(ClassID(AssetBundle));
+    if (!isHierarchyOrBundle && (IsDataAssetHolder(*object, true) || !object->IsDerivedFrom(ClassID(Component))))
+    {
+        // Its file keeps it: a later reference loads it again.
+        ObjectTableLock lock;
+        DeleteObjectUnlocked(object);
+        return;
+    }
+    ErrorStringObject("UnloadAsset may only be used on individual assets and can not be used on GameObject's / Components or AssetBundles", id);
+}
+
+void CollectObjectsForSearch(int32_t classID, int32_t mode, dynamic_array<Object*>& out)
+{
+    dynamic_array<Object*> all(kMemTempAlloc);
+    FindLoadedObjectsOfClass(classID, all, true);
+    for (Object* o : all)
+    {
+        if (mode != kFindEverything && (o->GetHideFlags() & 4u) != 0)
+            continue;
+        if (mode == kFindSceneObjectsActive)
+        {
+            if (o->IsPersistent())
+                continue;
+            if (o->IsDerivedFrom(ClassID(GameObject)))
+            {
+                if (!static_cast<GameObject*>(o)->IsActiveInHierarchy())
+                    continue;
+            }
+            else if (o->IsDerivedFrom(ClassID(Component)) && !IsDataAssetHolder(*o, false))
+            {
+                GameObject* go = static_cast<Orvan::Component*>(o)->GetGameObjectPtr();
+                if (!go || !go->IsActiveInHierarchy())
+                    continue;
+            }
+        }
+        out.push_back(o);
+    }
+}
+
+// ---------------------------------------------------------------- scene loads
+
+namespace
+{
+dynamic_array<InstanceID>& KeptObjects()
+{
+    static dynamic_array<InstanceID> s_Kept(kMemPermanent);
+    return s_Kept;
+}
+}
+
+bool DontDestroyOnLoadFromScripting(Object* object)
+{
+    if (!object)
+        return false;
+    GameObject* go = nullptr;
+    if (object->IsDerivedFrom(ClassID(GameObject)))
+        go = static_cast<GameObject*>(object);
+    else if (object->IsDerivedFrom(ClassID(Component)))
+        go = static_cast<Orvan::Component*>(object)->GetGameObjectPtr();
+    Transform* t = go ? go->GetTransform() : nullptr;
+    if (!go || (t && t->GetParent()))
+    {
+        WarningStringObject("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.", object->GetInstanceID());
+        return false;
+    }
+    dynamic_array<InstanceID>& kept = KeptObjects();
+    const InstanceID id = go->GetInstanceID();
+    for (InstanceID k : kept)
+        if (k == id)
+            return true;
+    kept.push_back(id);
+    return true;
+}
+
+const dynamic_array<InstanceID>& GetDontDestroyOnLoadInstanceIDs() { return KeptObjects(); }
+void ClearDontDestroyOnLoadInstanceIDs() { KeptObjects().clear(); }
+
+// ---------------------------------------------------------------- threads
+
+struct ScriptingThreadAttachment
+{
+    std::thread::id thread;
+    int nesting = 0;
+};
+
+namespace
+{
+std::mutex& AttachMutex()
+{
+    static std::mutex s_Mutex;
+    return s_Mutex;
+}
+ScriptingThreadAttachment s_Slots[4];
+}
+
+ScriptingThreadAttachment* AttachScriptingThread()
+{
+    std::lock_guard<std::mutex> lock(AttachMutex());
+    const std::thread::id self = std::this_thread::get_id();
+    ScriptingThreadAttachment* free = nullptr;
+    for (ScriptingThreadAttachment& s : s_Slots)
+    {
+        if (s.nesting > 0 && s.thread == self)
+        {
+            ++s.nesting;
+            return &s;
+        }
+        if (s.nesting == 0 && !free)
+            free = &s;
+    }
+    if (!free)
+        return nullptr;
+    free->thread = self;
+    free->nesting = 1;
+    return free;
+}
+
+bool DetachScriptingThread()
+{
+    std::lock_guard<std::mutex> lock(AttachMutex());
+    const std::thread::id self = std::this_thread::get_id();
+    for (ScriptingThreadAttachment& s : s_Slots)
+        if (s.nesting > 0 && s.thread == self)
+        {
+            if (--s.nesting == 0)
+                s.thread = std::thread::id();
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,238 @@
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptMessages.h"
+#include "Runtime/Scripting/ScriptingObjectOperations.h"
+
+using namespace OrvanEngine;
+
+InstanceID ScriptingObjectGetInstanceID(const ScriptObject* wrapper)
+{
+    const ::Object* native = wrapper ? wrapper->GetCachedNative() : nullptr;
+    return native ? native->GetInstanceID() : 0;
+}
+
+const ScriptClass* ScriptingClassForClassID(int32_t classID)
+{
+    while (classID > 0)
+    {
+        if (const ScriptClass* k = GetScriptClassForExactClassID(classID))
+            return k;
+        classID = GetSuperClassID(classID);
+    }
+    return nullptr;
+}
+
+ScriptObject* AttachScriptingWrapper(ScriptObject* wrapper, ::Object* native)
+{
+    ObjectTableLock lock;
+    if (void* held = native->GetCachedScriptingObject())
+        return static_cast<ScriptObject*>(held);
+    wrapper->SetCachedNativeInternal(native);
+    native->SetCachedScriptingObject(wrapper);
+    return wrapper;
+}
+
+Ref<ScriptObject> GetScriptingObjectFor(::Object* native)
+{
+    if (!native)
+        return nullptr;
+    if (void* cached = native->GetCachedScriptingObject())
+        return Ref<ScriptObject>(static_cast<ScriptObject*>(cached));
+    const int32_t classID = native->GetClassID();
+    if (classID == ClassID(MonoBehaviour))
+        return nullptr;
+    const ScriptClass* klass = ScriptingClassForClassID(classID);
+    if (!klass || !klass->create)
+        return nullptr;
+    Ref<ScriptObject> wrapper(klass->create());
+    wrapper->SetScriptClassInternal(klass);
+    return Ref<ScriptObject>(AttachScriptingWrapper(wrapper.Get(), native));
+}
+
+Ref<ScriptObject> ScriptingObjectForInstanceID(InstanceID instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return GetScriptingObjectFor(ResolveInstanceID(instanceID));
+}
+
+int32_t ScriptingClassToClassID(const ScriptClass* klass)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (!core.object)
+        return -1;
+    for (const ScriptClass* k = klass; k && ScriptClassIsSubclassOf(k, core.object); k = k->parent)
+    {
+        const char* name = k->name.c_str();
+        if (k->name == "ScriptableObject" && k->nameSpace == "OrvanEngine")
+            name = "MonoBehaviour";
+        int32_t id = ClassNameToIDFromChars(name);
+        const bool scriptDerived = (core.monoBehaviour && ScriptClassIsSubclassOf(k, core.monoBehaviour)) ||
+                                   (core.scriptableObject && ScriptClassIsSubclassOf(k, core.scriptableObject));
+        // A native class that merely shares the name of a script class.
+        if (id >= 0 && scriptDerived != IsDerivedFrom(id, ClassID(MonoBehaviour)))
+            id = -1;
+        if (id >= 0)
+            return id;
+    }
+    return -1;
+}
+
+Ref<ArrayBase> CreateScriptingObjectArray(::Object* const* objects, size_t count, const ScriptClass* elementClass)
+{
+    Ref<ArrayBase> array = NewArray(elementClass, static_cast<int32_t>(count));
+    for (size_t i = 0; i < count; ++i)
+        array->SetObject(static_cast<int32_t>(i), GetScriptingObjectFor(objects[i]).Get());
+    return array;
+}
+
+Ref<ArrayBase> FindAllObjectsOfType(const ScriptObject* type, int32_t mode)
+{
+    const ScriptClass* klass = ClassFromTypeObject(type);
+    if (!klass)
+    {
+        ErrorString("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    const int32_t classID = ScriptingClassToClassID(klass);
+    if (!FindClassInfo(classID))
+    {
+        ErrorString(("FindAllObjectsOfType: The type has to be derived from OrvanEngine.Object. Type is " + klass->name + ".").c_str());
+        return nullptr;
+    }
+    dynamic_array<::Object*> candidates(kMemTempAlloc);
+    CollectObjectsForSearch(classID, mode, candidates);
+    dynamic_array<Ref<ScriptObject>> holds(kMemTempAlloc);
+    holds.reserve(candidates.size());
+    for (::Object* o : candidates)
+    {
+        Ref<ScriptObject> w = GetScriptingObjectFor(o);
+        if (!w.IsNullReference() && ScriptClassIsSubclassOf(w->GetScriptClass(), klass))
+            holds.push_back(std::move(w));
+    }
+    Ref<ArrayBase> array = NewArray(klass, static_cast<int32_t>(holds.size()));
+    for (size_t i = 0; i < holds.size(); ++i)
+        array->SetObject(static_cast<int32_t>(i), holds[i].Get());
+    return array;
+}
+
+// ---------------------------------------------------------------- messages
+
+bool SendScriptMessage(GameObject& go, std::string_view methodName, ScriptObject* argument)
+{
+    if (!go.IsActiveInHierarchy() || go.GetComponentCount() == 0)
+        return false;
+    const InstanceID goID = go.GetInstanceID();
+    bool found = false;
+    // The count is read again at every step: receivers may add components.
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
+        ScriptObject* instance = static_cast<ScriptObject*>(behaviour.GetCachedScriptingObject());
+        if (!instance)
+            continue;
+        const ScriptMethod* method = FindMessageMethod(instance->GetScriptClass(), methodName);
+        if (!method)
+            continue;
+        InvokeMessageMethod(behaviour, *method, argument);
+        found = true;
+        if (!FindObjectByInstanceID(goID))
+            return true;
+    }
+    return found;
+}
+
+bool BroadcastScriptMessage(GameObject& go, std::string_view methodName, ScriptObject* argument)
+{
+    const InstanceID goID = go.GetInstanceID();
+    bool found = SendScriptMessage(go, methodName, argument);
+    if (!FindObjectByInstanceID(goID))
+        return found;
+    Transform* t = go.GetTransform();
+    if (!t)
+        return found;
+    // Receivers may change the hierarchy: walk the children as they were.
+    dynamic_array<InstanceID> children(kMemTempAlloc);
+    for (size_t i = 0; i < t->GetChildCount(); ++i)
+        if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
+            children.push_back(child->GetInstanceID());
+    for (InstanceID id : children)
+    {
+        ::Object* o = FindObjectByInstanceID(id);
+        if (o && o->IsDerivedFrom(ClassID(GameObject)))
+            found |= BroadcastScriptMessage(*static_cast<GameObject*>(o), methodName, argument);
+    }
+    return found;
+}
+
+bool SendScriptMessageUpwards(GameObject& go, std::string_view methodName, ScriptObject* argument)
+{
+    bool found = SendScriptMessage(go, methodName, argument);
+    dynamic_array<InstanceID> ancestors(kMemTempAlloc);
+    if (Transform* t = go.GetTransform())
+        for (Transform* p = t->GetParent(); p; p = p->GetParent())
+            if (GameObject* g = p->GetGameObjectPtr())
+                ancestors.push_back(g->GetInstanceID());
+    for (InstanceID id : ancestors)
+    {
+        ::Object* o = FindObjectByInstanceID(id);
+        if (o && o->IsDerivedFrom(ClassID(GameObject)))
+            found |= SendScriptMessage(*static_cast<GameObject*>(o), methodName, argument);
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- component by name
+
+Ref<ScriptObject> GetScriptComponentByName(GameObject& go, std::string_view className)
+{
+    const std::string name(className);
+    const int32_t nativeID = ClassNameToIDFromChars(name.c_str());
+    if (nativeID >= 0 && IsDerivedFrom(nativeID, ClassID(Component)))
+        return GetScriptingObjectFor(go.FindComponentOfClass(nativeID));
+
+    const ScriptClass* target = FindScriptClassByScriptName(name);
+    if (!target)
+    {
+        if (name.empty() || go.GetComponentCount() == 0)
+            return nullptr;
+        // The last script component whose full class name is the name.
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+        {
+            if (go.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+                continue;
+            const ScriptObject* instance = static_cast<const ScriptObject*>(go.GetComponentAtIndex(i).GetCachedScriptingObject());
+            if (instance && ScriptClassFullName(instance->GetScriptClass()) == name)
+                target = instance->GetScriptClass();
+        }
+        if (!target)
+            return nullptr;
+    }
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+            continue;
+        ScriptObject* instance = static_cast<ScriptObject*>(go.GetComponentAtIndex(i).GetCachedScriptingObject());
+        if (instance && ScriptClassIsSubclassOf(instance->GetScriptClass(), target))
+            return Ref<ScriptObject>(instance);
+    }
+    return nullptr;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// OrvanEngine.GameObject: a scene object. It creates game objects, adds and finds
+// their components, reads and sets layer, tag and activity, and sends messages
+// to the script components on it.
+#include <initializer_list>
+#include <string_view>
+
+#include "ScriptApi/Component.h"
+
+namespace OrvanEngine
+{
+class GameObject : public Object
+{
+public:
+    // The script constructors create the native game object ("New Game Object"
+    // without a name), then add the given components in order.
+    GameObject();
+    explicit GameObject(const Ref<String>& name);
+    explicit GameObject(std::string_view name);
+    GameObject(const Ref<String>& name, const Ref<Array<Ref<Type>>>& components);
+    GameObject(std::string_view name, std::initializer_list<Ref<Type>> components);
+    // The wrapper the engine makes for a game object it already has.
+    struct ForNative
+    {
+    };
+    explicit GameObject(ForNative) noexcept {}
+
+    Ref<Component> AddComponent(const Ref<Type>& componentType);
+    Ref<Component> GetComponent(const Ref<Type>& type) const;
+    Ref<Component> GetComponent(const Ref<String>& type) const;
+    Ref<Component> GetComponent(std::string_view type) const;
+    Ref<Component> GetComponentInChildren(const Ref<Type>& type, bool includeInactive = false) const;
+    Ref<Component> GetComponentInParent(const Ref<Type>& type) const;
+    Ref<Array<Ref<Component>>> GetComponents(const Ref<Type>& type) const;
+    Ref<Array<Ref<Component>>> GetComponentsInChildren(const Ref<Type>& type, bool includeInactive = false) const;
+    Ref<Array<Ref<Component>>> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
+    // The typed look-up (see Component::GetComponentFastPath).
+    void GetComponentFastPath(const Ref<Type>& type, Ref<Component>* result) const;
+    // All matches with the given options: an array (of the type's class when
+    // useSearchTypeAsArrayReturnType, else of Component), or, given a result
+    // list, the list filled and null returned.
+    Ref<ArrayBase> GetComponentsInternal(const Ref<Type>& type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, const Ref<ScriptObject>& resultList) const;
+
+    Ref<Transform> get_transform() const;
+    Ref<GameObject> get_gameObject() { return RefTo(this); }
+    int32_t get_layer() const;
+    void set_layer(int32_t value);
+    void SetActive(bool value);
+    bool get_activeSelf() const;
+    bool get_activeInHierarchy() const;
+    void set_isStatic(bool value);
+    bool get_isStaticBatchable() const;
+    Ref<String> get_tag() const;
+    void set_tag(const Ref<String>& value);
+    void set_tag(std::string_view value);
+    bool CompareTag(const Ref<String>& tag) const;
+    bool CompareTag(std::string_view tag) const;
+
+    static Ref<Array<Ref<GameObject>>> FindGameObjectsWithTag(const Ref<String>& tag);
+    static Ref<Array<Ref<GameObject>>> FindGameObjectsWithTag(std::string_view tag);
+    static Ref<GameObject> Find(const Ref<String>& name);
+    static Ref<GameObject> Find(std::string_view name);
+
+    void SendMessage(const Ref<String>& methodName, const Ref<ScriptObject>& value, SendMessageOptions options) const;
+    void SendMessage(std::string_view methodName, const Ref<ScriptObject>& value = nullptr, SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void BroadcastMessage(const Ref<String>& methodName, const Ref<ScriptObject>& value, SendMessageOptions options) const;
+    void BroadcastMessage(std::string_view methodName, const Ref<ScriptObject>& value = nullptr, SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+
+private:
+    static void Internal_CreateGameObject(GameObject* mono, const Ref<String>& name);
+    Ref<Component> Internal_AddComponentWithType(const Ref<Type>& componentType);
+    Ref<Component> GetComponentByName(const Ref<String>& type) const;
+};
+
+// The array the engine answered, as components; null stays null, an array of
+// anything else raises InvalidCastException.
+Ref<Array<Ref<Component>>> CastToComponentArray(const Ref<ArrayBase>& array);
+} // namespace OrvanEngine
