@@ -38,13 +38,6 @@ bool Object::CompareObjects(const Object* x, const Object* y) noexcept
     return x == y;
 }
 
-bool Object::IsNativeAlive(const Object* o)
-{
-    if (!o)
-        ThrowNullReferenceForRef();
-    return o->GetCachedNative() != nullptr;
-}
-
 bool Object::Equals(const Ref<ScriptObject>& other) const
 {
     return CompareObjects(this, dynamic_cast<const Object*>(other.Get()));

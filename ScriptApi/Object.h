@@ -9,19 +9,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/EngineObject.h"
 
 namespace OrvanEngine
 {
-class String;
-class TypeObject;
-using Type = TypeObject;
-class Transform;
 class ArrayBase;
-template <class T>
-class Array;
-struct Vector3;
-struct Quaternion;
+using Type = TypeObject;
 
 // The engine's hide-flag bits, passed through unchanged.
 enum class HideFlags : int32_t
@@ -35,58 +28,6 @@ enum class HideFlags : int32_t
     DontUnloadUnusedAsset = 32,
     DontSave = 52,
     HideAndDontSave = 61,
-};
-
-class Object : public ScriptObject
-{
-public:
-    // Constructing a wrapper does nothing on the script side: the engine makes
-    // wrappers for its objects and connects them.
-    Object() noexcept { MarkAsEngineWrapper(); }
-
-    // The one comparison behind ==, != and the truth value (see the top).
-    static bool CompareObjects(const Object* x, const Object* y) noexcept;
-    // Whether the native object is still there; a null reference raises.
-    static bool IsNativeAlive(const Object* o);
-    bool Equals(const Ref<ScriptObject>& other) const;
-    int32_t GetHashCode() const noexcept;
-    // The instance ID read from the native object (0 once it is gone).
-    int32_t GetInstanceID() const;
-    intptr_t GetNativeAddress() const noexcept { return reinterpret_cast<intptr_t>(GetCachedNative()); }
-
-    Ref<String> get_name() const;
-    void set_name(const Ref<String>& value);
-    void set_name(std::string_view utf8);
-    HideFlags get_hideFlags() const;
-    void set_hideFlags(HideFlags value);
-    Ref<String> ToString() const;
-    void EnsureRunningOnMainThread() const;
-
-    static void Destroy(const Ref<Object>& obj, float t = 0.0f);
-    static void DestroyImmediate(const Ref<Object>& obj, bool allowDestroyingAssets = false);
-    static void DestroyObject(const Ref<Object>& obj, float t = 0.0f);
-    static void DontDestroyOnLoad(const Ref<Object>& target);
-    static Ref<Array<Ref<Object>>> FindObjectsOfType(const Ref<Type>& type);
-    static Ref<Array<Ref<Object>>> FindSceneObjectsOfType(const Ref<Type>& type);
-    static Ref<Array<Ref<Object>>> FindObjectsOfTypeIncludingAssets(const Ref<Type>& type);
-    static Ref<Object> FindObjectOfType(const Ref<Type>& type);
-    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
-
-    static Ref<Object> Instantiate(const Ref<Object>& original);
-    static Ref<Object> Instantiate(const Ref<Object>& original, const Vector3& position, const Quaternion& rotation);
-    static Ref<Object> Instantiate(const Ref<Object>& original, const Vector3& position, const Quaternion& rotation, const Ref<Transform>& parent);
-    static Ref<Object> Instantiate(const Ref<Object>& original, const Ref<Transform>& parent);
-    static Ref<Object> Instantiate(const Ref<Object>& original, const Ref<Transform>& parent, bool worldPositionStays);
-
-    // Raises ArgumentException with the message for a null reference; a dead wrapper passes.
-    static void CheckNullArgument(const ScriptObject* argument, const char* message);
-
-private:
-    static Ref<Object> Internal_CloneSingle(const Object* data);
-    static Ref<Object> Internal_CloneSingleWithParent(const Object* data, const Transform* parent, bool worldPositionStays);
-    static Ref<Object> Internal_InstantiateSingle(const Object* data, const Vector3& position, const Quaternion& rotation);
-    static Ref<Object> Internal_InstantiateSingleWithParent(const Object* data, const Transform* parent, const Vector3& position, const Quaternion& rotation);
-    static int32_t GetOffsetOfInstanceIDInCPlusPlusObject();
 };
 
 // Equality of engine-object references, as CompareObjects: more specific than

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 
 #include <mutex>
 #include <thread>

@@ -1,10 +1,11 @@
-#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 
 #include <cstdio>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Scripting/Bindings/ScriptClassMapping.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
@@ -15,9 +16,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptMessages.h"
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptMessages.h"
+#include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 
 using namespace OrvanEngine;
 
@@ -235,4 +236,35 @@ Ref<ScriptObject> GetScriptComponentByName(GameObject& go, std::string_view clas
             return Ref<ScriptObject>(instance);
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------- errors
+
+void LogScriptingException(const ExceptionObject& exception, InstanceID instanceID, const char* prefix)
+{
+    const ScriptClass* klass = exception.GetScriptClass();
+    std::string message = prefix ? prefix : "";
+    message += klass ? ScriptClassFullName(klass) : std::string("System.Exception");
+    const std::string text = exception.GetMessage();
+    if (!text.empty())
+        message += ": " + text;
+    const std::string stack = exception.GetStackTrace();
+    LogRecord record{};
+    record.message = message.c_str();
+    record.postprocessedStackTrace = stack.c_str();
+    record.stackTrace = stack.c_str();
+    record.file = "";
+    record.line = 0;
+    record.mode = 0x20104;   // an exception, script log type 4
+    record.instanceID = instanceID;
+    OutputLogRecord(record);
+}
+
+Ref<ScriptObject> CreateScriptInstance(MonoBehaviour& behaviour, const ScriptClass* klass)
+{
+    if (!klass || !klass->create)
+        return nullptr;
+    Ref<ScriptObject> instance(klass->create());
+    instance->SetScriptClassInternal(klass);
+    return Ref<ScriptObject>(AttachScriptingWrapper(instance.Get(), &behaviour));
 }

@@ -56,3 +56,7 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> GetScriptComponentByName(GameObject&
 // One log record of a script exception (mode 0x20104), with the instance ID of
 // the object concerned and an optional prefix before the message.
 void LogScriptingException(const OrvanEngine::ExceptionObject& exception, InstanceID instanceID, const char* prefix = nullptr);
+
+// A script component's script instance, made from its class and connected as
+// its wrapper; null for a class that cannot be instantiated.
+OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateScriptInstance(MonoBehaviour& behaviour, const OrvanEngine::ScriptClass* klass);

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptMessages.h"
+#include "Runtime/Scripting/Bindings/ScriptMessages.h"
 
 #include <string>
 
@@ -11,8 +11,8 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 
 using namespace OrvanEngine;
 
@@ -36,8 +36,8 @@ bool ConvertNumber(const ScriptClass* from, void* value, To& out)
 void LogCallError(MonoBehaviour& behaviour, const ScriptMethod& method, const char* detail, int required)
 {
     const std::string className = method.klass ? method.klass->name : std::string();
-    const std::string text = FormatString("Failed to call function %s of class %s\n", method.name.c_str(), className.c_str()) +
-                             FormatString(detail, method.name.c_str(), required);
+    core::string text = FormatString("Failed to call function %s of class %s\n", method.name.c_str(), className.c_str());
+    text += FormatString(detail, method.name.c_str(), required);
     ErrorStringObject(text.c_str(), behaviour.GetInstanceID());
 }
 } // namespace

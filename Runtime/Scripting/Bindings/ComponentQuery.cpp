@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ComponentQuery.h"
+#include "Runtime/Scripting/Bindings/ComponentQuery.h"
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
@@ -8,8 +8,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 
 using namespace OrvanEngine;
 

@@ -15,7 +15,7 @@ struct CoreScriptingClasses
 {
 #define CORE_CLASS(slot, required, ns, name) const OrvanEngine::ScriptClass* slot = nullptr;
 #define CORE_METHOD(slot, required, ns, klass, method) const OrvanEngine::ScriptMethod* slot = nullptr;
-#include "Runtime/Scripting/CoreScriptingClasses.inc"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.inc"
 #undef CORE_CLASS
 #undef CORE_METHOD
 };

@@ -1,8 +1,9 @@
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Scripting/Bindings/ScriptClassMapping.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -42,7 +43,7 @@ void InitCoreScriptingClasses()
     s_Current = table;
 #define CORE_CLASS(slot, required, ns, name) table->slot = FillClass(required, ns, name);
 #define CORE_METHOD(slot, required, ns, klass, method) table->slot = FillMethod(required, ns, klass, method);
-#include "Runtime/Scripting/CoreScriptingClasses.inc"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.inc"
 #undef CORE_CLASS
 #undef CORE_METHOD
 }

@@ -1,0 +1,95 @@
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+namespace OrvanEngine::scripttest
+{
+std::vector<std::string>& Receiver::Log()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+std::string Name(const Ref<Object>& o) { return ToUTF8(o->get_name()); }
+
+static std::string OwnerName(const Receiver& r) { return Name(r.get_gameObject()); }
+
+void Receiver::OnPing() { Log().push_back(OwnerName(*this) + ".OnPing"); }
+void Receiver::OnNumber(float value) { Log().push_back(OwnerName(*this) + ".OnNumber " + std::to_string(value)); }
+void Receiver::OnCount(int32_t value) { Log().push_back(OwnerName(*this) + ".OnCount " + std::to_string(value)); }
+void Receiver::OnText(Ref<String> text) { Log().push_back(OwnerName(*this) + ".OnText " + ToUTF8(text)); }
+void Receiver::OnTwo(int32_t, int32_t) { Log().push_back(OwnerName(*this) + ".OnTwo"); }
+void Receiver::OnExplode() { RaiseArgumentException("boom in %s", OwnerName(*this).c_str()); }
+void Receiver::OnSelfDestruct()
+{
+    Log().push_back(OwnerName(*this) + ".OnSelfDestruct");
+    Object::DestroyImmediate(get_gameObject());
+}
+
+void EnsureScriptWorld()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    InitializeObjectsModuleClasses();
+    if (!GetManagerIfExists(kTagManager))
+        SetManager(kTagManager, CreateObjectFromCode<TagManager>());
+    if (!GetManagerIfExists(kDelayedCallManager))
+        SetManager(kDelayedCallManager, CreateObjectFromCode<DelayedCallManager>());
+
+    RegisterOrvanEngineScriptClasses();
+    ScriptImageBuilder img = RegisterScriptImage("Test.dll");
+    img.Class<Receiver>("Test", "Receiver")
+        .Base<MonoBehaviour>()
+        .Method("OnPing", &Receiver::OnPing)
+        .Method("OnNumber", &Receiver::OnNumber)
+        .Method("OnCount", &Receiver::OnCount)
+        .Method("OnText", &Receiver::OnText)
+        .Method("OnTwo", &Receiver::OnTwo)
+        .Method("OnExplode", &Receiver::OnExplode)
+        .Method("OnSelfDestruct", &Receiver::OnSelfDestruct);
+    img.Class<LoudReceiver>("Test", "LoudReceiver").Base<Receiver>();
+
+    InstallScriptingObjectHooks();
+    RegisterComponentBindings();
+    RegisterGameObjectBindings();
+    RegisterObjectBindings();
+}
+
+void RunDelayedCalls() { GetDelayedCallManager().Update(kRunDynamicFrameRate); }
+
+::GameObject* NativeGameObject(const Ref<OrvanEngine::GameObject>& go)
+{
+    return static_cast<::GameObject*>(go.Get()->GetCachedNative());
+}
+
+void ScriptWorld::SetUp()
+{
+    EnsureScriptWorld();
+    Receiver::Log().clear();
+}
+
+void ScriptWorld::TearDown()
+{
+    GetDelayedCallManager().ClearAll();
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    FindLoadedInstanceIDsOfClass(ClassID(GameObject), ids);
+    for (InstanceID id : ids)
+    {
+        ::Object* o = FindObjectByInstanceID(id);
+        if (!o || o->IsPersistent())
+            continue;
+        ::Transform* t = static_cast<::GameObject*>(o)->GetTransform();
+        if (!t || !t->GetParent())
+            DestroyObjectChecked(o);
+    }
+}
+} // namespace OrvanEngine::scripttest

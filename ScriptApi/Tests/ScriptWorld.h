@@ -1,0 +1,75 @@
+#pragma once
+// A headless engine with the script API on it: the object model's classes, a tag
+// manager and a delayed-call manager, "OrvanEngine.dll" and a small test image,
+// the object bindings registered. Game objects left by a test are destroyed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/TypeOf.h"
+
+class GameObject;
+
+namespace OrvanEngine::scripttest
+{
+// A script component that records the messages it receives as
+// "<game object>.<method>[ <argument>]".
+class Receiver : public MonoBehaviour
+{
+public:
+    static std::vector<std::string>& Log();
+
+    void OnPing();
+    void OnNumber(float value);
+    void OnCount(int32_t value);
+    void OnText(Ref<String> text);
+    void OnTwo(int32_t a, int32_t b);
+    void OnExplode();
+    void OnSelfDestruct();
+};
+// Another script class, deriving from the first.
+class LoudReceiver : public Receiver
+{
+};
+
+void EnsureScriptWorld();
+// Runs the delayed calls of the frame (destroys scheduled with no delay run here).
+void RunDelayedCalls();
+std::string Name(const Ref<Object>& o);
+// The native game object behind a wrapper (test inspection only).
+::GameObject* NativeGameObject(const Ref<GameObject>& go);
+
+struct ScriptWorld : ::testing::Test
+{
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The exception's message when the call raises one of type E; fails otherwise.
+template <class E, class F>
+std::string RaisedMessage(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const E& e)
+    {
+        return e.Object()->GetMessage();
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << "raised another exception: " << e.what();
+        return "<other>";
+    }
+    ADD_FAILURE() << "raised nothing";
+    return "<none>";
+}
+} // namespace OrvanEngine::scripttest
