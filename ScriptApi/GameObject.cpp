@@ -26,9 +26,11 @@ GameObject::GameObject(std::string_view name) { Internal_CreateGameObject(this, 
 
 GameObject::GameObject(const Ref<String>& name, const Ref<Array<Ref<Type>>>& components)
 {
-    Internal_CreateGameObject(this, name);
+    // Checked before the game object is made: a constructor that raised after
+    // connecting would leave the native object holding a wrapper C++ has freed.
     if (components.IsNullReference())
         ThrowNullReferenceForRef();
+    Internal_CreateGameObject(this, name);
     for (const Ref<Type>& t : *components)
         Internal_AddComponentWithType(t);
 }
