@@ -57,8 +57,9 @@ void EnsureScriptWorld()
         .Method("OnExplode", &Receiver::OnExplode)
         .Method("OnSelfDestruct", &Receiver::OnSelfDestruct);
     img.Class<LoudReceiver>("Test", "LoudReceiver").Base<Receiver>();
+    img.Class<NamedLikeTransform>("Test", "Transform").Base<MonoBehaviour>();
 
-    InstallScriptingObjectHooks();
+    InstallBindingObjectHooks();
     RegisterComponentBindings();
     RegisterGameObjectBindings();
     RegisterObjectBindings();

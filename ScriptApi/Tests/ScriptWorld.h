@@ -38,6 +38,10 @@ public:
 class LoudReceiver : public Receiver
 {
 };
+// A script component that happens to bear a native class's name ("Test.Transform").
+class NamedLikeTransform : public MonoBehaviour
+{
+};
 
 void EnsureScriptWorld();
 // Runs the delayed calls of the frame (destroys scheduled with no delay run here).

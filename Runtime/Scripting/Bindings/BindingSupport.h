@@ -47,4 +47,4 @@ void RegisterGameObjectBindings();
 void RegisterObjectBindings();
 // The object model's seams that script classes fill (class names of script
 // components, their class tests, the handles wrappers are kept by).
-void InstallScriptingObjectHooks();
+void InstallBindingObjectHooks();

@@ -16,7 +16,7 @@ CoreScriptingClasses* s_Current = nullptr;
 
 const ScriptClass* LookupClass(std::string_view nameSpace, std::string_view name)
 {
-    return FindScriptClass(kEngineImageName, nameSpace, name);
+    return FindEngineScriptClass(kEngineImageName, nameSpace, name);
 }
 
 const ScriptClass* FillClass(bool required, const char* nameSpace, const char* name)

@@ -79,7 +79,7 @@ void RebuildScriptClassIDTable()
     t.builtForClassCount = size_t(-1);
 }
 
-const ScriptClass* FindScriptClass(std::string_view image, std::string_view nameSpace, std::string_view name)
+const ScriptClass* FindEngineScriptClass(std::string_view image, std::string_view nameSpace, std::string_view name)
 {
     const ScriptImage* img = FindScriptImage(image);
     if (!img)

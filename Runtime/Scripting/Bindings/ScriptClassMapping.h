@@ -15,6 +15,6 @@ const OrvanEngine::ScriptClass* GetScriptClassForExactClassID(int32_t classID);
 void RebuildScriptClassIDTable();
 // A class of an image by namespace and name; "Outer/Inner" names a nested class,
 // searched level by level.
-const OrvanEngine::ScriptClass* FindScriptClass(std::string_view image, std::string_view nameSpace, std::string_view name);
+const OrvanEngine::ScriptClass* FindEngineScriptClass(std::string_view image, std::string_view nameSpace, std::string_view name);
 // The script (component or data-asset) class of that name or full name, in any image.
 const OrvanEngine::ScriptClass* FindScriptClassByScriptName(std::string_view name);

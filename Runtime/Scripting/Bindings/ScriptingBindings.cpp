@@ -50,7 +50,7 @@ void FreeHandle(uint32_t handle) { ScriptHandleFree(handle); }
 void ClearNativeReference(void* scriptObject) { static_cast<ScriptObject*>(scriptObject)->SetCachedNativeInternal(nullptr); }
 } // namespace
 
-void InstallScriptingObjectHooks()
+void InstallBindingObjectHooks()
 {
     ScriptClassHooks classHooks;
     classHooks.className = &ClassName;

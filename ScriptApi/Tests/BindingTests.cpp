@@ -1,0 +1,151 @@
+// The engine side under the script API: the registered internal calls, the core
+// class table, the class mapping, wrappers made by the engine and the table of
+// attached threads.
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+#include <atomic>
+#include <latch>
+#include <map>
+#include <thread>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+
+namespace OrvanEngine
+{
+namespace
+{
+using namespace scripttest;
+using Bindings = ScriptWorld;
+
+TEST_F(Bindings, EveryObjectModelCallIsRegisteredOnceByItsPlainName)
+{
+    std::map<std::string, int> groups;
+    bool parameterList = false;
+    ForEachInternalCallName([&](std::string_view name) {
+        parameterList |= name.find('(') != std::string_view::npos;
+        const size_t colons = name.find("::");
+        if (colons != std::string_view::npos)
+            ++groups[std::string(name.substr(0, colons))];
+    });
+    EXPECT_FALSE(parameterList);
+    EXPECT_EQ(groups["OrvanEngine.Object"], 19);
+    EXPECT_EQ(groups["OrvanEngine.GameObject"], 23);
+    EXPECT_EQ(groups["OrvanEngine.Component"], 9);
+}
+
+TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
+{
+    LogCapture log;
+    InitCoreScriptingClasses();
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    EXPECT_EQ(core.object, ScriptClassOf<Object>());
+    EXPECT_EQ(core.component, ScriptClassOf<Component>());
+    EXPECT_EQ(core.monoBehaviour, ScriptClassOf<MonoBehaviour>());
+    EXPECT_EQ(core.coroutine, nullptr);
+    EXPECT_EQ(core.www, nullptr);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "Unable to find type [OrvanEngine.dll]OrvanEngine.AnimationCurve");
+    EXPECT_EQ(messages[1], "Unable to find method CallLogCallback in [OrvanEngine.dll]OrvanEngine.Application");
+    EXPECT_EQ(messages[2], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly");
+    bool coroutine = false;
+    for (const std::string& m : messages)
+    {
+        // Optional entries are quietly empty; found ones say nothing.
+        EXPECT_EQ(m.find("WWW"), std::string::npos);
+        EXPECT_NE(m, "Unable to find type [OrvanEngine.dll]OrvanEngine.Camera");
+        EXPECT_EQ(m.find("OrvanEngine.Object"), std::string::npos);
+        coroutine |= m == "Unable to find type [OrvanEngine.dll]OrvanEngine.Coroutine";
+    }
+    EXPECT_TRUE(coroutine);
+    // Built once: asking again logs nothing.
+    log.Clear();
+    GetCoreScriptingClasses();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(Bindings, ScriptClassesMapToTheNativeClassTheyStandFor)
+{
+    const struct
+    {
+        const char* what;
+        const ScriptClass* klass;
+        int32_t classID;
+    } rows[] = {
+        {"engine object", ScriptClassOf<Object>(), 0},
+        {"game object", ScriptClassOf<GameObject>(), 1},
+        {"transform", ScriptClassOf<Transform>(), 4},
+        {"script component base", ScriptClassOf<MonoBehaviour>(), 114},
+        {"game script", ScriptClassOf<LoudReceiver>(), 114},
+        {"game script named like a native class", ScriptClassOf<NamedLikeTransform>(), 114},
+        {"not an engine object", ScriptClassOf<String>(), -1},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ScriptingClassToClassID(r.klass), r.classID);
+    }
+}
+
+TEST_F(Bindings, WrappersComeFromTheNearestScriptClassAndNeverForBareScriptComponents)
+{
+    static const char* const kRect[] = {"RectTransform", nullptr};
+    ::GameObject* go = CreateGameObjectWithComponents("Panel", kRect);
+    ASSERT_NE(go, nullptr);
+    // No script class of its own: the rect transform is wrapped as a transform.
+    Ref<ScriptObject> rect = GetScriptingObjectFor(go->GetTransform());
+    ASSERT_FALSE(rect.IsNullReference());
+    EXPECT_EQ(rect->GetScriptClass(), ScriptClassOf<Transform>());
+    EXPECT_EQ(GetScriptingObjectFor(go->GetTransform()).Get(), rect.Get());
+    EXPECT_EQ(ScriptingObjectGetInstanceID(rect.Get()), go->GetTransform()->GetInstanceID());
+
+    // A script component has no wrapper until its script instance exists.
+    ::Object* bare = AddComponent(*go, ClassID(MonoBehaviour));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(GetScriptingObjectFor(bare).IsNullReference());
+    Ref<ScriptObject> instance = CreateScriptInstance(*static_cast<::MonoBehaviour*>(bare), ScriptClassOf<Receiver>());
+    EXPECT_EQ(GetScriptingObjectFor(bare).Get(), instance.Get());
+    DestroyObjectChecked(go);
+    EXPECT_EQ(ScriptingObjectGetInstanceID(rect.Get()), 0);
+    EXPECT_EQ(instance->GetCachedNative(), nullptr);
+}
+
+TEST_F(Bindings, AtMostFourForeignThreadsAttachAtATime)
+{
+    std::latch attached(4);
+    std::latch release(1);
+    std::atomic<int> granted{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            ScriptingThreadAttachment* a = AttachScriptingThread();
+            // A nested attach of the same thread shares its slot.
+            if (a && AttachScriptingThread() == a)
+                ++granted;
+            attached.count_down();
+            release.wait();
+            DetachScriptingThread();
+            DetachScriptingThread();
+        });
+    attached.wait();
+    ScriptingThreadAttachment* fifth = nullptr;
+    std::thread([&] { fifth = AttachScriptingThread(); }).join();
+    EXPECT_EQ(fifth, nullptr);
+    EXPECT_EQ(granted.load(), 4);
+    release.count_down();
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_FALSE(DetachScriptingThread());
+    bool again = false;
+    std::thread([&] { again = AttachScriptingThread() != nullptr && DetachScriptingThread(); }).join();
+    EXPECT_TRUE(again);
+}
+} // namespace
+} // namespace OrvanEngine
