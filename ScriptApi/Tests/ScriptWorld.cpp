@@ -7,6 +7,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 namespace OrvanEngine::scripttest
@@ -59,6 +60,11 @@ void EnsureScriptWorld()
     img.Class<LoudReceiver>("Test", "LoudReceiver").Base<Receiver>();
     img.Class<NamedLikeTransform>("Test", "Transform").Base<MonoBehaviour>();
 
+    // The table reports the required classes this build does not have yet; once, here.
+    {
+        LogCapture quiet;
+        GetCoreScriptingClasses();
+    }
     InstallBindingObjectHooks();
     RegisterComponentBindings();
     RegisterGameObjectBindings();
