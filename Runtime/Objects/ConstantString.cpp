@@ -59,21 +59,26 @@ MemoryLabel ConstantString::heap_label() const
 
 void ConstantString::assign(const char* text, MemoryLabel label)
 {
-    release();
-    if (!text || !*text)
-        return;
-    if (const char* common = FindCommonTypeTreeString(text))
+    // The text may be this string's own: the new value is made before the old
+    // block is let go.
+    const char* made = GetCommonEmptyString();
+    if (text && *text)
     {
-        m_Buffer = common;
-        return;
+        if (const char* common = FindCommonTypeTreeString(text))
+            made = common;
+        else
+        {
+            const size_t length = std::strlen(text);
+            char* block = static_cast<char*>(AllocateMemory(length + 9, 16, label, 0, "", __LINE__));
+            HeapHeader* header = new (block) HeapHeader;
+            header->refCount.store(1, std::memory_order_relaxed);
+            header->label = static_cast<int32_t>(label);
+            std::memcpy(block + sizeof(HeapHeader), text, length + 1);
+            made = block + sizeof(HeapHeader);
+        }
     }
-    const size_t length = std::strlen(text);
-    char* block = static_cast<char*>(AllocateMemory(length + 9, 16, label, 0, "", __LINE__));
-    HeapHeader* header = new (block) HeapHeader;
-    header->refCount.store(1, std::memory_order_relaxed);
-    header->label = static_cast<int32_t>(label);
-    std::memcpy(block + sizeof(HeapHeader), text, length + 1);
-    m_Buffer = block + sizeof(HeapHeader);
+    release();
+    m_Buffer = made;
 }
 
 void ConstantString::release()

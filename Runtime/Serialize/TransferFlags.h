@@ -40,4 +40,7 @@ enum TransferMetaFlags : uint32_t
     kAnyChildAlignedFlag = 0x8000,
     kOwnerReferenceFlag = 0x10000,
     kNotInJsonFlag = 0x80000,
+    // A small fixed vector (position, rotation, scale, colour): its type-tree node
+    // carries it so tools show the value on one line.
+    kVectorFieldFlag = 0x200000,
 };

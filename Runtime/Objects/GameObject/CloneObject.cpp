@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
@@ -47,28 +48,52 @@ Object* ProduceClone(Object& object)
     return clone;
 }
 
-void CloneHierarchy(Transform& root, Transform* parent, RemapTable& table)
+// Every transform of the subtree belongs to a game object that lists it as its
+// transform, and every listed component exists: only then can it be copied.
+bool SubtreeCanBeCloned(const TransformTree& tree, int32_t slot)
 {
-    TransformTree* sourceTree = root.GetTree();
-    if (!sourceTree)
-        return;
-    const uint32_t n = sourceTree->subtreeSize[root.GetSlot()];
-    TransformTree* tree;
-    int32_t first;
-    int32_t parentLast = -1;
-    if (parent && parent->GetTree())
+    int32_t s = slot;
+    for (uint32_t i = 0, n = tree.subtreeSize[slot]; i < n; ++i, s = tree.next[s])
     {
+        if (s < 0 || uint32_t(s) >= tree.capacity || !tree.transform[s])
+            return false;
+        Transform* t = Transform::FromNode(tree.transform[s]);
+        GameObject* go = t->GetGameObjectPtr();
+        if (!go || go->GetTransform() != t)
+            return false;
+        for (const GameObject::ComponentPair& p : go->GetComponentContainer())
+            if (!p.component)
+                return false;
+    }
+    return true;
+}
+
+// Answers false, copying nothing, when the subtree cannot be copied.
+bool CloneHierarchy(Transform& root, Transform* parent, RemapTable& table)
+{
+    if (!root.GetTree() || !SubtreeCanBeCloned(*root.GetTree(), int32_t(root.GetSlot())))
+        return false;
+    const uint32_t n = root.GetTree()->subtreeSize[root.GetSlot()];
+    const bool underParent = parent && parent->GetTree();
+    TransformTree* tree;
+    int32_t parentLast = -1;
+    if (underParent)
+    {
+        // Growing the parent's tree may replace the root's own tree (when the root
+        // lies in it): the source is read only afterwards.
         EnsureCapacity(*parent, n);
         parentLast = GetLastDescendantSlot(*parent);
         tree = parent->GetTree();
-        first = CopySubtreeToFreeSlots(*sourceTree, int32_t(root.GetSlot()), *tree).first;
     }
     else
-    {
         tree = TransformTree::Create(n);
-        CopySubtreeToNewTree(*sourceTree, int32_t(root.GetSlot()), *tree);
-        first = 0;
-    }
+    TransformTree* sourceTree = root.GetTree();
+    const int32_t sourceSlot = int32_t(root.GetSlot());
+    int32_t first = 0;
+    if (underParent)
+        first = CopySubtreeToFreeSlots(*sourceTree, sourceSlot, *tree).first;
+    else
+        CopySubtreeToNewTree(*sourceTree, sourceSlot, *tree);
     // Source transform per clone slot and clone slot per source slot.
     dynamic_array<TransformNode*> sourceOfSlot(tree->capacity, nullptr, kMemTempAlloc);
     dynamic_array<int32_t> cloneSlotOfSource(sourceTree->capacity, -1, kMemTempAlloc);
@@ -98,13 +123,13 @@ void CloneHierarchy(Transform& root, Transform* parent, RemapTable& table)
     for (uint32_t i = 0; i < n; ++i, s = tree->next[s])
     {
         if (i == 0)
-            tree->parent[s] = parent && parent->GetTree() ? int32_t(parent->GetSlot()) : -1;
+            tree->parent[s] = underParent ? int32_t(parent->GetSlot()) : -1;
         else
             tree->parent[s] = cloneSlotOfSource[sourceOfSlot[size_t(s)]->m_Father->m_Slot];
     }
     LinkClonedSlots(*tree, sourceOfSlot.data(), cloneSlotOfSource.data(), first);
     Transform* cloneRoot = Transform::FromNode(tree->transform[first]);
-    if (parent && parent->GetTree())
+    if (underParent)
     {
         cloneRoot->m_Father = parent;
         parent->m_Children.push_back(cloneRoot);
@@ -118,6 +143,7 @@ void CloneHierarchy(Transform& root, Transform* parent, RemapTable& table)
     s = first;
     for (uint32_t i = 0; i < n; ++i, s = tree->next[s])
         tree->transform[s]->CopyPoseToStaging();
+    return true;
 }
 
 Object* CloneObjectImpl(Object& source, Transform* parent, RemapTable& table)
@@ -130,7 +156,13 @@ Object* CloneObjectImpl(Object& source, Transform* parent, RemapTable& table)
         else if (source.IsDerivedFrom(ClassID(Component)) && static_cast<Orvan::Component&>(source).GetGameObjectPtr())
             root = static_cast<Orvan::Component&>(source).GetGameObject().GetTransform();
         if (root && root->GetTree())
-            CloneHierarchy(*root, parent, table);
+        {
+            if (!CloneHierarchy(*root, parent, table))
+            {
+                ErrorStringObject("The hierarchy of the object to clone is damaged; nothing was cloned.", source.GetInstanceID());
+                return nullptr;
+            }
+        }
         else if (Object* clone = ProduceClone(source))
             table.push_back(RemapPair{source.GetInstanceID(), clone->GetInstanceID()});
     }

@@ -97,9 +97,9 @@ void Transform::Transfer(TransferFunction& transfer)
         QuaternionfField rotation{m_LocalRotation};
         Vector3fField position{m_LocalPosition};
         Vector3fField scale{m_LocalScale};
-        transfer.Transfer(rotation, "m_LocalRotation", kDebugOnlyFieldFlag);
-        transfer.Transfer(position, "m_LocalPosition", kDebugOnlyFieldFlag);
-        transfer.Transfer(scale, "m_LocalScale", kDebugOnlyFieldFlag);
+        transfer.Transfer(rotation, "m_LocalRotation", kDebugOnlyFieldFlag | kVectorFieldFlag);
+        transfer.Transfer(position, "m_LocalPosition", kDebugOnlyFieldFlag | kVectorFieldFlag);
+        transfer.Transfer(scale, "m_LocalScale", kDebugOnlyFieldFlag | kVectorFieldFlag);
     }
     if (transfer.IgnoresOwnerReference())
         return;

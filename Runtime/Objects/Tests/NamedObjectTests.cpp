@@ -41,6 +41,34 @@ TEST(ConstantString, CommonNamesCostNothingAndHeapNamesAreShared)
     EXPECT_STREQ(copy.c_str(), "");
 }
 
+TEST(ConstantString, AssigningItsOwnTextOrATailOfItKeepsTheText)
+{
+    struct Case
+    {
+        const char* text;
+        size_t offset;   // the assigned text starts this far into the string's own
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a name of its own", 0, "a name of its own"},
+        {"a name of its own", 2, "name of its own"},
+        {"Base", 0, "Base"},   // a common name
+    };
+    for (const Case& c : cases)
+    {
+        ConstantString s(c.text, kMemString);
+        s.assign(s.c_str() + c.offset, kMemString);
+        EXPECT_STREQ(s.c_str(), c.expected);
+        EXPECT_EQ(s.heap_reference_count(), s.owns_heap_block() ? 1 : 0);
+    }
+    // Renaming an object to a part of its own name goes through the same path.
+    TestMaterial* named = MakeNamed();
+    named->SetName("renamed to a tail");
+    named->SetName(named->GetName() + 8);
+    EXPECT_STREQ(named->GetName(), "to a tail");
+    DestroyObject(named);
+}
+
 TEST(ConstantString, CopiesReleasedOnManyThreadsFreeTheBlockOnce)
 {
     ConstantString original("shared between threads", kMemString);

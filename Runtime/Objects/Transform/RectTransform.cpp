@@ -226,11 +226,11 @@ void RectTransform::Transfer(TransferFunction& transfer)
     if constexpr (!TransferFunction::kIsRemapping)
     {
         Vector2fField anchorMin{m_AnchorMin}, anchorMax{m_AnchorMax}, anchored{m_AnchoredPosition}, sizeDelta{m_SizeDelta}, pivot{m_Pivot};
-        transfer.Transfer(anchorMin, "m_AnchorMin");
-        transfer.Transfer(anchorMax, "m_AnchorMax");
-        transfer.Transfer(anchored, "m_AnchoredPosition");
-        transfer.Transfer(sizeDelta, "m_SizeDelta");
-        transfer.Transfer(pivot, "m_Pivot");
+        transfer.Transfer(anchorMin, "m_AnchorMin", kVectorFieldFlag);
+        transfer.Transfer(anchorMax, "m_AnchorMax", kVectorFieldFlag);
+        transfer.Transfer(anchored, "m_AnchoredPosition", kVectorFieldFlag);
+        transfer.Transfer(sizeDelta, "m_SizeDelta", kVectorFieldFlag);
+        transfer.Transfer(pivot, "m_Pivot", kVectorFieldFlag);
     }
 }
 ORVAN_IMPLEMENT_SERIALIZE(RectTransform)

@@ -149,6 +149,12 @@ void SendToGameObject(Transform* t, const MessageIdentifier& message)
         t->GetGameObjectPtr()->SendMessageAny(message, data);
     }
 }
+void SendToTransformByID(InstanceID id, const MessageIdentifier& message)
+{
+    Object* o = id ? FindObjectByInstanceID(id) : nullptr;
+    if (o && o->IsDerivedFrom(ClassID(Transform)))
+        SendToGameObject(static_cast<Transform*>(o), message);
+}
 }
 
 bool Transform::SetParent(Transform* P, bool worldPositionStays)
@@ -166,10 +172,23 @@ bool Transform::SetParent(Transform* P, bool worldPositionStays)
     if (P && P->IsChildOf(this))
         return false;
 
+    const InstanceID selfID = GetInstanceID();
+    const InstanceID fatherID = P ? P->GetInstanceID() : 0;
     MessageData empty = MakeEmptyMessageData();
     BroadcastToSubtree(kBeforeTransformParentChanged, empty);
-    // A receiver of the message above may have changed the hierarchy.
+    // A receiver of the message above may have destroyed either transform, begun
+    // destroying or activating one, or changed the hierarchy: nothing read before
+    // it is trusted.
+    if (FindObjectByInstanceID(selfID) != this || (P && FindObjectByInstanceID(fatherID) != P))
+        return false;
+    if (GameObjectDestroying(this) || GameObjectDestroying(P))
+        return false;
     O = GetParent();
+    if (GameObjectActivating(O) || GameObjectActivating(P))
+    {
+        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.", GetInstanceID());
+        return false;
+    }
     if (P && P->IsChildOf(this))
         return false;
 
@@ -189,9 +208,11 @@ bool Transform::SetParent(Transform* P, bool worldPositionStays)
     if (capture)
         SetWorldPoseAfterMove(worldPosition, worldRotation, worldScale);
     RestoreAfterReparent(worldPositionStays);
+    const InstanceID oldFatherID = O ? O->GetInstanceID() : 0;
     NotifyChanged(kTransformChangedReparent);
-    SendToGameObject(O, kTransformChildrenChanged);
-    SendToGameObject(P, kTransformChildrenChanged);
+    // Receivers of the messages above may destroy either father.
+    SendToTransformByID(oldFatherID, kTransformChildrenChanged);
+    SendToTransformByID(fatherID, kTransformChildrenChanged);
     return true;
 }
 

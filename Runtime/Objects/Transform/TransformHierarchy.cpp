@@ -53,7 +53,13 @@ void TransformNode::MoveToFather(TransformNode* P)
     }
     m_Father = P;
     if (!oldTree)
-        return;   // not in a tree yet: the links are all there is
+    {
+        // Not in a tree yet. Under a father that has one it joins that tree now, so
+        // every child of a tree's transform owns a slot of it.
+        if (P && P->m_Tree)
+            BuildTree(*this);
+        return;
+    }
 
     int32_t T = int32_t(m_Slot);
     int32_t k = int32_t(oldTree->subtreeSize[T]);
@@ -111,7 +117,9 @@ bool TransformNode::MoveToSiblingIndex(int32_t index)
     uint32_t target = uint32_t(index) <= c - 1 ? uint32_t(index) : c - 1;
     RemoveFirst(F->m_Children, this);
     F->m_Children.insert(F->m_Children.begin() + target, this);
-    if (m_Tree)
+    // Under a father without a tree (not awoken yet) each child with a tree is the
+    // root of its own, and the order of the children is all there is to change.
+    if (m_Tree && F->m_Tree == m_Tree)
     {
         int32_t E = GetLastDescendantSlot(*this);
         int32_t after = target >= 1 ? GetLastDescendantSlot(*F->m_Children[target - 1]) : int32_t(F->m_Slot);

@@ -182,6 +182,10 @@ void EnsureCapacity(TransformNode& node, uint32_t extra)
         return;
     TransformTree* grown = TransformTree::Create(2 * needed);
     CopySubtreeToNewTree(*old, 0, *grown);
+    // Growth is no move: changes that deferred writers left stay pending.
+    int32_t from = 0;
+    for (uint32_t i = 0, n = old->subtreeSize[0]; i < n; ++i, from = old->next[from])
+        grown->pending[i] = old->pending[from];
     RebindSubtree(*grown, 0);
     TransformTree::Destroy(old);
 }
@@ -206,17 +210,25 @@ void LinkClonedSlots(TransformTree& tree, TransformNode* const* sourceOfSlot, co
 
 namespace
 {
-uint32_t CountSubtree(const TransformNode& n)
+// Hierarchies come from stored data and can be as deep as they are long: every
+// walk over the children links keeps its own stack.
+uint32_t CountSubtree(const TransformNode& root)
 {
-    uint32_t c = 1;
-    for (const TransformNode* child : n.m_Children)
-        c += CountSubtree(*child);
-    return c;
+    uint32_t count = 0;
+    std::vector<const TransformNode*> pending{&root};
+    while (!pending.empty())
+    {
+        const TransformNode* n = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const TransformNode* child : n->m_Children)
+            pending.push_back(child);
+    }
+    return count;
 }
 
-void AssignSlots(TransformTree& tree, TransformNode& t, int32_t parentSlot, uint32_t& counter, std::vector<TransformTree*>& oldTrees)
+void AssignSlot(TransformTree& tree, TransformNode& t, uint32_t s, int32_t parentSlot, std::vector<TransformTree*>& oldTrees)
 {
-    uint32_t s = counter++;
     TransformTree* old = t.m_Tree;
     uint32_t oldSlot = t.m_Slot;
     if (old && oldSlot == 0 && old != &tree)
@@ -240,9 +252,38 @@ void AssignSlots(TransformTree& tree, TransformNode& t, int32_t parentSlot, uint
         tree.SetInterest(s, t.NodeWantsTransformChanged());
     }
     tree.pending[s] = 0;
-    for (TransformNode* child : t.m_Children)
-        AssignSlots(tree, *child, int32_t(s), counter, oldTrees);
-    tree.subtreeSize[s] = counter - s;
+}
+
+// Slots in depth-first pre-order; a slot's subtree size is known once its last
+// child is done.
+void AssignSlots(TransformTree& tree, TransformNode& root, std::vector<TransformTree*>& oldTrees)
+{
+    struct Frame
+    {
+        TransformNode* node;
+        size_t nextChild;
+        uint32_t slot;
+    };
+    std::vector<Frame> stack;
+    uint32_t counter = 0;
+    AssignSlot(tree, root, counter, -1, oldTrees);
+    stack.push_back(Frame{&root, 0, counter++});
+    while (!stack.empty())
+    {
+        Frame& f = stack.back();
+        if (f.nextChild < f.node->m_Children.size())
+        {
+            TransformNode* child = f.node->m_Children[f.nextChild++];
+            const int32_t parentSlot = int32_t(f.slot);
+            AssignSlot(tree, *child, counter, parentSlot, oldTrees);
+            stack.push_back(Frame{child, 0, counter++});
+        }
+        else
+        {
+            tree.subtreeSize[f.slot] = counter - f.slot;
+            stack.pop_back();
+        }
+    }
 }
 }
 
@@ -269,18 +310,35 @@ bool CutFatherLoop(TransformNode& node)
 
 namespace
 {
-void DropBadChildLinks(TransformNode& n, std::unordered_set<TransformNode*>& seen)
+// Drops child entries that are null, name another father or were met before, in
+// one pass over each children array (stored data may repeat an entry many times).
+void DropBadChildLinks(TransformNode& top)
 {
-    seen.insert(&n);
-    for (size_t i = 0; i < n.m_Children.size();)
+    struct Frame
     {
-        TransformNode* c = n.m_Children[i];
-        if (!c || c->m_Father != &n || seen.count(c))
-            n.m_Children.erase(n.m_Children.begin() + i);
+        TransformNode* node;
+        size_t read;
+        size_t write;
+    };
+    std::unordered_set<TransformNode*> seen{&top};
+    std::vector<Frame> stack{Frame{&top, 0, 0}};
+    while (!stack.empty())
+    {
+        Frame& f = stack.back();
+        dynamic_array<TransformNode*>& children = f.node->m_Children;
+        if (f.read < children.size())
+        {
+            TransformNode* c = children[f.read++];
+            if (!c || c->m_Father != f.node || seen.count(c))
+                continue;
+            children[f.write++] = c;
+            seen.insert(c);
+            stack.push_back(Frame{c, 0, 0});
+        }
         else
         {
-            DropBadChildLinks(*c, seen);
-            ++i;
+            children.resize_uninitialized(f.write);
+            stack.pop_back();
         }
     }
 }
@@ -293,8 +351,7 @@ void BuildTree(TransformNode& node)
         TransformNode* top = &node;
         while (top->m_Father)
             top = top->m_Father;
-        std::unordered_set<TransformNode*> seen;
-        DropBadChildLinks(*top, seen);
+        DropBadChildLinks(*top);
     }
     TransformNode* root = &node;
     while (root->m_Father)
@@ -304,8 +361,7 @@ void BuildTree(TransformNode& node)
     TakeFreeSlots(*tree, int32_t(n) - 1);
     // Older trees owned (at slot 0) by transforms of this hierarchy are replaced.
     std::vector<TransformTree*> oldTrees;
-    uint32_t counter = 0;
-    AssignSlots(*tree, *root, -1, counter, oldTrees);
+    AssignSlots(*tree, *root, oldTrees);
     for (TransformTree* old : oldTrees)
         TransformTree::Destroy(old);
 }
@@ -442,21 +498,27 @@ void FlushPendingTransformChanges(TransformNode& node)
     TransformTree* tree = node.m_Tree;
     if (!tree)
         return;
+    // The roots of the pending runs are collected first: a receiver may move or
+    // destroy transforms and replace the tree while they are delivered.
+    struct PendingRoot
+    {
+        TransformNode* node;
+        int32_t instanceID;
+    };
+    dynamic_array<PendingRoot> roots(kMemTempAlloc);
     int32_t s = int32_t(node.m_Slot);
     uint32_t m = tree->subtreeSize[s];
     uint32_t accounted = 0;
     while (accounted < m && s != -1)
     {
-        uint8_t b = tree->pending[s];
-        if (b != 0)
+        if (tree->pending[s] != 0)
         {
+            TransformNode* t = tree->transform[s];
+            roots.push_back(PendingRoot{t, t->NodeInstanceID()});
             uint32_t k = tree->subtreeSize[s];
-            int32_t after = s;
-            for (uint32_t i = 0; i < k; ++i)
-                after = tree->next[after];
-            DispatchTransformChange(*tree, uint32_t(s), b);
+            for (uint32_t i = 0; i < k && s != -1; ++i)
+                s = tree->next[s];
             accounted += k;
-            s = after;
         }
         else
         {
@@ -464,15 +526,53 @@ void FlushPendingTransformChanges(TransformNode& node)
             s = tree->next[s];
         }
     }
+    for (const PendingRoot& r : roots)
+    {
+        if (r.instanceID != 0 && gTransformNodeAlive && !gTransformNodeAlive(r.node, r.instanceID))
+            continue;
+        TransformTree* current = r.node->m_Tree;
+        if (!current)
+            continue;
+        // An earlier delivery may have flushed it already.
+        if (uint8_t bits = current->pending[r.node->m_Slot])
+            DispatchTransformChange(*current, r.node->m_Slot, bits);
+    }
 }
 
 namespace
 {
-void ExpectedOrder(const TransformNode& n, std::vector<const TransformNode*>& out)
+// The depth-first order of the children links with each transform's subtree size;
+// false when there are more than limit transforms (or the links loop).
+bool ExpectedOrder(const TransformNode& root, size_t limit, std::vector<const TransformNode*>& order, std::vector<uint32_t>& sizes)
 {
-    out.push_back(&n);
-    for (const TransformNode* c : n.m_Children)
-        ExpectedOrder(*c, out);
+    struct Frame
+    {
+        const TransformNode* node;
+        size_t nextChild;
+        size_t index;
+    };
+    std::vector<Frame> stack{Frame{&root, 0, 0}};
+    order.push_back(&root);
+    sizes.push_back(0);
+    while (!stack.empty())
+    {
+        Frame& f = stack.back();
+        if (f.nextChild < f.node->m_Children.size())
+        {
+            const TransformNode* child = f.node->m_Children[f.nextChild++];
+            if (!child || order.size() >= limit)
+                return false;
+            stack.push_back(Frame{child, 0, order.size()});
+            order.push_back(child);
+            sizes.push_back(0);
+        }
+        else
+        {
+            sizes[f.index] = uint32_t(order.size() - f.index);
+            stack.pop_back();
+        }
+    }
+    return true;
 }
 }
 
@@ -484,8 +584,8 @@ const char* CheckTransformTreeInvariants(const TransformTree& tree)
     if (!root || root->m_Father)
         return "slot 0 is not owned by a root";
     std::vector<const TransformNode*> order;
-    ExpectedOrder(*root, order);
-    if (order.size() > tree.capacity)
+    std::vector<uint32_t> sizes;
+    if (!ExpectedOrder(*root, tree.capacity, order, sizes))
         return "more transforms than slots";
     if (tree.subtreeSize[0] != order.size())
         return "subtree size of slot 0 is not the used count";
@@ -509,7 +609,7 @@ const char* CheckTransformTreeInvariants(const TransformTree& tree)
         int32_t expectedParent = t->m_Father ? int32_t(t->m_Father->m_Slot) : -1;
         if (tree.parent[s] != expectedParent)
             return "parent slot disagrees with the father";
-        if (tree.subtreeSize[s] != [&] { std::vector<const TransformNode*> sub; ExpectedOrder(*t, sub); return uint32_t(sub.size()); }())
+        if (tree.subtreeSize[s] != sizes[i])
             return "subtree size is wrong";
         if (tree.scaleClass[s] != ComputeScaleClass(tree, uint32_t(s)))
             return "scale class is stale";

@@ -40,6 +40,9 @@ TEST_F(SceneFixture, CreatedGameObjectHasItsTransformFirstAndIsActive)
     EXPECT_TRUE(go->IsActiveInHierarchy());
     EXPECT_EQ(go->GetTransform()->GetTree()->capacity, 1u);
     EXPECT_EQ(std::string(go->GetComponentAtIndex(1).GetName()), "Hero");
+    go->SetName("A name held on the heap");
+    go->SetName(go->GetName());   // its own text, read before the old block goes
+    EXPECT_STREQ(go->GetName(), "A name held on the heap");
 
     GameObject* fromScript = CreateGameObjectFromScript(nullptr);
     created.push_back(fromScript->GetInstanceID());
@@ -119,6 +122,29 @@ TEST_F(SceneFixture, ReparentingSendsItsMessagesInOrder)
     EXPECT_TRUE(SceneEvents().empty());
     EXPECT_FALSE(TransformOf(*b).SetParent(&TransformOf(*d), true));  // under its own grandchild
     EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*b).GetTree()), "");
+}
+
+namespace
+{
+InstanceID gDoomedFather = 0;
+}
+
+TEST_F(SceneFixture, ReparentingStopsWhenTheNewFatherIsDestroyedBeforeTheMove)
+{
+    GameObject* a = Make("A");
+    GameObject* t = Make("T", {"MeshFilter"});
+    GameObject* p = Make("P");
+    Parent(*t, *a);
+    gDoomedFather = p->GetInstanceID();
+    static_cast<RecordingComponent&>(t->GetComponentAtIndex(1)).onBeforeParentChange = [](RecordingComponent&) {
+        DestroyObjectChecked(FindObjectByInstanceID(gDoomedFather));
+    };
+    SceneEvents().clear();
+    EXPECT_FALSE(TransformOf(*t).SetParent(&TransformOf(*p), true));
+    EXPECT_EQ(FindObjectByInstanceID(gDoomedFather), nullptr);
+    EXPECT_EQ(SceneEvents(), (Events{"before-parent T"}));
+    EXPECT_EQ(TransformOf(*t).GetParent(), &TransformOf(*a));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*a).GetTree()), "");
 }
 
 TEST_F(SceneFixture, SiblingOrderChangeNotifiesSubtreeAndFather)
@@ -283,12 +309,30 @@ TEST_F(SceneFixture, RemovalIsRefusedForTransformsAndRequiredComponents)
         DestroyObjectChecked(go->GetTransform());
         EXPECT_TRUE(log.ExpectMessages({"Can't destroy Transform component of 'Body'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed."}));
     }
-    // With two of a kind either may go.
-    GameObject* two = Make("Two", {"Rigidbody", "ConfigurableJoint", "Rigidbody"});
-    EXPECT_EQ(two->CountComponentsOfClass(ClassID(Rigidbody)), 1);   // a second one is a duplicate
     DestroyObjectChecked(go->FindComponentExactClass(ClassID(ConfigurableJoint)));
     DestroyObjectChecked(rigidbody);
     EXPECT_EQ(go->GetComponentCount(), 1);
+
+    // With two of a kind either may go, though the joint requires the class; the
+    // last one left is protected again.
+    for (int goes : {0, 1})
+    {
+        GameObject* two = Make("Two", {"Rigidbody", "ConfigurableJoint"});
+        core::string error;
+        Orvan::Component* second = AddComponentUnchecked(*two, ClassID(Rigidbody), nullptr, &error);
+        ASSERT_NE(second, nullptr) << error.c_str();
+        Orvan::Component* pair[2] = {two->FindComponentExactClass(ClassID(Rigidbody)), second};
+        ASSERT_NE(pair[0], pair[1]);
+        for (Orvan::Component* c : pair)
+        {
+            EXPECT_TRUE(CanRemoveComponent(*c, &error)) << goes;
+            EXPECT_TRUE(error.empty()) << error.c_str();
+        }
+        DestroyObjectChecked(pair[goes]);
+        EXPECT_EQ(two->CountComponentsOfClass(ClassID(Rigidbody)), 1) << goes;
+        EXPECT_FALSE(CanRemoveComponent(*pair[1 - goes], &error)) << goes;
+        EXPECT_EQ(std::string(error.c_str()), "Can't remove Rigidbody because ConfigurableJoint depends on it");
+    }
 }
 
 TEST_F(SceneFixture, DestroyingAHierarchyCleansUpChildrenFirst)

@@ -262,6 +262,37 @@ TEST_F(SceneGraph, SerializedLayoutsOfGameObjectTransformAndBehaviour)
     for (size_t i = 0; i < tree.Nodes().size(); ++i)
         hasChildren = hasChildren || std::strcmp(tree.GetFieldName(i), "m_Children") == 0;
     EXPECT_FALSE(hasChildren);
+
+    // The vector fields carry the vector flag on their nodes (and so on their members).
+    RectTransform* rt = Produce<RectTransform>();
+    rt->Reset();
+    TypeTree rectTree;
+    GenerateTypeTree(*rt, rectTree, kIgnoreOwnerReference);
+    struct Field
+    {
+        const TypeTree* tree;
+        const char* name;
+        uint32_t meta;
+    };
+    const Field fields[] = {
+        {&tree, "m_LocalRotation", 0x200800}, {&tree, "m_LocalPosition", 0x200800}, {&tree, "m_LocalScale", 0x200800},
+        {&rectTree, "m_LocalPosition", 0x200800}, {&rectTree, "m_AnchorMin", 0x200000}, {&rectTree, "m_AnchorMax", 0x200000},
+        {&rectTree, "m_AnchoredPosition", 0x200000}, {&rectTree, "m_SizeDelta", 0x200000}, {&rectTree, "m_Pivot", 0x200000},
+    };
+    for (const Field& f : fields)
+    {
+        size_t found = 0;
+        for (size_t i = 0; i < f.tree->GetNodeCount(); ++i)
+        {
+            if (std::strcmp(f.tree->GetFieldName(i), f.name) != 0)
+                continue;
+            ++found;
+            EXPECT_EQ(f.tree->GetNode(i).metaFlags, f.meta) << f.name;
+            EXPECT_EQ(f.tree->GetNode(i + 1).metaFlags & 0x200000u, 0x200000u) << f.name << " x";
+        }
+        EXPECT_EQ(found, 1u) << f.name;
+    }
+    DestroyObject(rt);
 }
 
 TEST_F(SceneGraph, ClonesRemapInternalReferencesAndKeepExternalOnes)
@@ -320,6 +351,61 @@ TEST_F(SceneGraph, CloneUnderAParentKeepsTheWorldPoseWhenAsked)
     EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*parent).GetTree()), "");
     GameObject* placed = Keep(InstantiateObject(*source, Vector3f(-4, 0, 0), Quaternionf(0, 0, 0, 1)));
     EXPECT_EQ(TransformOf(*placed).GetPosition(), Vector3f(-4, 0, 0));
+}
+
+TEST_F(SceneGraph, CloneUnderItsOwnRootCopiesFromTheGrownTree)
+{
+    // A's tree is exactly full (four slots), so cloning B under A grows the very
+    // tree B's data lies in.
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    GameObject* c = Make("C");
+    GameObject* d = Make("D");
+    for (GameObject* child : {b, c, d})
+        Parent(*child, *a);
+    TransformOf(*b).SetLocalPosition(Vector3f(1, 2, 3));
+    TransformOf(*b).SetLocalScale(Vector3f(2, 2, 2));
+    const TransformTree* before = TransformOf(*a).GetTree();
+    ASSERT_EQ(before->capacity, before->subtreeSize[0]);
+
+    GameObject* clone = Keep(CloneObjectWithParent(*b, TransformOf(*a), false));
+    ASSERT_NE(clone, nullptr);
+    Transform& ta = TransformOf(*a);
+    ASSERT_EQ(ta.GetChildCount(), 4u);
+    EXPECT_EQ(ta.GetChild(3), &TransformOf(*clone));
+    EXPECT_STREQ(clone->GetName(), "B(Clone)");
+    EXPECT_EQ(TransformOf(*clone).GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(TransformOf(*clone).GetLocalScale(), Vector3f(2, 2, 2));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*ta.GetTree()), "");
+
+    // A game object with a child cloned under that child: its own subtree is the
+    // source and the target.
+    GameObject* e = Make("E");
+    Parent(*e, *c);
+    GameObject* nested = Keep(CloneObjectWithParent(*c, TransformOf(*e), false));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(TransformOf(*nested).GetParent(), &TransformOf(*e));
+    ASSERT_EQ(TransformOf(*nested).GetChildCount(), 1u);
+    EXPECT_STREQ(TransformOf(*nested).GetChild(0)->GetGameObjectPtr()->GetName(), "E");
+    EXPECT_STREQ(CheckTransformTreeInvariants(*ta.GetTree()), "");
+}
+
+TEST_F(SceneGraph, CloneRefusesATransformWithoutItsGameObject)
+{
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    Parent(*b, *a);
+    // B's transform loses its game object (as a refused second transform does)
+    // while it stays in the hierarchy.
+    Transform& tb = TransformOf(*b);
+    tb.SetGameObjectInternal(nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(CloneObject(*a), nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"The hierarchy of the object to clone is damaged; nothing was cloned."}));
+    }
+    tb.SetGameObjectInternal(b);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*a).GetTree()), "");
 }
 
 TEST_F(SceneGraph, BehavioursJoinTheirManagersOnlyWhileEnabledAndActive)

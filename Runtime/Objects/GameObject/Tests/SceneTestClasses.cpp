@@ -1,6 +1,7 @@
 #include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -36,7 +37,12 @@ void RegisterSceneTestMessageHandlers()
         std::snprintf(buf, sizeof(buf), "changed 0x%X", unsigned(int32_t(d.intValue)));
         Record(r, buf);
     }, kMessageParameterInt);
-    RegisterMessageCallback(id, kBeforeTransformParentChanged, [](Object* r, int, MessageData&) { Record(r, "before-parent"); }, 0);
+    RegisterMessageCallback(id, kBeforeTransformParentChanged, [](Object* r, int, MessageData&) {
+        Record(r, "before-parent");
+        auto* self = static_cast<RecordingComponent*>(r);
+        if (auto hook = std::exchange(self->onBeforeParentChange, nullptr))
+            hook(*self);
+    }, 0);
     RegisterMessageCallback(id, kTransformParentChanged, [](Object* r, int, MessageData&) { Record(r, "parent-changed"); }, 0);
     RegisterMessageCallback(id, kTransformChildrenChanged, [](Object* r, int, MessageData&) { Record(r, "children-changed"); }, 0);
     RegisterMessageCallback(id, kLayersChanged, [](Object* r, int, MessageData&) { Record(r, "layers"); }, 0);

@@ -31,6 +31,8 @@ public:
     // Run once from the next awake (then cleared).
     void (*onAwake)(RecordingComponent& self) = nullptr;
     void (*onDeactivate)(RecordingComponent& self) = nullptr;
+    // Run once from the next "OnBeforeTransformParentChanged" (then cleared).
+    void (*onBeforeParentChange)(RecordingComponent& self) = nullptr;
 
 protected:
     ~RecordingComponent() override {}

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@ struct Node : TransformNode
     std::string name;
     bool interested = false;
     std::vector<std::pair<std::string, uint32_t>>* log = nullptr;
+    std::function<void()> onChanged;   // run once, on the next delivery
 
     explicit Node(std::string n, bool wants = false) : name(std::move(n)), interested(wants) {}
     bool NodeWantsTransformChanged() const override { return interested; }
@@ -22,6 +24,8 @@ struct Node : TransformNode
     {
         if (log)
             log->push_back({name, bits});
+        if (onChanged)
+            std::exchange(onChanged, nullptr)();
     }
 };
 
@@ -31,11 +35,20 @@ void Attach(Node& child, Node& father)
     father.m_Children.push_back(&child);
 }
 
+// The used chain from slot 0; a chain that leaves the tree or runs longer than
+// its capacity ends with "!".
 std::vector<std::string> ChainNames(const TransformTree& tree)
 {
     std::vector<std::string> names;
     for (int32_t s = 0; s != -1; s = tree.next[s])
+    {
+        if (s < 0 || uint32_t(s) >= tree.capacity || names.size() == tree.capacity)
+        {
+            names.push_back("!");
+            break;
+        }
         names.push_back(static_cast<Node*>(tree.transform[s])->name);
+    }
     return names;
 }
 }
@@ -161,6 +174,89 @@ TEST(TransformTree, SiblingIndexMovesTheRunInsideTheFather)
     EXPECT_EQ(ChainNames(*f.GetTree()), (std::vector<std::string>{"F", "C", "B", "A", "A1"}));
     EXPECT_EQ(a.GetSiblingIndex(), 2);
     EXPECT_STREQ(CheckTransformTreeInvariants(*f.GetTree()), "");
+}
+
+TEST(TransformTree, ChildrenOfAFatherWithoutATreeKeepTheirOwnTrees)
+{
+    // F is not awoken (no tree); X and T were, and keep their trees under it.
+    Node f("F"), x("X"), t("T"), t1("T1"), g("G");
+    Attach(t1, t);
+    BuildTree(x);
+    BuildTree(t);
+    x.MoveToFather(&f);
+    t.MoveToFather(&f);
+    ASSERT_EQ(f.GetTree(), nullptr);
+    ASSERT_EQ(t.GetSlot(), 0u);
+    for (int32_t index : {0, 1, -1})
+    {
+        t.MoveToSiblingIndex(index);
+        EXPECT_EQ(ChainNames(*x.GetTree()), (std::vector<std::string>{"X"})) << index;
+        EXPECT_EQ(ChainNames(*t.GetTree()), (std::vector<std::string>{"T", "T1"})) << index;
+        EXPECT_EQ(t.GetTree()->firstFree, -1) << index;
+    }
+    EXPECT_EQ(t.GetSiblingIndex(), 1);
+
+    // A father with a tree takes in a transform that has none: it joins that tree,
+    // so later moves find a slot on every child.
+    BuildTree(g);
+    f.MoveToFather(&g);
+    ASSERT_NE(g.GetTree(), nullptr);
+    EXPECT_EQ(f.GetTree(), g.GetTree());
+    EXPECT_EQ(t1.GetTree(), g.GetTree());
+    EXPECT_EQ(ChainNames(*g.GetTree()), (std::vector<std::string>{"G", "F", "X", "T", "T1"}));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*g.GetTree()), "");
+    Node late("L");
+    BuildTree(late);
+    late.MoveToFather(&g);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*g.GetTree()), "");
+}
+
+TEST(TransformTree, FlushSurvivesAReceiverThatReplacesTheTree)
+{
+    // R's tree is exactly full; the first receiver attaches a new transform, which
+    // grows the tree and frees the one the flush started on.
+    Node r("R"), a("A", true), b("B", true), added("N");
+    Attach(a, r);
+    Attach(b, r);
+    BuildTree(r);
+    BuildTree(added);
+    std::vector<std::pair<std::string, uint32_t>> log;
+    a.log = b.log = &log;
+    TransformTree* first = r.GetTree();
+    ASSERT_EQ(first->capacity, 3u);
+    a.onChanged = [&] { added.MoveToFather(&a); };
+    a.SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    b.SetLocalPositionDeferred(Vector3f(2, 0, 0));
+    FlushPendingTransformChanges(r);
+    ASSERT_NE(r.GetTree(), first);
+    // Growth keeps B's pending change for the rest of the flush.
+    EXPECT_EQ(log, (std::vector<std::pair<std::string, uint32_t>>{{"A", 1}, {"B", 1}}));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*r.GetTree()), "");
+}
+
+TEST(TransformTree, DeepStoredChainsBuildWithoutRecursion)
+{
+    // Loaded data decides the depth: 100,000 transforms, each the only child of the one before.
+    constexpr int kDepth = 100000;
+    std::vector<std::unique_ptr<Node>> chain;
+    chain.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i)
+    {
+        chain.push_back(std::make_unique<Node>("N"));
+        if (i)
+            Attach(*chain[i], *chain[i - 1]);
+    }
+    // A duplicated child entry near the bottom is dropped on the way.
+    chain[kDepth - 2]->m_Children.push_back(chain[kDepth - 1].get());
+    BuildTree(*chain[kDepth / 2]);
+    const TransformTree& t = *chain[0]->GetTree();
+    EXPECT_EQ(t.capacity, uint32_t(kDepth));
+    EXPECT_EQ(chain[kDepth - 1]->GetSlot(), uint32_t(kDepth - 1));
+    EXPECT_EQ(t.subtreeSize[0], uint32_t(kDepth));
+    EXPECT_EQ(chain[kDepth - 2]->GetChildCount(), 1u);
+    EXPECT_STREQ(CheckTransformTreeInvariants(t), "");
+    chain[kDepth / 2]->MoveToFather(nullptr);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*chain[kDepth / 2]->GetTree()), "");
 }
 
 TEST(TransformTree, DestroyingANonRootTransformKeepsTheTree)
