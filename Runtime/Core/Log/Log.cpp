@@ -141,6 +141,7 @@ void LogMessageRecord(LogRecord& record)
     core::string stackTrace;
     // The provider may change the file; it is empty at nearly every call site.
     core::string file(record.file ? record.file : "");
+    const char* const callersFileText = record.file;
     if (kind == kStackTraceLogScriptOnly)
     {
         if (StackTraceProvider provider = s_StackTraceProvider.load())
@@ -158,6 +159,10 @@ void LogMessageRecord(LogRecord& record)
     record.postprocessedStackTrace = postprocessed.c_str();
     record.stackTrace = stackTrace.c_str();
     OutputLogRecord(record);
+    // The texts above die with this call: the caller's record gets its own back.
+    record.file = callersFileText;
+    record.postprocessedStackTrace = nullptr;
+    record.stackTrace = nullptr;
 }
 
 void OutputLogRecord(const LogRecord& record)

@@ -77,7 +77,9 @@ void LabeledString::Assign(const char* s, size_t n)
 {
     uintptr_t src = reinterpret_cast<uintptr_t>(s);
     uintptr_t lo = reinterpret_cast<uintptr_t>(m_Chars);
-    bool inside = src >= lo && src <= lo + m_Length;
+    // Only the characters themselves count: the address one past the end may
+    // be the start of unrelated text (always so for borrowed characters).
+    bool inside = src >= lo && src < lo + m_Length;
     if (inside)
     {
         // A tail of our own text: it runs to the current end.

@@ -129,6 +129,16 @@ TEST_F(LogTest, ProviderFillsTracesAndMayMoveFileAndLineForScriptOnlyKind)
         EXPECT_EQ(capture.ConsoleText(), "Boom\nScript.Frame() \n(Error: 5 Filename: Assets/Game.cs Line: 99)\n\n");
         ASSERT_EQ(capture.Count(), 1u);
         EXPECT_EQ(capture.Records()[0].line, 99);
+
+        // A caller's own record is left pointing only at texts that outlive the call.
+        static const char file[] = "";
+        LogRecord record{"Again", nullptr, nullptr, 5, file, 3, 0x1, -12, 0, 0};
+        LogMessageRecord(record);
+        EXPECT_EQ(record.file, file);
+        EXPECT_EQ(record.stackTrace, nullptr);
+        EXPECT_EQ(record.postprocessedStackTrace, nullptr);
+        EXPECT_EQ(record.line, 99);
+        EXPECT_EQ(capture.Records().back().file, "Assets/Game.cs");
     }
     GetEngineCallbacks().logMessage.Unregister(&RecordPostTrace);
 
@@ -138,7 +148,7 @@ TEST_F(LogTest, ProviderFillsTracesAndMayMoveFileAndLineForScriptOnlyKind)
     LogMessage("Boom", 5, "", 10, 0x1, -12, 0, 0);
     SetStackTraceTypeForAll(kStackTraceLogFull);
     LogMessage("Boom", 5, "", 10, 0x1, -12, 0, 0);
-    EXPECT_EQ(s_ProviderCalls, 1);
+    EXPECT_EQ(s_ProviderCalls, 2);
 }
 
 namespace

@@ -248,6 +248,25 @@ TEST(LabeledString, BorrowedCharactersAreNeverWritten)
     EXPECT_EQ(b, "text");
     EXPECT_FALSE(b.is_borrowed());
     EXPECT_STREQ(text, "borrowed text");
+
+    // The characters just past a borrowed part are other text, not a tail of it.
+    const char buffer[] = "abcdef";
+    struct Case
+    {
+        size_t borrowed, offset, count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {3, 3, 3, "def"},   // one past the end
+        {3, 1, 2, "bc"},    // inside: the tail up to the borrowed end
+        {6, 0, 6, "abcdef"},
+    };
+    for (const Case& c : cases)
+    {
+        LabeledString part = LabeledString::Borrow(buffer, c.borrowed);
+        part.Assign(buffer + c.offset, c.count);
+        EXPECT_EQ(part, c.expected) << c.borrowed << " " << c.offset;
+    }
 }
 
 TEST(Utf16String, ConvertsUtf8AndCopiesOwnedBuffers)
