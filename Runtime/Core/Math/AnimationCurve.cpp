@@ -443,10 +443,8 @@ template <class T>
 void AnimationCurveTpl<T>::RemoveInvalidKeys()
 {
     m_Curve.erase(std::remove_if(m_Curve.begin(), m_Curve.end(),
-                                 [](const Keyframe& k) {
-                                     return !std::isfinite(k.time) || !IsFiniteValue(k.value) || !IsFiniteValue(k.inSlope) ||
-                                            !IsFiniteValue(k.outSlope);
-                                 }),
+                                 // Slopes are not looked at: +infinity marks a step.
+                                 [](const Keyframe& k) { return !std::isfinite(k.time) || !IsFiniteValue(k.value); }),
                   m_Curve.end());
     InvalidateCache();
 }

@@ -40,6 +40,19 @@ struct ColorRGBA32
     }
     bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
+
+    // Stored as one 32-bit value (red lowest), so the other byte order swaps it like any.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinBinarySize = 4;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = GetUInt32();
+        transfer.Transfer(rgba, "rgba", 0x1);   // hidden
+        *this = FromUInt32(rgba);
+    }
 };
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four packed bytes");
 

@@ -33,6 +33,34 @@ public:
 
     void BuildLookup(GradientLookup& lookup) const;
 
+    // Eight colours, eight colour times, eight alpha times, the two counts (all
+    // hidden fields), aligned to 4: 68 bytes. Every read ends with the repairs.
+    static const char* GetTypeString() { return "GradientNEW"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinBinarySize = 68;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[] = {"ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[] = {"atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
+        constexpr uint32_t kHidden = 0x1;
+        for (int i = 0; i < kGradientMaxNumKeys; ++i)
+            transfer.Transfer(m_Keys[i], kKeyNames[i], kHidden);
+        for (int i = 0; i < kGradientMaxNumKeys; ++i)
+            transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], kHidden);
+        for (int i = 0; i < kGradientMaxNumKeys; ++i)
+            transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i], kHidden);
+        transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", kHidden);
+        transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", kHidden);
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+        {
+            EnsureTwoColorKeys();
+            EnsureTwoAlphaKeys();
+        }
+    }
+
     ColorRGBA32 m_Keys[kGradientMaxNumKeys];
     uint16_t m_ColorTimes[kGradientMaxNumKeys];
     uint16_t m_AlphaTimes[kGradientMaxNumKeys];

@@ -162,11 +162,20 @@ TEST(AnimationCurve, KeyEditing)
     c.RemoveKeys(2, 100);  // clipped to the key count
     EXPECT_EQ(c.GetKeyCount(), 2);
 
+    // Only a key's time and value decide; an infinite slope is a step and stays.
     AnimationCurve invalid;
-    invalid.m_Curve = {Keyframe(0, 1, 0, 0), Keyframe(1, NAN, 0, 0), Keyframe(kInf, 1, 0, 0), Keyframe(3, 1, 0, kInf)};
+    invalid.m_Curve = {Keyframe(0, 1, 0, 0), Keyframe(1, NAN, 0, 0), Keyframe(kInf, 1, 0, 0), Keyframe(3, 1, 0, kInf),
+                       Keyframe(4, -kInf, 0, 0), Keyframe(5, 2, kInf, 1)};
     invalid.RemoveInvalidKeys();
-    ASSERT_EQ(invalid.GetKeyCount(), 1);
-    EXPECT_EQ(invalid.GetKey(0).time, 0.0f);
+    const Keyframe kept[] = {Keyframe(0, 1, 0, 0), Keyframe(3, 1, 0, kInf), Keyframe(5, 2, kInf, 1)};
+    ASSERT_EQ(invalid.GetKeyCount(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(invalid.GetKey(i).time, kept[i].time) << i;
+        EXPECT_EQ(invalid.GetKey(i).value, kept[i].value) << i;
+        EXPECT_EQ(invalid.GetKey(i).inSlope, kept[i].inSlope) << i;
+        EXPECT_EQ(invalid.GetKey(i).outSlope, kept[i].outSlope) << i;
+    }
 
     AnimationCurve scaled = ReferenceCurve();
     scaled.ScaleTime(2.0f);
@@ -257,6 +266,21 @@ TEST(AnimationCurve, CropMovesRangeToZero)
     EXPECT_EQ(cropped.GetKey(1).time, 3.0f);
     EXPECT_EQ(cropped.GetKey(2).time, 7.0f);
     EXPECT_EQ(cropped.GetKey(2).value, 5.0f);
+
+    // A stepped curve crops to stepped keys: the step markers are kept.
+    const AnimationCurve stepped = MakeCurve({Keyframe(0, 1, 0, kInf), Keyframe(4, 2, kInf, kInf), Keyframe(8, 3, kInf, 0)});
+    ASSERT_TRUE(CropCurve(stepped, cropped, 2.0f, 6.0f));
+    ASSERT_EQ(cropped.GetKeyCount(), 3);
+    const float times[] = {0, 2, 4}, values[] = {1, 2, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(cropped.GetKey(i).time, times[i]) << i;
+        EXPECT_EQ(cropped.GetKey(i).value, values[i]) << i;
+        EXPECT_EQ(cropped.GetKey(i).outSlope, kInf) << i;
+    }
+    EXPECT_EQ(cropped.GetKey(1).inSlope, kInf);
+    EXPECT_EQ(cropped.Evaluate(1.9f), 1.0f);
+    EXPECT_EQ(cropped.Evaluate(3.0f), 2.0f);
 
     EXPECT_FALSE(CropCurve(three, cropped, 3.0f, 3.0005f));
     EXPECT_FALSE(CropCurve(three, cropped, 6.0f, 2.0f));
