@@ -85,7 +85,10 @@ void* ThreadsafeLinearAllocator::AllocateSpill(size_t size, size_t alignment, si
 void ThreadsafeLinearAllocator::SwitchBlock(int32_t full)
 {
     MemoryMutexLock lock(m_SwitchMutex);
-    if (m_CurrentBlock.load() != full)
+    // A caller's failed request leaves the offset past the end. Unless that is
+    // still so, the block was reset and made current again meanwhile: switching
+    // away would leave a block behind that is neither current nor full.
+    if (m_CurrentBlock.load() != full || m_Blocks[full].usedOffset.load() <= m_BlockSize)
         return;
     uint32_t made = m_NumBlocks.load();
     for (uint32_t i = 0; i < made; ++i)
@@ -125,7 +128,16 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
         if (index < 0)
             return AllocateSpill(size, align, need);
         Block& b = m_Blocks[index];
-        b.liveCount.fetch_add(1, std::memory_order_acq_rel);
+        b.liveCount.fetch_add(1);
+        // A block is only reset while it is not current and holds nothing live. The
+        // count taken above keeps it from being reset from now on; the block must
+        // still (or again, after a reset) be current before a range is taken, or
+        // the reset could come after the range and hand it out twice.
+        if (m_CurrentBlock.load() != index)
+        {
+            b.liveCount.fetch_sub(1);
+            continue;
+        }
         uint32_t end = b.usedOffset.fetch_add((uint32_t)need, std::memory_order_acq_rel) + (uint32_t)need;
         if (end <= m_BlockSize)
         {
@@ -135,9 +147,11 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
             uint32_t frame = m_FrameIndex.load(std::memory_order_relaxed);
             h->size = size;
             h->tag = (uint64_t)index | ((uint64_t)(block - range) << kDistanceShift) | (kMagic << kMagicShift) | ((uint64_t)frame << kFrameShift);
-                    return block;
+            return block;
         }
-        b.liveCount.fetch_sub(1, std::memory_order_acq_rel);
+        b.liveCount.fetch_sub(1);
+        if (m_BeforeSwitchForTest)
+            m_BeforeSwitchForTest(m_BeforeSwitchForTestUser, index);
         SwitchBlock(index);
     }
 }

@@ -29,6 +29,13 @@ public:
     uint32_t GetSpilledAllocationCount() const { return m_NumSpilled.load(); }
     bool HasLiveAllocations() const;
 
+    // Test seam: called when a request did not fit its block, before the switch.
+    void SetBeforeSwitchHookForTest(void (*hook)(void* user, int32_t block), void* user)
+    {
+        m_BeforeSwitchForTest = hook;
+        m_BeforeSwitchForTestUser = user;
+    }
+
     static constexpr uint64_t kMagic = 0xD06F00D;
     static constexpr uint64_t kFreedMagic = 0xDCDCDCD;
 
@@ -55,4 +62,6 @@ private:
     // Spilled blocks, so ownership of a spilled pointer is known exactly.
     mutable MemoryMutex m_SpillMutex;
     AllocationBitmap m_Spilled;
+    void (*m_BeforeSwitchForTest)(void* user, int32_t block) = nullptr;
+    void* m_BeforeSwitchForTestUser = nullptr;
 };

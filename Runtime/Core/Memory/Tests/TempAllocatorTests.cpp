@@ -17,6 +17,7 @@
 namespace
 {
     constexpr size_t kTempKB = 1024;
+    thread_local bool t_HeldByTheTest = false;
 }
 
 TEST(StackAllocator, FreeInAnyOrderReturnsTheStackToEmpty)
@@ -264,6 +265,57 @@ TEST(ThreadsafeLinearAllocator, ThreadsShareBlocksWithoutOverlap)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_FALSE(job.HasLiveAllocations());
+}
+
+// A thread whose request did not fit block 0 is held before it switches blocks.
+// Meanwhile block 0 is reset and made current again, and holds a live range. The
+// held thread must not switch away from it: a block left behind that is neither
+// current nor full could be reset under a range another thread takes from it.
+TEST(ThreadsafeLinearAllocator, AStaleFullBlockDoesNotSwitchAwayFromItsReuse)
+{
+    ThreadsafeLinearAllocator job(512, 2, "TEST_JOB");
+    struct Choreography
+    {
+        std::atomic<bool> heldIsWaiting{false}, go{false};
+    } c;
+    job.SetBeforeSwitchHookForTest([](void* user, int32_t) {
+        if (!t_HeldByTheTest)
+            return;
+        auto& c = *static_cast<Choreography*>(user);
+        if (c.heldIsWaiting.exchange(true))
+            return;
+        while (!c.go)
+            std::this_thread::yield();
+    }, &c);
+
+    void* first = job.Allocate(400, 16);   // block 0: 431 of 512 bytes
+    void* heldRange = nullptr;
+    std::thread held([&] {
+        t_HeldByTheTest = true;
+        heldRange = job.Allocate(100, 16);   // does not fit block 0
+    });
+    while (!c.heldIsWaiting)
+        std::this_thread::yield();
+    void* second = job.Allocate(450, 16);   // block 1 becomes current
+    job.Deallocate(first);
+    void* third = job.Allocate(100, 16);    // block 1 is full: block 0 is reset and current again
+    c.go = true;
+    held.join();
+    job.SetBeforeSwitchHookForTest(nullptr, nullptr);
+
+    // The held request lands right after the third one, in block 0: nothing spilled.
+    // (Each request takes size + alignment + 15 bytes: 131 here, the pointer aligned within.)
+    auto follows = [](void* later, void* earlier) {
+        const ptrdiff_t d = static_cast<char*>(later) - static_cast<char*>(earlier);
+        return d > 100 && d < 131 + 16;
+    };
+    EXPECT_EQ(job.GetSpilledAllocationCount(), 0u);
+    EXPECT_TRUE(follows(heldRange, third));
+    void* fourth = job.Allocate(40, 16);
+    EXPECT_TRUE(follows(fourth, heldRange));
+    for (void* p : {second, third, heldRange, fourth})
+        job.Deallocate(p);
     EXPECT_FALSE(job.HasLiveAllocations());
 }
 
