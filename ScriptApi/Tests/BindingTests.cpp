@@ -149,3 +149,28 @@ TEST_F(Bindings, AtMostFourForeignThreadsAttachAtATime)
 }
 } // namespace
 } // namespace OrvanEngine
+
+namespace OrvanEngine
+{
+namespace
+{
+TEST_F(Bindings, UnloadAssetTakesOnlyIndividualAssets)
+{
+    static const char* const kNone[] = {nullptr};
+    ::GameObject* sceneObject = CreateGameObjectWithComponents("Scene", kNone);
+    ::GameObject* prefab = CreateGameObjectWithComponents("Prefab", kNone);
+    prefab->SetPersistent(true);
+    LogCapture log;
+    UnloadAssetFromScripting(sceneObject);
+    UnloadAssetFromScripting(prefab);
+    UnloadAssetFromScripting(nullptr);
+    EXPECT_TRUE(log.ExpectMessages({
+        "UnloadAsset can only be used on assets;",
+        "UnloadAsset may only be used on individual assets and can not be used on GameObject's / Components or AssetBundles",
+    }));
+    EXPECT_EQ(log.Records()[0].instanceID, sceneObject->GetInstanceID());
+    EXPECT_NE(FindObjectByInstanceID(prefab->GetInstanceID()), nullptr);
+    prefab->SetPersistent(false);
+}
+} // namespace
+} // namespace OrvanEngine
