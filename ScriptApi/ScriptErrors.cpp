@@ -1,10 +1,10 @@
 #include "ScriptApi/ScriptErrors.h"
 
-#include <stdexcept>
+#include "Platform/ScriptRuntime/ScriptException.h"
 
 namespace OrvanEngine
 {
-void RaiseFormatError(const char* message) { throw std::invalid_argument(message); }
+void RaiseFormatError(const char* message) { RaiseScriptException(nullptr, "System", "FormatException", message); }
 
-void value_detail::RaiseIndexOutOfRange(const char* message) { throw std::out_of_range(message); }
+void value_detail::RaiseIndexOutOfRange(const char* message) { RaiseOutOfRangeException("%s", message); }
 }

@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
+#include "Platform/ScriptRuntime/ScriptException.h"
 
 #include "ScriptApi/EngineString.h"
 
 using OrvanEngine::EngineString;
+using OrvanEngine::FormatException;
 using OrvanEngine::FormatFloat;
 
 TEST(EngineStringFormat, PlaceholdersAlignmentAndEscapes)
@@ -35,9 +36,9 @@ TEST(EngineStringFormat, MalformedFormatsRaiseTheFormatError)
 {
     const char* bad[] = {"{", "}", "{0", "{a}", "{1}", "{0,}", "{0:Q}", "{0:F123}", "{0,5:F2"};
     for (const char* f : bad)
-        EXPECT_THROW(EngineString::Format(f, {1.5f}), std::invalid_argument) << f;
+        EXPECT_THROW(EngineString::Format(f, {1.5f}), FormatException) << f;
     // Integral-only formats on a float, fractional ones accepted on integers.
-    EXPECT_THROW(EngineString::Format("{0:D2}", {1.5f}), std::invalid_argument);
+    EXPECT_THROW(EngineString::Format("{0:D2}", {1.5f}), FormatException);
     EXPECT_EQ(EngineString::Format("{0:F1}", {3}), "3.0");
 }
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
+#include "Platform/ScriptRuntime/ScriptException.h"
 
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
@@ -117,11 +117,11 @@ TEST(VectorTypes, IndexAccessAndItsRange)
     EXPECT_EQ(v.get_Item(2), 3.0f);
     v.set_Item(1, 7);
     EXPECT_EQ(v.y, 7.0f);
-    EXPECT_THROW(v.get_Item(3), std::out_of_range);
-    EXPECT_THROW(v.set_Item(-1, 0), std::out_of_range);
-    EXPECT_THROW(Vector2(1, 2).get_Item(2), std::out_of_range);
+    EXPECT_THROW(v.get_Item(3), IndexOutOfRangeException);
+    EXPECT_THROW(v.set_Item(-1, 0), IndexOutOfRangeException);
+    EXPECT_THROW(Vector2(1, 2).get_Item(2), IndexOutOfRangeException);
     EXPECT_EQ(Vector4(1, 2, 3, 4).get_Item(3), 4.0f);
-    EXPECT_THROW(Vector4(1, 2, 3, 4).get_Item(4), std::out_of_range);
+    EXPECT_THROW(Vector4(1, 2, 3, 4).get_Item(4), IndexOutOfRangeException);
 }
 
 TEST(VectorTypes, ConversionsDropOrZeroComponents)

@@ -43,7 +43,12 @@ Half HalfConverter::Convert(float value) const
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     const uint32_t exponent = (bits >> 23) & 255;
-    return static_cast<Half>(m_BaseTable[exponent] | ((bits >> 16) & 0x8000) | ((bits & 0x7FFFFF) >> m_ShiftTable[exponent]));
+    const uint32_t mantissa = bits & 0x7FFFFF;
+    uint32_t half = m_BaseTable[exponent] | ((bits >> 16) & 0x8000) | (mantissa >> m_ShiftTable[exponent]);
+    // A NaN whose payload lies only in the dropped bits would read back as infinity: keep it a NaN.
+    const uint32_t lostNaN = (exponent == 255) & (mantissa != 0) & ((half & 0x3FF) == 0);
+    half |= lostNaN << 9;
+    return static_cast<Half>(half);
 }
 
 Half FloatToHalf(float value)

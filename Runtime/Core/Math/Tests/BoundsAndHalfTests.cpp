@@ -113,6 +113,34 @@ TEST(SphericalHarmonics, AmbientAndDirectionalLight)
     EXPECT_FLOAT_EQ(sum.Get(2, 5), sh.Get(2, 5) * 0.5f);
 }
 
+TEST(HalfFloat, ListedBitPatternsAndNaNsThatStayNaN)
+{
+    struct Case
+    {
+        uint32_t floatBits;
+        uint16_t half;
+    };
+    const Case cases[] = {
+        {0x477FF000u, 0x7BFF},  // 65520: truncated, not infinity
+        {0x3F801800u, 0x3C00},  // 1.000732421875: rounding to nearest would give 0x3C01
+        {0x38800000u, 0x0400},  // 2^-14
+        {0x38000000u, 0x0200},  // 2^-15
+        {0x33800000u, 0x0001},  // 2^-24
+        {0x33000000u, 0x0000},  // 2^-25
+        {0x80000001u, 0x8000},  // a float subnormal keeps its sign
+        {0x7FC00000u, 0x7E00},
+        {0x7F800001u, 0x7E00},  // payload only in the dropped bits: still a NaN
+        {0xFF800001u, 0xFE00},
+        {0x7F802000u, 0x7C01},  // payload that survives is kept as it is
+    };
+    for (const Case& c : cases)
+    {
+        float f;
+        std::memcpy(&f, &c.floatBits, 4);
+        EXPECT_EQ(FloatToHalf(f), c.half) << std::hex << c.floatBits;
+    }
+}
+
 TEST(HalfFloat, TruncatesThroughTables)
 {
     for (size_t i = 0; i < sizeof(kHalfInputs) / sizeof(kHalfInputs[0]); ++i)
