@@ -90,7 +90,12 @@ struct Vector3
     {
         const float m = Magnitude(v);
         if (m > kNormalizeThreshold)
-            return Vector3(v.x / m, v.y / m, v.z / m);
+        {
+            // Three true divisions, side by side in one vector division.
+            typedef float Lanes __attribute__((vector_size(16)));
+            const Lanes q = Lanes{v.x, v.y, v.z, 0.0f} / m;
+            return Vector3(q[0], q[1], q[2]);
+        }
         return get_zero();
     }
     void Normalize() { *this = Normalize(*this); }
