@@ -358,23 +358,22 @@ void GfxDevice::CopyStateFromClient(const GfxDevice& client)
     m_GlobalSlopeDepthBias = client.m_GlobalSlopeDepthBias;
 }
 
-void GfxDevice::ExecuteAsync(int count, void (*function)(void*, void*), void** arguments, void* userData, const JobFence* fence)
+void GfxDevice::ExecuteAsync(int count, void (*function)(GfxAsyncArgument*, void*), GfxAsyncArgument** arguments, void* userData,
+                             const JobFence* fence)
 {
     if (fence && !fence->IsNull())
         WaitForFence(*fence);
     for (int i = 0; i < count; ++i)
     {
-        // Each argument is a shared record whose first job is to learn the device.
-        struct DeviceArgument : ThreadSharedObject
-        {
-            GfxDevice* device;
-        };
-        void* argument = arguments[i];
+        GfxAsyncArgument* argument = arguments[i];
         if (!argument)
             continue;
-        static_cast<DeviceArgument*>(argument)->device = this;
+        argument->device = this;
         function(argument, userData);
-        static_cast<DeviceArgument*>(argument)->Release();
+        if (argument->release)
+            argument->release(argument);
+        else
+            delete argument;
     }
 }
 

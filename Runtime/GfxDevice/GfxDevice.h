@@ -79,6 +79,17 @@ struct GeometryJobDescription
     uint32_t vertexStride = 0, vertexCount = 0, indexCount = 0;
 };
 
+class GfxDevice;
+
+// The argument record of ExecuteAsync: shared with the thread that queued it,
+// told the device that runs it, released once run.
+struct GfxAsyncArgument
+{
+    virtual ~GfxAsyncArgument() = default;
+    GfxDevice* device = nullptr;
+    void (*release)(GfxAsyncArgument* argument) = nullptr;   // none: deleted
+};
+
 class GfxDevice
 {
 public:
@@ -367,7 +378,8 @@ public:
     virtual bool DefersFenceCompletion() const { return false; }
     virtual void CopyStateFromClient(const GfxDevice& client);
     // Waits for the fence, then runs function(argument, userData) for each argument in order.
-    virtual void ExecuteAsync(int count, void (*function)(void* argument, void* userData), void** arguments, void* userData, const JobFence* fence);
+    virtual void ExecuteAsync(int count, void (*function)(GfxAsyncArgument* argument, void* userData), GfxAsyncArgument** arguments, void* userData,
+                              const JobFence* fence);
     virtual DynamicVBO* CreateDynamicVBO() = 0;
 
     // ---- non-virtual services of the base

@@ -3,6 +3,7 @@
 #include "Platform/GL/GLES.h"
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlatformEvents.h"
@@ -147,7 +148,8 @@ void NotifyGraphicsDeviceEvent(int rendererType, int event)
 {
     if (event == 0)
         s_NativeRendererType = rendererType;
-    GetEngineCallbacks().graphicsDeviceEvent.Invoke(event);
+    // The device-event callbacks, then each loaded native plugin.
+    NotifyPluginsGraphicsDeviceEvent(nullptr, rendererType, event);
 }
 
 int GetNativeRendererType() { return s_NativeRendererType; }

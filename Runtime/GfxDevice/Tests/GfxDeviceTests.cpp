@@ -548,3 +548,27 @@ TEST_F(GfxDeviceDrawing, SurfacesWithoutPlatformObjectsAndBackBufferAliases)
     device->SetShadersMainThread(nullptr, nullptr, nullptr);
     EXPECT_EQ(log.Messages().back(), "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
+
+TEST_F(GfxDeviceDrawing, ExecuteAsyncTellsEachArgumentTheDeviceAndReleasesIt)
+{
+    struct Argument : GfxAsyncArgument
+    {
+        std::vector<std::string>* log;
+        ~Argument() override { log->push_back("released"); }
+    };
+    std::vector<std::string> log;
+    GfxAsyncArgument* arguments[2];
+    for (GfxAsyncArgument*& a : arguments)
+    {
+        Argument* arg = new Argument;
+        arg->log = &log;
+        a = arg;
+    }
+    static GfxDevice* expected = nullptr;
+    expected = device;
+    device->ExecuteAsync(2, [](GfxAsyncArgument* a, void* user) {
+        EXPECT_EQ(a->device, expected);
+        static_cast<std::vector<std::string>*>(user)->push_back("ran");
+    }, arguments, &log, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"ran", "released", "ran", "released"}));
+}
