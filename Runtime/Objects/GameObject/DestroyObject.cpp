@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/DeletionBatch.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/HierarchyWalk.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -84,45 +85,46 @@ void DestroyComponentChecked(Orvan::Component& c, bool force)
 }
 
 // Any game object of the hierarchy whose activation is in progress, logged.
-bool HierarchyHasActivation(GameObject& go)
+bool HierarchyHasActivation(GameObject& root)
 {
-    if (go.IsActivating())
-    {
-        ErrorStringObject(kDestroyWhileActivating, go.GetInstanceID());
-        return true;
-    }
     bool found = false;
-    if (Transform* t = go.GetTransform())
-        for (size_t i = 0; i < t->GetChildCount(); ++i)
-            if (Transform* child = t->GetChild(int(i)))
-                if (GameObject* cgo = child->GetGameObjectPtr())
-                    found = HierarchyHasActivation(*cgo) || found;
+    WalkGameObjectHierarchy(
+        root,
+        [&](GameObject& go, uint8_t&) {
+            if (!go.IsActivating())
+                return true;
+            ErrorStringObject(kDestroyWhileActivating, go.GetInstanceID());
+            found = true;
+            return false;
+        },
+        [](GameObject&, uint8_t) {});
     return found;
 }
 
-void PrepareForDestroy(GameObject& go, size_t& count)
+void PrepareForDestroy(GameObject& root, size_t& count)
 {
-    if (GameObjectDestroyHook hook = GetGameObjectDestroyHook())
-        hook(go);
-    go.WillDestroyGameObject();
-    count += size_t(go.GetComponentCount()) + 1;
-    if (Transform* t = go.GetTransform())
-        for (size_t i = 0; i < t->GetChildCount(); ++i)
-            if (Transform* child = t->GetChild(int(i)))
-                if (GameObject* cgo = child->GetGameObjectPtr())
-                    PrepareForDestroy(*cgo, count);
+    WalkGameObjectHierarchy(
+        root,
+        [&](GameObject& go, uint8_t&) {
+            if (GameObjectDestroyHook hook = GetGameObjectDestroyHook())
+                hook(go);
+            go.WillDestroyGameObject();
+            count += size_t(go.GetComponentCount()) + 1;
+            return true;
+        },
+        [](GameObject&, uint8_t) {});
 }
 
-void CollectForDestroy(GameObject& go, DeletionBatch& batch)
+// Children before their fathers, each game object after its components.
+void CollectForDestroy(GameObject& root, DeletionBatch& batch)
 {
-    if (Transform* t = go.GetTransform())
-        for (size_t i = 0; i < t->GetChildCount(); ++i)
-            if (Transform* child = t->GetChild(int(i)))
-                if (GameObject* cgo = child->GetGameObjectPtr())
-                    CollectForDestroy(*cgo, batch);
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        batch.Add(&go.GetComponentAtIndex(i));
-    batch.Add(&go);
+    WalkGameObjectHierarchy(
+        root, [](GameObject&, uint8_t&) { return true; },
+        [&](GameObject& go, uint8_t) {
+            for (int i = 0; i < go.GetComponentCount(); ++i)
+                batch.Add(&go.GetComponentAtIndex(i));
+            batch.Add(&go);
+        });
 }
 }
 

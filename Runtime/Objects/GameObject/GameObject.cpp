@@ -5,6 +5,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Objects/GameObject/HierarchyWalk.h"
 #include "Runtime/Objects/GameObject/SceneMessages.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -234,15 +235,36 @@ bool GameObject::IsActiveInHierarchy() const
 {
     if (m_ActiveCache != 255)
         return m_ActiveCache != 0;
-    bool state = m_IsActive && !IsPersistent();
-    if (state)
+    // Up the fathers while each is active itself and not yet known; all of those
+    // share the state of the first one that decides it.
+    dynamic_array<const GameObject*> undecided(kMemTempAlloc);
+    const GameObject* go = this;
+    bool state;
+    for (;;)
     {
-        Transform* t = GetTransform();
+        undecided.push_back(go);
+        if (!go->m_IsActive || go->IsPersistent())
+        {
+            state = false;
+            break;
+        }
+        Transform* t = go->GetTransform();
         Transform* father = t ? t->GetParent() : nullptr;
-        if (father && father->GetGameObjectPtr())
-            state = father->GetGameObjectPtr()->IsActiveInHierarchy();
+        const GameObject* fatherGO = father ? father->GetGameObjectPtr() : nullptr;
+        if (!fatherGO)
+        {
+            state = true;
+            break;
+        }
+        if (fatherGO->m_ActiveCache != 255)
+        {
+            state = fatherGO->m_ActiveCache != 0;
+            break;
+        }
+        go = fatherGO;
     }
-    m_ActiveCache = state ? 1 : 0;
+    for (const GameObject* g : undecided)
+        g->m_ActiveCache = state ? 1 : 0;
     return state;
 }
 
@@ -276,59 +298,62 @@ void GameObject::ActivationChangedByParent()
         UpdateActivation(0);
 }
 
-void ActivateGameObjectPass(GameObject& go, int operation, AwakeOrderBuckets& buckets)
+void ActivateGameObjectPass(GameObject& root, int operation, AwakeOrderBuckets& buckets)
 {
-    if (go.m_IsActivating)
+    enum : uint8_t
     {
-        ErrorStringObject("GameObject is already being activated or deactivated.", go.GetInstanceID());
-        return;
-    }
-    go.m_IsActivating = true;
-    bool changed;
-    if (go.m_ActiveCache == 255)
-    {
-        go.IsActiveInHierarchy();
-        changed = true;
-    }
-    else
-    {
-        uint8_t old = go.m_ActiveCache;
-        go.m_ActiveCache = 255;
-        go.IsActiveInHierarchy();
-        changed = old != go.m_ActiveCache;
-    }
-    bool active = go.m_ActiveCache == 1;
-    if (Transform* t = go.GetTransform())
-    {
-        // Children are visited by identifier: a callback may destroy one.
-        for (size_t i = 0; i < t->GetChildCount(); ++i)
-        {
-            Transform* child = t->GetChild(int(i));
-            if (child && child->GetGameObjectPtr())
-                ActivateGameObjectPass(*child->GetGameObjectPtr(), operation, buckets);
-        }
-    }
-    if (changed)
-    {
-        for (size_t i = 0; i < go.m_Component.size(); ++i)
-        {
-            Orvan::Component* c = go.m_Component[i].component;
-            if (!c)
-                continue;
-            if (active)
+        kChanged = 1,
+        kActive = 2,
+    };
+    WalkGameObjectHierarchy(
+        root,
+        [](GameObject& go, uint8_t& state) {
+            if (go.m_IsActivating)
             {
-                c->SetGameObjectInternal(&go);
-                buckets.Add(c);
+                ErrorStringObject("GameObject is already being activated or deactivated.", go.GetInstanceID());
+                return false;
+            }
+            go.m_IsActivating = true;
+            bool changed;
+            if (go.m_ActiveCache == 255)
+            {
+                go.IsActiveInHierarchy();
+                changed = true;
             }
             else
-                c->Deactivate(operation);
-        }
-        if (active)
-            go.UpdateActiveGameObjectList();
-        else
-            go.m_ActiveListNode.RemoveFromList();
-    }
-    go.m_IsActivating = false;
+            {
+                uint8_t old = go.m_ActiveCache;
+                go.m_ActiveCache = 255;
+                go.IsActiveInHierarchy();
+                changed = old != go.m_ActiveCache;
+            }
+            state = uint8_t((changed ? kChanged : 0) | (go.m_ActiveCache == 1 ? kActive : 0));
+            return true;
+        },
+        [&](GameObject& go, uint8_t state) {
+            if (state & kChanged)
+            {
+                const bool active = (state & kActive) != 0;
+                for (size_t i = 0; i < go.m_Component.size(); ++i)
+                {
+                    Orvan::Component* c = go.m_Component[i].component;
+                    if (!c)
+                        continue;
+                    if (active)
+                    {
+                        c->SetGameObjectInternal(&go);
+                        buckets.Add(c);
+                    }
+                    else
+                        c->Deactivate(operation);
+                }
+                if (active)
+                    go.UpdateActiveGameObjectList();
+                else
+                    go.m_ActiveListNode.RemoveFromList();
+            }
+            go.m_IsActivating = false;
+        });
 }
 
 void GameObject::UpdateActivation(int deactivateOperation)

@@ -594,6 +594,50 @@ TEST_F(SceneGraph, LoadedTransformAndRectTransformMergeIntoTheRectTransform)
     EXPECT_STREQ(CheckTransformTreeInvariants(*rt->GetTree()), "");
 }
 
+TEST_F(SceneGraph, ADeepLoadedChainAwakesActivatesAndIsDestroyedWithoutRecursion)
+{
+    // As loading leaves them: 100,000 game objects, each the only child of the one
+    // before, linked but not awoken. The deepest transform builds the whole tree
+    // (each transform's own awake would dispatch over its whole subtree); the game
+    // objects are awoken deepest first.
+    constexpr int kDepth = 100000;
+    std::vector<GameObject*> chain;
+    std::vector<Transform*> transforms;
+    chain.reserve(kDepth);
+    transforms.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i)
+    {
+        GameObject* go = Produce<GameObject>();
+        go->Reset();
+        go->SetSelfActiveFlag(true);
+        Transform* t = Produce<Transform>();
+        t->Reset();
+        go->AppendComponentNoAwake(t);
+        if (i)
+        {
+            t->m_Father = transforms.back();
+            transforms.back()->m_Children.push_back(t);
+        }
+        chain.push_back(go);
+        transforms.push_back(t);
+    }
+    transforms.back()->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    for (int i = kDepth - 1; i >= 0; --i)
+        chain[size_t(i)]->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(chain.back()->IsActiveInHierarchy());
+    EXPECT_EQ(transforms.back()->GetTree(), transforms.front()->GetTree());
+    EXPECT_EQ(transforms.back()->GetSlot(), uint32_t(kDepth - 1));
+
+    chain.front()->SetActive(false);
+    EXPECT_FALSE(chain.back()->IsActiveInHierarchy());
+    chain.front()->SetActive(true);
+    EXPECT_TRUE(chain.back()->IsActiveInHierarchy());
+
+    const InstanceID deepest = chain.back()->GetInstanceID();
+    DestroyObjectChecked(chain.front());
+    EXPECT_EQ(FindObjectByInstanceID(deepest), nullptr);
+}
+
 TEST_F(SceneGraph, PrefabWithTwoTransformsIsLeftAlone)
 {
     GameObject* go = Produce<GameObject>();
