@@ -206,7 +206,10 @@ private:
 };
 Ref<ScriptObject> Box(const ScriptClass* valueClass, const void* data);
 template <class T>
-Ref<ScriptObject> BoxValue(const T& value);   // defined in ScriptRegistration.h
+Ref<ScriptObject> BoxValue(const T& value)
+{
+    return Box(ScriptTypeOf<T>()->GetClass(), &value);
+}
 // The value's address inside a boxed object (null for anything else).
 void* Unbox(ScriptObject* boxed) noexcept;
 } // namespace OrvanEngine

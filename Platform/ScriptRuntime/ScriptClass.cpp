@@ -162,8 +162,10 @@ std::string ScriptClassFullName(const ScriptClass* klass)
         return std::string();
     if (klass->declaring)
         return ScriptClassFullName(klass->declaring) + "/" + klass->name;
-    if (klass->Is(kScriptClassArray) || klass->Is(kScriptClassInflated))
-        return klass->name; // already the full form
+    if (klass->Is(kScriptClassArray))
+        return ScriptClassFullName(klass->elementClass) + (klass->rank == 1 ? "[]" : "[,]");
+    if (klass->Is(kScriptClassInflated))
+        return ScriptClassFullName(klass->genericDefinition) + "[" + ScriptTypeName(klass->genericArgument) + "]";
     return klass->nameSpace.empty() ? klass->name : klass->nameSpace + "." + klass->name;
 }
 
@@ -193,7 +195,7 @@ const ScriptClass* GetArrayClass(const ScriptClass* element, int32_t rank)
     if (const ScriptClass* k = slot.load(std::memory_order_acquire))
         return k;
     ScriptClass& k = d.derived.emplace_back();
-    k.name = ScriptClassFullName(element) + (rank == 1 ? "[]" : "[,]");
+    k.name = element->name + (rank == 1 ? "[]" : "[,]");
     k.nameSpace = element->nameSpace;
     k.image = element->image;
     k.parent = GetCoreScriptClass(kCoreArray);
@@ -219,7 +221,7 @@ const ScriptClass* GetInflatedClass(const ScriptClass* definition, ScriptType ar
         if (k.genericDefinition == definition && k.genericArgument == argument)
             return &k;
     ScriptClass& k = d.derived.emplace_back();
-    k.name = ScriptClassFullName(definition) + "[" + ScriptTypeName(argument) + "]";
+    k.name = definition->name + "[" + ScriptTypeName(argument) + "]";
     k.nameSpace = definition->nameSpace;
     k.image = definition->image;
     k.parent = definition->parent;
@@ -287,6 +289,11 @@ void RaiseNullTarget(const ScriptMethod& method)
 {
     (void)method;
     RaiseNullException("%s", "");
+}
+
+void RaiseInvalidCastTarget(const ScriptMethod& method)
+{
+    RaiseInvalidCastException("Object does not implement %s", ScriptClassFullName(method.klass).c_str());
 }
 } // namespace detail
 } // namespace OrvanEngine

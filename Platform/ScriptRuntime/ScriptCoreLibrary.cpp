@@ -126,6 +126,32 @@ void RegisterCoreLibraryClasses()
         .Field("_version", &ListBase::_version, kScriptFieldPrivate);
     SetCoreScriptClass(kCoreListDefinition, &list.Get());
 
+    img.InterfaceClass<IEnumerator>("System.Collections", "IEnumerator")
+        .Method("MoveNext", &IEnumerator::MoveNext)
+        .Method("get_Current", &IEnumerator::get_Current)
+        .Method("Reset", &IEnumerator::Reset);
+    img.InterfaceClass<IDisposable>("System", "IDisposable").Method("Dispose", &IDisposable::Dispose);
+    img.InterfaceClass<IList>("System.Collections", "IList");
+    img.InterfaceClass<IDictionary>("System.Collections", "IDictionary");
+    list.Interface<IList>();
+    struct MulticastDelegateObject : ScriptObject
+    {
+    };
+    struct HashtableObject : ScriptObject
+    {
+    };
+    struct ArrayListObject : ScriptObject
+    {
+    };
+    img.Class<MulticastDelegateObject>("System", "MulticastDelegate", kScriptClassAbstract);
+    img.Class<HashtableObject>("System.Collections", "Hashtable").Interface<IDictionary>();
+    img.Class<ArrayListObject>("System.Collections", "ArrayList").Interface<IList>();
+    struct DateTimeValue
+    {
+        uint64_t ticks;
+    };
+    img.ValueType<DateTimeValue>("System", "DateTime");
+
     // Exceptions. The C++ type of each is how native code catches it.
     ScriptClass& exception = ExceptionClass(image, "System", "Exception", &object.Get(), &ThrowAs<ScriptException>);
     ScriptClassSlot<ExceptionObject>::value = &exception;

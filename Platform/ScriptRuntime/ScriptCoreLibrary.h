@@ -5,6 +5,33 @@
 
 namespace OrvanEngine
 {
+// System.Collections.IEnumerator and System.IDisposable: C++ interfaces that
+// implementing script classes derive from beside their ScriptObject base.
+class IEnumerator
+{
+public:
+    virtual ~IEnumerator() = default;
+    virtual bool MoveNext() = 0;
+    virtual Ref<ScriptObject> get_Current() = 0;
+    virtual void Reset() {}
+};
+class IDisposable
+{
+public:
+    virtual ~IDisposable() = default;
+    virtual void Dispose() = 0;
+};
+class IList
+{
+public:
+    virtual ~IList() = default;
+};
+class IDictionary
+{
+public:
+    virtual ~IDictionary() = default;
+};
+
 // A type object (System.Type): one per class, made on first request.
 class TypeObject final : public ScriptObject
 {

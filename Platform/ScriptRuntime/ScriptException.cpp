@@ -203,6 +203,59 @@ void RaiseMissingMethodException(std::string_view signature)
     RaiseScriptException(nullptr, "System", "MissingMethodException", signature);
 }
 
+namespace
+{
+std::mutex s_UnhandledLock;
+std::vector<UnhandledExceptionHandlerFunction>& UnhandledHandlers()
+{
+    static std::vector<UnhandledExceptionHandlerFunction>* h = new std::vector<UnhandledExceptionHandlerFunction>();
+    return *h;
+}
+} // namespace
+
+void SubscribeUnhandledException(UnhandledExceptionHandlerFunction handler)
+{
+    std::lock_guard<std::mutex> guard(s_UnhandledLock);
+    UnhandledHandlers().push_back(handler);
+}
+
+void UnsubscribeAllUnhandledException()
+{
+    std::lock_guard<std::mutex> guard(s_UnhandledLock);
+    UnhandledHandlers().clear();
+}
+
+void RaiseUnhandledExceptionEvent(const Ref<ExceptionObject>& exception)
+{
+    std::vector<UnhandledExceptionHandlerFunction> handlers;
+    {
+        std::lock_guard<std::mutex> guard(s_UnhandledLock);
+        handlers = UnhandledHandlers();
+    }
+    for (UnhandledExceptionHandlerFunction h : handlers)
+    {
+        try
+        {
+            h(exception);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void RunScriptThreadEntry(void (*body)(void*), void* user)
+{
+    try
+    {
+        body(user);
+    }
+    catch (...)
+    {
+        RaiseUnhandledExceptionEvent(WrapNativeException(std::current_exception()));
+    }
+}
+
 void SetOrvanExceptionImageName(std::string_view imageName)
 {
     std::lock_guard<std::mutex> guard(s_ImageNameLock);

@@ -87,6 +87,16 @@ Ref<ExceptionObject> NewExceptionObject(const ScriptClass* klass, std::string_vi
 // Wraps a C++ exception that is not a script exception (what() as message).
 Ref<ExceptionObject> WrapNativeException(const std::exception_ptr& e);
 
+// The runtime's unhandled-exception event: handlers run in subscription order
+// when a script exception reaches the top of a thread (RunScriptThreadEntry) or
+// of the program. A handler's own exception is dropped.
+using UnhandledExceptionHandlerFunction = void (*)(const Ref<ExceptionObject>& exception);
+void SubscribeUnhandledException(UnhandledExceptionHandlerFunction handler);
+void UnsubscribeAllUnhandledException();
+void RaiseUnhandledExceptionEvent(const Ref<ExceptionObject>& exception);
+// Runs a thread's body; a script exception that escapes it raises the event.
+void RunScriptThreadEntry(void (*body)(void*), void* user);
+
 // ---- Raising from native code ------------------------------------------------
 // The message is laid out printf-style into 5,120 bytes (at most 5,119 kept, cut
 // before an incomplete UTF-8 sequence); script text goes in as a value, never as

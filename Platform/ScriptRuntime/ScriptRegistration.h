@@ -30,17 +30,12 @@ namespace OrvanEngine
 template <class A>
 ScriptAttribute Attr(int32_t value = 0) { return ScriptAttribute{&detail::ClassFn<A>, value}; }
 
-template <class T>
-Ref<ScriptObject> BoxValue(const T& value)
-{
-    return Box(ScriptTypeOf<T>()->GetClass(), &value);
-}
-
 namespace detail
 {
 ScriptClass& AddClass(ScriptImage& image, std::string_view nameSpace, std::string_view name, const ScriptClass* declaring);
 [[noreturn]] void FailRegistration(const char* what, std::string_view name);
 void RaiseNullTarget(const ScriptMethod& method);
+[[noreturn]] void RaiseInvalidCastTarget(const ScriptMethod& method);
 
 // An argument from its raw slot.
 template <class A>
@@ -81,7 +76,16 @@ Ref<ScriptObject> CallMember(const ScriptMethod& m, ScriptObject* self, void** a
 {
     if (!self) [[unlikely]]
         RaiseNullTarget(m);
-    T* obj = static_cast<T*>(self);
+    T* obj;
+    if constexpr (std::is_base_of_v<ScriptObject, T>)
+        obj = static_cast<T*>(self);
+    else
+    {
+        // An interface: the object's class implements it through a C++ base.
+        obj = dynamic_cast<T*>(self);
+        if (!obj)
+            RaiseInvalidCastTarget(m);
+    }
     F f = LoadTarget<F>(m);
     if constexpr (std::is_void_v<R>)
     {
@@ -139,7 +143,7 @@ public:
     template <class B>
     ScriptClassBuilder& Base()
     {
-        static_assert(std::is_base_of_v<B, T> || std::is_enum_v<T>, "a script class's base is its C++ base");
+        static_assert(std::is_base_of_v<B, T> || std::is_enum_v<T> || !std::is_base_of_v<ScriptObject, T>, "a script class's base is its C++ base");
         const ScriptClass* parent = ScriptClassOf<B>();
         if (!parent)
             detail::FailRegistration("base class registered after its subclass", m_Class->name);
@@ -269,6 +273,19 @@ public:
         if (!outer)
             detail::FailRegistration("nested class registered before its outer class", name);
         return Class<T>(outer->nameSpace, name, outer, flags);
+    }
+    // An interface: I is a C++ interface (no ScriptObject base) that implementing
+    // classes also derive from; its methods dispatch through it.
+    template <class I>
+    ScriptClassBuilder<I> InterfaceClass(std::string_view nameSpace, std::string_view name)
+    {
+        static_assert(std::is_polymorphic_v<I> && !std::is_base_of_v<ScriptObject, I>, "interfaces are C++ interfaces");
+        ScriptClass& k = detail::AddClass(*m_Image, nameSpace, name, nullptr);
+        k.flags = kScriptClassInterface | kScriptClassAbstract;
+        k.valueSize = sizeof(void*);
+        k.selfType = {kScriptTypeClass, &detail::ClassFn<I>, nullptr, false};
+        ScriptClassSlot<I>::value = &k;
+        return ScriptClassBuilder<I>(k);
     }
     // A value type (a plain struct), or an enum.
     template <class T>
