@@ -117,6 +117,11 @@ struct GfxDeviceCaps
     bool hasES31Compatibility = false;
     int32_t glMajorVersion = 0;
     int32_t glMinorVersion = 0;
+    // OpenGL ES debug and driver workarounds (detection decides them).
+    bool hasDebugLabel = false;
+    bool hasKHRDebug = false;
+    bool hasDebugMessageInsert = false;
+    bool rebindArrayBufferAfterIndexBuffer = false;
 };
 
 GfxDeviceCaps& GetGfxDeviceCaps();
