@@ -28,6 +28,15 @@ if(ORVAN_SANITIZE)
   add_compile_definitions(ORVAN_SANITIZER_BUILD=1)
 endif()
 
+# Fuzz builds: coverage for every library the fuzzers reach, and any sanitizer
+# finding ends the run (a report that scrolls past is no finding).
+if(ORVAN_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ORVAN_BUILD_FUZZERS needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize-recover=all)
+endif()
+
 if(ORVAN_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
@@ -242,6 +244,70 @@ TEST(ObjectReading, AReferenceBelowAReservedRangeFindsNoOtherFilesObject)
     EXPECT_EQ(component->GetGameObjectPtr(), nullptr);
     DestroyObject(component);
     DestroyObject(other);
+}
+
+TEST(ObjectReading, ObjectsReadOnAThreadAreIntegratedAsEachCompletes)
+{
+    // The frame loop takes each object as soon as its read completes, while the
+    // loading thread goes on; what the loader reports must be the object read.
+    // (A loader that looks at a queue entry after handing it over reads freed
+    // memory here; AddressSanitizer sees that in most runs.)
+    const int kCount = 3000;
+    const std::string path = LoadingTestFolder() + "/threaded";
+    {
+        SerializedFileBuilder b(path);
+        for (int i = 1; i <= kCount; ++i)
+            static_cast<TextAsset*>(b.Produce(ClassID(TextAsset), i))->SetScript(std::to_string(i).c_str());
+        ASSERT_TRUE(b.WriteToFile(path, true));
+    }
+    PersistentManager& pm = GetPersistentManager();
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        pm.ForgetFileInstanceIDs(path);
+        std::vector<int64_t> locals;
+        std::vector<InstanceID> ids;
+        for (int i = 1; i <= kCount; ++i)
+        {
+            locals.push_back(i);
+            ids.push_back(pm.GetInstanceIDFromPathAndLocalID(path, i));
+        }
+        std::vector<InstanceID> instances(ids);
+        std::vector<std::pair<Object*, InstanceID>> reported;
+        LoadProgress progress;
+        progress.callbacks.push_back({[](Object* o, void* user) {
+                                          static_cast<std::vector<std::pair<Object*, InstanceID>>*>(user)->push_back({o, o->GetInstanceID()});
+                                      },
+                                      &reported});
+        std::atomic<bool> done{false};
+        std::thread loader([&] {
+            pm.LoadFileObjects(path, locals.data(), instances.data(), kCount, false, progress);
+            done = true;
+        });
+        size_t next = 0;
+        while (next < ids.size())
+        {
+            if (!pm.GetIntegrationLock().TryLock())
+                continue;
+            if (pm.IntegrateQueuedObject(ids[next]))
+                ++next;
+            else if (done && !pm.FindCompletedInActivationQueue(ids[next]))
+                break;   // it will never complete: the checks below say which
+        }
+        loader.join();
+        pm.AwakeQueuedObjects();
+        ASSERT_EQ(reported.size(), size_t(kCount));
+        for (int i = 0; i < kCount; ++i)
+        {
+            auto* t = dynamic_cast<TextAsset*>(FindObjectByInstanceID(ids[i]));
+            ASSERT_TRUE(t) << i;
+            EXPECT_EQ(t->GetScript(), std::to_string(i + 1));
+            EXPECT_EQ(reported[i].first, t);
+            EXPECT_EQ(reported[i].second, ids[i]);
+        }
+        for (InstanceID id : ids)
+            DestroyObject(FindObjectByInstanceID(id));
+    }
 }
 
 TEST(ObjectReading, DereferencingWhileAFileIsReadIsRefused)

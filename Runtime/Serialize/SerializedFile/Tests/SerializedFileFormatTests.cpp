@@ -258,6 +258,17 @@ TEST(SerializedFileFormat, RefusesBlobTreesOutsideTheMetadataOrMisshapen)
         EXPECT_EQ(Parse(bytes, out), -1);
         EXPECT_TRUE(log.ExpectMessages({"Fatal error while reading file. Header is invalid!"}));
     }
+    // A tree of no nodes (and no names) is no tree.
+    {
+        SerializedFileWriter empty;
+        empty.objects.push_back({1, empty.AddType(49, {}), {0, 0, 0, 0}});
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(empty.Write(bytes));
+        SerializedFileContents out;
+        ASSERT_EQ(Parse(bytes, out), 0);
+        EXPECT_TRUE(out.hasTypeTrees);
+        EXPECT_FALSE(out.types[0].hasTree);
+    }
     // A node count whose nodes would run past the metadata.
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(w.Write(bytes));
