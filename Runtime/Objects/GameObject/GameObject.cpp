@@ -410,12 +410,14 @@ void GameObject::CopyBasicState(const GameObject& source, GameObject& target)
 
 void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
 {
-    // By index, re-reading the length: handlers may add or remove components.
+    // By index, re-reading the length: handlers may add or remove components, or
+    // destroy this game object (then the walk stops).
+    const InstanceID self = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         ComponentPair p = m_Component[i];
-        if (p.component)
-            SendMessageToComponent(p.classID, *p.component, message, data);
+        if (p.component && SendMessageToComponent(p.classID, *p.component, message, data) && FindObjectByInstanceID(self) != this)
+            return;
     }
 }
 

@@ -4,13 +4,15 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
-void SendMessageToComponent(int32_t classID, Orvan::Component& receiver, const MessageIdentifier& message, MessageData& data)
+bool SendMessageToComponent(int32_t classID, Orvan::Component& receiver, const MessageIdentifier& message, MessageData& data)
 {
     if (!MessageHandlerExists())
-        return;
+        return false;
     const MessageHandler& h = GetMessageHandler();
-    if (h.SupportsMessage(classID, message.messageID))
-        h.HandleMessage(classID, &receiver, message.messageID, data);
+    if (!h.SupportsMessage(classID, message.messageID))
+        return false;
+    h.HandleMessage(classID, &receiver, message.messageID, data);
+    return true;
 }
 
 bool ComponentWillHandleMessage(int32_t classID, Orvan::Component& receiver, const MessageIdentifier& message)

@@ -46,7 +46,8 @@ inline MessageData MakeObjectMessageData(int32_t type, Object* o)
 }
 
 // One receiver, by the class identifier its game object stored for it.
-void SendMessageToComponent(int32_t classID, Orvan::Component& receiver, const MessageIdentifier& message, MessageData& data);
+// True when a handler ran (it may have destroyed the receiver and its game object).
+bool SendMessageToComponent(int32_t classID, Orvan::Component& receiver, const MessageIdentifier& message, MessageData& data);
 bool ComponentWillHandleMessage(int32_t classID, Orvan::Component& receiver, const MessageIdentifier& message);
 
 // The handlers of the scene graph's own classes (rect transforms); called by

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -90,12 +92,19 @@ void Transform::NodeTransformChanged(uint32_t bits)
 
 void Transform::NotifyChanged(uint32_t bits)
 {
+    // Receivers and activation callbacks may destroy this transform.
+    const InstanceID selfID = GetInstanceID();
+    auto alive = [&] { return FindObjectByInstanceID(selfID) == this; };
     if (m_Tree)
         DispatchTransformChange(*m_Tree, m_Slot, bits);
+    if (!alive())
+        return;
     if (bits & kTransformChangedParent)
     {
         if (GameObject* go = GetGameObjectPtr())
             go->ActivationChangedByParent();
+        if (!alive())
+            return;
         MessageData data = MakeEmptyMessageData();
         BroadcastToSubtree(kTransformParentChanged, data);
     }
@@ -459,38 +468,34 @@ void Transform::CheckConsistency()
             m_Father->m_Children.push_back(this);
     }
     // Entries that could not be loaded go first, then the links are checked in order.
-    for (size_t i = 0; i < m_Children.size();)
+    // Stored data may list many entries: each pass is linear.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
     {
-        if (!m_Children[i])
-        {
-            m_Children.erase(m_Children.begin() + i);
-            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
-        }
+        if (m_Children[i])
+            m_Children[kept++] = m_Children[i];
         else
-            ++i;
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
     }
-    for (size_t i = 0; i < m_Children.size();)
+    m_Children.resize_uninitialized(kept);
+    std::unordered_map<TransformNode*, size_t> occurrences;
+    for (TransformNode* c : m_Children)
+        ++occurrences[c];
+    std::unordered_set<TransformNode*> done;
+    kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = GetChild(int(i));
         if (child->m_Father != this)
         {
-            m_Children.erase(m_Children.begin() + i);
             ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             continue;
         }
-        bool removed = false;
-        for (size_t j = i + 1; j < m_Children.size();)
-        {
-            if (m_Children[j] == child)
-            {
-                m_Children.erase(m_Children.begin() + j);
-                removed = true;
-            }
-            else
-                ++j;
-        }
-        if (removed)
+        if (!done.insert(child).second)
+            continue;   // a further link of a child already kept
+        if (occurrences[child] > 1)
             ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent", child->GetInstanceID());
-        ++i;
+        m_Children[kept++] = child;
     }
+    m_Children.resize_uninitialized(kept);
 }

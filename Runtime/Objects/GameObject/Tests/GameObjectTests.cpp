@@ -145,6 +145,19 @@ TEST_F(SceneFixture, ReparentingStopsWhenTheNewFatherIsDestroyedBeforeTheMove)
     EXPECT_EQ(SceneEvents(), (Events{"before-parent T"}));
     EXPECT_EQ(TransformOf(*t).GetParent(), &TransformOf(*a));
     EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*a).GetTree()), "");
+
+    // A receiver of the change destroys the moved game object itself: its destruction
+    // tells the new father, which then hears of the move too; nothing else is sent.
+    GameObject* q = Make("Q", {"MeshFilter"});
+    auto& recorder = static_cast<RecordingComponent&>(t->GetComponentAtIndex(1));
+    recorder.onTransformChanged = [](RecordingComponent& self) { DestroyObjectChecked(self.GetGameObjectPtr()); };
+    const InstanceID moved = t->GetInstanceID();
+    SceneEvents().clear();
+    EXPECT_TRUE(TransformOf(*t).SetParent(&TransformOf(*q), true));
+    EXPECT_EQ(FindObjectByInstanceID(moved), nullptr);
+    EXPECT_EQ(SceneEvents(), (Events{"before-parent T", "changed 0x4B T", "deactivate2 T", "children-changed Q", "cleanup component T",
+                                     "children-changed Q"}));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*q).GetTree()), "");
 }
 
 TEST_F(SceneFixture, SiblingOrderChangeNotifiesSubtreeAndFather)

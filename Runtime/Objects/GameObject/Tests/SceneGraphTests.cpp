@@ -115,6 +115,15 @@ TEST_F(SceneGraph, TransformRepairFixesPoseAndChildren)
     EXPECT_EQ(t.GetChild(0), &TransformOf(*a));
     EXPECT_EQ(t.m_LocalRotation, Quaternionf(0, 0, 0, 1));
     EXPECT_EQ(t.m_LocalPosition, Vector3f(0, 1, 2));
+
+    // Damaged data may repeat an entry any number of times: one link stays, one message.
+    for (int i = 0; i < 200000; ++i)
+        t.m_Children.push_back(i % 2 ? &TransformOf(*a) : nullptr);
+    log.Clear();
+    t.CheckConsistency();
+    ASSERT_EQ(t.GetChildCount(), 1u);
+    EXPECT_EQ(log.Count(), 100001u);
+    EXPECT_EQ(log.Messages().back(), "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent");
 }
 
 // Stored father links can loop; loading must neither hang nor recurse without end.

@@ -36,6 +36,9 @@ void RegisterSceneTestMessageHandlers()
         char buf[64];
         std::snprintf(buf, sizeof(buf), "changed 0x%X", unsigned(int32_t(d.intValue)));
         Record(r, buf);
+        auto* self = static_cast<RecordingComponent*>(r);
+        if (auto hook = std::exchange(self->onTransformChanged, nullptr))
+            hook(*self);
     }, kMessageParameterInt);
     RegisterMessageCallback(id, kBeforeTransformParentChanged, [](Object* r, int, MessageData&) {
         Record(r, "before-parent");

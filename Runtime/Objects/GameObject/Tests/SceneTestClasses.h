@@ -33,6 +33,8 @@ public:
     void (*onDeactivate)(RecordingComponent& self) = nullptr;
     // Run once from the next "OnBeforeTransformParentChanged" (then cleared).
     void (*onBeforeParentChange)(RecordingComponent& self) = nullptr;
+    // Run once from the next "OnTransformChanged" (then cleared).
+    void (*onTransformChanged)(RecordingComponent& self) = nullptr;
 
 protected:
     ~RecordingComponent() override {}
