@@ -250,6 +250,7 @@ TEST_F(PlayerEndToEnd, TheStartCreatesTheGraphicsDeviceThroughDeviceCreationAndQ
     EXPECT_TRUE(CheckGpuRequirements(GetGfxDeviceCaps()).empty());
     EXPECT_NE(GetTextureIdMap(), nullptr);
     EXPECT_EQ(graphics->GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_EQ(GetNativeRendererType(), kGfxRendererOpenGLES3x);
     EXPECT_EQ(events, std::vector<int>({0}));
 
     // Frames are framed by the device: inside a frame while rendering, out of it after presenting.

@@ -28,7 +28,7 @@ namespace
             m_Renderer = renderer;
             recording = false;
         }
-        ~StandInDevice() override { NotifyPluginsGraphicsDeviceEvent(nullptr, m_Renderer, kGfxDeviceEventShutdown); }
+        ~StandInDevice() override { NotifyGraphicsDeviceEvent(m_Renderer, kGfxDeviceEventShutdown); }
 
         void Clear(uint32_t flags, const ColorRGBAf& c, float depth, int stencil) override
         {
@@ -81,7 +81,8 @@ namespace
         StandInDevice* device = new StandInDevice(renderer);
         SetRealGfxDevice(device);
         FillCaps(renderer);
-        NotifyPluginsGraphicsDeviceEvent(nullptr, renderer, kGfxDeviceEventInitialize);
+        // The shell's notification: it records the renderer, then reaches callbacks and plugins.
+        NotifyGraphicsDeviceEvent(renderer, kGfxDeviceEventInitialize);
         return device;
     }
 
