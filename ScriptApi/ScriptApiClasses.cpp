@@ -4,6 +4,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/ValueTypeClasses.h"
 
 namespace OrvanEngine
 {
@@ -22,5 +23,6 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<MonoBehaviour>("OrvanEngine", "MonoBehaviour").Base<Behaviour>();
     img.Class<Transform>("OrvanEngine", "Transform").Base<Component>();
     img.Class<GameObject>("OrvanEngine", "GameObject").Base<Object>().Get().create = &CreateGameObjectWrapper;
+    RegisterValueTypeScriptClasses(img);
 }
 } // namespace OrvanEngine

@@ -1,0 +1,44 @@
+#include "ScriptApi/ValueTypeClasses.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Bounds.h"
+#include "ScriptApi/Color.h"
+#include "ScriptApi/Hash128.h"
+#include "ScriptApi/Keyframe.h"
+#include "ScriptApi/LayerMask.h"
+#include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Ray.h"
+#include "ScriptApi/Rect.h"
+#include "ScriptApi/Touch.h"
+#include "ScriptApi/TreeInstance.h"
+#include "ScriptApi/UIVertex.h"
+
+namespace OrvanEngine
+{
+void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
+{
+    img.ValueType<Vector2>("OrvanEngine", "Vector2");
+    img.ValueType<Vector3>("OrvanEngine", "Vector3");
+    img.ValueType<Vector4>("OrvanEngine", "Vector4");
+    img.ValueType<Quaternion>("OrvanEngine", "Quaternion");
+    img.ValueType<Matrix4x4>("OrvanEngine", "Matrix4x4");
+    img.ValueType<Color>("OrvanEngine", "Color");
+    img.ValueType<Color32>("OrvanEngine", "Color32");
+    img.ValueType<Rect>("OrvanEngine", "Rect");
+    img.ValueType<Bounds>("OrvanEngine", "Bounds");
+    img.ValueType<Ray>("OrvanEngine", "Ray");
+    img.ValueType<LayerMask>("OrvanEngine", "LayerMask");
+    img.ValueType<Keyframe>("OrvanEngine", "Keyframe");
+    img.ValueType<Touch>("OrvanEngine", "Touch");
+    img.ValueType<TouchPhase>("OrvanEngine", "TouchPhase");
+    img.ValueType<TouchType>("OrvanEngine", "TouchType");
+    img.ValueType<Hash128>("OrvanEngine", "Hash128");
+    img.ValueType<UIVertex>("OrvanEngine", "UIVertex");
+    img.ValueType<UICharInfo>("OrvanEngine", "UICharInfo");
+    img.ValueType<UILineInfo>("OrvanEngine", "UILineInfo");
+    img.ValueType<TreeInstance>("OrvanEngine", "TreeInstance");
+    img.Class<AnimationCurve>("OrvanEngine", "AnimationCurve").Flags(kScriptClassSealed);
+}
+}
