@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
-#include "Runtime/Scripting/Bindings/ScriptClassMapping.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -16,7 +16,8 @@ CoreScriptingClasses* s_Current = nullptr;
 
 const ScriptClass* LookupClass(std::string_view nameSpace, std::string_view name)
 {
-    return FindEngineScriptClass(kEngineImageName, nameSpace, name);
+    const std::string ns(nameSpace), n(name);
+    return FindScriptClass(kEngineImageName, ns.c_str(), n.c_str());
 }
 
 const ScriptClass* FillClass(bool required, const char* nameSpace, const char* name)
@@ -57,7 +58,16 @@ void CleanupCoreScriptingClasses()
 const CoreScriptingClasses& GetCoreScriptingClasses()
 {
     if (!s_Current)
+    {
+        // Built and freed with the scripting manager's other class tables from now on.
+        static bool s_Registered = false;
+        if (!s_Registered)
+        {
+            s_Registered = true;
+            RegisterScriptingClassesCallbacks(&InitCoreScriptingClasses, &CleanupCoreScriptingClasses);
+        }
         InitCoreScriptingClasses();
+    }
     return *s_Current;
 }
 

@@ -7,6 +7,8 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 using namespace OrvanEngine;
 
@@ -64,6 +66,8 @@ const ScriptClass* GetScriptClassForExactClassID(int32_t classID)
 {
     if (classID < 0 || classID >= kClassIDCount)
         return nullptr;
+    if (const ScriptingManager* manager = GetScriptingManagerIfExists())
+        return manager->GetScriptClassForClassID(classID);
     ClassIDTable& t = Table();
     std::lock_guard<std::mutex> lock(t.mutex);
     // Classes are registered before the engine runs; a table made earlier is made again.
@@ -72,47 +76,13 @@ const ScriptClass* GetScriptClassForExactClassID(int32_t classID)
     return t.byID[size_t(classID)];
 }
 
-void RebuildScriptClassIDTable()
-{
-    ClassIDTable& t = Table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    t.builtForClassCount = size_t(-1);
-}
-
-const ScriptClass* FindEngineScriptClass(std::string_view image, std::string_view nameSpace, std::string_view name)
-{
-    const ScriptImage* img = FindScriptImage(image);
-    if (!img)
-        return nullptr;
-    const ScriptClass* k = nullptr;
-    size_t start = 0;
-    for (bool outer = true;; outer = false)
-    {
-        const size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (outer)
-            k = FindClassInImage(img, nameSpace, part);
-        else
-        {
-            const ScriptClass* inner = nullptr;
-            for (const ScriptClass* n : k->nested)
-                if (n->name == part)
-                {
-                    inner = n;
-                    break;
-                }
-            k = inner;
-        }
-        if (!k || slash == std::string_view::npos)
-            return k;
-        start = slash + 1;
-    }
-}
-
 const ScriptClass* FindScriptClassByScriptName(std::string_view name)
 {
     if (name.empty())
         return nullptr;
+    if (ScriptingManager* manager = GetScriptingManagerIfExists())
+        if (MonoScript* script = manager->FindScriptByClassName(core::string(name.data(), name.size())))
+            return script->GetScriptClass();
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     for (const ScriptImage& image : GetScriptImages())
         for (const ScriptClass& k : image.classes)

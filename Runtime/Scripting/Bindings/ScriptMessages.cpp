@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 
 using namespace OrvanEngine;
 
@@ -109,5 +110,5 @@ void InvokeMessageMethod(MonoBehaviour& behaviour, const ScriptMethod& method, S
         }
     }
     if (!exception.IsNullReference())
-        LogScriptingException(*exception, id);
+        LogScriptException(exception.Get(), id);
 }

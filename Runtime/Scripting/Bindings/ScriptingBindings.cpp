@@ -4,10 +4,10 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
-#include "Platform/ScriptRuntime/ScriptHandles.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 using namespace OrvanEngine;
 
@@ -45,9 +45,6 @@ bool DerivesFromScriptComponentBase(void* klass)
     return mono && AsClass(klass) != mono && ScriptClassIsSubclassOf(AsClass(klass), mono);
 }
 
-uint32_t CreateStrongHandle(void* scriptObject) { return ScriptHandleNew(static_cast<ScriptObject*>(scriptObject)); }
-void FreeHandle(uint32_t handle) { ScriptHandleFree(handle); }
-void ClearNativeReference(void* scriptObject) { static_cast<ScriptObject*>(scriptObject)->SetCachedNativeInternal(nullptr); }
 } // namespace
 
 void InstallBindingObjectHooks()
@@ -60,9 +57,5 @@ void InstallBindingObjectHooks()
     classHooks.derivesFromScriptComponentBase = &DerivesFromScriptComponentBase;
     SetScriptClassHooks(classHooks);
 
-    ScriptingObjectHooks objectHooks;
-    objectHooks.createStrongHandle = &CreateStrongHandle;
-    objectHooks.freeHandle = &FreeHandle;
-    objectHooks.clearNativeReference = &ClearNativeReference;
-    SetScriptingObjectHooks(objectHooks);
+    InstallScriptingObjectHooks();
 }

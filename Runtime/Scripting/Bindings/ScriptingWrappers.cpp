@@ -238,28 +238,6 @@ Ref<ScriptObject> GetScriptComponentByName(GameObject& go, std::string_view clas
     return nullptr;
 }
 
-// ---------------------------------------------------------------- errors
-
-void LogScriptingException(const ExceptionObject& exception, InstanceID instanceID, const char* prefix)
-{
-    const ScriptClass* klass = exception.GetScriptClass();
-    std::string message = prefix ? prefix : "";
-    message += klass ? ScriptClassFullName(klass) : std::string("System.Exception");
-    const std::string text = exception.GetMessage();
-    if (!text.empty())
-        message += ": " + text;
-    const std::string stack = exception.GetStackTrace();
-    LogRecord record{};
-    record.message = message.c_str();
-    record.postprocessedStackTrace = stack.c_str();
-    record.stackTrace = stack.c_str();
-    record.file = "";
-    record.line = 0;
-    record.mode = 0x20104;   // an exception, script log type 4
-    record.instanceID = instanceID;
-    OutputLogRecord(record);
-}
-
 Ref<ScriptObject> CreateScriptInstance(MonoBehaviour& behaviour, const ScriptClass* klass)
 {
     if (!klass || !klass->create)

@@ -2,8 +2,7 @@
 // Script objects that stand for engine objects: finding or making the one
 // wrapper of a native object, mapping script classes to class IDs and back, the
 // object search by script type, arrays of wrappers, sending messages by method
-// name to script components, finding a script component by class name, and
-// logging script errors.
+// name to script components and finding a script component by class name.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -52,10 +51,6 @@ bool SendScriptMessageUpwards(GameObject& go, std::string_view methodName, Orvan
 
 // A component by class name: a native component class, else a script class.
 OrvanEngine::Ref<OrvanEngine::ScriptObject> GetScriptComponentByName(GameObject& go, std::string_view className);
-
-// One log record of a script exception (mode 0x20104), with the instance ID of
-// the object concerned and an optional prefix before the message.
-void LogScriptingException(const OrvanEngine::ExceptionObject& exception, InstanceID instanceID, const char* prefix = nullptr);
 
 // A script component's script instance, made from its class and connected as
 // its wrapper; null for a class that cannot be instantiated.
