@@ -55,17 +55,25 @@ AtlasNode* AtlasNode::Insert(float w, float h, bool align4, float p)
             node->used = true;
             return node;
         }
+        // A block-aligned cut can reach the node's own edge (padding not a multiple of 4);
+        // splitting there would repeat forever, so the node is taken as it is.
+        const float cut = slackW > slackH ? AlignCut(p + w, align4) : AlignCut(p + h, align4);
+        if (cut >= (slackW > slackH ? node->width : node->height))
+        {
+            node->used = true;
+            return node;
+        }
         AtlasNode* a = new AtlasNode();
         AtlasNode* b = new AtlasNode();
         if (slackW > slackH)
         {
-            const float s = AlignCut(p + w, align4);
+            const float s = cut;
             a->x = node->x; a->y = node->y; a->width = s; a->height = node->height;
             b->x = node->x + s; b->y = node->y; b->width = node->width - s; b->height = node->height;
         }
         else
         {
-            const float s = AlignCut(p + h, align4);
+            const float s = cut;
             a->x = node->x; a->y = node->y; a->width = node->width; a->height = s;
             b->x = node->x; b->y = node->y + s; b->width = node->width; b->height = node->height - s;
         }
