@@ -161,19 +161,30 @@ namespace
 
     enum Form { kRGB, kRGBA1, kRGBA8 };
 
-    void Walk(Form form, uint8_t* destination, const uint8_t* source, int width, int height, int dstWidth, int dstHeight)
+    void Walk(Form form, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int dstWidth, int dstHeight)
     {
         if (width <= 0 || height <= 0 || dstWidth <= 0 || dstHeight <= 0)
             return;
         const int cols = (width + 3) / 4, rows = (height + 3) / 4;
         const size_t blockBytes = form == kRGBA8 ? 16 : 8;
+        const uint8_t* base = source;
         Block block;
+        uint64_t offset = 0;
+        uint8_t partial[16];
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c, source += blockBytes)
+            for (int c = 0; c < cols; ++c, offset += blockBytes)
             {
                 const int x0 = 4 * c, y0 = 4 * r;
                 if (x0 >= dstWidth || y0 >= dstHeight)
                     continue;
+                const uint8_t* source = base + offset;
+                if (offset + blockBytes > sourceBytes)
+                {
+                    memset(partial, 0, sizeof(partial));
+                    if (offset < sourceBytes)
+                        memcpy(partial, base + offset, (size_t)(sourceBytes - offset));
+                    source = partial;
+                }
                 if (form == kRGBA8)
                 {
                     DecodeColor(LoadBE64(source + 8), block, false);
@@ -189,17 +200,17 @@ namespace
     }
 }
 
-void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight)
 {
-    Walk(kRGB, destination, source, width, height, destinationWidth, destinationHeight);
+    Walk(kRGB, destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
 }
 
-void DecodeETC2RGBA1(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+void DecodeETC2RGBA1(uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight)
 {
-    Walk(kRGBA1, destination, source, width, height, destinationWidth, destinationHeight);
+    Walk(kRGBA1, destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
 }
 
-void DecodeETC2RGBA8(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+void DecodeETC2RGBA8(uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight)
 {
-    Walk(kRGBA8, destination, source, width, height, destinationWidth, destinationHeight);
+    Walk(kRGBA8, destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
 }

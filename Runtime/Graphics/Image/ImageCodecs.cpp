@@ -254,6 +254,7 @@ namespace
     {
         jpeg_source_mgr base;
         ImageDecoder* decoder;
+        bool endPending;   // a short piece went out; the marker comes next
         JOCTET buffer[kJpegBufferSize + 2];
     };
 
@@ -264,6 +265,28 @@ namespace
     {
         JpegSource* src = reinterpret_cast<JpegSource*>(cinfo->src);
         ImageDecoder& d = *src->decoder;
+        if (ImageDecoderAccess::Reader(d) == &MemoryImageSource::Read)
+        {
+            // Bytes already in memory are handed out where they lie, in the same pieces a
+            // copying read would deliver; the end-of-image marker follows the last piece.
+            MemoryImageSource* m = static_cast<MemoryImageSource*>(ImageDecoderAccess::User(d));
+            const size_t left = m->data && m->position < m->size ? m->size - m->position : 0;
+            if (left >= kJpegBufferSize || (left > 0 && !src->endPending))
+            {
+                const size_t n = left < kJpegBufferSize ? left : kJpegBufferSize;
+                src->base.next_input_byte = m->data + m->position;
+                src->base.bytes_in_buffer = n;
+                m->position += n;
+                src->endPending = n < kJpegBufferSize;
+                return TRUE;
+            }
+            src->endPending = false;
+            src->buffer[0] = 0xFF;
+            src->buffer[1] = JPEG_EOI;
+            src->base.next_input_byte = src->buffer;
+            src->base.bytes_in_buffer = 2;
+            return TRUE;
+        }
         size_t n = ImageDecoderAccess::Reader(d)(ImageDecoderAccess::User(d), src->buffer, kJpegBufferSize);
         if (n < kJpegBufferSize)
         {

@@ -52,7 +52,7 @@ namespace
     }
 }
 
-void DecodePVRTC(int format, uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth)
+void DecodePVRTC(int format, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth)
 {
     if (width <= 0 || height <= 0 || !destination || !source)
         return;
@@ -65,7 +65,13 @@ void DecodePVRTC(int format, uint8_t* destination, const uint8_t* source, int wi
     auto word = [&](int wx, int wy, uint32_t& modulation, uint32_t& colors) {
         wx = ((wx % wordsX) + wordsX) % wordsX;
         wy = ((wy % wordsY) + wordsY) % wordsY;
-        const uint8_t* p = source + (size_t)TwiddleIndex(wx, wy, wordsX, wordsY) * 8;
+        const uint64_t offset = (uint64_t)TwiddleIndex(wx, wy, wordsX, wordsY) * 8;
+        if (offset + 8 > sourceBytes)
+        {
+            modulation = colors = 0;   // words past the data (sizes that are not powers of two)
+            return;
+        }
+        const uint8_t* p = source + offset;
         modulation = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
         colors = (uint32_t)p[4] | ((uint32_t)p[5] << 8) | ((uint32_t)p[6] << 16) | ((uint32_t)p[7] << 24);
     };

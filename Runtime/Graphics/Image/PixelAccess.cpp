@@ -232,8 +232,14 @@ namespace
         for (int strip = 0; strip < region.height; strip += e)
         {
             const int top = region.top + strip;
-            const size_t offset = CalculateImageSize(region.left, e, format) + (top > 0 ? CalculateImageSize(std::max(width, e), top, format) : 0);
-            if (!DecompressImage(format, region.width, e, pixels + offset, region.width, e, region.texels + (size_t)strip * region.width * 4))
+            // Offsets by whole blocks, as the decoders lay them out (the byte size formula is not
+            // rounded to blocks for widths that are not multiples of the edge).
+            const uint64_t blockBytes = IsCompressedASTCFormat(format) ? 16 : CalculateImageSize64(e, e, format);
+            const uint64_t blocksPerRow = ((uint64_t)width + e - 1) / e;
+            const uint64_t offset = ((uint64_t)(top / e) * blocksPerRow + (uint64_t)(region.left / e)) * blockBytes;
+            const uint64_t total = CalculateImageSize64(width, height, format);
+            const uint64_t left = offset < total ? total - offset : 0;
+            if (!DecompressImage(format, region.width, e, left, pixels + offset, region.width, e, region.texels + (size_t)strip * region.width * 4))
                 return false;
         }
         return true;

@@ -104,7 +104,7 @@ namespace
     }
 }
 
-bool DecodeASTC(int format, uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+bool DecodeASTC(int format, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight)
 {
     const int edge = GetASTCBlockEdge(format);
     const int slot = ASTCSlot(edge);
@@ -115,6 +115,8 @@ bool DecodeASTC(int format, uint8_t* destination, const uint8_t* source, int wid
     if (!context)
         return false;
     const size_t blocksX = (size_t)(width + edge - 1) / edge, blocksY = (size_t)(height + edge - 1) / edge;
+    if (sourceBytes < (uint64_t)blocksX * blocksY * 16)
+        return false;
     const size_t imageBytes = (size_t)width * height * 4;
     uint8_t* texels = static_cast<uint8_t*>(AllocateMemory(imageBytes, 16, kMemTempAlloc, kAllocateOptionMayFail, "", __LINE__));
     if (!texels)
@@ -142,37 +144,38 @@ bool DecodeASTC(int format, uint8_t* destination, const uint8_t* source, int wid
 bool DecompressImage(int format, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight,
                      uint8_t* destination)
 {
-    if (!destination || !source)
+    return DecompressImage(format, width, height, CalculateImageSize64(width, height, format), source, destinationWidth,
+                           destinationHeight, destination);
+}
+
+bool DecompressImage(int format, int width, int height, uint64_t sourceBytes, const uint8_t* source, int destinationWidth,
+                     int destinationHeight, uint8_t* destination)
+{
+    if (!destination || !source || width <= 0 || height <= 0)
         return false;
     switch (format)
     {
     case kTexFormatPVRTC_RGB2: case kTexFormatPVRTC_RGBA2: case kTexFormatPVRTC_RGB4: case kTexFormatPVRTC_RGBA4:
         if (destinationWidth < width || destinationHeight < height)
             return false;
-        DecodePVRTC(format, destination, source, width, height, destinationWidth);
+        DecodePVRTC(format, destination, source, sourceBytes, width, height, destinationWidth);
         return true;
     case kTexFormatETC_RGB4: case kTexFormatETC2_RGB:
-        DecodeETC2RGB(destination, source, width, height, destinationWidth, destinationHeight);
+        DecodeETC2RGB(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
         return true;
     case kTexFormatETC2_RGBA1:
-        DecodeETC2RGBA1(destination, source, width, height, destinationWidth, destinationHeight);
+        DecodeETC2RGBA1(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
         return true;
     case kTexFormatETC2_RGBA8:
-        DecodeETC2RGBA8(destination, source, width, height, destinationWidth, destinationHeight);
+        DecodeETC2RGBA8(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
         return true;
     default:
         break;
     }
     if (IsCompressedASTCFormat(format))
-        return DecodeASTC(format, destination, source, width, height, destinationWidth, destinationHeight);
+        return DecodeASTC(format, destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
     // Compressed formats without a decoder would otherwise reach the device as uninitialised memory.
     if (IsAnyCompressedTextureFormat(format))
         FillUndecodable(format, destination, destinationWidth, destinationHeight);
     return false;
-}
-
-bool DecompressImage(int format, int width, int height, int, const uint8_t* source, int destinationWidth, int destinationHeight,
-                     uint8_t* destination)
-{
-    return DecompressImage(format, width, height, source, destinationWidth, destinationHeight, destination);
 }

@@ -11,17 +11,21 @@ void PrintDecompressionWarning(int format);
 
 // Decodes one image of width x height texels. Formats without a decoder write a defined fill
 // (opaque white) over the destination, log an error once per format and return false.
+// The source holds CalculateImageSize (width, height, format) bytes. That size is not rounded to
+// whole blocks (a 6 x 6 ETC image has 18 bytes), so blocks that reach past it decode as if their
+// missing bytes were zero instead of reading beyond the data.
 bool DecompressImage(int format, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight,
                      uint8_t* destination);
-bool DecompressImage(int format, int width, int height, int ignored, const uint8_t* source, int destinationWidth,
+// The same with the source's byte count given.
+bool DecompressImage(int format, int width, int height, uint64_t sourceBytes, const uint8_t* source, int destinationWidth,
                      int destinationHeight, uint8_t* destination);
 
-// The block decoders. Writes never leave the destination rectangle.
-void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
-void DecodeETC2RGBA1(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
-void DecodeETC2RGBA8(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
-void DecodePVRTC(int format, uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth);
-bool DecodeASTC(int format, uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
+// The block decoders. Writes never leave the destination rectangle, reads never pass sourceBytes.
+void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight);
+void DecodeETC2RGBA1(uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight);
+void DecodeETC2RGBA8(uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight);
+void DecodePVRTC(int format, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth);
+bool DecodeASTC(int format, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int destinationWidth, int destinationHeight);
 
 // The fill written for formats without a decoder.
 constexpr uint32_t kUndecodableFillRGBA = 0xFFFFFFFFu;

@@ -7,6 +7,9 @@
 
 #include <astcenc.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <vector>
@@ -258,4 +261,27 @@ TEST(TextureDecompression, NeedsDecodingOnlyForUnsupportedCompressedFormatsAndWa
         expected += c.text;
     }
     EXPECT_EQ(log.ConsoleText(), expected);
+}
+
+// Data of CalculateImageSize bytes is not rounded to whole blocks (8 x 13 ETC2_RGBA8: 104 bytes
+// for 8 blocks of 16). The data is placed against an unreadable page: a read past it would fault.
+TEST(TextureDecompression, ShortBlockDataIsNeverReadPastItsEnd)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    uint8_t* mem = static_cast<uint8_t*>(mmap(nullptr, (size_t)page * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mem, MAP_FAILED);
+    ASSERT_EQ(mprotect(mem + page, (size_t)page, PROT_NONE), 0);
+    const struct
+    {
+        int format, width, height;
+    } cases[] = {{kTexFormatETC2_RGBA8, 8, 13}, {kTexFormatETC_RGB4, 6, 6}, {kTexFormatPVRTC_RGB4, 12, 12}, {kTexFormatASTC_RGB_6x6, 13, 7}};
+    for (const auto& c : cases)
+    {
+        const size_t bytes = CalculateImageSize(c.width, c.height, c.format);
+        uint8_t* data = mem + page - bytes;
+        memset(data, 0x6B, bytes);
+        std::vector<uint8_t> out((size_t)c.width * c.height * 4);
+        DecompressImage(c.format, c.width, c.height, data, c.width, c.height, out.data());
+    }
+    munmap(mem, (size_t)page * 2);
 }
