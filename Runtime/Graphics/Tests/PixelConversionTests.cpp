@@ -3,6 +3,9 @@
 #include "Runtime/Graphics/Image/PixelConversion.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cpuid.h>
+#include <immintrin.h>
+
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -22,6 +25,9 @@ namespace
         memcpy(&f, &b, 4);
         return f;
     }
+    // The processor's own conversion (F16C), round to nearest even.
+    __attribute__((target("f16c"))) uint16_t HardwareHalf(float f) { return (uint16_t)_cvtss_sh(f, _MM_FROUND_TO_NEAREST_INT); }
+
     bool OverflowRaisedBy(float x, uint16_t& result)
     {
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -66,10 +72,13 @@ TEST(HalfFloat, FloatToHalfEdgeCases)
     }
 }
 
-// The compiler's own binary16 conversion rounds to nearest even; ours rounds ties up. Every
-// other float must agree.
-TEST(HalfFloat, AgreesWithTheCompilersConversionExceptOnTies)
+// The processor's binary16 conversion rounds to nearest even; ours rounds ties up. Every other
+// float with a normal half result must agree.
+TEST(HalfFloat, AgreesWithTheProcessorsConversionExceptOnTies)
 {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 29)))
+        GTEST_SKIP() << "no F16C";
     int checked = 0;
     for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 0x1F3D)   // a stride through every exponent
     {
@@ -81,9 +90,7 @@ TEST(HalfFloat, AgreesWithTheCompilersConversionExceptOnTies)
         const bool tie = exponent >= 113 && mantissaLow == 0x1000;
         if (tie || exponent < 113)   // subnormal results: rounding of the shifted value is ours to define
             continue;
-        const _Float16 reference = (_Float16)f;
-        uint16_t expected;
-        memcpy(&expected, &reference, 2);
+        const uint16_t expected = HardwareHalf(f);
         std::feclearexcept(FE_ALL_EXCEPT);
         ASSERT_EQ(halfconv::FloatToHalf(f), expected) << std::hexfloat << f;
         ++checked;
