@@ -6,12 +6,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/GfxDevice/opengles/GLCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/GLInterfaceGLES.h"
 #include "Runtime/Player/PlatformEvents.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ShellInterface.h"
 
-#include <cstdio>
 
 namespace gl = pal::gles;
 
@@ -19,7 +20,8 @@ namespace
 {
     float s_Clear[4] = {0.19f, 0.30f, 0.47f, 1.0f};
 
-    // The logging device with its log off, drawing only its clears.
+    // The logging device with its log off, drawing only its clears. Its GL
+    // interface loads the entry points and detects the capabilities.
     class StandInDevice : public LoggingGfxDevice
     {
     public:
@@ -28,7 +30,15 @@ namespace
             m_Renderer = renderer;
             recording = false;
         }
-        ~StandInDevice() override { NotifyGraphicsDeviceEvent(m_Renderer, kGfxDeviceEventShutdown); }
+        ~StandInDevice() override
+        {
+            NotifyGraphicsDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
+            if (GetCurrentGLInterface() == &m_GL)
+                SetCurrentGLInterface(nullptr);
+        }
+
+        // The context level the API asks for: ES 3 starts at level 2 (ES 3.0), ES 2 at level 1.
+        void InitGL() { m_GL.Init(m_Renderer == kGfxRendererOpenGLES20 ? kGfxLevelES2 : kGfxLevelES3); }
 
         void Clear(uint32_t flags, const ColorRGBAf& c, float depth, int stencil) override
         {
@@ -42,37 +52,23 @@ namespace
                 gl::Clear(gl::COLOR_BUFFER_BIT);
             LoggingGfxDevice::Clear(flags, c, depth, stencil);
         }
+        void BeginPluginRendering() override
+        {
+            m_GL.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", __FILE__, __LINE__);
+            LoggingGfxDevice::BeginPluginRendering();
+        }
+        void EndPluginRendering() override
+        {
+            m_GL.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", __FILE__, __LINE__);
+            LoggingGfxDevice::EndPluginRendering();
+        }
         void PresentBackBuffer() override { GLESDeviceContextInterface::PresentBackBuffer(); }
         void FinishCommands() override { PlayerFinishGPUCommands(); }
         int GetContextLevel() const override { return GetGfxDeviceCaps().contextLevel; }
-    };
 
-    // What the OpenGL ES device's detection will decide, as far as the frame needs it.
-    void FillCaps(int renderer)
-    {
-        GfxDeviceCaps& caps = GetGfxDeviceCaps();
-        caps.contextLevel = renderer == kGfxRendererOpenGLES20 ? kGfxLevelES2 : kGfxLevelES3;
-        caps.isGLES2 = caps.contextLevel == kGfxLevelES2;
-        caps.isNotGLES2Level = !caps.isGLES2;
-        caps.isES = true;
-        caps.isNotES = false;
-        caps.usesMinusOneToOneClipDepth = true;
-        caps.defaultChannelMask = 134;
-        caps.shaderLevel = caps.isGLES2 ? 30 : 40;
-        const char* version = gl::GetString(gl::VERSION);
-        const char* name = gl::GetString(gl::RENDERER);
-        caps.versionString = version ? version : "";
-        caps.rendererString = name ? name : "";
-        int major = 0, minor = 0;
-        if (version && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2)
-        {
-            // The level's version stands for the driver's, as the device will see it.
-            caps.glMajorVersion = caps.isGLES2 ? 2 : 3;
-            caps.glMinorVersion = 0;
-            if (major < caps.glMajorVersion)
-                caps.glMajorVersion = major, caps.glMinorVersion = minor;
-        }
-    }
+    private:
+        GLInterfaceGLES m_GL;
+    };
 
     GfxDevice* CreateStandInDevice(int renderer)
     {
@@ -80,7 +76,7 @@ namespace
             return nullptr;
         StandInDevice* device = new StandInDevice(renderer);
         SetRealGfxDevice(device);
-        FillCaps(renderer);
+        device->InitGL();
         // The shell's notification: it records the renderer, then reaches callbacks and plugins.
         NotifyGraphicsDeviceEvent(renderer, kGfxDeviceEventInitialize);
         return device;
@@ -121,6 +117,7 @@ void InstallStandInGfxDevice()
     hooks.selectedRenderingAPI = &OrvanSelectedRenderingAPI;
     hooks.physicalMemoryMB = &GetPhysicalMemoryMB;
     hooks.createGLESDevice = &CreateStandInDevice;
+    GetGLCapsHooks().physicalMemoryMB = &GetPhysicalMemoryMB;
 
     PlayerEngineServices& e = GetPlayerEngineServices();
     e.createGfxDevice = &CreateDevice;

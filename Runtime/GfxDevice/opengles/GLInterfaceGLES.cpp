@@ -10,6 +10,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/opengles/GLCapsGLES.h"
 
 namespace
 {
@@ -99,6 +100,8 @@ void GLInterfaceGLES::Init(int contextLevel)
     SetCurrentGLInterface(this);
     GetGfxDeviceCaps().contextLevel = contextLevel;
     LoadEntryPoints(contextLevel);
+    DetectCapsGLES(*this, contextLevel);
+    m_ContextLevel = contextLevel;
     GfxDeviceCaps& caps = GetGfxDeviceCaps();
     if (caps.rebindArrayBufferAfterIndexBuffer && m_Entries[kGL_glBindBuffer] != reinterpret_cast<void*>(&BindBufferRebindingArray))
     {

@@ -42,7 +42,8 @@ public:
     GLInterfaceGLES(const GLInterfaceGLES&) = delete;
     GLInterfaceGLES& operator=(const GLInterfaceGLES&) = delete;
 
-    // Makes this the current interface, stores the level in the capability record, loads the entry points.
+    // Makes this the current interface, stores the level in the capability record, loads the entry
+    // points and detects the capabilities (which may lower the level).
     void Init(int contextLevel);
     void LoadEntryPoints(int contextLevel);
     bool HasExtension(const char* name) const;
