@@ -850,3 +850,64 @@ TEST_F(MissingFirstScene, IsReportedNotLoaded)
     EXPECT_EQ(PlayerFirstSceneLoaded(), "");
     EXPECT_EQ(PlayerFirstSceneError(), "the level file 'level0' does not exist");
 }
+
+// The scripting runtime through the player's own start-up: every internal call
+// registered before the engine initialises, the script images in their order,
+// the scripting manager loaded from the global managers with its assemblies,
+// and log records of script code carrying the script stack.
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+
+namespace
+{
+    class ScriptingStartup : public PlayerEndToEnd
+    {
+    protected:
+        void RegisterTestClasses() override { InitializeScriptingModuleClasses(); }
+    };
+
+    struct LoggingScript : OrvanEngine::ScriptObject
+    {
+        static void Report() { ErrorString("reported from script code"); }
+    };
+}
+
+TEST_F(ScriptingStartup, TheRuntimeStartsBeforeTheEngineAndTheManagerLoadsItsAssemblies)
+{
+    using namespace OrvanEngine;
+    EXPECT_TRUE(IsScriptingRuntimeInitialized());
+    EXPECT_EQ(0, GetScriptingRuntimeStartInfo().unhandledExceptionPolicy);
+    EXPECT_EQ(1, GetScriptingRuntimeStartInfo().argc);
+    EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()"));
+    size_t named = 0, withParameters = 0;
+    ForEachInternalCallName([&](std::string_view n) {
+        ++named;
+        withParameters += n.find('(') != std::string_view::npos;
+    });
+    EXPECT_GT(named, 10u);
+    EXPECT_EQ(0u, withParameters);
+    // The images in their fixed order: the core library, then the engine's.
+    ASSERT_GE(GetScriptImages().size(), 2u);
+    EXPECT_EQ(kCoreLibraryName, GetScriptImages()[0].name);
+    EXPECT_EQ(kEngineImageName, GetScriptImages()[1].name);
+    EXPECT_NE(nullptr, FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "GameObject"));
+
+    // The engine's start loads the remaining global managers, the scripting manager among them.
+    Start();
+    MonoManager* manager = GetMonoManagerIfExists();
+    ASSERT_NE(nullptr, manager);
+    EXPECT_EQ(FindScriptImage(kEngineImageName), manager->GetAssemblyImage(0));
+    EXPECT_EQ(FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "GameObject"),
+              manager->GetScriptClassForClassID(ClassID(GameObject)));
+
+    RegisterScriptImage("EndToEnd.dll").Class<LoggingScript>("Test", "LoggingScript").StaticMethod("Report", &LoggingScript::Report);
+    LogCapture log;
+    Ref<ExceptionObject> exception;
+    InvokeScriptMethod(FindScriptMethod(ScriptClassOf<LoggingScript>(), "Report", 0, 0).method, nullptr, nullptr, &exception);
+    const std::vector<CapturedLogRecord> records = log.Records();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_NE(std::string::npos, records[0].stackTrace.find("Test.LoggingScript:Report ()")) << records[0].stackTrace;
+}

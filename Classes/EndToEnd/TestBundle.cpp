@@ -8,6 +8,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
 #include <cstdio>
@@ -66,6 +67,9 @@ bool WriteTestBundle(const std::string& folder, std::string* error, const TestBu
     b.Produce(ClassID(RuntimeInitializeOnLoadManager), kRuntimeInitializeOnLoadManager + 1);
     b.Produce(ClassID(TimeManager), kTimeManager + 1);
     b.Produce(ClassID(DelayedCallManager), kDelayedCallManager + 1);
+    // The scripting manager, when the program's classes include it.
+    if (auto* scripts = static_cast<MonoManager*>(b.Produce(ClassID(MonoManager), kMonoManager + 1)))
+        scripts->m_AssemblyNames = {"OrvanEngine.dll"};
     bool ok = b.WriteToFile(path, true, error);
     b.DestroyObjects();
     if (ok && options.writeFirstScene)

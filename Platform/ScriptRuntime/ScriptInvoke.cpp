@@ -9,23 +9,124 @@ namespace OrvanEngine
 namespace
 {
 constexpr int kMaxInvokeArguments = 16;
-thread_local std::vector<const ScriptMethod*> t_Frames;
+// The frame stack: a fixed block per thread (no allocation on the call path),
+// deeper frames spill into a vector. A frame pins its target and its object
+// arguments: an object whose last reference goes while a frame of its own
+// thread pins it is freed when the last such frame ends.
+constexpr int kInlineFrames = 256;
+struct Frame
+{
+    const ScriptMethod* method;
+    ScriptObject* target;
+    void** args;
+    bool convert;
+};
+struct FrameStack
+{
+    Frame frames[kInlineFrames];
+    int depth;
+    int pending; // objects waiting for their pinning frames to end
+};
+thread_local FrameStack t_Stack;
+thread_local std::vector<Frame>* t_Spill;
 thread_local bool t_Attached = false;
 
-bool IsReferenceParameter(ScriptType t)
+[[gnu::noinline]] void SpillFrame(const Frame& f)
+{
+    if (!t_Spill)
+        t_Spill = new std::vector<Frame>();
+    t_Spill->push_back(f);
+}
+
+inline void PushFrame(const ScriptMethod* m, ScriptObject* target = nullptr, void** args = nullptr, bool convert = false)
+{
+    FrameStack& s = t_Stack;
+    if (s.depth < kInlineFrames) [[likely]]
+        s.frames[s.depth] = Frame{m, target, args, convert};
+    else
+        SpillFrame(Frame{m, target, args, convert});
+    ++s.depth;
+}
+
+const Frame& FrameAt(int i)
+{
+    return i < kInlineFrames ? t_Stack.frames[i] : (*t_Spill)[static_cast<size_t>(i - kInlineFrames)];
+}
+
+bool IsReferenceParameterType(ScriptType t)
 {
     return t && !t->byRef && !t->IsValueType();
 }
+
+bool FramePins(const Frame& f, const ScriptObject* o)
+{
+    if (f.target == o)
+        return true;
+    if (!f.args || !f.method)
+        return false;
+    const size_t n = f.method->params.size();
+    for (size_t k = 0; k < n; ++k)
+        if ((f.convert || IsReferenceParameterType(f.method->params[k])) && f.args[k] == o)
+            return true;
+    return false;
+}
+
+bool PinnedByFrames(const ScriptObject* o, int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        if (FramePins(FrameAt(i), o))
+            return true;
+    return false;
+}
+
+void ReleaseIfUnpinned(ScriptObject* o, int depth)
+{
+    if (!o || !o->IsPendingDestroy() || PinnedByFrames(o, depth))
+        return;
+    --t_Stack.pending;
+    o->ClearPendingDestroy();
+    if (o->GetRefCount() == 0)
+        o->FreeUnreferenced();
+}
+
+[[gnu::noinline]] void ReleasePendingOf(const Frame& f, int depth)
+{
+    ReleaseIfUnpinned(f.target, depth);
+    if (!f.args || !f.method)
+        return;
+    const size_t n = f.method->params.size();
+    for (size_t k = 0; k < n; ++k)
+        if (f.convert || IsReferenceParameterType(f.method->params[k]))
+            ReleaseIfUnpinned(static_cast<ScriptObject*>(f.args[k]), depth);
+}
+
+inline void PopFrame()
+{
+    FrameStack& s = t_Stack;
+    const int depth = --s.depth;
+    if (s.pending) [[unlikely]]
+        ReleasePendingOf(FrameAt(depth), depth);
+    if (depth >= kInlineFrames) [[unlikely]]
+        t_Spill->pop_back();
+}
 } // namespace
+
+bool DeferDestroyWhilePinned(const ScriptObject* object)
+{
+    if (!PinnedByFrames(object, t_Stack.depth))
+        return false;
+    ++t_Stack.pending;
+    return true;
+}
 
 ScriptFrameScope::ScriptFrameScope(const ScriptMethod* method)
 {
-    t_Frames.push_back(method);
+    PushFrame(method, nullptr);
 }
 
 ScriptFrameScope::~ScriptFrameScope()
 {
-    t_Frames.pop_back();
+    PopFrame();
 }
 
 std::string FormatScriptFrame(const ScriptMethod* method)
@@ -49,9 +150,9 @@ std::string FormatScriptFrame(const ScriptMethod* method)
 std::vector<std::string> CaptureScriptFrames()
 {
     std::vector<std::string> frames;
-    frames.reserve(t_Frames.size());
-    for (auto it = t_Frames.rbegin(); it != t_Frames.rend(); ++it)
-        frames.push_back(FormatScriptFrame(*it));
+    frames.reserve(static_cast<size_t>(t_Stack.depth));
+    for (int i = t_Stack.depth - 1; i >= 0; --i)
+        frames.push_back(FormatScriptFrame(FrameAt(i).method));
     return frames;
 }
 
@@ -68,7 +169,7 @@ std::string CurrentScriptStackTrace()
 
 int32_t CurrentScriptFrameDepth()
 {
-    return static_cast<int32_t>(t_Frames.size());
+    return t_Stack.depth;
 }
 
 void AttachCurrentThreadToScriptRuntime()
@@ -86,18 +187,24 @@ bool IsCurrentThreadAttachedToScriptRuntime()
     return t_Attached;
 }
 
-Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* target, void** args, Ref<ExceptionObject>* exception, bool convert)
+namespace
 {
+[[gnu::noinline]] Ref<ScriptObject> Caught(Ref<ExceptionObject>* exception)
+{
+    Ref<ExceptionObject> e = WrapNativeException(std::current_exception());
     if (exception)
-        *exception = nullptr;
-    if (!method || !method->thunk)
-        return nullptr;
+        *exception = std::move(e);
+    return nullptr;
+}
+} // namespace
+
+namespace
+{
+[[gnu::noinline]] Ref<ScriptObject> InvokeWithArguments(const ScriptMethod* method, ScriptObject* target, void** args, Ref<ExceptionObject>* exception, bool convert)
+{
     const size_t count = method->params.size();
-    // Keep the target and the object arguments alive for the whole call: the
-    // method may destroy its own object or drop the last reference to one.
-    Ref<ScriptObject> keepTarget(target);
-    Ref<ScriptObject> keepArgs[kMaxInvokeArguments];
     void* converted[kMaxInvokeArguments];
+    bool pushed = false;
     try
     {
         if (count > kMaxInvokeArguments)
@@ -109,24 +216,48 @@ Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* t
             if (convert && t && (t->IsValueType() || t->byRef))
             {
                 // A boxed argument: its value's address.
-                keepArgs[i] = Ref<ScriptObject>(static_cast<ScriptObject*>(a));
                 a = a ? Unbox(static_cast<ScriptObject*>(a)) : nullptr;
                 if (!a)
                     RaiseArgumentException("Object of type 'null' cannot be converted to type '%s'.", ScriptTypeName(t).c_str());
             }
-            else if (IsReferenceParameter(t))
-                keepArgs[i] = Ref<ScriptObject>(static_cast<ScriptObject*>(a));
             converted[i] = a;
         }
-        ScriptFrameScope frame(method);
-        return method->thunk(*method, target, converted);
+        PushFrame(method, target, args, convert);
+        pushed = true;
+        Ref<ScriptObject> result = method->thunk(*method, target, converted);
+        PopFrame();
+        return result;
     }
     catch (...)
     {
-        Ref<ExceptionObject> e = WrapNativeException(std::current_exception());
-        if (exception)
-            *exception = std::move(e);
+        if (pushed)
+            PopFrame();
+        return Caught(exception);
+    }
+}
+} // namespace
+
+Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* target, void** args, Ref<ExceptionObject>* exception, bool convert)
+{
+    if (exception && !exception->IsNullReference())
+        *exception = nullptr;
+    if (!method || !method->thunk) [[unlikely]]
         return nullptr;
+    if (!method->params.empty())
+        return InvokeWithArguments(method, target, args, exception, convert);
+    // The common callback: no arguments. The frame pins the target for the whole
+    // call (the method may destroy its own object).
+    PushFrame(method, target);
+    try
+    {
+        Ref<ScriptObject> result = method->thunk(*method, target, nullptr);
+        PopFrame();
+        return result;
+    }
+    catch (...)
+    {
+        PopFrame();
+        return Caught(exception);
     }
 }
 } // namespace OrvanEngine

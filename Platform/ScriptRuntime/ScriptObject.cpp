@@ -27,7 +27,23 @@ void ReleaseControl(WeakControl* c) noexcept
 
 ScriptObject::~ScriptObject() = default;
 
+// ScriptInvoke.cpp: true when a call on this thread pins the object (it is then
+// freed when that call ends).
+bool DeferDestroyWhilePinned(const ScriptObject* object);
+
 void ScriptObject::DestroyUnreferenced() const noexcept
+{
+    if (m_PendingDestroy) [[unlikely]]
+        return; // resurrected and released again while still pinned
+    if (DeferDestroyWhilePinned(this)) [[unlikely]]
+    {
+        m_PendingDestroy = 1;
+        return;
+    }
+    FreeUnreferenced();
+}
+
+void ScriptObject::FreeUnreferenced() const noexcept
 {
     if (WeakControl* c = m_Weak.load(std::memory_order_acquire))
     {

@@ -57,6 +57,12 @@ public:
     void SetCachedNativeInternal(::Object* native) noexcept { m_CachedNative.store(native, std::memory_order_release); }
     WeakControl* GetOrCreateWeakControl() const;
 
+    // Runtime use: an object whose last reference went while a script call of
+    // its thread pins it (as target or argument) waits for that call to end.
+    bool IsPendingDestroy() const noexcept { return m_PendingDestroy != 0; }
+    void ClearPendingDestroy() const noexcept { m_PendingDestroy = 0; }
+    void FreeUnreferenced() const noexcept;
+
     // Liveness marks of the unused-asset walk.
     uint32_t GetMarks() const noexcept { return m_Marks.load(std::memory_order_relaxed); }
     void SetMarks(uint32_t m) const noexcept { m_Marks.store(m, std::memory_order_relaxed); }
@@ -74,6 +80,7 @@ private:
     const ScriptClass* m_Class = nullptr;
     mutable std::atomic<int32_t> m_RefCount{0};
     uint32_t m_Flags = 0;
+    mutable uint8_t m_PendingDestroy = 0;
     mutable std::atomic<uint32_t> m_Marks{0};
     std::atomic<::Object*> m_CachedNative{nullptr};
     mutable std::atomic<WeakControl*> m_Weak{nullptr};

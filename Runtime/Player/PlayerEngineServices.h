@@ -82,6 +82,9 @@ void InstallLoadingEngineServices();
 // Fills the object model's entries (messages, root game objects, destruction)
 // and its per-frame loop entries (update lists, delayed calls, plugin messages) that are still empty.
 void InstallSceneEngineServices();
+// Fills the scripting runtime's start and stop and the class list with the
+// scripting bridge's classes, when still empty.
+void InstallScriptingEngineServices();
 // Fills the core runtime's loop entries (main-thread jobs, background-worker
 // callbacks, memory frame maintenance) that are still empty.
 void InstallCoreEngineServices();

@@ -182,6 +182,8 @@ void PlayerInitApplicationNoGraphics(const char* bundlePath)
     const std::string dataFolder = JoinPath(bundle, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
 
+    // Every internal call is registered before the engine initialises.
+    InstallScriptingEngineServices();
     if (s_StartupServices.startScriptingRuntime && !s_StartupServices.startScriptingRuntime(managedFolder.c_str()))
         StartupFailed("scripting runtime initialization failed");
 
@@ -247,6 +249,7 @@ bool InitializeEngine()
 {
     Thread::SetCurrentThreadAsMainThread();
     InstallPlayerDataServices();
+    InstallScriptingEngineServices();
     if (s_StartupServices.createBatchDeleteWorker)
         s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.

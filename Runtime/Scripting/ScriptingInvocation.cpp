@@ -61,8 +61,9 @@ void ScriptingArguments::AddString(const char* utf8)
 {
     if (!CanAdd())
         return;
-    owned[count] = ScriptingStringNew(utf8);
-    pointers[count] = owned[count].Get();
+    OrvanEngine::String* s = ScriptingStringNew(utf8).Detach(); // the count is kept here
+    owned[ownedCount++] = s;
+    pointers[count] = s;
     types[count] = kString;
     ++count;
 }

@@ -32,7 +32,17 @@ struct ScriptingArguments
     int32_t types[kMaxArguments] = {};
     int32_t count = 0;
     // Strings made by AddString live as long as the arguments.
-    OrvanEngine::Ref<OrvanEngine::ScriptObject> owned[kMaxArguments];
+    OrvanEngine::ScriptObject* owned[kMaxArguments];
+    int32_t ownedCount = 0;
+
+    ScriptingArguments() = default;
+    ScriptingArguments(const ScriptingArguments&) = delete;
+    ScriptingArguments& operator=(const ScriptingArguments&) = delete;
+    ~ScriptingArguments()
+    {
+        for (int32_t i = 0; i < ownedCount; ++i)
+            owned[i]->Release();
+    }
 
     // False (and nothing added, an error logged) once all ten slots are used.
     bool CanAdd();

@@ -52,7 +52,6 @@ bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder
     if (!s_Registered)
     {
         s_Registered = true;
-        OrvanEngine::RegisterEngineScriptLibraryInternalCalls();
         if (s_Lists.registerInternalCalls)
             s_Lists.registerInternalCalls();
     }

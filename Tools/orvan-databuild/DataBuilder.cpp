@@ -24,6 +24,11 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/Registration/RegistrationLists.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Tools/orvan-databuild/JsonFields.h"
@@ -369,10 +374,50 @@ bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, std::s
 }
 } // namespace
 
+namespace
+{
+// The script side of the build, from the same registrations the player runs:
+// the scripting manager naming every script image, and one script asset per
+// behaviour or scriptable-object class, local identifiers from 1000 on.
+void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager)
+{
+    using namespace OrvanEngine;
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    const ScriptImage* core = &GetCoreLibraryImage();
+    manager.m_AssemblyNames.clear();
+    for (const ScriptImage& image : GetScriptImages())
+        if (&image != core)
+            manager.m_AssemblyNames.push_back(core::string(image.name.c_str()));
+    int64_t local = 1000;
+    for (const ScriptImage& image : GetScriptImages())
+    {
+        if (&image == core || image.name == kEngineImageName)
+            continue;
+        for (const ScriptClass& k : image.classes)
+        {
+            if (k.Is(kScriptClassAbstract | kScriptClassInterface | kScriptClassGenericDefinition))
+                continue;
+            const bool behaviour = engine.monoBehaviour && ScriptClassHasParent(&k, engine.monoBehaviour);
+            const bool data = engine.scriptableObject && ScriptClassHasParent(&k, engine.scriptableObject);
+            if (!behaviour && !data)
+                continue;
+            auto* script = static_cast<MonoScript*>(globals.Produce(ClassID(MonoScript), local++));
+            if (!script)
+                continue;
+            script->SetName(k.name.c_str());
+            script->Init(core::string(), core::string(k.name.c_str()), core::string(k.nameSpace.c_str()), core::string(image.name.c_str()), false);
+            manager.m_Scripts.insert(script->GetInstanceID());
+        }
+    }
+}
+} // namespace
+
 bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written)
 {
-    InitializeLoadingModuleClasses();
+    InitializeScriptingModuleClasses();
     CreatePersistentManager();
+    InstallScriptingRegistrationLists();
+    InitializeScriptingRuntime(options.assetsFolder.c_str(), options.assetsFolder.c_str(), 0, nullptr);
     const std::string dataFolder = options.bundleFolder + "/Data";
     if (!MakeFolders(dataFolder))
     {
@@ -397,6 +442,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     PlayerSettings* settings = nullptr;
     BuildSettings* build = nullptr;
     TagManager* tags = nullptr;
+    Object* monoManager = nullptr;
     for (auto m = managers.MemberBegin(); m != managers.MemberEnd(); ++m)
     {
         const std::string name = m->name.GetString();
@@ -435,7 +481,19 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             build = static_cast<BuildSettings*>(manager);
         else if (classID == ClassID(TagManager))
             tags = static_cast<TagManager*>(manager);
+        else if (classID == ClassID(MonoManager))
+            monoManager = manager;
     }
+    // The scripting manager is always written: the player's scripts start from it.
+    if (!monoManager)
+        monoManager = globals.Produce(ClassID(MonoManager), kMonoManager + 1);
+    if (!monoManager)
+    {
+        error = managersFile + ": the scripting manager cannot be made";
+        return false;
+    }
+    WriteScriptAssets(globals, *static_cast<MonoManager*>(monoManager));
+
     if (!build->scenes.size())
     {
         error = managersFile + ": field BuildSettings.scenes: the build needs at least one scene";

@@ -261,7 +261,20 @@ class SelfDestroyer : public ScriptObject
 public:
     static inline Ref<SelfDestroyer> holder;
     static inline int afterwards = 0;
+    static inline int destroyed = 0;
     int32_t value = 7;
+    ~SelfDestroyer() override { ++destroyed; }
+    // Drops the last reference inside a nested call on the same object.
+    void DropInNestedCall()
+    {
+        InvokeScriptMethod(FindScriptMethod(GetScriptClass(), "DropMyself", 0, 0).method, this, nullptr, nullptr);
+        afterwards = value + destroyed * 100; // still alive: the outer call pins it too
+    }
+    void DropAndTakeBack()
+    {
+        holder = nullptr;
+        holder = RefTo(this); // a new reference before the call ends keeps it
+    }
     void DropMyself()
     {
         holder = nullptr; // the last outside reference
@@ -281,7 +294,7 @@ TEST_F(ScriptClassTest, InvocationKeepsTargetAndArgumentsAliveForTheCall)
     if (!registered)
     {
         registered = true;
-        RegisterScriptImage("Test.dll").Class<SelfDestroyer>("Test", "SelfDestroyer").Method("DropMyself", &SelfDestroyer::DropMyself).Method("DropArgument", &SelfDestroyer::DropArgument);
+        RegisterScriptImage("Test.dll").Class<SelfDestroyer>("Test", "SelfDestroyer").Method("DropMyself", &SelfDestroyer::DropMyself).Method("DropArgument", &SelfDestroyer::DropArgument).Method("DropInNestedCall", &SelfDestroyer::DropInNestedCall).Method("DropAndTakeBack", &SelfDestroyer::DropAndTakeBack);
     }
     const ScriptClass* k = ScriptClassOf<SelfDestroyer>();
     SelfDestroyer::holder = New<SelfDestroyer>();
@@ -299,4 +312,18 @@ TEST_F(ScriptClassTest, InvocationKeepsTargetAndArgumentsAliveForTheCall)
     InvokeScriptMethod(FindScriptMethod(k, "DropArgument", 1, 0).method, target.Get(), args, &ex);
     EXPECT_EQ(9, SelfDestroyer::afterwards);
     EXPECT_TRUE(ex.IsNullReference());
+
+    // Freed when the last call that pins it ends, not before, and exactly once.
+    SelfDestroyer::destroyed = 0;
+    SelfDestroyer::holder = New<SelfDestroyer>();
+    InvokeScriptMethod(FindScriptMethod(k, "DropInNestedCall", 0, 0).method, SelfDestroyer::holder.Get(), nullptr, &ex);
+    EXPECT_EQ(7, SelfDestroyer::afterwards);
+    EXPECT_EQ(1, SelfDestroyer::destroyed);
+    SelfDestroyer::holder = New<SelfDestroyer>();
+    InvokeScriptMethod(FindScriptMethod(k, "DropAndTakeBack", 0, 0).method, SelfDestroyer::holder.Get(), nullptr, &ex);
+    EXPECT_EQ(1, SelfDestroyer::destroyed);
+    ASSERT_FALSE(SelfDestroyer::holder.IsNullReference());
+    EXPECT_EQ(1, SelfDestroyer::holder->GetRefCount());
+    SelfDestroyer::holder = nullptr;
+    EXPECT_EQ(2, SelfDestroyer::destroyed);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
@@ -45,6 +46,7 @@ void RegisterTestScriptClasses()
 
 void RegisterTestInternalCalls()
 {
+    RegisterEngineScriptLibraryInternalCalls();
 }
 
 namespace

@@ -16,6 +16,12 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/Registration/RegistrationLists.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "ScriptApi/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -238,4 +244,38 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
         EXPECT_EQ(error.compare(0, file.size() + 2, file + ": "), 0) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+}
+
+namespace
+{
+struct BuiltBehaviour : OrvanEngine::MonoBehaviour
+{
+};
+} // namespace
+
+// Script assets come from the same registrations the player runs: one per
+// behaviour class, named as registered, listed by the scripting manager.
+TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
+{
+    InstallScriptingRegistrationLists();
+    InitializeScriptingRuntime("", "", 0, nullptr);
+    OrvanEngine::RegisterScriptImage("BuildGame.dll").Class<BuiltBehaviour>("Game", "BuiltBehaviour").Base<OrvanEngine::MonoBehaviour>();
+    const std::string bundle = TempFolder();
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error)) << error;
+    const std::string path = bundle + "/Data/globalgamemanagers";
+    PersistentManager& pm = GetPersistentManager();
+    auto* manager = dynamic_cast<MonoManager*>(FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID(path, kMonoManager + 1)));
+    ASSERT_NE(nullptr, manager);
+    ASSERT_GE(manager->m_AssemblyNames.size(), 2u);
+    EXPECT_EQ("OrvanEngine.dll", std::string(manager->m_AssemblyNames[0].c_str()));
+    EXPECT_EQ("BuildGame.dll", std::string(manager->m_AssemblyNames.back().c_str()));
+    const InstanceID scriptID = pm.GetInstanceIDFromPathAndLocalID(path, 1000);
+    EXPECT_EQ((std::set<InstanceID>{scriptID}), manager->m_Scripts);
+    auto* script = dynamic_cast<MonoScript*>(FindObjectOrLoad(scriptID));
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ("BuiltBehaviour", std::string(script->GetScriptClassName().c_str()));
+    EXPECT_EQ("Game", std::string(script->GetNamespace().c_str()));
+    EXPECT_EQ("BuildGame.dll", std::string(script->GetAssemblyName().c_str()));
+    DestroyFileObjects(path);
 }

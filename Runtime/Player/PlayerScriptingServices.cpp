@@ -1,0 +1,33 @@
+#include <string>
+
+#include "Runtime/Core/Strings/PathNameUtility.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Scripting/Registration/RegistrationLists.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+
+namespace
+{
+bool StartScriptingRuntime(const char* managedFolder)
+{
+    // The data folder stands for both folders; the runtime gets one argument.
+    static std::string dataFolder;
+    dataFolder = ParentPath(managedFolder ? managedFolder : "").c_str();
+    static const char* const argv[] = {"OrvanPlayer"};
+    InstallScriptingRegistrationLists();
+    const bool started = InitializeScriptingRuntime(dataFolder.c_str(), dataFolder.c_str(), 1, argv);
+    InstallScriptingBindings();
+    return started;
+}
+} // namespace
+
+void InstallScriptingEngineServices()
+{
+    PlayerEngineServices& e = GetPlayerEngineServices();
+    if (!e.startScriptingRuntime)
+        e.startScriptingRuntime = &StartScriptingRuntime;
+    if (!e.shutdownScriptingRuntime)
+        e.shutdownScriptingRuntime = &ShutdownScriptingRuntime;
+    // The class list with the scripting bridge's classes, before the loading module's.
+    if (!e.registerBuildClasses)
+        e.registerBuildClasses = &InitializeScriptingModuleClasses;
+}
