@@ -11,6 +11,8 @@
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
+#include "ScriptApi/RectOffset.h"
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Touch.h"
 #include "ScriptApi/TreeInstance.h"
 #include "ScriptApi/UIVertex.h"
@@ -40,5 +42,7 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.ValueType<UILineInfo>("OrvanEngine", "UILineInfo");
     img.ValueType<TreeInstance>("OrvanEngine", "TreeInstance");
     img.Class<AnimationCurve>("OrvanEngine", "AnimationCurve").Flags(kScriptClassSealed);
+    img.Class<RectOffset>("OrvanEngine", "RectOffset").Flags(kScriptClassSealed);
+    img.Class<RectTransform>("OrvanEngine", "RectTransform").Base<Transform>();
 }
 }

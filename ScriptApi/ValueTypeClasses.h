@@ -1,6 +1,6 @@
 #pragma once
-// The value types and script-owned handles of "OrvanEngine.dll" in the class table, so arrays,
-// fields and boxes of them have their script classes.
+// The value types, script-owned handles and RectTransform of "OrvanEngine.dll" in the class
+// table, so arrays, fields, boxes and wrappers of them have their script classes.
 namespace OrvanEngine
 {
 class ScriptImageBuilder;

@@ -1,6 +1,7 @@
 // The engine side under the script API: the registered internal calls, the core
 // class table, the class mapping, wrappers made by the engine and the table of
 // attached threads.
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 #include <atomic>
@@ -100,10 +101,11 @@ TEST_F(Bindings, WrappersComeFromTheNearestScriptClassAndNeverForBareScriptCompo
     static const char* const kRect[] = {"RectTransform", nullptr};
     ::GameObject* go = CreateGameObjectWithComponents("Panel", kRect);
     ASSERT_NE(go, nullptr);
-    // No script class of its own: the rect transform is wrapped as a transform.
+    // The rect transform's own script class, not its base's.
     Ref<ScriptObject> rect = GetScriptingObjectFor(go->GetTransform());
     ASSERT_FALSE(rect.IsNullReference());
-    EXPECT_EQ(rect->GetScriptClass(), ScriptClassOf<Transform>());
+    EXPECT_EQ(rect->GetScriptClass(), ScriptClassOf<RectTransform>());
+    EXPECT_TRUE(ScriptClassIsSubclassOf(rect->GetScriptClass(), ScriptClassOf<Transform>()));
     EXPECT_EQ(GetScriptingObjectFor(go->GetTransform()).Get(), rect.Get());
     EXPECT_EQ(ScriptingObjectGetInstanceID(rect.Get()), go->GetTransform()->GetInstanceID());
 

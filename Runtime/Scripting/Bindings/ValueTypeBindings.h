@@ -4,3 +4,4 @@
 void RegisterMathBindings();
 void RegisterRandomBindings();
 void RegisterCurveBindings();
+void RegisterRectBindings();

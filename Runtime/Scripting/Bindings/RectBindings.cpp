@@ -1,0 +1,131 @@
+// The engine side of script rect offsets (a handle to four integer margins; "GetRef" once
+// released) and of RectTransform's rectangle and layout values.
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "ScriptApi/Rect.h"
+#include "ScriptApi/RectOffset.h"
+#include "ScriptApi/Vector2.h"
+
+namespace
+{
+using OrvanEngine::Rect;
+using OrvanEngine::ScriptObject;
+using OrvanEngine::Vector2;
+
+// The native margins, zeroed when made.
+struct NativeRectOffset
+{
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+
+NativeRectOffset& OffsetOf(const OrvanEngine::RectOffset* self)
+{
+    NativeRectOffset* o = self ? static_cast<NativeRectOffset*>(self->m_Ptr) : nullptr;
+    if (!o)
+        OrvanEngine::RaiseNullException("GetRef");
+    return *o;
+}
+
+void RectOffset_Init(OrvanEngine::RectOffset* self)
+{
+    if (!self)
+        OrvanEngine::RaiseNullException("GetRef");
+    self->m_Ptr = ORVAN_NEW(NativeRectOffset, kMemDefault)();
+}
+
+void RectOffset_Cleanup(OrvanEngine::RectOffset* self)
+{
+    if (!self || !self->m_Ptr)
+        return;
+    ORVAN_DELETE(static_cast<NativeRectOffset*>(self->m_Ptr), kMemDefault);
+    self->m_Ptr = nullptr;
+}
+
+int32_t RectOffset_GetLeft(const OrvanEngine::RectOffset* self) { return OffsetOf(self).left; }
+int32_t RectOffset_GetRight(const OrvanEngine::RectOffset* self) { return OffsetOf(self).right; }
+int32_t RectOffset_GetTop(const OrvanEngine::RectOffset* self) { return OffsetOf(self).top; }
+int32_t RectOffset_GetBottom(const OrvanEngine::RectOffset* self) { return OffsetOf(self).bottom; }
+void RectOffset_SetLeft(OrvanEngine::RectOffset* self, int32_t v) { OffsetOf(self).left = v; }
+void RectOffset_SetRight(OrvanEngine::RectOffset* self, int32_t v) { OffsetOf(self).right = v; }
+void RectOffset_SetTop(OrvanEngine::RectOffset* self, int32_t v) { OffsetOf(self).top = v; }
+void RectOffset_SetBottom(OrvanEngine::RectOffset* self, int32_t v) { OffsetOf(self).bottom = v; }
+// Wrapping 32-bit sums, as the margins are plain integers.
+int32_t Sum(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t RectOffset_GetHorizontal(const OrvanEngine::RectOffset* self)
+{
+    const NativeRectOffset& o = OffsetOf(self);
+    return Sum(o.left, o.right);
+}
+int32_t RectOffset_GetVertical(const OrvanEngine::RectOffset* self)
+{
+    const NativeRectOffset& o = OffsetOf(self);
+    return Sum(o.top, o.bottom);
+}
+
+void RectOffset_Add(const OrvanEngine::RectOffset* self, const Rect* r, Rect* out)
+{
+    const NativeRectOffset& o = OffsetOf(self);
+    *out = Rect(r->x - static_cast<float>(o.left), r->y - static_cast<float>(o.top), r->width + static_cast<float>(Sum(o.left, o.right)),
+                r->height + static_cast<float>(Sum(o.top, o.bottom)));
+}
+
+void RectOffset_Remove(const OrvanEngine::RectOffset* self, const Rect* r, Rect* out)
+{
+    const NativeRectOffset& o = OffsetOf(self);
+    *out = Rect(r->x + static_cast<float>(o.left), r->y + static_cast<float>(o.top), r->width - static_cast<float>(Sum(o.left, o.right)),
+                r->height - static_cast<float>(Sum(o.top, o.bottom)));
+}
+
+Vector2 V(const Vector2f& v) { return Vector2(v.x, v.y); }
+Vector2f V(const Vector2& v) { return Vector2f(v.x, v.y); }
+
+void RectTransform_GetRect(const ScriptObject* self, Rect* out)
+{
+    const RectTransformRect r = binding::NativeOf<RectTransform>(self).GetRect();
+    *out = Rect(r.x, r.y, r.width, r.height);
+}
+
+#define ORVAN_RECT_TRANSFORM_BINDING(Name)                                                                                     \
+    void RectTransform_Get##Name(const ScriptObject* self, Vector2* out) { *out = V(binding::NativeOf<RectTransform>(self).Get##Name()); } \
+    void RectTransform_Set##Name(const ScriptObject* self, const Vector2* v) { binding::NativeOf<RectTransform>(self).Set##Name(V(*v)); }
+ORVAN_RECT_TRANSFORM_BINDING(AnchorMin)
+ORVAN_RECT_TRANSFORM_BINDING(AnchorMax)
+ORVAN_RECT_TRANSFORM_BINDING(AnchoredPosition)
+ORVAN_RECT_TRANSFORM_BINDING(SizeDelta)
+ORVAN_RECT_TRANSFORM_BINDING(Pivot)
+#undef ORVAN_RECT_TRANSFORM_BINDING
+}
+
+void RegisterRectBindings()
+{
+    using OrvanEngine::RegisterInternalCall;
+    RegisterInternalCall("OrvanEngine.RectOffset::Init", &RectOffset_Init);
+    RegisterInternalCall("OrvanEngine.RectOffset::Cleanup", &RectOffset_Cleanup);
+    RegisterInternalCall("OrvanEngine.RectOffset::get_left", &RectOffset_GetLeft);
+    RegisterInternalCall("OrvanEngine.RectOffset::set_left", &RectOffset_SetLeft);
+    RegisterInternalCall("OrvanEngine.RectOffset::get_right", &RectOffset_GetRight);
+    RegisterInternalCall("OrvanEngine.RectOffset::set_right", &RectOffset_SetRight);
+    RegisterInternalCall("OrvanEngine.RectOffset::get_top", &RectOffset_GetTop);
+    RegisterInternalCall("OrvanEngine.RectOffset::set_top", &RectOffset_SetTop);
+    RegisterInternalCall("OrvanEngine.RectOffset::get_bottom", &RectOffset_GetBottom);
+    RegisterInternalCall("OrvanEngine.RectOffset::set_bottom", &RectOffset_SetBottom);
+    RegisterInternalCall("OrvanEngine.RectOffset::get_horizontal", &RectOffset_GetHorizontal);
+    RegisterInternalCall("OrvanEngine.RectOffset::get_vertical", &RectOffset_GetVertical);
+    RegisterInternalCall("OrvanEngine.RectOffset::INTERNAL_CALL_Add", &RectOffset_Add);
+    RegisterInternalCall("OrvanEngine.RectOffset::INTERNAL_CALL_Remove", &RectOffset_Remove);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_rect", &RectTransform_GetRect);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_anchorMin", &RectTransform_GetAnchorMin);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_anchorMin", &RectTransform_SetAnchorMin);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_anchorMax", &RectTransform_GetAnchorMax);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_anchorMax", &RectTransform_SetAnchorMax);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_anchoredPosition", &RectTransform_GetAnchoredPosition);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_anchoredPosition", &RectTransform_SetAnchoredPosition);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_sizeDelta", &RectTransform_GetSizeDelta);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_sizeDelta", &RectTransform_SetSizeDelta);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_pivot", &RectTransform_GetPivot);
+    RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_pivot", &RectTransform_SetPivot);
+}

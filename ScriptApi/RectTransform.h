@@ -1,0 +1,27 @@
+#pragma once
+// OrvanEngine.RectTransform: the transform of a user-interface object, placed in its father's
+// rectangle by anchors, anchored position, size delta and pivot.
+#include "ScriptApi/Rect.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/Vector2.h"
+
+namespace OrvanEngine
+{
+class RectTransform : public Transform
+{
+public:
+    // Computed first when it never was.
+    Rect get_rect() const;
+    // Setters ignore a value within the engine's tolerance of the stored one.
+    Vector2 get_anchorMin() const;
+    void set_anchorMin(Vector2 value);
+    Vector2 get_anchorMax() const;
+    void set_anchorMax(Vector2 value);
+    Vector2 get_anchoredPosition() const;
+    void set_anchoredPosition(Vector2 value);
+    Vector2 get_sizeDelta() const;
+    void set_sizeDelta(Vector2 value);
+    Vector2 get_pivot() const;
+    void set_pivot(Vector2 value);
+};
+} // namespace OrvanEngine
