@@ -1,5 +1,7 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+#include <vector>
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/ObjectReferenceTransfer.h"
 #include "Runtime/Objects/GameObject/SceneMessages.h"
@@ -40,25 +42,47 @@ void RectTransform::Reset()
     m_Pivot = Vector2f(0.5f, 0.5f);
 }
 
+RectTransform* RectTransform::GetRectFather() const
+{
+    Transform* f = GetParent();
+    return f && f->IsDerivedFrom(ClassID(RectTransform)) ? static_cast<RectTransform*>(f) : nullptr;
+}
+
+RectTransformLayout RectTransform::ComputeLayoutIn(const RectTransformRect& father) const
+{
+    return ComputeRectTransformLayout(father, m_AnchorMin, m_AnchorMax, m_AnchoredPosition, m_SizeDelta, m_Pivot);
+}
+
 RectTransformLayout RectTransform::ComputeLayout() const
 {
-    RectTransformRect father{0, 0, 0, 0};
-    Transform* f = GetParent();
-    if (f && f->IsDerivedFrom(ClassID(RectTransform)))
-        father = static_cast<RectTransform*>(f)->GetRect();
-    return ComputeRectTransformLayout(father, m_AnchorMin, m_AnchorMax, m_AnchoredPosition, m_SizeDelta, m_Pivot);
+    RectTransform* f = GetRectFather();
+    return ComputeLayoutIn(f ? f->GetRect() : RectTransformRect{0, 0, 0, 0});
 }
 
 RectTransformRect RectTransform::GetRect()
 {
-    if (m_Rect.IsZero())
-        UpdateRect(true);
+    if (!m_Rect.IsZero())
+        return m_Rect;
+    // Fathers without a rectangle yet get theirs first, from the top down: a chain of
+    // them is as deep as the stored hierarchy.
+    dynamic_array<RectTransform*> pending(kMemTempAlloc);
+    for (RectTransform* r = this; r && r->m_Rect.IsZero(); r = r->GetRectFather())
+        pending.push_back(r);
+    for (size_t i = pending.size(); i-- > 0;)
+    {
+        RectTransform& r = *pending[i];
+        r.ApplyLayout(i + 1 < pending.size() ? r.ComputeLayoutIn(pending[i + 1]->m_Rect) : r.ComputeLayout(), true);
+    }
     return m_Rect;
 }
 
 uint32_t RectTransform::UpdateRect(bool dispatch)
 {
-    RectTransformLayout l = ComputeLayout();
+    return ApplyLayout(ComputeLayout(), dispatch);
+}
+
+uint32_t RectTransform::ApplyLayout(const RectTransformLayout& l, bool dispatch)
+{
     Vector3f current = GetLocalPosition();
     Vector3f target(l.pivotPoint.x, l.pivotPoint.y, current.z);
     uint32_t result = 0;
@@ -80,22 +104,31 @@ uint32_t RectTransform::UpdateRect(bool dispatch)
 
 namespace
 {
-void UpdateChildren(RectTransform& rt, int mode)
+// Children whose rectangle changed update theirs in turn, then hear of it.
+void UpdateChildren(RectTransform& root, int mode)
 {
-    for (size_t i = 0; i < rt.GetChildCount(); ++i)
+    struct Frame
     {
-        Transform* c = rt.GetChild(int(i));
-        if (!c || !c->IsDerivedFrom(ClassID(RectTransform)))
-            continue;
-        RectTransform& child = static_cast<RectTransform&>(*c);
-        if (child.UpdateRect(true) & 0x2)
+        RectTransform* rt;
+        size_t nextChild;
+    };
+    std::vector<Frame> stack{Frame{&root, 0}};
+    while (!stack.empty())
+    {
+        Frame& f = stack.back();
+        if (f.nextChild < f.rt->GetChildCount())
         {
-            UpdateChildren(child, mode);
-            if (mode != 0)
-            {
-                MessageData data = MakeEmptyMessageData();
-                child.SendMessageToGameObject(kRectTransformDimensionsChange, data);
-            }
+            Transform* c = f.rt->GetChild(int(f.nextChild++));
+            if (c && c->IsDerivedFrom(ClassID(RectTransform)) && (static_cast<RectTransform*>(c)->UpdateRect(true) & 0x2))
+                stack.push_back(Frame{static_cast<RectTransform*>(c), 0});
+            continue;
+        }
+        RectTransform* done = f.rt;
+        stack.pop_back();
+        if (!stack.empty() && mode != 0)
+        {
+            MessageData data = MakeEmptyMessageData();
+            done->SendMessageToGameObject(kRectTransformDimensionsChange, data);
         }
     }
 }

@@ -58,6 +58,9 @@ protected:
 
 private:
     RectTransformLayout ComputeLayout() const;
+    RectTransformLayout ComputeLayoutIn(const RectTransformRect& father) const;
+    uint32_t ApplyLayout(const RectTransformLayout& l, bool dispatch);
+    RectTransform* GetRectFather() const;
 
     RectTransformRect m_Rect;
     Vector2f m_AnchorMin;

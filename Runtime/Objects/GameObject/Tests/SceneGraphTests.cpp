@@ -647,6 +647,42 @@ TEST_F(SceneGraph, ADeepLoadedChainAwakesActivatesAndIsDestroyedWithoutRecursion
     EXPECT_EQ(FindObjectByInstanceID(deepest), nullptr);
 }
 
+TEST_F(SceneGraph, ADeepChainOfRectTransformsGetsAndFollowsItsRectangles)
+{
+    // 100,000 rect transforms as loading leaves them, each stretched over its father:
+    // no rectangle is known until the deepest is awoken.
+    constexpr int kDepth = 100000;
+    std::vector<GameObject*> chain;
+    std::vector<RectTransform*> rects;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        GameObject* go = Produce<GameObject>();
+        go->Reset();
+        go->SetSelfActiveFlag(true);
+        RectTransform* rt = Produce<RectTransform>();
+        rt->Reset();
+        if (i)
+        {
+            rt->SetAnchorMin(Vector2f(0, 0));
+            rt->SetAnchorMax(Vector2f(1, 1));
+            rt->SetSizeDelta(Vector2f(0, 0));
+            rt->m_Father = rects.back();
+            rects.back()->m_Children.push_back(rt);
+        }
+        go->AppendComponentNoAwake(rt);
+        chain.push_back(go);
+        rects.push_back(rt);
+    }
+    rects.back()->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(rects.back()->GetRect(), (RectTransformRect{-50, -50, 100, 100}));
+    for (int i = kDepth - 1; i >= 0; --i)
+        chain[size_t(i)]->AwakeAfterLoad(kDefaultAwakeFromLoad);
+
+    rects.front()->SetSizeDelta(Vector2f(200, 100));
+    EXPECT_EQ(rects.back()->GetRect(), (RectTransformRect{-100, -50, 200, 100}));
+    DestroyObjectChecked(chain.front());
+}
+
 TEST_F(SceneGraph, PrefabWithTwoTransformsIsLeftAlone)
 {
     GameObject* go = Produce<GameObject>();
