@@ -236,6 +236,15 @@ const ScriptClass* GetInflatedClass(const ScriptClass* definition, ScriptType ar
     {
         ScriptField& copy = k.fields.emplace_back(f);
         copy.parent = &k;
+        if (f.name == "_items")
+        {
+            // The item array holds the argument type.
+            ScriptTypeInfo& items = d.derivedTypes.emplace_back();
+            items.code = kScriptTypeSZArray;
+            items.directClass = GetArrayClass(argument->GetClass(), 1);
+            items.directElement = argument;
+            copy.type = &items;
+        }
     }
     for (const ScriptMethod& m : definition->methods)
     {

@@ -43,11 +43,6 @@ size_t CompleteUTF8Prefix(const char* text, size_t length)
     return have < need ? start - 1 : length;
 }
 
-[[noreturn]] void RaiseFormatted(const char* imageName, const char* nameSpace, const char* name, const char* format, va_list args)
-{
-    const std::string message = FormatRaiseMessage(format, args);
-    RaiseScriptException(imageName, nameSpace, name, message);
-}
 } // namespace
 
 std::string ExceptionObject::GetMessage() const

@@ -293,7 +293,7 @@ public:
     {
         static_assert(std::is_trivially_copyable_v<T>, "value types are plain data");
         ScriptClass& k = detail::AddClass(*m_Image, nameSpace, name, nullptr);
-        k.flags = flags | kScriptClassValueType | kScriptClassSealed | (std::is_enum_v<T> ? kScriptClassEnum : 0);
+        k.flags = flags | kScriptClassValueType | kScriptClassSealed | (std::is_enum_v<T> ? static_cast<uint32_t>(kScriptClassEnum) : 0u);
         k.instanceSize = sizeof(T);
         k.valueSize = sizeof(T);
         k.selfType = {kScriptTypeValueType, &detail::ClassFn<T>, nullptr, false};

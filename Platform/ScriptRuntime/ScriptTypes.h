@@ -84,8 +84,11 @@ struct ScriptTypeInfo
     const ScriptClass* (*klass)();
     const ScriptTypeInfo* (*element)();
     bool byRef;
-    const ScriptClass* GetClass() const { return klass ? klass() : nullptr; }
-    const ScriptTypeInfo* GetElement() const { return element ? element() : nullptr; }
+    // Types made at run time (an inflated class's fields) name their parts directly.
+    const ScriptClass* directClass = nullptr;
+    const ScriptTypeInfo* directElement = nullptr;
+    const ScriptClass* GetClass() const { return directClass ? directClass : klass ? klass() : nullptr; }
+    const ScriptTypeInfo* GetElement() const { return directElement ? directElement : element ? element() : nullptr; }
     // Value of the runtime's "is a value type" (primitives, structs, enums).
     bool IsValueType() const { return !byRef && ((code >= kScriptTypeBoolean && code <= kScriptTypeR8) || code == kScriptTypeValueType || code == kScriptTypeI || code == kScriptTypeU); }
 };

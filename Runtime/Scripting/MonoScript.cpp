@@ -78,7 +78,7 @@ void MonoScript::Init(const core::string& scriptText, const core::string& classN
     m_Namespace = nameSpace;
     m_AssemblyName = assemblyName;
     m_IsEditorScript = isEditorScript;
-    std::memset(&m_PropertiesHash, 0, sizeof(m_PropertiesHash));
+    m_PropertiesHash = Hash128();
     if (ScriptingManager* manager = GetScriptingManagerIfExists())
         manager->RegisterScript(*this);
 }

@@ -163,7 +163,9 @@ TEST_F(ClassCacheTest, KindsAndTheirTexts)
         EXPECT_EQ(r.kind, b.cache->GetKind());
         EXPECT_EQ(r.text, std::string(MonoScriptCache::GetKindMessage(r.kind, r.klass ? r.klass->name.c_str() : "").c_str()));
         if (r.kind < 0)
+        {
             EXPECT_TRUE(b.cache->GetMethods().empty()) << "an unusable class gets no table";
+        }
     }
     EXPECT_EQ("The class named 'Unknown' is abstract. The script class can't be abstract!", std::string(MonoScriptCache::GetKindMessage(-4, "").c_str()));
 }
