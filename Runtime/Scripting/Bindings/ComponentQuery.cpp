@@ -70,17 +70,26 @@ bool VisitGameObject(GameObject& go, bool includeInactive, Visit& visit)
     return true;
 }
 
+// Depth first, the game object before its children, with a stack of our own.
 template <class Visit>
-bool VisitDescendants(GameObject& go, bool includeInactive, Visit& visit)
+void VisitDescendants(GameObject& root, bool includeInactive, Visit& visit)
 {
-    if (!VisitGameObject(go, includeInactive, visit))
-        return false;
-    if (Transform* t = go.GetTransform())
-        for (size_t i = 0; i < t->GetChildCount(); ++i)
-            if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
-                if (!VisitDescendants(*child, includeInactive, visit))
-                    return false;
-    return true;
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(&root);
+    while (!pending.empty())
+    {
+        GameObject& go = *pending.back();
+        pending.pop_back();
+        // An inactive game object's children are inactive in the hierarchy too.
+        if (!includeInactive && !go.IsActiveInHierarchy())
+            continue;
+        if (!VisitGameObject(go, true, visit))
+            return;
+        if (::Transform* t = go.GetTransform())
+            for (size_t i = t->GetChildCount(); i-- > 0;)
+                if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
+                    pending.push_back(child);
+    }
 }
 
 template <class Visit>

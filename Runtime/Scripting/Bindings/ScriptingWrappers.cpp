@@ -163,23 +163,28 @@ bool SendScriptMessage(GameObject& go, std::string_view methodName, ScriptObject
 
 bool BroadcastScriptMessage(GameObject& go, std::string_view methodName, ScriptObject* argument)
 {
-    const InstanceID goID = go.GetInstanceID();
-    bool found = SendScriptMessage(go, methodName, argument);
-    if (!FindObjectByInstanceID(goID))
-        return found;
-    Transform* t = go.GetTransform();
-    if (!t)
-        return found;
-    // Receivers may change the hierarchy: walk the children as they were.
-    dynamic_array<InstanceID> children(kMemTempAlloc);
-    for (size_t i = 0; i < t->GetChildCount(); ++i)
-        if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
-            children.push_back(child->GetInstanceID());
-    for (InstanceID id : children)
+    // Depth first with a stack of our own (a deep loaded hierarchy must not
+    // overflow the thread's). Each game object's children are taken as they are
+    // right after it received the message, by instance ID, so receivers may
+    // change the hierarchy.
+    bool found = false;
+    dynamic_array<InstanceID> pending(kMemTempAlloc);
+    pending.push_back(go.GetInstanceID());
+    while (!pending.empty())
     {
+        const InstanceID id = pending.back();
+        pending.pop_back();
         ::Object* o = FindObjectByInstanceID(id);
-        if (o && o->IsDerivedFrom(ClassID(GameObject)))
-            found |= BroadcastScriptMessage(*static_cast<GameObject*>(o), methodName, argument);
+        if (!o || !o->IsDerivedFrom(ClassID(GameObject)))
+            continue;
+        found |= SendScriptMessage(*static_cast<GameObject*>(o), methodName, argument);
+        o = FindObjectByInstanceID(id);
+        ::Transform* t = o ? static_cast<GameObject*>(o)->GetTransform() : nullptr;
+        if (!t)
+            continue;
+        for (size_t i = t->GetChildCount(); i-- > 0;)
+            if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
+                pending.push_back(child->GetInstanceID());
     }
     return found;
 }
