@@ -911,3 +911,41 @@ TEST_F(ScriptingStartup, TheRuntimeStartsBeforeTheEngineAndTheManagerLoadsItsAss
     ASSERT_EQ(1u, records.size());
     EXPECT_NE(std::string::npos, records[0].stackTrace.find("Test.LoggingScript:Report ()")) << records[0].stackTrace;
 }
+
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/TypeOf.h"
+
+// Script code in the running player: the start registered the object bindings
+// and the script API's classes, so a scene object is reached by name through
+// its wrapper, and a game object made and destroyed from script code goes the
+// engine's way (destroyed at the frame's delayed calls).
+TEST_F(ScriptingStartup, ScriptCodeReachesTheSceneThroughTheBindingsTheStartRegistered)
+{
+    Start();
+    namespace oe = OrvanEngine;
+    // The first scene's game object is stored inactive: found among all objects, not by name.
+    EXPECT_EQ(oe::GameObject::Find("Root"), nullptr);
+    oe::Ref<oe::GameObject> root;
+    oe::Ref<oe::Array<oe::Ref<oe::Object>>> all = oe::Object::FindObjectsOfTypeIncludingAssets(oe::TypeOf<oe::GameObject>());
+    for (const oe::Ref<oe::Object>& o : *all)
+        if (oe::ToUTF8(o->get_name()) == "Root")
+            root = oe::Ref<oe::GameObject>(static_cast<oe::GameObject*>(o.Get()));
+    ASSERT_TRUE(root);
+    root->SetActive(true);
+    oe::Ref<oe::Transform> transform = root->get_transform();
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(transform->GetScriptClass(), oe::ScriptClassOf<oe::Transform>());
+    EXPECT_EQ(root->GetComponent(oe::TypeOf<oe::Transform>()).Get(), transform.Get());
+    EXPECT_EQ(oe::GameObject::Find("Root").Get(), root.Get());
+
+    oe::Ref<oe::GameObject> spawned = oe::New<oe::GameObject>("Spawned");
+    EXPECT_EQ(oe::ToUTF8(spawned->ToString()), "Spawned (OrvanEngine.GameObject)");
+    oe::Object::Destroy(spawned);
+    EXPECT_TRUE(spawned);
+    app().AdvanceDisplayFrames(2);
+    EXPECT_FALSE(spawned);
+    EXPECT_EQ(oe::GameObject::Find("Spawned"), nullptr);
+}
