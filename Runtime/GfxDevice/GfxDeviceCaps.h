@@ -122,6 +122,17 @@ struct GfxDeviceCaps
     bool hasKHRDebug = false;
     bool hasDebugMessageInsert = false;
     bool rebindArrayBufferAfterIndexBuffer = false;
+    // Further OpenGL ES capabilities the translation tables read.
+    bool hasSRGB = false;
+    bool hasSRGBCompressed = false;
+    bool hasPVRTCsRGB = false;
+    bool hasTextureStorage = false;
+    int32_t textureSwizzleMode = 0;   // 0 none, 1 BGRA formats, 2 swizzle
+    bool hasNVDepthNonlinear = false;
+    bool hasPackedDepthStencil = false;
+    bool hasDepth24 = false;
+    bool hasBlitFramebuffer = false;
+    bool etcStorageWorkaround = false;
 };
 
 GfxDeviceCaps& GetGfxDeviceCaps();

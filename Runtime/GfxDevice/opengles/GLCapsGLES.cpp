@@ -158,10 +158,39 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
         if (samples == 0)
             caps.hasMSAARenderTargets = caps.hasMultisampledRenderToTexture = false;
     }
+    caps.hasNVDepthNonlinear = fext("GL_NV_depth_nonlinear");
+    caps.hasSRGB = core || es3 || fext("GL_EXT_sRGB") || fext("GL_EXT_texture_sRGB");
+    const bool s3tcRule = fext("GL_EXT_texture_compression_s3tc") || fext("WEBGL_compressed_texture_s3tc") || fext("WEBKIT_WEBGL_compressed_texture_s3tc");
+    caps.hasSRGBCompressed = core ? s3tcRule : ext("GL_NV_sRGB_formats");
+    caps.hasPVRTCsRGB = es && ext("GL_EXT_pvrtc_sRGB");
     caps.hasMipLevelBias = core;
     caps.hasMipMaxLevel = L == 1 ? ext("GL_APPLE_texture_max_level") : true;
     caps.npotSupport = (core || es3 || fext("GL_OES_texture_npot") || ext("GL_ARB_texture_non_power_of_two")) ? 2 : 1;
     caps.npotRenderSupport = caps.npotSupport;
+    if ((L >= 10 && L <= 13) || es3)
+        caps.hasTextureStorage = true;
+    else if (!free)
+        caps.hasTextureStorage = false;
+    else if (ext("GL_ARB_texture_storage"))
+        caps.hasTextureStorage = true;
+    else if (!ext("GL_EXT_texture_storage"))
+        caps.hasTextureStorage = false;
+    else if (L == 1 && !ext("GL_APPLE_texture_max_level"))
+        caps.hasTextureStorage = glesVersion > 2;
+    else
+        caps.hasTextureStorage = true;
+    if (has("Radeon HD 2") || has("Radeon HD 3") || has("Radeon HD 4"))
+        caps.textureSwizzleMode = 0;
+    else if ((L >= 2 && L <= 4) || (L >= 7 && L <= 13))
+        caps.textureSwizzleMode = 2;
+    else if (L == 6)
+        caps.textureSwizzleMode = 1;
+    else if (free && (ext("GL_ARB_texture_swizzle") || ext("GL_EXT_texture_swizzle")))
+        caps.textureSwizzleMode = 2;
+    else if (free && (ext("GL_APPLE_texture_format_BGRA8888") || ext("GL_EXT_texture_format_BGRA8888") || ext("GL_IMG_texture_format_BGRA8888")))
+        caps.textureSwizzleMode = 1;
+    else
+        caps.textureSwizzleMode = 0;
     caps.has3DTextures = L == 1 ? ext("GL_OES_texture_3D") : true;
     caps.has2DArrayTextures = L != 1 && !caps.isVivante;
     caps.hasHalfFloatLinear = L != 1 || ext("GL_OES_texture_half_float_linear") || ext("GL_ARB_texture_float");
@@ -186,8 +215,16 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
                                    : true;
     const bool packedDepthStencil =
         (L >= 2 && L <= 4) || core || (L == 1 && (ext("GL_OES_packed_depth_stencil") || ext("GL_EXT_packed_depth_stencil")));
+    caps.hasPackedDepthStencil = packedDepthStencil;
     caps.hasDepthStencilTextures = caps.hasDepthTextures && caps.hasDepthCubeTextures && packedDepthStencil;
+    if (core)
+        caps.hasBlitFramebuffer = true;
+    else if (free && !es3)
+        caps.hasBlitFramebuffer = (ext("GL_NV_framebuffer_blit") && ext("GL_NV_read_buffer")) || ext("GL_ARB_framebuffer_blit");
+    else
+        caps.hasBlitFramebuffer = es3;
     const bool mrt = (L >= 2 && L <= 13 && L != 5) || (L == 1 && (ext("WEBGL_draw_buffers") || (ext("GL_NV_draw_buffers") && ext("GL_NV_fbo_color_attachments"))));
+    caps.hasDepth24 = L == 1 ? ext("GL_OES_depth24") : true;
     caps.isNotGLES2Level = L != 1;
     caps.maxMRTs = mrt ? std::min(std::max(max(GL_MAX_COLOR_ATTACHMENTS), 1), 8) : 1;
     caps.isGLES2 = caps.contextLevel == 1;

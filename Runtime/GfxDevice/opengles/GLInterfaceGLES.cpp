@@ -103,6 +103,7 @@ void GLInterfaceGLES::Init(int contextLevel)
     DetectCapsGLES(*this, contextLevel);
     m_ContextLevel = contextLevel;
     GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    m_Tables.Fill(caps, contextLevel);
     if (caps.rebindArrayBufferAfterIndexBuffer && m_Entries[kGL_glBindBuffer] != reinterpret_cast<void*>(&BindBufferRebindingArray))
     {
         s_DriverBindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(m_Entries[kGL_glBindBuffer]);

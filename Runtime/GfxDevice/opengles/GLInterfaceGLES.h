@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/GfxDevice/opengles/GLTranslationTablesGLES.h"
+
 enum GLEntry : int
 {
 #define GL_ENTRY(name) kGL_##name,
@@ -43,7 +45,7 @@ public:
     GLInterfaceGLES& operator=(const GLInterfaceGLES&) = delete;
 
     // Makes this the current interface, stores the level in the capability record, loads the entry
-    // points and detects the capabilities (which may lower the level).
+    // points, detects the capabilities (which may lower the level) and fills the translation tables.
     void Init(int contextLevel);
     void LoadEntryPoints(int contextLevel);
     bool HasExtension(const char* name) const;
@@ -68,6 +70,7 @@ public:
     }
 
     int GetContextLevel() const { return m_ContextLevel; }
+    const GLTranslationTablesGLES& Tables() const { return m_Tables; }
     void SetSymbolLookup(SymbolLookup lookup) { m_Lookup = lookup; }
 
 private:
@@ -76,6 +79,7 @@ private:
     void TryStore(GLEntry e, const char* name, bool replace = false);
 
     void* m_Entries[kGLEntryCount];
+    GLTranslationTablesGLES m_Tables;
     int m_ContextLevel = 0;
     SymbolLookup m_Lookup = nullptr;
 };
