@@ -127,29 +127,45 @@ MonoScriptCache* MonoScriptCache::FindOrBuild(ScriptingClassPtr klass, Object* o
     return cache;
 }
 
+// Counts change under the scripting manager's cache lock: a release that leaves
+// only the map's reference erases and frees the cache in the same step, so no
+// other thread can find or count it in between.
 void MonoScriptCache::AddRef()
 {
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (!manager)
+    {
+        m_RefCount.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(manager->GetCacheLock());
     const int32_t previous = m_RefCount.fetch_add(1, std::memory_order_acq_rel);
-    if (previous == 1)
-        if (ScriptingManager* manager = GetScriptingManagerIfExists())
-        {
-            std::lock_guard<std::recursive_mutex> guard(manager->GetCacheLock());
-            if (!manager->FindCache(m_Class))
-                manager->InsertCache(this); // the map owns the first reference from now on
-        }
+    if (previous == 1 && !manager->FindCache(m_Class))
+        manager->InsertCache(this); // the map owns the first reference from now on
 }
 
 void MonoScriptCache::Release()
 {
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (!manager)
+    {
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(manager->GetCacheLock());
     const int32_t now = m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (now == 0)
     {
         delete this;
         return;
     }
-    if (ScriptingManager* manager = GetScriptingManagerIfExists())
-        if (manager->FindCache(m_Class) == this)
-            manager->ReleaseCacheIfUnused(m_Class);
+    if (now == 1 && manager->FindCache(m_Class) == this)
+    {
+        manager->EraseCache(m_Class);
+        m_RefCount.store(0, std::memory_order_relaxed);
+        delete this;
+    }
 }
 
 const char* MonoScriptCache::GetKindText(int32_t kind)

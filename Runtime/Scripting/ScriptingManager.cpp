@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -36,7 +37,8 @@ ClassesCallbacks& Callbacks()
 }
 
 EngineScriptingClasses s_EngineClasses;
-bool s_EngineClassesFilled = false;
+std::atomic<bool> s_EngineClassesFilled{false};
+std::mutex s_EngineClassesLock;
 
 ScriptingObjectForNative s_ObjectForNative = nullptr;
 
@@ -66,13 +68,18 @@ void RefreshEngineScriptingClasses()
     e.registerUECatcher = StaticMethod(find("UnhandledExceptionHandler"), "RegisterUECatcher");
     e.invokeMember = StaticMethod(find("SetupCoroutine"), "InvokeMember");
     e.getRequiredComponents = StaticMethod(find("AttributeHelperEngine"), "GetRequiredComponents");
-    s_EngineClassesFilled = true;
+    s_EngineClassesFilled.store(true, std::memory_order_release);
 }
 
 const EngineScriptingClasses& GetEngineScriptingClasses()
 {
-    if (!s_EngineClassesFilled)
-        RefreshEngineScriptingClasses();
+    // The loading thread builds class caches too: the first fill happens once.
+    if (!s_EngineClassesFilled.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::mutex> guard(s_EngineClassesLock);
+        if (!s_EngineClassesFilled.load(std::memory_order_acquire))
+            RefreshEngineScriptingClasses();
+    }
     return s_EngineClasses;
 }
 
@@ -320,20 +327,10 @@ void ScriptingManager::InsertCache(MonoScriptCache* cache)
     m_Caches.emplace(cache->GetClass(), cache);
 }
 
-void ScriptingManager::ReleaseCacheIfUnused(ScriptingClassPtr klass)
+void ScriptingManager::EraseCache(ScriptingClassPtr klass)
 {
-    MonoScriptCache* release = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_CacheLock);
-        auto it = m_Caches.find(klass);
-        if (it != m_Caches.end() && it->second->GetRefCount() <= 1)
-        {
-            release = it->second;
-            m_Caches.erase(it);
-        }
-    }
-    if (release)
-        release->Release();
+    std::lock_guard<std::recursive_mutex> guard(m_CacheLock);
+    m_Caches.erase(klass);
 }
 
 size_t ScriptingManager::GetCacheCount()

@@ -87,8 +87,8 @@ public:
     // one lock: the loading thread builds caches while the main thread uses them.
     MonoScriptCache* FindCache(ScriptingClassPtr klass);
     void InsertCache(MonoScriptCache* cache);
-    // The map's own reference is dropped when it is the only one left.
-    void ReleaseCacheIfUnused(ScriptingClassPtr klass);
+    // Removes the class's entry (the caller holds the cache lock and the cache).
+    void EraseCache(ScriptingClassPtr klass);
     std::recursive_mutex& GetCacheLock() { return m_CacheLock; }
     size_t GetCacheCount();
 

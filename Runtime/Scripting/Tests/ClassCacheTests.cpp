@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -250,4 +253,38 @@ TEST_F(ClassCacheTest, SharedThroughTheManagerAndFreedWithItsLastUser)
     EXPECT_EQ(first, manager->FindCache(k));
     first->Release(); // the last user: the map lets go as well
     EXPECT_EQ(nullptr, manager->FindCache(k));
+}
+
+// Script assets awake on the loading thread while others use the same class:
+// one cache per class, counted right (run under ThreadSanitizer in CI).
+class ClassCacheThreads : public ClassCacheTest
+{
+};
+
+TEST_F(ClassCacheThreads, AwakeningOnManyThreadsSharesOneCache)
+{
+    constexpr int kScripts = 8;
+    std::vector<MonoScript*> scripts;
+    for (int i = 0; i < kScripts; ++i)
+    {
+        auto* s = static_cast<MonoScript*>(CreateObjectFromCode(ClassID(MonoScript)));
+        s->Init(core::string(), "PlainStart", "Game", "TestGame.dll", false);
+        scripts.push_back(s);
+    }
+    std::vector<std::thread> threads;
+    for (MonoScript* s : scripts)
+        threads.emplace_back([s] {
+            for (int round = 0; round < 20; ++round)
+                s->AwakeOnLoadingThread();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    MonoScriptCache* cache = manager->FindCache(ScriptClassOf<PlainStart>());
+    ASSERT_NE(nullptr, cache);
+    for (MonoScript* s : scripts)
+        EXPECT_EQ(cache, s->GetClassCache());
+    EXPECT_EQ(kScripts + 1, cache->GetRefCount()) << "one per script and the map's own";
+    for (MonoScript* s : scripts)
+        DestroyObject(s);
+    EXPECT_EQ(nullptr, manager->FindCache(ScriptClassOf<PlainStart>()));
 }
