@@ -949,3 +949,22 @@ TEST_F(ScriptingStartup, ScriptCodeReachesTheSceneThroughTheBindingsTheStartRegi
     EXPECT_FALSE(spawned);
     EXPECT_EQ(oe::GameObject::Find("Spawned"), nullptr);
 }
+
+#include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Random.h"
+
+TEST_F(ScriptingStartup, ValueTypeOperationsReachTheEngineThroughTheStartUpLists)
+{
+    using namespace OrvanEngine;
+    // Registered by the player's start-up, not by the test.
+    Random::InitState(0);
+    const Random::State s = Random::get_state();
+    EXPECT_EQ(1812433254u, s.s2);
+    EXPECT_EQ(1900727103u, s.s3);
+    EXPECT_TRUE((Quaternion::Euler(0, 90, 0) * Vector3(0, 0, 1)) == Vector3(1, 0, 0));
+    EXPECT_EQ(0.69f / 1.483f, Mathf::PerlinNoise(0, 0));
+    EXPECT_NE(nullptr, ScriptClassOf<Vector3>());
+    EXPECT_EQ(2.0f, AnimationCurve::Linear(0, 0, 1, 4)->Evaluate(0.5f));
+    EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.RectTransform::INTERNAL_get_rect"));
+}

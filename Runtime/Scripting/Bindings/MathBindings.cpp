@@ -174,17 +174,39 @@ OrvanEngine::Ref<OrvanEngine::String> Hash128_ToString(uint32_t u0, uint32_t u1,
 }
 }
 
-void RegisterMathBindings()
+void RegisterBoundsBindings()
+{
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_Contains);
+}
+
+void RegisterHash128Bindings()
+{
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Hash128::Internal_Hash128ToString", &Hash128_ToString);
+}
+
+void RegisterLayerMaskBindings()
+{
+    OrvanEngine::RegisterInternalCall("OrvanEngine.LayerMask::NameToLayer", &LayerMask_NameToLayer);
+}
+
+void RegisterMathfBindings()
 {
     using OrvanEngine::RegisterInternalCall;
-    RegisterInternalCall("OrvanEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_Contains);
-    RegisterInternalCall("OrvanEngine.Hash128::Internal_Hash128ToString", &Hash128_ToString);
-    RegisterInternalCall("OrvanEngine.LayerMask::NameToLayer", &LayerMask_NameToLayer);
     RegisterInternalCall("OrvanEngine.Mathf::GammaToLinearSpace", &Mathf_GammaToLinearSpace);
     RegisterInternalCall("OrvanEngine.Mathf::LinearToGammaSpace", &Mathf_LinearToGammaSpace);
     RegisterInternalCall("OrvanEngine.Mathf::PerlinNoise", &Mathf_PerlinNoise);
+}
+
+void RegisterMatrix4x4Bindings()
+{
+    using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_Inverse);
     RegisterInternalCall("OrvanEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_TRS);
+}
+
+void RegisterQuaternionBindings()
+{
+    using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.Quaternion::INTERNAL_CALL_AngleAxis", &Quaternion_AngleAxis);
     RegisterInternalCall("OrvanEngine.Quaternion::INTERNAL_CALL_FromToRotation", &Quaternion_FromToRotation);
     RegisterInternalCall("OrvanEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_LookRotation);
@@ -193,6 +215,22 @@ void RegisterMathBindings()
     RegisterInternalCall("OrvanEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_Inverse);
     RegisterInternalCall("OrvanEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &Quaternion_ToEulerRad);
     RegisterInternalCall("OrvanEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &Quaternion_FromEulerRad);
+}
+
+void RegisterVector3Bindings()
+{
+    using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.Vector3::INTERNAL_CALL_Slerp", &Vector3_Slerp);
     RegisterInternalCall("OrvanEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2", &Vector3_OrthoNormalize2);
+}
+
+void RegisterMathBindings()
+{
+    RegisterBoundsBindings();
+    RegisterHash128Bindings();
+    RegisterLayerMaskBindings();
+    RegisterMathfBindings();
+    RegisterMatrix4x4Bindings();
+    RegisterQuaternionBindings();
+    RegisterVector3Bindings();
 }

@@ -11,12 +11,20 @@
 void RegisterAllInternalCalls()
 {
     // One line per group, in the list's order.
+    RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
+    RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
-    RegisterMathBindings();                  // OrvanEngine.Mathf
+    RegisterHash128Bindings();               // OrvanEngine.Hash128
+    RegisterLayerMaskBindings();             // OrvanEngine.LayerMask
+    RegisterMathfBindings();                 // OrvanEngine.Mathf
+    RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4
     RegisterObjectBindings();                // OrvanEngine.Object
+    RegisterQuaternionBindings();            // OrvanEngine.Quaternion
     RegisterRandomBindings();                // OrvanEngine.Random
+    RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
+    RegisterVector3Bindings();               // OrvanEngine.Vector3
 }
 
 void RegisterAllScriptClasses()
