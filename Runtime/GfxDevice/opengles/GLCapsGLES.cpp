@@ -296,3 +296,93 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     caps.supportsRenderTextureFormat[kRTFormatDepth] = caps.hasDepthTextures;
     caps.supportsRenderTextureFormat[3] = caps.hasShadowSamplers;
 }
+
+namespace
+{
+    // A 16 x 16 texture of the format attached to a framebuffer: renderable when complete.
+    bool ProbeFormat(const GLInterfaceGLES& gl, const FormatDescGLES& f)
+    {
+        auto genTextures = gl.Fn<PFNGLGENTEXTURESPROC>(kGL_glGenTextures);
+        auto bindTexture = gl.Fn<PFNGLBINDTEXTUREPROC>(kGL_glBindTexture);
+        auto deleteTextures = gl.Fn<PFNGLDELETETEXTURESPROC>(kGL_glDeleteTextures);
+        auto texImage = gl.Fn<PFNGLTEXIMAGE2DPROC>(kGL_glTexImage2D);
+        auto texStorage = gl.Fn<PFNGLTEXSTORAGE2DPROC>(kGL_glTexStorage2D);
+        auto genFramebuffers = gl.Fn<PFNGLGENFRAMEBUFFERSPROC>(kGL_glGenFramebuffers);
+        auto bindFramebuffer = gl.Fn<PFNGLBINDFRAMEBUFFERPROC>(kGL_glBindFramebuffer);
+        auto framebufferTexture = gl.Fn<PFNGLFRAMEBUFFERTEXTURE2DPROC>(kGL_glFramebufferTexture2D);
+        auto checkStatus = gl.Fn<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(kGL_glCheckFramebufferStatus);
+        auto deleteFramebuffers = gl.Fn<PFNGLDELETEFRAMEBUFFERSPROC>(kGL_glDeleteFramebuffers);
+        auto getError = gl.Fn<PFNGLGETERRORPROC>(kGL_glGetError);
+        if (!genTextures || !bindTexture || !deleteTextures || !texImage || !genFramebuffers || !bindFramebuffer || !framebufferTexture ||
+            !checkStatus || !deleteFramebuffers || f.internalFormat == 0)
+            return false;
+        GLuint texture = 0, framebuffer = 0;
+        genTextures(1, &texture);
+        bindTexture(GL_TEXTURE_2D, texture);
+        if ((f.flags & kFormatImmutableStorage) && texStorage)
+            texStorage(GL_TEXTURE_2D, 1, f.internalFormat, 16, 16);
+        else
+            texImage(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internalFormat), 16, 16, 0, f.externalFormat, f.type, nullptr);
+        genFramebuffers(1, &framebuffer);
+        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        framebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const bool complete = checkStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        bindFramebuffer(GL_FRAMEBUFFER, 0);
+        bindTexture(GL_TEXTURE_2D, 0);
+        deleteTextures(1, &texture);
+        deleteFramebuffers(1, &framebuffer);
+        // A format the driver refused to allocate leaves an error; it belongs to the probe.
+        if (getError)
+            while (getError() != GL_NO_ERROR)
+            {
+            }
+        return complete;
+    }
+}
+
+void ProbeRenderTextureFormatsGLES(const GLInterfaceGLES& gl, int L)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const bool free = !HasCommandLineOption("force-clamped");
+    const bool es3 = L >= 2 && L <= 4, core = L >= 6 && L <= 13;
+    auto ext = [&](const char* name) { return gl.HasExtension(name); };
+    const bool rg = core || ((es3 || !free) ? es3 : (ext("GL_EXT_texture_rg") || ext("GL_ARB_texture_rg")));
+    const bool halfBuffers = core || es3 || (free && (ext("GL_EXT_color_buffer_half_float") || ext("GL_ARB_texture_float")));
+    const bool floatBuffers =
+        core || es3 || (free && (ext("GL_EXT_color_buffer_float") || ext("GL_ARB_texture_float") || ext("WEBGL_color_buffer_float")));
+    const bool packedFloat = core || es3 ||
+                             (free && ((ext("GL_APPLE_color_buffer_packed_float") && ext("GL_APPLE_texture_packed_float")) || ext("GL_EXT_packed_float")));
+    bool* rt = caps.supportsRenderTextureFormat;
+    auto probe = [&](int format, bool precondition) {
+        const int row = gl.Tables().FormatRowForRenderTexture(format, false);
+        rt[format] = precondition && row >= 0 && ProbeFormat(gl, gl.Tables().FormatRow(row));
+    };
+    rt[0] = true;
+    rt[kRTFormatDepth] = caps.hasDepthTextures;
+    rt[3] = caps.hasShadowSamplers;
+    rt[10] = false;
+    rt[16] = rg;
+    for (int f : {4, 5, 6})
+        probe(f, true);
+    probe(2, halfBuffers);
+    probe(11, floatBuffers);
+    probe(12, rg && floatBuffers);
+    probe(14, rg && floatBuffers);
+    probe(13, rg && halfBuffers);
+    probe(15, rg && halfBuffers);
+    probe(8, L != 1 || ext("GL_EXT_texture_type_2_10_10_10_REV"));
+    for (int f : {17, 18, 19})
+        probe(f, L != 1);
+    probe(22, packedFloat);
+
+    for (bool& w : caps.supportsRandomWriteFormat)
+        w = false;
+    if (caps.hasCompute)
+    {
+        for (int f : {0, 2, 11, 14, 17, 19})
+            caps.supportsRandomWriteFormat[f] = true;
+        if (core)
+            for (int f : {8, 12, 13, 15, 16, 18})
+                caps.supportsRandomWriteFormat[f] = true;
+    }
+}

@@ -11,3 +11,5 @@ struct GLCapsHooks
 GLCapsHooks& GetGLCapsHooks();
 
 void DetectCapsGLES(GLInterfaceGLES& gl, int& contextLevel);
+// Which render-texture formats can be rendered to (needs the translation tables); random-write formats.
+void ProbeRenderTextureFormatsGLES(const GLInterfaceGLES& gl, int contextLevel);

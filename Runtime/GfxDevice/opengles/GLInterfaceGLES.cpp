@@ -111,6 +111,7 @@ void GLInterfaceGLES::Init(int contextLevel)
             m_Entries[kGL_glBindBuffer] = reinterpret_cast<void*>(&BindBufferRebindingArray);
         s_BoundArrayBuffer = 0;
     }
+    ProbeRenderTextureFormatsGLES(*this, contextLevel);
 }
 
 void GLInterfaceGLES::LoadEntryPoints(int level)

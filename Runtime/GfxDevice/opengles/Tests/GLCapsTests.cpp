@@ -196,6 +196,14 @@ TEST(GLCapsDriver, TheHeadlessDriverAtLevelTwo)
     EXPECT_GE(caps.maxTextureSize, 2048);
     EXPECT_LE(caps.maxVertexAttribs, 11);
     EXPECT_TRUE(CheckGpuRequirements(caps, kGfxRendererOpenGLES3x).empty());
+    // The probe: formats every ES 3.0 driver renders to, the ones never probed, and no error left behind.
+    for (int f : {0, 4, 5, 6, 8, 17, 18, 19})
+        EXPECT_TRUE(caps.supportsRenderTextureFormat[f]) << "render texture format " << f;
+    for (int f : {10, 20, 21})
+        EXPECT_FALSE(caps.supportsRenderTextureFormat[f]) << "render texture format " << f;
+    EXPECT_EQ(gl.Fn<PFNGLGETERRORPROC>(kGL_glGetError)(), static_cast<GLenum>(GL_NO_ERROR));
+    FinishGfxDeviceCaps(GetGfxDeviceCaps(), 0);
+    EXPECT_TRUE(caps.supportsDeferredLighting);   // depth textures, depth cubes, unknown memory
     pal::GLContext::SetCurrent(nullptr);
     SetCurrentGLInterface(nullptr);
     GetGfxDeviceCaps() = GfxDeviceCaps();
