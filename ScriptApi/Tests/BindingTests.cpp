@@ -177,3 +177,39 @@ TEST_F(Bindings, UnloadAssetTakesOnlyIndividualAssets)
 }
 } // namespace
 } // namespace OrvanEngine
+
+namespace OrvanEngine
+{
+namespace
+{
+TEST_F(Bindings, ThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
+{
+    static const char* const kTransform[] = {"Transform", nullptr};
+    std::vector<::GameObject*> objects;
+    for (int i = 0; i < 16; ++i)
+        objects.push_back(CreateGameObjectWithComponents("Raced", kTransform));
+    constexpr int kThreads = 4;
+    std::vector<std::vector<ScriptObject*>> seen(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (::GameObject* go : objects)
+                seen[size_t(t)].push_back(GetScriptingObjectFor(go->GetTransform()).Get());
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        ScriptObject* connected = static_cast<ScriptObject*>(objects[i]->GetTransform()->GetCachedScriptingObject());
+        ASSERT_NE(connected, nullptr);
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(seen[size_t(t)][i], connected);
+        EXPECT_EQ(connected->GetCachedNative(), objects[i]->GetTransform());
+    }
+    for (::GameObject* go : objects)
+        DestroyObjectChecked(go);
+}
+} // namespace
+} // namespace OrvanEngine

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -53,8 +54,20 @@ Ref<ScriptObject> GetScriptingObjectFor(::Object* native)
 {
     if (!native)
         return nullptr;
-    if (void* cached = native->GetCachedScriptingObject())
-        return Ref<ScriptObject>(static_cast<ScriptObject*>(cached));
+    // The main thread reads the cached wrapper without the lock: only it connects
+    // and drops wrappers, except for connections made under the lock, which
+    // another thread (the loading thread reading script fields) reads under it too.
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        if (void* cached = native->GetCachedScriptingObject())
+            return Ref<ScriptObject>(static_cast<ScriptObject*>(cached));
+    }
+    else
+    {
+        ObjectTableLock lock;
+        if (void* cached = native->GetCachedScriptingObject())
+            return Ref<ScriptObject>(static_cast<ScriptObject*>(cached));
+    }
     const int32_t classID = native->GetClassID();
     if (classID == ClassID(MonoBehaviour))
         return nullptr;
