@@ -42,7 +42,7 @@ public:
     Ref<ArrayBase> GetComponentsInternal(const Ref<Type>& type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, const Ref<ScriptObject>& resultList) const;
 
     Ref<Transform> get_transform() const;
-    Ref<GameObject> get_gameObject() { return RefTo(this); }
+    Ref<GameObject> get_gameObject() const { return RefTo(const_cast<GameObject*>(this)); }
     int32_t get_layer() const;
     void set_layer(int32_t value);
     void SetActive(bool value);

@@ -235,7 +235,8 @@ TEST_F(GameObjectApi, MessagesReachScriptComponentsByMethodName)
     child->SendMessage("OnNumber", BoxValue<int32_t>(3));
     child->SendMessage("OnCount", BoxValue<double>(2.9));
     child->SendMessage("OnText", String::New("hi"));
-    EXPECT_EQ(log, (V{"Child.OnNumber 3.000000", "Child.OnCount 2", "Child.OnText hi"}));
+    child->SendMessage("OnCount", BoxValue<double>(1e20));   // saturated, not undefined
+    EXPECT_EQ(log, (V{"Child.OnNumber 3.000000", "Child.OnCount 2", "Child.OnText hi", "Child.OnCount 2147483647"}));
 }
 
 TEST_F(GameObjectApi, MessageParameterErrorsAndScriptErrorsAreLogged)

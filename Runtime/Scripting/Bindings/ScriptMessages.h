@@ -13,7 +13,8 @@ struct ScriptMethod;
 class ScriptObject;
 } // namespace OrvanEngine
 
-// The first method of that name, any parameter count, in the class or its bases.
+// The first instance method of that name, any parameter count, in the class or
+// its bases (through the method cache, which remembers misses).
 const OrvanEngine::ScriptMethod* FindMessageMethod(const OrvanEngine::ScriptClass* klass, std::string_view name);
 // Calls the method on the behaviour's script instance. A method with a parameter
 // needs the argument and exactly one parameter (else an error naming the
