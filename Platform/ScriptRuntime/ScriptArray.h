@@ -105,7 +105,12 @@ template <class T>
 class List final : public ListBase
 {
 public:
-    List() { SetScriptClassInternal(GetListClassFor(ScriptTypeOf<T>())); }
+    List()
+    {
+        // Looked up once per element type.
+        static const ScriptClass* const klass = GetListClassFor(ScriptTypeOf<T>());
+        SetScriptClassInternal(klass);
+    }
 
     int32_t Count() const noexcept { return _size; }
     int32_t Capacity() const noexcept { return _items.IsNullReference() ? 0 : _items->Length(); }

@@ -99,10 +99,11 @@ void ScriptingArguments::AddArray(ScriptingArrayPtr value)
 
 Ref<ScriptObject> ScriptingInvocationNoArgs::InvokeWith(void** args, int32_t count, Ref<ExceptionObject>* exceptionOut, bool convert)
 {
-    if (exceptionOut)
+    if (exceptionOut && !exceptionOut->IsNullReference())
         *exceptionOut = nullptr;
-    exception = nullptr;
-    if (!method.method)
+    if (!exception.IsNullReference())
+        exception = nullptr;
+    if (!method.method) [[unlikely]]
         return nullptr;
     if (count < method.method->GetArgumentCount())
     {
@@ -152,8 +153,7 @@ Ref<ScriptObject> ScriptingInvocation::Invoke(Ref<ExceptionObject>* exceptionOut
 
 Ref<ScriptObject> ScriptingInvocation::Invoke()
 {
-    Ref<ExceptionObject> ignored;
-    return Invoke(&ignored, false);
+    return Invoke(nullptr, false);
 }
 
 bool ScriptingInvocation::CheckArguments()
