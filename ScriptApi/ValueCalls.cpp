@@ -237,3 +237,12 @@ Vector2 Random::get_insideUnitCircle()
     return v;
 }
 }
+
+namespace OrvanEngine
+{
+float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime)
+{
+    static InternalCall<float()> deltaTime{"OrvanEngine.Time::get_deltaTime()"};
+    return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, deltaTime());
+}
+}

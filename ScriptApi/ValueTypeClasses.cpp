@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Hash128.h"
@@ -10,6 +11,7 @@
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Ray.h"
+#include "ScriptApi/SmallHelpers.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/RectOffset.h"
 #include "ScriptApi/RectTransform.h"
@@ -44,5 +46,13 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.Class<AnimationCurve>("OrvanEngine", "AnimationCurve").Flags(kScriptClassSealed);
     img.Class<RectOffset>("OrvanEngine", "RectOffset").Flags(kScriptClassSealed);
     img.Class<RectTransform>("OrvanEngine", "RectTransform").Base<Transform>();
+    img.ValueType<DrivenRectTransformTracker>("OrvanEngine", "DrivenRectTransformTracker");
+    img.ValueType<DrivenTransformProperties>("OrvanEngine", "DrivenTransformProperties");
+    img.Class<Networking::OrvanWebRequest>("OrvanEngine.Networking", "OrvanWebRequest");
+    img.Class<ImageEffectOpaque>("OrvanEngine", "ImageEffectOpaque");
+    img.Class<ImageEffectTransformsToLDR>("OrvanEngine", "ImageEffectTransformsToLDR");
+    img.Class<AssetMenuEntryAttribute>("OrvanEngine", "AssetMenuEntryAttribute");
+    img.Class<FieldHintAttribute>("OrvanEngine", "FieldHintAttribute");
+    img.Class<DefaultValueAttribute>("OrvanEngine", "DefaultValueAttribute");
 }
 }

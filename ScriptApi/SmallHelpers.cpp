@@ -1,0 +1,68 @@
+#include "ScriptApi/SmallHelpers.h"
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+
+#include "ScriptApi/Attributes.h"
+#include "ScriptApi/Random.h"
+
+namespace OrvanEngine
+{
+namespace
+{
+// The value's own equality: boxed values by class and bytes, texts by content, other objects by
+// identity.
+bool SameValue(ScriptObject* a, ScriptObject* b)
+{
+    if (a == b)
+        return true;
+    if (!b || a->GetScriptClass() != b->GetScriptClass())
+        return false;
+    const ScriptClass* k = a->GetScriptClass();
+    if (k && k->IsValueType())
+        return std::memcmp(Unbox(a), Unbox(b), k->valueSize) == 0;
+    if (k == GetCoreScriptClass(kCoreString))
+        return static_cast<String*>(a)->ToUTF8() == static_cast<String*>(b)->ToUTF8();
+    return false;
+}
+}
+
+void DrivenRectTransformTracker::Add(const Ref<Object>&, const Ref<RectTransform>&, DrivenTransformProperties) {}
+
+void DrivenRectTransformTracker::Clear() {}
+
+Ref<Array<uint8_t>> Networking::OrvanWebRequest::GenerateBoundary()
+{
+    Ref<Array<uint8_t>> boundary = New<Array<uint8_t>>(40);
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        // 48..57 digits, then +7 to 'A'..'Z', then +6 to 'a'..'z'.
+        int32_t n = Random::RangeInt(48, 110);
+        if (n >= 58)
+            n += 7;
+        if (n >= 91)
+            n += 6;
+        (*boundary)[i] = static_cast<uint8_t>(n);
+    }
+    return boundary;
+}
+
+bool DefaultValueAttribute::Equals(const ScriptObject* other) const
+{
+    const DefaultValueAttribute* o = other && other->GetScriptClass() == GetScriptClass() ? static_cast<const DefaultValueAttribute*>(other) : nullptr;
+    if (!o)
+        return false;
+    if (!m_Value)
+        return !o->m_Value;
+    return SameValue(m_Value.Get(), o->m_Value.Get());
+}
+
+int32_t DefaultValueAttribute::GetHashCode() const
+{
+    const void* p = m_Value ? static_cast<const void*>(m_Value.Get()) : static_cast<const void*>(this);
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(p);
+    return static_cast<int32_t>(bits ^ (bits >> 32));
+}
+}
