@@ -238,10 +238,15 @@ void* LoggingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_
         return nullptr;
     if (size == 0)
         size = b->bytes.size() > offset ? b->bytes.size() - offset : 0;
-    if (offset + size > b->bytes.size())
-        b->bytes.resize(offset + size);
+    // A range past the buffer is refused, as a mapping would be; growing here would
+    // move memory that earlier mappings of the same buffer still write to.
+    if (size == 0 || offset > b->bytes.size() || size > b->bytes.size() - offset)
+    {
+        Log(Fmt("BeginBufferWrite refused offset=%zu size=%zu", offset, size));
+        return nullptr;
+    }
     Log(Fmt("BeginBufferWrite offset=%zu size=%zu", offset, size));
-    return b->bytes.empty() ? nullptr : b->bytes.data() + offset;
+    return b->bytes.data() + offset;
 }
 
 void LoggingGfxDevice::EndBufferWrite(GfxBuffer*, size_t bytesWritten) { Log(Fmt("EndBufferWrite %zu", bytesWritten)); }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -571,4 +572,108 @@ TEST_F(GfxDeviceDrawing, ExecuteAsyncTellsEachArgumentTheDeviceAndReleasesIt)
         static_cast<std::vector<std::string>*>(user)->push_back("ran");
     }, arguments, &log, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"ran", "released", "ran", "released"}));
+}
+
+namespace
+{
+    // Writes its index into every vertex byte and index it was given.
+    void FillJob(void* data, GeometryJobOutput* out)
+    {
+        const uint8_t value = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(data));
+        if (out->vertexPointer)
+            std::memset(out->vertexPointer, value, out->vertexSize < 1000 ? out->vertexSize * 16 : 0);
+        if (out->indexPointer)
+            for (uint32_t i = 0; i < out->indexSize; ++i)
+                static_cast<uint16_t*>(out->indexPointer)[i] = value;
+    }
+
+    void FillDirect(void* data, GeometryJobOutput* out)
+    {
+        if (out->vertexPointer)
+            std::memset(out->vertexPointer, static_cast<int>(reinterpret_cast<uintptr_t>(data)), out->vertexSize);
+    }
+}
+
+TEST_F(GfxDeviceDrawing, DynamicVBOGeometryJobsShareOneChunkAtTheCommonStride)
+{
+    GeometryJobOutput outputs[2];
+    GeometryJobDescription jobs[2];
+    const uint32_t fence = device->AllocateGeometryJobFence();
+    jobs[0].fenceId = fence;
+    jobs[0].output = &outputs[0];
+    jobs[0].jobData = reinterpret_cast<void*>(1);
+    jobs[0].vertexStride = 12;
+    jobs[0].vertexCount = 3;
+    jobs[0].indexCount = 3;
+    jobs[1] = jobs[0];
+    jobs[1].output = &outputs[1];
+    jobs[1].jobData = reinterpret_cast<void*>(2);
+    jobs[1].vertexStride = 16;
+    jobs[1].vertexCount = 5;
+    jobs[1].indexCount = 2;
+    DynamicVBOChunkHandle chunk;
+    device->ScheduleDynamicVBOGeometryJobs(&FillJob, jobs, 2, kPrimitiveTriangles, &chunk);
+    ASSERT_TRUE(chunk.IsOpen());
+    EXPECT_EQ(device->Calls("DynamicVBO.GetChunk"), (std::vector<std::string>{"DynamicVBO.GetChunk stride=48 vertices=3 indices=5 topology=0"}));
+    EXPECT_EQ(static_cast<uint8_t*>(outputs[1].vertexPointer) - static_cast<uint8_t*>(chunk.vertexPointer), 48);
+    EXPECT_EQ(static_cast<uint16_t*>(outputs[1].indexPointer) - static_cast<uint16_t*>(chunk.indexPointer), 3);
+
+    device->SyncGeometryJobFence(fence);
+    device->SyncGeometryJobFence(fence);   // the second time finds nothing outstanding
+    EXPECT_EQ(device->Calls("DynamicVBO.ReleaseChunk"), (std::vector<std::string>{"DynamicVBO.ReleaseChunk vertices=3 indices=5"}));
+    const auto& vbo = *device->GetLoggingDynamicVBO();
+    EXPECT_EQ(vbo.indices[4], 2);
+    EXPECT_EQ(vbo.vertices[48], 2);
+}
+
+TEST_F(GfxDeviceDrawing, DirectGeometryJobsWriteMappedBuffersAndAreUnmappedOnce)
+{
+    VertexBuffer* vb = device->CreateVertexBuffer();
+    device->UpdateBuffer(vb, GfxBuffer::kDynamic, 1, 64, nullptr, 0);
+    GeometryJobOutput out;
+    GeometryJobDescription job;
+    job.fenceId = device->AllocateGeometryJobFence();
+    job.output = &out;
+    job.jobData = reinterpret_cast<void*>(7);
+    job.vertexBuffer = vb;
+    job.vertexOffset = 16;
+    job.vertexSize = 32;
+    device->ClearLog();
+    device->ScheduleGeometryJobs(&FillDirect, &job, 1);
+    device->WaitOnAllGeometryJobs();
+    device->WaitOnAllGeometryJobs();
+    EXPECT_EQ(device->log, (std::vector<std::string>{"BeginBufferWrite offset=16 size=32", "EndBufferWrite 32"}));
+    const auto& bytes = static_cast<LoggingVertexBuffer*>(vb)->bytes;
+    EXPECT_EQ(bytes[15], 0);
+    EXPECT_EQ(bytes[16], 7);
+    EXPECT_EQ(bytes[47], 7);
+    EXPECT_EQ(bytes[48], 0);
+    device->DeleteBuffer(vb);
+}
+
+TEST_F(GfxDeviceDrawing, GeometryJobsRunOnTheJobSystemAndAreWaitedForBeforeUnmapping)
+{
+    CreateJobSystem();
+    VertexBuffer* vb = device->CreateVertexBuffer();
+    device->UpdateBuffer(vb, GfxBuffer::kDynamic, 1, 4096, nullptr, 0);
+    std::vector<GeometryJobOutput> outputs(8);
+    std::vector<GeometryJobDescription> jobs(8);
+    for (int i = 0; i < 8; ++i)
+    {
+        jobs[i].fenceId = device->AllocateGeometryJobFence();
+        jobs[i].output = &outputs[i];
+        jobs[i].jobData = reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1));
+        jobs[i].vertexBuffer = vb;
+        jobs[i].vertexOffset = 512 * i;
+        jobs[i].vertexSize = 512;
+    }
+    device->ScheduleGeometryJobs(&FillDirect, jobs.data(), 8);
+    for (const GeometryJobDescription& j : jobs)
+        device->SyncGeometryJobFence(j.fenceId);
+    EXPECT_EQ(device->Calls("EndBufferWrite").size(), 8u);
+    const auto& bytes = static_cast<LoggingVertexBuffer*>(vb)->bytes;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bytes[512 * i + 511], i + 1);
+    device->DeleteBuffer(vb);
+    DestroyJobSystem();
 }
