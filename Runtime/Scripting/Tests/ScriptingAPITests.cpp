@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/EngineObject.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
 using namespace OrvanEngine;
@@ -43,6 +44,29 @@ TEST(ScriptingAPI, NullSafeFormsAndBounds)
         ScriptingThreadDetach(t);
         EXPECT_EQ(nullptr, ScriptingThreadCurrent());
     }).join();
+}
+
+namespace
+{
+enum class Wide : int64_t
+{
+    A
+};
+struct WithEnum : ScriptObject
+{
+    Wide mode = Wide::A;
+};
+} // namespace
+
+TEST(ScriptingAPI, UnsupportedEnumMessageNamesTypeFieldAndClass)
+{
+    ScriptImageBuilder img = RegisterScriptImage("TestGame.dll");
+    img.ValueType<Wide>("Game", "Wide");
+    img.Class<WithEnum>("Game", "WithEnum").Field("mode", &WithEnum::mode);
+    const ScriptField* f = FindScriptField(ScriptClassOf<WithEnum>(), "mode");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(kScriptTypeI8, ScriptClassOf<Wide>()->enumBaseCode);
+    EXPECT_EQ("Unsupported enum type 'Game.Wide' used for field 'mode' in class 'WithEnum'", std::string(FormatUnsupportedEnumMessage(*f).c_str()));
 }
 
 TEST(ScriptingAPI, ConnectKeepsOneWrapperAndTheWalkReportsReferencedOnesInBatches)
