@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -253,6 +254,7 @@ bool InitializeEngine()
     if (s_StartupServices.createBatchDeleteWorker)
         s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
+    AddGraphicsModuleClasses();
     InstallLoadingEngineServices();
     if (s_StartupServices.registerBuildClasses)
         s_StartupServices.registerBuildClasses();

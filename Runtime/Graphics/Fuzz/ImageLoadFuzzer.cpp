@@ -1,5 +1,5 @@
-// libFuzzer target: image bytes as the loaders see them (PNG, JPEG, and the compressed-texture
-// decoders over the sizes a file may claim). Every input must end cleanly: no crash, no hang,
+// libFuzzer target: image bytes as the loaders see them (PNG, JPEG, the compressed-texture
+// decoders over the sizes a file may claim, and a texture's serialized layout after a 'T'). Every input must end cleanly: no crash, no hang,
 // no unchecked allocation.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,13 @@
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
 #include "Runtime/Graphics/Image/PixelAccess.h"
@@ -16,6 +23,15 @@
 namespace
 {
 bool Quiet(int, const char*, va_list) { return false; }
+
+bool SetUpOnce()
+{
+    SetConsoleCallback(&Quiet);
+    Thread::SetCurrentThreadAsMainThread();
+    ExecuteStaticInitializers();
+    InitializeGraphicsModuleClasses();
+    return true;
+}
 
 const int kOutputFormats[] = {kTexFormatARGB32, kTexFormatRGBA32, kTexFormatBGRA32, kTexFormatRGB24, kTexFormatBGR24};
 
@@ -37,12 +53,44 @@ void DecodeBlocks(const uint8_t* data, size_t size)
     ColorRGBA32 block[4 * 4];
     GetPixels32(data, width, height, format, 0, 0, width < 4 ? width : 4, height < 4 ? height : 4, block);
 }
+// A Texture2D record in the plain and the byte-swapped binary layout, then the reads scripts make.
+template <class Reader>
+void ReadTexture(const uint8_t* data, size_t size)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data, data + size);
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    if (!texture)
+        __builtin_trap();   // the class set-up failed: nothing below would be tested
+    MemoryCacheReader source(bytes);
+    Reader transfer;
+    transfer.GetCachedReader().InitRead(source, 0, static_cast<int64_t>(bytes.size()));
+    if constexpr (Reader::kIsSwapping)
+        texture->TransferReadSwapped(transfer);
+    else
+        texture->TransferRead(transfer);
+    transfer.GetCachedReader().End();
+    static ColorRGBA32 pixels[64 * 64];
+    for (int mip = 0; mip < 3; ++mip)
+        texture->GetPixels32(mip, pixels, 64 * 64);
+    ColorRGBAf one[4];
+    texture->GetPixels(0, 0, 2, 2, 0, one, 0);
+    texture->GetPixelBilinear(0, 0.3f, 0.7f);
+    texture->RebuildMipMap();
+    DestroyObject(texture);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool once = (SetConsoleCallback(&Quiet), true);
+    static bool once = SetUpOnce();
     (void)once;
+    if (size > 1 && data[0] == 'T')
+    {
+        ReadTexture<BinaryReadTransfer>(data + 1, size - 1);
+        ReadTexture<SwappedBinaryReadTransfer>(data + 1, size - 1);
+        return 0;
+    }
     if (GetImageFileType(data, size) == kImageFileUnknown)
     {
         DecodeBlocks(data, size);

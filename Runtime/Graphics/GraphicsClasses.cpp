@@ -1,0 +1,44 @@
+#include "Runtime/Graphics/GraphicsClasses.h"
+
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+namespace
+{
+// The live texture-ID map lives from the texture class's start-up to its clean-up.
+void InitializeTextureClass() { Texture::CreateTextureIDMap(); }
+void CleanupTextureClass() { Texture::DestroyTextureIDMap(); }
+
+const ClassImplementation kImplementations[] = {
+    {ClassID(Texture), &RegisterClassDescriptor<Texture>, &InitializeTextureClass, nullptr, &CleanupTextureClass},
+    {ClassID(Texture2D), &RegisterClassDescriptor<Texture2D>, nullptr, nullptr, nullptr},
+};
+} // namespace
+
+const ClassImplementation* GetGraphicsModuleClassImplementations(size_t* count)
+{
+    *count = sizeof(kImplementations) / sizeof(kImplementations[0]);
+    return kImplementations;
+}
+
+void AddGraphicsModuleClasses()
+{
+    size_t count = 0;
+    const ClassImplementation* implementations = GetGraphicsModuleClassImplementations(&count);
+    AddClassImplementations(implementations, count);
+}
+
+namespace
+{
+void AddGraphicsModuleClassesAtStart(void*) { AddGraphicsModuleClasses(); }
+StaticInitCleanupEntry s_GraphicsClasses(&AddGraphicsModuleClassesAtStart, nullptr, 0);
+} // namespace
+
+void InitializeGraphicsModuleClasses()
+{
+    AddGraphicsModuleClasses();
+    InitializeLoadingModuleClasses();
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The ordinary image texture: one or more images of one size and format, each with an optional
+// mip chain, kept as a CPU copy in a shared, copy-on-write pixel block.
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Strings/String.h"
+#include "Runtime/Core/Utilities/ThreadSharedObject.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Serialize/SerializeTraitsBase.h"
+
+class ImageView;
+
+// All images back to back, each with its mip levels.
+class SharedTextureData : public ThreadSharedObject
+{
+public:
+    enum { kAllocate = 256 };   // with a non-zero low byte the new bytes are filled with 0xCD
+    SharedTextureData(MemoryLabel label, int width, int height, int format, uint32_t imageSize, int imageCount, int mipCount,
+                      uint32_t allocationFlags);
+    SharedTextureData(const SharedTextureData& other);
+
+    uint8_t* GetData() { return m_Data.data(); }
+    const uint8_t* GetData() const { return m_Data.data(); }
+    size_t GetDataSize() const { return m_Data.size(); }
+    bool HasData() const { return !m_Data.empty(); }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetFormat() const { return m_Format; }
+    uint32_t GetImageSize() const { return m_ImageSize; }
+    int GetImageCount() const { return m_ImageCount; }
+    int GetMipCount() const { return m_MipCount; }
+    // Image i, level m; null when the block holds no bytes.
+    uint8_t* GetImageData(int image, int mip);
+    dynamic_array<uint8_t>& GetBytes() { return m_Data; }
+
+private:
+    dynamic_array<uint8_t> m_Data;
+    int32_t m_Width, m_Height, m_Format;
+    uint32_t m_ImageSize;
+    int32_t m_ImageCount, m_MipCount;
+};
+
+
+class Texture2D : public Texture
+{
+    ORVAN_DECLARE_OBJECT(Texture2D, Texture)
+    ORVAN_DECLARE_SERIALIZE(Texture2D)
+public:
+    enum CreationFlags
+    {
+        kMipmapMask = 1 << 0,
+        kUploadToDeviceFlag = 1 << 1,
+        kNoFillFlag = 1 << 2,
+        kKeepDeviceTextureFlag = 1 << 3,
+        kNativeTextureFlag = 1 << 4,
+    };
+    static constexpr int kMaxTextureSide = 16384;
+
+    virtual bool InitTexture(int width, int height, int format, uint32_t flags = kMipmapMask, int imageCount = 1, int mipCount = -1);
+    virtual int GetTextureFormat() const;
+    virtual void RebuildMipMap();
+    // Without a device back end the pixels stay on the CPU; these keep the texture's state.
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataWithMipMaps();
+
+    TextureID GetTextureID() const override;
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    bool HasPaddedCopy() const override { return m_HasPaddedCopy; }
+    bool SupportsNonPowerOfTwoAsIs() const override;
+    bool CanReloadToGfxDevice() const override;
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    int GetDimension() const override { return m_TextureDimension; }
+    void UnloadFromGfxDevice(bool forceUnloadAll) override;
+    void UploadToGfxDevice() override;
+    bool ExtractImage(ImageView& image, int blitMode, bool matchMipLevel, int imageIndex) const override;
+    void ApplySettings() override;
+
+    void CleanupBeforeDestroy() override;
+    void Reset() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    size_t GetRuntimeMemorySize() const override { return 192; }
+
+    // The current format: the block's, else m_TextureFormat, else ARGB32.
+    int GetCurrentFormat() const;
+    int CountDataMipmaps() const;
+    int GetImageCount() const;
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool ArePixelsReleased() const { return m_PixelsReleased; }
+    void MarkNonReadable();
+    uint32_t GetCreationFlags() const { return m_CreationFlags; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    SharedTextureData* GetSharedTextureData() const { return m_TexData; }
+    void UnshareTextureData();
+
+    // Pixel access of the CPU copy (scripts check readability first).
+    bool CheckPixelAccess() const;
+    bool GetImageReference(ImageView* image, int imageIndex, int mip);
+    void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color);
+    void SetPixels(int x, int y, int width, int height, size_t colorCount, const ColorRGBAf* colors, int mip, int imageIndex);
+    ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v);
+    bool GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* colors, int imageIndex);
+    bool GetPixels32Rect(int x, int y, int width, int height, int mip, ColorRGBA32* colors, int imageIndex);
+    bool GetPixels32(int mip, ColorRGBA32* buffer, size_t bufferSize);
+    void CopyPixels32(int mip, ColorRGBA32* buffer, size_t colorCount);
+
+    // The device size of one side for the current device (rounded to blocks and powers of two as needed).
+    static int GetGLSize(int size, bool mipMapped, int format);
+
+protected:
+    Texture2D(MemoryLabel label, ObjectCreationMode mode);
+    ~Texture2D() override;
+
+    void ReleaseTextureData();
+    void UpdateDeviceSize(bool mipMapped);
+
+    int32_t m_TextureDimension = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_TextureFormat = -1;
+    int32_t m_GLWidth = 0;
+    int32_t m_GLHeight = 0;
+    uint32_t m_CreationFlags = 0;
+    bool m_PowerOfTwo = true;
+    bool m_Uploaded = false;
+    bool m_HasPaddedCopy = false;
+    bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
+    bool m_PixelsReleased = false;
+    TextureID m_PaddedTexID = 0;
+    StreamingInfo m_StreamData;
+};
+
+// PNG or JPEG bytes into a texture (the 8 x 8 placeholder for bytes that do not decode).
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
+bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
+Texture2D* CreateTextureFromImageBytes(const uint8_t* bytes, size_t length, bool markNonReadable);
