@@ -270,6 +270,27 @@ TEST_F(PlayerEndToEnd, TheStartCreatesTheGraphicsDeviceThroughDeviceCreationAndQ
     GetEngineCallbacks().graphicsDeviceEvent.Clear();
 }
 
+// The texture classes come with the player's start: a PNG loads into a Texture2D made by code.
+TEST_F(PlayerEndToEnd, TheStartRegistersTheTextureClassesAndImagesLoadIntoTextures)
+{
+    Start();
+    const ClassInfo* info = FindClassInfo(ClassID(Texture2D));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->factory, nullptr);
+    ImageBuffer image(3, 2, kTexFormatRGBA32);
+    for (int i = 0; i < 6; ++i)
+        memcpy(image.GetPixels() + i * 4, "\x10\x20\x30\xFF", 4);
+    ImageByteSink png;
+    ASSERT_TRUE(EncodeImageToPNG(image, png));
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(LoadImage(*texture, png.data(), png.size(), false, false));
+    ColorRGBA32 pixel[1];
+    ASSERT_TRUE(texture->GetPixels32Rect(2, 1, 1, 1, 0, pixel, 0));
+    EXPECT_EQ(pixel[0].g, 0x20);
+    DestroyObject(texture);
+}
+
 TEST_F(PlayerEndToEnd, ResigningTakesFocusAnnouncesThePauseDrawsOneFrameAndPauses)
 {
     Start();
@@ -952,25 +973,6 @@ TEST_F(ScriptingStartup, ScriptCodeReachesTheSceneThroughTheBindingsTheStartRegi
     app().AdvanceDisplayFrames(2);
     EXPECT_FALSE(spawned);
     EXPECT_EQ(oe::GameObject::Find("Spawned"), nullptr);
-// The texture classes come with the player's start: a PNG loads into a Texture2D made by code.
-TEST_F(PlayerEndToEnd, TheStartRegistersTheTextureClassesAndImagesLoadIntoTextures)
-{
-    Start();
-    const ClassInfo* info = FindClassInfo(ClassID(Texture2D));
-    ASSERT_NE(info, nullptr);
-    ASSERT_NE(info->factory, nullptr);
-    ImageBuffer image(3, 2, kTexFormatRGBA32);
-    for (int i = 0; i < 6; ++i)
-        memcpy(image.GetPixels() + i * 4, "\x10\x20\x30\xFF", 4);
-    ImageByteSink png;
-    ASSERT_TRUE(EncodeImageToPNG(image, png));
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    ASSERT_NE(texture, nullptr);
-    ASSERT_TRUE(LoadImage(*texture, png.data(), png.size(), false, false));
-    ColorRGBA32 pixel[1];
-    ASSERT_TRUE(texture->GetPixels32Rect(2, 1, 1, 1, 0, pixel, 0));
-    EXPECT_EQ(pixel[0].g, 0x20);
-    DestroyObject(texture);
 }
 
 #include "ScriptApi/AnimationCurve.h"
