@@ -211,3 +211,20 @@ TEST_F(EngineRotations, InverseAndTrsAgreeWithTheReference)
     const Vector3 p = trs.MultiplyPoint3x4(Vector3(1, 0, 0));
     EXPECT_TRUE(p == Q(kUnitQuatA) * Vector3(kTrsScale[0], 0, 0) + V(kTrsPosition));
 }
+
+TEST_F(EngineRotations, VectorSlerpAndOrthoNormalize)
+{
+    // Direction spherically, length linearly: halfway from x to 2y is 45 degrees at length 1.5.
+    const Vector3 mid = Vector3::Slerp(Vector3(1, 0, 0), Vector3(0, 2, 0), 0.5f);
+    EXPECT_NEAR(mid.x, 1.5f * 0.70710678f, 2e-6f);
+    EXPECT_NEAR(mid.y, 1.5f * 0.70710678f, 2e-6f);
+    EXPECT_EQ(mid.z, 0.0f);
+    EXPECT_TRUE(Vector3::Slerp(Vector3(1, 0, 0), Vector3(0, 2, 0), 2.0f) == Vector3(0, 2, 0));  // t clamped
+    EXPECT_TRUE(Vector3::Slerp(Vector3(1, 0, 0), Vector3(0, 2, 0), -1.0f) == Vector3(1, 0, 0));
+
+    Vector3 normal(0, 2, 0), tangent(1, 1, 0);
+    Vector3::OrthoNormalize(normal, tangent);
+    EXPECT_TRUE(normal == Vector3(0, 1, 0));
+    EXPECT_TRUE(tangent == Vector3(1, 0, 0));
+    EXPECT_NEAR(Vector3::Dot(normal, tangent), 0.0f, 1e-7f);
+}
