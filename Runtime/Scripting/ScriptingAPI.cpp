@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -26,10 +27,12 @@ namespace
 {
 std::mutex s_ConnectLock;
 
+// Connected wrappers, observed weakly: whoever clears or frees a wrapper, the
+// walk never reads a freed one.
 struct WrapperTracker
 {
     std::mutex lock;
-    std::unordered_set<ScriptObject*> wrappers;
+    std::unordered_map<ScriptObject*, WeakRef<ScriptObject>> wrappers;
 };
 WrapperTracker& Tracker()
 {
@@ -540,7 +543,7 @@ void ScriptingLivenessTrackWrapper(ScriptingObjectPtr wrapper)
 {
     WrapperTracker& t = Tracker();
     std::lock_guard<std::mutex> guard(t.lock);
-    t.wrappers.insert(wrapper);
+    t.wrappers.emplace(wrapper, WeakRef<ScriptObject>(wrapper));
 }
 
 ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, size_t capacity, ScriptingLivenessReport report, void* userData,
@@ -559,16 +562,24 @@ void ScriptingLivenessFromStatics(ScriptingLivenessState* state)
     {
         WrapperTracker& t = Tracker();
         std::lock_guard<std::mutex> guard(t.lock);
-        for (ScriptObject* w : t.wrappers)
+        for (auto it = t.wrappers.begin(); it != t.wrappers.end();)
         {
-            // One count is the native object's own handle; anything beyond it is script memory.
-            if (w->GetRefCount() <= 1 || state->found.count(w))
+            Ref<ScriptObject> w = it->second.Lock();
+            if (w.IsNullReference())
+            {
+                it = t.wrappers.erase(it);
+                continue;
+            }
+            ++it;
+            // One count is the native object's own handle, one is ours now;
+            // anything beyond them is script memory.
+            if (w->GetRefCount() <= 2 || !w->GetCachedNative() || state->found.count(w.Get()))
                 continue;
             if (state->filter && !ScriptClassHasParent(w->GetScriptClass(), state->filter))
                 continue;
-            state->found.insert(w);
-            state->held.emplace_back(w);
-            batch.push_back(w);
+            state->found.insert(w.Get());
+            batch.push_back(w.Get());
+            state->held.push_back(std::move(w));
         }
     }
     for (size_t i = 0; i < batch.size(); i += 64)
