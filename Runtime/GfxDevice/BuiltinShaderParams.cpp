@@ -103,7 +103,8 @@ namespace
         Table objectMatrices, vectors, matrices, textures;
         std::vector<std::string> vectorNames;
     };
-    Tables* s_Tables = nullptr;
+    // Published once built; lookups from any thread read it without the lock.
+    std::atomic<Tables*> s_Tables{nullptr};
     std::mutex s_TablesMutex;
 
     Tables* Build()
@@ -160,24 +161,27 @@ namespace
 
     const Tables& Get()
     {
-        if (!s_Tables)
+        Tables* t = s_Tables.load(std::memory_order_acquire);
+        if (!t)
+        {
             InitBuiltinShaderParamNames();
-        return *s_Tables;
+            t = s_Tables.load(std::memory_order_acquire);
+        }
+        return *t;
     }
 }
 
 void InitBuiltinShaderParamNames()
 {
     std::lock_guard<std::mutex> lock(s_TablesMutex);
-    if (!s_Tables)
-        s_Tables = Build();
+    if (!s_Tables.load(std::memory_order_relaxed))
+        s_Tables.store(Build(), std::memory_order_release);
 }
 
 void CleanupBuiltinShaderParamNames()
 {
     std::lock_guard<std::mutex> lock(s_TablesMutex);
-    delete s_Tables;
-    s_Tables = nullptr;
+    delete s_Tables.exchange(nullptr);
 }
 
 bool FindBuiltinObjectMatrix(const char* name, int& index) { return Get().objectMatrices.Find(name, index); }

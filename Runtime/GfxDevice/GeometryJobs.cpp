@@ -56,9 +56,11 @@ namespace
         else if (r.dynamicVertexCount || r.dynamicIndexCount)
         {
             WaitForFence(r.fence);
+            // The buffer may be gone already (a back end releases it before the base waits).
             if (table.chunk.IsOpen())
             {
-                device.GetDynamicVBO().ReleaseChunk(table.chunk, r.dynamicVertexCount, r.dynamicIndexCount);
+                if (DynamicVBO* vbo = device.GetDynamicVBOIfExists())
+                    vbo->ReleaseChunk(table.chunk, r.dynamicVertexCount, r.dynamicIndexCount);
                 table.chunk.Reset();
             }
             r.dynamicVertexCount = r.dynamicIndexCount = 0;

@@ -386,6 +386,7 @@ public:
     // A fence id for a geometry job (live until synchronised).
     uint32_t AllocateGeometryJobFence();
     DynamicVBO& GetDynamicVBO();
+    DynamicVBO* GetDynamicVBOIfExists() const { return m_DynamicVBO; }
     void ReleaseDynamicVBO();
     void RegisterBuffer(GfxBuffer* buffer);
     void UnregisterBuffer(GfxBuffer* buffer);

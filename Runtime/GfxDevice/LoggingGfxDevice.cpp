@@ -109,9 +109,9 @@ LoggingGfxDevice::LoggingGfxDevice()
 
 LoggingGfxDevice::~LoggingGfxDevice()
 {
+    WaitOnAllGeometryJobs();
     ReleaseSharedResources();
     ReleaseDynamicVBO();
-    WaitOnAllGeometryJobs();
     DeallocRenderSurface(m_BackBufferColor);
     DeallocRenderSurface(m_BackBufferDepth);
     for (auto* s : m_BlendStates) delete s;

@@ -677,3 +677,31 @@ TEST_F(GfxDeviceDrawing, GeometryJobsRunOnTheJobSystemAndAreWaitedForBeforeUnmap
     device->DeleteBuffer(vb);
     DestroyJobSystem();
 }
+
+TEST(GfxDeviceLifetime, WaitingForJobsAfterTheDynamicBufferIsReleasedDoesNotMakeANewOne)
+{
+    // The order back ends destroy in: their buffers first, then the jobs are waited for (in
+    // the base destructor, where making a buffer again would be a pure virtual call).
+    static bool recreated = true;
+    struct ReleasingFirst : LoggingGfxDevice
+    {
+        ~ReleasingFirst() override
+        {
+            ReleaseDynamicVBO();
+            WaitOnAllGeometryJobs();
+            recreated = GetDynamicVBOIfExists() != nullptr;
+        }
+    };
+    auto* device = new ReleasingFirst;
+    GeometryJobOutput out;
+    GeometryJobDescription job;
+    job.fenceId = device->AllocateGeometryJobFence();
+    job.output = &out;
+    job.vertexStride = 16;
+    job.vertexCount = 4;
+    DynamicVBOChunkHandle chunk;
+    device->ScheduleDynamicVBOGeometryJobs(&FillJob, &job, 1, kPrimitiveTriangles, &chunk);
+    ASSERT_TRUE(chunk.IsOpen());
+    delete device;
+    EXPECT_FALSE(recreated);
+}
