@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -23,6 +25,31 @@ bool s_Registered = false;
 bool s_Initialized = false;
 std::string s_ConfigFolder;
 std::string s_DataFolder;
+
+std::terminate_handler s_PreviousTerminate = nullptr;
+
+// A script exception that nothing caught reaches the runtime's unhandled-exception
+// event before the program ends as it would have.
+[[noreturn]] void TerminateWithScriptException()
+{
+    if (std::exception_ptr current = std::current_exception())
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const OrvanEngine::ScriptException& e)
+        {
+            OrvanEngine::RaiseUnhandledExceptionEvent(e.Object());
+        }
+        catch (...)
+        {
+        }
+    }
+    if (s_PreviousTerminate)
+        s_PreviousTerminate();
+    std::abort();
+}
 
 void ReportInternalCallMismatch(std::string_view signature, const char* registered, const char* expected)
 {
@@ -82,6 +109,12 @@ bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder
     }
     ScriptingGetDomain();
     ScriptingThreadAttach(ScriptingGetDomain());
+    static bool terminateInstalled = false;
+    if (!terminateInstalled)
+    {
+        terminateInstalled = true;
+        s_PreviousTerminate = std::set_terminate(&TerminateWithScriptException);
+    }
     InstallScriptingObjectHooks();
     s_Initialized = true;
     return true;

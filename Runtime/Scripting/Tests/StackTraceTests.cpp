@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
@@ -144,4 +145,23 @@ TEST(UnhandledExceptionHook, HandlerLogsTheChainAndEndsOnlyTheMainThread)
     std::thread([] { RunScriptThreadEntry([](void*) { RaiseNullException("%s", "lost"); }, nullptr); }).join();
     EXPECT_TRUE(log.ExpectMessages({"Unhandled Exception: NullReferenceException: lost"}));
     UnsubscribeAllUnhandledException();
+}
+
+namespace
+{
+void NothingCatchesThis() noexcept
+{
+    RaiseInvalidOperationException("%s", "escaped");
+}
+} // namespace
+
+TEST(UnhandledExceptionHook, AnUncaughtScriptExceptionRaisesTheEventBeforeTheEnd)
+{
+    EXPECT_DEATH(
+        {
+            UnsubscribeAllUnhandledException();
+            SubscribeUnhandledException([](const Ref<ExceptionObject>& e) { std::fprintf(stderr, "event: %s\n", e->GetMessage().c_str()); });
+            NothingCatchesThis();
+        },
+        "event: escaped");
 }
