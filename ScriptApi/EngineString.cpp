@@ -114,7 +114,7 @@ void AppendFixed(std::string& out, double v, int decimals)
 // d.ddddE+ddd with the given number of decimals.
 void AppendExponential(std::string& out, double v, int decimals, char letter)
 {
-    char buf[64];
+    char buf[160];  // up to 99 decimals
     std::snprintf(buf, sizeof(buf), "%.*E", decimals, v);
     std::string text(buf);
     const size_t e = text.find('E');
@@ -204,7 +204,7 @@ void AppendShortest(std::string& out, double v, bool single, char letter)
 
 void AppendGeneral(std::string& out, double v, int precision, char letter)
 {
-    char buf[64];
+    char buf[160];  // up to 99 significant digits
     const int len = std::snprintf(buf, sizeof(buf), "%.*e", precision - 1, v);
     std::string digits;
     bool negative;

@@ -59,10 +59,29 @@ bool DefaultValueAttribute::Equals(const ScriptObject* other) const
     return SameValue(m_Value.Get(), o->m_Value.Get());
 }
 
+// Consistent with Equals: boxed values and texts by content, other values by identity.
 int32_t DefaultValueAttribute::GetHashCode() const
 {
-    const void* p = m_Value ? static_cast<const void*>(m_Value.Get()) : static_cast<const void*>(this);
-    const uintptr_t bits = reinterpret_cast<uintptr_t>(p);
-    return static_cast<int32_t>(bits ^ (bits >> 32));
+    uint32_t h = 2166136261u;
+    auto mix = [&h](const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ p[i]) * 16777619u;
+    };
+    ScriptObject* value = m_Value.Get();
+    const ScriptClass* k = value ? value->GetScriptClass() : nullptr;
+    if (k && k->IsValueType())
+        mix(Unbox(value), k->valueSize);
+    else if (k && k == GetCoreScriptClass(kCoreString))
+    {
+        const std::string text = static_cast<String*>(value)->ToUTF8();
+        mix(text.data(), text.size());
+    }
+    else
+    {
+        const void* identity = value ? static_cast<const void*>(value) : static_cast<const void*>(this);
+        mix(&identity, sizeof(identity));
+    }
+    return static_cast<int32_t>(h);
 }
 }

@@ -73,6 +73,10 @@ TEST(EngineStringFormat, FixedPointRoundsExactMidpointsAwayFromZero)
         EXPECT_EQ(FormatFloat(c.value, c.format), c.expected) << c.value << " " << c.format;
     EXPECT_EQ(FormatFloat(std::numeric_limits<float>::quiet_NaN(), "F1"), "NaN");
     EXPECT_EQ(FormatFloat(-std::numeric_limits<float>::infinity(), "F1"), "-Infinity");
+    // The longest digit counts fit.
+    EXPECT_EQ(FormatFloat(1.5f, "E99").size(), 106u);
+    EXPECT_EQ(FormatFloat(-1e38f, "F99").size(), 139u);  // sign, 38 digits, point, 99 decimals
+    EXPECT_EQ(FormatFloat(0.1f, "G99").substr(0, 12), "0.1000000014");
 }
 
 TEST(EngineStringFormat, HexOfNegativeIntegersUsesTheirWidth)

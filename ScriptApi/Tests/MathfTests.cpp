@@ -154,3 +154,11 @@ TEST(Mathf, EngineConversionsAndNoise)
     EXPECT_EQ(linear.b, Mathf::GammaToLinearSpace(2.0f));
     EXPECT_NEAR(linear.get_gamma().r, 0.5f, 1e-6f);
 }
+
+TEST(Mathf, NoiseOfNonFiniteCoordinatesIsNaN)
+{
+    RegisterMathBindings();
+    EXPECT_TRUE(std::isnan(Mathf::PerlinNoise(kNaN, 1.0f)));
+    EXPECT_TRUE(std::isnan(Mathf::PerlinNoise(1.0f, kInf)));
+    EXPECT_FALSE(std::isnan(Mathf::PerlinNoise(3e9f, 0.5f)));  // beyond the int range: still a cell
+}

@@ -80,5 +80,6 @@ TEST(SmallHelpers, DefaultValueEqualityFollowsTheValue)
     EXPECT_TRUE(text->Equals(sameText.Get()));
     EXPECT_FALSE(three->Equals(BoxValue<int32_t>(3).Get()));  // not an attribute
     EXPECT_NE(none->GetHashCode(), alsoNone->GetHashCode());  // the attribute's own hash without a value
-    EXPECT_EQ(three->GetHashCode(), three->GetHashCode());
+    EXPECT_EQ(three->GetHashCode(), otherThree->GetHashCode());  // equal attributes, equal hashes
+    EXPECT_EQ(text->GetHashCode(), sameText->GetHashCode());
 }

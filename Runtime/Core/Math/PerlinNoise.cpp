@@ -49,7 +49,9 @@ float PerlinNoise2D(float x, float y)
     y = std::fabs(y);
     // Truncation, done in double so values beyond the int range wrap instead of overflowing.
     const double xt = std::trunc(static_cast<double>(x)), yt = std::trunc(static_cast<double>(y));
-    const int32_t X = static_cast<int32_t>(std::fmod(xt, 256.0)), Y = static_cast<int32_t>(std::fmod(yt, 256.0));
+    // A NaN or infinite coordinate picks cell 0 and gives a NaN fraction, so NaN comes out.
+    const int32_t X = std::isfinite(xt) ? static_cast<int32_t>(std::fmod(xt, 256.0)) : 0;
+    const int32_t Y = std::isfinite(yt) ? static_cast<int32_t>(std::fmod(yt, 256.0)) : 0;
     const float fx = x - static_cast<float>(xt), fy = y - static_cast<float>(yt);
     const float u = Fade(fx < 1.0f ? fx : 1.0f), v = Fade(fy < 1.0f ? fy : 1.0f);
     const int32_t* P = kTable.p;

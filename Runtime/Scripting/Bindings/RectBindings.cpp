@@ -66,18 +66,21 @@ int32_t RectOffset_GetVertical(const OrvanEngine::RectOffset* self)
     return Sum(o.top, o.bottom);
 }
 
+// Left to right, each margin converted on its own: width + left + right.
 void RectOffset_Add(const OrvanEngine::RectOffset* self, const Rect* r, Rect* out)
 {
     const NativeRectOffset& o = OffsetOf(self);
-    *out = Rect(r->x - static_cast<float>(o.left), r->y - static_cast<float>(o.top), r->width + static_cast<float>(Sum(o.left, o.right)),
-                r->height + static_cast<float>(Sum(o.top, o.bottom)));
+    const float left = static_cast<float>(o.left), right = static_cast<float>(o.right);
+    const float top = static_cast<float>(o.top), bottom = static_cast<float>(o.bottom);
+    *out = Rect(r->x - left, r->y - top, r->width + left + right, r->height + top + bottom);
 }
 
 void RectOffset_Remove(const OrvanEngine::RectOffset* self, const Rect* r, Rect* out)
 {
     const NativeRectOffset& o = OffsetOf(self);
-    *out = Rect(r->x + static_cast<float>(o.left), r->y + static_cast<float>(o.top), r->width - static_cast<float>(Sum(o.left, o.right)),
-                r->height - static_cast<float>(Sum(o.top, o.bottom)));
+    const float left = static_cast<float>(o.left), right = static_cast<float>(o.right);
+    const float top = static_cast<float>(o.top), bottom = static_cast<float>(o.bottom);
+    *out = Rect(r->x + left, r->y + top, r->width - left - right, r->height - top - bottom);
 }
 
 Vector2 V(const Vector2f& v) { return Vector2(v.x, v.y); }
