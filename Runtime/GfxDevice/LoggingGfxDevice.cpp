@@ -60,7 +60,7 @@ bool LoggingDynamicVBO::GetChunk(uint32_t chunkStride, uint32_t maxVertices, uin
     const uint64_t bytes = static_cast<uint64_t>(chunkStride) * maxVertices;
     if (bytes > maxChunkBytes || maxIndices > maxChunkBytes / 2)
     {
-        m_Device.Log(Fmt("DynamicVBO.GetChunk refused stride=%u vertices=%u indices=%u", chunkStride, maxVertices, maxIndices));
+        m_Device.LogF("DynamicVBO.GetChunk refused stride=%u vertices=%u indices=%u", chunkStride, maxVertices, maxIndices);
         chunk.Reset();
         return false;
     }
@@ -71,7 +71,7 @@ bool LoggingDynamicVBO::GetChunk(uint32_t chunkStride, uint32_t maxVertices, uin
     vertexCount = indexCount = 0;
     chunk.vertexPointer = vertices.data();
     chunk.indexPointer = maxIndices ? indices.data() : nullptr;
-    m_Device.Log(Fmt("DynamicVBO.GetChunk stride=%u vertices=%u indices=%u topology=%d", chunkStride, maxVertices, maxIndices, chunkTopology));
+    m_Device.LogF("DynamicVBO.GetChunk stride=%u vertices=%u indices=%u topology=%d", chunkStride, maxVertices, maxIndices, chunkTopology);
     return true;
 }
 
@@ -79,7 +79,7 @@ void LoggingDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle&, uint32_t usedVertic
 {
     vertexCount = usedVertices;
     indexCount = usedIndices;
-    m_Device.Log(Fmt("DynamicVBO.ReleaseChunk vertices=%u indices=%u", usedVertices, usedIndices));
+    m_Device.LogF("DynamicVBO.ReleaseChunk vertices=%u indices=%u", usedVertices, usedIndices);
 }
 
 void LoggingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssignments& assignments, uint32_t channelMask, VertexDeclaration*,
@@ -88,13 +88,25 @@ void LoggingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const ChannelAss
     const GfxPrimitiveType drawn = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
     const uint32_t n = indexCount ? indexCount : vertexCount;
     m_Device.GetFrameStats().AddDrawRange(true, GetPrimitiveCount(static_cast<int>(n), drawn), static_cast<int>(vertexCount), 1);
-    m_Device.Log(Fmt("DynamicVBO.DrawChunk vertices=%u indices=%u topology=%d channels=0x%x inputs=0x%x", vertexCount, indexCount, drawn,
-                     channelMask, assignments.inputMask));
+    m_Device.LogF("DynamicVBO.DrawChunk vertices=%u indices=%u topology=%d channels=0x%x inputs=0x%x", vertexCount, indexCount, drawn,
+                     channelMask, assignments.inputMask);
 }
 
-void LoggingDynamicVBO::NewFrame(uint16_t frame) { m_Device.Log(Fmt("DynamicVBO.NewFrame %u", frame)); }
+void LoggingDynamicVBO::NewFrame(uint16_t frame) { m_Device.LogF("DynamicVBO.NewFrame %u", frame); }
 
 // ---------------------------------------------------------------- device
+
+void LoggingGfxDevice::LogF(const char* format, ...)
+{
+    if (!recording)
+        return;
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    log.push_back(buffer);
+}
 
 LoggingGfxDevice::LoggingGfxDevice()
 {
@@ -131,53 +143,53 @@ std::vector<std::string> LoggingGfxDevice::Calls(const std::string& operation) c
 
 void LoggingGfxDevice::Clear(uint32_t flags, const ColorRGBAf& c, float depth, int stencil)
 {
-    Log(Fmt("Clear flags=%u color=%g,%g,%g,%g depth=%g stencil=%d", flags, c.r, c.g, c.b, c.a, depth, stencil));
+    LogF("Clear flags=%u color=%g,%g,%g,%g depth=%g stencil=%d", flags, c.r, c.g, c.b, c.a, depth, stencil);
 }
 
 DeviceBlendState* LoggingGfxDevice::CreateBlendState(const GfxBlendState& s) { return Intern(m_BlendStates, s); }
 DeviceDepthState* LoggingGfxDevice::CreateDepthState(const GfxDepthState& s) { return Intern(m_DepthStates, s); }
 DeviceStencilState* LoggingGfxDevice::CreateStencilState(const GfxStencilState& s) { return Intern(m_StencilStates, s); }
 DeviceRasterState* LoggingGfxDevice::CreateRasterState(const GfxRasterState& s) { return Intern(m_RasterStates, s); }
-void LoggingGfxDevice::SetBlendState(const DeviceBlendState* s) { Log(Fmt("SetBlendState %p", static_cast<const void*>(s))); }
+void LoggingGfxDevice::SetBlendState(const DeviceBlendState* s) { LogF("SetBlendState %p", static_cast<const void*>(s)); }
 void LoggingGfxDevice::SetRasterState(const DeviceRasterState* s)
 {
     const int cull = m_ForceCullMode != -1 ? m_ForceCullMode : (s ? s->source.cullMode : -1);
-    Log(Fmt("SetRasterState cull=%d bias=%g slope=%g", cull, (s ? s->source.depthBias : 0) + m_GlobalDepthBias,
-            (s ? s->source.slopeScaledDepthBias : 0) + m_GlobalSlopeDepthBias));
+    LogF("SetRasterState cull=%d bias=%g slope=%g", cull, (s ? s->source.depthBias : 0) + m_GlobalDepthBias,
+            (s ? s->source.slopeScaledDepthBias : 0) + m_GlobalSlopeDepthBias);
 }
-void LoggingGfxDevice::SetDepthState(const DeviceDepthState* s) { Log(Fmt("SetDepthState %p", static_cast<const void*>(s))); }
-void LoggingGfxDevice::SetStencilState(const DeviceStencilState* s, int ref) { Log(Fmt("SetStencilState %p ref=%d", static_cast<const void*>(s), ref)); }
+void LoggingGfxDevice::SetDepthState(const DeviceDepthState* s) { LogF("SetDepthState %p", static_cast<const void*>(s)); }
+void LoggingGfxDevice::SetStencilState(const DeviceStencilState* s, int ref) { LogF("SetStencilState %p ref=%d", static_cast<const void*>(s), ref); }
 void LoggingGfxDevice::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    Log(Fmt("SetSRGBWrite %d", enable));
+    LogF("SetSRGBWrite %d", enable);
 }
 void LoggingGfxDevice::SetUserBackfaceMode(bool enable)
 {
     m_UserBackfaceMode = enable;
-    Log(Fmt("SetUserBackfaceMode %d", enable));
+    LogF("SetUserBackfaceMode %d", enable);
 }
 void LoggingGfxDevice::SetForceCullMode(int cullMode)
 {
     m_ForceCullMode = cullMode;
-    Log(Fmt("SetForceCullMode %d", cullMode));
+    LogF("SetForceCullMode %d", cullMode);
 }
 void LoggingGfxDevice::SetWireframe(bool wire)
 {
     m_Wireframe = wire;
-    Log(Fmt("SetWireframe %d", wire));
+    LogF("SetWireframe %d", wire);
 }
-void LoggingGfxDevice::SetInvertWinding(bool invert) { Log(Fmt("SetInvertWinding %d", invert)); }
+void LoggingGfxDevice::SetInvertWinding(bool invert) { LogF("SetInvertWinding %d", invert); }
 void LoggingGfxDevice::SetViewport(const RectInt& r)
 {
     m_Viewport = r;
-    Log(Fmt("SetViewport %d,%d %dx%d", r.x, r.y, r.width, r.height));
+    LogF("SetViewport %d,%d %dx%d", r.x, r.y, r.width, r.height);
 }
 void LoggingGfxDevice::SetScissorRect(const RectInt& r)
 {
     m_Scissor = r;
     m_ScissorEnabled = true;
-    Log(Fmt("SetScissorRect %d,%d %dx%d", r.x, r.y, r.width, r.height));
+    LogF("SetScissorRect %d,%d %dx%d", r.x, r.y, r.width, r.height);
 }
 void LoggingGfxDevice::DisableScissor()
 {
@@ -186,6 +198,8 @@ void LoggingGfxDevice::DisableScissor()
 }
 void LoggingGfxDevice::SetTextures(ShaderStage stage, int count, const GfxTextureParam* t)
 {
+    if (!recording)
+        return;
     std::string line = Fmt("SetTextures stage=%d count=%d", stage, count);
     for (int i = 0; i < count; ++i)
         line += Fmt(" [unit=%d id=%d sampler=%d]", t[i].unit, t[i].textureID, t[i].samplerUnit);
@@ -193,7 +207,7 @@ void LoggingGfxDevice::SetTextures(ShaderStage stage, int count, const GfxTextur
 }
 void LoggingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int aniso, float mipBias, bool, int)
 {
-    Log(Fmt("SetTextureParams id=%d dim=%d filter=%d wrap=%d aniso=%d bias=%g", texture, dim, filter, wrap, aniso, mipBias));
+    LogF("SetTextureParams id=%d dim=%d filter=%d wrap=%d aniso=%d bias=%g", texture, dim, filter, wrap, aniso, mipBias);
 }
 void LoggingGfxDevice::ApplyShaderProperties(const ShaderPropertySheet&) { Log("ApplyShaderProperties"); }
 void LoggingGfxDevice::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) { Log("SetShadersThreadable"); }
@@ -227,8 +241,8 @@ void LoggingGfxDevice::UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size
     if (data && size)
         std::memcpy(b->bytes.data(), data, size);
     ++b->updates;
-    Log(Fmt("UpdateBuffer %s usage=%d mode=%d size=%zu data=%d", buffer->target == GfxBuffer::kIndex ? "index" : "vertex", usage, mode, size,
-            data ? 1 : 0));
+    LogF("UpdateBuffer %s usage=%d mode=%d size=%zu data=%d", buffer->target == GfxBuffer::kIndex ? "index" : "vertex", usage, mode, size,
+            data ? 1 : 0);
 }
 
 void* LoggingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -242,14 +256,14 @@ void* LoggingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_
     // move memory that earlier mappings of the same buffer still write to.
     if (size == 0 || offset > b->bytes.size() || size > b->bytes.size() - offset)
     {
-        Log(Fmt("BeginBufferWrite refused offset=%zu size=%zu", offset, size));
+        LogF("BeginBufferWrite refused offset=%zu size=%zu", offset, size);
         return nullptr;
     }
-    Log(Fmt("BeginBufferWrite offset=%zu size=%zu", offset, size));
+    LogF("BeginBufferWrite offset=%zu size=%zu", offset, size);
     return b->bytes.data() + offset;
 }
 
-void LoggingGfxDevice::EndBufferWrite(GfxBuffer*, size_t bytesWritten) { Log(Fmt("EndBufferWrite %zu", bytesWritten)); }
+void LoggingGfxDevice::EndBufferWrite(GfxBuffer*, size_t bytesWritten) { LogF("EndBufferWrite %zu", bytesWritten); }
 
 void LoggingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
 {
@@ -272,8 +286,8 @@ void LoggingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamS
         const DrawBuffersRange& r = ranges[i];
         const int n = static_cast<int>(indexBuffer ? r.indexCount : r.vertexCount);
         m_FrameStats.AddDrawRange(i == 0, GetPrimitiveCount(n, r.topology), static_cast<int>(r.vertexCount), static_cast<int>(r.instanceCount));
-        Log(Fmt("DrawBuffers range=%d topology=%d indexed=%d indices=%u vertices=%u streams=%d stride=%u inputs=0x%x", i, r.topology,
-                indexBuffer ? 1 : 0, r.indexCount, r.vertexCount, streamCount, streamCount ? streams[0].stride : 0, channels.inputMask));
+        LogF("DrawBuffers range=%d topology=%d indexed=%d indices=%u vertices=%u streams=%d stride=%u inputs=0x%x", i, r.topology,
+                indexBuffer ? 1 : 0, r.indexCount, r.vertexCount, streamCount, streamCount ? streams[0].stride : 0, channels.inputMask);
     }
     AfterDrawCall();
 }
@@ -282,41 +296,41 @@ void LoggingGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
 {
     m_Targets = setup;
     ++m_FrameStats.renderTargetSwitches;
-    Log(Fmt("SetRenderTargets colors=%d mip=%d face=%d", setup.colorCount, setup.mipLevel, setup.cubemapFace));
+    LogF("SetRenderTargets colors=%d mip=%d face=%d", setup.colorCount, setup.mipLevel, setup.cubemapFace);
 }
 void LoggingGfxDevice::ResolveColorSurface(GfxRenderSurface*, GfxRenderSurface*) { Log("ResolveColorSurface"); }
 void LoggingGfxDevice::DiscardContents(GfxRenderSurface*&) { Log("DiscardContents"); }
 bool LoggingGfxDevice::CreateColorRenderSurfacePlatform(GfxRenderSurface* s, int format)
 {
-    Log(Fmt("CreateColorRenderSurfacePlatform %dx%d format=%d", s->width, s->height, format));
+    LogF("CreateColorRenderSurfacePlatform %dx%d format=%d", s->width, s->height, format);
     return format >= 0;
 }
 bool LoggingGfxDevice::CreateDepthRenderSurfacePlatform(GfxRenderSurface* s, int format)
 {
-    Log(Fmt("CreateDepthRenderSurfacePlatform %dx%d format=%d", s->width, s->height, format));
+    LogF("CreateDepthRenderSurfacePlatform %dx%d format=%d", s->width, s->height, format);
     return format >= 0;
 }
 void LoggingGfxDevice::DestroyRenderSurfacePlatform(GfxRenderSurface*) { Log("DestroyRenderSurfacePlatform"); }
-void LoggingGfxDevice::SetRenderSurfaceStoreAction(GfxRenderSurface*, int action, uint32_t) { Log(Fmt("SetRenderSurfaceStoreAction %d", action)); }
+void LoggingGfxDevice::SetRenderSurfaceStoreAction(GfxRenderSurface*, int action, uint32_t) { LogF("SetRenderSurfaceStoreAction %d", action); }
 
 void LoggingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t*, size_t size, int width, int height, int format, int mips,
                                        uint32_t, int)
 {
-    Log(Fmt("UploadTexture2D id=%d %dx%d format=%d mips=%d size=%zu", texture, width, height, format, mips, size));
+    LogF("UploadTexture2D id=%d %dx%d format=%d mips=%d size=%zu", texture, width, height, format, mips, size);
 }
 void LoggingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t*, size_t, int mip, int x, int y, int width, int height, int, int)
 {
-    Log(Fmt("UploadTextureSubData2D id=%d mip=%d %d,%d %dx%d", texture, mip, x, y, width, height));
+    LogF("UploadTextureSubData2D id=%d mip=%d %d,%d %dx%d", texture, mip, x, y, width, height);
 }
 void LoggingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, size_t, size_t, int size, int format, int mips, uint32_t, int)
 {
-    Log(Fmt("UploadTextureCube id=%d size=%d format=%d mips=%d", texture, size, format, mips));
+    LogF("UploadTextureCube id=%d size=%d format=%d mips=%d", texture, size, format, mips);
 }
 void LoggingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t*, size_t, int width, int height, int depth, int format, int mips, uint32_t)
 {
-    Log(Fmt("UploadTexture3D id=%d %dx%dx%d format=%d mips=%d", texture, width, height, depth, format, mips));
+    LogF("UploadTexture3D id=%d %dx%dx%d format=%d mips=%d", texture, width, height, depth, format, mips);
 }
-void LoggingGfxDevice::DeleteTexture(TextureID texture) { Log(Fmt("DeleteTexture id=%d", texture)); }
+void LoggingGfxDevice::DeleteTexture(TextureID texture) { LogF("DeleteTexture id=%d", texture); }
 
 void LoggingGfxDevice::BeginFrame()
 {
@@ -334,17 +348,17 @@ bool LoggingGfxDevice::CaptureScreenshot(int, int, int width, int height, uint8_
 {
     if (rgba32)
         std::memset(rgba32, 0, static_cast<size_t>(width) * height * 4);
-    Log(Fmt("CaptureScreenshot %dx%d", width, height));
+    LogF("CaptureScreenshot %dx%d", width, height);
     return true;
 }
 bool LoggingGfxDevice::ReadbackImage(void*, int, int, int width, int height, int, int)
 {
-    Log(Fmt("ReadbackImage %dx%d", width, height));
+    LogF("ReadbackImage %dx%d", width, height);
     return false;
 }
 void LoggingGfxDevice::GrabIntoRenderTexture(GfxRenderSurface*, GfxRenderSurface*, int, int, int width, int height)
 {
-    Log(Fmt("GrabIntoRenderTexture %dx%d", width, height));
+    LogF("GrabIntoRenderTexture %dx%d", width, height);
 }
 void LoggingGfxDevice::BeforeDrawCall() {}
 void LoggingGfxDevice::RecreateDeviceState() { Log("RecreateDeviceState"); }

@@ -85,6 +85,8 @@ public:
         if (recording)
             log.push_back(line);
     }
+    // Formats only while recording.
+    void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Off: the device keeps working but writes no log (a device that runs for long).
     bool recording = true;
 
