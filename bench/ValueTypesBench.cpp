@@ -1,19 +1,24 @@
-// bench-deps: OrvanScriptApi
+// bench-deps: OrvanScriptApi OrvanScriptingBindings
 // Script-side value types against GLM's same operations, over arrays of 1M elements in the same
 // run: vector sum, cross product, normalisation and interpolation; quaternion product and vector
-// rotation; 4x4 product over 64K matrices; Mathf::SmoothDamp.
+// rotation; 4x4 product over 64K matrices; Mathf::SmoothDamp; random draws through the internal
+// call against the inlined generator step and std::mt19937.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "Runtime/Core/Math/Random.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Vector3.h"
 
 namespace
@@ -185,6 +190,26 @@ void BM_Mathf_SmoothDamp(benchmark::State& s)
     Data& d = Get();
     Run(s, kCount, [&](size_t i) { d.fout[i] = Mathf::SmoothDamp(d.current[i], 1.0f, d.velocity[i], 0.3f, 100.0f, 0.016f); });
 }
+
+void BM_Random_Value_ThroughInternalCall(benchmark::State& s)
+{
+    Data& d = Get();
+    RegisterRandomBindings();
+    OrvanEngine::Random::InitState(7);
+    Run(s, kCount, [&](size_t i) { d.fout[i] = OrvanEngine::Random::get_value(); });
+}
+void BM_Random_Value_InlineStep(benchmark::State& s)
+{
+    Data& d = Get();
+    Rand rand(7);
+    Run(s, kCount, [&](size_t i) { d.fout[i] = rand.GetFloat(); });
+}
+void BM_Random_Value_Mt19937(benchmark::State& s)
+{
+    Data& d = Get();
+    std::mt19937 mt(7);
+    Run(s, kCount, [&](size_t i) { d.fout[i] = static_cast<float>(mt() & 0x007FFFFFu) * 1.1920930e-7f; });
+}
 }
 
 BENCHMARK(BM_Vector3_AddScaled_Orvan);
@@ -206,5 +231,8 @@ BENCHMARK(BM_Quaternion_Dot_Glm);
 BENCHMARK(BM_Matrix4x4_Multiply_Orvan);
 BENCHMARK(BM_Matrix4x4_Multiply_Glm);
 BENCHMARK(BM_Mathf_SmoothDamp);
+BENCHMARK(BM_Random_Value_ThroughInternalCall);
+BENCHMARK(BM_Random_Value_InlineStep);
+BENCHMARK(BM_Random_Value_Mt19937);
 
 BENCHMARK_MAIN();

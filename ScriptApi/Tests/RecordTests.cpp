@@ -72,3 +72,18 @@ TEST(Records, Hash128TextHashAndEquality)
     EXPECT_FALSE(Hash128::IsEqual(Hash128(1, 2, 3, 4), Hash128(1, 2, 3, 5)));
     EXPECT_TRUE(Hash128(1, 2, 3, 4) == Hash128(1, 2, 3, 4));
 }
+
+#include "Runtime/Objects/TagManager.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+TEST(Records, LayerNamesComeFromTheTagManager)
+{
+    scripttest::EnsureScriptWorld();
+    RegisterMathBindings();
+    GetTagManager()->RegisterLayer(9, core::string("Enemies"));
+    EXPECT_EQ(LayerMask::NameToLayer("Enemies"), 9);
+    EXPECT_EQ(LayerMask::NameToLayer("enemies"), -1);  // names are exact
+    EXPECT_EQ(LayerMask::NameToLayer(""), -1);
+    const LayerMask enemies = 1 << LayerMask::NameToLayer("Enemies");
+    EXPECT_EQ(enemies.get_value(), 512);
+}
