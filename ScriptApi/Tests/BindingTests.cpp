@@ -213,3 +213,28 @@ TEST_F(Bindings, ThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
 }
 } // namespace
 } // namespace OrvanEngine
+
+namespace OrvanEngine
+{
+namespace
+{
+TEST_F(Bindings, AComponentWithoutAGameObjectRaisesTheEngineErrorInsteadOfReachingForOne)
+{
+    ::Object* loose = ProduceObject(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(loose, nullptr);
+    Ref<Transform> t = detail::WrapperAs<Transform>(GetScriptingObjectFor(loose));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->get_gameObject(), nullptr);
+    const char* const kDetached = "The component is not attached to any game object!";
+    EXPECT_EQ(RaisedMessage<OrvanException>([&] { t->get_transform(); }), kDetached);
+    EXPECT_EQ(RaisedMessage<OrvanException>([&] { t->CompareTag("Player"); }), kDetached);
+    EXPECT_EQ(RaisedMessage<OrvanException>([&] { t->SendMessage("OnPing"); }), kDetached);
+    EXPECT_EQ(RaisedMessage<OrvanException>([&] { t->GetComponent("Transform"); }), kDetached);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { t->GetComponent(TypeOf<Transform>()); }), "");
+    Ref<Component> slot;
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { t->GetComponentFastPath(TypeOf<Transform>(), &slot); }), "");
+    DestroyObject(loose);
+    EXPECT_FALSE(t);
+}
+} // namespace
+} // namespace OrvanEngine

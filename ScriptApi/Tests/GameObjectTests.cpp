@@ -52,6 +52,8 @@ TEST_F(GameObjectApi, TagsByNameWithTheirErrors)
     EXPECT_EQ(RaisedMessage<OrvanException>([&] { idle->CompareTag("Nope"); }), "Tag: Nope is not defined.");
     EXPECT_EQ(RaisedMessage<OrvanException>([&] { idle->set_tag("Nope"); }), "Tag: Nope is not defined.");
     EXPECT_EQ(RaisedMessage<OrvanException>([&] { GameObject::FindGameObjectsWithTag("Nope"); }), "Tag: Nope is not defined.");
+    // Script text is a value in the message, never its format.
+    EXPECT_EQ(RaisedMessage<OrvanException>([&] { idle->CompareTag("%s%n%d"); }), "Tag: %s%n%d is not defined.");
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { idle->CompareTag(Ref<String>()); }), "Tag: tag name is null.");
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { idle->get_transform()->CompareTag(Ref<String>()); }), "Tag: tag name is null.");
     NativeGameObject(idle)->SetTag(4);   // a number no name stands for
