@@ -61,19 +61,19 @@ Ref<Component> Component::GetComponentInChildren(const Ref<Type>& type, bool inc
     return RequireGameObject(*this)->GetComponentInChildren(type, includeInactive);
 }
 
-Ref<Array<Ref<Component>>> Component::GetComponentsInChildren(const Ref<Type>& type, bool includeInactive) const
+ObjectArray<Component> Component::GetComponentsInChildren(const Ref<Type>& type, bool includeInactive) const
 {
     return RequireGameObject(*this)->GetComponentsInChildren(type, includeInactive);
 }
 
 Ref<Component> Component::GetComponentInParent(const Ref<Type>& type) const { return RequireGameObject(*this)->GetComponentInParent(type); }
 
-Ref<Array<Ref<Component>>> Component::GetComponentsInParent(const Ref<Type>& type, bool includeInactive) const
+ObjectArray<Component> Component::GetComponentsInParent(const Ref<Type>& type, bool includeInactive) const
 {
     return RequireGameObject(*this)->GetComponentsInParent(type, includeInactive);
 }
 
-Ref<Array<Ref<Component>>> Component::GetComponents(const Ref<Type>& type) const { return RequireGameObject(*this)->GetComponents(type); }
+ObjectArray<Component> Component::GetComponents(const Ref<Type>& type) const { return RequireGameObject(*this)->GetComponents(type); }
 
 void Component::GetComponents(const Ref<Type>& type, const Ref<List<Ref<Component>>>& results) const
 {

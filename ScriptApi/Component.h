@@ -30,10 +30,10 @@ public:
     Ref<Component> GetComponent(const Ref<String>& type) const;
     Ref<Component> GetComponent(std::string_view type) const;
     Ref<Component> GetComponentInChildren(const Ref<Type>& type, bool includeInactive = false) const;
-    Ref<Array<Ref<Component>>> GetComponentsInChildren(const Ref<Type>& type, bool includeInactive = false) const;
+    ObjectArray<Component> GetComponentsInChildren(const Ref<Type>& type, bool includeInactive = false) const;
     Ref<Component> GetComponentInParent(const Ref<Type>& type) const;
-    Ref<Array<Ref<Component>>> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
-    Ref<Array<Ref<Component>>> GetComponents(const Ref<Type>& type) const;
+    ObjectArray<Component> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
+    ObjectArray<Component> GetComponents(const Ref<Type>& type) const;
     // Fills the list (reused when large enough) with the matches on this game object.
     void GetComponents(const Ref<Type>& type, const Ref<List<Ref<Component>>>& results) const;
     // The typed look-up: the first component of the type on the game object, or

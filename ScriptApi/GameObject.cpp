@@ -10,14 +10,14 @@
 
 namespace OrvanEngine
 {
-Ref<Array<Ref<Component>>> CastToComponentArray(const Ref<ArrayBase>& array)
+ObjectArray<Component> CastToComponentArray(const Ref<ArrayBase>& array)
 {
     if (array.IsNullReference())
         return nullptr;
     const ScriptClass* element = array->ElementClass();
     if (!ScriptClassIsSubclassOf(element, ScriptClassOf<Component>()))
         RaiseInvalidCastException("Cannot cast from source type to destination type.");
-    return Ref<Array<Ref<Component>>>(static_cast<Array<Ref<Component>>*>(array.Get()));
+    return ObjectArray<Component>(array);
 }
 
 GameObject::GameObject() { Internal_CreateGameObject(this, nullptr); }
@@ -107,17 +107,17 @@ Ref<ArrayBase> GameObject::GetComponentsInternal(const Ref<Type>& type, bool use
     return ic(this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse, resultList.Get());
 }
 
-Ref<Array<Ref<Component>>> GameObject::GetComponents(const Ref<Type>& type) const
+ObjectArray<Component> GameObject::GetComponents(const Ref<Type>& type) const
 {
     return CastToComponentArray(GetComponentsInternal(type, false, false, true, false, nullptr));
 }
 
-Ref<Array<Ref<Component>>> GameObject::GetComponentsInChildren(const Ref<Type>& type, bool includeInactive) const
+ObjectArray<Component> GameObject::GetComponentsInChildren(const Ref<Type>& type, bool includeInactive) const
 {
     return CastToComponentArray(GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
 }
 
-Ref<Array<Ref<Component>>> GameObject::GetComponentsInParent(const Ref<Type>& type, bool includeInactive) const
+ObjectArray<Component> GameObject::GetComponentsInParent(const Ref<Type>& type, bool includeInactive) const
 {
     return CastToComponentArray(GetComponentsInternal(type, false, true, includeInactive, true, nullptr));
 }
@@ -192,14 +192,13 @@ bool GameObject::CompareTag(const Ref<String>& tag) const
 
 bool GameObject::CompareTag(std::string_view tag) const { return CompareTag(String::New(tag)); }
 
-Ref<Array<Ref<GameObject>>> GameObject::FindGameObjectsWithTag(const Ref<String>& tag)
+ObjectArray<GameObject> GameObject::FindGameObjectsWithTag(const Ref<String>& tag)
 {
     static InternalCall<Ref<ArrayBase>(const String*)> ic{"OrvanEngine.GameObject::FindGameObjectsWithTag(System.String)"};
-    Ref<ArrayBase> a = ic(tag.Get());
-    return Ref<Array<Ref<GameObject>>>(static_cast<Array<Ref<GameObject>>*>(a.Get()));
+    return ObjectArray<GameObject>(ic(tag.Get()));
 }
 
-Ref<Array<Ref<GameObject>>> GameObject::FindGameObjectsWithTag(std::string_view tag) { return FindGameObjectsWithTag(String::New(tag)); }
+ObjectArray<GameObject> GameObject::FindGameObjectsWithTag(std::string_view tag) { return FindGameObjectsWithTag(String::New(tag)); }
 
 Ref<GameObject> GameObject::Find(const Ref<String>& name)
 {

@@ -31,9 +31,9 @@ public:
     Ref<Component> GetComponent(std::string_view type) const;
     Ref<Component> GetComponentInChildren(const Ref<Type>& type, bool includeInactive = false) const;
     Ref<Component> GetComponentInParent(const Ref<Type>& type) const;
-    Ref<Array<Ref<Component>>> GetComponents(const Ref<Type>& type) const;
-    Ref<Array<Ref<Component>>> GetComponentsInChildren(const Ref<Type>& type, bool includeInactive = false) const;
-    Ref<Array<Ref<Component>>> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
+    ObjectArray<Component> GetComponents(const Ref<Type>& type) const;
+    ObjectArray<Component> GetComponentsInChildren(const Ref<Type>& type, bool includeInactive = false) const;
+    ObjectArray<Component> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
     // The typed look-up (see Component::GetComponentFastPath).
     void GetComponentFastPath(const Ref<Type>& type, Ref<Component>* result) const;
     // All matches with the given options: an array (of the type's class when
@@ -56,8 +56,8 @@ public:
     bool CompareTag(const Ref<String>& tag) const;
     bool CompareTag(std::string_view tag) const;
 
-    static Ref<Array<Ref<GameObject>>> FindGameObjectsWithTag(const Ref<String>& tag);
-    static Ref<Array<Ref<GameObject>>> FindGameObjectsWithTag(std::string_view tag);
+    static ObjectArray<GameObject> FindGameObjectsWithTag(const Ref<String>& tag);
+    static ObjectArray<GameObject> FindGameObjectsWithTag(std::string_view tag);
     static Ref<GameObject> Find(const Ref<String>& name);
     static Ref<GameObject> Find(std::string_view name);
 
@@ -74,5 +74,5 @@ private:
 
 // The array the engine answered, as components; null stays null, an array of
 // anything else raises InvalidCastException.
-Ref<Array<Ref<Component>>> CastToComponentArray(const Ref<ArrayBase>& array);
+ObjectArray<Component> CastToComponentArray(const Ref<ArrayBase>& array);
 } // namespace OrvanEngine

@@ -21,9 +21,9 @@ std::atomic<int32_t> s_InstanceIDOffset{-1};
 
 const char* const kInstantiateNullMessage = "The Object you want to instantiate is null.";
 
-Ref<Array<Ref<Object>>> AsObjectArray(const Ref<ArrayBase>& a)
+ObjectArray<Object> AsObjectArray(Ref<ArrayBase> a)
 {
-    return Ref<Array<Ref<Object>>>(static_cast<Array<Ref<Object>>*>(a.Get()));
+    return ObjectArray<Object>(std::move(a));
 }
 } // namespace
 
@@ -133,19 +133,19 @@ void Object::DontDestroyOnLoad(const Ref<Object>& target)
     ic(target.Get());
 }
 
-Ref<Array<Ref<Object>>> Object::FindObjectsOfType(const Ref<Type>& type)
+ObjectArray<Object> Object::FindObjectsOfType(const Ref<Type>& type)
 {
     static InternalCall<Ref<ArrayBase>(const ScriptObject*)> ic{"OrvanEngine.Object::FindObjectsOfType(System.Type)"};
     return AsObjectArray(ic(type.Get()));
 }
 
-Ref<Array<Ref<Object>>> Object::FindSceneObjectsOfType(const Ref<Type>& type)
+ObjectArray<Object> Object::FindSceneObjectsOfType(const Ref<Type>& type)
 {
     static InternalCall<Ref<ArrayBase>(const ScriptObject*)> ic{"OrvanEngine.Object::FindSceneObjectsOfType(System.Type)"};
     return AsObjectArray(ic(type.Get()));
 }
 
-Ref<Array<Ref<Object>>> Object::FindObjectsOfTypeIncludingAssets(const Ref<Type>& type)
+ObjectArray<Object> Object::FindObjectsOfTypeIncludingAssets(const Ref<Type>& type)
 {
     static InternalCall<Ref<ArrayBase>(const ScriptObject*)> ic{"OrvanEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)"};
     return AsObjectArray(ic(type.Get()));
@@ -153,7 +153,7 @@ Ref<Array<Ref<Object>>> Object::FindObjectsOfTypeIncludingAssets(const Ref<Type>
 
 Ref<Object> Object::FindObjectOfType(const Ref<Type>& type)
 {
-    Ref<Array<Ref<Object>>> objects = FindObjectsOfType(type);
+    ObjectArray<Object> objects = FindObjectsOfType(type);
     if (objects.IsNullReference())
         ThrowNullReferenceForRef();
     if (objects->Length() == 0)

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "Platform/ScriptRuntime/EngineObject.h"
+#include "ScriptApi/ObjectArray.h"
 
 namespace OrvanEngine
 {

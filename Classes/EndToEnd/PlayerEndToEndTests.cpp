@@ -954,7 +954,7 @@ TEST_F(ScriptingStartup, ScriptCodeReachesTheSceneThroughTheBindingsTheStartRegi
     // The first scene's game object is stored inactive: found among all objects, not by name.
     EXPECT_EQ(oe::GameObject::Find("Root"), nullptr);
     oe::Ref<oe::GameObject> root;
-    oe::Ref<oe::Array<oe::Ref<oe::Object>>> all = oe::Object::FindObjectsOfTypeIncludingAssets(oe::TypeOf<oe::GameObject>());
+    oe::ObjectArray<oe::Object> all = oe::Object::FindObjectsOfTypeIncludingAssets(oe::TypeOf<oe::GameObject>());
     for (const oe::Ref<oe::Object>& o : *all)
         if (oe::ToUTF8(o->get_name()) == "Root")
             root = oe::Ref<oe::GameObject>(static_cast<oe::GameObject*>(o.Get()));

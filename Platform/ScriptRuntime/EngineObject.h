@@ -18,7 +18,7 @@ class String;
 class TypeObject;
 class Transform;
 template <class T>
-class Array;
+class ObjectArray;
 struct Vector3;
 struct Quaternion;
 enum class HideFlags : int32_t;
@@ -57,9 +57,9 @@ public:
     static void DestroyImmediate(const Ref<Object>& obj, bool allowDestroyingAssets = false);
     static void DestroyObject(const Ref<Object>& obj, float t = 0.0f);
     static void DontDestroyOnLoad(const Ref<Object>& target);
-    static Ref<Array<Ref<Object>>> FindObjectsOfType(const Ref<TypeObject>& type);
-    static Ref<Array<Ref<Object>>> FindSceneObjectsOfType(const Ref<TypeObject>& type);
-    static Ref<Array<Ref<Object>>> FindObjectsOfTypeIncludingAssets(const Ref<TypeObject>& type);
+    static ObjectArray<Object> FindObjectsOfType(const Ref<TypeObject>& type);
+    static ObjectArray<Object> FindSceneObjectsOfType(const Ref<TypeObject>& type);
+    static ObjectArray<Object> FindObjectsOfTypeIncludingAssets(const Ref<TypeObject>& type);
     static Ref<Object> FindObjectOfType(const Ref<TypeObject>& type);
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 

@@ -126,7 +126,7 @@ TEST_F(GameObjectApi, ComponentQueriesOnTheObjectItsChildrenAndParents)
     EXPECT_EQ(loud->GetComponentInParent(TypeOf<Transform>()).Get(), child->get_transform().Get());
 
     // Arrays are component arrays; an empty search is an empty array.
-    Ref<Array<Ref<Component>>> all = root->GetComponents(TypeOf<Component>());
+    ObjectArray<Component> all = root->GetComponents(TypeOf<Component>());
     EXPECT_EQ(all->ElementClass(), ScriptClassOf<Component>());
     EXPECT_EQ(all->Length(), 2);
     EXPECT_EQ(root->GetComponents(TypeOf<LoudReceiver>())->Length(), 0);
@@ -194,7 +194,7 @@ TEST_F(GameObjectApi, AddComponentAndTheTypesItRefuses)
 
     // The constructor with component types adds them in order.
     Ref<GameObject> made = New<GameObject>("Made", std::initializer_list<Ref<Type>>{TypeOf<Receiver>(), TypeOf<LoudReceiver>()});
-    Ref<Array<Ref<Component>>> scripts = made->GetComponents(TypeOf<Receiver>());
+    ObjectArray<Component> scripts = made->GetComponents(TypeOf<Receiver>());
     ASSERT_EQ(scripts->Length(), 2);
     EXPECT_EQ((*scripts)[1]->GetScriptClass(), ScriptClassOf<LoudReceiver>());
     // A null types array raises before any game object is made, so none is left

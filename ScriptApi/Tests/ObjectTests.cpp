@@ -198,7 +198,7 @@ TEST_F(ObjectApi, FindObjectsOfTypeLeavesOutWhatEachModeExcludes)
     NativeGameObject(asset)->SetPersistent(false);
 
     // The script side: the array is of the requested class, sorted by instance ID.
-    Ref<Array<Ref<Object>>> scripts = Object::FindObjectsOfTypeIncludingAssets(TypeOf<Receiver>());
+    ObjectArray<Object> scripts = Object::FindObjectsOfTypeIncludingAssets(TypeOf<Receiver>());
     ASSERT_EQ(scripts->Length(), 2);
     EXPECT_EQ(scripts->ElementClass(), ScriptClassOf<Receiver>());
     EXPECT_LT((*scripts)[0]->GetInstanceID(), (*scripts)[1]->GetInstanceID());
