@@ -104,5 +104,7 @@ private:
 };
 
 static_assert(sizeof(Color) == 16 && offsetof(Color, a) == 12);
+
+constexpr Vector4 Vector4::FromColor(const Color& c) { return Vector4(c.r, c.g, c.b, c.a); }
 static_assert(sizeof(Color32) == 4 && offsetof(Color32, a) == 3);
 }

@@ -17,9 +17,7 @@ class Mathf
 public:
     // Smallest normal float: the processor flushes denormals to zero.
     static constexpr float Epsilon = std::bit_cast<float>(0x00800000u);
-    static constexpr float PI = 3.14159274f;
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
-    static constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity();
     static constexpr float Deg2Rad = std::bit_cast<float>(0x3C8EFA35u);  // 0.017453292
     static constexpr float Rad2Deg = std::bit_cast<float>(0x42652EE1u);  // 57.29578
 

@@ -11,6 +11,8 @@
 
 namespace OrvanEngine
 {
+struct Vector3;
+
 struct Vector2
 {
     float x, y;
@@ -40,6 +42,9 @@ struct Vector2
             default: value_detail::RaiseIndexOutOfRange("Vector2 index must be 0 or 1");
         }
     }
+
+    // z is dropped (defined with Vector3).
+    static constexpr Vector2 FromVector3(const Vector3& v);
 
     static constexpr Vector2 get_zero() { return Vector2(0.0f, 0.0f); }
     static constexpr Vector2 get_one() { return Vector2(1.0f, 1.0f); }

@@ -27,7 +27,6 @@ struct Vector3
     constexpr Vector3(Vector2 v) : x(v.x), y(v.y), z(0.0f) {}
     constexpr operator Vector2() const { return Vector2(x, y); }
     static constexpr Vector3 FromVector2(Vector2 v) { return Vector3(v.x, v.y, 0.0f); }
-    static constexpr Vector2 ToVector2(Vector3 v) { return Vector2(v.x, v.y); }
 
     float get_Item(int index) const
     {
@@ -168,4 +167,6 @@ inline bool operator==(Vector3 a, Vector3 b) { return Vector3::IsEqual(a, b); }
 inline bool operator!=(Vector3 a, Vector3 b) { return Vector3::IsNotEqual(a, b); }
 
 static_assert(sizeof(Vector3) == 12 && offsetof(Vector3, z) == 8);
+
+constexpr Vector2 Vector2::FromVector3(const Vector3& v) { return Vector2(v.x, v.y); }
 }

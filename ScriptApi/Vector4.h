@@ -11,6 +11,8 @@
 
 namespace OrvanEngine
 {
+struct Color;
+
 struct Vector4
 {
     float x, y, z, w;
@@ -25,6 +27,8 @@ struct Vector4
     static constexpr Vector4 FromVector3(Vector3 v) { return Vector4(v.x, v.y, v.z, 0.0f); }
     static constexpr Vector4 FromVector2(Vector2 v) { return Vector4(v.x, v.y, 0.0f, 0.0f); }
     static constexpr Vector3 ToVector3(Vector4 v) { return Vector3(v.x, v.y, v.z); }
+    // The four channels (defined with Color).
+    static constexpr Vector4 FromColor(const Color& c);
 
     float get_Item(int index) const
     {

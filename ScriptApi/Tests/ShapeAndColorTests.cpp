@@ -50,6 +50,7 @@ TEST(Color, ConstantsArithmeticAndComparisons)
     EXPECT_EQ(Color(0.2f, 0.9f, 0.4f, 5.0f).get_maxColorComponent(), 0.9f);
     EXPECT_EQ(Color(1, 0, 0, 0).GetHashCode(), Vector4(1, 0, 0, 0).GetHashCode());
     EXPECT_EQ(Color::get_red().ToString(), "Color(1.000, 0.000, 0.000, 1.000)");
+    EXPECT_TRUE(Vector4::FromColor(Color(1, 2, 3, 4)).Equals(Vector4(1, 2, 3, 4)));
     const Vector4 v = Color(1, 2, 3, 4);
     EXPECT_EQ(v.w, 4.0f);
 }

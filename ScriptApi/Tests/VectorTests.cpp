@@ -135,6 +135,7 @@ TEST(VectorTypes, ConversionsDropOrZeroComponents)
     const Vector3 three = Vector4(1, 2, 3, 4);
     EXPECT_EQ(three.z, 3.0f);
     EXPECT_EQ(Vector4::FromVector2(Vector2(1, 2)).z, 0.0f);
+    EXPECT_TRUE(Vector2::FromVector3(Vector3(1, 2, 3)).Equals(Vector2(1, 2)));
 }
 
 TEST(VectorTypes, TextForms)
