@@ -21,8 +21,19 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<Component>("OrvanEngine", "Component").Base<Object>();
     img.Class<Behaviour>("OrvanEngine", "Behaviour").Base<Component>();
     img.Class<MonoBehaviour>("OrvanEngine", "MonoBehaviour").Base<Behaviour>();
+    img.Class<ScriptableObject>("OrvanEngine", "ScriptableObject").Base<Object>();
     img.Class<Transform>("OrvanEngine", "Transform").Base<Component>();
     img.Class<GameObject>("OrvanEngine", "GameObject").Base<Object>().Get().create = &CreateGameObjectWrapper;
+    img.Class<YieldInstruction>("OrvanEngine", "YieldInstruction");
+    img.Class<WaitForSeconds>("OrvanEngine", "WaitForSeconds").Base<YieldInstruction>().Field("m_Seconds", &WaitForSeconds::m_Seconds, kScriptFieldPrivate);
+    img.Class<WaitForFixedUpdate>("OrvanEngine", "WaitForFixedUpdate").Base<YieldInstruction>();
+    img.Class<WaitForEndOfFrame>("OrvanEngine", "WaitForEndOfFrame").Base<YieldInstruction>();
+    img.Class<Coroutine>("OrvanEngine", "Coroutine").Base<YieldInstruction>().Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
+    img.Class<AsyncOperation>("OrvanEngine", "AsyncOperation").Base<YieldInstruction>().Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate);
+    img.Class<CoroutineEnumerator>("OrvanEngine", "CoroutineEnumerator").Interface<IEnumerator>();
+    img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();
+    img.Class<WaitForSecondsRealtime>("OrvanEngine", "WaitForSecondsRealtime").Base<CustomYieldInstruction>();
+    img.Class<SetupCoroutine>("OrvanEngine", "SetupCoroutine").StaticMethod("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
     RegisterValueTypeScriptClasses(img);
 }
 } // namespace OrvanEngine

@@ -49,14 +49,13 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     EXPECT_EQ(core.object, ScriptClassOf<Object>());
     EXPECT_EQ(core.component, ScriptClassOf<Component>());
     EXPECT_EQ(core.monoBehaviour, ScriptClassOf<MonoBehaviour>());
-    EXPECT_EQ(core.coroutine, nullptr);
+    EXPECT_EQ(core.coroutine, ScriptClassOf<Coroutine>());
     EXPECT_EQ(core.www, nullptr);
     const std::vector<std::string> messages = log.Messages();
     ASSERT_GE(messages.size(), 3u);
     EXPECT_EQ(messages[0], "Unable to find method CallLogCallback in [OrvanEngine.dll]OrvanEngine.Application");
     EXPECT_EQ(messages[1], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly");
     EXPECT_EQ(messages[2], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssetBundleCreateRequest");
-    bool coroutine = false;
     for (const std::string& m : messages)
     {
         // Optional entries are quietly empty; found ones say nothing.
@@ -64,9 +63,7 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
         EXPECT_NE(m, "Unable to find type [OrvanEngine.dll]OrvanEngine.Camera");
         EXPECT_NE(m, "Unable to find type [OrvanEngine.dll]OrvanEngine.AnimationCurve");
         EXPECT_EQ(m.find("OrvanEngine.Object"), std::string::npos);
-        coroutine |= m == "Unable to find type [OrvanEngine.dll]OrvanEngine.Coroutine";
     }
-    EXPECT_TRUE(coroutine);
     // Built once: asking again logs nothing.
     log.Clear();
     GetCoreScriptingClasses();

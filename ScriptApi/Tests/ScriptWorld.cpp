@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 namespace OrvanEngine::scripttest
@@ -66,6 +67,8 @@ void EnsureScriptWorld()
         GetCoreScriptingClasses();
     }
     InstallBindingObjectHooks();
+    InstallScriptBehaviourHooks();
+    RegisterBehaviourBindings();
     RegisterComponentBindings();
     RegisterGameObjectBindings();
     RegisterObjectBindings();

@@ -67,11 +67,26 @@ ORVAN_IMPLEMENT_SERIALIZE(Behaviour)
 namespace
 {
 MonoBehaviour::MethodInvoker gInvoker = nullptr;
-}
+MonoBehaviour::ScriptHooks gHooks;
+} // namespace
 
 void MonoBehaviour::SetMethodInvoker(MethodInvoker invoker)
 {
     gInvoker = invoker;
+}
+
+void MonoBehaviour::SetScriptHooks(const ScriptHooks& hooks)
+{
+    gHooks = hooks;
+}
+
+void MonoBehaviour::CoroutineLink::Unlink()
+{
+    if (!prev)
+        return;
+    prev->next = next;
+    next->prev = prev;
+    prev = next = nullptr;
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
@@ -79,46 +94,133 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behav
     m_UpdateNode.owner = this;
     m_FixedUpdateNode.owner = this;
     m_LateUpdateNode.owner = this;
+    m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
 }
 
 MonoBehaviour::~MonoBehaviour()
 {
-    m_UpdateNode.RemoveFromList();
-    m_FixedUpdateNode.RemoveFromList();
-    m_LateUpdateNode.RemoveFromList();
+    LeaveUpdateLists();
+    // Records still listed lose their head; they are released by their own counts.
+    while (m_Coroutines.next != &m_Coroutines)
+        m_Coroutines.next->Unlink();
+    m_Coroutines.prev = m_Coroutines.next = nullptr;
+}
+
+void MonoBehaviour::SetScriptClass(void* scriptClass)
+{
+    m_ScriptClass = scriptClass;
+    if (scriptClass && gHooks.setScriptClass)
+        gHooks.setScriptClass(*this, scriptClass);
+}
+
+bool MonoBehaviour::HasScriptHooks() const
+{
+    return m_ClassCache && gHooks.call;
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    if (const GameObject* go = GetGameObjectPtr())
+        return go->GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GameObject* go = GetGameObjectPtr())
+        go->SetName(name);
+    else
+        m_Name = name ? name : "";
 }
 
 void MonoBehaviour::Update()
 {
-    if (gInvoker)
+    if (HasScriptHooks())
+        gHooks.call(*this, kMethodUpdate);
+    else if (gInvoker)
         gInvoker(*this, kMethodUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (gInvoker)
+    if (HasScriptHooks())
+        gHooks.call(*this, kMethodFixedUpdate);
+    else if (gInvoker)
         gInvoker(*this, kMethodFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (gInvoker)
+    if (HasScriptHooks())
+        gHooks.call(*this, kMethodLateUpdate);
+    else if (gInvoker)
         gInvoker(*this, kMethodLateUpdate);
 }
 
-void MonoBehaviour::AddToManager()
+void MonoBehaviour::JoinUpdateLists(const ScriptMethods& methods)
 {
-    if (m_Methods.update)
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, m_Methods.executionOrder);
-    if (m_Methods.fixedUpdate)
-        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, m_Methods.executionOrder);
-    if (m_Methods.lateUpdate)
-        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, m_Methods.executionOrder);
+    if (methods.update)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, methods.executionOrder);
+    if (methods.fixedUpdate)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, methods.executionOrder);
+    if (methods.lateUpdate)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, methods.executionOrder);
 }
 
-void MonoBehaviour::RemoveFromManager()
+void MonoBehaviour::LeaveUpdateLists()
 {
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (HasScriptHooks() && gHooks.addToManager)
+        gHooks.addToManager(*this);
+    else
+        JoinUpdateLists(m_Methods);
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    if (HasScriptHooks() && gHooks.removeFromManager)
+        gHooks.removeFromManager(*this);
+    else
+        LeaveUpdateLists();
+}
+
+void MonoBehaviour::AwakeAfterLoad(int awakeMode)
+{
+    if (m_ClassCache && gHooks.awakeAfterLoad)
+        gHooks.awakeAfterLoad(*this, awakeMode);
+    else
+        Behaviour::AwakeAfterLoad(awakeMode);
+}
+
+void MonoBehaviour::Deactivate(int deactivateOperation)
+{
+    if (gHooks.deactivate)
+        gHooks.deactivate(*this);
+    Behaviour::Deactivate(deactivateOperation);
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_ClassCache && gHooks.willDestroy)
+        gHooks.willDestroy(*this);
+    Behaviour::WillDestroyComponent();
+}
+
+void MonoBehaviour::CleanupBeforeDestroy()
+{
+    LeaveUpdateLists();
+    if (gHooks.cleanup)
+        gHooks.cleanup(*this);
+    Behaviour::CleanupBeforeDestroy();
+}
+
+uint32_t MonoBehaviour::ComputeSupportedMessages()
+{
+    return m_ClassCache && gHooks.supportedMessages ? gHooks.supportedMessages(*this) : 0;
 }

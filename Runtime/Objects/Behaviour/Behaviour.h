@@ -2,6 +2,7 @@
 // Components that can be switched on and off. A behaviour takes part in the
 // per-frame work (its update-list registration) exactly while it is enabled, its
 // game object is active in the hierarchy and it has been awoken.
+#include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 
@@ -38,6 +39,9 @@ protected:
 
 // The native half of a script component. The scripting layer gives it its
 // script (execution order, which per-frame methods exist) and receives the calls.
+// Once it has a class cache, every callback goes through the script hooks the
+// scripting layer installs; native test subclasses without one keep the plain
+// update-list registration of SetScriptMethods.
 class MonoBehaviour : public Behaviour
 {
     ORVAN_DECLARE_OBJECT(MonoBehaviour, Behaviour)
@@ -58,29 +62,98 @@ public:
     typedef void (*MethodInvoker)(MonoBehaviour& behaviour, Method method);
     static void SetMethodInvoker(MethodInvoker invoker);
 
+    // What the scripting layer does for behaviours that have a script class.
+    struct ScriptHooks
+    {
+        void (*awakeAfterLoad)(MonoBehaviour&, int awakeMode) = nullptr;
+        void (*addToManager)(MonoBehaviour&) = nullptr;
+        void (*removeFromManager)(MonoBehaviour&) = nullptr;
+        void (*call)(MonoBehaviour&, Method) = nullptr;
+        void (*willDestroy)(MonoBehaviour&) = nullptr;
+        void (*deactivate)(MonoBehaviour&) = nullptr;
+        void (*cleanup)(MonoBehaviour&) = nullptr;
+        uint32_t (*supportedMessages)(MonoBehaviour&) = nullptr;
+        void (*setScriptClass)(MonoBehaviour&, void* scriptClass) = nullptr;
+    };
+    static void SetScriptHooks(const ScriptHooks& hooks);
+
+    // The links of the behaviour's running coroutines (a circular list).
+    struct CoroutineLink
+    {
+        CoroutineLink* prev = nullptr;
+        CoroutineLink* next = nullptr;
+        bool IsInList() const { return prev != nullptr; }
+        void Unlink();
+    };
+
     void SetScriptMethods(const ScriptMethods& methods) { m_Methods = methods; }
     const ScriptMethods& GetScriptMethods() const { return m_Methods; }
     void* GetScriptClass() const { return m_ScriptClass; }
-    void SetScriptClass(void* scriptClass) { m_ScriptClass = scriptClass; }
+    // Gives the behaviour its class (and, with the hooks, its script instance).
+    void SetScriptClass(void* scriptClass);
+    void SetScriptClassRaw(void* scriptClass) { m_ScriptClass = scriptClass; }
     bool IsDestroyingOnce() const { return m_DestroyOnce; }
     void SetDestroyOnce(bool value) { m_DestroyOnce = value; }
     bool IsScriptComponent() const override { return true; }
+
+    // The scripting layer's state of the behaviour (opaque here).
+    void* GetClassCache() const { return m_ClassCache; }
+    void SetClassCache(void* cache, const void* methodTable)
+    {
+        m_ClassCache = cache;
+        m_MethodTable = methodTable;
+    }
+    const void* GetMethodTable() const { return m_MethodTable; }
+    InstanceID GetScriptInstanceID() const { return m_Script; }
+    void SetScriptInstanceID(InstanceID id) { m_Script = id; }
+    bool DidAwake() const { return m_DidAwake; }
+    void SetDidAwake() { m_DidAwake = true; }
+    bool DidStart() const { return m_DidStart; }
+    void SetDidStart() { m_DidStart = true; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+    CoroutineLink& GetCoroutineList() { return m_Coroutines; }
+    const core::string& GetOwnName() const { return m_Name; }
+
+    const char* GetName() const override;
+    void SetName(const char* name) override;
 
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void Deactivate(int deactivateOperation) override;
+    void WillDestroyComponent() override;
+    void CleanupBeforeDestroy() override;
+    uint32_t ComputeSupportedMessages() override;
+
+    // The plain steps the hooks build on.
+    void BehaviourAwakeAfterLoad(int awakeMode) { Behaviour::AwakeAfterLoad(awakeMode); }
+    void BehaviourDeactivate(int deactivateOperation) { Behaviour::Deactivate(deactivateOperation); }
+    void JoinUpdateLists(const ScriptMethods& methods);
+    void LeaveUpdateLists();
 
 protected:
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
 private:
+    bool HasScriptHooks() const;
+
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     ScriptMethods m_Methods;
     void* m_ScriptClass = nullptr;
+    void* m_ClassCache = nullptr;
+    const void* m_MethodTable = nullptr;
+    CoroutineLink m_Coroutines;
+    core::string m_Name;
+    InstanceID m_Script = 0;
     bool m_DestroyOnce = false;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
 };

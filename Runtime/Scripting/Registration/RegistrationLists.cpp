@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
@@ -12,6 +13,7 @@ void RegisterAllInternalCalls()
 {
     // One line per group, in the list's order.
     RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
+    RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
@@ -43,5 +45,6 @@ void InstallScriptingRegistrationLists()
 void InstallScriptingBindings()
 {
     InstallBindingObjectHooks();
+    InstallScriptBehaviourHooks();
     SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
 }

@@ -1,0 +1,409 @@
+// Coroutines: one native record per running script enumerator, listed on its
+// behaviour, continued through the delayed-call manager, another coroutine or an
+// asynchronous operation. Every party that will later resume or release a record
+// holds one count on it.
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "ScriptApi/Coroutine.h"
+
+using namespace OrvanEngine;
+
+#define ORVAN_LOG_MODE_PLAIN(msg, id) ORVAN_LOG_MODE(msg, kLogModeLog, id)
+
+struct CoroutineRecord : MonoBehaviour::CoroutineLink
+{
+    Ref<ScriptObject> enumerator;
+    IEnumerator* steps = nullptr;
+    const ScriptMethod* method = nullptr;
+    MonoBehaviour* behaviour = nullptr;
+    int32_t refCount = 1;
+    bool referencedByScript = false;
+    bool done = false;
+    CoroutineRecord* continueWhenFinished = nullptr;
+    CoroutineRecord* waitingFor = nullptr;
+    CoroutineWaitableOperation* operation = nullptr;
+};
+
+namespace
+{
+void Release(CoroutineRecord* r);
+bool Step(CoroutineRecord* r);
+
+InstanceID OwnerID(const CoroutineRecord* r)
+{
+    return r->behaviour ? r->behaviour->GetInstanceID() : 0;
+}
+
+int ContinueCallback(::Object* o, void* userData)
+{
+    CoroutineRecord* r = static_cast<CoroutineRecord*>(userData);
+    if (o && o == r->behaviour)
+        return Step(r) ? 1 : 0;
+    ErrorString("Coroutine continue failure");
+    return 1;
+}
+
+void ReleaseCallback(void* userData)
+{
+    Release(static_cast<CoroutineRecord*>(userData));
+}
+
+void Schedule(CoroutineRecord* r, int32_t modes, float time)
+{
+    ++r->refCount;
+    CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, modes, time, 0.0f);
+}
+
+// The enumerator's next step inside the invocation's frame and catch boundary.
+struct MoveNextFrame
+{
+    static const ScriptMethod* Method()
+    {
+        static const ScriptMethod* m = [] {
+            const ScriptClass* e = FindClassInImage(&GetCoreLibraryImage(), "System.Collections", "IEnumerator");
+            return e ? FindScriptMethod(e, "MoveNext", 0, 0).method : nullptr;
+        }();
+        return m;
+    }
+};
+
+const ScriptClass* EnumeratorInterface()
+{
+    static const ScriptClass* e = FindClassInImage(&GetCoreLibraryImage(), "System.Collections", "IEnumerator");
+    return e;
+}
+
+bool MoveNext(CoroutineRecord* r, bool* raised)
+{
+    const ScriptMethod* method = MoveNextFrame::Method();
+    Ref<ExceptionObject> exception;
+    bool result = false;
+    {
+        ScriptFrameScope frame(method);
+        try
+        {
+            result = r->steps->MoveNext();
+        }
+        catch (const ScriptException& e)
+        {
+            exception = e.Object();
+        }
+        catch (const std::exception& e)
+        {
+            exception = NewExceptionObject(GetCoreScriptClass(kCoreException), e.what());
+        }
+        catch (...)
+        {
+            exception = NewExceptionObject(GetCoreScriptClass(kCoreException), "unknown native exception");
+        }
+    }
+    if (!exception.IsNullReference())
+    {
+        LogScriptException(exception.Get(), OwnerID(r));
+        *raised = true;
+        return false;
+    }
+    return result;
+}
+
+bool Is(const ScriptClass* k, const ScriptClass* t)
+{
+    return t && ScriptClassIsSubclassOf(k, t);
+}
+
+void Yield(CoroutineRecord* r)
+{
+    Ref<ScriptObject> current;
+    try
+    {
+        current = r->steps->get_Current();
+    }
+    catch (const ScriptException& e)
+    {
+        LogScriptException(e.Object().Get(), OwnerID(r));
+        return;
+    }
+    if (current.IsNullReference())
+    {
+        Schedule(r, kRunCoroutine, 0.0f);
+        return;
+    }
+    const ScriptClass* k = current->GetScriptClass();
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (Is(k, core.waitForSeconds))
+        Schedule(r, kRunCoroutine, static_cast<WaitForSeconds*>(current.Get())->m_Seconds);
+    else if (Is(k, core.waitForFixedUpdate))
+        Schedule(r, kRunFixedFrameRate, 0.0f);
+    else if (Is(k, core.waitForEndOfFrame))
+        Schedule(r, kEndOfFrame, -1.0f);
+    else if (ScriptClassIsSubclassOf(k, EnumeratorInterface()))
+    {
+        ++r->refCount;
+        if (CoroutineRecord* n = CreateCoroutine(*r->behaviour, current.Get(), nullptr))
+        {
+            n->continueWhenFinished = r;
+            r->waitingFor = n;
+        }
+        else
+            CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+    }
+    else if (Is(k, core.coroutine))
+    {
+        CoroutineRecord* n = reinterpret_cast<CoroutineRecord*>(static_cast<Coroutine*>(current.Get())->m_Ptr);
+        if (!n || n->done)
+            ContinueCallback(r->behaviour, r);
+        else if (n->continueWhenFinished)
+            ORVAN_LOG_MODE_PLAIN("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!", OwnerID(r));
+        else
+        {
+            ++r->refCount;
+            n->continueWhenFinished = r;
+            r->waitingFor = n;
+        }
+    }
+    else if (Is(k, core.asyncOperation))
+    {
+        ++r->refCount;
+        CoroutineWaitableOperation* op = reinterpret_cast<CoroutineWaitableOperation*>(static_cast<AsyncOperation*>(current.Get())->m_Ptr);
+        if (op && !op->IsDone())
+        {
+            if (op->HasCoroutineCallback())
+            {
+                ErrorString("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.");
+                CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+            }
+            else
+            {
+                op->SetCoroutineCallback(&ContinueCallback, OwnerID(r), r, &ReleaseCallback);
+                if (r->operation)
+                    r->operation->Release();
+                r->operation = op;
+                op->Retain();
+            }
+        }
+        else
+            CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+    }
+    else
+        Schedule(r, kRunCoroutine, 0.0f);
+}
+
+// One step; false when the record went in it (the caller must not release it).
+bool Step(CoroutineRecord* r)
+{
+    ++r->refCount;
+    bool raised = false;
+    const bool more = MoveNext(r, &raised);
+    const int32_t c = r->refCount;
+    Release(r);
+    if (c == 1)
+        return false;
+    if (raised)
+        return true;
+    if (!more)
+    {
+        if (CoroutineRecord* w = r->continueWhenFinished)
+        {
+            w->waitingFor = nullptr;
+            r->continueWhenFinished = nullptr;
+            bool mayRelease = true;
+            if (w->behaviour)
+            {
+                r->done = true;
+                mayRelease = Step(w);
+            }
+            if (mayRelease)
+                Release(w);
+        }
+    }
+    else if (r->behaviour)
+        Yield(r);
+    return true;
+}
+
+void Release(CoroutineRecord* r)
+{
+    if (--r->refCount > 0)
+        return;
+    r->done = true;
+    if (CoroutineRecord* w = r->continueWhenFinished)
+    {
+        r->continueWhenFinished = nullptr;
+        w->waitingFor = nullptr;
+        Release(w);
+    }
+    if (CoroutineRecord* n = r->waitingFor)
+    {
+        n->continueWhenFinished = nullptr;
+        r->waitingFor = nullptr;
+    }
+    r->Unlink();
+    if (CoroutineWaitableOperation* op = r->operation)
+    {
+        r->operation = nullptr;
+        op->ClearCoroutineCallback();
+        op->Release();
+    }
+    // Dropping the enumerator may end a coroutine frame whose locals run code.
+    Ref<ScriptObject> enumerator = std::move(r->enumerator);
+    r->steps = nullptr;
+    if (!r->referencedByScript)
+        delete r;
+}
+
+void Stop(CoroutineRecord* r)
+{
+    r->Unlink();
+    r->behaviour = nullptr;
+    if (CoroutineRecord* n = r->waitingFor)
+    {
+        n->continueWhenFinished = nullptr;
+        r->waitingFor = nullptr;
+        Release(r);
+    }
+    else if (CoroutineWaitableOperation* op = r->operation)
+    {
+        // The operation's call-back holds the count: it must not run any more.
+        r->operation = nullptr;
+        op->ClearCoroutineCallback();
+        op->Release();
+        Release(r);
+    }
+}
+
+CoroutineRecord* First(MonoBehaviour& b)
+{
+    MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();
+    return head.next && head.next != &head ? static_cast<CoroutineRecord*>(head.next) : nullptr;
+}
+
+template <class F>
+CoroutineRecord* FindInList(MonoBehaviour& b, F&& match)
+{
+    MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();
+    if (!head.next)
+        return nullptr;
+    for (MonoBehaviour::CoroutineLink* l = head.next; l != &head; l = l->next)
+        if (match(static_cast<CoroutineRecord*>(l)))
+            return static_cast<CoroutineRecord*>(l);
+    return nullptr;
+}
+
+bool MatchesName(void* callUserData, void* name)
+{
+    const CoroutineRecord* r = static_cast<const CoroutineRecord*>(callUserData);
+    return r->method && r->method->name == *static_cast<const std::string_view*>(name);
+}
+bool MatchesEnumerator(void* callUserData, void* enumerator)
+{
+    return static_cast<const CoroutineRecord*>(callUserData)->enumerator.Get() == enumerator;
+}
+bool MatchesRecord(void* callUserData, void* record)
+{
+    return callUserData == record;
+}
+} // namespace
+
+CoroutineRecord* CreateCoroutine(MonoBehaviour& b, ScriptObject* enumerator, const ScriptMethod* method)
+{
+    IEnumerator* steps = enumerator && ScriptClassIsSubclassOf(enumerator->GetScriptClass(), EnumeratorInterface()) ? dynamic_cast<IEnumerator*>(enumerator) : nullptr;
+    if (!steps)
+    {
+        if (method)
+            ORVAN_LOG_MODE_PLAIN(FormatString("Coroutine '%s' couldn't be started!", method->name.c_str()).c_str(), b.GetInstanceID());
+        else
+            ORVAN_LOG_MODE_PLAIN("Coroutine couldn't be started!", b.GetInstanceID());
+        return nullptr;
+    }
+    CoroutineRecord* r = new CoroutineRecord();
+    r->enumerator = Ref<ScriptObject>(enumerator);
+    r->steps = steps;
+    r->method = method;
+    r->behaviour = &b;
+    MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();
+    r->prev = head.prev;
+    r->next = &head;
+    head.prev->next = r;
+    head.prev = r;
+    Step(r);
+    const int32_t c = r->refCount;
+    Release(r);
+    return c < 2 ? nullptr : r;
+}
+
+Ref<ScriptObject> WrapCoroutineInHandle(CoroutineRecord* r)
+{
+    if (!r)
+        return nullptr;
+    const ScriptClass* klass = GetCoreScriptingClasses().coroutine;
+    if (!klass || !klass->create)
+        return nullptr;
+    r->referencedByScript = true;
+    Ref<ScriptObject> handle(klass->create());
+    static_cast<Coroutine*>(handle.Get())->m_Ptr = reinterpret_cast<intptr_t>(r);
+    return handle;
+}
+
+void ReleaseCoroutineFromScript(CoroutineRecord* r)
+{
+    if (!r || !r->referencedByScript)
+        return;
+    if (r->refCount <= 0)
+    {
+        if (r->IsInList())
+            ErrorString("coroutine->IsInList()");
+        delete r;
+    }
+    else
+        r->referencedByScript = false;
+}
+
+void StopCoroutineByName(MonoBehaviour& b, std::string_view name)
+{
+    CancelCallDelayed(b.GetInstanceID(), &ContinueCallback, &MatchesName, &name);
+    if (CoroutineRecord* r = FindInList(b, [&](CoroutineRecord* c) { return c->method && c->method->name == name; }))
+        Stop(r);
+}
+
+void StopCoroutineByEnumerator(MonoBehaviour& b, ScriptObject* enumerator)
+{
+    CancelCallDelayed(b.GetInstanceID(), &ContinueCallback, &MatchesEnumerator, enumerator);
+    if (CoroutineRecord* r = FindInList(b, [&](CoroutineRecord* c) { return c->enumerator.Get() == enumerator; }))
+        Stop(r);
+}
+
+void StopCoroutineRecord(MonoBehaviour& b, CoroutineRecord* record)
+{
+    if (!record)
+        return;
+    CancelCallDelayed(b.GetInstanceID(), &ContinueCallback, &MatchesRecord, record);
+    if (record->behaviour == &b)
+        Stop(record);
+}
+
+void StopAllCoroutines(MonoBehaviour& b)
+{
+    if (!First(b))
+        return;
+    CancelCallDelayed(b.GetInstanceID(), &ContinueCallback);
+    while (CoroutineRecord* r = First(b))
+        Stop(r);
+}
+
+size_t CountCoroutines(MonoBehaviour& b)
+{
+    size_t n = 0;
+    FindInList(b, [&](CoroutineRecord*) { ++n; return false; });
+    return n;
+}

@@ -1,0 +1,535 @@
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+using namespace OrvanEngine;
+
+namespace
+{
+MonoScriptCache* CacheOf(const MonoBehaviour& b)
+{
+    return static_cast<MonoScriptCache*>(b.GetClassCache());
+}
+
+const ScriptMethod* Entry(const MonoBehaviour& b, int entry)
+{
+    const ScriptMethodEntry* table = static_cast<const ScriptMethodEntry*>(b.GetMethodTable());
+    return table ? table[entry].method : nullptr;
+}
+
+bool Alive(const Ref<ScriptObject>& instance)
+{
+    return instance->GetCachedNative() != nullptr;
+}
+
+MonoScript* ScriptAssetOf(const MonoBehaviour& b)
+{
+    const InstanceID id = b.GetScriptInstanceID();
+    if (id == 0)
+        return nullptr;
+    ::Object* o = ResolveInstanceID(id);
+    return o && o->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(o) : nullptr;
+}
+
+// Calls a parameterless method of the instance; the exception is logged with the
+// behaviour's instance ID. True while the script object is still alive.
+bool CallPlain(InstanceID id, const Ref<ScriptObject>& instance, const ScriptMethod* method, bool* raised = nullptr)
+{
+    Ref<ExceptionObject> exception;
+    InvokeScriptMethod(method, method->isStatic ? nullptr : instance.Get(), nullptr, &exception);
+    if (!exception.IsNullReference())
+    {
+        LogScriptException(exception.Get(), id);
+        if (raised)
+            *raised = true;
+    }
+    return Alive(instance);
+}
+
+// Awake; false when the script object died in it.
+bool RunAwake(MonoBehaviour& b, const Ref<ScriptObject>& instance)
+{
+    const InstanceID id = b.GetInstanceID();
+    b.SetDidAwake();
+    if (const ScriptMethod* m = Entry(b, kMethodInternalAwake))
+        if (!CallPlain(id, instance, m))
+            return false;
+    if (const ScriptMethod* m = Entry(b, kMethodAwake))
+    {
+        bool raised = false;
+        if (!CallPlain(id, instance, m, &raised))
+            return false;
+        if (raised)
+            b.SetEnabled(false);
+        if (!Alive(instance))
+            return false;
+    }
+    return true;
+}
+
+void RunStart(MonoBehaviour& b)
+{
+    if (b.DidStart())
+        return;
+    b.SetDidStart();
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference())
+        return;
+    if (const ScriptMethod* m = Entry(b, kMethodCoroutineMain))
+    {
+        CallMethodOrStartCoroutine(b, *m, nullptr);
+        if (!Alive(instance))
+            return;
+    }
+    if (const ScriptMethod* m = Entry(b, kMethodCoroutineStart))
+        CallMethodOrStartCoroutine(b, *m, nullptr);
+}
+
+int StartCallback(::Object* o, void*)
+{
+    if (o && o->IsDerivedFrom(ClassID(MonoBehaviour)))
+        RunStart(static_cast<MonoBehaviour&>(*o));
+    return 1;
+}
+
+int32_t ExecutionOrderOf(const MonoBehaviour& b)
+{
+    const MonoScript* script = ScriptAssetOf(b);
+    return script ? script->GetExecutionOrder() : 0;
+}
+
+// ---- hooks
+
+void HookCall(MonoBehaviour& b, MonoBehaviour::Method which)
+{
+    if (IsBehaviourSkipped(b))
+        return;
+    ScriptObject* raw = static_cast<ScriptObject*>(b.GetCachedScriptingObject());
+    if (!raw)
+        return;
+    if (!b.DidStart()) [[unlikely]]
+    {
+        Ref<ScriptObject> hold(raw);
+        RunStart(b);
+        if (!Alive(hold))
+            return;
+    }
+    static constexpr int kEntries[] = {kMethodUpdate, kMethodFixedUpdate, kMethodLateUpdate};
+    const ScriptMethod* method = Entry(b, kEntries[which]);
+    if (!method)
+        return;
+    GameObject* go = b.GetGameObjectPtr();
+    if (!go || !go->IsActiveInHierarchy())
+        return;
+    const InstanceID id = b.GetInstanceID();
+    // The native object's handle keeps the instance; the call's frame pins it.
+    Ref<ExceptionObject> exception;
+    InvokeScriptMethod(method, raw, nullptr, &exception);
+    if (!exception.IsNullReference()) [[unlikely]]
+        LogScriptException(exception.Get(), id);
+}
+
+void HookAwakeAfterLoad(MonoBehaviour& b, int awakeMode)
+{
+    GameObject* go = b.GetGameObjectPtr();
+    if (go)
+        go->UpdateSupportedMessages();
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference())
+    {
+        b.BehaviourAwakeAfterLoad(awakeMode);
+        return;
+    }
+    const bool skipped = IsBehaviourSkipped(b);
+    const InstanceID id = b.GetInstanceID();
+    if ((awakeMode & 0x10) && go && go->IsActiveInHierarchy() && !skipped)
+        if (const ScriptMethod* m = Entry(b, kMethodDidApplyAnimationProperties))
+            if (!CallPlain(id, instance, m))
+                return;
+    const bool active = go && go->IsActiveInHierarchy();
+    if (!skipped && b.GetEnabled() && active)
+    {
+        b.BehaviourAwakeAfterLoad(awakeMode);
+        return;
+    }
+    const MonoScriptCache* cache = CacheOf(b);
+    const int kind = cache->GetKind();
+    const bool awakeNow = !skipped && !b.DidAwake() && active;
+    const bool enableNow = !b.DidAwake() &&
+                           (cache->IsStateMachine() ? (cache->IsShared() || !b.IsPersistent()) : (kind == 1 || kind == 2));
+    if (!awakeNow && !enableNow)
+    {
+        b.BehaviourAwakeAfterLoad(awakeMode);
+        return;
+    }
+    if (!RunAwake(b, instance))
+        return;
+    if (enableNow)
+        if (const ScriptMethod* m = Entry(b, kMethodOnEnable))
+            if (!CallPlain(id, instance, m))
+                return;
+    b.BehaviourAwakeAfterLoad(awakeMode);
+}
+
+void HookAddToManager(MonoBehaviour& b)
+{
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference() || IsBehaviourSkipped(b))
+        return;
+    const InstanceID id = b.GetInstanceID();
+    if (Entry(b, kMethodCoroutineStart) || Entry(b, kMethodCoroutineMain))
+        CallDelayed(&StartCallback, id, nullptr, nullptr, kRunOnceAtStartOfAnyPass, -10.0f, 0.0f);
+    MonoBehaviour::ScriptMethods lists;
+    lists.update = Entry(b, kMethodUpdate) != nullptr;
+    lists.fixedUpdate = Entry(b, kMethodFixedUpdate) != nullptr;
+    lists.lateUpdate = Entry(b, kMethodLateUpdate) != nullptr;
+    lists.executionOrder = ExecutionOrderOf(b);
+    b.JoinUpdateLists(lists);
+    if (Entry(b, kMethodGUI))
+        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    if (!b.DidAwake())
+    {
+        if (!RunAwake(b, instance) || !b.GetEnabled())
+            return;
+    }
+    GameObject* go = b.GetGameObjectPtr();
+    if (const ScriptMethod* m = Entry(b, kMethodOnEnable))
+        if (go && go->IsActiveInHierarchy())
+            CallPlain(id, instance, m);
+}
+
+void HookRemoveFromManager(MonoBehaviour& b)
+{
+    b.LeaveUpdateLists();
+    if (IsBehaviourSkipped(b))
+        return;
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference())
+        return;
+    const InstanceID id = b.GetInstanceID();
+    if (b.DidAwake())
+    {
+        if (const ScriptMethod* m = Entry(b, kMethodOnDisable))
+            if (!CallPlain(id, instance, m))
+                return;
+        if (const ScriptMethod* m = Entry(b, kMethodOnDisableInternal))
+            if (!CallPlain(id, instance, m))
+                return;
+    }
+    if (Entry(b, kMethodCoroutineStart) || Entry(b, kMethodCoroutineMain))
+        CancelCallDelayed(id, &StartCallback);
+}
+
+void HookDeactivate(MonoBehaviour& b)
+{
+    StopAllCoroutines(b);
+}
+
+void HookWillDestroy(MonoBehaviour& b)
+{
+    if (b.IsDestroyingOnce())
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    b.SetDestroyOnce(true);
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference() || !b.DidAwake())
+        return;
+    const InstanceID id = b.GetInstanceID();
+    const int kind = GetBehaviourScriptKind(b);
+    if (kind == 1 || kind == 2)
+    {
+        if (const ScriptMethod* m = Entry(b, kMethodOnDisable))
+            if (!CallPlain(id, instance, m))
+                return;
+        if (const ScriptMethod* m = Entry(b, kMethodOnDisableInternal))
+            if (!CallPlain(id, instance, m))
+                return;
+    }
+    if (const ScriptMethod* m = Entry(b, kMethodOnDestroy))
+        CallPlain(id, instance, m);
+}
+
+void ReleaseCache(MonoBehaviour& b)
+{
+    if (MonoScriptCache* cache = CacheOf(b))
+    {
+        b.SetClassCache(nullptr, nullptr);
+        cache->Release();
+    }
+}
+
+void HookCleanup(MonoBehaviour& b)
+{
+    // Records must not keep a pointer to a behaviour that is going away.
+    StopAllCoroutines(b);
+    ReleaseCache(b);
+}
+
+uint32_t HookSupportedMessages(MonoBehaviour& b)
+{
+    if (!GetBehaviourInstance(b))
+        return 0;
+    // Cache entries follow the message list's order.
+    const dynamic_array<MessageIdentifier*>& list = GetMessageIdentifierList();
+    auto has = [&](const MessageIdentifier& message) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == &message)
+                return Entry(b, kMethodCount + static_cast<int>(i)) != nullptr;
+        return false;
+    };
+    uint32_t mask = 0;
+    if (has(kMessageOnCollisionStay))
+        mask |= 0x1;
+    if (has(kMessageOnCollisionEnter) || has(kMessageOnCollisionExit))
+        mask |= 0x2;
+    if (has(kMessageOnWillRenderObject))
+        mask |= 0x10;
+    if (has(kMessageOnAnimatorMove))
+        mask |= 0x40;
+    if (has(kMessageOnAnimatorIK))
+        mask |= 0x80;
+    if (has(kMessageOnCollisionEnter2D) || has(kMessageOnCollisionExit2D) || has(kMessageOnCollisionStay2D))
+        mask |= 0x100;
+    if (has(kMessageOnTriggerStay))
+        mask |= 0x200;
+    return mask;
+}
+
+// Takes a counted class cache for the class (one per class while a manager keeps them).
+MonoScriptCache* AcquireCache(const ScriptClass* klass, ::Object* owner)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    std::unique_lock<std::recursive_mutex> guard;
+    if (manager)
+        guard = std::unique_lock<std::recursive_mutex>(manager->GetCacheLock());
+    MonoScriptCache* cache = MonoScriptCache::FindOrBuild(klass, owner);
+    cache->AddRef();
+    if (!manager && cache->GetRefCount() == 2)
+        cache->Release();
+    return cache;
+}
+
+void LogMissingScript(MonoBehaviour& b)
+{
+    const GameObject* go = b.GetGameObjectPtr();
+    const char* name = go && go->GetName() && *go->GetName() ? go->GetName() : "<null>";
+    WarningStringObject(FormatString("The referenced script on this Behaviour (Game Object '%s') is missing!", name).c_str(), b.GetInstanceID());
+}
+
+void Rebuild(MonoBehaviour& b, const ScriptClass* klass, ScriptObject* existing)
+{
+    const bool wasAdded = b.IsAddedToManager();
+    if (wasAdded)
+        b.RemoveFromManager();
+    b.SetCachedScriptingObject(nullptr);
+    ReleaseCache(b);
+    if (MonoScript* script = ScriptAssetOf(b))
+        if (script->GetClassCache() && script->GetClassCache()->GetClass())
+            klass = script->GetClassCache()->GetClass();
+    MonoScriptCache* cache = AcquireCache(klass, &b);
+    b.SetClassCache(cache, nullptr);
+    b.SetScriptClassRaw(const_cast<ScriptClass*>(klass));
+    const int kind = cache->GetKind();
+    if (kind != 0 && kind != 1 && kind != 2)
+    {
+        const std::string name = GetBehaviourScriptFullClassName(b);
+        WarningStringObject(MonoScriptCache::GetKindMessage(kind, name.c_str()).c_str(), b.GetInstanceID());
+        return;
+    }
+    b.SetClassCache(cache, cache->GetMethods().data());
+    if (existing)
+        AttachScriptingWrapper(existing, &b);
+    else
+    {
+        Ref<ScriptObject> instance;
+        try
+        {
+            instance = CreateScriptInstance(b, klass);
+        }
+        catch (const ScriptException& e)
+        {
+            LogScriptException(e.Object().Get(), b.GetInstanceID());
+        }
+        catch (const std::exception& e)
+        {
+            ErrorStringObject(e.what(), b.GetInstanceID());
+        }
+        if (instance.IsNullReference())
+            WarningStringObject(FormatString("The script behaviour '%s' could not be instantiated!", GetBehaviourScriptFullClassName(b).c_str()).c_str(), b.GetInstanceID());
+    }
+    if (wasAdded && b.IsAddedToManager())
+        b.AddToManager();
+}
+} // namespace
+
+void InstallScriptBehaviourHooks()
+{
+    MonoBehaviour::ScriptHooks hooks;
+    hooks.awakeAfterLoad = &HookAwakeAfterLoad;
+    hooks.addToManager = &HookAddToManager;
+    hooks.removeFromManager = &HookRemoveFromManager;
+    hooks.call = &HookCall;
+    hooks.willDestroy = &HookWillDestroy;
+    hooks.deactivate = &HookDeactivate;
+    hooks.cleanup = &HookCleanup;
+    hooks.supportedMessages = &HookSupportedMessages;
+    hooks.setScriptClass = [](MonoBehaviour& b, void* klass) { SetBehaviourScriptClass(b, static_cast<const ScriptClass*>(klass)); };
+    MonoBehaviour::SetScriptHooks(hooks);
+}
+
+ScriptObject* GetBehaviourInstance(const MonoBehaviour& b)
+{
+    ScriptObject* o = static_cast<ScriptObject*>(b.GetCachedScriptingObject());
+    return o && o->GetCachedNative() == &b ? o : nullptr;
+}
+
+MonoScriptCache* GetBehaviourClassCache(const MonoBehaviour& b)
+{
+    return CacheOf(b);
+}
+
+const ScriptClass* GetBehaviourScriptClass(const MonoBehaviour& b)
+{
+    const MonoScriptCache* cache = CacheOf(b);
+    return cache ? cache->GetClass() : nullptr;
+}
+
+int GetBehaviourScriptKind(const MonoBehaviour& b)
+{
+    const MonoScriptCache* cache = CacheOf(b);
+    return cache ? cache->GetKind() : -1;
+}
+
+std::string GetBehaviourScriptFullClassName(const MonoBehaviour& b)
+{
+    if (const MonoScript* script = ScriptAssetOf(b))
+        return script->GetFullClassName().c_str();
+    if (const ScriptClass* k = GetBehaviourScriptClass(b))
+        return k->nameSpace.empty() ? k->name : k->nameSpace + "." + k->name;
+    return std::string();
+}
+
+bool IsBehaviourSkipped(const MonoBehaviour& b)
+{
+    const MonoScriptCache* cache = CacheOf(b);
+    return cache && cache->IsStateMachine() && !cache->IsShared() && b.IsPersistent();
+}
+
+void SetBehaviourScript(MonoBehaviour& b, InstanceID scriptID)
+{
+    if (scriptID == b.GetScriptInstanceID())
+    {
+        if (!GetBehaviourScriptClass(b))
+            LogMissingScript(b);
+        return;
+    }
+    b.SetScriptInstanceID(scriptID);
+    const MonoScript* script = ScriptAssetOf(b);
+    const MonoScriptCache* cache = script ? script->GetClassCache() : nullptr;
+    Rebuild(b, cache ? cache->GetClass() : nullptr, nullptr);
+}
+
+void SetBehaviourScriptClass(MonoBehaviour& b, const ScriptClass* klass, ScriptObject* existing)
+{
+    if (!klass)
+    {
+        if (!GetBehaviourScriptClass(b))
+            LogMissingScript(b);
+        return;
+    }
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    MonoScript* script = manager ? manager->FindScriptByClass(klass) : nullptr;
+    if (!script)
+    {
+        Rebuild(b, klass, existing);
+        return;
+    }
+    const int kind = script->GetScriptKind();
+    if (kind != 0 && kind != 1 && kind != 2)
+    {
+        ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", klass->name.c_str()).c_str());
+        Rebuild(b, klass, existing);
+        return;
+    }
+    if (script->GetScriptClass())
+    {
+        b.SetScriptInstanceID(script->GetInstanceID());
+        Rebuild(b, script->GetScriptClass(), existing);
+        return;
+    }
+    ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", klass->name.c_str()).c_str());
+    Rebuild(b, klass, existing);
+}
+
+bool CallBehaviourMethodByName(MonoBehaviour& b, std::string_view name)
+{
+    const ScriptClass* klass = GetBehaviourScriptClass(b);
+    if (!klass)
+        return false;
+    const ScriptMethod* method = FindScriptMethod(klass, name, 0, 0).method;
+    if (!method)
+        return false;
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference() && !method->isStatic)
+        return true;
+    Ref<ExceptionObject> exception;
+    const InstanceID id = b.GetInstanceID();
+    InvokeScriptMethod(method, method->isStatic ? nullptr : instance.Get(), nullptr, &exception);
+    if (!exception.IsNullReference())
+        LogScriptException(exception.Get(), id);
+    return true;
+}
+
+CoroutineRecord* CallMethodOrStartCoroutine(MonoBehaviour& b, const ScriptMethod& method, ScriptObject* argument)
+{
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference())
+        return nullptr;
+    const InstanceID id = b.GetInstanceID();
+    Ref<ExceptionObject> exception;
+    Ref<ScriptObject> result;
+    if (method.GetArgumentCount() == 0)
+        result = InvokeScriptMethod(&method, instance.Get(), nullptr, &exception);
+    else if (method.GetArgumentCount() == 1 && argument)
+    {
+        void* args[1] = {argument};
+        result = InvokeScriptMethod(&method, instance.Get(), args, &exception, true);
+    }
+    else
+    {
+        ErrorStringObject(FormatString("Failed to call function %s of class %s\nCalling function %s with no parameters but the function requires %d.",
+                                       method.name.c_str(), method.klass ? method.klass->name.c_str() : "", method.name.c_str(), method.GetArgumentCount())
+                              .c_str(),
+                          id);
+        return nullptr;
+    }
+    if (!exception.IsNullReference())
+    {
+        LogScriptException(exception.Get(), id);
+        return nullptr;
+    }
+    if (result.IsNullReference() || !Alive(instance))
+        return nullptr;
+    const ScriptClass* enumerator = FindClassInImage(&GetCoreLibraryImage(), "System.Collections", "IEnumerator");
+    const ScriptClass* returns = method.returnType ? method.returnType->GetClass() : nullptr;
+    if (!returns || !ScriptClassIsSubclassOf(returns, enumerator))
+        return nullptr;
+    return CreateCoroutine(b, result.Get(), &method);
+}

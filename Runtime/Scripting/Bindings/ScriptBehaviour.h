@@ -1,0 +1,87 @@
+#pragma once
+// The scripting half of script components: giving a MonoBehaviour its script
+// class and instance, delivering its engine callbacks in the engine's order,
+// its coroutines and its delayed invokes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Runtime/Objects/BaseObject.h"
+
+class MonoBehaviour;
+class MonoScriptCache;
+
+namespace OrvanEngine
+{
+struct ScriptClass;
+struct ScriptMethod;
+} // namespace OrvanEngine
+
+// Installs the behaviour hooks on the native class (once, at start-up).
+void InstallScriptBehaviourHooks();
+
+// Sets m_Script and rebuilds the instance from that script asset's class.
+void SetBehaviourScript(MonoBehaviour& behaviour, InstanceID scriptID);
+// Gives the behaviour the class (through its loaded script asset when there is
+// one); an existing script object is attached instead of a new one.
+void SetBehaviourScriptClass(MonoBehaviour& behaviour, const OrvanEngine::ScriptClass* klass, OrvanEngine::ScriptObject* existing = nullptr);
+const OrvanEngine::ScriptClass* GetBehaviourScriptClass(const MonoBehaviour& behaviour);
+MonoScriptCache* GetBehaviourClassCache(const MonoBehaviour& behaviour);
+// The class cache's kind, -1 without one.
+int GetBehaviourScriptKind(const MonoBehaviour& behaviour);
+std::string GetBehaviourScriptFullClassName(const MonoBehaviour& behaviour);
+
+// Asset templates of animator state behaviours receive no engine callbacks.
+bool IsBehaviourSkipped(const MonoBehaviour& behaviour);
+// The script instance, null when there is none or it no longer points back.
+OrvanEngine::ScriptObject* GetBehaviourInstance(const MonoBehaviour& behaviour);
+
+// A parameterless method of the name (instance or static, base classes searched)
+// called without arguments; false when there is none.
+bool CallBehaviourMethodByName(MonoBehaviour& behaviour, std::string_view name);
+// Calls the method with the optional argument; an enumerator it returns runs as
+// a coroutine of the behaviour. The coroutine's handle record, or null.
+struct CoroutineRecord;
+CoroutineRecord* CallMethodOrStartCoroutine(MonoBehaviour& behaviour, const OrvanEngine::ScriptMethod& method, OrvanEngine::ScriptObject* argument);
+
+// ---- coroutines
+
+// The engine's side of an asynchronous operation a coroutine can wait for.
+class CoroutineWaitableOperation
+{
+public:
+    typedef int (*Continue)(::Object* behaviour, void* userData);
+    typedef void (*Cleanup)(void* userData);
+    virtual bool IsDone() const = 0;
+    virtual bool HasCoroutineCallback() const = 0;
+    // Called once the operation is done (behaviour null when it went away).
+    virtual void SetCoroutineCallback(Continue function, InstanceID behaviour, void* userData, Cleanup cleanup) = 0;
+    virtual void ClearCoroutineCallback() = 0;
+    virtual void Retain() = 0;
+    virtual void Release() = 0;
+
+protected:
+    virtual ~CoroutineWaitableOperation() = default;
+};
+
+// Runs the first step now; null when the coroutine ended in it or could not start.
+CoroutineRecord* CreateCoroutine(MonoBehaviour& behaviour, OrvanEngine::ScriptObject* enumerator, const OrvanEngine::ScriptMethod* method);
+OrvanEngine::Ref<OrvanEngine::ScriptObject> WrapCoroutineInHandle(CoroutineRecord* record);
+void StopCoroutineByName(MonoBehaviour& behaviour, std::string_view name);
+void StopCoroutineByEnumerator(MonoBehaviour& behaviour, OrvanEngine::ScriptObject* enumerator);
+void StopCoroutineRecord(MonoBehaviour& behaviour, CoroutineRecord* record);
+void StopAllCoroutines(MonoBehaviour& behaviour);
+// The script handle's finaliser.
+void ReleaseCoroutineFromScript(CoroutineRecord* record);
+size_t CountCoroutines(MonoBehaviour& behaviour);
+
+// ---- delayed invokes
+
+// Raises OrvanException for a bad rate (above 0.00001 or exactly 0 is good).
+void InvokeBehaviourMethodDelayed(MonoBehaviour& behaviour, std::string_view name, float time, float repeatRate);
+// An empty name with all true matches every invoke of the behaviour.
+void CancelBehaviourInvoke(MonoBehaviour& behaviour, std::string_view name, bool all);
+bool IsBehaviourInvoking(MonoBehaviour& behaviour, std::string_view name, bool all);
+
+void RegisterBehaviourBindings();

@@ -1,0 +1,109 @@
+#include "ScriptApi/Coroutine.h"
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+
+namespace OrvanEngine
+{
+Coroutine::~Coroutine()
+{
+    if (!m_Ptr)
+        return;
+    static InternalCall<void(intptr_t)> ic{"OrvanEngine.Coroutine::ReleaseCoroutine(System.IntPtr)"};
+    try
+    {
+        ic(m_Ptr);
+    }
+    catch (...)
+    {
+        // A finaliser never raises; without the engine there is nothing to free.
+    }
+}
+
+AsyncOperation::~AsyncOperation()
+{
+    if (!m_Ptr)
+        return;
+    static InternalCall<void(intptr_t)> ic{"OrvanEngine.AsyncOperation::InternalDestroy(System.IntPtr)"};
+    try
+    {
+        ic(m_Ptr);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool AsyncOperation::get_isDone() const
+{
+    static InternalCall<bool(intptr_t)> ic{"OrvanEngine.AsyncOperation::get_isDone(System.IntPtr)"};
+    return ic(m_Ptr);
+}
+
+Ref<CoroutineEnumerator> CoroutineEnumerator::promise_type::get_return_object()
+{
+    Ref<CoroutineEnumerator> e = New<CoroutineEnumerator>();
+    owner = e.Get();
+    e->m_Handle = Handle::from_promise(*this);
+    return e;
+}
+
+CoroutineEnumerator::~CoroutineEnumerator()
+{
+    if (m_Handle)
+        m_Handle.destroy();
+}
+
+bool CoroutineEnumerator::MoveNext()
+{
+    if (!m_Handle || m_Handle.done())
+        return false;
+    m_Current = nullptr;
+    m_Handle.resume();
+    if (m_Error)
+    {
+        std::exception_ptr error = m_Error;
+        m_Error = nullptr;
+        std::rethrow_exception(error);
+    }
+    return !m_Handle.done();
+}
+
+WaitForSecondsRealtime::WaitForSecondsRealtime(float seconds) : m_WaitUntil(Time::get_realtimeSinceStartup() + seconds)
+{
+}
+
+bool WaitForSecondsRealtime::get_keepWaiting()
+{
+    return Time::get_realtimeSinceStartup() < m_WaitUntil;
+}
+
+bool SetupCoroutine::InvokeMoveNext(Ref<ScriptObject> enumerator)
+{
+    IEnumerator* e = dynamic_cast<IEnumerator*>(enumerator.Get());
+    return e && e->MoveNext();
+}
+
+float Time::get_time()
+{
+    static InternalCall<float()> ic{"OrvanEngine.Time::get_time()"};
+    return ic();
+}
+
+float Time::get_deltaTime()
+{
+    static InternalCall<float()> ic{"OrvanEngine.Time::get_deltaTime()"};
+    return ic();
+}
+
+float Time::get_realtimeSinceStartup()
+{
+    static InternalCall<float()> ic{"OrvanEngine.Time::get_realtimeSinceStartup()"};
+    return ic();
+}
+
+int32_t Time::get_frameCount()
+{
+    static InternalCall<int32_t()> ic{"OrvanEngine.Time::get_frameCount()"};
+    return ic();
+}
+} // namespace OrvanEngine

@@ -1,0 +1,160 @@
+#pragma once
+// Coroutines and what they yield.
+//
+// A coroutine method returns `Enumerator` and is a C++20 coroutine:
+//
+//     Enumerator FadeOut()
+//     {
+//         for (int i = 0; i < 10; ++i)
+//             co_yield nullptr;                           // next frame
+//         co_yield New<WaitForSeconds>(0.5f);             // half a second later
+//         co_yield Blink();                               // another coroutine, to its end
+//     }
+//
+// The returned object is a script enumerator (System.Collections.IEnumerator):
+// the engine steps it with MoveNext, and its Current tells the engine when to
+// take the next step. The first MoveNext runs the body to its first co_yield.
+// Locals of a coroutine hold Refs, never raw pointers to script or engine
+// objects: the frame outlives the step that made it.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace OrvanEngine
+{
+// OrvanEngine.YieldInstruction and the instructions the engine schedules itself.
+class YieldInstruction : public ScriptObject
+{
+};
+class WaitForSeconds final : public YieldInstruction
+{
+public:
+    WaitForSeconds() = default;
+    explicit WaitForSeconds(float seconds) : m_Seconds(seconds) {}
+    float m_Seconds = 0.0f; // the engine reads this first field
+};
+class WaitForFixedUpdate final : public YieldInstruction
+{
+};
+class WaitForEndOfFrame final : public YieldInstruction
+{
+};
+
+// OrvanEngine.Coroutine: the handle StartCoroutine returns; yielding it waits
+// for that coroutine to end.
+class Coroutine final : public YieldInstruction
+{
+public:
+    Coroutine() = default;
+    ~Coroutine() override;
+    intptr_t m_Ptr = 0; // the engine's record
+};
+
+// OrvanEngine.AsyncOperation: yielding it waits until the operation is done.
+class AsyncOperation : public YieldInstruction
+{
+public:
+    ~AsyncOperation() override;
+    bool get_isDone() const;
+    intptr_t m_Ptr = 0; // the engine's operation (counted)
+};
+
+// The enumerator of a coroutine method.
+class CoroutineEnumerator final : public ScriptObject, public IEnumerator
+{
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct promise_type
+    {
+        CoroutineEnumerator* owner = nullptr;
+
+        Ref<CoroutineEnumerator> get_return_object();
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always yield_value(std::nullptr_t) noexcept
+        {
+            owner->m_Current = nullptr;
+            return {};
+        }
+        template <class T>
+        std::suspend_always yield_value(Ref<T> element) noexcept
+        {
+            owner->m_Current = Ref<ScriptObject>(element.Get());
+            return {};
+        }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { owner->m_Error = std::current_exception(); }
+    };
+
+    CoroutineEnumerator() = default;
+    ~CoroutineEnumerator() override;
+    CoroutineEnumerator(const CoroutineEnumerator&) = delete;
+    CoroutineEnumerator& operator=(const CoroutineEnumerator&) = delete;
+
+    // Runs the body to its next co_yield; false once it has ended. An exception
+    // the body let out is raised here, and the coroutine is over.
+    bool MoveNext() override;
+    Ref<ScriptObject> get_Current() override { return m_Current; }
+
+private:
+    Handle m_Handle;
+    Ref<ScriptObject> m_Current;
+    std::exception_ptr m_Error;
+};
+using Enumerator = Ref<CoroutineEnumerator>;
+} // namespace OrvanEngine
+
+// Functions returning Enumerator are coroutines of that promise.
+template <class... Args>
+struct std::coroutine_traits<OrvanEngine::Ref<OrvanEngine::CoroutineEnumerator>, Args...>
+{
+    using promise_type = OrvanEngine::CoroutineEnumerator::promise_type;
+};
+
+namespace OrvanEngine
+{
+
+// OrvanEngine.CustomYieldInstruction: waits while keepWaiting is true, checked
+// once a frame.
+class CustomYieldInstruction : public ScriptObject, public IEnumerator
+{
+public:
+    virtual bool get_keepWaiting() = 0;
+    bool MoveNext() override { return get_keepWaiting(); }
+    Ref<ScriptObject> get_Current() override { return nullptr; }
+};
+
+// OrvanEngine.WaitForSecondsRealtime: waits in real time, whatever the time scale.
+class WaitForSecondsRealtime final : public CustomYieldInstruction
+{
+public:
+    WaitForSecondsRealtime() = default;
+    explicit WaitForSecondsRealtime(float seconds);
+    bool get_keepWaiting() override;
+
+private:
+    float m_WaitUntil = 0.0f;
+};
+
+// OrvanEngine.SetupCoroutine: the engine's entries for stepping enumerators and
+// calling methods by name with converted arguments.
+class SetupCoroutine final : public ScriptObject
+{
+public:
+    static bool InvokeMoveNext(Ref<ScriptObject> enumerator);
+};
+
+// OrvanEngine.Time, the part coroutines need.
+struct Time
+{
+    static float get_time();
+    static float get_deltaTime();
+    static float get_realtimeSinceStartup();
+    static int32_t get_frameCount();
+};
+} // namespace OrvanEngine
