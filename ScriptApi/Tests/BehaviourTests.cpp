@@ -1,0 +1,402 @@
+// Script components through a headless frame: the order of their callbacks,
+// coroutines resuming in their frame and pass, stopping them, delayed invokes.
+#include <deque>
+#include <functional>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+std::vector<std::string> g_Log;
+std::string g_Phase;
+void Note(const std::string& what) { g_Log.push_back(g_Phase.empty() ? what : g_Phase + ":" + what); }
+
+class Recorder : public MonoBehaviour
+{
+public:
+    static inline bool s_ThrowInAwake = false;
+    // Routines stay where they are while their coroutines run.
+    static inline std::deque<std::function<Enumerator(Recorder&)>> s_Routines;
+
+    void InternalAwake() { Note("__internalAwake"); }
+    void Awake()
+    {
+        Note("Awake");
+        if (s_ThrowInAwake)
+            RaiseArgumentException("no");
+    }
+    void OnEnable() { Note("OnEnable"); }
+    void Start() { Note("Start"); }
+    void FixedUpdate() { Note("FixedUpdate"); }
+    void Update() { Note("Update"); }
+    void LateUpdate() { Note("LateUpdate"); }
+    void OnDisable() { Note("OnDisable"); }
+    void OnDestroy() { Note("OnDestroy"); }
+    void Ping() { Note("Ping"); }
+    Enumerator Routine() { return s_Routines.back()(*this); }
+};
+
+struct Countdown final : CustomYieldInstruction
+{
+    int left = 2;
+    bool get_keepWaiting() override { return left-- > 0; }
+};
+
+// A behaviour whose Start is a coroutine.
+class CoStarter : public MonoBehaviour
+{
+public:
+    Enumerator Start()
+    {
+        Note("Start 1");
+        co_yield nullptr;
+        Note("Start 2");
+    }
+};
+
+struct Frames
+{
+    static inline DelayedCallClock s_Clock;
+    static DelayedCallClock Clock() { return s_Clock; }
+
+    static void Reset()
+    {
+        s_Clock = DelayedCallClock();
+        SetDelayedCallClockSource(&Clock);
+    }
+    static void Pass(const char* phase, int mode)
+    {
+        g_Phase = phase;
+        GetDelayedCallManager().Update(mode);
+    }
+    // One player-loop frame: start-of-frame pass, the fixed steps, Update, the
+    // per-frame pass, LateUpdate, the per-frame pass again, end of frame.
+    static void Frame(int fixedSteps = 1, double dt = 0.02)
+    {
+        const std::string f = "f" + std::to_string(++s_Clock.frameCount);
+        s_Clock.frameTime += dt;
+        s_Clock.currentTime = s_Clock.frameTime;
+        Pass((f + ".start").c_str(), 4);
+        for (int i = 0; i < fixedSteps; ++i)
+        {
+            s_Clock.fixedTime += dt;
+            s_Clock.currentTime = s_Clock.fixedTime;
+            g_Phase = f + ".fixed";
+            GetFixedBehaviourManager().Update();
+            Pass((f + ".fixed").c_str(), 1);
+        }
+        s_Clock.currentTime = s_Clock.frameTime;
+        g_Phase = f + ".update";
+        GetBehaviourManager().Update();
+        Pass((f + ".update").c_str(), 2);
+        g_Phase = f + ".late";
+        GetLateBehaviourManager().Update();
+        Pass((f + ".late").c_str(), 2);
+        Pass((f + ".end").c_str(), 32);
+        g_Phase.clear();
+    }
+};
+
+void RegisterBehaviourTestClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    ScriptImageBuilder img = RegisterScriptImage("BehaviourTest.dll");
+    img.Class<Recorder>("Test", "Recorder")
+        .Base<MonoBehaviour>()
+        .Method("__internalAwake", &Recorder::InternalAwake)
+        .Method("Awake", &Recorder::Awake)
+        .Method("OnEnable", &Recorder::OnEnable)
+        .Method("Start", &Recorder::Start)
+        .Method("FixedUpdate", &Recorder::FixedUpdate)
+        .Method("Update", &Recorder::Update)
+        .Method("LateUpdate", &Recorder::LateUpdate)
+        .Method("OnDisable", &Recorder::OnDisable)
+        .Method("OnDestroy", &Recorder::OnDestroy)
+        .Method("Ping", &Recorder::Ping)
+        .Method("Routine", &Recorder::Routine);
+    img.Class<Countdown>("Test", "Countdown").Base<CustomYieldInstruction>();
+    img.Class<CoStarter>("Test", "CoStarter").Base<MonoBehaviour>().Method("Start", &CoStarter::Start);
+}
+
+struct Behaviours : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        RegisterBehaviourTestClasses();
+        Frames::Reset();
+        g_Log.clear();
+        g_Phase.clear();
+        Recorder::s_ThrowInAwake = false;
+        
+    }
+    void TearDown() override
+    {
+        ScriptWorld::TearDown();
+        SetDelayedCallClockSource(nullptr);
+    }
+    static Ref<Recorder> AddRecorder(const Ref<GameObject>& go) { return go->AddComponent(TypeOf<Recorder>()).As<Recorder>(); }
+    static std::vector<std::string> Take()
+    {
+        std::vector<std::string> r;
+        r.swap(g_Log);
+        return r;
+    }
+    // What coroutines noted, without the behaviour's own callbacks.
+    static std::vector<std::string> TakeRoutineNotes()
+    {
+        std::vector<std::string> r;
+        for (const std::string& line : Take())
+            if (line.find("Update") == std::string::npos && line.find("Start") == std::string::npos)
+                r.push_back(line);
+        return r;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(Behaviours, CallbacksArriveInTheEngineOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Ref<GameObject>&, Ref<Recorder>&)> act;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"added to an active object, then a frame",
+         [](Ref<GameObject>& go, Ref<Recorder>& r) { r = AddRecorder(go); Frames::Frame(); },
+         {"__internalAwake", "Awake", "OnEnable", "f1.start:Start", "f1.fixed:FixedUpdate", "f1.update:Update", "f1.late:LateUpdate"}},
+        {"disabled and destroyed",
+         [](Ref<GameObject>& go, Ref<Recorder>& r) { r = AddRecorder(go); Take(); r->set_enabled(false); Frames::Frame(); Object::DestroyImmediate(r); },
+         {"OnDisable", "OnDestroy"}},
+        {"added to an inactive object wakes on activation",
+         [](Ref<GameObject>& go, Ref<Recorder>& r) { go->SetActive(false); r = AddRecorder(go); Note("--"); go->SetActive(true); Frames::Frame(2); },
+         {"--", "__internalAwake", "Awake", "OnEnable", "f1.start:Start", "f1.fixed:FixedUpdate", "f1.fixed:FixedUpdate", "f1.update:Update", "f1.late:LateUpdate"}},
+        {"deactivating disables, reactivating enables without a second Awake or Start",
+         [](Ref<GameObject>& go, Ref<Recorder>& r) { r = AddRecorder(go); Frames::Frame(0); Take(); go->SetActive(false); Frames::Frame(0); go->SetActive(true); },
+         {"OnDisable", "OnEnable"}},
+        {"an exception in Awake leaves the behaviour disabled",
+         [](Ref<GameObject>& go, Ref<Recorder>& r) { Recorder::s_ThrowInAwake = true; r = AddRecorder(go); Frames::Frame(); },
+         {"__internalAwake", "Awake", "OnDisable"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Frames::Reset();
+        g_Log.clear();
+        Recorder::s_ThrowInAwake = false;
+        LogCapture quiet;
+        Ref<GameObject> go = New<GameObject>("Go");
+        Ref<Recorder> r;
+        c.act(go, r);
+        EXPECT_EQ(Take(), c.expected);
+        if (go)
+            Object::DestroyImmediate(go);
+        GetDelayedCallManager().ClearAll();
+    }
+}
+
+TEST_F(Behaviours, StartAsACoroutineRunsItsFirstStepAtOnceAndResumesNextFrame)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    go->AddComponent(TypeOf<CoStarter>());
+    Frames::Frame();
+    Frames::Frame();
+    EXPECT_EQ(Take(), (Lines{"f1.start:Start 1", "f2.update:Start 2"}));
+}
+
+TEST_F(Behaviours, EachYieldResumesInItsFrameAndPass)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<Ref<ScriptObject>()> element;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"null", [] { return Ref<ScriptObject>(); }, {"before", "f1.update:after"}},
+        {"WaitForSeconds", [] { return Ref<ScriptObject>(New<WaitForSeconds>(0.05f).Get()); }, {"before", "f3.update:after"}},
+        {"WaitForSeconds(0)", [] { return Ref<ScriptObject>(New<WaitForSeconds>(0.0f).Get()); }, {"before", "f1.update:after"}},
+        {"WaitForFixedUpdate", [] { return Ref<ScriptObject>(New<WaitForFixedUpdate>().Get()); }, {"before", "f1.fixed:after"}},
+        {"WaitForEndOfFrame", [] { return Ref<ScriptObject>(New<WaitForEndOfFrame>().Get()); }, {"before", "f1.end:after"}},
+        {"another object", [] { return Ref<ScriptObject>(New<YieldInstruction>().Get()); }, {"before", "f1.update:after"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Frames::Reset();
+        g_Log.clear();
+        Ref<GameObject> go = New<GameObject>("Go");
+        Ref<Recorder> r = AddRecorder(go);
+        Take();
+        auto element = c.element;
+        Recorder::s_Routines.push_back([element](Recorder&) -> Enumerator {
+            Note("before");
+            co_yield element();
+            Note("after");
+        });
+        EXPECT_TRUE(r->StartCoroutine("Routine"));
+        r->set_enabled(false); // the routine runs whatever the enabled flag says
+        Take();
+        g_Log.push_back("before");
+        for (int i = 0; i < 3; ++i)
+            Frames::Frame();
+        EXPECT_EQ(Take(), c.expected);
+        Object::DestroyImmediate(go);
+    }
+}
+
+TEST_F(Behaviours, NestedCoroutinesAndCustomInstructionsResumeTheirWaiter)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Take();
+    auto inner = []() -> Enumerator {
+        Note("inner 1");
+        co_yield nullptr;
+        Note("inner 2");
+    };
+    auto outer = [inner](Recorder&) -> Enumerator {
+        co_yield inner();
+        Note("after inner");
+        Ref<Countdown> wait = New<Countdown>();
+        co_yield wait;
+        Note("after countdown");
+    };
+    Recorder::s_Routines.push_back(outer);
+    r->StartCoroutine("Routine");
+    for (int i = 0; i < 5; ++i)
+        Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"inner 1", "f1.update:inner 2", "f1.update:after inner", "f3.update:after countdown"}));
+}
+
+TEST_F(Behaviours, StoppingCoroutinesByHandleEnumeratorNameAndAllIncludingFromInside)
+{
+    auto looping = [](Recorder&) -> Enumerator {
+        for (int i = 0;; ++i)
+        {
+            Note("tick " + std::to_string(i));
+            co_yield nullptr;
+        }
+    };
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Recorder::s_Routines.push_back(looping);
+
+    Ref<Coroutine> byHandle = r->StartCoroutine("Routine");
+    ASSERT_TRUE(byHandle);
+    r->StopCoroutine(byHandle);
+    Enumerator e = looping(*r);
+    r->StartCoroutine(Ref<ScriptObject>(e.Get()));
+    r->StopCoroutine(Ref<ScriptObject>(e.Get()));
+    r->StartCoroutine("Routine");
+    r->StopCoroutine(std::string_view("Routine"));
+    r->StartCoroutine("Routine");
+    r->StartCoroutine("Routine");
+    r->StopAllCoroutines();
+    Take();
+    Frames::Frame();
+    EXPECT_EQ(TakeRoutineNotes(), Lines{});
+
+    Ref<Recorder> self = r;
+    Recorder::s_Routines.push_back([self](Recorder&) -> Enumerator {
+        Note("step");
+        co_yield nullptr;
+        self->StopAllCoroutines();
+        Note("still running this step");
+        co_yield nullptr;
+        Note("never");
+    });
+    r->StartCoroutine("Routine");
+    for (int i = 0; i < 3; ++i)
+        Frames::Frame();
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"step", "f2.update:still running this step"}));
+}
+
+TEST_F(Behaviours, AnExceptionEndsOnlyItsCoroutine)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Recorder::s_Routines.push_back([](Recorder&) -> Enumerator {
+        co_yield nullptr;
+        RaiseArgumentException("coroutine broke");
+        co_yield nullptr;
+    });
+    r->StartCoroutine("Routine");
+    Recorder::s_Routines.push_back([](Recorder&) -> Enumerator {
+        for (int i = 0; i < 2; ++i)
+        {
+            co_yield nullptr;
+            Note("other");
+        }
+    });
+    r->StartCoroutine("Routine");
+    Take();
+    LogCapture log;
+    Frames::Frame(0);
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"f1.update:other", "f2.update:other"}));
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_NE(log.Messages()[0].find("coroutine broke"), std::string::npos);
+}
+
+TEST_F(Behaviours, StartingCoroutinesReportsItsErrors)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    LogCapture log;
+    EXPECT_FALSE(r->StartCoroutine("Missing"));
+    Recorder::s_Routines.push_back([](Recorder&) -> Enumerator { co_return; });
+    EXPECT_FALSE(r->StartCoroutine("Routine")) << "ended in its first step";
+    go->SetActive(false);
+    EXPECT_FALSE(r->StartCoroutine("Routine"));
+    EXPECT_EQ(log.Messages(), (Lines{"Coroutine 'Missing' couldn't be started!",
+                                     "Coroutine 'Routine' couldn't be started because the the game object 'Go' is inactive!"}));
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { r->StopCoroutine(Ref<Coroutine>()); }), "(null)");
+}
+
+TEST_F(Behaviours, InvokesRunThroughTheDelayedCallManager)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Frames::Frame(0);
+    r->set_enabled(false); // invokes reach disabled behaviours
+    Take();
+    r->Invoke("Ping", 0.03f);
+    r->Invoke("Missing", 0.0f);
+    EXPECT_TRUE(r->IsInvoking("Ping"));
+    EXPECT_FALSE(r->IsInvoking("ping"));
+    Frames::Frame(0);
+    EXPECT_FALSE(r->IsInvoking("Missing"));
+    Frames::Frame(0);
+    EXPECT_FALSE(r->IsInvoking());
+    // Invokes count from the earlier of the fixed and frame clocks (no fixed steps here).
+    EXPECT_EQ(Take(), Lines{"f2.update:Ping"});
+
+    r->InvokeRepeating("Ping", 0.0f, 0.02f);
+    r->InvokeRepeating("Ping", 0.0f, 0.0001f);
+    r->CancelInvoke("Ping");
+    EXPECT_FALSE(r->IsInvoking());
+    r->InvokeRepeating("Ping", 0.0f, 0.02f);
+    Frames::Frame(0);
+    Frames::Frame(0);
+    r->CancelInvoke();
+    Frames::Frame(0);
+    // Due from the fixed clock (0), the repeats catch up one per pass.
+    EXPECT_EQ(Take(), (Lines{"f4.update:Ping", "f4.late:Ping", "f5.update:Ping", "f5.late:Ping"}));
+
+    for (float rate : {0.00001f, -1.0f})
+        EXPECT_EQ(RaisedMessage<OrvanException>([&] { r->InvokeRepeating("Ping", 0.0f, rate); }), "Invoke repeat rate has to be larger than 0.00001F)");
+    EXPECT_FALSE(r->IsInvoking());
+}
+} // namespace
+} // namespace OrvanEngine::scripttest
