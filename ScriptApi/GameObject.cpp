@@ -20,9 +20,23 @@ ObjectArray<Component> CastToComponentArray(const Ref<ArrayBase>& array)
     return ObjectArray<Component>(array);
 }
 
-GameObject::GameObject() { Internal_CreateGameObject(this, nullptr); }
-GameObject::GameObject(const Ref<String>& name) { Internal_CreateGameObject(this, name); }
-GameObject::GameObject(std::string_view name) { Internal_CreateGameObject(this, String::New(name)); }
+// The class is stamped before the native object is connected, also when the
+// wrapper is made with plain new rather than New<GameObject>.
+GameObject::GameObject()
+{
+    SetScriptClassInternal(ScriptClassOf<GameObject>());
+    Internal_CreateGameObject(this, nullptr);
+}
+GameObject::GameObject(const Ref<String>& name)
+{
+    SetScriptClassInternal(ScriptClassOf<GameObject>());
+    Internal_CreateGameObject(this, name);
+}
+GameObject::GameObject(std::string_view name)
+{
+    SetScriptClassInternal(ScriptClassOf<GameObject>());
+    Internal_CreateGameObject(this, String::New(name));
+}
 
 GameObject::GameObject(const Ref<String>& name, const Ref<Array<Ref<Type>>>& components)
 {
@@ -30,6 +44,7 @@ GameObject::GameObject(const Ref<String>& name, const Ref<Array<Ref<Type>>>& com
     // connecting would leave the native object holding a wrapper C++ has freed.
     if (components.IsNullReference())
         ThrowNullReferenceForRef();
+    SetScriptClassInternal(ScriptClassOf<GameObject>());
     Internal_CreateGameObject(this, name);
     for (const Ref<Type>& t : *components)
         Internal_AddComponentWithType(t);
@@ -37,6 +52,7 @@ GameObject::GameObject(const Ref<String>& name, const Ref<Array<Ref<Type>>>& com
 
 GameObject::GameObject(std::string_view name, std::initializer_list<Ref<Type>> components)
 {
+    SetScriptClassInternal(ScriptClassOf<GameObject>());
     Internal_CreateGameObject(this, String::New(name));
     for (const Ref<Type>& t : components)
         Internal_AddComponentWithType(t);

@@ -3,12 +3,15 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 
 namespace
 {
@@ -28,8 +31,6 @@ void DisableBehaviours(GameObject& go)
             static_cast<Behaviour&>(c).SetEnabled(false);
     }
 }
-
-bool IsDataAssetHolder(const Object& o, bool allowKindTwo);
 }
 
 void DestroyObjectDelayed(Object* object, float delaySeconds)
@@ -71,19 +72,17 @@ void DestroyObjectImmediateFromScripting(Object* object)
         DestroyObjectChecked(object, false);
 }
 
-// Script data assets live in script components whose script kind is 1 (or 2);
-// the scripting layer answers the kind.
-static int (*s_ScriptKindOf)(const MonoBehaviour&) = nullptr;
-void SetScriptKindQuery(int (*query)(const MonoBehaviour&)) { s_ScriptKindOf = query; }
-
 namespace
 {
-bool IsDataAssetHolder(const Object& o, bool allowKindTwo)
+// Script data assets live in script components (class 114) without a game
+// object, whose script instance derives from OrvanEngine.ScriptableObject.
+bool IsDataAssetHolder(const Object& o)
 {
-    if (!o.IsDerivedFrom(ClassID(MonoBehaviour)) || !s_ScriptKindOf)
+    if (!o.IsDerivedFrom(ClassID(MonoBehaviour)))
         return false;
-    const int kind = s_ScriptKindOf(static_cast<const MonoBehaviour&>(o));
-    return kind == 1 || (allowKindTwo && kind == 2);
+    const OrvanEngine::ScriptObject* instance = static_cast<const OrvanEngine::ScriptObject*>(o.GetCachedScriptingObject());
+    const OrvanEngine::ScriptClass* scriptable = GetCoreScriptingClasses().scriptableObject;
+    return instance && scriptable && OrvanEngine::ScriptClassIsSubclassOf(instance->GetScriptClass(), scriptable);
 }
 }
 
@@ -98,7 +97,7 @@ void UnloadAssetFromScripting(Object* object)
         return;
     }
     const bool isHierarchyOrBundle = object->IsDerivedFrom(ClassID(GameObject)) || object->IsDerivedFrom(ClassID(AssetBundle));
-    if (!isHierarchyOrBundle && (IsDataAssetHolder(*object, true) || !object->IsDerivedFrom(ClassID(Component))))
+    if (!isHierarchyOrBundle && (IsDataAssetHolder(*object) || !object->IsDerivedFrom(ClassID(Component))))
     {
         // Its file keeps it: a later reference loads it again.
         ObjectTableLock lock;
@@ -125,7 +124,7 @@ void CollectObjectsForSearch(int32_t classID, int32_t mode, dynamic_array<Object
                 if (!static_cast<GameObject*>(o)->IsActiveInHierarchy())
                     continue;
             }
-            else if (o->IsDerivedFrom(ClassID(Component)) && !IsDataAssetHolder(*o, false))
+            else if (o->IsDerivedFrom(ClassID(Component)) && !IsDataAssetHolder(*o))
             {
                 GameObject* go = static_cast<Orvan::Component*>(o)->GetGameObjectPtr();
                 if (!go || !go->IsActiveInHierarchy())
