@@ -21,6 +21,19 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
 endif()
 set(ORVAN_WARNINGS -Wall -Wextra)
 
+if(ORVAN_LINE_TABLES_ONLY)
+  foreach(_lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${_lang}_FLAGS_DEBUG "${CMAKE_${_lang}_FLAGS_DEBUG}")
+  endforeach()
+endif()
+# Test executables: optimised less than the code they test, which is most of
+# their build time (gtest's macros expand to a great deal of code).
+set(ORVAN_TEST_OPTIONS)
+if(ORVAN_FAST_TEST_BUILD AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ORVAN_TEST_OPTIONS -O1)
+endif()
+
 if(ORVAN_SANITIZE)
   string(REPLACE ";" "," _san "${ORVAN_SANITIZE}")
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer)
@@ -40,6 +53,11 @@ endif()
 if(ORVAN_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  # gcc takes the sources a blob includes for headers and warns about every test
+  # fixture in an anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endif()
 
 # Collects the sources of a module folder: every .cpp/.c below it except the
@@ -110,7 +128,7 @@ function(orvan_add_tests lib)
   endif()
   set(t ${lib}Tests)
   add_executable(${t} ${_tests})
-  target_compile_options(${t} PRIVATE ${ORVAN_WARNINGS})
+  target_compile_options(${t} PRIVATE ${ORVAN_WARNINGS} ${ORVAN_TEST_OPTIONS})
   target_compile_definitions(${t} PRIVATE ORVAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${t} PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock OrvanTestMain)
   gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
