@@ -19,8 +19,8 @@ namespace
     {
         bool operator()(const std::string& a, const std::string& b) const { return std::strcmp(a.c_str(), b.c_str()) < 0; }
     };
-    typedef std::map<std::string, int, ByteLess> Registry;
-    Registry* s_Registry = nullptr;
+    typedef std::map<std::string, int, ByteLess> KeywordRegistry;
+    KeywordRegistry* s_Registry = nullptr;
     // Shader parsing, materials and variant collections register from different threads.
     std::recursive_mutex s_Mutex;
 
@@ -32,7 +32,7 @@ void ShaderKeywords::Initialize()
     std::lock_guard<std::recursive_mutex> lock(s_Mutex);
     if (s_Registry)
         return;
-    s_Registry = new Registry;
+    s_Registry = new KeywordRegistry;
     for (const char* name : kBuiltinKeywords)
         s_Registry->emplace(name, static_cast<int>(s_Registry->size()));
 }

@@ -23,7 +23,7 @@ Matrix4x4 M(const float* v)
         m.set_Item(i, v[i]);
     return m;
 }
-bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 // q and -q are one rotation; the engine may give either.
 ::testing::AssertionResult RotationNear(Quaternion actual, const float* expected, float tolerance = 2e-6f)
@@ -49,9 +49,9 @@ TEST(QuaternionArithmetic, ProductAndRotationAreExactInTheWrittenOrder)
 {
     const Quaternion p = Q(kQuatA) * Q(kQuatB);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Same((&p.x)[i], kQuatAxB[i])) << i;
+        EXPECT_TRUE(SameFloat((&p.x)[i], kQuatAxB[i])) << i;
     const Vector3 r = Q(kQuatA) * V(kPoint);
-    EXPECT_TRUE(Same(r.x, kQuatATimesPoint[0]) && Same(r.y, kQuatATimesPoint[1]) && Same(r.z, kQuatATimesPoint[2])) << r.ToString("G9");
+    EXPECT_TRUE(SameFloat(r.x, kQuatATimesPoint[0]) && SameFloat(r.y, kQuatATimesPoint[1]) && SameFloat(r.z, kQuatATimesPoint[2])) << r.ToString("G9");
 
     const Vector3 unchanged = Quaternion::get_identity() * V(kPoint);
     EXPECT_TRUE(unchanged.Equals(V(kPoint)));
@@ -137,7 +137,7 @@ TEST(Matrix4x4Arithmetic, ProductsAndTransformsAreExactInTheWrittenOrder)
     const Matrix4x4 a = M(kMatA), b = M(kMatB);
     const Matrix4x4 p = a * b;
     for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(Same(p.get_Item(i), kMatAxB[i])) << i;
+        EXPECT_TRUE(SameFloat(p.get_Item(i), kMatAxB[i])) << i;
     const Vector3 point = a.MultiplyPoint(V(kPoint)), affine = a.MultiplyPoint3x4(V(kPoint)), dir = a.MultiplyVector(V(kPoint));
     EXPECT_TRUE(point.Equals(V(kMatAPoint))) << point.ToString("G9");
     EXPECT_TRUE(affine.Equals(V(kMatAPoint3x4))) << affine.ToString("G9");
