@@ -87,9 +87,10 @@ function(_orvan_collect_sources out dir)
   set(${out} ${_keep} PARENT_SCOPE)
 endfunction()
 
-# Unity blobs: a source that brings the script-side namespace into file scope
-# compiles alone, since that namespace's names mirror the engine's (Object ...)
-# and the directive would reach every later source of the blob.
+# Unity blobs: a source that brings the script-side namespace (or a name of it)
+# into file scope compiles alone, since that namespace's names mirror the
+# engine's (Object, EngineString ...) and the using would reach every later
+# source of the blob.
 function(_orvan_unity_isolate target)
   if(NOT ORVAN_UNITY_BUILD)
     return()
@@ -97,7 +98,7 @@ function(_orvan_unity_isolate target)
   get_target_property(_srcs ${target} SOURCES)
   foreach(f IN LISTS _srcs)
     if(f MATCHES "\\.(cpp|cc)$")
-      file(STRINGS ${f} _using REGEX "^[ \t]*using[ \t]+namespace[ \t]+OrvanEngine[ \t]*;")
+      file(STRINGS ${f} _using REGEX "^[ \t]*using[ \t]+(namespace[ \t]+OrvanEngine[ \t]*;|OrvanEngine::)")
       if(_using)
         set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
