@@ -23,7 +23,20 @@ void ReleaseControl(WeakControl* c) noexcept
     if (c && c->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete c;
 }
+
+std::atomic<NativeConnectObserver> s_ConnectObserver{nullptr};
 } // namespace
+
+void SetNativeConnectObserver(NativeConnectObserver observer)
+{
+    s_ConnectObserver.store(observer, std::memory_order_release);
+}
+
+void ScriptObject::NotifyNativeConnected() noexcept
+{
+    if (NativeConnectObserver observer = s_ConnectObserver.load(std::memory_order_acquire))
+        observer(this);
+}
 
 ScriptObject::~ScriptObject() = default;
 

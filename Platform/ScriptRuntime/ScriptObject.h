@@ -54,7 +54,12 @@ public:
 
     // Runtime use: the class is set once when the object is made.
     void SetScriptClassInternal(const ScriptClass* klass) noexcept { m_Class = klass; }
-    void SetCachedNativeInternal(::Object* native) noexcept { m_CachedNative.store(native, std::memory_order_release); }
+    void SetCachedNativeInternal(::Object* native) noexcept
+    {
+        m_CachedNative.store(native, std::memory_order_release);
+        if (native)
+            NotifyNativeConnected();
+    }
     WeakControl* GetOrCreateWeakControl() const;
 
     // Runtime use: an object whose last reference went while a script call of
@@ -75,6 +80,7 @@ private:
     static constexpr uint32_t kFlagEngineWrapper = 1;
     void DestroyUnreferenced() const noexcept;
     bool TryRetainFromWeak() const noexcept;
+    void NotifyNativeConnected() noexcept;
     friend class WeakRefBase;
 
     const ScriptClass* m_Class = nullptr;
@@ -85,6 +91,11 @@ private:
     std::atomic<::Object*> m_CachedNative{nullptr};
     mutable std::atomic<WeakControl*> m_Weak{nullptr};
 };
+
+// Who hears of every wrapper connected to a native object, whichever code
+// connects it (the engine's unused-asset walk keeps a list of them).
+using NativeConnectObserver = void (*)(ScriptObject* wrapper);
+void SetNativeConnectObserver(NativeConnectObserver observer);
 
 // Intrusive strong reference; one machine word, so it can sit in array memory.
 template <class T>

@@ -33,6 +33,7 @@ struct WrapperTracker
 {
     std::mutex lock;
     std::unordered_map<ScriptObject*, WeakRef<ScriptObject>> wrappers;
+    size_t pruneAt = 1024;
 };
 WrapperTracker& Tracker()
 {
@@ -181,9 +182,8 @@ ScriptingObjectPtr ScriptingObjectConnect(ScriptingObjectPtr object, Object* nat
         // The new object was never connected: it dies with its caller's reference.
         return static_cast<ScriptObject*>(existing);
     }
-    object->SetCachedNativeInternal(native);
+    object->SetCachedNativeInternal(native); // the connect observer tracks it
     native->SetCachedScriptingObject(object);
-    ScriptingLivenessTrackWrapper(object);
     return object;
 }
 
@@ -194,6 +194,7 @@ void InstallScriptingObjectHooks()
     hooks.freeHandle = &FreeHandle;
     hooks.clearNativeReference = &ClearNativeReference;
     SetScriptingObjectHooks(hooks);
+    SetNativeConnectObserver(&ScriptingLivenessTrackWrapper);
 }
 
 // ---- Strings -------------------------------------------------------------------
@@ -543,7 +544,15 @@ void ScriptingLivenessTrackWrapper(ScriptingObjectPtr wrapper)
 {
     WrapperTracker& t = Tracker();
     std::lock_guard<std::mutex> guard(t.lock);
-    t.wrappers.emplace(wrapper, WeakRef<ScriptObject>(wrapper));
+    // Wrappers that are gone leave the list from time to time (amortised), so
+    // it does not grow with every wrapper ever made.
+    if (t.wrappers.size() >= t.pruneAt)
+    {
+        for (auto it = t.wrappers.begin(); it != t.wrappers.end();)
+            it = it->second.Expired() ? t.wrappers.erase(it) : std::next(it);
+        t.pruneAt = t.wrappers.size() * 2 + 1024;
+    }
+    t.wrappers.insert_or_assign(wrapper, WeakRef<ScriptObject>(wrapper));
 }
 
 ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, size_t capacity, ScriptingLivenessReport report, void* userData,
