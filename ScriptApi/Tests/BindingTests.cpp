@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -126,13 +127,16 @@ TEST_F(Bindings, AtMostFourForeignThreadsAttachAtATime)
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&] {
             ScriptingThreadAttachment* a = AttachScriptingThread();
-            // A nested attach of the same thread shares its slot.
-            if (a && AttachScriptingThread() == a)
+            // A nested attach of the same thread shares its slot; the thread is
+            // attached to the runtime (its script frames are kept) while it holds one.
+            if (a && AttachScriptingThread() == a && IsCurrentThreadAttachedToScriptRuntime())
                 ++granted;
             attached.count_down();
             release.wait();
             DetachScriptingThread();
             DetachScriptingThread();
+            if (IsCurrentThreadAttachedToScriptRuntime())
+                --granted;
         });
     attached.wait();
     ScriptingThreadAttachment* fifth = nullptr;
@@ -142,6 +146,7 @@ TEST_F(Bindings, AtMostFourForeignThreadsAttachAtATime)
     release.count_down();
     for (std::thread& t : threads)
         t.join();
+    EXPECT_EQ(granted.load(), 4);   // the last detach left the runtime too
     EXPECT_FALSE(DetachScriptingThread());
     bool again = false;
     std::thread([&] { again = AttachScriptingThread() != nullptr && DetachScriptingThread(); }).join();

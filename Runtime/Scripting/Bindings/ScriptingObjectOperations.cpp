@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
@@ -210,6 +211,7 @@ ScriptingThreadAttachment* AttachScriptingThread()
         return nullptr;
     free->thread = self;
     free->nesting = 1;
+    OrvanEngine::AttachCurrentThreadToScriptRuntime();
     return free;
 }
 
@@ -221,7 +223,10 @@ bool DetachScriptingThread()
         if (s.nesting > 0 && s.thread == self)
         {
             if (--s.nesting == 0)
+            {
                 s.thread = std::thread::id();
+                OrvanEngine::DetachCurrentThreadFromScriptRuntime();
+            }
             return true;
         }
     return false;
