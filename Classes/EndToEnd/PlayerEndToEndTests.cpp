@@ -29,6 +29,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -289,6 +291,37 @@ TEST_F(PlayerEndToEnd, TheStartRegistersTheTextureClassesAndImagesLoadIntoTextur
     ASSERT_TRUE(texture->GetPixels32Rect(2, 1, 1, 1, 0, pixel, 0));
     EXPECT_EQ(pixel[0].g, 0x20);
     DestroyObject(texture);
+}
+
+// The mesh classes come with the player's start: a mesh made by code uploads through the device,
+// and a mesh filter added to a game object holds it.
+TEST_F(PlayerEndToEnd, TheStartRegistersTheMeshClassesAndAMeshUploadsThroughTheDevice)
+{
+    Start();
+    for (int classID : {ClassID(Mesh), ClassID(MeshFilter)})
+    {
+        const ClassInfo* info = FindClassInfo(classID);
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(info->factory, nullptr);
+    }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(v, 4);
+    const uint32_t quad[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(mesh->SetIndices(quad, 4, 0, kPrimitiveQuads, 0));
+    mesh->UploadMeshData(true);
+    EXPECT_NE(mesh->GetRenderingData()->indexBuffer, nullptr);
+    EXPECT_NE(mesh->GetRenderingData()->vertexStreams[0].buffer, nullptr);
+    EXPECT_EQ(mesh->GetSubMesh(0).deviceIndexCount, 6u);
+    const char* const components[] = {"Transform", "MeshFilter", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("meshed", components);
+    ASSERT_NE(go, nullptr);
+    MeshFilter* filter = go->QueryComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
+    DestroyGameObjectHierarchy(*go);
+    DestroyObject(mesh);
 }
 
 TEST_F(PlayerEndToEnd, ResigningTakesFocusAnnouncesThePauseDrawsOneFrameAndPauses)

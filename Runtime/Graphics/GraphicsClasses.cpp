@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/GraphicsClasses.h"
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -15,6 +17,8 @@ void CleanupTextureClass() { Texture::DestroyTextureIDMap(); }
 const ClassImplementation kImplementations[] = {
     {ClassID(Texture), &RegisterClassDescriptor<Texture>, &InitializeTextureClass, nullptr, &CleanupTextureClass},
     {ClassID(Texture2D), &RegisterClassDescriptor<Texture2D>, nullptr, nullptr, nullptr},
+    {ClassID(Mesh), &RegisterClassDescriptor<Mesh>, &CreateMeshIDPool, nullptr, &DestroyMeshIDPool},
+    {ClassID(MeshFilter), &RegisterClassDescriptor<MeshFilter>, &MeshFilter::InitializeClass, nullptr, nullptr},
 };
 } // namespace
 
