@@ -1,6 +1,6 @@
 #include "Classes/PlayerMain.h"
 
-#include "Classes/Orvan/StandInGfxDevice.h"
+#include "Classes/Orvan/GfxDeviceInstall.h"
 #include "Classes/OrvanAppController.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Shell/Application.h"
@@ -82,8 +82,7 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     pal::PlatformLog("-> registered mono modules %p\n", static_cast<const void*>(s_ScriptModules));
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Engine parts that stand in until their subsystems arrive.
-    InstallStandInGfxDevice();
+    InstallGfxDevice();
 
     RegisterOrvanAppControllerClass();
 }

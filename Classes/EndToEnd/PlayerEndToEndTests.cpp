@@ -5,7 +5,7 @@
 
 #include "Classes/EndToEnd/TestBundle.h"
 #include "Classes/Orvan/GlesHelper.h"
-#include "Classes/Orvan/StandInGfxDevice.h"
+#include "Classes/Orvan/GfxDeviceInstall.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
 #include "Classes/PluginBase/LifeCycleListener.h"
@@ -214,7 +214,7 @@ TEST_F(PlayerEndToEnd, FramesFollowTheIntervalOfTheTargetFrameRate)
 TEST_F(PlayerEndToEnd, EveryFrameIsClearedAndPresentedAtTheScreensPixelSize)
 {
     Start();
-    SetStandInClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    SetDisplayClearColor(1.0f, 0.5f, 0.0f, 1.0f);
     pal::SetPresentCapture(true);
     const uint64_t before = pal::LastPresentedFrame().count;
     app().AdvanceDisplayFrames(3);

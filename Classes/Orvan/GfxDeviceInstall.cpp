@@ -1,0 +1,112 @@
+#include "Classes/Orvan/GfxDeviceInstall.h"
+#include "Classes/OrvanAppController.h"
+#include "Classes/Orvan/GlesHelper.h"
+#include "Platform/GL/GLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Player/PlatformEvents.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ShellInterface.h"
+
+namespace
+{
+    float s_Clear[4] = {0.19f, 0.30f, 0.47f, 1.0f};
+    bool s_ContextMade = false;
+
+    bool MakeMainContextCurrent(int)
+    {
+        if (!s_ContextMade)
+        {
+            s_ContextMade = GLESDeviceContextInterface::CreateMainContext();
+            return s_ContextMade;
+        }
+        GLESDeviceContextInterface::AcquireThreadOwnership();
+        return true;
+    }
+
+    bool BackBuffer(uint32_t* framebuffer, int* width, int* height)
+    {
+        RenderSurfaceHandle color = PlayerGetBackBufferColor();
+        if (!color)
+            return false;
+        *framebuffer = color->framebuffer;
+        *width = color->width;
+        *height = color->height;
+        return true;
+    }
+
+    GfxDevice* CreateDeviceGLES(int renderer)
+    {
+        s_ContextMade = false;
+        if (!MakeMainContextCurrent(renderer == kGfxRendererOpenGLES20 ? 2 : 3))
+            return nullptr;
+        return CreateGfxDeviceGLES(renderer);
+    }
+
+    bool CreateDevice() { return CreateGfxDevice(0) != nullptr; }
+    void DestroyDevice() { DestroyGfxDevice(); }
+    std::string GpuNotSupportedReason() { return CheckGpuRequirements(GetGfxDeviceCaps()); }
+    GfxDevice* Device() { return GetUncheckedGfxDevice(); }
+
+    void RenderDisplay(int)
+    {
+        if (GfxDevice* d = Device())
+            d->Clear(kGfxClearAll, ColorRGBAf(s_Clear[0], s_Clear[1], s_Clear[2], s_Clear[3]), 1.0f, 0);
+    }
+
+    void Present()
+    {
+        if (GfxDevice* d = Device())
+            d->PresentFrame();
+    }
+}
+
+void SetDisplayClearColor(float r, float g, float b, float a)
+{
+    s_Clear[0] = r;
+    s_Clear[1] = g;
+    s_Clear[2] = b;
+    s_Clear[3] = a;
+}
+
+void InstallGfxDevice()
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    hooks.selectedRenderingAPI = &OrvanSelectedRenderingAPI;
+    hooks.physicalMemoryMB = &GetPhysicalMemoryMB;
+    hooks.createGLESDevice = &CreateDeviceGLES;
+    GetGLCapsHooks().physicalMemoryMB = &GetPhysicalMemoryMB;
+
+    GfxDeviceGLESHooks& gles = GetGfxDeviceGLESHooks();
+    gles.makeMainContextCurrent = &MakeMainContextCurrent;
+    gles.releaseContext = [] { GLESDeviceContextInterface::ReleaseThreadOwnership(); };
+    gles.contextHandle = [] { return static_cast<intptr_t>(reinterpret_cast<uintptr_t>(GLESDeviceContextInterface::MainContext())); };
+    gles.backBuffer = &BackBuffer;
+    gles.present = [] { GLESDeviceContextInterface::PresentBackBuffer(); };
+    // The shell records the renderer, then reaches callbacks and plugins.
+    gles.notifyDeviceEvent = &NotifyGraphicsDeviceEvent;
+    gles.finishCommands = &PlayerFinishGPUCommands;
+
+    PlayerEngineServices& e = GetPlayerEngineServices();
+    e.createGfxDevice = &CreateDevice;
+    e.destroyGfxDevice = &DestroyDevice;
+    e.gpuNotSupportedReason = &GpuNotSupportedReason;
+    e.gfxFinishCommands = [] { if (GfxDevice* d = Device()) d->FinishCommands(); };
+    e.gfxBeginFrameStats = [] { if (GfxDevice* d = Device()) d->BeginFrameStats(); };
+    e.gfxInvalidateState = [] { if (GfxDevice* d = Device()) d->InvalidateState(); };
+
+    PlayerLoopServices& l = GetPlayerLoopServices();
+    l.renderDisplayCameras = &RenderDisplay;
+    l.gfxPresentFrame = &Present;
+    l.gfxIsInsideFrame = [] { GfxDevice* d = Device(); return d && d->IsInsideFrame(); };
+    l.gfxBeginFrame = [] { if (GfxDevice* d = Device()) d->BeginFrame(); };
+    l.gfxEndFrame = [] { if (GfxDevice* d = Device()) d->EndFrame(); };
+    l.gfxResetFrameStats = [] { if (GfxDevice* d = Device()) d->ResetFrameStats(); };
+    l.gfxWaitForGeometryJobs = [] { if (GfxDevice* d = Device()) d->WaitOnAllGeometryJobs(); };
+    l.gfxDefersFenceCompletion = [] { GfxDevice* d = Device(); return d && d->DefersFenceCompletion(); };
+    l.gfxCompletePendingFences = [] { if (GfxDevice* d = Device()) d->CompletePendingFences(); };
+    l.gfxSetActiveDisplay = [](int i) { if (GfxDevice* d = Device()) d->SetActiveDisplay(i); };
+}

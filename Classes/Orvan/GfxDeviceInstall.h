@@ -1,0 +1,10 @@
+#pragma once
+// Connects the OpenGL ES graphics device to the shell: its context, back
+// buffer and present, the engine's device creation, and the player loop's
+// graphics entries. Until cameras render, each display frame is cleared to a
+// background colour through the device.
+
+// Fills the device-creation hooks and the graphics entries of the engine's service tables.
+void InstallGfxDevice();
+// The colour each display frame is cleared to before anything draws (RGBA, 0..1).
+void SetDisplayClearColor(float r, float g, float b, float a);

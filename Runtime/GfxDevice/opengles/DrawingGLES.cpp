@@ -1,0 +1,336 @@
+// Data buffers, vertex declarations, draws and the dynamic vertex buffer of
+// the OpenGL ES device.
+#include <GLES3/gl32.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESInternal.h"
+
+namespace
+{
+    typedef void(GL_APIENTRY* GenBuffersFn)(GLsizei, GLuint*);
+    typedef void(GL_APIENTRY* BufferDataFn)(GLenum, GLsizeiptr, const void*, GLenum);
+    typedef void(GL_APIENTRY* BufferSubDataFn)(GLenum, GLintptr, GLsizeiptr, const void*);
+
+    GLenum UsageGL(int usage) { return usage == GfxBuffer::kStatic ? GL_STATIC_DRAW : usage == GfxBuffer::kDynamic ? GL_DYNAMIC_DRAW : GL_STREAM_DRAW; }
+
+    // Channel format to component type of the translation tables, and whether it is normalised.
+    void ChannelComponent(int format, int& type, int& kind)
+    {
+        switch (format)
+        {
+            case kChannelFormatFloat: type = 0, kind = 0; return;
+            case kChannelFormatFloat16: type = 1, kind = 0; return;
+            case kChannelFormatColor: type = 2, kind = 1; return;
+            default: type = 3, kind = 1; return;
+        }
+    }
+}
+
+static void CountUpload(GfxDeviceStats& stats, const GfxBuffer* buffer, size_t bytes)
+{
+    if (buffer->target == GfxBuffer::kIndex)
+    {
+        ++stats.indexBufferUploads;
+        stats.indexBufferUploadBytes += static_cast<int32_t>(bytes);
+    }
+    else
+    {
+        ++stats.vertexBufferUploads;
+        stats.vertexBufferUploadBytes += static_cast<int32_t>(bytes);
+    }
+}
+
+int GLAttributeLocationForInput(int slot)
+{
+    if (slot < 3)
+        return slot;
+    if (slot == 3)
+        return -1;
+    return slot - 1;
+}
+
+// ---------------------------------------------------------------- buffers
+
+static BufferGLES& AsGL(GfxBuffer* b) { return b->target == GfxBuffer::kIndex ? static_cast<BufferGLES&>(*static_cast<IndexBufferGLES*>(b)) : static_cast<BufferGLES&>(*static_cast<VertexBufferGLES*>(b)); }
+
+IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    IndexBufferGLES* b = new IndexBufferGLES();
+    RegisterBuffer(b);
+    return b;
+}
+
+VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    VertexBufferGLES* b = new VertexBufferGLES();
+    RegisterBuffer(b);
+    return b;
+}
+
+void GfxDeviceGLES::BindBufferForUpdate(GfxBuffer* buffer)
+{
+    BufferGLES& gl = AsGL(buffer);
+    if (!gl.name)
+        m_GL.Fn<GenBuffersFn>(kGL_glGenBuffers)(1, &gl.name);
+    // Index buffers are filled through the element target so that ES 2 accepts them.
+    if (buffer->target == GfxBuffer::kIndex && GetContextLevel() < 2)
+        m_State.BindElementBuffer(gl.name);
+    else
+        m_State.BindBuffer(gl.name, buffer->target == GfxBuffer::kIndex ? 0 : 1);
+}
+
+uint32_t GfxDeviceGLES::UpdateTargetFor(const GfxBuffer* buffer) const
+{
+    if (buffer->target == GfxBuffer::kIndex && GetContextLevel() < 2)
+        return GL_ELEMENT_ARRAY_BUFFER;
+    return m_GL.Tables().BufferTarget(buffer->target == GfxBuffer::kIndex ? 0 : m_State.UpdateTarget());
+}
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int usage, int, size_t size, const void* data, uint32_t)
+{
+    if (!buffer)
+        return;
+    BufferGLES& gl = AsGL(buffer);
+    BindBufferForUpdate(buffer);
+    const GLenum target = UpdateTargetFor(buffer);
+    if (size != gl.capacity || usage != buffer->usage)
+    {
+        m_GL.Fn<BufferDataFn>(kGL_glBufferData)(target, static_cast<GLsizeiptr>(size), data, UsageGL(usage));
+        gl.capacity = size;
+    }
+    else if (data && size)
+        m_GL.Fn<BufferSubDataFn>(kGL_glBufferSubData)(target, 0, static_cast<GLsizeiptr>(size), data);
+    buffer->usage = usage;
+    buffer->size = size;
+    CountUpload(m_FrameStats, buffer, size);
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (!buffer)
+        return nullptr;
+    BufferGLES& gl = AsGL(buffer);
+    // Writes past the buffer are refused, not grown into.
+    if (offset > buffer->size || size > buffer->size - offset)
+        return nullptr;
+    gl.staging.resize(size);
+    gl.writeOffset = offset;
+    return gl.staging.data();
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (!buffer)
+        return;
+    BufferGLES& gl = AsGL(buffer);
+    bytesWritten = std::min(bytesWritten, gl.staging.size());
+    if (bytesWritten)
+    {
+        BindBufferForUpdate(buffer);
+        m_GL.Fn<BufferSubDataFn>(kGL_glBufferSubData)(UpdateTargetFor(buffer), static_cast<GLintptr>(gl.writeOffset), static_cast<GLsizeiptr>(bytesWritten),
+                                                      gl.staging.data());
+        CountUpload(m_FrameStats, buffer, bytesWritten);
+    }
+    gl.staging.clear();
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    UnregisterBuffer(buffer);
+    BufferGLES& gl = AsGL(buffer);
+    m_State.DeleteBuffer(gl.name);
+    if (buffer->target == GfxBuffer::kIndex)
+        delete static_cast<IndexBufferGLES*>(buffer);
+    else
+        delete static_cast<VertexBufferGLES*>(buffer);
+}
+
+uint32_t GfxDeviceGLES::GetBufferName(const GfxBuffer* buffer) const
+{
+    if (!buffer)
+        return 0;
+    return buffer->target == GfxBuffer::kIndex ? static_cast<const IndexBufferGLES*>(buffer)->name : static_cast<const VertexBufferGLES*>(buffer)->name;
+}
+
+// ---------------------------------------------------------------- vertex input and draws
+
+VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const ChannelLayout& layout)
+{
+    VertexDeclarationGLES* d = new VertexDeclarationGLES();
+    d->layout = layout;
+    return d;
+}
+
+void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration) { delete static_cast<VertexDeclarationGLES*>(declaration); }
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const ChannelLayout& layout) { return m_Declarations.GetVertexDeclaration(layout); }
+
+void GfxDeviceGLES::SetVertexInput(const uint32_t* streamBuffers, const uint32_t* strides, const uint64_t* streamOffsets, int streamCount,
+                                   const ChannelLayout& layout, const ChannelAssignments& channels)
+{
+    uint32_t used = 0;
+    for (int slot = 0; slot < kVertexInputCount; ++slot)
+    {
+        const int channel = channels.channelForInput[slot];
+        const int location = GLAttributeLocationForInput(slot);
+        if (channel < 0 || location < 0 || location >= GLStateCacheGLES::kAttributeCount || !layout.Has(channel))
+            continue;
+        const ChannelLayout::Channel& c = layout.channels[channel];
+        if (c.stream >= streamCount)
+            continue;
+        int type = 0, kind = 0;
+        ChannelComponent(c.format, type, kind);
+        m_State.SetVertexAttribute(location, streamBuffers[c.stream], kind, c.dimension, type, static_cast<int>(strides[c.stream]),
+                                   streamOffsets[c.stream] + c.offset);
+        used |= 1u << location;
+    }
+    const uint32_t stale = m_State.EnabledAttributeMask() & ~used;
+    for (int location = 0; location < GLStateCacheGLES::kAttributeCount; ++location)
+        if (stale & (1u << location))
+            m_State.DisableVertexAttribute(location);
+}
+
+void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                                int rangeCount, VertexDeclaration* declaration, const ChannelAssignments& channels)
+{
+    if (!declaration || streamCount <= 0)
+        return;
+    BeforeDrawCall();
+    uint32_t names[8] = {}, strides[8] = {};
+    uint64_t offsets[8] = {};
+    streamCount = std::min(streamCount, 8);
+    for (int i = 0; i < streamCount; ++i)
+    {
+        names[i] = GetBufferName(streams[i].buffer);
+        strides[i] = streams[i].stride;
+    }
+    const ChannelLayout& layout = static_cast<VertexDeclarationGLES*>(declaration)->layout;
+    SetVertexInput(names, strides, offsets, streamCount, layout, channels);
+    if (indexBuffer)
+        m_State.BindElementBuffer(GetBufferName(indexBuffer));
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        const int instances = std::max<int>(range.instanceCount, 1);
+        GfxPrimitiveType topology = range.topology == kPrimitiveQuads ? kPrimitiveTriangles : range.topology;
+        if (indexBuffer)
+            m_State.DrawElements(topology, range.firstIndexByte, static_cast<int>(range.indexCount), static_cast<int>(range.baseVertex), instances);
+        else
+            m_State.DrawArrays(topology, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount), instances);
+        const int n = static_cast<int>(indexBuffer ? range.indexCount : range.vertexCount);
+        m_FrameStats.AddDrawRange(false, GetPrimitiveCount(n, topology) * instances, static_cast<int>(range.vertexCount) * instances, 1);
+    }
+    AfterDrawCall();
+}
+
+// ---------------------------------------------------------------- dynamic vertex buffer
+
+// Chunks are written into CPU memory and streamed into two GL buffers when drawn.
+class DynamicVBOGLES : public DynamicVBO
+{
+public:
+    explicit DynamicVBOGLES(GfxDeviceGLES& device) : m_Device(device) {}
+    ~DynamicVBOGLES() override
+    {
+        m_Device.State().DeleteBuffer(m_VB);
+        m_Device.State().DeleteBuffer(m_IB);
+    }
+
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    {
+        const uint64_t vertexBytes = static_cast<uint64_t>(stride) * maxVertices;
+        // Quads are drawn as two triangles each, so their indices are made here.
+        const uint64_t indexCount = topology == kPrimitiveQuads && maxIndices == 0 ? uint64_t(maxVertices) / 4 * 6 : maxIndices;
+        if (stride == 0 || maxVertices == 0 || vertexBytes > kMaxBytes || indexCount * 2 > kMaxBytes)
+        {
+            chunk.Reset();
+            return false;
+        }
+        m_Vertices.resize(vertexBytes);
+        m_Indices.resize(indexCount);
+        m_Stride = stride;
+        m_Topology = topology;
+        m_QuadIndices = topology == kPrimitiveQuads && maxIndices == 0;
+        chunk.vertexPointer = m_Vertices.data();
+        chunk.indexPointer = maxIndices ? m_Indices.data() : nullptr;
+        chunk.identity = ++m_Identity;
+        return true;
+    }
+
+    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override
+    {
+        m_VertexCount = std::min<uint64_t>(vertexCount, m_Stride ? m_Vertices.size() / m_Stride : 0);
+        m_IndexCount = std::min<uint64_t>(indexCount, m_Indices.size());
+        if (m_QuadIndices)
+        {
+            m_IndexCount = 0;
+            for (uint32_t q = 0; q + 4 <= m_VertexCount && m_IndexCount + 6 <= m_Indices.size(); q += 4)
+                for (uint16_t i : {0, 1, 2, 0, 2, 3})
+                    m_Indices[m_IndexCount++] = static_cast<uint16_t>(q + i);
+        }
+        chunk.vertexPointer = chunk.indexPointer = nullptr;
+    }
+
+    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssignments& assignments, uint32_t, VertexDeclaration* declaration,
+                   const DrawChunkSubRange* subRanges, int subRangeCount) override
+    {
+        if (!declaration || m_VertexCount == 0)
+            return;
+        GLInterfaceGLES& gl = m_Device.GL();
+        GLStateCacheGLES& state = m_Device.State();
+        if (!m_VB)
+            gl.Fn<GenBuffersFn>(kGL_glGenBuffers)(1, &m_VB);
+        if (!m_IB)
+            gl.Fn<GenBuffersFn>(kGL_glGenBuffers)(1, &m_IB);
+        m_Device.BeforeDrawCall();
+        state.BindBuffer(m_VB, 1);
+        const GLenum updateTarget = gl.Tables().BufferTarget(state.UpdateTarget());
+        gl.Fn<BufferDataFn>(kGL_glBufferData)(updateTarget, static_cast<GLsizeiptr>(m_VertexCount * m_Stride), m_Vertices.data(), GL_STREAM_DRAW);
+        const uint32_t names[1] = {m_VB};
+        const uint32_t strides[1] = {m_Stride};
+        const uint64_t offsets[1] = {0};
+        m_Device.SetVertexInput(names, strides, offsets, 1, static_cast<VertexDeclarationGLES*>(declaration)->layout, assignments);
+        const GfxPrimitiveType topology = m_Topology == kPrimitiveQuads ? kPrimitiveTriangles : m_Topology;
+        if (m_IndexCount)
+        {
+            state.BindElementBuffer(m_IB);
+            gl.Fn<BufferDataFn>(kGL_glBufferData)(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_IndexCount * 2), m_Indices.data(), GL_STREAM_DRAW);
+        }
+        auto draw = [&](uint32_t firstVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t indexCount) {
+            if (m_IndexCount)
+                state.DrawElements(topology, firstIndex * 2u, static_cast<int>(indexCount), 0, 1);
+            else
+                state.DrawArrays(topology, static_cast<int>(firstVertex), static_cast<int>(vertexCount), 1);
+            m_Device.GetFrameStats().AddDrawRange(true, GetPrimitiveCount(static_cast<int>(m_IndexCount ? indexCount : vertexCount), topology),
+                                                  static_cast<int>(vertexCount), 1);
+        };
+        if (subRanges && subRangeCount > 0)
+            for (int i = 0; i < subRangeCount; ++i)
+                draw(subRanges[i].firstVertex, subRanges[i].vertexCount, subRanges[i].firstIndex, subRanges[i].indexCount);
+        else
+            draw(0, static_cast<uint32_t>(m_VertexCount), 0, static_cast<uint32_t>(m_IndexCount));
+        m_Device.AfterDrawCall();
+    }
+
+private:
+    static constexpr uint64_t kMaxBytes = 64ull << 20;
+    GfxDeviceGLES& m_Device;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    uint64_t m_VertexCount = 0, m_IndexCount = 0;
+    uint32_t m_Stride = 0;
+    GfxPrimitiveType m_Topology = kPrimitiveTriangles;
+    bool m_QuadIndices = false;
+    int32_t m_Identity = 0;
+    uint32_t m_VB = 0, m_IB = 0;
+};
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() { return new DynamicVBOGLES(*this); }

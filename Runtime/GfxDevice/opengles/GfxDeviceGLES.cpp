@@ -1,0 +1,815 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include <GLES3/gl32.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
+
+namespace
+{
+    GfxDeviceGLESHooks s_Hooks;
+
+    const char* const kLevelNames[13] = {" <OpenGL ES 2.0>", " <OpenGL ES 3.0>", " <OpenGL ES 3.1>", " <OpenGL ES 3.1 AEP>", " <OpenGL 2.1 (deprecated)>",
+                                         " <OpenGL 3.2>",    " <OpenGL 3.3>",    " <OpenGL 4.0>",    " <OpenGL 4.1>",        " <OpenGL 4.2>",
+                                         " <OpenGL 4.3>",    " <OpenGL 4.4>",    " <OpenGL 4.5>"};
+    const char* const kLevelNamesClamped[13] = {
+        " <OpenGL ES 2.0 (no extensions)>", " <OpenGL ES 3.0 (no extensions)>", " <OpenGL ES 3.1 (no extensions)>",
+        " <OpenGL ES 3.1 AEP (no extensions)>", " <OpenGL 2.1 (deprecated)>", " <OpenGL 3.2 (no extensions)>",
+        " <OpenGL 3.3 (no extensions)>",    " <OpenGL 4.0 (no extensions)>",    " <OpenGL 4.1 (no extensions)>",
+        " <OpenGL 4.2 (no extensions)>",    " <OpenGL 4.3 (no extensions)>",    " <OpenGL 4.4 (no extensions)>",
+        " <OpenGL 4.5 (no extensions)>"};
+
+    bool IsESLevel(int level) { return level >= 1 && level <= 4; }
+
+    void NotifyDeviceEvent(int renderer, int event)
+    {
+        if (s_Hooks.notifyDeviceEvent)
+            s_Hooks.notifyDeviceEvent(renderer, event);
+        else
+            NotifyPluginsGraphicsDeviceEvent(nullptr, renderer, event);
+    }
+
+    template <class Map, class Key>
+    auto* Intern(Map& map, const Key& key)
+    {
+        auto it = map.find(key);
+        if (it == map.end())
+        {
+            auto object = std::make_unique<typename Map::mapped_type::element_type>();
+            object->source = key;
+            it = map.emplace(key, std::move(object)).first;
+        }
+        return it->second.get();
+    }
+}
+
+GfxDeviceGLESHooks& GetGfxDeviceGLESHooks() { return s_Hooks; }
+
+const char* GetContextLevelName(int level, bool forceClamped)
+{
+    if (level < 1 || level > 13)
+        return " <OpenGL>";
+    return forceClamped ? kLevelNamesClamped[level - 1] : kLevelNames[level - 1];
+}
+
+int RendererFromContextLevel(int level, int previous)
+{
+    if (level == 1)
+        return kGfxRendererOpenGLES20;
+    if (level >= 2 && level <= 4)
+        return kGfxRendererOpenGLES3x;
+    if (level >= 6 && level <= 13)
+        return kGfxRendererOpenGLCore;
+    return previous;
+}
+
+GfxDevice* CreateGfxDeviceGLES(int renderer)
+{
+    int level = renderer == kGfxRendererOpenGLCore ? 13 : renderer == kGfxRendererOpenGLES3x ? 4 : renderer == kGfxRendererOpenGLES20 ? 1 : 0;
+    if (level == 4)
+    {
+        const int api = GetGfxDeviceHooks().selectedRenderingAPI ? GetGfxDeviceHooks().selectedRenderingAPI() : 0;
+        if (api >= 2 && api <= 5)
+            level = api - 1;
+    }
+    GfxDeviceGLES* device = new GfxDeviceGLES();
+    if (!device->Init(level))
+    {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+// ---------------------------------------------------------------- creation
+
+GfxDeviceGLES::GfxDeviceGLES() : m_State(m_GL)
+{
+    m_BackColor.colorSurface = true;
+    m_BackColor.backBuffer = true;
+    m_BackDepth.backBuffer = true;
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    if (s_Hooks.makeMainContextCurrent)
+        s_Hooks.makeMainContextCurrent(GetContextLevel() == 1 ? 2 : 3);
+    NotifyDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
+    ReleaseDynamicVBO();
+    for (auto& entry : m_Textures)
+        if (entry.second.owned)
+            m_State.DeleteTexture(entry.second.name);
+    for (auto& entry : m_Framebuffers)
+        m_State.DeleteFramebuffer(entry.second, m_BackBufferFramebuffer);
+    if (GetCurrentGLInterface() == &m_GL)
+        SetCurrentGLInterface(nullptr);
+}
+
+bool GfxDeviceGLES::Init(int level)
+{
+    GetGfxDeviceCaps().contextLevel = level;
+    if (s_Hooks.makeMainContextCurrent)
+        s_Hooks.makeMainContextCurrent(level == 1 ? 2 : 3);
+    m_Renderer = RendererFromContextLevel(level, m_Renderer);
+    m_GL.Init(level);   // detection may lower the level
+    level = m_GL.GetContextLevel();
+    m_Renderer = RendererFromContextLevel(level, m_Renderer);
+    GetGfxDeviceCaps().contextLevel = level;
+
+    SyncBackBuffer();
+    m_State.ResetState(m_BackBufferFramebuffer);
+    m_GL.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
+
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const int handle = s_Hooks.contextHandle ? static_cast<int>(s_Hooks.contextHandle()) : 0;
+    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", IsESLevel(level) ? " ES " : " ",
+                 caps.glMajorVersion, caps.glMinorVersion, GetContextLevelName(level, HasCommandLineOption("force-clamped")), handle);
+
+    ApplyDefaultStates();
+    InvalidateState();
+    m_GlobalDepthBias = m_GlobalSlopeDepthBias = 0.0f;
+    NotifyDeviceEvent(m_Renderer, kGfxDeviceEventInitialize);
+    return true;
+}
+
+void GfxDeviceGLES::ApplyDefaultStates()
+{
+    GfxDepthState depth;
+    depth.depthFunc = 0;   // off, no writes
+    depth.depthWrite = false;
+    m_DefaultDepth = CreateDepthState(depth);
+    m_DefaultBlend = CreateBlendState(GfxBlendState());
+    m_DefaultStencil = CreateStencilState(GfxStencilState());
+    m_DefaultRaster = CreateRasterState(GfxRasterState());
+}
+
+void GfxDeviceGLES::SyncBackBuffer()
+{
+    uint32_t framebuffer = 0;
+    int width = 0, height = 0;
+    if (s_Hooks.backBuffer && s_Hooks.backBuffer(&framebuffer, &width, &height))
+    {
+        m_BackBufferFramebuffer = framebuffer;
+        m_BackBufferWidth = width;
+        m_BackBufferHeight = height;
+    }
+    m_BackColor.width = m_BackDepth.width = m_BackBufferWidth;
+    m_BackColor.height = m_BackDepth.height = m_BackBufferHeight;
+    m_BackColor.framebuffer = m_BackDepth.framebuffer = m_BackBufferFramebuffer;
+    m_BackBufferColor = &m_BackColor;
+    m_BackBufferDepth = &m_BackDepth;
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    GfxThreadableDevice::InvalidateState();
+    m_MatrixDirty = kWorldDirty | kViewDirty | kProjectionDirty;
+    m_State.ResetState(m_BackBufferFramebuffer);
+    m_BoundFramebuffer = m_BackBufferFramebuffer;
+    // GL now holds the reset values; the defaults below are applied against them.
+    m_CurrentBlend = nullptr;
+    m_CurrentDepth = nullptr;
+    m_CurrentStencil = nullptr;
+    m_CurrentRaster = nullptr;
+    SetBlendState(m_DefaultBlend);
+    SetDepthState(m_DefaultDepth);
+    SetStencilState(m_DefaultStencil, 0);
+    SetRasterState(m_DefaultRaster);
+    m_ScissorEnabled = false;
+    m_Viewport = RectInt();
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glFrontFace)(m_UserBackfaceMode == m_InvertWinding ? GL_CW : GL_CCW);
+}
+
+// ---------------------------------------------------------------- state objects
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& s) { return Intern(m_BlendStates, s); }
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& s) { return Intern(m_DepthStates, s); }
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& s) { return Intern(m_StencilStates, s); }
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& s) { return Intern(m_RasterStates, s); }
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
+{
+    if (!state)
+        state = m_DefaultBlend;
+    if (state->source.renderTargetWriteMask == 0)
+    {
+        // No colour writes: the state with mask 0 and no blending, so nothing is read either.
+        GfxBlendState none;
+        none.renderTargetWriteMask = 0;
+        state = CreateBlendState(none);
+    }
+    if (state == m_CurrentBlend)
+        return;
+    const GfxBlendState& n = state->source;
+    const GfxBlendState* o = m_CurrentBlend ? &m_CurrentBlend->source : nullptr;
+    // GL state after a reset: all channels, no blending, add.
+    static const GfxBlendState kReset;
+    if (!o)
+        o = &kReset;
+    if (n.renderTargetWriteMask != o->renderTargetWriteMask || !m_CurrentBlend)
+    {
+        const int m = n.renderTargetWriteMask;
+        m_GL.Fn<void(GL_APIENTRY*)(GLboolean, GLboolean, GLboolean, GLboolean)>(kGL_glColorMask)((m >> 3) & 1, (m >> 2) & 1, (m >> 1) & 1, m & 1);
+    }
+    auto blending = [](const GfxBlendState& s) {
+        return !(s.srcBlend == 1 && s.dstBlend == 0 && s.srcBlendAlpha == 1 && s.dstBlendAlpha == 0 && s.blendOp == 0 && s.blendOpAlpha == 0);
+    };
+    const bool wasBlending = m_CurrentBlend && blending(*o);
+    if (blending(n))
+    {
+        const GLBlendStateGLES g = TranslateBlendState(n);
+        if (!wasBlending)
+            m_State.Enable(kGLCapBlend);
+        if (!wasBlending || n.srcBlend != o->srcBlend || n.dstBlend != o->dstBlend || n.srcBlendAlpha != o->srcBlendAlpha ||
+            n.dstBlendAlpha != o->dstBlendAlpha)
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLenum)>(kGL_glBlendFuncSeparate)(g.srcColor, g.dstColor, g.srcAlpha, g.dstAlpha);
+        if (!wasBlending || n.blendOp != o->blendOp || n.blendOpAlpha != o->blendOpAlpha)
+        {
+            const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+            if (g.equationKind & 2)
+            {
+                if (caps.hasAdvancedBlend)
+                    m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glBlendEquation)(g.colorOp);
+            }
+            else if (!(g.equationKind & 1) || caps.hasBlendMinMax)
+                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum)>(kGL_glBlendEquationSeparate)(g.colorOp, g.alphaOp);
+        }
+    }
+    else if (wasBlending || !m_CurrentBlend)
+        m_State.Disable(kGLCapBlend);
+    if (n.alphaToMask)
+        m_State.Enable(kGLCapAlphaToCoverage);
+    else
+        m_State.Disable(kGLCapAlphaToCoverage);
+    m_CurrentBlend = state;
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (!state)
+        state = m_DefaultDepth;
+    if (state == m_CurrentDepth)
+        return;
+    const GfxDepthState& n = state->source;
+    const bool known = m_CurrentDepth != nullptr;
+    const GfxDepthState o = known ? m_CurrentDepth->source : GfxDepthState{};
+    // Function 0 is "off": no test (GL_ALWAYS would still need the test for writes).
+    if (n.depthFunc == 0)
+        m_State.Disable(kGLCapDepthTest);
+    else
+    {
+        m_State.Enable(kGLCapDepthTest);
+        if (!known || n.depthFunc != o.depthFunc)
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glDepthFunc)(GLCompareFunction(n.depthFunc));
+    }
+    if (!known || n.depthWrite != o.depthWrite)
+        m_GL.Fn<void(GL_APIENTRY*)(GLboolean)>(kGL_glDepthMask)(n.depthWrite ? GL_TRUE : GL_FALSE);
+    m_CurrentDepth = state;
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (!state)
+        state = m_DefaultStencil;
+    m_CurrentStencil = state;
+    m_StencilRef = stencilRef;
+    m_State.SetStencilState(state, state->source, stencilRef);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    if (!state)
+        state = m_DefaultRaster;
+    if (state == m_CurrentRaster)
+        return;
+    const GfxRasterState& n = state->source;
+    const int cull = m_ForceCullMode >= 0 ? m_ForceCullMode : n.cullMode;
+    m_State.SetCullMode(cull);
+    const bool bias = n.depthBias != 0.0f || n.slopeScaledDepthBias != 0.0f || m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f;
+    if (bias)
+    {
+        m_State.Enable(kGLCapPolygonOffsetFill);
+        m_GL.Fn<void(GL_APIENTRY*)(GLfloat, GLfloat)>(kGL_glPolygonOffset)(n.slopeScaledDepthBias + m_GlobalSlopeDepthBias,
+                                                                             n.depthBias + m_GlobalDepthBias);
+    }
+    else
+        m_State.Disable(kGLCapPolygonOffsetFill);
+    m_CurrentRaster = state;
+}
+
+void GfxDeviceGLES::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!GetGfxDeviceCaps().canToggleSRGBWrite)
+        return;
+    if (enable)
+        m_State.Enable(kGLCapFramebufferSRGB);
+    else
+        m_State.Disable(kGLCapFramebufferSRGB);
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glFrontFace)(m_UserBackfaceMode == m_InvertWinding ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetInvertWinding(bool invert)
+{
+    if (m_InvertWinding == invert)
+        return;
+    m_InvertWinding = invert;
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glFrontFace)(m_UserBackfaceMode == m_InvertWinding ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetForceCullMode(int cullMode)
+{
+    m_ForceCullMode = cullMode;
+    const DeviceRasterState* current = m_CurrentRaster;
+    m_CurrentRaster = nullptr;
+    SetRasterState(current);
+}
+
+void GfxDeviceGLES::SetWireframe(bool) {}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glViewport)(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+    m_State.Enable(kGLCapScissorTest);
+    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glScissor)(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    m_ScissorEnabled = false;
+    m_State.Disable(kGLCapScissorTest);
+}
+
+// ---------------------------------------------------------------- clear
+
+void GfxDeviceGLES::Clear(uint32_t flags, const ColorRGBAf& color, float depth, int stencil)
+{
+    BindActiveFramebuffer();
+    GLbitfield mask = 0;
+    if (flags & kGfxClearColor)
+    {
+        GfxBlendState all = m_CurrentBlend ? m_CurrentBlend->source : GfxBlendState();
+        all.renderTargetWriteMask = 15;
+        SetBlendState(CreateBlendState(all));
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kGfxClearDepth)
+    {
+        GfxDepthState writes = m_CurrentDepth ? m_CurrentDepth->source : GfxDepthState();
+        writes.depthWrite = true;
+        SetDepthState(CreateDepthState(writes));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & kGfxClearStencil)
+    {
+        GfxStencilState writes = m_CurrentStencil ? m_CurrentStencil->source : GfxStencilState();
+        writes.writeMask = 255;
+        SetStencilState(CreateStencilState(writes), m_StencilRef);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    const float c[4] = {color.r, color.g, color.b, color.a};
+    m_State.Clear(mask, c, false, stencil, depth);
+}
+
+// ---------------------------------------------------------------- render targets
+
+GfxRenderSurface* GfxDeviceGLES::AllocRenderSurface(bool colorSurface)
+{
+    GfxRenderSurfaceGLES* s = new GfxRenderSurfaceGLES();
+    s->colorSurface = colorSurface;
+    return s;
+}
+
+void GfxDeviceGLES::DeallocRenderSurface(GfxRenderSurface* surface) { delete static_cast<GfxRenderSurfaceGLES*>(surface); }
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, int colorFormat)
+{
+    GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
+    if (s->flags & kSurfaceNoPlatformObject)
+        return true;
+    const int row = m_GL.Tables().FormatRowForRenderTexture(colorFormat, false);
+    if (row < 0 || !GetGfxDeviceCaps().supportsRenderTextureFormat[colorFormat])
+        return false;
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
+    s->internalFormat = f.internalFormat;
+    if (s->textureID != 0)
+    {
+        GLTextureGLES& t = m_Textures[s->textureID];
+        if (!t.name)
+            m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
+        t.dim = kTexDim2D;
+        t.width = s->width;
+        t.height = s->height;
+        m_State.BindTextureToUnit(0, t.name, kTexDim2D);
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
+            GL_TEXTURE_2D, 0, f.internalFormat, s->width, s->height, 0, f.externalFormat, f.type, nullptr);
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        s->textureName = t.name;
+        return true;
+    }
+    m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenRenderbuffers)(1, &s->renderbuffer);
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindRenderbuffer)(GL_RENDERBUFFER, s->renderbuffer);
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>(kGL_glRenderbufferStorage)(GL_RENDERBUFFER, f.internalFormat, s->width, s->height);
+    return true;
+}
+
+bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat)
+{
+    GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
+    if (depthFormat == 0 || (s->flags & kSurfaceNoPlatformObject))
+        return true;
+    m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenRenderbuffers)(1, &s->renderbuffer);
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindRenderbuffer)(GL_RENDERBUFFER, s->renderbuffer);
+    s->internalFormat = GetGfxDeviceCaps().hasPackedDepthStencil || GetContextLevel() >= 2 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>(kGL_glRenderbufferStorage)(GL_RENDERBUFFER, s->internalFormat, s->width, s->height);
+    return true;
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(GfxRenderSurface* surface)
+{
+    GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
+    // Framebuffers that use the surface go with it.
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        if (std::find(it->first.begin(), it->first.end(), reinterpret_cast<uintptr_t>(s)) != it->first.end())
+        {
+            if (m_BoundFramebuffer == it->second)
+                m_BoundFramebuffer = kGLNameInvalid;
+            m_State.DeleteFramebuffer(it->second, m_BackBufferFramebuffer);
+            it = m_Framebuffers.erase(it);
+        }
+        else
+            ++it;
+    }
+    if (s->renderbuffer)
+        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &s->renderbuffer);
+    s->renderbuffer = 0;
+    if (s->textureID != 0 && s->colorSurface)
+    {
+        auto it = m_Textures.find(s->textureID);
+        if (it != m_Textures.end())
+        {
+            m_State.DeleteTexture(it->second.name);
+            m_Textures.erase(it);
+        }
+    }
+    s->textureName = 0;
+    for (int i = 0; i < 8; ++i)
+        if (m_Targets.color[i] == surface)
+            m_Targets = RenderTargetSetup();
+    if (m_Targets.depth == surface)
+        m_Targets = RenderTargetSetup();
+}
+
+void GfxDeviceGLES::SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int action, uint32_t)
+{
+    if (surface)
+        surface->storeAction = static_cast<uint8_t>(action);
+}
+
+uint32_t GfxDeviceGLES::FramebufferForTargets(const RenderTargetSetup& setup)
+{
+    GfxRenderSurfaceGLES* color0 = static_cast<GfxRenderSurfaceGLES*>(setup.color[0]);
+    if (!color0 || color0->backBuffer)
+        return m_BackBufferFramebuffer;
+    std::vector<uintptr_t> key;
+    for (int i = 0; i < setup.colorCount && i < 8; ++i)
+        key.push_back(reinterpret_cast<uintptr_t>(setup.color[i]));
+    key.push_back(reinterpret_cast<uintptr_t>(setup.depth));
+    key.push_back(static_cast<uintptr_t>(setup.mipLevel));
+    key.push_back(static_cast<uintptr_t>(setup.cubemapFace + 1));
+    auto it = m_Framebuffers.find(key);
+    if (it != m_Framebuffers.end())
+        return it->second;
+    uint32_t fb = 0;
+    m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenFramebuffers)(1, &fb);
+    m_State.BindFramebuffer(0, fb);
+    const GLenum target = m_GL.Tables().FramebufferTarget(0);
+    auto attach = [&](GLenum attachment, GfxRenderSurfaceGLES* s) {
+        if (s->textureName)
+        {
+            const GLenum texTarget = setup.cubemapFace >= 0 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + setup.cubemapFace : GL_TEXTURE_2D;
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_glFramebufferTexture2D)(target, attachment, texTarget, s->textureName,
+                                                                                                        setup.mipLevel);
+        }
+        else if (s->renderbuffer)
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLuint)>(kGL_glFramebufferRenderbuffer)(target, attachment, GL_RENDERBUFFER, s->renderbuffer);
+    };
+    std::vector<GLenum> drawBuffers;
+    for (int i = 0; i < setup.colorCount && i < 8; ++i)
+    {
+        attach(GL_COLOR_ATTACHMENT0 + i, static_cast<GfxRenderSurfaceGLES*>(setup.color[i]));
+        drawBuffers.push_back(GL_COLOR_ATTACHMENT0 + i);
+    }
+    if (GfxRenderSurfaceGLES* d = static_cast<GfxRenderSurfaceGLES*>(setup.depth))
+    {
+        if (d->renderbuffer && d->internalFormat == GL_DEPTH24_STENCIL8)
+        {
+            attach(GL_DEPTH_ATTACHMENT, d);
+            attach(GL_STENCIL_ATTACHMENT, d);
+        }
+        else
+            attach(GL_DEPTH_ATTACHMENT, d);
+    }
+    if (drawBuffers.size() > 1)
+        m_State.SetDrawBuffers(static_cast<int>(drawBuffers.size()), drawBuffers.data());
+    m_Framebuffers.emplace(std::move(key), fb);
+    return fb;
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    m_Targets = setup;
+    const uint32_t fb = FramebufferForTargets(setup);
+    m_BoundFramebuffer = kGLNameInvalid;
+    BindActiveFramebuffer();
+    (void)fb;
+    const GfxRenderSurface* c = setup.color[0] ? setup.color[0] : &m_BackColor;
+    RectInt full;
+    full.width = c->width;
+    full.height = c->height;
+    SetViewport(full);
+}
+
+void GfxDeviceGLES::BindActiveFramebuffer()
+{
+    const uint32_t fb = m_Targets.color[0] ? FramebufferForTargets(m_Targets) : m_BackBufferFramebuffer;
+    m_State.BindFramebuffer(0, fb);
+    m_BoundFramebuffer = fb;
+}
+
+void GfxDeviceGLES::ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination)
+{
+    (void)source, (void)destination;
+}
+
+void GfxDeviceGLES::DiscardContents(GfxRenderSurface*& surface)
+{
+    (void)surface;
+}
+
+// ---------------------------------------------------------------- textures
+
+GLTextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
+{
+    auto it = m_Textures.find(texture);
+    return it == m_Textures.end() ? nullptr : const_cast<GLTextureGLES*>(&it->second);
+}
+
+intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    const GLTextureGLES* t = FindTexture(texture);
+    return t ? static_cast<intptr_t>(t->name) : 0;
+}
+
+void GfxDeviceGLES::SetTextures(ShaderStage, int count, const GfxTextureParam* textures)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const GLTextureGLES* t = FindTexture(textures[i].textureID);
+        m_State.BindTextureToUnit(textures[i].unit, t ? t->name : 0, t ? t->dim : kTexDim2D);
+    }
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float, bool hasMipMap, int)
+{
+    const GLTextureGLES* t = FindTexture(texture);
+    if (!t)
+        return;
+    m_State.BindTextureToUnit(0, t->name, dim);
+    const GLenum target = m_GL.Tables().TextureTarget(dim);
+    auto param = m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri);
+    param(target, GL_TEXTURE_MIN_FILTER, GLMinFilter(filter, hasMipMap && t->mipCount > 1));
+    param(target, GL_TEXTURE_MAG_FILTER, GLMagFilter(filter));
+    param(target, GL_TEXTURE_WRAP_S, GLWrapMode(wrap));
+    param(target, GL_TEXTURE_WRAP_T, GLWrapMode(wrap));
+    if (dim == kTexDim3D || dim == kTexDimCUBE)
+        param(target, GL_TEXTURE_WRAP_R, GLWrapMode(wrap));
+    if (GetGfxDeviceCaps().hasAnisoFilter && anisoLevel > 1)
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLfloat)>(kGL_glTexParameterf)(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                                                                   static_cast<float>(std::min(anisoLevel, GetGfxDeviceCaps().maxAnisoLevel)));
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format,
+                                    int mipCount, uint32_t, int colorSpace)
+{
+    (void)dim, (void)size;
+    GLTextureGLES& t = m_Textures[texture];
+    if (!t.name)
+        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
+    t.dim = kTexDim2D;
+    t.width = width;
+    t.height = height;
+    t.format = format;
+    t.mipCount = std::max(mipCount, 1);
+    m_State.BindTextureToUnit(0, t.name, kTexDim2D);
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, colorSpace == 1));
+    int w = width, h = height;
+    const uint8_t* p = data;
+    for (int mip = 0; mip < t.mipCount; ++mip)
+    {
+        const size_t bytes = static_cast<size_t>(w) * h * f.bytes;
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
+            GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, f.externalFormat, f.type, p);
+        if (p)
+            p += bytes;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int mipLevel, int x, int y, int width, int height,
+                                           int format, int colorSpace)
+{
+    const GLTextureGLES* t = FindTexture(texture);
+    if (!t)
+        return;
+    m_State.BindTextureToUnit(0, t->name, kTexDim2D);
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, colorSpace == 1));
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(kGL_glTexSubImage2D)(
+        GL_TEXTURE_2D, mipLevel, x, y, width, height, f.externalFormat, f.type, data);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, size_t faceSize, int cubeSize, int format, int mipCount,
+                                      uint32_t, int colorSpace)
+{
+    GLTextureGLES& t = m_Textures[texture];
+    if (!t.name)
+        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
+    t.dim = kTexDimCUBE;
+    t.width = t.height = cubeSize;
+    t.depth = 6;
+    t.format = format;
+    t.mipCount = std::max(mipCount, 1);
+    m_State.BindTextureToUnit(0, t.name, kTexDimCUBE);
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, colorSpace == 1));
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t* p = data ? data + faceSize * face : nullptr;
+        int s = cubeSize;
+        for (int mip = 0; mip < t.mipCount; ++mip)
+        {
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
+                GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, mip, f.internalFormat, s, s, 0, f.externalFormat, f.type, p);
+            if (p)
+                p += static_cast<size_t>(s) * s * f.bytes;
+            s = std::max(s / 2, 1);
+        }
+    }
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height, int depth, int format, int mipCount, uint32_t)
+{
+    if (!GetGfxDeviceCaps().has3DTextures)
+        return;
+    GLTextureGLES& t = m_Textures[texture];
+    if (!t.name)
+        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
+    t.dim = kTexDim3D;
+    t.width = width;
+    t.height = height;
+    t.depth = depth;
+    t.format = format;
+    t.mipCount = std::max(mipCount, 1);
+    m_State.BindTextureToUnit(0, t.name, kTexDim3D);
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, false));
+    int w = width, h = height, d = depth;
+    const uint8_t* p = data;
+    for (int mip = 0; mip < t.mipCount; ++mip)
+    {
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage3D)(
+            GL_TEXTURE_3D, mip, f.internalFormat, w, h, d, 0, f.externalFormat, f.type, p);
+        if (p)
+            p += static_cast<size_t>(w) * h * d * f.bytes;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+        d = std::max(d / 2, 1);
+    }
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    auto it = m_Textures.find(texture);
+    if (it == m_Textures.end())
+        return;
+    if (it->second.owned)
+        m_State.DeleteTexture(it->second.name);
+    m_Textures.erase(it);
+}
+
+// ---------------------------------------------------------------- shaders (programs come with the GLSL back end)
+
+void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertySheet&) {}
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) {}
+bool GfxDeviceGLES::IsShaderActive(ShaderStage) const { return m_State.CurrentProgram() != 0; }
+void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* params) { delete params; }
+
+// ---------------------------------------------------------------- frame
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    SyncBackBuffer();
+    m_Targets = RenderTargetSetup();
+    BindActiveFramebuffer();
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    if (m_BoundFramebuffer == m_BackBufferFramebuffer && m_BackBufferFramebuffer == 0 && m_GL.Entry(kGL_glInvalidateFramebuffer))
+    {
+        // The default framebuffer's depth and stencil are not needed after the frame.
+        const GLenum attachments[2] = {GL_DEPTH, GL_STENCIL};
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLsizei, const GLenum*)>(kGL_glInvalidateFramebuffer)(GL_FRAMEBUFFER, 2, attachments);
+    }
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES::PresentBackBuffer()
+{
+    if (s_Hooks.present)
+        s_Hooks.present();
+    // The shell's present binds framebuffers of its own.
+    m_State.InvalidateFramebuffers();
+    m_BoundFramebuffer = kGLNameInvalid;
+}
+
+void GfxDeviceGLES::FlushCommands() { m_GL.Submit(0); }
+void GfxDeviceGLES::FinishCommands()
+{
+    if (s_Hooks.finishCommands)
+        s_Hooks.finishCommands();
+    else
+        m_GL.Submit(1);
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    if (s_Hooks.makeMainContextCurrent)
+        s_Hooks.makeMainContextCurrent(GetContextLevel() == 1 ? 2 : 3);
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    m_GL.Submit(0);
+    if (s_Hooks.releaseContext)
+        s_Hooks.releaseContext();
+}
+
+void GfxDeviceGLES::BeginPluginRendering()
+{
+    BindActiveFramebuffer();
+    m_GL.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+}
+
+void GfxDeviceGLES::EndPluginRendering()
+{
+    m_GL.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+    InvalidateState();
+}
+
+void GfxDeviceGLES::RecreateDeviceState()
+{
+    ReleaseDynamicVBO();
+    ReloadResources(7);
+    InvalidateState();
+}
+
+// ---------------------------------------------------------------- readback
+
+bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    if (!rgba32 || width <= 0 || height <= 0)
+        return false;
+    BindActiveFramebuffer();
+    m_State.BindFramebuffer(1, m_BoundFramebuffer);
+    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(kGL_glReadPixels)(x, y, width, height, GL_RGBA,
+                                                                                                       GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+bool GfxDeviceGLES::ReadbackImage(void*, int, int, int, int, int, int) { return false; }
+
+void GfxDeviceGLES::GrabIntoRenderTexture(GfxRenderSurface*, GfxRenderSurface*, int, int, int, int) {}

@@ -1,0 +1,229 @@
+#pragma once
+// The OpenGL ES back end of the graphics device. Runs on the thread that owns
+// the context; every GL call goes through the GL interface and its state cache.
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/opengles/GLInterfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLStateCacheGLES.h"
+
+// What the device needs of the shell's context services.
+struct GfxDeviceGLESHooks
+{
+    bool (*makeMainContextCurrent)(int api) = nullptr;   // 2 for ES 2, 3 otherwise
+    void (*releaseContext)() = nullptr;
+    intptr_t (*contextHandle)() = nullptr;
+    // The back buffer's framebuffer name and size (0 framebuffer: the context's default).
+    bool (*backBuffer)(uint32_t* framebuffer, int* width, int* height) = nullptr;
+    void (*present)() = nullptr;
+    // Device events (0 initialise, 1 shut down); absent: straight to the plugins.
+    void (*notifyDeviceEvent)(int renderer, int event) = nullptr;
+    void (*finishCommands)() = nullptr;
+};
+GfxDeviceGLESHooks& GetGfxDeviceGLESHooks();
+
+// " <OpenGL ES 3.0>" and so on; forceClamped selects the "(no extensions)" names.
+const char* GetContextLevelName(int level, bool forceClamped);
+int RendererFromContextLevel(int level, int previous);
+// The GLES factory: renderer type to level, the shell's API, Init.
+GfxDevice* CreateGfxDeviceGLES(int renderer);
+
+struct GLTextureGLES
+{
+    uint32_t name = 0;
+    TextureDimension dim = kTexDim2D;
+    int width = 0, height = 0, depth = 1;
+    int format = -1;
+    int mipCount = 1;
+    bool owned = true;
+};
+
+struct GfxRenderSurfaceGLES : GfxRenderSurface
+{
+    uint32_t textureName = 0;        // a texture (render texture) ...
+    uint32_t renderbuffer = 0;       // ... or a renderbuffer (no texture id)
+    uint32_t framebuffer = 0;        // the back buffer's own framebuffer
+    uint32_t internalFormat = 0;
+};
+
+class VertexDeclarationCacheGLES : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheGLES() override { ClearDeclarations(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const ChannelLayout& layout) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+};
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    virtual bool Init(int level);
+
+    GLInterfaceGLES& GL() { return m_GL; }
+    GLStateCacheGLES& State() { return m_State; }
+
+    // ---- state
+    void InvalidateState() override;
+    int GetContextLevel() const override { return m_GL.GetContextLevel(); }
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetInvertWinding(bool invert) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+
+    // ---- textures and shaders
+    void SetTextures(ShaderStage stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
+                          int colorSpace) override;
+    void ApplyShaderProperties(const ShaderPropertySheet& sheet) override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer) override;
+    bool IsShaderActive(ShaderStage stage) const override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* params) override;
+
+    // ---- buffers and drawing
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration, const ChannelAssignments& channels) override;
+    uint32_t GetBufferName(const GfxBuffer* buffer) const;
+    // Points the attributes the assignments use at the streams; disables the rest.
+    void SetVertexInput(const uint32_t* streamBuffers, const uint32_t* strides, const uint64_t* streamOffsets, int streamCount,
+                        const ChannelLayout& layout, const ChannelAssignments& channels);
+
+    // ---- render targets
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination) override;
+    void DiscardContents(GfxRenderSurface*& surface) override;
+    GfxRenderSurface* GetActiveRenderColorSurface(int index) const override { return index >= 0 && index < 8 ? m_Targets.color[index] : nullptr; }
+    GfxRenderSurface* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
+    int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
+    size_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(GfxRenderSurfaceGLES); }
+    GfxRenderSurface* AllocRenderSurface(bool colorSurface) override;
+    void DeallocRenderSurface(GfxRenderSurface* surface) override;
+    bool CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, int colorFormat) override;
+    bool CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(GfxRenderSurface* surface) override;
+    void SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int action, uint32_t flags) override;
+
+    // ---- textures
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format, int mipCount,
+                         uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y, int width, int height, int format,
+                                int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int cubeSize, int format, int mipCount,
+                           uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth, int format, int mipCount,
+                         uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    // The device's record of a texture id (null when it has none).
+    GLTextureGLES* FindTexture(TextureID texture) const;
+
+    // ---- frame
+    bool IsReadyToRender() const override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    bool IsValidState() override { return true; }
+    void FlushCommands() override;
+    void FinishCommands() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurface* depth, int x, int y, int width, int height) override;
+    void BeforeDrawCall() override {}
+    void RecreateDeviceState() override;
+    void BeginPluginRendering() override;
+    void EndPluginRendering() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // The framebuffer the back buffer renders into.
+    uint32_t BackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
+    // Binds the active targets' framebuffer (creating it for render surfaces).
+    void BindActiveFramebuffer();
+
+protected:
+    struct StateKeyLess
+    {
+        template <class T>
+        bool operator()(const T& a, const T& b) const
+        {
+            return std::memcmp(&a, &b, sizeof(T)) < 0;
+        }
+    };
+    void ApplyDefaultStates();
+    void SyncBackBuffer();
+    uint32_t FramebufferForTargets(const RenderTargetSetup& setup);
+    void BindBufferForUpdate(GfxBuffer* buffer);
+    uint32_t UpdateTargetFor(const GfxBuffer* buffer) const;
+
+    GLInterfaceGLES m_GL;
+    GLStateCacheGLES m_State;
+    VertexDeclarationCacheGLES m_Declarations;
+
+    std::map<GfxBlendState, std::unique_ptr<DeviceBlendState>, StateKeyLess> m_BlendStates;
+    std::map<GfxDepthState, std::unique_ptr<DeviceDepthState>, StateKeyLess> m_DepthStates;
+    std::map<GfxStencilState, std::unique_ptr<DeviceStencilState>, StateKeyLess> m_StencilStates;
+    std::map<GfxRasterState, std::unique_ptr<DeviceRasterState>, StateKeyLess> m_RasterStates;
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    const DeviceBlendState* m_DefaultBlend = nullptr;
+    const DeviceDepthState* m_DefaultDepth = nullptr;
+    const DeviceStencilState* m_DefaultStencil = nullptr;
+    const DeviceRasterState* m_DefaultRaster = nullptr;
+    int m_StencilRef = 0;
+
+    RectInt m_Viewport, m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_InvertWinding = false;
+
+    RenderTargetSetup m_Targets;
+    uint32_t m_BoundFramebuffer = 0;
+    uint32_t m_BackBufferFramebuffer = 0;
+    int m_BackBufferWidth = 0, m_BackBufferHeight = 0;
+    GfxRenderSurfaceGLES m_BackColor, m_BackDepth;
+    // Framebuffers of render-surface combinations, keyed by their attachments.
+    std::map<std::vector<uintptr_t>, uint32_t> m_Framebuffers;
+
+    std::map<TextureID, GLTextureGLES> m_Textures;
+    bool m_PVRTCWarned = false;
+    friend class DynamicVBOGLES;
+};
