@@ -4,39 +4,56 @@
 
 void BehaviourListNode::RemoveFromList()
 {
-    if (!next)
+    if (!list)
         return;
-    prev->next = next;
-    next->prev = prev;
-    prev = next = nullptr;
-}
-
-void BehaviourListNode::InsertBefore(BehaviourListNode& position)
-{
-    RemoveFromList();
-    prev = position.prev;
-    next = &position;
-    prev->next = this;
-    position.prev = this;
+    list->slots[index] = nullptr;
+    --list->live;
+    list = nullptr;
 }
 
 BehaviourList::~BehaviourList()
 {
-    while (!empty())
-        head.next->RemoveFromList();
+    for (BehaviourListNode* n : slots)
+        if (n)
+            n->list = nullptr;
+}
+
+void BehaviourList::push_back(BehaviourListNode& node)
+{
+    node.RemoveFromList();
+    node.list = this;
+    node.index = static_cast<uint32_t>(slots.size());
+    slots.push_back(&node);
+    ++live;
 }
 
 void BehaviourList::splice_back(BehaviourList& other)
 {
-    if (other.empty())
+    if (other.slots.empty())
         return;
-    BehaviourListNode* first = other.head.next;
-    BehaviourListNode* last = other.head.prev;
-    other.head.prev = other.head.next = &other.head;
-    first->prev = head.prev;
-    head.prev->next = first;
-    last->next = &head;
-    head.prev = last;
+    std::vector<BehaviourListNode*> moving;
+    moving.swap(other.slots);
+    other.live = 0;
+    for (BehaviourListNode* n : moving)
+        if (n)
+        {
+            n->list = nullptr;
+            push_back(*n);
+        }
+}
+
+void BehaviourList::Compact()
+{
+    if (live == slots.size())
+        return;
+    size_t to = 0;
+    for (BehaviourListNode* n : slots)
+        if (n)
+        {
+            n->index = static_cast<uint32_t>(to);
+            slots[to++] = n;
+        }
+    slots.resize(to);
 }
 
 BaseBehaviourManager::~BaseBehaviourManager()
@@ -73,16 +90,20 @@ void BaseBehaviourManager::CommonUpdate(CallFunction call)
     for (auto& entry : m_Lists)
         entry.second.active->splice_back(*entry.second.pending);
     // Keys added during the pass are visited too; their nodes are all pending.
+    // Additions go to the pending lists, so an active list does not grow (or move)
+    // while it is walked; removals only leave holes.
     for (auto it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
         BehaviourList* active = it->second.active;
-        BehaviourList running;
-        running.splice_back(*active);
-        while (!running.empty())
+        const size_t count = active->slots.size();
+        BehaviourListNode* const* slots = active->slots.data();
+        for (size_t i = 0; i < count; ++i)
         {
-            BehaviourListNode& node = *running.head.next;
-            active->push_back(node);
-            call(node);
+            if (i + 8 < count && slots[i + 8])
+                __builtin_prefetch(slots[i + 8]);
+            if (BehaviourListNode* node = slots[i])
+                call(*node);
         }
+        active->Compact();
     }
 }

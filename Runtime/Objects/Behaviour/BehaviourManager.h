@@ -4,34 +4,43 @@
 // active list, then calls each key's nodes in ascending key order; nodes that are
 // added during a pass wait on the pending list for the next one, and nodes that
 // are removed during a pass are simply gone from whatever list held them.
+//
+// A list is a dense array of node pointers (a removed node leaves a hole that the
+// end of a pass closes), so a pass reads its nodes independently of each other
+// instead of through a chain of dependent loads.
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Behaviour;
+struct BehaviourList;
 
 struct BehaviourListNode
 {
-    BehaviourListNode* prev = nullptr;
-    BehaviourListNode* next = nullptr;
     Behaviour* owner = nullptr;
+    BehaviourList* list = nullptr;
+    uint32_t index = 0;
 
-    bool IsInList() const { return next != nullptr; }
+    bool IsInList() const { return list != nullptr; }
     void RemoveFromList();
-    void InsertBefore(BehaviourListNode& position);
 };
 
-// The circular list head; an empty list points at itself.
 struct BehaviourList
 {
-    BehaviourListNode head;
-    BehaviourList() { head.prev = head.next = &head; }
+    std::vector<BehaviourListNode*> slots;
+    size_t live = 0;
+
+    BehaviourList() = default;
     ~BehaviourList();
     BehaviourList(const BehaviourList&) = delete;
     BehaviourList& operator=(const BehaviourList&) = delete;
-    bool empty() const { return head.next == &head; }
-    void push_back(BehaviourListNode& node) { node.InsertBefore(head); }
+    bool empty() const { return live == 0; }
+    void push_back(BehaviourListNode& node);
     // Moves every node of other to the end of this list.
     void splice_back(BehaviourList& other);
+    // Closes the holes removed nodes left.
+    void Compact();
 };
 
 class BaseBehaviourManager

@@ -1,0 +1,137 @@
+// bench-deps: OrvanScriptingBindings OrvanScriptApi
+// One frame of script components: the Update pass over 10,000 script behaviours
+// through the engine's update list and class caches, against direct virtual calls
+// on the same C++ objects; and one frame's step of 10,000 coroutines that yield
+// null, through the delayed-call manager.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/TypeOf.h"
+
+using namespace OrvanEngine;
+
+namespace
+{
+class Spinner : public OrvanEngine::MonoBehaviour
+{
+public:
+    virtual void Update() { angle += 1.0f; }
+    Enumerator Spin()
+    {
+        for (;;)
+        {
+            angle += 1.0f;
+            co_yield nullptr;
+        }
+    }
+    float angle = 0;
+};
+
+constexpr int kObjects = 10000;
+DelayedCallClock s_Clock;
+
+struct World
+{
+    std::vector<Ref<OrvanEngine::GameObject>> objects;
+    std::vector<Ref<Spinner>> spinners;
+
+    World()
+    {
+        Thread::SetCurrentThreadAsMainThread();
+        ExecuteStaticInitializers();
+        InitializeObjectsModuleClasses();
+        SetManager(kTagManager, CreateObjectFromCode<TagManager>());
+        SetManager(kDelayedCallManager, CreateObjectFromCode<DelayedCallManager>());
+        SetDelayedCallClockSource([] { return s_Clock; });
+        RegisterOrvanEngineScriptClasses();
+        ScriptImageBuilder img = RegisterScriptImage("Bench.dll");
+        img.Class<Spinner>("Game", "Spinner").Base<OrvanEngine::MonoBehaviour>().Method("Update", &Spinner::Update).Method("Spin", &Spinner::Spin);
+        // The table names the classes this build does not have yet; not news here.
+        SetConsoleCallback([](int, const char*, va_list) { return false; });
+        GetCoreScriptingClasses();
+        SetConsoleCallback(nullptr);
+        InstallBindingObjectHooks();
+        InstallScriptBehaviourHooks();
+        RegisterBehaviourBindings();
+        RegisterComponentBindings();
+        RegisterGameObjectBindings();
+        RegisterObjectBindings();
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>("Spinner");
+            spinners.push_back(go->AddComponent(TypeOf<Spinner>()).As<Spinner>());
+            objects.push_back(go);
+        }
+        GetBehaviourManager().Update(); // pending nodes join their lists
+    }
+};
+
+World& GetWorld()
+{
+    static World* w = new World();
+    return *w;
+}
+
+void DirectVirtualUpdate(benchmark::State& state)
+{
+    World& w = GetWorld();
+    std::vector<Spinner*> raw;
+    for (const Ref<Spinner>& s : w.spinners)
+        raw.push_back(s.Get());
+    for (auto _ : state)
+    {
+        for (Spinner* s : raw)
+            s->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(DirectVirtualUpdate);
+
+void ScriptBehaviourUpdatePass(benchmark::State& state)
+{
+    GetWorld();
+    for (auto _ : state)
+    {
+        GetBehaviourManager().Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(ScriptBehaviourUpdatePass);
+
+void CoroutinesYieldingNullOneFrame(benchmark::State& state)
+{
+    World& w = GetWorld();
+    for (const Ref<Spinner>& s : w.spinners)
+        s->StartCoroutine("Spin");
+    for (auto _ : state)
+    {
+        ++s_Clock.frameCount;
+        s_Clock.frameTime += 0.02;
+        s_Clock.currentTime = s_Clock.frameTime;
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    for (const Ref<Spinner>& s : w.spinners)
+        s->StopAllCoroutines();
+}
+BENCHMARK(CoroutinesYieldingNullOneFrame);
+} // namespace
+
+BENCHMARK_MAIN();
