@@ -172,6 +172,7 @@ void RegisterCoreLibraryClasses()
     ExceptionClass(image, "System", "NotSupportedException", &system, &ThrowAs<NotSupportedException>);
     ExceptionClass(image, "System", "OverflowException", &system, &ThrowAs<SystemException>);
     ExceptionClass(image, "System", "OutOfMemoryException", &system, &ThrowAs<SystemException>);
+    ExceptionClass(image, "System.Reflection", "TargetParameterCountException", &exception, &ThrowAs<ScriptException>);
 
     // The engine's own exception class lives in the engine's script image.
     ScriptImage& engine = GetOrCreateScriptImage(kEngineImageName);

@@ -77,6 +77,20 @@ TEST(ScriptingInvocation, ArgumentChecksAndBooleanResults)
     needsArgs.InvokeChecked(nullptr);
     EXPECT_EQ(std::vector<std::string>{"int 4"}, Recorder::calls);
 
+    // Invoked without its argument: refused and reported, never read past the arguments.
+    {
+        LogCapture log;
+        Recorder::calls.clear();
+        ScriptingInvocation missing(r.Get(), RecorderMethod("TakeInt"));
+        Ref<ExceptionObject> ex;
+        missing.Invoke(&ex);
+        EXPECT_TRUE(Recorder::calls.empty());
+        ASSERT_FALSE(ex.IsNullReference());
+        EXPECT_EQ("Parameter count mismatch.", ex->GetMessage());
+        EXPECT_EQ("TargetParameterCountException", ex->GetScriptClass()->name);
+        EXPECT_EQ(1u, log.Count());
+    }
+
     ScriptingInvocation answer(r.Get(), RecorderMethod("Answer"));
     EXPECT_TRUE(answer.InvokeReturningBool());
     ScriptingInvocation throwing(r.Get(), RecorderMethod("Throw"));
@@ -107,6 +121,7 @@ TEST(ScriptingInvocation, OneArgumentIsConvertedOrHandedToTheScriptSide)
         {"TakeInt", BoxValue(2.9), "int 2", nullptr},
         {"TakeInt", BoxValue(-2.9f), "int -2", nullptr},
         {"TakeInt", BoxValue<int32_t>(7), "int 7", nullptr},
+        {"TakeInt", BoxValue(1e12), "int 2147483647", nullptr}, // saturated, not undefined
         {"TakeString", String::New("text"), "string text", nullptr},
         {"TakeString", BoxValue<int32_t>(1), nullptr, "TakeString"},
         {"TakeFloat", BoxValue(true), nullptr, "TakeFloat"},
