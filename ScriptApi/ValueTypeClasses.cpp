@@ -5,6 +5,9 @@
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Gradient.h"
+#include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/Serialization.h"
 #include "ScriptApi/Hash128.h"
 #include "ScriptApi/Keyframe.h"
 #include "ScriptApi/LayerMask.h"
@@ -54,5 +57,12 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.Class<AssetMenuEntryAttribute>("OrvanEngine", "AssetMenuEntryAttribute");
     img.Class<FieldHintAttribute>("OrvanEngine", "FieldHintAttribute");
     img.Class<DefaultValueAttribute>("OrvanEngine", "DefaultValueAttribute");
+    img.Class<Gradient>("OrvanEngine", "Gradient").Flags(kScriptClassSealed);
+    img.Class<SerializeField>("OrvanEngine", "SerializeField");
+    img.Class<SerializePrivateVariables>("OrvanEngine", "SerializePrivateVariables");
+    img.InterfaceClass<ISerializationCallbackReceiver>("OrvanEngine", "ISerializationCallbackReceiver")
+        .Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize)
+        .Method("OnAfterDeserialize", &ISerializationCallbackReceiver::OnAfterDeserialize);
+    img.Class<JsonUtility>("OrvanEngine", "JsonUtility", kScriptClassAbstract | kScriptClassSealed);
 }
 }

@@ -32,6 +32,7 @@ public:
     static constexpr bool kIsTypeTreeBuilding = false;
     static constexpr bool kIsReadingByTypeTree = false;
     static constexpr bool kIsSwapping = false;
+    static constexpr bool kIsJson = false;
 
     // Versions: the byte-stream back ends only ever read the layout they write.
     void SetVersion(int version) { m_Version = version; }

@@ -1,5 +1,6 @@
 // The engine side of script rect offsets (a handle to four integer margins; "GetRef" once
 // released) and of RectTransform's rectangle and layout values.
+#include "Runtime/Scripting/Bindings/NativeRectOffset.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -16,11 +17,6 @@ using OrvanEngine::Rect;
 using OrvanEngine::ScriptObject;
 using OrvanEngine::Vector2;
 
-// The native margins, zeroed when made.
-struct NativeRectOffset
-{
-    int32_t left = 0, right = 0, top = 0, bottom = 0;
-};
 
 NativeRectOffset& OffsetOf(const OrvanEngine::RectOffset* self)
 {

@@ -13,5 +13,7 @@ void RegisterVector3Bindings();
 void RegisterMathBindings();
 void RegisterRandomBindings();
 void RegisterCurveBindings();
+void RegisterGradientBindings();
+void RegisterJsonUtilityBindings();
 // RectOffset and RectTransform.
 void RegisterRectBindings();

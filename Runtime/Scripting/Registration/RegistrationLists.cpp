@@ -17,7 +17,9 @@ void RegisterAllInternalCalls()
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
+    RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterHash128Bindings();               // OrvanEngine.Hash128
+    RegisterJsonUtilityBindings();           // OrvanEngine.JsonUtility
     RegisterLayerMaskBindings();             // OrvanEngine.LayerMask
     RegisterMathfBindings();                 // OrvanEngine.Mathf
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4

@@ -1,0 +1,100 @@
+#include "Runtime/Scripting/Bindings/ScriptFields/JsonUtility.h"
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Serialize/Json/JsonTransfer.h"
+
+using namespace OrvanEngine;
+
+namespace
+{
+const ScriptClass* EngineClass(const char* name)
+{
+    return FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", name);
+}
+
+bool DerivesFrom(const ScriptClass* klass, const ScriptClass* base)
+{
+    if (!base)
+        return false;
+    for (const ScriptClass* c = klass; c; c = c->parent)
+        if (c == base)
+            return true;
+    return false;
+}
+
+Ref<String> JsonUtility_ToJson(const ScriptObject* object, bool prettyPrint)
+{
+    if (!object)
+        return String::New("");
+    const ScriptClass* klass = object->GetScriptClass();
+    if (DerivesFrom(klass, EngineClass("Object")) && !DerivesFrom(klass, EngineClass("MonoBehaviour")) && !DerivesFrom(klass, EngineClass("ScriptableObject")))
+        RaiseArgumentException("JsonUtility.ToJson does not support engine types.");
+    core::string text;
+    SerializeObjectToJson(const_cast<ScriptObject*>(object), text, prettyPrint);
+    return String::New(std::string_view(text.data(), text.size()));
+}
+
+Ref<ScriptObject> JsonUtility_FromJson(const String* json, const ScriptObject* type)
+{
+    if (!json || json->Length() == 0)
+        return nullptr;
+    if (!type)
+        RaiseArgumentNullException("type");
+    const ScriptClass* klass = ScriptingClassFromType(const_cast<ScriptObject*>(type));
+    if (!klass || klass->Is(kScriptClassAbstract) || klass->Is(kScriptClassInterface) || !klass->create || DerivesFrom(klass, EngineClass("Object")))
+        RaiseArgumentException("Cannot deserialize JSON to new instances of type '%s.'", klass ? klass->name.c_str() : "");
+    const std::string utf8 = json->ToUTF8();
+    core::string error;
+    Ref<ScriptObject> result = DeserializeJsonToNewObject(core::string(utf8.c_str(), utf8.size()), klass, error);
+    if (!error.empty())
+        RaiseArgumentException("%s", error.c_str());
+    return result;
+}
+} // namespace
+
+void SerializeObjectToJson(ScriptObject* object, core::string& output, bool pretty)
+{
+    JsonWriteTransfer writer(kJsonUtilityTransferFlags);
+    TransferScriptFields(writer, object, object->GetScriptClass());
+    writer.OutputToString(output, pretty);
+}
+
+Ref<ScriptObject> DeserializeJsonToNewObject(const core::string& text, const ScriptClass* klass, core::string& error)
+{
+    error.clear();
+    // Parsed in place: the reader's strings point into this copy.
+    core::string buffer(text);
+    JsonReadTransfer reader(buffer.data(), kJsonUtilityTransferFlags, kMemDefault, true);
+    if (const int code = reader.GetParseErrorCode())
+    {
+        error = FormatString("JSON parse error: %s", JsonParseErrorMessage(code));
+        return nullptr;
+    }
+    if (!reader.RootIsObject())
+    {
+        error = "JSON must represent an object type.";
+        return nullptr;
+    }
+    Ref<ExceptionObject> exception;
+    Ref<ScriptObject> object(ScriptingObjectNewAndInit(klass, &exception));
+    if (exception)
+        LogScriptException(exception.Get(), 0);
+    if (!object)
+        return nullptr;
+    TransferScriptFields(reader, object.Get(), klass);
+    return object;
+}
+
+void RegisterJsonUtilityBindings()
+{
+    RegisterInternalCall("OrvanEngine.JsonUtility::ToJson", &JsonUtility_ToJson);
+    RegisterInternalCall("OrvanEngine.JsonUtility::FromJson", &JsonUtility_FromJson);
+}

@@ -1,0 +1,475 @@
+#include "Runtime/Serialize/Json/JsonTransfer.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// NaN and the infinities are printed as NaN, Infinity and -Infinity (and parsed
+// back) instead of stopping the output. Set as the default: the pretty writer of
+// this library version only compiles with the default flags.
+#define RAPIDJSON_WRITE_DEFAULT_FLAGS 2
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Serialize/TransferRegistries.h"
+
+namespace
+{
+// The document's memory: the engine's temporary allocator of the calling thread.
+struct EngineTempAllocator
+{
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size) { return size ? ::AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__) : nullptr; }
+    void* Realloc(void* original, size_t, size_t newSize)
+    {
+        if (newSize == 0)
+        {
+            Free(original);
+            return nullptr;
+        }
+        return ::ReallocateMemory(original, newSize, 16, kMemTempAlloc, 0, "", __LINE__);
+    }
+    static void Free(void* ptr)
+    {
+        if (ptr)
+            ::FreeMemory(ptr, kMemTempAlloc);
+    }
+};
+
+typedef rapidjson::MemoryPoolAllocator<EngineTempAllocator> PoolAllocator;
+typedef rapidjson::GenericValue<rapidjson::UTF8<>, PoolAllocator> Value;
+typedef rapidjson::GenericDocument<rapidjson::UTF8<>, PoolAllocator, EngineTempAllocator> Document;
+typedef rapidjson::GenericStringBuffer<rapidjson::UTF8<>, EngineTempAllocator> Buffer;
+
+static_assert(RAPIDJSON_WRITE_DEFAULT_FLAGS == rapidjson::kWriteNanAndInfFlag);
+// Iterative, so that deep nesting in a tampered text cannot exhaust the stack.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag;
+
+const Value* AsValue(const void* node) { return static_cast<const Value*>(node); }
+} // namespace
+
+// ---- Writer -------------------------------------------------------------------
+
+struct JsonWriteTransfer::Impl
+{
+    PoolAllocator allocator;
+    Value root{rapidjson::kObjectType};
+    std::vector<Value> stack;
+    dynamic_array<uint32_t> metaFlags{kMemTempAlloc};
+};
+
+JsonWriteTransfer::JsonWriteTransfer(uint32_t flags) : TransferBase(flags), m_Impl(new Impl)
+{
+    m_Impl->stack.reserve(64);
+    m_Impl->metaFlags.reserve(64);
+    m_Impl->metaFlags.push_back(0);
+}
+
+JsonWriteTransfer::~JsonWriteTransfer()
+{
+    delete m_Impl;
+}
+
+uint32_t JsonWriteTransfer::GetMetaFlags() const
+{
+    return m_Impl->metaFlags.back();
+}
+
+void JsonWriteTransfer::BeginMember(uint32_t metaFlags)
+{
+    m_Impl->metaFlags.push_back(metaFlags | m_Impl->metaFlags.back());
+    m_Impl->stack.emplace_back(rapidjson::kObjectType);
+}
+
+void JsonWriteTransfer::EndMember(const char* name)
+{
+    Value value(std::move(m_Impl->stack.back()));
+    m_Impl->stack.pop_back();
+    Value& parent = m_Impl->stack.empty() ? m_Impl->root : m_Impl->stack.back();
+    if (parent.IsObject())
+        parent.AddMember(Value(name, m_Impl->allocator), value, m_Impl->allocator);
+    else if (parent.IsArray())
+        parent.PushBack(value, m_Impl->allocator);
+    else
+        ErrorString("Unexpected node type.");
+    m_Impl->metaFlags.pop_back();
+}
+
+void JsonWriteTransfer::SetBool(bool v) { m_Impl->stack.back().SetBool(v); }
+void JsonWriteTransfer::SetInt(int64_t v) { m_Impl->stack.back().SetInt64(v); }
+void JsonWriteTransfer::SetUInt(uint64_t v) { m_Impl->stack.back().SetUint64(v); }
+void JsonWriteTransfer::SetDouble(double v) { m_Impl->stack.back().SetDouble(v); }
+void JsonWriteTransfer::SetArray() { m_Impl->stack.back().SetArray(); }
+
+void JsonWriteTransfer::SetStringValue(const char* text, size_t length)
+{
+    m_Impl->stack.back().SetString(text, static_cast<rapidjson::SizeType>(length), m_Impl->allocator);
+}
+
+void JsonWriteTransfer::WriteSerializedVersion(int version)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), "%d", version);
+    Value& node = m_Impl->stack.empty() ? m_Impl->root : m_Impl->stack.back();
+    if (!node.IsObject())
+        return;
+    node.AddMember("serializedVersion", Value(buffer, m_Impl->allocator), m_Impl->allocator);
+}
+
+void JsonWriteTransfer::OutputToString(core::string& output, bool pretty) const
+{
+    Buffer buffer;
+    if (pretty)
+    {
+        rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer(buffer);
+        writer.SetIndent(' ', 4);
+        m_Impl->root.Accept(writer);
+    }
+    else
+    {
+        rapidjson::Writer<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer(buffer);
+        m_Impl->root.Accept(writer);
+    }
+    output.assign(buffer.GetString(), buffer.GetSize());
+}
+
+// ---- Reader -------------------------------------------------------------------
+
+struct JsonReadTransfer::Impl
+{
+    Document document;
+    struct Level
+    {
+        int32_t version;
+        uint32_t metaFlags;
+    };
+    dynamic_array<Level> levels{kMemTempAlloc};
+    // Name look-ups in an array node take its elements in turn, one counter per node.
+    struct ArrayCounter
+    {
+        const void* node;
+        uint32_t next;
+    };
+    dynamic_array<ArrayCounter> counters{kMemTempAlloc};
+    core::string text;
+};
+
+JsonReadTransfer::JsonReadTransfer(char* text, uint32_t flags, MemoryLabel label, bool inPlace) : TransferBase(flags, label), m_Impl(new Impl)
+{
+    m_Impl->levels.reserve(64);
+    m_Impl->levels.push_back({-1, 0});
+    if (inPlace)
+        m_Impl->document.ParseInsitu<kParseFlags | rapidjson::kParseInsituFlag>(text);
+    else
+        m_Impl->document.Parse<kParseFlags>(text);
+    m_Current = m_Impl->document.HasParseError() ? nullptr : static_cast<const void*>(&m_Impl->document);
+}
+
+JsonReadTransfer::~JsonReadTransfer()
+{
+    delete m_Impl;
+}
+
+int JsonReadTransfer::GetParseErrorCode() const
+{
+    return static_cast<int>(m_Impl->document.GetParseError());
+}
+
+bool JsonReadTransfer::RootIsObject() const
+{
+    return !m_Impl->document.HasParseError() && m_Impl->document.IsObject();
+}
+
+void JsonReadTransfer::PushMetaFlags(uint32_t flags)
+{
+    m_Impl->levels.push_back({-1, flags | m_Impl->levels.back().metaFlags});
+}
+
+void JsonReadTransfer::PopMetaFlags()
+{
+    m_Impl->levels.pop_back();
+}
+
+const void* JsonReadTransfer::FindChild(const void* node, const char* name)
+{
+    const Value* v = AsValue(node);
+    if (!v)
+        return nullptr;
+    if (v->IsObject())
+    {
+        const size_t length = std::strlen(name);
+        for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
+            if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), name, length) == 0)
+                return &it->value;
+        return nullptr;
+    }
+    if (v->IsArray())
+    {
+        for (Impl::ArrayCounter& c : m_Impl->counters)
+            if (c.node == node)
+                return c.next < v->Size() ? &(*v)[c.next++] : nullptr;
+        m_Impl->counters.push_back({node, 0});
+        Impl::ArrayCounter& c = m_Impl->counters.back();
+        return c.next < v->Size() ? &(*v)[c.next++] : nullptr;
+    }
+    return nullptr;
+}
+
+const void* JsonReadTransfer::FindMember(const void* node, const char* name)
+{
+    if (const void* found = FindChild(node, name))
+        return found;
+    if (!m_TypeName || !node)
+        return nullptr;
+    if (const dynamic_array<const char*>* renames = GetAllowedFieldRenames(m_TypeName, name))
+        for (const char* old : *renames)
+            if (const void* found = FindChild(node, old))
+                return found;
+    return nullptr;
+}
+
+bool JsonReadTransfer::EnterMember(const char* name, const char* typeName, uint32_t metaFlags, Saved& saved)
+{
+    m_DidReadLastField = false;
+    saved = {m_Current, m_TypeName};
+    if (metaFlags & kJsonIgnoreMetaFlag)
+        return false;
+    const void* found = FindMember(m_Current, name);
+    if (!found)
+        return false;
+    m_Current = found;
+    m_TypeName = typeName;
+    PushMetaFlags(metaFlags);
+    return true;
+}
+
+void JsonReadTransfer::LeaveMember(const Saved& saved, bool found)
+{
+    if (found)
+        PopMetaFlags();
+    m_Current = saved.node;
+    m_TypeName = saved.typeName;
+    m_DidReadLastField = found;
+}
+
+int64_t JsonReadTransfer::CurrentArraySize() const
+{
+    const Value* v = AsValue(m_Current);
+    if (!v || v->IsNull())
+        return -1;
+    if (!v->IsArray())
+    {
+        ErrorString("Unexpected node type.");
+        return -2;
+    }
+    return static_cast<int64_t>(v->Size());
+}
+
+void JsonReadTransfer::EnterElement(int64_t index, const char* typeName, Saved& saved)
+{
+    saved = {m_Current, m_TypeName};
+    m_Current = &(*AsValue(m_Current))[static_cast<rapidjson::SizeType>(index)];
+    m_TypeName = typeName;
+}
+
+void JsonReadTransfer::LeaveElement(const Saved& saved)
+{
+    m_Current = saved.node;
+    m_TypeName = saved.typeName;
+}
+
+int JsonReadTransfer::StoredVersion()
+{
+    Impl::Level& top = m_Impl->levels.back();
+    if (top.version != -1)
+        return top.version;
+    int version = 1;
+    const Value* v = AsValue(m_Current);
+    if (v && v->IsObject())
+    {
+        auto it = v->FindMember("serializedVersion");
+        if (it != v->MemberEnd())
+        {
+            if (it->value.IsInt())
+                version = it->value.GetInt();
+            else if (it->value.IsString())
+                version = std::atoi(it->value.GetString());
+        }
+    }
+    top.version = version;
+    return version;
+}
+
+namespace
+{
+// A double truncated toward zero and saturated to [min, max]; NaN gives 0.
+int64_t SaturateDouble(double d, int64_t min, int64_t max)
+{
+    if (std::isnan(d))
+        return 0;
+    d = std::trunc(d);
+    if (d <= static_cast<double>(min))
+        return min;
+    if (d >= static_cast<double>(max))
+        return max;
+    return static_cast<int64_t>(d);
+}
+
+// Decimal text as the C library's atol reads it (white space, sign, digits),
+// saturated to [min, max].
+int64_t ParseDecimal(const char* s, int64_t min, int64_t max)
+{
+    errno = 0;
+    const long long v = std::strtoll(s, nullptr, 10);
+    if (v < min)
+        return min;
+    if (v > max)
+        return max;
+    return v;
+}
+
+// Sign, digits, optionally '.' and digits; no exponent; stops at anything else.
+double ParseFixedDouble(const char* s)
+{
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    const char* end = s;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (*end == '.')
+    {
+        ++end;
+        while (*end >= '0' && *end <= '9')
+            ++end;
+    }
+    double value = 0.0;
+    if (end != s)
+        std::from_chars(s, end, value, std::chars_format::fixed);
+    return negative ? -value : value;
+}
+} // namespace
+
+bool JsonReadTransfer::ReadBool() const
+{
+    const Value* v = AsValue(m_Current);
+    if (v->IsBool())
+        return v->GetBool();
+    if (v->IsString())
+        return CompareIgnoreCase(v->GetString(), "true") == 0;
+    if (v->IsNumber())
+        return v->GetDouble() != 0.0;
+    return false;
+}
+
+int64_t JsonReadTransfer::ReadInteger(int64_t min, int64_t max) const
+{
+    const Value* v = AsValue(m_Current);
+    if (v->IsInt64())
+    {
+        const int64_t i = v->GetInt64();
+        return i < min ? min : i > max ? max : i;
+    }
+    if (v->IsUint64())
+        return max;
+    if (v->IsNumber())
+        return SaturateDouble(v->GetDouble(), min, max);
+    if (v->IsString())
+        return ParseDecimal(v->GetString(), min, max);
+    return 0;
+}
+
+uint64_t JsonReadTransfer::ReadUInt64() const
+{
+    const Value* v = AsValue(m_Current);
+    if (v->IsUint64())
+        return v->GetUint64();
+    if (v->IsInt64())
+        return 0;   // negative
+    if (v->IsNumber())
+    {
+        const double d = std::trunc(v->GetDouble());
+        if (std::isnan(d) || d <= 0.0)
+            return 0;
+        if (d >= 18446744073709551615.0)
+            return UINT64_MAX;
+        return static_cast<uint64_t>(d);
+    }
+    if (v->IsString())
+    {
+        const char* s = v->GetString();
+        while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+            ++s;
+        if (*s == '-')
+            return 0;
+        return std::strtoull(s, nullptr, 10);
+    }
+    return 0;
+}
+
+float JsonReadTransfer::ReadFloat() const
+{
+    const Value* v = AsValue(m_Current);
+    if (v->IsNumber())
+        return static_cast<float>(v->GetDouble());
+    if (v->IsString())
+        return StringToFloat(v->GetString());
+    return 0.0f;
+}
+
+double JsonReadTransfer::ReadDouble() const
+{
+    const Value* v = AsValue(m_Current);
+    if (v->IsNumber())
+        return v->GetDouble();
+    if (v->IsString())
+        return ParseFixedDouble(v->GetString());
+    return 0.0;
+}
+
+const char* JsonReadTransfer::ReadStringValue(size_t& length)
+{
+    const Value* v = AsValue(m_Current);
+    core::string& text = m_Impl->text;
+    char buffer[400];
+    if (v->IsString())
+    {
+        length = std::strlen(v->GetString());
+        return v->GetString();
+    }
+    if (v->IsBool())
+        std::snprintf(buffer, sizeof(buffer), "%s", v->GetBool() ? "true" : "false");
+    else if (v->IsInt())
+        std::snprintf(buffer, sizeof(buffer), "%i", v->GetInt());
+    else if (v->IsUint())
+        std::snprintf(buffer, sizeof(buffer), "%u", v->GetUint());
+    else if (v->IsInt64())
+        std::snprintf(buffer, sizeof(buffer), "%lli", static_cast<long long>(v->GetInt64()));
+    else if (v->IsUint64())
+        std::snprintf(buffer, sizeof(buffer), "%llu", static_cast<unsigned long long>(v->GetUint64()));
+    else if (v->IsNumber())
+        std::snprintf(buffer, sizeof(buffer), "%f", v->GetDouble());
+    else
+        buffer[0] = 0;
+    text = buffer;
+    length = text.size();
+    return text.c_str();
+}
+
+// The parser's English message for an error code; "Unknown error." beyond the last.
+const char* JsonParseErrorMessage(int code)
+{
+    if (code < 0 || code > 17)
+        return "Unknown error.";
+    return rapidjson::GetParseError_En(static_cast<rapidjson::ParseErrorCode>(code));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// JSON text of a script object's serialized fields, and new objects from such text.
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/TypeOf.h"
+
+namespace OrvanEngine
+{
+class JsonUtility : public ScriptObject
+{
+public:
+    // The object's serialized fields as JSON (four-space indent when prettyPrint);
+    // "" for null. Engine objects other than script components and script objects raise.
+    static Ref<String> ToJson(const Ref<ScriptObject>& obj, bool prettyPrint = false);
+    // A new object of the type filled from the text; null for a null or empty text.
+    // Parse errors, and a root that is not an object, raise ArgumentException.
+    static Ref<ScriptObject> FromJson(const Ref<String>& json, const Ref<Type>& type);
+    template <class T>
+    static Ref<T> FromJson(const Ref<String>& json)
+    {
+        Ref<ScriptObject> o = FromJson(json, TypeOf<T>());
+        return Ref<T>(static_cast<T*>(o.Get()));
+    }
+};
+} // namespace OrvanEngine
