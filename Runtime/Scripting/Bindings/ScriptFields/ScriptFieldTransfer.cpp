@@ -736,10 +736,10 @@ void StoreSequence(const Command& c, void* address, const Sequence& s, const Scr
         Ref<ListBase>& slot = *static_cast<Ref<ListBase>*>(address);
         if (!slot)
         {
-            Ref<ScriptObject> list = NewInstance(fieldClass);
-            slot = Ref<ListBase>(static_cast<ListBase*>(list.Get()));
-            if (!slot)
-                return;
+            // Every List`1 instance has the layout of ListBase: make one of the field's class.
+            ListBase* list = new ListBase();
+            list->SetScriptClassInternal(fieldClass);
+            slot = Ref<ListBase>(list);
         }
         slot->_items = s.array;
         slot->_size = s.count < 0 ? 0 : s.count;

@@ -1,0 +1,470 @@
+// Script fields through the binary, swapped, type-tree and stored-tree back ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SerializedFile/ReadConversions.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTreeReadTransfer.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Tests/ScriptFieldTestClasses.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+using namespace fieldtest;
+
+namespace
+{
+// A script instance as a walkable value for the back ends.
+struct Walk
+{
+    ScriptObject* object;
+    template <class T>
+    void Transfer(T& t)
+    {
+        TransferScriptFields(t, object, object->GetScriptClass());
+    }
+};
+
+dynamic_array<uint8_t> Write(ScriptObject* o, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer transfer(flags);
+    transfer.GetCachedWriter().InitWrite(sink);
+    Walk{o}.Transfer(transfer);
+    transfer.GetCachedWriter().CompleteWriting();
+    return data;
+}
+
+// Reads into o; answers whether the reader stayed healthy.
+template <class Reader>
+bool Read(ScriptObject* o, const dynamic_array<uint8_t>& data)
+{
+    MemoryCacheReader source(data);
+    Reader transfer;
+    CachedReader& reader = transfer.GetCachedReader();
+    reader.InitRead(source, 0, static_cast<int64_t>(data.size()));
+    Walk{o}.Transfer(transfer);
+    const bool ok = !reader.HasError();
+    reader.End();
+    return ok;
+}
+
+void BuildTree(ScriptObject* o, const char* typeName, TypeTree& tree)
+{
+    tree.Clear();
+    TypeTreeBuildTransfer transfer(tree, 0, o, o->GetScriptClass()->instanceSize);
+    Walk walk{o};
+    transfer.TransferRoot(walk, typeName);
+}
+
+bool ReadByTree(ScriptObject* o, const char* typeName, const dynamic_array<uint8_t>& data, const TypeTree& stored, uint32_t flags = 0)
+{
+    MemoryCacheReader source(data);
+    TypeTreeReadTransfer transfer;
+    CachedReader& reader = transfer.SetupReadTypeTree(stored.Root(), 0, static_cast<uint32_t>(data.size()), flags, kMemTempAlloc);
+    reader.InitRead(source, 0, static_cast<int64_t>(data.size()));
+    Walk walk{o};
+    transfer.TransferRoot(walk, typeName);
+    const bool ok = !reader.HasError();
+    reader.End();
+    return ok;
+}
+
+// One line per node: depth, name, type, size, meta flags (hex), version, alignment mark.
+std::string Dump(const TypeTree& tree)
+{
+    std::string text;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& n = tree.GetNode(i);
+        char line[256];
+        std::snprintf(line, sizeof(line), "%d %s %s %d %x v%d\n", n.depth, tree.GetFieldName(i), tree.GetTypeName(i), n.byteSize, n.metaFlags & ~0x4000u, n.version);
+        text += line;
+        if (n.metaFlags & 0x4000)
+            text.insert(text.size() - 1, " aligned");
+    }
+    return text;
+}
+
+::Gradient& NativeGradient(const Ref<OrvanEngine::Gradient>& g) { return *static_cast<::Gradient*>(g->m_Ptr); }
+::AnimationCurve& NativeCurve(const Ref<OrvanEngine::AnimationCurve>& c) { return *static_cast<::AnimationCurve*>(c->m_Ptr); }
+
+struct ScriptFields : OrvanEngine::scripttest::ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        RegisterFieldTestClasses();
+        CallbackLog().clear();
+    }
+};
+} // namespace
+
+TEST_F(ScriptFields, BoolIntByteAndTwoCharacterStringWriteTwentyBytesAndReadBack)
+{
+    Ref<Basic> basic = New<Basic>();
+    basic->flag = true;
+    basic->number = 0x01020304;
+    basic->byte = 0xAB;
+    basic->text = String::New("ab");
+    const dynamic_array<uint8_t> data = Write(basic.Get());
+    const uint8_t expected[20] = {1, 0, 0, 0, 4, 3, 2, 1, 0xAB, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0};
+    ASSERT_EQ(data.size(), 20u);
+    EXPECT_EQ(std::memcmp(data.data(), expected, 20), 0);
+
+    Ref<Basic> back = New<Basic>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(back.Get(), data));
+    EXPECT_TRUE(back->flag);
+    EXPECT_EQ(back->number, 0x01020304);
+    EXPECT_EQ(back->byte, 0xAB);
+    EXPECT_EQ(ToUTF8(back->text), "ab");
+}
+
+TEST_F(ScriptFields, TypeTreeNodesOfBasicFields)
+{
+    Ref<Basic> basic = New<Basic>();
+    TypeTree tree;
+    BuildTree(basic.Get(), "Basic", tree);
+    EXPECT_EQ(Dump(tree),
+              "0 Base Basic -1 8000 v1\n"
+              "1 flag UInt8 1 900 v1 aligned\n"
+              "1 number int 4 800 v1\n"
+              "1 byte UInt8 1 800 v1 aligned\n"
+              "1 text string -1 8800 v1\n"
+              "2 Array Array -1 801 v1 aligned\n"
+              "3 size int 4 801 v1\n"
+              "3 data char 1 801 v1\n");
+}
+
+TEST_F(ScriptFields, MatrixKeepsRowByRowOrderAndGradientTakesSixtyEightBytes)
+{
+    Ref<Everything> e = New<Everything>();
+    float* m = &e->m.e00;
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<float>(i);
+    e->gradient = New<OrvanEngine::Gradient>();
+    NativeGradient(e->gradient).m_NumColorKeys = 1;  // repaired on reading
+    const dynamic_array<uint8_t> data = Write(e.Get());
+    // The matrix sits after everything before it in the walk: find it by its pattern.
+    const float rowByRow[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    bool found = false;
+    for (size_t at = 0; at + 64 <= data.size(); at += 4)
+        if (std::memcmp(data.data() + at, rowByRow, 64) == 0)
+            found = true;
+    EXPECT_TRUE(found);
+
+    // A class with only a gradient: 68 bytes, whatever its key counts.
+    Ref<GradientHolder> holder = New<GradientHolder>();
+    EXPECT_EQ(Write(holder.Get()).size(), 68u);
+    EXPECT_TRUE(holder->gradient);   // a null field is written as a new default object
+    NativeGradient(holder->gradient).m_NumColorKeys = 8;
+    EXPECT_EQ(Write(holder.Get()).size(), 68u);
+    TypeTree tree;
+    BuildTree(e.Get(), "Everything", tree);
+    const std::string dump = Dump(tree);
+    EXPECT_NE(dump.find("1 gradient GradientNEW 66 8800 v1\n2 key0 ColorRGBA 4 801 v2\n3 rgba unsigned int 4 801 v1\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("1 m Matrix4x4f 64 800 v1\n2 e00 float 4 800 v1\n2 e01 float"), std::string::npos) << dump;
+
+    Ref<Everything> back = New<Everything>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(back.Get(), data));
+    EXPECT_EQ(std::memcmp(&back->m, &e->m, sizeof(Matrix4x4)), 0);
+    ASSERT_TRUE(back->gradient);
+    EXPECT_EQ(NativeGradient(back->gradient).m_NumColorKeys, 2);
+    EXPECT_EQ(NativeGradient(back->gradient).m_ColorTimes[1], 65535);
+}
+
+TEST_F(ScriptFields, FilterAndOrderOfEveryKind)
+{
+    LogCapture log;
+    const std::string commands = DescribeScriptFieldCommands(ScriptClassOf<Everything>(), false);
+    EXPECT_EQ(commands,
+              "OnBeforeSerialize OnBeforeSerialize\n"
+              "SInt32 baseValue\nBool b\nChar c\nSInt8 i8\nUInt8 u8\nSInt16 i16\nUInt16 u16\nSInt32 i32\nUInt32 u32\n"
+              "SInt64 i64\nUInt64 u64\nFloat f\nDouble d\nString s\nVector2 v2\nVector3 v3\nVector4 v4\nRect rect\n"
+              "Quaternion q\nMatrix4x4 m\nBounds bounds\nColor color\nColor32 color32\nLayerMask mask\nSInt32 mood\n"
+              "UInt8 small\nAnimationCurve curve\nGradient gradient\nRectOffset offset\nObjectReference target\n"
+              "NestedClass pair\n  SInt32 a\n  Float b\n"
+              "NestedClass item\n  OnBeforeSerialize OnBeforeSerialize\n  SInt32 id\n  String label\n  OnAfterDeserialize OnAfterDeserialize\n"
+              "Collection<SInt32> ints\nCollection<Bool> flags\nCollection<String> names\nCollection<Vector3> points\n"
+              "NestedCollection items\n  OnBeforeSerialize OnBeforeSerialize\n  SInt32 id\n  String label\n  OnAfterDeserialize OnAfterDeserialize\n"
+              "Collection<Color32> colors\nSInt32 kept\nObjectReference self\n"
+              "OnAfterDeserialize OnAfterDeserialize\n");
+    EXPECT_TRUE(log.ExpectMessages({"Unsupported enum type 'FieldTest.Wide' used for field 'wide' in class 'Everything'"})) << log.ConsoleText();
+    // The remapper's queue holds only what may reference engine objects.
+    EXPECT_EQ(DescribeScriptFieldCommands(ScriptClassOf<Everything>(), true),
+              "OnBeforeSerialize OnBeforeSerialize\nObjectReference target\n"
+              "NestedClass item\n  OnBeforeSerialize OnBeforeSerialize\n  OnAfterDeserialize OnAfterDeserialize\n"
+              "NestedCollection items\n  OnBeforeSerialize OnBeforeSerialize\n  OnAfterDeserialize OnAfterDeserialize\n"
+              "ObjectReference self\nOnAfterDeserialize OnAfterDeserialize\n");
+}
+
+TEST_F(ScriptFields, DepthLimitLeavesOutDeepClassFieldsWithOneWarning)
+{
+    LogCapture log;
+    const std::string commands = DescribeScriptFieldCommands(ScriptClassOf<Loop>(), false);
+    // Loop.link (0) > LoopLink.loop (1) > ... the eighth level is left out.
+    EXPECT_EQ(commands,
+              "NestedClass link\n  NestedClass loop\n    NestedClass link\n      NestedClass loop\n        NestedClass link\n"
+              "          NestedClass loop\n            NestedClass link\n              NestedClass loop\n");
+    EXPECT_TRUE(log.ExpectMessages({"Serialization depth limit 7 exceeded at 'FieldTest::Loop.link'. There may be an object composition cycle in one or "
+                                    "more of your serialized classes.\n\nSerialization hierarchy:\n"
+                                    "8: FieldTest::Loop.link\n7: FieldTest::LoopLink.loop\n6: FieldTest::Loop.link\n5: FieldTest::LoopLink.loop\n"
+                                    "4: FieldTest::Loop.link\n3: FieldTest::LoopLink.loop\n2: FieldTest::Loop.link\n1: FieldTest::LoopLink.loop\n"
+                                    "0: FieldTest::Loop.link\n"}))
+        << log.ConsoleText();
+}
+
+TEST_F(ScriptFields, EveryKindRoundTripsPlainAndSwappedWithCallbacksInOrder)
+{
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>(String::New("Target"));
+    Ref<Everything> e = New<Everything>();
+    e->b = true;
+    e->c = u'A';
+    e->i8 = -5;
+    e->i16 = -300;
+    e->u16 = 60000;
+    e->i64 = -(int64_t(1) << 40);
+    e->u64 = ~uint64_t(0);
+    e->d = 0.1;
+    e->s = String::New("h\xC3\xA9llo");
+    e->v3 = Vector3(1, 2, 3);
+    e->rect = Rect(1, 2, 3, 4);
+    e->color32 = Color32(0x10, 0x20, 0x30, 0x40);
+    e->mask = LayerMask(0x55);
+    e->mood = Mood::Angry;
+    e->curve = New<OrvanEngine::AnimationCurve>();
+    ::Keyframe k;
+    k.time = 1;
+    k.value = 2;
+    k.inSlope = 3;
+    k.outSlope = 4;
+    NativeCurve(e->curve).m_Curve.push_back(k);
+    e->offset = New<RectOffset>(1, 2, 3, 4);
+    e->target = go;
+    e->pair = {7, 0.5f};
+    e->item = New<Item>();
+    e->item->id = 11;
+    e->ints = Array<int32_t>::From({1, 2, 3});
+    e->flags = Array<bool>::From({true, false, true});
+    e->names = New<List<Ref<String>>>();
+    e->names->Add(String::New("x"));
+    e->names->Add(nullptr);
+    e->items = New<Array<Ref<Item>>>(2);   // null elements get new instances
+    e->kept = 66;
+    e->hidden = 55;
+
+    const dynamic_array<uint8_t> data = Write(e.Get());
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"before", "item before 11", "item before 0", "item before 0"}));
+    ASSERT_TRUE((*e->items)[0]);
+
+    CallbackLog().clear();
+    Ref<Everything> back = New<Everything>();
+    back->hidden = 1;
+    ASSERT_TRUE(Read<BinaryReadTransfer>(back.Get(), data));
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"item after 11", "item after 0", "item after 0", "after"}));
+    EXPECT_TRUE(back->b);
+    EXPECT_EQ(back->c, u'A');
+    EXPECT_EQ(back->i8, -5);
+    EXPECT_EQ(back->i16, -300);
+    EXPECT_EQ(back->u16, 60000);
+    EXPECT_EQ(back->i64, -(int64_t(1) << 40));
+    EXPECT_EQ(back->u64, ~uint64_t(0));
+    EXPECT_EQ(back->d, 0.1);
+    EXPECT_EQ(ToUTF8(back->s), "h\xC3\xA9llo");
+    EXPECT_EQ(back->v3.y, 2);
+    EXPECT_EQ(back->rect.height, 4);
+    EXPECT_EQ(back->color32.r, 0x10);
+    EXPECT_EQ(back->color32.a, 0x40);
+    EXPECT_EQ(back->mask.m_Mask, 0x55);
+    EXPECT_EQ(back->mood, Mood::Angry);
+    ASSERT_TRUE(back->curve);
+    ASSERT_EQ(NativeCurve(back->curve).m_Curve.size(), 1u);
+    EXPECT_EQ(NativeCurve(back->curve).m_Curve[0].outSlope, 4);
+    EXPECT_EQ(back->offset->get_bottom(), 4);
+    EXPECT_TRUE(back->target == go);
+    EXPECT_EQ(back->pair.a, 7);
+    EXPECT_EQ(back->item->id, 11);
+    ASSERT_EQ(back->ints->Length(), 3);
+    EXPECT_EQ((*back->ints)[2], 3);
+    EXPECT_TRUE((*back->flags)[0]);
+    EXPECT_FALSE((*back->flags)[1]);
+    ASSERT_EQ(back->names->Count(), 2);
+    EXPECT_EQ(ToUTF8((*back->names)[0]), "x");
+    EXPECT_EQ(ToUTF8((*back->names)[1]), "");
+    ASSERT_EQ(back->items->Length(), 2);
+    EXPECT_TRUE((*back->items)[1]);
+    EXPECT_EQ(back->kept, 66);
+    EXPECT_EQ(back->hidden, 1);
+    // A null array is written as an empty one and read back empty, not null.
+    ASSERT_TRUE(back->colors);
+    EXPECT_EQ(back->colors->Length(), 0);
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+
+TEST_F(ScriptFields, SwappedReadReversesMultiByteValuesAndKeepsColor32Bytes)
+{
+    // bool, int 0x01020304, byte, "ab" in the other byte order.
+    const dynamic_array<uint8_t> big = []{
+        dynamic_array<uint8_t> d(kMemTempAlloc);
+        const uint8_t bytes[20] = {1, 0, 0, 0, 1, 2, 3, 4, 0xAB, 0, 0, 0, 0, 0, 0, 2, 'a', 'b', 0, 0};
+        d.assign(bytes, bytes + 20);
+        return d;
+    }();
+    for (int pass = 0; pass < 2; ++pass)   // the swapped queue is built anew each time
+    {
+        Ref<Basic> back = New<Basic>();
+        ASSERT_TRUE(Read<SwappedBinaryReadTransfer>(back.Get(), big));
+        EXPECT_TRUE(back->flag);
+        EXPECT_EQ(back->number, 0x01020304);
+        EXPECT_EQ(back->byte, 0xAB);
+        EXPECT_EQ(ToUTF8(back->text), "ab");
+    }
+    // A Color32 keeps its stored bytes; a double reads as a whole reversed.
+    Ref<Everything> e = New<Everything>();
+    e->color32 = Color32(0x10, 0x20, 0x30, 0x40);
+    e->d = 1.0;
+    const dynamic_array<uint8_t> plain = Write(e.Get());
+    dynamic_array<uint8_t> swapped(plain);
+    // d is the 8-byte value right after f: locate by pattern and reverse it.
+    const uint8_t one[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    for (size_t at = 0; at + 8 <= swapped.size(); at += 4)
+        if (std::memcmp(swapped.data() + at, one, 8) == 0)
+        {
+            std::reverse(swapped.data() + at, swapped.data() + at + 8);
+            break;
+        }
+    Ref<Everything> back = New<Everything>();
+    // Only the two values checked are known to be swapped; the rest may read as anything.
+    LogCapture quiet;
+    Read<SwappedBinaryReadTransfer>(back.Get(), swapped);
+    EXPECT_EQ(back->d, 1.0);
+    EXPECT_EQ(back->color32.r, 0x10);
+    EXPECT_EQ(back->color32.a, 0x40);
+}
+
+TEST_F(ScriptFields, ChangedClassReadsOldDataByStoredTree)
+{
+    RegisterReadConversions();
+    Ref<ShapeOld> old = New<ShapeOld>();
+    old->count = 5;
+    old->ratio = 2.5f;
+    old->label = 3;
+    old->removed = 9;
+    old->position = Vector3(1, 2, 3);
+    old->flag = true;
+    TypeTree tree;
+    BuildTree(old.Get(), "Shape", tree);
+    const dynamic_array<uint8_t> data = Write(old.Get());
+
+    Ref<ShapeNew> now = New<ShapeNew>();
+    now->label = String::New("before");
+    ASSERT_TRUE(ReadByTree(now.Get(), "Shape", data, tree));
+    EXPECT_EQ(now->added, 42);             // not in the data
+    EXPECT_EQ(now->position.z, 3);         // found by name after a new field
+    EXPECT_EQ(now->count, 5.0f);           // int to float converted
+    EXPECT_EQ(now->ratio, 9);              // float to int: no conversion, kept
+    EXPECT_EQ(ToUTF8(now->label), "");     // int to string: empty
+    EXPECT_TRUE(now->flag);
+    UnregisterReadConversions();
+}
+
+TEST_F(ScriptFields, StoredTreeReadKeepsOrReplacesArrays)
+{
+    Ref<Everything> e = New<Everything>();
+    e->ints = Array<int32_t>::From({1, 2, 3});
+    e->items = New<Array<Ref<Item>>>(0);
+    TypeTree tree;
+    BuildTree(e.Get(), "Everything", tree);
+    const dynamic_array<uint8_t> data = Write(e.Get());
+
+    Ref<Everything> same = New<Everything>();
+    Ref<Array<int32_t>> three = Array<int32_t>::From({0, 0, 0});
+    same->ints = three;
+    same->items = New<Array<Ref<Item>>>(4);
+    ASSERT_TRUE(ReadByTree(same.Get(), "Everything", data, tree));
+    EXPECT_EQ(same->ints.Get(), three.Get());    // same length: the array is kept
+    EXPECT_EQ((*same->ints)[1], 2);
+    EXPECT_EQ(same->items->Length(), 0);          // 0 stored elements: a new empty array
+
+    Ref<Everything> longer = New<Everything>();
+    longer->ints = Array<int32_t>::From({0, 0, 0, 0, 0});
+    ASSERT_TRUE(ReadByTree(longer.Get(), "Everything", data, tree));
+    EXPECT_EQ(longer->ints->Length(), 3);
+}
+
+TEST_F(ScriptFields, DamagedCountsAreRefusedBeforeAnyAllocation)
+{
+    // A nested-class array of 0x7FFFFFFF elements in a few bytes, and a string of 2 GB.
+    Ref<Everything> e = New<Everything>();
+    dynamic_array<uint8_t> data = Write(e.Get());
+    // Overwrite every 4-byte slot in turn with a huge count: no read may allocate or crash.
+    for (size_t at = 0; at + 4 <= data.size(); at += 4)
+    {
+        dynamic_array<uint8_t> damaged(data);
+        const int32_t huge = 0x7FFFFFFF;
+        std::memcpy(damaged.data() + at, &huge, 4);
+        Ref<Everything> back = New<Everything>();
+        LogCapture quiet;
+        Read<BinaryReadTransfer>(back.Get(), damaged);
+        if (back->items)
+            EXPECT_LT(back->items->Length(), 1000);
+        if (back->ints)
+            EXPECT_LT(back->ints->Length(), 1000);
+    }
+}
+
+TEST_F(ScriptFields, ReferencesResolveOnlyToObjectsOfTheFieldsClass)
+{
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>(String::New("Target"));
+    Ref<Everything> e = New<Everything>();
+    e->target = go;
+    dynamic_array<uint8_t> data = Write(e.Get());
+    Ref<Everything> back = New<Everything>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(back.Get(), data));
+    EXPECT_TRUE(back->target == go);
+
+    // The same bytes naming an object of another class (the game object's transform).
+    const int32_t goID = go->GetInstanceID();
+    const int32_t transformID = go->get_transform()->GetInstanceID();
+    for (size_t at = 0; at + 4 <= data.size(); at += 4)
+        if (std::memcmp(data.data() + at, &goID, 4) == 0)
+            std::memcpy(data.data() + at, &transformID, 4);
+    Ref<Everything> wrong = New<Everything>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(wrong.Get(), data));
+    EXPECT_TRUE(ReferenceEquals(wrong->target, nullptr));
+
+    // The remapper visits the reference and writes the new one back.
+    struct Functor : GenerateIDFunctor
+    {
+        InstanceID from, to;
+        int visits = 0;
+        InstanceID GenerateInstanceID(InstanceID id, uint32_t) override
+        {
+            ++visits;
+            return id == from ? to : id;
+        }
+    } functor;
+    Ref<OrvanEngine::GameObject> other = New<OrvanEngine::GameObject>(String::New("Other"));
+    functor.from = goID;
+    functor.to = other->GetInstanceID();
+    PPtrRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    CallbackLog().clear();
+    Walk{e.Get()}.Transfer(remap);
+    EXPECT_EQ(functor.visits, 2);   // target and the null self
+    EXPECT_TRUE(e->target == other);
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"before", "item before 0", "item after 0", "after"}));
+    OrvanEngine::Object::DestroyImmediate(go);
+    OrvanEngine::Object::DestroyImmediate(other);
+}
