@@ -45,7 +45,7 @@ void RegisterFieldTestClasses()
         .Field("number", &Basic::number)
         .Field("byte", &Basic::byte)
         .Field("text", &Basic::text);
-    img.Class<Base>("FieldTest", "Base").Base<MonoBehaviour>().Field("baseValue", &Base::baseValue);
+    img.Class<Base>("FieldTest", "Base").Field("baseValue", &Base::baseValue);
     img.Class<Everything>("FieldTest", "Everything")
         .Base<Base>()
         .Interface<ISerializationCallbackReceiver>()

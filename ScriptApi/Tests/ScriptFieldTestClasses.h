@@ -66,7 +66,7 @@ public:
     Ref<String> text;
 };
 
-class Base : public MonoBehaviour
+class Base : public ScriptObject
 {
 public:
     int32_t baseValue = 1;

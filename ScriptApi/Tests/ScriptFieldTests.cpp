@@ -198,7 +198,7 @@ TEST_F(ScriptFields, FilterAndOrderOfEveryKind)
               "NestedClass item\n  OnBeforeSerialize OnBeforeSerialize\n  SInt32 id\n  String label\n  OnAfterDeserialize OnAfterDeserialize\n"
               "Collection<SInt32> ints\nCollection<Bool> flags\nCollection<String> names\nCollection<Vector3> points\n"
               "NestedCollection items\n  OnBeforeSerialize OnBeforeSerialize\n  SInt32 id\n  String label\n  OnAfterDeserialize OnAfterDeserialize\n"
-              "Collection<Color32> colors\nSInt32 kept\nObjectReference self\n"
+              "Collection<Color32> colors\nSInt32 kept\n"
               "OnAfterDeserialize OnAfterDeserialize\n");
     EXPECT_TRUE(log.ExpectMessages({"Unsupported enum type 'FieldTest.Wide' used for field 'wide' in class 'Everything'"})) << log.ConsoleText();
     // The remapper's queue holds only what may reference engine objects.
@@ -206,7 +206,7 @@ TEST_F(ScriptFields, FilterAndOrderOfEveryKind)
               "OnBeforeSerialize OnBeforeSerialize\nObjectReference target\n"
               "NestedClass item\n  OnBeforeSerialize OnBeforeSerialize\n  OnAfterDeserialize OnAfterDeserialize\n"
               "NestedCollection items\n  OnBeforeSerialize OnBeforeSerialize\n  OnAfterDeserialize OnAfterDeserialize\n"
-              "ObjectReference self\nOnAfterDeserialize OnAfterDeserialize\n");
+              "OnAfterDeserialize OnAfterDeserialize\n");
 }
 
 TEST_F(ScriptFields, DepthLimitLeavesOutDeepClassFieldsWithOneWarning)
@@ -462,7 +462,7 @@ TEST_F(ScriptFields, ReferencesResolveOnlyToObjectsOfTheFieldsClass)
     remap.SetGenerateIDFunctor(&functor);
     CallbackLog().clear();
     Walk{e.Get()}.Transfer(remap);
-    EXPECT_EQ(functor.visits, 2);   // target and the null self
+    EXPECT_EQ(functor.visits, 1);
     EXPECT_TRUE(e->target == other);
     EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"before", "item before 0", "item after 0", "after"}));
     OrvanEngine::Object::DestroyImmediate(go);
