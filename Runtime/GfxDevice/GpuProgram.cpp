@@ -86,6 +86,9 @@ std::string ExtractShaderSection(const char* name, const std::string& source, st
     size_t search = 0;
     size_t previousEnd = std::string::npos;   // index of the last taken block's "#endif"
     bool unterminated = false;
+    // The next "#endif" and "#if" at or after the scan position, found again only once the
+    // scan has passed them: a source full of directives is read once, not once per directive.
+    size_t nextEnd = 0, nextIf = 0;
     while (true)
     {
         const size_t open = source.find(opener, search);
@@ -102,10 +105,12 @@ std::string ExtractShaderSection(const char* name, const std::string& source, st
         size_t endif = std::string::npos;
         while (depth > 0)
         {
-            const size_t nextEnd = source.find("#endif", scan);
+            if (nextEnd < scan)
+                nextEnd = source.find("#endif", scan);
             if (nextEnd == std::string::npos)
                 break;
-            const size_t nextIf = source.find("#if", scan);
+            if (nextIf < scan)
+                nextIf = source.find("#if", scan);
             if (nextIf != std::string::npos && nextIf < nextEnd)
             {
                 ++depth;

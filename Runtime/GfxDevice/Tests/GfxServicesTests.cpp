@@ -129,6 +129,23 @@ TEST(ShaderSections, ExtractTheNamedBlocksAndKeepTheRest)
     }
 }
 
+TEST(ShaderSections, DeeplyNestedBlocksAreMatchedInOnePass)
+{
+    // Twenty thousand nested conditionals inside one block, then a second block: each
+    // directive is found once, and both blocks end at their own outer #endif.
+    const int depth = 20000;
+    std::string inner;
+    for (int i = 0; i < depth; ++i)
+        inner += "#if A\n";
+    inner += "x\n";
+    for (int i = 0; i < depth; ++i)
+        inner += "#endif\n";
+    const std::string source = "#ifdef VERTEX\n" + inner + "#endif\nmid\n#ifdef VERTEX\ny\n#endif\ntail";
+    std::string rest;
+    EXPECT_EQ(ExtractShaderSection("VERTEX", source, &rest), "\n" + inner + "\ny\n");
+    EXPECT_EQ(rest, "mid\ntail");
+}
+
 TEST(GpuProgramFactory, TypesFollowTheRendererLevelAndCompatibilityFlags)
 {
     static int made = 0;
