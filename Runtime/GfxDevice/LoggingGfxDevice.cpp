@@ -85,7 +85,8 @@ void LoggingDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle&, uint32_t usedVertic
 void LoggingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssignments& assignments, uint32_t channelMask, VertexDeclaration*,
                                   const DrawChunkSubRange*, int)
 {
-    const GfxPrimitiveType drawn = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    // Indexed quads were written as triangles; a quad chunk without indices is still quads.
+    const GfxPrimitiveType drawn = topology == kPrimitiveQuads && indexCount ? kPrimitiveTriangles : topology;
     const uint32_t n = indexCount ? indexCount : vertexCount;
     m_Device.GetFrameStats().AddDrawRange(true, GetPrimitiveCount(static_cast<int>(n), drawn), static_cast<int>(vertexCount), 1);
     m_Device.LogF("DynamicVBO.DrawChunk vertices=%u indices=%u topology=%d channels=0x%x inputs=0x%x", vertexCount, indexCount, drawn,

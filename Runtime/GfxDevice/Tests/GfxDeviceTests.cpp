@@ -407,7 +407,10 @@ TEST_F(GfxDeviceDrawing, LongTriangleStripsContinueAcrossBatches)
 TEST_F(GfxDeviceDrawing, ImmediateShapesAndTheUnknownShapeMessage)
 {
     device->ImmediateShape(0, 0, 0, 0, 1);
+    // Six faces drawn as quads without indices: two triangles each.
+    EXPECT_EQ(device->GetFrameStats().triangles, 12);
     device->ImmediateShape(1, 0, 0, 0, 1);
+    EXPECT_EQ(device->GetFrameStats().triangles, 12 + 36);
     const auto draws = device->Calls("DynamicVBO.DrawChunk");
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].substr(0, 43), "DynamicVBO.DrawChunk vertices=24 indices=0 ");
