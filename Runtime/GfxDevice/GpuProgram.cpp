@@ -55,7 +55,8 @@ GpuProgram* CreateGpuProgramForType(int type, const char* source, void* output)
     }
     if (type == kShaderGpuProgramMetalVS || type == kShaderGpuProgramMetalFS)
         return renderer == kGfxRendererMetal && s_Factories.createMetal ? s_Factories.createMetal(type, source, output) : nullptr;
-    if (type == 0 || type > kShaderGpuProgramMetalFS)
+    // Types are stored unsigned: a negative value here is one far above the last known type.
+    if (type == 0 || static_cast<uint32_t>(type) > kShaderGpuProgramMetalFS)
         ErrorString("GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader asset from an old Orvan "
                     "version.");
     return nullptr;

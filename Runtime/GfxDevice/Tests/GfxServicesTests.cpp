@@ -180,11 +180,16 @@ TEST(GpuProgramFactory, TypesFollowTheRendererLevelAndCompatibilityFlags)
     EXPECT_TRUE(IsGpuProgramTypeUnsupported(kShaderGpuProgramMetalVS));
     EXPECT_TRUE(IsGpuProgramTypeUnsupported(12));
     {
+        // 0, above 24, and a stored type with its top bit set are all unrecognised.
+        const char* const kUnrecognised = "GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader "
+                                          "asset from an old Orvan version.";
         LogCapture log;
-        EXPECT_FALSE(creates(30));
-        EXPECT_FALSE(IsGpuProgramTypeUnsupported(30));
-        EXPECT_TRUE(log.ExpectMessages({"GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader "
-                                         "asset from an old Orvan version."}));
+        for (int type : {30, 0, static_cast<int>(0x80000000u)})
+        {
+            EXPECT_FALSE(creates(type)) << type;
+            EXPECT_FALSE(IsGpuProgramTypeUnsupported(type)) << type;
+        }
+        EXPECT_TRUE(log.ExpectMessages({kUnrecognised, kUnrecognised, kUnrecognised}));
     }
 
     Renderer metal(kGfxRendererMetal);
