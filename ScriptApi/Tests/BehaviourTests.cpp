@@ -6,6 +6,9 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest
@@ -397,6 +400,29 @@ TEST_F(Behaviours, InvokesRunThroughTheDelayedCallManager)
     for (float rate : {0.00001f, -1.0f})
         EXPECT_EQ(RaisedMessage<OrvanException>([&] { r->InvokeRepeating("Ping", 0.0f, rate); }), "Invoke repeat rate has to be larger than 0.00001F)");
     EXPECT_FALSE(r->IsInvoking());
+}
+TEST_F(Behaviours, AReadScriptReferenceGivesTheBehaviourItsScriptClassAndInstance)
+{
+    MonoScript* script = MonoScript::CreateForClass(ScriptClassOf<Recorder>());
+    ASSERT_NE(script, nullptr);
+    ::MonoBehaviour* stored = static_cast<::MonoBehaviour*>(CreateObjectFromCode(ClassID(MonoBehaviour)));
+    ::MonoBehaviour* loaded = static_cast<::MonoBehaviour*>(CreateObjectFromCode(ClassID(MonoBehaviour)));
+    EXPECT_EQ(std::string(loaded->GetScriptNameForLayoutErrors().c_str()), "script unknown or not yet loaded");
+    stored->SetScriptInstanceID(script->GetInstanceID());
+    stored->SetName("Keeper");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*stored, bytes);
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+    EXPECT_EQ(loaded->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(GetBehaviourScriptClass(*loaded), ScriptClassOf<Recorder>());
+    ScriptObject* instance = GetBehaviourInstance(*loaded);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetScriptClass(), ScriptClassOf<Recorder>());
+    EXPECT_STREQ(loaded->GetName(), "Keeper");
+    EXPECT_EQ(std::string(loaded->GetScriptNameForLayoutErrors().c_str()), "probably Test.Recorder?");
+    DestroyObject(stored);
+    DestroyObject(loaded);
+    DestroyObject(script);
 }
 } // namespace
 } // namespace OrvanEngine::scripttest

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -41,6 +42,7 @@ void EnsureScriptWorld()
     if (done)
         return;
     done = true;
+    InitializeScriptingModuleClasses();
     InitializeObjectsModuleClasses();
     if (!GetManagerIfExists(kTagManager))
         SetManager(kTagManager, CreateObjectFromCode<TagManager>());

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 void Behaviour::InitializeClass()
@@ -219,6 +220,55 @@ void MonoBehaviour::CleanupBeforeDestroy()
         gHooks.cleanup(*this);
     Behaviour::CleanupBeforeDestroy();
 }
+
+core::string MonoBehaviour::GetScriptNameForLayoutErrors() const
+{
+    if (m_Script != 0 && gHooks.loadedScriptName)
+    {
+        const core::string name = gHooks.loadedScriptName(m_Script);
+        if (!name.empty())
+            return "probably " + name + "?";
+    }
+    return "script unknown or not yet loaded";
+}
+
+namespace
+{
+// The script asset class is the scripting layer's; its reference is written here.
+struct MonoScriptReference
+{
+    static constexpr int32_t kClassID = 115;
+    static const char* GetClassStringStatic() { return "MonoScript"; }
+};
+} // namespace
+
+template <class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsRemapping)
+        return;
+    else
+    {
+        PPtr<MonoScriptReference> script = PPtr<MonoScriptReference>::FromInstanceID(m_Script);
+        transfer.Transfer(script, "m_Script", 0);
+        TempString name;
+        if constexpr (!TransferFunction::kIsReading)
+            name = m_Name.c_str();
+        transfer.Transfer(name, "m_Name", kHiddenFieldFlag);
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+        {
+            m_Name.assign(name.c_str());
+            // The script instance is rebuilt before its fields would be read.
+            if (gHooks.setScript)
+                gHooks.setScript(*this, script.GetInstanceID());
+            else
+                m_Script = script.GetInstanceID();
+        }
+    }
+}
+ORVAN_IMPLEMENT_SERIALIZE(MonoBehaviour)
 
 uint32_t MonoBehaviour::ComputeSupportedMessages()
 {

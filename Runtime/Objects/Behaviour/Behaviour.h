@@ -45,6 +45,7 @@ protected:
 class MonoBehaviour : public Behaviour
 {
     ORVAN_DECLARE_OBJECT(MonoBehaviour, Behaviour)
+    ORVAN_DECLARE_SERIALIZE(MonoBehaviour)
 public:
     struct ScriptMethods
     {
@@ -74,7 +75,15 @@ public:
         void (*cleanup)(MonoBehaviour&) = nullptr;
         uint32_t (*supportedMessages)(MonoBehaviour&) = nullptr;
         void (*setScriptClass)(MonoBehaviour&, void* scriptClass) = nullptr;
+        // A read m_Script: rebuilds the instance when it changed.
+        void (*setScript)(MonoBehaviour&, InstanceID script) = nullptr;
+        // The full class name of a loaded script asset, "" when it is not in memory
+        // (never loads; any thread).
+        core::string (*loadedScriptName)(InstanceID script) = nullptr;
     };
+    // "probably <class>?" for a behaviour whose script asset is in memory, else
+    // "script unknown or not yet loaded" (the layout-mismatch report).
+    core::string GetScriptNameForLayoutErrors() const;
     static void SetScriptHooks(const ScriptHooks& hooks);
 
     // The links of the behaviour's running coroutines (a circular list).

@@ -391,6 +391,13 @@ void InstallScriptBehaviourHooks()
     hooks.cleanup = &HookCleanup;
     hooks.supportedMessages = &HookSupportedMessages;
     hooks.setScriptClass = [](MonoBehaviour& b, void* klass) { SetBehaviourScriptClass(b, static_cast<const ScriptClass*>(klass)); };
+    hooks.setScript = &SetBehaviourScript;
+    hooks.loadedScriptName = [](InstanceID id) -> core::string {
+        ::Object* o = FindObjectByInstanceID(id);
+        if (!o || !o->IsDerivedFrom(ClassID(MonoScript)))
+            return core::string();
+        return static_cast<MonoScript*>(o)->GetFullClassName();
+    };
     MonoBehaviour::SetScriptHooks(hooks);
 }
 

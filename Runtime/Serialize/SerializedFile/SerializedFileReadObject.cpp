@@ -1,6 +1,7 @@
 // Reading one object's data through the transfer back ends.
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileTypeState.h"
 
@@ -56,11 +57,11 @@ private:
 
 void ReportSizeMismatch(Object& object, int64_t read, uint32_t expected)
 {
-    if (object.GetClassID() == 114)
+    if (object.GetClassID() == ClassID(MonoBehaviour))
     {
         ErrorString(FormatString("A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
                                  "Did you #ifdef ORVAN_EDITOR a section of your serialized properties in any of your scripts?",
-                                 "script unknown or not yet loaded", int(read), int(expected)).c_str());
+                                 static_cast<MonoBehaviour&>(object).GetScriptNameForLayoutErrors().c_str(), int(read), int(expected)).c_str());
         return;
     }
     ErrorString(FormatString("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
