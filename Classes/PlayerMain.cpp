@@ -3,8 +3,10 @@
 #include "Classes/Orvan/GfxDeviceInstall.h"
 #include "Classes/OrvanAppController.h"
 #include "Platform/Foundation/Assert.h"
+#include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/Image/ImageCodecs.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -57,6 +59,66 @@ namespace
         std::abort();
     }
 
+    std::string s_ScreenshotPath;
+
+    const char kUsage[] =
+        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-scenario FILE] [engine options]\n"
+        "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
+        "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
+        "  -window            show the frames in a window (needs a display)\n"
+        "  -screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG\n"
+        "  -scenario FILE     drive the player with the scripted steps in FILE\n"
+        "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
+        "  --help             print this and exit\n";
+
+    bool WantsHelp(int argc, const char* const* argv)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string a = argv[i];
+            if (a == "--help" || a == "-help" || a == "-h")
+                return true;
+        }
+        return false;
+    }
+
+    std::string ScreenshotPath(int argc, const char* const* argv)
+    {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::string(argv[i]) == "-screenshot")
+                return argv[i + 1];
+        return std::string();
+    }
+
+    void WriteToFile(void* file, const void* bytes, size_t size) { std::fwrite(bytes, 1, size, static_cast<std::FILE*>(file)); }
+
+    // The last frame the headless present kept, as a PNG (GL's bottom-up rows are what the encoder expects).
+    bool WriteLastFrame(const std::string& path)
+    {
+        const pal::PresentedFrame& frame = pal::LastPresentedFrame();
+        if (frame.width <= 0 || frame.height <= 0 || frame.rgba.size() < static_cast<size_t>(frame.width) * frame.height * 4)
+        {
+            std::printf("orvan-player: no frame was presented; %s not written\n", path.c_str());
+            return false;
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+        {
+            std::printf("orvan-player: cannot write the screenshot to %s\n", path.c_str());
+            return false;
+        }
+        const bool ok = EncodePNG(frame.rgba.data(), frame.width, frame.height, frame.width * 4, 4, f, &WriteToFile);
+        const bool closed = std::fclose(f) == 0;
+        if (!ok || !closed)
+        {
+            std::remove(path.c_str());
+            std::printf("orvan-player: cannot write the screenshot to %s\n", path.c_str());
+            return false;
+        }
+        std::printf("orvan-player: last frame (%dx%d) written to %s\n", frame.width, frame.height, path.c_str());
+        return true;
+    }
+
     // Engine console output through the platform log, for when standard output
     // goes nowhere a user sees.
     bool ConsoleToPlatformLog(int, const char* format, va_list args)
@@ -83,12 +145,20 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     InstallGfxDevice();
+    s_ScreenshotPath = ScreenshotPath(argc, argv);
+    if (!s_ScreenshotPath.empty())
+        pal::SetPresentCapture(true);
 
     RegisterOrvanAppControllerClass();
 }
 
 int PlayerMain(int argc, const char* const* argv)
 {
+    if (WantsHelp(argc, argv))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     PlayerProgramSetUp(argc, argv);
     const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
 
@@ -104,6 +174,8 @@ int PlayerMain(int argc, const char* const* argv)
     else
         summary = "not loaded (this build has no scene loader yet)";
     std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());
+    if (!s_ScreenshotPath.empty())
+        WriteLastFrame(s_ScreenshotPath);
     std::fflush(stdout);
     if (status == 0 && !sceneError.empty())
         return 1;

@@ -3,7 +3,7 @@
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, damaged-scene, missing-scene,
-# broken-scene, archive, scenario, window (under xvfb-run; exit 77, skipped,
+# broken-scene, archive, scenario, screenshot, help, window (under xvfb-run; exit 77, skipped,
 # without it). The bundle comes from the data builder when one is given, else
 # from TESTBUNDLE.
 set -u
@@ -135,6 +135,27 @@ JSON
     # At 30 a second: two passes at the start, ten in the 20 refreshes before the resign,
     # the extra frame, none while away, ten in the 19 refreshes after the return.
     expect "orvan-player: 23 frames run"
+    ;;
+  screenshot)
+    run -frames 12 -screenshot "$work/frame.png"
+    expect_status 0
+    expect "orvan-player: last frame (1136x640) written to $work/frame.png"
+    # A PNG of the screen's size: signature, then the header's width and height.
+    head=$(od -An -tx1 -N24 "$work/frame.png" 2>/dev/null | tr -d ' \n')
+    [ "$head" = "89504e470d0a1a0a0000000d494844520000047000000280" ] || { echo "not a 1136x640 PNG: $head"; fail=1; }
+    # A folder that cannot be written is reported, and the run still succeeds.
+    run -frames 4 -screenshot "$work/no-such-folder/frame.png"
+    expect_status 0
+    expect "orvan-player: cannot write the screenshot to $work/no-such-folder/frame.png"
+    ;;
+  help)
+    "$player" --help > "$work/out" 2>&1
+    status=$?
+    cat "$work/out"
+    expect_status 0
+    expect "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE]"
+    expect "-screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG"
+    refuse "-> applicationDidFinishLaunching()"
     ;;
 esac
 exit $fail
