@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 namespace
 {
@@ -133,6 +134,7 @@ bool GfxDeviceGLES::Init(int level)
     PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", IsESLevel(level) ? " ES " : " ",
                  caps.glMajorVersion, caps.glMinorVersion, GetContextLevelName(level, HasCommandLineOption("force-clamped")), handle);
 
+    GetGpuProgramFactories().createGLSL = &CreateGlslGpuProgramGLES;
     ApplyDefaultStates();
     InvalidateState();
     m_GlobalDepthBias = m_GlobalSlopeDepthBias = 0.0f;
@@ -185,6 +187,8 @@ void GfxDeviceGLES::InvalidateState()
     SetRasterState(m_DefaultRaster);
     m_ScissorEnabled = false;
     m_Viewport = RectInt();
+    m_CurrentProgram = nullptr;
+    m_CurrentParams = nullptr;
     m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glFrontFace)(m_UserBackfaceMode == m_InvertWinding ? GL_CW : GL_CCW);
 }
 
@@ -722,8 +726,72 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 // ---------------------------------------------------------------- shaders (programs come with the GLSL back end)
 
 void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertySheet&) {}
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) {}
-bool GfxDeviceGLES::IsShaderActive(ShaderStage) const { return m_State.CurrentProgram() != 0; }
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer)
+{
+    GlslGpuProgramGLES* program = programs ? dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderStageVertex]) : nullptr;
+    const GpuProgramParameters* p = params ? params[kShaderStageVertex] : nullptr;
+    if (!program || !program->IsSupported() || !program->Program() || !p)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParams = nullptr;
+        m_State.UseProgram(0);
+        return;
+    }
+    if (program != m_CurrentProgram)
+        m_ProgramChanged = true;
+    m_CurrentProgram = program;
+    m_CurrentParams = p;
+    const uint8_t* position = program->ApplyParameters(*p, paramsBuffer ? paramsBuffer[kShaderStageVertex] : nullptr);
+    if (position)
+        ApplyTextureBindings(position, *this, kShaderStageFragment);
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderStage stage) const
+{
+    return (stage == kShaderStageVertex || stage == kShaderStageFragment) && m_CurrentProgram != nullptr;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParams = nullptr;
+    }
+    delete program;
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    BindActiveFramebuffer();
+    if (!m_CurrentProgram || !m_CurrentParams)
+        return;
+    if (!m_ProgramChanged && m_MatrixDirty == 0)
+        return;
+    const Matrix4x4f worldView = m_BuiltinValues.matrices[kMatView] * m_WorldMatrix;
+    Matrix4x4f matrices[kBuiltinObjectMatrixCount];
+    matrices[kObjMatrixMVP] = m_BuiltinValues.matrices[kMatProjection] * worldView;
+    matrices[kObjMatrixMV] = worldView;
+    matrices[kObjMatrixObjectToWorld] = m_WorldMatrix;
+    m_WorldMatrix.InvertAffine(matrices[kObjMatrixWorldToObject]);
+    matrices[kObjMatrixTransposeMV] = worldView;
+    matrices[kObjMatrixTransposeMV].Transpose();
+    Matrix4x4f inverse;
+    worldView.InvertAffine(inverse);
+    matrices[kObjMatrixInvTransposeMV] = inverse.Transpose();
+    for (int i = 0; i < kBuiltinObjectMatrixCount; ++i)
+    {
+        const BuiltinMatrixBinding& b = m_CurrentParams->builtinMatrices[i];
+        if (b.index < 0 || b.constantBuffer != 0)
+            continue;
+        if (b.columnArray)
+            m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, const GLfloat*)>(kGL_glUniform4fv)(b.index, 4, matrices[i].GetPtr());
+        else
+            m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_glUniformMatrix4fv)(b.index, 1, GL_FALSE, matrices[i].GetPtr());
+    }
+    m_ProgramChanged = false;
+    m_MatrixDirty = 0;
+}
 void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* params) { delete params; }
 
 // ---------------------------------------------------------------- frame
@@ -734,6 +802,10 @@ void GfxDeviceGLES::BeginFrame()
     SyncBackBuffer();
     m_Targets = RenderTargetSetup();
     BindActiveFramebuffer();
+    RectInt full;
+    full.width = m_BackBufferWidth;
+    full.height = m_BackBufferHeight;
+    SetViewport(full);
 }
 
 void GfxDeviceGLES::EndFrame()

@@ -107,6 +107,7 @@ public:
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer) override;
     bool IsShaderActive(ShaderStage stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* params) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
 
     // ---- buffers and drawing
     IndexBuffer* CreateIndexBuffer() override;
@@ -165,7 +166,7 @@ public:
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurface* depth, int x, int y, int width, int height) override;
-    void BeforeDrawCall() override {}
+    void BeforeDrawCall() override;
     void RecreateDeviceState() override;
     void BeginPluginRendering() override;
     void EndPluginRendering() override;
@@ -222,6 +223,10 @@ protected:
     GfxRenderSurfaceGLES m_BackColor, m_BackDepth;
     // Framebuffers of render-surface combinations, keyed by their attachments.
     std::map<std::vector<uintptr_t>, uint32_t> m_Framebuffers;
+
+    class GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentParams = nullptr;
+    bool m_ProgramChanged = false;
 
     std::map<TextureID, GLTextureGLES> m_Textures;
     bool m_PVRTCWarned = false;
