@@ -39,6 +39,36 @@ bool AsyncOperation::get_isDone() const
     return ic(m_Ptr);
 }
 
+float AsyncOperation::get_progress() const
+{
+    static InternalCall<float(intptr_t)> ic{"OrvanEngine.AsyncOperation::get_progress(System.IntPtr)"};
+    return ic(m_Ptr);
+}
+
+int32_t AsyncOperation::get_priority() const
+{
+    static InternalCall<int32_t(intptr_t)> ic{"OrvanEngine.AsyncOperation::get_priority(System.IntPtr)"};
+    return ic(m_Ptr);
+}
+
+void AsyncOperation::set_priority(int32_t priority)
+{
+    static InternalCall<void(intptr_t, int32_t)> ic{"OrvanEngine.AsyncOperation::set_priority(System.IntPtr,System.Int32)"};
+    ic(m_Ptr, priority);
+}
+
+bool AsyncOperation::get_allowSceneActivation() const
+{
+    static InternalCall<bool(intptr_t)> ic{"OrvanEngine.AsyncOperation::get_allowSceneActivation(System.IntPtr)"};
+    return ic(m_Ptr);
+}
+
+void AsyncOperation::set_allowSceneActivation(bool allow)
+{
+    static InternalCall<void(intptr_t, bool)> ic{"OrvanEngine.AsyncOperation::set_allowSceneActivation(System.IntPtr,System.Boolean)"};
+    ic(m_Ptr, allow);
+}
+
 Ref<CoroutineEnumerator> CoroutineEnumerator::promise_type::get_return_object()
 {
     Ref<CoroutineEnumerator> e = New<CoroutineEnumerator>();

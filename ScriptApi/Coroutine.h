@@ -59,6 +59,11 @@ class AsyncOperation : public YieldInstruction
 public:
     ~AsyncOperation() override;
     bool get_isDone() const;
+    float get_progress() const;
+    int32_t get_priority() const;
+    void set_priority(int32_t priority);
+    bool get_allowSceneActivation() const;
+    void set_allowSceneActivation(bool allow);
     intptr_t m_Ptr = 0; // the engine's operation (counted)
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypeClasses.h"
 
@@ -34,6 +35,10 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();
     img.Class<WaitForSecondsRealtime>("OrvanEngine", "WaitForSecondsRealtime").Base<CustomYieldInstruction>();
     img.Class<SetupCoroutine>("OrvanEngine", "SetupCoroutine").StaticMethod("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
+    img.Class<SceneManagement::SceneManager>("OrvanEngine.SceneManagement", "SceneManager", kScriptClassAbstract)
+        .StaticMethod("Internal_SceneLoaded", &SceneManagement::SceneManager::Internal_SceneLoaded)
+        .StaticMethod("Internal_SceneUnloaded", &SceneManagement::SceneManager::Internal_SceneUnloaded)
+        .StaticMethod("Internal_ActiveSceneChanged", &SceneManagement::SceneManager::Internal_ActiveSceneChanged);
     RegisterValueTypeScriptClasses(img);
 }
 } // namespace OrvanEngine

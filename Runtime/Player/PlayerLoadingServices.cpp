@@ -6,6 +6,7 @@
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/MainThreadCallbacks.h"
+#include "Runtime/Loading/Preload/PreloadManager.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -43,6 +44,12 @@ namespace
                 SetManager(slot, manager);
         }
         return std::string();
+    }
+
+    void IntegratePreloads()
+    {
+        if (PreloadManager* m = GetPreloadManagerPtr())
+            m->IntegrateOnMainThread();
     }
 
     void TimeUpdate()
@@ -140,6 +147,8 @@ void InstallLoadingEngineServices()
         e.firstScenePath = &FirstScenePath;
     if (!e.graphicsAPIs)
         e.graphicsAPIs = &GraphicsAPIs;
+    if (!e.stopPreloadThread)
+        e.stopPreloadThread = &DestroyPreloadManager;
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     if (!loop.timeManagerUpdate)
@@ -150,6 +159,8 @@ void InstallLoadingEngineServices()
         loop.timeScale = &TimeScale;
     if (!loop.currentTime)
         loop.currentTime = &CurrentTime;
+    if (!loop.integratePreloads)
+        loop.integratePreloads = &IntegratePreloads;
     if (!loop.runBackgroundWorkerCallbacks)
         loop.runBackgroundWorkerCallbacks = &RunQueuedMainThreadCallbacks;
 }

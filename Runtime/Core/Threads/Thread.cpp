@@ -156,9 +156,8 @@ void Thread::RequestQuit()
 
 void Thread::SetPriority(int32_t priority)
 {
-    if (m_Priority == priority)
+    if (m_Priority.exchange(priority) == priority)
         return;
-    m_Priority = priority;
     if (m_Thread != 0 && IsRunning())
         ApplyPriority();
 }

@@ -38,7 +38,7 @@ public:
     bool IsRunning() const { return m_Running.load(std::memory_order_seq_cst); }
 
     void SetPriority(int32_t priority);
-    int32_t GetPriority() const { return m_Priority; }
+    int32_t GetPriority() const { return m_Priority.load(std::memory_order_relaxed); }
 
     // Plain fields, set by the owner before Run. The name is not copied.
     void SetName(const char* name) { m_Name = name; }
@@ -81,7 +81,8 @@ private:
     EntryFunction m_EntryPoint;
     std::atomic<bool> m_Running;
     std::atomic<bool> m_QuitRequested;
-    int32_t m_Priority;
+    // Read by the thread as it starts while its owner may change it.
+    std::atomic<int32_t> m_Priority;
     size_t m_TempAllocatorSize;
     const char* m_Name;
     std::atomic<pid_t> m_Tid;

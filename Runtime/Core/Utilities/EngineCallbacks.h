@@ -27,6 +27,12 @@ struct EngineCallbacks
     // The graphics device: just before it is created; its capabilities are final.
     CallbackArray<> beforeGfxDeviceCreated;
     CallbackArray<> gfxDeviceCapsReady;
+    // Scene loading: the loading thread before each step; scenes by handle (and load mode).
+    CallbackArray<> preloadThreadStep;
+    CallbackArray<int, int> sceneLoaded;
+    CallbackArray<int> sceneUnloaded;
+    CallbackArray<int, int> activeSceneChanged;
+    CallbackArray<> singleSceneLoadCompleted;
 };
 
 EngineCallbacks& GetEngineCallbacks();

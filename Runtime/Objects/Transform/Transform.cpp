@@ -48,9 +48,21 @@ void Transform::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+namespace
+{
+Transform::RootSceneFunction s_RootScene = nullptr;
+}
+
+void Transform::SetRootSceneFunction(RootSceneFunction function)
+{
+    s_RootScene = function;
+}
+
 void Transform::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
+    if (s_RootScene && m_SceneHandle == 0 && !GetParent())
+        m_SceneHandle = s_RootScene(*this);
     if (!m_Tree)
         BuildTree(*this);
     if (awakeMode == kDefaultAwakeFromLoad)
@@ -180,6 +192,9 @@ bool Transform::SetParent(Transform* P, bool worldPositionStays)
     }
     if (P && P->IsChildOf(this))
         return false;
+    // A child that becomes a root stays in its hierarchy's scene.
+    if (!P)
+        m_SceneHandle = GetRoot()->m_SceneHandle;
 
     const InstanceID selfID = GetInstanceID();
     const InstanceID fatherID = P ? P->GetInstanceID() : 0;

@@ -49,6 +49,13 @@ public:
     // Merges a surplus transform component of the same game object into this one.
     void MergeTransformInto(Transform& surplus, bool copyValues);
 
+    // The scene a root transform belongs to (a scene handle; 0 for none). The
+    // scene manager answers it for every root transform as it is awoken.
+    int32_t GetSceneHandle() const { return m_SceneHandle; }
+    void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
+    typedef int32_t (*RootSceneFunction)(Transform& root);
+    static void SetRootSceneFunction(RootSceneFunction function);
+
     // Rect transforms override these around a move.
     virtual void CaptureForReparent() {}
     virtual void RestoreAfterReparent(bool /*keepWorldPosition*/) {}
@@ -56,6 +63,7 @@ public:
 protected:
     // Load repair: refuses (and destroys) a transform whose game object already has one.
     bool RefuseSecondTransform();
+    int32_t m_SceneHandle = 0;
     Transform(MemoryLabel label, ObjectCreationMode mode);
     ~Transform() override;
 };

@@ -5,6 +5,9 @@
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/SceneManager/LoadSceneOperation.h"
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -12,23 +15,17 @@
 
 namespace
 {
-// The scene's files are named as the data files name each other; the data
-// folder is the current folder, so a reference from the level file to
-// "sharedassets0.assets" finds the copy loaded here.
-bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, bool, void** operation, std::string* error)
+// The first scene goes through the scene manager and the loading thread like
+// every later one; the data folder is the current folder, so a reference from
+// the level file to "sharedassets0.assets" finds the copy loaded here.
+bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, bool async, void** operation, std::string* error)
 {
-    (void)scenePath;
     *operation = nullptr;
     if (!GetPersistentManagerPtr())
     {
         *error = "no persistent manager";
         return false;
     }
-    PersistentManager& pm = GetPersistentManager();
-    FileEntry shared(sharedAssetsPath);
-    if (shared.Exists())
-        pm.LoadFileCompletely(sharedAssetsPath);
-    // A level file the persistent manager refuses is reported, and loading goes on with what it can.
     bool loaded = true;
     FileEntry level(levelPath);
     if (!level.Exists() || level.IsDirectory())
@@ -38,31 +35,32 @@ bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedA
     }
     else
     {
-        const std::string refused = pm.GetStreamLoadError(levelPath);
+        const std::string refused = GetPersistentManager().GetStreamLoadError(levelPath);
         if (!refused.empty())
         {
-            ErrorString(refused.c_str());
             *error = refused;
             loaded = false;
         }
     }
-    // Scene objects take one range of IDs and belong to the scene, not to the file.
-    LoadProgress progress;
-    pm.LoadFileObjects(levelPath, nullptr, nullptr, -1, true, progress);
-    // Scene objects are awoken with the consistency checks, which repair what damaged data
-    // gets wrong (owners, component lists, transform links) before anything uses it.
-    std::vector<InstanceID> queue;
-    pm.CopyActivationQueueOrder(queue);
-    AwakeOrderBuckets buckets;
-    buckets.Init(kMemTempAlloc);
-    pm.ExtractFromActivationQueue(queue.data(), int(queue.size()), buckets);
-    buckets.RegisterAll();
-    buckets.Awake(kDidLoadFromDisk, true);
-    buckets.Free();
-    if (TimeManager* time = GetTimeManagerIfExists())
-        time->DidFinishLoadingLevel();
-    PlayerAfterSceneLoad();
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    scenes.ClearDontDestroyOnLoadList();
+    if (async)
+    {
+        RuntimeScene* scene = nullptr;
+        *operation = scenes.LoadSceneAsync(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst, false, &scene);
+    }
+    else
+        scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst);
     return loaded;
+}
+
+// Scenes of an earlier run in this process are gone; the run starts in an empty scene.
+void ClearLoadedScenes()
+{
+    DestroyPreloadManager();
+    DestroyRuntimeSceneManager();
+    GetRuntimeSceneManager().CreateAndActivateEmptyScene();
+    SetAfterLevelLoadFunction(&PlayerAfterSceneLoad);
 }
 
 void TimeResetForPlay()
@@ -86,6 +84,8 @@ void InstallPlayerDataServices()
         return;
     if (!e.loadScene)
         e.loadScene = &LoadScene;
+    if (!e.clearLoadedScenes)
+        e.clearLoadedScenes = &ClearLoadedScenes;
     if (!e.timeResetForPlay)
         e.timeResetForPlay = &TimeResetForPlay;
     if (!e.timeSetFirstFrameAfterPause)

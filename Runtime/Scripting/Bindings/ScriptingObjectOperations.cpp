@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+
 #include <mutex>
 #include <thread>
 
@@ -138,41 +140,20 @@ void CollectObjectsForSearch(int32_t classID, int32_t mode, dynamic_array<Object
 
 // ---------------------------------------------------------------- scene loads
 
-namespace
-{
-dynamic_array<InstanceID>& KeptObjects()
-{
-    static dynamic_array<InstanceID> s_Kept(kMemPermanent);
-    return s_Kept;
-}
-}
-
+// The scene manager keeps the list: single scene loads spare what it holds.
 bool DontDestroyOnLoadFromScripting(Object* object)
 {
     if (!object)
         return false;
-    GameObject* go = nullptr;
-    if (object->IsDerivedFrom(ClassID(GameObject)))
-        go = static_cast<GameObject*>(object);
-    else if (object->IsDerivedFrom(ClassID(Component)))
-        go = static_cast<Orvan::Component*>(object)->GetGameObjectPtr();
-    Transform* t = go ? go->GetTransform() : nullptr;
-    if (!go || (t && t->GetParent()))
-    {
-        WarningStringObject("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.", object->GetInstanceID());
-        return false;
-    }
-    dynamic_array<InstanceID>& kept = KeptObjects();
-    const InstanceID id = go->GetInstanceID();
-    for (InstanceID k : kept)
-        if (k == id)
-            return true;
-    kept.push_back(id);
-    return true;
+    return GetRuntimeSceneManager().DontDestroyOnLoad(object);
 }
 
-const dynamic_array<InstanceID>& GetDontDestroyOnLoadInstanceIDs() { return KeptObjects(); }
-void ClearDontDestroyOnLoadInstanceIDs() { KeptObjects().clear(); }
+const std::vector<InstanceID>& GetDontDestroyOnLoadInstanceIDs() { return GetRuntimeSceneManager().GetDontDestroyOnLoadList(); }
+void ClearDontDestroyOnLoadInstanceIDs()
+{
+    if (RuntimeSceneManager* m = GetRuntimeSceneManagerPtr())
+        m->ClearDontDestroyOnLoadList();
+}
 
 // ---------------------------------------------------------------- threads
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // What script code asks of engine objects that needs no script object: delayed
 // and immediate destruction, unloading, the candidate walk of the object search,
 // the objects kept over scene loads and the table of foreign threads attached
@@ -33,7 +34,7 @@ void CollectObjectsForSearch(int32_t classID, int32_t mode, dynamic_array<Object
 // Keeps the object's game object over scene loads; false (with the warning)
 // for an object that is not a root game object or a component on one.
 bool DontDestroyOnLoadFromScripting(Object* object);
-const dynamic_array<InstanceID>& GetDontDestroyOnLoadInstanceIDs();
+const std::vector<InstanceID>& GetDontDestroyOnLoadInstanceIDs();
 void ClearDontDestroyOnLoadInstanceIDs();
 
 // Foreign threads calling into script code: at most four at a time, nested

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
@@ -27,6 +28,7 @@ void RegisterAllInternalCalls()
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion
     RegisterRandomBindings();                // OrvanEngine.Random
     RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
+    RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
     RegisterVector3Bindings();               // OrvanEngine.Vector3
 }
@@ -48,5 +50,6 @@ void InstallScriptingBindings()
 {
     InstallBindingObjectHooks();
     InstallScriptBehaviourHooks();
+    InstallSceneScriptingHooks();
     SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
 }

@@ -1,0 +1,293 @@
+#include "Runtime/Loading/Preload/PreloadManager.h"
+
+#include <chrono>
+#include <climits>
+
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Objects/BaseObject.h"
+
+// ---------------------------------------------------------------- operations
+
+AsyncOperation::~AsyncOperation() = default;
+
+void AsyncOperation::Release()
+{
+    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+void AsyncOperation::SetCoroutineCallback(CoroutineContinue continuation, int32_t behaviour, void* userData, CoroutineCleanup cleanup)
+{
+    m_Continue = continuation;
+    m_Behaviour = behaviour;
+    m_UserData = userData;
+    m_Cleanup = cleanup;
+}
+
+void AsyncOperation::InvokeCoroutine()
+{
+    if (!m_Continue)
+        return;
+    // Cleared first: the coroutine may queue another operation, or drop this one.
+    CoroutineContinue continuation = m_Continue;
+    CoroutineCleanup cleanup = m_Cleanup;
+    void* userData = m_UserData;
+    const int32_t behaviour = m_Behaviour;
+    ClearCoroutineCallback();
+    if (Object* owner = FindObjectByInstanceID(behaviour))
+        continuation(owner, userData);
+    if (cleanup)
+        cleanup(userData);
+}
+
+void AsyncOperation::CleanupCoroutine()
+{
+    if (!m_Continue)
+        return;
+    CoroutineCleanup cleanup = m_Cleanup;
+    void* userData = m_UserData;
+    ClearCoroutineCallback();
+    if (cleanup)
+        cleanup(userData);
+}
+
+void AsyncOperation::ClearCoroutineCallback()
+{
+    m_Continue = nullptr;
+    m_Cleanup = nullptr;
+    m_UserData = nullptr;
+    m_Behaviour = 0;
+}
+
+bool PreloadManagerOperation::IntegrateTimeSliced(int)
+{
+    return true;
+}
+
+// ---------------------------------------------------------------- manager
+
+namespace
+{
+PreloadManager* s_PreloadManager = nullptr;
+PreloadScriptingHooks s_ScriptingHooks;
+
+double NowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks)
+{
+    s_ScriptingHooks = hooks;
+}
+
+PreloadManager::PreloadManager()
+{
+    m_Thread.SetName("OrvanPreload");
+    m_Thread.SetPriority(kBelowNormalPriority);
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+int PreloadManager::FrameBudgetMs(int priority)
+{
+    static const int kBudget[] = {2, 4, 10, 4, 50};
+    return priority >= 0 && priority <= 4 ? kBudget[priority] : 4;
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    {
+        MutexLock lock(m_Lock);
+        operation->Retain();
+        m_Queue.push_back(operation);
+    }
+    m_QueueSemaphore.Signal();
+}
+
+bool PreloadManager::IsLoadingOrQueued()
+{
+    MutexLock lock(m_Lock);
+    return !m_Queue.empty() || !m_IntegrationList.empty();
+}
+
+void PreloadManager::IntegrateOnMainThread()
+{
+    bool mustComplete = false;
+    {
+        MutexLock lock(m_Lock);
+        for (PreloadManagerOperation* op : m_Queue)
+            mustComplete = mustComplete || op->MustCompleteNextFrame();
+        for (PreloadManagerOperation* op : m_IntegrationList)
+            mustComplete = mustComplete || op->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+    {
+        WaitForAllAsyncOperationsToComplete();
+        return;
+    }
+    const int budget = FrameBudgetMs(m_Thread.GetPriority());
+    const double start = NowMs();
+    if (!UpdateStep(0, budget))
+        return;
+    for (;;)
+    {
+        const int remaining = budget - int(NowMs() - start);
+        if (remaining <= 0 || !UpdateStep(0, remaining))
+            return;
+    }
+}
+
+bool PreloadManager::UpdateStep(int flags, int timeLimitMs)
+{
+    if (!(flags & kStopping) && !m_Thread.IsRunning() && !m_Thread.IsQuitSignaled())
+    {
+        bool queued;
+        {
+            MutexLock lock(m_Lock);
+            queued = !m_Queue.empty();
+        }
+        if (queued)
+        {
+            m_ScriptingDomain = s_ScriptingHooks.getDomain ? s_ScriptingHooks.getDomain() : nullptr;
+            m_Thread.SetTempAllocatorSize(256 * 1024);
+            m_Thread.Run(&ThreadEntry, this, 128 * 1024, 1);
+        }
+    }
+    PreloadManagerOperation* op;
+    {
+        MutexLock lock(m_Lock);
+        if (m_IntegrationList.empty())
+            return false;
+        op = m_IntegrationList.front();
+    }
+    const int status = op->GetStatus();
+    if (!op->IntegrateTimeSliced(timeLimitMs))
+        return false;
+    const bool allowed = op->GetAllowSceneActivation();
+    if (status != PreloadManagerOperation::kPerformed || !((flags & (kStopping | kWaitingForAll)) || allowed))
+        return false;
+    {
+        MutexLock lock(m_Lock);
+        m_IntegrationList.erase(m_IntegrationList.begin());
+    }
+    op->IntegrateMainThread();
+    if (!op->CanThreadContinue())
+        m_IntegrationSemaphore.Signal();
+    op->SetStatus(PreloadManagerOperation::kComplete);
+    op->InvokeCoroutine();
+    op->Release();
+    return true;
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    const int priority = m_Thread.GetPriority();
+    m_Thread.SetPriority(kHighestPriority);
+    while (IsLoadingOrQueued())
+    {
+        // Several steps while there is work; a short sleep only when nothing was ready.
+        if (UpdateStep(kWaitingForAll, INT_MAX))
+            continue;
+        Thread::Sleep(0.001);
+    }
+    m_Thread.SetPriority(priority);
+}
+
+void PreloadManager::Stop()
+{
+    m_Thread.RequestQuit();
+    m_QueueSemaphore.Signal();
+    for (;;)
+    {
+        bool pending;
+        {
+            MutexLock lock(m_Lock);
+            pending = !m_IntegrationList.empty();
+        }
+        if (!m_Thread.IsRunning() && !pending)
+            break;
+        if (!UpdateStep(kStopping, INT_MAX))
+            Thread::Sleep(0.001);
+    }
+    m_Thread.WaitForExit(false);
+    m_QueueSemaphore.Reset();
+    MutexLock lock(m_Lock);
+    for (PreloadManagerOperation* op : m_Queue)
+    {
+        op->CleanupCoroutine();
+        op->Release();
+    }
+    m_Queue.clear();
+    m_ScriptingDomain = nullptr;
+}
+
+void* PreloadManager::ThreadEntry(void* self)
+{
+    PreloadManager& m = *static_cast<PreloadManager*>(self);
+    if (s_ScriptingHooks.attach)
+        s_ScriptingHooks.attach(m.m_ScriptingDomain);
+    m.m_ScriptingDomain = nullptr;
+    for (;;)
+    {
+        m.m_QueueSemaphore.WaitForSignal();
+        GetEngineCallbacks().preloadThreadStep.Invoke();
+        if (m.m_Thread.IsQuitSignaled())
+        {
+            if (s_ScriptingHooks.detachCurrent)
+                s_ScriptingHooks.detachCurrent();
+            return nullptr;
+        }
+        m.PerformOne();
+    }
+}
+
+void PreloadManager::PerformOne()
+{
+    PreloadManagerOperation* op = nullptr;
+    {
+        MutexLock lock(m_Lock);
+        if (m_Queue.empty())
+            return;
+        size_t best = 0;
+        for (size_t i = 1; i < m_Queue.size(); ++i)
+            if (m_Queue[i]->GetPriority() > m_Queue[best]->GetPriority())
+                best = i;
+        op = m_Queue[best];
+        m_Queue.erase(m_Queue.begin() + long(best));
+        m_IntegrationList.push_back(op);
+    }
+    op->Perform();
+    const bool canContinue = op->CanThreadContinue();
+    op->SetStatus(PreloadManagerOperation::kPerformed);
+    if (!canContinue)
+        m_IntegrationSemaphore.WaitForSignal();
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (!s_PreloadManager)
+        s_PreloadManager = new PreloadManager();
+    return *s_PreloadManager;
+}
+
+PreloadManager* GetPreloadManagerPtr()
+{
+    return s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager)
+        s_PreloadManager->Stop();
+}
+
+void DestroyPreloadManager()
+{
+    delete s_PreloadManager;
+    s_PreloadManager = nullptr;
+}
