@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/SceneManager/LoadSceneOperation.h"
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Loading/Tests/LoadingTestEnvironment.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+const char* const kTransformOnly[] = {"Transform", nullptr};
+
+// A level file of root game objects, each with its transform.
+void WriteLevel(const std::string& name, std::initializer_list<const char*> roots)
+{
+    SerializedFileBuilder b(name);
+    int64_t id = 1;
+    for (const char* root : roots)
+    {
+        auto* go = static_cast<GameObject*>(b.Produce(ClassID(GameObject), id++));
+        auto* t = static_cast<Transform*>(b.Produce(ClassID(Transform), id++));
+        ASSERT_TRUE(go && t);
+        go->SetName(root);
+        go->AppendComponentNoAwake(t);
+    }
+    ASSERT_TRUE(b.WriteToFile(name, true));
+    b.DestroyObjects();
+    GetPersistentManager().ForgetFileInstanceIDs(name);
+}
+
+std::vector<std::string> RootNames(const RuntimeScene& scene)
+{
+    std::vector<Transform*> roots;
+    GetRuntimeSceneManager().GetRoots(scene, roots);
+    std::vector<std::string> names;
+    for (Transform* t : roots)
+        names.push_back(t->GetGameObjectPtr()->GetName());
+    return names;
+}
+
+struct SceneEvents
+{
+    static std::vector<std::pair<int, int>>& Loaded()
+    {
+        static std::vector<std::pair<int, int>> s;
+        return s;
+    }
+    static std::vector<int>& Unloaded()
+    {
+        static std::vector<int> s;
+        return s;
+    }
+    static void OnLoaded(int handle, int mode) { Loaded().push_back({handle, mode}); }
+    static void OnUnloaded(int handle) { Unloaded().push_back(handle); }
+};
+
+class Scenes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(LoadingTestFolder().c_str()), 0);
+        WriteLevel("level0", {"A"});
+        WriteLevel("level1", {"B1", "B2"});
+        m_Build = CreateObjectFromCode<BuildSettings>();
+        m_Build->scenes = {"Assets/Scenes/First.scene", "Assets/Scenes/Second.scene"};
+        SetManager(kBuildSettings, m_Build);
+        GetRuntimeSceneManager().CreateAndActivateEmptyScene();
+        SceneEvents::Loaded().clear();
+        SceneEvents::Unloaded().clear();
+        GetEngineCallbacks().sceneLoaded.Register(&SceneEvents::OnLoaded);
+        GetEngineCallbacks().sceneUnloaded.Register(&SceneEvents::OnUnloaded);
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        GetEngineCallbacks().sceneLoaded.Unregister(&SceneEvents::OnLoaded);
+        GetEngineCallbacks().sceneUnloaded.Unregister(&SceneEvents::OnUnloaded);
+        dynamic_array<Object*> all(kMemTempAlloc);
+        FindLoadedObjectsOfClass(ClassID(GameObject), all);
+        for (Object* o : all)
+            if (!static_cast<GameObject*>(o)->GetTransform() || !static_cast<GameObject*>(o)->GetTransform()->GetParent())
+                DestroyObjectChecked(o);
+        DestroyRuntimeSceneManager();
+        SetManager(kBuildSettings, nullptr);
+        DestroyObject(m_Build);
+        ASSERT_EQ(chdir(m_Previous), 0);
+        free(m_Previous);
+    }
+
+    RuntimeScene* Load(int index, int mode)
+    {
+        SceneLoadInfo info;
+        if (!GetRuntimeSceneManager().GetSceneLoadInfo("", index, info))
+            return nullptr;
+        return GetRuntimeSceneManager().LoadScene(info.path, info.levelPath, info.sharedAssetsPath, info.buildIndex, mode);
+    }
+
+    template <class F>
+    bool FramesUntil(F condition)
+    {
+        for (int i = 0; i < 5000 && !condition(); ++i)
+        {
+            GetPreloadManager().IntegrateOnMainThread();
+            Thread::Sleep(0.0005);
+        }
+        return condition();
+    }
+
+    BuildSettings* m_Build = nullptr;
+    char* m_Previous = nullptr;
+};
+} // namespace
+
+TEST_F(Scenes, ResolvingByNameOrIndexFollowsTheBuildSettings)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    SceneLoadInfo info;
+    ASSERT_TRUE(m.GetSceneLoadInfo("second", -1, info));
+    EXPECT_EQ(info.path, "Assets/Scenes/Second.scene");
+    EXPECT_EQ(info.levelPath, "level1");
+    EXPECT_EQ(info.sharedAssetsPath, "sharedassets1.assets");
+    EXPECT_EQ(info.buildIndex, 1);
+
+    LogCapture log;
+    for (int index : {2, -2, 100})
+        EXPECT_FALSE(m.GetSceneLoadInfo("", index, info)) << index;
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_FALSE(m.GetSceneLoadInfo("Missing", -1, info));
+    EXPECT_FALSE(m.GetSceneLoadInfo("", -1, info));
+    EXPECT_TRUE(log.ExpectMessages(
+        {"Scene 'Missing' (-1) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings...",
+         "Scene '' (-1) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings..."}));
+}
+
+TEST_F(Scenes, AnAdditiveAsyncLoadWaitsForActivationAndKeepsTheActiveScene)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    ASSERT_TRUE(first);
+    SceneEvents::Unloaded().clear();
+    EXPECT_EQ(m.GetActiveScene(), first);
+    EXPECT_EQ(RootNames(*first), std::vector<std::string>{"A"});
+
+    RuntimeScene* second = nullptr;
+    LoadSceneOperation* op = m.LoadSceneAsync("Assets/Scenes/Second.scene", "level1", "sharedassets1.assets", 1, kLoadSceneAdditive, false, &second);
+    op->SetAllowSceneActivation(false);
+    EXPECT_EQ(second->loadState, kSceneLoading);
+    ASSERT_TRUE(FramesUntil([&] { return op->GetProgress() >= 0.9f; }));
+    for (int i = 0; i < 10; ++i)
+        GetPreloadManager().IntegrateOnMainThread();
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->GetProgress(), 0.9f);
+    EXPECT_TRUE(RootNames(*second).empty());
+
+    op->SetAllowSceneActivation(true);
+    ASSERT_TRUE(FramesUntil([&] { return op->IsDone(); }));
+    EXPECT_FLOAT_EQ(op->GetProgress(), 1.0f);
+    op->Release();
+    EXPECT_EQ(second->loadState, kSceneLoaded);
+    EXPECT_EQ(second->name, "Second");
+    EXPECT_EQ(m.GetActiveScene(), first);
+    EXPECT_EQ(RootNames(*first), std::vector<std::string>{"A"});
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(SceneEvents::Loaded().back(), (std::pair<int, int>{second->handle, kLoadSceneAdditive}));
+    EXPECT_TRUE(SceneEvents::Unloaded().empty());
+
+    // A root made from code while nothing loads belongs to the active scene.
+    GameObject* made = CreateGameObjectWithComponents("Made", kTransformOnly);
+    EXPECT_EQ(m.GetRootScene(*made->GetTransform()), first);
+}
+
+TEST_F(Scenes, ASingleLoadReplacesTheScenesButKeepsWhatIsMarkedAndItsChildren)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    const int32_t firstHandle = first->handle;
+    SceneEvents::Unloaded().clear();
+    GameObject* kept = CreateGameObjectWithComponents("Kept", kTransformOnly);
+    GameObject* child = CreateGameObjectWithComponents("Child", kTransformOnly);
+    ASSERT_TRUE(child->GetTransform()->SetParent(kept->GetTransform()));
+    GameObject* flagged = CreateGameObjectWithComponents("Flagged", kTransformOnly);
+    flagged->SetHideFlags(4);
+    GameObject* loose = CreateGameObjectWithComponents("Loose", kTransformOnly);
+    const InstanceID keptID = kept->GetInstanceID(), childID = child->GetInstanceID(), looseID = loose->GetInstanceID();
+    {
+        LogCapture log;
+        EXPECT_FALSE(m.DontDestroyOnLoad(child));
+        EXPECT_TRUE(log.ExpectMessages({"DontDestroyOnLoad only work for root GameObjects or components on root GameObjects."}));
+    }
+    EXPECT_TRUE(m.DontDestroyOnLoad(kept));
+    EXPECT_TRUE(m.DontDestroyOnLoad(kept->GetTransform()));
+    EXPECT_EQ(m.GetDontDestroyOnLoadList().size(), 2u);
+
+    RuntimeScene* second = Load(1, kLoadSceneSingle);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(m.GetSceneByHandle(firstHandle), nullptr);
+    EXPECT_EQ(m.GetActiveScene(), second);
+    EXPECT_EQ(m.GetSceneCount(), 1);
+    EXPECT_EQ(FindObjectByInstanceID(looseID), nullptr);
+    EXPECT_TRUE(FindObjectByInstanceID(keptID));
+    EXPECT_TRUE(FindObjectByInstanceID(childID));
+    EXPECT_EQ(kept->GetHideFlags() & 4, 0u);
+    EXPECT_EQ(flagged->GetHideFlags(), 4u);
+    EXPECT_EQ(m.GetRootScene(*kept->GetTransform()), nullptr);
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(SceneEvents::Unloaded(), std::vector<int>{firstHandle});
+
+    // Gone objects leave the kept list when it is next collected.
+    DestroyObjectChecked(kept);
+    std::vector<InstanceID> collected;
+    m.CollectDontDestroyOnLoadObjects(collected);
+    EXPECT_TRUE(collected.empty());
+    EXPECT_TRUE(m.GetDontDestroyOnLoadList().empty());
+}
+
+TEST_F(Scenes, UnloadingAndMergingMoveRootsAndSpareTheLastScene)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    RuntimeScene* second = Load(1, kLoadSceneAdditive);
+    RuntimeScene* third = Load(0, kLoadSceneAdditive);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_TRUE(m.SetActiveScene(*second));
+    EXPECT_FALSE(m.SetActiveScene(*second));
+
+    m.MergeScenes(*third, *first);
+    EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(m.GetSceneCount(), 2);
+
+    EXPECT_TRUE(m.UnloadAndRemoveScene(*second));
+    EXPECT_EQ(m.GetActiveScene(), first);
+    {
+        LogCapture log;
+        EXPECT_FALSE(m.UnloadScene(*first));
+        EXPECT_TRUE(log.ExpectMessages({"Unloading the last scene Assets/Scenes/First.scene(build index: 0), is not supported. Please use SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene."}));
+    }
+    EXPECT_EQ(RootNames(*first).size(), 2u);
+}
+
+TEST_F(Scenes, ALoadDestroyedBeforeItWasIntegratedTakesItsSceneAlong)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    const int before = m.GetSceneCount();
+    LoadSceneOperation* op = m.LoadSceneAsync("Assets/Scenes/Second.scene", "level1", "sharedassets1.assets", 1, kLoadSceneAdditive, false, nullptr);
+    EXPECT_EQ(m.GetSceneCount(), before + 1);
+    StopPreloadManager();
+    op->Release();
+    EXPECT_EQ(m.GetSceneCount(), before);
+}
+
+TEST_F(Scenes, DamagedLevelFilesAreReportedAndTheLoadedScenesStay)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    // A real level cut short, and bytes that are no serialized file at all.
+    std::vector<uint8_t> real;
+    {
+        FILE* f = fopen("level1", "rb");
+        ASSERT_TRUE(f);
+        real.resize(4096);
+        real.resize(fread(real.data(), 1, real.size(), f));
+        fclose(f);
+    }
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {std::vector<uint8_t>(real.begin(), real.begin() + long(real.size() / 2)), "Unknown error occurred while loading 'level2'."},
+        {std::vector<uint8_t>(64, 0x7f), "Failed to load 'level3' because its serialized file version is higher than what this version of Orvan supports."},
+    };
+    int index = 2;
+    for (const Case& c : cases)
+    {
+        m_Build->scenes.push_back("Assets/Scenes/Broken.scene");
+        const std::string name = "level" + std::to_string(index);
+        FILE* f = fopen(name.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        fclose(f);
+        LogCapture log;
+        RuntimeScene* broken = Load(index++, kLoadSceneAdditive);
+        ASSERT_TRUE(broken);
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end()) << ::testing::PrintToString(messages);
+        EXPECT_TRUE(RootNames(*broken).empty());
+        EXPECT_EQ(RootNames(*first), std::vector<std::string>{"A"});
+        EXPECT_EQ(m.GetActiveScene(), first);
+    }
+}
