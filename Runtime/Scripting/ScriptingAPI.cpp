@@ -25,8 +25,6 @@ struct ScriptingDomain
 
 namespace
 {
-std::mutex s_ConnectLock;
-
 // Connected wrappers, observed weakly: whoever clears or frees a wrapper, the
 // walk never reads a freed one.
 struct WrapperTracker
@@ -176,7 +174,9 @@ void* ScriptingValueUnbox(ScriptingObjectPtr object)
 
 ScriptingObjectPtr ScriptingObjectConnect(ScriptingObjectPtr object, Object* native)
 {
-    std::lock_guard<std::mutex> guard(s_ConnectLock);
+    // The object table's lock: the one every thread that connects a wrapper
+    // takes, so two threads never connect two wrappers to one object.
+    ObjectTableLock lock;
     if (void* existing = native->GetCachedScriptingObject())
     {
         // The new object was never connected: it dies with its caller's reference.

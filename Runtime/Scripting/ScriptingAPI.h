@@ -45,7 +45,8 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> ScriptingValueBox(ScriptingClassPtr 
 void* ScriptingValueUnbox(ScriptingObjectPtr object);
 
 // Connects a script object to its native object when the native object has none
-// yet (under the attachment lock); answers the one that is connected.
+// yet (under the object-table lock, as every connecting path); answers the one
+// that is connected.
 ScriptingObjectPtr ScriptingObjectConnect(ScriptingObjectPtr object, Object* native);
 // Installs the hooks that keep a native object's wrapper (strong handle) and clear
 // its cell when the native object is destroyed.

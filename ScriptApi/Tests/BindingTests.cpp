@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace OrvanEngine
 {
@@ -188,17 +189,30 @@ TEST_F(Bindings, ThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
 {
     static const char* const kTransform[] = {"Transform", nullptr};
     std::vector<::GameObject*> objects;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 256; ++i)
         objects.push_back(CreateGameObjectWithComponents("Raced", kTransform));
+    // Half the threads ask for the wrapper, half connect one of their own the
+    // way the loading thread does: every thread must end with the one wrapper.
     constexpr int kThreads = 4;
     std::vector<std::vector<ScriptObject*>> seen(kThreads);
+    std::vector<std::vector<Ref<ScriptObject>>> made(kThreads);
+    const ScriptClass* transformClass = ScriptingClassForClassID(ClassID(Transform));
     std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             for (::GameObject* go : objects)
-                seen[size_t(t)].push_back(GetScriptingObjectFor(go->GetTransform()).Get());
+            {
+                if (t % 2)
+                {
+                    Ref<ScriptObject> own(ScriptingObjectNew(transformClass));
+                    seen[size_t(t)].push_back(ScriptingObjectConnect(own.Get(), go->GetTransform()));
+                    made[size_t(t)].push_back(std::move(own));
+                }
+                else
+                    seen[size_t(t)].push_back(GetScriptingObjectFor(go->GetTransform()).Get());
+            }
         });
     for (std::thread& th : threads)
         th.join();

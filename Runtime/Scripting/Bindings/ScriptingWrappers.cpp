@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptMessages.h"
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 using namespace OrvanEngine;
 
@@ -42,12 +43,7 @@ const ScriptClass* ScriptingClassForClassID(int32_t classID)
 
 ScriptObject* AttachScriptingWrapper(ScriptObject* wrapper, ::Object* native)
 {
-    ObjectTableLock lock;
-    if (void* held = native->GetCachedScriptingObject())
-        return static_cast<ScriptObject*>(held);
-    wrapper->SetCachedNativeInternal(native);
-    native->SetCachedScriptingObject(wrapper);
-    return wrapper;
+    return ScriptingObjectConnect(wrapper, native);
 }
 
 Ref<ScriptObject> GetScriptingObjectFor(::Object* native)
