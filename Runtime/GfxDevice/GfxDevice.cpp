@@ -457,8 +457,14 @@ void GfxDevice::ReloadResources(uint32_t flags)
         hooks.reloadAllTextures();
     if (flags & 2)
         ErrorString("Cannot reload shaders on this platform");
-    if ((flags & 1) && hooks.releaseAllRenderTextures)
-        hooks.releaseAllRenderTextures();
+    if (flags & 1)
+    {
+        // No render texture may stay active while their device objects go.
+        if (hooks.setBackBufferActive)
+            hooks.setBackBufferActive();
+        if (hooks.releaseAllRenderTextures)
+            hooks.releaseAllRenderTextures();
+    }
 }
 
 RectInt GfxDevice::FlipRectY(const RectInt& rect, int targetHeight)

@@ -546,8 +546,18 @@ TEST_F(GfxDeviceDrawing, SurfacesWithoutPlatformObjectsAndBackBufferAliases)
     device->DestroyRenderSurface(alias);
     EXPECT_EQ(alias, back);
     EXPECT_EQ(GfxDevice::FlipRectY(RectInt{0, 10, 100, 20}, 100), (RectInt{0, 70, 100, 20}));
+    // Flags 4, 2, 1 in that order; 1 makes the back buffer active before render textures let go.
+    static std::vector<std::string> steps;
+    steps.clear();
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    const GfxDeviceHooks savedHooks = hooks;
+    hooks.reloadAllTextures = [] { steps.push_back("textures"); };
+    hooks.setBackBufferActive = [] { steps.push_back("back buffer"); };
+    hooks.releaseAllRenderTextures = [] { steps.push_back("render textures"); };
     LogCapture log;
     device->ReloadResources(7);
+    hooks = savedHooks;
+    EXPECT_EQ(steps, (std::vector<std::string>{"textures", "back buffer", "render textures"}));
     EXPECT_TRUE(log.ExpectMessages({"Cannot reload shaders on this platform"}));
     device->SetShadersMainThread(nullptr, nullptr, nullptr);
     EXPECT_EQ(log.Messages().back(), "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
