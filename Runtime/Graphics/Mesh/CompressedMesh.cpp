@@ -83,7 +83,8 @@ void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chu
     for (int c = 0; c < chunkCount; ++c)
         for (int i = 0; i < itemsPerChunk; ++i)
         {
-            const double t = std::clamp((at(c, i) - m_Start) * scale, 0.0, 1.0);
+            const double u = (at(c, i) - m_Start) * scale;
+            const double t = u == u ? std::clamp(u, 0.0, 1.0) : 0.0;
             w.Write((uint32_t)(maxValue * t + 0.5), m_BitSize);
         }
 }
@@ -151,7 +152,8 @@ void PackedQuatVector::PackQuats(const float* q, size_t count)
             if (i == dropped)
                 continue;
             const int bits = i == (dropped + 1) % 4 ? 9 : 10;
-            const float t = std::clamp((c[i] + 1.0f) * 0.5f, 0.0f, 1.0f);
+            const float u = (c[i] + 1.0f) * 0.5f;
+            const float t = u == u ? std::clamp(u, 0.0f, 1.0f) : 0.0f;
             w.Write((uint32_t)((float)((1u << bits) - 1) * t), bits);
         }
     }
@@ -251,7 +253,8 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
             int k = 0;
             for (; k < 3 && k <= last && s <= 30; ++k)
             {
-                const uint32_t q = (uint32_t)std::max(0.0f, b.weight[k] * 31.0f);
+                const float scaled = b.weight[k] * 31.0f;
+                const uint32_t q = !(scaled > 0.0f) ? 0u : scaled >= 31.0f ? 31u : (uint32_t)scaled;
                 weights.push_back(q);
                 bones.push_back((uint32_t)b.boneIndex[k]);
                 s += q;
@@ -391,7 +394,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                 std::memcpy(p, &colors[v * 4], 16);
             else
                 for (int k = 0; k < 4; ++k)
-                    p[k] = (uint8_t)(std::clamp(colors[v * 4 + k], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    p[k] = UnitFloatToByte(colors[v * 4 + k]);
         }
     }
     if (m_Weights.m_NumItems)

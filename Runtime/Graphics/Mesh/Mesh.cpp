@@ -464,7 +464,7 @@ void Mesh::GetColors32(ColorRGBA32* out) const
     {
         uint8_t b[4];
         for (int k = 0; k < 4; ++k)
-            b[k] = (uint8_t)(std::clamp(f[i * 4 + k], 0.0f, 1.0f) * 255.0f + 0.5f);
+            b[k] = UnitFloatToByte(f[i * 4 + k]);
         std::memcpy(&out[i], b, 4);
     }
 }

@@ -409,9 +409,12 @@ void CopyChannels(uint32_t vertexCount, uint32_t channels, const VertexData& sou
                 if (toFloat)
                     std::memcpy(d, &value, 4);
                 else if (dc.format == kChannelFormatColor)
-                    *d = (uint8_t)(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+                    *d = UnitFloatToByte(value);
                 else
-                    *d = (uint8_t)(int8_t)std::min(127.0f, std::floor(std::clamp(value, -1.0f, 1.0f) * 127.0f + 0.5f));
+                {
+                    const float v = value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+                    *d = (uint8_t)(int8_t)std::min(127.0f, std::floor(v * 127.0f + 0.5f));
+                }
             }
         }
     }

@@ -111,3 +111,5 @@ uint32_t CalculateSingleStreamLayout(uint32_t channelsA, const VertexFormatReque
 uint32_t CalculateChannelOffsets(uint32_t channels, const VertexFormatRequest* formats, uint8_t offsets[kShaderChannelCount]);
 int CompareChannelLayouts(const ChannelLayout& a, const ChannelLayout& b);
 float HalfToFloat(uint16_t half);
+// 0..1 to a byte with rounding; anything not a number counts as 0.
+inline uint8_t UnitFloatToByte(float v) { return !(v > 0.0f) ? 0 : v >= 1.0f ? 255 : (uint8_t)(v * 255.0f + 0.5f); }

@@ -1,0 +1,283 @@
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+
+namespace
+{
+std::atomic<uint32_t> s_Frame{1};
+std::atomic<int32_t> s_NextChunk{0};
+// Larger requests are refused: the device's buffer sizes and the byte offsets are 32-bit.
+const uint64_t kMaxChunkBytes = 0x7FFFFFFFull;
+
+uint64_t RoundUpToPowerOfTwo(uint64_t v)
+{
+    uint64_t p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+} // namespace
+
+GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int mode, uint32_t minVertexBufferSize, uint32_t minIndexBufferSize)
+    : m_Device(device), m_Mode(mode), m_MinVertexSize(minVertexBufferSize), m_MinIndexSize(minIndexBufferSize)
+{
+    m_VertexBuffers.reserve(8);
+    m_IndexBuffers.reserve(8);
+    m_Records[0].reserve(64);
+    m_Records[1].reserve(64);
+}
+
+GenericDynamicVBO::~GenericDynamicVBO()
+{
+    for (GfxBuffer* b : m_VertexBuffers)
+        m_Device.DeleteBuffer(b);
+    for (GfxBuffer* b : m_IndexBuffers)
+        m_Device.DeleteBuffer(b);
+}
+
+uint32_t GenericDynamicVBO::GetCurrentFrame() { return s_Frame.load() & 0x7FFFFFFF; }
+
+void GenericDynamicVBO::AdvanceFrame()
+{
+    s_NextChunk.store(0);
+    s_Frame.fetch_add(1);
+}
+
+bool GenericDynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& chunk)
+{
+    if (chunk.identity == -1)
+        return false;
+    return (int32_t)chunk.frameStamp < 0 || (chunk.frameStamp & 0x7FFFFFFF) == GetCurrentFrame();
+}
+
+uint64_t GenericDynamicVBO::GetVertexBufferSize(size_t i) const { return i < m_VertexBuffers.size() ? m_VertexBuffers[i]->size : 0; }
+
+GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::Record(const DynamicVBOChunkHandle& chunk, bool create)
+{
+    if (chunk.identity < 0)
+        return nullptr;
+    std::vector<ChunkRecord>& records = m_Records[chunk.frameStamp & 1];
+    if ((size_t)chunk.identity >= records.size())
+    {
+        if (!create)
+            return nullptr;
+        records.resize((size_t)chunk.identity + 1);
+    }
+    return &records[chunk.identity];
+}
+
+const GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle& chunk) const
+{
+    return const_cast<GenericDynamicVBO*>(this)->Record(chunk, false);
+}
+
+void* GenericDynamicVBO::AcquireMemory(bool vertex, uint64_t size, ChunkRecord& record)
+{
+    std::vector<GfxBuffer*>& buffers = vertex ? m_VertexBuffers : m_IndexBuffers;
+    int64_t& current = vertex ? m_CurrentVertexBuffer : m_CurrentIndexBuffer;
+    uint32_t& offset = vertex ? m_VertexOffset : m_IndexOffset;
+    const uint32_t minimum = vertex ? m_MinVertexSize : m_MinIndexSize;
+    if (size > kMaxChunkBytes)
+        return nullptr;
+    if (m_Mode == 2)
+    {
+        if (current == -1)
+            current = 0;
+        else
+        {
+            const uint32_t stride = vertex ? record.stride : 2;
+            if (stride)
+                offset = (uint32_t)(((uint64_t)offset + stride - 1) / stride * stride);
+            if ((uint64_t)offset + size >= buffers[current]->size)
+                ++current, offset = 0;
+        }
+    }
+    else
+        ++current, offset = 0;
+    if ((size_t)current >= buffers.size())
+    {
+        GfxBuffer* b = vertex ? static_cast<GfxBuffer*>(m_Device.CreateVertexBuffer()) : static_cast<GfxBuffer*>(m_Device.CreateIndexBuffer());
+        if (!b)
+            return nullptr;
+        buffers.push_back(b);
+    }
+    GfxBuffer* buffer = buffers[current];
+    const uint64_t needed = std::max<uint64_t>(size, minimum);
+    uint64_t newSize = 0;
+    if (m_Mode == 1 || m_Mode == 4)
+        newSize = needed != buffer->size ? needed : 0;
+    else if (buffer->size < needed)
+        newSize = RoundUpToPowerOfTwo(needed);
+    if (newSize)
+    {
+        if (newSize > kMaxChunkBytes + 1)
+            return nullptr;
+        m_Device.UpdateBuffer(buffer, GfxBuffer::kDynamic, m_Mode, (size_t)newSize, nullptr, 0);
+        if (m_Mode == 2)
+            offset = 0;
+    }
+    if (buffer->size < std::max<uint64_t>(size, minimum))
+        return nullptr;
+    (vertex ? record.vertexBuffer : record.indexBuffer) = buffer;
+    return m_Device.BeginBufferWrite(buffer, offset, (size_t)size);
+}
+
+bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+{
+    if (!IsHandleValid(chunk))
+    {
+        chunk.identity = s_NextChunk.fetch_add(1);
+        chunk.frameStamp = GetCurrentFrame();
+    }
+    chunk.vertexPointer = chunk.indexPointer = nullptr;
+    ChunkRecord* record = Record(chunk, true);
+    *record = ChunkRecord();
+    record->stride = stride;
+    record->topology = topology;
+    record->hasIndices = maxIndices != 0;
+    record->vertexCount = maxVertices;
+    record->indexCount = maxIndices;
+
+    bool ok = true;
+    const bool convertQuads = topology == kPrimitiveQuads && !GetGfxDeviceCaps().hasNativeQuads;
+    if (convertQuads && maxIndices)
+    {
+        m_QuadIndices.assign(maxIndices, 0);
+        chunk.indexPointer = m_QuadIndices.data();
+    }
+    // Sizes in 64 bits: a request whose bytes do not fit is refused, never wrapped.
+    const uint64_t vertexBytes = (uint64_t)stride * maxVertices, indexBytes = (uint64_t)maxIndices * 2;
+    if (vertexBytes)
+        ok = (chunk.vertexPointer = AcquireMemory(true, vertexBytes, *record)) != nullptr;
+    if (ok && indexBytes && !convertQuads)
+        ok = (chunk.indexPointer = AcquireMemory(false, indexBytes, *record)) != nullptr;
+    if (!ok)
+    {
+        FinishChunk(chunk, 0, 0);
+        record->vertexCount = record->indexCount = 0;
+        chunk.vertexPointer = chunk.indexPointer = nullptr;
+    }
+    m_LastChunkSucceeded = ok;
+    return ok;
+}
+
+void GenericDynamicVBO::FinishChunk(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount)
+{
+    ChunkRecord* record = Record(chunk, false);
+    if (!record)
+        return;
+    record->vertexByteOffset = m_VertexOffset;
+    m_VertexOffset += record->stride * vertexCount;
+    record->indexByteOffset = m_IndexOffset;
+    m_IndexOffset += indexCount * 2;
+    if (record->vertexBuffer)
+        m_Device.EndBufferWrite(record->vertexBuffer, (size_t)record->stride * vertexCount);
+    if (record->indexBuffer)
+        m_Device.EndBufferWrite(record->indexBuffer, (size_t)indexCount * 2);
+}
+
+void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount)
+{
+    ChunkRecord* record = Record(chunk, false);
+    if (!record)
+        return;
+    // The caller may not report more than it asked for.
+    record->vertexCount = std::min(vertexCount, record->vertexCount);
+    record->indexCount = std::min(indexCount, record->indexCount);
+    if (record->topology == kPrimitiveQuads && !GetGfxDeviceCaps().hasNativeQuads)
+    {
+        const uint32_t n = record->hasIndices ? record->indexCount : record->vertexCount;
+        record->topology = kPrimitiveTriangles;
+        record->hasIndices = true;
+        record->indexCount = 0;
+        if (n >= 4)
+        {
+            const uint32_t quads = n / 4;
+            uint16_t* out = static_cast<uint16_t*>(AcquireMemory(false, (uint64_t)quads * 12, *record));
+            if (out)
+            {
+                for (uint32_t q = 0; q < quads; ++q)
+                {
+                    uint16_t a, b, c, d;
+                    if (!m_QuadIndices.empty())
+                        a = m_QuadIndices[4 * q], b = m_QuadIndices[4 * q + 1], c = m_QuadIndices[4 * q + 2], d = m_QuadIndices[4 * q + 3];
+                    else
+                        a = (uint16_t)(4 * q), b = (uint16_t)(4 * q + 1), c = (uint16_t)(4 * q + 2), d = (uint16_t)(4 * q + 3);
+                    const uint16_t tri[6] = {a, b, c, a, c, d};
+                    std::memcpy(out + 6 * q, tri, 12);
+                }
+                record->indexCount = quads * 6;
+            }
+            else
+                record->vertexCount = 0;   // without index memory the chunk draws nothing
+        }
+        m_QuadIndices.clear();
+    }
+    FinishChunk(chunk, record->vertexCount, record->indexCount);
+    chunk.vertexPointer = chunk.indexPointer = nullptr;
+}
+
+void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments& assignments, uint32_t channelMask,
+                                  VertexDeclaration* declaration, const DrawChunkSubRange* subRanges, int subRangeCount)
+{
+    const ChunkRecord* record = GetChunkRecord(chunk);
+    if (!record || !IsHandleValid(chunk) || (record->hasIndices && record->indexCount == 0) || record->vertexCount == 0 || !record->vertexBuffer)
+        return;
+    DrawChunkSubRange whole;
+    if (!subRanges || subRangeCount <= 0)
+    {
+        whole = {record->stride, 0, record->vertexCount, 0, record->indexCount};
+        subRanges = &whole;
+        subRangeCount = 1;
+    }
+    const uint32_t stride = record->stride ? record->stride : 1;
+    std::vector<DrawBuffersRange> ranges((size_t)subRangeCount);
+    uint32_t reach = 0;
+    for (int i = 0; i < subRangeCount; ++i)
+    {
+        const DrawChunkSubRange& p = subRanges[i];
+        DrawBuffersRange& r = ranges[i];
+        r.topology = (GfxPrimitiveType)record->topology;
+        r.vertexCount = p.vertexCount;
+        if (record->indexBuffer)
+        {
+            r.firstIndexByte = p.firstIndex + record->indexByteOffset;
+            r.indexCount = p.indexCount;
+            r.baseVertex = (stride - 1 + record->vertexByteOffset + p.firstVertex) / stride;
+        }
+        else
+            r.firstVertex = (stride - 1 + record->vertexByteOffset + p.firstVertex) / stride;
+        reach = std::max(reach, r.baseVertex + r.firstVertex + r.vertexCount);
+    }
+    VertexStreamSource streams[3];
+    int streamCount = 1;
+    streams[0] = {static_cast<VertexBuffer*>(record->vertexBuffer), record->stride};
+    const uint32_t missing = assignments.channelMask & ~channelMask & GetGfxDeviceCaps().defaultChannelMask;
+    bool kinds[2] = {false, false};
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if (missing & (1u << c))
+        {
+            const int kind = (c == kShaderChannelNormal || c == kShaderChannelTangent) ? 1 : 0;
+            if (!kinds[kind])
+            {
+                kinds[kind] = true;
+                streams[streamCount++] = {m_Device.GetDefaultVertexBuffer(kind, (int)reach), 8};
+            }
+        }
+    m_Device.DrawBuffers(static_cast<IndexBuffer*>(record->indexBuffer), streams, streamCount, ranges.data(), subRangeCount, declaration, assignments);
+}
+
+void GenericDynamicVBO::NewFrame(uint16_t frameParity)
+{
+    m_Records[frameParity & 1].clear();
+    if (m_CurrentVertexBuffer != -1)
+        m_CurrentVertexBuffer = m_Mode == 2 ? 0 : -1;
+    if (m_CurrentIndexBuffer != -1)
+        m_CurrentIndexBuffer = m_Mode == 2 ? 0 : -1;
+    m_VertexOffset = m_IndexOffset = 0;
+}
