@@ -49,6 +49,7 @@ struct LevelWidths
 {
     int position, normal, uv, color;
 };
+const uint32_t kMaxCompressedIndices = 1u << 26;
 const LevelWidths kLevels[4] = {{0, 0, 0, 0}, {20, 8, 16, 8}, {16, 8, 10, 6}, {10, 6, 8, 4}};
 } // namespace
 
@@ -283,7 +284,10 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         ok = ok && v->IsConsistent();
     for (const PackedIntVector* v : {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles})
         ok = ok && v->IsConsistent();
-    ok = ok && n < 65536 && m_Triangles.m_BitSize <= 16;
+    // A vector of 0-bit values claims any count without bytes: the counts are bounded by the vertices
+    // they describe, the indices by a fixed ceiling, before anything is sized from them.
+    ok = ok && n < 65536 && m_Triangles.m_BitSize <= 16 && m_Triangles.m_NumItems <= kMaxCompressedIndices;
+    ok = ok && (uint64_t)m_UV.m_NumItems <= 16 * n && (uint64_t)m_Weights.m_NumItems <= 4 * n && (uint64_t)m_BoneIndices.m_NumItems <= 4 * n;
     uint64_t uvItems = 0;
     int uvDims[4] = {};
     if (m_UVInfo)

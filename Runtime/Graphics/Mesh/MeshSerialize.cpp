@@ -177,6 +177,20 @@ struct SerSubMesh
     }
 };
 
+// Flag bytes of a plain stream may hold any value: they are read as bytes, never as bool.
+template <class T>
+void TransferFlag(T& t, bool& value, const char* name, uint32_t metaFlags = 0)
+{
+    if constexpr (T::kIsReading && !T::kIsReadingByTypeTree)
+    {
+        uint8_t byte = value ? 1 : 0;
+        t.Transfer(byte, name, metaFlags);
+        value = byte != 0;
+    }
+    else
+        t.Transfer(value, name, metaFlags);
+}
+
 template <class T, class Inner>
 void TransferVector3Field(T& t, Vector3f& v, const char* name)
 {
@@ -201,8 +215,8 @@ void MeshBlendShape::Transfer(T& t)
 {
     t.Transfer(firstVertex, "firstVertex");
     t.Transfer(vertexCount, "vertexCount");
-    t.Transfer(hasNormals, "hasNormals");
-    t.Transfer(hasTangents, "hasTangents");
+    TransferFlag(t, hasNormals, "hasNormals");
+    TransferFlag(t, hasTangents, "hasTangents");
     t.Align();
 }
 
@@ -320,9 +334,9 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", 1);
     transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", 1);
     transfer.Transfer(m_MeshCompression, "m_MeshCompression", 1);
-    transfer.Transfer(m_IsReadable, "m_IsReadable", 1);
-    transfer.Transfer(m_KeepVertices, "m_KeepVertices", 1);
-    transfer.Transfer(m_KeepIndices, "m_KeepIndices", 1);
+    TransferFlag(transfer, m_IsReadable, "m_IsReadable", 1);
+    TransferFlag(transfer, m_KeepVertices, "m_KeepVertices", 1);
+    TransferFlag(transfer, m_KeepIndices, "m_KeepIndices", 1);
     transfer.Align();
     if constexpr (kReading)
     {

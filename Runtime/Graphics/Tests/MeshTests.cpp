@@ -507,7 +507,12 @@ TEST(CompressedMesh, InconsistentPartsAreRefusedAndColoursKeepTheirFormat)
     short_.m_Vertices.PackFloats(six, 3, 12, 2, 20, false);
     short_.m_Vertices.m_Data.resize(2);
     EXPECT_FALSE(short_.Decompress(*m));
-    EXPECT_TRUE(log.ExpectMessages({"Corrupt compressed mesh", "Corrupt compressed mesh"}));
+    // Values of 0 bits need no bytes, so the count alone would size the index buffer.
+    CompressedMesh zeroBits;
+    zeroBits.m_Vertices.PackFloats(six, 3, 12, 2, 20, false);
+    zeroBits.m_Triangles.m_NumItems = 0x80000000u;
+    EXPECT_FALSE(zeroBits.Decompress(*m));
+    EXPECT_TRUE(log.ExpectMessages({"Corrupt compressed mesh", "Corrupt compressed mesh", "Corrupt compressed mesh"}));
 
     for (float component : {0.5f, 1.5f})
     {
