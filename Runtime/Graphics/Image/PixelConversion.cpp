@@ -110,8 +110,8 @@ namespace
         uint8_t a, r, g, b;
     };
 
-    inline uint16_t Load16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-    inline void Store16(uint8_t* p, uint32_t v)
+    inline uint16_t PixelLoad16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+    inline void PixelStore16(uint8_t* p, uint32_t v)
     {
         p[0] = (uint8_t)v;
         p[1] = (uint8_t)(v >> 8);
@@ -124,19 +124,19 @@ namespace
     template <> inline ARGB Decode<kTexFormatAlpha8>(const uint8_t* p) { return {p[0], 0, 0, 0}; }
     template <> inline ARGB Decode<kTexFormatRGB565>(const uint8_t* p)
     {
-        const uint32_t v = Load16(p);
+        const uint32_t v = PixelLoad16(p);
         return {255, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31)};
     }
     template <> inline ARGB Decode<kTexFormatRGB24>(const uint8_t* p) { return {255, p[0], p[1], p[2]}; }
     template <> inline ARGB Decode<kTexFormatBGR24>(const uint8_t* p) { return {255, p[2], p[1], p[0]}; }
     template <> inline ARGB Decode<kTexFormatARGB4444>(const uint8_t* p)
     {
-        const uint32_t v = Load16(p);
+        const uint32_t v = PixelLoad16(p);
         return {(uint8_t)((v >> 12) * 17), (uint8_t)(((v >> 8) & 15) * 17), (uint8_t)(((v >> 4) & 15) * 17), (uint8_t)((v & 15) * 17)};
     }
     template <> inline ARGB Decode<kTexFormatRGBA4444>(const uint8_t* p)
     {
-        const uint32_t v = Load16(p);
+        const uint32_t v = PixelLoad16(p);
         return {(uint8_t)((v & 15) * 17), (uint8_t)((v >> 12) * 17), (uint8_t)(((v >> 8) & 15) * 17), (uint8_t)(((v >> 4) & 15) * 17)};
     }
     template <> inline ARGB Decode<kTexFormatARGB32>(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
@@ -147,11 +147,11 @@ namespace
     template <int F> inline void Encode(uint8_t* p, ARGB c);
     template <> inline void Encode<kTexFormatLuminance8>(uint8_t* p, ARGB c) { p[0] = (uint8_t)LuminanceFromRGB(c.r, c.g, c.b); }
     template <> inline void Encode<kTexFormatAlpha8>(uint8_t* p, ARGB c) { p[0] = c.a; }
-    template <> inline void Encode<kTexFormatRGB565>(uint8_t* p, ARGB c) { Store16(p, ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
+    template <> inline void Encode<kTexFormatRGB565>(uint8_t* p, ARGB c) { PixelStore16(p, ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
     template <> inline void Encode<kTexFormatRGB24>(uint8_t* p, ARGB c) { p[0] = c.r; p[1] = c.g; p[2] = c.b; }
     template <> inline void Encode<kTexFormatBGR24>(uint8_t* p, ARGB c) { p[0] = c.b; p[1] = c.g; p[2] = c.r; }
-    template <> inline void Encode<kTexFormatARGB4444>(uint8_t* p, ARGB c) { Store16(p, ((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4)); }
-    template <> inline void Encode<kTexFormatRGBA4444>(uint8_t* p, ARGB c) { Store16(p, ((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4)); }
+    template <> inline void Encode<kTexFormatARGB4444>(uint8_t* p, ARGB c) { PixelStore16(p, ((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4)); }
+    template <> inline void Encode<kTexFormatRGBA4444>(uint8_t* p, ARGB c) { PixelStore16(p, ((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4)); }
     template <> inline void Encode<kTexFormatARGB32>(uint8_t* p, ARGB c) { p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; }
     template <> inline void Encode<kTexFormatABGR32>(uint8_t* p, ARGB c) { p[0] = c.a; p[1] = c.b; p[2] = c.g; p[3] = c.r; }
     template <> inline void Encode<kTexFormatBGRA32>(uint8_t* p, ARGB c) { p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; }
@@ -221,36 +221,36 @@ namespace
     template <int F> inline RGBAf DecodeF(const uint8_t* p);
     template <int F> inline void EncodeF(uint8_t* p, const RGBAf& c);
 
-    inline float LoadF(const uint8_t* p, int i)
+    inline float PixelLoadF(const uint8_t* p, int i)
     {
         float f;
         memcpy(&f, p + 4 * i, 4);
         return f;
     }
-    inline void StoreF(uint8_t* p, int i, float f) { memcpy(p + 4 * i, &f, 4); }
-    inline float LoadH(const uint8_t* p, int i) { return halfconv::HalfToFloat(Load16(p + 2 * i)); }
-    inline void StoreH(uint8_t* p, int i, float f) { Store16(p + 2 * i, halfconv::FloatToHalf(f)); }
+    inline void PixelStoreF(uint8_t* p, int i, float f) { memcpy(p + 4 * i, &f, 4); }
+    inline float PixelLoadH(const uint8_t* p, int i) { return halfconv::HalfToFloat(PixelLoad16(p + 2 * i)); }
+    inline void PixelStoreH(uint8_t* p, int i, float f) { PixelStore16(p + 2 * i, halfconv::FloatToHalf(f)); }
 
-    template <> inline RGBAf DecodeF<kTexFormatRFloat>(const uint8_t* p) { return {{LoadF(p, 0), 1, 1, 1}}; }
-    template <> inline RGBAf DecodeF<kTexFormatRGFloat>(const uint8_t* p) { return {{LoadF(p, 0), LoadF(p, 1), 1, 1}}; }
-    template <> inline RGBAf DecodeF<kTexFormatRGBFloat>(const uint8_t* p) { return {{LoadF(p, 0), LoadF(p, 1), LoadF(p, 2), 1}}; }
-    template <> inline RGBAf DecodeF<kTexFormatRGBAFloat>(const uint8_t* p) { return {{LoadF(p, 0), LoadF(p, 1), LoadF(p, 2), LoadF(p, 3)}}; }
-    template <> inline RGBAf DecodeF<kTexFormatARGBFloat>(const uint8_t* p) { return {{LoadF(p, 1), LoadF(p, 2), LoadF(p, 3), LoadF(p, 0)}}; }
-    template <> inline RGBAf DecodeF<kTexFormatRHalf>(const uint8_t* p) { return {{LoadH(p, 0), 1, 1, 1}}; }
-    template <> inline RGBAf DecodeF<kTexFormatRGHalf>(const uint8_t* p) { return {{LoadH(p, 0), LoadH(p, 1), 1, 1}}; }
-    template <> inline RGBAf DecodeF<kTexFormatRGBAHalf>(const uint8_t* p) { return {{LoadH(p, 0), LoadH(p, 1), LoadH(p, 2), LoadH(p, 3)}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRFloat>(const uint8_t* p) { return {{PixelLoadF(p, 0), 1, 1, 1}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRGFloat>(const uint8_t* p) { return {{PixelLoadF(p, 0), PixelLoadF(p, 1), 1, 1}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRGBFloat>(const uint8_t* p) { return {{PixelLoadF(p, 0), PixelLoadF(p, 1), PixelLoadF(p, 2), 1}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRGBAFloat>(const uint8_t* p) { return {{PixelLoadF(p, 0), PixelLoadF(p, 1), PixelLoadF(p, 2), PixelLoadF(p, 3)}}; }
+    template <> inline RGBAf DecodeF<kTexFormatARGBFloat>(const uint8_t* p) { return {{PixelLoadF(p, 1), PixelLoadF(p, 2), PixelLoadF(p, 3), PixelLoadF(p, 0)}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRHalf>(const uint8_t* p) { return {{PixelLoadH(p, 0), 1, 1, 1}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRGHalf>(const uint8_t* p) { return {{PixelLoadH(p, 0), PixelLoadH(p, 1), 1, 1}}; }
+    template <> inline RGBAf DecodeF<kTexFormatRGBAHalf>(const uint8_t* p) { return {{PixelLoadH(p, 0), PixelLoadH(p, 1), PixelLoadH(p, 2), PixelLoadH(p, 3)}}; }
 
-    template <> inline void EncodeF<kTexFormatRFloat>(uint8_t* p, const RGBAf& c) { StoreF(p, 0, c.v[0]); }
-    template <> inline void EncodeF<kTexFormatRGFloat>(uint8_t* p, const RGBAf& c) { StoreF(p, 0, c.v[0]); StoreF(p, 1, c.v[1]); }
-    template <> inline void EncodeF<kTexFormatRGBFloat>(uint8_t* p, const RGBAf& c) { for (int i = 0; i < 3; ++i) StoreF(p, i, c.v[i]); }
-    template <> inline void EncodeF<kTexFormatRGBAFloat>(uint8_t* p, const RGBAf& c) { for (int i = 0; i < 4; ++i) StoreF(p, i, c.v[i]); }
+    template <> inline void EncodeF<kTexFormatRFloat>(uint8_t* p, const RGBAf& c) { PixelStoreF(p, 0, c.v[0]); }
+    template <> inline void EncodeF<kTexFormatRGFloat>(uint8_t* p, const RGBAf& c) { PixelStoreF(p, 0, c.v[0]); PixelStoreF(p, 1, c.v[1]); }
+    template <> inline void EncodeF<kTexFormatRGBFloat>(uint8_t* p, const RGBAf& c) { for (int i = 0; i < 3; ++i) PixelStoreF(p, i, c.v[i]); }
+    template <> inline void EncodeF<kTexFormatRGBAFloat>(uint8_t* p, const RGBAf& c) { for (int i = 0; i < 4; ++i) PixelStoreF(p, i, c.v[i]); }
     template <> inline void EncodeF<kTexFormatARGBFloat>(uint8_t* p, const RGBAf& c)
     {
-        StoreF(p, 0, c.v[3]); StoreF(p, 1, c.v[0]); StoreF(p, 2, c.v[1]); StoreF(p, 3, c.v[2]);
+        PixelStoreF(p, 0, c.v[3]); PixelStoreF(p, 1, c.v[0]); PixelStoreF(p, 2, c.v[1]); PixelStoreF(p, 3, c.v[2]);
     }
-    template <> inline void EncodeF<kTexFormatRHalf>(uint8_t* p, const RGBAf& c) { StoreH(p, 0, c.v[0]); }
-    template <> inline void EncodeF<kTexFormatRGHalf>(uint8_t* p, const RGBAf& c) { StoreH(p, 0, c.v[0]); StoreH(p, 1, c.v[1]); }
-    template <> inline void EncodeF<kTexFormatRGBAHalf>(uint8_t* p, const RGBAf& c) { for (int i = 0; i < 4; ++i) StoreH(p, i, c.v[i]); }
+    template <> inline void EncodeF<kTexFormatRHalf>(uint8_t* p, const RGBAf& c) { PixelStoreH(p, 0, c.v[0]); }
+    template <> inline void EncodeF<kTexFormatRGHalf>(uint8_t* p, const RGBAf& c) { PixelStoreH(p, 0, c.v[0]); PixelStoreH(p, 1, c.v[1]); }
+    template <> inline void EncodeF<kTexFormatRGBAHalf>(uint8_t* p, const RGBAf& c) { for (int i = 0; i < 4; ++i) PixelStoreH(p, i, c.v[i]); }
 
     // Same-kind copies keep the bits (NaN payloads, signed zeros), as a copy must.
     template <int S, int D>

@@ -19,15 +19,15 @@
 
 namespace
 {
-struct MeshDeleter
+struct GeometryTestMeshDeleter
 {
     void operator()(Mesh* m) const { DestroyObject(m); }
 };
-typedef std::unique_ptr<Mesh, MeshDeleter> MeshPtr;
+typedef std::unique_ptr<Mesh, GeometryTestMeshDeleter> GeometryTestMeshPtr;
 
-MeshPtr Triangle(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+GeometryTestMeshPtr Triangle(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
-    MeshPtr m(CreateObjectFromCode<Mesh>());
+    GeometryTestMeshPtr m(CreateObjectFromCode<Mesh>());
     const Vector3f v[3] = {a, b, c};
     m->SetVertices(v, 3);
     const Vector3f n[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
@@ -271,8 +271,8 @@ TEST_F(DynamicVBOTest, QuadsBecomeTrianglesAndModeOneSizesEachChunk)
 
 TEST(StaticBatching, CombinedMeshesAreInWorldSpaceAndMirroredOnesAreRewound)
 {
-    MeshPtr a = Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
-    MeshPtr b = Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    GeometryTestMeshPtr a = Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    GeometryTestMeshPtr b = Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     b->SetNormals(nullptr, 0);   // contributes (0, 1, 0) normals
     const float uv[6] = {0, 0, 1, 0, 0, 1};
     a->SetUVs(0, uv, 2, 3);
@@ -282,7 +282,7 @@ TEST(StaticBatching, CombinedMeshesAreInWorldSpaceAndMirroredOnesAreRewound)
     records[0].lightmapScaleOffset = Vector4f(0.5f, 0.5f, 0.25f, 0);
     records[1].mesh = b.get();
     records[1].transform.SetScale(Vector3f(-1, 1, 1));
-    MeshPtr combined(CreateObjectFromCode<Mesh>());
+    GeometryTestMeshPtr combined(CreateObjectFromCode<Mesh>());
     CombineVertices(records, *combined, "batch", true);
     ASSERT_EQ(combined->GetVertexCount(), 6u);
     std::vector<Vector3f> p(6);
@@ -305,7 +305,7 @@ TEST(StaticBatching, CombinedMeshesAreInWorldSpaceAndMirroredOnesAreRewound)
     EXPECT_EQ(combined->GetName(), std::string("batch"));
 
     // A record whose extra streams disagree in vertex count adds nothing.
-    MeshPtr four(CreateObjectFromCode<Mesh>());
+    GeometryTestMeshPtr four(CreateObjectFromCode<Mesh>());
     const Vector3f v4[4] = {};
     four->SetVertices(v4, 4);
     records[1].extraStreamsMesh = four.get();

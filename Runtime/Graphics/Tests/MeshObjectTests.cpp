@@ -12,15 +12,15 @@
 
 namespace
 {
-struct MeshDeleter
+struct ObjectTestMeshDeleter
 {
     void operator()(Mesh* m) const { DestroyObject(m); }
 };
-typedef std::unique_ptr<Mesh, MeshDeleter> MeshPtr;
+typedef std::unique_ptr<Mesh, ObjectTestMeshDeleter> ObjectTestMeshPtr;
 
-MeshPtr Quad(const char* name)
+ObjectTestMeshPtr ObjectTestQuad(const char* name)
 {
-    MeshPtr m(CreateObjectFromCode<Mesh>());
+    ObjectTestMeshPtr m(CreateObjectFromCode<Mesh>());
     m->SetName(name);
     const Vector3f v[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     m->SetVertices(v, 4);
@@ -59,7 +59,7 @@ TEST(MeshCollision, SharedMeshesCookOnceGoStaleOnChangeAndAreReleasedOnce)
 {
     CookerScope scope;
     {
-        MeshPtr m = Quad("rock");
+        ObjectTestMeshPtr m = ObjectTestQuad("rock");
         const Vector3f v[4] = {};
         m->SetVertices(v, 4);
         EXPECT_FALSE(m->IsCollisionDataStale());   // no collision mesh yet
@@ -71,11 +71,11 @@ TEST(MeshCollision, SharedMeshesCookOnceGoStaleOnChangeAndAreReleasedOnce)
     EXPECT_EQ(scope.cooker.trianglesReleased, 1);
 
     // Usage flags 6 ask for both at load.
-    MeshPtr stored = Quad("stored");
+    ObjectTestMeshPtr stored = ObjectTestQuad("stored");
     stored->SetMeshUsageFlags(6);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToVector(*stored, bytes);
-    MeshPtr loaded(CreateObjectFromCode<Mesh>());
+    ObjectTestMeshPtr loaded(CreateObjectFromCode<Mesh>());
     ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
     loaded->AwakeOnLoadingThread();
     EXPECT_EQ(scope.cooker.convexCooked, 1);
@@ -85,7 +85,7 @@ TEST(MeshCollision, SharedMeshesCookOnceGoStaleOnChangeAndAreReleasedOnce)
 
 TEST(MeshObjects, InstancesAreNamedCopiesMadeOnceAndDeletionIsAnnouncedOnce)
 {
-    MeshPtr rock = Quad("Rock");
+    ObjectTestMeshPtr rock = ObjectTestQuad("Rock");
     GameObject* go = CreateGameObjectWithComponents("holder", std::vector<const char*>({"Transform", "MeshFilter", nullptr}).data());
     ASSERT_NE(go, nullptr);
     MeshFilter* filter = go->QueryComponent<MeshFilter>();
@@ -123,7 +123,7 @@ TEST(MeshObjects, TheFilterKeepsAMeshRendererOnItsMesh)
     access.getSharedMesh = [](Orvan::Component&) { return s_RendererMesh; };
     access.setSharedMesh = [](Orvan::Component&, InstanceID id) { s_RendererMesh = id, ++s_RendererSets; };
     SetMeshRendererAccess(access);
-    MeshPtr mesh = Quad("m");
+    ObjectTestMeshPtr mesh = ObjectTestQuad("m");
     GameObject* go = CreateGameObjectWithComponents("r", std::vector<const char*>({"Transform", "MeshFilter", nullptr}).data());
     ASSERT_NE(go, nullptr);
     MeshFilter* filter = go->QueryComponent<MeshFilter>();

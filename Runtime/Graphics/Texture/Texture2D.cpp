@@ -56,7 +56,7 @@ namespace
             p <<= 1;
         return p;
     }
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+    bool IsPowerOfTwoSide(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
     MemoryLabel PixelLabel(MemoryLabel objectLabel) { return objectLabel == kMemTextureCache ? kMemTextureCache : kMemTexture; }
 
@@ -134,7 +134,7 @@ void Texture2D::UpdateDeviceSize(bool mipMapped)
     m_GLHeight = GetGLSize(m_Height, mipMapped, format);
     m_TexelSizeX = m_GLWidth > 0 ? 1.0f / m_GLWidth : 1.0f;
     m_TexelSizeY = m_GLHeight > 0 ? 1.0f / m_GLHeight : 1.0f;
-    m_PowerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    m_PowerOfTwo = IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
 }
 
 bool Texture2D::InitTexture(int width, int height, int format, uint32_t flags, int imageCount, int mipCount)
