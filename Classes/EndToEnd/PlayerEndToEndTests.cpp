@@ -619,7 +619,8 @@ TEST_F(PlayerEndToEnd, DelayedCallsPluginMessagesAndMemoryMaintenanceRunInThePla
 
 // A scene object that refers to an asset of another data file, as scene
 // components refer to the assets of their shared-assets file.
-constexpr int32_t kClassID_AssetUser = 326;
+constexpr int32_t kClassID_AssetUser = 326;   // an identifier the class list leaves free
+static_assert(kClassID_AssetUser < kClassIDCount);
 class AssetUser : public NamedObject
 {
     ORVAN_DECLARE_OBJECT(AssetUser, NamedObject)
@@ -636,6 +637,7 @@ public:
     }
     static void Register()
     {
+        EXPECT_FALSE(IsClassInClassList(kClassID)) << "the test class needs an identifier of its own";
         RegisterClassCallbacks(kClassID, &RegisterDescriptor, nullptr, [] { ++s_PostInitialized; }, [] { ++s_CleanedUp; });
     }
 
