@@ -87,10 +87,11 @@ function(_orvan_collect_sources out dir)
   set(${out} ${_keep} PARENT_SCOPE)
 endfunction()
 
-# Unity blobs: a source that brings the script-side namespace (or a name of it)
-# into file scope compiles alone, since that namespace's names mirror the
-# engine's (Object, EngineString ...) and the using would reach every later
-# source of the blob.
+# Unity blobs: a source with a file-scope using-directive (other than of std or
+# a *_detail namespace) or a using-declaration of a script-side name compiles
+# alone: the script-side namespace mirrors engine names (Object, GameObject,
+# EngineString ...), test helper namespaces bring it along, and a using would
+# reach every later source of the blob.
 function(_orvan_unity_isolate target)
   if(NOT ORVAN_UNITY_BUILD)
     return()
@@ -98,7 +99,8 @@ function(_orvan_unity_isolate target)
   get_target_property(_srcs ${target} SOURCES)
   foreach(f IN LISTS _srcs)
     if(f MATCHES "\\.(cpp|cc)$")
-      file(STRINGS ${f} _using REGEX "^[ \t]*using[ \t]+(namespace[ \t]+OrvanEngine[ \t]*;|OrvanEngine::)")
+      file(STRINGS ${f} _using REGEX "^(using[ \t]+namespace[ \t]+[A-Za-z_:]+[ \t]*;|[ \t]*using[ \t]+OrvanEngine::)")
+      list(FILTER _using EXCLUDE REGEX "namespace[ \t]+(std|[A-Za-z_:]*_detail)[ \t]*;")
       if(_using)
         set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
