@@ -401,6 +401,98 @@ TEST_F(Behaviours, InvokesRunThroughTheDelayedCallManager)
         EXPECT_EQ(RaisedMessage<OrvanException>([&] { r->InvokeRepeating("Ping", 0.0f, rate); }), "Invoke repeat rate has to be larger than 0.00001F)");
     EXPECT_FALSE(r->IsInvoking());
 }
+TEST_F(Behaviours, WaitingForAnotherCoroutineOnlyOneWaiterResumes)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Frames::Frame(0);
+    Take();
+    Recorder::s_Routines.push_back([](Recorder&) -> Enumerator {
+        co_yield New<WaitForSeconds>(0.03f);
+        Note("worker done");
+    });
+    Ref<Coroutine> worker = r->StartCoroutine("Routine");
+    ASSERT_TRUE(worker);
+    Recorder::s_Routines.push_back([worker](Recorder&) -> Enumerator {
+        Note("first waits");
+        co_yield worker;
+        Note("first resumed");
+        co_yield worker; // finished by now: continues within this step
+        Note("first again");
+    });
+    r->StartCoroutine("Routine");
+    LogCapture log;
+    Recorder::s_Routines.push_back([worker](Recorder&) -> Enumerator {
+        co_yield worker;
+        Note("second resumed");
+    });
+    r->StartCoroutine("Routine");
+    EXPECT_EQ(log.Messages(), Lines{"Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"});
+    for (int i = 0; i < 3; ++i)
+        Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"first waits", "f3.update:worker done", "f3.update:first resumed", "f3.update:first again"}));
+    Object::DestroyImmediate(go);
+}
+
+TEST_F(Behaviours, WaitingForAnAsynchronousOperation)
+{
+    struct Operation final : CoroutineWaitableOperation
+    {
+        bool done = false;
+        Continue function = nullptr;
+        InstanceID owner = 0;
+        void* userData = nullptr;
+        Cleanup cleanup = nullptr;
+        int references = 1;
+        bool IsDone() const override { return done; }
+        bool HasCoroutineCallback() const override { return function != nullptr; }
+        void SetCoroutineCallback(Continue f, InstanceID b, void* u, Cleanup c) override
+        {
+            function = f;
+            owner = b;
+            userData = u;
+            cleanup = c;
+        }
+        void ClearCoroutineCallback() override { function = nullptr; }
+        void Retain() override { ++references; }
+        void Release() override { --references; }
+        void Complete()
+        {
+            done = true;
+            Continue f = function;
+            function = nullptr;
+            if (f && f(FindObjectByInstanceID(owner), userData) == 1 && cleanup)
+                cleanup(userData);
+        }
+    };
+    Operation operation;
+    Ref<AsyncOperation> handle = New<AsyncOperation>();
+    handle->m_Ptr = reinterpret_cast<intptr_t>(static_cast<CoroutineWaitableOperation*>(&operation));
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Frames::Frame(0);
+    Take();
+    Recorder::s_Routines.push_back([handle](Recorder&) -> Enumerator {
+        co_yield handle;
+        Note("loaded");
+    });
+    r->StartCoroutine("Routine");
+    LogCapture log;
+    r->StartCoroutine("Routine"); // a second waiter is refused and goes on next frame
+    EXPECT_EQ(log.Messages(), Lines{"This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once."});
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), Lines{"f2.update:loaded"});
+    operation.Complete();
+    EXPECT_EQ(TakeRoutineNotes(), Lines{"loaded"});
+    r->StartCoroutine("Routine"); // already done: next frame
+    EXPECT_EQ(TakeRoutineNotes(), Lines{});
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), Lines{"f3.update:loaded"});
+    Object::DestroyImmediate(go);
+    EXPECT_EQ(operation.references, 1) << "every coroutine let go of the operation";
+    handle->m_Ptr = 0;
+}
+
 TEST_F(Behaviours, AReadScriptReferenceGivesTheBehaviourItsScriptClassAndInstance)
 {
     MonoScript* script = MonoScript::CreateForClass(ScriptClassOf<Recorder>());
