@@ -71,6 +71,17 @@ namespace
         table.ArgsFor(slot).clear();
     }
 
+    // A slot scheduled again before it was synchronised is completed first: its jobs still
+    // read their arguments and write the mapped memory that a new job would take over.
+    void CompleteSlotBeforeReuse(GfxDevice& device, GeometryJobTable& table, uint32_t slot)
+    {
+        if (slot >= table.records.size())
+            return;
+        const GeometryJobRecord& r = table.records[slot];
+        if (r.vertexBuffer || r.indexBuffer || r.dynamicVertexCount || r.dynamicIndexCount || !r.fence.IsNull())
+            CompleteSlot(device, table, slot);
+    }
+
     void Schedule(JobFence& fence, std::vector<GeometryJobArgs>& args)
     {
         if (args.empty())
@@ -98,6 +109,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJob
     {
         const GeometryJobDescription& d = jobs[i];
         const uint32_t slot = d.fenceId & VersionedIndexPool::kIndexMask;
+        CompleteSlotBeforeReuse(*this, table, slot);
         GeometryJobRecord& r = table.Slot(d.fenceId);
         GeometryJobOutput* out = d.output;
         void* vp = nullptr;
@@ -131,6 +143,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     if (count <= 0)
         return;
     GeometryJobTable& table = *m_GeometryJobs;
+    CompleteSlotBeforeReuse(*this, table, jobs[0].fenceId & VersionedIndexPool::kIndexMask);
     uint32_t stride = 1;
     for (int i = 0; i < count; ++i)
         if (jobs[i].vertexStride)

@@ -661,6 +661,17 @@ TEST_F(GfxDeviceDrawing, DirectGeometryJobsWriteMappedBuffersAndAreUnmappedOnce)
     EXPECT_EQ(bytes[16], 7);
     EXPECT_EQ(bytes[47], 7);
     EXPECT_EQ(bytes[48], 0);
+
+    // Two jobs given one fence id: the first mapping is ended before the second takes the slot.
+    GeometryJobDescription twice[2] = {job, job};
+    twice[1].vertexOffset = 0;
+    twice[1].vertexSize = 16;
+    twice[0].fenceId = twice[1].fenceId = device->AllocateGeometryJobFence();
+    device->ClearLog();
+    device->ScheduleGeometryJobs(&FillDirect, twice, 2);
+    device->SyncGeometryJobFence(twice[0].fenceId);
+    EXPECT_EQ(device->log, (std::vector<std::string>{"BeginBufferWrite offset=16 size=32", "EndBufferWrite 32", "BeginBufferWrite offset=0 size=16",
+                                                     "EndBufferWrite 16"}));
     device->DeleteBuffer(vb);
 }
 
