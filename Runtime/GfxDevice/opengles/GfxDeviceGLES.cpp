@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
@@ -12,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 namespace
@@ -424,6 +427,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, 
         t.dim = kTexDim2D;
         t.width = s->width;
         t.height = s->height;
+        t.formatRow = row;
         m_State.BindTextureToUnit(0, t.name, kTexDim2D);
         m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
             GL_TEXTURE_2D, 0, f.internalFormat, s->width, s->height, 0, f.externalFormat, f.type, nullptr);
@@ -617,7 +621,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, in
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format,
                                     int mipCount, uint32_t, int colorSpace)
 {
-    (void)dim, (void)size;
+    (void)dim;
     GLTextureGLES& t = m_Textures[texture];
     if (!t.name)
         m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
@@ -627,16 +631,51 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, con
     t.format = format;
     t.mipCount = std::max(mipCount, 1);
     m_State.BindTextureToUnit(0, t.name, kTexDim2D);
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, colorSpace == 1));
+    const int row = m_GL.Tables().FormatRowForTexture(format, colorSpace == 1);
+    t.formatRow = row;
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
+    const bool compressed = (f.flags & kFormatCompressed) != 0;
+    // A compressed format the device cannot sample is decoded on the CPU and uploaded as RGBA32.
+    const bool decode = compressed && NeedsSoftwareDecompression(format, GetGfxDeviceCaps().supportsTextureFormat);
+    if (decode)
+    {
+        if (m_DecompressionWarned.insert(format).second)
+            PrintDecompressionWarning(format);
+        t.formatRow = m_GL.Tables().FormatRowForTexture(4, colorSpace == 1);
+    }
+    const FormatDescGLES& upload = decode ? m_GL.Tables().FormatRow(t.formatRow) : f;
+    std::vector<uint8_t> scratch;
     int w = width, h = height;
-    const uint8_t* p = data;
+    size_t offset = 0;
     for (int mip = 0; mip < t.mipCount; ++mip)
     {
-        const size_t bytes = static_cast<size_t>(w) * h * f.bytes;
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-            GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, f.externalFormat, f.type, p);
-        if (p)
-            p += bytes;
+        const size_t bytes = compressed ? CalculateImageSize(w, h, format) : static_cast<size_t>(w) * h * f.bytes;
+        // Data that ends early is not read past: the rest of the chain is left out.
+        if (data && offset + bytes > size)
+        {
+            t.mipCount = std::max(mip, 1);
+            if (mip > 0)
+                break;
+        }
+        const uint8_t* p = data && offset + bytes <= size ? data + offset : nullptr;
+        if (decode)
+        {
+            scratch.assign(static_cast<size_t>(w) * h * 4, 0xFF);
+            if (p)
+                DecompressImage(format, w, h, bytes, p, w, h, scratch.data());
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
+                GL_TEXTURE_2D, mip, upload.internalFormat, w, h, 0, upload.externalFormat, upload.type, scratch.data());
+        }
+        else if (compressed)
+        {
+            if (p)
+                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(kGL_glCompressedTexImage2D)(
+                    GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, static_cast<GLsizei>(bytes), p);
+        }
+        else
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
+                GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, f.externalFormat, f.type, p);
+        offset += bytes;
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }
@@ -655,7 +694,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
         GL_TEXTURE_2D, mipLevel, x, y, width, height, f.externalFormat, f.type, data);
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, size_t faceSize, int cubeSize, int format, int mipCount,
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int cubeSize, int format, int mipCount,
                                       uint32_t, int colorSpace)
 {
     GLTextureGLES& t = m_Textures[texture];
@@ -666,8 +705,12 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
     t.depth = 6;
     t.format = format;
     t.mipCount = std::max(mipCount, 1);
+    t.formatRow = m_GL.Tables().FormatRowForTexture(format, colorSpace == 1);
     m_State.BindTextureToUnit(0, t.name, kTexDimCUBE);
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, colorSpace == 1));
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(t.formatRow);
+    // Faces are read only within the data given.
+    if (data && faceSize * 6 > size)
+        data = nullptr;
     for (int face = 0; face < 6; ++face)
     {
         const uint8_t* p = data ? data + faceSize * face : nullptr;
@@ -710,6 +753,55 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
         d = std::max(d / 2, 1);
+    }
+}
+
+bool GfxDeviceGLES::CheckCopy(TextureID source, TextureID destination, GLTextureGLES*& src, GLTextureGLES*& dst)
+{
+    src = FindTexture(source);
+    dst = FindTexture(destination);
+    if (!src || !src->name)
+    {
+        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is not created yet?");
+        return false;
+    }
+    if (!dst || !dst->name)
+    {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture that is not created yet?");
+        return false;
+    }
+    const FormatDescGLES& a = m_GL.Tables().FormatRow(std::max(src->formatRow, 0));
+    const FormatDescGLES& b = m_GL.Tables().FormatRow(std::max(dst->formatRow, 0));
+    if (a.bytes != b.bytes)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=%i, blockSize=%i ; dst=%i, "
+                      "blockSize=%i)",
+                      static_cast<int>(a.internalFormat), static_cast<int>(a.bytes), static_cast<int>(b.internalFormat), static_cast<int>(b.bytes));
+        ErrorString(message);
+        return false;
+    }
+    if (!m_GL.Entry(kGL_glCopyImageSubData))
+        return false;
+    return true;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    GLTextureGLES *src = nullptr, *dst = nullptr;
+    if (!CheckCopy(source, destination, src, dst))
+        return;
+    auto copy = m_GL.Fn<void(GL_APIENTRY*)(GLuint, GLenum, GLint, GLint, GLint, GLint, GLuint, GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei,
+                                           GLsizei)>(kGL_glCopyImageSubData);
+    const GLenum srcTarget = m_GL.Tables().TextureTarget(src->dim), dstTarget = m_GL.Tables().TextureTarget(dst->dim);
+    int w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
+    const int depth = src->dim == kTexDim3D ? src->depth : src->dim == kTexDimCUBE ? 6 : 1;
+    for (int mip = 0; mip < std::min(src->mipCount, dst->mipCount); ++mip)
+    {
+        copy(src->name, srcTarget, mip, 0, 0, 0, dst->name, dstTarget, mip, 0, 0, 0, w, h, depth);
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct GLTextureGLES
     int width = 0, height = 0, depth = 1;
     int format = -1;
     int mipCount = 1;
+    int formatRow = 0;   // of the translation tables, as stored on the GPU
     bool owned = true;
 };
 
@@ -149,6 +151,7 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth, int format, int mipCount,
                          uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     // The device's record of a texture id (null when it has none).
     GLTextureGLES* FindTexture(TextureID texture) const;
@@ -229,6 +232,7 @@ protected:
     bool m_ProgramChanged = false;
 
     std::map<TextureID, GLTextureGLES> m_Textures;
-    bool m_PVRTCWarned = false;
+    std::set<int> m_DecompressionWarned;   // formats whose software decoding was announced
+    bool CheckCopy(TextureID source, TextureID destination, GLTextureGLES*& src, GLTextureGLES*& dst);
     friend class DynamicVBOGLES;
 };
