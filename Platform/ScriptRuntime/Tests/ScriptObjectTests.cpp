@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -13,9 +14,9 @@ namespace
 {
 struct Tracked : ScriptObject
 {
-    explicit Tracked(int* deaths) : deaths(deaths) {}
+    explicit Tracked(std::atomic<int>* deaths) : deaths(deaths) {}
     ~Tracked() override { ++*deaths; }
-    int* deaths;
+    std::atomic<int>* deaths; // destructors run on whichever thread drops the last reference
 };
 
 struct Wrapper : OrvanEngine::Object
@@ -31,7 +32,7 @@ struct Wrapper : OrvanEngine::Object
 
 TEST(ScriptRef, LastReferenceFreesAndCopiesShareTheObject)
 {
-    int deaths = 0;
+    std::atomic<int> deaths{0};
     {
         Ref<Tracked> a = New<Tracked>(&deaths);
         Ref<Tracked> b = a;
@@ -39,21 +40,21 @@ TEST(ScriptRef, LastReferenceFreesAndCopiesShareTheObject)
         EXPECT_EQ(3, a->GetRefCount());
         a = nullptr;
         b = std::move(c).As<Tracked>();
-        EXPECT_EQ(0, deaths);
+        EXPECT_EQ(0, deaths.load());
     }
-    EXPECT_EQ(1, deaths);
+    EXPECT_EQ(1, deaths.load());
 }
 
 TEST(ScriptRef, WeakReferenceExpiresWithItsObject)
 {
-    int deaths = 0;
+    std::atomic<int> deaths{0};
     Ref<Tracked> strong = New<Tracked>(&deaths);
     WeakRef<Tracked> weak(strong);
     WeakRef<Tracked> copy = weak;
     EXPECT_EQ(strong.Get(), weak.Lock().Get());
     EXPECT_EQ(1, strong->GetRefCount()) << "a weak reference holds no count";
     strong = nullptr;
-    EXPECT_EQ(1, deaths);
+    EXPECT_EQ(1, deaths.load());
     EXPECT_TRUE(weak.Expired());
     EXPECT_TRUE(copy.Lock().IsNullReference());
 }
@@ -102,7 +103,7 @@ TEST(ScriptRef, DeadWrapperComparesEqualToNullButIsStillAReference)
 
 TEST(ScriptRef, PlainScriptObjectsAreNullOnlyWhenEmpty)
 {
-    int deaths = 0;
+    std::atomic<int> deaths{0};
     Ref<Tracked> t = New<Tracked>(&deaths);
     EXPECT_TRUE(t != nullptr);
     EXPECT_TRUE(static_cast<bool>(t));
@@ -111,7 +112,7 @@ TEST(ScriptRef, PlainScriptObjectsAreNullOnlyWhenEmpty)
 // Counts, weak locks and handles from several threads (run under ThreadSanitizer in CI).
 TEST(ScriptRefThreads, CountsWeakLocksAndHandlesFromManyThreads)
 {
-    int deaths = 0;
+    std::atomic<int> deaths{0};
     constexpr int kObjects = 200;
     std::vector<Ref<Tracked>> objects;
     std::vector<WeakRef<Tracked>> weaks;
@@ -144,31 +145,31 @@ TEST(ScriptRefThreads, CountsWeakLocksAndHandlesFromManyThreads)
     loader.join();
     copier.join();
     objects.clear(); // the handles keep them alive
-    EXPECT_EQ(0, deaths);
+    EXPECT_EQ(0, deaths.load());
     std::thread freer([&] {
         for (uint32_t h : handles)
             ScriptHandleFree(h);
     });
     freer.join();
     reader.join();
-    EXPECT_EQ(kObjects, deaths);
+    EXPECT_EQ(kObjects, deaths.load());
     for (const WeakRef<Tracked>& w : weaks)
         EXPECT_TRUE(w.Expired());
 }
 
 TEST(ScriptHandles, StrongKeepsWeakObservesFreedIsEmpty)
 {
-    int deaths = 0;
+    std::atomic<int> deaths{0};
     Ref<Tracked> t = New<Tracked>(&deaths);
     const uint32_t strong = ScriptHandleNew(t.Get());
     const uint32_t weak = ScriptHandleNew(t.Get(), true);
     EXPECT_NE(0u, strong);
     EXPECT_NE(strong, weak);
     t = nullptr;
-    EXPECT_EQ(0, deaths);
+    EXPECT_EQ(0, deaths.load());
     EXPECT_NE(nullptr, ScriptHandleGetTarget(weak).Get());
     ScriptHandleFree(strong);
-    EXPECT_EQ(1, deaths);
+    EXPECT_EQ(1, deaths.load());
     EXPECT_EQ(nullptr, ScriptHandleGetTarget(weak).Get());
     EXPECT_EQ(nullptr, ScriptHandleGetTarget(strong).Get());
     ScriptHandleFree(strong); // twice: nothing happens
