@@ -60,10 +60,9 @@ case "$mode" in
     expect "Initialize engine version: 5.4.2f2 (b7e030c65c9b)"
     expect "-> applicationWillTerminate()"
     expect "orvan-player: 17 frames run"
-    # With the builder's bundle the first scene loads once the program has a scene loader.
-    if [ "$scene" -eq 1 ] && ! grep -qF "no scene loader yet" "$work/out"; then
-      expect 'first scene "level0" loaded'
-    fi
+    # Either bundle's first scene loads through the program's own scene loader.
+    expect 'first scene "level0" loaded'
+    refuse "no scene loader yet"
     ;;
   damaged-scene)
     # Byte 1928 of the builder's first scene is the component count of a game
