@@ -60,19 +60,79 @@ const Value* AsValue(const void* node) { return static_cast<const Value*>(node);
 
 // ---- Writer -------------------------------------------------------------------
 
+// Members are printed as they are written, through the compact writer, so that no
+// tree is built; the pretty form reprints the finished text. A member's value kind
+// is known when its first content arrives: a scalar, an array, or (members, or
+// nothing at all) an object.
 struct JsonWriteTransfer::Impl
 {
-    PoolAllocator allocator;
-    Value root{rapidjson::kObjectType};
-    std::vector<Value> stack;
+    enum Kind : uint8_t
+    {
+        kUndecided,
+        kObject,
+        kArray,
+        kScalar,
+        kDropped
+    };
+    struct Frame
+    {
+        Kind kind;
+        uint32_t count;
+    };
+    Buffer buffer;
+    rapidjson::Writer<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer{buffer};
+    dynamic_array<Frame> frames{kMemTempAlloc};
     dynamic_array<uint32_t> metaFlags{kMemTempAlloc};
+    bool finished = false;
+
+    // Whether content may go into the current node (a dropped member takes none).
+    bool Open(Kind kind)
+    {
+        Frame& f = frames.back();
+        if (f.kind == kDropped)
+            return false;
+        f.kind = kind;
+        return true;
+    }
+    // The current node becomes an object (when still undecided) and gets a member name.
+    bool Key(const char* name)
+    {
+        Frame& f = frames.back();
+        if (f.kind == kDropped || f.kind == kScalar)
+            return false;
+        if (f.kind == kUndecided)
+        {
+            writer.StartObject();
+            f.kind = kObject;
+        }
+        if (f.kind == kObject)
+            writer.Key(name, static_cast<rapidjson::SizeType>(std::strlen(name)));
+        ++f.count;
+        return true;
+    }
+    void Close()
+    {
+        const Frame f = frames.back();
+        frames.pop_back();
+        if (f.kind == kUndecided)
+        {
+            writer.StartObject();
+            writer.EndObject(0);
+        }
+        else if (f.kind == kObject)
+            writer.EndObject(f.count);
+        else if (f.kind == kArray)
+            writer.EndArray(f.count);
+    }
 };
 
 JsonWriteTransfer::JsonWriteTransfer(uint32_t flags) : TransferBase(flags), m_Impl(new Impl)
 {
-    m_Impl->stack.reserve(64);
+    m_Impl->frames.reserve(64);
     m_Impl->metaFlags.reserve(64);
     m_Impl->metaFlags.push_back(0);
+    // The root is an object, also when nothing is written.
+    m_Impl->frames.push_back({Impl::kUndecided, 0});
 }
 
 JsonWriteTransfer::~JsonWriteTransfer()
@@ -85,62 +145,88 @@ uint32_t JsonWriteTransfer::GetMetaFlags() const
     return m_Impl->metaFlags.back();
 }
 
-void JsonWriteTransfer::BeginMember(uint32_t metaFlags)
+void JsonWriteTransfer::BeginMember(const char* name, uint32_t metaFlags)
 {
     m_Impl->metaFlags.push_back(metaFlags | m_Impl->metaFlags.back());
-    m_Impl->stack.emplace_back(rapidjson::kObjectType);
+    const Impl::Kind parent = m_Impl->frames.back().kind;
+    if (parent == Impl::kDropped || !m_Impl->Key(name))
+    {
+        if (parent != Impl::kDropped)
+            ErrorString("Unexpected node type.");
+        m_Impl->frames.push_back({Impl::kDropped, 0});
+        return;
+    }
+    m_Impl->frames.push_back({Impl::kUndecided, 0});
 }
 
-void JsonWriteTransfer::EndMember(const char* name)
+void JsonWriteTransfer::EndMember()
 {
-    Value value(std::move(m_Impl->stack.back()));
-    m_Impl->stack.pop_back();
-    Value& parent = m_Impl->stack.empty() ? m_Impl->root : m_Impl->stack.back();
-    if (parent.IsObject())
-        parent.AddMember(Value(name, m_Impl->allocator), value, m_Impl->allocator);
-    else if (parent.IsArray())
-        parent.PushBack(value, m_Impl->allocator);
-    else
-        ErrorString("Unexpected node type.");
+    m_Impl->Close();
     m_Impl->metaFlags.pop_back();
 }
 
-void JsonWriteTransfer::SetBool(bool v) { m_Impl->stack.back().SetBool(v); }
-void JsonWriteTransfer::SetInt(int64_t v) { m_Impl->stack.back().SetInt64(v); }
-void JsonWriteTransfer::SetUInt(uint64_t v) { m_Impl->stack.back().SetUint64(v); }
-void JsonWriteTransfer::SetDouble(double v) { m_Impl->stack.back().SetDouble(v); }
-void JsonWriteTransfer::SetArray() { m_Impl->stack.back().SetArray(); }
+void JsonWriteTransfer::SetBool(bool v)
+{
+    if (m_Impl->Open(Impl::kScalar))
+        m_Impl->writer.Bool(v);
+}
+void JsonWriteTransfer::SetInt(int64_t v)
+{
+    if (m_Impl->Open(Impl::kScalar))
+        m_Impl->writer.Int64(v);
+}
+void JsonWriteTransfer::SetUInt(uint64_t v)
+{
+    if (m_Impl->Open(Impl::kScalar))
+        m_Impl->writer.Uint64(v);
+}
+void JsonWriteTransfer::SetDouble(double v)
+{
+    if (m_Impl->Open(Impl::kScalar))
+        m_Impl->writer.Double(v);
+}
+void JsonWriteTransfer::SetArray()
+{
+    if (m_Impl->Open(Impl::kArray))
+        m_Impl->writer.StartArray();
+}
 
 void JsonWriteTransfer::SetStringValue(const char* text, size_t length)
 {
-    m_Impl->stack.back().SetString(text, static_cast<rapidjson::SizeType>(length), m_Impl->allocator);
+    if (m_Impl->Open(Impl::kScalar))
+        m_Impl->writer.String(text, static_cast<rapidjson::SizeType>(length));
 }
 
 void JsonWriteTransfer::WriteSerializedVersion(int version)
 {
     char buffer[256];
     std::snprintf(buffer, sizeof(buffer), "%d", version);
-    Value& node = m_Impl->stack.empty() ? m_Impl->root : m_Impl->stack.back();
-    if (!node.IsObject())
+    if (m_Impl->frames.back().kind == Impl::kArray || !m_Impl->Key("serializedVersion"))
         return;
-    node.AddMember("serializedVersion", Value(buffer, m_Impl->allocator), m_Impl->allocator);
+    m_Impl->writer.String(buffer, static_cast<rapidjson::SizeType>(std::strlen(buffer)));
 }
 
-void JsonWriteTransfer::OutputToString(core::string& output, bool pretty) const
+void JsonWriteTransfer::OutputToString(core::string& output, bool pretty)
 {
-    Buffer buffer;
-    if (pretty)
+    if (!m_Impl->finished)
     {
-        rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer(buffer);
-        writer.SetIndent(' ', 4);
-        m_Impl->root.Accept(writer);
+        while (!m_Impl->frames.empty())
+            m_Impl->Close();
+        m_Impl->finished = true;
     }
-    else
+    if (!pretty)
     {
-        rapidjson::Writer<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer(buffer);
-        m_Impl->root.Accept(writer);
+        output.assign(m_Impl->buffer.GetString(), m_Impl->buffer.GetSize());
+        return;
     }
-    output.assign(buffer.GetString(), buffer.GetSize());
+    // Doubles print in their shortest round-trip form, so the reprint is exact.
+    Document document;
+    document.Parse<kParseFlags>(m_Impl->buffer.GetString(), m_Impl->buffer.GetSize());
+    Buffer prettyBuffer;
+    rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer(prettyBuffer);
+    writer.SetIndent(' ', 4);
+    document.Accept(writer);
+    output.assign(prettyBuffer.GetString(), prettyBuffer.GetSize());
 }
 
 // ---- Reader -------------------------------------------------------------------

@@ -35,9 +35,9 @@ public:
     {
         if (metaFlags & kJsonIgnoreMetaFlag)
             return;
-        BeginMember(metaFlags);
+        BeginMember(name, metaFlags);
         WriteValue(data);
-        EndMember(name);
+        EndMember();
     }
     // A version above 1 is written first, as a string member.
     void SetVersion(int version)
@@ -48,12 +48,13 @@ public:
     void Align() {}
     void WriteSerializedVersion(int version);
     // Prints the whole document; bit 0 of pretty selects four-space indenting.
-    void OutputToString(core::string& output, bool pretty) const;
+    void OutputToString(core::string& output, bool pretty);
 
-    // The member protocol: a fresh object node becomes current until EndMember
-    // attaches it to its parent under the name (ignored inside arrays).
-    void BeginMember(uint32_t metaFlags);
-    void EndMember(const char* name);
+    // The member protocol: a fresh node under the name (ignored inside arrays)
+    // becomes current until EndMember; it stays an empty object unless a scalar,
+    // an array or members are written into it.
+    void BeginMember(const char* name, uint32_t metaFlags);
+    void EndMember();
     void SetBool(bool v);
     void SetInt(int64_t v);
     void SetUInt(uint64_t v);

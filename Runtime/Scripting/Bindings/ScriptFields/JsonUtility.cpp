@@ -51,9 +51,9 @@ Ref<ScriptObject> JsonUtility_FromJson(const String* json, const ScriptObject* t
     const ScriptClass* klass = ScriptingClassFromType(const_cast<ScriptObject*>(type));
     if (!klass || klass->Is(kScriptClassAbstract) || klass->Is(kScriptClassInterface) || !klass->create || DerivesFrom(klass, EngineClass("Object")))
         RaiseArgumentException("Cannot deserialize JSON to new instances of type '%s.'", klass ? klass->name.c_str() : "");
-    const std::string utf8 = json->ToUTF8();
+    core::string text = ScriptingStringToUTF8(json);
     core::string error;
-    Ref<ScriptObject> result = DeserializeJsonToNewObject(core::string(utf8.c_str(), utf8.size()), klass, error);
+    Ref<ScriptObject> result = DeserializeJsonToNewObjectInPlace(text, klass, error);
     if (!error.empty())
         RaiseArgumentException("%s", error.c_str());
     return result;
@@ -69,10 +69,15 @@ void SerializeObjectToJson(ScriptObject* object, core::string& output, bool pret
 
 Ref<ScriptObject> DeserializeJsonToNewObject(const core::string& text, const ScriptClass* klass, core::string& error)
 {
-    error.clear();
-    // Parsed in place: the reader's strings point into this copy.
     core::string buffer(text);
-    JsonReadTransfer reader(buffer.data(), kJsonUtilityTransferFlags, kMemDefault, true);
+    return DeserializeJsonToNewObjectInPlace(buffer, klass, error);
+}
+
+Ref<ScriptObject> DeserializeJsonToNewObjectInPlace(core::string& text, const ScriptClass* klass, core::string& error)
+{
+    error.clear();
+    // Parsed in place: the reader's strings point into the text.
+    JsonReadTransfer reader(text.data(), kJsonUtilityTransferFlags, kMemDefault, true);
     if (const int code = reader.GetParseErrorCode())
     {
         error = FormatString("JSON parse error: %s", JsonParseErrorMessage(code));

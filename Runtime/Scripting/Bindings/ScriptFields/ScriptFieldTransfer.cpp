@@ -992,18 +992,18 @@ void TransferNestedCollection(B& t, const Command& c, void* address, const Comma
     {
         if (c.metaFlags & kJsonIgnoreMetaFlag)
             return;
-        t.BeginMember(c.metaFlags);
+        t.BeginMember(c.name, c.metaFlags);
         t.SetArray();
         if (s.array)
             for (int32_t i = 0; i < s.count; ++i)
             {
                 Context<B> element{&t, nullptr, nullptr};
-                t.BeginMember(0);
+                t.BeginMember("data", 0);
                 if (ElementContext(*s.array, i, c, t, element))
                     Run(sub, sub + c.subCount, element);
-                t.EndMember("data");
+                t.EndMember();
             }
-        t.EndMember(c.name);
+        t.EndMember();
     }
     else if constexpr (kIsJsonRead<B>)
     {
@@ -1096,9 +1096,9 @@ void TransferNested(B& t, const Command& c, void* address, const Command* sub, C
     {
         if (c.metaFlags & kJsonIgnoreMetaFlag)
             return;
-        t.BeginMember(c.metaFlags);
+        t.BeginMember(c.name, c.metaFlags);
         Run(sub, sub + c.subCount, nested);
-        t.EndMember(c.name);
+        t.EndMember();
     }
     else if constexpr (kIsJsonRead<B>)
     {

@@ -1,0 +1,123 @@
+// bench-deps: OrvanScriptingBindings OrvanScriptApi
+// JsonUtility on an object holding 10,000 elements of a small serializable struct,
+// against the document library's own parse and print of the same text, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+using namespace OrvanEngine;
+
+namespace
+{
+struct Entry
+{
+    int32_t id;
+    float x, y;
+    uint8_t alive;
+};
+
+class Save : public ScriptObject
+{
+public:
+    Ref<Array<Entry>> entries;
+};
+
+constexpr int kEntries = 10000;
+
+struct World
+{
+    Ref<Save> save;
+    Ref<String> text;
+    std::string utf8;
+    World()
+    {
+        Thread::SetCurrentThreadAsMainThread();
+        ExecuteStaticInitializers();
+        RegisterOrvanEngineScriptClasses();
+        RegisterJsonUtilityBindings();
+        ScriptImageBuilder img = RegisterScriptImage("Bench.dll");
+        img.ValueType<Entry>("Bench", "Entry", kScriptClassSerializable)
+            .Field("id", &Entry::id)
+            .Field("x", &Entry::x)
+            .Field("y", &Entry::y)
+            .Field("alive", &Entry::alive);
+        img.Class<Save>("Bench", "Save").Field("entries", &Save::entries);
+        save = New<Save>();
+        save->entries = New<Array<Entry>>(kEntries);
+        for (int i = 0; i < kEntries; ++i)
+            (*save->entries)[i] = Entry{i, i * 0.5f, -i * 0.25f, static_cast<uint8_t>(i & 1)};
+        text = JsonUtility::ToJson(save);
+        utf8 = ToUTF8(text);
+    }
+};
+
+World& GetWorld()
+{
+    static World* w = new World();
+    return *w;
+}
+
+void JsonUtilityToJson(benchmark::State& state)
+{
+    World& w = GetWorld();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonUtility::ToJson(w.save));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
+}
+BENCHMARK(JsonUtilityToJson)->Unit(benchmark::kMicrosecond);
+
+void JsonUtilityFromJson(benchmark::State& state)
+{
+    World& w = GetWorld();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonUtility::FromJson<Save>(w.text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
+}
+BENCHMARK(JsonUtilityFromJson)->Unit(benchmark::kMicrosecond);
+
+// The reference: parse the same text into a document (copying, as FromJson does
+// from its own copy), and print a parsed document back.
+void DocumentParse(benchmark::State& state)
+{
+    World& w = GetWorld();
+    for (auto _ : state)
+    {
+        rapidjson::Document d;
+        d.Parse(w.utf8.c_str());
+        benchmark::DoNotOptimize(d.IsObject());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
+}
+BENCHMARK(DocumentParse)->Unit(benchmark::kMicrosecond);
+
+void DocumentWrite(benchmark::State& state)
+{
+    World& w = GetWorld();
+    rapidjson::Document d;
+    d.Parse(w.utf8.c_str());
+    for (auto _ : state)
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        d.Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetSize());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
+}
+BENCHMARK(DocumentWrite)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
