@@ -1028,3 +1028,40 @@ TEST_F(ScriptingStartup, ValueTypeOperationsReachTheEngineThroughTheStartUpLists
     EXPECT_EQ(2.0f, AnimationCurve::Linear(0, 0, 1, 4)->Evaluate(0.5f));
     EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.RectTransform::INTERNAL_get_rect"));
 }
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Gradient.h"
+#include "ScriptApi/JsonUtility.h"
+
+namespace
+{
+class SaveRecord : public OrvanEngine::ScriptObject
+{
+public:
+    int32_t level = 0;
+    OrvanEngine::Ref<OrvanEngine::Array<float>> times;
+    OrvanEngine::Ref<OrvanEngine::Gradient> tint;
+};
+} // namespace
+
+TEST_F(ScriptingStartup, JsonUtilityReachesTheEngineThroughTheStartUpLists)
+{
+    using namespace OrvanEngine;
+    if (!ScriptClassOf<SaveRecord>())
+        RegisterScriptImage("EndToEndJson.dll")
+            .Class<SaveRecord>("Game", "SaveRecord")
+            .Field("level", &SaveRecord::level)
+            .Field("times", &SaveRecord::times)
+            .Field("tint", &SaveRecord::tint);
+    // The JSON calls and the gradient's native value are registered by the player's start.
+    Ref<SaveRecord> save = New<SaveRecord>();
+    save->level = 3;
+    save->times = Array<float>::From({1.5f});
+    save->tint = New<Gradient>();
+    const std::string text = ToUTF8(JsonUtility::ToJson(save));
+    EXPECT_EQ(0u, text.find("{\"level\":3,\"times\":[1.5],\"tint\":{\"key0\":{\"r\":255,"));
+    Ref<SaveRecord> back = JsonUtility::FromJson<SaveRecord>(String::New(text));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(3, back->level);
+    EXPECT_EQ(1.5f, (*back->times)[0]);
+}
