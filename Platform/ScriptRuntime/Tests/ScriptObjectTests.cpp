@@ -126,12 +126,16 @@ TEST(ScriptRefThreads, CountsWeakLocksAndHandlesFromManyThreads)
         for (int i = 0; i < kObjects; ++i)
             handles[i] = ScriptHandleNew(objects[i].Get());
     });
+    std::atomic<bool> readerSawThemAlive{false};
     std::thread reader([&] {
         int seen = 0;
         for (int round = 0; round < 50; ++round)
+        {
             for (int i = 0; i < kObjects; ++i)
                 if (Ref<Tracked> r = weaks[i].Lock(); !r.IsNullReference())
                     ++seen;
+            readerSawThemAlive.store(true);
+        }
         EXPECT_GT(seen, 0);
     });
     std::thread copier([&] {
@@ -144,6 +148,8 @@ TEST(ScriptRefThreads, CountsWeakLocksAndHandlesFromManyThreads)
     });
     loader.join();
     copier.join();
+    while (!readerSawThemAlive.load()) // the reader's first round sees every object alive
+        std::this_thread::yield();
     objects.clear(); // the handles keep them alive
     EXPECT_EQ(0, deaths.load());
     std::thread freer([&] {
