@@ -200,9 +200,12 @@ void RuntimeSceneManager::GetRoots(const RuntimeScene& scene, std::vector<Transf
 {
     std::vector<Transform*> all;
     AllRootTransforms(all);
+    const size_t first = roots.size();
     for (Transform* t : all)
         if (t->GetSceneHandle() == scene.handle)
             roots.push_back(t);
+    std::stable_sort(roots.begin() + long(first), roots.end(),
+                     [](const Transform* a, const Transform* b) { return a->GetSceneRootOrder() < b->GetSceneRootOrder(); });
 }
 
 RuntimeScene* RuntimeSceneManager::GetRootScene(Transform& transform) const

@@ -58,11 +58,18 @@ void Transform::SetRootSceneFunction(RootSceneFunction function)
     s_RootScene = function;
 }
 
+void Transform::SetSceneHandle(int32_t handle)
+{
+    static uint64_t s_Order = 0; // main thread only
+    m_SceneHandle = handle;
+    m_SceneRootOrder = ++s_Order;
+}
+
 void Transform::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     if (s_RootScene && m_SceneHandle == 0 && !GetParent())
-        m_SceneHandle = s_RootScene(*this);
+        SetSceneHandle(s_RootScene(*this));
     if (!m_Tree)
         BuildTree(*this);
     if (awakeMode == kDefaultAwakeFromLoad)
@@ -194,7 +201,7 @@ bool Transform::SetParent(Transform* P, bool worldPositionStays)
         return false;
     // A child that becomes a root stays in its hierarchy's scene.
     if (!P)
-        m_SceneHandle = GetRoot()->m_SceneHandle;
+        SetSceneHandle(GetRoot()->m_SceneHandle);
 
     const InstanceID selfID = GetInstanceID();
     const InstanceID fatherID = P ? P->GetInstanceID() : 0;

@@ -51,8 +51,10 @@ public:
 
     // The scene a root transform belongs to (a scene handle; 0 for none). The
     // scene manager answers it for every root transform as it is awoken.
+    // Joining a scene appends to its roots: the order number says where.
     int32_t GetSceneHandle() const { return m_SceneHandle; }
-    void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
+    void SetSceneHandle(int32_t handle);
+    uint64_t GetSceneRootOrder() const { return m_SceneRootOrder; }
     typedef int32_t (*RootSceneFunction)(Transform& root);
     static void SetRootSceneFunction(RootSceneFunction function);
 
@@ -64,6 +66,7 @@ protected:
     // Load repair: refuses (and destroys) a transform whose game object already has one.
     bool RefuseSecondTransform();
     int32_t m_SceneHandle = 0;
+    uint64_t m_SceneRootOrder = 0;
     Transform(MemoryLabel label, ObjectCreationMode mode);
     ~Transform() override;
 };

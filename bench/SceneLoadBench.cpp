@@ -1,0 +1,149 @@
+// bench-deps: OrvanLoading
+// Loading a level of 10,000 game objects with transforms: synchronously through
+// the scene manager (the loading thread performs, the main thread waits) and
+// asynchronously through the frame step, against reading the same file's bytes
+// into memory in the same run. The asynchronous run also reports the main
+// thread's longest frame under the default 4 ms integration budget while the
+// thread loads, and the frame that activates (awakes) the whole scene.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/SceneManager/LoadSceneOperation.h"
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+
+namespace
+{
+constexpr int kCount = 10000;
+
+struct World
+{
+    std::string folder;
+    World()
+    {
+        InitializeLoadingModuleClasses();
+        CreatePersistentManager();
+        char pattern[] = "/tmp/orvan-sceneload-XXXXXX";
+        folder = mkdtemp(pattern);
+        if (chdir(folder.c_str()) != 0)
+            std::abort();
+        SerializedFileBuilder b("level0");
+        for (int i = 0; i < kCount; ++i)
+        {
+            auto* go = static_cast<GameObject*>(b.Produce(ClassID(GameObject), 2 * i + 1));
+            auto* t = static_cast<Transform*>(b.Produce(ClassID(Transform), 2 * i + 2));
+            go->SetName(("Object" + std::to_string(i)).c_str());
+            go->AppendComponentNoAwake(t);
+        }
+        if (!b.WriteToFile("level0", true))
+            std::abort();
+        b.DestroyObjects();
+        GetPersistentManager().ForgetFileInstanceIDs("level0");
+        GetRuntimeSceneManager().CreateAndActivateEmptyScene();
+    }
+};
+
+World& GetWorld()
+{
+    static World w;
+    return w;
+}
+
+// Each run starts from a fresh single load of the same file, so the previous
+// copy is destroyed before the next is made (outside the timing).
+void ClearScenes()
+{
+    dynamic_array<Object*> all(kMemTempAlloc);
+    FindLoadedObjectsOfClass(ClassID(GameObject), all);
+    for (Object* o : all)
+        DestroyObjectChecked(o);
+    GetPersistentManager().UnloadStream("level0", true);
+}
+
+void BM_ReadLevelBytes(benchmark::State& state)
+{
+    GetWorld();
+    std::vector<char> bytes;
+    for (auto _ : state)
+    {
+        FILE* f = std::fopen("level0", "rb");
+        std::fseek(f, 0, SEEK_END);
+        bytes.resize(size_t(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ReadLevelBytes)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSceneSynchronously(benchmark::State& state)
+{
+    GetWorld();
+    for (auto _ : state)
+    {
+        GetRuntimeSceneManager().LoadScene("Assets/Scenes/Big.scene", "level0", "", 0, kLoadSceneAdditive);
+        state.PauseTiming();
+        ClearScenes();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = 2 * kCount;
+}
+BENCHMARK(BM_LoadSceneSynchronously)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSceneThroughFrames(benchmark::State& state)
+{
+    GetWorld();
+    double longest = 0.0;    // frames while the thread loads
+    double activation = 0.0; // the frame that activates the scene
+    double frames = 0.0;
+    for (auto _ : state)
+    {
+        LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("Assets/Scenes/Big.scene", "level0", "", 0, kLoadSceneAdditive, false, nullptr);
+        while (!op->IsDone())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            GetPreloadManager().IntegrateOnMainThread();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (op->IsDone())
+                activation = std::max(activation, ms);
+            else
+                longest = std::max(longest, ms);
+            frames += 1.0;
+        }
+        op->Release();
+        state.PauseTiming();
+        ClearScenes();
+        state.ResumeTiming();
+    }
+    state.counters["longest_loading_frame_ms"] = longest;
+    state.counters["activation_frame_ms"] = activation;
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LoadSceneThroughFrames)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Thread::SetCurrentThreadAsMainThread();
+    ExecuteStaticInitializers();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
