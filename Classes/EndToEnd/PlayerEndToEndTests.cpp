@@ -1065,3 +1065,71 @@ TEST_F(ScriptingStartup, JsonUtilityReachesTheEngineThroughTheStartUpLists)
     EXPECT_EQ(3, back->level);
     EXPECT_EQ(1.5f, (*back->times)[0]);
 }
+
+// A second scene loaded additively and asynchronously while the player runs:
+// the player's frames integrate it, and the first scene, loaded by the start-up
+// through the scene manager, stays active with its objects.
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Loading/SceneManager/LoadSceneOperation.h"
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+    class SecondScene : public FirstScene
+    {
+    protected:
+        void WriteMoreData(const std::string& dataFolder) override
+        {
+            SerializedFileBuilder b("level1");
+            int64_t id = 1;
+            for (const char* name : {"Floor", "Enemy"})
+            {
+                auto* go = static_cast<GameObject*>(b.Produce(ClassID(GameObject), id++));
+                auto* t = static_cast<Transform*>(b.Produce(ClassID(Transform), id++));
+                ASSERT_TRUE(go && t);
+                go->SetName(name);
+                go->AppendComponentNoAwake(t);
+            }
+            ASSERT_TRUE(b.WriteToFile(dataFolder + "/level1", true));
+            b.DestroyObjects();
+        }
+    };
+
+    std::vector<std::string> RootNamesOf(const RuntimeScene& scene)
+    {
+        std::vector<Transform*> roots;
+        GetRuntimeSceneManager().GetRoots(scene, roots);
+        std::vector<std::string> names;
+        for (Transform* t : roots)
+            names.push_back(t->GetGameObjectPtr()->GetName());
+        return names;
+    }
+}
+
+TEST_F(SecondScene, LoadsAdditivelyInThePlayersFramesBesideTheFirst)
+{
+    Start();
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    RuntimeScene* first = scenes.GetActiveScene();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->path, "Assets/Scenes/Tower.scene");
+    EXPECT_EQ(first->buildIndex, 0);
+    EXPECT_EQ(RootNamesOf(*first), std::vector<std::string>{"Root"});
+
+    SceneLoadInfo info;
+    ASSERT_TRUE(scenes.GetSceneLoadInfo("Boot", -1, info));
+    RuntimeScene* second = nullptr;
+    LoadSceneOperation* op = scenes.LoadSceneAsync(info.path, info.levelPath, info.sharedAssetsPath, info.buildIndex, kLoadSceneAdditive, false, &second);
+    for (int i = 0; i < 5000 && !op->IsDone(); ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(op->IsDone());
+    op->Release();
+    EXPECT_EQ(scenes.GetActiveScene(), first);
+    EXPECT_EQ(RootNamesOf(*first), std::vector<std::string>{"Root"});
+    EXPECT_EQ(RootNamesOf(*second), (std::vector<std::string>{"Floor", "Enemy"}));
+    EXPECT_EQ(scenes.GetSceneCount(), 2);
+}
