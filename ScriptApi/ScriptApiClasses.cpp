@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/SceneManager.h"
@@ -40,5 +41,6 @@ void RegisterOrvanEngineScriptClasses()
         .StaticMethod("Internal_SceneUnloaded", &SceneManagement::SceneManager::Internal_SceneUnloaded)
         .StaticMethod("Internal_ActiveSceneChanged", &SceneManagement::SceneManager::Internal_ActiveSceneChanged);
     RegisterValueTypeScriptClasses(img);
+    RegisterAttributeHelperEngineClasses(img);
 }
 } // namespace OrvanEngine

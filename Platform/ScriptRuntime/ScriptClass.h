@@ -55,7 +55,10 @@ struct ScriptAttribute
 {
     const ScriptClass* (*klass)();
     int32_t value = 0;
+    // Up to three classes named by the attribute (a required-components list); null when unused.
+    const ScriptClass* (*types[3])() = {nullptr, nullptr, nullptr};
     const ScriptClass* GetClass() const { return klass ? klass() : nullptr; }
+    const ScriptClass* GetType(int i) const { return types[i] ? types[i]() : nullptr; }
 };
 
 struct ScriptField

@@ -68,6 +68,7 @@ void RefreshEngineScriptingClasses()
     e.registerUECatcher = StaticMethod(find("UnhandledExceptionHandler"), "RegisterUECatcher");
     e.invokeMember = StaticMethod(find("SetupCoroutine"), "InvokeMember");
     e.getRequiredComponents = StaticMethod(find("AttributeHelperEngine"), "GetRequiredComponents");
+    e.getParentTypeDisallowingMultipleInclusion = StaticMethod(find("AttributeHelperEngine"), "GetParentTypeDisallowingMultipleInclusion");
     s_EngineClassesFilled.store(true, std::memory_order_release);
 }
 
@@ -481,6 +482,22 @@ Ref<ArrayBase> GetRequiredComponentTypes(ScriptingClassPtr klass)
         return nullptr;
     }
     return result.As<ArrayBase>();
+}
+
+ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr klass)
+{
+    ScriptingMethodPtr m = GetEngineScriptingClasses().getParentTypeDisallowingMultipleInclusion;
+    if (!m || !klass)
+        return nullptr;
+    void* args[] = {ScriptingClassGetTypeObject(klass)};
+    Ref<ExceptionObject> exception;
+    Ref<ScriptObject> result = InvokeScriptMethod(m, nullptr, args, &exception);
+    if (!exception.IsNullReference())
+    {
+        LogScriptException(exception.Get(), 0);
+        return nullptr;
+    }
+    return result.IsNullReference() ? nullptr : ClassFromTypeObject(result.Get());
 }
 
 void SetScriptingObjectForNativeProvider(ScriptingObjectForNative provider)

@@ -62,6 +62,7 @@ struct EngineScriptingClasses
     ScriptingMethodPtr registerUECatcher = nullptr;
     ScriptingMethodPtr invokeMember = nullptr;
     ScriptingMethodPtr getRequiredComponents = nullptr;
+    ScriptingMethodPtr getParentTypeDisallowingMultipleInclusion = nullptr;
 };
 // Filled on first use and again by FillCommonClasses.
 const EngineScriptingClasses& GetEngineScriptingClasses();
@@ -152,6 +153,8 @@ uint64_t LookupCount();
 
 // The engine's script classes' array of required component types, or null.
 OrvanEngine::Ref<OrvanEngine::ArrayBase> GetRequiredComponentTypes(ScriptingClassPtr klass);
+// The class of the ancestry that allows one component of it per game object, or null.
+ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr klass);
 
 // Instance ID to script object for deserialization; option bit 0x800000: never load.
 enum : uint32_t

@@ -33,6 +33,79 @@ const char* ScriptName(void* scriptClass)
     return scriptClass && gScriptHooks.className ? gScriptHooks.className(scriptClass) : "";
 }
 
+bool CanAddComponent(GameObject& go, int32_t C, void* scriptClass, PendingList& toAdd, PendingList& considered, core::string* error);
+
+bool IsOrDerives(void* s, void* base)
+{
+    return s && (s == base || (gScriptHooks.isSubclassOf && gScriptHooks.isSubclassOf(s, base)));
+}
+
+// The engine class a script-side type stands for ("OrvanEngine.<registered component>"), or -1.
+int32_t EngineComponentClassOf(void* type)
+{
+    const char* full = gScriptHooks.fullClassName ? gScriptHooks.fullClassName(type) : "";
+    if (std::strncmp(full, "OrvanEngine.", 12) != 0 || std::strchr(full + 12, '.'))
+        return -1;
+    int32_t id = ClassNameToIDFromChars(full + 12);
+    return id != -1 && IsDerivedFrom(id, ClassID(Component)) ? id : -1;
+}
+
+// The script class's own attributes: one per game object, and the components it requires.
+bool CanAddScriptClass(GameObject& go, void* scriptClass, PendingList& toAdd, PendingList& considered, core::string* error)
+{
+    if (void* single = gScriptHooks.parentDisallowingMultiple ? gScriptHooks.parentDisallowingMultiple(scriptClass) : nullptr)
+    {
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+        {
+            Orvan::Component& c = go.GetComponentAtIndex(i);
+            void* s = c.IsDerivedFrom(ClassID(MonoBehaviour)) ? static_cast<MonoBehaviour&>(c).GetScriptClass() : nullptr;
+            if (!IsOrDerives(s, single))
+                continue;
+            if (s == single)
+                SetError(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!", ScriptName(scriptClass), go.GetName(), ScriptName(s)));
+            else
+                SetError(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component.", ScriptName(scriptClass), go.GetName(), ScriptName(s), ScriptName(single)));
+            return false;
+        }
+    }
+    if (!gScriptHooks.requiredComponents)
+        return true;
+    dynamic_array<void*> required(kMemTempAlloc);
+    gScriptHooks.requiredComponents(scriptClass, required);
+    for (void* T : required)
+    {
+        const int32_t engineClass = EngineComponentClassOf(T);
+        bool satisfied = false;
+        for (const PendingComponent& p : considered)
+            satisfied = satisfied || (engineClass != -1 ? IsDerivedFrom(p.classID, engineClass) : IsOrDerives(p.scriptClass, T));
+        if (!satisfied)
+            satisfied = FindComponentOfClassOrScript(go, engineClass != -1 ? engineClass : ClassID(MonoBehaviour), engineClass != -1 ? nullptr : T) != nullptr;
+        if (satisfied)
+            continue;
+        if (engineClass == -1)
+        {
+            // Only script components can be added for a script type.
+            if (gScriptHooks.derivesFromScriptComponentBase && gScriptHooks.derivesFromScriptComponentBase(T) && !CanAddComponent(go, ClassID(MonoBehaviour), T, toAdd, considered, error))
+                return false;
+            continue;
+        }
+        ClassInfo* info = FindClassInfo(engineClass);
+        if (info && info->isAbstract)
+        {
+            dynamic_array<int32_t> derived(kMemTempAlloc);
+            FindAllDerivedClasses(engineClass, derived, true);
+            core::string names;
+            for (size_t i = 0; i < derived.size(); ++i)
+                names += FormatString(i ? " or '%s'" : "'%s'", ClassIDToName(derived[i]));
+            SetError(error, FormatString("Adding component failed. Add required component of type %s to the game object '%s' first.", names.c_str(), go.GetName()));
+            return false;
+        }
+        if (!CanAddComponent(go, engineClass, nullptr, toAdd, considered, error))
+            return false;
+    }
+    return true;
+}
+
 bool CanAddComponent(GameObject& go, int32_t C, void* scriptClass, PendingList& toAdd, PendingList& considered, core::string* error)
 {
     const char* className = ClassIDToName(C);
@@ -112,6 +185,8 @@ bool CanAddComponent(GameObject& go, int32_t C, void* scriptClass, PendingList& 
         if (!CanAddComponent(go, R, nullptr, toAdd, considered, error))
             return false;
     }
+    if (C == ClassID(MonoBehaviour) && scriptClass && !CanAddScriptClass(go, scriptClass, toAdd, considered, error))
+        return false;
     toAdd.push_back(PendingComponent{C, scriptClass});
     return true;
 }

@@ -48,6 +48,10 @@ struct ScriptClassHooks
     // Whether the script class is the script component base itself, or derives from it.
     bool (*isScriptComponentBase)(void* scriptClass) = nullptr;
     bool (*derivesFromScriptComponentBase)(void* scriptClass) = nullptr;
+    // The class attributes that govern adding: the class in the ancestry that allows one
+    // component per game object (or null), and the classes the class requires.
+    void* (*parentDisallowingMultiple)(void* scriptClass) = nullptr;
+    void (*requiredComponents)(void* scriptClass, dynamic_array<void*>& out) = nullptr;
 };
 void SetScriptClassHooks(const ScriptClassHooks& hooks);
 const ScriptClassHooks& GetScriptClassHooks();

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 using namespace OrvanEngine;
 
@@ -45,6 +47,23 @@ bool DerivesFromScriptComponentBase(void* klass)
     return mono && AsClass(klass) != mono && ScriptClassIsSubclassOf(AsClass(klass), mono);
 }
 
+void* ParentDisallowingMultiple(void* klass)
+{
+    return const_cast<ScriptClass*>(GetParentTypeDisallowingMultipleInclusion(AsClass(klass)));
+}
+
+void RequiredComponents(void* klass, dynamic_array<void*>& out)
+{
+    Ref<ArrayBase> types = GetRequiredComponentTypes(AsClass(klass));
+    if (types.IsNullReference())
+        return;
+    for (int32_t i = 0; i < int32_t(types->Length()); ++i)
+    {
+        ScriptObject* type = types->GetObject(i);
+        if (const ScriptClass* c = type ? ClassFromTypeObject(type) : nullptr)
+            out.push_back(const_cast<ScriptClass*>(c));
+    }
+}
 } // namespace
 
 void InstallBindingObjectHooks()
@@ -55,6 +74,8 @@ void InstallBindingObjectHooks()
     classHooks.isSubclassOf = &IsSubclassOf;
     classHooks.isScriptComponentBase = &IsScriptComponentBase;
     classHooks.derivesFromScriptComponentBase = &DerivesFromScriptComponentBase;
+    classHooks.parentDisallowingMultiple = &ParentDisallowingMultiple;
+    classHooks.requiredComponents = &RequiredComponents;
     SetScriptClassHooks(classHooks);
 
     InstallScriptingObjectHooks();
