@@ -25,6 +25,7 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<MonoBehaviour>("OrvanEngine", "MonoBehaviour").Base<Behaviour>();
     img.Class<ScriptableObject>("OrvanEngine", "ScriptableObject").Base<Object>();
     img.Class<Transform>("OrvanEngine", "Transform").Base<Component>();
+    img.NestedClass<Transform::Enumerator, Transform>("Enumerator");
     img.Class<GameObject>("OrvanEngine", "GameObject").Base<Object>().Get().create = &CreateGameObjectWrapper;
     img.Class<YieldInstruction>("OrvanEngine", "YieldInstruction");
     img.Class<WaitForSeconds>("OrvanEngine", "WaitForSeconds").Base<YieldInstruction>().Field("m_Seconds", &WaitForSeconds::m_Seconds, kScriptFieldPrivate);

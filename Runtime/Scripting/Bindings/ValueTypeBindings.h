@@ -17,3 +17,5 @@ void RegisterGradientBindings();
 void RegisterJsonUtilityBindings();
 // RectOffset and RectTransform.
 void RegisterRectBindings();
+// OrvanEngine.Transform.
+void RegisterTransformBindings();

@@ -29,6 +29,7 @@ void RegisterAllInternalCalls()
     RegisterRandomBindings();                // OrvanEngine.Random
     RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
+    RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
     RegisterVector3Bindings();               // OrvanEngine.Vector3
 }
