@@ -217,4 +217,9 @@ Ref<ScriptObject> BoxValue(const T& value)
 }
 // The value's address inside a boxed object (null for anything else).
 void* Unbox(ScriptObject* boxed) noexcept;
+
+template <class T>
+ArrayBase* detail::NewTypedArray(int32_t length) { return new Array<T>(length); }
+template <class T>
+ListBase* detail::NewTypedList() { return new List<T>(); }
 } // namespace OrvanEngine

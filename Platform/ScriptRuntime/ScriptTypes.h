@@ -14,6 +14,7 @@ namespace OrvanEngine
 {
 class String;
 class ArrayBase;
+class ListBase;
 template <class T>
 class Array;
 template <class T>
@@ -87,6 +88,10 @@ struct ScriptTypeInfo
     // Types made at run time (an inflated class's fields) name their parts directly.
     const ScriptClass* directClass = nullptr;
     const ScriptTypeInfo* directElement = nullptr;
+    // Arrays and lists of a C++ element type: code that fills a field makes them as that
+    // C++ type, so the typed code reading the field meets the type it declared.
+    ArrayBase* (*newArray)(int32_t length) = nullptr;
+    ListBase* (*newList)() = nullptr;
     const ScriptClass* GetClass() const { return directClass ? directClass : klass ? klass() : nullptr; }
     const ScriptTypeInfo* GetElement() const { return directElement ? directElement : element ? element() : nullptr; }
     // Value of the runtime's "is a value type" (primitives, structs, enums).
@@ -147,6 +152,11 @@ template <class T>
 const ScriptClass* ArrayClassFn() { return GetArrayClass(ScriptTypeOf<T>()->GetClass(), 1); }
 template <class T>
 const ScriptClass* ListClassFn() { return GetListClassFor(ScriptTypeOf<T>()); }
+// Defined with Array and List (ScriptArray.h).
+template <class T>
+ArrayBase* NewTypedArray(int32_t length);
+template <class T>
+ListBase* NewTypedList();
 
 template <class U>
 struct IsArrayOrList : std::false_type {};
@@ -164,12 +174,12 @@ struct TypeTraits<Ref<U>, std::enable_if_t<!std::is_same_v<U, String> && !std::i
 template <class T>
 struct TypeTraits<Ref<Array<T>>>
 {
-    static constexpr ScriptTypeInfo Make() { return {kScriptTypeSZArray, &ArrayClassFn<T>, &TypeFn<T>, false}; }
+    static constexpr ScriptTypeInfo Make() { return {kScriptTypeSZArray, &ArrayClassFn<T>, &TypeFn<T>, false, nullptr, nullptr, &NewTypedArray<T>, nullptr}; }
 };
 template <class T>
 struct TypeTraits<Ref<List<T>>>
 {
-    static constexpr ScriptTypeInfo Make() { return {kScriptTypeGenericInst, &ListClassFn<T>, &TypeFn<T>, false}; }
+    static constexpr ScriptTypeInfo Make() { return {kScriptTypeGenericInst, &ListClassFn<T>, &TypeFn<T>, false, nullptr, nullptr, nullptr, &NewTypedList<T>}; }
 };
 // Registered structs and enums by value.
 template <class T>

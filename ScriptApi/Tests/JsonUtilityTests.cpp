@@ -209,7 +209,8 @@ TEST_F(Json, ReadingConvertsMembersOfOtherKinds)
         {"{\"m\":{\"e01\":5}}", "\"m\":{\"e00\":0.0,\"e01\":5.0,"},
         {"{\"mask\":{\"m_Bits\":32}}", "\"m_Bits\":4294901792"},
         {"{\"mask\":{\"serializedVersion\":\"2\",\"m_Bits\":32}}", "\"m_Bits\":32}"},
-        {"{\"gradient\":{\"m_NumColorKeys\":0,\"key0\":{\"r\":1,\"g\":2,\"b\":3,\"a\":4}}}", "\"key1\":{\"r\":1,\"g\":2,\"b\":3,\"a\":0},"},
+        // Members not given read as zero: both key counts are repaired, key 1 copying key 0.
+        {"{\"gradient\":{\"m_NumColorKeys\":0,\"key0\":{\"r\":1,\"g\":2,\"b\":3,\"a\":4}}}", "\"key1\":{\"r\":1,\"g\":2,\"b\":3,\"a\":4},\"key2\":{\"r\":0,\"g\":0,\"b\":0,\"a\":0},"},
         {"{\"ints\":null}", "\"ints\":[]"},
         {"{\"ints\":[1,2],\"ints\":[3]}", "\"ints\":[1,2]"},
         {"{\"f\":NaN,\"d\":-Infinity}", "\"f\":NaN,\"d\":-Infinity"},

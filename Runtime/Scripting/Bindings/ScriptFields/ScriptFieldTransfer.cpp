@@ -69,6 +69,7 @@ struct Command
     const ScriptClass* klass; // the field's class (element class for collections)
     const ScriptMethod* method;
     const ScriptClass* fieldClass; // the field's own type's class (a list's class)
+    ScriptType fieldType;          // the field's declared type (collections are made as it)
 };
 
 struct Queue
@@ -295,6 +296,7 @@ private:
         c.name = field.name.c_str();
         c.klass = field.type->GetClass();
         c.fieldClass = c.klass;
+        c.fieldType = field.type;
         return c;
     }
 
@@ -605,7 +607,7 @@ template <class B, class V>
 void TransferWrapper(B& t, const Command& c, void* address)
 {
     Ref<ScriptObject>& slot = *static_cast<Ref<ScriptObject>*>(address);
-    V value;
+    V value{}; // a read that finds only some members leaves the rest zero, never stack garbage
     if constexpr (kSeesValues<B>)
     {
         // A null field is written as a new default object; JSON leaves the field null.
@@ -707,11 +709,14 @@ struct Sequence
 {
     Ref<ArrayBase> array;
     int32_t count = -1;
+    ArrayBase* (*newArray)(int32_t) = nullptr; // an array field's own C++ type
 };
 
 Sequence ReadSequence(const Command& c, void* address)
 {
     Sequence s;
+    if (!c.isList && c.fieldType)
+        s.newArray = c.fieldType->newArray;
     if (c.isList)
     {
         ListBase* list = static_cast<Ref<ListBase>*>(address)->Get();
@@ -736,9 +741,13 @@ void StoreSequence(const Command& c, void* address, const Sequence& s, const Scr
         Ref<ListBase>& slot = *static_cast<Ref<ListBase>*>(address);
         if (!slot)
         {
-            // Every List`1 instance has the layout of ListBase: make one of the field's class.
-            ListBase* list = new ListBase();
-            list->SetScriptClassInternal(fieldClass);
+            // A list of the field's own C++ type where it has one; else a plain one of its class.
+            ListBase* list = c.fieldType && c.fieldType->newList ? c.fieldType->newList() : nullptr;
+            if (!list)
+            {
+                list = new ListBase();
+                list->SetScriptClassInternal(fieldClass);
+            }
             slot = Ref<ListBase>(list);
         }
         slot->_items = s.array;
@@ -754,7 +763,7 @@ void Resize(Sequence& s, int32_t count, const ScriptClass* elementClass)
 {
     if (s.count == count && s.array)
         return;
-    s.array = NewArray(elementClass, count);
+    s.array = s.newArray ? Ref<ArrayBase>(s.newArray(count)) : NewArray(elementClass, count);
     s.count = count;
 }
 
