@@ -34,6 +34,15 @@ public:
     Ref<Component> GetComponentInParent(const Ref<Type>& type) const;
     ObjectArray<Component> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
     ObjectArray<Component> GetComponents(const Ref<Type>& type) const;
+
+    // Typed forms: T's type goes to the untyped look-up; results are strict casts to T
+    // (null stays null, any other class raises InvalidCastException naming both types).
+    template <class T> Ref<T> GetComponent() const;
+    template <class T> Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> Ref<T> GetComponentInParent() const;
+    template <class T> ObjectArray<T> GetComponents() const;
+    template <class T> ObjectArray<T> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> ObjectArray<T> GetComponentsInParent(bool includeInactive = false) const;
     // Fills the list (reused when large enough) with the matches on this game object.
     void GetComponents(const Ref<Type>& type, const Ref<List<Ref<Component>>>& results) const;
     // The typed look-up: the first component of the type on the game object, or

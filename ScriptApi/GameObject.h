@@ -34,6 +34,16 @@ public:
     ObjectArray<Component> GetComponents(const Ref<Type>& type) const;
     ObjectArray<Component> GetComponentsInChildren(const Ref<Type>& type, bool includeInactive = false) const;
     ObjectArray<Component> GetComponentsInParent(const Ref<Type>& type, bool includeInactive = false) const;
+
+    // Typed forms: T's type goes to the untyped look-up; results are strict casts to T
+    // (null stays null, any other class raises InvalidCastException naming both types).
+    template <class T> Ref<T> GetComponent() const;
+    template <class T> Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> Ref<T> GetComponentInParent() const;
+    template <class T> ObjectArray<T> GetComponents() const;
+    template <class T> ObjectArray<T> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> ObjectArray<T> GetComponentsInParent(bool includeInactive = false) const;
+    template <class T> Ref<T> AddComponent();
     // The typed look-up (see Component::GetComponentFastPath).
     void GetComponentFastPath(const Ref<Type>& type, Ref<Component>* result) const;
     // All matches with the given options: an array (of the type's class when
@@ -76,3 +86,5 @@ private:
 // anything else raises InvalidCastException.
 ObjectArray<Component> CastToComponentArray(const Ref<ArrayBase>& array);
 } // namespace OrvanEngine
+
+#include "ScriptApi/TypedLookups.h"

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+using namespace OrvanEngine;
+using scripttest::LoudReceiver;
+using scripttest::Receiver;
+
+namespace
+{
+struct TypedLookups : scripttest::ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        RegisterTransformBindings();
+    }
+};
+}
+
+TEST_F(TypedLookups, TypedFormsFindByEngineAndScriptClassAndCastStrictly)
+{
+    Ref<OrvanEngine::GameObject> root = New<OrvanEngine::GameObject>("Root");
+    Ref<OrvanEngine::GameObject> child = New<OrvanEngine::GameObject>("Child");
+    child->get_transform()->SetParent(root->get_transform());
+    Ref<LoudReceiver> loud = child->AddComponent<LoudReceiver>();
+    ASSERT_FALSE(loud.IsNullReference());
+    Ref<Receiver> plain = root->AddComponent<Receiver>();
+
+    // A script base class finds its subclasses; an engine class its own kind.
+    EXPECT_TRUE(root->GetComponent<Receiver>() == plain);
+    EXPECT_TRUE(root->GetComponent<LoudReceiver>().IsNullReference());
+    EXPECT_TRUE(root->GetComponentInChildren<LoudReceiver>() == loud);
+    EXPECT_TRUE(loud->GetComponentInParent<Transform>() == child->get_transform());
+    EXPECT_TRUE(loud->GetComponent<Transform>() == child->get_transform());
+
+    ObjectArray<Receiver> all = root->GetComponentsInChildren<Receiver>();
+    ASSERT_EQ(all.Length(), 2);
+    EXPECT_TRUE(all[0] == plain && all[1] == loud);
+    EXPECT_EQ(loud->GetComponentsInParent<Receiver>().Length(), 2);
+    EXPECT_EQ(child->GetComponents<Component>().Length(), 2);
+    EXPECT_EQ(loud->GetComponents<Transform>().Length(), 1);
+
+    // A disabled child is skipped unless asked for.
+    child->SetActive(false);
+    EXPECT_TRUE(root->GetComponentInChildren<LoudReceiver>().IsNullReference());
+    EXPECT_TRUE(root->GetComponentInChildren<LoudReceiver>(true) == loud);
+}
+
+TEST_F(TypedLookups, StrictCastNamesBothTypes)
+{
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>("Cast");
+    Ref<Component> t = go->get_transform();
+    const std::string message = scripttest::RaisedMessage<InvalidCastException>([&] { detail::StrictCast<Receiver>(t); });
+    EXPECT_NE(message.find("OrvanEngine.Transform"), std::string::npos) << message;
+    EXPECT_NE(message.find("Receiver"), std::string::npos) << message;
+    EXPECT_TRUE(detail::StrictCast<Receiver>(Ref<Component>()).IsNullReference());
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The typed component look-ups of Component and GameObject.
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/Component.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/TypeOf.h"
+
+namespace OrvanEngine
+{
+namespace detail
+{
+template <class T, class U>
+Ref<T> StrictCast(const Ref<U>& r)
+{
+    if (r.IsNullReference())
+        return nullptr;
+    Ref<T> t = r.template As<T>();
+    if (t.IsNullReference())
+    {
+        const std::string from = ScriptClassFullName(r->GetScriptClass());
+        const std::string to = ScriptClassFullName(ScriptClassOf<T>());
+        RaiseInvalidCastException("Specified cast is not valid: %s to %s.", from.c_str(), to.c_str());
+    }
+    return t;
+}
+} // namespace detail
+
+template <class T>
+Ref<T> GameObject::GetComponent() const
+{
+    Ref<Component> r;
+    GetComponentFastPath(TypeOf<T>(), &r);
+    return detail::StrictCast<T>(r);
+}
+template <class T>
+Ref<T> GameObject::GetComponentInChildren(bool includeInactive) const
+{
+    return detail::StrictCast<T>(GetComponentInChildren(TypeOf<T>(), includeInactive));
+}
+template <class T>
+Ref<T> GameObject::GetComponentInParent() const
+{
+    return detail::StrictCast<T>(GetComponentInParent(TypeOf<T>()));
+}
+template <class T>
+ObjectArray<T> GameObject::GetComponents() const
+{
+    return ObjectArray<T>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
+}
+template <class T>
+ObjectArray<T> GameObject::GetComponentsInChildren(bool includeInactive) const
+{
+    return ObjectArray<T>(GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, nullptr));
+}
+template <class T>
+ObjectArray<T> GameObject::GetComponentsInParent(bool includeInactive) const
+{
+    return ObjectArray<T>(GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, nullptr));
+}
+template <class T>
+Ref<T> GameObject::AddComponent()
+{
+    return detail::StrictCast<T>(AddComponent(TypeOf<T>()));
+}
+
+template <class T>
+Ref<T> Component::GetComponent() const
+{
+    Ref<Component> r;
+    GetComponentFastPath(TypeOf<T>(), &r);
+    return detail::StrictCast<T>(r);
+}
+template <class T>
+Ref<T> Component::GetComponentInChildren(bool includeInactive) const
+{
+    return detail::StrictCast<T>(GetComponentInChildren(TypeOf<T>(), includeInactive));
+}
+template <class T>
+Ref<T> Component::GetComponentInParent() const
+{
+    return detail::StrictCast<T>(GetComponentInParent(TypeOf<T>()));
+}
+template <class T>
+ObjectArray<T> Component::GetComponents() const
+{
+    return get_gameObject()->template GetComponents<T>();
+}
+template <class T>
+ObjectArray<T> Component::GetComponentsInChildren(bool includeInactive) const
+{
+    return get_gameObject()->template GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+ObjectArray<T> Component::GetComponentsInParent(bool includeInactive) const
+{
+    return get_gameObject()->template GetComponentsInParent<T>(includeInactive);
+}
+} // namespace OrvanEngine
