@@ -1133,3 +1133,53 @@ TEST_F(SecondScene, LoadsAdditivelyInThePlayersFramesBesideTheFirst)
     EXPECT_EQ(RootNamesOf(*second), (std::vector<std::string>{"Floor", "Enemy"}));
     EXPECT_EQ(scenes.GetSceneCount(), 2);
 }
+
+// Run-on-load methods the bundle's manager lists run during the start-up load of
+// the first scene: the before-awake ones once its objects exist, then the after ones.
+namespace
+{
+    std::vector<std::string> g_RunOnLoad;
+
+    struct BootScript : OrvanEngine::ScriptObject
+    {
+        static void Note(const char* when)
+        {
+            namespace oe = OrvanEngine;
+            bool root = false;
+            oe::ObjectArray<oe::Object> all = oe::Object::FindObjectsOfTypeIncludingAssets(oe::TypeOf<oe::GameObject>());
+            for (const oe::Ref<oe::Object>& o : *all)
+                root = root || oe::ToUTF8(o->get_name()) == "Root";
+            g_RunOnLoad.push_back(std::string(when) + (root ? " with Root" : " without Root"));
+        }
+        static void Before() { Note("before"); }
+        static void After() { Note("after"); }
+    };
+
+    class RunOnLoadStartup : public ScriptingStartup
+    {
+    protected:
+        TestBundleOptions BundleOptions() override
+        {
+            TestBundleOptions o;
+            o.scriptAssemblies = {"OrvanEngine.dll", "EndToEndBoot.dll"};
+            o.runOnLoad = {{"Test", "BootScript", "After", false}, {"Test", "BootScript", "Missing", true}, {"Test", "BootScript", "Before", true}};
+            return o;
+        }
+    };
+}
+
+TEST_F(RunOnLoadStartup, TheFirstScenesLoadRunsTheListedMethodsBeforeAndAfterItsObjectsWake)
+{
+    static bool registered = false;
+    if (!registered)
+        OrvanEngine::RegisterScriptImage("EndToEndBoot.dll")
+            .Class<BootScript>("Test", "BootScript")
+            .StaticMethod("Before", &BootScript::Before)
+            .StaticMethod("After", &BootScript::After);
+    registered = true;
+    g_RunOnLoad.clear();
+    Start();
+    EXPECT_EQ(g_RunOnLoad, (std::vector<std::string>{"before with Root", "after with Root"}));
+    app().AdvanceDisplayFrames(3);
+    EXPECT_EQ(g_RunOnLoad.size(), 2u);
+}

@@ -2,6 +2,7 @@
 
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Loading/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -64,12 +65,27 @@ bool WriteTestBundle(const std::string& folder, std::string* error, const TestBu
     }
     b.Produce(ClassID(GraphicsSettings), kGraphicsSettings + 1);
     b.Produce(ClassID(QualitySettings), kQualitySettings + 1);
-    b.Produce(ClassID(RuntimeInitializeOnLoadManager), kRuntimeInitializeOnLoadManager + 1);
+    if (auto* onLoad = static_cast<RuntimeInitializeOnLoadManager*>(b.Produce(ClassID(RuntimeInitializeOnLoadManager), kRuntimeInitializeOnLoadManager + 1)))
+    {
+        for (const TestBundleOptions::RunOnLoadMethod& m : options.runOnLoad)
+        {
+            const int32_t index = static_cast<int32_t>(onLoad->m_ClassMethodInfos.size());
+            onLoad->m_AssemblyNames.push_back("");
+            onLoad->m_NamespaceNames.push_back(m.nameSpace.c_str());
+            onLoad->m_ClassInfos.push_back({index, index, m.className.c_str(), 1, index, false});
+            onLoad->m_ClassMethodInfos.push_back({index, m.methodName.c_str(), index});
+            (m.beforeAwake ? onLoad->m_BeforeMethodExecutionOrders : onLoad->m_AfterMethodExecutionOrders).push_back(index);
+        }
+    }
     b.Produce(ClassID(TimeManager), kTimeManager + 1);
     b.Produce(ClassID(DelayedCallManager), kDelayedCallManager + 1);
     // The scripting manager, when the program's classes include it.
     if (auto* scripts = static_cast<MonoManager*>(b.Produce(ClassID(MonoManager), kMonoManager + 1)))
-        scripts->m_AssemblyNames = {"OrvanEngine.dll"};
+    {
+        scripts->m_AssemblyNames.clear();
+        for (const std::string& name : options.scriptAssemblies)
+            scripts->m_AssemblyNames.push_back(name.c_str());
+    }
     bool ok = b.WriteToFile(path, true, error);
     b.DestroyObjects();
     if (ok && options.writeFirstScene)

@@ -12,6 +12,15 @@ struct TestBundleOptions
     std::vector<int> graphicsAPIs = {11, 8};
     std::vector<std::string> scenes = {"Assets/Scenes/Boot.scene"};
     bool writeFirstScene = true;
+    // The scripting manager's assemblies, and the game's run-on-load methods
+    // ("Namespace", "Class", "Method", before the first scene wakes or after).
+    std::vector<std::string> scriptAssemblies = {"OrvanEngine.dll"};
+    struct RunOnLoadMethod
+    {
+        std::string nameSpace, className, methodName;
+        bool beforeAwake;
+    };
+    std::vector<RunOnLoadMethod> runOnLoad;
 };
 
 bool WriteTestBundle(const std::string& folder, std::string* error, const TestBundleOptions& options = TestBundleOptions());

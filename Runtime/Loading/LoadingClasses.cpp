@@ -18,7 +18,7 @@ const ClassImplementation kImplementations[] = {
     {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, nullptr, nullptr, nullptr},
     {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, nullptr, nullptr, nullptr},
     {ClassID(QualitySettings), &RegisterClassDescriptor<QualitySettings>, nullptr, nullptr, nullptr},
-    {ClassID(RuntimeInitializeOnLoadManager), &RegisterClassDescriptor<RuntimeInitializeOnLoadManager>, nullptr, nullptr, nullptr},
+    {ClassID(RuntimeInitializeOnLoadManager), &RegisterClassDescriptor<RuntimeInitializeOnLoadManager>, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass},
 };
 } // namespace
 

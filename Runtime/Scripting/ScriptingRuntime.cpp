@@ -10,6 +10,9 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
@@ -141,8 +144,24 @@ const ScriptingRuntimeStartInfo& GetScriptingRuntimeStartInfo()
     return s_Start;
 }
 
+namespace
+{
+// A run-on-load method: static, no arguments; a missing class or method is skipped
+// silently, and an exception is logged by the invocation.
+void RunOnLoadMethod(const char* assembly, const char* nameSpace, const char* className, const char* methodName)
+{
+    ScriptingClassPtr klass = ScriptingClassFromName(assembly, nameSpace, className);
+    if (!klass)
+        return;
+    ScriptingInvocation invocation(klass, methodName);
+    if (invocation.method)
+        invocation.Invoke();
+}
+} // namespace
+
 void InitializeScriptingModuleClasses()
 {
+    RuntimeInitializeOnLoadManager::SetMethodRunner(&RunOnLoadMethod);
     static bool done = false;
     if (done)
         return;

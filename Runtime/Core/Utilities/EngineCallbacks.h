@@ -29,6 +29,7 @@ struct EngineCallbacks
     CallbackArray<> gfxDeviceCapsReady;
     // Scene loading: the loading thread before each step; scenes by handle (and load mode).
     CallbackArray<> preloadThreadStep;
+    CallbackArray<int, int> sceneLoadedBeforeAwake;   // the loaded objects exist, none awake yet
     CallbackArray<int, int> sceneLoaded;
     CallbackArray<int> sceneUnloaded;
     CallbackArray<int, int> activeSceneChanged;

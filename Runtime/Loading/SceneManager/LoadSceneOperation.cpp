@@ -140,6 +140,7 @@ void LoadSceneOperation::IntegrateMainThread()
     m.TakeSceneManagers(scene, managers);
     if (m_LoadMode != kLoadSceneAdditive)
         m.InstallSceneManagers(scene);
+    GetEngineCallbacks().sceneLoadedBeforeAwake.Invoke(scene.handle, m_LoadMode);
     awake.Awake(kDidLoadFromDisk, true);
     awake.Free();
     m_SceneObjects.clear();

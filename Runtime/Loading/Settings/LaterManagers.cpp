@@ -13,4 +13,3 @@
 ORVAN_EMPTY_WALK(InputManager)
 ORVAN_EMPTY_WALK(GraphicsSettings)
 ORVAN_EMPTY_WALK(QualitySettings)
-ORVAN_EMPTY_WALK(RuntimeInitializeOnLoadManager)

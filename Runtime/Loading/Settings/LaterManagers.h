@@ -1,6 +1,7 @@
 #pragma once
 // Global managers whose stored fields come with their own modules: registered
 // now under their class identifiers and names, with an empty stored walk.
+#include "Runtime/Loading/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Objects/GameManager.h"
 
 #define ORVAN_EMPTY_GLOBAL_MANAGER(Name)                                                     \
@@ -16,5 +17,4 @@
 ORVAN_EMPTY_GLOBAL_MANAGER(InputManager)
 ORVAN_EMPTY_GLOBAL_MANAGER(GraphicsSettings)
 ORVAN_EMPTY_GLOBAL_MANAGER(QualitySettings)
-ORVAN_EMPTY_GLOBAL_MANAGER(RuntimeInitializeOnLoadManager)
 #undef ORVAN_EMPTY_GLOBAL_MANAGER

@@ -38,7 +38,7 @@ inline std::string UTF8(const OrvanEngine::String* s) { return s ? s->ToUTF8() :
 GameObject& OwnerOf(const OrvanEngine::ScriptObject* component);
 // A tag name's number: null raises "Tag: tag name is null.", an undefined name
 // "Tag: <name> is not defined.".
-uint32_t TagNumberFromScript(const OrvanEngine::String* tag);
+uint32_t TagFromName(const OrvanEngine::String* tag);
 } // namespace binding
 
 // The registrations, one per script class, in the internal-call list's order.

@@ -20,7 +20,7 @@ GameObject& OwnerOf(const ScriptObject* component)
     return *go;
 }
 
-uint32_t TagNumberFromScript(const String* tag)
+uint32_t TagFromName(const String* tag)
 {
     if (!tag)
         RaiseNullException("Tag: tag name is null.");
@@ -74,7 +74,7 @@ void GetComponentsForListInternal(const ScriptObject* self, const ScriptObject* 
 bool CompareTag(const ScriptObject* self, const String* tag)
 {
     GameObject& go = binding::OwnerOf(self);
-    return binding::TagNumberFromScript(tag) == go.GetTag();
+    return binding::TagFromName(tag) == go.GetTag();
 }
 
 // The options are accepted and not consulted: a message nobody receives is ignored.

@@ -94,18 +94,18 @@ Ref<String> get_tag(const ScriptObject* self)
 void set_tag(const ScriptObject* self, const String* value)
 {
     GameObject& go = Self(self);
-    go.SetTag(static_cast<uint16_t>(binding::TagNumberFromScript(value)));
+    go.SetTag(static_cast<uint16_t>(binding::TagFromName(value)));
 }
 
 bool CompareTag(const ScriptObject* self, const String* tag)
 {
     GameObject& go = Self(self);
-    return binding::TagNumberFromScript(tag) == go.GetTag();
+    return binding::TagFromName(tag) == go.GetTag();
 }
 
 Ref<ArrayBase> FindGameObjectsWithTag(const String* tag)
 {
-    const uint32_t number = binding::TagNumberFromScript(tag);
+    const uint32_t number = binding::TagFromName(tag);
     dynamic_array<::Object*> found(kMemTempAlloc);
     ActiveGameObjectLists lists = GetActiveGameObjectLists();
     for (GameObjectListNode* n = lists.tagged->next; n != lists.tagged; n = n->next)
