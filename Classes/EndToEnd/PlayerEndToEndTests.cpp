@@ -259,6 +259,11 @@ TEST_F(PlayerEndToEnd, TheStartCreatesTheGraphicsDeviceThroughDeviceCreationAndQ
     EXPECT_EQ(GetNativeRendererType(), kGfxRendererOpenGLES3x);
     EXPECT_EQ(events, std::vector<int>({0}));
 
+    // The loop asks this device whether it can render.
+    ASSERT_NE(GetPlayerLoopServices().gfxIsValidState, nullptr);
+    ASSERT_NE(GetPlayerLoopServices().gfxHandleInvalidState, nullptr);
+    EXPECT_TRUE(GetPlayerLoopServices().gfxIsValidState());
+
     // Frames are framed by the device: inside a frame while rendering, out of it after presenting.
     app().AdvanceDisplayFrames(2);
     EXPECT_FALSE(device.IsInsideFrame());

@@ -105,6 +105,9 @@ void InstallGfxDevice()
     l.gfxBeginFrame = [] { if (GfxDevice* d = Device()) d->BeginFrame(); };
     l.gfxEndFrame = [] { if (GfxDevice* d = Device()) d->EndFrame(); };
     l.gfxResetFrameStats = [] { if (GfxDevice* d = Device()) d->ResetFrameStats(); };
+    // The loop asks the device before each frame whether it can render, and lets it recover.
+    l.gfxIsValidState = [] { GfxDevice* d = Device(); return !d || d->IsValidState(); };
+    l.gfxHandleInvalidState = [] { GfxDevice* d = Device(); return !d || d->HandleInvalidState(); };
     l.gfxWaitForGeometryJobs = [] { if (GfxDevice* d = Device()) d->WaitOnAllGeometryJobs(); };
     l.gfxDefersFenceCompletion = [] { GfxDevice* d = Device(); return d && d->DefersFenceCompletion(); };
     l.gfxCompletePendingFences = [] { if (GfxDevice* d = Device()) d->CompletePendingFences(); };
