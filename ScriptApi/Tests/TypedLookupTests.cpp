@@ -46,6 +46,13 @@ TEST_F(TypedLookups, TypedFormsFindByEngineAndScriptClassAndCastStrictly)
     child->SetActive(false);
     EXPECT_TRUE(root->GetComponentInChildren<LoudReceiver>().IsNullReference());
     EXPECT_TRUE(root->GetComponentInChildren<LoudReceiver>(true) == loud);
+
+    // A children search always searches its start object, also an inactive one, and
+    // goes on into the start's own active children.
+    child->SetActive(true);
+    root->SetActive(false);
+    EXPECT_TRUE(root->GetComponentInChildren<Receiver>() == plain);
+    EXPECT_TRUE(root->GetComponentInChildren<LoudReceiver>() == loud);
 }
 
 TEST_F(TypedLookups, StrictCastNamesBothTypes)

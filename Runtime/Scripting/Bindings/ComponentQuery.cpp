@@ -80,15 +80,15 @@ void VisitDescendants(GameObject& root, bool includeInactive, Visit& visit)
     {
         GameObject& go = *pending.back();
         pending.pop_back();
-        // An inactive game object's children are inactive in the hierarchy too.
-        if (!includeInactive && !go.IsActiveInHierarchy())
-            continue;
+        // The start object is always searched; a child (and its subtree) only when its
+        // own active flag is set, so an inactive start still reaches its active children.
         if (!VisitGameObject(go, true, visit))
             return;
         if (::Transform* t = go.GetTransform())
             for (size_t i = t->GetChildCount(); i-- > 0;)
                 if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
-                    pending.push_back(child);
+                    if (includeInactive || child->IsSelfActive())
+                        pending.push_back(child);
     }
 }
 
