@@ -27,7 +27,7 @@ namespace
         "_PlanarReflectionTex2", "orvan_ProbeVolumeSH"};
 
     // Vector names in index order; a "#n" entry expands to n names with digits 0..n-1.
-    const char* const kVectorSpec[] = {
+    const char* const kVectorNamePatterns[] = {
         "orvan_LightColor#8", "orvan_LightPosition#8", "orvan_SpotDirection#8", "orvan_LightAtten#8", "orvan_VertexLightParams",
         "glstate_lightmodel_ambient", "_WorldSpaceLightPos0", "_LightColor0", "_WorldSpaceCameraPos", "orvan_WorldTransformParams",
         "_ProjectionParams", "_ScreenParams", "_ZBufferParams", "orvan_OrthoParams", "_LightPositionRange", "orvan_Ambient", "orvan_LightmapFade",
@@ -115,15 +115,15 @@ namespace
         for (const Alias& a : kObjectMatrixAliases)
             t->objectMatrices.Add(a.name, a.index);
 
-        for (const char* spec : kVectorSpec)
+        for (const char* pattern : kVectorNamePatterns)
         {
-            const char* hash = std::strchr(spec, '#');
+            const char* hash = std::strchr(pattern, '#');
             if (!hash)
             {
-                t->vectorNames.push_back(spec);
+                t->vectorNames.push_back(pattern);
                 continue;
             }
-            const std::string base(spec, hash);
+            const std::string base(pattern, hash);
             for (int i = 0, n = std::atoi(hash + 1); i < n; ++i)
                 t->vectorNames.push_back(base + std::to_string(i));
         }
