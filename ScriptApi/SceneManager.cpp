@@ -4,9 +4,9 @@
 
 namespace OrvanEngine::SceneManagement
 {
-ScriptEvent<Scene, LoadSceneMode> SceneManager::sceneLoaded;
-ScriptEvent<Scene> SceneManager::sceneUnloaded;
-ScriptEvent<Scene, Scene> SceneManager::activeSceneChanged;
+ScriptNotification<Scene, LoadSceneMode> SceneManager::sceneLoaded;
+ScriptNotification<Scene> SceneManager::sceneUnloaded;
+ScriptNotification<Scene, Scene> SceneManager::activeSceneChanged;
 
 bool Scene::IsValid() const
 {

@@ -8,7 +8,7 @@
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/ObjectArray.h"
-#include "ScriptApi/ScriptEvent.h"
+#include "ScriptApi/ScriptNotification.h"
 
 namespace OrvanEngine::SceneManagement
 {
@@ -53,9 +53,9 @@ public:
     // The scene a game object's root belongs to (invalid for kept objects).
     static Scene GetRootScene(const Ref<GameObject>& gameObject);
 
-    static ScriptEvent<Scene, LoadSceneMode> sceneLoaded;
-    static ScriptEvent<Scene> sceneUnloaded;
-    static ScriptEvent<Scene, Scene> activeSceneChanged;
+    static ScriptNotification<Scene, LoadSceneMode> sceneLoaded;
+    static ScriptNotification<Scene> sceneUnloaded;
+    static ScriptNotification<Scene, Scene> activeSceneChanged;
 
     // Called by the engine.
     static void Internal_SceneLoaded(int32_t handle, int32_t mode);

@@ -1,7 +1,9 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/SceneManager.h"
@@ -43,5 +45,7 @@ void RegisterOrvanEngineScriptClasses()
         .StaticMethod("Internal_ActiveSceneChanged", &SceneManagement::SceneManager::Internal_ActiveSceneChanged);
     RegisterValueTypeScriptClasses(img);
     RegisterAttributeHelperEngineClasses(img);
+    RegisterApplicationLogClasses(img);
+    RegisterScriptEventClasses(img);
 }
 } // namespace OrvanEngine

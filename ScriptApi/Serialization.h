@@ -3,7 +3,8 @@
 // SerializeField (a private field that is serialized), the class attribute
 // SerializePrivateVariables (every private field is), and the callback interface
 // a class implements to prepare its fields before writing and after reading.
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace OrvanEngine
 {
@@ -24,4 +25,19 @@ public:
     virtual void OnBeforeSerialize() = 0;
     virtual void OnAfterDeserialize() = 0;
 };
+namespace Serialization
+{
+// The field attribute naming a key the field was stored under before (data is read
+// and written under the current key only).
+class FormerlySerializedAsAttribute : public ScriptObject
+{
+};
+} // namespace Serialization
+
+inline ScriptAttribute FormerName(const char* oldName)
+{
+    ScriptAttribute a = Attr<Serialization::FormerlySerializedAsAttribute>();
+    a.text = oldName;
+    return a;
+}
 } // namespace OrvanEngine

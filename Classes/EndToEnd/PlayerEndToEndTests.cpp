@@ -1188,3 +1188,54 @@ TEST_F(RunOnLoadStartup, TheFirstScenesLoadRunsTheListedMethodsBeforeAndAfterIts
     app().AdvanceDisplayFrames(3);
     EXPECT_EQ(g_RunOnLoad.size(), 2u);
 }
+
+#include <mutex>
+#include <thread>
+
+#include "Runtime/Core/Threads/ThreadId.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Debug.h"
+
+namespace
+{
+    std::mutex g_HeardLock;
+    std::vector<std::string> g_Heard;
+    void HearLog(const char* list, const OrvanEngine::Ref<OrvanEngine::String>& message)
+    {
+        std::lock_guard<std::mutex> guard(g_HeardLock);
+        g_Heard.push_back(std::string(list) + " " + OrvanEngine::ToUTF8(message) + (CurrentThreadIsMainThread() ? " on main" : " on worker"));
+    }
+    void HearMainLog(OrvanEngine::Ref<OrvanEngine::String> m, OrvanEngine::Ref<OrvanEngine::String>, OrvanEngine::LogType) { HearLog("main", m); }
+    void HearAnyLog(OrvanEngine::Ref<OrvanEngine::String> m, OrvanEngine::Ref<OrvanEngine::String>, OrvanEngine::LogType) { HearLog("any", m); }
+}
+
+// Script logging through the player's start-up lists: the log handler's binding
+// writes the record, and the engine's forwarder reaches the script log callbacks
+// on the thread that logged.
+TEST_F(ScriptingStartup, ScriptLogsAndLogCallbacksRunThroughTheStartUpLists)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    {
+        LogCapture log;
+        oe::Debug::LogWarning("from script");
+        const std::vector<CapturedLogRecord> records = log.Records();
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(0x4200u, records[0].mode);
+        EXPECT_EQ(kDebugBindingsFile, records[0].file);
+        EXPECT_EQ(42, records[0].line);
+    }
+    g_Heard.clear();
+    oe::Application::add_logMessageReceived(&HearMainLog);
+    oe::Application::add_logMessageReceivedThreaded(&HearAnyLog);
+    {
+        LogCapture quiet;
+        oe::Debug::Log("hello");
+        std::thread([] { oe::Debug::LogError("from a worker"); }).join();
+    }
+    oe::Application::remove_logMessageReceived(&HearMainLog);
+    oe::Application::remove_logMessageReceivedThreaded(&HearAnyLog);
+    SetLogCallbackDefined(false);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"main hello on main", "any hello on main", "any from a worker on worker"}));
+}

@@ -57,6 +57,8 @@ struct ScriptAttribute
     int32_t value = 0;
     // Up to three classes named by the attribute (a required-components list); null when unused.
     const ScriptClass* (*types[3])() = {nullptr, nullptr, nullptr};
+    // A text the attribute carries (a former field name); null when unused.
+    const char* text = nullptr;
     const ScriptClass* GetClass() const { return klass ? klass() : nullptr; }
     const ScriptClass* GetType(int i) const { return types[i] ? types[i]() : nullptr; }
 };

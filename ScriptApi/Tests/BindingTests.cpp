@@ -54,10 +54,11 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     EXPECT_EQ(core.coroutine, ScriptClassOf<Coroutine>());
     EXPECT_EQ(core.www, nullptr);
     const std::vector<std::string> messages = log.Messages();
-    ASSERT_GE(messages.size(), 3u);
-    EXPECT_EQ(messages[0], "Unable to find method CallLogCallback in [OrvanEngine.dll]OrvanEngine.Application");
-    EXPECT_EQ(messages[1], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly");
-    EXPECT_EQ(messages[2], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssetBundleCreateRequest");
+    // In lookup order: the two below are the first two entries this build lacks.
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly");
+    EXPECT_EQ(messages[1], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssetBundleCreateRequest");
+    EXPECT_EQ(core.callLogCallback, FindScriptMethod(FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "Application"), "CallLogCallback", -1, 0).method);
     for (const std::string& m : messages)
     {
         // Optional entries are quietly empty; found ones say nothing.

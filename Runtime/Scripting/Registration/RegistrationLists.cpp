@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -14,9 +15,11 @@ void RegisterAllInternalCalls()
 {
     // One line per group, in the list's order.
     RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
+    RegisterApplicationLogBindings();        // OrvanEngine.Application (log callbacks)
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
+    RegisterDebugBindings();                 // OrvanEngine.Debug, DebugLogHandler
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterHash128Bindings();               // OrvanEngine.Hash128

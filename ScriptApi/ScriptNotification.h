@@ -1,6 +1,7 @@
 #pragma once
-// A script event: handlers added and removed by the token Add gave; a raise
-// walks a snapshot, so a handler may add or remove handlers.
+// A notification of the engine to script code (scene loaded, unloaded, made
+// active): handlers added and removed by the token Add gave; a raise walks a
+// snapshot, so a handler may add or remove handlers.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -8,7 +9,7 @@
 namespace OrvanEngine
 {
 template <class... A>
-class ScriptEvent
+class ScriptNotification
 {
 public:
     using Handler = std::function<void(A...)>;
