@@ -1,5 +1,7 @@
 // Script components through a headless frame: the order of their callbacks,
 // coroutines resuming in their frame and pass, stopping them, delayed invokes.
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 
@@ -8,7 +10,9 @@
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest
@@ -60,6 +64,25 @@ public:
         co_yield nullptr;
         Note("Start 2");
     }
+};
+
+// Script state saved with its component: numbers, a text, a reference.
+class Keeper : public MonoBehaviour
+{
+public:
+    int32_t count = 0;
+    float speed = 0;
+    Ref<String> label;
+    Ref<GameObject> target;
+    int32_t scratch = 0;   // private: not saved
+};
+// An earlier version of Keeper: fields in another order, one since removed, one not yet added.
+class OldKeeper : public MonoBehaviour
+{
+public:
+    Ref<String> label;
+    int32_t removed = 0;
+    int32_t count = 0;
 };
 
 struct Frames
@@ -127,6 +150,18 @@ void RegisterBehaviourTestClasses()
         .Method("Routine", &Recorder::Routine);
     img.Class<Countdown>("Test", "Countdown").Base<CustomYieldInstruction>();
     img.Class<CoStarter>("Test", "CoStarter").Base<MonoBehaviour>().Method("Start", &CoStarter::Start);
+    img.Class<Keeper>("Test", "Keeper")
+        .Base<MonoBehaviour>()
+        .Field("count", &Keeper::count)
+        .Field("speed", &Keeper::speed)
+        .Field("label", &Keeper::label)
+        .Field("target", &Keeper::target)
+        .Field("scratch", &Keeper::scratch, kScriptFieldPrivate);
+    img.Class<OldKeeper>("Test", "OldKeeper")
+        .Base<MonoBehaviour>()
+        .Field("label", &OldKeeper::label)
+        .Field("removed", &OldKeeper::removed)
+        .Field("count", &OldKeeper::count);
 }
 
 struct Behaviours : ScriptWorld
@@ -515,6 +550,184 @@ TEST_F(Behaviours, AReadScriptReferenceGivesTheBehaviourItsScriptClassAndInstanc
     DestroyObject(stored);
     DestroyObject(loaded);
     DestroyObject(script);
+}
+// Reverses every multi-byte value of an object's binary form along its type tree:
+// the bytes a machine of the other byte order writes.
+bool SwapAlongTree(const TypeTreeIterator& node, dynamic_array<uint8_t>& data, size_t& pos)
+{
+    const TypeTreeNode& n = node.GetNode();
+    if (n.isArray)
+    {
+        TypeTreeIterator element = node.FirstChild().Next();
+        int32_t count = 0;
+        if (pos + 4 > data.size())
+            return false;
+        std::memcpy(&count, data.data() + pos, 4);
+        std::reverse(data.data() + pos, data.data() + pos + 4);
+        pos += 4;
+        for (int32_t i = 0; i < count; ++i)
+            if (!SwapAlongTree(element, data, pos))
+                return false;
+    }
+    else if (!node.FirstChild().IsNull())
+    {
+        for (TypeTreeIterator c = node.FirstChild(); !c.IsNull(); c = c.Next())
+            if (!SwapAlongTree(c, data, pos))
+                return false;
+    }
+    else
+    {
+        if (n.byteSize < 0 || pos + size_t(n.byteSize) > data.size())
+            return false;
+        std::reverse(data.data() + pos, data.data() + pos + n.byteSize);
+        pos += size_t(n.byteSize);
+    }
+    if (n.metaFlags & kAlignBytesFlag)
+        pos = (pos + 3) & ~size_t(3);
+    return true;
+}
+
+std::vector<std::string> ChildNames(const TypeTree& tree)
+{
+    std::vector<std::string> names;
+    for (TypeTreeIterator c = tree.Root().FirstChild(); !c.IsNull(); c = c.Next())
+        names.push_back(std::string(c.Name()) + ":" + c.Type());
+    return names;
+}
+
+struct SavedBehaviours : Behaviours
+{
+    MonoScript* script = nullptr;
+    Ref<GameObject> go;
+    Ref<Keeper> keeper;
+
+    void SetUp() override
+    {
+        Behaviours::SetUp();
+        script = MonoScript::CreateForClass(ScriptClassOf<Keeper>());
+        go = New<GameObject>("Holder");
+        keeper = go->AddComponent(TypeOf<Keeper>()).As<Keeper>();
+        keeper->count = 7;
+        keeper->speed = 2.5f;
+        keeper->label = String::New("hero");
+        keeper->target = go;
+        keeper->scratch = 9;
+    }
+    void TearDown() override
+    {
+        keeper = nullptr;
+        if (go)
+            Object::DestroyImmediate(go);
+        go = nullptr;
+        DestroyObject(script);
+        Behaviours::TearDown();
+    }
+    ::MonoBehaviour& Native() const { return *static_cast<::MonoBehaviour*>(keeper->GetCachedPtr()); }
+    // A behaviour with no script yet, as the loader makes it.
+    static ::MonoBehaviour* Fresh() { return static_cast<::MonoBehaviour*>(CreateObjectFromCode(ClassID(MonoBehaviour))); }
+    static Keeper* KeeperOf(::MonoBehaviour& b)
+    {
+        ScriptObject* instance = GetBehaviourInstance(b);
+        EXPECT_NE(instance, nullptr);
+        EXPECT_EQ(instance ? instance->GetScriptClass() : nullptr, ScriptClassOf<Keeper>());
+        return instance && instance->GetScriptClass() == ScriptClassOf<Keeper>() ? static_cast<Keeper*>(instance) : nullptr;
+    }
+    void ExpectSaved(::MonoBehaviour& b) const
+    {
+        Keeper* k = KeeperOf(b);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->count, 7);
+        EXPECT_EQ(k->speed, 2.5f);
+        EXPECT_EQ(ToUTF8(k->label), "hero");
+        EXPECT_TRUE(k->target == go);
+        EXPECT_EQ(k->scratch, 0);
+    }
+};
+
+TEST_F(SavedBehaviours, TheTypeTreeHoldsTheScriptFieldsAfterTheNativeOnes)
+{
+    TypeTree tree;
+    GenerateTypeTree(Native(), tree);
+    EXPECT_EQ(ChildNames(tree), (Lines{"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_Script:PPtr<MonoScript>", "m_Name:string",
+                                       "count:int", "speed:float", "label:string", "target:PPtr<$GameObject>"}));
+    // Without a script instance only the native fields remain.
+    ::MonoBehaviour* bare = Fresh();
+    GenerateTypeTree(*bare, tree);
+    EXPECT_EQ(ChildNames(tree).back(), "m_Name:string");
+    DestroyObject(bare);
+}
+
+TEST_F(SavedBehaviours, ScriptFieldsTravelThroughBinaryStoredTreeAndSwappedReads)
+{
+    Native().SetScriptInstanceID(script->GetInstanceID());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(Native(), bytes);
+    TypeTree tree;
+    GenerateTypeTree(Native(), tree);
+
+    // Each reader rebuilds the instance from m_Script before it reads the fields.
+    ::MonoBehaviour* plain = Fresh();
+    ASSERT_TRUE(ReadObjectFromVector(*plain, bytes));
+    ExpectSaved(*plain);
+
+    ::MonoBehaviour* byTree = Fresh();
+    ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*byTree, bytes, tree));
+    ExpectSaved(*byTree);
+
+    dynamic_array<uint8_t> swapped(bytes);
+    size_t pos = 0;
+    ASSERT_TRUE(SwapAlongTree(tree.Root(), swapped, pos));
+    ASSERT_EQ(pos, swapped.size());
+    ::MonoBehaviour* other = Fresh();
+    ASSERT_TRUE(ReadObjectFromVectorSwapped(*other, swapped));
+    ExpectSaved(*other);
+    // The other byte order under a stored tree.
+    ::MonoBehaviour* otherByTree = Fresh();
+    ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*otherByTree, swapped, tree, kSwapEndianess));
+    ExpectSaved(*otherByTree);
+
+    for (::MonoBehaviour* b : {plain, byTree, other, otherByTree})
+        DestroyObject(b);
+}
+
+TEST_F(SavedBehaviours, DataOfAnEarlierClassVersionReadsFieldByFieldByName)
+{
+    Ref<GameObject> oldGo = New<GameObject>("Old");
+    Ref<OldKeeper> old = oldGo->AddComponent(TypeOf<OldKeeper>()).As<OldKeeper>();
+    old->label = String::New("veteran");
+    old->removed = 99;
+    old->count = 3;
+    auto* oldNative = static_cast<::MonoBehaviour*>(old->GetCachedPtr());
+    // Saved when the script asset held the earlier class.
+    oldNative->SetScriptInstanceID(script->GetInstanceID());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*oldNative, bytes);
+    TypeTree stored;
+    GenerateTypeTree(*oldNative, stored);
+
+    ::MonoBehaviour* loaded = Fresh();
+    ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*loaded, bytes, stored));
+    Keeper* k = KeeperOf(*loaded);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->count, 3);
+    EXPECT_EQ(ToUTF8(k->label), "veteran");
+    EXPECT_EQ(k->speed, 0.0f) << "a field added since keeps its initial value";
+    DestroyObject(loaded);
+    Object::DestroyImmediate(oldGo);
+}
+
+TEST_F(SavedBehaviours, AnInstantiatedCopyKeepsTheFieldsAndPointsAtItsOwnObjects)
+{
+    Ref<Object> copy = Object::Instantiate(go);
+    Ref<GameObject> copyGo = copy.As<GameObject>();
+    ASSERT_TRUE(copyGo);
+    Ref<Keeper> copied = copyGo->GetComponent(TypeOf<Keeper>()).As<Keeper>();
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied.Get(), keeper.Get());
+    EXPECT_EQ(copied->count, 7);
+    EXPECT_EQ(ToUTF8(copied->label), "hero");
+    EXPECT_TRUE(copied->target == copyGo) << "a reference inside the copied hierarchy follows the copy";
+    Object::DestroyImmediate(copyGo);
 }
 } // namespace
 } // namespace OrvanEngine::scripttest

@@ -10,6 +10,8 @@
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 namespace OrvanEngine::scripttest
@@ -70,6 +72,8 @@ void EnsureScriptWorld()
     }
     InstallBindingObjectHooks();
     InstallScriptBehaviourHooks();
+    // As the player: transfers make wrappers for the objects they reference.
+    SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
     RegisterBehaviourBindings();
     RegisterComponentBindings();
     RegisterGameObjectBindings();

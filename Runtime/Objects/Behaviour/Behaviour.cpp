@@ -1,5 +1,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 
+#include <type_traits>
+
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -243,15 +245,59 @@ struct MonoScriptReference
 } // namespace
 
 template <class TransferFunction>
+void MonoBehaviour::TransferScriptFieldsThroughHook(TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
+    {
+        if (gHooks.writeFields)
+            gHooks.writeFields(*this, transfer);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+    {
+        if (gHooks.readFields)
+            gHooks.readFields(*this, transfer);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, SwappedBinaryReadTransfer>)
+    {
+        if (gHooks.readFieldsSwapped)
+            gHooks.readFieldsSwapped(*this, transfer);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+    {
+        if (gHooks.remapFields)
+            gHooks.remapFields(*this, transfer);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, TypeTreeBuildTransfer>)
+    {
+        if (gHooks.buildFieldTree)
+            gHooks.buildFieldTree(*this, transfer);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, TypeTreeReadTransfer>)
+    {
+        if (gHooks.readFieldsByTree)
+            gHooks.readFieldsByTree(*this, transfer);
+    }
+}
+
+template <class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    PPtr<MonoScriptReference> script = PPtr<MonoScriptReference>::FromInstanceID(m_Script);
+    transfer.Transfer(script, "m_Script", 0);
     if constexpr (TransferFunction::kIsRemapping)
-        return;
+    {
+        // A clone's script reference may be remapped: the instance follows it.
+        if (transfer.WritesBack() && script.GetInstanceID() != m_Script)
+        {
+            if (gHooks.setScript)
+                gHooks.setScript(*this, script.GetInstanceID());
+            else
+                m_Script = script.GetInstanceID();
+        }
+    }
     else
     {
-        PPtr<MonoScriptReference> script = PPtr<MonoScriptReference>::FromInstanceID(m_Script);
-        transfer.Transfer(script, "m_Script", 0);
         TempString name;
         if constexpr (!TransferFunction::kIsReading)
             name = m_Name.c_str();
@@ -260,13 +306,14 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         if constexpr (TransferFunction::kIsReading)
         {
             m_Name.assign(name.c_str());
-            // The script instance is rebuilt before its fields would be read.
+            // The script instance is rebuilt before its fields are read.
             if (gHooks.setScript)
                 gHooks.setScript(*this, script.GetInstanceID());
             else
                 m_Script = script.GetInstanceID();
         }
     }
+    TransferScriptFieldsThroughHook(transfer);
 }
 ORVAN_IMPLEMENT_SERIALIZE(MonoBehaviour)
 

@@ -80,6 +80,13 @@ public:
         // The full class name of a loaded script asset, "" when it is not in memory
         // (never loads; any thread).
         core::string (*loadedScriptName)(InstanceID script) = nullptr;
+        // The script instance's serialized fields, after the native ones; one per back end.
+        void (*writeFields)(MonoBehaviour&, BinaryWriteTransfer&) = nullptr;
+        void (*readFields)(MonoBehaviour&, BinaryReadTransfer&) = nullptr;
+        void (*readFieldsSwapped)(MonoBehaviour&, SwappedBinaryReadTransfer&) = nullptr;
+        void (*remapFields)(MonoBehaviour&, PPtrRemapTransfer&) = nullptr;
+        void (*buildFieldTree)(MonoBehaviour&, TypeTreeBuildTransfer&) = nullptr;
+        void (*readFieldsByTree)(MonoBehaviour&, TypeTreeReadTransfer&) = nullptr;
     };
     // "probably <class>?" for a behaviour whose script asset is in memory, else
     // "script unknown or not yet loaded" (the layout-mismatch report).
@@ -150,6 +157,8 @@ protected:
 
 private:
     bool HasScriptHooks() const;
+    template <class TransferFunction>
+    void TransferScriptFieldsThroughHook(TransferFunction& transfer);
 
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;

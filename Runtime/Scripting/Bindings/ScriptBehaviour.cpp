@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 
 #include <string>
+#include <type_traits>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -11,11 +12,13 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 using namespace OrvanEngine;
 
@@ -379,6 +382,24 @@ void Rebuild(MonoBehaviour& b, const ScriptClass* klass, ScriptObject* existing)
 }
 } // namespace
 
+namespace
+{
+// The script instance's fields follow the native ones only while it exists.
+template <class Transfer>
+void HookTransferFields(MonoBehaviour& b, Transfer& transfer)
+{
+    ScriptObject* instance = GetBehaviourInstance(b);
+    const ScriptClass* klass = instance ? instance->GetScriptClass() : nullptr;
+    if (!klass)
+        return;
+    if constexpr (std::is_same_v<Transfer, TypeTreeBuildTransfer>)
+        transfer.SetSecondRange(instance, klass->instanceSize);
+    if constexpr (std::is_same_v<Transfer, TypeTreeReadTransfer>)
+        transfer.OverrideCurrentTypeName(klass->name.c_str());   // renames registered for the class apply
+    TransferScriptFields(transfer, instance, klass);
+}
+} // namespace
+
 void InstallScriptBehaviourHooks()
 {
     MonoBehaviour::ScriptHooks hooks;
@@ -398,6 +419,12 @@ void InstallScriptBehaviourHooks()
             return core::string();
         return static_cast<MonoScript*>(o)->GetFullClassName();
     };
+    hooks.writeFields = &HookTransferFields<BinaryWriteTransfer>;
+    hooks.readFields = &HookTransferFields<BinaryReadTransfer>;
+    hooks.readFieldsSwapped = &HookTransferFields<SwappedBinaryReadTransfer>;
+    hooks.remapFields = &HookTransferFields<PPtrRemapTransfer>;
+    hooks.buildFieldTree = &HookTransferFields<TypeTreeBuildTransfer>;
+    hooks.readFieldsByTree = &HookTransferFields<TypeTreeReadTransfer>;
     MonoBehaviour::SetScriptHooks(hooks);
 }
 
