@@ -1,7 +1,9 @@
 #include "Runtime/Loading/LoadingClasses.h"
 
 #include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Loading/TextAsset.h"
@@ -15,7 +17,7 @@ const ClassImplementation kImplementations[] = {
     {ClassID(TimeManager), &RegisterClassDescriptor<TimeManager>, &TimeManager::InitializeClass, nullptr, nullptr},
     {ClassID(BuildSettings), &RegisterClassDescriptor<BuildSettings>, nullptr, nullptr, nullptr},
     {ClassID(TextAsset), &RegisterClassDescriptor<TextAsset>, nullptr, nullptr, nullptr},
-    {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, nullptr, nullptr, nullptr},
+    {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass},
     {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, nullptr, nullptr, nullptr},
     {ClassID(QualitySettings), &RegisterClassDescriptor<QualitySettings>, nullptr, nullptr, nullptr},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClassDescriptor<RuntimeInitializeOnLoadManager>, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass},

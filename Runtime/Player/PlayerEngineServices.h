@@ -88,3 +88,7 @@ void InstallScriptingEngineServices();
 // Fills the core runtime's loop entries (main-thread jobs, background-worker
 // callbacks, memory frame maintenance) that are still empty.
 void InstallCoreEngineServices();
+// Fills the input manager's loop entries (input step, frame-end resets), the
+// quit flag and key states the shell uses, and the quality level's hooks into
+// textures and the screen, when still empty.
+void InstallInputEngineServices();

@@ -262,6 +262,7 @@ bool InitializeEngine()
         InitializeObjectsModuleClasses();
     InstallSceneEngineServices();
     InstallCoreEngineServices();
+    InstallInputEngineServices();
     // The remaining managers' loader is chosen once the classes are known.
     InstallLoadingEngineServices();
     CreateAsyncReadManager();

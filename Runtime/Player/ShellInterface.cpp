@@ -1,4 +1,5 @@
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
 #include "Platform/Helpers/PlayerPrefs.h"
@@ -183,7 +184,8 @@ int PlayerGetTargetFrameRate()
 
 int PlayerGetMSAASampleCount()
 {
-    int n = s_Entries.msaaSampleCount;
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    int n = quality ? quality->GetAntiAliasing() : s_Entries.msaaSampleCount;
     return n < 0 ? 0 : (n > 4 ? 4 : n);
 }
 

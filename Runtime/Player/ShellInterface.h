@@ -3,6 +3,7 @@
 // through), for the parts of the shell that exist so far. Subsystems that are
 // not here yet are reached through the settable entries at the end; each
 // starts with the answer of a player without that subsystem.
+#include "Runtime/Loading/Settings/KeyCodes.h"
 #include "Runtime/Player/RenderingTypes.h"
 
 #include <cstdint>
@@ -46,7 +47,6 @@ void NotifyGraphicsDeviceEvent(int rendererType, int event);
 int GetNativeRendererType();   // -1 before the first initialise event
 
 // Input the shell hands over: key and button codes outside 0..569 are dropped.
-enum { kKeyCodeCount = 570 };
 bool PlayerSetKeyState(int keyCode, bool pressed);
 bool PlayerSetJoystickButton(int keyCode, bool pressed);
 
@@ -90,7 +90,7 @@ int PlayerReportViewSizeAndOrientation(int width, int height, int orientation);
 // Settable entries for the subsystems that fill them when they arrive.
 struct ShellEngineEntries
 {
-    int msaaSampleCount = 0;             // quality level's anti-aliasing
+    int msaaSampleCount = 0;             // without quality settings
     bool linearColorSpace = false;
     bool disableDepthAndStencilBuffers = false;
     bool useOSAutorotation = true;

@@ -10,6 +10,4 @@
     }                                                               \
     ORVAN_IMPLEMENT_SERIALIZE(Name)
 
-ORVAN_EMPTY_WALK(InputManager)
 ORVAN_EMPTY_WALK(GraphicsSettings)
-ORVAN_EMPTY_WALK(QualitySettings)

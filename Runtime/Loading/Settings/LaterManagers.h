@@ -14,7 +14,5 @@
         ~Name() override {}                                                                  \
     };
 
-ORVAN_EMPTY_GLOBAL_MANAGER(InputManager)
 ORVAN_EMPTY_GLOBAL_MANAGER(GraphicsSettings)
-ORVAN_EMPTY_GLOBAL_MANAGER(QualitySettings)
 #undef ORVAN_EMPTY_GLOBAL_MANAGER

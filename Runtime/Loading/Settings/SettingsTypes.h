@@ -58,3 +58,19 @@ struct SettingsHash128
     friend bool operator<(const SettingsHash128& a, const SettingsHash128& b) { return a.value < b.value; }
     friend bool operator==(const SettingsHash128& a, const SettingsHash128& b) { return a.value == b.value; }
 };
+
+struct SettingsVector3
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+};

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
+#include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
