@@ -52,7 +52,7 @@ public:
 };
 
 // Events as serialized fields.
-class EventOwner : public MonoBehaviour
+class EventOwner : public ScriptObject
 {
 public:
     Ref<ScriptEvent<int32_t>> onHit = New<ScriptEvent<int32_t>>();

@@ -1300,8 +1300,9 @@ std::string DescribeScriptFieldCommands(const ScriptClass* klass, bool reference
         if (c.kind == kCollection)
             text += std::string("<") + kKindNames[c.elementKind] + ">";
         text += std::string(" ") + (c.name ? c.name : "") + "\n";
-        if (!left.empty())
-            --left.back();
+        // Every enclosing command counts this one among its nested commands.
+        for (int32_t& n : left)
+            --n;
         while (!left.empty() && left.back() == 0)
         {
             left.pop_back();
