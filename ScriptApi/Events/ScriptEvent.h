@@ -148,12 +148,17 @@ template <class... A>
 class DelegateListenerCall : public ListenerCall
 {
 public:
-    explicit DelegateListenerCall(const ScriptAction<A...>& action) { m_Delegate = ScriptAction<A...>::Combine(m_Delegate, action); }
+    explicit DelegateListenerCall(const ScriptAction<A...>& action)
+    {
+        m_Delegate = ScriptAction<A...>::Combine(m_Delegate, action);
+        Refresh();
+    }
     // A method found by name (argumentClasses: see ScriptAction::Bind).
     DelegateListenerCall(const Ref<ScriptObject>& target, const ScriptMethod* method, const ScriptClass* const* argumentClasses = nullptr)
         : ListenerCall(target, method)
     {
         m_Delegate = ScriptAction<A...>::Combine(m_Delegate, ScriptAction<A...>::Bind(target, method, argumentClasses));
+        Refresh();
     }
 
     void Invoke(const EventArguments& arguments) override
@@ -161,16 +166,13 @@ public:
         if constexpr (sizeof...(A) == 0)
         {
             (void)arguments;
-            if (TargetAlive(m_Delegate))
-                m_Delegate.Invoke();
+            Run();
         }
         else
         {
             if (arguments.count != static_cast<int32_t>(sizeof...(A)))
                 event_detail::RaiseWrongArgumentCount();
             Check(arguments, std::index_sequence_for<A...>{});
-            if (!TargetAlive(m_Delegate))
-                return;
             Call(arguments, std::index_sequence_for<A...>{});
         }
     }
@@ -186,10 +188,38 @@ private:
     template <size_t... I>
     void Call(const EventArguments& arguments, std::index_sequence<I...>)
     {
-        m_Delegate.Invoke(ConvertListenerArgument<A>(arguments.items[I])...);
+        Run(ConvertListenerArgument<A>(arguments.items[I])...);
+    }
+    // The target check, then the call. A callable of one member (nearly every
+    // listener) is called straight from the copies kept here, without walking the chain.
+    template <class... V>
+    void Run(V&&... values)
+    {
+        if (m_Body && !m_WeakTarget) [[likely]]
+        {
+            (*m_Body)(m_Target, std::forward<V>(values)...);
+            return;
+        }
+        if (!TargetAlive(m_Delegate))
+            return;
+        m_Delegate.Invoke(std::forward<V>(values)...);
+    }
+    void Refresh()
+    {
+        const auto* members = m_Delegate.GetInvocationList();
+        if (members && members->size() == 1)
+        {
+            m_Body = &members->front().body;
+            m_Target = members->front().target.Raw();
+            m_WeakTarget = members->front().target.IsWeak();
+        }
     }
 
     ScriptAction<A...> m_Delegate;
+    // The one member's body and target (the chain is immutable and kept by m_Delegate).
+    const typename ScriptAction<A...>::Body* m_Body = nullptr;
+    ScriptObject* m_Target = nullptr;
+    bool m_WeakTarget = false;
 };
 
 // A call with one stored argument (a persistent listener's fixed value): the raise's
