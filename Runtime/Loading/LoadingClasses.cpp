@@ -1,5 +1,6 @@
 #include "Runtime/Loading/LoadingClasses.h"
 
+#include "Runtime/Loading/AssetBundles/AssetBundle.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
@@ -17,6 +18,7 @@ const ClassImplementation kImplementations[] = {
     {ClassID(TimeManager), &RegisterClassDescriptor<TimeManager>, &TimeManager::InitializeClass, nullptr, nullptr},
     {ClassID(BuildSettings), &RegisterClassDescriptor<BuildSettings>, nullptr, nullptr, nullptr},
     {ClassID(TextAsset), &RegisterClassDescriptor<TextAsset>, nullptr, nullptr, nullptr},
+    {ClassID(AssetBundle), &RegisterClassDescriptor<AssetBundle>, nullptr, nullptr, nullptr},
     {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass},
     {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, nullptr, nullptr, nullptr},
     {ClassID(QualitySettings), &RegisterClassDescriptor<QualitySettings>, nullptr, nullptr, nullptr},

@@ -2,6 +2,11 @@
 // managers and the player settings the shell reads; and its side of the frame:
 // the time manager's steps. Installed when the engine starts unless something
 // else filled those entries first.
+#include "Runtime/Core/Files/WWWBundleStream.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleLoadOperation.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
@@ -93,6 +98,20 @@ namespace
             *ll = s->allowedAutorotateToLandscapeLeft;
         }
     }
+    // The background workers' callbacks, then the download streams that finished.
+    void RunBackgroundWork()
+    {
+        RunQueuedMainThreadCallbacks();
+        WWWBundleStream::UpdateAllStreams();
+    }
+
+    // Loaded bundles give back their readers and data folders before the objects go.
+    void UnloadBundlesAtShutdown()
+    {
+        UnloadAllAssetBundles(false);
+        ShutdownCachingManager();
+    }
+
     bool RunInBackground()
     {
         const PlayerSettings* s = GetPlayerSettingsIfExists();
@@ -162,5 +181,9 @@ void InstallLoadingEngineServices()
     if (!loop.integratePreloads)
         loop.integratePreloads = &IntegratePreloads;
     if (!loop.runBackgroundWorkerCallbacks)
-        loop.runBackgroundWorkerCallbacks = &RunQueuedMainThreadCallbacks;
+        loop.runBackgroundWorkerCallbacks = &RunBackgroundWork;
+    // Downloads that carry asset bundles decompress through the bundle loader.
+    InstallAssetBundleStreamLoader();
+    if (!GetEngineCallbacks().beforeCleanupAllObjects.IsRegistered(&UnloadBundlesAtShutdown))
+        GetEngineCallbacks().beforeCleanupAllObjects.Register(&UnloadBundlesAtShutdown);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Loading/BackgroundJobQueue.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -327,7 +328,7 @@ bool InitializeEngineGraphics()
         return true;
     PrintConsole("Initialize engine version: %s\n", ORVAN_ENGINE_VERSION_FULL);
     CreateJobSystem();
-    CreateBackgroundJobQueue();
+    GetBackgroundJobQueue()->Start();
     if (s_StartupServices.loadBuiltinShaders)
         s_StartupServices.loadBuiltinShaders();
     s_GraphicsInitialized = true;
@@ -475,7 +476,7 @@ void CleanupEngine()
     CleanupEngineGraphics();
     if (s_StartupServices.stopBatchDeleteWorker)
         s_StartupServices.stopBatchDeleteWorker();
-    DestroyBackgroundJobQueue();
+    GetBackgroundJobQueue()->Stop();
     DestroyJobSystem();
     ReleaseScreenManager();
 }

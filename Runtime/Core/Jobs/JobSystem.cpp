@@ -10,11 +10,9 @@
 namespace
 {
     JobQueue* s_JobQueue = nullptr;
-    JobQueue* s_BackgroundQueue = nullptr;
     uint32_t s_RandomState[4];
 
     constexpr size_t kWorkerTempAllocatorSize = 262144;
-    constexpr size_t kBackgroundTempAllocatorSize = 32768;
 }
 
 JobQueue* JobQueue::Create(const char* queueName, const char* threadName)
@@ -47,27 +45,6 @@ void DestroyJobSystem()
 bool JobSystemExists() { return s_JobQueue != nullptr; }
 JobQueue& GetJobQueue() { return *s_JobQueue; }
 int GetJobQueueThreadCount() { return s_JobQueue ? s_JobQueue->GetWorkerCount() : 0; }
-
-void CreateBackgroundJobQueue()
-{
-    if (s_BackgroundQueue)
-        return;
-    int workers = pal::GetProcessorCount();
-    if (workers > JobQueue::kMaxWorkers)
-        workers = JobQueue::kMaxWorkers;
-    s_BackgroundQueue = ORVAN_NEW(JobQueue, kMemThread)(workers, kBackgroundTempAllocatorSize, -1, "Background Workers", "BackgroundWorker", kLowPriority);
-}
-
-void DestroyBackgroundJobQueue()
-{
-    if (!s_BackgroundQueue)
-        return;
-    s_BackgroundQueue->Shutdown(JobQueue::kQuitAtOnce);
-    ORVAN_DELETE(s_BackgroundQueue, kMemThread);
-    s_BackgroundQueue = nullptr;
-}
-
-JobQueue* GetBackgroundJobQueue() { return s_BackgroundQueue; }
 
 void ExecuteMainThreadJobs()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's main job queue "Orvan Job System" and the "Background Workers"
-// queue, with free functions that schedule on the main queue.
+// The engine's main job queue "Orvan Job System", with free functions that
+// schedule on it. ("Background Workers" is the loading module's BackgroundJobQueue.)
 #include <cstdint>
 
 #include "Runtime/Core/Jobs/JobQueue.h"
@@ -12,11 +12,6 @@ void DestroyJobSystem();
 bool JobSystemExists();
 JobQueue& GetJobQueue();
 int GetJobQueueThreadCount();
-
-// One worker per processor, priority lowest, 32 KB temporary stacks, named "BackgroundWorker".
-void CreateBackgroundJobQueue();
-void DestroyBackgroundJobQueue();   // before DestroyJobSystem
-JobQueue* GetBackgroundJobQueue();
 
 inline void ScheduleJob(JobFence& fence, JobFunc function, void* userData, uint32_t flags = 0)
 {

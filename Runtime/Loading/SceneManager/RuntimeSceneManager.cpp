@@ -1,5 +1,8 @@
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+
 #include <algorithm>
 #include <chrono>
 #include <unordered_set>
@@ -128,6 +131,18 @@ bool RuntimeSceneManager::GetSceneLoadInfo(const std::string& nameOrPath, int32_
         info.levelPath = size_t(index) < build->levelNames.size() ? std::string(build->levelNames[size_t(index)].c_str())
                                                                  : std::string(FormatString("level%d", index).c_str());
     };
+    if (buildIndex == -1 && !nameOrPath.empty())
+    {
+        // A scene of a loaded asset bundle, when the bundle's level file is open.
+        const std::string bundleScene = GetAssetBundleManager().GetScenePath(nameOrPath);
+        PersistentManager* pm = GetPersistentManagerPtr();
+        if (!bundleScene.empty() && pm && pm->IsStreamLoaded(bundleScene))
+        {
+            info.path = info.levelPath = bundleScene;
+            info.sharedAssetsPath = bundleScene + ".sharedAssets";
+            return true;
+        }
+    }
     if (buildIndex == -1)
     {
         // An empty name names no scene.

@@ -421,20 +421,12 @@ TEST(JobSystem, GlobalQueuesNameTheirWorkers)
     EXPECT_EQ(GetJobQueueThreadCount(), expected);
     EXPECT_EQ(CountJobTasksNamed("Worker Thread") - before, expected);
 
-    CreateBackgroundJobQueue();
-    EXPECT_STREQ(GetBackgroundJobQueue()->GetName(), "Background Workers");
-    EXPECT_EQ(CountJobTasksNamed("BackgroundWorke"), std::min(pal::GetProcessorCount(), 128));
-
     std::atomic<int> ran{0};
     JobFence fence;
     ScheduleJobForEach(fence, [](void* p, unsigned) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ran, 100);
-    JobFence background;
-    GetBackgroundJobQueue()->ScheduleJob(background, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1000); }, &ran);
     SyncFence(fence);
-    GetBackgroundJobQueue()->SyncFence(background);
-    EXPECT_EQ(ran.load(), 1100);
+    EXPECT_EQ(ran.load(), 100);
 
-    DestroyBackgroundJobQueue();
     DestroyJobSystem();
     EXPECT_FALSE(JobSystemExists());
     EXPECT_EQ(CountJobTasksNamed("Worker Thread"), before);
@@ -477,14 +469,16 @@ TEST(JobSystem, WorkersHaveTheirOwnTemporaryStacks)
     if (JobQueue::ComputeWorkerCount(pal::GetProcessorCount()) == 0)
         GTEST_SKIP() << "no workers on one processor";
     CreateJobSystem();
-    CreateBackgroundJobQueue();
-    WorkerStackProbe job, background;
+    WorkerStackProbe job;
     ProbeOnWorker(GetJobQueue(), job);
-    ProbeOnWorker(*GetBackgroundJobQueue(), background);
-    DestroyBackgroundJobQueue();
     DestroyJobSystem();
     EXPECT_EQ(job.blockSize, 256u * 1024);
     EXPECT_EQ(job.spill, kMemTempOverflow);
+    // A queue with 32 KB stacks, as the background workers have.
+    JobQueue small(1, 32768, -1, "Small Stacks", "SmallStack", kLowPriority);
+    WorkerStackProbe background;
+    ProbeOnWorker(small, background);
+    small.Shutdown(JobQueue::kQuitAtOnce);
     EXPECT_EQ(background.blockSize, 32u * 1024);
     EXPECT_EQ(background.spill, kMemTempOverflow);
 }

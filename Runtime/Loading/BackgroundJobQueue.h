@@ -1,0 +1,44 @@
+#pragma once
+// "Background Workers": low-priority threads for work that may block on the disk
+// or the network and that no frame waits for, plus the list of callbacks such
+// work hands back to the main thread, run once a frame by the player loop.
+#include <vector>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+class JobQueue;
+
+class BackgroundJobQueue
+{
+public:
+    typedef void (*Callback)(void* userData);
+
+    BackgroundJobQueue();
+    ~BackgroundJobQueue();
+    BackgroundJobQueue(const BackgroundJobQueue&) = delete;
+    BackgroundJobQueue& operator=(const BackgroundJobQueue&) = delete;
+
+    bool Start();
+    void Stop();
+    bool IsStarted() const { return m_Started; }
+    // False (and the function never runs) once the queue is stopped.
+    bool ScheduleJob(JobFunc function, void* userData);
+    void QueueMainThreadCallback(Callback function, void* userData);
+    void RunMainThreadCallbacks();
+    JobQueue* GetJobQueue() const { return m_Queue; }
+
+private:
+    struct Entry
+    {
+        Callback function;
+        void* userData;
+    };
+    JobQueue* m_Queue = nullptr;
+    std::vector<Entry> m_MainThreadCallbacks;
+    Mutex m_Mutex;
+    bool m_Started = false;
+};
+
+// Made (and started) by the first call.
+BackgroundJobQueue* GetBackgroundJobQueue();
