@@ -89,7 +89,5 @@ void Application::SetLogCallbackDefined(bool defined)
 void RegisterApplicationLogClasses(ScriptImageBuilder& img)
 {
     img.ValueType<LogType>("OrvanEngine", "LogType");
-    img.Class<Application>("OrvanEngine", "Application", kScriptClassSealed | kScriptClassAbstract)
-        .StaticMethod("CallLogCallback", &Application::CallLogCallback);
 }
 } // namespace OrvanEngine

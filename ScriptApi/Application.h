@@ -1,5 +1,7 @@
 #pragma once
-// The script-side application services. Log callbacks: script code hears of every
+// The running application as script code sees it: platform, folders, versions,
+// frame rate, language, reachability, URLs and quitting (every value is the
+// engine's, asked for on each call), and the log callbacks: script code hears of every
 // message the engine logs, on the main thread (logMessageReceived) or on whichever
 // thread logged it (logMessageReceivedThreaded, whose callbacks must be safe there).
 //
@@ -7,6 +9,12 @@
 //
 // A callback list is swapped whole under a lock, so a dispatch running on another
 // thread sees either the old or the new list.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Debug.h"
@@ -14,6 +22,42 @@
 
 namespace OrvanEngine
 {
+enum class RuntimePlatform : int32_t
+{
+    OSXEditor = 0,
+    OSXPlayer = 1,
+    WindowsPlayer = 2,
+    WindowsEditor = 7,
+    IPhonePlayer = 8,
+    Android = 11,
+    LinuxPlayer = 13,
+    WebGLPlayer = 17,
+    WSAPlayerX86 = 18,
+    TizenPlayer = 23,
+    PSP2 = 24,
+    PS4 = 25,
+    XboxOne = 27,
+    WiiU = 30,
+    tvOS = 31,
+};
+
+enum class SystemLanguage : int32_t
+{
+    Afrikaans = 0, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch, English,
+    Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic, Indonesian, Italian,
+    Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian, Russian, SerboCroatian,
+    Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese, ChineseSimplified,
+    ChineseTraditional, Unknown,
+};
+static_assert(static_cast<int32_t>(SystemLanguage::Unknown) == 42);
+
+enum class NetworkReachability : int32_t
+{
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2,
+};
+
 // A static class; its script class is what the engine calls back by name.
 class Application : public ScriptObject
 {
@@ -34,8 +78,42 @@ public:
     static void CallLogCallback(Ref<String> logString, Ref<String> stackTrace, LogType type, bool invokedOnMainThread);
 
     static void SetLogCallbackDefined(bool defined);
+
+    // (advertisingId, trackingEnabled, errorMessage).
+    using AdvertisingIdentifierCallback = std::function<void(Ref<String>, bool, Ref<String>)>;
+
+    // Asks the player to quit after the current frame.
+    static void Quit();
+    static bool get_isPlaying();
+    static bool get_isEditor();
+    static RuntimePlatform get_platform();
+    static Ref<String> get_dataPath();
+    static Ref<String> get_streamingAssetsPath();
+    // Created when missing; "" when it cannot be.
+    static Ref<String> get_persistentDataPath();
+    static Ref<String> get_temporaryCachePath();
+    static Ref<String> get_orvanVersion();
+    static Ref<String> get_version();
+    static Ref<String> get_cloudProjectId();
+    static void OpenURL(std::string_view url);
+    static void set_targetFrameRate(int32_t framesPerSecond);
+    static SystemLanguage get_systemLanguage();
+    static NetworkReachability get_internetReachability();
+
+    // A call text "name(arg,...);" for the host page; this system only logs it.
+    // Null arguments are the null literal, strings are quoted and escaped, numbers
+    // plain, arrays of objects bracketed; anything else is its class name, quoted.
+    static void ExternalCall(std::string_view functionName, const Ref<Array<Ref<ScriptObject>>>& args);
+    static void ExternalEval(const Ref<String>& script);
+    // The text ExternalCall sends (null args raise the null-reference error).
+    static std::string ExternalCallText(std::string_view functionName, const Ref<Array<Ref<ScriptObject>>>& args);
+
+    static AdvertisingIdentifierCallback& advertisingIdentifierCallback();
+    static void InvokeOnAdvertisingIdentifierCallback(Ref<String> advertisingId, bool trackingEnabled);
 };
 
-// The log-callback part of "OrvanEngine.Application" and the log type, in "OrvanEngine.dll".
+// The log type, in "OrvanEngine.dll".
 void RegisterApplicationLogClasses(ScriptImageBuilder& img);
+// "OrvanEngine.Application" (with the engine's log callback) and its enumerations.
+void RegisterApplicationClasses(ScriptImageBuilder& img);
 } // namespace OrvanEngine

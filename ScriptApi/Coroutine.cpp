@@ -113,27 +113,4 @@ bool SetupCoroutine::InvokeMoveNext(Ref<ScriptObject> enumerator)
     return e && e->MoveNext();
 }
 
-float Time::get_time()
-{
-    static InternalCall<float()> ic{"OrvanEngine.Time::get_time()"};
-    return ic();
-}
-
-float Time::get_deltaTime()
-{
-    static InternalCall<float()> ic{"OrvanEngine.Time::get_deltaTime()"};
-    return ic();
-}
-
-float Time::get_realtimeSinceStartup()
-{
-    static InternalCall<float()> ic{"OrvanEngine.Time::get_realtimeSinceStartup()"};
-    return ic();
-}
-
-int32_t Time::get_frameCount()
-{
-    static InternalCall<int32_t()> ic{"OrvanEngine.Time::get_frameCount()"};
-    return ic();
-}
 } // namespace OrvanEngine

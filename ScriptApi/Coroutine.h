@@ -22,6 +22,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/Time.h"
 
 namespace OrvanEngine
 {
@@ -152,14 +153,5 @@ class SetupCoroutine final : public ScriptObject
 {
 public:
     static bool InvokeMoveNext(Ref<ScriptObject> enumerator);
-};
-
-// OrvanEngine.Time, the part coroutines need.
-struct Time
-{
-    static float get_time();
-    static float get_deltaTime();
-    static float get_realtimeSinceStartup();
-    static int32_t get_frameCount();
 };
 } // namespace OrvanEngine

@@ -6,6 +6,7 @@
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypeClasses.h"
@@ -47,5 +48,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterAttributeHelperEngineClasses(img);
     RegisterApplicationLogClasses(img);
     RegisterScriptEventClasses(img);
+    RegisterApplicationClasses(img);
+    RegisterPlayerPrefsClasses(img);
 }
 } // namespace OrvanEngine

@@ -3,7 +3,7 @@
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, damaged-scene, missing-scene,
-# broken-scene, archive, scenario, screenshot, help, window (under xvfb-run; exit 77, skipped,
+# broken-scene, archive, scenario, screenshot, help, script-quit, prefs, window (under xvfb-run; exit 77, skipped,
 # without it). The bundle comes from the data builder when one is given, else
 # from TESTBUNDLE.
 set -u
@@ -15,7 +15,7 @@ expect() {
   grep -qF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }
 }
 run() {
-  "$player" -bundle "$work/bundle" "$@" > "$work/out" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" "$@" > "$work/out" 2>&1
   status=$?
   cat "$work/out"
 }
@@ -26,6 +26,12 @@ expect_status() {
   [ "$status" -eq "$1" ] || { echo "exit status $status, expected $1"; fail=1; }
 }
 
+# Script assemblies and run-on-load methods of the test bundle.
+case "$mode" in
+  script-quit) bundle_args="OrvanEngine.Application.Quit" ;;
+  prefs) bundle_args="EndToEndScripts.dll Test.PrefsRun.Count" ;;
+  *) bundle_args= ;;
+esac
 scene=0
 if [ $# -ge 6 ] && [ -n "$5" ] && [ -x "$5" ]; then
   archive=
@@ -33,7 +39,7 @@ if [ $# -ge 6 ] && [ -n "$5" ] && [ -x "$5" ]; then
   "$5" --assets "$6" --out "$work/bundle" $archive || { echo "the data builder failed"; exit 1; }
   scene=1
 else
-  "$testbundle" "$work/bundle" || { echo "the test bundle could not be written"; exit 1; }
+  "$testbundle" "$work/bundle" $bundle_args || { echo "the test bundle could not be written"; exit 1; }
 fi
 
 case "$mode" in
@@ -146,6 +152,23 @@ JSON
     run -frames 4 -screenshot "$work/no-such-folder/frame.png"
     expect_status 0
     expect "orvan-player: cannot write the screenshot to $work/no-such-folder/frame.png"
+    ;;
+  script-quit)
+    # No frame limit: only the script's quit ends the run (a hang is stopped by
+    # the time limit with status 124).
+    run -frames 0
+    expect_status 0
+    expect "Initialize engine version: 5.4.2f2"
+    ;;
+  prefs)
+    # Two runs of the player on one home folder: the second reads what the first stored.
+    run -frames 0
+    expect_status 0
+    expect "prefs run 1 (last first)"
+    run -frames 0
+    expect_status 0
+    expect "prefs run 2 (last later)"
+    grep -qF '"runs_count"' "$work/home/Library/Preferences/"*.json || { echo "the store file lacks runs_count"; fail=1; }
     ;;
   help)
     "$player" --help > "$work/out" 2>&1

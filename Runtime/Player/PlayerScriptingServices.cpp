@@ -2,11 +2,19 @@
 
 #include "Runtime/Core/Strings/PathNameUtility.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
 {
+// The build's list, then the calls over the player's own state.
+void RegisterPlayerBuildInternalCalls()
+{
+    RegisterAllInternalCalls();
+    RegisterPlayerInternalCalls();
+}
+
 bool StartScriptingRuntime(const char* managedFolder)
 {
     // The data folder stands for both folders; the runtime gets one argument.
@@ -14,8 +22,12 @@ bool StartScriptingRuntime(const char* managedFolder)
     dataFolder = ParentPath(managedFolder ? managedFolder : "").c_str();
     static const char* const argv[] = {"OrvanPlayer"};
     InstallScriptingRegistrationLists();
+    ScriptingRegistrationLists lists = GetScriptingRegistrationLists();
+    lists.registerInternalCalls = &RegisterPlayerBuildInternalCalls;
+    SetScriptingRegistrationLists(lists);
     const bool started = InitializeScriptingRuntime(dataFolder.c_str(), dataFolder.c_str(), 1, argv);
     InstallScriptingBindings();
+    InstallPlayerBindingServices();
     return started;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "ScriptApi/Coroutine.h"
@@ -170,26 +171,6 @@ void AsyncOperation_Release(intptr_t operation)
         reinterpret_cast<CoroutineWaitableOperation*>(operation)->Release();
 }
 
-float Time_GetTime()
-{
-    const TimeManager* t = GetTimeManagerIfExists();
-    return t ? static_cast<float>(t->GetCurTime()) : 0.0f;
-}
-float Time_GetDeltaTime()
-{
-    const TimeManager* t = GetTimeManagerIfExists();
-    return t ? t->GetDeltaTime() : 0.0f;
-}
-float Time_GetRealtimeSinceStartup()
-{
-    const TimeManager* t = GetTimeManagerIfExists();
-    return t ? static_cast<float>(t->GetRealtimeSinceStartup()) : 0.0f;
-}
-int32_t Time_GetFrameCount()
-{
-    const TimeManager* t = GetTimeManagerIfExists();
-    return t ? t->GetFrameCount() : 0;
-}
 } // namespace
 
 void InvokeBehaviourMethodDelayed(MonoBehaviour& b, std::string_view name, float time, float repeatRate)
@@ -243,8 +224,6 @@ void RegisterBehaviourBindings()
     RegisterInternalCall("OrvanEngine.MonoBehaviour::StopAllCoroutines", &Mono_StopAllCoroutines);
     RegisterInternalCall("OrvanEngine.MonoBehaviour::get_useGUILayout", &Mono_GetUseGUILayout);
     RegisterInternalCall("OrvanEngine.MonoBehaviour::set_useGUILayout", &Mono_SetUseGUILayout);
-    RegisterInternalCall("OrvanEngine.Time::get_time", &Time_GetTime);
-    RegisterInternalCall("OrvanEngine.Time::get_deltaTime", &Time_GetDeltaTime);
-    RegisterInternalCall("OrvanEngine.Time::get_realtimeSinceStartup", &Time_GetRealtimeSinceStartup);
-    RegisterInternalCall("OrvanEngine.Time::get_frameCount", &Time_GetFrameCount);
+    // Coroutine waits read the clocks.
+    RegisterTimeBindings();
 }

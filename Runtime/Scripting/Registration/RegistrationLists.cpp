@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
@@ -23,15 +24,18 @@ void RegisterAllInternalCalls()
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterHash128Bindings();               // OrvanEngine.Hash128
+    RegisterDeviceBindings();                // OrvanEngine.iOS.Device
     RegisterJsonUtilityBindings();           // OrvanEngine.JsonUtility
     RegisterLayerMaskBindings();             // OrvanEngine.LayerMask
     RegisterMathfBindings();                 // OrvanEngine.Mathf
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4
     RegisterObjectBindings();                // OrvanEngine.Object
+    RegisterPlayerPrefsBindings();           // OrvanEngine.PlayerPrefs
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion
     RegisterRandomBindings();                // OrvanEngine.Random
     RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
+    RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
     RegisterVector3Bindings();               // OrvanEngine.Vector3
