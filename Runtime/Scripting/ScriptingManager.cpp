@@ -525,7 +525,9 @@ Ref<ScriptObject> InstanceIDToScriptingObjectForTransfer(InstanceID instanceID, 
         if (Object* o = FindObjectByInstanceID(instanceID))
             return GetScriptingObjectForNative(o);
     }
+    // Among the objects being loaded; one later in the data is produced and queued
+    // now, so a forward reference inside a scene is kept.
     PersistentObjectProvider* provider = GetPersistentObjectProvider();
-    Object* loading = provider ? provider->FindCompletedInActivationQueue(instanceID) : nullptr;
+    Object* loading = provider ? provider->GetObjectOnLoadingThread(instanceID) : nullptr;
     return GetScriptingObjectForNative(loading);
 }

@@ -19,6 +19,8 @@
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -112,11 +114,20 @@ struct Names
     }
 };
 
+// The script components a scene may hold: by full class name ("Namespace.Class"),
+// the class and the instance ID of its script asset.
+struct ScriptComponentClass
+{
+    const OrvanEngine::ScriptClass* klass = nullptr;
+    InstanceID script = 0;
+};
+typedef std::map<std::string, ScriptComponentClass> ScriptComponentClasses;
+
 class SceneWriter
 {
 public:
-    SceneWriter(const std::string& file, const std::string& serializedPath, TagManager* tags)
-        : m_File(file), m_Builder(serializedPath), m_Tags(tags) {}
+    SceneWriter(const std::string& file, const std::string& serializedPath, TagManager* tags, const ScriptComponentClasses* scripts)
+        : m_File(file), m_Builder(serializedPath), m_Tags(tags), m_Scripts(scripts) {}
 
     bool Build(const rapidjson::Value& root, std::string& error)
     {
@@ -184,6 +195,7 @@ private:
     {
         static const char* const kGameObjectKeys[] = {"tag", "components", "children", nullptr};
         static const char* const kComponentKeys[] = {"class", nullptr};
+        static const char* const kScriptComponentKeys[] = {"class", "script", nullptr};
         if (!desc.IsObject())
             return Fail("field " + where + ": expected an object", error);
         auto name = desc.FindMember("m_Name");
@@ -240,12 +252,26 @@ private:
             const int32_t classID = ClassNameToIDFromChars(className);
             if (classID < 0 || !IsDerivedFrom(classID, ClassID(Component)))
                 return Fail("field " + cWhere + ".class: '" + className + "' is not a component class", error);
+            const bool isScript = classID == ClassID(MonoBehaviour);
+            const ScriptComponentClass* script = nullptr;
+            if (isScript && !FindScriptClass(*c, cWhere, script, error))
+                return false;
             Object* component = Make(classID);
             if (!component)
                 return Fail("field " + cWhere + ".class: '" + className + "' cannot be made in this build", error);
+            if (script)
+            {
+                // The script asset first: the instance is made for its class, so the
+                // description's fields include the script's own.
+                auto* behaviour = static_cast<MonoBehaviour*>(component);
+                behaviour->SetScriptInstanceID(script->script);
+                behaviour->SetScriptClass(const_cast<OrvanEngine::ScriptClass*>(script->klass));
+                if (!behaviour->GetCachedScriptingObject())
+                    return Fail("field " + cWhere + ".script: '" + (*c)["script"].GetString() + "' could not be instantiated", error);
+            }
             go->AppendComponentNoAwake(static_cast<Orvan::Component*>(component));
-            m_Names.byName[path + ":" + className] = component->GetInstanceID();
-            m_Pending.push_back(MakePending(component, c, cWhere, kComponentKeys));
+            m_Names.byName[path + ":" + (script ? (*c)["script"].GetString() : className)] = component->GetInstanceID();
+            m_Pending.push_back(MakePending(component, c, cWhere, isScript ? kScriptComponentKeys : kComponentKeys));
         }
         (void)goIndex;
 
@@ -261,6 +287,20 @@ private:
                     return false;
             }
         }
+        return true;
+    }
+
+    bool FindScriptClass(const rapidjson::Value& desc, const std::string& where, const ScriptComponentClass*& found, std::string& error)
+    {
+        auto name = desc.FindMember("script");
+        if (name == desc.MemberEnd() || !name->value.IsString())
+            return Fail("field " + where + ".script: a script component names its script class", error);
+        if (desc.HasMember("m_Script"))
+            return Fail("field " + where + ".m_Script: the script asset follows from \"script\"", error);
+        auto it = m_Scripts ? m_Scripts->find(name->value.GetString()) : ScriptComponentClasses::const_iterator();
+        if (!m_Scripts || it == m_Scripts->end())
+            return Fail("field " + where + ".script: '" + name->value.GetString() + "' is not a script component class of this build", error);
+        found = &it->second;
         return true;
     }
 
@@ -302,6 +342,7 @@ private:
     std::string m_File;
     SerializedFileBuilder m_Builder;
     TagManager* m_Tags;
+    const ScriptComponentClasses* m_Scripts;
     Names m_Names;
     std::deque<Pending> m_Pending;   // stable while children are added
     int64_t m_NextLocalIdentifier = 0;
@@ -379,7 +420,7 @@ namespace
 // The script side of the build, from the same registrations the player runs:
 // the scripting manager naming every script image, and one script asset per
 // behaviour or scriptable-object class, local identifiers from 1000 on.
-void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager)
+void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager, ScriptComponentClasses& components)
 {
     using namespace OrvanEngine;
     const EngineScriptingClasses& engine = GetEngineScriptingClasses();
@@ -407,6 +448,8 @@ void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager)
             script->SetName(k.name.c_str());
             script->Init(core::string(), core::string(k.name.c_str()), core::string(k.nameSpace.c_str()), core::string(image.name.c_str()), false);
             manager.m_Scripts.insert(script->GetInstanceID());
+            if (behaviour)
+                components[k.nameSpace.empty() ? k.name.c_str() : (k.nameSpace + "." + k.name).c_str()] = {&k, script->GetInstanceID()};
         }
     }
 }
@@ -418,6 +461,8 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     CreatePersistentManager();
     InstallScriptingRegistrationLists();
     InitializeScriptingRuntime(options.assetsFolder.c_str(), options.assetsFolder.c_str(), 0, nullptr);
+    // Script components get their instances (and so their fields) as in the player.
+    InstallScriptingBindings();
     const std::string dataFolder = options.bundleFolder + "/Data";
     if (!MakeFolders(dataFolder))
     {
@@ -492,7 +537,8 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         error = managersFile + ": the scripting manager cannot be made";
         return false;
     }
-    WriteScriptAssets(globals, *static_cast<MonoManager*>(monoManager));
+    ScriptComponentClasses scriptComponents;
+    WriteScriptAssets(globals, *static_cast<MonoManager*>(monoManager), scriptComponents);
 
     if (!build->scenes.size())
     {
@@ -515,7 +561,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         if (!ReadJson(description, doc, error))
             return false;
         const std::string level = "level" + std::to_string(i);
-        SceneWriter writer(description, level, tags);
+        SceneWriter writer(description, level, tags, &scriptComponents);
         if (!writer.Build(doc, error) || !writer.Write(dataFolder + "/" + level, error))
             return false;
         files.push_back(level);

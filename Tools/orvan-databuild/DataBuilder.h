@@ -4,6 +4,8 @@
 //                                                   each an object of serialized field names;
 //   Assets/Scenes/<name>.scene.json                 each scene listed in BuildSettings.scenes
 //                                                   ("Assets/Scenes/<name>.scene"), written as level<i>.
+// A scene's script component is {"class": "MonoBehaviour", "script": "Namespace.Class", ...}:
+// its remaining keys are serialized field names, the script's own fields among them.
 // Output: <bundle>/Data/globalgamemanagers, <bundle>/Data/level<i>, optionally packed into
 // <bundle>/Data/data.orvan3d, and <bundle>/Info.json.
 #include <string>

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Runtime/Core/Files/ArchiveStorageReader.h"
+#include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
@@ -21,7 +22,10 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -233,6 +237,13 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
          "field PlayerSettings.preloadedAssets[0]: names no object: '#99999999999999'", false},
         {"reference to no object", replace(good, R"("productName": "Mini")", R"("preloadedAssets": ["#-4"])"), root,
          "field PlayerSettings.preloadedAssets[0]: names no object: '#-4'", false},
+        {"script component without script", good, R"({"gameObjects": [{"m_Name": "A", "components": [{"class": "MonoBehaviour"}]}]})",
+         "field gameObjects[0].components[0].script: a script component names its script class", true},
+        {"unknown script class", good, R"({"gameObjects": [{"m_Name": "A", "components": [{"class": "MonoBehaviour", "script": "Game.Nope"}]}]})",
+         "field gameObjects[0].components[0].script: 'Game.Nope' is not a script component class of this build", true},
+        {"script asset given by hand", good,
+         R"({"gameObjects": [{"m_Name": "A", "components": [{"class": "MonoBehaviour", "script": "Game.Nope", "m_Script": null}]}]})",
+         "field gameObjects[0].components[0].m_Script: the script asset follows from \"script\"", true},
     };
     for (const Case& c : cases)
     {
@@ -251,15 +262,39 @@ namespace
 struct BuiltBehaviour : OrvanEngine::MonoBehaviour
 {
 };
+struct Walker : OrvanEngine::MonoBehaviour
+{
+    float speed = 0;
+    OrvanEngine::Ref<OrvanEngine::String> label;
+    OrvanEngine::Ref<OrvanEngine::GameObject> target;
+    int32_t steps = 4;
+};
+
+// The build's game image, once per process.
+void RegisterBuildGameImage()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    InstallScriptingRegistrationLists();
+    InitializeScriptingRuntime("", "", 0, nullptr);
+    OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("BuildGame.dll");
+    img.Class<BuiltBehaviour>("Game", "BuiltBehaviour").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<Walker>("Game", "Walker")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("speed", &Walker::speed)
+        .Field("label", &Walker::label)
+        .Field("target", &Walker::target)
+        .Field("steps", &Walker::steps);
+}
 } // namespace
 
 // Script assets come from the same registrations the player runs: one per
 // behaviour class, named as registered, listed by the scripting manager.
 TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
 {
-    InstallScriptingRegistrationLists();
-    InitializeScriptingRuntime("", "", 0, nullptr);
-    OrvanEngine::RegisterScriptImage("BuildGame.dll").Class<BuiltBehaviour>("Game", "BuiltBehaviour").Base<OrvanEngine::MonoBehaviour>();
+    RegisterBuildGameImage();
     const std::string bundle = TempFolder();
     std::string error;
     ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error)) << error;
@@ -271,11 +306,66 @@ TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
     EXPECT_EQ("OrvanEngine.dll", std::string(manager->m_AssemblyNames[0].c_str()));
     EXPECT_EQ("BuildGame.dll", std::string(manager->m_AssemblyNames.back().c_str()));
     const InstanceID scriptID = pm.GetInstanceIDFromPathAndLocalID(path, 1000);
-    EXPECT_EQ((std::set<InstanceID>{scriptID}), manager->m_Scripts);
+    EXPECT_EQ((std::set<InstanceID>{scriptID, pm.GetInstanceIDFromPathAndLocalID(path, 1001)}), manager->m_Scripts);
     auto* script = dynamic_cast<MonoScript*>(FindObjectOrLoad(scriptID));
     ASSERT_NE(nullptr, script);
     EXPECT_EQ("BuiltBehaviour", std::string(script->GetScriptClassName().c_str()));
     EXPECT_EQ("Game", std::string(script->GetNamespace().c_str()));
     EXPECT_EQ("BuildGame.dll", std::string(script->GetAssemblyName().c_str()));
     DestroyFileObjects(path);
+}
+
+// A script component of a scene description is written with its script asset and
+// its script fields, and the loaded scene gives the instance those values.
+TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
+{
+    RegisterBuildGameImage();
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [
+        {"m_Name": "Runner", "components": [{"class": "MonoBehaviour", "script": "Game.Walker", "m_Enabled": 0,
+                                             "speed": 1.5, "label": "hi", "target": "Goal"}]},
+        {"m_Name": "Goal"}]})");
+    const std::string bundle = TempFolder();
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error)) << error;
+    {
+        // A field the script does not have is refused by name.
+        const std::string bad = MakeAssets(kMinimalManagers, R"({"gameObjects": [
+            {"m_Name": "Runner", "components": [{"class": "MonoBehaviour", "script": "Game.Walker", "sped": 1}]}]})");
+        EXPECT_FALSE(BuildPlayerData({bad, TempFolder(), false}, error));
+        EXPECT_NE(error.find("field gameObjects[0].components[0].sped: no such field"), std::string::npos) << error;
+    }
+
+    // As the player: files by their names in the data folder, so that the
+    // scene's reference into the managers' file finds it.
+    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    LogCapture log;
+    ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
+    // Script assets are in memory before any scene loads (a scene's reads need their classes).
+    PersistentManager& pm = GetPersistentManager();
+    auto* manager = dynamic_cast<MonoManager*>(FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID("globalgamemanagers", kMonoManager + 1)));
+    ASSERT_NE(manager, nullptr);
+    for (InstanceID id : manager->m_Scripts)
+        ASSERT_NE(FindObjectOrLoad(id), nullptr);
+    pm.LoadFileCompletely("level0");
+    EXPECT_TRUE(log.ExpectNothing());
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindLoadedObjectsOfClass(ClassID(MonoBehaviour), behaviours);
+    ASSERT_EQ(behaviours.size(), 1u);
+    auto* behaviour = static_cast<MonoBehaviour*>(behaviours[0]);
+    EXPECT_FALSE(behaviour->GetEnabled());
+    auto* script = dynamic_cast<MonoScript*>(FindObjectOrLoad(behaviour->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(std::string(script->GetFullClassName().c_str()), "Game.Walker");
+    auto* walker = static_cast<Walker*>(behaviour->GetCachedScriptingObject());
+    ASSERT_NE(walker, nullptr);
+    ASSERT_EQ(walker->GetScriptClass(), OrvanEngine::ScriptClassOf<Walker>());
+    EXPECT_EQ(walker->speed, 1.5f);
+    EXPECT_EQ(OrvanEngine::ToUTF8(walker->label), "hi");
+    EXPECT_EQ(walker->steps, 4) << "not described: the class's own value";
+    ASSERT_TRUE(walker->target);
+    EXPECT_EQ(walker->target->GetCachedNative(), &FindLoadedTransform("Goal")->GetGameObject());
+    ExpectObjectsReadBackAsWritten("level0");
+    DestroyFileObjects("level0");
+    DestroyFileObjects("globalgamemanagers");
+    GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
