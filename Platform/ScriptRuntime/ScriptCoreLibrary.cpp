@@ -170,7 +170,7 @@ void RegisterCoreLibraryClasses()
     ExceptionClass(image, "System", "MissingMethodException", &system, &ThrowAs<MissingMethodException>);
     ExceptionClass(image, "System", "FormatException", &system, &ThrowAs<FormatException>);
     ExceptionClass(image, "System", "NotSupportedException", &system, &ThrowAs<NotSupportedException>);
-    ExceptionClass(image, "System", "OverflowException", &system, &ThrowAs<SystemException>);
+    ExceptionClass(image, "System", "OverflowException", &system, &ThrowAs<OverflowException>);
     ExceptionClass(image, "System", "OutOfMemoryException", &system, &ThrowAs<SystemException>);
     ExceptionClass(image, "System.Reflection", "TargetParameterCountException", &exception, &ThrowAs<ScriptException>);
 

@@ -76,6 +76,7 @@ ORVAN_SCRIPT_EXCEPTION_TYPE(SecurityException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(MissingMethodException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(FormatException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(NotSupportedException, SystemException)
+ORVAN_SCRIPT_EXCEPTION_TYPE(OverflowException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(OrvanException, SystemException)
 #undef ORVAN_SCRIPT_EXCEPTION_TYPE
 

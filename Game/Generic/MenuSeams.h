@@ -1,0 +1,37 @@
+#pragma once
+// What generic game code needs of the menu framework's directory and manager
+// (which the menu side registers once it exists): the smallest interfaces they
+// implement, and where the menu-side registry publishes them.
+#include <cstdint>
+#include <memory>
+
+#include "ScriptApi/Component.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game
+{
+class IMenuDirectory
+{
+public:
+    virtual ~IMenuDirectory() = default;
+    // False once the directory's engine object is gone.
+    virtual bool IsAlive() const { return true; }
+    // The prefab registered under the id (null when there is none).
+    virtual OrvanEngine::Ref<OrvanEngine::GameObject> GetPrefab(int32_t id) = 0;
+};
+
+class IMenuManager
+{
+public:
+    virtual ~IMenuManager() = default;
+    // The menu component with that id, or null.
+    virtual OrvanEngine::Ref<OrvanEngine::Component> GetMenu(int32_t id) = 0;
+};
+
+// The menu-side registry's entries (set by its set-up, cleared by its teardown).
+struct MenuServices
+{
+    static std::shared_ptr<IMenuDirectory>& Directory();
+    static std::shared_ptr<IMenuManager>& Manager();
+};
+} // namespace Game

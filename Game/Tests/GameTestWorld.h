@@ -1,0 +1,26 @@
+#pragma once
+// The headless world game tests run in: the script API's world, the transform
+// and random bindings, the game log reaching the engine's log, and a frame
+// driver (start pass, fixed step, Update, delayed-call passes, end of frame).
+#include <string>
+#include <vector>
+
+#include "Game/Base/GameLog.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace Game::test
+{
+void EnsureGameTestWorld();
+
+struct GameWorld : OrvanEngine::scripttest::ScriptWorld
+{
+    void SetUp() override;
+    void TearDown() override;
+    // One player-loop frame through the behaviour managers and delayed calls.
+    static void Frame();
+};
+
+// The messages of the captured records that contain `part`.
+std::vector<std::string> MessagesWith(const LogCapture& log, const std::string& part);
+} // namespace Game::test
