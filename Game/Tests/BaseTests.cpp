@@ -1,0 +1,232 @@
+// The foundations of game code: enum tables, insertion-ordered dictionaries,
+// JSON records, UTF-16 text rules and the random source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Game/Base/Enum.h"
+#include "Game/Base/GameRandom.h"
+#include "Game/Base/Json.h"
+#include "Game/Base/OrderedDict.h"
+#include "Game/Base/Text.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/TestTypes.h"
+
+namespace Game::test
+{
+namespace
+{
+TEST(Enums, NamesNumbersAndFlagListsRoundTrip)
+{
+    EXPECT_STREQ(EnumTypeName<Color>(), "Game.Test.Color");
+    EXPECT_STREQ(EnumTypeName<Outer::Inner>(), "Game.Test.Outer+Inner");
+    struct Case
+    {
+        int32_t value;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{1, "Green"}, {7, "7"}, {-4, "-4"}})
+    {
+        EXPECT_EQ(EnumText(static_cast<Color>(c.value)), c.text);
+        EXPECT_EQ(static_cast<int32_t>(ParseEnumText<Color>(c.text)), c.value);
+    }
+    for (const Case& c : std::vector<Case>{{0, "None"}, {3, "AB"}, {5, "A, C"}, {7, "AB, C"}, {6, "B, C"}, {8, "8"}, {9, "9"}})
+    {
+        EXPECT_EQ(EnumText(static_cast<Flags>(c.value)), c.text);
+        EXPECT_EQ(static_cast<int32_t>(ParseEnumText<Flags>(c.text)), c.value) << c.text;
+    }
+    EXPECT_EQ(EnumText(Outer::Inner::Second), "Second");
+}
+
+TEST(Enums, ParseEnumTextRulesAndArgumentErrors)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t value; // when it reads
+        bool reads;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Blue", 2, true},
+             {"  Blue\t", 2, true},
+             {"12", 12, true},
+             {" -3 ", -3, true},
+             {"+5", 5, true},
+             {"Red, Blue", 2, true},
+             {" Green ,Blue ", 3, true},
+             {"blue", 0, false},
+             {"", 0, false},
+             {"   ", 0, false},
+             {"Purple", 0, false},
+             {"4294967296", 0, false},
+             {"1,2", 0, false},
+             {"Red,,Blue", 0, false},
+             {"Red,", 0, false},
+             {"1.0", 0, false},
+         })
+    {
+        if (c.reads)
+            EXPECT_EQ(static_cast<int32_t>(ParseEnumText<Color>(c.text)), c.value) << "'" << c.text << "'";
+        else
+            EXPECT_THROW(ParseEnumText<Color>(c.text), OrvanEngine::ArgumentException) << "'" << c.text << "'";
+    }
+    Color out = Color::Red;
+    EXPECT_FALSE(TryParseEnumName("12", out)) << "only member names";
+}
+
+TEST(Enums, ValueListsInDeclarationAndUnsignedOrder)
+{
+    EXPECT_EQ(EnumValuesDeclared<Shape>(), (std::vector<Shape>{Shape::Circle, Shape::Square, Shape::Last}));
+    EXPECT_EQ(EnumValues<Shape>(), (std::vector<Shape>{Shape::Circle, Shape::Square, Shape::Last})) << "-1 sorts last as unsigned";
+    EXPECT_EQ(EnumValues<Flags>(), (std::vector<Flags>{Flags::None, Flags::A, Flags::B, Flags::AB, Flags::C}));
+}
+
+TEST(OrderedDicts, EnumerateInInsertionOrderAcrossRemovals)
+{
+    OrderedDict<std::string, int> d;
+    d.Add("b", 1);
+    d.Add("a", 2);
+    d.Add("c", 3);
+    d.Remove("a");
+    d.Set("b", 10); // in place
+    d.Add("a", 4);  // after a removal: at the end
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : d)
+        keys.push_back(k + "=" + std::to_string(v));
+    EXPECT_EQ(keys, (std::vector<std::string>{"b=10", "c=3", "a=4"}));
+    EXPECT_EQ(d.Get("a"), 4);
+    EXPECT_EQ(d.EntryAt(1).first, "c");
+    EXPECT_THROW(d.Get("z"), OrvanEngine::KeyNotFoundException);
+    EXPECT_THROW(d.Add("c", 0), OrvanEngine::ArgumentException);
+    EXPECT_THROW(d.EntryAt(3), OrvanEngine::ArgumentOutOfRangeException);
+    EXPECT_FALSE(d.Remove("z"));
+    OrderedDict<Color, int> byEnum{{Color::Blue, 1}, {Color::Red, 2}};
+    EXPECT_EQ(byEnum.Get(Color::Red), 2) << "the zero value is a key like any other";
+}
+
+struct Inner
+{
+    int32_t x = 0;
+    static void Describe(JsonFields<Inner>& f) { f("x", &Inner::x); }
+};
+struct Sample
+{
+    int32_t count = 5;
+    float ratio = 0.5f;
+    double big = 1.0;
+    std::string name = "default";
+    bool on = true;
+    Color color = Color::Green;
+    std::vector<int32_t> list{1};
+    std::optional<int32_t> maybe;
+    std::shared_ptr<Inner> ref;
+    Inner inner;
+    OrderedDict<std::string, int32_t> byName;
+    OrderedDict<Color, double> byColor;
+    JsonValue any;
+    static void Describe(JsonFields<Sample>& f)
+    {
+        f("count", &Sample::count)("ratio", &Sample::ratio)("big", &Sample::big)("name", &Sample::name)("on", &Sample::on);
+        f("color", &Sample::color)("list", &Sample::list)("maybe", &Sample::maybe)("ref", &Sample::ref)("inner", &Sample::inner);
+        f("byName", &Sample::byName)("byColor", &Sample::byColor)("any", &Sample::any);
+    }
+};
+
+TEST(JsonRecords, MissingMembersKeepDefaultsAndEverythingRoundTrips)
+{
+    Sample s = JsonRead<Sample>(R"({"name":"x","unknown":[1,{"a":2}],"inner":{"x":3}})");
+    EXPECT_EQ(s.count, 5);
+    EXPECT_EQ(s.name, "x");
+    EXPECT_EQ(s.list, std::vector<int32_t>{1});
+    EXPECT_EQ(s.inner.x, 3);
+
+    Sample full;
+    full.count = -7;
+    full.ratio = 0.1f;
+    full.big = 1e20;
+    full.name = "Ünïcode \"q\"";
+    full.on = false;
+    full.color = Color::Blue;
+    full.list = {3, 4};
+    full.maybe = 9;
+    full.ref = std::make_shared<Inner>(Inner{8});
+    full.byName.Add("z", 1);
+    full.byName.Add("a", 2);
+    full.byColor.Add(Color::Blue, 0.25);
+    full.any = JsonValue(JsonValue::Array{JsonValue(true), JsonValue("t"), JsonValue(int32_t(3))});
+    const std::string text = JsonWrite(full);
+    EXPECT_EQ(text, "{\"count\":-7,\"ratio\":0.1,\"big\":100000000000000000000.0,\"name\":\"Ünïcode \\\"q\\\"\",\"on\":false,\"color\":2,\"list\":[3,4],"
+                    "\"maybe\":9,\"ref\":{\"x\":8},\"inner\":{\"x\":0},\"byName\":{\"z\":1,\"a\":2},\"byColor\":{\"Blue\":0.25},"
+                    "\"any\":[true,\"t\",3]}");
+    const Sample back = JsonRead<Sample>(text);
+    EXPECT_EQ(JsonWrite(back), text);
+    EXPECT_EQ(back.ratio, 0.1f);
+    EXPECT_EQ(back.byName.EntryAt(0).first, "z");
+}
+
+TEST(JsonRecords, NullsCoercionAndErrors)
+{
+    Sample s = JsonRead<Sample>(R"({"count":null,"maybe":null,"ref":null,"name":null,"color":"Red","big":"2.5","list":null})");
+    EXPECT_EQ(s.count, 0) << "null into a value type with allow-null";
+    EXPECT_FALSE(s.maybe);
+    EXPECT_FALSE(s.ref);
+    EXPECT_EQ(s.name, "");
+    EXPECT_EQ(s.color, Color::Red) << "enums read from member names too";
+    EXPECT_EQ(s.big, 2.5) << "numbers written as text";
+    EXPECT_TRUE(s.list.empty());
+    EXPECT_THROW(JsonRead<Sample>(R"({"count":null})", false), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<Sample>(R"({"count":"many"})"), OrvanEngine::FormatException);
+    EXPECT_THROW(JsonRead<Sample>(R"({"count":1.5})"), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<Sample>(R"({"count":3000000000})"), OrvanEngine::OverflowException);
+    EXPECT_THROW(JsonRead<Sample>(R"({"list":{}})"), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<Sample>(R"({"count":)"), OrvanEngine::FormatException);
+    EXPECT_THROW(JsonRead<Sample>("[1]"), OrvanEngine::InvalidCastException);
+    EXPECT_EQ(JsonReadAt<int32_t>(R"(xx 42 trailing)", 2), 42) << "reading stops after the value";
+    Inner into{7};
+    JsonPopulate("{}", into);
+    EXPECT_EQ(into.x, 7);
+}
+
+TEST(Texts, FollowUtf16Rules)
+{
+    const std::string smile = "\xF0\x9F\x98\x80"; // one code point, two UTF-16 units
+    EXPECT_EQ(Utf16Length("a" + smile), 3);
+    EXPECT_EQ(Utf16Length("é"), 1);
+    EXPECT_EQ(Utf16Left("a" + smile, 2), "a\xED\xA0\xBD") << "a cut may split a pair: a lone surrogate stays";
+    EXPECT_EQ(Utf16Left("abc", 32), "abc");
+    EXPECT_EQ(Utf16UnitSum("AB"), 65 + 66);
+    EXPECT_EQ(Utf16UnitSum(smile), 0xD83D + 0xDE00);
+    EXPECT_EQ(UpperFirst("éa"), "Éa");
+    EXPECT_EQ(UpperFirst("ii"), "Ii") << "invariant casing, no Turkish dotted I";
+    EXPECT_EQ(Trim("\xE3\x80\x80 x \t"), "x") << "ideographic space is white space";
+    EXPECT_EQ(Split(";a;;b;", ';'), (std::vector<std::string>{"", "a", "", "b", ""}));
+    EXPECT_EQ(ToText(0.1), "0.1");
+    EXPECT_EQ(ToText(1e20), "1E+20");
+    EXPECT_EQ(ToText(0.1f), "0.1");
+    EXPECT_EQ(ToText(std::nan("")), "NaN");
+}
+
+class Randomness : public GameWorld
+{
+};
+TEST_F(Randomness, SeedingRepeatsAndAScopedSourceGivesFixedDraws)
+{
+    GameRandom::Seed(1234);
+    const int32_t a = GameRandom::RangeInt(0, 1000), b = GameRandom::RangeInt(0, 1000);
+    GameRandom::Seed(1234);
+    EXPECT_EQ(GameRandom::RangeInt(0, 1000), a);
+    EXPECT_EQ(GameRandom::RangeInt(0, 1000), b);
+    {
+        ScopedRandomSource fixed;
+        fixed.QueueInt(3);
+        fixed.QueueFloat(0.25f);
+        EXPECT_EQ(GameRandom::RangeInt(10, 20), 13);
+        EXPECT_EQ(GameRandom::Range(0.0f, 1.0f), 0.25f);
+        EXPECT_EQ(GameRandom::RangeInt(10, 20), 10) << "an empty script gives the minimum";
+        EXPECT_EQ(fixed.Draws(), 3);
+    }
+    const float v = GameRandom::Value();
+    EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
+}
+} // namespace
+} // namespace Game::test
