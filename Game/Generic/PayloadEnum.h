@@ -8,6 +8,7 @@
 
 #include "Game/Base/Enum.h"
 #include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
 
 namespace Game
 {
