@@ -65,5 +65,8 @@ void RegisterGameTestClasses()
         .Method("OnBoom", &Listener::OnBoom)
         .Method("Update", &Listener::Update)
         .Method("Routine", &Listener::Routine);
+    img.Class<Solo>("Game.Test", "Solo").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<Menu>("Game.Test", "Menu").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<OtherMenu>("Game.Test", "OtherMenu").Base<OrvanEngine::MonoBehaviour>();
 }
 } // namespace Game::test

@@ -7,6 +7,8 @@
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Enum.h"
 #include "Game/Base/Json.h"
+#include "Game/Generic/SmallHelpers.h"
+#include "Game/Generic/UiGenerics.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game::test
@@ -48,6 +50,24 @@ public:
     // Raised by Update when set; a handler may raise an error.
     static inline bool s_RaiseInUpdate = false;
     static Event<int32_t>& UpdateEvent();
+};
+
+// A single-instance behaviour.
+class Solo : public SingletonBehaviour<Solo>
+{
+};
+
+// A canvas menu as menu creation sees it.
+class Menu : public OrvanEngine::MonoBehaviour, public ICanvasMenu
+{
+public:
+    bool canvasEnabled = true;
+    std::vector<int32_t> configured;
+    void SetCanvasEnabled(bool enabled) override { canvasEnabled = enabled; }
+    void Configure(const std::vector<int32_t>& values, const OrvanEngine::Ref<OrvanEngine::ScriptObject>&) override { configured = values; }
+};
+class OtherMenu : public OrvanEngine::MonoBehaviour
+{
 };
 
 void RegisterGameTestClasses();
