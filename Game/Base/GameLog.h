@@ -1,21 +1,10 @@
 #pragma once
-// Game code's log: plain, warning and error lines. The engine installs the sink
-// at start-up (the registration lists), so the lines reach the engine's log with
-// the script-log modes; without a sink they go to standard error.
+// Game code's log: plain, warning and error lines through the script API's
+// Debug (its default logger and the engine's log handler).
 #include <string_view>
 
 namespace Game
 {
-enum class LogLevel
-{
-    Error = 0,
-    Warning = 2,
-    Log = 3,
-};
-using LogSink = void (*)(LogLevel level, std::string_view message);
-void SetLogSink(LogSink sink);
-LogSink GetLogSink();
-
 void Log(std::string_view message);
 void LogWarning(std::string_view message);
 void LogError(std::string_view message);

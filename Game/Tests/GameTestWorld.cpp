@@ -6,7 +6,7 @@
 #include "Runtime/Objects/DelayedCall/DelayedCalls.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
-#include "Runtime/Scripting/Registration/RegistrationLists.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
 
 namespace Game::test
 {
@@ -25,6 +25,7 @@ void EnsureGameTestWorld()
     done = true;
     RegisterTransformBindings();
     RegisterRandomBindings();
+    RegisterDebugBindings();
 }
 
 void GameWorld::SetUp()
@@ -33,7 +34,6 @@ void GameWorld::SetUp()
     EnsureGameTestWorld();
     RegisterGameTestClasses();
     Listener::Heard().clear();
-    SetLogSink(&GameLogToEngineLog);
     g_Clock = DelayedCallClock();
     SetDelayedCallClockSource(&Clock);
 }
@@ -42,7 +42,6 @@ void GameWorld::TearDown()
 {
     ScriptWorld::TearDown();
     SetDelayedCallClockSource(nullptr);
-    SetLogSink(nullptr);
 }
 
 void GameWorld::Frame()

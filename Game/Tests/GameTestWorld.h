@@ -1,6 +1,6 @@
 #pragma once
-// The headless world game tests run in: the script API's world, the transform
-// and random bindings, the game log reaching the engine's log, and a frame
+// The headless world game tests run in: the script API's world, the transform,
+// random and debug bindings, and a frame
 // driver (start pass, fixed step, Update, delayed-call passes, end of frame).
 #include <string>
 #include <vector>

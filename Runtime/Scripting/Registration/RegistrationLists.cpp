@@ -11,10 +11,6 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptApi/ScriptApiClasses.h"
-#include "Game/Base/GameLog.h"
-#include "Runtime/Core/Log/Log.h"
-
-#include <string>
 
 void RegisterAllInternalCalls()
 {
@@ -58,17 +54,8 @@ void InstallScriptingRegistrationLists()
     SetScriptingRegistrationLists(lists);
 }
 
-void GameLogToEngineLog(Game::LogLevel level, std::string_view message)
-{
-    // The script-log modes: error 0x4100, warning 0x4200, log 0x4400.
-    const uint32_t mode = level == Game::LogLevel::Error ? 0x4100u : level == Game::LogLevel::Warning ? 0x4200u : 0x4400u;
-    const std::string text(message);
-    LogMessage(text.c_str(), 0, "", 0, mode, 0, 0, 0);
-}
-
 void InstallScriptingBindings()
 {
-    Game::SetLogSink(&GameLogToEngineLog);
     InstallBindingObjectHooks();
     InstallScriptBehaviourHooks();
     InstallSceneScriptingHooks();

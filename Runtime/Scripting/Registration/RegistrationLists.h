@@ -10,14 +10,5 @@ void RegisterAllScriptClasses();
 // Hands both lists to the runtime's start (InitializeScriptingRuntime runs them).
 void InstallScriptingRegistrationLists();
 // After the runtime has started: the bridge's seams that the bindings fill
-// (wrapper creation, class names of script components), and the game log's
-// way into the engine's log.
+// (wrapper creation, class names of script components).
 void InstallScriptingBindings();
-
-#include <string_view>
-namespace Game
-{
-enum class LogLevel;
-}
-// Game code's log lines as engine log records with the script-log modes.
-void GameLogToEngineLog(Game::LogLevel level, std::string_view message);
