@@ -156,6 +156,16 @@ std::vector<std::string> CaptureScriptFrames()
     return frames;
 }
 
+std::vector<const ScriptMethod*> CaptureScriptFrameMethods()
+{
+    std::vector<const ScriptMethod*> methods;
+    methods.reserve(static_cast<size_t>(t_Stack.depth));
+    for (int i = t_Stack.depth - 1; i >= 0; --i)
+        if (const ScriptMethod* m = FrameAt(i).method)
+            methods.push_back(m);
+    return methods;
+}
+
 std::string CurrentScriptStackTrace()
 {
     std::string text;

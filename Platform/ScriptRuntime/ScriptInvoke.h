@@ -37,6 +37,8 @@ std::string FormatScriptFrame(const ScriptMethod* method);
 // The current stack as text: one frame a line, innermost first, each ending in "\n".
 std::string CurrentScriptStackTrace();
 std::vector<std::string> CaptureScriptFrames();
+// The current stack's methods, innermost first (frames pushed without one are left out).
+std::vector<const ScriptMethod*> CaptureScriptFrameMethods();
 int32_t CurrentScriptFrameDepth();
 
 // Threads attached to the runtime (the main thread, the loading thread).

@@ -59,7 +59,8 @@ TEST(ScriptStackTrace, LogTraceFormsFollowTheModeBits)
     };
     const char* frame = "Game.TraceProbe:Probe (System.Int32)\n";
     const std::string withFile = std::string(frame) + "\n[Game.cs line 7]";
-    const std::string withFileProcessed = withFile + "\n";
+    // Post-processing drops the empty line between the frames and the location.
+    const std::string withFileProcessed = std::string(frame) + "[Game.cs line 7]\n";
     const Row rows[] = {
         {0x40000, false, "untouched", "untouched"},
         {0x4000, true, frame, frame},
@@ -164,4 +165,99 @@ TEST(UnhandledExceptionHook, AnUncaughtScriptExceptionRaisesTheEventBeforeTheEnd
             NothingCatchesThis();
         },
         "event: escaped");
+}
+
+// The stack-trace texts of StackTraceUtility: frame lines, post-processing and
+// the text of an exception chain.
+namespace
+{
+std::string RaisedMessage(Ref<ScriptObject> notAnException)
+{
+    try
+    {
+        Ref<String> m, t;
+        StackTraceUtility::ExtractStringFromExceptionInternal(notAnException, &m, &t);
+    }
+    catch (const ArgumentException& e)
+    {
+        return e.Object()->GetMessage();
+    }
+    return "<none>";
+}
+} // namespace
+TEST(StackTraceTexts, FrameLinesNameClassMethodAndParametersAndTheFileWhenKnown)
+{
+    StackTraceUtility::SetProjectFolder(String::New("/proj/"));
+    ProbeMethod();
+    const ScriptMethod* probe = FindScriptMethod(ScriptClassOf<TraceProbe>(), "Probe", 1, 0).method;
+    const ScriptMethod* extract = FindScriptMethod(FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "StackTraceUtility"), "ExtractStackTrace", 0, 0).method;
+    ScriptMethod noClass;
+    noClass.name = "Lost";
+    const ScriptStackFrame frames[] = {{probe, "/proj/Game/Probe.cs", 12}, {probe, "", 0}, {nullptr, "x.cs", 1}, {&noClass, "", 0}, {extract, "/other/S.cs", 5}};
+    const ScriptStackFrame* pointers[] = {&frames[0], &frames[1], &frames[2], &frames[3], &frames[4]};
+    EXPECT_EQ(StackTraceUtility::FormatStackFrames(pointers),
+              "Game.TraceProbe:Probe (System.Int32) (at Game/Probe.cs:12)\n"
+              "Game.TraceProbe:Probe (System.Int32)\n"
+              "OrvanEngine.StackTraceUtility:ExtractStackTrace () (at /other/S.cs:5)\n");
+    const ScriptStackFrame* withNull[] = {&frames[0], nullptr};
+    EXPECT_THROW(StackTraceUtility::FormatStackFrames(withNull), NullReferenceException);
+    StackTraceUtility::SetProjectFolder(String::New(""));
+}
+
+TEST(StackTraceTexts, PostprocessingCleansLinesAndStopsAtTheCoroutineStepperWhenStripping)
+{
+    StackTraceUtility::SetProjectFolder(String::New("/proj/"));
+    const std::string raw =
+        "OrvanEngine.StackTraceUtility:ExtractStackTrace ()\n"
+        "  OrvanEngine.Debug:Log (System.Object)\n"
+        "\n"
+        "at Game.Door:Open (System.Int32) [0x0001f] in: /proj/Game\\Door.cs:14\n"
+        "System.Collections.Generic.List`1:ForEach (System.Action)\n"
+        "System.Array:Sort (System.Int32[])\n"
+        "System.Linq:Select (System.Func)\n"
+        "<native> Game.Door:Bridge ()\n"
+        "<native call>\n"
+        "OrvanEngine.SetupCoroutine:InvokeMoveNext (System.Collections.IEnumerator,System.IntPtr)\n"
+        "Game.Below:Hidden ()\n";
+    EXPECT_EQ(ToUTF8(StackTraceUtility::PostprocessStacktrace(String::New(raw), true)),
+              "Game.Door:Open (System.Int32) (at Game/Door.cs:14)\n"
+              "System.Linq:Select\n"
+              "Game.Door:Bridge ()\n");
+    EXPECT_EQ(ToUTF8(StackTraceUtility::PostprocessStacktrace(String::New(raw), false)),
+              "Game.Door:Open (System.Int32) (at Game/Door.cs:14)\n"
+              "System.Collections.Generic.List`1:ForEach (System.Action)\n"
+              "System.Array:Sort (System.Int32[])\n"
+              "System.Linq:Select (System.Func)\n"
+              "Game.Door:Bridge ()\n"
+              "<native call>\n"
+              "OrvanEngine.SetupCoroutine:InvokeMoveNext (System.Collections.IEnumerator,System.IntPtr)\n"
+              "Game.Below:Hidden ()\n");
+    EXPECT_EQ(ToUTF8(StackTraceUtility::PostprocessStacktrace(nullptr, true)), "");
+    EXPECT_TRUE(StackTraceUtility::IsSystemFrameLine(String::New("System.String:Concat ()")));
+    EXPECT_FALSE(StackTraceUtility::IsSystemFrameLine(String::New("Game.Systems:Run ()")));
+    EXPECT_THROW(StackTraceUtility::IsSystemFrameLine(nullptr), NullReferenceException);
+    StackTraceUtility::SetProjectFolder(String::New(""));
+}
+
+TEST(StackTraceTexts, AnExceptionChainGivesTheInnermostLineAndTheInnermostTraceFirst)
+{
+    Ref<ExceptionObject> outer = NewExceptionObject(GetCoreScriptClass(kCoreException), "outer");
+    Ref<ExceptionObject> middle = NewExceptionObject(FindClassInImage(&GetCoreLibraryImage(), "System", "ArgumentException"), "  ");
+    Ref<ExceptionObject> inner = NewExceptionObject(FindClassInImage(&GetCoreLibraryImage(), "System", "InvalidOperationException"), "inner");
+    outer->_innerException = middle;
+    middle->_innerException = inner;
+    outer->capturedFrames = {"Game.A:Outer ()"};
+    middle->capturedFrames = {"Game.B:Middle ()"};
+    inner->capturedFrames = {"Game.C:Inner ()", "Game.C:Caller ()"};
+    Ref<String> message, trace;
+    StackTraceUtility::ExtractStringFromExceptionInternal(outer, &message, &trace);
+    EXPECT_EQ(ToUTF8(message), "InvalidOperationException: inner");
+    EXPECT_EQ(ToUTF8(trace),
+              "Game.C:Inner ()\nGame.C:Caller ()\n"
+              "Rethrow as ArgumentException\n"
+              "Game.B:Middle ()\n"
+              "Rethrow as Exception: outer\n"
+              "Game.A:Outer ()\n");
+    EXPECT_EQ(RaisedMessage(nullptr), "ExtractStringFromExceptionInternal called with null exception");
+    EXPECT_EQ(RaisedMessage(New<TraceProbe>()), "ExtractStringFromExceptionInternal called with an object that is not an exception");
 }
