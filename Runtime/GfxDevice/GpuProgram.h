@@ -5,6 +5,17 @@
 #include <cstdint>
 #include <string>
 
+struct ChannelAssignments;
+class GpuProgramParameters;
+
+// What program creation fills in for the caller (the output argument of the factories).
+struct GpuProgramCreationOutput
+{
+    ChannelAssignments* channels = nullptr;
+    GpuProgramParameters* params = nullptr;
+    const char* shaderName = nullptr;   // for messages
+};
+
 class GpuProgram
 {
 public:

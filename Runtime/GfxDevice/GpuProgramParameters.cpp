@@ -64,6 +64,13 @@ const char* ShaderPropertyName::ToName(int32_t handle)
     return index < static_cast<int>(t.names.size()) ? t.names[index].c_str() : "";
 }
 
+int32_t ShaderPropertyName::PlainCount()
+{
+    NameTable& t = Names();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return static_cast<int32_t>(t.names.size());
+}
+
 // ---------------------------------------------------------------- building the record
 
 namespace

@@ -22,6 +22,8 @@ namespace ShaderPropertyName
     };
     int32_t FromName(const char* name);
     const char* ToName(int32_t handle);
+    // Interned (non built-in) names so far; plain handles are 0 .. PlainCount() - 1.
+    int32_t PlainCount();
     inline bool IsBuiltin(int32_t handle) { return handle != -1 && (static_cast<uint32_t>(handle) & kTagMask) != 0; }
 }
 

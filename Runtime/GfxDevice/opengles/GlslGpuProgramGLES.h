@@ -14,13 +14,6 @@ class GLInterfaceGLES;
 class GLStateCacheGLES;
 class GpuProgramParameters;
 
-// What program creation fills in for the caller.
-struct GpuProgramCreationOutput
-{
-    ChannelAssignments* channels = nullptr;
-    GpuProgramParameters* params = nullptr;
-    const char* shaderName = nullptr;   // for messages
-};
 
 struct GlslStages
 {

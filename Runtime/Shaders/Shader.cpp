@@ -1,0 +1,411 @@
+#include "Runtime/Shaders/Shader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "Runtime/Core/Files/Compression.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderLabConvert.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+
+namespace
+{
+    ShaderLab::RuntimeShader* s_DefaultRuntimeShader = nullptr;
+    Shader* s_DefaultShader = nullptr;
+    Shader* s_ClearShader = nullptr;
+    Shader::BuiltinShaderLookup s_BuiltinLookup = nullptr;
+    std::vector<InstanceID> s_ReplacementQueue, s_RecheckQueue;
+    // Live shaders, for the look-up by name when no resource manager or script mapper answers.
+    std::vector<Shader*> s_LiveShaders;
+
+    Shader* FindLoadedShaderByAssetName(const char* name)
+    {
+        for (Shader* s : s_LiveShaders)
+            if (std::strcmp(s->GetAssetName(), name) == 0)
+                return s;
+        return nullptr;
+    }
+
+    Shader* LoadBuiltinShader(const char* name)
+    {
+        Shader* found = s_BuiltinLookup ? s_BuiltinLookup(name) : FindLoadedShaderByAssetName(name);
+        if (!found)
+            ErrorString((std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
+        return found;
+    }
+}
+
+Shader::Shader(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode), m_SubProgramBlob(kMemDynamicArray)
+{
+    ShaderLab::EnsureGlobalMaximumLOD();
+    m_Shader = s_DefaultRuntimeShader;
+    s_LiveShaders.push_back(this);
+    if (mode != kCreateObjectFromNonMainThread)
+        SetupRuntimeShader();
+}
+
+Shader::~Shader()
+{
+    if (s_DefaultShader == this)
+        s_DefaultShader = nullptr;
+    if (s_ClearShader == this)
+        s_ClearShader = nullptr;
+    DestroyOwnedRuntimeShader();
+    s_LiveShaders.erase(std::remove(s_LiveShaders.begin(), s_LiveShaders.end(), this), s_LiveShaders.end());
+}
+
+void Shader::DestroyOwnedRuntimeShader()
+{
+    if (m_Shader && m_Shader != s_DefaultRuntimeShader)
+        delete m_Shader;
+    m_Shader = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+bool Shader::IsSupported() const { return m_Shader && m_Shader != s_DefaultRuntimeShader; }
+
+int Shader::GetActiveSubShaderIndex() const { return m_Shader ? m_Shader->activeSubShader : 0; }
+
+void Shader::Parse()
+{
+    m_NeedsParsing = false;
+    if (m_Shader != s_DefaultRuntimeShader)
+        DestroyOwnedRuntimeShader();
+    ShaderErrors errors;
+    std::unique_ptr<ShaderLab::ParserShader> parsed;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    const int renderer = device ? device->GetRenderer() : kGfxRendererNull;
+    const core::string& script = GetScript();
+    m_Shader = ShaderLab::CreateShaderFromSource(script.c_str(), script.size(), m_Dependencies, m_ShaderIsBaked ? 1 : 0, &parsed, errors, renderer, this);
+    m_SubProgramBlob.clear_dealloc();
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    m_DeclaredName = ShaderLab::CurrentShaderName().c_str();
+    if (!m_Shader)
+    {
+        PrintConsole("WARNING: Shader ");
+        PrintConsole("Unsupported: '%s' - Setting to default shader.\n", m_DeclaredName.c_str());
+        m_Shader = s_DefaultRuntimeShader;
+    }
+}
+
+void Shader::ParseIfNeeded()
+{
+    if (m_NeedsParsing || !m_Shader)
+    {
+        Parse();
+        SetupRuntimeShader();
+    }
+}
+
+void Shader::SetupRuntimeShader()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (!m_Shader)
+        return;
+    m_Shader->PostLoadSetup();
+    FindFirstShadowCasterPass();
+}
+
+void Shader::FindFirstShadowCasterPass()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (!m_Shader)
+        return;
+    for (int s = 0; s < m_Shader->GetSubShaderCount(); ++s)
+    {
+        const int p = m_Shader->GetSubShader(s).FindShadowCasterPass();
+        if (p >= 0)
+        {
+            m_ShadowCasterPass = m_Shader->GetSubShader(s).GetPass(p);
+            m_ShadowCasterPassIndex = p;
+            return;
+        }
+    }
+}
+
+ShaderLab::Pass* Shader::GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const
+{
+    passIndex = 0;
+    if (!m_Shader || subShaderIndex < 0 || subShaderIndex >= m_Shader->GetSubShaderCount())
+        return nullptr;
+    const ShaderLab::SubShader& s = m_Shader->GetSubShader(subShaderIndex);
+    if (s.shadowCasterPass >= 0)
+    {
+        passIndex = s.shadowCasterPass;
+        return s.GetPass(s.shadowCasterPass);
+    }
+    return nullptr;
+}
+
+bool Shader::IsBatchingDisabled(float lodFade) const
+{
+    const int mode = m_Shader ? m_Shader->disableBatching : 0;
+    return mode == 1 || (mode == 2 && lodFade != 0.0f);
+}
+
+int Shader::GetSubShaderWithTagValue(int tagId, int valueId) const
+{
+    if (!m_Shader)
+        return -1;
+    for (int i = 0; i < m_Shader->GetSubShaderCount(); ++i)
+    {
+        const ShaderTagMap& t = m_Shader->GetSubShader(i).tags;
+        auto it = t.find(tagId);
+        if (it != t.end() && it->second == valueId)
+            return i;
+    }
+    return -1;
+}
+
+Shader* Shader::GetDependency(const std::string& name)
+{
+    if (!m_Shader)
+        return nullptr;
+    const std::string* shaderName = m_Shader->FindDependency(name);
+    if (!shaderName || shaderName->empty())
+        return nullptr;
+    return ScriptMapper::FindShaderForLoad(*shaderName, m_Dependencies, m_ShaderIsBaked);
+}
+
+bool Shader::GetSubProgramBlobEntry(int index, const uint8_t*& bytes, uint32_t& size) const
+{
+    bytes = nullptr;
+    size = 0;
+    const uint64_t total = m_SubProgramBlob.size();
+    if (total < 4 || index < 0)
+        return false;
+    uint32_t count = 0;
+    std::memcpy(&count, m_SubProgramBlob.data(), 4);
+    if (static_cast<uint32_t>(index) >= count || 4 + 8 * (static_cast<uint64_t>(index) + 1) > total)
+        return false;
+    uint32_t offset = 0, length = 0;
+    std::memcpy(&offset, m_SubProgramBlob.data() + 4 + 8 * index, 4);
+    std::memcpy(&length, m_SubProgramBlob.data() + 8 + 8 * index, 4);
+    // An entry reaching past the blob is refused: its bytes would be read from beyond the buffer.
+    if (static_cast<uint64_t>(offset) + length > total)
+        return false;
+    bytes = m_SubProgramBlob.data() + offset;
+    size = length;
+    return true;
+}
+
+void Shader::SetSubProgramBlob(const uint8_t* bytes, size_t size) { m_SubProgramBlob.assign(bytes, bytes + size); }
+
+void Shader::SetCompressedBlob(const std::vector<uint8_t>& compressed, uint32_t decompressedSize)
+{
+    m_CompressedBlob = compressed;
+    m_CompressedDecompressedSize = decompressedSize;
+}
+
+bool Shader::SetScript(const core::string& text, bool)
+{
+    m_Script = text;
+    m_NeedsParsing = true;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    ParseIfNeeded();
+    return m_Shader != s_DefaultRuntimeShader;
+}
+
+void Shader::AwakeOnLoadingThread()
+{
+    if (m_Shader == s_DefaultRuntimeShader)
+    {
+        m_Shader = nullptr;
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        m_NeedsParsing = true;
+    }
+}
+
+void Shader::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    ParseIfNeeded();
+}
+
+void Shader::CleanupBeforeDestroy()
+{
+    DestroyOwnedRuntimeShader();
+    Super::CleanupBeforeDestroy();
+}
+
+template <class TransferFunction>
+void Shader::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::kIsRemapping)
+    {
+        for (int32_t& id : m_Dependencies)
+        {
+            PPtr<Shader> p = PPtr<Shader>::FromInstanceID(id);
+            transfer.Transfer(p, "data");
+            id = p.GetInstanceID();
+        }
+        return;
+    }
+    else if constexpr (TransferFunction::kIsReading)
+    {
+        uint32_t decompressedSize = 0;
+        transfer.Transfer(decompressedSize, "decompressedSize");
+        std::vector<uint8_t> compressed;
+        transfer.Transfer(compressed, "m_SubProgramBlob");
+        transfer.Align();
+        if (!compressed.empty() && decompressedSize != 0)
+        {
+            m_SubProgramBlob.resize_uninitialized(decompressedSize);
+            IDecompressor* lz4 = CreateDecompressor(kCompressionLZ4HC, kMemTempAlloc);
+            size_t inSize = compressed.size(), outSize = decompressedSize;
+            const bool ok = lz4 && lz4->DecompressMemory(compressed.data(), inSize, m_SubProgramBlob.data(), outSize);
+            if (lz4)
+                DestroyDecompressor(lz4, kMemTempAlloc);
+            // A blob that does not decompress to the size it claims is not used: its entries would be garbage.
+            if (!ok || outSize != decompressedSize)
+            {
+                ErrorStringObject(FormatString("Shader '%s': sub-program data is damaged (%u of %u bytes); the text alone is used.",
+                                               NamedObject::GetName(), static_cast<unsigned>(ok ? outSize : 0), decompressedSize)
+                                      .c_str(),
+                                  GetInstanceID());
+                m_SubProgramBlob.clear_dealloc();
+            }
+        }
+        std::vector<PPtr<Shader>> deps;
+        transfer.Transfer(deps, "m_Dependencies");
+        m_Dependencies.clear();
+        for (const PPtr<Shader>& p : deps)
+            m_Dependencies.push_back(p.GetInstanceID());
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+        transfer.Align();
+    }
+    else
+    {
+        // The engine writes no compiled programs: only the built-in shader tool hands a blob over.
+        uint32_t decompressedSize = m_CompressedDecompressedSize;
+        std::vector<uint8_t> compressed = m_CompressedBlob;
+        transfer.Transfer(decompressedSize, "decompressedSize");
+        transfer.Transfer(compressed, "m_SubProgramBlob");
+        transfer.Align();
+        std::vector<PPtr<Shader>> deps;
+        for (int32_t id : m_Dependencies)
+            deps.push_back(PPtr<Shader>::FromInstanceID(id));
+        transfer.Transfer(deps, "m_Dependencies");
+        bool baked = true;
+        transfer.Transfer(baked, "m_ShaderIsBaked");
+        transfer.Align();
+    }
+}
+
+ORVAN_IMPLEMENT_SERIALIZE(Shader)
+
+// ---------------------------------------------------------------- process-wide shaders
+
+void Shader::SetBuiltinShaderLookup(BuiltinShaderLookup lookup) { s_BuiltinLookup = lookup; }
+
+Shader* Shader::GetDefault()
+{
+    if (s_DefaultShader)
+        return s_DefaultShader;
+    Shader* found = LoadBuiltinShader(kErrorShaderName);
+    if (!found)
+        return nullptr;
+    s_DefaultShader = found;
+    found->ParseIfNeeded();
+    // The error shader's own run-time shader becomes what unusable shaders draw with.
+    if (found->m_Shader && found->m_Shader != s_DefaultRuntimeShader)
+    {
+        ShaderLab::RuntimeShader* previous = s_DefaultRuntimeShader;
+        s_DefaultRuntimeShader = found->m_Shader;
+        for (Shader* s : s_LiveShaders)
+            if (s->m_Shader == previous && s != found)
+                s->m_Shader = s_DefaultRuntimeShader;
+    }
+    return found;
+}
+
+Shader* Shader::GetScreenClearShader()
+{
+    if (!s_ClearShader)
+        s_ClearShader = LoadBuiltinShader(kClearShaderName);
+    return s_ClearShader;
+}
+
+void Shader::LoadDefaultShaders() { GetDefault(); }
+
+ShaderLab::RuntimeShader* Shader::GetDefaultRuntimeShader() { return s_DefaultRuntimeShader; }
+
+void Shader::UnloadDefaultShaderLabShader()
+{
+    ShaderLab::RuntimeShader* rs = s_DefaultRuntimeShader;
+    s_DefaultRuntimeShader = nullptr;
+    for (Shader* s : s_LiveShaders)
+        if (s->m_Shader == rs)
+        {
+            s->m_Shader = nullptr;
+            s->m_ShadowCasterPass = nullptr;
+            s->m_ShadowCasterPassIndex = 0;
+        }
+    delete rs;
+    s_DefaultShader = nullptr;
+    s_ClearShader = nullptr;
+}
+
+void Shader::CleanupShaderLab()
+{
+    UnloadDefaultShaderLabShader();
+    ShaderLab::ResetGlobalMaximumLODOnce();
+    ShaderLab::CurrentShaderName().clear();
+    s_ReplacementQueue.clear();
+    s_RecheckQueue.clear();
+}
+
+void Shader::ScheduleErrorShaderReplacement(Shader* shader) { s_ReplacementQueue.push_back(shader ? shader->GetInstanceID() : 0); }
+void Shader::ScheduleSubShaderRecheck(Shader* shader) { s_RecheckQueue.push_back(shader ? shader->GetInstanceID() : 0); }
+
+void Shader::ProcessPendingShaderChanges()
+{
+    if (s_ReplacementQueue.empty() && s_RecheckQueue.empty())
+        return;
+    for (InstanceID id : s_RecheckQueue)
+    {
+        Shader* s = PPtr<Shader>::FromInstanceID(id);
+        if (!s || !s->m_Shader || s->m_Shader == s_DefaultRuntimeShader)
+            continue;
+        s->m_Shader->RemoveUnsupportedSubShaders();
+        if (s->m_ShadowCasterPass)
+            s->FindFirstShadowCasterPass();
+        if (s->m_Shader->GetSubShaderCount() == 0)
+            s_ReplacementQueue.push_back(id);
+    }
+    std::vector<InstanceID>().swap(s_RecheckQueue);
+    for (InstanceID id : s_ReplacementQueue)
+    {
+        Shader* s = PPtr<Shader>::FromInstanceID(id);
+        if (!s || s->m_Shader == s_DefaultRuntimeShader)
+            continue;
+        s->DestroyOwnedRuntimeShader();
+        s->m_Shader = s_DefaultRuntimeShader;
+    }
+    std::vector<InstanceID>().swap(s_ReplacementQueue);
+}
+
+Shader* Shader::FindLoadedShader(const std::string& name)
+{
+    Shader* result = nullptr;
+    for (Shader* s : s_LiveShaders)
+        if (s->m_DeclaredName == name.c_str() && s->IsSupported())
+            result = s;
+    return result;
+}
+
+int Shader::GetGlobalMaximumLOD() { return ShaderLab::GetGlobalMaximumLOD(); }

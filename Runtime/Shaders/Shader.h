@@ -1,0 +1,94 @@
+#pragma once
+// The shader asset: ShaderLab text plus the LZ4-compressed binary sub-programs,
+// and the run-time shader parsed from them (or the error shader's, when
+// nothing usable results).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Serialize/PPtr.h"
+
+namespace ShaderLab
+{
+    class RuntimeShader;
+    class Pass;
+}
+
+class Shader : public TextAsset
+{
+    ORVAN_DECLARE_OBJECT(Shader, TextAsset)
+    ORVAN_DECLARE_SERIALIZE(Shader)
+public:
+    static constexpr const char* kErrorShaderName = "Internal-ErrorShader.shader";
+    static constexpr const char* kClearShaderName = "Internal-Clear.shader";
+
+    void AwakeAfterLoad(int awakeMode) override;
+    void AwakeOnLoadingThread() override;
+    void CleanupBeforeDestroy() override;
+    bool SetScript(const core::string& text, bool flag) override;
+    using TextAsset::SetScript;
+    const core::string& GetScriptClassName() const override { return m_DeclaredName; }
+
+    // The name the source declares (empty before the first parse).
+    const char* GetName() const override { return m_DeclaredName.c_str(); }
+    const char* GetAssetName() const { return NamedObject::GetName(); }
+    bool IsSupported() const;
+    ShaderLab::RuntimeShader* GetRuntimeShader() const { return m_Shader; }
+    int GetActiveSubShaderIndex() const;
+    ShaderLab::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
+    ShaderLab::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const;
+    bool IsBatchingDisabled(float lodFade) const;
+    int GetSubShaderWithTagValue(int tagId, int valueId) const;
+    Shader* GetDependency(const std::string& name);
+    bool GetSubProgramBlobEntry(int index, const uint8_t*& bytes, uint32_t& size) const;
+    bool NeedsParsing() const { return m_NeedsParsing || !m_Shader; }
+    void ParseIfNeeded();
+
+    // Tools and tests: the decompressed blob as the next parse will read it; the
+    // compressed form is what the file stores (see Transfer).
+    void SetSubProgramBlob(const uint8_t* bytes, size_t size);
+    void SetCompressedBlob(const std::vector<uint8_t>& compressed, uint32_t decompressedSize);
+    std::vector<int32_t>& GetDependencies() { return m_Dependencies; }
+    bool IsBaked() const { return m_ShaderIsBaked; }
+    void SetBaked(bool baked) { m_ShaderIsBaked = baked; }
+
+    static Shader* GetDefault();
+    static Shader* GetScreenClearShader();
+    static void LoadDefaultShaders();
+    static void UnloadDefaultShaderLabShader();
+    static void CleanupShaderLab();
+    static ShaderLab::RuntimeShader* GetDefaultRuntimeShader();
+    static void ScheduleErrorShaderReplacement(Shader* shader);
+    static void ScheduleSubShaderRecheck(Shader* shader);
+    static void ProcessPendingShaderChanges();
+    static int GetGlobalMaximumLOD();
+    // The last supported live shader whose source declares the name (for runs without a script mapper).
+    static Shader* FindLoadedShader(const std::string& name);
+    // Where GetDefault finds built-in shaders (the built-in resource manager installs it).
+    typedef Shader* (*BuiltinShaderLookup)(const char* name);
+    static void SetBuiltinShaderLookup(BuiltinShaderLookup lookup);
+
+protected:
+    Shader(MemoryLabel label, ObjectCreationMode mode);
+    ~Shader() override;
+
+private:
+    void Parse();
+    void SetupRuntimeShader();
+    void FindFirstShadowCasterPass();
+    void DestroyOwnedRuntimeShader();
+
+    ShaderLab::RuntimeShader* m_Shader = nullptr;
+    ShaderLab::Pass* m_ShadowCasterPass = nullptr;
+    int m_ShadowCasterPassIndex = 0;
+    core::string m_DeclaredName;
+    dynamic_array<uint8_t> m_SubProgramBlob;
+    // Written only by tools: what the next write stores instead of an empty blob.
+    std::vector<uint8_t> m_CompressedBlob;
+    uint32_t m_CompressedDecompressedSize = 0;
+    std::vector<int32_t> m_Dependencies;
+    bool m_ShaderIsBaked = false;
+    bool m_NeedsParsing = false;
+};
