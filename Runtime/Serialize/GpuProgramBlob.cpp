@@ -184,3 +184,99 @@ GpuProgramDescription* ParseGpuProgramBlob(const uint8_t* begin, const uint8_t* 
     }
     return d.release();
 }
+
+namespace
+{
+    void PutWord(std::vector<uint8_t>& out, uint32_t w)
+    {
+        const size_t at = out.size();
+        out.resize(at + 4);
+        std::memcpy(&out[at], &w, 4);
+    }
+    void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t n)
+    {
+        PutWord(out, static_cast<uint32_t>(n));
+        const uint8_t* b = static_cast<const uint8_t*>(bytes);
+        out.insert(out.end(), b, b + n);
+        while (out.size() % 4)
+            out.push_back(0);
+    }
+    void PutString(std::vector<uint8_t>& out, const std::string& s) { PutBytes(out, s.data(), s.size()); }
+    void PutParams(std::vector<uint8_t>& out, const std::vector<GpuProgramValueParam>& vectors, const std::vector<GpuProgramValueParam>& matrices)
+    {
+        PutWord(out, static_cast<uint32_t>(vectors.size() + matrices.size()));
+        for (const GpuProgramValueParam& v : vectors)
+        {
+            PutString(out, v.name);
+            for (uint32_t w : {uint32_t(v.dataType), 1u, uint32_t(v.dimension), 0u, uint32_t(v.arraySize), uint32_t(v.index)})
+                PutWord(out, w);
+        }
+        for (const GpuProgramValueParam& m : matrices)
+        {
+            PutString(out, m.name);
+            for (uint32_t w : {uint32_t(m.dataType), uint32_t(m.dimension), 4u, 1u, uint32_t(m.arraySize), uint32_t(m.index)})
+                PutWord(out, w);
+        }
+    }
+}
+
+std::vector<uint8_t> WriteGpuProgramBlob(const GpuProgramDescription& d)
+{
+    std::vector<uint8_t> out;
+    PutWord(out, kGpuProgramBlobTag);
+    PutWord(out, d.programType);
+    for (int i = 0; i < 3; ++i)
+        PutWord(out, 0);
+    std::vector<std::string> keywords;
+    KeywordSetToNames(d.keywords, keywords);
+    PutWord(out, static_cast<uint32_t>(keywords.size()));
+    for (const std::string& k : keywords)
+        PutString(out, k);
+    PutBytes(out, d.code.data(), d.code.size());
+    PutWord(out, d.channels.usedSources);
+    uint32_t bindings = 0;
+    for (int t = 0; t < ChannelBindings::kTargetCount; ++t)
+        if (d.channels.boundTargets & (1u << t))
+            ++bindings;
+    PutWord(out, bindings);
+    for (int t = 0; t < ChannelBindings::kTargetCount; ++t)
+        if (d.channels.boundTargets & (1u << t))
+        {
+            PutWord(out, static_cast<uint32_t>(d.channels.sourceForTarget[t]));
+            PutWord(out, static_cast<uint32_t>(t));
+        }
+    PutWord(out, static_cast<uint32_t>(1 + d.constantBuffers.size()));
+    PutString(out, "");
+    PutWord(out, 0);
+    PutParams(out, d.vectorParams, d.matrixParams);
+    for (const GpuProgramConstantBuffer& cb : d.constantBuffers)
+    {
+        PutString(out, cb.name);
+        PutWord(out, static_cast<uint32_t>(cb.size));
+        PutParams(out, cb.vectorParams, cb.matrixParams);
+    }
+    PutWord(out, static_cast<uint32_t>(d.textureParams.size() + d.constantBufferBindings.size() + d.bufferParams.size()));
+    for (const GpuProgramTextureParam& t : d.textureParams)
+    {
+        PutString(out, t.name);
+        PutWord(out, 0);
+        PutWord(out, static_cast<uint32_t>(t.textureIndex));
+        const uint32_t sampler = t.samplerIndex < 0 ? 0xFFFFFFu : static_cast<uint32_t>(t.samplerIndex);
+        PutWord(out, (sampler << 8) | (static_cast<uint32_t>(t.dimension) & 0xFF));
+    }
+    for (const GpuProgramBufferParam& b : d.constantBufferBindings)
+    {
+        PutString(out, b.name);
+        PutWord(out, 1);
+        PutWord(out, static_cast<uint32_t>(b.bindIndex));
+        PutWord(out, 0);
+    }
+    for (const GpuProgramBufferParam& b : d.bufferParams)
+    {
+        PutString(out, b.name);
+        PutWord(out, 2);
+        PutWord(out, static_cast<uint32_t>(b.bindIndex));
+        PutWord(out, 0);
+    }
+    return out;
+}

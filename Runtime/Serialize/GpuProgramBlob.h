@@ -87,3 +87,5 @@ uint32_t PeekGpuProgramBlobType(const uint8_t* begin, const uint8_t* end);
 // A new record owned by the caller, or null when the bytes are not a complete blob.
 GpuProgramDescription* ParseGpuProgramBlob(const uint8_t* begin, const uint8_t* end);
 bool ReadBlobString(const uint8_t*& cursor, const uint8_t* end, std::string& out);
+// The bytes ParseGpuProgramBlob reads back into the same record (the build tools write these).
+std::vector<uint8_t> WriteGpuProgramBlob(const GpuProgramDescription& description);

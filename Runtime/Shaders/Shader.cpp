@@ -333,6 +333,8 @@ Shader* Shader::GetDefault()
     return found;
 }
 
+Shader* Shader::GetDefaultIfLoaded() { return s_DefaultShader; }
+
 Shader* Shader::GetScreenClearShader()
 {
     if (!s_ClearShader)

@@ -55,6 +55,8 @@ public:
     void SetBaked(bool baked) { m_ShaderIsBaked = baked; }
 
     static Shader* GetDefault();
+    // The default shader when it was loaded already (loads nothing).
+    static Shader* GetDefaultIfLoaded();
     static Shader* GetScreenClearShader();
     static void LoadDefaultShaders();
     static void UnloadDefaultShaderLabShader();

@@ -1,7 +1,9 @@
 #include "Runtime/Shaders/ShadersClasses.h"
 
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -12,6 +14,7 @@ void CleanupShaderClass() { Shader::CleanupShaderLab(); }
 const ClassImplementation kImplementations[] = {
     {ClassID(Shader), &RegisterClassDescriptor<Shader>, nullptr, nullptr, &CleanupShaderClass},
     {ClassID(ScriptMapper), &RegisterClassDescriptor<ScriptMapper>, nullptr, nullptr, nullptr},
+    {ClassID(Material), &RegisterClassDescriptor<Material>, nullptr, nullptr, &Material::CleanupClass},
 };
 } // namespace
 
@@ -28,3 +31,9 @@ void AddShadersModuleClasses()
     AddClassImplementations(implementations, count);
 }
 
+
+void InitializeShadersModuleClasses()
+{
+    AddShadersModuleClasses();
+    InitializeGraphicsModuleClasses();
+}

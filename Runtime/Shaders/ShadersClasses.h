@@ -7,3 +7,5 @@ struct ClassImplementation;
 const ClassImplementation* GetShadersModuleClassImplementations(size_t* count);
 // Adds this module's classes (runs by itself at runtime start; the player calls it again).
 void AddShadersModuleClasses();
+// The module's classes, then the graphics module's class start-up (once).
+void InitializeShadersModuleClasses();

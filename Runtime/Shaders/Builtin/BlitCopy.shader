@@ -1,0 +1,22 @@
+// Copies a texture to the target as it is (blits and image effects).
+Shader "Hidden/BlitCopy" {
+Properties {
+    _MainTex ("Texture", any) = "" {}
+}
+SubShader {
+    Pass {
+        ZTest Always
+        Cull Off
+        ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:BlitCopy.gles3.glsl" }
+            SubProgram "gles " { "file:BlitCopy.gles.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "gles " { }
+        }
+    }
+}
+Fallback Off
+}

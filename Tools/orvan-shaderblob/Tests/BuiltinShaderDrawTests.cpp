@@ -1,0 +1,323 @@
+// The engine's own shaders built by the blob tool and drawn on the headless
+// OpenGL ES device: a textured mesh through a material's pass, captured to PNG
+// and compared with a golden image; then the same material read back from a
+// built-in resource file. ORVAN_UPDATE_GOLDEN=1 rewrites the golden image.
+#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image/ImageCodecs.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+
+using namespace glestest;
+
+namespace
+{
+    // A 2x2 texture (red, green / blue, white) on a quad covering the middle of the target.
+    const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+    std::vector<BuiltShaderSource>& BuiltShaders()
+    {
+        static std::vector<BuiltShaderSource> shaders;
+        return shaders;
+    }
+    std::vector<Shader*> g_Shaders;
+
+    Shader* FindBuilt(const char* assetName)
+    {
+        for (Shader* s : g_Shaders)
+            if (std::string(s->GetAssetName()) == assetName)
+                return s;
+        return nullptr;
+    }
+
+    struct PngSink
+    {
+        static void Append(void* out, const void* bytes, size_t size) { static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size); }
+    };
+    struct PngSource
+    {
+        const std::string* data;
+        size_t at = 0;
+        static size_t Read(void* user, void* buffer, size_t size)
+        {
+            PngSource* r = static_cast<PngSource*>(user);
+            const size_t n = std::min(size, r->data->size() - r->at);
+            std::memcpy(buffer, r->data->data() + r->at, n);
+            r->at += n;
+            return n;
+        }
+    };
+    std::vector<uint8_t> DecodePNG(const std::string& png, int& w, int& h)
+    {
+        PngSource r{&png};
+        PngDecoder decoder;
+        if (!decoder.Open(&PngSource::Read, &r))
+            return {};
+        w = decoder.GetWidth();
+        h = decoder.GetHeight();
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        if (!decoder.Decode(pixels.data(), w * 4, kImageDecodeBottomUp, 4))
+            return {};
+        return pixels;
+    }
+
+    class BuiltinShaderDrawTest : public GLESDeviceTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GLESDeviceTest::SetUp();
+            if (IsSkipped())
+                return;
+            CreateDevice();
+            ASSERT_TRUE(device);
+            SetGfxDevice(device.get());
+            SetRealGfxDevice(device.get());
+            InitializeGlobalPassContext();
+            std::string error;
+            if (BuiltShaders().empty())
+                ASSERT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), BuiltShaders(), error)) << error;
+            Shader::SetBuiltinShaderLookup(&FindBuilt);
+        }
+        void TearDown() override
+        {
+            for (Object* o : m_Objects)
+                DestroyObject(o);
+            m_Objects.clear();
+            for (Shader* s : g_Shaders)
+                DestroyObject(s);
+            g_Shaders.clear();
+            Shader::CleanupShaderLab();
+            Shader::SetBuiltinShaderLookup(nullptr);
+            CleanupGlobalPassContext();
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            GLESDeviceTest::TearDown();
+        }
+
+        // Every built-in shader as an object, parsed as after a load.
+        void MakeShaders()
+        {
+            for (const BuiltShaderSource& source : BuiltShaders())
+            {
+                Shader* s = CreateBuiltShader(source, CreateObjectFromCode<Shader>());
+                g_Shaders.push_back(s);
+            }
+            for (Shader* s : g_Shaders)
+            {
+                s->AwakeOnLoadingThread();
+                s->AwakeAfterLoad(0);
+            }
+        }
+
+        Texture2D* MakeTexture()
+        {
+            Texture2D* t = CreateObjectFromCode<Texture2D>();
+            m_Objects.push_back(t);
+            t->InitTexture(2, 2, kTexFormatRGBA32, 0);
+            Upload(*t);
+            return t;
+        }
+        void Upload(Texture2D& t)
+        {
+            device->UploadTexture2D(t.GetTextureID(), kTexDim2D, kTexels, sizeof(kTexels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+            device->SetTextureParams(t.GetTextureID(), kTexDim2D, 0, 1, 1, 0.0f, false, 0);
+        }
+
+        Mesh* MakeQuad()
+        {
+            Mesh* m = CreateObjectFromCode<Mesh>();
+            m_Objects.push_back(m);
+            const Vector3f v[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+            const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+            m->SetVertices(v, 4);
+            m->SetUVs(0, uv, 2, 4);
+            const uint32_t t[6] = {0, 2, 1, 0, 3, 2};
+            m->SetTriangles(t, 6, 0, kPrimitiveTriangles, true);
+            return m;
+        }
+
+        // The draw: the material's pass, then the mesh's device buffers.
+        std::vector<uint8_t> DrawFrame(Material& material, Mesh& mesh)
+        {
+            GfxDeviceGLES& d = *device;
+            d.SetViewMatrix(Matrix4x4f::identity);
+            d.SetProjectionMatrix(Matrix4x4f::identity);
+            d.SetWorldMatrix(Matrix4x4f::identity);
+            d.BeginFrame();
+            d.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1.0f, 0);
+            const ChannelAssignments* channels = material.SetPass(0, *GetGlobalPassContext());
+            EXPECT_NE(channels, nullptr);
+            MeshBuffers buffers;
+            EXPECT_TRUE(mesh.GetVertexBufferData(buffers, mesh.GetChannelMask()));
+            const DrawRange r = mesh.GetSubMeshDrawRange(0, false);
+            DrawBuffersRange range;
+            range.topology = r.topology;
+            range.firstIndexByte = r.firstByte;
+            range.indexCount = r.indexCount;
+            range.baseVertex = r.baseVertex;
+            range.firstVertex = r.firstVertex;
+            range.vertexCount = r.vertexCount;
+            if (channels)
+                d.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDecl, *channels);
+            std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
+            EXPECT_TRUE(d.CaptureScreenshot(0, 0, kWidth, kHeight, frame.data()));
+            d.EndFrame();
+            return frame;
+        }
+
+        void ExpectTexturedQuad()
+        {
+            // Nearest sampling: each quarter of the quad shows one texel exactly; outside, the clear colour.
+            const std::array<int, 4> expected[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+            const int points[4][2] = {{kWidth * 3 / 8, kHeight * 3 / 8}, {kWidth * 5 / 8, kHeight * 3 / 8}, {kWidth * 3 / 8, kHeight * 5 / 8},
+                                      {kWidth * 5 / 8, kHeight * 5 / 8}};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(Pixel(points[i][0], points[i][1]), expected[i]) << "quarter " << i;
+            const std::array<int, 4> clear = {26, 51, 77, 255};
+            const std::array<int, 4> corner = Pixel(1, 1);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(corner[k], clear[k], 1);
+        }
+
+        std::vector<Object*> m_Objects;
+    };
+}
+
+TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
+{
+    const BuiltShaderSource* unlit = nullptr;
+    for (const BuiltShaderSource& s : BuiltShaders())
+        if (s.assetName == "Unlit-Texture.shader")
+            unlit = &s;
+    ASSERT_NE(unlit, nullptr);
+    EXPECT_EQ(unlit->entryCount, 4u);
+    EXPECT_EQ(unlit->script.find("file:"), std::string::npos);
+    EXPECT_NE(unlit->script.find("SubProgram \"gles3 \" {  GpuProgramIndex 0  }"), std::string::npos) << unlit->script;
+    EXPECT_NE(unlit->script.find("SubProgram \"gles \" { GpuProgramIndex 3  }"), std::string::npos) << unlit->script;
+    EXPECT_LT(unlit->compressedBlob.size(), unlit->blob.size());
+    std::vector<std::string> names;
+    for (const BuiltShaderSource& s : BuiltShaders())
+        names.push_back(s.assetName);
+    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "Internal-Clear.shader", "Internal-ErrorShader.shader", "Unlit-Color.shader",
+                                               "Unlit-Texture.shader"}));
+}
+
+TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGoldenImage)
+{
+    LogCapture log;
+    MakeShaders();
+    for (Shader* s : g_Shaders)
+        EXPECT_TRUE(s->IsSupported()) << s->GetAssetName();
+    Shader* unlit = FindBuilt("Unlit-Texture.shader");
+    ASSERT_NE(unlit, nullptr);
+    EXPECT_STREQ(unlit->GetName(), "Unlit/Texture");
+    Material* material = Material::CreateMaterial(unlit, 0);
+    m_Objects.push_back(material);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeTexture());
+    const std::vector<uint8_t> frame = DrawFrame(*material, *MakeQuad());
+    ExpectTexturedQuad();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(log.ExpectNothing());
+
+    std::string png;
+    ASSERT_TRUE(EncodePNG(frame.data(), kWidth, kHeight, kWidth * 4, 4, &png, &PngSink::Append));
+    const std::string path = std::string(ORVAN_SHADERBLOB_TEST_DATA) + "/golden_textured_mesh.png";
+    if (const char* update = std::getenv("ORVAN_UPDATE_GOLDEN"); update && std::string(update) == "1")
+        std::ofstream(path, std::ios::binary) << png;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good()) << path;
+    const std::string golden((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int gw = 0, gh = 0;
+    const std::vector<uint8_t> expected = DecodePNG(golden, gw, gh);
+    ASSERT_EQ(gw, kWidth);
+    ASSERT_EQ(gh, kHeight);
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < frame.size(); i += 4)
+    {
+        int d4 = 0;
+        for (int k = 0; k < 4; ++k)
+            d4 = std::max(d4, std::abs(int(frame[i + k]) - int(expected[i + k])));
+        worst = std::max(worst, d4);
+        if (d4 > 6)
+            ++off;
+    }
+    // Rasterisers may differ along edges: a per-channel tolerance and a few pixels beyond it.
+    EXPECT_LE(off, kWidth * kHeight / 100) << "pixels beyond the tolerance (worst difference " << worst << ")";
+}
+
+TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePixels)
+{
+    // The built-in resource file as the data builder writes it: the shaders, then a material and its texture.
+    char folder[] = "/tmp/orvan-shaderblob-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/orvan default resources";
+    static const char* const kResources = "library/orvan default resources";
+    {
+        SerializedFileBuilder builder(kResources);
+        const int count = AddBuiltShaders(builder, BuiltShaders(), 1);
+        ASSERT_EQ(count, static_cast<int>(BuiltShaders().size()));
+        int unlitID = 0;
+        for (int i = 0; i < count; ++i)
+            if (BuiltShaders()[i].assetName == "Unlit-Texture.shader")
+                unlitID = i + 1;
+        auto* texture = static_cast<Texture2D*>(builder.Produce(Texture2D::kClassID, 101));
+        ASSERT_NE(texture, nullptr);
+        texture->SetName("Checker");
+        texture->InitTexture(2, 2, kTexFormatRGBA32, 0);
+        auto* material = static_cast<Material*>(builder.Produce(Material::kClassID, 100));
+        ASSERT_NE(material, nullptr);
+        material->SetName("Default-Unlit");
+        // References by instance ID, as the writer maps them to the file.
+        OrvanTexEnv& env = material->GetSavedPropertiesForEdit().GetOrAddTexEnv(FastPropertyName::GetOrCreate("_MainTex"));
+        env.texture = texture->GetInstanceID();
+        material->SetShader(PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, unlitID)));
+        std::string error;
+        ASSERT_TRUE(builder.WriteToFile(file, true, &error)) << error;
+    }
+    GetPersistentManager().SetPathRemap(kResources, file);
+    LogCapture log;
+    Shader::SetBuiltinShaderLookup([](const char* name) -> Shader* {
+        for (int64_t id = 1; id <= 5; ++id)
+            if (Shader* s = PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id));
+                s && std::string(s->GetAssetName()) == name)
+                return s;
+        return nullptr;
+    });
+    Material* material = PPtr<Material>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, 100));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Default-Unlit");
+    Shader* shader = material->GetShader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Unlit/Texture");
+    EXPECT_TRUE(shader->IsSupported());
+    Texture* texture = material->GetTexture(FastPropertyName::GetOrCreate("_MainTex"));
+    ASSERT_NE(texture, nullptr);
+    Upload(*static_cast<Texture2D*>(texture));
+    DrawFrame(*material, *MakeQuad());
+    ExpectTexturedQuad();
+    // The error shader came out of the same file.
+    EXPECT_STREQ(Shader::GetDefault()->GetName(), "Hidden/InternalErrorShader");
+    EXPECT_TRUE(log.ExpectNothing());
+
+    GetPersistentManager().SetPathRemap(kResources, "");
+    std::remove(file.c_str());
+    rmdir(folder);
+}
