@@ -4,12 +4,15 @@
 // in the texture system and the screen. Installed when the engine starts
 // unless something else filled those entries first.
 #include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/MouseEmulation.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchInput.h"
 
 namespace
 {
@@ -48,6 +51,7 @@ namespace
         if (InputManager* input = GetInputManagerPtr())
             input->SetKeyState(code, pressed);
     }
+    void ClearGUIEvents() { GetGUIEventManager().ClearEvents(); }
     void ApplyQualityLevel()
     {
         if (QualitySettings* quality = GetQualitySettingsIfExists())
@@ -73,6 +77,10 @@ void InstallInputEngineServices()
         loop.inputResetRequested = &InputResetRequested;
     if (!loop.inputResetAxesAndKeys)
         loop.inputResetAxesAndKeys = &InputClearAll;
+    if (!loop.guiEventQueueClear)
+        loop.guiEventQueueClear = &ClearGUIEvents;
+    if (!gTouchMouseEmulation)
+        gTouchMouseEmulation = &MouseEmulation::Update;
 
     PlayerEngineServices& e = GetPlayerEngineServices();
     if (!e.inputSetQuitRequested)

@@ -1,4 +1,5 @@
 #include "Runtime/Player/TouchInput.h"
+#include "Runtime/Player/MouseEmulation.h"
 #include "Platform/Foundation/Device.h"
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/Shell/Application.h"
@@ -67,7 +68,7 @@ namespace
 
     Vector2f Convert(pal::Point p, const pal::View* v)
     {
-        Vector2f r;
+        Vector2f r(0.0f, 0.0f);
         ScreenManagerIPhone* screen = GetScreenManagerPtr();
         float W = screen ? static_cast<float>(screen->GetWidth()) : 0.0f;
         float H = screen ? static_cast<float>(screen->GetHeight()) : 0.0f;
@@ -83,7 +84,7 @@ namespace
 
     void ResetSlot(TouchSlot& s, int phase)
     {
-        s.record.deltaPosition = Vector2f();
+        s.record.deltaPosition = Vector2f(0.0f, 0.0f);
         s.record.deltaTime = 0;
         s.record.tapCount = 0;
         s.record.phase = phase;
@@ -116,6 +117,7 @@ void InitTouchInput()
 {
     State().frame = 1;
     ResetTouches();
+    MouseEmulation::Reset();
 }
 
 void ShutdownTouchInput()
@@ -274,7 +276,7 @@ void UpdateTouchStates()
         {
             c.record.phase = c.pendingPhase;
             c.pendingPhase = 0;
-            c.record.deltaPosition = Vector2f();
+            c.record.deltaPosition = Vector2f(0.0f, 0.0f);
             c.lastUpdateFrame = F;
         }
     }
@@ -284,7 +286,7 @@ void UpdateTouchStates()
         if (c.touch && c.lastUpdateFrame < F && !IsEnd(c.record.phase))
         {
             c.record.phase = 2;
-            c.record.deltaPosition = Vector2f();
+            c.record.deltaPosition = Vector2f(0.0f, 0.0f);
             c.lastUpdateFrame = F;
         }
     }
@@ -314,6 +316,7 @@ void UpdateTouchStates()
 }
 
 unsigned GetTouchCount() { return State().snapshotCount; }
+uint32_t GetTouchFrameCounter() { return State().frame; }
 
 bool GetTouch(unsigned index, Touch& out)
 {

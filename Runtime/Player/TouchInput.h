@@ -6,12 +6,9 @@
 #include <memory>
 #include <vector>
 
-namespace pal { class Touch; class View; struct Event; }
+#include "Runtime/Core/Math/Vector2.h"
 
-struct Vector2f
-{
-    float x = 0, y = 0;
-};
+namespace pal { class Touch; class View; struct Event; }
 
 struct Touch
 {
@@ -51,6 +48,8 @@ void RemoveViewTouchMode(const pal::View* view);
 unsigned GetTouchCount();
 bool GetTouch(unsigned index, Touch& out);
 unsigned GetActiveTouchCount();
+// Advances once per touch update; the acceleration samples of one frame share it.
+uint32_t GetTouchFrameCounter();
 bool IsTouchPressureSupported();
 bool IsMultipleTouchEnabled();
 bool IsMousePresent();
