@@ -1,5 +1,6 @@
 #include "Classes/OrvanAppController.h"
 #include "Classes/Orvan/DisplayManager.h"
+#include "Classes/iPhone_Sensors/iPhone_Sensors.h"
 #include "Classes/UI/OrvanView.h"
 #include "Classes/UI/OrvanViewController.h"
 #include "Platform/Foundation/Device.h"
@@ -39,6 +40,19 @@ namespace
     }
 
     void StopDeviceOrientationNotifications() { pal::Application::Shared().SetGeneratesDeviceOrientationNotifications(false); }
+
+    bool FillDisplayRecord(int index, PlayerDisplayRecord& out)
+    {
+        if (!GetAppController())
+            return false;
+        const std::vector<pal::Screen*> screens = DisplayManager::Instance().Screens();
+        if (index < 0 || index >= static_cast<int>(screens.size()))
+            return false;
+        out.screen = screens[static_cast<size_t>(index)];
+        GetDisplaySystemSize(out.screen, &out.systemWidth, &out.systemHeight);
+        GetDisplayRenderingSize(out.screen, &out.renderingWidth, &out.renderingHeight);
+        return true;
+    }
 
     int BackgroundBehavior()
     {
@@ -80,7 +94,13 @@ OrvanAppController::OrvanAppController()
     e.quitPath = &ShellQuitPath;
     e.destroyDisplayRenderBuffers = &DestroyDisplayRenderBuffers;
     e.stopDeviceOrientationNotifications = &StopDeviceOrientationNotifications;
+    e.startMotionSensors = &StartMotionSensors;
+    e.updateMotionSensors = &PollMotionSensors;
+    e.isGyroAvailable = &IsGyroAvailable;
+    e.displayCount = [] { return GetAppController() && GetAppController()->MainDisplay() ? GetDisplayCount() : 0; };
+    e.fillDisplayRecord = &FillDisplayRecord;
     gTouchRenderingView = &RenderingViewForTouches;
+    gTouchControllerPoll = &PollGameControllers;
 }
 
 OrvanAppController::~OrvanAppController()
@@ -96,7 +116,13 @@ OrvanAppController::~OrvanAppController()
         e.quitPath = nullptr;
         e.destroyDisplayRenderBuffers = nullptr;
         e.stopDeviceOrientationNotifications = nullptr;
+        e.startMotionSensors = nullptr;
+        e.updateMotionSensors = nullptr;
+        e.isGyroAvailable = nullptr;
+        e.displayCount = nullptr;
+        e.fillDisplayRecord = nullptr;
         gTouchRenderingView = nullptr;
+        gTouchControllerPoll = nullptr;
     }
 }
 
@@ -216,6 +242,7 @@ void OrvanAppController::WillTerminate()
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
     PlayerCleanup();
+    StopMotionSensors();
 }
 
 void OrvanAppController::RemoveSnapshotView()

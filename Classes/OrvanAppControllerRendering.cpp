@@ -53,21 +53,17 @@ void OrvanAppController::SelectRenderingAPI()
         pal::RaiseAssertion(kRenderingFile, 100, "[OrvanAppController selectRenderingApi] called twice");
     s_Selected = true;
     // Only the first three entries of the build's list count.
-    int build[3] = {};
+    int listed[3] = {};
     int count = 0;
     if (s_HaveBuildAPIOverride)
         for (; count < 3 && count < static_cast<int>(s_BuildAPIOverride.size()); ++count)
-            build[count] = s_BuildAPIOverride[count];
+            listed[count] = RenderingAPIFromBuildValue(s_BuildAPIOverride[count]);
     else
-        count = PlayerGetRenderingAPIs(3, build);
+        count = PlayerGetRenderingAPIs(3, listed);
     std::vector<int> apis;
     for (int i = 0; i < count && i < 3; ++i)
-    {
-        int v = build[i];
-        if (v == 16) apis.push_back(apiMetal);
-        else if (v == 11) apis.push_back(apiOpenGLES3);
-        else if (v == 8) apis.push_back(apiOpenGLES2);
-    }
+        if (listed[i] != 0)
+            apis.push_back(listed[i]);
     if (apis.empty())
         apis.push_back(apiOpenGLES2);
     s_SelectedAPI = 0;

@@ -1,4 +1,6 @@
 #include "Platform/Shell/Application.h"
+#include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/Motion.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Device.h"
@@ -450,6 +452,43 @@ namespace pal
             vc->DidRotateFromInterfaceOrientation(from);
     }
 
+    namespace
+    {
+        // {"do": "controllerButton", "index": 0, "element": "a", "pressed": true} or
+        // {"do": "controllerAxis", "index": 0, "element": "leftThumbX", "value": 0.5}.
+        void ScenarioControllerElement(const PropertyValue& e, bool isButton)
+        {
+            const PropertyValue* idx = e.Find("index");
+            const PropertyValue* el = e.Find("element");
+            ControllerState* s = GameControllers::SimulatedState(idx ? static_cast<int>(idx->AsInteger()) : 0);
+            if (!s || !el || el->GetKind() != PropertyValue::kString)
+                return;
+            const std::string& name = el->AsString();
+            if (isButton)
+            {
+                const PropertyValue* p = e.Find("pressed");
+                const bool down = p && p->AsBool();
+                ControllerButton* b = name == "a" ? &s->a : name == "b" ? &s->b : name == "x" ? &s->x : name == "y" ? &s->y
+                    : name == "leftShoulder" ? &s->leftShoulder : name == "rightShoulder" ? &s->rightShoulder
+                    : name == "leftTrigger" ? &s->leftTrigger : name == "rightTrigger" ? &s->rightTrigger
+                    : name == "dpadUp" ? &s->dpadUp : name == "dpadRight" ? &s->dpadRight : name == "dpadDown" ? &s->dpadDown
+                    : name == "dpadLeft" ? &s->dpadLeft : nullptr;
+                if (b)
+                {
+                    b->pressed = down;
+                    b->value = down ? 1.0f : 0.0f;
+                }
+                return;
+            }
+            const PropertyValue* v = e.Find("value");
+            const float value = v ? static_cast<float>(v->AsReal()) : 0.0f;
+            float* f = name == "leftThumbX" ? &s->leftThumbX : name == "leftThumbY" ? &s->leftThumbY : name == "rightThumbX" ? &s->rightThumbX
+                : name == "rightThumbY" ? &s->rightThumbY : name == "dpadX" ? &s->dpadX : name == "dpadY" ? &s->dpadY : nullptr;
+            if (f)
+                *f = value;
+        }
+    }
+
     void Application::RunScenarioFrame(uint64_t frame)
     {
         if (!m_Scenario)
@@ -474,6 +513,14 @@ namespace pal
             else if (a == "touchEnded") TouchEnded(id, num("x"), num("y"));
             else if (a == "touchCancelled") TouchCancelled(id);
             else if (a == "rotate") RotateDevice(static_cast<int>(num("orientation")));
+            else if (a == "controllerConnect") GameControllers::ConnectSimulated(static_cast<int>(e.Find("profile") ? num("profile") : 2));
+            else if (a == "controllerButton" || a == "controllerAxis") ScenarioControllerElement(e, a == "controllerButton");
+            else if (a == "controllerPause") GameControllers::PressPause(static_cast<int>(num("index")));
+            else if (a == "accelerometer")
+            {
+                SimulatedMotion::QueueAcceleration(num("x"), num("y"), num("z"));
+                SimulatedMotion::WaitUntilDelivered();
+            }
             else std::fprintf(stderr, "orvan: scenario step '%s' is unknown\n", a.c_str());
             PumpMainQueue();
         }
@@ -488,6 +535,8 @@ namespace pal
         m_Touches.clear();
         m_OpenedURLs.clear();
         m_Scenario.reset();
+        GameControllers::DisconnectAll();
+        SimulatedMotion::Reset();
         m_Options = ShellOptions();
         m_State = kAppNotRunning;
         m_Stopping = false;

@@ -4,6 +4,7 @@
 #include "Platform/GL/GLBackend.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/Backend.h"
+#include "Platform/Shell/GameControllers.h"
 #include "Platform/Shell/Screen.h"
 
 #include <SDL2/SDL.h>
@@ -40,6 +41,9 @@ namespace pal
                     return false;
                 }
                 m_SdlUp = true;
+                // Game pads, when the system has the subsystem; none is not an error.
+                m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+                GameControllers::SetBackendSupport(m_Controllers);
                 SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
                 SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -73,6 +77,15 @@ namespace pal
                     SetGLContextBackend(nullptr);
                     SDL_DestroyWindow(m_Window);
                     m_Window = nullptr;
+                }
+                if (m_Controllers)
+                {
+                    GameControllers::ForEachDevice([](void* device) {
+                        GameControllers::RemoveDevice(device);
+                        SDL_GameControllerClose(static_cast<SDL_GameController*>(device));
+                    });
+                    GameControllers::SetBackendSupport(false);
+                    m_Controllers = false;
                 }
                 if (m_SdlUp)
                 {
@@ -122,10 +135,68 @@ namespace pal
                         case SDL_MOUSEBUTTONUP:
                             if (e.button.button == SDL_BUTTON_LEFT && m_Down) { m_Down = false; app.TouchEnded(0, e.button.x * pts, e.button.y * pts); }
                             break;
+                        case SDL_CONTROLLERDEVICEADDED:
+                            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                                GameControllers::AddDevice(pad);
+                            break;
+                        case SDL_CONTROLLERDEVICEREMOVED:
+                            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                            {
+                                GameControllers::RemoveDevice(pad);
+                                SDL_GameControllerClose(pad);
+                            }
+                            break;
+                        case SDL_CONTROLLERBUTTONDOWN:
+                            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                                GameControllers::PressPauseOfDevice(SDL_GameControllerFromInstanceID(e.cbutton.which));
+                            break;
                         default:
                             break;
                     }
                 }
+                if (m_Controllers)
+                    GameControllers::ForEachDevice([](void* device) { GameControllers::SetDeviceState(device, ReadPad(static_cast<SDL_GameController*>(device))); });
+            }
+
+            static ControllerState ReadPad(SDL_GameController* pad)
+            {
+                auto axis = [pad](SDL_GameControllerAxis a) {
+                    const float v = static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+                    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+                };
+                auto button = [pad](SDL_GameControllerButton b) {
+                    ControllerButton r;
+                    r.pressed = SDL_GameControllerGetButton(pad, b) != 0;
+                    r.value = r.pressed ? 1.0f : 0.0f;
+                    return r;
+                };
+                auto trigger = [&axis](SDL_GameControllerAxis a) {
+                    ControllerButton r;
+                    r.value = axis(a);
+                    r.pressed = r.value > 0.5f;
+                    return r;
+                };
+                ControllerState s;
+                s.profile = ControllerState::kExtendedProfile;
+                s.leftThumbX = axis(SDL_CONTROLLER_AXIS_LEFTX);
+                s.leftThumbY = -axis(SDL_CONTROLLER_AXIS_LEFTY);
+                s.rightThumbX = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+                s.rightThumbY = -axis(SDL_CONTROLLER_AXIS_RIGHTY);
+                s.dpadUp = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+                s.dpadRight = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+                s.dpadDown = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+                s.dpadLeft = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+                s.dpadX = (s.dpadRight.pressed ? 1.0f : 0.0f) - (s.dpadLeft.pressed ? 1.0f : 0.0f);
+                s.dpadY = (s.dpadUp.pressed ? 1.0f : 0.0f) - (s.dpadDown.pressed ? 1.0f : 0.0f);
+                s.a = button(SDL_CONTROLLER_BUTTON_A);
+                s.b = button(SDL_CONTROLLER_BUTTON_B);
+                s.x = button(SDL_CONTROLLER_BUTTON_X);
+                s.y = button(SDL_CONTROLLER_BUTTON_Y);
+                s.leftShoulder = button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+                s.rightShoulder = button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+                s.leftTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+                s.rightTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+                return s;
             }
 
             // --- GL contexts on the window
@@ -178,6 +249,7 @@ namespace pal
         private:
             SDL_Window* m_Window = nullptr;
             bool m_SdlUp = false;
+            bool m_Controllers = false;
             bool m_Down = false;
             double m_Scale = 1;
             double m_WindowScale = 1;

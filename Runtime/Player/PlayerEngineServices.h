@@ -73,6 +73,7 @@ struct PlayerEngineServices
     int (*defaultScreenOrientation)() = nullptr;                          // absent: 4 (auto-rotation)
     void (*allowedOrientations)(bool* portrait, bool* portraitUpsideDown, bool* landscapeRight, bool* landscapeLeft) = nullptr;
     bool (*runInBackground)() = nullptr;
+    int (*accelerometerFrequency)() = nullptr;                            // absent: 0 (no accelerometer updates)
 };
 
 PlayerEngineServices& GetPlayerEngineServices();

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Loading/Settings/InputManager.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/MouseEmulation.h"
@@ -51,6 +52,11 @@ namespace
         if (InputManager* input = GetInputManagerPtr())
             input->SetKeyState(code, pressed);
     }
+    int AccelerometerFrequency()
+    {
+        const PlayerSettings* s = GetPlayerSettingsIfExists();
+        return s ? s->accelerometerFrequency : 0;
+    }
     void ClearGUIEvents() { GetGUIEventManager().ClearEvents(); }
     void ApplyQualityLevel()
     {
@@ -87,6 +93,8 @@ void InstallInputEngineServices()
         e.inputSetQuitRequested = &SetQuitRequested;
     if (!e.applyQualityLevel)
         e.applyQualityLevel = &ApplyQualityLevel;
+    if (!e.accelerometerFrequency)
+        e.accelerometerFrequency = &AccelerometerFrequency;
 
     ShellEngineEntries& shell = GetShellEngineEntries();
     if (!shell.isQuitRequested)

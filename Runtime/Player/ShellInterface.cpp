@@ -1,4 +1,6 @@
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Loading/Settings/InputManager.h"
+#include "Runtime/Player/SensorInput.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
@@ -38,10 +40,18 @@ void PlayerSetCommandLine(int argc, const char* const* argv)
     ParseGfxThreadingOptions();
 }
 
+int RenderingAPIFromBuildValue(int buildValue)
+{
+    return buildValue == 16 ? apiMetal : buildValue == 11 ? apiOpenGLES3 : buildValue == 8 ? apiOpenGLES2 : 0;
+}
+
 int PlayerGetRenderingAPIs(int capacity, int* out)
 {
     PlayerEngineServices& e = GetPlayerEngineServices();
-    return e.graphicsAPIs && capacity > 0 ? e.graphicsAPIs(capacity, out) : 0;
+    const int count = e.graphicsAPIs && capacity > 0 ? e.graphicsAPIs(capacity, out) : 0;
+    for (int i = 0; i < count; ++i)
+        out[i] = RenderingAPIFromBuildValue(out[i]);
+    return count;
 }
 
 void PlayerLoopStep(bool batch)
@@ -165,6 +175,50 @@ bool PlayerSetKeyState(int keyCode, bool pressed)
 }
 
 bool PlayerSetJoystickButton(int keyCode, bool pressed) { return PlayerSetKeyState(keyCode, pressed); }
+
+void PlayerSetJoystickAxis(int joystick, int axis, float value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickAxis(joystick, axis, value);
+}
+
+int PlayerKeyNameToCode(const char* name) { return KeyNameToCode(name); }
+
+void PlayerSetGyroRotationRate(float x, float y, float z) { SetGyroRotationRate(Vector3f(x, y, z)); }
+void PlayerSetGyroRotationRateUnbiased(float x, float y, float z) { SetGyroRotationRateUnbiased(Vector3f(x, y, z)); }
+void PlayerSetGravity(float x, float y, float z) { SetGravity(Vector3f(x, y, z)); }
+void PlayerSetUserAcceleration(float x, float y, float z) { SetUserAcceleration(Vector3f(x, y, z)); }
+void PlayerSetAttitude(float x, float y, float z, float w) { SetAttitude(Quaternionf(x, y, z, w)); }
+void PlayerQueueAccelerationEvent(float x, float y, float z, double timestamp) { AddAccelerationSample(x, y, z, timestamp); }
+bool PlayerIsGyroAvailable() { return s_Entries.isGyroAvailable && s_Entries.isGyroAvailable(); }
+
+bool PlayerRunsInBackground()
+{
+    PlayerEngineServices& e = GetPlayerEngineServices();
+    return PlayerGlobalManagersLoaded() && e.runInBackground && e.runInBackground();
+}
+
+int PlayerDisplayRelativeMouseAt(float, float, float* relativeX, float* relativeY)
+{
+    if (relativeX)
+        *relativeX = 0.0f;
+    if (relativeY)
+        *relativeY = 0.0f;
+    return 0;
+}
+
+const PlayerDisplayRecord* PlayerGetDisplayRecord(int index)
+{
+    enum { kMaxDisplays = 8 };
+    static PlayerDisplayRecord s_Records[kMaxDisplays];
+    const int count = s_Entries.displayCount ? s_Entries.displayCount() : 0;
+    if (index < 0 || index >= kMaxDisplays || index >= count || !s_Entries.fillDisplayRecord)
+        return nullptr;
+    PlayerDisplayRecord& r = s_Records[index];
+    if (!s_Entries.fillDisplayRecord(index, r))
+        return nullptr;
+    return &r;
+}
 
 void SetTargetFrameRate(int rate)
 {

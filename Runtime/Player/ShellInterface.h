@@ -37,9 +37,11 @@ void SetPlayerFocus(bool focused);
 // Stores the state without any of the switch's work (tests and stand-ins).
 void SetPlayerPauseState(int state);
 
-// The build's graphics-API list (build settings values: 8 OpenGL ES 2, 11
-// OpenGL ES 3, 16 Metal), at most capacity entries; the count, 0 without one.
+// The build's graphics-API list as rendering APIs (build settings values 8, 11
+// and 16 are OpenGL ES 2, OpenGL ES 3 and Metal; any other value is 0, kept in
+// its place), at most capacity entries; the count, 0 without a list.
 int PlayerGetRenderingAPIs(int capacity, int* out);
+int RenderingAPIFromBuildValue(int buildValue);
 
 // Graphics device events for native code (0 initialise): the renderer type of
 // the initialise event is kept; every event goes to the device-event callbacks.
@@ -49,6 +51,33 @@ int GetNativeRendererType();   // -1 before the first initialise event
 // Input the shell hands over: key and button codes outside 0..569 are dropped.
 bool PlayerSetKeyState(int keyCode, bool pressed);
 bool PlayerSetJoystickButton(int keyCode, bool pressed);
+// Joystick 0..11, axis 0..27; others are dropped.
+void PlayerSetJoystickAxis(int joystick, int axis, float value);
+int PlayerKeyNameToCode(const char* name);   // 0 for unknown names
+
+// Motion sensors: the per-frame values and the acceleration samples (any thread).
+void PlayerSetGyroRotationRate(float x, float y, float z);
+void PlayerSetGyroRotationRateUnbiased(float x, float y, float z);
+void PlayerSetGravity(float x, float y, float z);
+void PlayerSetUserAcceleration(float x, float y, float z);
+void PlayerSetAttitude(float x, float y, float z, float w);
+void PlayerQueueAccelerationEvent(float x, float y, float z, double timestamp);
+bool PlayerIsGyroAvailable();
+
+// The player settings' run-in-background flag; false before the global managers load.
+bool PlayerRunsInBackground();
+// There is no mouse here: the outputs are 0 and so is the answer.
+int PlayerDisplayRelativeMouseAt(float x, float y, float* relativeX, float* relativeY);
+
+// A connected display as the engine sees it.
+struct PlayerDisplayRecord
+{
+    const void* screen = nullptr;   // the platform screen
+    int systemWidth = 0, systemHeight = 0;
+    int renderingWidth = 0, renderingHeight = 0;
+};
+// Indices below 8 and below the display count: the refreshed record; otherwise null.
+const PlayerDisplayRecord* PlayerGetDisplayRecord(int index);
 
 // Frame rate (the display link follows it).
 void SetTargetFrameRate(int rate);
@@ -109,5 +138,9 @@ struct ShellEngineEntries
     void (*updateDisplayList)() = nullptr;
     void (*notifyFramerateChange)(int rate) = nullptr;   // the shell's display link
     void (*updateMotionSensors)() = nullptr;
+    bool (*isGyroAvailable)() = nullptr;                 // the shell's motion manager
+    int (*displayCount)() = nullptr;                     // the display manager's connections
+    // Fills the record of display `index` (activating it for rendering).
+    bool (*fillDisplayRecord)(int index, PlayerDisplayRecord& out) = nullptr;
 };
 ShellEngineEntries& GetShellEngineEntries();

@@ -1,5 +1,6 @@
 #include "Runtime/Player/TouchInput.h"
 #include "Runtime/Player/MouseEmulation.h"
+#include "Runtime/Player/SensorInput.h"
 #include "Platform/Foundation/Device.h"
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/Shell/Application.h"
@@ -118,11 +119,13 @@ void InitTouchInput()
     State().frame = 1;
     ResetTouches();
     MouseEmulation::Reset();
+    ClearAccelerationEvents();
 }
 
 void ShutdownTouchInput()
 {
     ResetTouches();
+    ClearAccelerationEvents();
     pal::Application& app = pal::Application::Shared();
     if (app.GeneratesDeviceOrientationNotifications())
         app.SetGeneratesDeviceOrientationNotifications(false);
