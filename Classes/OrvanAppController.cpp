@@ -1,6 +1,7 @@
 #include "Classes/OrvanAppController.h"
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/iPhone_Sensors/iPhone_Sensors.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvanView.h"
 #include "Classes/UI/OrvanViewController.h"
 #include "Platform/Foundation/Device.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/TouchInput.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
 
 #include <cstdio>
 
@@ -123,6 +125,9 @@ OrvanAppController::~OrvanAppController()
         e.fillDisplayRecord = nullptr;
         gTouchRenderingView = nullptr;
         gTouchControllerPoll = nullptr;
+        // The keyboard belongs to the application object.
+        GetKeyboardShellFunctions() = KeyboardShellFunctions();
+        KeyboardDelegate::Destroy();
     }
 }
 
@@ -161,6 +166,8 @@ bool OrvanAppController::DidFinishLaunching(const pal::LaunchOptions& options)
 
     CreateUI();
     PreStartOrvan();
+    KeyboardDelegate::Initialize();
+    InstallKeyboardShellFunctions();
     return true;
 }
 

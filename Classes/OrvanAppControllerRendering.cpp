@@ -11,6 +11,7 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/RunLoop.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
 
 #include <vector>
 
@@ -111,6 +112,7 @@ void OrvanAppController::Repaint()
     CheckOrientationRequest();
     if (m_OrvanView)
         m_OrvanView->RecreateGLESSurfaceIfNeeded();
+    ShowPendingKeyboard();
     if (!PlayerIsPaused())
         PerformFrame();
 }

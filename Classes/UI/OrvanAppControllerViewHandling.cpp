@@ -7,6 +7,7 @@
 #include "Classes/UI/OrvanViewController.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/Assert.h"
+#include "Classes/UI/Keyboard.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/Screen.h"
@@ -15,8 +16,8 @@
 namespace
 {
     const char* const kViewHandlingFile = "Classes/UI/OrvanAppController+ViewHandling";
-    void StartReorientation() {}
-    void FinishReorientation() {}
+    void StartReorientation() { KeyboardDelegate::StartReorientation(); }
+    void FinishReorientation() { KeyboardDelegate::FinishReorientation(); }
 }
 
 std::shared_ptr<OrvanView> OrvanAppController::CreateOrvanView() { return OrvanView::FromMainScreen(); }

@@ -1,6 +1,7 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/GameControllers.h"
 #include "Platform/Shell/Motion.h"
+#include "Platform/Shell/TextInput.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Device.h"
@@ -516,6 +517,15 @@ namespace pal
             else if (a == "controllerConnect") GameControllers::ConnectSimulated(static_cast<int>(e.Find("profile") ? num("profile") : 2));
             else if (a == "controllerButton" || a == "controllerAxis") ScenarioControllerElement(e, a == "controllerButton");
             else if (a == "controllerPause") GameControllers::PressPause(static_cast<int>(num("index")));
+            else if (a == "keyboardType")
+            {
+                const PropertyValue* t = e.Find("text");
+                if (t && t->GetKind() == PropertyValue::kString)
+                    SystemKeyboard::Type(t->AsString());
+            }
+            else if (a == "keyboardBackspace") SystemKeyboard::Backspace();
+            else if (a == "keyboardReturn") SystemKeyboard::PressReturn();
+            else if (a == "keyboardDismiss") SystemKeyboard::Dismiss();
             else if (a == "accelerometer")
             {
                 SimulatedMotion::QueueAcceleration(num("x"), num("y"), num("z"));
@@ -537,6 +547,7 @@ namespace pal
         m_Scenario.reset();
         GameControllers::DisconnectAll();
         SimulatedMotion::Reset();
+        SystemKeyboard::Reset();
         m_Options = ShellOptions();
         m_State = kAppNotRunning;
         m_Stopping = false;

@@ -5,6 +5,7 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/Backend.h"
 #include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/TextInput.h"
 #include "Platform/Shell/Screen.h"
 
 #include <SDL2/SDL.h>
@@ -44,6 +45,9 @@ namespace pal
                 // Game pads, when the system has the subsystem; none is not an error.
                 m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
                 GameControllers::SetBackendSupport(m_Controllers);
+                // Typing goes to the keyboard's first responder while one edits.
+                SDL_StopTextInput();
+                SystemKeyboard::SetTextInputHook([](bool active) { active ? SDL_StartTextInput() : SDL_StopTextInput(); });
                 SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
                 SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -78,6 +82,7 @@ namespace pal
                     SDL_DestroyWindow(m_Window);
                     m_Window = nullptr;
                 }
+                SystemKeyboard::SetTextInputHook(nullptr);
                 if (m_Controllers)
                 {
                     GameControllers::ForEachDevice([](void* device) {
@@ -134,6 +139,17 @@ namespace pal
                             break;
                         case SDL_MOUSEBUTTONUP:
                             if (e.button.button == SDL_BUTTON_LEFT && m_Down) { m_Down = false; app.TouchEnded(0, e.button.x * pts, e.button.y * pts); }
+                            break;
+                        case SDL_TEXTINPUT:
+                            SystemKeyboard::Type(e.text.text);
+                            break;
+                        case SDL_KEYDOWN:
+                            if (SystemKeyboard::FirstResponder())
+                            {
+                                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) SystemKeyboard::PressReturn();
+                                else if (e.key.keysym.sym == SDLK_BACKSPACE) SystemKeyboard::Backspace();
+                                else if (e.key.keysym.sym == SDLK_ESCAPE) SystemKeyboard::Dismiss();
+                            }
                             break;
                         case SDL_CONTROLLERDEVICEADDED:
                             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))

@@ -14,6 +14,8 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/TouchInput.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 
 namespace
 {
@@ -101,6 +103,10 @@ void InstallInputEngineServices()
         shell.isQuitRequested = &QuitRequested;
     if (!shell.setKeyState)
         shell.setKeyState = &SetKeyState;
+
+    // A finished scene load hides an open keyboard.
+    if (!GetEngineCallbacks().afterSceneLoad.IsRegistered(&TouchScreenKeyboard::Hide))
+        GetEngineCallbacks().afterSceneLoad.Register(&TouchScreenKeyboard::Hide);
 
     QualitySettingsHooks& q = GetQualitySettingsHooks();
     if (!q.setAnisotropicMode)
