@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ScriptApi/Behaviour.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "ScriptApi/Coroutine.h"
 
 namespace OrvanEngine
@@ -36,8 +37,23 @@ public:
 
 };
 
-// OrvanEngine.ScriptableObject: a script data object without a game object.
+// OrvanEngine.ScriptableObject: a script data object without a game object. Its
+// native object is a script component without one; CreateInstance makes both.
 class ScriptableObject : public Object
 {
+public:
+    static Ref<ScriptableObject> CreateInstance(std::string_view className);
+    static Ref<ScriptableObject> CreateInstance(const Ref<TypeObject>& type);
+    // Null (without an error) for a type with no script class.
+    template <class T>
+    static Ref<T> CreateInstance();
+
+    // Run by New<T> once the class is stamped: an object that script code made
+    // with New rather than CreateInstance still gets its native object.
+    void OnScriptConstructed();
+
+private:
+    static void Internal_CreateScriptableObject(ScriptableObject* self);
+    static Ref<ScriptableObject> CreateInstanceFromType(const Ref<TypeObject>& type);
 };
 } // namespace OrvanEngine

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/TypeOf.h"
 
 namespace OrvanEngine
@@ -27,6 +28,12 @@ Ref<T> StrictCast(const Ref<U>& r)
     return t;
 }
 } // namespace detail
+
+template <class T>
+Ref<T> ScriptableObject::CreateInstance()
+{
+    return detail::StrictCast<T>(CreateInstance(TypeOf<T>()));
+}
 
 template <class T>
 Ref<T> GameObject::GetComponent() const

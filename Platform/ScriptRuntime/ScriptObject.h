@@ -249,7 +249,11 @@ Ref<T> New(Args&&... args)
     // Arrays, lists and strings stamp their own class.
     if (const ScriptClass* klass = ScriptClassOf<T>())
         p->SetScriptClassInternal(klass);
-    return Ref<T>(p);
+    Ref<T> made(p);
+    // A class that finishes its construction once its class is known.
+    if constexpr (requires(T& t) { t.OnScriptConstructed(); })
+        made->OnScriptConstructed();
+    return made;
 }
 
 // A Ref to an object the caller already holds (for example `this` in a method).

@@ -78,6 +78,7 @@ void EnsureScriptWorld()
     RegisterComponentBindings();
     RegisterGameObjectBindings();
     RegisterObjectBindings();
+    RegisterScriptableObjectBindings();
 }
 
 void RunDelayedCalls() { GetDelayedCallManager().Update(kRunDynamicFrameRate); }

@@ -85,3 +85,15 @@ void CancelBehaviourInvoke(MonoBehaviour& behaviour, std::string_view name, bool
 bool IsBehaviourInvoking(MonoBehaviour& behaviour, std::string_view name, bool all);
 
 void RegisterBehaviourBindings();
+
+// ---- script data assets (script components without a game object)
+
+// A new data asset of the class, reset and awoken when asked; its script object,
+// null when none could be made (the reason is logged).
+OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateScriptableObjectFromType(const OrvanEngine::ScriptClass* klass, bool awake);
+// The same for the class of the loaded script asset of that class name.
+OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateScriptableObjectWithName(std::string_view className);
+// A data-asset object made by script code without CreateInstance gets its
+// native holder (with a warning); one that has it already is left alone.
+void CreateNativeForScriptableObject(OrvanEngine::ScriptObject* instance);
+void RegisterScriptableObjectBindings();

@@ -35,6 +35,7 @@ void RegisterAllInternalCalls()
     RegisterRandomBindings();                // OrvanEngine.Random
     RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
+    RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
