@@ -7,6 +7,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypeClasses.h"
@@ -36,6 +37,9 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<WaitForEndOfFrame>("OrvanEngine", "WaitForEndOfFrame").Base<YieldInstruction>();
     img.Class<Coroutine>("OrvanEngine", "Coroutine").Base<YieldInstruction>().Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
     img.Class<AsyncOperation>("OrvanEngine", "AsyncOperation").Base<YieldInstruction>().Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate);
+    img.Class<ResourceRequest>("OrvanEngine", "ResourceRequest").Base<AsyncOperation>();
+    img.Class<TextAsset>("OrvanEngine", "TextAsset").Base<Object>();
+    img.Class<Resources>("OrvanEngine", "Resources", kScriptClassAbstract);
     img.Class<CoroutineEnumerator>("OrvanEngine", "CoroutineEnumerator").Interface<IEnumerator>();
     img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();
     img.Class<WaitForSecondsRealtime>("OrvanEngine", "WaitForSecondsRealtime").Base<CustomYieldInstruction>();

@@ -1239,3 +1239,94 @@ TEST_F(ScriptingStartup, ScriptLogsAndLogCallbacksRunThroughTheStartUpLists)
     SetLogCallbackDefined(false);
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"main hello on main", "any hello on main", "any from a worker on worker"}));
 }
+
+// The data builder's sample bundle through the player's own start-up: the
+// global managers' preload data, the resource manager, the built-in resources,
+// and script code that loads the second scene additively and asynchronously,
+// reads resources by path and unloads what it no longer holds.
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Runtime/Loading/Resources/ResourceManager.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/SceneManager.h"
+
+namespace
+{
+    class SampleBundle : public ScriptingStartup
+    {
+    protected:
+        void WriteMoreData(const std::string&) override
+        {
+#ifndef ORVAN_DATABUILD_TOOL
+            GTEST_SKIP() << "no data builder";
+#else
+            const std::string command = std::string("'") + ORVAN_DATABUILD_TOOL + "' --assets '" + ORVAN_SOURCE_DIR + "/Assets' --out '" + bundlePath + "' > /dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+#endif
+        }
+    };
+
+    std::vector<std::string> NamesOf(const OrvanEngine::ObjectArray<OrvanEngine::GameObject>& objects)
+    {
+        std::vector<std::string> names;
+        for (const OrvanEngine::Ref<OrvanEngine::GameObject>& o : *objects)
+            names.push_back(OrvanEngine::ToUTF8(o->get_name()));
+        return names;
+    }
+}
+
+TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndResources)
+{
+    namespace oe = OrvanEngine;
+    namespace sm = OrvanEngine::SceneManagement;
+    Start();
+    EXPECT_EQ(PlayerFirstSceneLoaded(), "level0");
+    ASSERT_NE(GetResourceManagerIfExists(), nullptr) << "the remaining managers come with the preload data";
+    EXPECT_NE(GetBuiltinResourceManager().GetResource(ClassID(MonoScript), "GUISkin"), nullptr);
+
+    // Resources by path: any case, either separator, typed.
+    oe::Ref<oe::TextAsset> balance = oe::Resources::Load<oe::TextAsset>("Config/Balance");
+    ASSERT_TRUE(balance);
+    EXPECT_NE(oe::ToUTF8(balance->get_text()).find("\"heroHealth\": 120"), std::string::npos);
+    oe::Ref<oe::Object> welcome = oe::Resources::Load("TEXTS\\Welcome");
+    ASSERT_TRUE(welcome);
+    const int32_t welcomeID = welcome->GetInstanceID();
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 1);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 2);
+    EXPECT_FALSE(oe::Resources::Load("Config"));
+
+    // The second scene, additively and through the loading thread.
+    oe::Ref<oe::AsyncOperation> op = sm::SceneManager::LoadSceneAsync("Dungeon", sm::LoadSceneMode::Additive);
+    ASSERT_TRUE(op);
+    for (int i = 0; i < 5000 && !op->get_isDone(); ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(op->get_isDone());
+    EXPECT_EQ(op->get_progress(), 1.0f);
+    EXPECT_EQ(sm::SceneManager::get_sceneCount(), 2);
+    const sm::Scene first = sm::SceneManager::GetActiveScene();
+    EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
+    EXPECT_EQ(NamesOf(first.GetRootGameObjects()), (std::vector<std::string>{"App", "World"}));
+    const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
+    EXPECT_EQ(second.get_buildIndex(), 1);
+    EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
+
+    // What script code still holds stays; the rest goes.
+    welcome = nullptr;
+    oe::Ref<oe::AsyncOperation> unload = oe::Resources::UnloadUnusedAssets();
+    for (int i = 0; i < 5000 && !unload->get_isDone(); ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(unload->get_isDone());
+    EXPECT_TRUE(balance);
+    EXPECT_NE(oe::ToUTF8(balance->get_text()).find("floorsPerDungeon"), std::string::npos);
+    EXPECT_EQ(FindObjectByInstanceID(welcomeID), nullptr);
+    EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
+    // An unloaded resource loads again from its file.
+    oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+}

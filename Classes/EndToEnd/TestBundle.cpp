@@ -1,6 +1,7 @@
 #include "Classes/EndToEnd/TestBundle.h"
 
 #include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Resources/PreloadData.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -88,6 +89,13 @@ bool WriteTestBundle(const std::string& folder, std::string* error, const TestBu
     }
     bool ok = b.WriteToFile(path, true, error);
     b.DestroyObjects();
+    // The global managers' assets: only the preload data the start-up needs.
+    if (ok)
+    {
+        SerializedFileBuilder assets("globalgamemanagers.assets");
+        ok = assets.Produce(ClassID(PreloadData), 1) && assets.WriteToFile(folder + "/Data/globalgamemanagers.assets", true, error);
+        assets.DestroyObjects();
+    }
     if (ok && options.writeFirstScene)
     {
         const std::string level = folder + "/Data/level0";

@@ -1,8 +1,8 @@
 #pragma once
 // A small application bundle for running the player without the data builder:
 // Info.json, Device.json, Data/globalgamemanagers with the six managers the
-// start without graphics loads (and the time and delayed-call managers), and a
-// first scene "level0" of one game object. The program's classes must be
+// start without graphics loads (and the time and delayed-call managers),
+// Data/globalgamemanagers.assets with the preload data, and a first scene "level0" of one game object. The program's classes must be
 // registered and the persistent manager must exist.
 #include <string>
 #include <vector>

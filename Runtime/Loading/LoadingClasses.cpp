@@ -3,6 +3,8 @@
 #include "Runtime/Loading/AssetBundles/AssetBundle.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/InputManager.h"
+#include "Runtime/Loading/Resources/PreloadData.h"
+#include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
@@ -22,6 +24,8 @@ const ClassImplementation kImplementations[] = {
     {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass},
     {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, nullptr, nullptr, nullptr},
     {ClassID(QualitySettings), &RegisterClassDescriptor<QualitySettings>, nullptr, nullptr, nullptr},
+    {ClassID(PreloadData), &RegisterClassDescriptor<PreloadData>, &PreloadData::InitializeClass, nullptr, nullptr},
+    {ClassID(ResourceManager), &RegisterClassDescriptor<ResourceManager>, nullptr, nullptr, nullptr},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClassDescriptor<RuntimeInitializeOnLoadManager>, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass},
 };
 } // namespace

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Loading/BackgroundJobQueue.h"
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -217,7 +218,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     GetFileSystem().SetCurrentDirectory(s_DataFolder.c_str());
     CreatePersistentManager();
     const std::string defaults = JoinPath(s_ApplicationFolder, "Data/orvan default resources");
-    RegisterBuiltinResourceFile("library/orvan default resources", defaults.c_str());
+    RegisterBuiltinResourceFile(kBuiltinResourcesPath, defaults.c_str());
     const char* extra = "Resources/orvan_builtin_extra";
     RegisterBuiltinResourceFile(ToLowerASCII(extra).c_str(), extra);
 
@@ -329,6 +330,7 @@ bool InitializeEngineGraphics()
     PrintConsole("Initialize engine version: %s\n", ORVAN_ENGINE_VERSION_FULL);
     CreateJobSystem();
     GetBackgroundJobQueue()->Start();
+    GetBuiltinResourceManager().InitializeResources();
     if (s_StartupServices.loadBuiltinShaders)
         s_StartupServices.loadBuiltinShaders();
     s_GraphicsInitialized = true;
@@ -342,6 +344,7 @@ void CleanupEngineGraphics()
         return;
     if (s_StartupServices.releaseBuiltinShaders)
         s_StartupServices.releaseBuiltinShaders();
+    GetBuiltinResourceManager().DestroyAllResources();
     s_GraphicsInitialized = false;
 }
 

@@ -76,3 +76,9 @@ struct SerializeTraits<std::map<K, V, C, A>>
     static constexpr size_t kMinBinarySize = 4;
 };
 
+// Equal keys keep their stored order: a read inserts each after its equals.
+template <class K, class V, class C, class A>
+struct SerializeTraits<std::multimap<K, V, C, A>> : SerializeTraits<std::map<K, V, C, A>>
+{
+};
+

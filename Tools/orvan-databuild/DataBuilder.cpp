@@ -1,5 +1,6 @@
 #include "Tools/orvan-databuild/DataBuilder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Tools/orvan-databuild/JsonFields.h"
+#include "Tools/orvan-databuild/ResourceFiles.h"
 
 namespace
 {
@@ -567,20 +569,28 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         files.push_back(level);
     }
 
+    ResourceFilesWriter resourceFiles;
+    if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, build->scenes.size(), files, error))
+        return false;
     std::string message;
     if (!globals.WriteToFile(dataFolder + "/globalgamemanagers", true, &message))
     {
         error = dataFolder + "/globalgamemanagers: " + message;
         return false;
     }
+    resourceFiles.Finish();
     files.insert(files.begin(), "globalgamemanagers");
     if (!WriteInfo(options.bundleFolder, *settings, error))
         return false;
     globals.DestroyObjects();
-    if (options.archive && !PackArchive(dataFolder, files, error))
-        return false;
     if (options.archive)
-        files = {"data.orvan3d"};
+    {
+        // The built-in resources stay loose: start-up finds them by their own path.
+        files.erase(std::remove(files.begin(), files.end(), kBuiltinResourcesFile), files.end());
+        if (!PackArchive(dataFolder, files, error))
+            return false;
+        files = {"data.orvan3d", kBuiltinResourcesFile};
+    }
     if (written)
         *written = files;
     return true;

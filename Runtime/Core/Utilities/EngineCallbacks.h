@@ -34,6 +34,8 @@ struct EngineCallbacks
     CallbackArray<int> sceneUnloaded;
     CallbackArray<int, int> activeSceneChanged;
     CallbackArray<> singleSceneLoadCompleted;
+    // The unloading of unused assets asks for more roots: (its marking context).
+    CallbackArray<void*> unloadUnusedAssetsMarkRoots;
 };
 
 EngineCallbacks& GetEngineCallbacks();

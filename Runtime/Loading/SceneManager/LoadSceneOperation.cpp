@@ -5,6 +5,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/Resources/PreloadData.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -62,9 +63,14 @@ void LoadSceneOperation::Perform()
     progress.scale = 0.9f;
     progress.callbacks.push_back({&PublishProgress, &target});
 
+    // What the shared assets' preload data lists comes first.
+    std::vector<InstanceID> preload;
     std::vector<int64_t> sharedIDs;
     if (!m_SharedAssetsPath.empty() && pm.GetSerializedFile(m_SharedAssetsPath))
+    {
+        GetPreloadListOfFile(m_SharedAssetsPath, preload);
         pm.GetLocalIdentifiersInFile(m_SharedAssetsPath, sharedIDs);
+    }
 
     const std::string refused = pm.GetStreamLoadError(m_LevelPath);
     if (!refused.empty())
@@ -77,7 +83,9 @@ void LoadSceneOperation::Perform()
         if (!IsDerivedFrom(classIDs[i], ClassID(GlobalGameManager)))
             sceneIDs.push_back(ids[i]);
 
-    progress.total = float(sharedIDs.size() + sceneIDs.size());
+    progress.total = float(preload.size() + sharedIDs.size() + sceneIDs.size());
+    if (!preload.empty())
+        pm.LoadObjectsByInstanceID(preload.data(), int(preload.size()), progress);
     if (!sharedIDs.empty())
     {
         std::vector<InstanceID> sharedInstances(sharedIDs.size(), 0);

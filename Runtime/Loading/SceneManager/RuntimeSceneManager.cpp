@@ -2,6 +2,7 @@
 
 #include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -89,13 +90,29 @@ void RunUnloadUnusedAssets()
         s_UnloadUnusedAssets();
 }
 
+namespace
+{
+// Every scene's managers stay while the scene is there.
+void MarkSceneManagers(void* context)
+{
+    if (RuntimeSceneManager* m = GetRuntimeSceneManagerPtr())
+        for (const RuntimeScene* s : m->GetScenes())
+            for (InstanceID id : s->managers)
+                if (id)
+                    MarkInstanceID(id, *static_cast<GarbageCollectContext*>(context));
+}
+} // namespace
+
 RuntimeSceneManager::RuntimeSceneManager()
 {
     Transform::SetRootSceneFunction(&SceneOfNewRoot);
+    if (!GetEngineCallbacks().unloadUnusedAssetsMarkRoots.IsRegistered(&MarkSceneManagers))
+        GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Register(&MarkSceneManagers);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
+    GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Unregister(&MarkSceneManagers);
     Transform::SetRootSceneFunction(nullptr);
     for (RuntimeScene* s : m_Scenes)
         delete s;

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
 #include "Runtime/Loading/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -76,9 +77,26 @@ void TimeFirstFrameAfterPause()
 }
 } // namespace
 
+namespace
+{
+void CollectUnusedAssets()
+{
+    GarbageCollectSharedAssets();
+}
+} // namespace
+
 void InstallPlayerDataServices()
 {
     PlayerEngineServices& e = GetPlayerEngineServices();
+    // Unused assets are unloaded after single loads and on request; their memory
+    // is freed by the deletion thread that lives as long as the engine.
+    if (!e.createBatchDeleteWorker)
+        e.createBatchDeleteWorker = &CreateBatchDeleteThread;
+    if (!e.stopBatchDeleteWorker)
+        e.stopBatchDeleteWorker = &ShutdownBatchDeleteThread;
+    if (!e.unloadUnusedAssets)
+        e.unloadUnusedAssets = &CollectUnusedAssets;
+    SetUnloadUnusedAssetsFunction(&UnloadUnusedAssets);
     // A caller with a loader of its own brings the data it loads.
     if (e.loadGlobalGameManagers)
         return;

@@ -114,14 +114,7 @@ Ref<ScriptObject> LoadSceneAsyncNameIndexInternal(const String* name, int32_t bu
                                               additive ? kLoadSceneAdditive : kLoadSceneSingle, mustCompleteNextFrame, &scene);
     if (buildIndex == -1)
         m.SetSceneName(*scene, text);
-    Ref<ScriptObject> wrapper(ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation));
-    if (!wrapper)
-    {
-        op->Release();
-        return nullptr;
-    }
-    static_cast<OrvanEngine::AsyncOperation*>(wrapper.Get())->m_Ptr = reinterpret_cast<intptr_t>(static_cast<CoroutineWaitableOperation*>(new ScriptAsyncOperation(op)));
-    return wrapper;
+    return WrapAsyncOperation(op, GetCoreScriptingClasses().asyncOperation);
 }
 
 int32_t GetSceneCount()
@@ -260,6 +253,19 @@ void PreloadDetach()
     t_Attached = nullptr;
 }
 } // namespace
+
+Ref<ScriptObject> WrapAsyncOperation(::AsyncOperation* operation, const OrvanEngine::ScriptClass* klass)
+{
+    Ref<ScriptObject> wrapper(klass ? ScriptingObjectNew(klass) : nullptr);
+    if (!wrapper)
+    {
+        operation->Release();
+        return nullptr;
+    }
+    static_cast<OrvanEngine::AsyncOperation*>(wrapper.Get())->m_Ptr =
+        reinterpret_cast<intptr_t>(static_cast<CoroutineWaitableOperation*>(new ScriptAsyncOperation(operation)));
+    return wrapper;
+}
 
 void RegisterSceneBindings()
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "Runtime/Scripting/Bindings/ResourceBindings.h"
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -34,6 +35,7 @@ void RegisterAllInternalCalls()
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion
     RegisterRandomBindings();                // OrvanEngine.Random
     RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
+    RegisterResourceBindings();              // OrvanEngine.Resources, OrvanEngine.TextAsset
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
     RegisterTimeBindings();                  // OrvanEngine.Time
@@ -60,5 +62,6 @@ void InstallScriptingBindings()
     InstallBindingObjectHooks();
     InstallScriptBehaviourHooks();
     InstallSceneScriptingHooks();
+    InstallResourceScriptingHooks();
     SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -98,6 +99,9 @@ void ExpectObjectsReadBackAsWritten(const std::string& path)
     {
         Object* object = FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID(path, id));
         ASSERT_TRUE(object) << path << " object " << id;
+        // Its references name the resource file as the player opens it, from the data folder.
+        if (object->GetClassID() == ClassID(ResourceManager))
+            continue;
         std::vector<uint8_t> stored;
         ASSERT_TRUE(file->ReadObjectBytes(id, stored));
         pm.BeginWritingFile(index);
@@ -115,7 +119,8 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     std::string error;
     std::vector<std::string> files;
     ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error, &files)) << error;
-    EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0", "level1", "globalgamemanagers.assets", "sharedassets0.assets",
+                                               "sharedassets1.assets", "resources.assets", "orvan default resources"}));
     const std::string data = bundle + "/Data";
 
     LogCapture log;
@@ -176,7 +181,7 @@ TEST(DataBuild, ArchivePacksTheDataFolder)
     std::string error;
     std::vector<std::string> files;
     ASSERT_TRUE(BuildPlayerData({assets, bundle, true}, error, &files)) << error;
-    EXPECT_EQ(files, (std::vector<std::string>{"data.orvan3d"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"data.orvan3d", "orvan default resources"}));
     struct stat st;
     EXPECT_NE(stat((bundle + "/Data/globalgamemanagers").c_str(), &st), 0);
     ASSERT_EQ(stat((bundle + "/Data/data.orvan3d").c_str(), &st), 0);

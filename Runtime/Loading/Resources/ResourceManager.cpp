@@ -1,0 +1,105 @@
+#include "Runtime/Loading/Resources/ResourceManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+} // namespace
+
+ResourceManager* GetResourceManagerIfExists()
+{
+    return static_cast<ResourceManager*>(GetManagerIfExists(kResourceManager));
+}
+
+bool ResourcePathIsUnderFolder(const core::string& key, const core::string& folder)
+{
+    if (folder.empty())
+        return true;
+    if (key.size() < folder.size())
+        return false;
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (LowerAscii(key[i]) != LowerAscii(folder[i]))
+            return false;
+    return key.size() == folder.size() || key[folder.size()] == '/' || folder[folder.size() - 1] == '/';
+}
+
+ResourceManager::Range ResourceManager::GetPathRange(const core::string& path) const
+{
+    core::string lower(path);
+    for (size_t i = 0; i < lower.size(); ++i)
+        lower[i] = LowerAscii(lower[i]);
+    return m_Container.equal_range(lower);
+}
+
+void ResourceManager::AddDependencies(InstanceID asset, const std::vector<InstanceID>& dependencies)
+{
+    ResourceManagerDependency d;
+    d.m_Object.SetInstanceID(asset);
+    for (InstanceID id : dependencies)
+        d.m_Dependencies.push_back(PPtr<Object>::FromInstanceID(id));
+    m_DependentAssets.push_back(std::move(d));
+    SortDependentAssets();
+}
+
+void ResourceManager::SortDependentAssets()
+{
+    std::sort(m_DependentAssets.begin(), m_DependentAssets.end(), [](const ResourceManagerDependency& a, const ResourceManagerDependency& b) {
+        return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
+    });
+}
+
+void ResourceManager::PreloadDependencies(InstanceID id)
+{
+    std::set<InstanceID> scripts;
+    LoadDependencies(id, scripts, true);
+    std::set<InstanceID> all;
+    LoadDependencies(id, all, false);
+}
+
+void ResourceManager::LoadDependencies(InstanceID id, std::set<InstanceID>& visited, bool scriptsOnly)
+{
+    if (visited.count(id))
+        return;
+    auto it = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), id,
+                               [](const ResourceManagerDependency& d, InstanceID key) { return d.m_Object.GetInstanceID() < key; });
+    if (it == m_DependentAssets.end() || it->m_Object.GetInstanceID() != id)
+        return;
+    visited.insert(id);
+    // The record stays put while dependencies load: nothing changes the tables after loading.
+    const size_t index = size_t(it - m_DependentAssets.begin());
+    const size_t count = m_DependentAssets[index].m_Dependencies.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const InstanceID dependency = m_DependentAssets[index].m_Dependencies[i].GetInstanceID();
+        if (scriptsOnly)
+        {
+            const Object* loaded = FindObjectByInstanceID(dependency);
+            const int32_t classID = loaded ? loaded->GetClassID() : GetPersistentManager().GetSerializedClassID(dependency);
+            if (classID == ClassID(MonoScript))
+                FindObjectOrLoad(dependency);
+        }
+        else
+            FindObjectOrLoad(dependency);
+        LoadDependencies(dependency, visited, scriptsOnly);
+    }
+}
+
+template <class TransferFunction>
+void ResourceManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Container, "m_Container");
+    transfer.Transfer(m_DependentAssets, "m_DependentAssets");
+    if constexpr (TransferFunction::kIsReading)
+        SortDependentAssets();
+}
+
+ORVAN_IMPLEMENT_SERIALIZE(ResourceManager)

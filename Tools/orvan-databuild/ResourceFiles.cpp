@@ -1,0 +1,160 @@
+#include "Tools/orvan-databuild/ResourceFiles.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Runtime/Loading/Resources/PreloadData.h"
+#include "Runtime/Loading/Resources/ResourceManager.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+
+const char* const kBuiltinResourcesFile = "orvan default resources";
+
+namespace
+{
+bool WritePreloadFile(const std::string& dataFolder, const std::string& name, std::vector<std::string>& files, std::string& error)
+{
+    SerializedFileBuilder b(name);
+    std::string message;
+    const bool ok = b.Produce(ClassID(PreloadData), 1) && b.WriteToFile(dataFolder + "/" + name, true, &message);
+    b.DestroyObjects();
+    if (!ok)
+    {
+        error = dataFolder + "/" + name + ": " + message;
+        return false;
+    }
+    files.push_back(name);
+    return true;
+}
+
+// Files below the folder, relative paths in name order.
+void ListFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out)
+{
+    DIR* dir = opendir((root + (relative.empty() ? "" : "/" + relative)).c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
+            names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names)
+    {
+        const std::string rel = relative.empty() ? n : relative + "/" + n;
+        struct stat st;
+        if (stat((root + "/" + rel).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            ListFiles(root, rel, out);
+        else if (S_ISREG(st.st_mode))
+            out.push_back(rel);
+    }
+}
+
+std::string ResourceKey(const std::string& relative)
+{
+    std::string key = relative;
+    const size_t slash = key.rfind('/');
+    const size_t dot = key.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        key.erase(dot);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return key;
+}
+
+// The script classes of the built-in table, as script assets of the engine.
+bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::string>& files, std::string& error)
+{
+    SerializedFileBuilder b(kBuiltinResourcesPath);
+    for (const BuiltinResourceManager::TableEntry& e : BuiltinResourceManager::GetTable())
+    {
+        if (e.classID != ClassID(MonoScript))
+            continue;
+        auto* script = static_cast<MonoScript*>(b.Produce(e.classID, e.localIdentifier));
+        if (!script)
+            continue;
+        script->SetName(e.name);
+        script->Init(core::string(), core::string(e.name), core::string("OrvanEngine"), core::string("OrvanEngine.dll"), false);
+    }
+    std::string message;
+    const bool ok = b.WriteToFile(dataFolder + "/" + kBuiltinResourcesFile, true, &message);
+    b.DestroyObjects();
+    if (!ok)
+    {
+        error = dataFolder + "/" + kBuiltinResourcesFile + ": " + message;
+        return false;
+    }
+    files.push_back(kBuiltinResourcesFile);
+    return true;
+}
+} // namespace
+
+bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
+                                std::vector<std::string>& files, std::string& error)
+{
+    if (!WritePreloadFile(dataFolder, "globalgamemanagers.assets", files, error))
+        return false;
+    for (size_t i = 0; i < sceneCount; ++i)
+        if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error))
+            return false;
+
+    // Described in the managers' file, or made here.
+    const InstanceID managerID = SerializedFileBuilder::ReferenceTo(globals.GetPath(), kResourceManager + 1);
+    auto* manager = static_cast<ResourceManager*>(FindObjectByInstanceID(managerID));
+    if (!manager)
+        manager = static_cast<ResourceManager*>(globals.Produce(ClassID(ResourceManager), kResourceManager + 1));
+    if (!manager)
+    {
+        error = "globalgamemanagers: the resource manager cannot be made";
+        return false;
+    }
+    std::vector<std::string> resources;
+    ListFiles(assetsFolder + "/Resources", "", resources);
+    m_Resources.reset(new SerializedFileBuilder("resources.assets"));
+    int64_t local = 1;
+    for (const std::string& rel : resources)
+    {
+        std::ifstream in(assetsFolder + "/Resources/" + rel, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        auto* text = static_cast<TextAsset*>(m_Resources->Produce(ClassID(TextAsset), local++));
+        if (!in || !text)
+        {
+            error = assetsFolder + "/Resources/" + rel + ": cannot be read";
+            return false;
+        }
+        const std::string key = ResourceKey(rel);
+        const size_t slash = key.rfind('/');
+        text->SetName(slash == std::string::npos ? key.c_str() : key.c_str() + slash + 1);
+        text->SetScript(core::string(bytes.str()));
+        manager->AddResource(core::string(key), text->GetInstanceID());
+    }
+    if (!resources.empty())
+    {
+        std::string message;
+        if (!m_Resources->WriteToFile(dataFolder + "/resources.assets", true, &message))
+        {
+            error = dataFolder + "/resources.assets: " + message;
+            return false;
+        }
+        files.push_back("resources.assets");
+    }
+    return WriteBuiltinResources(dataFolder, files, error);
+}
+
+void ResourceFilesWriter::Finish()
+{
+    if (m_Resources)
+        m_Resources->DestroyObjects();
+    m_Resources.reset();
+}
