@@ -330,7 +330,9 @@ bool InitializeEngineGraphics()
     PrintConsole("Initialize engine version: %s\n", ORVAN_ENGINE_VERSION_FULL);
     CreateJobSystem();
     GetBackgroundJobQueue()->Start();
-    GetBuiltinResourceManager().InitializeResources();
+    // The table names objects of the built-in resource file: the persistent manager numbers them.
+    if (GetPersistentManagerPtr())
+        GetBuiltinResourceManager().InitializeResources();
     if (s_StartupServices.loadBuiltinShaders)
         s_StartupServices.loadBuiltinShaders();
     s_GraphicsInitialized = true;

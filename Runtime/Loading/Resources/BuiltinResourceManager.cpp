@@ -69,12 +69,16 @@ void BuiltinResourceManager::InitializeResources()
     for (const TableEntry& e : GetTable())
         RegisterResource(e.localIdentifier, e.name, e.classID);
     Sort();
+    m_Sorted = true;
 }
 
 void BuiltinResourceManager::RegisterResource(int64_t localIdentifier, const char* name, int32_t classID)
 {
     const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_ResourceFile, localIdentifier);
     m_Rows.push_back({name, classID, localIdentifier, id});
+    // A row added once the table is filled must be found too.
+    if (m_Sorted)
+        Sort();
 }
 
 void BuiltinResourceManager::Sort()
@@ -110,4 +114,5 @@ void BuiltinResourceManager::DestroyAllResources()
         if (Object* object = FindObjectByInstanceID(r.instanceID))
             DestroyObject(object);
     m_Rows.clear();
+    m_Sorted = false;
 }

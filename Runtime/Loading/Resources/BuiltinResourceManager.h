@@ -50,6 +50,7 @@ private:
     std::vector<Row> m_Rows;
     std::string m_ResourceFile;
     bool m_Ready = false;
+    bool m_Sorted = false;
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();

@@ -24,7 +24,11 @@
 namespace
 {
 RuntimeSceneManager* s_SceneManager = nullptr;
-void (*s_UnloadUnusedAssets)() = nullptr;
+void CollectUnusedAssets()
+{
+    GarbageCollectSharedAssets();
+}
+void (*s_UnloadUnusedAssets)() = &CollectUnusedAssets;
 
 // Root transforms made while a scene integrates belong to it, else to the active scene.
 int32_t SceneOfNewRoot(Transform&)
@@ -81,7 +85,7 @@ void DestroyRuntimeSceneManager()
 
 void SetUnloadUnusedAssetsFunction(void (*function)())
 {
-    s_UnloadUnusedAssets = function;
+    s_UnloadUnusedAssets = function ? function : &CollectUnusedAssets;
 }
 
 void RunUnloadUnusedAssets()

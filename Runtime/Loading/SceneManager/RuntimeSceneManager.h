@@ -95,6 +95,6 @@ void DestroyRuntimeSceneManager();
 // player's unloading of the current game scene), then unload the loaded scenes.
 void UnloadGameScene();
 // The unloading of unused assets that runs after single loads and on request
-// (installed by the unloading module; absent: nothing is freed).
+// (the collection of unused assets unless the player installs its own step).
 void SetUnloadUnusedAssetsFunction(void (*function)());
 void RunUnloadUnusedAssets();

@@ -1,0 +1,210 @@
+// Resources from script code: loads by path and type from a resource file, the
+// folder walk, text assets, the asynchronous load through the loading thread,
+// and the unloading of unused assets that keeps what script memory holds.
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/Resources/ResourceManager.h"
+#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Bindings/ResourceBindings.h"
+#include "Runtime/Scripting/Bindings/SceneBindings.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+const char* const kResourceFile = "resources.assets";
+
+struct ScriptResources : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        if (!GetPersistentManagerPtr())
+            CreatePersistentManager();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterSceneBindings();
+            InstallSceneScriptingHooks();
+            RegisterResourceBindings();
+            InstallResourceScriptingHooks();
+        }
+        m_Previous = getcwd(nullptr, 0);
+        m_Folder = ::testing::TempDir() + "/scriptresources" + std::to_string(getpid());
+        mkdir(m_Folder.c_str(), 0755);
+        ASSERT_EQ(chdir(m_Folder.c_str()), 0);
+
+        SerializedFileBuilder b(kResourceFile);
+        auto text = [&](int64_t local, const char* name, std::string content) {
+            auto* t = static_cast<::TextAsset*>(b.Produce(ClassID(TextAsset), local));
+            t->SetName(name);
+            t->SetScript(core::string(content));
+        };
+        text(1, "balance", "{\"heroHealth\": 120}");
+        text(2, "welcome", std::string("Hi\0there", 8));
+        auto* hero = static_cast<::GameObject*>(b.Produce(ClassID(GameObject), 3));
+        auto* heroTransform = static_cast<::Transform*>(b.Produce(ClassID(Transform), 4));
+        hero->SetName("Hero");
+        hero->AppendComponentNoAwake(heroTransform);
+        text(5, "dup", "second under the key");
+        text(6, "upper", "stored with capitals");
+        ASSERT_TRUE(b.WriteToFile(kResourceFile, true));
+        b.DestroyObjects();
+
+        m_Manager = CreateObjectFromCode<ResourceManager>();
+        auto add = [&](const char* key, int64_t local) { m_Manager->AddResource(key, SerializedFileBuilder::ReferenceTo(kResourceFile, local)); };
+        add("config/balance", 1);
+        add("texts/welcome", 2);
+        add("prefabs/hero", 3);
+        add("dup", 3);
+        add("dup", 5);
+        add("Upper/Key", 6);
+        SetManager(kResourceManager, m_Manager);
+        CreateBatchDeleteThread();
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        ShutdownBatchDeleteThread();
+        ScriptWorld::TearDown();
+        for (int64_t local = 1; local <= 6; ++local)
+            if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(kResourceFile, local)))
+                ::DestroyObject(o);
+        SetManager(kResourceManager, nullptr);
+        ::DestroyObject(m_Manager);
+        GetPersistentManager().UnloadStream(kResourceFile, true);
+        ASSERT_EQ(chdir(m_Previous), 0);
+        free(m_Previous);
+    }
+    static InstanceID IDOf(int64_t local) { return SerializedFileBuilder::ReferenceTo(kResourceFile, local); }
+    template <class F>
+    static bool FramesUntil(F done)
+    {
+        for (int i = 0; i < 5000 && !done(); ++i)
+        {
+            GetPreloadManager().IntegrateOnMainThread();
+            Thread::Sleep(0.0005);
+        }
+        return done();
+    }
+
+    ResourceManager* m_Manager = nullptr;
+    char* m_Previous = nullptr;
+    std::string m_Folder;
+};
+
+std::string Text(const Ref<Object>& o)
+{
+    Ref<TextAsset> t = o.As<TextAsset>();
+    return t ? t->get_text()->ToUTF8() : std::string("<not a text asset>");
+}
+} // namespace
+
+TEST_F(ScriptResources, LoadFindsThePathInAnyCaseAndTakesTheFirstEntryOfTheType)
+{
+    EXPECT_EQ(Text(Resources::Load("Config/Balance")), "{\"heroHealth\": 120}");
+    EXPECT_EQ(Text(Resources::Load<TextAsset>("CONFIG\\balance")), "{\"heroHealth\": 120}");
+    // A component type on a prefab's path: the prefab's component.
+    Ref<Transform> transform = Resources::Load<Transform>("Prefabs/Hero");
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(transform->get_gameObject()->get_name()->ToUTF8(), "Hero");
+    // Two entries under one path: the first of the type asked for.
+    EXPECT_EQ(Name(Resources::Load("dup")), "Hero");
+    EXPECT_EQ(Text(Resources::Load<TextAsset>("dup")), "second under the key");
+    EXPECT_FALSE(Resources::Load<Transform>("config/balance"));
+    EXPECT_FALSE(Resources::Load("Upper/Key")) << "a key stored with capitals is never found by path";
+    EXPECT_FALSE(Resources::Load("config"));
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([] { Resources::Load(String::New("x"), nullptr); }), "(null)");
+}
+
+TEST_F(ScriptResources, LoadAllWalksFoldersWithoutRegardToCase)
+{
+    struct Case
+    {
+        const char* folder;
+        size_t count;
+    };
+    for (const Case& c : {Case{"", 6}, Case{"upper", 1}, Case{"CONFIG/", 1}, Case{"conf", 0}, Case{"texts", 1}})
+        EXPECT_EQ(Resources::LoadAll(c.folder)->Length(), int32_t(c.count)) << "'" << c.folder << "'";
+    EXPECT_EQ(Resources::LoadAll<TextAsset>("")->Length(), 4);
+    EXPECT_EQ(Resources::LoadAll<Transform>("prefabs")->Length(), 1);
+    EXPECT_EQ(RaisedMessage<ArgumentException>([] { Resources::LoadAll(Ref<String>(), TypeOf<Object>()); }), "Input path is null.");
+}
+
+TEST_F(ScriptResources, TextEndsAtTheFirstZeroByteAndBytesKeepThemAll)
+{
+    Ref<TextAsset> welcome = Resources::Load<TextAsset>("texts/welcome");
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->get_text()->ToUTF8(), "Hi");
+    Ref<Array<uint8_t>> bytes = welcome->get_bytes();
+    ASSERT_EQ(bytes->Length(), 8);
+    EXPECT_EQ((*bytes)[2], 0);
+    EXPECT_EQ((*bytes)[7], 'e');
+    EXPECT_EQ(welcome->ToString()->ToUTF8(), "Hi");
+}
+
+TEST_F(ScriptResources, LoadAsyncReadsOnTheLoadingThreadAndAnswersTheAsset)
+{
+    ASSERT_EQ(FindObjectByInstanceID(IDOf(1)), nullptr);
+    Ref<ResourceRequest> request = Resources::LoadAsync<TextAsset>("Config/Balance");
+    ASSERT_TRUE(request);
+    EXPECT_FALSE(request->get_isDone());
+    ASSERT_TRUE(FramesUntil([&] { return request->get_isDone(); }));
+    EXPECT_EQ(request->get_progress(), 1.0f);
+    EXPECT_NE(FindObjectByInstanceID(IDOf(1)), nullptr) << "in memory before anyone asks for it";
+    EXPECT_EQ(Text(request->get_asset()), "{\"heroHealth\": 120}");
+    // A path with nothing under it completes without an asset.
+    Ref<ResourceRequest> none = Resources::LoadAsync("missing");
+    ASSERT_TRUE(FramesUntil([&] { return none->get_isDone(); }));
+    EXPECT_FALSE(none->get_asset());
+}
+
+TEST_F(ScriptResources, UnloadingUnusedAssetsKeepsWhatScriptCodeStillReferences)
+{
+    Ref<TextAsset> held = Resources::Load<TextAsset>("config/balance");
+    Ref<Transform> prefab = Resources::Load<Transform>("prefabs/hero");
+    Ref<Object> dropped = Resources::Load("texts/welcome");
+    Ref<Object> kept = Resources::Load<TextAsset>("Dup");
+    kept->set_hideFlags(HideFlags::DontUnloadUnusedAsset);
+    ASSERT_TRUE(held && prefab && dropped && kept);
+    dropped = nullptr;
+    Resources::Load("upper");   // loaded by the folder walk below and never held
+    EXPECT_EQ(Resources::LoadAll("upper")->Length(), 1);
+    // A scene object made by script code, outside any file.
+    Ref<GameObject> sceneObject = New<GameObject>("Scene");
+
+    Ref<AsyncOperation> op = Resources::UnloadUnusedAssets();
+    ASSERT_TRUE(op);
+    ASSERT_TRUE(FramesUntil([&] { return op->get_isDone(); }));
+    WaitForBatchDeletes();
+
+    EXPECT_TRUE(held);
+    EXPECT_EQ(Text(held), "{\"heroHealth\": 120}");
+    EXPECT_TRUE(prefab) << "held through its component";
+    EXPECT_NE(FindObjectByInstanceID(IDOf(3)), nullptr) << "the prefab's game object goes with its held component";
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(FindObjectByInstanceID(IDOf(2)), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(IDOf(6)), nullptr);
+    EXPECT_TRUE(sceneObject);
+
+    // Dropping the last reference lets the next collection take it; a new load reads it again.
+    held = nullptr;
+    op = Resources::UnloadUnusedAssets();
+    ASSERT_TRUE(FramesUntil([&] { return op->get_isDone(); }));
+    EXPECT_EQ(FindObjectByInstanceID(IDOf(1)), nullptr);
+    EXPECT_EQ(Text(Resources::Load("config/balance")), "{\"heroHealth\": 120}");
+}
+} // namespace OrvanEngine::scripttest
