@@ -54,6 +54,7 @@ void RegisterEventTestClasses()
     img.Class<AmountDerived>("Test", "AmountDerived").Base<AmountBase>().Method("OnAmount", &AmountDerived::OnAmount);
     img.Class<PlainTarget>("Test", "PlainTarget").Method("Ping", &PlainTarget::Ping).Method("Pong", &PlainTarget::Pong);
     img.Class<DerivedTarget>("Test", "DerivedTarget").Base<PlainTarget>();
+    img.Class<EventHolder>("Test", "EventHolder").Base<MonoBehaviour>().Field("onHit", &EventHolder::onHit);
     img.Class<EventOwner>("Test", "EventOwner").Field("onHit", &EventOwner::onHit).Field("onClick", &EventOwner::onClick);
 }
 } // namespace OrvanEngine::scripttest

@@ -59,5 +59,12 @@ public:
     Ref<ScriptEvent<>> onClick = New<ScriptEvent<>>();
 };
 
+// A script component with an event field, saved and cloned with its game object.
+class EventHolder : public MonoBehaviour
+{
+public:
+    Ref<ScriptEvent<int32_t>> onHit = New<ScriptEvent<int32_t>>();
+};
+
 void RegisterEventTestClasses();
 } // namespace OrvanEngine::scripttest

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacher.h"
@@ -308,5 +310,31 @@ TEST_F(PersistentListeners, StoredListenersAreRebuiltFromTheDataReadBack)
     Calls().clear();
     loaded->onHit->Invoke(4);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"B.OnValue 4", "B.OnValue 9", "runtime 4"}));
+}
+// A prefab-like copy: the script component's event is written with its game object
+// and read into the copy, whose listener now names the copy's own component.
+TEST_F(PersistentListeners, AnInstantiatedCopyCallsItsOwnCopiedListener)
+{
+    MonoScript* holderScript = MonoScript::CreateForClass(ScriptClassOf<EventHolder>());
+    MonoScript* probeScript = MonoScript::CreateForClass(ScriptClassOf<EventProbe>());
+    Ref<GameObject> go = New<GameObject>("Root");
+    Ref<EventHolder> holder = go->AddComponent(TypeOf<EventHolder>()).As<EventHolder>();
+    Ref<EventProbe> probe = go->AddComponent(TypeOf<EventProbe>()).As<EventProbe>();
+    ASSERT_TRUE(holder && probe);
+    AddPersistent(*holder->onHit, probe, "OnValue", ListenerMode::EventArguments);
+    holder->onHit->Invoke(1);
+
+    Ref<GameObject> copy = Object::Instantiate(go).As<GameObject>();
+    ASSERT_TRUE(copy);
+    Ref<EventHolder> copied = copy->GetComponent(TypeOf<EventHolder>()).As<EventHolder>();
+    ASSERT_TRUE(copied);
+    ASSERT_NE(copied->onHit.Get(), holder->onHit.Get());
+    copied->onHit->Invoke(2);
+    holder->onHit->Invoke(3);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Root.OnValue 1", "Root(Clone).OnValue 2", "Root.OnValue 3"}));
+    Object::DestroyImmediate(copy);
+    Object::DestroyImmediate(go);
+    DestroyObject(holderScript);
+    DestroyObject(probeScript);
 }
 } // namespace OrvanEngine::scripttest
