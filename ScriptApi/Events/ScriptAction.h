@@ -212,7 +212,9 @@ public:
     {
         if (!m_Members) [[unlikely]]
             action_detail::RaiseEmptyCallable();
-        for (const Member& m : *m_Members)
+        // A member may assign to this very action: the chain it runs stays alive.
+        const std::shared_ptr<const std::vector<Member>> members = m_Members;
+        for (const Member& m : *members)
         {
             if (m.target.IsWeak()) [[unlikely]]
             {

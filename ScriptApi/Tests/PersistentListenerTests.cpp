@@ -290,6 +290,7 @@ TEST_F(PersistentListeners, StoredListenersAreRebuiltFromTheDataReadBack)
     loaded->onHit->Invoke(1);   // builds the (empty) persistent calls of the new object
     ASSERT_TRUE(ReadOwner(loaded.Get(), data));
     EXPECT_EQ(ToUTF8(loaded->onHit->m_EventTypeName), "OrvanEngine.ScriptEvent`1[System.Int32], OrvanEngine");
+    EXPECT_EQ(ToUTF8(loaded->onClick->ToString()), "OrvanEngine.ScriptEvent OrvanEngine.ScriptEvent, OrvanEngine");
     EXPECT_EQ(ToUTF8(loaded->onHit->m_ListenerGroup->m_Entries->operator[](1)->m_ListenerArguments->m_ObjectValueTypeName),
               "OrvanEngine.GameObject, OrvanEngine");
     Calls().clear();

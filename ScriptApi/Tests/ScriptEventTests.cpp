@@ -159,6 +159,17 @@ TEST_F(ScriptEvents, ChainsCallEarlierMembersFirstAndRemoveTheLastEqualRun)
     chain();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Ping", "a.Pong"}));
     EXPECT_TRUE(ScriptAction<>::Remove(ScriptAction<>::Remove(chain, ping), pong).IsEmpty());
+    // A member that empties the very action it runs from finishes the chain it started.
+    ScriptAction<> self;
+    self = ScriptAction<>([&] {
+        Calls().push_back("self");
+        self = nullptr;
+    });
+    self += Say("next");
+    Calls().clear();
+    self();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"self", "next"}));
+    EXPECT_TRUE(self.IsEmpty());
     // A lambda is equal only to its own copies.
     const ScriptAction<> l = Say("l");
     EXPECT_TRUE(l == ScriptAction<>(l));
