@@ -1329,4 +1329,36 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
     ASSERT_TRUE(again);
     EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+#include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
+#include "ScriptApi/Events/ScriptEvent.h"
+
+namespace
+{
+    class EventCarrier : public OrvanEngine::ScriptObject
+    {
+    public:
+        OrvanEngine::Ref<OrvanEngine::ScriptEvent<int32_t>> onValue = OrvanEngine::New<OrvanEngine::ScriptEvent<int32_t>>();
+    };
+}
+
+// The start registers the event classes with the engine's image: an event field of a game
+// class is stored with its persistent listeners, and its runtime listeners run.
+TEST_F(ScriptingStartup, EventClassesRegisteredAtStartAreStoredWithTheirListeners)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    if (!oe::ScriptClassOf<EventCarrier>())
+        oe::RegisterScriptImage("EndToEndEvents.dll").Class<EventCarrier>("Test", "EventCarrier").Field("onValue", &EventCarrier::onValue);
+    const oe::ScriptClass* eventClass = oe::FindClassInImage(oe::FindScriptImage(oe::kEngineImageName), "OrvanEngine", "ScriptEvent`1[System.Int32]");
+    ASSERT_NE(nullptr, eventClass);
+    EXPECT_EQ(eventClass, oe::ScriptClassOf<oe::ScriptEvent<int32_t>>());
+    EXPECT_TRUE(IsSerializableNestedClass(eventClass));
+    const std::string commands = DescribeScriptFieldCommands(oe::ScriptClassOf<EventCarrier>(), false);
+    EXPECT_NE(std::string::npos, commands.find("NestedCollection m_Entries")) << commands;
+    EXPECT_NE(std::string::npos, commands.find("String m_EventTypeName")) << commands;
+    oe::Ref<EventCarrier> carrier = oe::New<EventCarrier>();
+    int32_t heard = 0;
+    carrier->onValue->AddListener(oe::ScriptAction<int32_t>([&](int32_t v) { heard = v; }));
+    carrier->onValue->Invoke(5);
+    EXPECT_EQ(5, heard);
 }
