@@ -67,4 +67,6 @@ public:
 };
 
 void RegisterEventTestClasses();
+// What the probes and test listeners recorded.
+inline std::vector<std::string>& EventCalls() { return EventProbe::Calls(); }
 } // namespace OrvanEngine::scripttest

@@ -21,7 +21,6 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-std::vector<std::string>& Calls() { return EventProbe::Calls(); }
 
 Ref<PersistentListener> AddPersistent(ScriptEventBase& e, const Ref<Object>& target, const char* method, ListenerMode mode,
                                       ListenerState state = ListenerState::EnabledAtRuntime)
@@ -48,7 +47,7 @@ struct PersistentListeners : ScriptWorld
     {
         ScriptWorld::SetUp();
         RegisterEventTestClasses();
-        Calls().clear();
+        EventCalls().clear();
     }
 };
 
@@ -109,14 +108,14 @@ TEST_F(PersistentListeners, PersistentListenersRunFirstInStoredOrderAndOutliveRe
     Ref<EventProbe> a = AddProbe<EventProbe>("A");
     Ref<EventProbe> b = AddProbe<EventProbe>("B");
     Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
-    e->AddListener(ScriptAction<>([] { Calls().push_back("C"); }));
+    e->AddListener(ScriptAction<>([] { EventCalls().push_back("C"); }));
     AddPersistent(*e, a, "OnPing", ListenerMode::NoArguments);
     AddPersistent(*e, b, "OnPing", ListenerMode::EventArguments);
-    e->AddListener(ScriptAction<>([] { Calls().push_back("D"); }));
+    e->AddListener(ScriptAction<>([] { EventCalls().push_back("D"); }));
     e->Invoke();
     e->RemoveAllListeners();
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.OnPing", "B.OnPing", "C", "D", "A.OnPing", "B.OnPing"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"A.OnPing", "B.OnPing", "C", "D", "A.OnPing", "B.OnPing"}));
 }
 
 TEST_F(PersistentListeners, EachModeCallsItsMethodWithTheEventsOrTheStoredArgument)
@@ -165,7 +164,7 @@ TEST_F(PersistentListeners, EachModeCallsItsMethodWithTheEventsOrTheStoredArgume
     LogCapture log;
     e->Invoke(5);
     EXPECT_TRUE(log.ExpectNothing());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"P.OnValue 5", "P.OnPing", "P.OnValue 7", "P.OnFloat 2.500000", "P.OnText hi", "P.OnText null",
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"P.OnValue 5", "P.OnPing", "P.OnValue 7", "P.OnFloat 2.500000", "P.OnText hi", "P.OnText null",
                                                  "P.OnFlag true", "P.OnObject Stored", "P.OnTransform Stored", "P.OnTransform null",
                                                  "P.OnObject null", "base.OnAmount 4", "P.OnPing"}));
     EXPECT_EQ(e->GetCallList().GetPersistentCalls().size(), 13u);
@@ -179,7 +178,7 @@ TEST_F(PersistentListeners, ATargetDestroyedAfterTheBuildKeepsItsCallWhichSkipsI
     e->Invoke();
     Object::DestroyImmediate(p->get_gameObject());
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Gone.OnPing"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"Gone.OnPing"}));
     EXPECT_EQ(e->GetCallList().GetPersistentCalls().size(), 1u);
 }
 
@@ -189,16 +188,16 @@ TEST_F(PersistentListeners, AFailingBuildLeavesNoCallsAndIsTriedAgainAtTheNextRa
     Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
     AddPersistent(*e, p, "OnPing", ListenerMode::NoArguments);
     e->m_ListenerGroup->m_Entries->Add(nullptr);
-    e->AddListener(ScriptAction<>([] { Calls().push_back("runtime"); }));
+    e->AddListener(ScriptAction<>([] { EventCalls().push_back("runtime"); }));
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_THROW(e->Invoke(), NullReferenceException);
         EXPECT_TRUE(e->GetCallList().GetPersistentCalls().empty());
     }
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(EventCalls().empty());
     e->m_ListenerGroup->m_Entries->RemoveAt(1);
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"P.OnPing", "runtime"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"P.OnPing", "runtime"}));
 }
 
 TEST_F(PersistentListeners, TypeNamesLoseTheirVersionCultureAndKeyParts)
@@ -286,17 +285,17 @@ TEST_F(PersistentListeners, StoredListenersAreRebuiltFromTheDataReadBack)
     const dynamic_array<uint8_t> data = WriteOwner(owner.Get());
 
     Ref<EventOwner> loaded = New<EventOwner>();
-    loaded->onHit->AddListener(ScriptAction<int32_t>([](int32_t v) { Calls().push_back("runtime " + std::to_string(v)); }));
+    loaded->onHit->AddListener(ScriptAction<int32_t>([](int32_t v) { EventCalls().push_back("runtime " + std::to_string(v)); }));
     loaded->onHit->Invoke(1);   // builds the (empty) persistent calls of the new object
     ASSERT_TRUE(ReadOwner(loaded.Get(), data));
     EXPECT_EQ(ToUTF8(loaded->onHit->m_EventTypeName), "OrvanEngine.ScriptEvent`1[System.Int32], OrvanEngine");
     EXPECT_EQ(ToUTF8(loaded->onClick->ToString()), "OrvanEngine.ScriptEvent OrvanEngine.ScriptEvent, OrvanEngine");
     EXPECT_EQ(ToUTF8(loaded->onHit->m_ListenerGroup->m_Entries->operator[](1)->m_ListenerArguments->m_ObjectValueTypeName),
               "OrvanEngine.GameObject, OrvanEngine");
-    Calls().clear();
+    EventCalls().clear();
     loaded->onHit->Invoke(3);
     loaded->onClick->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.OnValue 3", "A.OnValue 9", "runtime 3", "B.OnPing"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"A.OnValue 3", "A.OnValue 9", "runtime 3", "B.OnPing"}));
 
     struct Functor : GenerateIDFunctor
     {
@@ -308,9 +307,9 @@ TEST_F(PersistentListeners, StoredListenersAreRebuiltFromTheDataReadBack)
     PPtrRemapTransfer remap(0, true);
     remap.SetGenerateIDFunctor(&functor);
     EventWalk{loaded.Get()}.Transfer(remap);
-    Calls().clear();
+    EventCalls().clear();
     loaded->onHit->Invoke(4);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"B.OnValue 4", "B.OnValue 9", "runtime 4"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"B.OnValue 4", "B.OnValue 9", "runtime 4"}));
 }
 // A prefab-like copy: the script component's event is written with its game object
 // and read into the copy, whose listener now names the copy's own component.
@@ -332,7 +331,7 @@ TEST_F(PersistentListeners, AnInstantiatedCopyCallsItsOwnCopiedListener)
     ASSERT_NE(copied->onHit.Get(), holder->onHit.Get());
     copied->onHit->Invoke(2);
     holder->onHit->Invoke(3);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Root.OnValue 1", "Root(Clone).OnValue 2", "Root.OnValue 3"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"Root.OnValue 1", "Root(Clone).OnValue 2", "Root.OnValue 3"}));
     Object::DestroyImmediate(copy);
     Object::DestroyImmediate(go);
     DestroyObject(holderScript);

@@ -13,8 +13,7 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-std::vector<std::string>& Calls() { return EventProbe::Calls(); }
-void Static() { Calls().push_back("static"); }
+void Static() { EventCalls().push_back("static"); }
 
 struct ScriptEvents : ScriptWorld
 {
@@ -22,12 +21,12 @@ struct ScriptEvents : ScriptWorld
     {
         ScriptWorld::SetUp();
         RegisterEventTestClasses();
-        Calls().clear();
+        EventCalls().clear();
     }
     // A lambda listener that records its name.
     static ScriptAction<> Say(const char* name)
     {
-        return ScriptAction<>([name] { Calls().push_back(name); });
+        return ScriptAction<>([name] { EventCalls().push_back(name); });
     }
 };
 } // namespace
@@ -42,13 +41,13 @@ TEST_F(ScriptEvents, ACallbackAddedTwiceRunsTwiceAndOneRemovalTakesBoth)
     e->AddListener(onA);
     e->AddListener(ScriptAction<>(b, &PlainTarget::Ping));
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Ping", "a.Ping", "b.Ping"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"a.Ping", "a.Ping", "b.Ping"}));
     // Matched by target identity and method: another object's same method stays.
-    Calls().clear();
+    EventCalls().clear();
     e->RemoveListener(ScriptAction<>(a, &PlainTarget::Ping));
     e->RemoveListener(ScriptAction<>(a, &PlainTarget::Pong));
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"b.Ping"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"b.Ping"}));
 }
 
 TEST_F(ScriptEvents, ARaiseWalksTheListenersAsTheyWereWhenItBegan)
@@ -57,8 +56,8 @@ TEST_F(ScriptEvents, ARaiseWalksTheListenersAsTheyWereWhenItBegan)
     const ScriptAction<> late = Say("late");
     const ScriptAction<> added = Say("added");
     e->AddListener(ScriptAction<>([&] {
-        Calls().push_back("first");
-        if (Calls().size() == 1)
+        EventCalls().push_back("first");
+        if (EventCalls().size() == 1)
         {
             e->AddListener(added);
             e->RemoveListener(late);
@@ -66,19 +65,19 @@ TEST_F(ScriptEvents, ARaiseWalksTheListenersAsTheyWereWhenItBegan)
     }));
     e->AddListener(late);
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"first", "late"}));
-    Calls().clear();
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"first", "late"}));
+    EventCalls().clear();
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"first", "added"}));
 
     // RemoveAllListeners during a raise: this raise still runs them all.
     Ref<ScriptEvent<>> f = New<ScriptEvent<>>();
     f->AddListener(ScriptAction<>([&] { f->RemoveAllListeners(); }));
     f->AddListener(Say("after clear"));
-    Calls().clear();
+    EventCalls().clear();
     f->Invoke();
     f->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"after clear"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"after clear"}));
 }
 
 // A nested raise of the same event keeps the outer raise's own listeners and value.
@@ -86,16 +85,16 @@ TEST_F(ScriptEvents, ANestedRaiseLeavesTheOuterRaisesSnapshotAndArgumentAlone)
 {
     Ref<ScriptEvent<int32_t>> e = New<ScriptEvent<int32_t>>();
     e->AddListener(ScriptAction<int32_t>([&](int32_t v) {
-        Calls().push_back("outer-first " + std::to_string(v));
+        EventCalls().push_back("outer-first " + std::to_string(v));
         if (v == 1)
         {
-            e->AddListener(ScriptAction<int32_t>([](int32_t w) { Calls().push_back("new " + std::to_string(w)); }));
+            e->AddListener(ScriptAction<int32_t>([](int32_t w) { EventCalls().push_back("new " + std::to_string(w)); }));
             e->Invoke(2);
         }
     }));
-    e->AddListener(ScriptAction<int32_t>([](int32_t v) { Calls().push_back("second " + std::to_string(v)); }));
+    e->AddListener(ScriptAction<int32_t>([](int32_t v) { EventCalls().push_back("second " + std::to_string(v)); }));
     e->Invoke(1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"outer-first 1", "outer-first 2", "second 2", "new 2", "second 1"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"outer-first 1", "outer-first 2", "second 2", "new 2", "second 1"}));
 }
 
 TEST_F(ScriptEvents, ADestroyedEngineTargetIsSkippedWhilePlainAndStaticTargetsAlwaysRun)
@@ -112,7 +111,7 @@ TEST_F(ScriptEvents, ADestroyedEngineTargetIsSkippedWhilePlainAndStaticTargetsAl
     EXPECT_FALSE(probe);
     probe = nullptr;   // the wrapper may go now; its listener still stands
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Owner.OnPing", "plain.Ping", "static", "plain.Ping", "static"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"Owner.OnPing", "plain.Ping", "static", "plain.Ping", "static"}));
 }
 
 TEST_F(ScriptEvents, AnErrorEndsTheRaiseAtItsListenerAndTheNextRaiseStartsOver)
@@ -128,7 +127,7 @@ TEST_F(ScriptEvents, AnErrorEndsTheRaiseAtItsListenerAndTheNextRaiseStartsOver)
     EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { e->Invoke(); }), "listener failed");
     fail = false;
     e->Invoke();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"one", "one", "three"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"one", "one", "three"}));
 }
 
 TEST_F(ScriptEvents, AnEmptyCallbackIsStoredAndRaisesWhenReached)
@@ -138,7 +137,7 @@ TEST_F(ScriptEvents, AnEmptyCallbackIsStoredAndRaisesWhenReached)
     e->AddListener(ScriptAction<>());
     e->AddListener(Say("after"));
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { e->Invoke(); }), "");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"before"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"before"}));
     EXPECT_THROW(e->RemoveListener(Say("before")), NullReferenceException);
     EXPECT_THROW(e->RemoveListener(ScriptAction<>()), NullReferenceException);
 }
@@ -152,23 +151,23 @@ TEST_F(ScriptEvents, ChainsCallEarlierMembersFirstAndRemoveTheLastEqualRun)
     chain += pong;
     chain += ping;
     chain();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Ping", "a.Pong", "a.Ping"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"a.Ping", "a.Pong", "a.Ping"}));
     EXPECT_TRUE(chain.Matches(a.Get(), ping.GetMethod()));
-    Calls().clear();
+    EventCalls().clear();
     chain -= ScriptAction<>(a, &PlainTarget::Ping);   // a new action for the same method
     chain();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Ping", "a.Pong"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"a.Ping", "a.Pong"}));
     EXPECT_TRUE(ScriptAction<>::Remove(ScriptAction<>::Remove(chain, ping), pong).IsEmpty());
     // A member that empties the very action it runs from finishes the chain it started.
     ScriptAction<> self;
     self = ScriptAction<>([&] {
-        Calls().push_back("self");
+        EventCalls().push_back("self");
         self = nullptr;
     });
     self += Say("next");
-    Calls().clear();
+    EventCalls().clear();
     self();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"self", "next"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"self", "next"}));
     EXPECT_TRUE(self.IsEmpty());
     // A lambda is equal only to its own copies.
     const ScriptAction<> l = Say("l");
@@ -196,9 +195,9 @@ TEST_F(ScriptEvents, ListenerArgumentsAreCheckedAndConvertedToTheirDeclaredType)
 
     // A reference event raised with null passes null.
     Ref<ScriptEvent<Ref<String>>> text = New<ScriptEvent<Ref<String>>>();
-    text->AddListener(ScriptAction<Ref<String>>([](Ref<String> s) { Calls().push_back(s.IsNullReference() ? "null" : ToUTF8(s)); }));
+    text->AddListener(ScriptAction<Ref<String>>([](Ref<String> s) { EventCalls().push_back(s.IsNullReference() ? "null" : ToUTF8(s)); }));
     text->Invoke(nullptr);
     text->Invoke(String::New("x"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"null", "x"}));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"null", "x"}));
 }
 } // namespace OrvanEngine::scripttest
