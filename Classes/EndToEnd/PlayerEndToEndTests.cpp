@@ -1329,6 +1329,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
     ASSERT_TRUE(again);
     EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+}
+
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 
