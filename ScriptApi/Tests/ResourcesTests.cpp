@@ -17,6 +17,8 @@
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
@@ -104,6 +106,15 @@ struct ScriptResources : ScriptWorld
     ResourceManager* m_Manager = nullptr;
     char* m_Previous = nullptr;
     std::string m_Folder;
+};
+
+std::vector<std::string> g_Disabled;
+
+// A data asset that notes its disable step.
+class Journal : public ScriptableObject
+{
+public:
+    void OnDisable() { g_Disabled.push_back(get_name()->ToUTF8()); }
 };
 
 std::string Text(const Ref<Object>& o)
@@ -206,5 +217,47 @@ TEST_F(ScriptResources, UnloadingUnusedAssetsKeepsWhatScriptCodeStillReferences)
     ASSERT_TRUE(FramesUntil([&] { return op->get_isDone(); }));
     EXPECT_EQ(FindObjectByInstanceID(IDOf(1)), nullptr);
     EXPECT_EQ(Text(Resources::Load("config/balance")), "{\"heroHealth\": 120}");
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptResources, ADataAssetHeldOnlyByAStaticStaysAndAnUnheldOneIsDisabledThenFreed)
+{
+    static bool registered = false;
+    if (!registered)
+        RegisterScriptImage("ResourceTest.dll").Class<Journal>("Test", "Journal").Base<ScriptableObject>().Method("OnDisable", &Journal::OnDisable);
+    registered = true;
+    auto* manager = static_cast<MonoManager*>(CreateObjectFromCode(ClassID(MonoManager)));
+    manager->m_AssemblyNames = {"OrvanEngine.dll", "ResourceTest.dll"};
+    SetManager(kMonoManager, manager);
+    {
+        LogCapture quiet;
+        manager->AwakeAfterLoad(0);
+    }
+    static Ref<Journal> s_Held;
+    s_Held = ScriptableObject::CreateInstance<Journal>();
+    Ref<Journal> loose = ScriptableObject::CreateInstance<Journal>();
+    ASSERT_TRUE(s_Held && loose);
+    s_Held->set_name("held");
+    loose->set_name("loose");
+    const int32_t looseID = loose->GetInstanceID();
+    loose = nullptr;
+    g_Disabled.clear();
+
+    {
+        LogCapture quiet;
+        GarbageCollectSharedAssets();
+    }
+    WaitForBatchDeletes();
+    EXPECT_EQ(g_Disabled, std::vector<std::string>{"loose"});
+    EXPECT_EQ(FindObjectByInstanceID(looseID), nullptr);
+    EXPECT_TRUE(s_Held);
+    EXPECT_EQ(s_Held->get_name()->ToUTF8(), "held");
+
+    ::DestroyObject(s_Held->GetCachedPtr());
+    s_Held = nullptr;
+    SetManager(kMonoManager, nullptr);
+    ::DestroyObject(manager);
 }
 } // namespace OrvanEngine::scripttest

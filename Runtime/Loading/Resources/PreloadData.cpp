@@ -30,9 +30,11 @@ void PreloadData::InitializeClass()
     SetPreloadDataAssetsFunction(&PreloadDataAssets);
 }
 
-void GetPreloadListOfFile(const std::string& path, std::vector<InstanceID>& assets)
+void GetPreloadListOfFile(const std::string& path, std::vector<InstanceID>& assets, std::vector<core::string>* dependencies)
 {
     assets.clear();
+    if (dependencies)
+        dependencies->clear();
     if (path.empty())
         return;
     PersistentManager& pm = GetPersistentManager();
@@ -54,4 +56,6 @@ void GetPreloadListOfFile(const std::string& path, std::vector<InstanceID>& asse
     for (const PPtr<Object>& p : static_cast<PreloadData*>(object)->m_Assets)
         if (!p.IsNull())
             assets.push_back(p.GetInstanceID());
+    if (dependencies)
+        *dependencies = static_cast<PreloadData*>(object)->m_Dependencies;
 }

@@ -25,6 +25,7 @@ protected:
     ~PreloadData() override {}
 };
 
-// The instance IDs of the preload data at local identifier 1 of a file, loading
-// it when needed; empty when there is none or the object is of another class.
-void GetPreloadListOfFile(const std::string& path, std::vector<InstanceID>& assets);
+// The instance IDs of the preload data at local identifier 1 of a file (and the
+// bundles they need), loading it when needed; empty when there is none or the
+// object is of another class.
+void GetPreloadListOfFile(const std::string& path, std::vector<InstanceID>& assets, std::vector<core::string>* dependencies = nullptr);

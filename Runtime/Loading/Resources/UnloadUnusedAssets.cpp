@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
@@ -45,7 +46,8 @@ bool IsLeafClass(int32_t classID)
 }
 
 // Instance ID -> table index: open addressing over a power of two of buckets,
-// the integer hash below, triangular probing.
+// the integer hash below, triangular probing. Filled once per collection, so
+// entries are never removed (a marked entry is told by its bit).
 class InstanceIDIndexMap
 {
 public:
@@ -67,7 +69,7 @@ public:
     }
     bool Find(InstanceID key, uint32_t& value) const
     {
-        if (m_Keys.empty() || key == kEmpty || key == kDeleted)
+        if (m_Keys.empty() || key == kEmpty)
             return false;
         size_t b = Bucket(key);
         for (size_t i = 1; m_Keys[b] != kEmpty; ++i)
@@ -81,25 +83,8 @@ public:
         }
         return false;
     }
-    void Erase(InstanceID key)
-    {
-        if (m_Keys.empty())
-            return;
-        size_t b = Bucket(key);
-        for (size_t i = 1; m_Keys[b] != kEmpty; ++i)
-        {
-            if (m_Keys[b] == key)
-            {
-                m_Keys[b] = kDeleted;
-                return;
-            }
-            b = (b + i) & (m_Keys.size() - 1);
-        }
-    }
-
 private:
     static constexpr InstanceID kEmpty = -1;
-    static constexpr InstanceID kDeleted = -2;
     size_t Bucket(InstanceID key) const
     {
         uint32_t h = uint32_t(key);
@@ -131,7 +116,10 @@ struct GarbageCollectContext : public GenerateIDFunctor
     std::vector<Entry> table;
     InstanceIDIndexMap map;
     std::vector<uint32_t> stack;
-    bool mapReady = false;
+    // One walk for every search: its meta-flag stack is allocated once.
+    PPtrRemapTransfer transfer{0, false};
+
+    GarbageCollectContext() { transfer.SetGenerateIDFunctor(this); }
 
     void MarkEntry(uint32_t index)
     {
@@ -139,7 +127,6 @@ struct GarbageCollectContext : public GenerateIDFunctor
         if (e.flags & kEntryMarked)
             return;
         e.flags |= kEntryMarked;
-        map.Erase(e.object->GetInstanceID());
         if (!IsLeafClass(int32_t(e.flags & kEntryClassMask)))
             stack.push_back(index);
     }
@@ -153,10 +140,8 @@ struct GarbageCollectContext : public GenerateIDFunctor
     void Search(uint32_t index)
     {
         Object& object = *table[index].object;
-        PPtrRemapTransfer transfer(0, false);
-        transfer.SetGenerateIDFunctor(this);
         object.TransferRemap(transfer);
-        if (object.GetClassID() == ClassID(MonoBehaviour) && s_ScriptingHooks.markFromScriptObject)
+        if (int32_t(table[index].flags & kEntryClassMask) == ClassID(MonoBehaviour) && s_ScriptingHooks.markFromScriptObject)
             s_ScriptingHooks.markFromScriptObject(object, *this);
     }
 };
@@ -184,7 +169,7 @@ UnloadUnusedAssetsResult GarbageCollectSharedAssets()
         c.table.reserve(all.size());
         for (Object* o : all)
         {
-            uint32_t flags = uint32_t(o->GetClassID()) & kEntryClassMask;
+            uint32_t flags = uint32_t(o->GetStoredClassID()) & kEntryClassMask;
             if (o->IsPersistent())
                 flags |= kEntryPersistent;
             if (o->GetHideFlags() & kHideFlagDontUnload)
@@ -228,6 +213,11 @@ UnloadUnusedAssetsResult GarbageCollectSharedAssets()
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         if (Object* manager = GetManagerIfExists(slot))
             MarkInstanceID(manager->GetInstanceID(), c);
+    // What asset-bundle requests have loaded and not yet handed out.
+    std::vector<InstanceID> pending;
+    GetAssetBundleManager().CollectPendingRequestObjects(pending);
+    for (InstanceID id : pending)
+        MarkInstanceID(id, c);
     if (s_ScriptingHooks.markFromScriptMemory)
         s_ScriptingHooks.markFromScriptMemory(c);
     GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Invoke(&c);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Loading/Preload/PreloadManager.h"
 #include "Runtime/Loading/Resources/PreloadData.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
@@ -68,7 +69,13 @@ void LoadSceneOperation::Perform()
     std::vector<int64_t> sharedIDs;
     if (!m_SharedAssetsPath.empty() && pm.GetSerializedFile(m_SharedAssetsPath))
     {
-        GetPreloadListOfFile(m_SharedAssetsPath, preload);
+        std::vector<core::string> bundles;
+        GetPreloadListOfFile(m_SharedAssetsPath, preload, &bundles);
+        // What the listed assets need from loaded bundles, in load order.
+        std::vector<ConstantString> names;
+        for (const core::string& b : bundles)
+            names.emplace_back(b.c_str(), kMemTempAlloc);
+        GetAssetBundleManager().CollectPreloadObjects(nullptr, names, false, preload);
         pm.GetLocalIdentifiersInFile(m_SharedAssetsPath, sharedIDs);
     }
 
