@@ -9,10 +9,14 @@
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
 #include "Classes/PluginBase/LifeCycleListener.h"
+#include "Classes/UI/Keyboard.h"
 #include "Platform/Foundation/Folders.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
+#include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/Motion.h"
+#include "Platform/Shell/TextInput.h"
 #include "Platform/Shell/View.h"
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/Tests/TempFolder.h"
@@ -42,7 +46,13 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Loading/Settings/InputManager.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/Screenshot.h"
+#include "Runtime/Player/SensorInput.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -57,6 +67,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -1329,6 +1340,133 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
     ASSERT_TRUE(again);
     EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+
+// ---------------------------------------------------------------- input, keyboard, sensors, quality, screenshots
+
+namespace
+{
+    class InputStartup : public PlayerEndToEnd
+    {
+    protected:
+        void SetUp() override
+        {
+            // The sample bundle's settings carry no accelerometer frequency; this run asks for 60 a second.
+            GetPlayerEngineServices().accelerometerFrequency = [] { return 60; };
+            PlayerEndToEnd::SetUp();
+        }
+        static void DecodePNGFile(const std::string& path, ImageBuffer& image, int* colorType)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            *colorType = bytes.size() > 25 ? bytes[25] : -1;
+            ASSERT_TRUE(DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, true, image)) << path;
+        }
+    };
+}
+
+TEST_F(InputStartup, LaunchAndStartBringUpKeyboardSensorsAndInputAndTerminationStopsThem)
+{
+    // Launch made the keyboard; the start made the motion manager and the input manager exists.
+    EXPECT_TRUE(KeyboardDelegate::Exists());
+    EXPECT_EQ(GetKeyboardShellFunctions().open, &KeyboardOpen);
+    Start();
+    ASSERT_NE(GetInputManagerPtr(), nullptr);
+    EXPECT_EQ(GetInputManager().GetAxisCount(), 18);
+    ASSERT_NE(GetQualitySettingsIfExists(), nullptr);
+    EXPECT_EQ(GetQualitySettings().GetCurrentIndex(), 5);
+    EXPECT_EQ(PlayerGetMSAASampleCount(), 2);
+
+    // Accelerometer samples arrive on the sensor thread into this frame's list.
+    app().AdvanceDisplayFrames(1);
+    pal::SimulatedMotion::QueueAcceleration(0.25, 0.5, -0.75);
+    ASSERT_TRUE(pal::SimulatedMotion::WaitUntilDelivered());
+    EXPECT_EQ(GetAccelerationEventCount(), 1);
+    EXPECT_FLOAT_EQ(GetAcceleration().z, -0.75f);
+
+    // Keys handed over by the shell move the axes in the loop's input step.
+    PlayerSetKeyState(kKeyRightArrow, true);
+    app().AdvanceDisplayFrames(3);
+    EXPECT_GT(GetInputManager().GetAxis("Horizontal"), 0.0f);
+    EXPECT_FALSE(GetInputManager().GetKeyDown(kKeyRightArrow));   // reset at the frame's end
+    PlayerSetKeyState(kKeyRightArrow, false);
+
+    // A finger is mouse button 0 at its position; the frame's GUI events are gone at its end.
+    app().TouchBegan(1, 142, 80);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_TRUE(GetInputManager().GetMouseButton(0));
+    EXPECT_EQ(GetInputManager().GetMousePosition(), Vector2f(1136.0f * 142 / 568, 640.0f * (1 - 80.0f / 320)));
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0);
+    app().TouchEnded(1, 142, 80);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_FALSE(GetInputManager().GetMouseButton(0));
+
+    // A controller's button is a joystick key through the touch update's poll.
+    const int pad = pal::GameControllers::ConnectSimulated(pal::ControllerState::kExtendedProfile);
+    pal::GameControllers::SimulatedState(pad)->a = {true, 1.0f};
+    app().AdvanceDisplayFrames(1);
+    EXPECT_TRUE(GetInputManager().GetKey(KeyNameToCode("joystick 1 button 14")));
+    EXPECT_EQ(GetInputManager().GetJoystickAxis(1, 14), 1.0f);
+
+    // The engine opens a keyboard; the next repaint shows it and typing reaches its text.
+    TouchScreenKeyboard keyboard("", 0, true, false, false, false, "Name");
+    app().AdvanceDisplayFrames(1);
+    app().PumpMainQueue();
+    EXPECT_TRUE(keyboard.IsActive());
+    EXPECT_EQ(KeyboardDelegate::Instance().VisibleState(), 1);
+    pal::SystemKeyboard::Type("Hero");
+    EXPECT_EQ(keyboard.GetText(), "Hero");
+    pal::SystemKeyboard::PressReturn();
+    EXPECT_TRUE(keyboard.IsDone());
+
+    // Termination runs the cleanup, then stops the motion sensors: no more samples are taken.
+    app().Terminate();
+    EXPECT_FALSE(IsRuntimeInitialized());
+    pal::SimulatedMotion::QueueAcceleration(1.0, 1.0, 1.0);
+    EXPECT_TRUE(pal::SimulatedMotion::WaitUntilDelivered());
+    EXPECT_EQ(GetAccelerationEventCount(), 0);
+}
+
+TEST_F(InputStartup, AScreenshotRequestIsSavedAsThePresentedFrameInThreeChannels)
+{
+    Start();
+    SetDisplayClearColor(0.0f, 0.5f, 1.0f, 1.0f);
+    pal::SetPresentCapture(true);
+    const std::string plain = home / "shot.png";
+    const std::string super = home / "shot2.png";
+    Screenshot::RequestCapture(plain.c_str(), 0);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_FALSE(Screenshot::IsCapturePending());
+    Screenshot::RequestCapture(super.c_str(), 2);
+    app().AdvanceDisplayFrames(1);
+    Screenshot::WaitForSaveToFinish();
+
+    const pal::PresentedFrame& f = pal::LastPresentedFrame();
+    ASSERT_EQ(f.width, 1136);
+    ImageBuffer image;
+    int colorType = 0;
+    DecodePNGFile(plain, image, &colorType);
+    EXPECT_EQ(colorType, 2);
+    ASSERT_EQ(image.GetWidth(), 1136);
+    ASSERT_EQ(image.GetHeight(), 640);
+    // Decoded bottom row first, as the presented frame is kept.
+    for (int y : {0, 320, 639})
+        for (int x : {0, 568, 1135})
+        {
+            const uint8_t* p = image.GetRow(y) + x * 4;
+            const size_t i = (static_cast<size_t>(y) * f.width + x) * 4;
+            EXPECT_EQ(p[0], static_cast<uint8_t>(f.rgba[i]));
+            EXPECT_EQ(p[1], static_cast<uint8_t>(f.rgba[i + 1]));
+            EXPECT_EQ(p[2], static_cast<uint8_t>(f.rgba[i + 2]));
+        }
+    EXPECT_EQ(image.GetRow(100)[2], 255);
+
+    ImageBuffer big;
+    DecodePNGFile(super, big, &colorType);
+    EXPECT_EQ(colorType, 2);
+    EXPECT_EQ(big.GetWidth(), 2272);
+    EXPECT_EQ(big.GetHeight(), 1280);
+    EXPECT_EQ(big.GetRow(1000)[2], 255);
+    pal::SetPresentCapture(false);
 }
 
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"

@@ -93,3 +93,6 @@ void InstallCoreEngineServices();
 // quit flag and key states the shell uses, and the quality level's hooks into
 // textures and the screen, when still empty.
 void InstallInputEngineServices();
+// Fills the screenshot's shell entries (pending check, capture, the save's join)
+// and the loop's capture step, when still empty.
+void InstallScreenshotEngineServices();

@@ -265,6 +265,7 @@ bool InitializeEngine()
     InstallSceneEngineServices();
     InstallCoreEngineServices();
     InstallInputEngineServices();
+    InstallScreenshotEngineServices();
     // The remaining managers' loader is chosen once the classes are known.
     InstallLoadingEngineServices();
     CreateAsyncReadManager();
