@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
@@ -40,6 +41,8 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<ResourceRequest>("OrvanEngine", "ResourceRequest").Base<AsyncOperation>();
     img.Class<TextAsset>("OrvanEngine", "TextAsset").Base<Object>();
     img.Class<Resources>("OrvanEngine", "Resources", kScriptClassAbstract);
+    img.Class<AssetBundleCreateRequest>("OrvanEngine", "AssetBundleCreateRequest").Base<AsyncOperation>();
+    img.Class<AssetBundle>("OrvanEngine", "AssetBundle").Base<Object>();
     img.Class<CoroutineEnumerator>("OrvanEngine", "CoroutineEnumerator").Interface<IEnumerator>();
     img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();
     img.Class<WaitForSecondsRealtime>("OrvanEngine", "WaitForSecondsRealtime").Base<CustomYieldInstruction>();

@@ -307,3 +307,8 @@ void InstallSceneScriptingHooks()
     hooks.detachCurrent = &PreloadDetach;
     SetPreloadScriptingHooks(hooks);
 }
+
+::AsyncOperation* AsyncOperationFromHandle(intptr_t handle)
+{
+    return OperationOf(handle);
+}

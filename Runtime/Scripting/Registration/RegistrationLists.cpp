@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
+#include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ResourceBindings.h"
@@ -18,6 +19,7 @@ void RegisterAllInternalCalls()
     // One line per group, in the list's order.
     RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
     RegisterApplicationLogBindings();        // OrvanEngine.Application (log callbacks)
+    RegisterAssetBundleBindings();           // OrvanEngine.AssetBundle, AssetBundleCreateRequest
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
@@ -63,5 +65,6 @@ void InstallScriptingBindings()
     InstallScriptBehaviourHooks();
     InstallSceneScriptingHooks();
     InstallResourceScriptingHooks();
+    InstallAssetBundleScriptingHooks();
     SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
 }

@@ -1,0 +1,141 @@
+// Asset bundles from script code: a synchronous load and a request a coroutine
+// yields, typed loads of the bundle's assets, the argument and state errors, unloading.
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleBuilder.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "ScriptApi/AssetBundle.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+std::vector<std::string> g_BundleNotes;
+std::string g_BundlePath;
+
+class BundleLoader : public MonoBehaviour
+{
+public:
+    Enumerator Start()
+    {
+        Ref<AssetBundleCreateRequest> request = AssetBundle::LoadFromFileAsync(g_BundlePath);
+        g_BundleNotes.push_back("checks " + std::to_string(request->get_compatibilityChecks()));
+        co_yield request;
+        Ref<AssetBundle> bundle = request->get_assetBundle();
+        g_BundleNotes.push_back(bundle ? "loaded" : "not loaded");
+        if (bundle)
+            g_BundleNotes.push_back("text assets " + std::to_string(bundle->LoadAllAssets<TextAsset>()->Length()));
+    }
+};
+
+struct ScriptBundles : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        InitializeLoadingModuleClasses();
+        if (!GetPersistentManagerPtr())
+            CreatePersistentManager();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            ScriptImageBuilder img = RegisterScriptImage("BundleTest.dll");
+            RegisterAssetBundleBindings();
+            InstallAssetBundleScriptingHooks();
+            img.Class<BundleLoader>("Test", "BundleLoader").Base<MonoBehaviour>().Method("Start", &BundleLoader::Start);
+        }
+        m_Folder = ::testing::TempDir() + "/scriptbundles" + std::to_string(getpid());
+        mkdir(m_Folder.c_str(), 0755);
+        g_BundleNotes.clear();
+    }
+    void TearDown() override
+    {
+        UnloadAllAssetBundles(true);
+        DestroyPreloadManager();
+        ScriptWorld::TearDown();
+    }
+    std::string Build(const std::string& name, bool scenes)
+    {
+        AssetBundleBuildOptions o;
+        o.bundleName = "script-" + name;
+        const std::string path = m_Folder + "/" + name;
+        std::string error;
+        std::vector<AssetBundleTextAssetSource> assets;
+        std::vector<AssetBundleSceneSource> levels;
+        if (scenes)
+        {
+            SerializedFileBuilder level(path + "-level");
+            auto* go = static_cast<::GameObject*>(level.Produce(ClassID(GameObject), 1));
+            auto* t = static_cast<::Transform*>(level.Produce(ClassID(Transform), 2));
+            go->SetName("InBundle");
+            go->AppendComponentNoAwake(t);
+            levels.push_back({"Level", {}});
+            EXPECT_TRUE(level.Write(levels.back().levelFile, true));
+        }
+        else
+            assets = {{"Assets/a.txt", "a"}, {"Assets/b.txt", "b"}};
+        EXPECT_TRUE(BuildAssetBundle(path, o, assets, levels, error)) << error;
+        return path;
+    }
+    static void Frame()
+    {
+        GetDelayedCallManager().Update(4);
+        GetBehaviourManager().Update();
+        GetDelayedCallManager().Update(2);
+        GetPreloadManager().IntegrateOnMainThread();
+        Thread::Sleep(0.0005);
+    }
+    std::string m_Folder;
+};
+} // namespace
+
+TEST_F(ScriptBundles, LoadsABundleAndItsAssetsAndUnloadsIt)
+{
+    const std::string path = Build("sync", false);
+    Ref<AssetBundle> bundle = AssetBundle::LoadFromFile(path);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->LoadAllAssets(TypeOf<Object>())->Length(), 2);
+    EXPECT_EQ(bundle->LoadAllAssets(TypeOf<GameObject>())->Length(), 0);
+    ObjectArray<TextAsset> b = bundle->LoadAssetWithSubAssets<TextAsset>("B");
+    ASSERT_EQ(b->Length(), 1);
+    EXPECT_EQ(b[0]->get_name()->ToUTF8(), "b");
+    EXPECT_EQ(RaisedMessage<ArgumentNullException>([&] { bundle->LoadAllAssets(nullptr); }), "Value cannot be null.");
+    {
+        LogCapture log;
+        EXPECT_FALSE(AssetBundle::LoadFromFile(path));
+        EXPECT_EQ(log.Count(), 1u) << "the same bundle twice is refused with its message";
+    }
+    bundle->Unload(true);
+    EXPECT_FALSE(bundle);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { bundle->LoadAllAssets(TypeOf<Object>()); }), "");
+
+    Ref<AssetBundle> scenes = AssetBundle::LoadFromFile(Build("scenes", true));
+    ASSERT_TRUE(scenes);
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { scenes->LoadAllAssets(TypeOf<Object>()); }),
+              "This method cannot be used on a streamed scene AssetBundle.");
+}
+
+TEST_F(ScriptBundles, ACoroutineWaitsForAnAsynchronousLoad)
+{
+    g_BundlePath = Build("async", false);
+    Ref<GameObject> go = New<GameObject>("Loader");
+    go->AddComponent(TypeOf<BundleLoader>());
+    for (int i = 0; i < 5000 && g_BundleNotes.size() < 3; ++i)
+        Frame();
+    EXPECT_EQ(g_BundleNotes, (std::vector<std::string>{"checks 3", "loaded", "text assets 2"}));
+}
+} // namespace OrvanEngine::scripttest
