@@ -156,6 +156,46 @@ TEST_F(GameObjectApi, ComponentQueriesOnTheObjectItsChildrenAndParents)
     EXPECT_EQ(RaisedMessage<ArgumentException>([&] { onRoot->GetComponents(Ref<Type>(), list); }), "Type cannot be null.");
 }
 
+// Something the search can find by an interface: script components that
+// implement it, and engine components whose script class does.
+class IMarker
+{
+public:
+    virtual ~IMarker() = default;
+};
+class MarkedReceiver : public Receiver, public IMarker
+{
+};
+
+TEST_F(GameObjectApi, AnInterfaceFindsScriptAndEngineComponentsThatImplementIt)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        ScriptImageBuilder img = RegisterScriptImage("InterfaceTest.dll");
+        img.InterfaceClass<IMarker>("Test", "IMarker");
+        img.Class<MarkedReceiver>("Test", "MarkedReceiver").Base<Receiver>().Interface<IMarker>();
+    }
+    Ref<GameObject> root = New<GameObject>("Root");
+    Ref<GameObject> child = New<GameObject>("Child");
+    Parent(child, root);
+    root->AddComponent(TypeOf<Receiver>());
+    Ref<Component> marked = child->AddComponent(TypeOf<MarkedReceiver>());
+    EXPECT_EQ(root->GetComponent(TypeOf<IMarker>()), nullptr) << "a plain receiver does not implement it";
+    EXPECT_EQ(root->GetComponentInChildren(TypeOf<IMarker>()).Get(), marked.Get());
+    EXPECT_EQ(Names(root->GetComponentsInChildren(TypeOf<IMarker>())), (V{"Child"}));
+
+    // The transform's script class made to implement it for this test.
+    ScriptClass& transformClass = const_cast<ScriptClass&>(*ScriptClassOf<Transform>());
+    transformClass.interfaces.push_back(ScriptClassOf<IMarker>());
+    const V found = Names(root->GetComponentsInChildren(TypeOf<IMarker>()));
+    const bool fastPath = root->GetComponent(TypeOf<IMarker>()).Get() == root->get_transform().Get();
+    transformClass.interfaces.pop_back();
+    EXPECT_EQ(found, (V{"Root", "Child", "Child"}));
+    EXPECT_TRUE(fastPath);
+}
+
 TEST_F(GameObjectApi, TheFastPathZeroesItsSlotBeforeRaisingOnADeadObject)
 {
     Ref<GameObject> go = New<GameObject>("Fast");

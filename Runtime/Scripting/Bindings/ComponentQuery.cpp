@@ -22,13 +22,15 @@ struct Matcher
     const ScriptClass* klass = nullptr;
     int32_t nativeClassID = -1;
     bool scriptClass = false;
+    bool isInterface = false;
 
     bool Matches(Orvan::Component& c) const
     {
         if (!scriptClass)
             return nativeClassID >= 0 && c.IsDerivedFrom(nativeClassID);
         if (!c.IsDerivedFrom(ClassID(MonoBehaviour)))
-            return false;
+            // An engine component matches an interface its script class implements.
+            return isInterface && ScriptClassIsSubclassOf(ScriptingClassForClassID(c.GetClassID()), klass);
         const ScriptObject* instance = static_cast<const ScriptObject*>(c.GetCachedScriptingObject());
         return instance && ScriptClassIsSubclassOf(instance->GetScriptClass(), klass);
     }
@@ -38,6 +40,7 @@ Matcher MakeMatcher(const ScriptClass* klass)
 {
     Matcher m;
     m.klass = klass;
+    m.isInterface = klass && klass->Is(kScriptClassInterface);
     const int32_t id = ScriptingClassToClassID(klass);
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     // MonoBehaviour itself stands for every script component; classes below it
