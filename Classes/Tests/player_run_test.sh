@@ -69,13 +69,22 @@ case "$mode" in
     # Either bundle's first scene loads through the program's own scene loader.
     expect 'first scene "level0" loaded'
     refuse "no scene loader yet"
+    if [ "$scene" -eq 1 ]; then
+      # The hero's script component moved it 0.1 a frame from x = -2 and reported
+      # from its coroutine every 5 frames: after frames 6 and 11.
+      expect "Patrol: Hero at (-1.4, 0.5, 0.0), report 1"
+      expect "Patrol: Hero at (-0.9, 0.5, 0.0), report 2"
+      refuse "The referenced script on this Behaviour"
+      refuse "Recursive Serialization"
+    fi
     ;;
   damaged-scene)
-    # Byte 1928 of the builder's first scene is the component count of a game
-    # object: zero leaves that object without its transform, which the loaded
-    # transform still names. Loading repairs it; shutting down must not crash.
+    # Byte 2520 of the builder's first scene is the component count of a game
+    # object (local identifier 5): zero leaves that object without its transform,
+    # which the loaded transform still names. Loading repairs it; shutting down
+    # must not crash.
     [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
-    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=1928 conv=notrunc 2>/dev/null || exit 2
+    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=2520 conv=notrunc 2>/dev/null || exit 2
     run -frames 30
     expect_status 0
     expect "Transform component could not be found on game object. Adding one!"

@@ -208,6 +208,8 @@ private:
             return Fail("field " + where + ".m_Name: another game object has the path '" + path + "'", error);
 
         auto* go = static_cast<GameObject*>(Make(ClassID(GameObject)));
+        // Active unless the description says otherwise, as a new game object is.
+        go->SetSelfActiveFlag(true);
         m_Names.byName[path] = go->GetInstanceID();
         m_Pending.push_back(MakePending(go, &desc, where, kGameObjectKeys));
         const size_t goIndex = m_Pending.size() - 1;

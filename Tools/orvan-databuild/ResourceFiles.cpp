@@ -12,6 +12,7 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
@@ -19,11 +20,16 @@ const char* const kBuiltinResourcesFile = "orvan default resources";
 
 namespace
 {
-bool WritePreloadFile(const std::string& dataFolder, const std::string& name, std::vector<std::string>& files, std::string& error)
+bool WritePreloadFile(const std::string& dataFolder, const std::string& name, std::vector<std::string>& files, std::string& error,
+                      const std::vector<InstanceID>& assets = {})
 {
     SerializedFileBuilder b(name);
     std::string message;
-    const bool ok = b.Produce(ClassID(PreloadData), 1) && b.WriteToFile(dataFolder + "/" + name, true, &message);
+    auto* preload = static_cast<PreloadData*>(b.Produce(ClassID(PreloadData), 1));
+    if (preload)
+        for (InstanceID id : assets)
+            preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(id));
+    const bool ok = preload && b.WriteToFile(dataFolder + "/" + name, true, &message);
     b.DestroyObjects();
     if (!ok)
     {
@@ -102,7 +108,11 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
 bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
                                 std::vector<std::string>& files, std::string& error)
 {
-    if (!WritePreloadFile(dataFolder, "globalgamemanagers.assets", files, error))
+    // The script assets load at start: a scene's script components need their classes while they are read.
+    std::vector<InstanceID> scripts;
+    if (auto* mono = dynamic_cast<MonoManager*>(FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(globals.GetPath(), kMonoManager + 1))))
+        scripts.assign(mono->m_Scripts.begin(), mono->m_Scripts.end());
+    if (!WritePreloadFile(dataFolder, "globalgamemanagers.assets", files, error, scripts))
         return false;
     for (size_t i = 0; i < sceneCount; ++i)
         if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error))

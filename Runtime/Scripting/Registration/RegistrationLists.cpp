@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "Game/Bootstrap/GameScriptClasses.h"
 
 void RegisterAllInternalCalls()
 {
@@ -49,6 +50,7 @@ void RegisterAllInternalCalls()
 void RegisterAllScriptClasses()
 {
     OrvanEngine::RegisterOrvanEngineScriptClasses();
+    Game::RegisterGameScriptClasses();
 }
 
 void InstallScriptingRegistrationLists()

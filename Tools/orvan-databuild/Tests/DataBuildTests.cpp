@@ -75,7 +75,8 @@ Transform* FindLoadedTransform(const char* name)
     return nullptr;
 }
 
-// The loaded objects of a file go again (and leave the manager table).
+// The loaded objects of a file go again (and leave the manager table); the file
+// is closed, so a later test may open another one by the same name.
 void DestroyFileObjects(const std::string& path)
 {
     std::set<InstanceID> ids;
@@ -83,6 +84,7 @@ void DestroyFileObjects(const std::string& path)
     for (InstanceID id : ids)
         if (Object* o = FindObjectByInstanceID(id))
             DestroyObject(o);
+    GetPersistentManager().UnloadStream(path, true);
 }
 
 // Every object of the file, written again after loading, gives the stored bytes.
@@ -122,10 +124,14 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0", "level1", "globalgamemanagers.assets", "sharedassets0.assets",
                                                "sharedassets1.assets", "resources.assets", "orvan default resources"}));
     const std::string data = bundle + "/Data";
+    // As the player: files by their names in the data folder (the scene's script
+    // references name the managers' file so), the managers' assets loaded first.
+    const std::string previousFolder = GetFileSystem().SetCurrentDirectory(data.c_str());
 
     LogCapture log;
-    ASSERT_EQ(LoadGlobalGameManagers(data + "/globalgamemanagers"), "");
-    ExpectObjectsReadBackAsWritten(data + "/globalgamemanagers");
+    ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
+    ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets", (1u << kMonoManager) | (1u << kTagManager)), "");
+    ExpectObjectsReadBackAsWritten("globalgamemanagers");
     const PlayerSettings& settings = GetPlayerSettings();
     EXPECT_EQ(settings.productName, "Tower of Floors");
     EXPECT_EQ(settings.bundleIdentifier, "org.orvan.towerfloors");
@@ -137,12 +143,19 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     EXPECT_EQ(GetBuildSettings().FindSceneIndex("Boot"), 0);
 
     // The scene: objects awake class by class, the hierarchy resolves through the file.
-    GetPersistentManager().LoadFileCompletely(data + "/level0");
-    ExpectObjectsReadBackAsWritten(data + "/level0");
+    GetPersistentManager().LoadFileCompletely("level0");
+    ExpectObjectsReadBackAsWritten("level0");
     EXPECT_TRUE(log.ExpectNothing());
     Transform* hero = FindLoadedTransform("Hero");
     ASSERT_TRUE(hero);
     EXPECT_STREQ(hero->GetGameObject().GetName(), "Hero");
+    EXPECT_TRUE(hero->GetGameObject().IsSelfActive()) << "not described: active";
+    // Its script component has its script and the described fields.
+    auto* patrol = static_cast<MonoBehaviour*>(hero->GetGameObject().FindComponentOfClass(ClassID(MonoBehaviour)));
+    ASSERT_NE(patrol, nullptr);
+    auto* instance = static_cast<OrvanEngine::ScriptObject*>(patrol->GetCachedScriptingObject());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(OrvanEngine::ScriptClassFullName(instance->GetScriptClass()), "Game.Patrol");
     EXPECT_EQ(hero->GetGameObject().GetTag(), 6u);   // "Player"
     EXPECT_EQ(hero->GetGameObject().GetLayer(), 9u);
     ASSERT_EQ(hero->GetChildCount(), 1);
@@ -167,11 +180,13 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
         std::string python;
         if (RunPythonSerializedFileSummary(data + "/" + name, python))
         {
-            EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(data + "/" + name)->GetContents())) << name;
+            EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(name)->GetContents())) << name;
         }
     }
-    DestroyFileObjects(data + "/level0");
-    DestroyFileObjects(data + "/globalgamemanagers");
+    DestroyFileObjects("level0");
+    DestroyFileObjects("globalgamemanagers.assets");
+    DestroyFileObjects("globalgamemanagers");
+    GetFileSystem().SetCurrentDirectory(previousFolder.c_str());
 }
 
 TEST(DataBuild, ArchivePacksTheDataFolder)
@@ -310,13 +325,20 @@ TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
     ASSERT_GE(manager->m_AssemblyNames.size(), 2u);
     EXPECT_EQ("OrvanEngine.dll", std::string(manager->m_AssemblyNames[0].c_str()));
     EXPECT_EQ("BuildGame.dll", std::string(manager->m_AssemblyNames.back().c_str()));
-    const InstanceID scriptID = pm.GetInstanceIDFromPathAndLocalID(path, 1000);
-    EXPECT_EQ((std::set<InstanceID>{scriptID, pm.GetInstanceIDFromPathAndLocalID(path, 1001)}), manager->m_Scripts);
-    auto* script = dynamic_cast<MonoScript*>(FindObjectOrLoad(scriptID));
-    ASSERT_NE(nullptr, script);
-    EXPECT_EQ("BuiltBehaviour", std::string(script->GetScriptClassName().c_str()));
-    EXPECT_EQ("Game", std::string(script->GetNamespace().c_str()));
-    EXPECT_EQ("BuildGame.dll", std::string(script->GetAssemblyName().c_str()));
+    // One script asset per behaviour class, from local identifier 1000 on, each listed.
+    std::set<std::string> names;
+    for (int64_t local = 1000; local < 1000 + int64_t(manager->m_Scripts.size()); ++local)
+    {
+        const InstanceID id = pm.GetInstanceIDFromPathAndLocalID(path, local);
+        EXPECT_EQ(manager->m_Scripts.count(id), 1u) << local;
+        auto* script = dynamic_cast<MonoScript*>(FindObjectOrLoad(id));
+        ASSERT_NE(nullptr, script) << local;
+        names.insert(std::string(script->GetAssemblyName().c_str()) + ":" + script->GetFullClassName().c_str());
+    }
+    EXPECT_EQ(names.count("BuildGame.dll:Game.BuiltBehaviour"), 1u);
+    EXPECT_EQ(names.count("BuildGame.dll:Game.Walker"), 1u);
+    EXPECT_EQ(names.count("Assembly-Game.dll:Game.Patrol"), 1u) << "the game's own image";
+    EXPECT_EQ(names.size(), manager->m_Scripts.size());
     DestroyFileObjects(path);
 }
 
@@ -345,12 +367,9 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
     LogCapture log;
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
-    // Script assets are in memory before any scene loads (a scene's reads need their classes).
+    // The managers' assets bring the script assets, before any scene needs their classes.
+    ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets", 1u << kMonoManager), "");
     PersistentManager& pm = GetPersistentManager();
-    auto* manager = dynamic_cast<MonoManager*>(FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID("globalgamemanagers", kMonoManager + 1)));
-    ASSERT_NE(manager, nullptr);
-    for (InstanceID id : manager->m_Scripts)
-        ASSERT_NE(FindObjectOrLoad(id), nullptr);
     pm.LoadFileCompletely("level0");
     EXPECT_TRUE(log.ExpectNothing());
     dynamic_array<Object*> behaviours(kMemTempAlloc);
@@ -371,6 +390,7 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     EXPECT_EQ(walker->target->GetCachedNative(), &FindLoadedTransform("Goal")->GetGameObject());
     ExpectObjectsReadBackAsWritten("level0");
     DestroyFileObjects("level0");
+    DestroyFileObjects("globalgamemanagers.assets");
     DestroyFileObjects("globalgamemanagers");
     GetFileSystem().SetCurrentDirectory(previous.c_str());
 }

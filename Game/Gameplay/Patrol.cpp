@@ -1,0 +1,35 @@
+#include "Game/Gameplay/Patrol.h"
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+using namespace OrvanEngine;
+
+void Patrol::Update()
+{
+    get_transform()->Translate(step, Space::World);
+}
+
+Enumerator Patrol::Start()
+{
+    for (int32_t report = 1; report <= reports; ++report)
+    {
+        for (int32_t frame = 0; frame < reportEvery; ++frame)
+            co_yield nullptr;
+        // The object may have gone while the coroutine waited.
+        if (!get_transform())
+            co_return;
+        Debug::Log(ReportText(ToUTF8(get_name()), get_transform()->get_position(), report));
+    }
+}
+
+std::string Patrol::ReportText(const std::string& name, const Vector3& position, int32_t report)
+{
+    return "Patrol: " + name + " at " + position.ToString() + ", report " + std::to_string(report);
+}
+} // namespace Game
