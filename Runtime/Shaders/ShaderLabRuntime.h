@@ -21,6 +21,7 @@
 class GfxDevice;
 class GpuProgram;
 class Shader;
+class GrabPassCache;
 
 // ---------------------------------------------------------------- errors and tags
 
@@ -242,7 +243,7 @@ namespace ShaderLab
         bool CheckSupported() const;
         // The channel bindings of the chosen vertex sub-program, or null.
         const ChannelAssignments* ApplyPass(int stateKey, const ShaderPropertySheet* local, PassRenderContext& context, Shader* shader,
-                                            class GrabPassCache* grabCache = nullptr, SubProgram** out = nullptr);
+                                            ::GrabPassCache* grabCache = nullptr, SubProgram** out = nullptr);
 
         PassState state;
         int lightMode = 0;

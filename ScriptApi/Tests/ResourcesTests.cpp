@@ -117,7 +117,7 @@ public:
     void OnDisable() { g_Disabled.push_back(get_name()->ToUTF8()); }
 };
 
-std::string Text(const Ref<Object>& o)
+std::string AssetText(const Ref<Object>& o)
 {
     Ref<TextAsset> t = o.As<TextAsset>();
     return t ? t->get_text()->ToUTF8() : std::string("<not a text asset>");
@@ -126,15 +126,15 @@ std::string Text(const Ref<Object>& o)
 
 TEST_F(ScriptResources, LoadFindsThePathInAnyCaseAndTakesTheFirstEntryOfTheType)
 {
-    EXPECT_EQ(Text(Resources::Load("Config/Balance")), "{\"heroHealth\": 120}");
-    EXPECT_EQ(Text(Resources::Load<TextAsset>("CONFIG\\balance")), "{\"heroHealth\": 120}");
+    EXPECT_EQ(AssetText(Resources::Load("Config/Balance")), "{\"heroHealth\": 120}");
+    EXPECT_EQ(AssetText(Resources::Load<TextAsset>("CONFIG\\balance")), "{\"heroHealth\": 120}");
     // A component type on a prefab's path: the prefab's component.
     Ref<Transform> transform = Resources::Load<Transform>("Prefabs/Hero");
     ASSERT_TRUE(transform);
     EXPECT_EQ(transform->get_gameObject()->get_name()->ToUTF8(), "Hero");
     // Two entries under one path: the first of the type asked for.
     EXPECT_EQ(Name(Resources::Load("dup")), "Hero");
-    EXPECT_EQ(Text(Resources::Load<TextAsset>("dup")), "second under the key");
+    EXPECT_EQ(AssetText(Resources::Load<TextAsset>("dup")), "second under the key");
     EXPECT_FALSE(Resources::Load<Transform>("config/balance"));
     EXPECT_FALSE(Resources::Load("Upper/Key")) << "a key stored with capitals is never found by path";
     EXPECT_FALSE(Resources::Load("config"));
@@ -176,7 +176,7 @@ TEST_F(ScriptResources, LoadAsyncReadsOnTheLoadingThreadAndAnswersTheAsset)
     ASSERT_TRUE(FramesUntil([&] { return request->get_isDone(); }));
     EXPECT_EQ(request->get_progress(), 1.0f);
     EXPECT_NE(FindObjectByInstanceID(IDOf(1)), nullptr) << "in memory before anyone asks for it";
-    EXPECT_EQ(Text(request->get_asset()), "{\"heroHealth\": 120}");
+    EXPECT_EQ(AssetText(request->get_asset()), "{\"heroHealth\": 120}");
     // A path with nothing under it completes without an asset.
     Ref<ResourceRequest> none = Resources::LoadAsync("missing");
     ASSERT_TRUE(FramesUntil([&] { return none->get_isDone(); }));
@@ -203,7 +203,7 @@ TEST_F(ScriptResources, UnloadingUnusedAssetsKeepsWhatScriptCodeStillReferences)
     WaitForBatchDeletes();
 
     EXPECT_TRUE(held);
-    EXPECT_EQ(Text(held), "{\"heroHealth\": 120}");
+    EXPECT_EQ(AssetText(held), "{\"heroHealth\": 120}");
     EXPECT_TRUE(prefab) << "held through its component";
     EXPECT_NE(FindObjectByInstanceID(IDOf(3)), nullptr) << "the prefab's game object goes with its held component";
     EXPECT_TRUE(kept);
@@ -216,7 +216,7 @@ TEST_F(ScriptResources, UnloadingUnusedAssetsKeepsWhatScriptCodeStillReferences)
     op = Resources::UnloadUnusedAssets();
     ASSERT_TRUE(FramesUntil([&] { return op->get_isDone(); }));
     EXPECT_EQ(FindObjectByInstanceID(IDOf(1)), nullptr);
-    EXPECT_EQ(Text(Resources::Load("config/balance")), "{\"heroHealth\": 120}");
+    EXPECT_EQ(AssetText(Resources::Load("config/balance")), "{\"heroHealth\": 120}");
 }
 } // namespace OrvanEngine::scripttest
 

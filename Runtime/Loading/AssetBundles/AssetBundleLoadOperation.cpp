@@ -32,7 +32,7 @@ constexpr int kOpenNotArchive = -1;
 constexpr int kOpenReadFailed = -2;
 constexpr int kOpenCrcFailed = -3;
 
-std::string Join(const std::string& a, const std::string& b)
+std::string JoinBundlePath(const std::string& a, const std::string& b)
 {
     return std::string(std::string_view(JoinPath(a, b)));
 }
@@ -74,7 +74,7 @@ std::string FormatCrcMismatch(uint32_t expected, uint32_t computed, const std::s
     return FormatString("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", expected, computed, source.c_str()).c_str();
 }
 
-bool IsDirectory(const std::string& path)
+bool IsBundleDirectory(const std::string& path)
 {
     return !path.empty() && IsDirectoryCreated(path.c_str());
 }
@@ -258,7 +258,7 @@ bool AssetBundleLoadFromAsyncOperation::OpenSerializedFiles(std::vector<std::str
     reader->SetMountPrefix(GetArchivePrefix(first));
     for (const StorageNode& node : nodes)
         if (node.flags & kArchiveNodeSerializedFile)
-            paths.push_back(Join(archivePath, node.path));
+            paths.push_back(JoinBundlePath(archivePath, node.path));
     if (paths.empty())
     {
         SetError(kAssetBundleLoadNoSerializedData);
@@ -454,7 +454,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveHeaderRead(ArchiveStorage
     // The lock keeps the clean-up of the temporary area and eviction (of any process) away while the folder is written.
     if (m_DataFolderIsCache)
     {
-        const std::string lock = Join(m_DataFolder, "__lock");
+        const std::string lock = JoinBundlePath(m_DataFolder, "__lock");
         if (!m_LockFile.Open(lock.c_str(), kFileOpenWrite) || !m_LockFile.Lock(kFileLockExclusive))
         {
             SetError(kAssetBundleLoadCacheInitFailed);
@@ -462,7 +462,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveHeaderRead(ArchiveStorage
         }
     }
     const bool compress = GetCachingManager()->GetCompression();
-    if (!converter->OpenOutput(Join(m_DataFolder, "__data").c_str(), compress ? kCompressionLZ4 : kCompressionNone, kConvertedBlockSize))
+    if (!converter->OpenOutput(JoinBundlePath(m_DataFolder, "__data").c_str(), compress ? kCompressionLZ4 : kCompressionNone, kConvertedBlockSize))
     {
         SetError(kAssetBundleLoadDecompressFailed);
         return false;
@@ -480,7 +480,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheOutput()
     const std::string destination = cache->GetCachePath(m_CacheFolderName, false);
     if (destination.empty())
         return false;
-    if (IsDirectory(destination) && !DeleteFileOrDirectory(destination.c_str()))
+    if (IsBundleDirectory(destination) && !DeleteFileOrDirectory(destination.c_str()))
     {
         WarningString(FormatString("Couldn't remove existing cached file '%s'.", destination.c_str()).c_str());
         return false;
@@ -493,7 +493,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheOutput()
         return false;
     }
     const std::string temp = GetTempFolder();
-    if (temp.empty() || !IsDirectory(temp))
+    if (temp.empty() || !IsBundleDirectory(temp))
     {
         WarningString(FormatString("Couldn't create temporary cache directory '%s'!", temp.c_str()).c_str());
         return false;
@@ -510,7 +510,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryOutput(ArchiveStorage
     std::string name = "OrvanAssetBundle";
     if (reader && reader->IsDirectoryComplete() && !reader->GetNodes().empty())
         name = SafeFolderName(reader->GetNodes().front().path);
-    const std::string folder = CreateUniqueTemporaryDirectory(Join("mem:/", name).c_str(), 100);
+    const std::string folder = CreateUniqueTemporaryDirectory(JoinBundlePath("mem:/", name).c_str(), 100);
     if (folder.empty())
         return false;
     m_DataFolder = folder;
@@ -554,7 +554,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::Finalize()
     m_Converter = nullptr;
     if (!finished || GetErrorCode() != 0 || m_DataFolder.empty())
         return false;
-    const std::string data = Join(m_DataFolder, "__data");
+    const std::string data = JoinBundlePath(m_DataFolder, "__data");
     if (m_ExpectedCrc != 0)
     {
         if (crc == 0)
@@ -572,7 +572,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::Finalize()
     }
     if (!CommitToCache())
         return false;
-    return OpenStorageReader(Join(m_DataFolder, "__data"), 0) == 0;
+    return OpenStorageReader(JoinBundlePath(m_DataFolder, "__data"), 0) == 0;
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache()
@@ -587,7 +587,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache()
                  FormatString("Couldn't write cache header file when caching AssetBundle '%s'.", m_SourceName.c_str()).c_str());
         return false;
     }
-    const int64_t dataSize = int64_t(GetFileLength(Join(m_DataFolder, "__data").c_str()));
+    const int64_t dataSize = int64_t(GetFileLength(JoinBundlePath(m_DataFolder, "__data").c_str()));
     if (!cache || cache->GetCachePath("", true).empty())
     {
         SetError(kAssetBundleLoadCacheInitFailed, FormatString("Couldn't create cache folder '%s' when caching AssetBundle '%s'.",
@@ -607,8 +607,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache()
     cache->MarkFolderInUse(destination);
     m_DataFolder = destination;
     CloseLockFile();
-    DeleteIfExists(Join(destination, "__lock").c_str(), false);
-    pal::SetExcludedFromBackup(Join(destination, "__data"), true);
+    DeleteIfExists(JoinBundlePath(destination, "__lock").c_str(), false);
+    pal::SetExcludedFromBackup(JoinBundlePath(destination, "__data"), true);
     cache->AddFolder(destination, int64_t(infoBytes) + dataSize);
     return true;
 }
@@ -632,7 +632,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::TryLoadFromCache()
         {
             ReleaseStorageReader();
             m_StorageReader = ORVAN_NEW(ArchiveStorageReader, kMemFile)();
-            const std::string data = Join(folder, "__data");
+            const std::string data = JoinBundlePath(folder, "__data");
             if (m_StorageReader->Initialize(data.c_str(), 0) != ArchiveStorageReader::kInitSuccess)
                 r = -1;
             else if (!m_StorageReader->IsDirectoryComplete() || m_StorageReader->HasStreamedCompressedBlocks())

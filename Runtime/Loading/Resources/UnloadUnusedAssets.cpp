@@ -21,7 +21,7 @@
 
 namespace
 {
-UnloadScriptingHooks s_ScriptingHooks;
+UnloadScriptingHooks s_UnloadHooks;
 
 enum : uint32_t
 {
@@ -141,8 +141,8 @@ struct GarbageCollectContext : public GenerateIDFunctor
     {
         Object& object = *table[index].object;
         object.TransferRemap(transfer);
-        if (int32_t(table[index].flags & kEntryClassMask) == ClassID(MonoBehaviour) && s_ScriptingHooks.markFromScriptObject)
-            s_ScriptingHooks.markFromScriptObject(object, *this);
+        if (int32_t(table[index].flags & kEntryClassMask) == ClassID(MonoBehaviour) && s_UnloadHooks.markFromScriptObject)
+            s_UnloadHooks.markFromScriptObject(object, *this);
     }
 };
 
@@ -153,7 +153,7 @@ void MarkInstanceID(InstanceID id, GarbageCollectContext& context)
 
 void SetUnloadScriptingHooks(const UnloadScriptingHooks& hooks)
 {
-    s_ScriptingHooks = hooks;
+    s_UnloadHooks = hooks;
 }
 
 UnloadUnusedAssetsResult GarbageCollectSharedAssets()
@@ -218,8 +218,8 @@ UnloadUnusedAssetsResult GarbageCollectSharedAssets()
     GetAssetBundleManager().CollectPendingRequestObjects(pending);
     for (InstanceID id : pending)
         MarkInstanceID(id, c);
-    if (s_ScriptingHooks.markFromScriptMemory)
-        s_ScriptingHooks.markFromScriptMemory(c);
+    if (s_UnloadHooks.markFromScriptMemory)
+        s_UnloadHooks.markFromScriptMemory(c);
     GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Invoke(&c);
     while (!c.stack.empty())
     {
@@ -243,10 +243,10 @@ UnloadUnusedAssetsResult GarbageCollectSharedAssets()
                 behaviours.push_back(e.object->GetInstanceID());
         }
     c.table.clear();
-    if (s_ScriptingHooks.disableForUnload)
+    if (s_UnloadHooks.disableForUnload)
         for (InstanceID id : behaviours)
             if (Object* behaviour = FindObjectByInstanceID(id))
-                s_ScriptingHooks.disableForUnload(*behaviour);
+                s_UnloadHooks.disableForUnload(*behaviour);
     BatchDelete(unused.data(), unused.size());
     UnloadUnusedAssetsResult result;
     result.removed = unused.size();
