@@ -13,7 +13,9 @@
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Resources/ResourceManager.h"
+#include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -393,4 +395,43 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     DestroyFileObjects("globalgamemanagers.assets");
     DestroyFileObjects("globalgamemanagers");
     GetFileSystem().SetCurrentDirectory(previous.c_str());
+}
+
+TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)
+{
+    const std::string managers = R"({
+  "PlayerSettings": {"productName": "Mini"},
+  "InputManager": {"m_Axes": [
+    {"m_Name": "Dash", "descriptiveName": "", "descriptiveNegativeName": "", "negativeButton": "", "positiveButton": "left shift",
+     "altNegativeButton": "", "altPositiveButton": "joystick 2 button 5", "gravity": 1000, "dead": 0.001, "sensitivity": 1000,
+     "snap": false, "invert": false, "type": 0, "axis": 0, "joyNum": 0},
+    {"m_Name": "Look", "descriptiveName": "Look", "descriptiveNegativeName": "", "negativeButton": "", "positiveButton": "",
+     "altNegativeButton": "", "altPositiveButton": "No Such Key", "gravity": 0, "dead": 0.2, "sensitivity": 1,
+     "snap": false, "invert": true, "type": 2, "axis": 3, "joyNum": 1}]},
+  "GraphicsSettings": {}, "RuntimeInitializeOnLoadManager": {},
+  "QualitySettings": {"m_CurrentQuality": 2},
+  "TagManager": {"tags": ["Enemy"]},
+  "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}
+})";
+    const std::string assets = MakeAssets(managers, R"({"gameObjects": []})");
+    const std::string bundle = TempFolder();
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error, nullptr)) << error;
+    const std::string path = bundle + "/Data/globalgamemanagers";
+    ASSERT_EQ(LoadGlobalGameManagers(path), "");
+    const InputManager& input = GetInputManager();
+    ASSERT_EQ(input.GetAxisCount(), 2);
+    EXPECT_EQ(input.GetAxisAt(0).positiveButton, KeyNameToCode("left shift"));
+    EXPECT_EQ(input.GetAxisAt(0).altPositiveButton, kKeyJoystick1Button0 + 20 + 5);
+    EXPECT_EQ(input.GetAxisAt(1).type, InputAxis::kJoystickAxis);
+    EXPECT_EQ(input.GetAxisAt(1).axis, 3);
+    EXPECT_TRUE(input.GetAxisAt(1).invert);
+    EXPECT_FLOAT_EQ(input.GetAxisAt(1).dead, 0.2f);
+    EXPECT_EQ(input.GetAxisAt(1).altPositiveButton, 0);   // an unknown key name is no key
+    // The levels not described are the six defaults.
+    const QualitySettings& quality = GetQualitySettings();
+    ASSERT_EQ(quality.GetLevelCount(), 6);
+    EXPECT_EQ(quality.GetCurrentIndex(), 2);
+    EXPECT_EQ(quality.GetLevel(5).name, "Fantastic");
+    DestroyFileObjects(path);
 }
