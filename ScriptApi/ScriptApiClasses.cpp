@@ -4,12 +4,14 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
+#include "ScriptApi/Screen.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypeClasses.h"
 
@@ -57,5 +59,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterScriptEventClasses(img);
     RegisterApplicationClasses(img);
     RegisterPlayerPrefsClasses(img);
+    RegisterScreenClasses(img);
+    RegisterDisplayClasses(img);
 }
 } // namespace OrvanEngine

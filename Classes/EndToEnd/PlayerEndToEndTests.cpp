@@ -1045,6 +1045,29 @@ TEST_F(ScriptingStartup, ValueTypeOperationsReachTheEngineThroughTheStartUpLists
     EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.RectTransform::INTERNAL_get_rect"));
 }
 
+// The engine state script code reads in the running player: the start registered
+// the player's own bindings, and the shell's displays reached the script display list.
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Display.h"
+#include "ScriptApi/Screen.h"
+#include "ScriptApi/Time.h"
+
+TEST_F(ScriptingStartup, ScriptCodeReadsTheScreenDisplaysAndClocksOfTheRunningPlayer)
+{
+    using namespace OrvanEngine;
+    Start();
+    app().AdvanceDisplayFrames(4);
+    EXPECT_EQ(Application::get_platform(), RuntimePlatform::IPhonePlayer);
+    EXPECT_GT(Time::get_frameCount(), 0);
+    EXPECT_GT(Screen::get_width(), 0);
+    EXPECT_GT(Screen::get_height(), 0);
+    Ref<Display> main = Display::get_main();
+    ASSERT_TRUE(main);
+    EXPECT_NE(main->nativeDisplay, 0);
+    EXPECT_GT(main->get_systemWidth(), 0);
+    EXPECT_GT(main->get_renderingWidth(), 0);
+}
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/JsonUtility.h"

@@ -5,9 +5,9 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlatformEvents.h"
-#include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
@@ -18,14 +18,11 @@ namespace
 using OrvanEngine::Ref;
 using OrvanEngine::String;
 
-bool s_QuitRequested = false;
-void SetQuitRequested() { s_QuitRequested = true; }
-bool IsQuitRequested() { return s_QuitRequested; }
-
+// The input manager's quit flag; the player loop ends the run after the frame.
 void Application_Quit()
 {
-    if (PlayerEngineServices& e = GetPlayerEngineServices(); e.inputSetQuitRequested)
-        e.inputSetQuitRequested();
+    if (InputManager* input = GetInputManagerPtr())
+        input->QuitApplication();
 }
 
 bool Application_IsPlaying() { return true; }
@@ -79,18 +76,3 @@ void RegisterApplicationBindings()
     RegisterInternalCall("OrvanEngine.Application::get_internetReachability", &Application_InternetReachability);
 }
 
-void RegisterPlayerInternalCalls()
-{
-    RegisterApplicationBindings();
-}
-
-void InstallPlayerBindingServices()
-{
-    PlayerEngineServices& e = GetPlayerEngineServices();
-    ShellEngineEntries& shell = GetShellEngineEntries();
-    if (!e.inputSetQuitRequested && !shell.isQuitRequested)
-    {
-        e.inputSetQuitRequested = &SetQuitRequested;
-        shell.isQuitRequested = &IsQuitRequested;
-    }
-}

@@ -3,11 +3,12 @@
 // displays, system information, quality), registered by the player's start after
 // the build's list, since they reach the shell and the screen manager.
 void RegisterApplicationBindings();    // OrvanEngine.Application
+void RegisterInputBindings();          // OrvanEngine.Input
 void RegisterScreenBindings();         // OrvanEngine.Cursor, Display, Screen
 void RegisterSystemInfoBindings();     // OrvanEngine.Profiler, QualitySettings, SystemInfo
 void RegisterPlayerInternalCalls();    // all of the above
 
-// What the bindings need of the player that the player's start fills when empty:
-// the quit request (kept here until an input manager keeps it), and the static
-// script method calls of the deferred platform events.
+// What the player's start fills for script code: the static script method calls of
+// the deferred platform events, and the script display list kept in step with the
+// shell's displays (when nothing filled that entry first).
 void InstallPlayerBindingServices();

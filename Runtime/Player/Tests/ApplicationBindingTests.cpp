@@ -8,7 +8,9 @@
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/Tests/TempFolder.h"
-#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Settings/InputManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -75,21 +77,17 @@ TEST_F(ScriptApplication, TheTargetFrameRateReachesTheShell)
     EXPECT_EQ(PlayerGetTargetFrameRate(), 30);
 }
 
-TEST_F(ScriptApplication, QuitSetsTheQuitRequestThePlayerLoopReads)
+TEST_F(ScriptApplication, QuitSetsTheInputManagersQuitFlag)
 {
-    PlayerEngineServices& e = GetPlayerEngineServices();
-    ShellEngineEntries& shell = GetShellEngineEntries();
-    const PlayerEngineServices savedServices = e;
-    const ShellEngineEntries savedShell = shell;
-    e.inputSetQuitRequested = nullptr;
-    shell.isQuitRequested = nullptr;
-    InstallPlayerBindingServices();
-    ASSERT_NE(shell.isQuitRequested, nullptr);
-    EXPECT_FALSE(shell.isQuitRequested());
+    InitializeLoadingModuleClasses();
+    Application::Quit();   // no input manager yet: nothing to set
+    InputManager* input = CreateObjectFromCode<InputManager>();
+    SetManager(kInputManager, input);
+    EXPECT_FALSE(input->ShouldQuit());
     Application::Quit();
-    EXPECT_TRUE(shell.isQuitRequested());
-    e = savedServices;
-    shell = savedShell;
+    EXPECT_TRUE(input->ShouldQuit());
+    SetManager(kInputManager, nullptr);
+    DestroyObject(input);
 }
 
 TEST_F(ScriptApplication, ExternalCallsAreOnlyLoggedAsCallTexts)
