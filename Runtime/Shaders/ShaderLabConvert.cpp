@@ -16,9 +16,13 @@ namespace ShaderLab
 {
 namespace
 {
+    // Messages name the shader by the name its source declares: the one being parsed, else the last parse's.
     const char* NameOf(Shader* shader)
     {
-        if (shader && shader->GetName()[0])
+        const std::string& parsing = CurrentShaderName();
+        if (!parsing.empty() && parsing != " ")
+            return parsing.c_str();
+        if (shader && shader->GetName()[0] && std::string(shader->GetName()) != " ")
             return shader->GetName();
         return "<unknown shader>";
     }
