@@ -20,6 +20,7 @@
 
 class GfxDevice;
 class GpuProgram;
+class GrabPassCache;
 class Shader;
 class GrabPassCache;
 

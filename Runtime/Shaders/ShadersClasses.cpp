@@ -3,9 +3,11 @@
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 namespace
 {
@@ -15,6 +17,8 @@ const ClassImplementation kImplementations[] = {
     {ClassID(Shader), &RegisterClassDescriptor<Shader>, nullptr, nullptr, &CleanupShaderClass},
     {ClassID(ScriptMapper), &RegisterClassDescriptor<ScriptMapper>, nullptr, nullptr, nullptr},
     {ClassID(Material), &RegisterClassDescriptor<Material>, nullptr, nullptr, &Material::CleanupClass},
+    {ClassID(ShaderVariantCollection), &RegisterClassDescriptor<ShaderVariantCollection>, nullptr, nullptr, nullptr},
+    {ClassID(CGProgram), &RegisterClassDescriptor<CGProgram>, nullptr, nullptr, nullptr},
 };
 } // namespace
 
