@@ -63,6 +63,9 @@
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstdio>
@@ -1363,6 +1366,38 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
     ASSERT_TRUE(again);
     EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+namespace
+{
+    // The engine's own shaders in the built-in resource file, as the shader tool writes them.
+    class BuiltinShaderStartup : public PlayerEndToEnd
+    {
+    protected:
+        void WriteMoreData(const std::string& data) override
+        {
+            std::vector<BuiltShaderSource> shaders;
+            std::string error;
+            ASSERT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error)) << error;
+            SerializedFileBuilder b("library/orvan default resources");
+            ASSERT_EQ(AddBuiltShaders(b, shaders, 1), static_cast<int>(shaders.size()));
+            ASSERT_TRUE(b.WriteToFile(data + "/orvan default resources", true, &error)) << error;
+        }
+    };
+}
+
+TEST_F(BuiltinShaderStartup, GraphicsStartLoadsTheErrorShaderAndShutdownReleasesIt)
+{
+    EXPECT_EQ(Shader::GetDefaultIfLoaded(), nullptr);
+    Start();
+    ASSERT_TRUE(IsEngineGraphicsInitialized());
+    Shader* error = Shader::GetDefaultIfLoaded();
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    // Its run-time shader is what unusable shaders draw with from now on.
+    ASSERT_NE(Shader::GetDefaultRuntimeShader(), nullptr);
+    EXPECT_EQ(error->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+    app().AdvanceDisplayFrames(2);
+    app().Terminate();
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
 }
 
 // ---------------------------------------------------------------- input, keyboard, sensors, quality, screenshots

@@ -96,3 +96,6 @@ void InstallInputEngineServices();
 // Fills the screenshot's shell entries (pending check, capture, the save's join)
 // and the loop's capture step, when still empty.
 void InstallScreenshotEngineServices();
+// Fills the shader module's entries (built-in shaders at graphics start and
+// shutdown, the end-of-frame shader changes) and adds its classes, when still empty.
+void InstallShaderEngineServices();

@@ -257,6 +257,7 @@ bool InitializeEngine()
         s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
     AddGraphicsModuleClasses();
+    InstallShaderEngineServices();
     InstallLoadingEngineServices();
     if (s_StartupServices.registerBuildClasses)
         s_StartupServices.registerBuildClasses();

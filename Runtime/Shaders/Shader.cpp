@@ -9,6 +9,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderLabConvert.h"
@@ -32,10 +33,44 @@ namespace
         return nullptr;
     }
 
+    const char* const kBuiltinResourceFile = "library/orvan default resources";
+
+    // A shader of the built-in resource file by its file name; searched says whether the file was there.
+    Shader* FindInBuiltinResources(const char* name, bool& searched)
+    {
+        searched = false;
+        PersistentManager* pm = GetPersistentManagerPtr();
+        if (!pm)
+            return nullptr;
+        std::vector<int64_t> ids;
+        std::vector<int32_t> classes;
+        pm->GetLocalIdentifiersAndClassIDsInFile(kBuiltinResourceFile, ids, classes);
+        searched = !ids.empty();
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (classes[i] == Shader::kClassID)
+            {
+                Shader* s = PPtr<Shader>::FromInstanceID(pm->GetInstanceIDFromPathAndLocalID(kBuiltinResourceFile, ids[i]));
+                if (s && std::strcmp(s->GetAssetName(), name) == 0)
+                    return s;
+            }
+        return nullptr;
+    }
+
     Shader* LoadBuiltinShader(const char* name)
     {
-        Shader* found = s_BuiltinLookup ? s_BuiltinLookup(name) : FindLoadedShaderByAssetName(name);
-        if (!found)
+        if (s_BuiltinLookup)
+        {
+            Shader* found = s_BuiltinLookup(name);
+            if (!found)
+                ErrorString((std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
+            return found;
+        }
+        if (Shader* loaded = FindLoadedShaderByAssetName(name))
+            return loaded;
+        // Without a built-in resource file there is nothing to report per resource.
+        bool searched = false;
+        Shader* found = FindInBuiltinResources(name, searched);
+        if (!found && searched)
             ErrorString((std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
         return found;
     }
