@@ -1366,6 +1366,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
     ASSERT_TRUE(again);
     EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+}
+
 namespace
 {
     // The engine's own shaders in the built-in resource file, as the shader tool writes them.
