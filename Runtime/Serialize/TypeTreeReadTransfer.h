@@ -212,6 +212,16 @@ void TypeTreeReadTransfer::ReadElements(int32_t count, Visit&& visit)
     {
         const uint32_t first = GetActivePosition();
         const uint32_t stride = static_cast<uint32_t>(GetActiveNode().GetNode().byteSize);
+        // Bytes stored one after another (string characters) are copied in one go.
+        if constexpr (requires { visit.bulk(first, count); })
+            if (stride == 1)
+            {
+                visit.bulk(first, count);
+                PlaceElement(first + static_cast<uint32_t>(count - 1));
+                m_Arrays.back().nextIndex = count;
+                EndField();
+                return;
+            }
         for (int32_t i = 0; i < count; ++i)
         {
             PlaceElement(first + static_cast<uint32_t>(i) * stride);
@@ -293,6 +303,11 @@ void TypeTreeReadTransfer::TransferString(core::basic_string<L>& s)
             s[static_cast<size_t>(i)] = c;
         }
         void convert(int32_t i, ConversionFunction f) { f(&s[static_cast<size_t>(i)], t); }
+        void bulk(uint32_t first, int32_t count)
+        {
+            t.m_Cache.SetPosition(static_cast<int64_t>(first));
+            t.m_Cache.Read(s.data(), static_cast<size_t>(count));
+        }
     } visitor{*this, s};
     ReadElements<char>(size, visitor);
     EndArrayField();

@@ -597,3 +597,19 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         *written = files;
     return true;
 }
+
+bool WriteSceneFile(const std::string& description, const std::string& serializedPath, std::vector<uint8_t>& bytes, std::string& error)
+{
+    rapidjson::Document doc;
+    if (!ReadJson(description, doc, error))
+        return false;
+    const std::string scratch = description + ".level.part";
+    SceneWriter writer(description, serializedPath, nullptr, nullptr);
+    if (!writer.Build(doc, error) || !writer.Write(scratch, error))
+        return false;
+    std::ifstream in(scratch, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(scratch.c_str());
+    return true;
+}

@@ -20,3 +20,16 @@ struct DataBuildOptions
 
 // False on any bad description; the message names the file and the field.
 bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written = nullptr);
+
+// One asset bundle from a folder of assets: every "<name>.scene.json" becomes a
+// scene of a streamed-scene bundle, any other file a text asset under the key
+// "assets/<path in the folder>" (a folder holds one kind or the other). An
+// optional "bundle.json" names the bundle and its dependencies:
+// {"name": "...", "dependencies": ["..."]}; the name defaults to the folder's.
+struct BundleBuildOptions
+{
+    std::string assetsFolder;
+    std::string outputPath;
+    std::string compression = "lz4";   // "lz4", "lzma" (one stream) or "none"
+};
+bool BuildAssetBundleFromFolder(const BundleBuildOptions& options, std::string& error);

@@ -1,5 +1,7 @@
 // orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]
 // Builds <bundle>/Data/... and <bundle>/Info.json from the text descriptions.
+// orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]
+// Packs a folder of assets as one asset bundle.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,8 +13,21 @@
 int main(int argc, char** argv)
 {
     DataBuildOptions options;
+    BundleBuildOptions bundle;
+    bool bundleMode = false;
     for (int i = 1; i < argc; ++i)
     {
+        if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
+        {
+            bundleMode = true;
+            bundle.assetsFolder = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--compression") == 0 && i + 1 < argc)
+        {
+            bundle.compression = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc)
             options.assetsFolder = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
@@ -21,13 +36,27 @@ int main(int argc, char** argv)
             options.archive = true;
         else
         {
-            std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n");
+            std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n");
             return 2;
         }
     }
+    if (bundleMode && !options.bundleFolder.empty())
+    {
+        Thread::SetCurrentThreadAsMainThread();
+        ExecuteStaticInitializers();
+        bundle.outputPath = options.bundleFolder;
+        std::string error;
+        const bool ok = BuildAssetBundleFromFolder(bundle, error);
+        if (ok)
+            std::printf("orvan-databuild: wrote the bundle %s\n", bundle.outputPath.c_str());
+        else
+            std::fprintf(stderr, "orvan-databuild: %s\n", error.c_str());
+        ExecuteStaticCleanup();
+        return ok ? 0 : 1;
+    }
     if (options.assetsFolder.empty() || options.bundleFolder.empty())
     {
-        std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n");
+        std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n");
         return 2;
     }
     Thread::SetCurrentThreadAsMainThread();
