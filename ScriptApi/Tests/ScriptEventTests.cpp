@@ -199,5 +199,12 @@ TEST_F(ScriptEvents, ListenerArgumentsAreCheckedAndConvertedToTheirDeclaredType)
     text->Invoke(nullptr);
     text->Invoke(String::New("x"));
     EXPECT_EQ(EventCalls(), (std::vector<std::string>{"null", "x"}));
+
+    // C++ types the script runtime does not know work for runtime listeners.
+    Ref<ScriptEvent<std::string, int32_t>> native = New<ScriptEvent<std::string, int32_t>>();
+    native->AddListener(ScriptAction<std::string, int32_t>([](std::string s, int32_t n) { EventCalls().push_back(s + std::to_string(n)); }));
+    native->Invoke("n", 2);
+    EXPECT_EQ(EventCalls().back(), "n2");
+    EXPECT_EQ(native->FindEventMethod("OnPing", New<PlainTarget>().Get()), nullptr);
 }
 } // namespace OrvanEngine::scripttest
