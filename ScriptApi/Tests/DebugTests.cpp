@@ -18,7 +18,7 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-struct Entry
+struct HandlerEntry
 {
     LogType type;
     std::string format;
@@ -31,10 +31,10 @@ struct Entry
 class RecordingHandler : public ILogHandler
 {
 public:
-    std::vector<Entry> entries;
+    std::vector<HandlerEntry> entries;
     void LogFormat(LogType logType, const Ref<Object>& context, std::string_view format, LogFormatArgs args) override
     {
-        Entry e{logType, std::string(format), {}, context.Get(), false};
+        HandlerEntry e{logType, std::string(format), {}, context.Get(), false};
         for (const FormatArg& a : args)
         {
             std::string text;
@@ -186,25 +186,25 @@ TEST_F(DebugLog, DebugLineDrawingAndBreakDoNothingAndTheBuildIsADebugBuild)
 
 namespace
 {
-std::vector<std::string>& Heard()
+std::vector<std::string>& HeardLogs()
 {
     static std::vector<std::string> s_Heard;
     return s_Heard;
 }
-void HearMain(Ref<String> message, Ref<String>, LogType type) { Heard().push_back("main " + ToUTF8(message) + " " + std::to_string(static_cast<int>(type))); }
-void HearAny(Ref<String> message, Ref<String>, LogType) { Heard().push_back("any " + ToUTF8(message)); }
-void Throw(Ref<String>, Ref<String>, LogType) { RaiseArgumentException("%s", "callback failed"); }
+void HearMain(Ref<String> message, Ref<String>, LogType type) { HeardLogs().push_back("main " + ToUTF8(message) + " " + std::to_string(static_cast<int>(type))); }
+void HearAny(Ref<String> message, Ref<String>, LogType) { HeardLogs().push_back("any " + ToUTF8(message)); }
+void ThrowingLogCallback(Ref<String>, Ref<String>, LogType) { RaiseArgumentException("%s", "callback failed"); }
 
 struct LogCallbacks : DebugLog
 {
     void SetUp() override
     {
         DebugLog::SetUp();
-        Heard().clear();
+        HeardLogs().clear();
     }
     void TearDown() override
     {
-        for (auto* fn : {&HearMain, &HearAny, &Throw})
+        for (auto* fn : {&HearMain, &HearAny, &ThrowingLogCallback})
         {
             Application::remove_logMessageReceived(fn);
             Application::remove_logMessageReceived(fn);
@@ -228,20 +228,20 @@ TEST_F(LogCallbacks, AMainThreadMessageReachesBothListsAnotherThreadsOnlyTheThre
     Application::add_logMessageReceivedThreaded(&HearMain);
     Application::CallLogCallback(String::New("one"), String::New(""), LogType::Warning, true);
     Application::CallLogCallback(String::New("two"), String::New(""), LogType::Error, false);
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"main one 2", "any one", "main one 2", "any two", "main two 0"}));
+    EXPECT_EQ(HeardLogs(), (std::vector<std::string>{"main one 2", "any one", "main one 2", "any two", "main two 0"}));
     // Removing takes out the most recently added equal callback, list by list.
-    Heard().clear();
+    HeardLogs().clear();
     Application::remove_logMessageReceived(&HearMain);
     Application::CallLogCallback(String::New("three"), String::New(""), LogType::Log, true);
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"any three", "main three 3"}));
+    EXPECT_EQ(HeardLogs(), (std::vector<std::string>{"any three", "main three 3"}));
 }
 
 TEST_F(LogCallbacks, AFailingMainThreadCallbackEndsTheDispatch)
 {
-    Application::add_logMessageReceived(&Throw);
+    Application::add_logMessageReceived(&ThrowingLogCallback);
     Application::add_logMessageReceivedThreaded(&HearAny);
     EXPECT_THROW(Application::CallLogCallback(String::New("x"), String::New(""), LogType::Log, true), ArgumentException);
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(HeardLogs().empty());
 }
 
 TEST_F(LogCallbacks, RegisteringReplacesTheEarlierCallbackInBothLists)
@@ -255,7 +255,7 @@ TEST_F(LogCallbacks, RegisteringReplacesTheEarlierCallbackInBothLists)
     Application::RegisterLogCallback(nullptr);
     Application::CallLogCallback(String::New("b"), String::New(""), LogType::Log, true);
 #pragma GCC diagnostic pop
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"any a"}));
+    EXPECT_EQ(HeardLogs(), (std::vector<std::string>{"any a"}));
 }
 
 TEST_F(LogCallbacks, DefiningACallbackRegistersTheEnginesForwarderOnceAndUndefiningRemovesIt)

@@ -13,25 +13,25 @@ std::vector<std::string>& EventProbe::Calls()
 
 namespace
 {
-std::string Owner(const Component& c)
+std::string ProbeOwner(const Component& c)
 {
     Ref<GameObject> go = c.get_gameObject();
     return go ? ToUTF8(go->get_name()) : std::string("?");
 }
-std::string Text(const Ref<String>& s) { return s.IsNullReference() ? std::string("null") : ToUTF8(s); }
-std::string Text(const Ref<Object>& o) { return o ? ToUTF8(o->get_name()) : ReferenceEquals(o, nullptr) ? std::string("null") : std::string("dead"); }
+std::string ProbeText(const Ref<String>& s) { return s.IsNullReference() ? std::string("null") : ToUTF8(s); }
+std::string ProbeText(const Ref<Object>& o) { return o ? ToUTF8(o->get_name()) : ReferenceEquals(o, nullptr) ? std::string("null") : std::string("dead"); }
 } // namespace
 
-void EventProbe::OnPing() { Calls().push_back(Owner(*this) + ".OnPing"); }
-void EventProbe::OnValue(int32_t v) { Calls().push_back(Owner(*this) + ".OnValue " + std::to_string(v)); }
-void EventProbe::OnFloat(float v) { Calls().push_back(Owner(*this) + ".OnFloat " + std::to_string(v)); }
-void EventProbe::OnText(Ref<String> s) { Calls().push_back(Owner(*this) + ".OnText " + Text(s)); }
-void EventProbe::OnFlag(bool b) { Calls().push_back(Owner(*this) + ".OnFlag " + (b ? "true" : "false")); }
-void EventProbe::OnObject(Ref<Object> o) { Calls().push_back(Owner(*this) + ".OnObject " + Text(o)); }
-void EventProbe::OnTransform(Ref<Transform> t) { Calls().push_back(Owner(*this) + ".OnTransform " + Text(Ref<Object>(t.Get()))); }
-void EventProbe::OnColor(Color c) { Calls().push_back(Owner(*this) + ".OnColor " + std::to_string(c.r)); }
+void EventProbe::OnPing() { Calls().push_back(ProbeOwner(*this) + ".OnPing"); }
+void EventProbe::OnValue(int32_t v) { Calls().push_back(ProbeOwner(*this) + ".OnValue " + std::to_string(v)); }
+void EventProbe::OnFloat(float v) { Calls().push_back(ProbeOwner(*this) + ".OnFloat " + std::to_string(v)); }
+void EventProbe::OnText(Ref<String> s) { Calls().push_back(ProbeOwner(*this) + ".OnText " + ProbeText(s)); }
+void EventProbe::OnFlag(bool b) { Calls().push_back(ProbeOwner(*this) + ".OnFlag " + (b ? "true" : "false")); }
+void EventProbe::OnObject(Ref<Object> o) { Calls().push_back(ProbeOwner(*this) + ".OnObject " + ProbeText(o)); }
+void EventProbe::OnTransform(Ref<Transform> t) { Calls().push_back(ProbeOwner(*this) + ".OnTransform " + ProbeText(Ref<Object>(t.Get()))); }
+void EventProbe::OnColor(Color c) { Calls().push_back(ProbeOwner(*this) + ".OnColor " + std::to_string(c.r)); }
 void AmountBase::OnAmount(int32_t v) { EventProbe::Calls().push_back("base.OnAmount " + std::to_string(v)); }
-void AmountDerived::OnAmount(Ref<String> s) { EventProbe::Calls().push_back("derived.OnAmount " + Text(s)); }
+void AmountDerived::OnAmount(Ref<String> s) { EventProbe::Calls().push_back("derived.OnAmount " + ProbeText(s)); }
 void PlainTarget::Ping() { EventProbe::Calls().push_back(name + ".Ping"); }
 void PlainTarget::Pong() { EventProbe::Calls().push_back(name + ".Pong"); }
 

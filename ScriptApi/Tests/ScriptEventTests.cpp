@@ -13,7 +13,7 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-void Static() { EventCalls().push_back("static"); }
+void StaticListener() { EventCalls().push_back("static"); }
 
 struct ScriptEvents : ScriptWorld
 {
@@ -105,7 +105,7 @@ TEST_F(ScriptEvents, ADestroyedEngineTargetIsSkippedWhilePlainAndStaticTargetsAl
     Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
     e->AddListener(ScriptAction<>(probe, &EventProbe::OnPing));
     e->AddListener(ScriptAction<>(New<PlainTarget>("plain"), &PlainTarget::Ping));
-    e->AddListener(&Static);
+    e->AddListener(&StaticListener);
     e->Invoke();
     Object::DestroyImmediate(go);
     EXPECT_FALSE(probe);
