@@ -1,6 +1,7 @@
 #include "ScriptApi/RectTransform.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Debug.h"
 
 namespace OrvanEngine
 {
@@ -31,4 +32,17 @@ ORVAN_RECT_TRANSFORM_PROPERTY(anchoredPosition)
 ORVAN_RECT_TRANSFORM_PROPERTY(sizeDelta)
 ORVAN_RECT_TRANSFORM_PROPERTY(pivot)
 #undef ORVAN_RECT_TRANSFORM_PROPERTY
+void RectTransform::GetWorldCorners(const Ref<Array<Vector3>>& corners) const
+{
+    if (corners.IsNullReference() || corners->Length() < 4)
+    {
+        Debug::LogError("Calling GetWorldCorners with an array that is null or has less than 4 elements.");
+        return;
+    }
+    const Rect r = get_rect();
+    const Vector3 local[4] = {Vector3(r.x, r.y, 0.0f), Vector3(r.x, r.y + r.height, 0.0f), Vector3(r.x + r.width, r.y + r.height, 0.0f),
+                              Vector3(r.x + r.width, r.y, 0.0f)};
+    for (int32_t i = 0; i < 4; ++i)
+        (*corners)[i] = TransformPoint(local[i]);
+}
 } // namespace OrvanEngine

@@ -1,6 +1,7 @@
 #pragma once
 // OrvanEngine.RectTransform: the transform of a user-interface object, placed in its father's
 // rectangle by anchors, anchored position, size delta and pivot.
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/Vector2.h"
@@ -23,5 +24,9 @@ public:
     void set_sizeDelta(Vector2 value);
     Vector2 get_pivot() const;
     void set_pivot(Vector2 value);
+
+    // The rectangle's corners in world space, clockwise from the bottom left, into
+    // the first four elements; a null or shorter array is refused with an error.
+    void GetWorldCorners(const Ref<Array<Vector3>>& corners) const;
 };
 } // namespace OrvanEngine

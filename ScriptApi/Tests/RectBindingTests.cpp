@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "ScriptApi/RectOffset.h"
 #include "ScriptApi/RectTransform.h"
@@ -68,4 +69,32 @@ TEST_F(RectBindings, RectTransformValuesAndTheSetterTolerance)
 
     OrvanEngine::Object::DestroyImmediate(go);
     EXPECT_EQ(scripttest::RaisedMessage<NullReferenceException>([&] { rt->get_rect(); }), "");
+}
+
+TEST_F(RectBindings, WorldCornersGoClockwiseFromTheBottomLeftThroughTheTransform)
+{
+    RegisterTransformBindings();
+    RegisterDebugBindings();
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>("Panel");
+    Ref<RectTransform> rt = go->AddComponent(TypeOf<RectTransform>()).As<RectTransform>();
+    ASSERT_TRUE(rt);
+    rt->set_sizeDelta(Vector2(200, 100));   // pivot in the middle: rect (-100, -50, 200, 100)
+    rt->set_position(Vector3(10, 20, 30));
+    rt->set_localScale(Vector3(2, 2, 2));
+    Ref<Array<Vector3>> corners = New<Array<Vector3>>(5);
+    (*corners)[4] = Vector3(7, 7, 7);
+    rt->GetWorldCorners(corners);
+    const Vector3 expected[4] = {Vector3(-190, -80, 30), Vector3(-190, 120, 30), Vector3(210, 120, 30), Vector3(210, -80, 30)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE((*corners)[i] == expected[i]) << i << ": " << (*corners)[i].ToString();
+    EXPECT_TRUE((*corners)[4] == Vector3(7, 7, 7)) << "elements past the fourth stay";
+
+    // Too short or null: an error, and the array as it was.
+    Ref<Array<Vector3>> shortArray = New<Array<Vector3>>(3);
+    LogCapture log;
+    rt->GetWorldCorners(shortArray);
+    rt->GetWorldCorners(nullptr);
+    EXPECT_EQ(log.Messages().size(), 2u);
+    EXPECT_TRUE((*shortArray)[0] == Vector3(0, 0, 0));
+    OrvanEngine::Object::DestroyImmediate(go);
 }
