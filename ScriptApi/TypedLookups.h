@@ -30,6 +30,23 @@ Ref<T> StrictCast(const Ref<U>& r)
 } // namespace detail
 
 template <class T>
+Ref<T> Object::FindObjectOfType()
+{
+    return detail::StrictCast<T>(FindObjectOfType(TypeOf<T>()));
+}
+template <class T>
+ObjectArray<T> Object::FindObjectsOfType()
+{
+    return ObjectArray<T>(FindObjectsOfType(TypeOf<T>()).GetArray());
+}
+template <class T>
+Ref<T> Object::Instantiate(const std::type_identity_t<Ref<T>>& original)
+{
+    CheckNullArgument(original.Get(), "The Object you want to instantiate is null.");
+    return detail::StrictCast<T>(Internal_CloneSingle(original.Get()));
+}
+
+template <class T>
 Ref<T> ScriptableObject::CreateInstance()
 {
     return detail::StrictCast<T>(CreateInstance(TypeOf<T>()));

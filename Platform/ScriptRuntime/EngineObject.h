@@ -9,6 +9,7 @@
 // Object (names, instantiation, finding, destroying) to this class.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
@@ -61,6 +62,14 @@ public:
     static ObjectArray<Object> FindSceneObjectsOfType(const Ref<TypeObject>& type);
     static ObjectArray<Object> FindObjectsOfTypeIncludingAssets(const Ref<TypeObject>& type);
     static Ref<Object> FindObjectOfType(const Ref<TypeObject>& type);
+    // Typed forms (ScriptApi/TypedLookups.h): strict casts to T; the clone's T is
+    // named, never deduced, so Instantiate(x) stays the untyped form.
+    template <class T>
+    static Ref<T> FindObjectOfType();
+    template <class T>
+    static ObjectArray<T> FindObjectsOfType();
+    template <class T>
+    static Ref<T> Instantiate(const std::type_identity_t<Ref<T>>& original);
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 
     static Ref<Object> Instantiate(const Ref<Object>& original);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/TypedLookups.h"
 
 using namespace OrvanEngine;
 using scripttest::LoudReceiver;
@@ -63,4 +64,25 @@ TEST_F(TypedLookups, StrictCastNamesBothTypes)
     EXPECT_NE(message.find("OrvanEngine.Transform"), std::string::npos) << message;
     EXPECT_NE(message.find("Receiver"), std::string::npos) << message;
     EXPECT_TRUE(detail::StrictCast<Receiver>(Ref<Component>()).IsNullReference());
+}
+
+TEST_F(TypedLookups, ObjectSearchesAndClonesByTypeArgument)
+{
+    Ref<OrvanEngine::GameObject> holder = New<OrvanEngine::GameObject>("Holder");
+    Ref<LoudReceiver> loud = holder->AddComponent<LoudReceiver>();
+    Ref<Receiver> found = OrvanEngine::Object::FindObjectOfType<Receiver>();
+    EXPECT_TRUE(found == loud) << "a script base class finds a subclass's component";
+    ObjectArray<LoudReceiver> all = OrvanEngine::Object::FindObjectsOfType<LoudReceiver>();
+    ASSERT_EQ(all.Length(), 1);
+    EXPECT_TRUE(all[0] == loud);
+
+    // The clone of a component is the component of the cloned game object, cast to T.
+    Ref<Receiver> copy = OrvanEngine::Object::Instantiate<Receiver>(loud);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy == loud);
+    EXPECT_TRUE(copy.As<LoudReceiver>());
+    EXPECT_EQ(OrvanEngine::Object::FindObjectsOfType<LoudReceiver>().Length(), 2);
+    EXPECT_EQ(scripttest::RaisedMessage<ArgumentException>([&] { OrvanEngine::Object::Instantiate<Receiver>(nullptr); }),
+              "The Object you want to instantiate is null.");
+    OrvanEngine::Object::DestroyImmediate(copy->get_gameObject());
 }
