@@ -1,7 +1,9 @@
 #include "Runtime/Loading/Preload/PreloadManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <mutex>
 
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -68,7 +70,10 @@ bool PreloadManagerOperation::IntegrateTimeSliced(int)
 
 namespace
 {
-PreloadManager* s_PreloadManager = nullptr;
+// Made on first use by whichever thread queues first (background workers hand
+// finished bundle reads over from theirs): published atomically, made once.
+std::atomic<PreloadManager*> s_PreloadManager{nullptr};
+std::mutex s_PreloadManagerCreation;
 PreloadScriptingHooks s_ScriptingHooks;
 
 double NowMs()
@@ -270,24 +275,31 @@ void PreloadManager::PerformOne()
 
 PreloadManager& GetPreloadManager()
 {
-    if (!s_PreloadManager)
-        s_PreloadManager = new PreloadManager();
-    return *s_PreloadManager;
+    if (PreloadManager* m = s_PreloadManager.load(std::memory_order_acquire))
+        return *m;
+    std::lock_guard<std::mutex> guard(s_PreloadManagerCreation);
+    PreloadManager* m = s_PreloadManager.load(std::memory_order_relaxed);
+    if (!m)
+    {
+        m = new PreloadManager();
+        s_PreloadManager.store(m, std::memory_order_release);
+    }
+    return *m;
 }
 
 PreloadManager* GetPreloadManagerPtr()
 {
-    return s_PreloadManager;
+    return s_PreloadManager.load(std::memory_order_acquire);
 }
 
 void StopPreloadManager()
 {
-    if (s_PreloadManager)
-        s_PreloadManager->Stop();
+    if (PreloadManager* m = GetPreloadManagerPtr())
+        m->Stop();
 }
 
 void DestroyPreloadManager()
 {
-    delete s_PreloadManager;
-    s_PreloadManager = nullptr;
+    std::lock_guard<std::mutex> guard(s_PreloadManagerCreation);
+    delete s_PreloadManager.exchange(nullptr, std::memory_order_acq_rel);
 }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Loading/Preload/PreloadManager.h"
@@ -238,4 +239,17 @@ TEST(PreloadManager, StoppingIntegratesWhatTheThreadTookAndReleasesTheRestWithou
     taken->Release();
     queued->Release();
     DestroyObject(owner);
+}
+
+TEST(PreloadManager, FirstUseFromTwoThreadsMakesOneManager)
+{
+    DestroyPreloadManager();
+    PreloadManager* seen[2] = {nullptr, nullptr};
+    std::thread worker([&] { seen[1] = &GetPreloadManager(); });
+    seen[0] = &GetPreloadManager();
+    worker.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(GetPreloadManagerPtr(), seen[0]);
+    DestroyPreloadManager();
+    EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
 }
