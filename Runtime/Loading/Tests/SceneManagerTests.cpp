@@ -305,3 +305,39 @@ TEST_F(Scenes, DamagedLevelFilesAreReportedAndTheLoadedScenesStay)
         EXPECT_EQ(m.GetActiveScene(), first);
     }
 }
+
+#include "Runtime/Loading/Resources/PreloadData.h"
+#include "Runtime/Loading/TextAsset.h"
+
+// The shared assets' preload data names what loads first, from any file; a later
+// single load's unloading of unused assets takes those assets again and keeps the scene.
+TEST_F(Scenes, ASceneLoadsWhatItsSharedAssetsPreloadDataListsAndTheNextSingleLoadFreesIt)
+{
+    SerializedFileBuilder extra("extra.assets");
+    auto* listed = static_cast<TextAsset*>(extra.Produce(ClassID(TextAsset), 1));
+    listed->SetName("listed");
+    const InstanceID listedID = listed->GetInstanceID();
+    ASSERT_TRUE(extra.WriteToFile("extra.assets", true));
+    extra.DestroyObjects();
+    SerializedFileBuilder shared("sharedassets1.assets");
+    auto* preload = static_cast<PreloadData*>(shared.Produce(ClassID(PreloadData), 1));
+    preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(listedID));
+    ASSERT_TRUE(shared.WriteToFile("sharedassets1.assets", true));
+    shared.DestroyObjects();
+
+    RuntimeScene* second = Load(1, kLoadSceneAdditive);
+    ASSERT_TRUE(second);
+    Object* loaded = FindObjectByInstanceID(listedID);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "listed");
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2"}));
+
+    ::testing::internal::CaptureStdout();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    ASSERT_TRUE(FramesUntil([] { return !GetPreloadManager().IsLoadingOrQueued(); }));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(first);
+    EXPECT_NE(out.find("unused Assets to reduce memory usage"), std::string::npos) << out;
+    EXPECT_EQ(FindObjectByInstanceID(listedID), nullptr);
+    EXPECT_EQ(RootNames(*first), std::vector<std::string>{"A"});
+}
