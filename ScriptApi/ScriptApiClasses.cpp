@@ -12,6 +12,7 @@
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Screen.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypeClasses.h"
 
@@ -61,5 +62,6 @@ void RegisterOrvanEngineScriptClasses()
     RegisterPlayerPrefsClasses(img);
     RegisterScreenClasses(img);
     RegisterDisplayClasses(img);
+    RegisterTouchScreenKeyboardClasses(img);
 }
 } // namespace OrvanEngine

@@ -54,6 +54,7 @@ void RegisterPlayerInternalCalls()
     RegisterInputBindings();
     RegisterScreenBindings();
     RegisterSystemInfoBindings();
+    RegisterKeyboardBindings();
 }
 
 void InstallPlayerBindingServices()

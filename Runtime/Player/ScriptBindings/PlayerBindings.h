@@ -4,6 +4,7 @@
 // the build's list, since they reach the shell and the screen manager.
 void RegisterApplicationBindings();    // OrvanEngine.Application
 void RegisterInputBindings();          // OrvanEngine.Input
+void RegisterKeyboardBindings();       // OrvanEngine.TouchScreenKeyboard
 void RegisterScreenBindings();         // OrvanEngine.Cursor, Display, Screen
 void RegisterSystemInfoBindings();     // OrvanEngine.Profiler, QualitySettings, SystemInfo
 void RegisterPlayerInternalCalls();    // all of the above

@@ -220,3 +220,70 @@ TEST_F(PlayerScriptBindings, TheDisplayListIsReplacedWholeAndAnEmptyOneKeepsTheD
     EXPECT_EQ(r.z, 1.0f);
     RegisterScreenBindings();
 }
+
+#include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
+#include "ScriptApi/Gizmos.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
+
+namespace
+{
+struct FakeShellKeyboard
+{
+    std::string opened, text;
+    bool active = false, done = false;
+};
+FakeShellKeyboard g_ShellKeyboard;
+} // namespace
+
+TEST_F(PlayerScriptBindings, AKeyboardOpensTheShellsKeyboardAndAnEmptyHandleAnswersEmpty)
+{
+    KeyboardShellFunctions& shell = GetKeyboardShellFunctions();
+    const KeyboardShellFunctions saved = shell;
+    g_ShellKeyboard = FakeShellKeyboard();
+    shell.open = [](int type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text, const char* placeholder) {
+        g_ShellKeyboard.opened = std::to_string(type) + (autocorrection ? " auto" : "") + (multiline ? " multi" : "") + (secure ? " secure" : "") +
+                                 (alert ? " alert" : "") + " [" + text + "|" + placeholder + "]";
+        g_ShellKeyboard.text = text;
+        g_ShellKeyboard.active = true;
+    };
+    shell.getText = [] { return g_ShellKeyboard.text; };
+    shell.setText = [](const char* t) { g_ShellKeyboard.text = t; };
+    shell.isActive = [] { return g_ShellKeyboard.active; };
+    shell.isDone = [] { return g_ShellKeyboard.done; };
+    shell.wasCanceled = [] { return false; };
+
+    oe::Ref<oe::TouchScreenKeyboard> k =
+        oe::TouchScreenKeyboard::Open("Ada", oe::TouchScreenKeyboardType::EmailAddress, false, true, false, true, "name");
+    EXPECT_EQ(g_ShellKeyboard.opened, "7 multi alert [Ada|name]");
+    EXPECT_NE(k->m_Ptr, nullptr);
+    EXPECT_EQ(oe::ToUTF8(k->get_text()), "Ada");
+    k->set_text("Grace");
+    EXPECT_EQ(g_ShellKeyboard.text, "Grace");
+    EXPECT_TRUE(k->get_active());
+    g_ShellKeyboard.done = true;
+    EXPECT_TRUE(k->get_done());
+    EXPECT_TRUE(oe::TouchScreenKeyboard::get_isSupported());
+
+    // Released: the handle answers empty and changes nothing.
+    static oe::InternalCall<void(oe::TouchScreenKeyboard*)> release{"OrvanEngine.TouchScreenKeyboard::Destroy()"};
+    release(k.Get());
+    EXPECT_EQ(k->m_Ptr, nullptr);
+    EXPECT_EQ(oe::ToUTF8(k->get_text()), "");
+    k->set_text("lost");
+    EXPECT_EQ(g_ShellKeyboard.text, "Grace");
+    EXPECT_FALSE(k->get_active());
+    EXPECT_FALSE(k->get_done());
+    EXPECT_FALSE(k->get_wasCanceled());
+    k = nullptr;
+    shell = saved;
+}
+
+TEST_F(PlayerScriptBindings, GizmosDrawNothingAndTheColourReadsWhite)
+{
+    RegisterGizmoBindings();
+    oe::Gizmos::set_color(oe::Color(1, 0, 0, 0.5f));
+    oe::Gizmos::DrawWireSphere(oe::Vector3(0, 0, 0), 2);
+    const oe::Color c = oe::Gizmos::get_color();
+    EXPECT_EQ(c.r + c.g + c.b + c.a, 4.0f);
+}

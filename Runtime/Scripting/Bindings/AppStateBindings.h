@@ -1,6 +1,8 @@
 #pragma once
 // Registrations of the engine-state bindings that need nothing of the player: the
-// time manager's clocks, the preferences store and the device's identity.
+// time manager's clocks, the preferences store, the device's identity and the
+// gizmo calls (which draw nothing in the player).
 void RegisterTimeBindings();          // OrvanEngine.Time
 void RegisterPlayerPrefsBindings();   // OrvanEngine.PlayerPrefs
 void RegisterDeviceBindings();        // OrvanEngine.iOS.Device
+void RegisterGizmoBindings();         // OrvanEngine.Gizmos

@@ -26,6 +26,7 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterDebugBindings();                 // OrvanEngine.Debug, DebugLogHandler
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
+    RegisterGizmoBindings();                 // OrvanEngine.Gizmos
     RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterHash128Bindings();               // OrvanEngine.Hash128
     RegisterDeviceBindings();                // OrvanEngine.iOS.Device
