@@ -68,5 +68,6 @@ void RegisterGameTestClasses()
     img.Class<Solo>("Game.Test", "Solo").Base<OrvanEngine::MonoBehaviour>();
     img.Class<Menu>("Game.Test", "Menu").Base<OrvanEngine::MonoBehaviour>();
     img.Class<OtherMenu>("Game.Test", "OtherMenu").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<CheckHost>("Game.Test", "CheckHost").Base<OrvanEngine::MonoBehaviour>();
 }
 } // namespace Game::test

@@ -7,6 +7,7 @@
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Enum.h"
 #include "Game/Base/Json.h"
+#include "Game/Generic/MemberChecks.h"
 #include "Game/Generic/SmallHelpers.h"
 #include "Game/Generic/UiGenerics.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -68,6 +69,21 @@ public:
 };
 class OtherMenu : public OrvanEngine::MonoBehaviour
 {
+};
+
+// The framework's check component as the check factories see it.
+class CheckHost : public OrvanEngine::MonoBehaviour
+{
+public:
+    int32_t events = 0;
+    OrvanEngine::Ref<MemberCheck> check;
+    std::string creationFile;
+    int32_t creationLine = -1;
+    void SetCheck(const OrvanEngine::Ref<MemberCheck>& c)
+    {
+        check = c;
+        c->target = get_gameObject();
+    }
 };
 
 void RegisterGameTestClasses();

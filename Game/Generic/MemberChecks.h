@@ -1,0 +1,226 @@
+#pragma once
+// The typed layer of the in-scene test framework's checks, and the factories
+// that set a check up on a game object in one call.
+//
+// MemberCheck and MemberComparison here are the smallest bases the typed layer
+// and the factories need: the settings and the overridable operations. The
+// framework's member paths (reading `path` on `target`), running and failure
+// reports build on them. Values travel boxed (Ref<ScriptObject>): a boxed value
+// type, a script object or null.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Game/Base/Enum.h"
+#include "Game/Base/Errors.h"
+#include "Game/Base/TypeName.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace Game
+{
+using Boxed = OrvanEngine::Ref<OrvanEngine::ScriptObject>;
+
+// A type as the checks name it: a script class (value types by their boxed class).
+using CheckType = const OrvanEngine::ScriptClass*;
+
+namespace check_detail
+{
+template <class T>
+struct Operand
+{
+    static constexpr bool isValue = true;
+    static CheckType Type() { return OrvanEngine::ScriptTypeOf<T>()->GetClass(); }
+    static Boxed Box(const T& v) { return OrvanEngine::BoxValue(v); }
+    // Exact unboxing: null is the null-reference error, another type the invalid-cast error.
+    static T Unbox(const Boxed& b)
+    {
+        if (b.IsNullReference())
+            ThrowNullReference();
+        if (b->GetScriptClass() != Type())
+            ThrowCastFailed(b.Get(), TypeNameOf<T>());
+        return *static_cast<const T*>(OrvanEngine::Unbox(b.Get()));
+    }
+};
+template <class U>
+struct Operand<OrvanEngine::Ref<U>>
+{
+    static constexpr bool isValue = false;
+    static CheckType Type() { return OrvanEngine::ScriptClassOf<U>(); }
+    static Boxed Box(const OrvanEngine::Ref<U>& v) { return Boxed(v.Get()); }
+    // A verifying cast: null stays null.
+    static OrvanEngine::Ref<U> Unbox(const Boxed& b) { return CastTo<U>(b, TypeNameOf<U>()); }
+};
+} // namespace check_detail
+
+class MemberCheck : public OrvanEngine::ScriptObject
+{
+public:
+    // Settings.
+    OrvanEngine::Ref<OrvanEngine::GameObject> target;
+    std::string path;
+    // The value the last run read.
+    Boxed lastValue;
+
+    virtual bool Evaluate(const Boxed& value) = 0;
+    virtual std::vector<CheckType> GetAcceptedMemberTypes() const { return {}; }
+    virtual CheckType GetCheckedType() const { return OrvanEngine::GetCoreScriptClass(OrvanEngine::kCoreObject); }
+    virtual bool UsesCachedPath() const { return false; }
+};
+
+#define GAME_COMPARISON_OPERAND(X) X(OtherMember, 0) X(Constant, 1) X(Null, 2)
+GAME_ENUM(ComparisonOperand, "Game.ComparisonOperand", false, GAME_COMPARISON_OPERAND)
+
+class MemberComparison : public MemberCheck
+{
+public:
+    ComparisonOperand operandMode = ComparisonOperand::OtherMember;
+    OrvanEngine::Ref<OrvanEngine::GameObject> otherTarget;
+    std::string otherPath;
+    // The second operand the last run read from the other member.
+    Boxed otherValue;
+    Boxed constantObject;
+
+    virtual bool Compare(const Boxed& value, const Boxed& other) = 0;
+    // None: no restriction.
+    virtual std::optional<std::vector<CheckType>> GetAcceptedOtherTypes() const { return std::nullopt; }
+    virtual Boxed GetConstant() const { return constantObject; }
+    virtual void SetConstant(const Boxed& value) { constantObject = value; }
+    virtual Boxed GetDefaultConstant() const { ThrowNotSupported("The method or operation is not implemented."); }
+
+    // The second operand by the mode (any other mode value reads the other member).
+    Boxed Operand() const
+    {
+        switch (operandMode)
+        {
+        case ComparisonOperand::Constant: return GetConstant();
+        case ComparisonOperand::Null: return nullptr;
+        default: return otherValue;
+        }
+    }
+    bool Evaluate(const Boxed& value) override { return Compare(value, Operand()); }
+};
+
+// A check of a value of reference type T.
+template <class T>
+class TypedMemberCheck : public MemberCheck
+{
+public:
+    virtual bool EvaluateTyped(const T& value) = 0;
+    bool Evaluate(const Boxed& value) override { return EvaluateTyped(check_detail::Operand<T>::Unbox(value)); }
+    std::vector<CheckType> GetAcceptedMemberTypes() const override { return {check_detail::Operand<T>::Type()}; }
+    CheckType GetCheckedType() const override { return check_detail::Operand<T>::Type(); }
+    bool UsesCachedPath() const override { return true; }
+};
+
+// A comparison of a TValue member with a TOther operand, converted once and
+// handed to the typed test; the constant is kept typed.
+template <class TValue, class TOther>
+class TypedComparison : public MemberComparison
+{
+public:
+    TOther constant{};
+
+    virtual bool CompareTyped(const TValue& value, const TOther& other) = 0;
+
+    Boxed GetConstant() const override { return check_detail::Operand<TOther>::Box(constant); }
+    void SetConstant(const Boxed& value) override { constant = check_detail::Operand<TOther>::Unbox(value); }
+    Boxed GetDefaultConstant() const override { return check_detail::Operand<TOther>::Box(TOther{}); }
+    bool Compare(const Boxed& value, const Boxed& other) override
+    {
+        if (other.IsNullReference() && check_detail::Operand<TOther>::isValue)
+            ThrowArgument("A comparison of a value type needs a second operand.");
+        return CompareTyped(check_detail::Operand<TValue>::Unbox(value), check_detail::Operand<TOther>::Unbox(other));
+    }
+    std::vector<CheckType> GetAcceptedMemberTypes() const override { return {check_detail::Operand<TValue>::Type()}; }
+    std::optional<std::vector<CheckType>> GetAcceptedOtherTypes() const override
+    {
+        return std::vector<CheckType>{check_detail::Operand<TOther>::Type()};
+    }
+    bool UsesCachedPath() const override { return true; }
+    template <class X>
+    static constexpr bool IsValueType() { return check_detail::Operand<X>::isValue; }
+};
+
+template <class T>
+class SameTypeComparison : public TypedComparison<T, T>
+{
+};
+
+template <class T>
+class ApproximateComparer : public SameTypeComparison<T>
+{
+public:
+    // Both near zero, or near each other; a NaN anywhere, or tolerance 0, fails.
+    static bool ApproximatelyEqual(float a, float b, double tolerance)
+    {
+        if (static_cast<double>(std::fabs(a)) < tolerance && static_cast<double>(std::fabs(b)) < tolerance)
+            return true;
+        return static_cast<double>(std::fabs(a - b)) < tolerance;
+    }
+};
+
+// ---- Factories --------------------------------------------------------------
+// TComponent is the framework's check component: a script component with an
+// `events` mask, `SetCheck` (which aims the check at the component's object)
+// and the creation site (`creationFile`, `creationLine`).
+struct CheckFactory
+{
+    // The creation site: the caller's source file (from the source root on) and line.
+    static void RecordSite(std::string& file, int32_t& line, const std::source_location& site);
+
+    template <class T, class TComponent, class TEvents>
+    static OrvanEngine::Ref<T> AddWithCheck(OrvanEngine::Ref<TComponent>& component, TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target,
+                                            const std::string& path, const std::source_location& site = std::source_location::current())
+    {
+        component = Deref(target).template AddComponent<TComponent>();
+        component->events = events;
+        OrvanEngine::Ref<T> check = OrvanEngine::New<T>();
+        component->SetCheck(OrvanEngine::Ref<MemberCheck>(check.Get()));
+        check->target = target;
+        check->path = path;
+        RecordSite(component->creationFile, component->creationLine, site);
+        return check;
+    }
+    template <class T, class TComponent, class TEvents>
+    static OrvanEngine::Ref<T> AddWithCheck(TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target, const std::string& path,
+                                            const std::source_location& site = std::source_location::current())
+    {
+        OrvanEngine::Ref<TComponent> component;
+        return AddWithCheck<T>(component, events, target, path, site);
+    }
+    // A constant second operand; a null constant gives the Null operand and stores nothing.
+    template <class T, class TComponent, class TEvents>
+    static OrvanEngine::Ref<T> AddWithConstant(OrvanEngine::Ref<TComponent>& component, TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target,
+                                               const std::string& path, const Boxed& constant, const std::source_location& site = std::source_location::current())
+    {
+        OrvanEngine::Ref<T> check = AddWithCheck<T>(component, events, target, path, site);
+        if (!constant.IsNullReference())
+        {
+            check->operandMode = ComparisonOperand::Constant;
+            check->SetConstant(constant);
+        }
+        else
+            check->operandMode = ComparisonOperand::Null;
+        return check;
+    }
+    // Another object's member as second operand.
+    template <class T, class TComponent, class TEvents>
+    static OrvanEngine::Ref<T> AddWithOther(OrvanEngine::Ref<TComponent>& component, TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target,
+                                            const std::string& path, const OrvanEngine::Ref<OrvanEngine::GameObject>& other, const std::string& otherPath,
+                                            const std::source_location& site = std::source_location::current())
+    {
+        OrvanEngine::Ref<T> check = AddWithCheck<T>(component, events, target, path, site);
+        check->operandMode = ComparisonOperand::OtherMember;
+        check->otherTarget = other;
+        check->otherPath = otherPath;
+        return check;
+    }
+};
+} // namespace Game
