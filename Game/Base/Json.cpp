@@ -243,7 +243,7 @@ void Parse(std::string_view text, size_t start, bool allowNull, const std::funct
         ThrowArgumentOutOfRange("The start index is past the end of the text.");
     rapidjson::Document doc;
     const std::string_view part = text.substr(start);
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseNanAndInfFlag>(part.data(), part.size());
+    doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag>(part.data(), part.size());
     if (doc.HasParseError())
         ThrowFormat(std::string("JSON text is malformed at character ") + std::to_string(start + doc.GetErrorOffset()) + ": " +
                     rapidjson::GetParseError_En(doc.GetParseError()));
@@ -309,8 +309,29 @@ JsonValue::Object& JsonValue::AsObject()
     return *m_Object;
 }
 
+namespace
+{
+// Values of any shape nest as deep as the text does: deeper than this is refused
+// rather than read by a recursion as deep as the input.
+constexpr int kMaxJsonValueDepth = 512;
+thread_local int t_JsonValueDepth = 0;
+struct DepthGuard
+{
+    DepthGuard()
+    {
+        if (++t_JsonValueDepth > kMaxJsonValueDepth)
+        {
+            --t_JsonValueDepth;
+            ThrowFormat("JSON text nests deeper than " + std::to_string(kMaxJsonValueDepth) + " levels.");
+        }
+    }
+    ~DepthGuard() { --t_JsonValueDepth; }
+};
+} // namespace
+
 void JsonCodec<JsonValue>::Read(const JsonIn& in, JsonValue& v)
 {
+    DepthGuard depth;
     switch (in.GetKind())
     {
     case JsonIn::Kind::Null: v = JsonValue(); break;

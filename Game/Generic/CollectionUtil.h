@@ -235,10 +235,17 @@ struct CollectionUtil
     template <class K, class V>
     static void AddOrUpdate(OrderedDict<K, V>& d, const K& key, const std::function<V()>& create, const std::function<V(const V&)>& update)
     {
-        if (V* v = d.TryGet(key))
-            *v = Deref(update ? &update : nullptr)(*v);
+        // The function may change the dictionary: compute first, then store.
+        if (const V* v = d.TryGet(key))
+        {
+            V updated = Deref(update ? &update : nullptr)(V(*v));
+            d.Set(key, std::move(updated));
+        }
         else
-            d.Add(key, Deref(create ? &create : nullptr)());
+        {
+            V created = Deref(create ? &create : nullptr)();
+            d.Set(key, std::move(created));
+        }
     }
     // With skip-existing set, keys the target holds keep their values; else the
     // source's values replace them.

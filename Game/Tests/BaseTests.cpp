@@ -187,6 +187,14 @@ TEST(JsonRecords, NullsCoercionAndErrors)
     EXPECT_EQ(into.x, 7);
 }
 
+TEST(JsonRecords, DeepNestingIsAFormatErrorNotACrash)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_THROW(JsonRead<JsonValue>(deep), OrvanEngine::FormatException);
+    const std::string fine = std::string(100, '[') + std::string(100, ']');
+    EXPECT_TRUE(JsonRead<JsonValue>(fine).IsArray());
+}
+
 TEST(Texts, FollowUtf16Rules)
 {
     const std::string smile = "\xF0\x9F\x98\x80"; // one code point, two UTF-16 units
