@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "Game/Generic/SmallHelpers.h"
 #include "Game/Generic/UiGenerics.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -251,6 +252,28 @@ TEST_F(SceneHelpers, MenusCellsAndLookUpsByTypeAndId)
     EXPECT_FALSE(UiUtil::As<OtherMenu>(Ref<ScriptObject>(menu)));
     MenuServices::Directory() = nullptr;
     MenuServices::Manager() = nullptr;
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+class Copies : public GameWorld
+{
+};
+TEST_F(Copies, KeepTheirSourcesName)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> source = OrvanEngine::New<OrvanEngine::GameObject>("Hero");
+    OrvanEngine::Ref<Listener> part = source->AddComponent<Listener>();
+    OrvanEngine::Ref<OrvanEngine::GameObject> copy = ResourceUtil::InstantiateKeepName(source);
+    EXPECT_EQ(OrvanEngine::ToUTF8(copy->get_name()), "Hero");
+    EXPECT_NE(copy.Get(), source.Get());
+    OrvanEngine::Ref<Listener> copiedPart = ResourceUtil::InstantiateKeepName(part);
+    EXPECT_EQ(OrvanEngine::ToUTF8(copiedPart->get_gameObject()->get_name()), "Hero");
+    EXPECT_THROW(ResourceUtil::InstantiateKeepNameAs<Listener>(OrvanEngine::Ref<OrvanEngine::Object>(source.Get())), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(ResourceUtil::InstantiateKeepName(OrvanEngine::Ref<OrvanEngine::GameObject>()), OrvanEngine::ArgumentException);
 }
 } // namespace
 } // namespace Game::test
