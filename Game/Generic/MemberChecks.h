@@ -3,10 +3,11 @@
 // that set a check up on a game object in one call.
 //
 // MemberCheck and MemberComparison here are the smallest bases the typed layer
-// and the factories need: the settings and the overridable operations. The
-// framework's member paths (reading `path` on `target`), running and failure
-// reports build on them. Values travel boxed (Ref<ScriptObject>): a boxed value
-// type, a script object or null.
+// and the factories need: script data assets with the settings and the
+// overridable operations. The framework's member paths (reading `path` on
+// `target`), running and failure reports build on them. Values travel boxed
+// (Ref<ScriptObject>): a boxed value type, a script object or null. Concrete
+// checks are registered script classes (CreateInstance makes them).
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/TypedLookups.h"
 
 namespace Game
@@ -59,7 +61,7 @@ struct Operand<OrvanEngine::Ref<U>>
 };
 } // namespace check_detail
 
-class MemberCheck : public OrvanEngine::ScriptObject
+class MemberCheck : public OrvanEngine::ScriptableObject
 {
 public:
     // Settings.
@@ -181,7 +183,9 @@ struct CheckFactory
     {
         component = Deref(target).template AddComponent<TComponent>();
         component->events = events;
-        OrvanEngine::Ref<T> check = OrvanEngine::New<T>();
+        OrvanEngine::Ref<T> check = OrvanEngine::ScriptableObject::CreateInstance<T>();
+        if (check.IsNullReference())
+            ThrowInvalidOperation("The check type " + TypeNameOf<T>() + " is not a registered script class.");
         component->SetCheck(OrvanEngine::Ref<MemberCheck>(check.Get()));
         check->target = target;
         check->path = path;

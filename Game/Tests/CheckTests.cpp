@@ -5,6 +5,7 @@
 #include "Game/Generic/MemberChecks.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game::test
@@ -38,11 +39,42 @@ struct Magnitude : ApproximateComparer<OrvanEngine::Vector3>
 
 class Checks : public GameWorld
 {
+protected:
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        static bool registered = false;
+        if (registered)
+            return;
+        registered = true;
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameCheckTest.dll");
+        img.Class<MemberCheck>("Game", "MemberCheck", OrvanEngine::kScriptClassAbstract).Base<OrvanEngine::ScriptableObject>();
+        img.Class<MemberComparison>("Game", "MemberComparison", OrvanEngine::kScriptClassAbstract).Base<MemberCheck>();
+        img.Class<IntEquals>("Game.Test", "IntEquals").Base<MemberComparison>();
+        img.Class<FloatAbove>("Game.Test", "FloatAbove").Base<MemberComparison>();
+        img.Class<TextIsNull>("Game.Test", "TextIsNull").Base<MemberComparison>();
+        img.Class<Magnitude>("Game.Test", "Magnitude").Base<MemberComparison>();
+    }
+    template <class T>
+    OrvanEngine::Ref<T> Make()
+    {
+        OrvanEngine::Ref<T> t = OrvanEngine::ScriptableObject::CreateInstance<T>();
+        made.push_back(OrvanEngine::Ref<OrvanEngine::Object>(t.Get()));
+        return t;
+    }
+    void TearDown() override
+    {
+        for (const auto& o : made)
+            OrvanEngine::Object::DestroyImmediate(o);
+        made.clear();
+        GameWorld::TearDown();
+    }
+    std::vector<OrvanEngine::Ref<OrvanEngine::Object>> made;
 };
 
 TEST_F(Checks, TypedComparisonsConvertTheirOperandsOnce)
 {
-    IntEquals eq;
+    IntEquals& eq = *Make<IntEquals>();
     EXPECT_EQ(eq.constant, 0);
     EXPECT_EQ(*static_cast<const int32_t*>(OrvanEngine::Unbox(eq.GetDefaultConstant().Get())), 0);
     eq.SetConstant(OrvanEngine::BoxValue<int32_t>(4));
@@ -55,13 +87,13 @@ TEST_F(Checks, TypedComparisonsConvertTheirOperandsOnce)
     eq.operandMode = ComparisonOperand::Null;
     EXPECT_THROW(eq.Evaluate(OrvanEngine::BoxValue<int32_t>(4)), OrvanEngine::ArgumentException) << "a value type needs an operand";
 
-    FloatAbove above;
+    FloatAbove& above = *Make<FloatAbove>();
     EXPECT_THROW(above.SetConstant(OrvanEngine::BoxValue<int32_t>(1)), OrvanEngine::InvalidCastException) << "exactly the operand type";
     EXPECT_THROW(above.SetConstant(nullptr), OrvanEngine::NullReferenceException);
     EXPECT_EQ(above.GetAcceptedMemberTypes(), std::vector<CheckType>{OrvanEngine::GetCoreScriptClass(OrvanEngine::kCoreSingle)});
     EXPECT_TRUE(above.UsesCachedPath());
 
-    TextIsNull text;
+    TextIsNull& text = *Make<TextIsNull>();
     text.operandMode = ComparisonOperand::Null;
     EXPECT_TRUE(text.Evaluate(nullptr)) << "a reference operand may be null";
     EXPECT_TRUE(text.sawNull);
@@ -69,7 +101,7 @@ TEST_F(Checks, TypedComparisonsConvertTheirOperandsOnce)
     text.SetConstant(nullptr);
     EXPECT_FALSE(text.constant);
 
-    Magnitude m;
+    Magnitude& m = *Make<Magnitude>();
     m.operandMode = ComparisonOperand::OtherMember;
     m.otherValue = OrvanEngine::BoxValue(OrvanEngine::Vector3(0, 3, 4));
     EXPECT_TRUE(m.Evaluate(OrvanEngine::BoxValue(OrvanEngine::Vector3(5, 0, 0))));
@@ -129,6 +161,9 @@ TEST_F(Checks, FactoriesSetTheCheckUpOnItsObject)
     EXPECT_EQ(noLine, -1);
     OrvanEngine::Ref<CheckHost> h3;
     EXPECT_THROW(CheckFactory::AddWithCheck<IntEquals>(h3, 1, OrvanEngine::Ref<OrvanEngine::GameObject>(), "x"), OrvanEngine::NullReferenceException);
+    for (const OrvanEngine::Ref<CheckHost>& h : go->GetComponents<CheckHost>())
+        made.push_back(OrvanEngine::Ref<OrvanEngine::Object>(h->check.Get()));
+    EXPECT_TRUE(check) << "a registered data asset with its native object";
 }
 } // namespace
 } // namespace Game::test
