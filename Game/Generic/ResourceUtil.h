@@ -1,14 +1,59 @@
 #pragma once
-// Copies of engine objects that keep their source's name (the engine gives a
-// copy the source's name and a clone suffix).
+// Loading of assets from the build's resource folders, with missing-asset
+// messages and a refused asset class while playing, and copies that keep their
+// source's name (the engine gives a copy the source's name and a clone suffix).
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/TypeName.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
 struct ResourceUtil
 {
+    // The class never handed out by the checked load while playing (and its
+    // subclasses): the engine's script asset, by default. None: nothing refused.
+    static const OrvanEngine::ScriptClass*& RefusedClass();
+
+    // The asset at the path, checked: a refused one while playing gives an error
+    // and null; a missing one gives null, with a warning (warnOnly) or an error
+    // while playing and no message otherwise.
+    static OrvanEngine::Ref<OrvanEngine::Object> LoadChecked(std::string_view path, bool warnOnly);
+    template <class T>
+    static OrvanEngine::Ref<T> Load(std::string_view path, bool warnOnly)
+    {
+        OrvanEngine::Ref<OrvanEngine::Object> asset = OrvanEngine::Resources::Load(path, OrvanEngine::TypeOf<T>());
+        return CastTo<T>(Check(asset, path, warnOnly), TypeNameOf<T>());
+    }
+    // The engine's typed load, without checks or messages.
+    template <class T>
+    static OrvanEngine::Ref<T> LoadRaw(std::string_view path) { return OrvanEngine::Resources::Load<T>(path); }
+    // A named copy of the asset at the path; a missing asset logs an error and gives null.
+    static OrvanEngine::Ref<OrvanEngine::Object> LoadInstance(std::string_view path);
+    // As LoadInstance, a game object placed at the position with the rotation.
+    static OrvanEngine::Ref<OrvanEngine::GameObject> LoadInstanceAt(std::string_view path, const OrvanEngine::Vector3& position, const OrvanEngine::Quaternion& rotation);
+    template <class T>
+    static OrvanEngine::Ref<T> LoadCopy(std::string_view path) { return CastTo<T>(LoadInstance(path), TypeNameOf<T>()); }
+    // Every asset of the type under the folder, in path order (none: empty).
+    template <class T>
+    static std::vector<OrvanEngine::Ref<T>> LoadAll(std::string_view folder)
+    {
+        std::vector<OrvanEngine::Ref<T>> out;
+        OrvanEngine::ObjectArray<OrvanEngine::Object> all = OrvanEngine::Resources::LoadAll(folder, OrvanEngine::TypeOf<T>());
+        if (all.IsNullReference())
+            return out;
+        for (const OrvanEngine::Ref<OrvanEngine::Object>& o : all)
+            out.push_back(CastTo<T>(o, TypeNameOf<T>()));
+        return out;
+    }
+
     // A null source is the argument error of the engine's instantiate.
     template <class T>
     static OrvanEngine::Ref<T> InstantiateKeepName(const OrvanEngine::Ref<T>& source)
@@ -25,5 +70,8 @@ struct ResourceUtil
             typed->set_name(source->get_name());
         return typed;
     }
+
+private:
+    static OrvanEngine::Ref<OrvanEngine::Object> Check(const OrvanEngine::Ref<OrvanEngine::Object>& asset, std::string_view path, bool warnOnly);
 };
 } // namespace Game

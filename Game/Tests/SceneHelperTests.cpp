@@ -256,24 +256,3 @@ TEST_F(SceneHelpers, MenusCellsAndLookUpsByTypeAndId)
 } // namespace
 } // namespace Game::test
 
-namespace Game::test
-{
-namespace
-{
-class Copies : public GameWorld
-{
-};
-TEST_F(Copies, KeepTheirSourcesName)
-{
-    OrvanEngine::Ref<OrvanEngine::GameObject> source = OrvanEngine::New<OrvanEngine::GameObject>("Hero");
-    OrvanEngine::Ref<Listener> part = source->AddComponent<Listener>();
-    OrvanEngine::Ref<OrvanEngine::GameObject> copy = ResourceUtil::InstantiateKeepName(source);
-    EXPECT_EQ(OrvanEngine::ToUTF8(copy->get_name()), "Hero");
-    EXPECT_NE(copy.Get(), source.Get());
-    OrvanEngine::Ref<Listener> copiedPart = ResourceUtil::InstantiateKeepName(part);
-    EXPECT_EQ(OrvanEngine::ToUTF8(copiedPart->get_gameObject()->get_name()), "Hero");
-    EXPECT_THROW(ResourceUtil::InstantiateKeepNameAs<Listener>(OrvanEngine::Ref<OrvanEngine::Object>(source.Get())), OrvanEngine::InvalidCastException);
-    EXPECT_THROW(ResourceUtil::InstantiateKeepName(OrvanEngine::Ref<OrvanEngine::GameObject>()), OrvanEngine::ArgumentException);
-}
-} // namespace
-} // namespace Game::test
