@@ -56,6 +56,7 @@ struct TextParse
     // "key=value;list=[a+b]" read as JSON into a T; none for a missing or empty
     // text. Pieces that do not split into two parts are skipped with a warning.
     // An empty value fails with the index error, a lone "[" with the argument error.
+    // Texts go into the JSON as strings (quotes and backslashes escaped).
     template <class T>
     static std::optional<T> FromKeyValueText(const NullableTextView& text)
     {

@@ -106,6 +106,10 @@ TEST_F(KeyValueTexts, ReadThroughJsonAndSkipBadPieces)
     EXPECT_EQ(log.Count(), 2u) << "one warning per skipped piece, the last included";
     EXPECT_EQ(TextParse::FromKeyValueText<Settings>(std::string_view("tags=[]"))->tags, (std::vector<std::string>{""}));
     EXPECT_FALSE(TextParse::FromKeyValueText<Settings>(std::string_view("")));
+    const std::optional<Settings> quoted = TextParse::FromKeyValueText<Settings>(std::string_view(R"(name=say "hi\";tags=[a"+b])"));
+    EXPECT_EQ(quoted->name, R"(say "hi\")") << "a quote in a text cannot end the string";
+    EXPECT_EQ(quoted->tags, (std::vector<std::string>{"a\"", "b"}));
+    EXPECT_EQ(TextParse::FromKeyValueText<Settings>(std::string_view(R"(name=x","count":"7)"))->count, -1) << "nor add members";
     EXPECT_THROW(TextParse::FromKeyValueText<Settings>(std::string_view("name=")), OrvanEngine::IndexOutOfRangeException);
     EXPECT_THROW(TextParse::FromKeyValueText<Settings>(std::string_view("tags=[")), OrvanEngine::ArgumentException);
 }
