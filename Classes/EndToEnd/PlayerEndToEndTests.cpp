@@ -1277,6 +1277,60 @@ TEST_F(ScriptingStartup, ScriptLogsAndLogCallbacksRunThroughTheStartUpLists)
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"main hello on main", "any hello on main", "any from a worker on worker"}));
 }
 
+#include "Game/Base/Delegate.h"
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/OrderedDict.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace
+{
+// A game component that raises an event each update; a handler raises a game error.
+class GameErrorProbe : public OrvanEngine::MonoBehaviour
+{
+public:
+    static inline int s_Updates = 0;
+    Game::Event<int32_t> Ticked;
+    void Update()
+    {
+        ++s_Updates;
+        Ticked.Raise(s_Updates);
+    }
+};
+}
+
+// Game code in the running player: an error a game handler raises ends only that
+// update; the engine logs it with the script frames, and the next frames run.
+TEST_F(ScriptingStartup, AGameErrorEndsOnlyItsUpdateAndThePlayersFramesGoOn)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    oe::RegisterScriptImage("GameEndToEnd.dll")
+        .Class<GameErrorProbe>("Game.Test", "GameErrorProbe")
+        .Base<oe::MonoBehaviour>()
+        .Method("Update", &GameErrorProbe::Update);
+    oe::Ref<oe::GameObject> go = oe::New<oe::GameObject>("Probe");
+    oe::Ref<GameErrorProbe> probe = go->AddComponent<GameErrorProbe>();
+    ASSERT_TRUE(probe);
+    Game::OrderedDict<std::string, int32_t> table;
+    probe->Ticked += Game::Delegate<void(int32_t)>::Lambda([&](int32_t) { Game::At(table, std::string("missing")); });
+    LogCapture log;
+    app().AdvanceDisplayFrames(3);
+    EXPECT_GE(GameErrorProbe::s_Updates, 2) << "the frames after an error run";
+    const std::vector<CapturedLogRecord> records = log.Records();
+    ASSERT_EQ(records.size(), static_cast<size_t>(GameErrorProbe::s_Updates));
+    for (const CapturedLogRecord& r : records)
+    {
+        EXPECT_NE(r.message.find("KeyNotFoundException"), std::string::npos) << r.message;
+        EXPECT_NE((r.message + r.stackTrace).find("Game.Test.GameErrorProbe:Update"), std::string::npos) << r.stackTrace;
+    }
+    log.Clear();
+    Game::LogWarning("from game code");
+    EXPECT_TRUE(log.ExpectMessages({"from game code"}));
+    oe::Object::DestroyImmediate(go);
+}
+
 // The data builder's sample bundle through the player's own start-up: the
 // global managers' preload data, the resource manager, the built-in resources,
 // and script code that loads the second scene additively and asynchronously,
