@@ -38,6 +38,12 @@
 #include "Runtime/Graphics/Image/ImageFileIO.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Core/Files/WWWBundleStream.h"
+#include "Runtime/Loading/AssetBundles/AssetBundle.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleBuilder.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Loading/BackgroundJobQueue.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
@@ -1616,4 +1622,46 @@ TEST_F(ScriptingStartup, EventClassesRegisteredAtStartAreStoredWithTheirListener
     carrier->onValue->AddListener(oe::ScriptAction<int32_t>([&](int32_t v) { heard = v; }));
     carrier->onValue->Invoke(5);
     EXPECT_EQ(5, heard);
+}
+
+// The start plugs the bundle loader into download streams and starts the background
+// workers; a downloaded LZMA bundle is re-packed into the cache and loads; shutdown
+// unloads it.
+TEST_F(PlayerEndToEnd, TheStartPlugsBundleLoadsIntoDownloadsAndShutdownUnloadsThem)
+{
+    Start();
+    ASSERT_TRUE(GetBackgroundJobQueue()->IsStarted());
+    AssetBundleBuildOptions options;
+    options.bundleName = "downloaded";
+    options.compression = 1;
+    options.streamed = true;
+    const std::string path = home.Path() + "/downloaded.bundle";
+    std::string error;
+    ASSERT_TRUE(BuildAssetBundle(path, options, {{"Assets/News.txt", "the cellar is open"}}, {}, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    WWWBundleStream* stream = WWWBundleStream::Create("http://example.com/bundles/downloaded.bundle?v=3", 5, 6, 0, true);
+    stream->Retain();   // the download's reference
+    const size_t half = bytes.size() / 2;
+    stream->Feed(bytes.data(), half, false);
+    stream->Feed(bytes.data() + half, bytes.size() - half, true);
+    stream->WaitForData();
+    ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    EXPECT_TRUE(stream->IsCached());
+    Object* bundle = FindObjectOrLoad(stream->TakeAssetBundle());
+    stream->Release();
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(bundle->Is<AssetBundle>());
+    std::vector<Object*> assets;
+    static_cast<AssetBundle*>(bundle)->LoadAssetWithSubAssets("news", nullptr, assets);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(std::string(static_cast<TextAsset*>(assets[0])->GetText().c_str()), "the cellar is open");
+    const std::string folder = home.Path() + "/Library/OrvanCache/Shared/" +
+                               Cache::GetFolderNameForUrl("http://example.com/bundles/downloaded.bundle", Hash128(5, 6));
+    EXPECT_TRUE(pal::FileExists(folder + "/__data"));
+
+    app().Terminate();
+    EXPECT_EQ(GetAssetBundleManager().GetBundleCount(), 0u);
+    EXPECT_TRUE(GetAssetBundleManager().GetLoadedBundles().empty());
 }

@@ -13,7 +13,7 @@ namespace
 std::atomic<AssetBundleTypeFilter> s_TypeFilter{nullptr};
 
 // The key's last path component without its extension.
-core::string FileNameWithoutExtension(const core::string& key)
+core::string BundleKeyFileName(const core::string& key)
 {
     const size_t slash = key.rfind('/');
     const size_t start = slash == core::string::npos ? 0 : slash + 1;
@@ -24,7 +24,7 @@ core::string FileNameWithoutExtension(const core::string& key)
     return core::string(key.data() + start, end - start);
 }
 
-core::string LastComponent(const core::string& key)
+core::string BundleKeyLastComponent(const core::string& key)
 {
     const size_t slash = key.rfind('/');
     return slash == core::string::npos ? key : core::string(key.data() + slash + 1, key.size() - slash - 1);
@@ -133,7 +133,7 @@ void AssetBundle::BuildLookups()
     bool damaged = false;
     for (const auto& [key, info] : m_Container)
     {
-        m_FileNameIndex.insert({FileNameWithoutExtension(key), info});
+        m_FileNameIndex.insert({BundleKeyFileName(key), info});
         m_AssetInfoByID.emplace(info.asset.GetInstanceID(), &info);
         const int64_t end = int64_t(info.preloadIndex) + int64_t(info.preloadSize);
         if (info.preloadIndex < 0 || info.preloadSize < 0 || end > int64_t(m_PreloadTable.size()))
@@ -164,7 +164,7 @@ AssetBundle::range AssetBundle::GetPathRange(const core::string& path) const
     if (dot != core::string::npos && dot + 1 < query.size())
     {
         for (const auto& entry : m_Container)
-            if (LastComponent(entry.first) == query)
+            if (BundleKeyLastComponent(entry.first) == query)
             {
                 query = entry.first;
                 break;
@@ -221,7 +221,7 @@ void AssetBundle::GetSceneNames(std::vector<core::string>& out) const
     if (!m_IsStreamedSceneAssetBundle)
         return;
     for (const auto& entry : m_Container)
-        out.push_back(FileNameWithoutExtension(entry.first));
+        out.push_back(BundleKeyFileName(entry.first));
 }
 
 const std::pair<int32_t, int32_t>* AssetBundle::FindClassVersion(int32_t classID) const

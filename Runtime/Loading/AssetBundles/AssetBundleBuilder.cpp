@@ -16,7 +16,7 @@
 
 namespace
 {
-std::string LowerCase(std::string s)
+std::string BundleKeyLowerCase(std::string s)
 {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
@@ -24,7 +24,7 @@ std::string LowerCase(std::string s)
     return s;
 }
 
-std::string StemOf(const std::string& path)
+std::string BundleAssetStem(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -171,7 +171,7 @@ bool BuildAssetBundle(const std::string& outputPath, const AssetBundleBuildOptio
                 error = outputPath + ": " + a.path + ": the asset cannot be made";
                 return false;
             }
-            text->SetName(StemOf(a.path).c_str());
+            text->SetName(BundleAssetStem(a.path).c_str());
             text->SetScript(core::string(a.bytes.data(), a.bytes.size()));
             if (bundle)
             {
@@ -180,7 +180,7 @@ bool BuildAssetBundle(const std::string& outputPath, const AssetBundleBuildOptio
                 info.preloadSize = 1;
                 info.asset = PPtr<Object>(text);
                 bundle->m_PreloadTable.push_back(PPtr<Object>(text));
-                bundle->m_Container.insert({core::string(LowerCase(a.path).c_str()), info});
+                bundle->m_Container.insert({core::string(BundleKeyLowerCase(a.path).c_str()), info});
             }
         }
         if (bundle)

@@ -23,7 +23,7 @@ std::mutex& FolderCreationMutex()
     return m;
 }
 
-std::string Join(const std::string& a, const std::string& b)
+std::string CacheJoin(const std::string& a, const std::string& b)
 {
     return std::string(std::string_view(JoinPath(a, b)));
 }
@@ -74,7 +74,7 @@ size_t WriteWholeFile(const std::string& path, const std::string& text)
     return text.size();
 }
 
-bool IsDirectory(const std::string& path)
+bool IsCacheDirectory(const std::string& path)
 {
     return !path.empty() && IsDirectoryCreated(path.c_str());
 }
@@ -93,14 +93,14 @@ std::string ResolveCachePath(const std::string& relative, bool create)
     const std::string library = pal::LibraryFolder();
     if (library.empty())
         return std::string();
-    const std::string root = Join(library, "OrvanCache");
+    const std::string root = CacheJoin(library, "OrvanCache");
     if (relative.empty() && !create)
         return root;
-    const std::string full = relative.empty() ? root : Join(root, relative);
-    if (create && !IsDirectory(full))
+    const std::string full = relative.empty() ? root : CacheJoin(root, relative);
+    if (create && !IsCacheDirectory(full))
     {
         std::lock_guard<std::mutex> lock(FolderCreationMutex());
-        if (!IsDirectory(full) && !CreateDirectoryRecursive(full.c_str()))
+        if (!IsCacheDirectory(full) && !CreateDirectoryRecursive(full.c_str()))
             return std::string();
     }
     return full;
@@ -137,7 +137,7 @@ bool MoveCacheFolder(const std::string& from, const std::string& to)
 bool ReadFolderInfo(const std::string& folder, int64_t* time, std::vector<std::string>* files)
 {
     bool ok = false;
-    const std::vector<std::string> lines = ReadLines(Join(folder, "__info"), ok);
+    const std::vector<std::string> lines = ReadLines(CacheJoin(folder, "__info"), ok);
     int64_t marker = 0;
     if (!ok || lines.empty() || !ParseInt64(lines[0], marker) || marker >= 0)
         return false;
@@ -171,7 +171,7 @@ size_t WriteFolderInfo(const std::string& folder, const std::vector<std::string>
     std::string text = "-1\n" + std::to_string(time) + "\n" + std::to_string(files.size()) + "\n";
     for (const std::string& f : files)
         text += f + "\n";
-    return WriteWholeFile(Join(folder, "__info"), text);
+    return WriteWholeFile(CacheJoin(folder, "__info"), text);
 }
 
 size_t WriteFolderInfo(const std::string& folder, const std::vector<std::string>& files)
@@ -181,26 +181,26 @@ size_t WriteFolderInfo(const std::string& folder, const std::vector<std::string>
 
 int64_t GetFolderSize(const std::string& path)
 {
-    if (!IsDirectory(path))
+    if (!IsCacheDirectory(path))
         return 0;
     std::set<std::string> entries;
     GetFolderContentsAtPath(path.c_str(), 0, entries);
     int64_t total = 0;
     for (const std::string& e : entries)
-        total += IsDirectory(e) ? GetFolderSize(e) : int64_t(GetFileLength(e.c_str()));
+        total += IsCacheDirectory(e) ? GetFolderSize(e) : int64_t(GetFileLength(e.c_str()));
     return total;
 }
 
 void CleanTempFolders()
 {
     const std::string temp = ResolveCachePath("Temp", false);
-    if (!IsDirectory(temp))
+    if (!IsCacheDirectory(temp))
         return;
     std::set<std::string> entries;
     GetFolderContentsAtPath(temp.c_str(), 0, entries);
     for (const std::string& e : entries)
     {
-        const std::string lock = Join(e, "__lock");
+        const std::string lock = CacheJoin(e, "__lock");
         if (!FileExists(lock.c_str()) || !IsFileLocked(e.c_str()))
             DeleteFileOrDirectory(e.c_str());
     }
@@ -223,7 +223,7 @@ void Cache::Open(const std::string& path, bool readIndex)
     m_Path = path;
     m_ExpirationTime = CurrentCacheTime() + m_ExpirationDelay;
     bool ok = false;
-    const std::vector<std::string> lines = ReadLines(Join(GetCachePath("", false), "__info"), ok);
+    const std::vector<std::string> lines = ReadLines(CacheJoin(GetCachePath("", false), "__info"), ok);
     int64_t expiration = 0;
     if (ok && !lines.empty() && ParseInt64(lines[0], expiration))
         m_ExpirationTime = expiration;
@@ -243,7 +243,7 @@ void Cache::Open(const std::string& path, bool readIndex)
 
 std::string Cache::GetCachePath(const std::string& name, bool create) const
 {
-    return ResolveCachePath(name.empty() ? m_Path : Join(m_Path, name), create);
+    return ResolveCachePath(name.empty() ? m_Path : CacheJoin(m_Path, name), create);
 }
 
 std::string Cache::GetFolderNameForUrl(const std::string& url, const Hash128& hash)
@@ -328,7 +328,7 @@ bool Cache::FreeSpace(int64_t needed)
         return true;
     for (auto it = m_Index.begin(); it != m_Index.end() && !enough();)
     {
-        const bool evict = IsDirectory(it->path) && !m_InUse.count(it->path) && !IsFileLocked(it->path.c_str()) &&
+        const bool evict = IsCacheDirectory(it->path) && !m_InUse.count(it->path) && !IsFileLocked(it->path.c_str()) &&
                            DeleteFileOrDirectory(it->path.c_str());
         if (evict)
         {
@@ -344,7 +344,7 @@ bool Cache::FreeSpace(int64_t needed)
 void Cache::WriteInfo(bool refresh)
 {
     const std::string folder = GetCachePath("", false);
-    if (!IsDirectory(folder))
+    if (!IsCacheDirectory(folder))
         return;
     if (refresh)
         m_ExpirationTime = CurrentCacheTime() + m_ExpirationDelay;
@@ -354,7 +354,7 @@ void Cache::WriteInfo(bool refresh)
         if (!m_Index.empty())
             oldest = m_Index.front().time;
     }
-    WriteWholeFile(Join(folder, "__info"), FormatString("%" PRId64 "\n%d\n%" PRId64 "\n", m_ExpirationTime, 1, oldest).c_str());
+    WriteWholeFile(CacheJoin(folder, "__info"), FormatString("%" PRId64 "\n%d\n%" PRId64 "\n", m_ExpirationTime, 1, oldest).c_str());
 }
 
 void Cache::WaitForIndex()
@@ -380,13 +380,13 @@ void* Cache::ReadIndexThread(void* self)
     Cache& cache = *static_cast<Cache*>(self);
     std::set<std::string> entries;
     const std::string folder = cache.GetCachePath("", false);
-    if (IsDirectory(folder))
+    if (IsCacheDirectory(folder))
         GetFolderContentsAtPath(folder.c_str(), 0, entries);
     for (const std::string& e : entries)
     {
         if (cache.IsIndexReady() || cache.m_IndexThread.IsQuitSignaled())
             break;
-        if (IsDirectory(e))
+        if (IsCacheDirectory(e))
             cache.AddFolder(e, GetFolderSize(e));
     }
     {
@@ -409,7 +409,7 @@ void CachingManager::OpenCache(const std::string& path, int64_t maximumSize)
 {
     delete m_Cache;
     m_Cache = new Cache();
-    if (IsDirectory(ResolveCachePath(path, false)))
+    if (IsCacheDirectory(ResolveCachePath(path, false)))
     {
         m_Cache->SetPath(path);
         m_Cache->WriteInfo(true);

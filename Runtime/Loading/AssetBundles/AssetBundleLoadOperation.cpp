@@ -37,7 +37,7 @@ std::string JoinBundlePath(const std::string& a, const std::string& b)
     return std::string(std::string_view(JoinPath(a, b)));
 }
 
-bool StartsWith(const std::string& s, const char* prefix)
+bool BundleNameStartsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -82,9 +82,9 @@ bool IsBundleDirectory(const std::string& path)
 
 std::string GetArchivePrefix(const std::string& fileName)
 {
-    if (StartsWith(fileName, "CustomAssetBundle") || StartsWith(fileName, "CAB"))
+    if (BundleNameStartsWith(fileName, "CustomAssetBundle") || BundleNameStartsWith(fileName, "CAB"))
         return fileName + "/";
-    if (StartsWith(fileName, "BuildPlayer"))
+    if (BundleNameStartsWith(fileName, "BuildPlayer"))
     {
         const size_t slash = fileName.rfind('/');
         std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
