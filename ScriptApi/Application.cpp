@@ -18,8 +18,9 @@ struct LogCallbacks
 };
 LogCallbacks& Callbacks()
 {
-    static LogCallbacks s_Callbacks;
-    return s_Callbacks;
+    // Never destroyed: the engine's log may call back while the process exits.
+    static LogCallbacks* s_Callbacks = new LogCallbacks();
+    return *s_Callbacks;
 }
 
 void Add(Application::LogCallback LogCallbacks::*list, const Application::LogCallback& callback)

@@ -114,8 +114,9 @@ void DebugLogHandler::Internal_LogException(const Ref<ExceptionObject>& exceptio
 
 Logger& Debug::get_logger()
 {
-    static Logger s_Logger(std::make_shared<DebugLogHandler>());
-    return s_Logger;
+    // Never destroyed: code that runs while the process exits may still log.
+    static Logger* s_Logger = new Logger(std::make_shared<DebugLogHandler>());
+    return *s_Logger;
 }
 
 void Debug::Log(const LogMessageText& message) { get_logger().Log(LogType::Log, message); }
