@@ -45,6 +45,11 @@ public:
     template <class T> ObjectArray<T> GetComponentsInParent(bool includeInactive = false) const;
     // Fills the list (reused when large enough) with the matches on this game object.
     void GetComponents(const Ref<Type>& type, const Ref<List<Ref<Component>>>& results) const;
+    // The list forms by type argument.
+    template <class T> void GetComponents(const Ref<List<Ref<T>>>& results) const;
+    template <class T> void GetComponentsInChildren(const Ref<List<Ref<T>>>& results) const;
+    template <class T> void GetComponentsInChildren(bool includeInactive, const Ref<List<Ref<T>>>& results) const;
+    template <class T> void GetComponentsInParent(bool includeInactive, const Ref<List<Ref<T>>>& results) const;
     // The typed look-up: the first component of the type on the game object, or
     // null, stored through the result slot.
     void GetComponentFastPath(const Ref<Type>& type, Ref<Component>* result) const;

@@ -44,6 +44,10 @@ public:
     template <class T> ObjectArray<T> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T> ObjectArray<T> GetComponentsInParent(bool includeInactive = false) const;
     template <class T> Ref<T> AddComponent();
+    // The list forms: the list is filled (reused when large enough).
+    template <class T> void GetComponents(const Ref<List<Ref<T>>>& results) const;
+    template <class T> void GetComponentsInChildren(bool includeInactive, const Ref<List<Ref<T>>>& results) const;
+    template <class T> void GetComponentsInParent(bool includeInactive, const Ref<List<Ref<T>>>& results) const;
     // The typed look-up (see Component::GetComponentFastPath).
     void GetComponentFastPath(const Ref<Type>& type, Ref<Component>* result) const;
     // All matches with the given options: an array (of the type's class when

@@ -2,6 +2,7 @@
 // The typed component look-ups of Component and GameObject.
 #include <string>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Component.h"
@@ -88,6 +89,43 @@ template <class T>
 Ref<T> GameObject::AddComponent()
 {
     return detail::StrictCast<T>(AddComponent(TypeOf<T>()));
+}
+
+template <class T>
+void GameObject::GetComponents(const Ref<List<Ref<T>>>& results) const
+{
+    GetComponentsInternal(TypeOf<T>(), false, false, true, false, Ref<ScriptObject>(results.Get()));
+}
+template <class T>
+void GameObject::GetComponentsInChildren(bool includeInactive, const Ref<List<Ref<T>>>& results) const
+{
+    GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, Ref<ScriptObject>(results.Get()));
+}
+template <class T>
+void GameObject::GetComponentsInParent(bool includeInactive, const Ref<List<Ref<T>>>& results) const
+{
+    GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, Ref<ScriptObject>(results.Get()));
+}
+
+template <class T>
+void Component::GetComponents(const Ref<List<Ref<T>>>& results) const
+{
+    GetComponentsForListInternal(TypeOf<T>(), Ref<ScriptObject>(results.Get()));
+}
+template <class T>
+void Component::GetComponentsInChildren(const Ref<List<Ref<T>>>& results) const
+{
+    GetComponentsInChildren<T>(false, results);
+}
+template <class T>
+void Component::GetComponentsInChildren(bool includeInactive, const Ref<List<Ref<T>>>& results) const
+{
+    get_gameObject()->template GetComponentsInChildren<T>(includeInactive, results);
+}
+template <class T>
+void Component::GetComponentsInParent(bool includeInactive, const Ref<List<Ref<T>>>& results) const
+{
+    get_gameObject()->template GetComponentsInParent<T>(includeInactive, results);
 }
 
 template <class T>

@@ -86,3 +86,29 @@ TEST_F(TypedLookups, ObjectSearchesAndClonesByTypeArgument)
               "The Object you want to instantiate is null.");
     OrvanEngine::Object::DestroyImmediate(copy->get_gameObject());
 }
+
+TEST_F(TypedLookups, ListFormsFillTheCallersListOfTheTypeArgument)
+{
+    Ref<OrvanEngine::GameObject> root = New<OrvanEngine::GameObject>("Root");
+    Ref<OrvanEngine::GameObject> child = New<OrvanEngine::GameObject>("Child");
+    child->get_transform()->SetParent(root->get_transform());
+    Ref<Receiver> onRoot = root->AddComponent<Receiver>();
+    Ref<LoudReceiver> onChild = child->AddComponent<LoudReceiver>();
+    child->SetActive(false);
+
+    Ref<List<Ref<Receiver>>> list = New<List<Ref<Receiver>>>();
+    root->GetComponents<Receiver>(list);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_TRUE((*list)[0] == onRoot);
+    onRoot->GetComponentsInChildren<Receiver>(list);
+    EXPECT_EQ(list->Count(), 1) << "the inactive child is left out";
+    onRoot->GetComponentsInChildren<Receiver>(true, list);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_TRUE((*list)[1] == onChild);
+    onChild->GetComponentsInParent<Receiver>(true, list);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_TRUE((*list)[0] == onChild && (*list)[1] == onRoot);
+    onChild->GetComponents<Receiver>(list);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_TRUE((*list)[0] == onChild);
+}
