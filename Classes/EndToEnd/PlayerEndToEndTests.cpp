@@ -1436,11 +1436,9 @@ namespace
     protected:
         void WriteMoreData(const std::string& data) override
         {
-            std::vector<BuiltShaderSource> shaders;
             std::string error;
-            ASSERT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error)) << error;
             SerializedFileBuilder b("library/orvan default resources");
-            ASSERT_EQ(AddBuiltShaders(b, shaders, 1), static_cast<int>(shaders.size()));
+            ASSERT_EQ(AddBuiltinShadersToResources(b, 20000, error), 5) << error;
             ASSERT_TRUE(b.WriteToFile(data + "/orvan default resources", true, &error)) << error;
         }
     };

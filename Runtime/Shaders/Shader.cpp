@@ -9,6 +9,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -67,6 +68,9 @@ namespace
         }
         if (Shader* loaded = FindLoadedShaderByAssetName(name))
             return loaded;
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        if (resources.IsReady() && resources.GetInstanceID(Shader::kClassID, name) != 0)
+            return static_cast<Shader*>(resources.GetResource(Shader::kClassID, name));
         // Without a built-in resource file there is nothing to report per resource.
         bool searched = false;
         Shader* found = FindInBuiltinResources(name, searched);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 #include "Runtime/Loading/Resources/PreloadData.h"
 #include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
@@ -92,6 +93,9 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
         script->SetName(e.name);
         script->Init(core::string(), core::string(e.name), core::string("OrvanEngine"), core::string("OrvanEngine.dll"), false);
     }
+    // The engine's shaders, with their compiled programs (only the shader tool can write those).
+    if (AddBuiltinShadersToResources(b, 20000, error) < 0)
+        return false;
     std::string message;
     const bool ok = b.WriteToFile(dataFolder + "/" + kBuiltinResourcesFile, true, &message);
     b.DestroyObjects();

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Files/Compression.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialize/GpuProgramBlob.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Shaders/ShaderLabParser.h"
@@ -226,6 +227,28 @@ int AddBuiltShaders(SerializedFileBuilder& builder, const std::vector<BuiltShade
             CreateBuiltShader(s, shader);
             ++added;
         }
+    return added;
+}
+
+int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFreeLocalID, std::string& error)
+{
+    std::vector<BuiltShaderSource> shaders;
+    if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error))
+        return -1;
+    int added = 0;
+    int64_t next = firstFreeLocalID;
+    for (const BuiltShaderSource& s : shaders)
+    {
+        int64_t id = 0;
+        for (const BuiltinResourceManager::TableEntry& e : BuiltinResourceManager::GetTable())
+            if (e.classID == Shader::kClassID && s.assetName == e.name)
+                id = e.localIdentifier;
+        if (Shader* shader = static_cast<Shader*>(builder.Produce(Shader::kClassID, id ? id : next++)))
+        {
+            CreateBuiltShader(s, shader);
+            ++added;
+        }
+    }
     return added;
 }
 

@@ -37,5 +37,9 @@ bool BuildShaderFolder(const std::string& folder, std::vector<BuiltShaderSource>
 Shader* CreateBuiltShader(const BuiltShaderSource& source, Shader* into);
 // Adds each shader to a file being built, local identifiers from firstLocalID on; returns how many.
 int AddBuiltShaders(SerializedFileBuilder& builder, const std::vector<BuiltShaderSource>& shaders, int64_t firstLocalID);
+// The engine's own shaders into the built-in resource file: a shader the built-in
+// table names (file name, class 48) takes the table's identifier, the others
+// follow from firstFreeLocalID on. Returns how many were added, -1 with error.
+int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFreeLocalID, std::string& error);
 // The folder of the engine's own shaders in this source tree.
 std::string GetBuiltinShaderSourceFolder();
