@@ -31,7 +31,7 @@ namespace
 Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) _Gloss ("Gloss", Float) = 0.5 _Src ("Src", Float) = 1 _MainTex ("Tex", 2D) = "white" {} }
 SubShader { Tags { "Queue"="Transparent" } Pass { Blend [_Src] Zero Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })";
 
-    ObjectPtr<Shader> MakeShader(const char* text)
+    ObjectPtr<Shader> MakeMaterialShader(const char* text)
     {
         ObjectPtr<Shader> s(CreateObjectFromCode<Shader>());
         s->SetScript(core::string(text));
@@ -55,7 +55,7 @@ TEST(Material, PropertiesGoThroughTheSheetWithGammaConversionAndSavedEntries)
 {
     ShaderTestDevice device;
     LinearSpace linear;
-    ObjectPtr<Shader> shader = MakeShader(kBlendShader);
+    ObjectPtr<Shader> shader = MakeMaterialShader(kBlendShader);
     ASSERT_TRUE(shader->IsSupported());
     ObjectPtr<Material> m(Material::CreateMaterial(shader.get(), 0));
     EXPECT_STREQ(m->GetName(), "Test/Blend");
@@ -81,7 +81,7 @@ TEST(Material, PropertiesGoThroughTheSheetWithGammaConversionAndSavedEntries)
 TEST(Material, KeywordsQueuesAndTagOverrides)
 {
     ShaderTestDevice device;
-    ObjectPtr<Shader> shader = MakeShader(kBlendShader);
+    ObjectPtr<Shader> shader = MakeMaterialShader(kBlendShader);
     ObjectPtr<Material> m(Material::CreateMaterial(shader.get(), 0));
     m->EnableKeyword("MAT_B");
     m->EnableKeyword("MAT_A");
@@ -108,7 +108,7 @@ TEST(Material, KeywordsQueuesAndTagOverrides)
 TEST(Material, TheStoredFormRoundTripsAndListsPropertiesByName)
 {
     ShaderTestDevice device;
-    ObjectPtr<Shader> shader = MakeShader(kBlendShader);
+    ObjectPtr<Shader> shader = MakeMaterialShader(kBlendShader);
     ObjectPtr<Material> m(Material::CreateMaterial(shader.get(), 0));
     // Handles made in the opposite order of the names.
     const int32_t zeta = H("_ZetaSaved"), alpha = H("_AlphaSaved");
@@ -143,7 +143,7 @@ TEST(Material, TheStoredFormRoundTripsAndListsPropertiesByName)
 TEST(Material, AnAcquiredBlockKeepsItsValuesWhileTheMaterialChanges)
 {
     ShaderTestDevice device;
-    ObjectPtr<Shader> shader = MakeShader(kBlendShader);
+    ObjectPtr<Shader> shader = MakeMaterialShader(kBlendShader);
     ObjectPtr<Material> m(Material::CreateMaterial(shader.get(), 0));
     SharedMaterialData* held = m->TryAcquireSharedMaterialData();
     ASSERT_NE(held, nullptr);
@@ -173,7 +173,7 @@ TEST(Material, AnAcquiredBlockKeepsItsValuesWhileTheMaterialChanges)
 TEST(Material, PassSetUpAddsTheMaterialKeywordsForTheCallOnly)
 {
     ShaderTestDevice device;
-    ObjectPtr<Shader> shader = MakeShader(kBlendShader);
+    ObjectPtr<Shader> shader = MakeMaterialShader(kBlendShader);
     ObjectPtr<Material> m(Material::CreateMaterial(shader.get(), 0));
     m->EnableKeyword("PASS_A");
     PassRenderContext& context = *GetGlobalPassContext();
@@ -190,9 +190,9 @@ TEST(Material, PassSetUpAddsTheMaterialKeywordsForTheCallOnly)
 TEST(ScriptMapper, FindsShadersByNameAndLegacyNamePreferringVisibleOnes)
 {
     ShaderTestDevice device;
-    ObjectPtr<Shader> legacy = MakeShader(R"(Shader "Legacy Shaders/Diffuse" { })");
-    ObjectPtr<Shader> hidden = MakeShader(R"(Shader "Dup" { })");
-    ObjectPtr<Shader> visible = MakeShader(R"(Shader "Dup" { })");
+    ObjectPtr<Shader> legacy = MakeMaterialShader(R"(Shader "Legacy Shaders/Diffuse" { })");
+    ObjectPtr<Shader> hidden = MakeMaterialShader(R"(Shader "Dup" { })");
+    ObjectPtr<Shader> visible = MakeMaterialShader(R"(Shader "Dup" { })");
     hidden->SetHideFlags(61);
     ObjectPtr<ScriptMapper> mapper(CreateObjectFromCode<ScriptMapper>());
     mapper->AddShader(legacy.get(), "Legacy Shaders/Diffuse");
@@ -252,7 +252,7 @@ TEST(GrabPass, NamedGrabsCopyOncePerFrameAndUnnamedOnesEveryTime)
     FakeGrabTextures textures;
     SetGrabTextureProvider(&textures);
     GetGfxDeviceCaps().npotRenderSupport = 1;
-    ObjectPtr<Shader> shader = MakeShader(R"(Shader "Test/Grab" { SubShader { GrabPass { "_Refraction" } GrabPass { } } })");
+    ObjectPtr<Shader> shader = MakeMaterialShader(R"(Shader "Test/Grab" { SubShader { GrabPass { "_Refraction" } GrabPass { } } })");
     ASSERT_TRUE(shader->IsSupported());
     ShaderLab::Pass& named = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
     ShaderLab::Pass& unnamed = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(1);

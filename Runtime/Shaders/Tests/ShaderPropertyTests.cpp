@@ -26,28 +26,28 @@ namespace
         ~ColorSpaceScope() { SetDesiredColorSpaceProvider(nullptr); }
         static inline int s_Space = 0;
     };
-    int32_t H(const char* name) { return FastPropertyName::GetOrCreate(name); }
+    int32_t SheetName(const char* name) { return FastPropertyName::GetOrCreate(name); }
 }
 
 TEST(FastPropertyName, BuiltinsAreTaggedAndPlainNamesAreDenseAndCaseSensitive)
 {
-    EXPECT_EQ(static_cast<uint32_t>(H("_Time")), 0x40000046u);
-    EXPECT_EQ(static_cast<uint32_t>(H("orvan_MatrixV")), 0x80000001u);
-    EXPECT_EQ(static_cast<uint32_t>(H("white")), 0xC0000000u);
-    const int32_t mvp = H("glstate_matrix_mvp");
+    EXPECT_EQ(static_cast<uint32_t>(SheetName("_Time")), 0x40000046u);
+    EXPECT_EQ(static_cast<uint32_t>(SheetName("orvan_MatrixV")), 0x80000001u);
+    EXPECT_EQ(static_cast<uint32_t>(SheetName("white")), 0xC0000000u);
+    const int32_t mvp = SheetName("glstate_matrix_mvp");
     EXPECT_TRUE(FastPropertyName::IsPlain(mvp));
-    const int32_t a = H("_PropertyTestA");
-    H("_LightColor0");   // built-ins take no plain number
-    const int32_t b = H("_PropertyTestB");
+    const int32_t a = SheetName("_PropertyTestA");
+    SheetName("_LightColor0");   // built-ins take no plain number
+    const int32_t b = SheetName("_PropertyTestB");
     EXPECT_EQ(b, a + 1);
-    EXPECT_NE(H("_Color"), H("_color"));
-    EXPECT_EQ(H("_Color"), H("_Color"));
+    EXPECT_NE(SheetName("_Color"), SheetName("_color"));
+    EXPECT_EQ(SheetName("_Color"), SheetName("_Color"));
     EXPECT_STREQ(FastPropertyName::GetName(-1), "<noninit>");
     EXPECT_STREQ(FastPropertyName::GetName(0x3FFFFFF0), "<noninit>");
     EXPECT_STREQ(FastPropertyName::GetName(0x40000046), "_Time");
     EXPECT_STREQ(FastPropertyName::GetName(a), "_PropertyTestA");
 
-    EXPECT_EQ(FastPropertyName::FindByNameHash(FastPropertyName::NameHash("_Color")), H("_Color"));
+    EXPECT_EQ(FastPropertyName::FindByNameHash(FastPropertyName::NameHash("_Color")), SheetName("_Color"));
     EXPECT_EQ(FastPropertyName::NameHash("_Color"), FastPropertyName::NameHash("_Color") & 0x0FFFFFFFu);
     EXPECT_EQ(FastPropertyName::FindByNameHash(FastPropertyName::NameHash("_NeverRegisteredName")), -1);
 }
@@ -90,7 +90,7 @@ TEST(ShaderKeywordRegistry, TheHundredTwentyNinthNameLogsOnceAndSharesBit127)
 
 TEST(ShaderPropertySheet, ColourFlaggedValuesConvertOnlyInLinearSpace)
 {
-    const int32_t c = H("_SheetColor"), f = H("_SheetFloat");
+    const int32_t c = SheetName("_SheetColor"), f = SheetName("_SheetFloat");
     {
         ColorSpaceScope linear(kLinearColorSpace);
         ShaderPropertySheet sheet;
@@ -120,7 +120,7 @@ TEST(ShaderPropertySheet, ColourFlaggedValuesConvertOnlyInLinearSpace)
 
 TEST(ShaderPropertySheet, KindRangesShiftAndTextureCompanionsStillResolve)
 {
-    const int32_t tex = H("_SheetTex"), vec = H("_SheetVec"), f = H("_SheetF");
+    const int32_t tex = SheetName("_SheetTex"), vec = SheetName("_SheetVec"), f = SheetName("_SheetF");
     ShaderPropertySheet sheet;
     sheet.SetVector(vec, Vector4f(1, 2, 3, 4), 0);
     sheet.AddTexture(tex, "white", kTexDim2D);
@@ -137,7 +137,7 @@ TEST(ShaderPropertySheet, KindRangesShiftAndTextureCompanionsStillResolve)
     EXPECT_EQ(st.w, 0.5f);
     sheet.SetTextureScaleOffset(tex, Vector2f(1.0000005f, 2), Vector2f(0, 0));
     EXPECT_EQ(sheet.GetTextureScaleOffset(newTexIndex).x, 1.0000005f);
-    const int32_t st_name = H("_SheetTex_ST");
+    const int32_t st_name = SheetName("_SheetTex_ST");
     const int stIndex = sheet.FindPropertyIndex(st_name, ShaderPropertySheet::kVector);
     ASSERT_GE(stIndex, 0);
     EXPECT_TRUE(sheet.DescriptorAt(stIndex) & ShaderPropertySheet::kCompanionFlag);
@@ -145,7 +145,7 @@ TEST(ShaderPropertySheet, KindRangesShiftAndTextureCompanionsStillResolve)
     EXPECT_EQ(static_cast<uint32_t>(sheet.TextureAt(newTexIndex)->binding.defaultName), 0xC0000000u);
 
     // SetTextureID on a new name creates no companions; a scale write makes "_ST" on demand.
-    const int32_t bare = H("_SheetBare");
+    const int32_t bare = SheetName("_SheetBare");
     const int vectorsBefore = sheet.RangeEnd(ShaderPropertySheet::kVector) - sheet.RangeStart(ShaderPropertySheet::kVector);
     sheet.SetTextureID(bare, 5, kTexDim2D);
     EXPECT_EQ(sheet.RangeEnd(ShaderPropertySheet::kVector) - sheet.RangeStart(ShaderPropertySheet::kVector), vectorsBefore);
@@ -156,7 +156,7 @@ TEST(ShaderPropertySheet, KindRangesShiftAndTextureCompanionsStillResolve)
 
 TEST(ShaderPropertySheet, ArraysAreCappedAndNeverGrow)
 {
-    const int32_t arr = H("_SheetArray"), single = H("_SheetSingle");
+    const int32_t arr = SheetName("_SheetArray"), single = SheetName("_SheetSingle");
     ShaderPropertySheet sheet;
     LogCapture log;
     EXPECT_EQ(sheet.SetArray(arr, ShaderPropertySheet::kFloat, nullptr, 4, 0), -1);
@@ -181,9 +181,9 @@ TEST(ShaderPropertySheet, FlatFormReadsBackInPlaceWithItsHashes)
     EXPECT_EQ(empty.GetFlatSize(), 32u);
 
     ShaderPropertySheet sheet;
-    sheet.SetFloat(H("_FlatF"), 0, 2.5f);
-    sheet.AddTexture(H("_FlatTex"), nullptr, kTexDimAny);
-    sheet.SetMatrix(H("_FlatM"), Matrix4x4f::identity, 0);
+    sheet.SetFloat(SheetName("_FlatF"), 0, 2.5f);
+    sheet.AddTexture(SheetName("_FlatTex"), nullptr, kTexDimAny);
+    sheet.SetMatrix(SheetName("_FlatM"), Matrix4x4f::identity, 0);
     sheet.UpdateHash();
     std::vector<uint8_t> block(sheet.GetFlatSize());
     sheet.WriteFlat(block.data());
@@ -192,11 +192,11 @@ TEST(ShaderPropertySheet, FlatFormReadsBackInPlaceWithItsHashes)
     EXPECT_EQ(read.Count(), sheet.Count());
     EXPECT_EQ(read.GetFullHash(), sheet.GetFullHash());
     EXPECT_EQ(read.GetLayoutHash(), sheet.GetLayoutHash());
-    EXPECT_EQ(*read.FloatPtrAt(read.FindPropertyIndex(H("_FlatF"), ShaderPropertySheet::kFloat)), 2.5f);
+    EXPECT_EQ(*read.FloatPtrAt(read.FindPropertyIndex(SheetName("_FlatF"), ShaderPropertySheet::kFloat)), 2.5f);
     read.UpdateHash();
     EXPECT_EQ(read.GetFullHash(), sheet.GetFullHash());
     // A value change moves the full hash only.
-    sheet.SetFloat(H("_FlatF"), 0, 3.5f);
+    sheet.SetFloat(SheetName("_FlatF"), 0, 3.5f);
     const uint32_t layout = sheet.GetLayoutHash(), full = sheet.GetFullHash();
     sheet.UpdateHash();
     EXPECT_EQ(sheet.GetLayoutHash(), layout);

@@ -30,7 +30,7 @@ namespace
         FactoryScope() : saved(GetGpuProgramFactories().createGLSL) { GetGpuProgramFactories().createGLSL = &CreateCounted; }
         ~FactoryScope() { GetGpuProgramFactories().createGLSL = saved; }
     };
-    struct Destroy
+    struct DestroyCollectionObject
     {
         void operator()(Object* o) const { DestroyObject(o); }
     };
@@ -66,7 +66,7 @@ TEST(ShaderVariantCollection, WarmUpCreatesTheListedVariantsOnceAndTheListRoundT
     ShaderTestDevice device(kGfxRendererOpenGLES3x, 2);
     FactoryScope factory;
     g_Created = 0;
-    std::unique_ptr<Shader, Destroy> shader(CreateObjectFromCode<Shader>());
+    std::unique_ptr<Shader, DestroyCollectionObject> shader(CreateObjectFromCode<Shader>());
     const std::vector<uint8_t> table = VariantTable();
     shader->SetSubProgramBlob(table.data(), table.size());
     shader->SetScript(core::string(R"(Shader "Warm" { SubShader { Pass {
@@ -74,7 +74,7 @@ TEST(ShaderVariantCollection, WarmUpCreatesTheListedVariantsOnceAndTheListRoundT
         Program "fp" { SubProgram "gles3 " { GpuProgramIndex 0 } SubProgram "gles3 " { GpuProgramIndex 1 } } } } })"));
     ASSERT_TRUE(shader->IsSupported());
     EXPECT_EQ(g_Created, 2);   // each stage's first variant at once
-    std::unique_ptr<ShaderVariantCollection, Destroy> collection(CreateObjectFromCode<ShaderVariantCollection>());
+    std::unique_ptr<ShaderVariantCollection, DestroyCollectionObject> collection(CreateObjectFromCode<ShaderVariantCollection>());
     ShaderVariantCollection::Variant fog, unknownPass;
     fog.keywords.Enable(ShaderKeywords::GetOrCreate("WARM_FOG"));
     unknownPass.passType = 13;
@@ -82,7 +82,7 @@ TEST(ShaderVariantCollection, WarmUpCreatesTheListedVariantsOnceAndTheListRoundT
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToVector(*collection, bytes);
-    std::unique_ptr<ShaderVariantCollection, Destroy> read(CreateObjectFromCode<ShaderVariantCollection>());
+    std::unique_ptr<ShaderVariantCollection, DestroyCollectionObject> read(CreateObjectFromCode<ShaderVariantCollection>());
     ASSERT_TRUE(ReadObjectFromVector(*read, bytes));
     ASSERT_EQ(read->GetShaders().size(), 1u);
     const auto& variants = read->GetShaders().begin()->second;
@@ -100,11 +100,11 @@ TEST(ShaderVariantCollection, WarmUpCreatesTheListedVariantsOnceAndTheListRoundT
 
 TEST(CGProgram, StoresLikeATextAssetAndAnswersAnEmptyName)
 {
-    std::unique_ptr<CGProgram, Destroy> program(CreateObjectFromCode<CGProgram>());
+    std::unique_ptr<CGProgram, DestroyCollectionObject> program(CreateObjectFromCode<CGProgram>());
     program->SetScript(core::string("legacy program text"));
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToVector(*program, bytes);
-    std::unique_ptr<CGProgram, Destroy> read(CreateObjectFromCode<CGProgram>());
+    std::unique_ptr<CGProgram, DestroyCollectionObject> read(CreateObjectFromCode<CGProgram>());
     ASSERT_TRUE(ReadObjectFromVector(*read, bytes));
     EXPECT_STREQ(read->GetScript().c_str(), "legacy program text");
     EXPECT_STREQ(read->GetScriptClassName().c_str(), "");
