@@ -256,6 +256,8 @@ TEST(ShaderLabPrograms, KeywordVariantsMatchBestWithExtraKeywordsPenalised)
 {
     ShaderTestDevice device;   // the null device: every variant is supported
     const int a = ShaderKeywords::GetOrCreate("VARIANT_A"), b = ShaderKeywords::GetOrCreate("VARIANT_B"), c = ShaderKeywords::GetOrCreate("VARIANT_C");
+    if (a == b || b == c)
+        GTEST_SKIP() << "the keyword registry is full (its overflow case ran earlier in this process)";
     auto set = [](std::initializer_list<int> ks) {
         ShaderKeywordSet s;
         for (int k : ks)
@@ -287,7 +289,9 @@ TEST(ShaderLabPrograms, KeywordVariantsMatchBestWithExtraKeywordsPenalised)
     int status = 0;
     EXPECT_EQ(tie->FindSubProgram(set({}), resolved, status), tie->GetSubProgram(0));
     tie->RemoveSubPrograms({set({a})});
-    EXPECT_EQ(tie->FindSubProgram(set({}), resolved, status)->GetKeywords().IsEnabled(b), true);
+    SubProgram* left = tie->FindSubProgram(set({}), resolved, status);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->GetKeywords().IsEnabled(b));
     tie->Release();
     program->Release();
     Program empty(0, 1);
