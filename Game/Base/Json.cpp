@@ -187,7 +187,8 @@ int64_t ReadInteger(const JsonIn& in, int64_t min, int64_t max)
         const double d = in.GetDouble();
         if (d != std::floor(d))
             ThrowInvalidCast("JSON number " + ToText(d) + " is not an integer.");
-        if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max)))
+        // The double nearest INT64_MAX is 2^63 itself, which no int64 holds.
+        if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max) && d < 9223372036854775808.0))
             ThrowOverflow("JSON number " + ToText(d) + " is outside the integer's range.");
         v = static_cast<int64_t>(d);
         break;
@@ -370,7 +371,8 @@ void JsonCodec<JsonValue>::Write(JsonOut& out, const JsonValue& v)
     case JsonValue::Kind::Null: out.Null(); break;
     case JsonValue::Kind::Bool: out.Bool(v.AsBool()); break;
     case JsonValue::Kind::Number:
-        if (v.IsInteger())
+        // An integer near INT64_MAX is kept as 2^63, past int64: written as a double.
+        if (v.IsInteger() && v.AsNumber() < 9223372036854775808.0)
             out.Int(static_cast<int64_t>(v.AsNumber()));
         else
             out.Double(v.AsNumber());

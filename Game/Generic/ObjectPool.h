@@ -128,6 +128,9 @@ private:
             count = 2 * static_cast<int64_t>(made);
         else if (m_Growth == PoolGrowth::AddOne)
             count = 1;
+        // A pool given a size through its setter but never a factory.
+        if (count > 0 && !m_Factory)
+            ThrowNullReference("No factory is set on " + ToString() + ".");
         for (int64_t i = 0; i < count; ++i)
         {
             T item = m_Factory->Create();

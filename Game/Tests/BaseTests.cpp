@@ -182,6 +182,15 @@ TEST(JsonRecords, NullsCoercionAndErrors)
     EXPECT_THROW(JsonRead<Sample>(R"({"count":)"), OrvanEngine::FormatException);
     EXPECT_THROW(JsonRead<Sample>("[1]"), OrvanEngine::InvalidCastException);
     EXPECT_EQ(JsonReadAt<int32_t>(R"(xx 42 trailing)", 2), 42) << "reading stops after the value";
+    // 2^63 parses as a double that the int64 range check must not let through.
+    for (const char* text : {"9223372036854775808", "9.223372036854775808e18", "1e19"})
+    {
+        EXPECT_THROW(JsonReadAt<int64_t>(text, 0), OrvanEngine::OverflowException) << text;
+        EXPECT_THROW(JsonReadAt<uint64_t>(text, 0), OrvanEngine::OverflowException) << text;
+    }
+    EXPECT_EQ(JsonReadAt<int64_t>("-9223372036854775808", 0), INT64_MIN);
+    const std::string nearMax = JsonWrite(JsonRead<JsonValue>("9223372036854775807"));
+    EXPECT_NE(nearMax.front(), '-') << nearMax << ": an integer near the top must not wrap negative";
     Inner into{7};
     JsonPopulate("{}", into);
     EXPECT_EQ(into.x, 7);

@@ -96,6 +96,9 @@ TEST_F(Pools, AnObjectPoolFillsOnFirstGetAndGrowsByItsMode)
     EXPECT_THROW(none.Get(), OrvanEngine::InvalidOperationException);
     ObjectPool<ThingRef> unset;
     EXPECT_THROW(unset.Get(), OrvanEngine::InvalidOperationException);
+    unset.set_InitialSize(3);
+    EXPECT_THROW(unset.Get(), OrvanEngine::NullReferenceException) << "a size without a factory";
+    EXPECT_THROW(unset.Prewarm(), OrvanEngine::NullReferenceException);
 }
 
 TEST_F(Pools, ObjectPoolReleaseRules)
