@@ -1,5 +1,6 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -16,5 +17,6 @@ void RegisterGameScriptClasses()
         .Field("reports", &Patrol::reports)
         .Method("Update", &Patrol::Update)
         .Method("Start", &Patrol::Start);
+    img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
 }
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/Tests/GameTestWorld.h"
 
+#include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/Tests/TestTypes.h"
 
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
@@ -33,6 +34,7 @@ void GameWorld::SetUp()
     ScriptWorld::SetUp();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
+    RegisterGameScriptClasses();
     Listener::Heard().clear();
     g_Clock = DelayedCallClock();
     SetDelayedCallClockSource(&Clock);
