@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
@@ -34,8 +36,20 @@ void RemoveAll(std::string& text, const std::string& what)
 {
     if (what.empty())
         return;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
-        text.erase(at, what.size());
+    // One pass: erasing in place would move the tail once per occurrence.
+    size_t at = text.find(what);
+    if (at == std::string::npos)
+        return;
+    std::string kept;
+    kept.reserve(text.size());
+    size_t from = 0;
+    for (; at != std::string::npos; at = text.find(what, from))
+    {
+        kept.append(text, from, at - from);
+        from = at + what.size();
+    }
+    kept.append(text, from, std::string::npos);
+    text = std::move(kept);
 }
 
 std::string Trim(std::string_view text)
@@ -239,22 +253,35 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<ScriptObject> exc
     const Ref<ExceptionObject> exception = exceptionObject.As<ExceptionObject>();
     if (exception.IsNullReference())
         RaiseArgumentException("%s", "ExtractStringFromExceptionInternal called with an object that is not an exception");
-    std::string trace;
+    // Each level goes in front of the text so far; the pieces are kept in that order
+    // and joined once, so a deep chain costs its length, not its length squared.
+    std::vector<std::string> prepended;
+    size_t traceLength = 0;
     std::string line;
     for (const ExceptionObject* current = exception.Get(); current; current = current->_innerException.Get())
     {
-        trace = trace.empty() ? OwnTrace(*current) : OwnTrace(*current) + "\n" + trace;
+        std::string own = OwnTrace(*current);
+        if (traceLength != 0)
+            own += '\n';
+        traceLength += own.size();
+        prepended.push_back(std::move(own));
         const ScriptClass* k = current->GetScriptClass();
         line = k ? k->name : std::string("Exception");
         const std::string text = current->GetMessage();
         if (!Trim(text).empty())
             line += ": " + text;
         if (!current->_innerException.IsNullReference())
-            trace = kRethrowPrefix + line + "\n" + trace;
+        {
+            std::string rethrow = kRethrowPrefix + line + "\n";
+            traceLength += rethrow.size();
+            prepended.push_back(std::move(rethrow));
+        }
     }
     std::string full;
-    full.reserve(trace.size() * 2 + 512);
-    full += trace + "\n";
+    full.reserve(traceLength + 512);
+    for (auto piece = prepended.rbegin(); piece != prepended.rend(); ++piece)
+        full += *piece;
+    full += '\n';
     full += FormatCallerFrames();
     if (message)
         *message = String::New(line);

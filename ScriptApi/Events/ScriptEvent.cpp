@@ -92,12 +92,25 @@ void ListenerCallList::AddRuntimeCall(Ref<ListenerCall> call)
 
 void ListenerCallList::RemoveRuntimeCalls(const ScriptObject* target, const ActionMethodKey& method)
 {
-    // Find may raise (an empty callable): nothing is removed then.
-    Calls matched;
-    for (const Ref<ListenerCall>& call : m_Runtime)
-        if (call->Find(target, method))
-            matched.push_back(call);
-    std::erase_if(m_Runtime, [&](const Ref<ListenerCall>& call) { return std::find(matched.begin(), matched.end(), call) != matched.end(); });
+    // Find may raise (an empty callable): nothing is removed then. The matches are
+    // marked by position, so removing many copies of one callback stays linear.
+    std::vector<char> matched(m_Runtime.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < m_Runtime.size(); ++i)
+        if (m_Runtime[i]->Find(target, method))
+            matched[i] = any = true;
+    if (any)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Runtime.size(); ++i)
+            if (!matched[i])
+            {
+                if (kept != i)
+                    m_Runtime[kept] = std::move(m_Runtime[i]);
+                ++kept;
+            }
+        m_Runtime.resize(kept);
+    }
     m_NeedsRebuild = true;
 }
 

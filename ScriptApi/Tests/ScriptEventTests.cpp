@@ -50,6 +50,20 @@ TEST_F(ScriptEvents, ACallbackAddedTwiceRunsTwiceAndOneRemovalTakesBoth)
     EXPECT_EQ(EventCalls(), (std::vector<std::string>{"b.Ping"}));
 }
 
+// Removal takes every copy wherever it stands and keeps the others in their order.
+TEST_F(ScriptEvents, RemovingInterleavedCopiesKeepsTheRestInOrder)
+{
+    Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
+    Ref<PlainTarget> a = New<PlainTarget>("a");
+    Ref<PlainTarget> b = New<PlainTarget>("b");
+    const ScriptAction<> onA(a, &PlainTarget::Ping);
+    for (const ScriptAction<>& each : {onA, ScriptAction<>(b, &PlainTarget::Ping), onA, ScriptAction<>(b, &PlainTarget::Pong), onA, onA})
+        e->AddListener(each);
+    e->RemoveListener(onA);
+    e->Invoke();
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"b.Ping", "b.Pong"}));
+}
+
 TEST_F(ScriptEvents, ARaiseWalksTheListenersAsTheyWereWhenItBegan)
 {
     Ref<ScriptEvent<>> e = New<ScriptEvent<>>();

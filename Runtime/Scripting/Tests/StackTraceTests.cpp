@@ -261,3 +261,20 @@ TEST(StackTraceTexts, AnExceptionChainGivesTheInnermostLineAndTheInnermostTraceF
     EXPECT_EQ(RaisedMessage(nullptr), "ExtractStringFromExceptionInternal called with null exception");
     EXPECT_EQ(RaisedMessage(New<TraceProbe>()), "ExtractStringFromExceptionInternal called with an object that is not an exception");
 }
+
+// Markers that repeat on one line and chain levels without frames keep their exact text.
+TEST(StackTraceTexts, RepeatedMarkersAndFramelessChainLevelsKeepTheirText)
+{
+    StackTraceUtility::SetProjectFolder(String::New("/proj/"));
+    EXPECT_EQ(ToUTF8(StackTraceUtility::PostprocessStacktrace(String::New("<native> <native> Game.A:B () in: /proj/x//proj/y.cs:1\n"), false)),
+              "Game.A:B () (at x/y.cs:1)\n");
+    StackTraceUtility::SetProjectFolder(String::New(""));
+
+    Ref<ExceptionObject> outer = NewExceptionObject(GetCoreScriptClass(kCoreException), "outer");
+    Ref<ExceptionObject> inner = NewExceptionObject(FindClassInImage(&GetCoreLibraryImage(), "System", "InvalidOperationException"), "inner");
+    outer->_innerException = inner;
+    inner->capturedFrames = {"Game.C:Inner ()"};
+    Ref<String> message, trace;
+    StackTraceUtility::ExtractStringFromExceptionInternal(outer, &message, &trace);
+    EXPECT_EQ(ToUTF8(trace), "Game.C:Inner ()\nRethrow as Exception: outer\n\n");
+}
