@@ -2,7 +2,11 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Folders.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Shell/Application.h"
+#include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/Motion.h"
+#include "Platform/Shell/TextInput.h"
 #include "Platform/Shell/RunLoop.h"
 #include "Platform/Shell/Screen.h"
 #include "Platform/Shell/Touch.h"
@@ -249,4 +253,43 @@ TEST(ViewTree, HitTestFindsTheFrontmostDeepestVisibleView)
     EXPECT_EQ(inner->ConvertToWindow({1, 1}).x, 16);
     b->RemoveFromSuperview();
     EXPECT_EQ(root->Subviews().size(), 1u);
+}
+
+TEST_F(ApplicationTest, ScenarioStepsDriveControllersTheAccelerometerAndTheKeyboard)
+{
+    Application& app = Application::Shared();
+    app.Reset();
+    MotionManager motion;
+    std::vector<double> samples;
+    motion.StartAccelerometerUpdates(1.0 / 60, [&](const Acceleration& a) { samples.push_back(a.x); });
+    auto field = std::make_shared<TextInputView>(TextInputView::kTextField, Rect{{0, 0}, {100, 30}});
+    std::vector<std::string> keyboard;
+    NotificationCenter::Default().AddObserver(kKeyboardDidShowNotification, nullptr, [&](const Notification&) { keyboard.push_back("shown"); }, this);
+    NotificationCenter::Default().AddObserver(kKeyboardDidHideNotification, nullptr, [&](const Notification&) { keyboard.push_back("hidden"); }, this);
+    WriteText(home / "s.json", R"({"events": [{"frame": 1, "do": "controllerConnect", "profile": 1},
+        {"frame": 2, "do": "controllerButton", "index": 0, "element": "a", "pressed": true},
+        {"frame": 2, "do": "controllerAxis", "index": 0, "element": "dpadX", "value": -1},
+        {"frame": 3, "do": "controllerPause", "index": 0},
+        {"frame": 3, "do": "accelerometer", "x": 0.5, "y": 0, "z": -0.87},
+        {"frame": 4, "do": "keyboardType", "text": "abc"}, {"frame": 4, "do": "keyboardBackspace"},
+        {"frame": 5, "do": "keyboardDismiss"}, {"frame": 6, "do": "terminate"}]})");
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.scenario = home / "s.json";
+    o.frames = 100;
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    field->BecomeFirstResponder();
+    ASSERT_EQ(app.Run(), 0);
+    ASSERT_EQ(GameControllers::Count(), 1);
+    ControllerState s;
+    ASSERT_TRUE(GameControllers::Read(0, s));
+    EXPECT_EQ(s.profile, ControllerState::kStandardProfile);
+    EXPECT_TRUE(s.a.pressed);
+    EXPECT_EQ(s.dpadX, -1.0f);
+    EXPECT_EQ(samples, (std::vector<double>{0.5}));
+    EXPECT_EQ(field->Text(), "ab");
+    EXPECT_FALSE(field->IsFirstResponder());
+    EXPECT_EQ(keyboard, (std::vector<std::string>{"shown", "hidden"}));
+    NotificationCenter::Default().RemoveObserver(this);
+    motion.StopAccelerometerUpdates();
 }
