@@ -27,6 +27,10 @@ class ScriptTime : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The shared world registers the scripting classes before the object
+        // model is built; building it here first would leave them out for
+        // every later test of this process.
+        scripttest::EnsureScriptWorld();
         InitializeLoadingModuleClasses();
         RegisterTimeBindings();
         previous = GetManagerIfExists(kTimeManager);
