@@ -1662,4 +1662,7 @@ TEST_F(PlayerEndToEnd, TheStartPlugsBundleLoadsIntoDownloadsAndShutdownUnloadsTh
     app().Terminate();
     EXPECT_EQ(GetAssetBundleManager().GetBundleCount(), 0u);
     EXPECT_TRUE(GetAssetBundleManager().GetLoadedBundles().empty());
+    // Shut-down stopped the workers; asking for the queue afterwards must not start new ones.
+    EXPECT_FALSE(GetBackgroundJobQueue()->IsStarted());
+    EXPECT_FALSE(GetBackgroundJobQueue()->ScheduleJob([](void*) {}, nullptr));
 }

@@ -8,12 +8,15 @@
 namespace
 {
 BackgroundJobQueue* s_BackgroundQueue = nullptr;
+bool s_BackgroundQueueCleanedUp = false;
 Mutex s_BackgroundQueueMutex;
 
 void DestroyBackgroundQueue(void*)
 {
+    MutexLock lock(s_BackgroundQueueMutex);
     delete s_BackgroundQueue;
     s_BackgroundQueue = nullptr;
+    s_BackgroundQueueCleanedUp = true;
 }
 StaticInitCleanupEntry s_BackgroundQueueEntry(nullptr, &DestroyBackgroundQueue, 0);
 
@@ -23,6 +26,12 @@ constexpr size_t kBackgroundWorkerTempAllocatorSize = 32768;
 BackgroundJobQueue::BackgroundJobQueue()
 {
     Start();
+}
+
+BackgroundJobQueue::BackgroundJobQueue(bool start)
+{
+    if (start)
+        Start();
 }
 
 BackgroundJobQueue::~BackgroundJobQueue()
@@ -92,6 +101,6 @@ BackgroundJobQueue* GetBackgroundJobQueue()
 {
     MutexLock lock(s_BackgroundQueueMutex);
     if (!s_BackgroundQueue)
-        s_BackgroundQueue = new BackgroundJobQueue();
+        s_BackgroundQueue = new BackgroundJobQueue(!s_BackgroundQueueCleanedUp);
     return s_BackgroundQueue;
 }

@@ -15,6 +15,8 @@ public:
     typedef void (*Callback)(void* userData);
 
     BackgroundJobQueue();
+    // Unstarted: the instance made after shut-down's clean-up has freed the first.
+    explicit BackgroundJobQueue(bool start);
     ~BackgroundJobQueue();
     BackgroundJobQueue(const BackgroundJobQueue&) = delete;
     BackgroundJobQueue& operator=(const BackgroundJobQueue&) = delete;
@@ -40,5 +42,7 @@ private:
     bool m_Started = false;
 };
 
-// Made (and started) by the first call.
+// Made (and started) by the first call. Once shut-down's clean-up has freed it,
+// a later call gets a stopped queue (late jobs and callbacks are dropped) until
+// the next start-up starts it.
 BackgroundJobQueue* GetBackgroundJobQueue();
