@@ -326,7 +326,7 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene& scene)
         return false;
     if (scene.loadState == kSceneNotLoaded)
         return true;
-    if (scene.loadState == kSceneLoading)
+    if (scene.loadState == kSceneLoading || scene.unloading)
         return false;
     RuntimeScene* other = nullptr;
     for (RuntimeScene* s : m_Scenes)
@@ -342,6 +342,7 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene& scene)
                           .c_str());
         return false;
     }
+    scene.unloading = true;
     if (m_ActiveScene == &scene)
         SetActiveScene(*other);
     // A destroyed root may destroy others from script code: the list is read again each time.
@@ -359,13 +360,14 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene& scene)
     GetEngineCallbacks().sceneUnloaded.Invoke(scene.handle);
     DestroyManagers(scene);
     scene.loadState = kSceneNotLoaded;
+    scene.unloading = false;
     return true;
 }
 
 bool RuntimeSceneManager::RemoveScene(RuntimeScene& scene)
 {
     auto it = std::find(m_Scenes.begin(), m_Scenes.end(), &scene);
-    if (it == m_Scenes.end())
+    if (it == m_Scenes.end() || scene.unloading)
         return false;
     if (m_ActiveScene == &scene)
         m_ActiveScene = nullptr;

@@ -24,6 +24,9 @@ struct RuntimeScene
     int32_t buildIndex = -1;
     int32_t loadState = kSceneNotLoaded;
     InstanceID managers[kSceneManagerSlotCount] = {};
+    // Set while UnloadScene runs: destroy handlers and unload events that ask to
+    // unload or remove the same scene are refused, so the record outlives the call.
+    bool unloading = false;
 };
 
 struct SceneLoadInfo

@@ -253,6 +253,38 @@ TEST_F(Scenes, UnloadingAndMergingMoveRootsAndSpareTheLastScene)
     EXPECT_EQ(RootNames(*first).size(), 2u);
 }
 
+// An unload event handler that unloads and removes the same scene again (as a
+// script may) is refused: the scene record must outlive the outer unload.
+TEST_F(Scenes, UnloadingTheSceneAgainFromItsUnloadEventIsRefused)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    RuntimeScene* second = Load(1, kLoadSceneAdditive);
+    ASSERT_TRUE(first && second);
+    static int s_Nested;
+    static bool s_Refused;
+    s_Nested = 0;
+    s_Refused = false;
+    struct Again
+    {
+        static void OnUnloaded(int handle)
+        {
+            if (++s_Nested > 3)
+                return;
+            if (RuntimeScene* s = GetRuntimeSceneManager().GetSceneByHandle(handle))
+                s_Refused = !GetRuntimeSceneManager().UnloadAndRemoveScene(*s) && !GetRuntimeSceneManager().RemoveScene(*s);
+        }
+    };
+    GetEngineCallbacks().sceneUnloaded.Register(&Again::OnUnloaded);
+    const bool unloaded = m.UnloadAndRemoveScene(*second);
+    GetEngineCallbacks().sceneUnloaded.Unregister(&Again::OnUnloaded);
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(s_Nested, 1);
+    EXPECT_TRUE(s_Refused);
+    EXPECT_EQ(m.GetSceneCount(), 1);
+    EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A"}));
+}
+
 TEST_F(Scenes, ALoadDestroyedBeforeItWasIntegratedTakesItsSceneAlong)
 {
     RuntimeSceneManager& m = GetRuntimeSceneManager();
