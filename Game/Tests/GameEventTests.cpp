@@ -123,11 +123,11 @@ protected:
     std::function<void(bool)> m_Set;
 };
 
-std::vector<std::string> g_Calls;
+std::vector<std::string> g_HubCalls;
 struct Named
 {
     std::string name;
-    void Fired(Character*) { g_Calls.push_back(name); }
+    void Fired(Character*) { g_HubCalls.push_back(name); }
 };
 using Fire = GameEvent010Handler;
 Fire Handler(Named& n) { return Fire::BindRaw<&Named::Fired>(&n); }
@@ -178,25 +178,25 @@ TEST_P(GameHubs, EventTwentyFiveIsOnTheHubClassesOnly)
 TEST_P(GameHubs, AddedABARemovingARemovesTheMostRecentOnly)
 {
     Named a{"A"}, b{"B"}, other{"A"};
-    g_Calls.clear();
+    g_HubCalls.clear();
     Hub().remove_CharacterSpawned(Handler(a));   // on an empty event: nothing happens
     Hub().add_CharacterSpawned(Handler(a));
     Hub().add_CharacterSpawned(Handler(b));
     Hub().add_CharacterSpawned(Handler(a));
     Hub().RaiseCharacterSpawned(nullptr);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(g_HubCalls, (std::vector<std::string>{"A", "B", "A"}));
 
-    g_Calls.clear();
+    g_HubCalls.clear();
     Hub().remove_CharacterSpawned(Handler(other));   // same method, another target: no match
     Hub().remove_CharacterSpawned(Handler(a));       // a new, equal handler removes the last A
     Hub().RaiseCharacterSpawned(nullptr);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(g_HubCalls, (std::vector<std::string>{"A", "B"}));
 
-    g_Calls.clear();
+    g_HubCalls.clear();
     Hub().remove_CharacterSpawned(Handler(a));
     Hub().remove_CharacterSpawned(Handler(b));
     Hub().RaiseCharacterSpawned(nullptr);
-    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_TRUE(g_HubCalls.empty());
 }
 
 TEST_P(GameHubs, SelfRemovalAppliesFromTheNextRaiseAndAThrowStopsTheRaise)
