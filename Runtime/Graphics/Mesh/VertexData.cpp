@@ -257,6 +257,10 @@ void VertexData::SwapEndianness()
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         const StreamInfo& stream = m_Streams[s];
+        // A stream without channels or stride holds no per-vertex bytes: a stored vertex count
+        // must not make it loop.
+        if (stream.channelMask == 0 || stream.stride == 0)
+            continue;
         for (uint32_t v = 0; v < m_VertexCount; ++v)
         {
             uint8_t* vertex = m_Data + stream.offset + (size_t)v * stream.stride;
