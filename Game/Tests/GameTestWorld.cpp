@@ -3,20 +3,10 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/Tests/TestTypes.h"
 
-#include "Runtime/Objects/Behaviour/BehaviourManager.h"
-#include "Runtime/Objects/DelayedCall/DelayedCalls.h"
-#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
-#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
-#include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
 
 namespace Game::test
 {
-namespace
-{
-DelayedCallClock g_Clock;
-DelayedCallClock Clock() { return g_Clock; }
-} // namespace
-
 void EnsureGameTestWorld()
 {
     OrvanEngine::scripttest::EnsureScriptWorld();
@@ -24,9 +14,7 @@ void EnsureGameTestWorld()
     if (done)
         return;
     done = true;
-    RegisterTransformBindings();
-    RegisterRandomBindings();
-    RegisterDebugBindings();
+    OrvanEngine::scripttest::EnsureGameFacingBindings();
 }
 
 void GameWorld::SetUp()
@@ -36,31 +24,16 @@ void GameWorld::SetUp()
     RegisterGameTestClasses();
     RegisterGameScriptClasses();
     Listener::Heard().clear();
-    g_Clock = DelayedCallClock();
-    SetDelayedCallClockSource(&Clock);
+    OrvanEngine::scripttest::InstallTestFrameClock();
 }
 
 void GameWorld::TearDown()
 {
     ScriptWorld::TearDown();
-    SetDelayedCallClockSource(nullptr);
+    OrvanEngine::scripttest::RemoveTestFrameClock();
 }
 
-void GameWorld::Frame()
-{
-    ++g_Clock.frameCount;
-    g_Clock.frameTime += 0.02;
-    g_Clock.currentTime = g_Clock.frameTime;
-    GetDelayedCallManager().Update(4);
-    g_Clock.fixedTime += 0.02;
-    GetFixedBehaviourManager().Update();
-    GetDelayedCallManager().Update(1);
-    GetBehaviourManager().Update();
-    GetDelayedCallManager().Update(2);
-    GetLateBehaviourManager().Update();
-    GetDelayedCallManager().Update(2);
-    GetDelayedCallManager().Update(32);
-}
+void GameWorld::Frame() { OrvanEngine::scripttest::RunTestFrame(); }
 
 std::vector<std::string> MessagesWith(const LogCapture& log, const std::string& part)
 {

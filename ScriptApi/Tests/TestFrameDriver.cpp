@@ -1,0 +1,51 @@
+#include "ScriptApi/Tests/TestFrameDriver.h"
+
+#include "Runtime/Objects/Behaviour/BehaviourManager.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/DelayedCall/DelayedCalls.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+DelayedCallClock g_TestFrameClock;
+DelayedCallClock TestFrameClock() { return g_TestFrameClock; }
+} // namespace
+
+void EnsureGameFacingBindings()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterTransformBindings();
+    RegisterRandomBindings();
+    RegisterDebugBindings();
+}
+
+void InstallTestFrameClock()
+{
+    g_TestFrameClock = DelayedCallClock();
+    SetDelayedCallClockSource(&TestFrameClock);
+}
+
+void RemoveTestFrameClock() { SetDelayedCallClockSource(nullptr); }
+
+void RunTestFrame()
+{
+    ++g_TestFrameClock.frameCount;
+    g_TestFrameClock.frameTime += 0.02;
+    g_TestFrameClock.currentTime = g_TestFrameClock.frameTime;
+    GetDelayedCallManager().Update(4);
+    g_TestFrameClock.fixedTime += 0.02;
+    GetFixedBehaviourManager().Update();
+    GetDelayedCallManager().Update(1);
+    GetBehaviourManager().Update();
+    GetDelayedCallManager().Update(2);
+    GetLateBehaviourManager().Update();
+    GetDelayedCallManager().Update(2);
+    GetDelayedCallManager().Update(32);
+}
+} // namespace OrvanEngine::scripttest
