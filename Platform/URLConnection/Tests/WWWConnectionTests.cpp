@@ -1,0 +1,469 @@
+#include "Platform/URLConnection/WWWConnection.h"
+
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/URLConnection/OperationQueue.h"
+#include "Platform/URLConnection/Tests/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+    // What the transport heard, in order.
+    struct Recorder
+    {
+        std::mutex mutex;
+        std::vector<std::string> events;
+        std::string body;
+        std::string header;
+        bool headerWasNull = false;
+        uint64_t expected = 0;
+        int64_t status = 0;
+        std::vector<std::string> threads;
+
+        void Add(std::string e)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            events.push_back(std::move(e));
+            const pal::OperationQueue* q = pal::OperationQueue::Current();
+            threads.push_back(q ? q->Name() : "");
+        }
+        std::vector<std::string> Events()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return events;
+        }
+        std::string Kinds()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::string out;
+            for (const auto& e : events)
+            {
+                const std::string kind = e.substr(0, e.find(' '));
+                if (kind == "data" && !out.empty() && out.compare(out.size() - 5, 5, " data") == 0)
+                    continue;   // runs of data chunks count once
+                out += (out.empty() ? "" : " ") + kind;
+            }
+            return out;
+        }
+    };
+
+    void InstallRecorderCallbacks()
+    {
+        pal::WWWTransportCallbacks cb;
+        cb.response = [](void* u, int64_t status, uint64_t expected, const char* header) {
+            Recorder* r = static_cast<Recorder*>(u);
+            {
+                std::lock_guard<std::mutex> lock(r->mutex);
+                r->status = status;
+                r->expected = expected;
+                r->headerWasNull = header == nullptr;
+                r->header = header ? header : "";
+            }
+            r->Add("response " + std::to_string(status) + " " + std::to_string(expected));
+        };
+        cb.error = [](void* u, int64_t code, const char* message) { static_cast<Recorder*>(u)->Add("error " + std::to_string(code) + " " + message); };
+        cb.data = [](void* u, const void* bytes, size_t n, uint64_t) {
+            Recorder* r = static_cast<Recorder*>(u);
+            {
+                std::lock_guard<std::mutex> lock(r->mutex);
+                r->body.append(static_cast<const char*>(bytes), n);
+            }
+            r->Add("data " + std::to_string(n));
+        };
+        cb.finished = [](void* u) { static_cast<Recorder*>(u)->Add("finished"); };
+        cb.uploadProgress = [](void* u, uint64_t w, uint64_t t) { static_cast<Recorder*>(u)->Add("upload " + std::to_string(w) + "/" + std::to_string(t)); };
+        pal::SetWWWTransportCallbacks(cb);
+    }
+
+    class WWWConnectionTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { InstallRecorderCallbacks(); }
+        void TearDown() override
+        {
+            for (pal::WWWConnection* c : m_Made)
+                pal::DestroyWWWConnection(c);
+        }
+        pal::WWWConnection* Make(const std::string& url, const char* method = "GET", const pal::WWWHeaders& headers = {})
+        {
+            pal::WWWConnection* c = pal::CreateWWWConnection(&rec, method, headers, url.c_str());
+            m_Made.push_back(c);
+            return c;
+        }
+        // Starts asynchronously and waits for the end.
+        void Run(pal::WWWConnection* c, const std::string& body = std::string())
+        {
+            pal::StartWWWConnection(c, body.empty() ? nullptr : body.data(), body.size(), false);
+            pal::WaitForWWWConnection(c);
+        }
+        Recorder rec;
+
+    private:
+        std::vector<pal::WWWConnection*> m_Made;
+    };
+}
+
+TEST_F(WWWConnectionTest, ReportsStatusHeadersAndBodyInOrder)
+{
+    struct Case
+    {
+        int status;
+        const char* reason;
+        const char* body;
+        const char* kinds;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {200, "OK", "hello", "response data finished", 5},
+        {404, "Not Found", "no page here", "error response data finished", 12},
+        {500, "Internal Server Error", "boom", "error response data finished", 4},
+        {204, "No Content", "", "response finished", 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.status);
+        Recorder local;
+        LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+            c.Send(HttpResponse(k.status, k.reason, k.body, "X-Test: one\r\nX-Other: 1\r\nx-test: two\r\n"));
+        }, 1);
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, server.URL("/page").c_str());
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        EXPECT_TRUE(pal::IsWWWConnectionDone(c));
+        EXPECT_EQ(local.Kinds(), k.kinds);
+        EXPECT_EQ(local.body, k.body);
+        EXPECT_EQ(local.status, k.status);
+        EXPECT_EQ(local.expected, k.expected);
+        const std::string statusLine = "Status: HTTP/1.1 " + std::to_string(k.status) + " " + pal::LocalizedStringForStatusCode(k.status) + "\n";
+        EXPECT_EQ(local.header.rfind(statusLine, 0), 0u) << local.header;
+        // Repeated fields are joined, in the order they came.
+        EXPECT_NE(local.header.find("X-Test: one, two\nX-Other: 1\n"), std::string::npos) << local.header;
+        if (k.status >= 400)
+        {
+            EXPECT_EQ(local.Events().front(), "error " + std::to_string(k.status) + " " + pal::LocalizedStringForStatusCode(k.status));
+        }
+        // Every callback ran on the web queue's thread.
+        for (const std::string& t : local.threads)
+            EXPECT_EQ(t, "com.orvan3d.WebOperationQueue");
+        pal::DestroyWWWConnection(c);
+    }
+}
+
+TEST_F(WWWConnectionTest, SendsTheBodyWithItsLengthAndReportsUploadProgress)
+{
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", "got " + std::to_string(r.body.size()))); }, 2);
+    const std::string body(200000, 'b');
+    pal::WWWConnection* post = Make(server.URL("/upload"), "POST", {{"Content-Type", "application/octet-stream"}, {"X-Evil", "a\r\nInjected: yes"}});
+    Run(post, body);
+    pal::WWWConnection* get = Make(server.URL("/plain"));
+    Run(get);
+
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const std::vector<LoopbackRequest> seen = server.Requests();
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, body);
+    ASSERT_NE(seen[0].Header("Content-Length"), nullptr);
+    EXPECT_EQ(*seen[0].Header("Content-Length"), "200000");
+    EXPECT_EQ(seen[0].Header("Injected"), nullptr);   // a line break never starts a header
+    EXPECT_EQ(seen[0].Header("X-Evil"), nullptr);
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_EQ(seen[1].Header("Content-Length"), nullptr);
+    EXPECT_EQ(rec.body, "got 200000got 0");
+    const std::vector<std::string> events = rec.Events();
+    bool sawComplete = false;
+    for (const std::string& e : events)
+        sawComplete |= e == "upload 200000/200000";
+    EXPECT_TRUE(sawComplete);
+}
+
+TEST_F(WWWConnectionTest, BlockingModeReportsARedirectAndAutomaticModeFollowsIt)
+{
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/from")
+            c.Send(HttpResponse(302, "Found", "moved", "Location: /to?x=1\r\n"));
+        else
+            c.Send(HttpResponse(200, "OK", "arrived"));
+    }, 3);
+
+    pal::WWWConnection* blocking = Make(server.URL("/from"));
+    pal::StartWWWConnection(blocking, nullptr, 0, true);
+    EXPECT_TRUE(pal::IsWWWConnectionDone(blocking));
+    EXPECT_EQ(rec.Kinds(), "response");
+    EXPECT_EQ(rec.status, 302);
+    EXPECT_EQ(rec.expected, 0u);   // no length for any 3xx
+    EXPECT_NE(rec.header.find("Location: " + server.URL("/to?x=1") + "\n"), std::string::npos) << rec.header;
+    ASSERT_TRUE(server.WaitForServed(1));
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    Recorder followed;
+    pal::WWWConnection* automatic = pal::CreateWWWConnection(&followed, "GET", {}, server.URL("/from").c_str());
+    pal::StartWWWConnection(automatic, nullptr, 0, false);
+    pal::WaitForWWWConnection(automatic);
+    EXPECT_EQ(followed.Kinds(), "response data finished");
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(followed.body, "arrived");
+    ASSERT_TRUE(server.WaitForRequests(3));
+    EXPECT_EQ(server.Requests()[2].target, "/to?x=1");
+    pal::DestroyWWWConnection(automatic);
+}
+
+TEST_F(WWWConnectionTest, AnswersTheFirstChallengeWithTheURLsCredentialsOnly)
+{
+    struct Case
+    {
+        const char* userInfo;
+        bool serverAccepts;
+        int requests;
+        int finalStatus;
+        int retryCount;
+    };
+    const Case cases[] = {
+        {"ann:secret@", true, 2, 200, 1},
+        {"ann:secret@", false, 2, 401, 2},   // refused: the second challenge is cancelled
+        {"ann:@", true, 1, 401, 1},          // an empty password is no credential
+        {"", true, 1, 401, 1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.userInfo);
+        Recorder local;
+        LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
+            const std::string* auth = r.Header("Authorization");
+            if (auth && k.serverAccepts && *auth == "Basic YW5uOnNlY3JldA==")
+                c.Send(HttpResponse(200, "OK", "welcome"));
+            else
+                c.Send(HttpResponse(401, "Unauthorized", "who?", "WWW-Authenticate: Basic realm=\"test\"\r\n"));
+        }, 4);
+        const std::string url = "http://" + std::string(k.userInfo) + "127.0.0.1:" + std::to_string(server.Port()) + "/private?q=2#top";
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, url.c_str());
+        EXPECT_EQ(c->url().find('@'), std::string::npos);
+        EXPECT_NE(c->url().find("/private?q=2"), std::string::npos) << c->url();
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        EXPECT_EQ(local.status, k.finalStatus);
+        EXPECT_EQ(c->retryCount(), k.retryCount);
+        ASSERT_TRUE(server.WaitForServed(k.requests));
+        const std::vector<LoopbackRequest> seen = server.Requests();
+        ASSERT_EQ(static_cast<int>(seen.size()), k.requests);
+        EXPECT_EQ(seen[0].Header("Authorization"), nullptr);   // never in the first request
+        EXPECT_EQ(seen[0].target, "/private?q=2");
+        EXPECT_EQ(local.body, k.finalStatus == 200 ? "welcome" : "who?");
+        pal::DestroyWWWConnection(c);
+    }
+}
+
+TEST_F(WWWConnectionTest, ASlowBodyArrivesWholeInPieces)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        for (int i = 0; i < 5; ++i)
+        {
+            c.Send("4\r\npart\r\n");
+            c.Pause(30);
+        }
+        c.Send("0\r\n\r\n");
+    }, 1);
+    pal::WWWConnection* c = Make(server.URL("/slow"));
+    Run(c);
+    EXPECT_EQ(rec.body, "partpartpartpartpart");
+    EXPECT_EQ(rec.expected, 0u);   // no length given
+    EXPECT_EQ(rec.Kinds(), "response data finished");
+    EXPECT_GE(rec.Events().size(), 4u);   // more than one chunk reached the transport
+}
+
+TEST_F(WWWConnectionTest, AnAbortBeforeTheResponseReportsNothingAndReleasesWaiters)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.WaitForClose(); }, 1);
+    pal::WWWConnection* c = Make(server.URL("/never"));
+    pal::StartWWWConnection(c, nullptr, 0, false);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    EXPECT_FALSE(pal::IsWWWConnectionDone(c));
+    std::thread waiter([c] { pal::WaitForWWWConnection(c); });
+    pal::AbortWWWConnection(c);
+    waiter.join();
+    EXPECT_TRUE(pal::IsWWWConnectionDone(c));
+    EXPECT_TRUE(c->shouldAbort());
+    // The transfer's socket closes, so the server's wait ends.
+    ASSERT_TRUE(server.WaitForServed(1));
+    EXPECT_EQ(rec.Kinds(), "");
+    pal::WaitForWWWConnection(c);   // done: at once
+}
+
+TEST_F(WWWConnectionTest, DestroyingARunningTransferStopsItsCallbacks)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        for (int i = 0; i < 2000 && c.Send(std::string(1024, 'x')); ++i)
+            c.Pause(1);
+    }, 1);
+    pal::WWWConnection* c = pal::CreateWWWConnection(&rec, "GET", {}, server.URL("/stream").c_str());
+    pal::StartWWWConnection(c, nullptr, 0, false);
+    for (int i = 0; i < 1000 && rec.Kinds().find("data") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pal::DestroyWWWConnection(c);
+    const size_t after = rec.Events().size();
+    ASSERT_TRUE(server.WaitForServed(1));
+    EXPECT_EQ(rec.Events().size(), after);
+    EXPECT_EQ(rec.Kinds().find("finished"), std::string::npos);
+}
+
+TEST_F(WWWConnectionTest, FailuresReportAClearErrorThenTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const LoopbackRequest&, LoopbackConnection&)> serve;
+        int64_t code;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"header line without a colon",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 OK\r\nthis is no header\r\nContent-Length: 2\r\n\r\nhi"); },
+         pal::kURLErrorBadServerResponse, "malformed"},
+        {"no status line",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("hello there\r\n\r\n"); },
+         pal::kURLErrorBadServerResponse, "status line"},
+        {"endless header",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\n");
+             for (int i = 0; i < 100000 && c.Send("X-Filler: " + std::string(100, 'f') + "\r\n"); ++i) {}
+         },
+         pal::kURLErrorBadServerResponse, "bytes of response headers"},
+        {"endless body",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             const std::string block(65536, 'e');
+             for (int i = 0; i < 4096 && c.Send(block); ++i) {}
+         },
+         pal::kURLErrorDataLengthExceedsMaximum, "exceeds the limit of 1048576 bytes"},
+        {"silent after the headers",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+             c.WaitForClose();
+         },
+         pal::kURLErrorTimedOut, "timed out"},
+        {"cut off in the body",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"); },
+         pal::kURLErrorNetworkConnectionLost, "lost"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Recorder local;
+        LoopbackServer server(k.serve, 1);
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, server.URL("/bad").c_str());
+        c->request()->maximumBodyLength = 1 << 20;
+        c->request()->timeoutInterval = 1;
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        const std::vector<std::string> events = local.Events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events.back(), "finished");
+        const std::string& error = events[events.size() - 2];
+        EXPECT_EQ(error.rfind("error " + std::to_string(k.code) + " ", 0), 0u) << error;
+        EXPECT_NE(error.find(k.messagePart), std::string::npos) << error;
+        pal::DestroyWWWConnection(c);
+    }
+}
+
+TEST_F(WWWConnectionTest, ARefusedConnectionAndAnUnknownSchemeFail)
+{
+    int port = 0;
+    {
+        // A port nobody listens on: bound, then closed.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::close(fd);
+    }
+    pal::WWWConnection* refused = Make("http://127.0.0.1:" + std::to_string(port) + "/");
+    Run(refused);
+    EXPECT_EQ(rec.Kinds(), "error finished");
+    EXPECT_EQ(rec.Events().front(), "error -1004 Could not connect to the server.");
+
+    Recorder other;
+    pal::WWWConnection* gopher = pal::CreateWWWConnection(&other, "GET", {}, "gopher://127.0.0.1/");
+    pal::StartWWWConnection(gopher, nullptr, 0, false);
+    pal::WaitForWWWConnection(gopher);
+    EXPECT_EQ(other.Events().front(), "error -1002 unsupported URL");
+    pal::DestroyWWWConnection(gopher);
+}
+
+TEST_F(WWWConnectionTest, FileURLsRunOnTheFileQueueWithoutAnHTTPResponse)
+{
+    char path[] = "/tmp/orvan-www-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string contents = "file contents\n";
+    ASSERT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    ::close(fd);
+
+    pal::WWWConnection* c = Make(std::string("file://") + path);
+    Run(c);
+    EXPECT_EQ(c->queue(), pal::FileOperationQueue());
+    EXPECT_EQ(rec.Kinds(), "response data finished");
+    EXPECT_EQ(rec.status, 200);
+    EXPECT_TRUE(rec.headerWasNull);
+    EXPECT_EQ(rec.expected, 0u);
+    EXPECT_EQ(rec.body, contents);
+    for (const std::string& t : rec.threads)
+        EXPECT_EQ(t, "com.orvan3d.FileOperationQueue");
+    std::remove(path);
+
+    Recorder missing;
+    pal::WWWConnection* gone = pal::CreateWWWConnection(&missing, "GET", {}, (std::string("file://") + path).c_str());
+    pal::StartWWWConnection(gone, nullptr, 0, false);
+    pal::WaitForWWWConnection(gone);
+    EXPECT_EQ(missing.Kinds(), "error finished");
+    EXPECT_EQ(missing.Events().front().rfind("error -1100 ", 0), 0u);
+    pal::DestroyWWWConnection(gone);
+}
+
+TEST(WWWConnectionClasses, QueuesAndClassesAreChosenByName)
+{
+    pal::CreateWWWOperationQueues();
+    ASSERT_NE(pal::WebOperationQueue(), nullptr);
+    EXPECT_EQ(pal::WebOperationQueue()->Name(), "com.orvan3d.WebOperationQueue");
+    EXPECT_EQ(pal::WebOperationQueue()->MaxConcurrentOperationCount(), 5 * pal::GetProcessorCount());
+    EXPECT_EQ(pal::FileOperationQueue()->Name(), "com.orvan3d.FileOperationQueue");
+    EXPECT_EQ(pal::FileOperationQueue()->MaxConcurrentOperationCount(), pal::GetProcessorCount());
+
+    pal::SetWWWConnectionClassName("NoSuchConnection");
+    try
+    {
+        pal::CreateWWWConnection(nullptr, "GET", {}, "https://127.0.0.1/");
+        ADD_FAILURE() << "no assertion";
+    }
+    catch (const pal::AssertionFailure& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("You MUST subclass OrvanWWWConnectionDelegate"), std::string::npos) << e.what();
+    }
+    pal::SetWWWConnectionClassName("OrvanWWWConnectionSelfSignedCertDelegate");
+    pal::SetWWWRequestProviderClassName("NoSuchProvider");
+    try
+    {
+        pal::CreateWWWConnection(nullptr, "GET", {}, "https://127.0.0.1/");
+        ADD_FAILURE() << "no assertion";
+    }
+    catch (const pal::AssertionFailure& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("You MUST implement OrvanWWWRequestProvider protocol"), std::string::npos) << e.what();
+    }
+    pal::SetWWWRequestProviderClassName("OrvanWWWRequestDefaultProvider");
+    pal::WWWConnection* c = pal::CreateWWWConnection(nullptr, "PUT", {{"A", "1"}}, "https://127.0.0.1/x");
+    EXPECT_NE(dynamic_cast<pal::OrvanWWWConnectionSelfSignedCertDelegate*>(c), nullptr);
+    EXPECT_EQ(c->request()->method, "PUT");
+    ASSERT_NE(c->request()->FindHeader("a"), nullptr);
+    EXPECT_FALSE(pal::IsWWWConnectionDone(c));   // nothing sent yet
+    pal::DestroyWWWConnection(c);
+    pal::SetWWWConnectionClassName("OrvanWWWConnectionDelegate");
+}
