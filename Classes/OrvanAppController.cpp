@@ -147,6 +147,7 @@ bool OrvanAppController::DidFinishLaunching(const pal::LaunchOptions& options)
 {
     HandleLaunchNotifications(options);
     PrintLifeCycleLine("-> applicationDidFinishLaunching()");
+    StoreLaunchNotifications(options);
     pal::Application& app = pal::Application::Shared();
     if (!app.GeneratesDeviceOrientationNotifications())
         app.SetGeneratesDeviceOrientationNotifications(true);

@@ -44,13 +44,20 @@ public:
     void DidReceiveMemoryWarning() override;
     void WillTerminate() override;
     int SupportedInterfaceOrientationsForWindow(pal::Window*) override { return 30; }
+    // --- notifications and opened URLs (OrvanAppControllerNotifications.cpp)
+    void DidReceiveLocalNotification(const pal::LocalNotification& n) override;
+    void DidReceiveRemoteNotification(const pal::InfoValue& payload, const std::function<void(int)>& fetchCompletion) override;
+    void DidRegisterForRemoteNotifications(const std::string& deviceToken) override;
+    void DidFailToRegisterForRemoteNotifications(const std::string* description) override;
+    bool OpenURL(const std::string& url, const std::string& sourceApplication, const pal::InfoValue& annotation) override;
     // Scheduled by the first activation: graphics, displays, first scene, game UI, display link, focus.
     void StartOrvan();
     void RemoveSnapshotView();
     // The engine asked to quit (after its cleanup): the handler, else the process ends with 0.
     void QuitRequested();
-    // Launch notifications for the game's own code (a subclass's business).
-    virtual void HandleLaunchNotifications(const pal::LaunchOptions&) {}
+    // The launch's notification or payload: to the game's own code, then into the store.
+    virtual void HandleLaunchNotifications(const pal::LaunchOptions&);
+    void StoreLaunchNotifications(const pal::LaunchOptions&);
 
     // --- rendering (display link, pacing, API selection)
     void SelectRenderingAPI();
@@ -129,6 +136,17 @@ pal::ViewController* GetAppRootViewController();
 OrvanView* GetAppOrvanView();
 int GetAppContentOrientation();
 void PostNotificationWithRootViewController(const char* name);
+
+// The game's own native code, told about notifications and opened URLs (unset: nobody listens).
+struct GameNativeHooks
+{
+    std::function<void(const pal::InfoValue& userInfo)> notifyGameOfLocalNotification;
+    std::function<void(const pal::InfoValue& payload)> notifyGameOfRemoteNotification;
+};
+GameNativeHooks& GetGameNativeHooks();
+// The start parameters taken from the last opened URL ("setStartupParams").
+void SetStartupParams(const std::string& params);
+const std::string& GetStartupParams();
 
 // Rendering API selection results (kept for the run).
 int OrvanSelectedRenderingAPI();

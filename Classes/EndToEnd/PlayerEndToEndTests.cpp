@@ -158,8 +158,13 @@ namespace
 
         void Launch()
         {
+            // As the program's entry does: the launch options file, then the launch.
+            const pal::ShellOptions options = pal::ParseShellOptions(static_cast<int>(argv.size()), argv.data());
+            pal::LaunchOptions launch;
+            if (!options.launch.empty())
+                ASSERT_TRUE(pal::LoadLaunchOptions(options.launch, launch));
             ::testing::internal::CaptureStdout();
-            ASSERT_TRUE(app().Launch("OrvanAppController", pal::ParseShellOptions(static_cast<int>(argv.size()), argv.data())));
+            ASSERT_TRUE(app().Launch("OrvanAppController", options, launch));
             launchOutput = ::testing::internal::GetCapturedStdout();
         }
 
@@ -1665,4 +1670,51 @@ TEST_F(PlayerEndToEnd, TheStartPlugsBundleLoadsIntoDownloadsAndShutdownUnloadsTh
     // Shut-down stopped the workers; asking for the queue afterwards must not start new ones.
     EXPECT_FALSE(GetBackgroundJobQueue()->IsStarted());
     EXPECT_FALSE(GetBackgroundJobQueue()->ScheduleJob([](void*) {}, nullptr));
+}
+
+// Launched by a notification and a URL: the launch options reach the store and
+// the start parameters before the engine starts, and a notification scheduled in
+// the running player fires by the platform clock inside the player's frames.
+#include "Platform/Notifications/NotificationStore.h"
+
+namespace
+{
+    class LaunchedFromANotification : public PlayerEndToEnd
+    {
+    protected:
+        std::vector<std::string> ExtraArguments() override
+        {
+            WriteText(home / "launch.json", R"({"localNotification": {"alertBody": "your crops are ready", "userInfo": {"field": 3}},
+                "remoteNotification": {"aps": {"alert": {"body": "a friend visited", "show-view": false}, "badge": 2}, "friend": "ann"},
+                "url": "orvangame://invite%3Fcode=42", "sourceApplication": "com.example.mail"})");
+            return {"-launch", home / "launch.json"};
+        }
+    };
+}
+
+TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScheduledOnesFireInThePlayersFrames)
+{
+    pal::NotificationStore& store = pal::NotificationStore::Shared();
+    ASSERT_EQ(store.localNotifications.size(), 1u);
+    EXPECT_EQ(store.localNotifications[0].alertBody, std::optional<std::string>("your crops are ready"));
+    ASSERT_EQ(store.remoteNotifications.size(), 1u);
+    EXPECT_EQ(store.remoteNotifications[0].alertBody, "a friend visited");
+    EXPECT_FALSE(store.remoteNotifications[0].hasAction);
+    EXPECT_EQ(store.remoteNotifications[0].applicationIconBadgeNumber, 2);
+    EXPECT_EQ(GetStartupParams(), "orvangame://invite?code=42");
+
+    AppDelegateListener plugin;
+    std::vector<std::string> heard;
+    plugin.didReceiveLocalNotification = [&](const pal::Notification& n) { heard.push_back(n.localNotification->alertBody.value_or("")); };
+    RegisterAppDelegateListener(&plugin);
+    Start();
+    pal::LocalNotification n = pal::LocalNotification::Make();
+    n.alertBody = "the bakery opened";
+    n.fireDate = pal::DateNow() + 0.25;
+    pal::LocalNotificationService::Shared().Schedule(n);
+    app().AdvanceDisplayFrames(30);
+    EXPECT_EQ(heard, std::vector<std::string>({"the bakery opened"}));
+    ASSERT_EQ(store.localNotifications.size(), 2u);
+    EXPECT_EQ(store.localNotifications[1].identifier, n.identifier);
+    pal::NotificationCenter::Default().RemoveObserver(&plugin);
 }

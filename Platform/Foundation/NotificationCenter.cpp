@@ -32,13 +32,39 @@ namespace pal
 
     void NotificationCenter::Post(const std::string& name, const void* object, const std::map<std::string, std::string>* userInfo)
     {
+        Notification n;
+        n.name = name;
+        n.object = object;
+        n.userInfo = userInfo;
+        Post(n);
+    }
+
+    void NotificationCenter::Post(const std::string& name, const void* object, const InfoValue& info)
+    {
+        Notification n;
+        n.name = name;
+        n.object = object;
+        n.info = &info;
+        Post(n);
+    }
+
+    void NotificationCenter::Post(const std::string& name, const void* object, const LocalNotification& notification)
+    {
+        Notification n;
+        n.name = name;
+        n.object = object;
+        n.localNotification = &notification;
+        Post(n);
+    }
+
+    void NotificationCenter::Post(const Notification& n)
+    {
         // Observers may add or remove observers while being called: walk a snapshot
         // and skip entries removed meanwhile.
         std::vector<std::pair<Token, std::shared_ptr<Callback>>> targets;
         for (auto& e : m_Entries)
-            if (e.second.name == name && (!e.second.object || e.second.object == object))
+            if (e.second.name == n.name && (!e.second.object || e.second.object == n.object))
                 targets.emplace_back(e.first, e.second.callback);
-        Notification n{name, object, userInfo};
         for (auto& t : targets)
             if (m_Entries.count(t.first))
                 (*t.second)(n);

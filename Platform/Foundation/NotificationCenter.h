@@ -9,11 +9,18 @@
 
 namespace pal
 {
+    class InfoValue;
+    struct LocalNotification;
+
     struct Notification
     {
         std::string name;
         const void* object = nullptr;                 // the sender, compared by identity
         const std::map<std::string, std::string>* userInfo = nullptr;
+        // The item of the shell's notification posts: a payload, a token, an
+        // error text, an opened URL's dictionary; or a local notification.
+        const InfoValue* info = nullptr;
+        const LocalNotification* localNotification = nullptr;
     };
 
     class NotificationCenter
@@ -31,6 +38,9 @@ namespace pal
         void RemoveObserver(const void* owner, const std::string& name = std::string());
         void Post(const std::string& name, const void* object = nullptr,
                   const std::map<std::string, std::string>* userInfo = nullptr);
+        void Post(const std::string& name, const void* object, const InfoValue& info);
+        void Post(const std::string& name, const void* object, const LocalNotification& notification);
+        void Post(const Notification& notification);
         size_t ObserverCount(const std::string& name) const;
 
     private:

@@ -8,6 +8,8 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Notifications/LocalNotification.h"
+#include "Platform/Notifications/NotificationStore.h"
 #include "Platform/Shell/Backend.h"
 #include "Platform/Shell/RunLoop.h"
 #include "Platform/Shell/Screen.h"
@@ -94,6 +96,8 @@ namespace pal
                 o.bundle = argv[++i];
             else if (a == "-scenario" && i + 1 < argc)
                 o.scenario = argv[++i];
+            else if (a == "-launch" && i + 1 < argc)
+                o.launch = argv[++i];
             else if (a == "-frames" && i + 1 < argc)
             {
                 char* end = nullptr;
@@ -193,10 +197,15 @@ namespace pal
         if (!m_Delegate)
             return false;
         m_State = kAppInactive;
+        // Fired notifications reach the delegate at the display refresh that finds them due.
+        LocalNotificationService::Shared().SetDeliveryHandler([this](const LocalNotification& n) { ReceiveLocalNotification(n); });
         if (!m_Delegate->WillFinishLaunching(launch))
             return true;
-        m_Delegate->DidFinishLaunching(launch);
+        const bool handlesURL = m_Delegate->DidFinishLaunching(launch);
         PostApplicationNotification(kUIApplicationDidFinishLaunchingNotification);
+        // A URL the application was launched with is opened once it has launched.
+        if (handlesURL && !launch.url.empty())
+            ReceiveOpenURL(launch.url, launch.sourceApplication, InfoValue());
         return true;
     }
 
@@ -301,6 +310,7 @@ namespace pal
                 m_Backend->WaitForRefresh();
                 m_Backend->PumpEvents(*this);
             }
+            LocalNotificationService::Shared().FireDue(DateNow());
             if (Window* w = KeyWindow())
                 w->LayoutIfNeeded();
             RunLoop::Main().DisplayFrame();
@@ -381,6 +391,67 @@ namespace pal
                 return false;
         m_OpenedURLs.push_back(url);
         std::fprintf(stderr, "orvan: open URL %s\n", url.c_str());
+        return true;
+    }
+
+    void Application::ReceiveLocalNotification(const LocalNotification& n)
+    {
+        if (m_Delegate)
+            m_Delegate->DidReceiveLocalNotification(n);
+    }
+
+    void Application::ReceiveRemoteNotification(const InfoValue& payload, bool backgroundFetch)
+    {
+        if (!m_Delegate)
+            return;
+        std::function<void(int)> completion;
+        if (backgroundFetch)
+            completion = [this](int result) { m_LastFetchResult = result; };
+        m_Delegate->DidReceiveRemoteNotification(payload, completion);
+    }
+
+    bool Application::ReceiveOpenURL(const std::string& url, const std::string& sourceApplication, const InfoValue& annotation)
+    {
+        return m_Delegate && m_Delegate->OpenURL(url, sourceApplication, annotation);
+    }
+
+    void Application::RegisterForRemoteNotifications()
+    {
+        m_RegisteredForRemote = true;
+        RunLoop::Main().Post([this] {
+            if (!m_Delegate || !m_RegisteredForRemote)
+                return;
+            if (m_HasPushService)
+                m_Delegate->DidRegisterForRemoteNotifications(m_PushToken);
+            else
+            {
+                const std::string description = "no push service is available on this device";
+                m_Delegate->DidFailToRegisterForRemoteNotifications(&description);
+            }
+        });
+    }
+
+    bool LoadLaunchOptions(const std::string& path, LaunchOptions& out, std::string* error)
+    {
+        std::string text;
+        PropertyValue root;
+        if (!ReadWholeFile(path, text))
+        {
+            if (error)
+                *error = "cannot read " + path;
+            return false;
+        }
+        if (!ParseJSON(text, root, error) || root.GetKind() != PropertyValue::kDictionary)
+            return false;
+        out = LaunchOptions();
+        if (const PropertyValue* n = root.Find("localNotification"); n && n->GetKind() == PropertyValue::kDictionary)
+            out.localNotification = std::make_shared<LocalNotification>(LocalNotification::FromProperty(*n));
+        if (const PropertyValue* p = root.Find("remoteNotification"); p && p->GetKind() == PropertyValue::kDictionary)
+            out.remoteNotification = std::make_shared<InfoValue>(InfoValue::FromProperty(*p));
+        if (const PropertyValue* u = root.Find("url"); u && u->GetKind() == PropertyValue::kString)
+            out.url = u->AsString();
+        if (const PropertyValue* s = root.Find("sourceApplication"); s && s->GetKind() == PropertyValue::kString)
+            out.sourceApplication = s->AsString();
         return true;
     }
 
@@ -523,6 +594,33 @@ namespace pal
                 if (t && t->GetKind() == PropertyValue::kString)
                     SystemKeyboard::Type(t->AsString());
             }
+            else if (a == "localNotification") ReceiveLocalNotification(LocalNotification::FromProperty(e));
+            else if (a == "remoteNotification")
+            {
+                const PropertyValue* p = e.Find("payload");
+                const PropertyValue* fetch = e.Find("fetch");
+                ReceiveRemoteNotification(p ? InfoValue::FromProperty(*p) : InfoValue::Dictionary(), fetch && fetch->AsBool());
+            }
+            else if (a == "openURL")
+            {
+                const PropertyValue* u = e.Find("url");
+                const PropertyValue* src = e.Find("sourceApplication");
+                const PropertyValue* ann = e.Find("annotation");
+                ReceiveOpenURL(u && u->GetKind() == PropertyValue::kString ? u->AsString() : std::string(),
+                               src && src->GetKind() == PropertyValue::kString ? src->AsString() : std::string(),
+                               ann ? InfoValue::FromProperty(*ann) : InfoValue());
+            }
+            else if (a == "deviceToken" && m_Delegate)
+            {
+                const PropertyValue* t = e.Find("token");
+                m_Delegate->DidRegisterForRemoteNotifications(t && t->GetKind() == PropertyValue::kString ? t->AsString() : std::string());
+            }
+            else if (a == "registrationFailed" && m_Delegate)
+            {
+                const PropertyValue* t = e.Find("error");
+                const std::string text = t && t->GetKind() == PropertyValue::kString ? t->AsString() : std::string();
+                m_Delegate->DidFailToRegisterForRemoteNotifications(t ? &text : nullptr);
+            }
             else if (a == "keyboardBackspace") SystemKeyboard::Backspace();
             else if (a == "keyboardReturn") SystemKeyboard::PressReturn();
             else if (a == "keyboardDismiss") SystemKeyboard::Dismiss();
@@ -557,6 +655,13 @@ namespace pal
         m_StatusBarOrientation = 0;
         m_DeviceOrientation = 1;
         m_OrientationNotifications = false;
+        m_LastFetchResult = -1;
+        m_NotificationTypes = 0;
+        m_HasPushService = false;
+        m_RegisteredForRemote = false;
+        m_PushToken.clear();
+        LocalNotificationService::Shared().Reset();
+        NotificationStore::Shared().Reset();
         RunLoop::Main().Reset();
         SetVirtualClock(false);
     }
@@ -564,7 +669,12 @@ namespace pal
     int ApplicationMain(int argc, const char* const* argv, const std::string& delegateClass)
     {
         Application& app = Application::Shared();
-        if (!app.Launch(delegateClass, ParseShellOptions(argc, argv)))
+        const ShellOptions options = ParseShellOptions(argc, argv);
+        LaunchOptions launch;
+        std::string error;
+        if (!options.launch.empty() && !LoadLaunchOptions(options.launch, launch, &error))
+            std::fprintf(stderr, "orvan: launch options %s: %s\n", options.launch.c_str(), error.c_str());
+        if (!app.Launch(delegateClass, options, launch))
             return 1;
         if (app.IsStopping())
             return app.ExitStatus();

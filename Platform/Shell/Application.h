@@ -16,6 +16,8 @@
 namespace pal
 {
     class Window;
+    class InfoValue;
+    struct LocalNotification;
 
     // Posted on the default notification centre after the delegate has handled the event.
     extern const char* const kUIApplicationDidFinishLaunchingNotification;
@@ -29,12 +31,17 @@ namespace pal
     extern const char* const kUIApplicationWillChangeStatusBarFrameNotification;
     extern const char* const kUIApplicationWillChangeStatusBarOrientationNotification;
 
+    // What the application was launched for (all empty: by the user).
     struct LaunchOptions
     {
-        std::map<std::string, std::string> localNotification;   // empty: none
-        std::map<std::string, std::string> remoteNotification;
+        std::shared_ptr<const LocalNotification> localNotification;
+        std::shared_ptr<const InfoValue> remoteNotification;   // the payload dictionary
         std::string url;
+        std::string sourceApplication;
     };
+    // A JSON file {"localNotification": {...}, "remoteNotification": {...},
+    // "url": "...", "sourceApplication": "..."}; false (with a message) when unreadable.
+    bool LoadLaunchOptions(const std::string& path, LaunchOptions& out, std::string* error = nullptr);
 
     class ApplicationDelegate
     {
@@ -49,6 +56,18 @@ namespace pal
         virtual void DidReceiveMemoryWarning() {}
         virtual void WillTerminate() {}
         virtual int SupportedInterfaceOrientationsForWindow(Window*) { return 30; }
+        // Notifications and opened URLs. A remote notification delivered for a
+        // background fetch carries the completion (called with the fetch result).
+        virtual void DidReceiveLocalNotification(const LocalNotification&) {}
+        virtual void DidReceiveRemoteNotification(const InfoValue& /*payload*/, const std::function<void(int)>& fetchCompletion)
+        {
+            if (fetchCompletion)
+                fetchCompletion(1);
+        }
+        virtual void DidRegisterForRemoteNotifications(const std::string& /*deviceToken*/) {}
+        // description: the error's localized description, null when it has none.
+        virtual void DidFailToRegisterForRemoteNotifications(const std::string* /*description*/) {}
+        virtual bool OpenURL(const std::string& /*url*/, const std::string& /*sourceApplication*/, const InfoValue& /*annotation*/) { return false; }
     };
 
     using DelegateFactory = std::function<std::unique_ptr<ApplicationDelegate>()>;
@@ -63,6 +82,7 @@ namespace pal
         int frames = 300;        // -frames N; 0 runs until the program quits (headless)
         bool window = false;     // -window or ORVAN_WINDOW=1
         std::string scenario;    // -scenario FILE (headless)
+        std::string launch;      // -launch FILE: launch options (LoadLaunchOptions)
     };
     ShellOptions ParseShellOptions(int argc, const char* const* argv);
 
@@ -117,6 +137,20 @@ namespace pal
         bool OpenURL(const std::string& url);
         const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
 
+        // Notifications and URLs, as the system delivers them to the delegate.
+        void ReceiveLocalNotification(const LocalNotification& n);
+        void ReceiveRemoteNotification(const InfoValue& payload, bool backgroundFetch = false);
+        int LastFetchResult() const { return m_LastFetchResult; }
+        bool ReceiveOpenURL(const std::string& url, const std::string& sourceApplication, const InfoValue& annotation);
+        // The push service stand-in: with a token, registration answers with it
+        // on the main queue; without one it fails ("no push service").
+        void SetPushServiceToken(const std::string& token) { m_PushToken = token; m_HasPushService = true; }
+        void RegisterUserNotificationSettings(int types) { m_NotificationTypes = types; }
+        int RegisteredNotificationTypes() const { return m_NotificationTypes; }
+        void RegisterForRemoteNotifications();
+        void UnregisterForRemoteNotifications() { m_RegisteredForRemote = false; }
+        bool IsRegisteredForRemoteNotifications() const { return m_RegisteredForRemote; }
+
         bool IsIgnoringInteractionEvents() const { return m_IgnoringInteraction; }
         void SetIgnoringInteractionEvents(bool v) { m_IgnoringInteraction = v; }
         bool IdleTimerDisabled() const { return m_IdleTimerDisabled; }
@@ -160,6 +194,11 @@ namespace pal
         struct LiveTouch;
         std::vector<std::unique_ptr<LiveTouch>> m_Touches;
         std::vector<std::string> m_OpenedURLs;
+        int m_LastFetchResult = -1;
+        int m_NotificationTypes = 0;
+        bool m_HasPushService = false;
+        bool m_RegisteredForRemote = false;
+        std::string m_PushToken;
     };
 
     // The program's entry: parse the shell options, launch the named delegate
