@@ -74,17 +74,22 @@ case "$mode" in
       # from its coroutine every 5 frames: after frames 6 and 11.
       expect "Patrol: Hero at (-1.4, 0.5, 0.0), report 1"
       expect "Patrol: Hero at (-0.9, 0.5, 0.0), report 2"
+      # The first scene's app bootstrap set up the gameplay and menu-side
+      # bootstraps; every event hub was registered.
+      expect "Game start-up: gameplay, menu-side and core event hubs registered, 2 bootstraps set up"
       refuse "The referenced script on this Behaviour"
       refuse "Recursive Serialization"
     fi
     ;;
   damaged-scene)
-    # Byte 2520 of the builder's first scene is the component count of a game
-    # object (local identifier 5): zero leaves that object without its transform,
-    # which the loaded transform still names. Loading repairs it; shutting down
-    # must not crash.
+    # The component count of the MainCamera game object sits 28 bytes before
+    # its name (count, its one component entry of 16 bytes, layer, name
+    # length): zero leaves that object without its transform, which the loaded
+    # transform still names. Loading repairs it; shutting down must not crash.
     [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
-    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=2520 conv=notrunc 2>/dev/null || exit 2
+    at=$(grep -boa 'MainCamera' "$work/bundle/Data/level0" | head -n 1 | cut -d: -f1)
+    [ -n "$at" ] || { echo "no MainCamera in the first scene"; exit 2; }
+    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=$((at - 28)) conv=notrunc 2>/dev/null || exit 2
     run -frames 30
     expect_status 0
     expect "Transform component could not be found on game object. Adding one!"

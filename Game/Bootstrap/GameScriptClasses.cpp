@@ -1,6 +1,11 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 
+#include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/Goals.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -18,5 +23,18 @@ void RegisterGameScriptClasses()
         .Method("Update", &Patrol::Update)
         .Method("Start", &Patrol::Start);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
+    img.Class<GoalKeeper>("Game", "GoalKeeper")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &GoalKeeper::OnEnable)
+        .Method("OnDisable", &GoalKeeper::OnDisable);
+    img.Class<MenuBase>("Game", "MenuBase").Base<MonoBehaviour>();
+    // The raises are the targets of the dialogs' control events.
+    img.Class<ChoiceMenuBase>("Game", "ChoiceMenuBase")
+        .Base<MenuBase>()
+        .Method("RaiseThirdEvent", &ChoiceMenuBase::RaiseThirdEvent)
+        .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
+    img.Class<GameBootstrap>("Game", "GameBootstrap").Base<MonoBehaviour>().Method("Awake", &GameBootstrap::Awake);
+    img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
+    img.Class<Core::AppBootstrap>("Core", "AppBootstrap").Base<MonoBehaviour>().Method("Start", &Core::AppBootstrap::Start);
 }
 } // namespace Game

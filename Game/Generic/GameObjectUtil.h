@@ -75,6 +75,16 @@ struct GameObjectUtil
     static constexpr std::string_view kNamedFilter = "_";
     static NamedObjects MapDescendantsByName(const GameObjectRef& object);
 
+    // A new game object named by T's qualified name under the parent (none: the
+    // scene root) at local position zero, carrying a new T.
+    template <class T>
+    static OrvanEngine::Ref<T> CreateChild(const TransformRef& parent)
+    {
+        GameObjectRef go = OrvanEngine::New<OrvanEngine::GameObject>(TypeNameOf<T>());
+        go->get_transform()->SetParent(parent, false);
+        go->get_transform()->set_localPosition(OrvanEngine::Vector3::get_zero());
+        return go->template AddComponent<T>();
+    }
     // A new game object named by T's qualified name, kept across scene loads,
     // under the parent, carrying a new T.
     template <class T>

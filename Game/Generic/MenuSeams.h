@@ -35,3 +35,14 @@ struct MenuServices
     static std::shared_ptr<IMenuManager>& Manager();
 };
 } // namespace Game
+
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+// The menu framework's content-menu base: the framework gives it its fields
+// and operations; the menus of other subsystems derive from it already.
+class MenuBase : public OrvanEngine::MonoBehaviour
+{
+};
+} // namespace Game

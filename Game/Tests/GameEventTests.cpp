@@ -11,60 +11,14 @@
 #include <vector>
 
 #include "Game/Events/GameEvents.h"
+#include "Game/Tests/EventTestSupport.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
-
-namespace Game
-{
-enum class SkillKind : int32_t {};
-enum class FloorPhase : int32_t {};
-enum class TimedEffectKind : int32_t {};
-enum class CurrencyKind : int32_t {};
-enum class CounterKind : int32_t {};
-enum class UnlockListKind : int32_t {};
-enum class HitKind : int32_t {};
-enum class HitSource : int32_t {};
-} // namespace Game
 
 namespace Game::test
 {
 namespace
 {
-// A distinct value of each argument type, from the argument's position.
-template <class T>
-std::remove_cvref_t<T> Sample(int i)
-{
-    using V = std::remove_cvref_t<T>;
-    if constexpr (std::is_pointer_v<V>)
-        return reinterpret_cast<V>(static_cast<uintptr_t>(0x1000 + 16 * i));
-    else if constexpr (std::is_same_v<V, bool>)
-        return i % 2 == 1;
-    else if constexpr (std::is_enum_v<V>)
-        return static_cast<V>(40 + i);
-    else if constexpr (std::is_arithmetic_v<V>)
-        return static_cast<V>(i * 3 + 1) / static_cast<V>(2);
-    else if constexpr (std::is_same_v<V, std::string>)
-        return "text " + std::to_string(i);
-    else if constexpr (std::is_same_v<V, OrvanEngine::Vector3>)
-        return OrvanEngine::Vector3{float(i), 2.0f, -float(i)};
-    else if constexpr (std::is_same_v<V, CurrencyContext>)
-        return CurrencyContext{Sample<AnyObject>(i), Sample<AnyObject>(i + 7)};
-    else
-        static_assert(sizeof(V) == 0, "no sample for this argument type");
-}
-
-template <class... A, size_t... I>
-std::tuple<std::remove_cvref_t<A>...> Samples(std::index_sequence<I...>)
-{
-    return {Sample<A>(static_cast<int>(I))...};
-}
-
-struct Seen
-{
-    std::vector<int> events;
-    int payloadMismatches = 0;
-};
-
 // Subscribes to event K, raises it with the samples and checks what arrived.
 template <int K, class... A, class Add, class Raise>
 void RaiseOne(GameEventHandler<K, A...>*, Seen& seen, Add add, Raise raise)

@@ -1,0 +1,63 @@
+#include "Game/CoreServices/AppBootstrap.h"
+
+#include <memory>
+#include <string>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreEvents.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::Core
+{
+using namespace OrvanEngine;
+
+void AppBootstrap::Start()
+{
+    RegisterServices();
+    StartCoroutine(StartupRoutine(true));
+}
+
+void AppBootstrap::RegisterServices()
+{
+    ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
+    if (!ServiceRegistry::get_Events())
+        ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+}
+
+Enumerator AppBootstrap::StartupRoutine(bool firstStart)
+{
+    if (firstStart)
+    {
+        // Each bootstrap at the scene root, named after its class.
+        Ref<GameBootstrap> gameplay = GameObjectUtil::CreateChild<GameBootstrap>(nullptr);
+        co_yield gameplay->SetupServices();
+        m_CreatedHosts.push_back(Ref<MonoBehaviour>(gameplay.Get()));
+        co_yield nullptr;
+        Ref<Ui::UiBootstrap> menus = GameObjectUtil::CreateChild<Ui::UiBootstrap>(nullptr);
+        co_yield menus->SetupServices();
+        m_CreatedHosts.push_back(Ref<MonoBehaviour>(menus.Get()));
+        co_yield nullptr;
+    }
+    OnStartupComplete();
+    const bool ready = Game::ServiceRegistry::get_Events() && Ui::ServiceRegistry::get_Events() && ServiceRegistry::get_Events();
+    Log(ready ? "Game start-up: gameplay, menu-side and core event hubs registered, " + std::to_string(m_CreatedHosts.size()) + " bootstraps set up"
+              : std::string("Game start-up: an event hub is missing"));
+}
+
+void AppBootstrap::OnStartupComplete()
+{
+    ICoreEvents& core = Deref(ServiceRegistry::get_Events());
+    core.remove_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(Ref<AppBootstrap>(this)));
+    core.add_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(Ref<AppBootstrap>(this)));
+}
+
+void AppBootstrap::ForwardBackRequest() { Deref(Ui::ServiceRegistry::get_Events()).RaiseBackPressed(); }
+} // namespace Game::Core

@@ -1,0 +1,33 @@
+#pragma once
+// The one game component of the first scene: it registers the core services
+// and runs the start-up that creates the other bootstraps one after another,
+// each set-up run to its end before the next bootstrap is made.
+#include <vector>
+
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game::Core
+{
+class AppBootstrap : public OrvanEngine::MonoBehaviour, public IAppBootstrap
+{
+public:
+    void Start();
+    bool get_SkipServiceCalls() const override { return false; }
+    // Fills the core registry: this bootstrap and the core event hub.
+    void RegisterServices();
+    OrvanEngine::Enumerator StartupRoutine(bool firstStart);
+    // Subscribes the back request, removing an earlier subscription first, so
+    // that repeated calls leave one.
+    void OnStartupComplete();
+    // The core hub's back request becomes the menu side's back key.
+    void ForwardBackRequest();
+
+    // The bootstraps the start-up created, in creation order.
+    const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& CreatedHosts() const { return m_CreatedHosts; }
+
+private:
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> m_CreatedHosts;
+};
+} // namespace Game::Core

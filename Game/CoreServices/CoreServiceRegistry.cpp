@@ -1,0 +1,38 @@
+#include "Game/CoreServices/CoreServiceRegistry.h"
+
+#include "Game/CoreServices/CoreEvents.h"
+
+namespace Game::Core
+{
+namespace
+{
+struct CoreEntries
+{
+    std::shared_ptr<ICoreEvents> events;
+    OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour> bootstrapObject;
+    IAppBootstrap* bootstrap = nullptr;
+};
+CoreEntries& Entries()
+{
+    // Never destroyed: readers may run while the process exits.
+    static CoreEntries* entries = new CoreEntries();
+    return *entries;
+}
+} // namespace
+
+ICoreEvents* ServiceRegistry::get_Events() { return Entries().events.get(); }
+void ServiceRegistry::set_Events(std::shared_ptr<ICoreEvents> hub) { Entries().events = std::move(hub); }
+
+IAppBootstrap* ServiceRegistry::get_AppBootstrap()
+{
+    CoreEntries& e = Entries();
+    return e.bootstrapObject.Lock() ? e.bootstrap : nullptr;
+}
+
+void ServiceRegistry::SetAppBootstrap(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& object, IAppBootstrap* bootstrap)
+{
+    CoreEntries& e = Entries();
+    e.bootstrapObject = OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour>(object.Get());
+    e.bootstrap = object ? bootstrap : nullptr;
+}
+} // namespace Game::Core

@@ -1,0 +1,59 @@
+#pragma once
+// The handler types and chains of the menu-side, core and choice-menu events.
+// Each event has a handler type of its own (the tag tells them apart), so a
+// handler of one event cannot be added to another even where the argument
+// lists agree. The chain is the game's multicast delegate: add appends, remove
+// takes out the most recent equal run (no match: unchanged), a raise walks the
+// chain it read when it started, oldest first, and a handler's error ends the
+// raise and reaches the raiser.
+#include <cstdint>
+#include <utility>
+
+#include "Game/Base/Delegate.h"
+
+namespace Game
+{
+template <class Tag, class... A>
+class EventHandler : public Delegate<void(A...)>
+{
+public:
+    using Base = Delegate<void(A...)>;
+    EventHandler() = default;
+    explicit EventHandler(const Base& d) : Base(d) {}
+
+    template <auto Method, class T>
+    static EventHandler Bind(const OrvanEngine::Ref<T>& target) { return EventHandler(Base::template Bind<Method>(target)); }
+    template <auto Method, class T>
+    static EventHandler BindRaw(T* target) { return EventHandler(Base::template BindRaw<Method>(target)); }
+    template <auto Function>
+    static EventHandler From() { return EventHandler(Base::template From<Function>()); }
+    template <class F>
+    static EventHandler Lambda(F&& f) { return EventHandler(Base::Lambda(std::forward<F>(f))); }
+};
+
+template <class Tag, class... A>
+class EventField
+{
+public:
+    using Handler = EventHandler<Tag, A...>;
+    using Chain = MulticastDelegate<void(A...)>;
+
+    void Add(const Handler& h) { m_Chain = Chain::Combine(m_Chain, Chain(static_cast<const typename Handler::Base&>(h))); }
+    void Remove(const Handler& h) { m_Chain = Chain::Remove(m_Chain, Chain(static_cast<const typename Handler::Base&>(h))); }
+    // Reads the chain once; subscriptions made meanwhile apply from the next raise.
+    void Raise(A... a) const { m_Chain.Invoke(a...); }
+    int32_t Count() const noexcept { return m_Chain.Count(); }
+
+private:
+    Chain m_Chain;
+};
+
+// Event K of a hub.
+template <class Hub, int K>
+struct HubEventTag
+{
+    static constexpr int Index = K;
+};
+} // namespace Game
+
+#define GAME_HUB_EVENT_TAIL(...) __VA_OPT__(, ) __VA_ARGS__

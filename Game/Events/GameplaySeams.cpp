@@ -1,0 +1,35 @@
+#include "Game/Events/GameplaySeams.h"
+
+namespace Game
+{
+namespace
+{
+struct Seams
+{
+    std::shared_ptr<ICharacterFacts> characters;
+    std::shared_ptr<IPlayerGoals> players;
+    std::shared_ptr<IBalanceConfig> balance;
+    std::shared_ptr<IStatDescriptors> descriptors;
+    std::shared_ptr<IGoalOps> goalOps;
+    std::shared_ptr<IRewardParts> rewards;
+    std::shared_ptr<IPerkCatalog> perks;
+    std::shared_ptr<IAppServices> app;
+};
+Seams& All()
+{
+    // Never destroyed: readers may run while the process exits.
+    static Seams* seams = new Seams();
+    return *seams;
+}
+} // namespace
+
+std::shared_ptr<ICharacterFacts>& GameplaySeams::Characters() { return All().characters; }
+std::shared_ptr<IPlayerGoals>& GameplaySeams::Players() { return All().players; }
+std::shared_ptr<IBalanceConfig>& GameplaySeams::Balance() { return All().balance; }
+std::shared_ptr<IStatDescriptors>& GameplaySeams::StatDescriptors() { return All().descriptors; }
+std::shared_ptr<IGoalOps>& GameplaySeams::GoalOps() { return All().goalOps; }
+std::shared_ptr<IRewardParts>& GameplaySeams::Rewards() { return All().rewards; }
+std::shared_ptr<IPerkCatalog>& GameplaySeams::Perks() { return All().perks; }
+std::shared_ptr<IAppServices>& GameplaySeams::AppServices() { return All().app; }
+void GameplaySeams::Clear() { All() = Seams(); }
+} // namespace Game
