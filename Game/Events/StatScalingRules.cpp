@@ -57,7 +57,7 @@ double StatScalingRules::Scale(Character* character, double base, bool health)
 
 namespace
 {
-std::shared_ptr<StatScalingRules>& Current()
+std::shared_ptr<StatScalingRules>& CurrentScaling()
 {
     // Never destroyed: readers may run while the process exits.
     static auto* rules = new std::shared_ptr<StatScalingRules>();
@@ -65,6 +65,6 @@ std::shared_ptr<StatScalingRules>& Current()
 }
 } // namespace
 
-void BalanceStatics::SetCombatScaling(std::shared_ptr<StatScalingRules> rules) { Current() = std::move(rules); }
-std::shared_ptr<StatScalingRules> BalanceStatics::GetCombatScaling() { return Current(); }
+void BalanceStatics::SetCombatScaling(std::shared_ptr<StatScalingRules> rules) { CurrentScaling() = std::move(rules); }
+std::shared_ptr<StatScalingRules> BalanceStatics::GetCombatScaling() { return CurrentScaling(); }
 } // namespace Game
