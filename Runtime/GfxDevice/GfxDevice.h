@@ -23,6 +23,9 @@ struct DynamicBatchState;
 struct ImmediateModeState;
 struct JobFence;
 struct GfxDeviceCaps;
+struct ComputeKernelParam;
+struct ComputeKernelResources;
+struct ComputeResourceBindings;
 
 // A texture entry of the built-in values: id (0 none), dimension, a third
 // value the back ends give meaning to, and the built-in texture to fall back to.
@@ -352,6 +355,30 @@ public:
         return nullptr;
     }
     virtual void DestroyComputeProgram(void*& program) { (void)program; }
+    // Reads the kernel's thread-group size, uniforms, blocks, images, samplers and storage buffers;
+    // updateOnly keeps the entries and refreshes their bindings.
+    virtual void ResolveComputeProgramResources(void* program, ComputeKernelResources& kernel, bool updateOnly) { (void)program, (void)kernel, (void)updateOnly; }
+    virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes, int* ids)
+    {
+        for (int i = 0; i < count; ++i)
+            ids[i] = 0;
+        (void)sizes;
+    }
+    virtual void DestroyComputeConstantBuffers(int count, int* ids) { (void)count, (void)ids; }
+    virtual void CreateComputeBuffer(int id, uint64_t count, uint64_t stride, uint32_t flags) { (void)id, (void)count, (void)stride, (void)flags; }
+    virtual void DestroyComputeBuffer(int id) { (void)id; }
+    // The uniform is one of the kernel's (ResolveComputeProgramResources).
+    virtual void SetComputeUniform(void* program, const ComputeKernelParam& uniform, size_t byteSize, const void* data)
+    {
+        (void)program, (void)uniform, (void)byteSize, (void)data;
+    }
+    // ids[i] names a constant buffer; bit i of dirtyMask asks for its sizes[i] bytes at data + offsets[i]; bindings < 0 skip it.
+    virtual void UpdateComputeConstantBuffers(int count, const int* ids, uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
+                                              const uint32_t* offsets, const int* bindings)
+    {
+        (void)count, (void)ids, (void)dirtyMask, (void)data, (void)sizes, (void)offsets, (void)bindings;
+    }
+    virtual void UpdateComputeResources(const ComputeResourceBindings& resources) { (void)resources; }
     virtual void DispatchComputeProgram(void* program, int x, int y, int z) { (void)program, (void)x, (void)y, (void)z; }
     virtual void DispatchComputeProgramIndirect(void* program, int argumentBuffer, uint32_t offset) { (void)program, (void)argumentBuffer, (void)offset; }
     virtual void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) { (void)topology, (void)vertexCount, (void)instanceCount; }

@@ -211,6 +211,20 @@ struct VertexStreamSource
     uint32_t stride = 0;
 };
 
+// One GPU skinning call (SkinOnGPU's job): source vertices with position (3 floats), then
+// normal (3 floats) and tangent (4 floats) when the channel mask has them (bits 0, 1, 7);
+// bone weights per vertex: 1 bone one 32-bit index, 2 bones two weights then two indices,
+// 4 bones four weights then four indices. With flush, every queued job runs.
+struct GPUSkinningJob
+{
+    VertexStreamSource source;
+    VertexBuffer* boneWeights = nullptr;
+    uint32_t vertexCount = 0;
+    int32_t bonesPerVertex = 4;
+    uint32_t channelMask = 1;
+    bool flush = true;
+};
+
 // One range of a draw.
 struct DrawBuffersRange
 {

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 namespace
@@ -95,7 +96,8 @@ GfxDevice* CreateGfxDeviceGLES(int renderer)
 
 // ---------------------------------------------------------------- creation
 
-GfxDeviceGLES::GfxDeviceGLES() : m_State(m_GL)
+GfxDeviceGLES::GfxDeviceGLES()
+    : m_State(m_GL), m_Compute(std::make_unique<ComputeStateGLES>(m_State)), m_Skinning(std::make_unique<TransformFeedbackSkinningGLES>(m_State))
 {
     m_BackColor.colorSurface = true;
     m_BackColor.backBuffer = true;
@@ -108,6 +110,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
         s_Hooks.makeMainContextCurrent(GetContextLevel() == 1 ? 2 : 3);
     NotifyDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
     ReleaseDynamicVBO();
+    ReleaseComputeResources();
+    m_Skinning->Clear();
+    BufferManagerGLES::Destroy();
     for (auto& entry : m_Textures)
         if (entry.second.owned)
             m_State.DeleteTexture(entry.second.name);
@@ -130,6 +135,12 @@ bool GfxDeviceGLES::Init(int level)
 
     SyncBackBuffer();
     m_State.ResetState(m_BackBufferFramebuffer);
+    BufferManagerGLES::Get().SetStateCache(&m_State);
+    m_Compute->barriers.Reset();
+    m_SkinningLimits.maxVertexUniformComponents = level == 1 ? m_GL.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS) * 4 : m_GL.GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+    m_SkinningLimits.hasUniformBuffers = level != 1 && m_GL.Entry(kGL_glBindBufferBase) != nullptr;
+    m_SkinningLimits.maxUniformBlockSize = m_SkinningLimits.hasUniformBuffers ? m_GL.GetInteger(GL_MAX_UNIFORM_BLOCK_SIZE) : 0;
+    m_SkinningLimits.maxTextureSize = m_GL.GetInteger(GL_MAX_TEXTURE_SIZE);
     m_GL.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
 
     const GfxDeviceCaps& caps = GetGfxDeviceCaps();
@@ -856,6 +867,9 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 void GfxDeviceGLES::BeforeDrawCall()
 {
     BindActiveFramebuffer();
+    m_Compute->barriers.IssuePending();
+    m_ConstantBuffers.UploadDirty();
+    m_ConstantBuffers.MarkBoundUsed();
     if (!m_CurrentProgram || !m_CurrentParams)
         return;
     if (!m_ProgramChanged && m_MatrixDirty == 0)
@@ -918,6 +932,22 @@ void GfxDeviceGLES::PresentBackBuffer()
     // The shell's present binds framebuffers of its own.
     m_State.InvalidateFramebuffers();
     m_BoundFramebuffer = kGLNameInvalid;
+    BufferManagerGLES::Get().AdvanceFrame();
+}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int id, size_t size, const void* data) { m_ConstantBuffers.CreateOrUpdate(id, size, data); }
+
+void GfxDeviceGLES::ReleaseComputeResources()
+{
+    m_ConstantBuffers.Clear();
+    while (!m_Compute->buffers.empty())
+        DestroyComputeBuffer(m_Compute->buffers.begin()->first);
+    for (auto& entry : m_Compute->constantBuffers)
+        BufferManagerGLES::Get().ReleaseBuffer(entry.second);
+    m_Compute->constantBuffers.clear();
+    if (m_Compute->counterBuffer)
+        BufferManagerGLES::Get().ReleaseBuffer(m_Compute->counterBuffer);
+    m_Compute->counterBuffer = nullptr;
 }
 
 void GfxDeviceGLES::FlushCommands() { m_GL.Submit(0); }
@@ -957,6 +987,7 @@ void GfxDeviceGLES::EndPluginRendering()
 void GfxDeviceGLES::RecreateDeviceState()
 {
     ReleaseDynamicVBO();
+    m_Skinning->Clear();
     ReloadResources(7);
     InvalidateState();
 }

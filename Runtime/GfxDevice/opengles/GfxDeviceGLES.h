@@ -13,6 +13,11 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/opengles/GLInterfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLStateCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+
+struct ComputeStateGLES;
+class BarrierTrackerGLES;
 
 // What the device needs of the shell's context services.
 struct GfxDeviceGLESHooks
@@ -44,6 +49,7 @@ struct GLTextureGLES
     int mipCount = 1;
     int formatRow = 0;   // of the translation tables, as stored on the GPU
     bool owned = true;
+    uint64_t lastWritten = 0;   // barrier counter of the last shader write
 };
 
 struct GfxRenderSurfaceGLES : GfxRenderSurface
@@ -175,6 +181,38 @@ public:
     void EndPluginRendering() override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // ---- constant buffers, compute and GPU skinning
+    void UpdateConstantBuffer(int id, size_t size, const void* data) override;
+    ConstantBuffersGLES& ConstantBuffers() { return m_ConstantBuffers; }
+    void* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(void*& program) override;
+    void ResolveComputeProgramResources(void* program, ComputeKernelResources& kernel, bool updateOnly) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, int* ids) override;
+    void DestroyComputeConstantBuffers(int count, int* ids) override;
+    void CreateComputeBuffer(int id, uint64_t count, uint64_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(int id) override;
+    void SetComputeBufferData(int id, const void* data, size_t size) override;
+    void GetComputeBufferData(int id, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(int id, uint32_t value) override;
+    void CopyComputeBufferCount(int source, int destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, int buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override;
+    void SetComputeUniform(void* program, const ComputeKernelParam& uniform, size_t byteSize, const void* data) override;
+    void UpdateComputeConstantBuffers(int count, const int* ids, uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindings) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    void DispatchComputeProgram(void* program, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(void* program, int argumentBuffer, uint32_t offset) override;
+    BarrierTrackerGLES& Barriers();
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int count) override;
+    void SkinOnGPU(const void* skinJob, VertexBuffer* destination, GPUSkinPoseBuffer* pose) override;
+    SkinningLimitsGLES& SkinningLimits() { return m_SkinningLimits; }
+    TransformFeedbackSkinningGLES& Skinning() { return *m_Skinning; }
+
     // The framebuffer the back buffer renders into.
     uint32_t BackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
     // Binds the active targets' framebuffer (creating it for render surfaces).
@@ -234,5 +272,13 @@ protected:
     std::map<TextureID, GLTextureGLES> m_Textures;
     std::set<int> m_DecompressionWarned;   // formats whose software decoding was announced
     bool CheckCopy(TextureID source, TextureID destination, GLTextureGLES*& src, GLTextureGLES*& dst);
+
+    void BindImageTexture(int unit, TextureID texture);
+    void BindComputeBuffer(int id, int binding, int counter, bool markUsed, bool written);
+    void ReleaseComputeResources();
+    ConstantBuffersGLES m_ConstantBuffers;
+    std::unique_ptr<ComputeStateGLES> m_Compute;
+    std::unique_ptr<TransformFeedbackSkinningGLES> m_Skinning;
+    SkinningLimitsGLES m_SkinningLimits;
     friend class DynamicVBOGLES;
 };
