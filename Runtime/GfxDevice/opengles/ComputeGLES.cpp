@@ -22,6 +22,9 @@ namespace
         GL_SHADER_STORAGE_BARRIER_BIT};
 
     typedef void(GL_APIENTRY* MemoryBarrierFn)(GLbitfield);
+
+    // Below ES 3.1 no shader writes anything a barrier would order (and the entry may be a refusing stub).
+    bool HasMemoryBarrier(const GLInterfaceGLES& gl) { return GetGfxDeviceCaps().hasCompute && gl.Entry(kGL_glMemoryBarrier); }
     constexpr int kUnboundBinding = 0x7FFFFFFF;
 }
 
@@ -46,7 +49,7 @@ void BarrierTrackerGLES::Immediate(int kind, uint64_t lastWritten)
 {
     if (m_LastIssue[kind] >= lastWritten)
         return;
-    if (m_State.GL().Entry(kGL_glMemoryBarrier))
+    if (HasMemoryBarrier(m_State.GL()))
     {
         m_State.GL().Fn<MemoryBarrierFn>(kGL_glMemoryBarrier)(kBarrierBits[kind]);
         ++m_Issued;
@@ -62,7 +65,7 @@ void BarrierTrackerGLES::IssuePending()
     const uint32_t bits = m_Pending & m_Relevant;
     if (bits != 0)
     {
-        if (m_State.GL().Entry(kGL_glMemoryBarrier))
+        if (HasMemoryBarrier(m_State.GL()))
         {
             m_State.GL().Fn<MemoryBarrierFn>(kGL_glMemoryBarrier)(bits);
             ++m_Issued;

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/GfxDevice/opengles/ComputeGLES.h"
+#include "Runtime/GfxDevice/opengles/CopyProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 namespace
@@ -110,6 +111,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         s_Hooks.makeMainContextCurrent(GetContextLevel() == 1 ? 2 : 3);
     NotifyDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
     ReleaseDynamicVBO();
+    m_CopyProgram.reset();
     ReleaseComputeResources();
     m_Skinning->Clear();
     BufferManagerGLES::Destroy();
@@ -446,10 +448,23 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, 
         s->textureName = t.name;
         return true;
     }
+    AllocateRenderbuffer(s, f.internalFormat);
+    return true;
+}
+
+void GfxDeviceGLES::AllocateRenderbuffer(GfxRenderSurfaceGLES* s, uint32_t internalFormat)
+{
+    // Samples beyond what the driver offers are clamped; one sample is plain storage.
+    const bool msaa = GetGfxDeviceCaps().hasMSAARenderTargets && m_GL.Entry(kGL_glRenderbufferStorageMultisample);
+    s->samples = msaa ? std::clamp(s->samples, 1, std::max(m_GL.GetInteger(GL_MAX_SAMPLES), 1)) : 1;
     m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenRenderbuffers)(1, &s->renderbuffer);
     m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindRenderbuffer)(GL_RENDERBUFFER, s->renderbuffer);
-    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>(kGL_glRenderbufferStorage)(GL_RENDERBUFFER, f.internalFormat, s->width, s->height);
-    return true;
+    if (s->samples > 1)
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei)>(kGL_glRenderbufferStorageMultisample)(GL_RENDERBUFFER, s->samples,
+                                                                                                                  internalFormat, s->width, s->height);
+    else
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>(kGL_glRenderbufferStorage)(GL_RENDERBUFFER, internalFormat, s->width, s->height);
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindRenderbuffer)(GL_RENDERBUFFER, 0);
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat)
@@ -457,10 +472,8 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, 
     GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
     if (depthFormat == 0 || (s->flags & kSurfaceNoPlatformObject))
         return true;
-    m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenRenderbuffers)(1, &s->renderbuffer);
-    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindRenderbuffer)(GL_RENDERBUFFER, s->renderbuffer);
     s->internalFormat = GetGfxDeviceCaps().hasPackedDepthStencil || GetContextLevel() >= 2 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
-    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>(kGL_glRenderbufferStorage)(GL_RENDERBUFFER, s->internalFormat, s->width, s->height);
+    AllocateRenderbuffer(s, s->internalFormat);
     return true;
 }
 
@@ -575,11 +588,6 @@ void GfxDeviceGLES::BindActiveFramebuffer()
     const uint32_t fb = m_Targets.color[0] ? FramebufferForTargets(m_Targets) : m_BackBufferFramebuffer;
     m_State.BindFramebuffer(0, fb);
     m_BoundFramebuffer = fb;
-}
-
-void GfxDeviceGLES::ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination)
-{
-    (void)source, (void)destination;
 }
 
 void GfxDeviceGLES::DiscardContents(GfxRenderSurface*& surface)
@@ -988,6 +996,7 @@ void GfxDeviceGLES::RecreateDeviceState()
 {
     ReleaseDynamicVBO();
     m_Skinning->Clear();
+    m_CopyProgram.reset();
     ReloadResources(7);
     InvalidateState();
 }
@@ -1005,6 +1014,4 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
     return true;
 }
 
-bool GfxDeviceGLES::ReadbackImage(void*, int, int, int, int, int, int) { return false; }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(GfxRenderSurface*, GfxRenderSurface*, int, int, int, int) {}

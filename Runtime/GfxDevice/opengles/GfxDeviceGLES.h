@@ -18,6 +18,7 @@
 
 struct ComputeStateGLES;
 class BarrierTrackerGLES;
+class CopyProgramGLES;
 
 // What the device needs of the shell's context services.
 struct GfxDeviceGLESHooks
@@ -135,6 +136,7 @@ public:
     // ---- render targets
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination) override;
+    void ResolveDepthIntoTexture(GfxRenderSurface* color, GfxRenderSurface* depth) override;
     void DiscardContents(GfxRenderSurface*& surface) override;
     GfxRenderSurface* GetActiveRenderColorSurface(int index) const override { return index >= 0 && index < 8 ? m_Targets.color[index] : nullptr; }
     GfxRenderSurface* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
@@ -213,6 +215,11 @@ public:
     SkinningLimitsGLES& SkinningLimits() { return m_SkinningLimits; }
     TransformFeedbackSkinningGLES& Skinning() { return *m_Skinning; }
 
+    // The copy program of grabs (mode 1, no conversion); null when it does not build.
+    CopyProgramGLES* GetCopyProgram();
+    // Something bound a program behind the device's back: the next shader set re-applies.
+    void ForgetCurrentProgram() { m_CurrentProgram = nullptr; }
+
     // The framebuffer the back buffer renders into.
     uint32_t BackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
     // Binds the active targets' framebuffer (creating it for render surfaces).
@@ -273,6 +280,10 @@ protected:
     std::set<int> m_DecompressionWarned;   // formats whose software decoding was announced
     bool CheckCopy(TextureID source, TextureID destination, GLTextureGLES*& src, GLTextureGLES*& dst);
 
+    uint32_t ResolveIntoTemporary(uint32_t framebuffer, int width, int height, uint32_t internalFormat, uint32_t& renderbuffer);
+    bool SourceIsMultisampled(uint32_t framebuffer);
+    void AllocateRenderbuffer(GfxRenderSurfaceGLES* surface, uint32_t internalFormat);
+    std::unique_ptr<CopyProgramGLES> m_CopyProgram;
     void BindImageTexture(int unit, TextureID texture);
     void BindComputeBuffer(int id, int binding, int counter, bool markUsed, bool written);
     void ReleaseComputeResources();

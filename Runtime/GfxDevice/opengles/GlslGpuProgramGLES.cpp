@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 
 #include <GLES3/gl32.h>
 
@@ -403,7 +404,11 @@ void ReflectGlslProgram(const GLInterfaceGLES& gl, uint32_t program, GpuProgramP
 
 // ---------------------------------------------------------------- the program
 
-GlslGpuProgramGLES::GlslGpuProgramGLES(GLStateCacheGLES& state, const char* source, GpuProgramCreationOutput* output) : m_State(state)
+bool CheckGlslShader(const GLInterfaceGLES& gl, uint32_t& shader, const std::string& text, int stage) { return CheckShader(gl, shader, text, stage); }
+bool CheckGlslProgram(GLStateCacheGLES& state, uint32_t& program) { return CheckProgram(state, program); }
+
+GlslGpuProgramGLES::GlslGpuProgramGLES(GLStateCacheGLES& state, const char* source, GpuProgramCreationOutput* output, ConstantBuffersGLES* constantBuffers)
+    : m_State(state), m_ConstantBuffers(constantBuffers)
 {
     programKind = 6;
     if (!source)
@@ -420,6 +425,16 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(GLStateCacheGLES& state, const char* sour
     GpuProgramParameters scratch;
     GpuProgramParameters& params = output && output->params ? *output->params : scratch;
     ReflectGlslProgram(m_State.GL(), m_Program, params);
+    // Each block gets its CPU copy and buffer now, so draws only write and upload.
+    for (const ConstantBufferParameters& cb : params.constantBuffers)
+    {
+        GLint size = 0;
+        if (m_State.GL().Entry(kGL_glGetActiveUniformBlockiv))
+            m_State.GL().Fn<BlockivFn>(kGL_glGetActiveUniformBlockiv)(m_Program, static_cast<GLuint>(cb.binding), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        m_BlockSizes.push_back(static_cast<uint32_t>(std::max(size, 0)));
+        if (m_ConstantBuffers && size > 0)
+            m_ConstantBuffers->CreateOrUpdate(cb.nameID, static_cast<size_t>(size), nullptr);
+    }
     m_CacheOffsets = params.BuildUniformCacheLayout(m_Cache);
     if (static_cast<int>(params.textureParams.size()) > GetGfxDeviceCaps().maxTexUnits)
     {
@@ -485,6 +500,8 @@ const uint8_t* GlslGpuProgramGLES::ApplyParameters(const GpuProgramParameters& p
     if (!m_Program || !buffer)
         return buffer;
     m_State.UseProgram(m_Program);
+    if (m_ConstantBuffers)
+        m_ConstantBuffers->ResetBindings();
     const GLInterfaceGLES& gl = m_State.GL();
     const uint8_t* p = buffer;
     for (;;)
@@ -549,9 +566,13 @@ const uint8_t* GlslGpuProgramGLES::ApplyParameters(const GpuProgramParameters& p
             gl.Fn<UniformivFn>(kInt[std::clamp(columns, 1, 4) - 1])(location, count, ints);
         }
     }
-    // Constant-buffer runs follow the loose run (one per block); their values are not uploaded here.
+    // Constant-buffer runs follow the loose run (one per block): members are written into the
+    // block's CPU copy (unchanged bytes leave it clean) and uploaded before the draw.
     for (size_t cb = 0; cb < params.constantBuffers.size(); ++cb)
     {
+        const ConstantBufferParameters& block = params.constantBuffers[cb];
+        const uint32_t blockSize = cb < m_BlockSizes.size() ? m_BlockSizes[cb] : 0;
+        const int record = m_ConstantBuffers && blockSize ? m_ConstantBuffers->FindAndBind(block.nameID, block.binding, blockSize) : -1;
         for (;;)
         {
             uint32_t header = 0;
@@ -560,12 +581,54 @@ const uint8_t* GlslGpuProgramGLES::ApplyParameters(const GpuProgramParameters& p
             if ((header & 0xFFFF) == 0xFFFF)
                 break;
             const uint32_t index = header & 0xFFFF;
-            const ConstantBufferParameters& block = params.constantBuffers[cb];
             if (index >= block.params.size())
                 break;
+            const ValueParameter& v = block.params[index];
             const uint32_t scalars = static_cast<uint32_t>(block.groupCounts[0]);
-            const int elementWords = index >= scalars + static_cast<uint32_t>(block.groupCounts[1]) ? 16 : index >= scalars ? 4 : 1;
-            p += static_cast<size_t>(header >> 16) * elementWords * 4;
+            const bool matrix = index >= scalars + static_cast<uint32_t>(block.groupCounts[1]);
+            const bool vector = !matrix && index >= scalars;
+            const int elementWords = matrix ? 16 : vector ? 4 : 1;
+            const int count = static_cast<int>(header >> 16);
+            const float* values = reinterpret_cast<const float*>(p);
+            p += static_cast<size_t>(count) * elementWords * 4;
+            if (record < 0)
+                continue;
+            const bool integer = v.dataType != 0;
+            for (int e = 0; e < count; ++e)
+            {
+                uint32_t words[16] = {};
+                size_t bytes = 0, stride = 0;
+                const float* in = values + e * elementWords;
+                if (matrix && v.rowCount == 3)
+                {
+                    for (int c = 0; c < 9; ++c)
+                        std::memcpy(&words[c], &in[(c / 3) * 4 + c % 3], 4);
+                    bytes = stride = 36;
+                }
+                else if (matrix)
+                {
+                    std::memcpy(words, in, 64);
+                    bytes = stride = 64;
+                }
+                else
+                {
+                    const int columns = vector ? std::clamp<int>(v.columnCount, 1, 4) : 1;
+                    for (int c = 0; c < columns; ++c)
+                    {
+                        if (integer)
+                        {
+                            const int32_t i = static_cast<int32_t>(in[c]);
+                            std::memcpy(&words[c], &i, 4);
+                        }
+                        else
+                            std::memcpy(&words[c], &in[c], 4);
+                    }
+                    // Array elements sit 16 bytes apart; a single element takes only its own size.
+                    bytes = count > 1 ? 16 : static_cast<size_t>(columns) * 4;
+                    stride = 16;
+                }
+                m_ConstantBuffers->SetValue(record, static_cast<size_t>(v.index) + stride * static_cast<size_t>(e), words, bytes);
+            }
         }
     }
     return p;
@@ -576,5 +639,5 @@ GpuProgram* CreateGlslGpuProgramGLES(int, const char* source, void* output)
     GfxDeviceGLES* device = dynamic_cast<GfxDeviceGLES*>(GetUncheckedRealGfxDevice());
     if (!device)
         return nullptr;
-    return new GlslGpuProgramGLES(device->State(), source, static_cast<GpuProgramCreationOutput*>(output));
+    return new GlslGpuProgramGLES(device->State(), source, static_cast<GpuProgramCreationOutput*>(output), &device->ConstantBuffers());
 }

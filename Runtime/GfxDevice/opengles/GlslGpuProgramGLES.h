@@ -13,6 +13,7 @@
 class GLInterfaceGLES;
 class GLStateCacheGLES;
 class GpuProgramParameters;
+class ConstantBuffersGLES;
 
 
 struct GlslStages
@@ -43,7 +44,8 @@ void ReflectGlslProgram(const GLInterfaceGLES& gl, uint32_t program, GpuProgramP
 class GlslGpuProgramGLES : public GpuProgram
 {
 public:
-    GlslGpuProgramGLES(GLStateCacheGLES& state, const char* source, GpuProgramCreationOutput* output);
+    // Uniform blocks are registered with (and their members written into) the device's constant buffers.
+    GlslGpuProgramGLES(GLStateCacheGLES& state, const char* source, GpuProgramCreationOutput* output, ConstantBuffersGLES* constantBuffers = nullptr);
     ~GlslGpuProgramGLES() override;
 
     uint32_t Program() const { return m_Program; }
@@ -54,11 +56,17 @@ private:
     bool Create(const GlslStages& stages, ChannelAssignments& channels);
 
     GLStateCacheGLES& m_State;
+    ConstantBuffersGLES* m_ConstantBuffers = nullptr;
+    std::vector<uint32_t> m_BlockSizes;   // per constant buffer of the record
     std::vector<uint32_t> m_CacheOffsets;
     std::vector<uint32_t> m_Cache;
     uint32_t m_Shaders[5] = {};
     uint32_t m_Program = 0;
 };
+
+// The compile and link checks (logging what failed; the object is deleted and zeroed on failure).
+bool CheckGlslShader(const GLInterfaceGLES& gl, uint32_t& shader, const std::string& text, int stage);
+bool CheckGlslProgram(GLStateCacheGLES& state, uint32_t& program);
 
 // The device's factory entry for GLSL program types.
 GpuProgram* CreateGlslGpuProgramGLES(int type, const char* source, void* output);
