@@ -14,6 +14,7 @@
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/iOSNotifications.h"
 #include "ScriptApi/ValueTypeClasses.h"
 
 namespace OrvanEngine
@@ -63,5 +64,6 @@ void RegisterOrvanEngineScriptClasses()
     RegisterScreenClasses(img);
     RegisterDisplayClasses(img);
     RegisterTouchScreenKeyboardClasses(img);
+    iOS::RegisterNotificationClasses(img);
 }
 } // namespace OrvanEngine

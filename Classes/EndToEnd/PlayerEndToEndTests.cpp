@@ -1676,12 +1676,14 @@ TEST_F(PlayerEndToEnd, TheStartPlugsBundleLoadsIntoDownloadsAndShutdownUnloadsTh
 // the start parameters before the engine starts, and a notification scheduled in
 // the running player fires by the platform clock inside the player's frames.
 #include "Platform/Notifications/NotificationStore.h"
+#include "ScriptApi/iOSNotifications.h"
 
 namespace
 {
     class LaunchedFromANotification : public PlayerEndToEnd
     {
     protected:
+        void RegisterTestClasses() override { InitializeScriptingModuleClasses(); }
         std::vector<std::string> ExtraArguments() override
         {
             WriteText(home / "launch.json", R"({"localNotification": {"alertBody": "your crops are ready", "userInfo": {"field": 3}},
@@ -1692,15 +1694,12 @@ namespace
     };
 }
 
-TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScheduledOnesFireInThePlayersFrames)
+TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScriptScheduledOnesFireInThePlayersFrames)
 {
+    namespace ios = OrvanEngine::iOS;
     pal::NotificationStore& store = pal::NotificationStore::Shared();
     ASSERT_EQ(store.localNotifications.size(), 1u);
     EXPECT_EQ(store.localNotifications[0].alertBody, std::optional<std::string>("your crops are ready"));
-    ASSERT_EQ(store.remoteNotifications.size(), 1u);
-    EXPECT_EQ(store.remoteNotifications[0].alertBody, "a friend visited");
-    EXPECT_FALSE(store.remoteNotifications[0].hasAction);
-    EXPECT_EQ(store.remoteNotifications[0].applicationIconBadgeNumber, 2);
     EXPECT_EQ(GetStartupParams(), "orvangame://invite?code=42");
 
     AppDelegateListener plugin;
@@ -1708,13 +1707,31 @@ TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScheduledOne
     plugin.didReceiveLocalNotification = [&](const pal::Notification& n) { heard.push_back(n.localNotification->alertBody.value_or("")); };
     RegisterAppDelegateListener(&plugin);
     Start();
-    pal::LocalNotification n = pal::LocalNotification::Make();
-    n.alertBody = "the bakery opened";
-    n.fireDate = pal::DateNow() + 0.25;
-    pal::LocalNotificationService::Shared().Schedule(n);
+    // Script code reads what the launch brought, through the bindings the start registered.
+    ASSERT_EQ(ios::NotificationServices::get_localNotificationCount(), 1);
+    EXPECT_EQ(OrvanEngine::ToUTF8(ios::NotificationServices::GetLocalNotification(0)->get_alertBody()), "your crops are ready");
+    ASSERT_EQ(ios::NotificationServices::get_remoteNotificationCount(), 1);
+    OrvanEngine::Ref<ios::RemoteNotification> remote = ios::NotificationServices::GetRemoteNotification(0);
+    EXPECT_EQ(OrvanEngine::ToUTF8(remote->get_alertBody()), "a friend visited");
+    EXPECT_FALSE(remote->get_hasAction());
+    EXPECT_EQ(remote->get_applicationIconBadgeNumber(), 2);
+    EXPECT_TRUE(remote->get_userInfo()->ContainsKey(OrvanEngine::String::New("friend")));
+
+    // A notification script code schedules a quarter second ahead fires within the next frames.
+    OrvanEngine::Ref<ios::LocalNotification> n = OrvanEngine::New<ios::LocalNotification>();
+    n->set_alertBody(OrvanEngine::String::New("the bakery opened"));
+    n->set_fireDate(OrvanEngine::DateTime{static_cast<int64_t>((pal::DateNow() + 0.25) * 10000000.0) + OrvanEngine::DateTime::kTicksAt2001});
+    ios::NotificationServices::ScheduleLocalNotification(n);
+    EXPECT_EQ(ios::NotificationServices::get_scheduledLocalNotifications()->Length(), 1);
     app().AdvanceDisplayFrames(30);
     EXPECT_EQ(heard, std::vector<std::string>({"the bakery opened"}));
-    ASSERT_EQ(store.localNotifications.size(), 2u);
-    EXPECT_EQ(store.localNotifications[1].identifier, n.identifier);
+    ASSERT_EQ(ios::NotificationServices::get_localNotificationCount(), 2);
+    EXPECT_EQ(OrvanEngine::ToUTF8(ios::NotificationServices::GetLocalNotification(1)->get_alertBody()), "the bakery opened");
+
+    // No push service here: the registration's answer is its error.
+    ios::NotificationServices::RegisterForNotifications(ios::NotificationType::Alert, true);
+    app().PumpMainQueue();
+    EXPECT_EQ(ios::NotificationServices::get_deviceToken(), nullptr);
+    EXPECT_EQ(OrvanEngine::ToUTF8(ios::NotificationServices::get_registrationError()), "no push service is available on this device");
     pal::NotificationCenter::Default().RemoveObserver(&plugin);
 }

@@ -1,5 +1,6 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace OrvanEngine
@@ -137,20 +138,8 @@ void RegisterCoreLibraryClasses()
     struct MulticastDelegateObject : ScriptObject
     {
     };
-    struct HashtableObject : ScriptObject
-    {
-    };
-    struct ArrayListObject : ScriptObject
-    {
-    };
     img.Class<MulticastDelegateObject>("System", "MulticastDelegate", kScriptClassAbstract);
-    img.Class<HashtableObject>("System.Collections", "Hashtable").Interface<IDictionary>();
-    img.Class<ArrayListObject>("System.Collections", "ArrayList").Interface<IList>();
-    struct DateTimeValue
-    {
-        uint64_t ticks;
-    };
-    img.ValueType<DateTimeValue>("System", "DateTime");
+    RegisterCoreCollectionClasses(img);
 
     // Exceptions. The C++ type of each is how native code catches it.
     ScriptClass& exception = ExceptionClass(image, "System", "Exception", &object.Get(), &ThrowAs<ScriptException>);

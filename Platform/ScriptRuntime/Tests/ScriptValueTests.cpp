@@ -242,3 +242,35 @@ TEST(InternalCall, FunctionOfAnotherTypeIsRefusedNotCalled)
     RegisterInternalCall("Test.Wrapper::Typed", &AddTwo);
     EXPECT_EQ(3, typed(1));
 }
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+
+TEST(ScriptCollections, HashtableKeysMatchByTextOrValueAndKeepTheirOrder)
+{
+    Ref<Hashtable> t = New<Hashtable>();
+    t->Add(String::New("b"), BoxValue<int32_t>(1));
+    t->Add(String::New("a"), BoxValue<int32_t>(2));
+    t->Add(BoxValue<int32_t>(7), String::New("seven"));
+    // Another string object with the same text, another box of the same value: the same keys.
+    EXPECT_THROW(t->Add(String::New("b"), Ref<ScriptObject>()), ArgumentException);
+    EXPECT_TRUE(t->ContainsKey(BoxValue<int32_t>(7)));
+    EXPECT_FALSE(t->ContainsKey(BoxValue<int64_t>(7)));   // another class
+    EXPECT_EQ(t->get_Item(String::New("zzz")), nullptr);
+    EXPECT_THROW(t->Add(Ref<ScriptObject>(), Ref<ScriptObject>()), ArgumentNullException);
+    t->set_Item(String::New("a"), BoxValue<int32_t>(3));
+    ASSERT_EQ(t->get_Count(), 3);
+    EXPECT_TRUE(static_cast<String*>(t->Entries()[0].first.Get())->Equals("b"));
+    EXPECT_EQ(*static_cast<int32_t*>(Unbox(t->get_Item(String::New("a")).Get())), 3);
+    t->Remove(String::New("b"));
+    EXPECT_EQ(t->get_Count(), 2);
+    EXPECT_NE(ScriptClassOf<Hashtable>(), nullptr);
+    EXPECT_NE(ScriptClassOf<DateTime>(), nullptr);
+
+    Ref<ArrayList> l = New<ArrayList>();
+    EXPECT_EQ(l->Add(String::New("x")), 0);
+    EXPECT_EQ(l->Add(Ref<ScriptObject>()), 1);
+    EXPECT_EQ(l->get_Item(1), nullptr);
+    EXPECT_THROW(l->get_Item(2), IndexOutOfRangeException);
+}

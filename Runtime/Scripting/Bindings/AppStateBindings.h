@@ -6,3 +6,4 @@ void RegisterTimeBindings();          // OrvanEngine.Time
 void RegisterPlayerPrefsBindings();   // OrvanEngine.PlayerPrefs
 void RegisterDeviceBindings();        // OrvanEngine.iOS.Device
 void RegisterGizmoBindings();         // OrvanEngine.Gizmos
+void RegisterNotificationBindings();  // OrvanEngine.iOS.LocalNotification, RemoteNotification, NotificationServices

@@ -30,6 +30,7 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterHash128Bindings();               // OrvanEngine.Hash128
     RegisterDeviceBindings();                // OrvanEngine.iOS.Device
+    RegisterNotificationBindings();          // OrvanEngine.iOS.LocalNotification, NotificationServices, RemoteNotification
     RegisterJsonUtilityBindings();           // OrvanEngine.JsonUtility
     RegisterLayerMaskBindings();             // OrvanEngine.LayerMask
     RegisterMathfBindings();                 // OrvanEngine.Mathf

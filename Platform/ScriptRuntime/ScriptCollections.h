@@ -1,0 +1,63 @@
+#pragma once
+// The untyped collections and the date of the core library: System.Collections
+// Hashtable and ArrayList (entries and items kept in insertion order) and
+// System.DateTime (100-nanosecond ticks counted from 0001-01-01, read as UTC).
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace OrvanEngine
+{
+class ScriptImageBuilder;
+
+struct DateTime
+{
+    int64_t ticks = 0;
+    // 2001-01-01 00:00 UTC, the platform's reference date.
+    static constexpr int64_t kTicksAt2001 = 631139040000000000;
+};
+
+// Keys match as the core library's Equals does for the kinds kept here:
+// strings by their text, boxed values by class and bytes, everything else by identity.
+bool ScriptKeysEqual(const ScriptObject* a, const ScriptObject* b);
+
+class Hashtable final : public ScriptObject, public IDictionary
+{
+public:
+    using Entry = std::pair<Ref<ScriptObject>, Ref<ScriptObject>>;
+
+    // A null key raises ArgumentNullException, a key already there ArgumentException.
+    void Add(const Ref<ScriptObject>& key, const Ref<ScriptObject>& value);
+    // Null when the key is not there.
+    Ref<ScriptObject> get_Item(const Ref<ScriptObject>& key) const;
+    void set_Item(const Ref<ScriptObject>& key, const Ref<ScriptObject>& value);
+    bool ContainsKey(const Ref<ScriptObject>& key) const;
+    void Remove(const Ref<ScriptObject>& key);
+    int32_t get_Count() const { return static_cast<int32_t>(m_Entries.size()); }
+    void Clear() { m_Entries.clear(); }
+    const std::vector<Entry>& Entries() const { return m_Entries; }
+
+private:
+    std::vector<Entry>::const_iterator FindEntry(const ScriptObject* key) const;
+    std::vector<Entry> m_Entries;
+};
+
+class ArrayList final : public ScriptObject, public IList
+{
+public:
+    int32_t Add(const Ref<ScriptObject>& value);
+    Ref<ScriptObject> get_Item(int32_t index) const;   // IndexOutOfRange outside
+    int32_t get_Count() const { return static_cast<int32_t>(m_Items.size()); }
+    void Clear() { m_Items.clear(); }
+    const std::vector<Ref<ScriptObject>>& Items() const { return m_Items; }
+
+private:
+    std::vector<Ref<ScriptObject>> m_Items;
+};
+
+// Registered with the core library.
+void RegisterCoreCollectionClasses(ScriptImageBuilder& img);
+} // namespace OrvanEngine

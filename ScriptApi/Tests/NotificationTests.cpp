@@ -1,0 +1,239 @@
+// Script code over the notification store and the local-notification service.
+#include "ScriptApi/iOSNotifications.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+#include "Platform/Notifications/NotificationStore.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/Shell/Application.h"
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
+
+namespace OrvanEngine
+{
+namespace
+{
+using namespace iOS;
+
+class ScriptNotifications : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scripttest::EnsureScriptWorld();
+        RegisterNotificationBindings();
+        pal::NotificationStore::Shared().Reset();
+        pal::LocalNotificationService::Shared().Reset();
+    }
+    void TearDown() override
+    {
+        pal::NotificationStore::Shared().Reset();
+        pal::LocalNotificationService::Shared().Reset();
+    }
+};
+
+template <class F>
+std::string Raised(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const ScriptException& e)
+    {
+        return e.Object()->GetMessage();
+    }
+    return "(nothing raised)";
+}
+
+template <class T>
+T Unboxed(const Ref<ScriptObject>& o)
+{
+    EXPECT_EQ(o->GetScriptClass(), ScriptTypeOf<T>()->GetClass());
+    return *static_cast<T*>(Unbox(o.Get()));
+}
+
+Ref<String> S(const char* text) { return String::New(text); }
+Ref<ScriptObject> Key(const char* text) { return String::New(text); }
+} // namespace
+
+TEST_F(ScriptNotifications, ALocalNotificationKeepsWhatScriptCodeSets)
+{
+    Ref<LocalNotification> n = New<LocalNotification>();
+    EXPECT_EQ(n->get_alertBody(), nullptr);
+    EXPECT_TRUE(n->get_hasAction());
+    EXPECT_EQ(n->get_repeatCalendar(), CalendarIdentifier::GregorianCalendar);   // the current calendar
+    n->set_alertBody(S("dinner"));
+    n->set_alertAction(S("eat"));
+    n->set_soundName(S("bell.caf"));
+    n->set_hasAction(false);
+    n->set_applicationIconBadgeNumber(4);
+    n->set_repeatInterval(CalendarUnit::Day);
+    n->set_repeatCalendar(CalendarIdentifier::PersianCalendar);
+    n->set_repeatCalendar(static_cast<CalendarIdentifier>(11));   // outside the table: ignored
+    n->set_timeZone(S("Europe/Oslo"));
+    n->set_fireDate(DateTime{DateTime::kTicksAt2001 + 600000000});   // 60 s after the reference date
+    EXPECT_EQ(ToUTF8(n->get_alertBody()), "dinner");
+    EXPECT_EQ(ToUTF8(n->get_alertAction()), "eat");
+    EXPECT_EQ(ToUTF8(n->get_soundName()), "bell.caf");
+    EXPECT_FALSE(n->get_hasAction());
+    EXPECT_EQ(n->get_applicationIconBadgeNumber(), 4);
+    EXPECT_EQ(n->get_repeatInterval(), CalendarUnit::Day);
+    EXPECT_EQ(n->get_repeatCalendar(), CalendarIdentifier::PersianCalendar);
+    EXPECT_EQ(ToUTF8(n->get_timeZone()), "Europe/Oslo");
+    EXPECT_EQ(n->get_fireDate().ticks, DateTime::kTicksAt2001 + 600000000);
+    n->set_timeZone(Ref<String>());
+    n->set_alertBody(Ref<String>());
+    EXPECT_EQ(n->get_timeZone(), nullptr);
+    EXPECT_EQ(n->get_alertBody(), nullptr);
+    EXPECT_EQ(ToUTF8(LocalNotification::get_defaultSoundName()), pal::DefaultLocalNotificationSoundName());
+}
+
+TEST_F(ScriptNotifications, UserInformationConvertsBothWaysWithTheReferenceDatesTicks)
+{
+    Ref<Hashtable> info = New<Hashtable>();
+    info->Add(Key("name"), S("ann"));
+    info->Add(Key("level"), BoxValue<int32_t>(7));
+    info->Add(Key("score"), BoxValue<int64_t>(int64_t{1} << 40));
+    info->Add(Key("ratio"), BoxValue<float>(0.5f));
+    info->Add(Key("exact"), BoxValue<double>(0.25));
+    info->Add(Key("done"), BoxValue<bool>(true));
+    info->Add(Key("when"), BoxValue(DateTime{DateTime::kTicksAt2001 + 20000000}));
+    Ref<List<uint8_t>> bytes = New<List<uint8_t>>();
+    bytes->Add(1);
+    bytes->Add(255);
+    info->Add(Key("blob"), bytes);
+    Ref<ArrayList> items = New<ArrayList>();
+    items->Add(S("a"));
+    items->Add(BoxValue<int32_t>(2));
+    info->Add(Key("items"), items);
+    Ref<Hashtable> inner = New<Hashtable>();
+    inner->Add(Key("deep"), S("yes"));
+    info->Add(Key("inner"), inner);
+    info->Add(Key("nothing"), Ref<ScriptObject>());   // a missing value is left out
+
+    Ref<LocalNotification> n = New<LocalNotification>();
+    n->set_userInfo(info);
+    // What the platform holds: a date 2 s after the reference date, numbers with their codes.
+    n->set_fireDate(DateTime{DateTime::kTicksAt2001 + 10000000});
+    NotificationServices::ScheduleLocalNotification(n);
+    ASSERT_EQ(pal::LocalNotificationService::Shared().Scheduled().size(), 1u);
+    const pal::LocalNotification scheduled = pal::LocalNotificationService::Shared().Scheduled()[0];
+    const pal::LocalNotification* platform = &scheduled;
+    ASSERT_NE(platform->userInfo.Find("when"), nullptr);
+    EXPECT_EQ(platform->userInfo.Find("when")->GetKind(), pal::InfoValue::kDate);
+    EXPECT_EQ(platform->userInfo.Find("when")->AsReal(), 2.0);
+    EXPECT_EQ(platform->userInfo.Find("level")->TypeCode(), 'i');
+    EXPECT_EQ(platform->userInfo.Find("score")->TypeCode(), 'q');
+    EXPECT_EQ(platform->userInfo.Find("blob")->GetKind(), pal::InfoValue::kData);
+    EXPECT_EQ(platform->userInfo.Find("nothing"), nullptr);
+
+    Ref<Hashtable> back = n->get_userInfo();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get_Count(), 10);
+    EXPECT_EQ(ToUTF8(Ref<String>(static_cast<String*>(back->get_Item(Key("name")).Get()))), "ann");
+    EXPECT_EQ(Unboxed<int32_t>(back->get_Item(Key("level"))), 7);
+    EXPECT_EQ(Unboxed<int64_t>(back->get_Item(Key("score"))), int64_t{1} << 40);
+    EXPECT_EQ(Unboxed<float>(back->get_Item(Key("ratio"))), 0.5f);
+    EXPECT_EQ(Unboxed<double>(back->get_Item(Key("exact"))), 0.25);
+    EXPECT_TRUE(Unboxed<bool>(back->get_Item(Key("done"))));
+    EXPECT_EQ(Unboxed<DateTime>(back->get_Item(Key("when"))).ticks, DateTime::kTicksAt2001 + 20000000);
+    Ref<ScriptObject> blob = back->get_Item(Key("blob"));
+    ASSERT_EQ(blob->GetScriptClass(), GetListClassFor(ScriptTypeOf<uint8_t>()));
+    const List<uint8_t>& blobBytes = *static_cast<List<uint8_t>*>(blob.Get());
+    ASSERT_EQ(blobBytes.Count(), 2);
+    EXPECT_EQ(blobBytes[1], 255);
+    ArrayList* list = dynamic_cast<ArrayList*>(back->get_Item(Key("items")).Get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->get_Count(), 2);
+    Hashtable* deep = dynamic_cast<Hashtable*>(back->get_Item(Key("inner")).Get());
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(deep->ContainsKey(Key("deep")));
+
+    // A key that is no string is refused, and the old information stays.
+    Ref<Hashtable> bad = New<Hashtable>();
+    bad->Add(BoxValue<int32_t>(1), S("one"));
+    EXPECT_EQ(Raised([&] { n->set_userInfo(bad); }), "Invalid key/value type.");
+    EXPECT_EQ(n->get_userInfo()->get_Count(), 10);
+}
+
+TEST_F(ScriptNotifications, PlatformValuesWithoutAScriptFormAreDroppedOrRefused)
+{
+    pal::LocalNotification received = pal::LocalNotification::Make();
+    received.userInfo = pal::InfoValue::Dictionary();
+    received.userInfo.Set("short", pal::InfoValue::Integer('s', 3));
+    received.userInfo.Set("unsigned", pal::InfoValue::Integer('Q', 3));
+    received.userInfo.Set("kept", pal::InfoValue::Int32(1));
+    received.userInfo.Set("far", pal::InfoValue::Date(1e300));   // past the script date's range: its last tick
+    pal::NotificationStore::Shared().localNotifications.push_back(received);
+    Ref<Hashtable> info = NotificationServices::GetLocalNotification(0)->get_userInfo();
+    EXPECT_EQ(info->get_Count(), 2);
+    EXPECT_TRUE(info->ContainsKey(Key("kept")));
+    EXPECT_EQ(Unboxed<DateTime>(info->get_Item(Key("far"))).ticks, 3155378975999999999);
+
+    received.userInfo.Set("object", pal::InfoValue::Other("a view"));
+    pal::NotificationStore::Shared().localNotifications.push_back(received);
+    Ref<LocalNotification> second = NotificationServices::GetLocalNotification(1);
+    EXPECT_EQ(Raised([&] { second->get_userInfo(); }), "Invalid key/value type.");
+}
+
+TEST_F(ScriptNotifications, ServicesReadTheStoreAndScheduleThroughThePlatform)
+{
+    pal::NotificationStore& store = pal::NotificationStore::Shared();
+    pal::LocalNotification received = pal::LocalNotification::Make();
+    received.alertBody = "arrived";
+    store.localNotifications.push_back(received);
+    pal::RemoteNotificationRecord pushed;
+    pushed.alertBody = "pushed";
+    pushed.hasAction = false;
+    pushed.applicationIconBadgeNumber = 9;
+    pushed.userInfo = pal::InfoValue::Dictionary();
+    pushed.userInfo.Set("room", pal::InfoValue::String("12"));
+    store.remoteNotifications.push_back(pushed);
+
+    ASSERT_EQ(NotificationServices::get_localNotificationCount(), 1);
+    EXPECT_EQ(ToUTF8(NotificationServices::GetLocalNotification(0)->get_alertBody()), "arrived");
+    EXPECT_EQ(Raised([] { NotificationServices::GetLocalNotification(1); }), "Index out of bounds.");
+    EXPECT_EQ(Raised([] { NotificationServices::GetLocalNotification(-1); }), "Index out of bounds.");
+    ASSERT_EQ(NotificationServices::get_remoteNotificationCount(), 1);
+    Ref<RemoteNotification> remote = NotificationServices::GetRemoteNotification(0);
+    EXPECT_EQ(ToUTF8(remote->get_alertBody()), "pushed");
+    EXPECT_FALSE(remote->get_hasAction());
+    EXPECT_EQ(remote->get_applicationIconBadgeNumber(), 9);
+    EXPECT_EQ(ToUTF8(remote->get_soundName()), "");
+    EXPECT_TRUE(remote->get_userInfo()->ContainsKey(Key("room")));
+    EXPECT_EQ(Raised([] { NotificationServices::GetRemoteNotification(1); }), "Index out of bounds.");
+    NotificationServices::ClearLocalNotifications();
+    NotificationServices::ClearRemoteNotifications();
+    EXPECT_EQ(NotificationServices::get_localNotificationCount(), 0);
+    EXPECT_EQ(NotificationServices::get_remoteNotificationCount(), 0);
+    // The wrapper holds a copy: it outlives the cleared entry.
+    EXPECT_EQ(ToUTF8(remote->get_alertBody()), "pushed");
+
+    Ref<LocalNotification> later = New<LocalNotification>();
+    later->set_alertBody(S("later"));
+    later->set_fireDate(DateTime{DateTime::kTicksAt2001 + 10000000 * int64_t{1000000}});
+    NotificationServices::ScheduleLocalNotification(later);
+    Ref<Array<Ref<LocalNotification>>> scheduled = NotificationServices::get_scheduledLocalNotifications();
+    ASSERT_EQ(scheduled->Length(), 1);
+    EXPECT_EQ(ToUTF8((*scheduled)[0]->get_alertBody()), "later");
+    NotificationServices::CancelLocalNotification((*scheduled)[0]);   // a copy cancels the original
+    EXPECT_EQ(NotificationServices::get_scheduledLocalNotifications()->Length(), 0);
+    NotificationServices::ScheduleLocalNotification(later);
+    NotificationServices::CancelAllLocalNotifications();
+    EXPECT_TRUE(pal::LocalNotificationService::Shared().Scheduled().empty());
+    EXPECT_EQ(Raised([] { NotificationServices::ScheduleLocalNotification(Ref<LocalNotification>()); }), "(null)");
+
+    EXPECT_EQ(NotificationServices::get_deviceToken(), nullptr);
+    EXPECT_EQ(NotificationServices::get_registrationError(), nullptr);
+    store.deviceToken = std::string("\x0a\xff", 2);
+    store.registrationError = "old";
+    Ref<Array<uint8_t>> token = NotificationServices::get_deviceToken();
+    ASSERT_EQ(token->Length(), 2);
+    EXPECT_EQ((*token)[1], 0xff);
+    NotificationServices::RegisterForNotifications(NotificationType::Alert, false);
+    EXPECT_EQ(pal::Application::Shared().RegisteredNotificationTypes(), 4);
+    EXPECT_TRUE(store.deviceToken.has_value());   // without the remote flag nothing is cleared
+    NotificationServices::UnregisterForRemoteNotifications();
+    EXPECT_EQ(NotificationServices::get_deviceToken(), nullptr);
+    EXPECT_EQ(NotificationServices::get_registrationError(), nullptr);
+}
+} // namespace OrvanEngine
