@@ -91,6 +91,10 @@ struct ScriptMethod
     ScriptMethodThunk thunk = nullptr;
     // The C++ callable the thunk calls (a member or free function pointer).
     alignas(16) unsigned char target[16] = {};
+    // A member taking nothing and returning nothing, of a class deriving from
+    // ScriptObject: the same member as a ScriptObject member, so the invoker
+    // calls it on a non-null target without the thunk (the per-frame callbacks).
+    void (ScriptObject::*voidMember)() = nullptr;
 
     int32_t GetArgumentCount() const { return static_cast<int32_t>(params.size()); }
 };

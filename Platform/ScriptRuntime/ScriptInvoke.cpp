@@ -251,7 +251,27 @@ Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* t
 {
     if (exception && !exception->IsNullReference())
         *exception = nullptr;
-    if (!method || !method->thunk) [[unlikely]]
+    if (!method) [[unlikely]]
+        return nullptr;
+    if (method->voidMember && target) [[likely]]
+    {
+        // The per-frame callbacks: a member without parameters or result, called
+        // straight (the thunk would only add a second indirect call). The frame
+        // pins the target for the whole call (the method may destroy its object).
+        PushFrame(method, target);
+        try
+        {
+            (target->*method->voidMember)();
+        }
+        catch (...)
+        {
+            PopFrame();
+            return Caught(exception);
+        }
+        PopFrame();
+        return nullptr;
+    }
+    if (!method->thunk) [[unlikely]]
         return nullptr;
     if (!method->params.empty())
         return InvokeWithArguments(method, target, args, exception, convert);

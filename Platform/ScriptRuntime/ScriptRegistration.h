@@ -236,6 +236,8 @@ private:
         F own = fn;
         m.thunk = &detail::MemberThunk<T, F, R, A...>;
         std::memcpy(m.target, &own, sizeof(own));
+        if constexpr (sizeof...(A) == 0 && std::is_void_v<R> && std::is_base_of_v<ScriptObject, T> && std::is_same_v<F, void (T::*)()>)
+            m.voidMember = static_cast<void (ScriptObject::*)()>(own);
         return *this;
     }
     template <class R, class... A>

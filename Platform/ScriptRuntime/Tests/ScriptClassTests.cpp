@@ -327,3 +327,50 @@ TEST_F(ScriptClassTest, InvocationKeepsTargetAndArgumentsAliveForTheCall)
     SelfDestroyer::holder = nullptr;
     EXPECT_EQ(2, SelfDestroyer::destroyed);
 }
+
+namespace
+{
+class Walker : public ScriptObject
+{
+public:
+    virtual void Step() { log += "walk "; }
+    void Rest() const {}
+    std::string log;
+};
+class Runner : public Walker
+{
+public:
+    void Step() override { log += "run "; }
+};
+} // namespace
+
+TEST_F(ScriptClassTest, ParameterlessMemberOfABaseDispatchesToTheOverride)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        ScriptImageBuilder img = RegisterScriptImage("Test.dll");
+        img.Class<Walker>("Test", "Walker").Method("Step", &Walker::Step).Method("Rest", &Walker::Rest);
+        img.Class<Runner>("Test", "Runner").Base<Walker>();
+    }
+    const ScriptMethod* step = FindScriptMethod(ScriptClassOf<Walker>(), "Step", 0, 0).method;
+    const ScriptMethod* rest = FindScriptMethod(ScriptClassOf<Walker>(), "Rest", 0, 0).method;
+    ASSERT_NE(nullptr, step);
+    EXPECT_NE(nullptr, step->voidMember); // the invoker's straight path
+    EXPECT_EQ(nullptr, rest->voidMember); // a const member keeps the thunk
+    Ref<Runner> r = New<Runner>();
+    Ref<Walker> w = New<Walker>();
+    Ref<ExceptionObject> ex;
+    InvokeScriptMethod(step, r.Get(), nullptr, &ex);
+    InvokeScriptMethod(step, w.Get(), nullptr, &ex);
+    InvokeScriptMethod(rest, w.Get(), nullptr, &ex);
+    EXPECT_TRUE(ex.IsNullReference());
+    EXPECT_EQ("run ", r->log);
+    EXPECT_EQ("walk ", w->log);
+    // Without a target the straight path is not taken: the thunk raises.
+    InvokeScriptMethod(step, nullptr, nullptr, &ex);
+    ASSERT_FALSE(ex.IsNullReference());
+    EXPECT_EQ("NullReferenceException", ex->GetScriptClass()->name);
+    EXPECT_EQ(0, CurrentScriptFrameDepth());
+}

@@ -1,11 +1,71 @@
 #include "Runtime/Objects/DelayedCall/DelayedCalls.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace
 {
 DelayedCallClockSource gClockSource = nullptr;
+
+size_t RoundedNodeSize(size_t size)
+{
+    return (size + 15) & ~size_t(15);
+}
+}
+
+DelayedCallNodePool::~DelayedCallNodePool()
+{
+    while (m_Chunks)
+    {
+        void* chunk = m_Chunks;
+        std::memcpy(&m_Chunks, chunk, sizeof(void*));
+        ::operator delete(chunk);
+    }
+}
+
+void DelayedCallNodePool::Grow()
+{
+    // The chunk's first slot links the chunks; the rest are nodes.
+    const size_t nodes = m_NextChunkNodes;
+    m_NextChunkNodes = std::min<size_t>(nodes * 2, 4096);
+    char* chunk = static_cast<char*>(::operator new((nodes + 1) * m_NodeSize));
+    std::memcpy(chunk, &m_Chunks, sizeof(void*));
+    m_Chunks = chunk;
+    for (size_t i = nodes; i >= 1; --i)
+    {
+        FreeNode* n = reinterpret_cast<FreeNode*>(chunk + i * m_NodeSize);
+        n->next = m_Free;
+        m_Free = n;
+    }
+}
+
+void* DelayedCallNodePool::Take(size_t size)
+{
+    if (m_NodeSize == 0)
+        m_NodeSize = RoundedNodeSize(std::max(size, sizeof(FreeNode)));
+    else if (RoundedNodeSize(size) != m_NodeSize)
+        return ::operator new(size);
+    if (!m_Free)
+        Grow();
+    FreeNode* n = m_Free;
+    m_Free = n->next;
+    return n;
+}
+
+void DelayedCallNodePool::Give(void* node, size_t size)
+{
+    if (!node)
+        return;
+    if (RoundedNodeSize(size) != m_NodeSize)
+    {
+        ::operator delete(node);
+        return;
+    }
+    FreeNode* n = static_cast<FreeNode*>(node);
+    n->next = m_Free;
+    m_Free = n;
 }
 
 void SetDelayedCallClockSource(DelayedCallClockSource source)
@@ -43,7 +103,7 @@ void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, voi
     c.modes = modes;
     c.registrationPass = m_PassCounter;
     // A multimap inserts after every equal key: equal due times keep their order.
-    m_Calls.emplace(c.dueTime, c);
+    Insert(c);
 }
 
 void DelayedCalls::Remove(CallMap::iterator it)
@@ -133,7 +193,7 @@ void DelayedCalls::Update(int32_t passMode)
             next.dueTime += double(c.repeatRate);
             if (c.modes & kWaitForNextFrame)
                 next.earliestFrame = frame + 1;
-            m_Calls.emplace(next.dueTime, next);
+            Insert(next);
             m_Calls.erase(it);
             c.function(object, c.userData);
         }
@@ -152,7 +212,7 @@ void DelayedCalls::ClearAll()
     // Calls added by the functions run here are cleared in a further round.
     for (int round = 0; !m_Calls.empty(); ++round)
     {
-        CallMap calls;
+        CallMap calls(m_Calls.get_allocator());
         calls.swap(m_Calls);
         m_Cursor = m_Calls.end();
         for (auto& entry : calls)

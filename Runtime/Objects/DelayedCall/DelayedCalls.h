@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <new>
 
 class Object;
 
@@ -43,6 +44,60 @@ DelayedCallClock GetDelayedCallClock();
 // Answers the live object of an instance ID, never loading (the object table).
 typedef Object* (*DelayedCallObjectLookup)(int32_t instanceID);
 
+// The call list's nodes come from a free list of its own: a coroutine that waits
+// a frame gives back one node and takes one every frame, so the same memory is
+// reused instead of going through the general heap each time.
+class DelayedCallNodePool
+{
+public:
+    DelayedCallNodePool() = default;
+    ~DelayedCallNodePool();
+    DelayedCallNodePool(const DelayedCallNodePool&) = delete;
+    DelayedCallNodePool& operator=(const DelayedCallNodePool&) = delete;
+
+    void* Take(size_t size);
+    void Give(void* node, size_t size);
+
+private:
+    struct FreeNode
+    {
+        FreeNode* next;
+    };
+    void Grow();
+
+    FreeNode* m_Free = nullptr;
+    void* m_Chunks = nullptr; // each chunk starts with the previous chunk's address
+    size_t m_NodeSize = 0;
+    size_t m_NextChunkNodes = 64;
+};
+
+template <class T>
+struct DelayedCallAllocator
+{
+    using value_type = T;
+    DelayedCallNodePool* pool;
+
+    explicit DelayedCallAllocator(DelayedCallNodePool* p) noexcept : pool(p) {}
+    template <class U>
+    DelayedCallAllocator(const DelayedCallAllocator<U>& other) noexcept : pool(other.pool) {}
+
+    T* allocate(size_t n)
+    {
+        if (n == 1)
+            return static_cast<T*>(pool->Take(sizeof(T)));
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n == 1)
+            pool->Give(p, sizeof(T));
+        else
+            ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const DelayedCallAllocator<U>& other) const noexcept { return pool == other.pool; }
+};
+
 class DelayedCalls
 {
 public:
@@ -78,10 +133,13 @@ public:
     uint32_t GetPassCounter() const { return m_PassCounter; }
 
 private:
-    typedef std::multimap<double, Call> CallMap;
+    typedef std::multimap<double, Call, std::less<double>, DelayedCallAllocator<std::pair<const double, Call>>> CallMap;
     void Remove(CallMap::iterator it);
+    // After every equal key; at the end in one step when no later call is due.
+    void Insert(const Call& c) { m_Calls.emplace_hint(m_Calls.end(), c.dueTime, c); }
 
-    CallMap m_Calls;
+    DelayedCallNodePool m_Pool; // outlives the list
+    CallMap m_Calls{CallMap::allocator_type(&m_Pool)};
     CallMap::iterator m_Cursor = m_Calls.end();
     uint32_t m_PassCounter = 0;
     DelayedCallObjectLookup m_Lookup;

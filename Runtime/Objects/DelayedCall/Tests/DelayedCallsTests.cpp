@@ -156,3 +156,31 @@ TEST_F(DelayedCallsFixture, WaitForNextFrameHoldsACallUntilTheFrameAdvances)
     EXPECT_EQ(gEvents.size(), 1u);
     EXPECT_TRUE(calls.HasDelayedCall(1, &RunCall) == false);
 }
+
+TEST_F(DelayedCallsFixture, CallsRunByDueTimeThenAddedOrderWhateverOrderTheyCameIn)
+{
+    // Later due times first, equal ones interleaved: the list keeps due order and,
+    // among equal times, the order of adding; nodes freed by a pass are reused.
+    Frame(1, 1.0);
+    const struct
+    {
+        const char* name;
+        float delay;
+    } calls_[] = {{"c1", 2.0f}, {"a1", 0.0f}, {"b1", 1.0f}, {"a2", 0.0f}, {"c2", 2.0f}, {"b2", 1.0f}, {"a3", 0.0f}};
+    for (const auto& c : calls_)
+        calls.CallDelayed(&RunCall, 1, (void*)c.name, nullptr, kRunDynamicFrameRate, c.delay, 0.0f);
+    Frame(2, 3.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run a1", "run a2", "run a3", "run b1", "run b2", "run c1", "run c2"}));
+    EXPECT_EQ(0u, calls.GetCallCount());
+    gEvents.clear();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 200; ++i)
+            calls.CallDelayed(&RunCall, 1, (void*)"again", nullptr, kRunDynamicFrameRate, float(200 - i), 0.0f);
+        Frame(3 + round, 1000.0 * (round + 1));
+        calls.Update(kRunDynamicFrameRate);
+    }
+    EXPECT_EQ(600u, gEvents.size());
+    EXPECT_EQ(0u, calls.GetCallCount());
+}
