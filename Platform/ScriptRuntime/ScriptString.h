@@ -31,6 +31,10 @@ private:
 // The lenient conversions: a surrogate pair becomes one 4-byte sequence, a lone
 // surrogate is encoded by its own value in 3 bytes (and read back the same way).
 std::string UTF16ToUTF8(std::u16string_view units);
+// The UTF-8 form written into out, which has room for kMaxUTF8BytesPerUnit bytes
+// a unit (a surrogate pair takes four for two); the count of bytes written.
+constexpr size_t kMaxUTF8BytesPerUnit = 3;
+size_t WriteUTF8(std::u16string_view units, char* out);
 std::u16string UTF8ToUTF16(std::string_view utf8);
 
 // UTF-8 of a string reference; null gives "".

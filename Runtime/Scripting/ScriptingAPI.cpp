@@ -213,8 +213,12 @@ core::string ScriptingStringObjectToUTF8(const String* s)
 {
     if (!s)
         return core::string();
-    const std::string utf8 = s->ToUTF8();
-    return core::string(std::string_view(utf8));
+    // Straight into the result: a long text (a JSON document) is converted once.
+    const std::u16string_view units = s->Units();
+    core::string out;
+    out.resize(units.size() * kMaxUTF8BytesPerUnit);
+    out.resize(WriteUTF8(units, out.data()));
+    return out;
 }
 
 core::string ScriptingStringToUTF8(const String* s)

@@ -22,6 +22,13 @@ TEST(ScriptString, LengthsCountUTF16UnitsAndConversionIsLenient)
         {"pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
         {"lone high surrogate", std::u16string(1, char16_t(0xD800)), "\xed\xa0\x80"},
         {"lone low then letter", std::u16string{char16_t(0xDC01), u'x'}, "\xed\xb0\x81x"},
+        // Long ASCII runs go eight units at a time: a wider character at every
+        // place of a block, a pair split across two blocks, a 0x80-0xFF unit.
+        {"ascii run", u"abcdefghijklmnopq", "abcdefghijklmnopq"},
+        {"wide first in block", u"abcdefgh\u00e9bcdefghij", "abcdefgh\xc3\xa9" "bcdefghij"},
+        {"wide last in block", u"abcdefghabcdefg\u20acx", "abcdefghabcdefg\xe2\x82\xac" "x"},
+        {"pair across blocks", u"abcdefg\U0001F600abcdefgh", "abcdefg\xf0\x9f\x98\x80" "abcdefgh"},
+        {"latin-1 unit", u"abcdefg\u00ffabcdefgh", "abcdefg\xc3\xbf" "abcdefgh"},
     };
     for (const Row& r : rows)
     {

@@ -294,9 +294,20 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
     if (v->IsObject())
     {
         const size_t length = std::strlen(name);
+        if (length == 0)
+        {
+            for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
+                if (it->name.GetStringLength() == 0)
+                    return &it->value;
+            return nullptr;
+        }
+        // Length and first character settle most members without a compare call.
         for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
-            if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), name, length) == 0)
+        {
+            const char* key = it->name.GetString();
+            if (it->name.GetStringLength() == length && key[0] == name[0] && std::memcmp(key + 1, name + 1, length - 1) == 0)
                 return &it->value;
+        }
         return nullptr;
     }
     if (v->IsArray())
