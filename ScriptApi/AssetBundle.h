@@ -37,7 +37,7 @@ public:
     template <class T>
     ObjectArray<T> LoadAllAssets()
     {
-        return ObjectArray<T>(LoadAllAssets(TypeOf<T>()).GetArray());
+        return ObjectArray<T>::Convert(LoadAllAssets(TypeOf<T>()).GetArray());
     }
     // The assets under a name (a path, a file name with or without extension) that are of the type.
     ObjectArray<Object> LoadAssetWithSubAssets(std::string_view name, const Ref<Type>& type);

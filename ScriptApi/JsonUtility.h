@@ -2,6 +2,7 @@
 // JSON text of a script object's serialized fields, and new objects from such text.
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/ObjectArray.h"
 #include "ScriptApi/TypeOf.h"
 
 namespace OrvanEngine
@@ -19,7 +20,12 @@ public:
     static Ref<T> FromJson(const Ref<String>& json)
     {
         Ref<ScriptObject> o = FromJson(json, TypeOf<T>());
-        return Ref<T>(static_cast<T*>(o.Get()));
+        if (o.IsNullReference())
+            return nullptr;
+        Ref<T> t = o.template As<T>();
+        if (t.IsNullReference())
+            detail::RaiseElementCast(o.Get(), ScriptClassOf<T>());
+        return t;
     }
 };
 } // namespace OrvanEngine

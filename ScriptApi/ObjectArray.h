@@ -5,9 +5,16 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptTypes.h"
 
 namespace OrvanEngine
 {
+namespace detail
+{
+// "Specified cast is not valid: <from> to <to>." (InvalidCastException).
+[[noreturn]] void RaiseElementCast(const ScriptObject* object, const ScriptClass* to);
+} // namespace detail
+
 template <class T>
 class ObjectArray
 {
@@ -52,6 +59,17 @@ public:
     };
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, IsNullReference() ? 0 : Length()); }
+
+    // The typed conversion of a found array: null stays null, and every element
+    // must be null or a T, else the invalid-cast error (no array is answered).
+    static ObjectArray Convert(Ref<ArrayBase> array)
+    {
+        if (!array.IsNullReference())
+            for (int32_t i = 0, n = array->Length(); i < n; ++i)
+                if (ScriptObject* o = array->GetObject(i); o && !dynamic_cast<T*>(o))
+                    detail::RaiseElementCast(o, ScriptClassOf<T>());
+        return ObjectArray(std::move(array));
+    }
 
 private:
     ArrayBase* Array() const

@@ -44,7 +44,7 @@ public:
     static ObjectArray<Object> LoadAll(std::string_view path, const Ref<Type>& type);
     static ObjectArray<Object> LoadAll(std::string_view path) { return LoadAll(path, TypeOf<Object>()); }
     template <class T>
-    static ObjectArray<T> LoadAll(std::string_view path) { return ObjectArray<T>(LoadAll(path, TypeOf<T>()).GetArray()); }
+    static ObjectArray<T> LoadAll(std::string_view path) { return ObjectArray<T>::Convert(LoadAll(path, TypeOf<T>()).GetArray()); }
     static Ref<ResourceRequest> LoadAsync(std::string_view path, const Ref<Type>& type);
     static Ref<ResourceRequest> LoadAsync(std::string_view path) { return LoadAsync(path, TypeOf<Object>()); }
     template <class T>

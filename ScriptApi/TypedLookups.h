@@ -21,11 +21,7 @@ Ref<T> StrictCast(const Ref<U>& r)
         return nullptr;
     Ref<T> t = r.template As<T>();
     if (t.IsNullReference())
-    {
-        const std::string from = ScriptClassFullName(r->GetScriptClass());
-        const std::string to = ScriptClassFullName(ScriptClassOf<T>());
-        RaiseInvalidCastException("Specified cast is not valid: %s to %s.", from.c_str(), to.c_str());
-    }
+        RaiseElementCast(r.Get(), ScriptClassOf<T>());
     return t;
 }
 } // namespace detail
@@ -38,7 +34,7 @@ Ref<T> Object::FindObjectOfType()
 template <class T>
 ObjectArray<T> Object::FindObjectsOfType()
 {
-    return ObjectArray<T>(FindObjectsOfType(TypeOf<T>()).GetArray());
+    return ObjectArray<T>::Convert(FindObjectsOfType(TypeOf<T>()).GetArray());
 }
 template <class T>
 Ref<T> Object::Instantiate(const std::type_identity_t<Ref<T>>& original)
@@ -88,7 +84,8 @@ ObjectArray<T> GameObject::GetComponentsInParent(bool includeInactive) const
 template <class T>
 Ref<T> GameObject::AddComponent()
 {
-    return detail::StrictCast<T>(AddComponent(TypeOf<T>()));
+    // Soft: a component that is not a T (or none) answers null, never an error.
+    return AddComponent(TypeOf<T>()).template As<T>();
 }
 
 template <class T>

@@ -112,3 +112,20 @@ TEST_F(TypedLookups, ListFormsFillTheCallersListOfTheTypeArgument)
     ASSERT_EQ(list->Count(), 1);
     EXPECT_TRUE((*list)[0] == onChild);
 }
+
+TEST_F(TypedLookups, FoundArraysConvertElementByElement)
+{
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>("Mixed");
+    Ref<Receiver> receiver = go->AddComponent<Receiver>();
+    Ref<ArrayBase> found = NewArray(ScriptClassOf<OrvanEngine::Object>(), 3);
+    found->SetObject(0, receiver.Get());
+    found->SetObject(2, go->get_transform().Get());
+    // Every element a Component (or null): the view reads them typed.
+    ObjectArray<Component> components = ObjectArray<Component>::Convert(found);
+    ASSERT_EQ(components.Length(), 3);
+    EXPECT_TRUE(components[0] == receiver && components[1].IsNullReference());
+    // The first element of another class raises, naming both classes.
+    const std::string message = scripttest::RaisedMessage<InvalidCastException>([&] { ObjectArray<Receiver>::Convert(found); });
+    EXPECT_EQ(message.find("Specified cast is not valid: OrvanEngine.Transform to "), 0u) << message;
+    EXPECT_TRUE(ObjectArray<Receiver>::Convert(nullptr).IsNullReference());
+}
