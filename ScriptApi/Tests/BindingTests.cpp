@@ -12,6 +12,8 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptHandles.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -252,6 +254,44 @@ TEST_F(Bindings, AComponentWithoutAGameObjectRaisesTheEngineErrorInsteadOfReachi
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { t->GetComponentFastPath(TypeOf<Transform>(), &slot); }), "");
     DestroyObject(loose);
     EXPECT_FALSE(t);
+}
+} // namespace
+} // namespace OrvanEngine
+
+namespace OrvanEngine
+{
+namespace
+{
+class RecordHandle : public ScriptObject
+{
+public:
+    intptr_t m_Ptr = 0;
+    int32_t generation = 0;
+};
+
+TEST_F(Bindings, HandleWrappersLiveInTheRecordsSlotAndAreMadeAgainWhenGone)
+{
+    if (!ScriptClassOf<RecordHandle>())
+        RegisterScriptImage("BindingTests.dll").Class<RecordHandle>("Test", "RecordHandle").Field("m_Ptr", &RecordHandle::m_Ptr).Field("generation", &RecordHandle::generation);
+    const ScriptClass* klass = ScriptClassOf<RecordHandle>();
+    EXPECT_TRUE(GetOrCreateHandleWrapper(nullptr, klass).IsNullReference());
+    uint32_t slot = 0;
+    Ref<ScriptObject> first = GetOrCreateHandleWrapper(&slot, klass);
+    ASSERT_FALSE(first.IsNullReference());
+    EXPECT_NE(0u, slot);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(&slot), static_cast<RecordHandle*>(first.Get())->m_Ptr);
+    EXPECT_EQ(first, GetOrCreateHandleWrapper(&slot, klass)) << "one script object per record";
+    // A handle that no longer holds an object is freed and replaced.
+    ScriptHandleFree(slot);
+    {
+        Ref<ScriptObject> gone = New<RecordHandle>();
+        slot = ScriptHandleNew(gone.Get(), true);
+    }
+    Ref<ScriptObject> second = GetOrCreateHandleWrapper(&slot, klass);
+    ASSERT_FALSE(second.IsNullReference());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second, ScriptHandleGetTarget(slot));
+    ScriptHandleFree(slot);
 }
 } // namespace
 } // namespace OrvanEngine

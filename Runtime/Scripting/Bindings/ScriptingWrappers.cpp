@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Scripting/Bindings/ScriptClassMapping.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptHandles.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Log/Log.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Scripting/Bindings/ScriptMessages.h"
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 
 using namespace OrvanEngine;
 
@@ -259,4 +262,43 @@ Ref<ScriptObject> CreateScriptInstance(MonoBehaviour& behaviour, const ScriptCla
     Ref<ScriptObject> instance(klass->create());
     instance->SetScriptClassInternal(klass);
     return Ref<ScriptObject>(AttachScriptingWrapper(instance.Get(), &behaviour));
+}
+
+Ref<ScriptObject> GetOrCreateHandleWrapper(uint32_t* slot, const ScriptClass* klass)
+{
+    if (!slot)
+        return nullptr;
+    if (*slot)
+    {
+        if (Ref<ScriptObject> held = ScriptHandleGetTarget(*slot); !held.IsNullReference())
+            return held;
+        ScriptHandleFree(*slot);
+        *slot = 0;
+    }
+    Ref<ScriptObject> object(ScriptingObjectNew(klass));
+    if (object.IsNullReference() || object->GetScriptClass()->IsValueType())
+        return nullptr;
+    *slot = ScriptHandleNew(object.Get(), false);
+    for (const ScriptField& f : klass->fields)
+    {
+        if (f.flags & kScriptFieldStatic)
+            continue;
+        const int32_t code = f.type && !f.type->byRef ? f.type->code : 0;
+        if ((code == kScriptTypeI || code == kScriptTypeU || code == kScriptTypeI8 || code == kScriptTypeU8))
+        {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(slot);
+            std::memcpy(reinterpret_cast<char*>(object.Get()) + f.offset, &address, sizeof(address));
+        }
+        break;
+    }
+    return object;
+}
+
+Ref<ScriptObject> CreateScriptingObjectLoggingException(const ScriptClass* klass)
+{
+    Ref<ExceptionObject> exception;
+    Ref<ScriptObject> object(ScriptingObjectNewAndInit(klass, &exception));
+    if (!exception.IsNullReference())
+        LogScriptException(exception.Get(), 0);
+    return object;
 }

@@ -52,6 +52,16 @@ bool SendScriptMessageUpwards(GameObject& go, std::string_view methodName, Orvan
 // A component by class name: a native component class, else a script class.
 OrvanEngine::Ref<OrvanEngine::ScriptObject> GetScriptComponentByName(GameObject& go, std::string_view className);
 
+// The script object of a native record that is not an engine object (an
+// operation, a state): kept in a strong handle in the record's slot, made again
+// (no constructor) once the handle holds none; its first field, when it is a
+// pointer-sized integer, holds the slot's address. Null for a null slot.
+OrvanEngine::Ref<OrvanEngine::ScriptObject> GetOrCreateHandleWrapper(uint32_t* slot, const OrvanEngine::ScriptClass* klass);
+// A new object whose parameterless constructor ran; a script error it raised is
+// logged (instance ID 0) and answers null, since no object outlives its
+// failed construction here.
+OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateScriptingObjectLoggingException(const OrvanEngine::ScriptClass* klass);
+
 // A script component's script instance, made from its class and connected as
 // its wrapper; null for a class that cannot be instantiated.
 OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateScriptInstance(MonoBehaviour& behaviour, const OrvanEngine::ScriptClass* klass);
