@@ -13,6 +13,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/MenuSeams.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::Core
@@ -57,6 +58,20 @@ void AppBootstrap::OnStartupComplete()
     ICoreEvents& core = Deref(ServiceRegistry::get_Events());
     core.remove_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(Ref<AppBootstrap>(this)));
     core.add_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(Ref<AppBootstrap>(this)));
+    IUiEvents& menus = Deref(Ui::ServiceRegistry::get_Events());
+    menus.remove_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(Ref<AppBootstrap>(this)));
+    menus.add_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(Ref<AppBootstrap>(this)));
+}
+
+void AppBootstrap::HandleBackRequest()
+{
+    IMenuNavigation& menus = Deref(MenuServices::Navigation());
+    if (menus.IsBusy())
+        return;
+    if (menus.GetTopMenuId() != 0 && menus.InputEnabled())
+        menus.CloseMenu(true);
+    else
+        menus.ShowQuitConfirmation();
 }
 
 void AppBootstrap::ForwardBackRequest() { Deref(Ui::ServiceRegistry::get_Events()).RaiseBackPressed(); }

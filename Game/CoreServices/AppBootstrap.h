@@ -18,11 +18,14 @@ public:
     // Fills the core registry: this bootstrap and the core event hub.
     void RegisterServices();
     OrvanEngine::Enumerator StartupRoutine(bool firstStart);
-    // Subscribes the back request, removing an earlier subscription first, so
-    // that repeated calls leave one.
+    // Subscribes the back request and the back key, each removing an earlier
+    // subscription first, so that repeated calls leave one.
     void OnStartupComplete();
     // The core hub's back request becomes the menu side's back key.
     void ForwardBackRequest();
+    // The back key: nothing while the menu manager is busy; closes the top menu
+    // when one is open and input is enabled; else the quit confirmation.
+    void HandleBackRequest();
 
     // The bootstraps the start-up created, in creation order.
     const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& CreatedHosts() const { return m_CreatedHosts; }

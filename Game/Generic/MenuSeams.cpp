@@ -12,4 +12,9 @@ std::shared_ptr<IMenuManager>& MenuServices::Manager()
     static std::shared_ptr<IMenuManager> m;
     return m;
 }
+std::shared_ptr<IMenuNavigation>& MenuServices::Navigation()
+{
+    static std::shared_ptr<IMenuNavigation> n;
+    return n;
+}
 } // namespace Game

@@ -28,11 +28,26 @@ public:
     virtual OrvanEngine::Ref<OrvanEngine::Component> GetMenu(int32_t id) = 0;
 };
 
+// What the back key needs of the menu side: the menu manager's state and its
+// close of the top menu, the input controller's switch, and the quit confirmation.
+class IMenuNavigation
+{
+public:
+    virtual ~IMenuNavigation() = default;
+    virtual bool IsBusy() = 0;
+    // 0 when no menu is open.
+    virtual int32_t GetTopMenuId() = 0;
+    virtual void CloseMenu(bool flag) = 0;
+    virtual bool InputEnabled() = 0;
+    virtual void ShowQuitConfirmation() = 0;
+};
+
 // The menu-side registry's entries (set by its set-up, cleared by its teardown).
 struct MenuServices
 {
     static std::shared_ptr<IMenuDirectory>& Directory();
     static std::shared_ptr<IMenuManager>& Manager();
+    static std::shared_ptr<IMenuNavigation>& Navigation();
 };
 } // namespace Game
 

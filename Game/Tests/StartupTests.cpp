@@ -15,6 +15,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Generic/MenuSeams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/GameObject.h"
@@ -24,6 +25,20 @@ namespace Game::test
 {
 namespace
 {
+// The menu side as the back key sees it; notes what the back key did.
+struct FakeNavigation final : IMenuNavigation
+{
+    bool busy = false;
+    int32_t top = 0;
+    bool input = true;
+    std::vector<std::string> done;
+    bool IsBusy() override { return busy; }
+    int32_t GetTopMenuId() override { return top; }
+    void CloseMenu(bool flag) override { done.push_back(flag ? "close top" : "close"); }
+    bool InputEnabled() override { return input; }
+    void ShowQuitConfirmation() override { done.push_back("quit?"); }
+};
+
 struct GameStartup : GameWorld
 {
     void TearDown() override
@@ -36,6 +51,7 @@ struct GameStartup : GameWorld
         Ui::ServiceRegistry::set_Events(nullptr);
         Core::ServiceRegistry::set_Events(nullptr);
         Core::ServiceRegistry::ClearAppBootstrap();
+        MenuServices::Navigation() = nullptr;
         GameWorld::TearDown();
     }
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> objects;
@@ -81,14 +97,19 @@ TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
     events->RaiseGoalCompleted(nullptr, goal.get(), true);
     EXPECT_EQ(list.CompletedCount, 1);
 
-    // The core back request reaches the menu side's back key through the app bootstrap, once.
+    // The core back request reaches the menu side's back key through the app
+    // bootstrap, once, and the back key closes the top menu.
     ASSERT_NE(Ui::ServiceRegistry::get_Events(), nullptr);
     ASSERT_NE(Core::ServiceRegistry::get_Events(), nullptr);
+    auto navigation = std::make_shared<FakeNavigation>();
+    MenuServices::Navigation() = navigation;
+    navigation->top = 33;
     int backPressed = 0;
     Ui::ServiceRegistry::get_Events()->add_BackPressed(UiEvent017Handler::Lambda([&] { ++backPressed; }));
-    bootstrap->OnStartupComplete();   // again: still one subscription
+    bootstrap->OnStartupComplete();   // again: still one subscription each
     Core::ServiceRegistry::get_Events()->RaiseBackRequested();
     EXPECT_EQ(backPressed, 1);
+    EXPECT_EQ(navigation->done, std::vector<std::string>{"close top"});
 
     EXPECT_EQ(MessagesWith(log, "Game start-up:"),
               std::vector<std::string>{"Game start-up: gameplay, menu-side and core event hubs registered, 2 bootstraps set up"});
@@ -99,5 +120,42 @@ TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
     EXPECT_FALSE(ServiceRegistry::get_Bootstrap());
     events->RaiseGoalCompleted(nullptr, goal.get(), true);
     EXPECT_EQ(list.CompletedCount, 1) << "the goal keeper went with the teardown";
+}
+
+TEST_F(GameStartup, TheBackKeyClosesTheTopMenuOrAsksToQuit)
+{
+    Ui::ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
+    Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
+    objects.push_back(app);
+    app->AddComponent<Core::AppBootstrap>()->OnStartupComplete();
+    auto navigation = std::make_shared<FakeNavigation>();
+    MenuServices::Navigation() = navigation;
+    struct Case
+    {
+        bool busy;
+        int32_t top;
+        bool input;
+        const char* done;   // empty: nothing
+    };
+    const Case cases[] = {{false, 34, true, "close top"}, {true, 34, true, ""}, {false, 0, true, "quit?"}, {false, 20, false, "quit?"}};
+    for (const Case& c : cases)
+    {
+        navigation->done.clear();
+        navigation->busy = c.busy;
+        navigation->top = c.top;
+        navigation->input = c.input;
+        Ui::ServiceRegistry::get_Events()->RaiseBackPressed();
+        EXPECT_EQ(navigation->done, *c.done ? std::vector<std::string>{c.done} : std::vector<std::string>{}) << c.top;
+    }
+    // Through the core hub's back request, the same.
+    navigation->done.clear();
+    navigation->busy = false;
+    navigation->top = 0;
+    Core::ServiceRegistry::get_Events()->RaiseBackRequested();
+    EXPECT_EQ(navigation->done, std::vector<std::string>{"quit?"});
+    // Without a menu side the back key fails with the null-reference error.
+    MenuServices::Navigation() = nullptr;
+    EXPECT_THROW(Ui::ServiceRegistry::get_Events()->RaiseBackPressed(), OrvanEngine::NullReferenceException);
 }
 } // namespace Game::test
