@@ -33,7 +33,7 @@ namespace Game::test
 {
 // A distinct value of each argument type, from the argument's position.
 template <class T>
-std::remove_cvref_t<T> Sample(int i)
+std::remove_cvref_t<T> SampleValue(int i)
 {
     using V = std::remove_cvref_t<T>;
     if constexpr (std::is_pointer_v<V>)
@@ -51,15 +51,15 @@ std::remove_cvref_t<T> Sample(int i)
     else if constexpr (std::is_same_v<V, OrvanEngine::Vector2>)
         return OrvanEngine::Vector2{float(i) + 0.5f, -3.0f};
     else if constexpr (std::is_same_v<V, CurrencyContext>)
-        return CurrencyContext{Sample<AnyObject>(i), Sample<AnyObject>(i + 7)};
+        return CurrencyContext{SampleValue<AnyObject>(i), SampleValue<AnyObject>(i + 7)};
     else
         static_assert(sizeof(V) == 0, "no sample for this argument type");
 }
 
 template <class... A, size_t... I>
-std::tuple<std::remove_cvref_t<A>...> Samples(std::index_sequence<I...>)
+std::tuple<std::remove_cvref_t<A>...> SampleValues(std::index_sequence<I...>)
 {
-    return {Sample<A>(static_cast<int>(I))...};
+    return {SampleValue<A>(static_cast<int>(I))...};
 }
 
 struct Seen
@@ -76,7 +76,7 @@ struct HubEventArgs<Delegate<void(A...)>>
     template <class H, class Add, class Raise>
     static void Run(int index, Seen& seen, Add add, Raise raise)
     {
-        const auto expected = Samples<A...>(std::index_sequence_for<A...>{});
+        const auto expected = SampleValues<A...>(std::index_sequence_for<A...>{});
         add(H::Lambda([&seen, expected, index](A... a) {
             seen.events.push_back(index);
             if (std::tuple<std::remove_cvref_t<A>...>(a...) != expected)

@@ -23,7 +23,7 @@ namespace
 template <int K, class... A, class Add, class Raise>
 void RaiseOne(GameEventHandler<K, A...>*, Seen& seen, Add add, Raise raise)
 {
-    const auto expected = Samples<A...>(std::index_sequence_for<A...>{});
+    const auto expected = SampleValues<A...>(std::index_sequence_for<A...>{});
     add(GameEventHandler<K, A...>::Lambda([&seen, expected](A... a) {
         seen.events.push_back(K);
         if (std::tuple<std::remove_cvref_t<A>...>(a...) != expected)
