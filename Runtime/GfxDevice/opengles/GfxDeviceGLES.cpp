@@ -480,19 +480,7 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(GfxRenderSurface* surface)
 {
     GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
-    // Framebuffers that use the surface go with it.
-    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
-    {
-        if (std::find(it->first.begin(), it->first.end(), reinterpret_cast<uintptr_t>(s)) != it->first.end())
-        {
-            if (m_BoundFramebuffer == it->second)
-                m_BoundFramebuffer = kGLNameInvalid;
-            m_State.DeleteFramebuffer(it->second, m_BackBufferFramebuffer);
-            it = m_Framebuffers.erase(it);
-        }
-        else
-            ++it;
-    }
+    ForgetFramebuffersOf(s);
     if (s->renderbuffer)
         m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &s->renderbuffer);
     s->renderbuffer = 0;
@@ -506,93 +494,6 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(GfxRenderSurface* surface)
         }
     }
     s->textureName = 0;
-    for (int i = 0; i < 8; ++i)
-        if (m_Targets.color[i] == surface)
-            m_Targets = RenderTargetSetup();
-    if (m_Targets.depth == surface)
-        m_Targets = RenderTargetSetup();
-}
-
-void GfxDeviceGLES::SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int action, uint32_t)
-{
-    if (surface)
-        surface->storeAction = static_cast<uint8_t>(action);
-}
-
-uint32_t GfxDeviceGLES::FramebufferForTargets(const RenderTargetSetup& setup)
-{
-    GfxRenderSurfaceGLES* color0 = static_cast<GfxRenderSurfaceGLES*>(setup.color[0]);
-    if (!color0 || color0->backBuffer)
-        return m_BackBufferFramebuffer;
-    std::vector<uintptr_t> key;
-    for (int i = 0; i < setup.colorCount && i < 8; ++i)
-        key.push_back(reinterpret_cast<uintptr_t>(setup.color[i]));
-    key.push_back(reinterpret_cast<uintptr_t>(setup.depth));
-    key.push_back(static_cast<uintptr_t>(setup.mipLevel));
-    key.push_back(static_cast<uintptr_t>(setup.cubemapFace + 1));
-    auto it = m_Framebuffers.find(key);
-    if (it != m_Framebuffers.end())
-        return it->second;
-    uint32_t fb = 0;
-    m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenFramebuffers)(1, &fb);
-    m_State.BindFramebuffer(0, fb);
-    const GLenum target = m_GL.Tables().FramebufferTarget(0);
-    auto attach = [&](GLenum attachment, GfxRenderSurfaceGLES* s) {
-        if (s->textureName)
-        {
-            const GLenum texTarget = setup.cubemapFace >= 0 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + setup.cubemapFace : GL_TEXTURE_2D;
-            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_glFramebufferTexture2D)(target, attachment, texTarget, s->textureName,
-                                                                                                        setup.mipLevel);
-        }
-        else if (s->renderbuffer)
-            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLuint)>(kGL_glFramebufferRenderbuffer)(target, attachment, GL_RENDERBUFFER, s->renderbuffer);
-    };
-    std::vector<GLenum> drawBuffers;
-    for (int i = 0; i < setup.colorCount && i < 8; ++i)
-    {
-        attach(GL_COLOR_ATTACHMENT0 + i, static_cast<GfxRenderSurfaceGLES*>(setup.color[i]));
-        drawBuffers.push_back(GL_COLOR_ATTACHMENT0 + i);
-    }
-    if (GfxRenderSurfaceGLES* d = static_cast<GfxRenderSurfaceGLES*>(setup.depth))
-    {
-        if (d->renderbuffer && d->internalFormat == GL_DEPTH24_STENCIL8)
-        {
-            attach(GL_DEPTH_ATTACHMENT, d);
-            attach(GL_STENCIL_ATTACHMENT, d);
-        }
-        else
-            attach(GL_DEPTH_ATTACHMENT, d);
-    }
-    if (drawBuffers.size() > 1)
-        m_State.SetDrawBuffers(static_cast<int>(drawBuffers.size()), drawBuffers.data());
-    m_Framebuffers.emplace(std::move(key), fb);
-    return fb;
-}
-
-void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
-{
-    m_Targets = setup;
-    const uint32_t fb = FramebufferForTargets(setup);
-    m_BoundFramebuffer = kGLNameInvalid;
-    BindActiveFramebuffer();
-    (void)fb;
-    const GfxRenderSurface* c = setup.color[0] ? setup.color[0] : &m_BackColor;
-    RectInt full;
-    full.width = c->width;
-    full.height = c->height;
-    SetViewport(full);
-}
-
-void GfxDeviceGLES::BindActiveFramebuffer()
-{
-    const uint32_t fb = m_Targets.color[0] ? FramebufferForTargets(m_Targets) : m_BackBufferFramebuffer;
-    m_State.BindFramebuffer(0, fb);
-    m_BoundFramebuffer = fb;
-}
-
-void GfxDeviceGLES::DiscardContents(GfxRenderSurface*& surface)
-{
-    (void)surface;
 }
 
 // ---------------------------------------------------------------- textures

@@ -55,11 +55,28 @@ struct GLTextureGLES
 
 struct GfxRenderSurfaceGLES : GfxRenderSurface
 {
+    bool discardAtStore = false;     // its contents are dropped when the targets change
     uint32_t textureName = 0;        // a texture (render texture) ...
     uint32_t renderbuffer = 0;       // ... or a renderbuffer (no texture id)
     uint32_t framebuffer = 0;        // the back buffer's own framebuffer
     uint32_t internalFormat = 0;
 };
+
+// The attachments a framebuffer object was built from: GL objects, level, slice and face.
+struct FramebufferKeyGLES
+{
+    uint32_t colorCount = 0;   // 0 when the only colour surface is a placeholder
+    uint32_t textures[8] = {};
+    uint32_t renderbuffers[8] = {};
+    uint8_t hasDepth = 0;
+    uint32_t depthTexture = 0, depthRenderbuffer = 0, stencilRenderbuffer = 0;
+    int32_t mipLevel = 0, slice = 0, face = -1;
+    bool operator<(const FramebufferKeyGLES& other) const;
+    bool Mentions(uint32_t texture, uint32_t renderbuffer) const;
+};
+FramebufferKeyGLES MakeFramebufferKey(const RenderTargetSetup& setup);
+// Binds, checks and re-binds; with report, an incomplete one is logged with its attachments.
+bool CheckFramebufferStatusGLES(GLInterfaceGLES& gl, GLStateCacheGLES& state, uint32_t framebuffer, bool report);
 
 class VertexDeclarationCacheGLES : public VertexDeclarationCache
 {
@@ -160,6 +177,10 @@ public:
                          uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination, int destinationElement,
+                            int destinationMip) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height,
+                           TextureID destination, int destinationElement, int destinationMip, int destinationX, int destinationY) override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     // The device's record of a texture id (null when it has none).
     GLTextureGLES* FindTexture(TextureID texture) const;
@@ -270,7 +291,16 @@ protected:
     int m_BackBufferWidth = 0, m_BackBufferHeight = 0;
     GfxRenderSurfaceGLES m_BackColor, m_BackDepth;
     // Framebuffers of render-surface combinations, keyed by their attachments.
-    std::map<std::vector<uintptr_t>, uint32_t> m_Framebuffers;
+    std::map<FramebufferKeyGLES, uint32_t> m_Framebuffers;
+    // Invalidates attachments of the bound framebuffer (colour bits, depth and stencil).
+    void DiscardAttachments(uint32_t colorMask, bool depth);
+    // Deletes the framebuffers that use the surface; active targets fall back to the back buffer.
+    void ForgetFramebuffersOf(GfxRenderSurfaceGLES* surface);
+
+public:
+    size_t FramebufferCount() const;
+
+protected:
 
     class GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentParams = nullptr;

@@ -291,3 +291,31 @@ CopyProgramGLES* GfxDeviceGLES::GetCopyProgram()
         m_CopyProgram = std::make_unique<CopyProgramGLES>();
     return m_CopyProgram->Prepare(*this, 1, false) ? m_CopyProgram.get() : nullptr;
 }
+
+// ---------------------------------------------------------------- element and region copies
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination, int destinationElement,
+                                       int destinationMip)
+{
+    GLTextureGLES *src = nullptr, *dst = nullptr;
+    if (!CheckCopy(source, destination, src, dst) || sourceMip < 0 || destinationMip < 0)
+        return;
+    const int w = std::max(src->width >> sourceMip, 1), h = std::max(src->height >> sourceMip, 1);
+    const bool src3D = src->dim == kTexDim3D, dst3D = dst->dim == kTexDim3D;
+    const int depth = src3D ? std::max(src->depth >> sourceMip, 1) : 1;
+    m_GL.Fn<void(GL_APIENTRY*)(GLuint, GLenum, GLint, GLint, GLint, GLint, GLuint, GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei)>(
+        kGL_glCopyImageSubData)(src->name, m_GL.Tables().TextureTarget(src->dim), sourceMip, 0, 0, src3D ? 0 : sourceElement, dst->name,
+                                m_GL.Tables().TextureTarget(dst->dim), destinationMip, 0, 0, dst3D ? 0 : destinationElement, w, h, depth);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height,
+                                      TextureID destination, int destinationElement, int destinationMip, int destinationX, int destinationY)
+{
+    GLTextureGLES *src = nullptr, *dst = nullptr;
+    if (!CheckCopy(source, destination, src, dst) || width <= 0 || height <= 0)
+        return;
+    m_GL.Fn<void(GL_APIENTRY*)(GLuint, GLenum, GLint, GLint, GLint, GLint, GLuint, GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei)>(
+        kGL_glCopyImageSubData)(src->name, m_GL.Tables().TextureTarget(src->dim), sourceMip, sourceX, sourceY, src->dim == kTexDim3D ? 0 : sourceElement,
+                                dst->name, m_GL.Tables().TextureTarget(dst->dim), destinationMip, destinationX, destinationY,
+                                dst->dim == kTexDim3D ? 0 : destinationElement, width, height, 1);
+}

@@ -1,0 +1,74 @@
+// Framebuffer objects of the OpenGL ES device: one per distinct attachment
+// setup, status reports, and the fall-back to the back buffer when an active
+// render surface is destroyed.
+#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace glestest;
+
+TEST_F(GLESDeviceTest, OneFramebufferServesEachDistinctSetup)
+{
+    CreateDevice();
+    GfxRenderSurface* color = device->CreateRenderColorSurface(CreateNewTextureID(), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    GfxRenderSurface* depth = device->CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, 2, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    const size_t before = device->FramebufferCount();
+    LogCapture log;
+    device->SetRenderTargets(setup);
+    device->SetRenderTargets(RenderTargetSetup());
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(device->FramebufferCount(), before + 1);
+    EXPECT_TRUE(log.ExpectNothing()) << "the framebuffer is complete";
+    device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(Pixel(0, 0)[0], 255) << "the render surface, read back";
+    setup.depth = nullptr;
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(device->FramebufferCount(), before + 2);
+
+    // Destroying what is bound falls back to the back buffer with the warning; its framebuffers go.
+    device->DestroyRenderSurface(color);
+    EXPECT_TRUE(log.ExpectMessages({"RenderTexture warning: Destroying active render texture. Switching to main context."}));
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(device->FramebufferCount(), before);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), g_Back.framebuffer);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLESDeviceTest, FramebufferStatusIsReportedOnlyWhenAsked)
+{
+    CreateDevice();
+    GLuint empty = 0;
+    glGenFramebuffers(1, &empty);
+    LogCapture log;
+    EXPECT_FALSE(CheckFramebufferStatusGLES(device->GL(), device->State(), empty, false));
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_FALSE(CheckFramebufferStatusGLES(device->GL(), device->State(), empty, true));
+    EXPECT_TRUE(log.ExpectMessages({"Framebuffer fail: INCOMPLETE_MISSING_ATTACHMENT\nDetailed description:\n"}));
+    EXPECT_TRUE(CheckFramebufferStatusGLES(device->GL(), device->State(), g_Back.framebuffer, true));
+    glDeleteFramebuffers(1, &empty);
+}
+
+TEST(FramebufferKeyGLES, PlaceholdersFacesAndLevelsShapeTheKey)
+{
+    GfxRenderSurfaceGLES placeholder, real;
+    placeholder.flags = kSurfaceNoPlatformObject;
+    real.textureID = 12;
+    RenderTargetSetup a;
+    a.color[0] = &placeholder;
+    a.colorCount = 1;
+    EXPECT_EQ(MakeFramebufferKey(a).colorCount, 0u);
+    a.color[0] = &real;
+    RenderTargetSetup b = a;
+    b.cubemapFace = 3;
+    const FramebufferKeyGLES ka = MakeFramebufferKey(a), kb = MakeFramebufferKey(b);
+    EXPECT_TRUE(ka < kb || kb < ka) << "two faces, two framebuffers";
+    EXPECT_TRUE(ka.Mentions(12, 0));
+    EXPECT_FALSE(ka.Mentions(13, 0));
+}
