@@ -152,7 +152,7 @@ uint32_t GfxDeviceGLES::FramebufferForTargets(const RenderTargetSetup& setup)
     const GLenum target = m_GL.Tables().FramebufferTarget(0);
     auto attachTexture = [&](GLenum attachment, const GLTextureGLES& t, int samples) {
         int level = setup.mipLevel;
-        if (level != 0 && GetContextLevel() == 1)
+        if (level != 0 && GetContextLevel() == 1 && !m_GL.HasExtension("GL_OES_fbo_render_mipmap"))
         {
             WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
             level = 0;

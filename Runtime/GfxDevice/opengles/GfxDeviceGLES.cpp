@@ -437,14 +437,41 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, 
         GLTextureGLES& t = m_Textures[s->textureID];
         if (!t.name)
             m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
-        t.dim = kTexDim2D;
+        const TextureDimension dim = s->dim == kTexDimCUBE || s->dim == kTexDim3D || s->dim == kTexDim2DArray ? static_cast<TextureDimension>(s->dim)
+                                                                                                              : kTexDim2D;
+        const bool layered = dim == kTexDim3D || dim == kTexDim2DArray;
+        t.dim = dim;
         t.width = s->width;
         t.height = s->height;
+        t.depth = dim == kTexDimCUBE ? 6 : layered ? std::max(s->depth, 1) : 1;
         t.formatRow = row;
-        m_State.BindTextureToUnit(0, t.name, kTexDim2D);
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-            GL_TEXTURE_2D, 0, f.internalFormat, s->width, s->height, 0, f.externalFormat, f.type, nullptr);
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // A surface asked for mips (flag 2) gets the whole chain, so every level can be rendered to.
+        int levels = 1;
+        if (s->flags & 2)
+            for (int size = std::max(s->width, s->height); size > 1; size /= 2)
+                ++levels;
+        t.mipCount = levels;
+        const GLenum target = m_GL.Tables().TextureTarget(dim);
+        m_State.BindTextureToUnit(0, t.name, dim);
+        const GLint internal = GetContextLevel() == 1 ? static_cast<GLint>(f.externalFormat) : static_cast<GLint>(f.internalFormat);
+        for (int level = 0; level < levels; ++level)
+        {
+            const int w = std::max(s->width >> level, 1), h = std::max(s->height >> level, 1);
+            if (layered)
+                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage3D)(
+                    target, level, internal, w, h, dim == kTexDim3D ? std::max(t.depth >> level, 1) : t.depth, 0, f.externalFormat, f.type, nullptr);
+            else
+                for (int face = 0; face < (dim == kTexDimCUBE ? 6 : 1); ++face)
+                    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
+                        dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, level, internal, w, h, 0, f.externalFormat, f.type,
+                        nullptr);
+        }
+        if (GetContextLevel() != 1)
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         s->textureName = t.name;
         return true;
     }

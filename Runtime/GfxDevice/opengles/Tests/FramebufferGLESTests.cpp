@@ -32,12 +32,37 @@ TEST_F(GLESDeviceTest, OneFramebufferServesEachDistinctSetup)
     // Destroying what is bound falls back to the back buffer with the warning; its framebuffers go.
     device->DestroyRenderSurface(color);
     EXPECT_TRUE(log.ExpectMessages({"RenderTexture warning: Destroying active render texture. Switching to main context."}));
+    log.Clear();
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), nullptr);
     EXPECT_EQ(device->FramebufferCount(), before);
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), g_Back.framebuffer);
     device->DestroyRenderSurface(depth);
+
+    // A surface asked for mips renders into any level; cube faces get framebuffers of their own.
+    GfxRenderSurface* mipped = device->CreateRenderColorSurface(CreateNewTextureID(), 16, 16, 1, 1, kTexDim2D, 0, 2);
+    GfxRenderSurface* cube = device->CreateRenderColorSurface(CreateNewTextureID(), 16, 16, 1, 1, kTexDimCUBE, 0, 0);
+    RenderTargetSetup level;
+    level.color[0] = mipped;
+    level.colorCount = 1;
+    level.mipLevel = device->GetContextLevel() == 1 ? 0 : 3;   // ES 2 renders into level 0 only
+    device->SetRenderTargets(level);
+    RenderTargetSetup face;
+    face.color[0] = cube;
+    face.colorCount = 1;
+    for (int f : {0, 4})
+    {
+        face.cubemapFace = f;
+        device->SetRenderTargets(face);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, f == 4 ? 1.0f : 0.0f, 0, 1), 1.0f, 0);
+    }
+    EXPECT_EQ(Pixel(0, 0)[1], 255);
+    EXPECT_EQ(device->FramebufferCount(), before + 3);
+    EXPECT_TRUE(log.ExpectNothing()) << "every level and face is complete";
+    device->SetRenderTargets(RenderTargetSetup());
+    device->DestroyRenderSurface(mipped);
+    device->DestroyRenderSurface(cube);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
