@@ -99,3 +99,5 @@ void InstallScreenshotEngineServices();
 // Fills the shader module's entries (built-in shaders at graphics start and
 // shutdown, the end-of-frame shader changes) and adds its classes, when still empty.
 void InstallShaderEngineServices();
+// Built-in textures, the temporary render-texture pool and streamed-texture uploads.
+void InstallTextureEngineServices();

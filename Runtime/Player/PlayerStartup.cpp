@@ -258,6 +258,7 @@ bool InitializeEngine()
     // The class list, the manager table's class IDs and the classes' own start-up.
     AddGraphicsModuleClasses();
     InstallShaderEngineServices();
+    InstallTextureEngineServices();
     InstallLoadingEngineServices();
     if (s_StartupServices.registerBuildClasses)
         s_StartupServices.registerBuildClasses();

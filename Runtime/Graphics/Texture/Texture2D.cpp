@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
@@ -46,6 +47,20 @@ uint8_t* SharedTextureData::GetImageData(int image, int mip)
 }
 
 // ---------------------------------------------------------------- sizes
+
+namespace
+{
+    uint32_t ChainSize(int width, int height, int format, int levels)
+    {
+        return levels > 1 ? CalculateImageMipMapSize(width, height, format, levels) : CalculateImageSize(width, height, format);
+    }
+}
+
+// Levels that lie in the pixel block: the count may follow the device size, the bytes the data size.
+static int StoredLevels(const SharedTextureData& data)
+{
+    return std::min(data.GetMipCount(), CalculateMipMapCount(data.GetWidth(), data.GetHeight(), 1));
+}
 
 namespace
 {
@@ -196,12 +211,12 @@ void Texture2D::RebuildMipMap()
         CreateMipMap(m_TexData->GetImageData(i, 0), m_Width, m_Height, 1, format);
 }
 
-void Texture2D::UpdateImageData() {}
+void Texture2D::UpdateImageData() { UploadTexture(false); }
 
 void Texture2D::UpdateImageDataWithMipMaps()
 {
     RebuildMipMap();
-    UpdateImageData();
+    UploadTexture(false);
 }
 
 void Texture2D::ApplySettings()
@@ -212,15 +227,146 @@ void Texture2D::ApplySettings()
         m_TextureSettings.ApplyToDevice(m_PaddedTexID, GetDimension(), HasMipMap(), GetActiveTextureColorSpace(), GetShadowSamplingMode(), !m_PowerOfTwo);
 }
 
+void UploadTexture2DSkippingMips(TextureID texture, const uint8_t* pixels, size_t size, int width, int height, int mipCount, int format,
+                                 uint32_t uploadFlags, int colorSpace, int masterLimit)
+{
+    if (!IsGfxDevice())
+        return;
+    int skip = std::max(std::min(masterLimit, mipCount - 1), 0);
+    while (skip > 0 && (std::max(width >> skip, 1) < 8 || std::max(height >> skip, 1) < 8))
+        --skip;
+    size_t offset = 0;
+    int levels = mipCount;
+    auto dropLevel = [&] {
+        offset += CalculateImageSize(width, height, format);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        --levels;
+    };
+    for (int i = 0; i < skip; ++i)
+        dropLevel();
+    const int maxSize = GetGfxDeviceCaps().maxTextureSize;
+    while (levels > 1 && (width > maxSize || height > maxSize))
+        dropLevel();
+    if (width > maxSize || height > maxSize || offset > size)
+    {
+        // Too large for the device even at its smallest kept level: a neutral pixel stands in.
+        static const uint8_t kStandIn[4] = {0xFF, 0x80, 0x80, 0xFF};
+        GetGfxDevice().UploadTexture2D(texture, kTexDim2D, kStandIn, sizeof(kStandIn), 1, 1, kTexFormatARGB32, 1, uploadFlags, colorSpace);
+        return;
+    }
+    GetGfxDevice().UploadTexture2D(texture, kTexDim2D, pixels ? pixels + offset : nullptr, size - offset, width, height, format, levels, uploadFlags,
+                                   colorSpace);
+}
+
+
+void Texture2D::UploadTexture(bool recreate)
+{
+    if (!m_TexData)
+    {
+        ErrorStringObject("No texture data available to upload", GetInstanceID());
+        return;
+    }
+    if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const int format = GetCurrentFormat();
+    const int block = GetTextureFormatBlockSize(format);
+    const bool mipMapped = HasMipMap();
+    const MemoryLabel label = PixelLabel(GetMemoryLabel());
+    SharedTextureData* main = nullptr;
+    SharedTextureData* padded = nullptr;
+    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || SupportsNonPowerOfTwoAsIs()))
+    {
+        // The device takes the data size as it is: no copy.
+        main = padded = m_TexData;
+        m_TexData->AddRef();
+        m_TexData->AddRef();
+        m_GLWidth = m_Width;
+        m_GLHeight = m_Height;
+        m_TexelSizeX = 1.0f / std::max(m_Width, 1);
+        m_TexelSizeY = 1.0f / std::max(m_Height, 1);
+    }
+    else
+    {
+        const int w = m_GLWidth, h = m_GLHeight;
+        const int levels = mipMapped ? CalculateMipMapCount(w, h, 1) : 1;
+        const int images = m_TexData->GetImageCount();
+        const bool compressed = IsAnyCompressedTextureFormat(format);
+        padded = ORVAN_NEW(SharedTextureData, label)(label, w, h, format, ChainSize(w, h, format, levels), images, levels, SharedTextureData::kAllocate);
+        const int scaledFormat = compressed ? kTexFormatRGBA32 : format;
+        if (m_UsageMode != 6)
+            main = ORVAN_NEW(SharedTextureData, label)(label, w, h, scaledFormat, ChainSize(w, h, scaledFormat, levels), images, levels,
+                                                       SharedTextureData::kAllocate);
+        BuildDeviceCopies(m_TexData->GetData(), m_Width, m_Height, format, StoredLevels(*m_TexData), images, m_TexData->GetImageSize(), w, h, levels,
+                          main ? main->GetData() : nullptr, scaledFormat, padded->GetData());
+        if (m_UsageMode == 6)
+        {
+            main = padded;
+            padded = nullptr;
+            m_GLWidth = main->GetWidth();
+            m_GLHeight = main->GetHeight();
+        }
+        m_TexelSizeX = 1.0f / std::max(m_GLWidth, 1);
+        m_TexelSizeY = 1.0f / std::max(m_GLHeight, 1);
+    }
+
+    const int deviceMips = mipMapped ? CalculateMipMapCount(main->GetWidth(), main->GetHeight(), 1) : 1;
+    uint32_t flags = (recreate || !m_Uploaded) ? 3 : 1;
+    if (m_CreationFlags & kUploadToDeviceFlag)
+        flags |= 4;
+    const int colorSpace = GetActiveTextureColorSpace();
+    const bool mainPowerOfTwo = IsPowerOfTwoSide(main->GetWidth()) && IsPowerOfTwoSide(main->GetHeight());
+    m_TextureSettings.FallBackToPointFilterForFormat(format);
+    UploadTexture2DSkippingMips(m_TexID, main->GetData(), main->GetImageSize(), main->GetWidth(), main->GetHeight(), deviceMips, main->GetFormat(),
+                                flags | (m_IsReadable ? 16 : 0), colorSpace, GetMasterTextureLimit());
+    RegisterTextureID(m_TexID, this);
+    m_TextureSettings.ApplyToDevice(m_TexID, 2, deviceMips > 1, colorSpace, GetShadowSamplingMode(), !mainPowerOfTwo);
+    m_Uploaded = true;
+    device.ReleaseSharedTextureData(main);
+
+    if (padded && m_UsageMode != 6 && (m_Width != m_GLWidth || m_Height != m_GLHeight))
+    {
+        const uint32_t paddedFlags = ((recreate || !m_HasPaddedCopy) ? 3 : 1) | (flags & 4);
+        m_HasPaddedCopy = true;
+        UploadTexture2DSkippingMips(m_PaddedTexID, padded->GetData(), padded->GetImageSize(), padded->GetWidth(), padded->GetHeight(), deviceMips,
+                                    padded->GetFormat(), paddedFlags, colorSpace, GetMasterTextureLimit());
+        RegisterTextureID(m_PaddedTexID, this);
+        m_TextureSettings.ApplyToDevice(m_PaddedTexID, 2, deviceMips > 1, colorSpace, GetShadowSamplingMode(), false);
+        device.ReleaseSharedTextureData(padded);
+    }
+    else if (padded)
+        device.ReleaseSharedTextureData(padded);
+    device.SetTextureName(m_TexID, GetName());
+    if (!m_IsReadable)
+        ReleaseTextureData();
+}
+
 void Texture2D::UnloadFromGfxDevice(bool force)
 {
     if (m_PixelsReleased && !force)
         return;
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if ((m_CreationFlags & kNativeTextureFlag) && m_TexID != 0)
+            device.UnregisterNativeTexture(m_TexID);
+        if (m_Uploaded)
+            device.DeleteTexture(m_TexID);
+        if (m_HasPaddedCopy)
+            device.DeleteTexture(m_PaddedTexID);
+    }
     m_Uploaded = false;
     m_HasPaddedCopy = false;
 }
 
-void Texture2D::UploadToGfxDevice() {}
+void Texture2D::UploadToGfxDevice()
+{
+    if (m_PixelsReleased)
+        return;
+    if (m_TexData)
+        UploadTexture(true);
+}
 
 void Texture2D::CleanupBeforeDestroy()
 {
@@ -243,8 +389,90 @@ void Texture2D::AwakeAfterLoad(int awakeMode)
     Super::AwakeAfterLoad(awakeMode);
     if (awakeMode & 0x20)
         return;
-    if (m_TexData)
+    if (!m_StreamData.path.empty() && !m_AsyncUploadHandle.IsEmpty())
+    {
+        // The pixels stream from a resource file: wait for this texture's upload.
+        RegisterTextureID(m_TexID, this);
+        if (m_HasPaddedCopy)
+            RegisterTextureID(m_PaddedTexID, this);
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        GetAsyncUploadManager().Sync(m_AsyncUploadHandle, quality ? quality->GetCurrent().asyncUploadBufferSize : 4);
+        ReleaseTextureData();
+    }
+    else if (m_TexData)
         UpdateImageData();
+}
+
+void Texture2D::AwakeOnLoadingThread()
+{
+    if (m_StreamData.path.empty() || !m_TexData || !HasAsyncUploadManager())
+        return;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadCommand* c = manager.AcquireCommand();
+    c->path = m_StreamData.path.c_str();
+    c->name = GetName();
+    c->fileOffset = m_StreamData.offset;
+    c->textureID = m_TexID;
+    c->textureInstanceID = GetInstanceID();
+    c->mipBias = m_TextureSettings.m_MipBias;
+    const int format = GetCurrentFormat();
+    c->format = format;
+    c->imageSize = m_TexData->GetImageSize();
+    c->imageCount = m_TexData->GetImageCount();
+    c->dataWidth = m_Width;
+    c->dataHeight = m_Height;
+    const bool mipMapped = HasMipMap();
+    const int block = GetTextureFormatBlockSize(format);
+    const bool direct = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || SupportsNonPowerOfTwoAsIs());
+    int wrap = m_TextureSettings.m_WrapMode;
+    const int dimension = GetDimension() == 4 ? 4 : 2;
+    if (dimension == 4)
+    {
+        wrap = kTexWrapClamp;
+        m_TextureSettings.m_WrapMode = kTexWrapClamp;
+    }
+    if (direct || dimension == 4)
+    {
+        c->glWidth = dimension == 4 ? m_GLWidth : m_Width;
+        c->glHeight = dimension == 4 ? m_GLHeight : m_Height;
+        m_TexelSizeX = 1.0f / std::max(c->glWidth, 1);
+        m_TexelSizeY = 1.0f / std::max(c->glHeight, 1);
+    }
+    else
+    {
+        c->glWidth = m_GLWidth;
+        c->glHeight = m_GLHeight;
+        const int levels = mipMapped ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+        const int scaledFormat = IsAnyCompressedTextureFormat(format) ? kTexFormatRGBA32 : format;
+        c->scaled = AsyncUploadImage{nullptr, (size_t)ChainSize(m_GLWidth, m_GLHeight, scaledFormat, levels) * c->imageCount, m_GLWidth, m_GLHeight, scaledFormat};
+        c->padded = AsyncUploadImage{nullptr, (size_t)ChainSize(m_GLWidth, m_GLHeight, format, levels) * c->imageCount, m_GLWidth, m_GLHeight, format};
+        c->description |= AsyncUploadCommand::kNeedsConversion;
+        if (m_UsageMode != 6 && (m_Width != m_GLWidth || m_Height != m_GLHeight))
+        {
+            c->description |= AsyncUploadCommand::kUploadPadded;
+            m_HasPaddedCopy = true;
+            c->secondTextureID = m_PaddedTexID;
+        }
+        m_TexelSizeX = 1.0f / std::max(m_GLWidth, 1);
+        m_TexelSizeY = 1.0f / std::max(m_GLHeight, 1);
+    }
+    const int mips = mipMapped ? CalculateMipMapCount(c->glWidth, c->glHeight, 1) : 1;
+    c->description |= AsyncUploadCommand::Pack(mips, m_TextureSettings.m_Aniso, dimension, m_UsageMode, m_TextureSettings.m_FilterMode, wrap,
+                                               GetActiveTextureColorSpace());
+    if (m_TexData->GetMipCount() > 1)
+        c->description |= AsyncUploadCommand::kSourceHasMips;
+    c->uploadFlags = m_Uploaded ? 1 : 3;
+    if ((m_CreationFlags & kUploadToDeviceFlag) && GetClassID() == Texture2D::kClassID)
+        c->uploadFlags |= 4;
+    m_Uploaded = true;
+    m_AsyncUploadHandle = manager.QueueCommand(c);
+}
+
+AsyncUploadHandle GetAsyncUploadHandle(const Object* object)
+{
+    if (const Texture2D* t = dynamic_cast<const Texture2D*>(object))
+        return t->GetAsyncUploadHandle();
+    return AsyncUploadHandle();
 }
 
 void Texture2D::MarkNonReadable()
@@ -253,11 +481,6 @@ void Texture2D::MarkNonReadable()
     m_PixelsReleased = true;
 }
 
-// Levels that lie in the pixel block: the count may follow the device size, the bytes the data size.
-static int StoredLevels(const SharedTextureData& data)
-{
-    return std::min(data.GetMipCount(), CalculateMipMapCount(data.GetWidth(), data.GetHeight(), 1));
-}
 
 int Texture2D::CountDataMipmaps() const
 {
@@ -603,13 +826,9 @@ void Texture2D::CopyPixels32(int mip, ColorRGBA32* buffer, size_t colorCount)
         ImageView(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32, buffer).BlitImage(level, kImageBlitCopy);
 }
 
-bool Texture2D::ExtractImage(ImageView& image, int blitMode, bool matchMipLevel, int imageIndex) const
+bool ExtractImageFromLevels(ImageView& image, int blitMode, bool matchMipLevel, const uint8_t* imageStart, int width, int height, int format,
+                            int levels, uint32_t imageSize)
 {
-    if (!m_TexData || !m_TexData->HasData() || imageIndex < 0 || imageIndex >= m_TexData->GetImageCount())
-    {
-        ErrorStringObject("Texture is not accessible.", GetInstanceID());
-        return false;
-    }
     int level = 0;
     if (matchMipLevel)
     {
@@ -619,26 +838,205 @@ bool Texture2D::ExtractImage(ImageView& image, int blitMode, bool matchMipLevel,
                 ++n;
             return n;
         };
-        level = std::max(log2(m_Width) - log2(image.GetWidth()), log2(m_Height) - log2(image.GetHeight()));
-        level = std::clamp(level, 0, StoredLevels(*m_TexData) - 1);
+        level = std::max(log2(width) - log2(image.GetWidth()), log2(height) - log2(image.GetHeight()));
+        level = std::clamp(level, 0, std::max(levels, 1) - 1);
     }
-    const int format = m_TexData->GetFormat();
-    const int w = std::max(m_Width >> level, 1), h = std::max(m_Height >> level, 1);
-    uint8_t* pixels = const_cast<SharedTextureData*>(m_TexData)->GetImageData(imageIndex, level);
+    const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+    const uint32_t offset = CalculateMipMapOffset(width, height, format, level);
+    uint8_t* pixels = const_cast<uint8_t*>(imageStart) + offset;
     if (IsAnyCompressedTextureFormat(format))
     {
         const int rw = (w + 3) & ~3, rh = (h + 3) & ~3;
         ImageBuffer temp(rw, rh, kTexFormatRGBA32);
-        const uint64_t available = m_TexData->GetImageSize() - CalculateMipMapOffset(m_Width, m_Height, format, level);
         if (!temp.IsValid())
             return false;
-        DecompressImage(format, w, h, available, pixels, rw, rh, temp.GetPixels());
+        DecompressImage(format, w, h, imageSize - offset, pixels, rw, rh, temp.GetPixels());
         image.BlitImage(temp.GetSubImage(0, 0, w, h), blitMode);
     }
     else
         image.BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format), format, pixels), blitMode);
     if (blitMode == kImageBlitCopy && (image.GetWidth() > w || image.GetHeight() > h))
         PadImageByEdgeReplication(image, std::min(w, image.GetWidth()), std::min(h, image.GetHeight()));
+    return true;
+}
+
+void BuildDeviceCopies(const uint8_t* source, int width, int height, int format, int sourceLevels, int imageCount, uint32_t imageSize,
+                       int deviceWidth, int deviceHeight, int deviceLevels, uint8_t* scaled, int scaledFormat, uint8_t* padded)
+{
+    const uint32_t scaledImage = ChainSize(deviceWidth, deviceHeight, scaledFormat, deviceLevels);
+    const uint32_t paddedImage = ChainSize(deviceWidth, deviceHeight, format, deviceLevels);
+    const bool compressed = IsAnyCompressedTextureFormat(format);
+    for (int image = 0; image < imageCount; ++image)
+    {
+        const uint8_t* src = source + (size_t)image * imageSize;
+        for (int mip = 0; mip < deviceLevels; ++mip)
+        {
+            const int mw = std::max(deviceWidth >> mip, 1), mh = std::max(deviceHeight >> mip, 1);
+            if (scaled)
+            {
+                ImageView view(mw, mh, GetRowBytesFromWidthAndFormat(mw, scaledFormat), scaledFormat,
+                               scaled + (size_t)image * scaledImage + CalculateMipMapOffset(deviceWidth, deviceHeight, scaledFormat, mip));
+                ExtractImageFromLevels(view, kImageBlitBilinear, true, src, width, height, format, sourceLevels, imageSize);
+            }
+            uint8_t* pad = padded + (size_t)image * paddedImage + CalculateMipMapOffset(deviceWidth, deviceHeight, format, mip);
+            if (compressed)
+            {
+                // Blocks of the matching source level go to the top-left corner.
+                const int sourceLevel = std::min(mip, sourceLevels - 1);
+                CopyImageBlocks(format, src + CalculateMipMapOffset(width, height, format, sourceLevel), std::max(width >> sourceLevel, 1),
+                                std::max(height >> sourceLevel, 1), pad, mw, mh, true);
+            }
+            else
+            {
+                ImageView view(mw, mh, GetRowBytesFromWidthAndFormat(mw, format), format, pad);
+                ExtractImageFromLevels(view, kImageBlitCopy, true, src, width, height, format, sourceLevels, imageSize);
+            }
+        }
+    }
+}
+
+bool Texture2D::ExtractImage(ImageView& image, int blitMode, bool matchMipLevel, int imageIndex) const
+{
+    if (!m_TexData || !m_TexData->HasData() || imageIndex < 0 || imageIndex >= m_TexData->GetImageCount())
+    {
+        ErrorStringObject("Texture is not accessible.", GetInstanceID());
+        return false;
+    }
+    return ExtractImageFromLevels(image, blitMode, matchMipLevel, const_cast<SharedTextureData*>(m_TexData)->GetImageData(imageIndex, 0), m_Width,
+                                  m_Height, m_TexData->GetFormat(), StoredLevels(*m_TexData), m_TexData->GetImageSize());
+}
+
+// ---------------------------------------------------------------- whole-texture operations
+
+void Texture2D::ReadPixels(int imageIndex, int srcX, int srcY, int width, int height, int destX, int destY, bool flipVertically,
+                           bool recalculateMipMaps)
+{
+    const int id = GetInstanceID();
+    if (destX < 0 || destY < 0 || destX >= GetDataWidth() || destY >= GetDataHeight())
+    {
+        ErrorStringObject("Trying to read pixels out of bounds", id);
+        return;
+    }
+    if (width < 0 || height < 0)
+    {
+        ErrorStringObject("Negative read pixels rectangle width|height", id);
+        return;
+    }
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const GfxRenderSurface* active = device.GetActiveRenderColorSurface(0);   // none: the back buffer
+    if (!device.IsInsideFrame() && (!active || active->backBuffer))
+        ErrorStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.", id);
+    const int imageCount = GetImageCount();
+    if (imageIndex < 0 || imageIndex >= imageCount)
+    {
+        char message[200];
+        snprintf(message, sizeof(message), "ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex, imageCount - 1);
+        ErrorStringObject(message, id);
+        return;
+    }
+    const int format = GetCurrentFormat();
+    const int renderer = device.GetRenderer();
+    const bool alphaAllowed = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererMetal;
+    if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatARGBFloat && format != kTexFormatRGBAHalf &&
+        format != kTexFormatRGBAFloat && !(format == kTexFormatAlpha8 && alphaAllowed))
+    {
+        ErrorStringObject("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat, ARGBFloat or RGBAHalf", id);
+        return;
+    }
+    ImageView view;
+    if (!GetImageReference(&view, imageIndex, 0))
+    {
+        ErrorStringObject("Unable to retrieve image reference", id);
+        return;
+    }
+    if (srcX < 0)
+    {
+        width += srcX;
+        srcX = 0;
+    }
+    if (srcY < 0)
+    {
+        height += srcY;
+        srcY = 0;
+    }
+    width = std::min(width, GetDataWidth() - destX);
+    height = std::min(height, GetDataHeight() - destY);
+    if (width <= 0 || height <= 0)
+        return;
+    device.ReadbackImage(&view, srcX, srcY, width, height, destX, destY);
+    if (flipVertically)
+        view.GetSubImage(destX, destY, width, height).FlipImageY();
+    if (recalculateMipMaps && ((m_CreationFlags & kMipmapMask) || HasMipMap()))
+        RebuildMipMap();
+}
+
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    if (makeNoLongerReadable)
+        MarkNonReadable();
+    if (IsAnyCompressedTextureFormat(GetCurrentFormat()) || !updateMipmaps)
+        UpdateImageData();
+    else
+        UpdateImageDataWithMipMaps();
+}
+
+bool Texture2D::Resize(int width, int height, int format, bool hasMipMap)
+{
+    if (!m_IsReadable)
+    {
+        ErrorStringObject("Texture is not readable.", GetInstanceID());
+        return false;
+    }
+    if (IsAnyCompressedTextureFormat(format))
+    {
+        ErrorStringObject("Can't resize to a compressed texture format", GetInstanceID());
+        return false;
+    }
+    return InitTexture(width, height, format, hasMipMap ? kMipmapMask : 0, 1, -1);
+}
+
+void Texture2D::Compress(bool highQuality)
+{
+    (void)highQuality;   // no compressor: a readable texture keeps its format and pixels
+    if (m_IsReadable)
+        return;
+    char message[300];
+    snprintf(message, sizeof(message),
+             "Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture Import Settings.", GetName());
+    ErrorStringObject(message, GetInstanceID());
+}
+
+bool Texture2D::EncodeToImage(dynamic_array<uint8_t>& bytes, int kind, int quality)
+{
+    if (IsAnyCompressedTextureFormat(GetCurrentFormat()))
+    {
+        ErrorStringObject(kPixelWriteFormatRefused, GetInstanceID());
+        return false;
+    }
+    ImageView view;
+    if (!GetImageReference(&view, 0, 0))
+    {
+        ErrorStringObject("Unable to retrieve image reference", GetInstanceID());
+        return false;
+    }
+    const bool ok = kind == 0 ? EncodeImageToPNG(view, bytes) : EncodeImageToJPG(view, bytes, quality);
+    if (!ok)
+        ErrorString(kind == 0 ? "Failed to encode to PNG" : "Failed to encode to JPG");
+    return ok;
+}
+
+bool Texture2D::LoadRawTextureData(const uint8_t* bytes, size_t length)
+{
+    if (!m_TexData)
+        return true;
+    const size_t imageBytes = (size_t)m_TexData->GetImageSize() * (size_t)m_TexData->GetImageCount();
+    if (length < imageBytes)
+        return false;
+    UnshareTextureData();
+    if (m_TexData->HasData())
+        memcpy(m_TexData->GetData(), bytes, imageBytes);
     return true;
 }
 

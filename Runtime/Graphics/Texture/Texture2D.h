@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Utilities/ThreadSharedObject.h"
+#include "Runtime/Graphics/Texture/AsyncUpload.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 
@@ -59,7 +60,8 @@ public:
     virtual bool InitTexture(int width, int height, int format, uint32_t flags = kMipmapMask, int imageCount = 1, int mipCount = -1);
     virtual int GetTextureFormat() const;
     virtual void RebuildMipMap();
-    // Without a device back end the pixels stay on the CPU; these keep the texture's state.
+    // Uploads the CPU copy (scaled and padded copies where the device needs its own size).
+    virtual void UploadTexture(bool recreate);
     virtual void UpdateImageData();
     virtual void UpdateImageDataWithMipMaps();
 
@@ -80,6 +82,8 @@ public:
     void CleanupBeforeDestroy() override;
     void Reset() override;
     void AwakeAfterLoad(int awakeMode) override;
+    void AwakeOnLoadingThread() override;
+    const AsyncUploadHandle& GetAsyncUploadHandle() const { return m_AsyncUploadHandle; }
     size_t GetRuntimeMemorySize() const override { return 192; }
 
     // The current format: the block's, else m_TextureFormat, else ARGB32.
@@ -106,6 +110,18 @@ public:
     bool GetPixels32(int mip, ColorRGBA32* buffer, size_t bufferSize);
     void CopyPixels32(int mip, ColorRGBA32* buffer, size_t colorCount);
 
+    // Whole-texture operations of scripts.
+    void ReadPixels(int imageIndex, int srcX, int srcY, int width, int height, int destX, int destY, bool flipVertically, bool recalculateMipMaps);
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool Resize(int width, int height, int format, bool hasMipMap);
+    void Compress(bool highQuality);
+    // kind 0 PNG, 1 JPG.
+    bool EncodeToImage(dynamic_array<uint8_t>& bytes, int kind, int quality);
+    bool LoadRawTextureData(const uint8_t* bytes, size_t length);
+    bool IsUploaded() const { return m_Uploaded; }
+    TextureID GetMainTextureID() const { return m_TexID; }
+    TextureID GetPaddedTextureID() const { return m_PaddedTexID; }
+
     // The device size of one side for the current device (rounded to blocks and powers of two as needed).
     static int GetGLSize(int size, bool mipMapped, int format);
 
@@ -131,7 +147,24 @@ protected:
     bool m_PixelsReleased = false;
     TextureID m_PaddedTexID = 0;
     StreamingInfo m_StreamData;
+    AsyncUploadHandle m_AsyncUploadHandle;
 };
+
+// The texture's upload handle, or an empty one for objects that are not 2D textures.
+AsyncUploadHandle GetAsyncUploadHandle(const Object* object);
+
+// The device upload of one 2D chain, skipping the top levels the master limit asks for and the
+// levels above the device's maximum size (a 1 x 1 stand-in when none fits).
+void UploadTexture2DSkippingMips(TextureID texture, const uint8_t* pixels, size_t size, int width, int height, int mipCount, int format,
+                                 uint32_t uploadFlags, int colorSpace, int masterLimit);
+
+// Copies one image (its chain starting at imageStart) into the view, from the level that best
+// matches the view's size when asked; compressed levels are decoded first.
+bool ExtractImageFromLevels(ImageView& image, int blitMode, bool matchMipLevel, const uint8_t* imageStart, int width, int height, int format,
+                            int levels, uint32_t imageSize);
+// The scaled (scaledFormat, may be null) and padded copies of a block at the device size.
+void BuildDeviceCopies(const uint8_t* source, int width, int height, int format, int sourceLevels, int imageCount, uint32_t imageSize,
+                       int deviceWidth, int deviceHeight, int deviceLevels, uint8_t* scaled, int scaledFormat, uint8_t* padded);
 
 // PNG or JPEG bytes into a texture (the 8 x 8 placeholder for bytes that do not decode).
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);

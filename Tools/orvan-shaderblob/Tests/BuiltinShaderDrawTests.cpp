@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageCodecs.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -131,14 +133,19 @@ namespace
         {
             Texture2D* t = CreateObjectFromCode<Texture2D>();
             m_Objects.push_back(t);
-            t->InitTexture(2, 2, kTexFormatRGBA32, 0);
-            Upload(*t);
+            FillTexture(*t);
+            t->Apply(false, false);
             return t;
         }
-        void Upload(Texture2D& t)
+        // The texels and point sampling with clamping; the device sees them through the texture's own upload.
+        static void FillTexture(Texture2D& t)
         {
-            device->UploadTexture2D(t.GetTextureID(), kTexDim2D, kTexels, sizeof(kTexels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
-            device->SetTextureParams(t.GetTextureID(), kTexDim2D, 0, 1, 1, 0.0f, false, 0);
+            t.InitTexture(2, 2, kTexFormatRGBA32, 0);
+            t.GetSettings().m_FilterMode = kTexFilterNearest;
+            t.GetSettings().m_WrapMode = kTexWrapClamp;
+            ImageView level;
+            ASSERT_TRUE(t.GetImageReference(&level, 0, 0));
+            std::memcpy(level.GetPixels(), kTexels, sizeof(kTexels));
         }
 
         Mesh* MakeQuad()
@@ -281,7 +288,7 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
         auto* texture = static_cast<Texture2D*>(builder.Produce(Texture2D::kClassID, 101));
         ASSERT_NE(texture, nullptr);
         texture->SetName("Checker");
-        texture->InitTexture(2, 2, kTexFormatRGBA32, 0);
+        FillTexture(*texture);
         auto* material = static_cast<Material*>(builder.Produce(Material::kClassID, 100));
         ASSERT_NE(material, nullptr);
         material->SetName("Default-Unlit");
@@ -310,7 +317,8 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     EXPECT_TRUE(shader->IsSupported());
     Texture* texture = material->GetTexture(FastPropertyName::GetOrCreate("_MainTex"));
     ASSERT_NE(texture, nullptr);
-    Upload(*static_cast<Texture2D*>(texture));
+    // Loading uploaded it.
+    EXPECT_TRUE(static_cast<Texture2D*>(texture)->IsUploaded());
     DrawFrame(*material, *MakeQuad());
     ExpectTexturedQuad();
     // The error shader came out of the same file.

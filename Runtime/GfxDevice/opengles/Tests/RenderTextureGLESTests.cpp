@@ -1,0 +1,457 @@
+// Render textures, the temporary pool, cube maps, arrays, volumes, built-in textures and the
+// streamed upload on the OpenGL ES device.
+#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Core/Files/AsyncReadManager.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/AsyncUpload.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/VolumeTextures.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace glestest;
+
+namespace
+{
+    bool LoggedAndClearedRT(LogCapture& log, const std::string& text)
+    {
+        bool found = false;
+        for (const std::string& m : log.Messages())
+            found = found || m.find(text) != std::string::npos;
+        log.Clear();
+        return found;
+    }
+
+    class RenderTexturesOnGLES : public GLESDeviceTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GLESDeviceTest::SetUp();
+            if (IsSkipped())
+                return;
+            InitializeGraphicsModuleClasses();
+            RenderTexture::CreateSurfaceMap();
+            CreateDevice();
+            ASSERT_TRUE(device);
+            SetGfxDevice(device.get());
+            SetRealGfxDevice(device.get());
+        }
+        void TearDown() override
+        {
+            if (HasTempBufferManager())
+                GetTempBufferManager().ReleaseAll();
+            for (Object* o : m_Objects)
+                DestroyObject(o);
+            m_Objects.clear();
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            GLESDeviceTest::TearDown();
+        }
+        template <class T>
+        T* Make()
+        {
+            T* t = CreateObjectFromCode<T>();
+            m_Objects.push_back(t);
+            return t;
+        }
+        std::vector<Object*> m_Objects;
+    };
+}
+
+TEST_F(RenderTexturesOnGLES, AFreshRenderTextureHasItsDefaultsAndRefusesShapeChangesOnceCreated)
+{
+    LogCapture log;
+    RenderTexture* rt = Make<RenderTexture>();
+    EXPECT_EQ(rt->GetWidth(), 256);
+    EXPECT_EQ(rt->GetDepthFormat(), 2);
+    EXPECT_EQ(rt->GetDimension(), 2);
+    EXPECT_EQ(rt->GetShadowSamplingMode(), 2);
+    EXPECT_EQ(rt->GetSettings().m_WrapMode, kTexWrapClamp);
+    EXPECT_EQ(rt->GetRuntimeMemorySize(), 524288u);
+    rt->SetAntiAliasing(4);
+    EXPECT_EQ(rt->GetRuntimeMemorySize(), 2097152u);
+    for (int bad : {3, 0, 16})
+    {
+        rt->SetAntiAliasing(bad);
+        EXPECT_TRUE(LoggedAndClearedRT(log, "Invalid antiAliasing value (must be 1, 2, 4 or 8)"));
+    }
+    EXPECT_EQ(rt->GetAntiAliasing(), 4);
+    rt->SetAntiAliasing(1);
+    rt->SetColorFormat(7);
+    EXPECT_EQ(rt->GetColorFormat(), device->GetDefaultRenderTextureFormat());
+    rt->SetColorFormat(23);
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Invalid RenderTextureFormat!"));
+    rt->SetDimension(6);
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Setting unsupported RenderTexture dimension 6 (only 2D, Cube, 3D, 2DArray are supported)"));
+    rt->SetMipMap(true);
+    rt->SetDepthFormat(1);
+    rt->SetGenerateMips(false);
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Mipmapped RenderTextures with manual mip generation can't have depth buffer"));
+    EXPECT_TRUE(rt->GetGenerateMips());
+    rt->SetMipMap(false);
+    rt->SetWidth(64);
+    rt->SetHeight(32);
+
+    ASSERT_TRUE(rt->Create());
+    EXPECT_TRUE(rt->IsCreated());
+    EXPECT_EQ(RenderTexture::FindRenderTextureForSurface(rt->GetColorSurfaceHandle()), rt);
+    EXPECT_EQ(Texture::FindTextureByID(rt->GetTextureID()), rt);
+    // Refused whatever the value; the comparing setters accept the current value silently.
+    rt->SetWidth(64);
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Setting width of already created render texture is not supported!"));
+    rt->SetDepthFormat(1);
+    EXPECT_TRUE(log.ExpectNothing());
+    struct Refusal
+    {
+        void (*set)(RenderTexture&);
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {[](RenderTexture& r) { r.SetHeight(16); }, "Setting height of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetMipMap(true); }, "Setting mipmap mode of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetColorFormat(2); }, "Setting color format of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetDepthFormat(0); }, "Setting depth format of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetDimension(4); }, "Setting dimension of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetVolumeDepth(4); }, "Setting volume depth of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetAntiAliasing(2); }, "Setting anti-aliasing of already created render texture is not supported!"},
+        {[](RenderTexture& r) { r.SetVRUsage(1); }, "Setting VR usage of already created render texture is not supported!"},
+    };
+    for (const Refusal& r : refusals)
+    {
+        r.set(*rt);
+        EXPECT_TRUE(LoggedAndClearedRT(log, r.message)) << r.message;
+    }
+    EXPECT_EQ(rt->GetHeight(), 32);
+    rt->Release();
+    EXPECT_FALSE(rt->IsCreated());
+    EXPECT_EQ(RenderTexture::GetRegisteredMemory(), 0u);
+    rt->SetHeight(16);
+    EXPECT_EQ(rt->GetHeight(), 16);
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(RenderTexturesOnGLES, CreationChecksItsShapeAndHalvesSizesTheDeviceCannotRender)
+{
+    LogCapture log;
+    struct Case
+    {
+        int width, height, dimension;
+        const char* message;
+    };
+    for (const Case c : {Case{0, 64, 2, "RenderTexture.Create failed: width & height must be larger than 0"},
+                         Case{64, 32, 4, "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+                         Case{48, 48, 4, "RenderTexture.Create failed: cube maps must be power of two and width must match height"}})
+    {
+        RenderTexture* rt = Make<RenderTexture>();
+        rt->SetWidth(c.width);
+        rt->SetHeight(c.height);
+        rt->SetDimension(c.dimension);
+        EXPECT_FALSE(rt->Create());
+        EXPECT_TRUE(LoggedAndClearedRT(log, c.message)) << c.message;
+    }
+    GetGfxDeviceCaps().maxRenderTextureSize = 64;
+    RenderTexture* big = Make<RenderTexture>();
+    big->SetWidth(256);
+    big->SetHeight(256);
+    EXPECT_TRUE(big->Create());
+    EXPECT_EQ(big->GetWidth(), 64);
+    EXPECT_EQ(big->GetHeight(), 64);
+    RenderTexture* odd = Make<RenderTexture>();
+    odd->SetWidth(100);
+    odd->SetHeight(100);
+    EXPECT_FALSE(odd->Create());
+    EXPECT_TRUE(LoggedAndClearedRT(log, "RenderTexture.Create failed: requested size is too large."));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(RenderTexturesOnGLES, ActivationDrawsIntoTheTextureAndTheBackBufferComesBack)
+{
+    LogCapture log;
+    RenderTexture* rt = Make<RenderTexture>();
+    rt->SetWidth(16);
+    rt->SetHeight(16);
+    rt->SetMipMap(true);
+    GfxDeviceGLES& d = *device;
+    d.BeginFrame();
+    ASSERT_TRUE(RenderTexture::SetActive(rt, 7));
+    EXPECT_EQ(RenderTexture::GetActive(0), rt);
+    // Mip 7 of a 16 x 16 chain is clamped to level 4 (1 x 1).
+    EXPECT_EQ(d.GetViewport().width, 1);
+    RenderTexture::SetActive(rt, 0);
+    EXPECT_EQ(d.GetViewport().width, 16);
+    GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0, nullptr);
+    // Read back through a texture of the CPU side.
+    Texture2D* copy = Make<Texture2D>();
+    ASSERT_TRUE(copy->InitTexture(16, 16, kTexFormatARGB32, 0));
+    copy->ReadPixels(0, 0, 0, 16, 16, 0, 0, false, false);
+    ColorRGBA32 pixel[1];
+    ASSERT_TRUE(copy->GetPixels32Rect(5, 5, 1, 1, 0, pixel, 0));
+    EXPECT_EQ(pixel[0].g, 255);
+    EXPECT_EQ(pixel[0].r, 0);
+
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+    EXPECT_EQ(d.GetViewport().width, kWidth);
+    // Releasing the active texture switches to the back buffer first.
+    RenderTexture::SetActive(rt, 0);
+    rt->ReleaseChecked();
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Releasing render texture that is set to be RenderTexture.active!"));
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+    d.EndFrame();
+    // Grab rectangles are clamped to the texture.
+    int x = -10, y = 5, w = 100, h = 100;
+    RenderTexture::ClampGrabRectangle(x, y, w, h, 64, 64);
+    EXPECT_EQ((std::array<int, 4>{x, y, w, h}), (std::array<int, 4>{0, 5, 64, 64}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(RenderTexturesOnGLES, TheTemporaryPoolReusesByShapeAndFreesAfterFifteenFrames)
+{
+    LogCapture log;
+    CreateTempBufferManager();
+    TempBufferManager& pool = GetTempBufferManager();
+    RenderTexture* a = pool.GetTempBuffer(256, 256, 0, 0, 0, 0, 0, 1);
+    RenderTexture* b = pool.GetTempBuffer(256, 256, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_NE(std::string(a->GetName()).find("TempBuffer "), std::string::npos);
+    EXPECT_NE(std::string(a->GetName()).find(" 256x256"), std::string::npos);
+    EXPECT_TRUE(a->IsCreated());
+    const int idA = a->GetInstanceID(), idB = b->GetInstanceID();
+    pool.ReleaseTempBuffer(a);
+    pool.ReleaseTempBuffer(b);
+    a->SetFilterMode(kTexFilterNearest);
+    // The oldest free one of the shape comes back, with its sampler settings reset.
+    EXPECT_EQ(pool.GetTempBuffer(256, 256, 0, 0, 0, 0, 0, 1), a);
+    EXPECT_EQ(a->GetSettings().m_FilterMode, kTexFilterBilinear);
+    RenderTexture* other = pool.GetTempBuffer(256, 256, 0, 0, 0, 0, 0, 2);
+    EXPECT_NE(other, b);
+    pool.ReleaseTempBuffer(a);
+    pool.ReleaseTempBuffer(a);
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Attempting to release RenderTexture that were not gotten as a temp buffer"));
+    // Released at frame f, destroyed by the collection that reaches f + 16.
+    for (int frame = 0; frame < 15; ++frame)
+        pool.GarbageCollect(TempBufferManager::kMaxFreeAge);
+    EXPECT_NE(FindObjectByInstanceID(idA), nullptr);
+    pool.GarbageCollect(TempBufferManager::kMaxFreeAge);
+    EXPECT_EQ(FindObjectByInstanceID(idA), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(idB), nullptr);
+    // Camera-relative sizes need a camera; invalid requests give none.
+    EXPECT_EQ(pool.GetTempBuffer(-2, -2, 0, 0, 0, 0, 0, 1), nullptr);
+    TempBufferManager::SetCurrentCameraSize([](int* w, int* h) {
+        *w = 800;
+        *h = 600;
+        return true;
+    });
+    RenderTexture* half = pool.GetTempBuffer(-2, -2, 0, 0, kTempBufferCreateOnDemand, 0, 0, 1);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->GetWidth(), 400);
+    EXPECT_EQ(half->GetHeight(), 300);
+    EXPECT_FALSE(half->IsCreated());
+    RenderTexture* whole = pool.GetTempBuffer(128, 0, 0, 0, kTempBufferCreateOnDemand, 0, 0, 1);
+    EXPECT_EQ(whole->GetWidth(), 800);
+    TempBufferManager::SetCurrentCameraSize(nullptr);
+    EXPECT_EQ(pool.GetTempBuffer(64, 32, 0, 0, kTempBufferCube, 0, 0, 1), nullptr);
+    EXPECT_EQ(pool.GetTempBuffer(64, 64, 0, 0, 0, 0, 0, 3), nullptr);
+    pool.ReleaseAll();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(RenderTexturesOnGLES, CubemapsArraysAndVolumesCheckTheirShapesAndUpload)
+{
+    LogCapture log;
+    Cubemap* cube = Make<Cubemap>();
+    EXPECT_FALSE(cube->InitTexture(100, 100, kTexFormatRGBA32, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Texture has non-power of two size"));
+    EXPECT_FALSE(cube->InitTexture(128, 64, kTexFormatRGBA32, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Cubemap faces must be square"));
+    ASSERT_TRUE(cube->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
+    EXPECT_EQ(cube->GetImageCount(), 6);
+    cube->SetPixel(6, 0, 0, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "SetPixel called on an undefined image (valid values are 0 - 5"));
+    cube->GetSettings().m_WrapMode = kTexWrapRepeat;
+    cube->Apply(false, false);
+    EXPECT_EQ(cube->GetSettings().m_WrapMode, kTexWrapClamp);
+    const GLTextureGLES* gl = device->FindTexture(cube->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->dim, kTexDimCUBE);
+
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->Init(16, 16, 16, kTexFormatARGB32, true));
+    EXPECT_EQ(volume->CountMipmaps(), 5);
+    EXPECT_EQ(volume->GetDataSize(), 4u * (4096 + 512 + 64 + 8 + 1));
+    std::vector<ColorRGBAf> colors(4 * 16, ColorRGBAf(0, 1, 0, 1));
+    Texture3D* small = Make<Texture3D>();
+    ASSERT_TRUE(small->Init(8, 8, 8, kTexFormatARGB32, true));
+    // Mip 1 of 8 x 8 x 8 is written as a 4 x 16 image.
+    EXPECT_TRUE(small->SetPixels(colors.size(), colors.data(), 1));
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_FALSE(small->SetPixels(colors.size(), colors.data(), 4));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Invalid mip level"));
+    struct Bad
+    {
+        int w, h, d, format;
+        const char* message;
+    };
+    for (const Bad b : {Bad{16, 16, 12, 5, "Texture3D has non-power of two size (16x16x12)"},
+                        Bad{4096, 4, 4, 5, "Texture3D has out of range width / height / depth (4096x4x4, max allowed 2048)"},
+                        Bad{8, 8, 8, 10, "Texture3D does not support compressed formats (format 10)"},
+                        Bad{8, 8, 8, 23, "Invalid texture format (23) for Texture3D"}})
+    {
+        EXPECT_FALSE(Make<Texture3D>()->Init(b.w, b.h, b.d, b.format, false));
+        EXPECT_TRUE(LoggedAndClearedRT(log, b.message)) << b.message;
+    }
+    volume->Apply(false, true);
+    if (GetGfxDeviceCaps().has3DTextures)
+    {
+        EXPECT_TRUE(volume->IsUploaded());
+        EXPECT_EQ(volume->GetPixelData(), nullptr);
+    }
+
+    if (GetGfxDeviceCaps().has2DArrayTextures)
+    {
+        Texture2DArray* array = Make<Texture2DArray>();
+        ASSERT_TRUE(array->Init(256, 256, 4, kTexFormatRGBA32, true));
+        EXPECT_EQ(array->CountMipmaps(), 9);
+        EXPECT_EQ(array->GetLayerSize(), 349524u);
+        EXPECT_EQ(array->GetPixelData()[12345], 0xFF);
+        array->SetIsReadable(false);
+        array->Apply(false);
+        EXPECT_TRUE(array->IsUploaded());
+        EXPECT_NE(array->GetPixelData(), nullptr);
+        EXPECT_FALSE(Make<Texture2DArray>()->Init(100, 128, 1, kTexFormatRGBA32, false));
+        EXPECT_TRUE(LoggedAndClearedRT(log, "Texture2DArray has non-power of two size"));
+        EXPECT_FALSE(Make<Texture2DArray>()->Init(4, 4, 0, kTexFormatRGBA32, false));
+        EXPECT_TRUE(LoggedAndClearedRT(log, "Texture2DArray has out of range depth (got 0 max supported"));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(RenderTexturesOnGLES, BuiltinTexturesHoldTheirContentsAndAreBoundToTheirNames)
+{
+    LogCapture log;
+    CreateBuiltinTextures();
+    Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    const BuiltinShaderValues& values = device->GetBuiltinValues();
+    EXPECT_EQ(values.textures[0].textureID, white->GetTextureID());
+    EXPECT_EQ(values.textures[1].textureID, GetBlackTextureID());
+    EXPECT_EQ(values.textures[8].textureID, GetBlackCubeTextureID());
+    EXPECT_EQ(values.textures[8].dimension, kTexDimCUBE);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(kTexDimAny), GetDefaultTextureIDForDimension(kTexDim2D));
+    EXPECT_NE(GetDefaultTextureIDForDimension(kTexDimCUBE), 0);
+    EXPECT_EQ(GetDefaultTexEnvForDimension(kTexDimCUBE).expectedDimension, kTexDimAny);
+    if (!GetGfxDeviceCaps().has3DTextures)
+        EXPECT_EQ(values.textures[15].textureID, 0);
+
+    Texture2D* halo = GetBuiltinHaloTexture();
+    ColorRGBA32 texel[1];
+    ASSERT_TRUE(halo->GetPixels32Rect(0, 0, 1, 1, 0, texel, 0));
+    EXPECT_EQ(texel[0].a, 0);
+    ASSERT_TRUE(halo->GetPixels32Rect(32, 32, 1, 1, 0, texel, 0));
+    EXPECT_EQ(texel[0].a, 254);
+    Texture2D* attenuation = GetBuiltinAttenuationTexture();
+    const uint8_t* bytes = attenuation->GetSharedTextureData()->GetImageData(0, 0);
+    if (attenuation->GetCurrentFormat() == 9)
+    {
+        uint16_t first = 0, last = 0;
+        std::memcpy(&first, bytes, 2);
+        std::memcpy(&last, bytes + 1023 * 2, 2);
+        EXPECT_EQ(first, 65535);
+        EXPECT_EQ(last, 7);
+    }
+    else
+    {
+        EXPECT_EQ(bytes[0], 255);
+        EXPECT_EQ(bytes[1023], 0);
+    }
+    // The white texture's device texels are white.
+    const GLTextureGLES* gl = device->FindTexture(white->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->width, 4);
+    // A second call makes nothing.
+    const TextureID before = white->GetTextureID();
+    CreateBuiltinTextures();
+    EXPECT_EQ(GetBuiltinWhiteTexture()->GetTextureID(), before);
+    EXPECT_TRUE(log.ExpectNothing());
+    ResetBuiltinTextures();
+}
+
+TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaitedFor)
+{
+    // A resource file with the pixels of two 8 x 8 RGBA32 textures back to back.
+    char path[] = "/tmp/orvan-stream-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(2 * 8 * 8 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    auto queue = [&](uint64_t offset, TextureID id) {
+        AsyncUploadCommand* c = manager.AcquireCommand();
+        c->path = path;
+        c->name = "streamed";
+        c->fileOffset = offset;
+        c->textureID = id;
+        c->format = kTexFormatRGBA32;
+        c->imageSize = 8 * 8 * 4;
+        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = 8;
+        c->uploadFlags = 3;
+        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
+        return manager.QueueCommand(c);
+    };
+    const TextureID first = CreateNewTextureID(), second = CreateNewTextureID();
+    const AsyncUploadHandle a = queue(0, first);
+    const AsyncUploadHandle b = queue(256, second);
+    // A slice of 0 uploads nothing, but the reads go out.
+    for (int i = 0; i < 3; ++i)
+        manager.Update(0, 1);
+    EXPECT_FALSE(AsyncUploadManager::IsDone(a));
+    EXPECT_EQ(device->FindTexture(first), nullptr);
+    EXPECT_TRUE(manager.HasRingBuffer());
+    // The second is waited for: the queue is pumped until it is done, the first with it.
+    manager.Sync(b, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsDone(b));
+    EXPECT_TRUE(AsyncUploadManager::IsDone(a));
+    const GLTextureGLES* gl = device->FindTexture(second);
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->width, 8);
+    // Nothing pending: the ring goes.
+    manager.Update(2, 1);
+    EXPECT_FALSE(manager.HasRingBuffer());
+    // A read that fails reports and does not block the queue.
+    LogCapture log;
+    AsyncUploadCommand* missing = manager.AcquireCommand();
+    missing->path = "/nonexistent/orvan-stream";
+    missing->name = "lost";
+    missing->format = kTexFormatRGBA32;
+    missing->imageSize = 16;
+    missing->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
+    const AsyncUploadHandle lost = manager.QueueCommand(missing);
+    manager.Sync(lost, 1);
+    EXPECT_NE(log.ConsoleText().find("async texture load: failed to load lost from /nonexistent/orvan-stream"), std::string::npos);
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+    std::remove(path);
+}

@@ -1,0 +1,259 @@
+// Texture objects on the OpenGL ES device: Texture2D uploads (direct, scaled and padded copies,
+// the master mip limit, the too-large stand-in), sampler settings reaching GL, Apply making a
+// texture unreadable, and ReadPixels from the back buffer.
+#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+
+#include <vector>
+
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace glestest;
+
+namespace
+{
+    // Level `mip` of a 2D texture as RGBA bytes, read through a framebuffer of our own.
+    std::vector<uint8_t> ReadLevel(GLuint name, int mip, int w, int h)
+    {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint fb = 0;
+        glGenFramebuffers(1, &fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, mip);
+        std::vector<uint8_t> texels(static_cast<size_t>(w) * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &fb);
+        return texels;
+    }
+
+    // Whether a message containing the text was logged; the capture starts afresh.
+    bool LoggedAndCleared(LogCapture& log, const std::string& text)
+    {
+        bool found = false;
+        for (const std::string& m : log.Messages())
+            found = found || m.find(text) != std::string::npos;
+        log.Clear();
+        return found;
+    }
+
+    class TextureObjectsOnGLES : public GLESDeviceTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GLESDeviceTest::SetUp();
+            if (IsSkipped())
+                return;
+            InitializeGraphicsModuleClasses();
+            CreateDevice();
+            ASSERT_TRUE(device);
+            SetGfxDevice(device.get());
+            SetRealGfxDevice(device.get());
+        }
+        void TearDown() override
+        {
+            for (Object* o : m_Objects)
+                DestroyObject(o);
+            m_Objects.clear();
+            Texture::SetMasterTextureLimit(0, false);
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            GLESDeviceTest::TearDown();
+        }
+
+        // An RGBA32 texture whose texel (x, y) holds (x, y, 7, 255).
+        Texture2D* MakeGradient(int w, int h, bool mips)
+        {
+            Texture2D* t = CreateObjectFromCode<Texture2D>();
+            m_Objects.push_back(t);
+            EXPECT_TRUE(t->InitTexture(w, h, kTexFormatRGBA32, mips ? Texture2D::kMipmapMask : 0));
+            ImageView level;
+            EXPECT_TRUE(t->GetImageReference(&level, 0, 0));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    uint8_t* p = level.GetRow(y) + x * 4;
+                    p[0] = static_cast<uint8_t>(x);
+                    p[1] = static_cast<uint8_t>(y);
+                    p[2] = 7;
+                    p[3] = 255;
+                }
+            return t;
+        }
+        const GLTextureGLES* DeviceTexture(TextureID id) { return device->FindTexture(id); }
+
+        std::vector<Object*> m_Objects;
+    };
+}
+
+TEST_F(TextureObjectsOnGLES, AppliedPixelsReachTheDeviceTextureAndItsMipChain)
+{
+    LogCapture log;
+    Texture2D* t = MakeGradient(8, 8, true);
+    t->Apply(true, false);
+    const GLTextureGLES* gl = DeviceTexture(t->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->width, 8);
+    EXPECT_EQ(gl->mipCount, 4);
+    std::vector<uint8_t> expected(t->GetSharedTextureData()->GetImageData(0, 0), t->GetSharedTextureData()->GetImageData(0, 0) + 8 * 8 * 4);
+    EXPECT_EQ(ReadLevel(gl->name, 0, 8, 8), expected);
+    // The rebuilt level 1 is the box filter of level 0: texel (0, 0) averages x and y of 0 and 1.
+    const std::vector<uint8_t> level1 = ReadLevel(gl->name, 1, 4, 4);
+    EXPECT_NEAR(level1[0], 0.5, 1);
+    EXPECT_EQ(level1[2], 7);
+    EXPECT_EQ(Texture::FindTextureByID(t->GetTextureID()), t);
+    EXPECT_FLOAT_EQ(t->GetTexelSizeX(), 1.0f / 8);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(TextureObjectsOnGLES, NonPowerOfTwoTexturesGetScaledAndPaddedCopiesBelowFullSupport)
+{
+    GetGfxDeviceCaps().npotSupport = 1;
+    Texture2D* t = MakeGradient(100, 60, true);
+    EXPECT_EQ(t->GetGLWidth(), 128);
+    EXPECT_EQ(t->GetGLHeight(), 64);
+    t->Apply(false, false);
+    ASSERT_TRUE(t->HasPaddedCopy());
+    EXPECT_EQ(t->GetTextureID(), t->GetPaddedTextureID());
+    EXPECT_FLOAT_EQ(t->GetTexelSizeX(), 1.0f / 128);
+    EXPECT_FLOAT_EQ(t->GetTexelSizeY(), 1.0f / 64);
+    const GLTextureGLES* scaled = DeviceTexture(t->GetMainTextureID());
+    const GLTextureGLES* padded = DeviceTexture(t->GetPaddedTextureID());
+    ASSERT_TRUE(scaled && padded);
+    EXPECT_EQ(scaled->width, 128);
+    EXPECT_EQ(padded->width, 128);
+    EXPECT_EQ(padded->mipCount, 8);
+    // The padded copy holds the data in its corner and repeats the last column and row.
+    const std::vector<uint8_t> p = ReadLevel(padded->name, 0, 128, 64);
+    auto at = [&](const std::vector<uint8_t>& v, int x, int y) { return std::array<int, 2>{v[(y * 128 + x) * 4], v[(y * 128 + x) * 4 + 1]}; };
+    EXPECT_EQ(at(p, 42, 17), (std::array<int, 2>{42, 17}));
+    EXPECT_EQ(at(p, 127, 17), (std::array<int, 2>{99, 17}));
+    EXPECT_EQ(at(p, 127, 63), (std::array<int, 2>{99, 59}));
+    // The scaled copy stretches the gradient over the whole texture.
+    const std::vector<uint8_t> s = ReadLevel(scaled->name, 0, 128, 64);
+    EXPECT_NEAR(at(s, 127, 63)[0], 99, 2);
+    EXPECT_NEAR(at(s, 64, 32)[0], 50, 2);
+
+    // With full support the same texture goes up as it is.
+    GetGfxDeviceCaps().npotSupport = 2;
+    Texture2D* direct = MakeGradient(100, 60, true);
+    direct->Apply(false, false);
+    EXPECT_FALSE(direct->HasPaddedCopy());
+    EXPECT_EQ(DeviceTexture(direct->GetTextureID())->width, 100);
+    EXPECT_FLOAT_EQ(direct->GetTexelSizeX(), 1.0f / 100);
+    EXPECT_FLOAT_EQ(direct->GetTexelSizeY(), 1.0f / 60);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureObjectsOnGLES, TheMasterLimitSkipsTopLevelsAndOversizedTexturesGetAStandIn)
+{
+    struct Case
+    {
+        int size, limit, width, mips;
+    };
+    for (const Case c : {Case{32, 2, 8, 4}, Case{16, 2, 8, 4}, Case{32, 0, 32, 6}})
+    {
+        Texture::SetMasterTextureLimit(c.limit, false);
+        Texture2D* t = MakeGradient(c.size, c.size, true);
+        t->Apply(false, false);
+        const GLTextureGLES* gl = DeviceTexture(t->GetTextureID());
+        ASSERT_NE(gl, nullptr);
+        EXPECT_EQ(gl->width, c.width) << c.size << " limit " << c.limit;
+        EXPECT_EQ(gl->mipCount, c.mips) << c.size << " limit " << c.limit;
+    }
+    Texture::SetMasterTextureLimit(0, false);
+    GetGfxDeviceCaps().maxTextureSize = 16;
+    Texture2D* big = MakeGradient(32, 32, false);
+    big->Apply(false, false);
+    const GLTextureGLES* gl = DeviceTexture(big->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->width, 1);
+    EXPECT_EQ(gl->height, 1);
+    EXPECT_EQ(gl->format, kTexFormatARGB32);
+}
+
+TEST_F(TextureObjectsOnGLES, SamplerSettingsReachGLAndUnreadableTexturesDropTheirPixels)
+{
+    LogCapture log;
+    Texture2D* t = MakeGradient(8, 8, true);
+    t->Apply(false, false);
+    t->SetFilterMode(kTexFilterNearest);
+    t->SetWrapMode(kTexWrapClamp);
+    const GLTextureGLES* gl = DeviceTexture(t->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    glBindTexture(GL_TEXTURE_2D, gl->name);
+    GLint minFilter = 0, wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_NEAREST);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    device->InvalidateState();
+
+    t->Apply(false, true);
+    EXPECT_FALSE(t->IsReadable());
+    EXPECT_EQ(t->GetSharedTextureData(), nullptr);
+    ColorRGBAf c[1];
+    EXPECT_FALSE(t->GetPixels(0, 0, 1, 1, 0, c, 0));
+    EXPECT_TRUE(LoggedAndCleared(log, "is not readable, the texture memory can not be accessed from scripts"));
+    // The engine-wide reloads leave it on the device.
+    Texture::ReloadAllTextures(true, true, false);
+    EXPECT_NE(DeviceTexture(t->GetTextureID()), nullptr);
+    // Without pixels an upload says so.
+    t->Apply(false, false);
+    EXPECT_TRUE(LoggedAndCleared(log, "No texture data available to upload"));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(TextureObjectsOnGLES, ReadPixelsCopiesTheBackBufferClippedToTheTexture)
+{
+    LogCapture log;
+    GfxDeviceGLES& d = *device;
+    d.BeginFrame();
+    d.Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    RectInt corner;
+    corner.width = 16;
+    corner.height = 8;
+    d.SetScissorRect(corner);
+    d.Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    d.DisableScissor();
+
+    Texture2D* t = CreateObjectFromCode<Texture2D>();
+    m_Objects.push_back(t);
+    ASSERT_TRUE(t->InitTexture(32, 32, kTexFormatRGB24, 0));
+    // A rectangle larger than the texture is cut to it; a negative source x shortens it.
+    t->ReadPixels(0, -10, 0, 100, 100, 0, 0, false, false);
+    ImageView level;
+    ASSERT_TRUE(t->GetImageReference(&level, 0, 0));
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = level.GetRow(y) + x * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(0, 0), (std::array<int, 3>{0, 0, 255}));     // back-buffer (0, 0)
+    EXPECT_EQ(rgb(15, 7), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(rgb(16, 0), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(rgb(31, 31), (std::array<int, 3>{255, 0, 0}));
+    d.EndFrame();
+    EXPECT_TRUE(log.ExpectNothing());
+
+    t->ReadPixels(0, 0, 0, 4, 4, 32, 0, false, false);
+    EXPECT_TRUE(LoggedAndCleared(log, "Trying to read pixels out of bounds"));
+    t->ReadPixels(0, 0, 0, -4, 4, 0, 0, false, false);
+    EXPECT_TRUE(LoggedAndCleared(log, "Negative read pixels rectangle width|height"));
+    t->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+    EXPECT_TRUE(LoggedAndCleared(log, "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."));
+    Texture2D* dxt = CreateObjectFromCode<Texture2D>();
+    m_Objects.push_back(dxt);
+    ASSERT_TRUE(dxt->InitTexture(8, 8, kTexFormatDXT5, 0));
+    d.BeginFrame();
+    dxt->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+    d.EndFrame();
+    EXPECT_TRUE(LoggedAndCleared(log, "Unsupported texture format for ReadPixels"));
+    EXPECT_TRUE(log.ExpectNothing());
+}
