@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "Game/Generic/AppServiceCalls.h"
 #include "Game/Generic/CollectionUtil.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
 
 namespace Game::test
 {
@@ -46,7 +49,7 @@ TEST_F(Collections, IntegerWeightedPicksWithFixedRolls)
 TEST_F(Collections, ProbabilityPicksCheckTheirTotal)
 {
     {
-        LogCapture log;
+        ScriptLogCapture log;
         EXPECT_EQ(CollectionUtil::PickWeighted(OrderedDict<std::string, float>{{"A", 0.3f}, {"B", 0.3f}}), "");
         EXPECT_EQ(log.Count(), 1u);
     }
@@ -171,6 +174,47 @@ TEST_F(Collections, DictionaryAndListHelpers)
     EXPECT_THROW((CollectionUtil::ToDictionary<int32_t, int32_t>(table)), OrvanEngine::FormatException);
     table.Remove("2");
     EXPECT_EQ((CollectionUtil::ToDictionary<int32_t, int32_t>(table).Get(1)), 5);
+}
+
+float GameTimeNow() { return 10.5f; }
+
+struct Store
+{
+    CooldownEnd cooldown;
+    int started = 0;
+    void StartCooldown()
+    {
+        ++started;
+        cooldown.Start();
+    }
+};
+struct Gate
+{
+    bool open = false;
+    int asked = 0;
+    bool IsAvailable()
+    {
+        ++asked;
+        return open;
+    }
+};
+
+TEST_F(Collections, ServiceCallsReachTheirObjectOrRaiseForAMissingOne)
+{
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Time::get_time", &GameTimeNow);
+    Store store;
+    StartCooldownOf(&store);
+    EXPECT_EQ(store.started, 1);
+    EXPECT_FLOAT_EQ(store.cooldown.endTime, 13.5f) << "game time plus three seconds";
+    Store* missingStore = nullptr;
+    EXPECT_THROW(StartCooldownOf(missingStore), OrvanEngine::NullReferenceException);
+
+    auto shared = std::make_shared<Gate>();
+    EXPECT_FALSE(IsAvailableOf(shared));
+    shared->open = true;
+    EXPECT_TRUE(IsAvailableOf(shared));
+    EXPECT_EQ(shared->asked, 2);
+    EXPECT_THROW(IsAvailableOf(std::shared_ptr<Gate>()), OrvanEngine::NullReferenceException);
 }
 
 TEST_F(Collections, SubsetsAndStatistics)

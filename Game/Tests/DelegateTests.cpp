@@ -145,7 +145,7 @@ TEST_F(Delegates, ADestroyedOrFreedTargetIsSkippedWithALogLine)
     e.Raise(1);
     OrvanEngine::Object::DestroyImmediate(go);
     {
-        LogCapture log;
+        ScriptLogCapture log;
         e.Raise(2);
         EXPECT_TRUE(log.ExpectMessages({"A handler whose object was destroyed was skipped: Game::test::Listener::OnEvent"}));
     }
@@ -164,7 +164,7 @@ TEST_F(Delegates, ADestroyedOrFreedTargetIsSkippedWithALogLine)
     f += H::Bind<&Note::Hear>(note);
     f.Raise(5);
     note = nullptr;
-    LogCapture log;
+    ScriptLogCapture log;
     f.Raise(6);
     EXPECT_EQ(Listener::Heard().back(), "note 5");
     EXPECT_EQ(log.Count(), 1u);

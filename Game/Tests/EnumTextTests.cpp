@@ -97,7 +97,7 @@ class KeyValueTexts : public GameWorld
 };
 TEST_F(KeyValueTexts, ReadThroughJsonAndSkipBadPieces)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     const std::optional<Settings> s = TextParse::FromKeyValueText<Settings>(std::string_view("name=Bo;tags=[a+b];junk;count=3;x=1=2"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->name, "Bo");

@@ -54,11 +54,11 @@ protected:
     }
     // The one error record of the log: names the class, carries the message and
     // a stack trace through the game's frame.
-    static void ExpectLogged(const LogCapture& log, const Kind& k, const char* frame)
+    static void ExpectLogged(const ScriptLogCapture& log, const Kind& k, const char* frame)
     {
-        const std::vector<CapturedLogRecord> records = log.Records();
+        const std::vector<ScriptLogRecord> records = log.Records();
         ASSERT_EQ(records.size(), 1u) << k.name;
-        const CapturedLogRecord& r = records[0];
+        const ScriptLogRecord& r = records[0];
         EXPECT_EQ(r.mode & 0x20000u, 0x20000u) << k.name << ": logged as an exception";
         EXPECT_NE(r.message.find(k.exceptionClass), std::string::npos) << r.message;
         EXPECT_NE(r.message.find(k.messagePart), std::string::npos) << r.message;
@@ -73,7 +73,7 @@ TEST_F(ErrorBoundaries, InAMessage)
     for (const Kind& k : kKinds)
     {
         Listener::s_Kind = k.name;
-        LogCapture log;
+        ScriptLogCapture log;
         go->SendMessage("OnBoom");
         ExpectLogged(log, k, "Game.Test.Listener:OnBoom");
         const int before = Listener::s_Updates;
@@ -88,7 +88,7 @@ TEST_F(ErrorBoundaries, InACoroutineStep)
     {
         Listener::s_Kind = k.name;
         ASSERT_TRUE(listener->StartCoroutine("Routine"));
-        LogCapture log;
+        ScriptLogCapture log;
         Frame(); // the second step raises
         ExpectLogged(log, k, "IEnumerator:MoveNext");
         const int before = Listener::s_Updates;
@@ -107,7 +107,7 @@ TEST_F(ErrorBoundaries, InAnEventRaise)
     for (const Kind& k : kKinds)
     {
         Listener::s_Kind = k.name;
-        LogCapture log;
+        ScriptLogCapture log;
         const int before = Listener::s_Updates;
         Frame();
         ExpectLogged(log, k, "Game.Test.Listener:Update");

@@ -35,7 +35,7 @@ void GameWorld::TearDown()
 
 void GameWorld::Frame() { OrvanEngine::scripttest::RunTestFrame(); }
 
-std::vector<std::string> MessagesWith(const LogCapture& log, const std::string& part)
+std::vector<std::string> MessagesWith(const ScriptLogCapture& log, const std::string& part)
 {
     std::vector<std::string> out;
     for (const std::string& m : log.Messages())

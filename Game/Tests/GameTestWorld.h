@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "Game/Base/GameLog.h"
-#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace Game::test
 {
+using OrvanEngine::scripttest::ScriptLogCapture;
+using OrvanEngine::scripttest::ScriptLogRecord;
+
 void EnsureGameTestWorld();
 
 struct GameWorld : OrvanEngine::scripttest::ScriptWorld
@@ -22,5 +25,5 @@ struct GameWorld : OrvanEngine::scripttest::ScriptWorld
 };
 
 // The messages of the captured records that contain `part`.
-std::vector<std::string> MessagesWith(const LogCapture& log, const std::string& part);
+std::vector<std::string> MessagesWith(const ScriptLogCapture& log, const std::string& part);
 } // namespace Game::test

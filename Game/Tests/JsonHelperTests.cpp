@@ -37,7 +37,7 @@ TEST_F(JsonHelpers, MembersAreFoundAtTheRootOnly)
     const std::string text = R"({"inner":{"level":9},"level":4})";
     EXPECT_EQ(JsonHelper::DeserializeMember<int32_t>(text, "level"), 4) << "the nested one comes first in the text";
     EXPECT_EQ(JsonHelper::DeserializeMember<int32_t>(R"({"level":2})", "level"), 2);
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(JsonHelper::DeserializeMember<int32_t>(R"({"a":{"level":1},"b":{"level":2}})", "level"), 0);
     EXPECT_EQ(JsonHelper::DeserializeMember<int32_t>(text, "missing"), 0);
     EXPECT_EQ(log.Count(), 2u) << "both misses are logged";

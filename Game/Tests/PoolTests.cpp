@@ -118,10 +118,10 @@ TEST_F(Pools, ObjectPoolReleaseRules)
     ObjectPool<ThingRef> other(std::make_shared<ThingFactory>(&oc), 1, PoolGrowth::AddOne, false);
     ThingRef foreign = other.Get();
     {
-        LogCapture log;
+        ScriptLogCapture log;
         pool.Release(foreign);
         EXPECT_EQ(log.Count(), 1u);
-        EXPECT_EQ(log.Records()[0].type, kLogTypeError);
+        EXPECT_EQ(log.Records()[0].type, OrvanEngine::LogType::Error);
     }
     EXPECT_EQ(other.CountFree(), 0);
     EXPECT_EQ(pool.CountFree(), 1);
@@ -132,10 +132,10 @@ TEST_F(Pools, ObjectPoolReleaseRules)
     EXPECT_EQ(c.recycled, 3);
 
     ThingRef x = pool.Get(), y = pool.Get();
-    LogCapture log;
+    ScriptLogCapture log;
     pool.Clear();
     EXPECT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.Records()[0].type, kLogTypeWarning);
+    EXPECT_EQ(log.Records()[0].type, OrvanEngine::LogType::Warning);
     EXPECT_EQ(c.destroyOrder, (std::vector<int>{1, 2})) << "every object, in creation order";
     EXPECT_EQ(c.released, 1);
     pool.Get();
@@ -197,17 +197,17 @@ TEST_F(Pools, KeyedPoolReleaseAndDispose)
     pool.Release(r1, Color::Red);
     EXPECT_EQ(c.recycled, 1);
     {
-        LogCapture log;
+        ScriptLogCapture log;
         pool.Release(r2, Color::Blue);
         EXPECT_EQ(log.Count(), 1u) << "another key's item: logged, not recycled";
-        EXPECT_EQ(log.Records()[0].type, kLogTypeError);
+        EXPECT_EQ(log.Records()[0].type, OrvanEngine::LogType::Error);
     }
     EXPECT_EQ(c.recycled, 1);
     EXPECT_THROW(pool.Release(r2, Color::Green), OrvanEngine::ArgumentException);
     EXPECT_THROW(pool.Release(nullptr, Color::Red), OrvanEngine::ArgumentNullException);
     ThingRef direct = f->Create(Color::Red);
     {
-        LogCapture log;
+        ScriptLogCapture log;
         pool.Release(direct, Color::Red);
         EXPECT_EQ(log.Count(), 1u) << "made through the factory getter: not listed";
     }
@@ -216,7 +216,7 @@ TEST_F(Pools, KeyedPoolReleaseAndDispose)
     EXPECT_EQ(b1->recycledHooks, 1);
 
     pool.Get(Color::Red);
-    LogCapture log;
+    ScriptLogCapture log;
     pool.Dispose();
     EXPECT_EQ(log.Count(), 1u) << "one warning for the key with an item out";
     EXPECT_NE(log.Messages()[0].find("Red"), std::string::npos);

@@ -43,7 +43,7 @@ TEST_F(SceneHelpers, FindChildSearchesEachSubtreeBeforeTheNextChild)
     GameObjectRef hiddenGrand = Child(first, "Grand");
     hiddenGrand->SetActive(false);
     EXPECT_EQ(GameObjectUtil::FindChild(root, "Hidden", true).Get(), hidden.Get()) << "an inactive direct child";
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_FALSE(GameObjectUtil::FindChild(root, "Grand", true)) << "not an inactive grandchild";
     EXPECT_FALSE(GameObjectUtil::FindChild(New<OrvanEngine::GameObject>("Leaf"), "x", false));
     EXPECT_EQ(log.Count(), 2u);
@@ -89,7 +89,7 @@ TEST_F(SceneHelpers, DescendantsByNameKeepTheFirstOfARepeatedName)
     Child(a, "_b");
     GameObjectRef later = Child(root, "_b");
     Child(root, "plain");
-    LogCapture log;
+    ScriptLogCapture log;
     const NamedObjects map = GameObjectUtil::MapDescendantsByName(root);
     EXPECT_EQ(map.Count(), 2);
     EXPECT_EQ(map.EntryAt(1).first, "_b");

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Resources.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest

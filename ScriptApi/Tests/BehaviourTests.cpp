@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest

@@ -2,6 +2,7 @@
 // class table, the class mapping, wrappers made by the engine and the table of
 // attached threads.
 #include "ScriptApi/RectTransform.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 #include <atomic>

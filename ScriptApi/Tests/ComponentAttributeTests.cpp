@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/ObjectArray.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest

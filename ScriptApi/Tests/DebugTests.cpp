@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest

@@ -1,5 +1,6 @@
 // Script-side game objects and components: tags, layers, activity, component
 // queries, AddComponent and messages by method name.
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 #include "Platform/ScriptRuntime/ScriptArray.h"

@@ -1,6 +1,7 @@
 // Script-side engine objects: one wrapper per native object, what a wrapper
 // whose native object is gone means, names, hide flags, instantiation, search
 // and destruction, as script code sees them.
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 #include "Platform/ScriptRuntime/ScriptArray.h"

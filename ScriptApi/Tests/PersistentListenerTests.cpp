@@ -15,6 +15,7 @@
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/EventTestClasses.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest

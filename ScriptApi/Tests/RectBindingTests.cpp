@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "ScriptApi/RectOffset.h"
 #include "ScriptApi/RectTransform.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 using namespace OrvanEngine;

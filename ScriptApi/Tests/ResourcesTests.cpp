@@ -2,110 +2,52 @@
 // folder walk, text assets, the asynchronous load through the loading thread,
 // and the unloading of unused assets that keeps what script memory holds.
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
-#include "Runtime/Loading/Preload/PreloadManager.h"
-#include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
-#include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/GameObject/GameObject.h"
-#include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/Bindings/ResourceBindings.h"
-#include "Runtime/Scripting/Bindings/SceneBindings.h"
-#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace OrvanEngine::scripttest
 {
 namespace
 {
-const char* const kResourceFile = "resources.assets";
-
 struct ScriptResources : ScriptWorld
 {
     void SetUp() override
     {
         ScriptWorld::SetUp();
-        if (!GetPersistentManagerPtr())
-            CreatePersistentManager();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterSceneBindings();
-            InstallSceneScriptingHooks();
-            RegisterResourceBindings();
-            InstallResourceScriptingHooks();
-        }
-        m_Previous = getcwd(nullptr, 0);
-        m_Folder = ::testing::TempDir() + "/scriptresources" + std::to_string(getpid());
-        mkdir(m_Folder.c_str(), 0755);
-        ASSERT_EQ(chdir(m_Folder.c_str()), 0);
-
-        SerializedFileBuilder b(kResourceFile);
-        auto text = [&](int64_t local, const char* name, std::string content) {
-            auto* t = static_cast<::TextAsset*>(b.Produce(ClassID(TextAsset), local));
-            t->SetName(name);
-            t->SetScript(core::string(content));
-        };
-        text(1, "balance", "{\"heroHealth\": 120}");
-        text(2, "welcome", std::string("Hi\0there", 8));
-        auto* hero = static_cast<::GameObject*>(b.Produce(ClassID(GameObject), 3));
-        auto* heroTransform = static_cast<::Transform*>(b.Produce(ClassID(Transform), 4));
-        hero->SetName("Hero");
-        hero->AppendComponentNoAwake(heroTransform);
-        text(5, "dup", "second under the key");
-        text(6, "upper", "stored with capitals");
-        ASSERT_TRUE(b.WriteToFile(kResourceFile, true));
-        b.DestroyObjects();
-
-        m_Manager = CreateObjectFromCode<ResourceManager>();
-        auto add = [&](const char* key, int64_t local) { m_Manager->AddResource(key, SerializedFileBuilder::ReferenceTo(kResourceFile, local)); };
-        add("config/balance", 1);
-        add("texts/welcome", 2);
-        add("prefabs/hero", 3);
-        add("dup", 3);
-        add("dup", 5);
-        add("Upper/Key", 6);
-        SetManager(kResourceManager, m_Manager);
-        CreateBatchDeleteThread();
+        m_File.AddText(1, "balance", "{\"heroHealth\": 120}");
+        m_File.AddText(2, "welcome", std::string("Hi\0there", 8));
+        m_File.AddPrefab(3, "Hero");
+        m_File.AddText(5, "dup", "second under the key");
+        m_File.AddText(6, "upper", "stored with capitals");
+        m_File.AddPath("config/balance", 1);
+        m_File.AddPath("texts/welcome", 2);
+        m_File.AddPath("prefabs/hero", 3);
+        m_File.AddPath("dup", 3);
+        m_File.AddPath("dup", 5);
+        m_File.AddPath("Upper/Key", 6);
+        ASSERT_TRUE(m_File.Open("scriptresources"));
     }
     void TearDown() override
     {
-        DestroyPreloadManager();
-        ShutdownBatchDeleteThread();
         ScriptWorld::TearDown();
-        for (int64_t local = 1; local <= 6; ++local)
-            if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(kResourceFile, local)))
-                ::DestroyObject(o);
-        SetManager(kResourceManager, nullptr);
-        ::DestroyObject(m_Manager);
-        GetPersistentManager().UnloadStream(kResourceFile, true);
-        ASSERT_EQ(chdir(m_Previous), 0);
-        free(m_Previous);
+        m_File.Close();
     }
-    static InstanceID IDOf(int64_t local) { return SerializedFileBuilder::ReferenceTo(kResourceFile, local); }
+    InstanceID IDOf(int64_t local) const { return m_File.InstanceIDOf(local); }
     template <class F>
     static bool FramesUntil(F done)
     {
-        for (int i = 0; i < 5000 && !done(); ++i)
-        {
-            GetPreloadManager().IntegrateOnMainThread();
-            Thread::Sleep(0.0005);
-        }
-        return done();
+        return TestResourceFile::LoadFramesUntil(done);
     }
 
-    ResourceManager* m_Manager = nullptr;
-    char* m_Previous = nullptr;
-    std::string m_Folder;
+    TestResourceFile m_File{"resources.assets"};
 };
 
 std::vector<std::string> g_Disabled;

@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "ScriptApi/SceneManager.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 namespace OrvanEngine::scripttest

@@ -1,5 +1,7 @@
 #include "ScriptApi/Tests/ScriptWorld.h"
 
+#include "Runtime/Testing/LogCapture.h"
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
