@@ -59,6 +59,7 @@
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/SensorInput.h"
 #include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/Core/Utilities/StaticLifecycleCallbacks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -806,6 +807,41 @@ TEST_F(PlayerStartupSteps, ShutdownRunsTheClassCleanupAndStopsTheReadManager)
     app().Terminate();
     EXPECT_EQ(AssetUser::s_CleanedUp, 1);
     EXPECT_EQ(GetAsyncReadManager(), nullptr);
+}
+
+namespace
+{
+    std::vector<std::string> g_Lifecycle;
+    void NoteModulesStarted(void* argument)
+    {
+        g_Lifecycle.push_back(argument == &GetStaticLifecycleCallbacks() ? "modules started" : "modules started: wrong argument");
+    }
+    void NoteEngineInitialized(void*) { g_Lifecycle.push_back(IsRuntimeInitialized() ? "engine initialized" : "engine initialized: no runtime"); }
+    void NoteEngineCleanup(void* data) { g_Lifecycle.push_back(data == &g_Lifecycle ? "engine cleanup" : "engine cleanup: wrong data"); }
+
+    // Modules register into the lifecycle lists before the engine starts.
+    class PlayerLifecycleLists : public PlayerEndToEnd
+    {
+    protected:
+        void RegisterTestClasses() override
+        {
+            g_Lifecycle.clear();
+            StaticLifecycleCallbacks& lists = GetStaticLifecycleCallbacks();
+            lists.Register(StaticLifecycleCallbacks::kModulesStarted, &NoteModulesStarted);
+            lists.Register(StaticLifecycleCallbacks::kEngineInitialized, &NoteEngineInitialized);
+            lists.Register(StaticLifecycleCallbacks::kEngineCleanup, &NoteEngineCleanup, &g_Lifecycle);
+        }
+    };
+}
+
+TEST_F(PlayerLifecycleLists, TheEnginesStartAndShutdownRunTheModulesLists)
+{
+    EXPECT_EQ(g_Lifecycle, (std::vector<std::string>{"modules started", "engine initialized"}));
+    EXPECT_TRUE(GetStaticLifecycleCallbacks().AreModulesStarted());
+    Start();
+    app().Terminate();
+    EXPECT_EQ(g_Lifecycle, (std::vector<std::string>{"modules started", "engine initialized", "engine cleanup"}))
+        << "the shutdown starts no module again";
 }
 
 TEST_F(PlayerEndToEnd, TheControllersPauseGoesThroughTheEnginesPause)

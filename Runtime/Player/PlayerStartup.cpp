@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/StaticLifecycleCallbacks.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -271,8 +272,11 @@ bool InitializeEngine()
     // The remaining managers' loader is chosen once the classes are known.
     InstallLoadingEngineServices();
     CreateAsyncReadManager();
-    GetEngineCallbacks().registerModules.Invoke();
+    // Once per process: the module registrations, the static initialisers added
+    // since the runtime started, and the modules' own started list.
+    StartStaticModules();
     GetEngineCallbacks().initializeModules.Invoke();
+    GetStaticLifecycleCallbacks().Invoke(StaticLifecycleCallbacks::kEngineInitialized);
     if (!GetScreenManagerPtr())
         InitScreenManager();
     PlayerLoopServices& loop = GetPlayerLoopServices();
@@ -476,6 +480,8 @@ bool NotifyPlayerQuit()
 
 void CleanupEngine()
 {
+    StartStaticModules();
+    GetStaticLifecycleCallbacks().Invoke(StaticLifecycleCallbacks::kEngineCleanup);
     if (s_StartupServices.gfxFinishCommands)
         s_StartupServices.gfxFinishCommands();
     CleanupAllObjects();

@@ -147,7 +147,8 @@ namespace
                                                           "DEFERRED",     "META",          "MOTIONVECTORS"};
     const int kLightModeGroups[kLightModeCount] = {6, 0, 1, 1, 2, 2, 3, 3, 6, 6, 4, 6, 5};
 
-    std::string* s_CurrentShaderName = nullptr;
+    // Made when the runtime initialises; on first use in code that runs before.
+    StaticObjectHolder<std::string> s_CurrentShaderName(kMemShader, 16, "Shaders", "CurrentShaderName", kStaticObjectCreateOnInit, 0);
     int s_GlobalMaximumLOD = 2147483647;
     bool s_GlobalMaximumLODSet = false;
 }
@@ -158,9 +159,9 @@ bool IsLightModePathSpecific(int mode) { return mode >= 0 && mode < kLightModeCo
 
 std::string& CurrentShaderName()
 {
-    if (!s_CurrentShaderName)
-        s_CurrentShaderName = new std::string;
-    return *s_CurrentShaderName;
+    if (!s_CurrentShaderName.Exists())
+        s_CurrentShaderName.Create();
+    return *s_CurrentShaderName.Get();
 }
 
 int GetGlobalMaximumLOD() { return s_GlobalMaximumLOD; }
@@ -187,8 +188,7 @@ void CleanupModule()
 {
     ShaderTagRegistry::Cleanup();
     FastPropertyName::ShutdownTable();
-    delete s_CurrentShaderName;
-    s_CurrentShaderName = nullptr;
+    s_CurrentShaderName.Destroy();
 }
 
 

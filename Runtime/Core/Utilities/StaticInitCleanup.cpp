@@ -18,7 +18,7 @@ void StaticInitCleanupTable::Register(StaticInitCleanupFunction init, StaticInit
 
 void StaticInitCleanupTable::ExecuteInitializers()
 {
-    std::sort(m_Entries, m_Entries + m_Count, [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(m_Entries, m_Entries + m_Count, [](const Entry& a, const Entry& b) { return a.order < b.order; });
     // Inits may register further entries: they land after the sorted ones and
     // run in the same walk, so the count is read again after every call.
     for (int32_t i = 0; i < m_Count; ++i)

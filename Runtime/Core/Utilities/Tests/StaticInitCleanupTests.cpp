@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Core/Utilities/StaticLifecycleCallbacks.h"
 
 namespace
 {
@@ -100,4 +101,64 @@ TEST(StaticObjectHolder, NamesAreCutToThirtyOneCharacters)
     StaticObjectHolder<Counted> holder(kMemUtility, 16, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", nullptr, 2, 0, table);
     EXPECT_STREQ(holder.GetName(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
     EXPECT_STREQ(holder.GetSecondName(), "");
+}
+
+namespace
+{
+    int s_Registrations = 0;
+    void CountRegistration() { ++s_Registrations; }
+    void Note(void* argument) { s_Calls.push_back(argument ? static_cast<const char*>(argument) : "null"); }
+    void StartedWithRecord(void* argument)
+    {
+        s_Calls.push_back(argument == &GetStaticLifecycleCallbacks() ? "started: the record" : "started: other");
+    }
+    StaticLifecycleCallbacks* s_Growing = nullptr;
+    void RegistersAnother(void*)
+    {
+        s_Calls.push_back("first");
+        s_Growing->Register(StaticLifecycleCallbacks::kModuleList1, &Note, const_cast<char*>("added while running"));
+    }
+}
+
+TEST(StaticLifecycleCallbacks, ListsRunInOrderWithTheirDataElseTheArgument)
+{
+    StaticLifecycleCallbacks lists;
+    s_Calls.clear();
+    s_Growing = &lists;
+    char data[] = "own data";
+    char argument[] = "argument";
+    ASSERT_TRUE(lists.Register(StaticLifecycleCallbacks::kModuleList1, &RegistersAnother));
+    ASSERT_TRUE(lists.Register(StaticLifecycleCallbacks::kModuleList1, &Note, data));
+    ASSERT_TRUE(lists.Register(StaticLifecycleCallbacks::kModuleList1, &Note));
+    ASSERT_TRUE(lists.Register(StaticLifecycleCallbacks::kModuleList1, &Note, nullptr)) << "null user data is still user data";
+    lists.Invoke(StaticLifecycleCallbacks::kModuleList1, argument);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"first", "own data", "argument", "null", "added while running"}));
+    EXPECT_EQ(lists.GetCount(StaticLifecycleCallbacks::kEngineCleanup), 0);
+    lists.Invoke(StaticLifecycleCallbacks::kEngineCleanup, argument);   // an empty list: nothing
+    EXPECT_EQ(s_Calls.size(), 5u);
+
+    for (int i = lists.GetCount(StaticLifecycleCallbacks::kEngineCleanup); i < StaticLifecycleCallbacks::kMaxCallbacks; ++i)
+        ASSERT_TRUE(lists.Register(StaticLifecycleCallbacks::kEngineCleanup, &Note));
+    EXPECT_FALSE(lists.Register(StaticLifecycleCallbacks::kEngineCleanup, &Note)) << "a full list refuses";
+    EXPECT_FALSE(lists.Register(StaticLifecycleCallbacks::kListCount, &Note));
+    EXPECT_EQ(lists.GetCount(StaticLifecycleCallbacks::kEngineCleanup), int(StaticLifecycleCallbacks::kMaxCallbacks));
+}
+
+TEST(StaticLifecycleCallbacks, TheModuleStartRunsOnceRegistrationsThenPendingInitsThenItsList)
+{
+    StaticInitCleanupTable table;
+    StaticLifecycleCallbacks& lists = GetStaticLifecycleCallbacks();   // made on first use
+    ASSERT_FALSE(lists.AreModulesStarted());
+    s_Calls.clear();
+    s_Registrations = 0;
+    table.Register(&Init, nullptr, 0, Ctx(1));
+    table.ExecuteInitializers();
+    table.Register(&Init, nullptr, 0, Ctx(2));
+    lists.Register(StaticLifecycleCallbacks::kModulesStarted, &StartedWithRecord);
+
+    StartStaticModules(lists, &CountRegistration, table);
+    StartStaticModules(lists, &CountRegistration, table);
+    EXPECT_EQ(s_Registrations, 1);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"init1", "init2", "started: the record"})) << "init 1 ran before; only init 2 is pending";
+    EXPECT_TRUE(lists.AreModulesStarted());
 }
