@@ -1,0 +1,158 @@
+// Shaders and materials from script code: look-up by name and legacy name,
+// materials made from a shader or another material, properties, keywords,
+// global properties and the pass set for immediate draws.
+#include <memory>
+
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/Bindings/ShaderBindings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+const char kUnlitColor[] = R"(Shader "Unlit/Color" {
+Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) _Gloss ("Gloss", Float) = 0.5 }
+SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })";
+
+struct ScriptShaders : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            InitializeShadersModuleClasses();
+            RegisterShaderBindings();
+            RegisterMaterialBindings();
+        }
+        m_Device = std::make_unique<ShaderTestDevice>();
+        m_Shader = CreateObjectFromCode<::Shader>();
+        m_Shader->SetScript(core::string(kUnlitColor));
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        m_Mapper->AddShader(m_Shader, "Unlit/Color");
+        SetManager(kScriptMapper, m_Mapper);
+    }
+    void TearDown() override
+    {
+        ScriptWorld::TearDown();
+        SetManager(kScriptMapper, nullptr);
+        ::DestroyObject(m_Mapper);
+        ::DestroyObject(m_Shader);
+        m_Device.reset();
+    }
+    static size_t MaterialCount()
+    {
+        dynamic_array<::Object*> found;
+        FindLoadedObjectsOfClass(ClassID(Material), found);
+        return found.size();
+    }
+
+    std::unique_ptr<ShaderTestDevice> m_Device;
+    ::Shader* m_Shader = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+TEST_F(ScriptShaders, FindAnswersTheNamedShaderOrNull)
+{
+    Ref<Shader> shader = Shader::Find("Unlit/Color");
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(shader->GetCachedPtr(), m_Shader);
+    EXPECT_TRUE(shader->get_isSupported());
+    EXPECT_EQ(shader->get_disableBatching(), 0);
+    EXPECT_FALSE(Shader::Find("Unlit/Nothing"));
+    EXPECT_EQ(Shader::PropertyToID("_Color"), FastPropertyName::GetOrCreate("_Color"));
+}
+
+TEST_F(ScriptShaders, MaterialsAreMadeFromALiveShaderOrSourceOnly)
+{
+    Ref<Material> m = New<Material>(Shader::Find("Unlit/Color"));
+    EXPECT_EQ(Name(m), "Unlit/Color");
+    EXPECT_EQ(m->get_shader()->GetCachedPtr(), m_Shader);
+    EXPECT_EQ(m->get_passCount(), 1);
+    EXPECT_EQ(m->GetColor("_Color"), Color(1, 0.5f, 0.25f, 1)) << "the shader's default";
+    m->SetColor("_Color", Color(0.25f, 0.5f, 0.75f, 1));
+    EXPECT_EQ(m->get_color(), Color(0.25f, 0.5f, 0.75f, 1));
+    EXPECT_TRUE(m->HasProperty("_Gloss"));
+    EXPECT_FALSE(m->HasProperty("_Missing"));
+
+    Ref<Material> copy = New<Material>(m);
+    EXPECT_EQ(Name(copy), "Unlit/Color");
+    EXPECT_EQ(copy->get_color(), Color(0.25f, 0.5f, 0.75f, 1));
+    copy->SetColor("_Color", Color(1, 1, 1, 1));
+    EXPECT_EQ(m->get_color(), Color(0.25f, 0.5f, 0.75f, 1)) << "the copy has its own values";
+    m->CopyPropertiesFromMaterial(copy);
+    EXPECT_EQ(m->get_color(), Color(1, 1, 1, 1));
+
+    const size_t before = MaterialCount();
+    EXPECT_THROW(New<Material>(Ref<Shader>()), NullReferenceException);
+    EXPECT_THROW(New<Material>(Ref<Material>()), NullReferenceException);
+    EXPECT_EQ(MaterialCount(), before) << "nothing made for a null shader or source";
+    {
+        LogCapture log;
+        m->CopyPropertiesFromMaterial(nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"Trying to copy properties from null material."}));
+    }
+    EXPECT_EQ(m->get_color(), Color(1, 1, 1, 1));
+    m->set_shader(nullptr);
+    EXPECT_FALSE(m->get_shader());
+    Object::DestroyImmediate(m);
+    Object::DestroyImmediate(copy);
+}
+
+TEST_F(ScriptShaders, KeywordsAreReplacedAndANullListClearsThem)
+{
+    Ref<Material> m = New<Material>(Shader::Find("Unlit/Color"));
+    m->EnableKeyword("FOG_ON");
+    m->EnableKeyword("RIM");
+    m->DisableKeyword("FOG_ON");
+    Ref<Array<Ref<String>>> keywords = m->get_shaderKeywords();
+    ASSERT_EQ(keywords->Length(), 1);
+    EXPECT_EQ(ToUTF8((*keywords)[0]), "RIM");
+    m->set_shaderKeywords(Array<Ref<String>>::From({String::New("A"), String::New("B")}));
+    EXPECT_EQ(m->get_shaderKeywords()->Length(), 2);
+    m->set_shaderKeywords(nullptr);
+    EXPECT_EQ(m->get_shaderKeywords()->Length(), 0);
+    Object::DestroyImmediate(m);
+}
+
+TEST_F(ScriptShaders, APassOutsideTheShaderIsRefusedAndKeepsThePassSetBefore)
+{
+    Ref<Material> m = New<Material>(Shader::Find("Unlit/Color"));
+    ASSERT_TRUE(m->SetPass(0));
+    EXPECT_EQ(GetScriptPassState().materialInstanceID, m->GetInstanceID());
+    Ref<Material> other = New<Material>(m);
+    for (int32_t pass : {-1, 1})
+    {
+        LogCapture log;
+        EXPECT_FALSE(other->SetPass(pass));
+        EXPECT_TRUE(log.ExpectMessages({"Trying to access pass " + std::to_string(pass) + ", but material 'Unlit/Color' subshader (0) has only 1 valid passes."}));
+    }
+    EXPECT_EQ(GetScriptPassState().materialInstanceID, m->GetInstanceID());
+    Object::DestroyImmediate(m);
+    Object::DestroyImmediate(other);
+}
+
+TEST_F(ScriptShaders, GlobalPropertiesGoToTheGlobalSheet)
+{
+    Shader::SetGlobalFloat("_GlobalFade", 0.25f);
+    Shader::SetGlobalColor("_GlobalTint", Color(0.5f, 0.25f, 1, 1));
+    const ShaderPropertySheet& sheet = GetGlobalPassContext()->properties;
+    const int fade = sheet.FindPropertyIndex(FastPropertyName::GetOrCreate("_GlobalFade"), ShaderPropertySheet::kFloat);
+    ASSERT_GE(fade, 0);
+    EXPECT_EQ(sheet.FloatPtrAt(fade)[0], 0.25f);
+    const int tint = sheet.FindPropertyIndex(FastPropertyName::GetOrCreate("_GlobalTint"), ShaderPropertySheet::kVector);
+    ASSERT_GE(tint, 0);
+    EXPECT_EQ(sheet.FloatPtrAt(tint)[1], 0.25f);
+}
+} // namespace
+} // namespace OrvanEngine::scripttest
