@@ -24,6 +24,18 @@ void AssetBundleCreateRequest::set_compatibilityChecks(uint32_t checks)
     ic(m_Ptr, checks);
 }
 
+Ref<Object> AssetBundleRequest::get_asset() const
+{
+    static InternalCall<Ref<ScriptObject>(intptr_t)> ic{"OrvanEngine.AssetBundleRequest::get_asset(System.IntPtr)"};
+    return detail::WrapperAs<Object>(ic(m_Ptr));
+}
+
+ObjectArray<Object> AssetBundleRequest::get_allAssets() const
+{
+    static InternalCall<Ref<ArrayBase>(intptr_t)> ic{"OrvanEngine.AssetBundleRequest::get_allAssets(System.IntPtr)"};
+    return ObjectArray<Object>(ic(m_Ptr));
+}
+
 Ref<AssetBundle> AssetBundle::LoadFromFile(std::string_view path, uint32_t crc, uint64_t offset)
 {
     static InternalCall<Ref<ScriptObject>(const String*, uint32_t, uint64_t)> ic{

@@ -23,6 +23,15 @@ public:
     void set_compatibilityChecks(uint32_t checks);
 };
 
+// The request of an asynchronous asset load from a bundle: asset is the first asset
+// it loaded (null until done, or when none matched), allAssets every one.
+class AssetBundleRequest final : public AsyncOperation
+{
+public:
+    Ref<Object> get_asset() const;
+    ObjectArray<Object> get_allAssets() const;
+};
+
 class AssetBundle final : public Object
 {
 public:

@@ -11,6 +11,9 @@
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/SceneBindings.h"
+#include "Runtime/Loading/AssetBundles/AssetBundle.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
@@ -41,6 +44,23 @@ public:
             g_BundleNotes.push_back("text assets " + std::to_string(bundle->LoadAllAssets<TextAsset>()->Length()));
     }
 };
+
+// An asset request as a bundle's asynchronous asset load makes it: an operation that
+// carries the request's entries.
+class TestAssetRequest final : public ::AsyncOperation, public AssetBundleAssetRequest
+{
+public:
+    TestAssetRequest(::AssetBundle* bundle, const ScriptClass* klass) : AssetBundleAssetRequest(bundle, klass) { m_Entries = bundle->m_Container; }
+    bool IsDone() const override { return true; }
+    float GetProgress() const override { return 1.0f; }
+};
+
+Ref<AssetBundleRequest> NewAssetRequest(const Ref<AssetBundle>& bundle, const ScriptClass* klass)
+{
+    auto* native = static_cast<::AssetBundle*>(bundle->GetCachedPtr());
+    Ref<ScriptObject> wrapper = WrapAsyncOperation(new TestAssetRequest(native, klass), GetCoreScriptingClasses().assetBundleRequest);
+    return wrapper.As<AssetBundleRequest>();
+}
 
 struct ScriptBundles : ScriptWorld
 {
@@ -128,6 +148,27 @@ TEST_F(ScriptBundles, LoadsABundleAndItsAssetsAndUnloadsIt)
     ASSERT_TRUE(scenes);
     EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { scenes->LoadAllAssets(TypeOf<Object>()); }),
               "This method cannot be used on a streamed scene AssetBundle.");
+}
+
+TEST_F(ScriptBundles, AnAssetRequestAnswersTheAssetsOfItsType)
+{
+    Ref<AssetBundle> bundle = AssetBundle::LoadFromFile(Build("requests", false));
+    ASSERT_TRUE(bundle);
+    Ref<AssetBundleRequest> texts = NewAssetRequest(bundle, ScriptClassOf<TextAsset>());
+    ASSERT_TRUE(texts);
+    ASSERT_TRUE(texts->get_asset());
+    EXPECT_EQ(Name(texts->get_asset()), "a") << "the first of the bundle's assets";
+    ObjectArray<Object> all = texts->get_allAssets();
+    ASSERT_EQ(all->Length(), 2);
+    EXPECT_EQ(Name(all[1]), "b");
+
+    Ref<AssetBundleRequest> none = NewAssetRequest(bundle, ScriptClassOf<GameObject>());
+    EXPECT_FALSE(none->get_asset());
+    EXPECT_EQ(none->get_allAssets()->Length(), 0);
+
+    Ref<AssetBundleRequest> empty = New<AssetBundleRequest>();
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { empty->get_asset(); }), "GetRef");
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { empty->get_allAssets(); }), "GetRef");
 }
 
 TEST_F(ScriptBundles, ACoroutineWaitsForAnAsynchronousLoad)

@@ -60,7 +60,7 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     // In lookup order: the two below are the first two entries this build lacks.
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly");
-    EXPECT_EQ(messages[1], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssetBundleRequest");
+    EXPECT_EQ(messages[1], "Unable to find method InvokeOnAudioConfigurationChanged in [OrvanEngine.dll]OrvanEngine.AudioSettings");
     EXPECT_EQ(core.callLogCallback, FindScriptMethod(FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "Application"), "CallLogCallback", -1, 0).method);
     for (const std::string& m : messages)
     {

@@ -101,6 +101,27 @@ void Request_SetCompatibilityChecks(intptr_t handle, uint32_t checks)
     RequestOf(handle).SetCompatibilityChecks(checks);
 }
 
+// A bundle's asset request is an operation that also carries the request's entries.
+AssetBundleAssetRequest& AssetRequestOf(intptr_t handle)
+{
+    auto* request = dynamic_cast<AssetBundleAssetRequest*>(AsyncOperationFromHandle(handle));
+    if (!request)
+        OrvanEngine::RaiseNullException("GetRef");
+    return *request;
+}
+
+Ref<ScriptObject> AssetRequest_GetAsset(intptr_t handle)
+{
+    return WrapperOf(AssetRequestOf(handle).GetLoadedAsset());
+}
+
+Ref<ArrayBase> AssetRequest_GetAllAssets(intptr_t handle)
+{
+    std::vector<::Object*> loaded;
+    AssetRequestOf(handle).GetLoadedAssets(loaded);
+    return CreateScriptingObjectArray(loaded.data(), loaded.size(), GetCoreScriptingClasses().object);
+}
+
 // A bundle's asset passes a typed load when its wrapper's class derives from the type.
 bool ObjectIsOfScriptClass(::Object* object, const void* scriptClass)
 {
@@ -123,6 +144,8 @@ void RegisterAssetBundleBindings()
     RegisterInternalCall("OrvanEngine.AssetBundleCreateRequest::get_assetBundle", &Request_GetAssetBundle);
     RegisterInternalCall("OrvanEngine.AssetBundleCreateRequest::get_compatibilityChecks", &Request_GetCompatibilityChecks);
     RegisterInternalCall("OrvanEngine.AssetBundleCreateRequest::set_compatibilityChecks", &Request_SetCompatibilityChecks);
+    RegisterInternalCall("OrvanEngine.AssetBundleRequest::get_asset", &AssetRequest_GetAsset);
+    RegisterInternalCall("OrvanEngine.AssetBundleRequest::get_allAssets", &AssetRequest_GetAllAssets);
 }
 
 void InstallAssetBundleScriptingHooks()

@@ -1,5 +1,5 @@
 #pragma once
-// OrvanEngine.AssetBundle and AssetBundleCreateRequest.
+// OrvanEngine.AssetBundle, AssetBundleCreateRequest and AssetBundleRequest.
 void RegisterAssetBundleBindings();
 // The typed loads of bundles test classes through the script runtime.
 void InstallAssetBundleScriptingHooks();
