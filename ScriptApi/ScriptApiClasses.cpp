@@ -7,11 +7,13 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Screen.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/iOSNotifications.h"
@@ -23,6 +25,7 @@ namespace
 {
 // The engine makes wrappers for its own game objects: no new native one.
 ScriptObject* CreateGameObjectWrapper() { return new GameObject(GameObject::ForNative{}); }
+ScriptObject* CreateMeshWrapper() { return new Mesh(Mesh::ForNative{}); }
 } // namespace
 
 void RegisterOrvanEngineScriptClasses()
@@ -46,7 +49,11 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<TextAsset>("OrvanEngine", "TextAsset").Base<Object>();
     img.Class<Resources>("OrvanEngine", "Resources", kScriptClassAbstract);
     img.Class<AssetBundleCreateRequest>("OrvanEngine", "AssetBundleCreateRequest").Base<AsyncOperation>();
+    img.Class<AssetBundleRequest>("OrvanEngine", "AssetBundleRequest").Base<AsyncOperation>();
     img.Class<AssetBundle>("OrvanEngine", "AssetBundle").Base<Object>();
+    img.Class<Shader>("OrvanEngine", "Shader").Base<Object>();
+    img.Class<Material>("OrvanEngine", "Material").Base<Object>();
+    img.Class<Mesh>("OrvanEngine", "Mesh").Base<Object>().Get().create = &CreateMeshWrapper;
     img.Class<CoroutineEnumerator>("OrvanEngine", "CoroutineEnumerator").Interface<IEnumerator>();
     img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();
     img.Class<WaitForSecondsRealtime>("OrvanEngine", "WaitForSecondsRealtime").Base<CustomYieldInstruction>();

@@ -2,6 +2,8 @@
 
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
+#include "Runtime/Scripting/Bindings/MeshBindings.h"
+#include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ResourceBindings.h"
@@ -33,8 +35,10 @@ void RegisterAllInternalCalls()
     RegisterNotificationBindings();          // OrvanEngine.iOS.LocalNotification, NotificationServices, RemoteNotification
     RegisterJsonUtilityBindings();           // OrvanEngine.JsonUtility
     RegisterLayerMaskBindings();             // OrvanEngine.LayerMask
+    RegisterMaterialBindings();              // OrvanEngine.Material
     RegisterMathfBindings();                 // OrvanEngine.Mathf
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4
+    RegisterMeshBindings();                  // OrvanEngine.Mesh
     RegisterObjectBindings();                // OrvanEngine.Object
     RegisterPlayerPrefsBindings();           // OrvanEngine.PlayerPrefs
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion
@@ -43,6 +47,7 @@ void RegisterAllInternalCalls()
     RegisterResourceBindings();              // OrvanEngine.Resources, OrvanEngine.TextAsset
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
+    RegisterShaderBindings();                // OrvanEngine.Shader
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler

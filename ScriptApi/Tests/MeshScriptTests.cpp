@@ -1,0 +1,141 @@
+// Meshes from script code: channels in and out as arrays and lists, triangles and
+// indices per sub-mesh, the access errors of a mesh that is not readable, and the
+// checks that keep a script array's count inside the array.
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Scripting/Bindings/MeshBindings.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+struct ScriptMeshes : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            InitializeGraphicsModuleClasses();
+            RegisterMeshBindings();
+            EnsureGameFacingBindings();   // the logging a bad set index goes through
+        }
+    }
+    // A quad: four corners, two triangles.
+    static Ref<Mesh> Quad(const char* name = "Quad")
+    {
+        Ref<Mesh> m = New<Mesh>();
+        m->set_name(name);
+        m->set_vertices(Array<Vector3>::From({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)}));
+        m->set_triangles(Array<int32_t>::From({0, 1, 2, 0, 2, 3}));
+        return m;
+    }
+    static ::Mesh& Native(const Ref<Mesh>& m) { return *static_cast<::Mesh*>(m->GetCachedPtr()); }
+};
+
+TEST_F(ScriptMeshes, ChannelsTravelAsArraysAndAbsentOnesReadEmpty)
+{
+    Ref<Mesh> m = Quad();
+    EXPECT_EQ(m->get_vertexCount(), 4);
+    Ref<Array<Vector3>> v = m->get_vertices();
+    ASSERT_EQ(v->Length(), 4);
+    EXPECT_EQ((*v)[2], Vector3(1, 1, 0));
+    EXPECT_EQ(m->get_normals()->Length(), 0) << "no normals: an empty array, not null";
+    EXPECT_EQ(m->get_bounds().center, Vector3(0.5f, 0.5f, 0));
+
+    m->set_uv(Array<Vector2>::From({Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)}));
+    EXPECT_EQ((*m->get_uv())[2], Vector2(1, 1));
+    m->set_colors32(Array<Color32>::From({Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255), Color32(9, 9, 9, 9)}));
+    Ref<Array<Color32>> c = m->get_colors32();
+    ASSERT_EQ(c->Length(), 4);
+    EXPECT_EQ((*c)[3].a, 9);
+    m->RecalculateNormals();
+    EXPECT_EQ((*m->get_normals())[0], Vector3(0, 0, 1));
+    EXPECT_EQ(m->GetAllocArrayFromChannel<Vector3>(Mesh::InternalShaderChannel::Vertex, Mesh::InternalVertexChannelType::Float, 1), nullptr)
+        << "a dimension the channel cannot have";
+
+    // Texture coordinates of dimension 5 write nothing; a bad set index is logged.
+    m->SetArrayForChannel(Mesh::InternalShaderChannel::TexCoord1, Mesh::InternalVertexChannelType::Float, 5, Array<Vector2>::From({}));
+    EXPECT_EQ(m->get_uv2()->Length(), 0);
+    Ref<List<Vector2>> uvs = New<List<Vector2>>();
+    for (int i = 0; i < 4; ++i)
+        uvs->Add(Vector2(float(i), 0));
+    for (int32_t index : {4, -1})
+    {
+        LogCapture log;
+        m->SetUVs(index, uvs);
+        EXPECT_EQ(log.Count(), 1u) << index;
+    }
+    m->SetUVs(1, uvs);
+    EXPECT_EQ((*m->get_uv2())[3], Vector2(3, 0)) << "a list writes its used part, not its storage";
+    EXPECT_THROW(Mesh::DefaultDimensionForChannel(static_cast<Mesh::InternalShaderChannel>(8)), ArgumentException);
+    Object::DestroyImmediate(m);
+}
+
+TEST_F(ScriptMeshes, TrianglesAndIndicesPerSubMesh)
+{
+    Ref<Mesh> m = Quad();
+    m->set_subMeshCount(3);
+    EXPECT_EQ(m->get_subMeshCount(), 3);
+    m->SetTriangles(Array<int32_t>::From({0, 1, 2}), 1);
+    EXPECT_EQ(m->GetTriangles(1)->Length(), 3);
+    {
+        LogCapture log;
+        m->set_subMeshCount(-1);
+        EXPECT_TRUE(log.ExpectMessages({"subMeshCount can't be set to negative value"}));
+        EXPECT_EQ(m->get_subMeshCount(), 3);
+    }
+    m->SetTriangles(Array<int32_t>::From({2, 1, 0}), -1);
+    EXPECT_EQ(m->get_subMeshCount(), 1) << "sub-mesh -1 leaves one sub-mesh";
+    Ref<Array<int32_t>> t = m->get_triangles();
+    ASSERT_EQ(t->Length(), 3);
+    EXPECT_EQ((*t)[0], 2);
+    EXPECT_EQ(m->GetIndices(0)->Length(), 3);
+    {
+        LogCapture log;
+        EXPECT_EQ(m->GetIndices(1)->Length(), 0);
+        EXPECT_EQ(m->GetTriangles(5)->Length(), 0);
+        EXPECT_TRUE(log.ExpectMessages({"Failed getting indices. Submesh index is out of bounds.", "Failed getting triangles. Submesh index is out of bounds."}));
+    }
+    Object::DestroyImmediate(m);
+}
+
+TEST_F(ScriptMeshes, AMeshThatIsNotReadableAnswersEmptyArraysAfterItsError)
+{
+    Ref<Mesh> m = Quad("Rock");
+    Native(m).SetIsReadable(false);
+    LogCapture log;
+    EXPECT_EQ(m->get_vertices()->Length(), 0);
+    EXPECT_EQ(m->get_uv2()->Length(), 0);
+    EXPECT_EQ(m->get_triangles()->Length(), 0);
+    m->set_normals(Array<Vector3>::From({Vector3(), Vector3(), Vector3(), Vector3()}));
+    m->RecalculateNormals();
+    EXPECT_TRUE(log.ExpectMessages({"Not allowed to access vertices on mesh 'Rock'", "Not allowed to access uv2 on mesh 'Rock'",
+                                    "Not allowed to access triangles/indices on mesh 'Rock'", "Not allowed to access normals on mesh 'Rock'",
+                                    "Not allowed to call RecalculateNormals() on mesh 'Rock'"}));
+    EXPECT_FALSE(Native(m).GetVertexData().HasChannel(1)) << "nothing written";
+    Object::DestroyImmediate(m);
+}
+
+TEST_F(ScriptMeshes, ACountBeyondTheArrayOrElementsOfAnotherSizeAreRefused)
+{
+    Ref<Mesh> m = Quad();
+    Ref<Array<Vector3>> three = Array<Vector3>::From({Vector3(), Vector3(), Vector3()});
+    EXPECT_THROW(SetMeshArrayForChannel(Native(m), 1, 0, 3, three.Get(), 4), ArgumentException);
+    EXPECT_THROW(SetMeshArrayForChannel(Native(m), 1, 0, 3, three.Get(), -1), ArgumentException);
+    Ref<Array<Vector2>> small = Array<Vector2>::From({Vector2(), Vector2(), Vector2(), Vector2()});
+    EXPECT_THROW(SetMeshArrayForChannel(Native(m), 1, 0, 3, small.Get(), 4), ArgumentException) << "8-byte elements for a 12-byte channel";
+    Ref<Array<int32_t>> two = Array<int32_t>::From({0, 1});
+    EXPECT_THROW(SetMeshTriangles(Native(m), 0, two.Get(), 3, true), ArgumentException);
+    EXPECT_EQ(m->get_triangles()->Length(), 6) << "the mesh is unchanged";
+    EXPECT_FALSE(Native(m).GetVertexData().HasChannel(1));
+    Object::DestroyImmediate(m);
+}
+} // namespace
+} // namespace OrvanEngine::scripttest
