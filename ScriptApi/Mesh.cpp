@@ -63,6 +63,30 @@ void Mesh::Clear(bool keepVertexLayout)
     ic(this, keepVertexLayout);
 }
 
+Ref<Array<BoneWeight>> Mesh::get_boneWeights() const
+{
+    static InternalCall<Ref<Array<BoneWeight>>(const ScriptObject*)> ic{"OrvanEngine.Mesh::get_boneWeights()"};
+    return ic(this);
+}
+
+void Mesh::set_boneWeights(const Ref<Array<BoneWeight>>& weights)
+{
+    static InternalCall<void(const ScriptObject*, const Array<BoneWeight>*)> ic{"OrvanEngine.Mesh::set_boneWeights(OrvanEngine.BoneWeight[])"};
+    ic(this, weights.Get());
+}
+
+Ref<Array<Matrix4x4>> Mesh::get_bindposes() const
+{
+    static InternalCall<Ref<Array<Matrix4x4>>(const ScriptObject*)> ic{"OrvanEngine.Mesh::get_bindposes()"};
+    return ic(this);
+}
+
+void Mesh::set_bindposes(const Ref<Array<Matrix4x4>>& poses)
+{
+    static InternalCall<void(const ScriptObject*, const Array<Matrix4x4>*)> ic{"OrvanEngine.Mesh::set_bindposes(OrvanEngine.Matrix4x4[])"};
+    ic(this, poses.Get());
+}
+
 int32_t Mesh::DefaultDimensionForChannel(InternalShaderChannel channel)
 {
     switch (channel)

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
@@ -15,6 +16,14 @@
 
 namespace OrvanEngine
 {
+// The skin of one vertex: up to four bones and their weights, as the engine stores it.
+struct BoneWeight
+{
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+    int32_t boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+};
+static_assert(sizeof(BoneWeight) == 32);
+
 class Mesh final : public Object
 {
 public:
@@ -76,6 +85,12 @@ public:
         return GetAllocArrayFromChannel<Color32>(InternalShaderChannel::Color, InternalVertexChannelType::Color, 1);
     }
     void set_colors32(const Ref<Array<Color32>>& v) { SetArrayForChannel(InternalShaderChannel::Color, InternalVertexChannelType::Color, 1, v); }
+
+    // One record per vertex, or none; the bind poses of the bones the records name.
+    Ref<Array<BoneWeight>> get_boneWeights() const;
+    void set_boneWeights(const Ref<Array<BoneWeight>>& weights);
+    Ref<Array<Matrix4x4>> get_bindposes() const;
+    void set_bindposes(const Ref<Array<Matrix4x4>>& poses);
 
     // List forms: only the used part of the list's storage is written.
     void SetVertices(const Ref<List<Vector3>>& v) { SetListForChannel(InternalShaderChannel::Vertex, v); }

@@ -53,6 +53,8 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<AssetBundle>("OrvanEngine", "AssetBundle").Base<Object>();
     img.Class<Shader>("OrvanEngine", "Shader").Base<Object>();
     img.Class<Material>("OrvanEngine", "Material").Base<Object>();
+    img.Class<ShaderVariantCollection>("OrvanEngine", "ShaderVariantCollection").Base<Object>();
+    img.ValueType<BoneWeight>("OrvanEngine", "BoneWeight");
     img.Class<Mesh>("OrvanEngine", "Mesh").Base<Object>().Get().create = &CreateMeshWrapper;
     img.Class<CoroutineEnumerator>("OrvanEngine", "CoroutineEnumerator").Interface<IEnumerator>();
     img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();

@@ -146,4 +146,16 @@ void Material::set_shaderKeywords(const Ref<Array<Ref<String>>>& keywords)
     static InternalCall<void(const ScriptObject*, const Array<Ref<String>>*)> ic{"OrvanEngine.Material::set_shaderKeywords(System.String[])"};
     ic(this, keywords.Get());
 }
+
+bool ShaderVariantCollection::get_isWarmedUp() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.ShaderVariantCollection::get_isWarmedUp()"};
+    return ic(this);
+}
+
+void ShaderVariantCollection::WarmUp()
+{
+    static InternalCall<void(const ScriptObject*)> ic{"OrvanEngine.ShaderVariantCollection::WarmUp()"};
+    ic(this);
+}
 } // namespace OrvanEngine

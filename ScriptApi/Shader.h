@@ -68,4 +68,13 @@ public:
     // A null array clears the keywords.
     void set_shaderKeywords(const Ref<Array<Ref<String>>>& keywords);
 };
+
+// Shader variants to prepare ahead of their first draw.
+class ShaderVariantCollection final : public Object
+{
+public:
+    bool get_isWarmedUp() const;
+    // Draws every variant once, the first time only.
+    void WarmUp();
+};
 } // namespace OrvanEngine

@@ -106,6 +106,35 @@ TEST_F(ScriptMeshes, TrianglesAndIndicesPerSubMesh)
     Object::DestroyImmediate(m);
 }
 
+TEST_F(ScriptMeshes, BoneWeightsAndBindPosesRoundTrip)
+{
+    Ref<Mesh> m = Quad();
+    EXPECT_EQ(m->get_boneWeights()->Length(), 0) << "no skin: an empty array";
+    Ref<Array<BoneWeight>> weights = New<Array<BoneWeight>>(4);
+    (*weights)[3].weight0 = 0.25f;
+    (*weights)[3].boneIndex1 = 1;
+    m->set_boneWeights(weights);
+    Ref<Array<BoneWeight>> back = m->get_boneWeights();
+    ASSERT_EQ(back->Length(), 4);
+    EXPECT_EQ((*back)[3].weight0, 0.25f);
+    EXPECT_EQ((*back)[3].boneIndex1, 1);
+    {
+        LogCapture log;
+        m->set_boneWeights(New<Array<BoneWeight>>(3));
+        EXPECT_EQ(log.Count(), 1u) << "one record per vertex";
+        EXPECT_EQ(m->get_boneWeights()->Length(), 4);
+    }
+    Matrix4x4 pose = Matrix4x4::get_identity();
+    pose.e03 = 2;
+    m->set_bindposes(Array<Matrix4x4>::From({Matrix4x4::get_identity(), pose}));
+    Ref<Array<Matrix4x4>> poses = m->get_bindposes();
+    ASSERT_EQ(poses->Length(), 2);
+    EXPECT_EQ((*poses)[1].e03, 2.0f);
+    m->set_bindposes(nullptr);
+    EXPECT_EQ(m->get_bindposes()->Length(), 0);
+    Object::DestroyImmediate(m);
+}
+
 TEST_F(ScriptMeshes, AMeshThatIsNotReadableAnswersEmptyArraysAfterItsError)
 {
     Ref<Mesh> m = Quad("Rock");

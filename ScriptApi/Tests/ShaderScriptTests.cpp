@@ -8,7 +8,9 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Shader.h"
@@ -21,6 +23,12 @@ namespace
 const char kUnlitColor[] = R"(Shader "Unlit/Color" {
 Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) _Gloss ("Gloss", Float) = 0.5 }
 SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })";
+
+template <class T>
+Ref<T> WrapperOfNative(::Object* native)
+{
+    return GetScriptingObjectFor(native).As<T>();
+}
 
 struct ScriptShaders : ScriptWorld
 {
@@ -140,6 +148,17 @@ TEST_F(ScriptShaders, APassOutsideTheShaderIsRefusedAndKeepsThePassSetBefore)
     EXPECT_EQ(GetScriptPassState().materialInstanceID, m->GetInstanceID());
     Object::DestroyImmediate(m);
     Object::DestroyImmediate(other);
+}
+
+TEST_F(ScriptShaders, AVariantCollectionWarmsUpOnce)
+{
+    auto* native = CreateObjectFromCode<::ShaderVariantCollection>();
+    Ref<ShaderVariantCollection> variants = WrapperOfNative<ShaderVariantCollection>(native);
+    EXPECT_FALSE(variants->get_isWarmedUp());
+    variants->WarmUp();
+    variants->WarmUp();
+    EXPECT_TRUE(variants->get_isWarmedUp());
+    ::DestroyObject(native);
 }
 
 TEST_F(ScriptShaders, GlobalPropertiesGoToTheGlobalSheet)

@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
 #include "Runtime/Core/Files/Compression.h"
 #include "Runtime/Loading/BuildSettings.h"
@@ -461,6 +462,8 @@ void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager, Scr
 
 bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written)
 {
+    // Meshes described in the assets: their class joins before the classes are registered.
+    AddGraphicsModuleClasses();
     InitializeScriptingModuleClasses();
     CreatePersistentManager();
     InstallScriptingRegistrationLists();

@@ -11,6 +11,8 @@
 #include "Runtime/Loading/Resources/PreloadData.h"
 #include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Tools/orvan-databuild/MeshAssets.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -141,13 +143,26 @@ bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::stri
         std::ifstream in(assetsFolder + "/Resources/" + rel, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
+        const std::string key = ResourceKey(rel);
+        if (IsMeshDescription(rel))
+        {
+            const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
+            std::string reason = "cannot be read";
+            Mesh* mesh = in ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes.str(), reason) : nullptr;
+            if (!mesh)
+            {
+                error = assetsFolder + "/Resources/" + rel + ": " + reason;
+                return false;
+            }
+            manager->AddResource(core::string(key), mesh->GetInstanceID());
+            continue;
+        }
         auto* text = static_cast<TextAsset*>(m_Resources->Produce(ClassID(TextAsset), local++));
         if (!in || !text)
         {
             error = assetsFolder + "/Resources/" + rel + ": cannot be read";
             return false;
         }
-        const std::string key = ResourceKey(rel);
         const size_t slash = key.rfind('/');
         text->SetName(slash == std::string::npos ? key.c_str() : key.c_str() + slash + 1);
         text->SetScript(core::string(bytes.str()));

@@ -3,8 +3,9 @@
 //   globalgamemanagers.assets      the global managers' preload data;
 //   sharedassets<i>.assets         each scene's preload data;
 //   resources.assets               every file under Assets/Resources as a text
-//                                  asset, reachable by its lower-case path without
-//                                  extension through the resource manager;
+//                                  asset (a mesh for a ".mesh" description, see
+//                                  MeshAssets.h), reachable by its lower-case path
+//                                  without extension through the resource manager;
 //   orvan default resources        the built-in resources this build can make.
 #include <memory>
 #include <string>

@@ -13,6 +13,8 @@
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/Vector4.h"
@@ -152,6 +154,37 @@ void RecalculateNormals(const ScriptObject* self)
 
 void Optimize(const ScriptObject*) {}
 
+static_assert(sizeof(OrvanEngine::BoneWeight) == sizeof(BoneInfluence) && sizeof(OrvanEngine::Matrix4x4) == sizeof(Matrix4x4f),
+              "the script records are the engine's, byte for byte");
+
+Ref<Array<OrvanEngine::BoneWeight>> get_boneWeights(const ScriptObject* self)
+{
+    const std::vector<BoneInfluence>& skin = M(self).GetBoneWeights();
+    Ref<Array<OrvanEngine::BoneWeight>> out = OrvanEngine::New<Array<OrvanEngine::BoneWeight>>(int32_t(skin.size()));
+    if (!skin.empty())
+        std::memcpy(out->begin(), skin.data(), skin.size() * sizeof(BoneInfluence));
+    return out;
+}
+
+void set_boneWeights(const ScriptObject* self, const Array<OrvanEngine::BoneWeight>* weights)
+{
+    M(self).SetBoneWeights(weights ? reinterpret_cast<const BoneInfluence*>(weights->begin()) : nullptr, weights ? size_t(weights->Length()) : 0);
+}
+
+Ref<Array<OrvanEngine::Matrix4x4>> get_bindposes(const ScriptObject* self)
+{
+    const std::vector<Matrix4x4f>& poses = M(self).GetBindposes();
+    Ref<Array<OrvanEngine::Matrix4x4>> out = OrvanEngine::New<Array<OrvanEngine::Matrix4x4>>(int32_t(poses.size()));
+    if (!poses.empty())
+        std::memcpy(out->begin(), poses.data(), poses.size() * sizeof(Matrix4x4f));
+    return out;
+}
+
+void set_bindposes(const ScriptObject* self, const Array<OrvanEngine::Matrix4x4>* poses)
+{
+    M(self).SetBindposes(poses ? reinterpret_cast<const Matrix4x4f*>(poses->begin()) : nullptr, poses ? size_t(poses->Length()) : 0);
+}
+
 int32_t get_vertexCount(const ScriptObject* self) { return int32_t(M(self).GetVertexCount()); }
 int32_t get_subMeshCount(const ScriptObject* self) { return M(self).GetSubMeshCount(); }
 
@@ -286,4 +319,8 @@ void RegisterMeshBindings()
     RegisterInternalCall("OrvanEngine.Mesh::get_vertexCount", &get_vertexCount);
     RegisterInternalCall("OrvanEngine.Mesh::get_subMeshCount", &get_subMeshCount);
     RegisterInternalCall("OrvanEngine.Mesh::set_subMeshCount", &set_subMeshCount);
+    RegisterInternalCall("OrvanEngine.Mesh::get_boneWeights", &get_boneWeights);
+    RegisterInternalCall("OrvanEngine.Mesh::set_boneWeights", &set_boneWeights);
+    RegisterInternalCall("OrvanEngine.Mesh::get_bindposes", &get_bindposes);
+    RegisterInternalCall("OrvanEngine.Mesh::set_bindposes", &set_bindposes);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "ScriptApi/Color.h"
@@ -181,6 +182,10 @@ void Material_set_shaderKeywords(const ScriptObject* self, const Array<Ref<Strin
             names.push_back(OrvanEngine::ToUTF8(k));
     m.SetShaderKeywords(names);
 }
+
+// ---- ShaderVariantCollection
+bool Variants_get_isWarmedUp(const ScriptObject* self) { return NativeOf<::ShaderVariantCollection>(self).IsWarmedUp(); }
+void Variants_WarmUp(const ScriptObject* self) { NativeOf<::ShaderVariantCollection>(self).WarmUp(); }
 } // namespace
 
 const ScriptPassState& GetScriptPassState() { return s_PassState; }
@@ -213,4 +218,6 @@ void RegisterShaderBindings()
     RegisterInternalCall("OrvanEngine.Shader::INTERNAL_CALL_SetGlobalColor", &Shader_SetGlobalColor);
     RegisterInternalCall("OrvanEngine.Shader::SetGlobalFloat", &Shader_SetGlobalFloat);
     RegisterInternalCall("OrvanEngine.Shader::PropertyToID", &Shader_PropertyToID);
+    RegisterInternalCall("OrvanEngine.ShaderVariantCollection::get_isWarmedUp", &Variants_get_isWarmedUp);
+    RegisterInternalCall("OrvanEngine.ShaderVariantCollection::WarmUp", &Variants_WarmUp);
 }

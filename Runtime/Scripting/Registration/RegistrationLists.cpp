@@ -47,7 +47,7 @@ void RegisterAllInternalCalls()
     RegisterResourceBindings();              // OrvanEngine.Resources, OrvanEngine.TextAsset
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
-    RegisterShaderBindings();                // OrvanEngine.Shader
+    RegisterShaderBindings();                // OrvanEngine.Shader, ShaderVariantCollection
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler

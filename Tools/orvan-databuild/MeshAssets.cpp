@@ -1,0 +1,186 @@
+#include "Tools/orvan-databuild/MeshAssets.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+
+namespace
+{
+bool Numbers(const rapidjson::Value& v, size_t count, float* out)
+{
+    if (!v.IsArray() || v.Size() != count)
+        return false;
+    for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+    {
+        if (!v[i].IsNumber())
+            return false;
+        out[i] = v[i].GetFloat();
+    }
+    return true;
+}
+
+// A list of fixed-size number tuples, one per element.
+template <class T>
+bool Tuples(const rapidjson::Value& doc, const char* key, size_t width, std::vector<T>& out, std::string& error)
+{
+    static_assert(sizeof(T) % sizeof(float) == 0);
+    auto it = doc.FindMember(key);
+    if (it == doc.MemberEnd())
+        return true;
+    if (!it->value.IsArray())
+    {
+        error = std::string("\"") + key + "\" is not a list";
+        return false;
+    }
+    out.resize(it->value.Size());
+    for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i)
+        if (!Numbers(it->value[i], width, reinterpret_cast<float*>(&out[i])))
+        {
+            error = std::string("\"") + key + "\" entry " + std::to_string(i) + " is not " + std::to_string(width) + " numbers";
+            return false;
+        }
+    return true;
+}
+
+bool Indices(const rapidjson::Value& v, uint32_t vertexCount, std::vector<uint32_t>& out, std::string& error)
+{
+    if (!v.IsArray() || v.Size() % 3 != 0)
+    {
+        error = "a triangle list is not a list of indices in threes";
+        return false;
+    }
+    for (const rapidjson::Value& i : v.GetArray())
+    {
+        if (!i.IsUint() || i.GetUint() >= vertexCount)
+        {
+            error = "a triangle index names no vertex";
+            return false;
+        }
+        out.push_back(i.GetUint());
+    }
+    return true;
+}
+} // namespace
+
+bool IsMeshDescription(const std::string& relativePath)
+{
+    return relativePath.size() > 5 && relativePath.compare(relativePath.size() - 5, 5, ".mesh") == 0;
+}
+
+Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name, const std::string& json,
+                               std::string& error)
+{
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    if (doc.HasParseError() || !doc.IsObject())
+    {
+        error = "not a JSON object";
+        return nullptr;
+    }
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uv;
+    std::vector<Matrix4x4f> bindposes;
+    if (!doc.HasMember("vertices"))
+    {
+        error = "no \"vertices\"";
+        return nullptr;
+    }
+    if (!Tuples(doc, "vertices", 3, vertices, error) || !Tuples(doc, "normals", 3, normals, error) || !Tuples(doc, "uv", 2, uv, error) ||
+        !Tuples(doc, "bindposes", 16, bindposes, error))
+        return nullptr;
+    if (vertices.size() >= 65536)
+    {
+        error = "more than 65535 vertices";
+        return nullptr;
+    }
+    const uint32_t n = uint32_t(vertices.size());
+    if ((!normals.empty() && normals.size() != n) || (!uv.empty() && uv.size() != n))
+    {
+        error = "a per-vertex list does not hold one entry per vertex";
+        return nullptr;
+    }
+
+    std::vector<std::vector<uint32_t>> submeshes;
+    if (auto it = doc.FindMember("triangles"); it != doc.MemberEnd())
+        submeshes.emplace_back();
+    if (auto it = doc.FindMember("submeshes"); it != doc.MemberEnd())
+    {
+        if (!submeshes.empty() || !it->value.IsArray())
+        {
+            error = "\"submeshes\" is not a list, or comes with \"triangles\"";
+            return nullptr;
+        }
+        submeshes.resize(it->value.Size());
+        for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i)
+            if (!Indices(it->value[i], n, submeshes[i], error))
+                return nullptr;
+    }
+    else if (!submeshes.empty() && !Indices(doc["triangles"], n, submeshes[0], error))
+        return nullptr;
+
+    std::vector<BoneInfluence> weights;
+    if (auto it = doc.FindMember("boneWeights"); it != doc.MemberEnd())
+    {
+        if (!it->value.IsArray() || it->value.Size() != n)
+        {
+            error = "\"boneWeights\" does not hold one entry per vertex";
+            return nullptr;
+        }
+        for (const rapidjson::Value& w : it->value.GetArray())
+        {
+            BoneInfluence b{};
+            float bones[4];
+            if (!w.IsObject() || !w.HasMember("bones") || !w.HasMember("weights") || !Numbers(w["bones"], 4, bones) ||
+                !Numbers(w["weights"], 4, b.weight))
+            {
+                error = "a bone weight is not four bones and four weights";
+                return nullptr;
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                // The skinning kernels index the bind poses with these unchecked.
+                if (!(bones[k] >= 0) || bones[k] >= float(bindposes.size()) || bones[k] != float(int32_t(bones[k])))
+                {
+                    error = "a bone index names no bind pose";
+                    return nullptr;
+                }
+                b.boneIndex[k] = int32_t(bones[k]);
+            }
+            weights.push_back(b);
+        }
+    }
+
+    auto* mesh = static_cast<Mesh*>(file.Produce(ClassID(Mesh), localIdentifier));
+    if (!mesh)
+    {
+        error = "the mesh cannot be made";
+        return nullptr;
+    }
+    mesh->SetName(name.c_str());
+    mesh->SetVertices(vertices.data(), n);
+    if (!normals.empty())
+        mesh->SetNormals(normals.data(), n);
+    if (!uv.empty())
+        mesh->SetUVs(0, &uv[0].x, 2, n);
+    mesh->SetSubMeshCount(int(std::max<size_t>(submeshes.size(), 1)), false);
+    for (size_t i = 0; i < submeshes.size(); ++i)
+        if (!mesh->SetIndices(submeshes[i].data(), uint32_t(submeshes[i].size()), int(i), kPrimitiveTriangles, 0))
+        {
+            error = "sub-mesh " + std::to_string(i) + " is refused";
+            return nullptr;
+        }
+    if (!bindposes.empty())
+        mesh->SetBindposes(bindposes.data(), bindposes.size());
+    if (!weights.empty() && !mesh->SetBoneWeights(weights.data(), weights.size()))
+    {
+        error = "the bone weights are refused";
+        return nullptr;
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
