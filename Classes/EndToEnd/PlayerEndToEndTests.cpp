@@ -1077,6 +1077,8 @@ TEST_F(ScriptingStartup, ScriptCodeReachesTheSceneThroughTheBindingsTheStartRegi
 }
 
 #include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Random.h"
 
@@ -1467,6 +1469,35 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
     ASSERT_TRUE(again);
     EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+}
+
+// The built data's meshes reach script code through the resources, and script code makes
+// materials of the shaders the engine loaded from its built-in resource file.
+TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShaders)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    oe::Ref<oe::Mesh> quad = oe::Resources::Load<oe::Mesh>("Meshes/Quad");
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(oe::ToUTF8(quad->get_name()), "Quad");
+    EXPECT_EQ(quad->get_vertices()->Length(), 4);
+    EXPECT_EQ(quad->get_triangles()->Length(), 6);
+    EXPECT_EQ(oe::Resources::Load<oe::Mesh>("meshes/cube")->get_normals()->Length(), 24);
+    oe::Ref<oe::Mesh> strip = oe::Resources::Load<oe::Mesh>("meshes/skinnedstrip");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->get_boneWeights()->Length(), 6);
+    EXPECT_EQ(strip->get_bindposes()->Length(), 2);
+    EXPECT_FALSE(oe::Resources::Load<oe::TextAsset>("meshes/quad")) << "a mesh, not a text";
+
+    ASSERT_NE(Shader::GetScreenClearShader(), nullptr);
+    oe::Ref<oe::Shader> clear = oe::Shader::Find("Hidden/InternalClear");
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->get_isSupported());
+    oe::Ref<oe::Material> material = oe::New<oe::Material>(clear);
+    EXPECT_EQ(oe::ToUTF8(material->get_name()), "Hidden/InternalClear");
+    EXPECT_GE(material->get_passCount(), 1);
+    EXPECT_FALSE(oe::Shader::Find("Unlit/Nothing"));
+    oe::Object::DestroyImmediate(material);
 }
 
 namespace

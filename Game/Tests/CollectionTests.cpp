@@ -205,7 +205,7 @@ TEST_F(Collections, ServiceCallsReachTheirObjectOrRaiseForAMissingOne)
     Store store;
     StartCooldownOf(&store);
     EXPECT_EQ(store.started, 1);
-    EXPECT_FLOAT_EQ(store.cooldown.endTime, 13.5f) << "game time plus three seconds";
+    EXPECT_FLOAT_EQ(store.cooldown.endTime, OrvanEngine::Time::get_time() + 3.0f) << "game time plus three seconds";
     Store* missingStore = nullptr;
     EXPECT_THROW(StartCooldownOf(missingStore), OrvanEngine::NullReferenceException);
 

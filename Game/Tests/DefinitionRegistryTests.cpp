@@ -2,91 +2,36 @@
 // records named after their assets; duplicates and unreadable texts are refused.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 
 #include "Game/Events/NamedDefinitionRegistry.h"
 #include "Game/Tests/GameTestWorld.h"
-#include "Runtime/Loading/Preload/PreloadManager.h"
-#include "Runtime/Loading/Resources/ResourceManager.h"
-#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
-#include "Runtime/Loading/TextAsset.h"
-#include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/GameObject/GameObject.h"
-#include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/Bindings/ResourceBindings.h"
-#include "Runtime/Scripting/Bindings/SceneBindings.h"
-#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
 {
 namespace
 {
-const char* const kDefinitionFile = "definitions.assets";
-
 struct Definitions : GameWorld
 {
     void SetUp() override
     {
         GameWorld::SetUp();
-        if (!GetPersistentManagerPtr())
-            CreatePersistentManager();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterSceneBindings();
-            InstallSceneScriptingHooks();
-            RegisterResourceBindings();
-            InstallResourceScriptingHooks();
-        }
-        m_Previous = getcwd(nullptr, 0);
-        m_Folder = ::testing::TempDir() + "/definitions" + std::to_string(getpid());
-        mkdir(m_Folder.c_str(), 0755);
-        ASSERT_EQ(chdir(m_Folder.c_str()), 0);
-
-        SerializedFileBuilder b(kDefinitionFile);
-        auto text = [&](int64_t local, const char* name, const char* json) {
-            auto* t = static_cast<::TextAsset*>(b.Produce(ClassID(TextAsset), local));
-            t->SetName(name);
-            t->SetScript(core::string(json));
-        };
-        text(1, "knight", R"({"Name": "not this", "Label": "Knight", "Entries": ["sword", "shield"]})");
-        auto* hero = static_cast<::GameObject*>(b.Produce(ClassID(GameObject), 2));
-        auto* heroTransform = static_cast<::Transform*>(b.Produce(ClassID(Transform), 3));
-        hero->SetName("knight-figure");
-        hero->AppendComponentNoAwake(heroTransform);
-        text(4, "knight", R"({"Label": "Second knight"})");
-        text(5, "broken", R"({"Label": )");
-        ASSERT_TRUE(b.WriteToFile(kDefinitionFile, true));
-        b.DestroyObjects();
-        m_Manager = CreateObjectFromCode<ResourceManager>();
-        SetManager(kResourceManager, m_Manager);
-        CreateBatchDeleteThread();
+        m_File.AddText(1, "knight", R"({"Name": "not this", "Label": "Knight", "Entries": ["sword", "shield"]})");
+        m_File.AddPrefab(2, "knight-figure");
+        m_File.AddText(4, "knight", R"({"Label": "Second knight"})");
+        m_File.AddText(5, "broken", R"({"Label": )");
+        ASSERT_TRUE(m_File.Open("definitions"));
     }
     void TearDown() override
     {
-        DestroyPreloadManager();
-        ShutdownBatchDeleteThread();
         GameWorld::TearDown();
-        for (int64_t local = 1; local <= 5; ++local)
-            if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(kDefinitionFile, local)))
-                ::DestroyObject(o);
-        SetManager(kResourceManager, nullptr);
-        ::DestroyObject(m_Manager);
-        GetPersistentManager().UnloadStream(kDefinitionFile, true);
-        ASSERT_EQ(chdir(m_Previous), 0);
-        free(m_Previous);
+        m_File.Close();
     }
-    void Add(const char* path, int64_t local) { m_Manager->AddResource(path, SerializedFileBuilder::ReferenceTo(kDefinitionFile, local)); }
+    void Add(const char* path, int64_t local) { m_File.AddPath(path, local); }
 
-    ResourceManager* m_Manager = nullptr;
-    char* m_Previous = nullptr;
-    std::string m_Folder;
+    OrvanEngine::scripttest::TestResourceFile m_File{"definitions.assets"};
 };
 } // namespace
 

@@ -15,10 +15,7 @@
 #include "Game/Tests/EventTestSupport.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
-#include "Runtime/Loading/LoadingClasses.h"
-#include "Runtime/Loading/Settings/TimeManager.h"
-#include "Runtime/Objects/GameManager.h"
-#include "Runtime/Scripting/Bindings/AppStateBindings.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Time.h"
 
 namespace Game::test
@@ -117,11 +114,7 @@ TEST_F(GameplayRules, ThePerkListHoldsTheEntitledPerk)
 
 TEST_F(GameplayRules, TheMovementEffectTriggersOnceAfterItsMoment)
 {
-    InitializeLoadingModuleClasses();
-    RegisterTimeBindings();
-    ::Object* previous = GetManagerIfExists(kTimeManager);
-    auto* time = CreateObjectFromCode<TimeManager>();
-    SetManager(kTimeManager, time);
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
     OrvanEngine::Time::set_fixedDeltaTime(0.1f);
 
     ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
@@ -162,8 +155,5 @@ TEST_F(GameplayRules, TheMovementEffectTriggersOnceAfterItsMoment)
     FakeCharacter still;
     OrvanEngine::Enumerator failing = MovementEffectBehaviour::Run(AsCharacter(still), 1, nullptr);
     EXPECT_THROW(failing->MoveNext(), OrvanEngine::NullReferenceException);
-
-    SetManager(kTimeManager, previous);
-    DestroyObject(time);
 }
 } // namespace Game::test

@@ -64,7 +64,7 @@ TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
     using OrvanEngine::Ref;
     using OrvanEngine::ToUTF8;
     using EngineObject = OrvanEngine::GameObject;
-    LogCapture log;
+    ScriptLogCapture log;
     Ref<EngineObject> app = New<EngineObject>("App");
     objects.push_back(app);
     Ref<Core::AppBootstrap> bootstrap = app->AddComponent<Core::AppBootstrap>();

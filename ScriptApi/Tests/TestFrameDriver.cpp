@@ -1,6 +1,10 @@
 #include "ScriptApi/Tests/TestFrameDriver.h"
 
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/DelayedCall/DelayedCalls.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
@@ -23,6 +27,27 @@ void EnsureGameFacingBindings()
     RegisterTransformBindings();
     RegisterRandomBindings();
     RegisterDebugBindings();
+}
+
+ScopedTestTimeManager::ScopedTestTimeManager()
+{
+    InitializeLoadingModuleClasses();
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        RegisterTimeBindings();
+    }
+    m_Previous = GetManagerIfExists(kTimeManager);
+    auto* time = CreateObjectFromCode<TimeManager>();
+    SetManager(kTimeManager, time);
+    m_Manager = time;
+}
+
+ScopedTestTimeManager::~ScopedTestTimeManager()
+{
+    SetManager(kTimeManager, static_cast<::Object*>(m_Previous));
+    ::DestroyObject(static_cast<TimeManager*>(m_Manager));
 }
 
 void InstallTestFrameClock()

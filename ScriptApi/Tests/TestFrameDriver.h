@@ -8,6 +8,19 @@ void EnsureGameFacingBindings();
 // Starts the fixed-step clock at zero and makes it the delayed calls' clock.
 void InstallTestFrameClock();
 void RemoveTestFrameClock();
+// While alive: the Time bindings over a time manager of its own (the one before comes back).
+class ScopedTestTimeManager
+{
+public:
+    ScopedTestTimeManager();
+    ~ScopedTestTimeManager();
+    ScopedTestTimeManager(const ScopedTestTimeManager&) = delete;
+    ScopedTestTimeManager& operator=(const ScopedTestTimeManager&) = delete;
+
+private:
+    void* m_Previous;
+    void* m_Manager;
+};
 // One frame: 0.02 s on the clock, then the fixed, update and late passes with their delayed calls.
 void RunTestFrame();
 } // namespace OrvanEngine::scripttest

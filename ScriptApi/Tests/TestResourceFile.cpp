@@ -27,7 +27,12 @@ void TestResourceFile::AddText(int64_t local, std::string name, std::string cont
 
 void TestResourceFile::AddPrefab(int64_t local, std::string name) { m_Entries.push_back({local, true, std::move(name), {}}); }
 
-void TestResourceFile::AddPath(std::string path, int64_t local) { m_Paths.emplace_back(std::move(path), local); }
+void TestResourceFile::AddPath(std::string path, int64_t local)
+{
+    if (m_Manager)
+        static_cast<ResourceManager*>(m_Manager)->AddResource(path.c_str(), InstanceIDOf(local));
+    m_Paths.emplace_back(std::move(path), local);
+}
 
 bool TestResourceFile::Open(const std::string& folderName)
 {

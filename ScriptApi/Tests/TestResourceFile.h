@@ -21,7 +21,7 @@ public:
     void AddText(int64_t local, std::string name, std::string content);
     // A game object at `local`, its transform at `local + 1`.
     void AddPrefab(int64_t local, std::string name);
-    // Listed in the order added; one path may list several objects.
+    // Listed in the order added; one path may list several objects. Also after Open.
     void AddPath(std::string path, int64_t local);
 
     // Makes the folder under the test temporary folder the working folder, writes
