@@ -109,7 +109,7 @@ struct Inner
     int32_t x = 0;
     static void Describe(JsonFields<Inner>& f) { f("x", &Inner::x); }
 };
-struct Sample
+struct JsonSample
 {
     int32_t count = 5;
     float ratio = 0.5f;
@@ -124,23 +124,23 @@ struct Sample
     OrderedDict<std::string, int32_t> byName;
     OrderedDict<Color, double> byColor;
     JsonValue any;
-    static void Describe(JsonFields<Sample>& f)
+    static void Describe(JsonFields<JsonSample>& f)
     {
-        f("count", &Sample::count)("ratio", &Sample::ratio)("big", &Sample::big)("name", &Sample::name)("on", &Sample::on);
-        f("color", &Sample::color)("list", &Sample::list)("maybe", &Sample::maybe)("ref", &Sample::ref)("inner", &Sample::inner);
-        f("byName", &Sample::byName)("byColor", &Sample::byColor)("any", &Sample::any);
+        f("count", &JsonSample::count)("ratio", &JsonSample::ratio)("big", &JsonSample::big)("name", &JsonSample::name)("on", &JsonSample::on);
+        f("color", &JsonSample::color)("list", &JsonSample::list)("maybe", &JsonSample::maybe)("ref", &JsonSample::ref)("inner", &JsonSample::inner);
+        f("byName", &JsonSample::byName)("byColor", &JsonSample::byColor)("any", &JsonSample::any);
     }
 };
 
 TEST(JsonRecords, MissingMembersKeepDefaultsAndEverythingRoundTrips)
 {
-    Sample s = JsonRead<Sample>(R"({"name":"x","unknown":[1,{"a":2}],"inner":{"x":3}})");
+    JsonSample s = JsonRead<JsonSample>(R"({"name":"x","unknown":[1,{"a":2}],"inner":{"x":3}})");
     EXPECT_EQ(s.count, 5);
     EXPECT_EQ(s.name, "x");
     EXPECT_EQ(s.list, std::vector<int32_t>{1});
     EXPECT_EQ(s.inner.x, 3);
 
-    Sample full;
+    JsonSample full;
     full.count = -7;
     full.ratio = 0.1f;
     full.big = 1e20;
@@ -158,7 +158,7 @@ TEST(JsonRecords, MissingMembersKeepDefaultsAndEverythingRoundTrips)
     EXPECT_EQ(text, "{\"count\":-7,\"ratio\":0.1,\"big\":100000000000000000000.0,\"name\":\"Ünïcode \\\"q\\\"\",\"on\":false,\"color\":2,\"list\":[3,4],"
                     "\"maybe\":9,\"ref\":{\"x\":8},\"inner\":{\"x\":0},\"byName\":{\"z\":1,\"a\":2},\"byColor\":{\"Blue\":0.25},"
                     "\"any\":[true,\"t\",3]}");
-    const Sample back = JsonRead<Sample>(text);
+    const JsonSample back = JsonRead<JsonSample>(text);
     EXPECT_EQ(JsonWrite(back), text);
     EXPECT_EQ(back.ratio, 0.1f);
     EXPECT_EQ(back.byName.EntryAt(0).first, "z");
@@ -166,7 +166,7 @@ TEST(JsonRecords, MissingMembersKeepDefaultsAndEverythingRoundTrips)
 
 TEST(JsonRecords, NullsCoercionAndErrors)
 {
-    Sample s = JsonRead<Sample>(R"({"count":null,"maybe":null,"ref":null,"name":null,"color":"Red","big":"2.5","list":null})");
+    JsonSample s = JsonRead<JsonSample>(R"({"count":null,"maybe":null,"ref":null,"name":null,"color":"Red","big":"2.5","list":null})");
     EXPECT_EQ(s.count, 0) << "null into a value type with allow-null";
     EXPECT_FALSE(s.maybe);
     EXPECT_FALSE(s.ref);
@@ -174,13 +174,13 @@ TEST(JsonRecords, NullsCoercionAndErrors)
     EXPECT_EQ(s.color, Color::Red) << "enums read from member names too";
     EXPECT_EQ(s.big, 2.5) << "numbers written as text";
     EXPECT_TRUE(s.list.empty());
-    EXPECT_THROW(JsonRead<Sample>(R"({"count":null})", false), OrvanEngine::InvalidCastException);
-    EXPECT_THROW(JsonRead<Sample>(R"({"count":"many"})"), OrvanEngine::FormatException);
-    EXPECT_THROW(JsonRead<Sample>(R"({"count":1.5})"), OrvanEngine::InvalidCastException);
-    EXPECT_THROW(JsonRead<Sample>(R"({"count":3000000000})"), OrvanEngine::OverflowException);
-    EXPECT_THROW(JsonRead<Sample>(R"({"list":{}})"), OrvanEngine::InvalidCastException);
-    EXPECT_THROW(JsonRead<Sample>(R"({"count":)"), OrvanEngine::FormatException);
-    EXPECT_THROW(JsonRead<Sample>("[1]"), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<JsonSample>(R"({"count":null})", false), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<JsonSample>(R"({"count":"many"})"), OrvanEngine::FormatException);
+    EXPECT_THROW(JsonRead<JsonSample>(R"({"count":1.5})"), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<JsonSample>(R"({"count":3000000000})"), OrvanEngine::OverflowException);
+    EXPECT_THROW(JsonRead<JsonSample>(R"({"list":{}})"), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(JsonRead<JsonSample>(R"({"count":)"), OrvanEngine::FormatException);
+    EXPECT_THROW(JsonRead<JsonSample>("[1]"), OrvanEngine::InvalidCastException);
     EXPECT_EQ(JsonReadAt<int32_t>(R"(xx 42 trailing)", 2), 42) << "reading stops after the value";
     // 2^63 parses as a double that the int64 range check must not let through.
     for (const char* text : {"9223372036854775808", "9.223372036854775808e18", "1e19"})
