@@ -197,3 +197,32 @@ TEST(ApplicationNotifications, LaunchOptionsComeFirstAndTheClockFiresScheduledOn
     unsetenv("ORVAN_HOME");
     ResetFolderCache();
 }
+
+TEST(ApplicationNotifications, AScenarioDeliversNotificationsTokensAndURLs)
+{
+    TempFolder home;
+    setenv("ORVAN_HOME", home.Path().c_str(), 1);
+    ResetFolderCache();
+    std::vector<std::string> log;
+    NotifiedDelegate::log = &log;
+    RegisterDelegateClass("NotifiedDelegate", [] { return std::make_unique<NotifiedDelegate>(); });
+    WriteText(home / "scenario.json", R"({"events": [
+        {"frame": 1, "do": "localNotification", "alertBody": "hello"},
+        {"frame": 2, "do": "deviceToken", "token": "abc"},
+        {"frame": 2, "do": "registrationFailed"},
+        {"frame": 3, "do": "registrationFailed", "error": "offline"},
+        {"frame": 4, "do": "openURL", "url": "game://x", "sourceApplication": "shell"},
+        {"frame": 5, "do": "remoteNotification", "payload": {"aps": {"alert": "p"}}, "fetch": true}]})");
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.scenario = home / "scenario.json";
+    o.frames = 8;
+    Application& app = Application::Shared();
+    ASSERT_TRUE(app.Launch("NotifiedDelegate", o));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"launch local=- remote=0", "local hello", "token abc", "failed -", "failed offline", "url game://x from shell"}));
+    EXPECT_EQ(app.LastFetchResult(), 1);   // the default answer: no new data
+    app.Reset();
+    unsetenv("ORVAN_HOME");
+    ResetFolderCache();
+}

@@ -79,10 +79,21 @@ namespace
         pal::SetWWWTransportCallbacks(cb);
     }
 
+    // The test server is on the loopback address: no proxy of the environment stands between.
+    void DropProxies()
+    {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(v);
+    }
+
     class WWWConnectionTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { InstallRecorderCallbacks(); }
+        void SetUp() override
+        {
+            DropProxies();
+            InstallRecorderCallbacks();
+        }
         void TearDown() override
         {
             for (pal::WWWConnection* c : m_Made)
