@@ -144,8 +144,14 @@ case "$mode" in
               { "frame": 30, "do": "enterForeground" }, { "frame": 31, "do": "becomeActive" },
               { "frame": 35, "do": "memoryWarning" }, { "frame": 50, "do": "terminate" } ] }
 JSON
-    run -frames 0 -scenario "$work/scenario.json"
+    # Launched for a URL: opened once the launch is done, its text the start parameters.
+    cat > "$work/launch.json" <<'JSON'
+{ "url": "orvangame://invite%3Fcode=42", "sourceApplication": "com.example.mail",
+  "localNotification": { "alertBody": "your crops are ready" } }
+JSON
+    run -frames 0 -scenario "$work/scenario.json" -launch "$work/launch.json"
     expect_status 0
+    expect "!!!!!!!!!!!!!!! setStartupParams orvangame://invite?code=42"
     expect "-> applicationWillResignActive()"
     expect "-> applicationDidEnterBackground()"
     expect "-> applicationWillEnterForeground()"
