@@ -92,6 +92,25 @@ TEST_F(ControllerPollTest, ButtonsAxesAndPauseOfTheExtendedProfile)
     EXPECT_FALSE(input->GetKey(Key("joystick 1 button 0")));
 }
 
+TEST_F(ControllerPollTest, PauseFollowsTheControllerWhenAnEarlierOneGoes)
+{
+    // Two window devices get their pause handlers at the first poll; the first
+    // then goes, so the second is controller 0 and joystick 1 when it pauses.
+    int first = 0, second = 0;
+    pal::GameControllers::SetBackendSupport(true);
+    pal::GameControllers::AddDevice(&first);
+    pal::GameControllers::AddDevice(&second);
+    Poll();
+    pal::GameControllers::RemoveDevice(&first);
+    pal::GameControllers::PressPauseOfDevice(&second);
+    Poll();
+    pal::GameControllers::SetBackendSupport(false);
+    EXPECT_TRUE(input->GetKeyDown(Key("joystick 1 button 0")));
+    EXPECT_TRUE(input->GetKey(Key("joystick button 0")));
+    Poll();
+    EXPECT_FALSE(input->GetKey(Key("joystick 1 button 0")));
+}
+
 TEST_F(ControllerPollTest, StandardProfileAndMotionAxes)
 {
     pal::GameControllers::ConnectSimulated(pal::ControllerState::kExtendedProfile);

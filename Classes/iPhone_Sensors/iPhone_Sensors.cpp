@@ -164,10 +164,10 @@ void PollGameControllers()
     {
         const int j = i + 1;
         if (!pal::GameControllers::HasPauseHandler(i))
-            pal::GameControllers::SetPauseHandler(i, [i] {
+            pal::GameControllers::SetPauseHandler(i, [](int index) {
                 // The controller's place in the list when it is pressed.
-                if (i >= 0 && i < 4)
-                    s_Poll.paused[i] = !s_Poll.paused[i];
+                if (index >= 0 && index < 4)
+                    s_Poll.paused[index] = !s_Poll.paused[index];
             });
         pal::ControllerState c;
         if (!pal::GameControllers::Read(i, c))

@@ -10,7 +10,7 @@ namespace pal
         {
             void* device = nullptr;   // the window back end's handle; null when simulated
             ControllerState state;
-            std::function<void()> pauseHandler;
+            std::function<void(int index)> pauseHandler;
         };
         struct ControllerList
         {
@@ -39,9 +39,12 @@ namespace pal
         {
             if (c && c->pauseHandler)
             {
-                // The handler may change the list: call a copy.
-                std::function<void()> handler = c->pauseHandler;
-                handler();
+                // The controller's place now: earlier controllers may have gone
+                // since the handler was installed. The handler may change the
+                // list: call a copy.
+                const int index = static_cast<int>(c - List().controllers.data());
+                std::function<void(int)> handler = c->pauseHandler;
+                handler(index);
             }
         }
     }
@@ -64,7 +67,7 @@ namespace pal
         return c && static_cast<bool>(c->pauseHandler);
     }
 
-    void GameControllers::SetPauseHandler(int index, std::function<void()> handler)
+    void GameControllers::SetPauseHandler(int index, std::function<void(int index)> handler)
     {
         if (Controller* c = At(index))
             c->pauseHandler = std::move(handler);

@@ -36,7 +36,8 @@ namespace pal
         int Count();
         bool Read(int index, ControllerState& out);
         bool HasPauseHandler(int index);
-        void SetPauseHandler(int index, std::function<void()> handler);
+        // The handler gets the controller's index at the time of the press.
+        void SetPauseHandler(int index, std::function<void(int index)> handler);
 
         // Simulated controllers (headless tests and scenarios); the index they got.
         int ConnectSimulated(int profile);
