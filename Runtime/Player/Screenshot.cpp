@@ -1,6 +1,8 @@
 #include "Runtime/Player/Screenshot.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -105,8 +107,16 @@ namespace
 
     bool CaptureSuperSized(int w, int h, int n, ImageBuffer& result)
     {
-        result.SetSize(w * n, h * n, kTexFormatRGBA32, true);
+        // A factor from script may ask for more renders and memory than any
+        // frame can give, or more than an image can hold.
+        constexpr int kMaxSuperSize = 16;
+        const int64_t wide = static_cast<int64_t>(w) * n, high = static_cast<int64_t>(h) * n;
+        if (n > kMaxSuperSize || wide > INT32_MAX / 4 || high > INT32_MAX)
+            return false;
+        result.SetSize(static_cast<int>(wide), static_cast<int>(high), kTexFormatRGBA32, true);
         ImageBuffer tile(w, h, kTexFormatRGBA32);
+        if (!result.GetPixels() || !tile.GetPixels())
+            return false;
         const bool srgb = GetSRGBWrite();
         ScreenshotCameraHooks& cams = GetScreenshotCameraHooks();
 

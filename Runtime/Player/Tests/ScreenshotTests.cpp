@@ -175,3 +175,20 @@ TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsReportedFromTheSaveThread)
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back(), "Failed to store screen shot");
 }
+
+TEST_F(ScreenshotTest, AFactorTooLargeFailsWithoutRendering)
+{
+    // Past 16 the renders and memory grow beyond a frame; 100·n may not even fit 32 bits.
+    for (int n : {17, 30000000, 2147483647})
+    {
+        LogCapture log;
+        const std::string path = folder / ("huge" + std::to_string(n) + ".png");
+        Screenshot::RequestCapture(path.c_str(), n);
+        Screenshot::CaptureIfRequested();
+        Screenshot::WaitForSaveToFinish();
+        EXPECT_TRUE(log.ExpectMessages({"Failed to capture screen shot"})) << n;
+        EXPECT_FALSE(Screenshot::IsCapturePending());
+        EXPECT_EQ(s_Renders, 0);
+        EXPECT_FALSE(std::ifstream(path).good());
+    }
+}
