@@ -14,6 +14,7 @@
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Shader.h"
+#include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/iOSNotifications.h"
@@ -73,6 +74,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterScreenClasses(img);
     RegisterDisplayClasses(img);
     RegisterTouchScreenKeyboardClasses(img);
+    RegisterTextureClasses(img);
     iOS::RegisterNotificationClasses(img);
 }
 } // namespace OrvanEngine

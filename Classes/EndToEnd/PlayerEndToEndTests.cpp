@@ -1802,3 +1802,67 @@ TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScriptSchedu
     EXPECT_EQ(OrvanEngine::ToUTF8(ios::NotificationServices::get_registrationError()), "no push service is available on this device");
     pal::NotificationCenter::Default().RemoveObserver(&plugin);
 }
+
+// ---------------------------------------------------------------- textures
+
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "ScriptApi/Texture.h"
+
+namespace
+{
+    namespace oe = OrvanEngine;
+}
+
+TEST_F(BuiltinShaderStartup, GraphicsStartMakesTheBuiltinTexturesAndScriptTexturesDrawReadAndRecycle)
+{
+    Start();
+    ASSERT_TRUE(IsEngineGraphicsInitialized());
+    ASSERT_TRUE(IsGfxDevice());
+    // Made at graphics start and bound to the device's built-in texture names.
+    ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
+    EXPECT_EQ(GetGfxDevice().GetBuiltinValues().textures[0].textureID, GetBuiltinWhiteTexture()->GetTextureID());
+    oe::Ref<oe::Texture2D> white = oe::Texture2D::get_whiteTexture();
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->get_width(), 4);
+
+    // A script texture filled, applied, encoded and loaded back.
+    oe::Ref<oe::Texture2D> t = oe::New<oe::Texture2D>(8, 8, oe::TextureFormat::RGBA32, false);
+    oe::Ref<oe::Array<oe::Color32>> pixels = oe::New<oe::Array<oe::Color32>>(64);
+    for (int i = 0; i < 64; ++i)
+        (*pixels)[i] = oe::Color32(uint8_t(i * 4), 0, 255, 255);
+    t->SetPixels32(pixels);
+    t->Apply(false, false);
+    oe::Ref<oe::Array<uint8_t>> png = t->EncodeToPNG();
+    ASSERT_TRUE(png);
+    oe::Ref<oe::Texture2D> loaded = oe::New<oe::Texture2D>(2, 2);
+    ASSERT_TRUE(loaded->LoadImage(png));
+    EXPECT_EQ(loaded->get_width(), 8);
+    oe::Ref<oe::Array<oe::Color32>> back = loaded->GetPixels32();
+    ASSERT_EQ(back->Length(), 64);
+    EXPECT_EQ((*back)[10].r, 40);
+    EXPECT_EQ((*back)[10].b, 255);
+
+    // A temporary render texture made the target, cleared and read back into a script texture.
+    oe::Ref<oe::RenderTexture> rt = oe::RenderTexture::GetTemporary(16, 16, 24);
+    ASSERT_TRUE(rt);
+    const int rtID = rt->GetInstanceID();
+    oe::Graphics::SetRenderTarget(rt->get_colorBuffer(), rt->get_depthBuffer());
+    EXPECT_EQ(oe::RenderTexture::get_active(), rt);
+    GetGfxDevice().BeginFrame();
+    GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    oe::Ref<oe::Texture2D> grab = oe::New<oe::Texture2D>(16, 16, oe::TextureFormat::RGB24, false);
+    grab->ReadPixels(oe::Rect(0, 0, 16, 16), 0, 0, false);
+    GetGfxDevice().EndFrame();
+    EXPECT_EQ(grab->GetPixel(3, 3).g, 1.0f);
+    EXPECT_EQ(grab->GetPixel(3, 3).r, 0.0f);
+    oe::RenderTexture::set_active(nullptr);
+    oe::RenderTexture::ReleaseTemporary(rt);
+    // The player loop frees it once it has gone unused for more than 15 frames.
+    app().AdvanceDisplayFrames(5);
+    EXPECT_NE(FindObjectByInstanceID(rtID), nullptr);
+    app().AdvanceDisplayFrames(15);
+    EXPECT_EQ(FindObjectByInstanceID(rtID), nullptr);
+    app().Terminate();
+    EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
+}

@@ -55,6 +55,7 @@ void RegisterPlayerInternalCalls()
     RegisterScreenBindings();
     RegisterSystemInfoBindings();
     RegisterKeyboardBindings();
+    RegisterTextureBindings();
 }
 
 void InstallPlayerBindingServices()

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/TextureCopy.h"
 #include "Runtime/Graphics/Texture/VolumeTextures.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -454,4 +455,64 @@ TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaite
     DestroyAsyncUploadManager();
     DestroyAsyncReadManager();
     std::remove(path);
+}
+
+TEST_F(RenderTexturesOnGLES, RegionCopiesCheckTheirArgumentsAndMirrorReadablePixels)
+{
+    LogCapture log;
+    Texture2D* src = Make<Texture2D>();
+    Texture2D* dst = Make<Texture2D>();
+    ASSERT_TRUE(src->InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    ASSERT_TRUE(dst->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    ImageView level;
+    ASSERT_TRUE(src->GetImageReference(&level, 0, 0));
+    level.ClearImage(ColorRGBA32(10, 20, 30, 40));
+    ASSERT_TRUE(dst->GetImageReference(&level, 0, 0));
+    level.ClearImage(ColorRGBA32(0, 0, 0, 0));
+    src->Apply(false, false);
+    dst->Apply(false, false);
+    // Mip 0 onto mip 1 of the same texture is no identical element; a region past mip 1 of 16 is.
+    EXPECT_TRUE(CopyTexture(src, 0, 0, 0, 0, 4, 4, src, 0, 1, 0, 0));
+    EXPECT_FALSE(CopyTexture(src, 0, 1, 6, 0, 4, 4, dst, 0, 0, 0, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with region not fitting in source element (srcX 6, srcY 0, srcWidth 4, srcHeight 4, srcMip 1)"));
+    EXPECT_FALSE(CopyTexture(nullptr, 0, 0, 0, 0, 1, 1, dst, 0, 0, 0, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with null source texture"));
+    EXPECT_FALSE(CopyTexture(src, 0, 0, 0, 0, 1, 1, src, 0, 0, 0, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with identical source and destination element (srcElement 0, srcMip 0, dstElement 0, dstMip 0)."));
+    EXPECT_FALSE(CopyTexture(src, 0, 0, -1, 0, 1, 1, dst, 0, 0, 0, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with negative region coordinate or size"));
+    Cubemap* cube = Make<Cubemap>();
+    ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    EXPECT_FALSE(CopyTexture(cube, 6, 0, 0, 0, 1, 1, dst, 0, 0, 0, 0));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with invalid source element index (got 6, have 6 elements/layers)"));
+
+    // Between readable textures the CPU pixels change in the rectangle only, and the device copy follows.
+    ASSERT_TRUE(CopyTexture(src, 0, 0, 2, 2, 4, 4, dst, 0, 0, 8, 8));
+    ColorRGBA32 inside[1], outside[1];
+    ASSERT_TRUE(dst->GetPixels32Rect(9, 9, 1, 1, 0, inside, 0));
+    ASSERT_TRUE(dst->GetPixels32Rect(7, 7, 1, 1, 0, outside, 0));
+    EXPECT_EQ(inside[0].r, 10);
+    EXPECT_EQ(outside[0].r, 0);
+    const GLTextureGLES* gl = device->FindTexture(dst->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl->name, 0);
+    uint8_t texel[8] = {};
+    glReadPixels(9, 9, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glReadPixels(7, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel + 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fb);
+    device->InvalidateState();
+    EXPECT_EQ(texel[0], 10);
+    EXPECT_EQ(texel[4], 0);
+    // Compressed pixels are copied on the device only, with a warning.
+    Texture2D* dxtA = Make<Texture2D>();
+    Texture2D* dxtB = Make<Texture2D>();
+    ASSERT_TRUE(dxtA->InitTexture(8, 8, kTexFormatDXT1, 0));
+    ASSERT_TRUE(dxtB->InitTexture(8, 8, kTexFormatDXT1, 0));
+    EXPECT_TRUE(CopyTexture(dxtA, 0, 0, 0, 0, 4, 4, dxtB, 0, 0, 4, 4));
+    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (source texture format 10)"));
+    EXPECT_TRUE(log.ExpectNothing());
 }

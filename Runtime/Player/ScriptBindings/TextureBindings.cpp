@@ -1,0 +1,404 @@
+// The engine side of OrvanEngine.Texture, Texture2D, RenderTexture, ImageConversion and the
+// render-target and copy calls of OrvanEngine.Graphics.
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/TextureCopy.h"
+#include "Runtime/Player/ScriptBindings/PlayerBindings.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "ScriptApi/Texture.h"
+
+namespace
+{
+using OrvanEngine::ArrayBase;
+using OrvanEngine::Ref;
+using OrvanEngine::ScriptObject;
+namespace oe = OrvanEngine;
+
+Texture& TextureOf(const ScriptObject* self) { return binding::NativeOf<Texture>(self); }
+Texture2D& Texture2DOf(const ScriptObject* self) { return binding::NativeOf<Texture2D>(self); }
+RenderTexture& RenderTextureOf(const ScriptObject* self) { return binding::NativeOf<RenderTexture>(self); }
+
+Ref<ScriptObject> WrapperOfTexture(Object* native) { return native ? GetScriptingObjectFor(native) : nullptr; }
+
+// ---- Texture
+
+int32_t Texture_Width(const ScriptObject* self) { return TextureOf(self).GetDataWidth(); }
+int32_t Texture_Height(const ScriptObject* self) { return TextureOf(self).GetDataHeight(); }
+int32_t Texture_FilterMode(const ScriptObject* self) { return TextureOf(self).GetSettings().m_FilterMode; }
+void Texture_SetFilterMode(const ScriptObject* self, int32_t mode) { TextureOf(self).SetFilterMode(mode); }
+int32_t Texture_WrapMode(const ScriptObject* self) { return TextureOf(self).GetSettings().m_WrapMode; }
+void Texture_SetWrapMode(const ScriptObject* self, int32_t mode) { TextureOf(self).SetWrapMode(mode); }
+int32_t Texture_AnisoLevel(const ScriptObject* self) { return TextureOf(self).GetSettings().m_Aniso; }
+void Texture_SetAnisoLevel(const ScriptObject* self, int32_t level) { TextureOf(self).SetAnisoLevel(level); }
+oe::Vector2 Texture_TexelSize(const ScriptObject* self)
+{
+    const Texture& t = TextureOf(self);
+    return oe::Vector2(t.GetTexelSizeX(), t.GetTexelSizeY());
+}
+int32_t Texture_NativeID(const ScriptObject* self) { return TextureOf(self).GetTextureID(); }
+
+// ---- Texture2D
+
+void Texture2D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear)
+{
+    Texture2D* t = CreateObjectFromCode<Texture2D>();
+    if (!t)
+        return;
+    t->InitTexture(width, height, format, mipmap ? Texture2D::kMipmapMask : 0, 1, -1);
+    t->SetStoredColorSpaceNoDirty(linear ? 0 : 1);
+    if (self)
+        AttachScriptingWrapper(self, t);
+}
+
+int32_t Texture2D_MipmapCount(const ScriptObject* self) { return Texture2DOf(self).CountDataMipmaps(); }
+int32_t Texture2D_Format(const ScriptObject* self) { return Texture2DOf(self).GetCurrentFormat(); }
+
+void Texture2D_SetPixel(const ScriptObject* self, int32_t x, int32_t y, oe::Color c)
+{
+    Texture2DOf(self).SetPixel(0, x, y, ColorRGBAf(c.r, c.g, c.b, c.a));
+}
+
+oe::Color Texture2D_GetPixel(const ScriptObject* self, int32_t x, int32_t y)
+{
+    ColorRGBAf c(1, 1, 1, 1);
+    Texture2D& t = Texture2DOf(self);
+    if (t.CheckPixelAccess())
+    {
+        // Coordinates wrap or clamp by the wrap mode, as for a bilinear read at the texel centre.
+        const float u = (x + 0.5f) / std::max(t.GetDataWidth(), 1), v = (y + 0.5f) / std::max(t.GetDataHeight(), 1);
+        c = t.GetPixelBilinear(0, u, v);
+    }
+    return oe::Color(c.r, c.g, c.b, c.a);
+}
+
+oe::Color Texture2D_GetPixelBilinear(const ScriptObject* self, float u, float v)
+{
+    const ColorRGBAf c = Texture2DOf(self).GetPixelBilinear(0, u, v);
+    return oe::Color(c.r, c.g, c.b, c.a);
+}
+
+void Texture2D_SetPixels(const ScriptObject* self, int32_t x, int32_t y, int32_t w, int32_t h, const ArrayBase* colors, int32_t mip)
+{
+    if (!colors)
+        oe::RaiseArgumentNullException("colors");
+    Texture2DOf(self).SetPixels(x, y, w, h, size_t(colors->Length()), static_cast<const ColorRGBAf*>(colors->Data()), mip, 0);
+}
+
+void Texture2D_SetPixels32(const ScriptObject* self, const ArrayBase* colors, int32_t mip)
+{
+    if (!colors)
+        oe::RaiseArgumentNullException("colors");
+    Texture2D& t = Texture2DOf(self);
+    const int w = std::max(t.GetDataWidth() >> mip, 1), h = std::max(t.GetDataHeight() >> mip, 1);
+    std::vector<ColorRGBAf> floats(size_t(colors->Length()));
+    const ColorRGBA32* c = static_cast<const ColorRGBA32*>(colors->Data());
+    for (size_t i = 0; i < floats.size(); ++i)
+        floats[i] = ColorRGBAf(c[i].r / 255.0f, c[i].g / 255.0f, c[i].b / 255.0f, c[i].a / 255.0f);
+    t.SetPixels(0, 0, w, h, floats.size(), floats.data(), mip, 0);
+}
+
+Ref<ArrayBase> Texture2D_GetPixels(const ScriptObject* self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mip)
+{
+    Texture2D& t = Texture2DOf(self);
+    const int64_t count = int64_t(std::max(w, 0)) * std::max(h, 0);
+    Ref<oe::Array<oe::Color>> out = oe::New<oe::Array<oe::Color>>(int32_t(std::min<int64_t>(count, 1 << 28)));
+    if (!t.GetPixels(x, y, w, h, mip, static_cast<ColorRGBAf*>(out->Data()), 0))
+        return oe::New<oe::Array<oe::Color>>(0);
+    return out;
+}
+
+Ref<ArrayBase> Texture2D_GetPixels32(const ScriptObject* self, int32_t mip)
+{
+    Texture2D& t = Texture2DOf(self);
+    const int w = std::max(t.GetDataWidth() >> mip, 1), h = std::max(t.GetDataHeight() >> mip, 1);
+    Ref<oe::Array<oe::Color32>> out = oe::New<oe::Array<oe::Color32>>(w * h);
+    if (!t.GetPixels32(mip, static_cast<ColorRGBA32*>(out->Data()), size_t(w) * h))
+        return oe::New<oe::Array<oe::Color32>>(0);
+    return out;
+}
+
+void Texture2D_Apply(const ScriptObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    Texture2DOf(self).Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+bool Texture2D_Resize(const ScriptObject* self, int32_t w, int32_t h, int32_t format, bool mips) { return Texture2DOf(self).Resize(w, h, format, mips); }
+
+bool Texture2D_ResizeWH(const ScriptObject* self, int32_t w, int32_t h)
+{
+    Texture2D& t = Texture2DOf(self);
+    return t.Resize(w, h, t.GetCurrentFormat(), (t.GetCreationFlags() & Texture2D::kMipmapMask) != 0);
+}
+
+void Texture2D_Compress(const ScriptObject* self, bool highQuality) { Texture2DOf(self).Compress(highQuality); }
+
+void Texture2D_ReadPixels(const ScriptObject* self, oe::Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps)
+{
+    // Render targets of this device have their origin at the bottom, as texture rows do: no flip.
+    Texture2DOf(self).ReadPixels(0, int(source.x), int(source.y), int(source.width), int(source.height), destX, destY, false, recalculateMipMaps);
+}
+
+void Texture2D_LoadRawTextureData(const ScriptObject* self, const ArrayBase* data)
+{
+    if (!data)
+        oe::RaiseArgumentNullException("data");
+    if (!Texture2DOf(self).LoadRawTextureData(static_cast<const uint8_t*>(data->Data()), size_t(data->Length())))
+        oe::RaiseArgumentException("LoadRawTextureData: not enough data provided (will result in overread).");
+}
+
+Ref<ScriptObject> Texture2D_White() { return WrapperOfTexture(GetBuiltinWhiteTexture()); }
+Ref<ScriptObject> Texture2D_Black() { return WrapperOfTexture(GetBuiltinBlackTexture()); }
+
+bool ImageConversion_LoadImage(const ScriptObject* self, const ArrayBase* data, bool markNonReadable)
+{
+    if (!data)
+        oe::RaiseArgumentNullException("data");
+    return LoadImage(Texture2DOf(self), static_cast<const uint8_t*>(data->Data()), size_t(data->Length()), false, markNonReadable);
+}
+
+Ref<ArrayBase> Encode(const ScriptObject* self, int kind, int quality)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!Texture2DOf(self).EncodeToImage(bytes, kind, quality))
+        return nullptr;
+    Ref<oe::Array<uint8_t>> out = oe::New<oe::Array<uint8_t>>(int32_t(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(out->Data(), bytes.data(), bytes.size());
+    return out;
+}
+Ref<ArrayBase> ImageConversion_EncodeToPNG(const ScriptObject* self) { return Encode(self, 0, 0); }
+Ref<ArrayBase> ImageConversion_EncodeToJPG(const ScriptObject* self, int32_t quality) { return Encode(self, 1, quality); }
+
+// ---- RenderTexture
+
+void RenderTexture_Create(ScriptObject* self, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t readWrite)
+{
+    RenderTexture* rt = static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!rt)
+        return;
+    rt->m_CreatedFromScript = true;
+    rt->Reset();
+    rt->SetWidth(width);
+    rt->SetHeight(height);
+    rt->SetDepthFormat(DepthBufferFormatFromBits(depth));
+    rt->SetColorFormat(format);
+    rt->SetSRGBReadWrite(readWrite != 1);
+    rt->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (self)
+        AttachScriptingWrapper(self, rt);
+}
+
+void RenderTexture_SetWidth(const ScriptObject* self, int32_t v) { RenderTextureOf(self).SetWidth(v); }
+void RenderTexture_SetHeight(const ScriptObject* self, int32_t v) { RenderTextureOf(self).SetHeight(v); }
+int32_t RenderTexture_Depth(const ScriptObject* self)
+{
+    const int f = RenderTextureOf(self).GetDepthFormat();
+    return f == kDepthFormatNone ? 0 : f == kDepthFormat16 ? 16 : 24;
+}
+void RenderTexture_SetDepth(const ScriptObject* self, int32_t bits) { RenderTextureOf(self).SetDepthFormat(DepthBufferFormatFromBits(bits)); }
+int32_t RenderTexture_Format(const ScriptObject* self) { return RenderTextureOf(self).GetColorFormat(); }
+void RenderTexture_SetFormat(const ScriptObject* self, int32_t f) { RenderTextureOf(self).SetColorFormat(f); }
+int32_t RenderTexture_AntiAliasing(const ScriptObject* self) { return RenderTextureOf(self).GetAntiAliasing(); }
+void RenderTexture_SetAntiAliasing(const ScriptObject* self, int32_t v) { RenderTextureOf(self).SetAntiAliasing(v); }
+bool RenderTexture_UseMipMap(const ScriptObject* self) { return RenderTextureOf(self).GetMipMap(); }
+void RenderTexture_SetUseMipMap(const ScriptObject* self, bool v) { RenderTextureOf(self).SetMipMap(v); }
+bool RenderTexture_SRGB(const ScriptObject* self) { return RenderTextureOf(self).GetSRGBReadWrite(); }
+bool RenderTexture_CreateSurfaces(const ScriptObject* self) { return RenderTextureOf(self).Create(); }
+void RenderTexture_Release(const ScriptObject* self) { RenderTextureOf(self).ReleaseChecked(); }
+bool RenderTexture_IsCreated(const ScriptObject* self) { return RenderTextureOf(self).IsCreated(); }
+void RenderTexture_DiscardContents(const ScriptObject* self) { RenderTextureOf(self).DiscardContents(); }
+void RenderTexture_MarkRestoreExpected(const ScriptObject* self) { RenderTextureOf(self).MarkRestoreExpected(); }
+
+oe::RenderBuffer BufferOf(const ScriptObject* self, bool color)
+{
+    ::Object* native = binding::NativeOrNull(self);
+    RenderTexture* rt = native && native->IsDerivedFrom(RenderTexture::kClassID) ? static_cast<RenderTexture*>(native) : nullptr;
+    if (!rt)
+        return oe::RenderBuffer();
+    GfxRenderSurface* s = color ? rt->GetColorBuffer() : rt->GetDepthBuffer();
+    return oe::RenderBuffer{rt->GetInstanceID(), reinterpret_cast<intptr_t>(s)};
+}
+oe::RenderBuffer RenderTexture_ColorBuffer(const ScriptObject* self) { return BufferOf(self, true); }
+oe::RenderBuffer RenderTexture_DepthBuffer(const ScriptObject* self) { return BufferOf(self, false); }
+
+Ref<ScriptObject> RenderTexture_Active() { return WrapperOfTexture(RenderTexture::GetActive(0)); }
+
+void RenderTexture_SetActive(const ScriptObject* texture)
+{
+    ::Object* native = binding::NativeOrNull(texture);
+    RenderTexture* rt = native && native->IsDerivedFrom(RenderTexture::kClassID) ? static_cast<RenderTexture*>(native) : nullptr;
+    RenderTexture::SetActive(rt, 0, -1, 0, 0);
+}
+
+Ref<ScriptObject> RenderTexture_GetTemporary(int32_t width, int32_t height, int32_t depth, int32_t format, int32_t readWrite, int32_t antiAliasing)
+{
+    TempBufferManager& pool = GetTempBufferManager();
+    RenderTexture* rt = pool.GetTempBuffer(width, height, DepthBufferFormatFromBits(depth), format, kTempBufferCreateOnDemand, readWrite,
+                                           pool.GetDefaultVRUsage(), antiAliasing);
+    return WrapperOfTexture(rt);
+}
+
+void RenderTexture_ReleaseTemporary(const ScriptObject* texture)
+{
+    ::Object* native = binding::NativeOrNull(texture);
+    GetTempBufferManager().ReleaseTempBuffer(native && native->IsDerivedFrom(RenderTexture::kClassID) ? static_cast<RenderTexture*>(native) : nullptr);
+}
+
+// ---- Graphics
+
+GfxRenderSurface* SurfaceOf(const oe::RenderBuffer& b) { return reinterpret_cast<GfxRenderSurface*>(b.m_BufferPtr); }
+
+void ValidateRenderTargets(int count, const oe::RenderBuffer* colors, const oe::RenderBuffer* depth)
+{
+    if (count == 0)
+        oe::RaiseArgumentException("Graphics.SetRenderTarget called with empty (or null) color RenderBuffer array.");
+    if (!depth || !SurfaceOf(*depth))
+        oe::RaiseArgumentException("Graphics.SetRenderTarget called with bad depth RenderBuffer.");
+    const bool depthFromScreen = SurfaceOf(*depth)->backBuffer;
+    for (int i = 0; i < count && i < 8; ++i)
+    {
+        GfxRenderSurface* s = SurfaceOf(colors[i]);
+        if (!s)
+            oe::RaiseArgumentException("Graphics.SetRenderTarget called with bad color RenderBuffer.");
+        if (s->backBuffer != SurfaceOf(colors[0])->backBuffer)
+            oe::RaiseArgumentException("Graphics.SetRenderTarget called with the color RenderBuffer array having both from-RT and from-Screen RenderBuffers.");
+        if (s->backBuffer && !depthFromScreen)
+            oe::RaiseArgumentException("Graphics.SetRenderTarget called with color RenderBuffer from screen and depth RenderBuffer from RenderTexture");
+        if (!s->backBuffer && depthFromScreen)
+            oe::RaiseArgumentException("Graphics.SetRenderTarget called with depth RenderBuffer from screen and color RenderBuffer from RenderTexture");
+    }
+}
+
+void Graphics_SetRTSimple(const oe::RenderBuffer* color, const oe::RenderBuffer* depth, int32_t mip, int32_t face, int32_t slice)
+{
+    if (!color || !depth)
+        oe::RaiseArgumentNullException("buffer");
+    ValidateRenderTargets(1, color, depth);
+    SetScriptRenderTargetsWithActions(1, &color->m_RenderTextureInstanceID, reinterpret_cast<GfxRenderSurface* const*>(&color->m_BufferPtr),
+                                      SurfaceOf(*depth), mip, face, slice);
+}
+
+void Graphics_CopyTextureRegion(const ScriptObject* src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth,
+                                int32_t srcHeight, const ScriptObject* dst, int32_t dstElement, int32_t dstMip, int32_t dstX, int32_t dstY)
+{
+    ::Object* s = binding::NativeOrNull(src);
+    ::Object* d = binding::NativeOrNull(dst);
+    CopyTexture(s && s->IsDerivedFrom(Texture::kClassID) ? static_cast<Texture*>(s) : nullptr, srcElement, srcMip, srcX, srcY, srcWidth, srcHeight,
+                d && d->IsDerivedFrom(Texture::kClassID) ? static_cast<Texture*>(d) : nullptr, dstElement, dstMip, dstX, dstY);
+}
+} // namespace
+
+void SetScriptRenderTargets(int count, const int32_t* textureIDs, GfxRenderSurface* const* colors, GfxRenderSurface* depth, int mip, int face,
+                            int slice, const uint8_t* colorLoad, const uint8_t* colorStore, const uint8_t* depthLoad, const uint8_t* depthStore)
+{
+    count = GetGfxDeviceCaps().hasRenderToTexture ? std::min(count, 8) : 0;
+    RenderTexture* textures[8] = {};
+    GfxRenderSurface* surfaces[8] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        Object* o = FindObjectByInstanceID(textureIDs[i]);
+        textures[i] = o && o->IsDerivedFrom(RenderTexture::kClassID) ? static_cast<RenderTexture*>(o) : nullptr;
+        surfaces[i] = colors[i];
+    }
+    if (count == 0 || !textures[0] || !surfaces[0] || surfaces[0]->backBuffer)
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        return;
+    }
+    RenderTexture::SetActive(count, surfaces, depth, textures, mip, face, slice, 0, colorLoad, colorStore, depthLoad, depthStore);
+}
+
+void SetScriptRenderTargetsWithActions(int count, const int32_t* textureIDs, GfxRenderSurface* const* colors, GfxRenderSurface* depth, int mip, int face,
+                                       int slice)
+{
+    // Each surface's pending actions are used once.
+    uint8_t load[8] = {}, store[8] = {};
+    const int n = std::min(count, 8);
+    for (int i = 0; i < n; ++i)
+        if (colors[i])
+        {
+            load[i] = colors[i]->loadAction;
+            store[i] = colors[i]->storeAction;
+            colors[i]->loadAction = colors[i]->storeAction = 0;
+        }
+    uint8_t depthLoad = 0, depthStore = 0;
+    if (depth)
+    {
+        depthLoad = depth->loadAction;
+        depthStore = depth->storeAction;
+        depth->loadAction = depth->storeAction = 0;
+    }
+    SetScriptRenderTargets(count, textureIDs, colors, depth, mip, face, slice, load, store, &depthLoad, &depthStore);
+}
+
+void RegisterTextureBindings()
+{
+    RegisterInternalCall("OrvanEngine.Texture::get_width", &Texture_Width);
+    RegisterInternalCall("OrvanEngine.Texture::get_height", &Texture_Height);
+    RegisterInternalCall("OrvanEngine.Texture::get_filterMode", &Texture_FilterMode);
+    RegisterInternalCall("OrvanEngine.Texture::set_filterMode", &Texture_SetFilterMode);
+    RegisterInternalCall("OrvanEngine.Texture::get_wrapMode", &Texture_WrapMode);
+    RegisterInternalCall("OrvanEngine.Texture::set_wrapMode", &Texture_SetWrapMode);
+    RegisterInternalCall("OrvanEngine.Texture::get_anisoLevel", &Texture_AnisoLevel);
+    RegisterInternalCall("OrvanEngine.Texture::set_anisoLevel", &Texture_SetAnisoLevel);
+    RegisterInternalCall("OrvanEngine.Texture::get_texelSize", &Texture_TexelSize);
+    RegisterInternalCall("OrvanEngine.Texture::GetNativeTextureID", &Texture_NativeID);
+    RegisterInternalCall("OrvanEngine.Texture2D::Internal_Create", &Texture2D_Create);
+    RegisterInternalCall("OrvanEngine.Texture2D::get_mipmapCount", &Texture2D_MipmapCount);
+    RegisterInternalCall("OrvanEngine.Texture2D::get_format", &Texture2D_Format);
+    RegisterInternalCall("OrvanEngine.Texture2D::SetPixel", &Texture2D_SetPixel);
+    RegisterInternalCall("OrvanEngine.Texture2D::GetPixel", &Texture2D_GetPixel);
+    RegisterInternalCall("OrvanEngine.Texture2D::GetPixelBilinear", &Texture2D_GetPixelBilinear);
+    RegisterInternalCall("OrvanEngine.Texture2D::SetPixels", &Texture2D_SetPixels);
+    RegisterInternalCall("OrvanEngine.Texture2D::SetPixels32", &Texture2D_SetPixels32);
+    RegisterInternalCall("OrvanEngine.Texture2D::GetPixels", &Texture2D_GetPixels);
+    RegisterInternalCall("OrvanEngine.Texture2D::GetPixels32", &Texture2D_GetPixels32);
+    RegisterInternalCall("OrvanEngine.Texture2D::Apply", &Texture2D_Apply);
+    RegisterInternalCall("OrvanEngine.Texture2D::Resize", &Texture2D_Resize);
+    RegisterInternalCall("OrvanEngine.Texture2D::Internal_ResizeWH", &Texture2D_ResizeWH);
+    RegisterInternalCall("OrvanEngine.Texture2D::Compress", &Texture2D_Compress);
+    RegisterInternalCall("OrvanEngine.Texture2D::ReadPixels", &Texture2D_ReadPixels);
+    RegisterInternalCall("OrvanEngine.Texture2D::LoadRawTextureData", &Texture2D_LoadRawTextureData);
+    RegisterInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &Texture2D_White);
+    RegisterInternalCall("OrvanEngine.Texture2D::get_blackTexture", &Texture2D_Black);
+    RegisterInternalCall("OrvanEngine.ImageConversion::LoadImage", &ImageConversion_LoadImage);
+    RegisterInternalCall("OrvanEngine.ImageConversion::EncodeToPNG", &ImageConversion_EncodeToPNG);
+    RegisterInternalCall("OrvanEngine.ImageConversion::EncodeToJPG", &ImageConversion_EncodeToJPG);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_Create", &RenderTexture_Create);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_width", &RenderTexture_SetWidth);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_height", &RenderTexture_SetHeight);
+    RegisterInternalCall("OrvanEngine.RenderTexture::get_depth", &RenderTexture_Depth);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_depth", &RenderTexture_SetDepth);
+    RegisterInternalCall("OrvanEngine.RenderTexture::get_format", &RenderTexture_Format);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_format", &RenderTexture_SetFormat);
+    RegisterInternalCall("OrvanEngine.RenderTexture::get_antiAliasing", &RenderTexture_AntiAliasing);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_antiAliasing", &RenderTexture_SetAntiAliasing);
+    RegisterInternalCall("OrvanEngine.RenderTexture::get_useMipMap", &RenderTexture_UseMipMap);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_useMipMap", &RenderTexture_SetUseMipMap);
+    RegisterInternalCall("OrvanEngine.RenderTexture::get_sRGB", &RenderTexture_SRGB);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Create", &RenderTexture_CreateSurfaces);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Release", &RenderTexture_Release);
+    RegisterInternalCall("OrvanEngine.RenderTexture::IsCreated", &RenderTexture_IsCreated);
+    RegisterInternalCall("OrvanEngine.RenderTexture::DiscardContents", &RenderTexture_DiscardContents);
+    RegisterInternalCall("OrvanEngine.RenderTexture::MarkRestoreExpected", &RenderTexture_MarkRestoreExpected);
+    RegisterInternalCall("OrvanEngine.RenderTexture::GetColorBuffer", &RenderTexture_ColorBuffer);
+    RegisterInternalCall("OrvanEngine.RenderTexture::GetDepthBuffer", &RenderTexture_DepthBuffer);
+    RegisterInternalCall("OrvanEngine.RenderTexture::get_active", &RenderTexture_Active);
+    RegisterInternalCall("OrvanEngine.RenderTexture::set_active", &RenderTexture_SetActive);
+    RegisterInternalCall("OrvanEngine.RenderTexture::GetTemporary", &RenderTexture_GetTemporary);
+    RegisterInternalCall("OrvanEngine.RenderTexture::ReleaseTemporary", &RenderTexture_ReleaseTemporary);
+    RegisterInternalCall("OrvanEngine.Graphics::Internal_SetRTSimple", &Graphics_SetRTSimple);
+    RegisterInternalCall("OrvanEngine.Graphics::CopyTexture_Region", &Graphics_CopyTextureRegion);
+}

@@ -1,0 +1,373 @@
+#include "ScriptApi/Texture.h"
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Vector2.h"
+
+namespace OrvanEngine
+{
+namespace
+{
+template <class T>
+Ref<T> As(const Ref<ScriptObject>& o)
+{
+    return Ref<T>(static_cast<T*>(o.Get()));
+}
+template <class T>
+Ref<Array<T>> ArrayAs(const Ref<ArrayBase>& a)
+{
+    return Ref<Array<T>>(static_cast<Array<T>*>(a.Get()));
+}
+} // namespace
+
+#define TEXTURE_IC(ret, name, sig) static InternalCall<ret sig> ic{"OrvanEngine." name}
+
+// ---------------------------------------------------------------- Texture
+
+int32_t Texture::get_width() const
+{
+    TEXTURE_IC(int32_t, "Texture::get_width()", (const ScriptObject*));
+    return ic(this);
+}
+int32_t Texture::get_height() const
+{
+    TEXTURE_IC(int32_t, "Texture::get_height()", (const ScriptObject*));
+    return ic(this);
+}
+FilterMode Texture::get_filterMode() const
+{
+    TEXTURE_IC(int32_t, "Texture::get_filterMode()", (const ScriptObject*));
+    return FilterMode(ic(this));
+}
+void Texture::set_filterMode(FilterMode mode)
+{
+    TEXTURE_IC(void, "Texture::set_filterMode(OrvanEngine.FilterMode)", (const ScriptObject*, int32_t));
+    ic(this, int32_t(mode));
+}
+TextureWrapMode Texture::get_wrapMode() const
+{
+    TEXTURE_IC(int32_t, "Texture::get_wrapMode()", (const ScriptObject*));
+    return TextureWrapMode(ic(this));
+}
+void Texture::set_wrapMode(TextureWrapMode mode)
+{
+    TEXTURE_IC(void, "Texture::set_wrapMode(OrvanEngine.TextureWrapMode)", (const ScriptObject*, int32_t));
+    ic(this, int32_t(mode));
+}
+int32_t Texture::get_anisoLevel() const
+{
+    TEXTURE_IC(int32_t, "Texture::get_anisoLevel()", (const ScriptObject*));
+    return ic(this);
+}
+void Texture::set_anisoLevel(int32_t level)
+{
+    TEXTURE_IC(void, "Texture::set_anisoLevel(System.Int32)", (const ScriptObject*, int32_t));
+    ic(this, level);
+}
+Vector2 Texture::get_texelSize() const
+{
+    TEXTURE_IC(Vector2, "Texture::get_texelSize()", (const ScriptObject*));
+    return ic(this);
+}
+int32_t Texture::GetNativeTextureID() const
+{
+    TEXTURE_IC(int32_t, "Texture::GetNativeTextureID()", (const ScriptObject*));
+    return ic(this);
+}
+
+// ---------------------------------------------------------------- Texture2D
+
+namespace
+{
+void CreateTexture2D(Texture2D* self, int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear)
+{
+    static InternalCall<void(ScriptObject*, int32_t, int32_t, int32_t, bool, bool)> ic{
+        "OrvanEngine.Texture2D::Internal_Create(OrvanEngine.Texture2D,System.Int32,System.Int32,OrvanEngine.TextureFormat,System.Boolean,System.Boolean)"};
+    ic(self, width, height, int32_t(format), mipmap, linear);
+}
+} // namespace
+
+Texture2D::Texture2D(int32_t width, int32_t height) : Texture2D(width, height, TextureFormat::RGBA32, true, false) {}
+Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap) : Texture2D(width, height, format, mipmap, false) {}
+Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear)
+{
+    SetScriptClassInternal(ScriptClassOf<Texture2D>());
+    CreateTexture2D(this, width, height, format, mipmap, linear);
+}
+
+int32_t Texture2D::get_mipmapCount() const
+{
+    TEXTURE_IC(int32_t, "Texture2D::get_mipmapCount()", (const ScriptObject*));
+    return ic(this);
+}
+TextureFormat Texture2D::get_format() const
+{
+    TEXTURE_IC(int32_t, "Texture2D::get_format()", (const ScriptObject*));
+    return TextureFormat(ic(this));
+}
+void Texture2D::SetPixel(int32_t x, int32_t y, Color color)
+{
+    TEXTURE_IC(void, "Texture2D::SetPixel(System.Int32,System.Int32,OrvanEngine.Color)", (const ScriptObject*, int32_t, int32_t, Color));
+    ic(this, x, y, color);
+}
+Color Texture2D::GetPixel(int32_t x, int32_t y) const
+{
+    TEXTURE_IC(Color, "Texture2D::GetPixel(System.Int32,System.Int32)", (const ScriptObject*, int32_t, int32_t));
+    return ic(this, x, y);
+}
+Color Texture2D::GetPixelBilinear(float u, float v) const
+{
+    TEXTURE_IC(Color, "Texture2D::GetPixelBilinear(System.Single,System.Single)", (const ScriptObject*, float, float));
+    return ic(this, u, v);
+}
+void Texture2D::SetPixels(const Ref<Array<Color>>& colors, int32_t miplevel)
+{
+    const int32_t w = std::max(get_width() >> miplevel, 1), h = std::max(get_height() >> miplevel, 1);
+    SetPixels(0, 0, w, h, colors, miplevel);
+}
+void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, const Ref<Array<Color>>& colors, int32_t miplevel)
+{
+    TEXTURE_IC(void, "Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,OrvanEngine.Color[],System.Int32)",
+               (const ScriptObject*, int32_t, int32_t, int32_t, int32_t, const ArrayBase*, int32_t));
+    ic(this, x, y, blockWidth, blockHeight, colors.Get(), miplevel);
+}
+void Texture2D::SetPixels32(const Ref<Array<Color32>>& colors, int32_t miplevel)
+{
+    TEXTURE_IC(void, "Texture2D::SetPixels32(OrvanEngine.Color32[],System.Int32)", (const ScriptObject*, const ArrayBase*, int32_t));
+    ic(this, colors.Get(), miplevel);
+}
+Ref<Array<Color>> Texture2D::GetPixels(int32_t miplevel) const
+{
+    const int32_t w = std::max(get_width() >> miplevel, 1), h = std::max(get_height() >> miplevel, 1);
+    return GetPixels(0, 0, w, h, miplevel);
+}
+Ref<Array<Color>> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t miplevel) const
+{
+    TEXTURE_IC(Ref<ArrayBase>, "Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)",
+               (const ScriptObject*, int32_t, int32_t, int32_t, int32_t, int32_t));
+    return ArrayAs<Color>(ic(this, x, y, blockWidth, blockHeight, miplevel));
+}
+Ref<Array<Color32>> Texture2D::GetPixels32(int32_t miplevel) const
+{
+    TEXTURE_IC(Ref<ArrayBase>, "Texture2D::GetPixels32(System.Int32)", (const ScriptObject*, int32_t));
+    return ArrayAs<Color32>(ic(this, miplevel));
+}
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    TEXTURE_IC(void, "Texture2D::Apply(System.Boolean,System.Boolean)", (const ScriptObject*, bool, bool));
+    ic(this, updateMipmaps, makeNoLongerReadable);
+}
+bool Texture2D::Resize(int32_t width, int32_t height, TextureFormat format, bool hasMipMap)
+{
+    TEXTURE_IC(bool, "Texture2D::Resize(System.Int32,System.Int32,OrvanEngine.TextureFormat,System.Boolean)",
+               (const ScriptObject*, int32_t, int32_t, int32_t, bool));
+    return ic(this, width, height, int32_t(format), hasMipMap);
+}
+bool Texture2D::Resize(int32_t width, int32_t height)
+{
+    TEXTURE_IC(bool, "Texture2D::Internal_ResizeWH(System.Int32,System.Int32)", (const ScriptObject*, int32_t, int32_t));
+    return ic(this, width, height);
+}
+void Texture2D::Compress(bool highQuality)
+{
+    TEXTURE_IC(void, "Texture2D::Compress(System.Boolean)", (const ScriptObject*, bool));
+    ic(this, highQuality);
+}
+void Texture2D::ReadPixels(Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps)
+{
+    TEXTURE_IC(void, "Texture2D::ReadPixels(OrvanEngine.Rect,System.Int32,System.Int32,System.Boolean)",
+               (const ScriptObject*, Rect, int32_t, int32_t, bool));
+    ic(this, source, destX, destY, recalculateMipMaps);
+}
+bool Texture2D::LoadImage(const Ref<Array<uint8_t>>& data, bool markNonReadable)
+{
+    TEXTURE_IC(bool, "ImageConversion::LoadImage(OrvanEngine.Texture2D,System.Byte[],System.Boolean)",
+               (const ScriptObject*, const ArrayBase*, bool));
+    return ic(this, data.Get(), markNonReadable);
+}
+void Texture2D::LoadRawTextureData(const Ref<Array<uint8_t>>& data)
+{
+    TEXTURE_IC(void, "Texture2D::LoadRawTextureData(System.Byte[])", (const ScriptObject*, const ArrayBase*));
+    ic(this, data.Get());
+}
+Ref<Array<uint8_t>> Texture2D::EncodeToPNG() const
+{
+    TEXTURE_IC(Ref<ArrayBase>, "ImageConversion::EncodeToPNG(OrvanEngine.Texture2D)", (const ScriptObject*));
+    return ArrayAs<uint8_t>(ic(this));
+}
+Ref<Array<uint8_t>> Texture2D::EncodeToJPG(int32_t quality) const
+{
+    TEXTURE_IC(Ref<ArrayBase>, "ImageConversion::EncodeToJPG(OrvanEngine.Texture2D,System.Int32)", (const ScriptObject*, int32_t));
+    return ArrayAs<uint8_t>(ic(this, quality));
+}
+Ref<Texture2D> Texture2D::get_whiteTexture()
+{
+    TEXTURE_IC(Ref<ScriptObject>, "Texture2D::get_whiteTexture()", ());
+    return As<Texture2D>(ic());
+}
+Ref<Texture2D> Texture2D::get_blackTexture()
+{
+    TEXTURE_IC(Ref<ScriptObject>, "Texture2D::get_blackTexture()", ());
+    return As<Texture2D>(ic());
+}
+
+// ---------------------------------------------------------------- RenderTexture
+
+RenderTexture::RenderTexture(int32_t width, int32_t height, int32_t depth) : RenderTexture(width, height, depth, RenderTextureFormat::Default) {}
+RenderTexture::RenderTexture(int32_t width, int32_t height, int32_t depth, RenderTextureFormat format, RenderTextureReadWrite readWrite)
+{
+    SetScriptClassInternal(ScriptClassOf<RenderTexture>());
+    static InternalCall<void(ScriptObject*, int32_t, int32_t, int32_t, int32_t, int32_t)> ic{
+        "OrvanEngine.RenderTexture::Internal_Create(OrvanEngine.RenderTexture,System.Int32,System.Int32,System.Int32,OrvanEngine.RenderTextureFormat,"
+        "OrvanEngine.RenderTextureReadWrite)"};
+    ic(this, width, height, depth, int32_t(format), int32_t(readWrite));
+}
+
+#define RT_INT_PROPERTY(getter, setter, name)                                                              \
+    int32_t RenderTexture::getter() const                                                                  \
+    {                                                                                                      \
+        TEXTURE_IC(int32_t, "RenderTexture::" #getter "()", (const ScriptObject*));                        \
+        return ic(this);                                                                                   \
+    }                                                                                                      \
+    void RenderTexture::setter(int32_t value)                                                              \
+    {                                                                                                      \
+        TEXTURE_IC(void, "RenderTexture::" #setter "(System.Int32)", (const ScriptObject*, int32_t));      \
+        ic(this, value);                                                                                   \
+    }
+RT_INT_PROPERTY(get_depth, set_depth, depth)
+RT_INT_PROPERTY(get_antiAliasing, set_antiAliasing, antiAliasing)
+#undef RT_INT_PROPERTY
+
+void RenderTexture::set_width(int32_t width)
+{
+    TEXTURE_IC(void, "RenderTexture::set_width(System.Int32)", (const ScriptObject*, int32_t));
+    ic(this, width);
+}
+void RenderTexture::set_height(int32_t height)
+{
+    TEXTURE_IC(void, "RenderTexture::set_height(System.Int32)", (const ScriptObject*, int32_t));
+    ic(this, height);
+}
+RenderTextureFormat RenderTexture::get_format() const
+{
+    TEXTURE_IC(int32_t, "RenderTexture::get_format()", (const ScriptObject*));
+    return RenderTextureFormat(ic(this));
+}
+void RenderTexture::set_format(RenderTextureFormat format)
+{
+    TEXTURE_IC(void, "RenderTexture::set_format(OrvanEngine.RenderTextureFormat)", (const ScriptObject*, int32_t));
+    ic(this, int32_t(format));
+}
+bool RenderTexture::get_useMipMap() const
+{
+    TEXTURE_IC(bool, "RenderTexture::get_useMipMap()", (const ScriptObject*));
+    return ic(this);
+}
+void RenderTexture::set_useMipMap(bool mipMap)
+{
+    TEXTURE_IC(void, "RenderTexture::set_useMipMap(System.Boolean)", (const ScriptObject*, bool));
+    ic(this, mipMap);
+}
+bool RenderTexture::get_sRGB() const
+{
+    TEXTURE_IC(bool, "RenderTexture::get_sRGB()", (const ScriptObject*));
+    return ic(this);
+}
+bool RenderTexture::Create()
+{
+    TEXTURE_IC(bool, "RenderTexture::Create()", (const ScriptObject*));
+    return ic(this);
+}
+void RenderTexture::ReleaseTexture()
+{
+    TEXTURE_IC(void, "RenderTexture::Release()", (const ScriptObject*));
+    ic(this);
+}
+bool RenderTexture::IsCreated() const
+{
+    TEXTURE_IC(bool, "RenderTexture::IsCreated()", (const ScriptObject*));
+    return ic(this);
+}
+void RenderTexture::DiscardContents()
+{
+    TEXTURE_IC(void, "RenderTexture::DiscardContents()", (const ScriptObject*));
+    ic(this);
+}
+void RenderTexture::MarkRestoreExpected()
+{
+    TEXTURE_IC(void, "RenderTexture::MarkRestoreExpected()", (const ScriptObject*));
+    ic(this);
+}
+RenderBuffer RenderTexture::get_colorBuffer()
+{
+    TEXTURE_IC(RenderBuffer, "RenderTexture::GetColorBuffer()", (const ScriptObject*));
+    return ic(this);
+}
+RenderBuffer RenderTexture::get_depthBuffer()
+{
+    TEXTURE_IC(RenderBuffer, "RenderTexture::GetDepthBuffer()", (const ScriptObject*));
+    return ic(this);
+}
+Ref<RenderTexture> RenderTexture::get_active()
+{
+    TEXTURE_IC(Ref<ScriptObject>, "RenderTexture::get_active()", ());
+    return As<RenderTexture>(ic());
+}
+void RenderTexture::set_active(const Ref<RenderTexture>& texture)
+{
+    TEXTURE_IC(void, "RenderTexture::set_active(OrvanEngine.RenderTexture)", (const ScriptObject*));
+    ic(texture.Get());
+}
+Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depthBuffer, RenderTextureFormat format,
+                                               RenderTextureReadWrite readWrite, int32_t antiAliasing)
+{
+    TEXTURE_IC(Ref<ScriptObject>,
+               "RenderTexture::GetTemporary(System.Int32,System.Int32,System.Int32,OrvanEngine.RenderTextureFormat,OrvanEngine.RenderTextureReadWrite,"
+               "System.Int32)",
+               (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t));
+    return As<RenderTexture>(ic(width, height, depthBuffer, int32_t(format), int32_t(readWrite), antiAliasing));
+}
+void RenderTexture::ReleaseTemporary(const Ref<RenderTexture>& temp)
+{
+    TEXTURE_IC(void, "RenderTexture::ReleaseTemporary(OrvanEngine.RenderTexture)", (const ScriptObject*));
+    ic(temp.Get());
+}
+
+// ---------------------------------------------------------------- Graphics
+
+void Graphics::SetRenderTarget(const Ref<RenderTexture>& rt) { RenderTexture::set_active(rt); }
+void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel, int32_t face, int32_t depthSlice)
+{
+    TEXTURE_IC(void,
+               "Graphics::Internal_SetRTSimple(OrvanEngine.RenderBuffer&,OrvanEngine.RenderBuffer&,System.Int32,System.Int32,System.Int32)",
+               (const RenderBuffer*, const RenderBuffer*, int32_t, int32_t, int32_t));
+    ic(&colorBuffer, &depthBuffer, mipLevel, face, depthSlice);
+}
+void Graphics::CopyTexture(const Ref<Texture>& src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+                           const Ref<Texture>& dst, int32_t dstElement, int32_t dstMip, int32_t dstX, int32_t dstY)
+{
+    TEXTURE_IC(void,
+               "Graphics::CopyTexture_Region(OrvanEngine.Texture,System.Int32,System.Int32,System.Int32,System.Int32,System.Int32,System.Int32,"
+               "OrvanEngine.Texture,System.Int32,System.Int32,System.Int32,System.Int32)",
+               (const ScriptObject*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const ScriptObject*, int32_t, int32_t, int32_t, int32_t));
+    ic(src.Get(), srcElement, srcMip, srcX, srcY, srcWidth, srcHeight, dst.Get(), dstElement, dstMip, dstX, dstY);
+}
+
+#undef TEXTURE_IC
+
+namespace
+{
+// Wrappers for textures the engine made: no new native texture.
+ScriptObject* CreateTexture2DWrapper() { return new Texture2D(Texture2D::ForNative{}); }
+ScriptObject* CreateRenderTextureWrapper() { return new RenderTexture(RenderTexture::ForNative{}); }
+} // namespace
+
+void RegisterTextureClasses(ScriptImageBuilder& img)
+{
+    img.Class<Texture>("OrvanEngine", "Texture").Base<Object>();
+    img.Class<Texture2D>("OrvanEngine", "Texture2D").Base<Texture>().Get().create = &CreateTexture2DWrapper;
+    img.Class<RenderTexture>("OrvanEngine", "RenderTexture").Base<Texture>().Get().create = &CreateRenderTextureWrapper;
+    img.ValueType<RenderBuffer>("OrvanEngine", "RenderBuffer");
+    img.Class<Graphics>("OrvanEngine", "Graphics", kScriptClassAbstract);
+}
+} // namespace OrvanEngine
