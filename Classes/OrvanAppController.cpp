@@ -1,4 +1,5 @@
 #include "Classes/OrvanAppController.h"
+#include "Classes/Orvan/AdBindings.h"
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/iPhone_Sensors/iPhone_Sensors.h"
 #include "Classes/UI/Keyboard.h"
@@ -101,6 +102,7 @@ OrvanAppController::OrvanAppController()
     e.isGyroAvailable = &IsGyroAvailable;
     e.displayCount = [] { return GetAppController() && GetAppController()->MainDisplay() ? GetDisplayCount() : 0; };
     e.fillDisplayRecord = &FillDisplayRecord;
+    e.registerShellInternalCalls = &RegisterAdBindings;
     gTouchRenderingView = &RenderingViewForTouches;
     gTouchControllerPoll = &PollGameControllers;
 }
@@ -123,6 +125,7 @@ OrvanAppController::~OrvanAppController()
         e.isGyroAvailable = nullptr;
         e.displayCount = nullptr;
         e.fillDisplayRecord = nullptr;
+        e.registerShellInternalCalls = nullptr;
         gTouchRenderingView = nullptr;
         gTouchControllerPoll = nullptr;
         // The keyboard belongs to the application object.

@@ -6,8 +6,10 @@
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/ScriptEvent.h"
+#include "ScriptApi/GameCenterPlatform.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mesh.h"
+#include "ScriptApi/iOSAds.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
@@ -76,5 +78,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterTouchScreenKeyboardClasses(img);
     RegisterTextureClasses(img);
     iOS::RegisterNotificationClasses(img);
+    SocialPlatforms::GameCenter::RegisterGameCenterClasses(img);
+    iOS::RegisterAdClasses(img);
 }
 } // namespace OrvanEngine

@@ -1801,6 +1801,141 @@ TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScriptSchedu
     EXPECT_EQ(ios::NotificationServices::get_deviceToken(), nullptr);
     EXPECT_EQ(OrvanEngine::ToUTF8(ios::NotificationServices::get_registrationError()), "no push service is available on this device");
     pal::NotificationCenter::Default().RemoveObserver(&plugin);
+
+// The game service in the running player: unavailable without one; with one, the
+// sign-in and reports answer script code through the queue the player's frames
+// drain, one answer per frame, and the service's screen takes the focus.
+#include "Platform/GameService/FakeGameService.h"
+#include "ScriptApi/GameCenterPlatform.h"
+#include "ScriptApi/Texture.h"
+
+namespace
+{
+    class GameServiceStartup : public ScriptingStartup
+    {
+    protected:
+        void SetUp() override
+        {
+            pal::SetGameServiceForTesting(WithService() ? &service : nullptr);
+            ScriptingStartup::SetUp();
+        }
+        void TearDown() override
+        {
+            OrvanEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Results() = {};
+            pal::SetGameServiceForTesting(nullptr);
+        }
+        virtual bool WithService() const { return true; }
+        pal::FakeGameService service;
+    };
+
+    class NoGameServiceStartup : public GameServiceStartup
+    {
+        bool WithService() const override { return false; }
+    };
+}
+
+TEST_F(NoGameServiceStartup, SignInIsRefusedAtOnceAsOnADeviceWithoutTheService)
+{
+    using namespace OrvanEngine::SocialPlatforms::GameCenter;
+    Start();
+    std::vector<bool> answers;
+    GameCenterPlatform::Results().authenticate = [&](bool ok) { answers.push_back(ok); };
+    GameCenterPlatform::Internal_Authenticate();
+    EXPECT_EQ(answers, std::vector<bool>({false}));
+    EXPECT_FALSE(GameCenterPlatform::Internal_Authenticated());
+    app().AdvanceDisplayFrames(2);
+    EXPECT_EQ(answers.size(), 1u);
+}
+
+TEST_F(GameServiceStartup, AnswersReachScriptCodeOnePerPlayerFrameInOrder)
+{
+    using namespace OrvanEngine;
+    using namespace OrvanEngine::SocialPlatforms::GameCenter;
+    Start();
+    service.photos[service.localPlayer.playerID] = pal::FakeGameService::MakeImage(4, 4);
+    std::vector<std::string> answers;
+    GameCenterPlatform::Results().authenticate = [&](bool ok) { answers.push_back(ok ? "signed in" : "refused"); };
+    GameCenterPlatform::Results().score = [&](bool ok) { answers.push_back(ok ? "score" : "no score"); };
+    GameCenterPlatform::Results().reset = [&](bool ok) { answers.push_back(ok ? "reset" : "no reset"); };
+    GameCenterPlatform::Internal_Authenticate();
+    GameCenterPlatform::Internal_ReportScore(int64_t(1) << 40, String::New("board"));
+    GameCenterPlatform::Internal_ResetAllAchievements();
+    EXPECT_TRUE(answers.empty());
+    const unsigned long long pass = PlayerLoopPassCount();
+    while (answers.size() < 3 && PlayerLoopPassCount() < pass + 10)
+    {
+        const size_t before = answers.size();
+        const unsigned long long at = PlayerLoopPassCount();
+        app().AdvanceDisplayFrames(1);
+        // Never more than one answer in one player frame.
+        EXPECT_LE(answers.size() - before, PlayerLoopPassCount() - at);
+    }
+    EXPECT_EQ(answers, std::vector<std::string>({"signed in", "score", "reset"}));
+    ASSERT_EQ(service.reportedScores.size(), 1u);
+    EXPECT_EQ(service.reportedScores[0].value, int64_t(1) << 40);
+
+    // The stored picture is the photo, as a script texture.
+    Ref<ScriptObject> image = GameCenterPlatform::Internal_UserImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetScriptClass(), ScriptClassOf<OrvanEngine::Texture2D>());
+
+    // The achievements screen covers the game and takes the focus until it is closed.
+    g_Messages.clear();
+    GameCenterPlatform::Internal_ShowAchievementsUI();
+    ASSERT_EQ(service.screens.size(), 1u);
+    pal::ViewController* root = GetAppRootViewController();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->PresentedViewController(), service.screens[0]->controller.get());
+    service.CloseScreen(service.screens[0]);
+    EXPECT_EQ(root->PresentedViewController(), nullptr);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationFocus false", "OnApplicationFocus true"}));
+}
+
+// Advertisement views made by script code in the running player: the start
+// registered the shell's calls, the banner sits in the game's view, and its
+// events reach the script handlers on the next frame.
+#include "Platform/Ads/AdViews.h"
+#include "ScriptApi/iOSAds.h"
+
+TEST_F(ScriptingStartup, ScriptAdViewsLiveInTheGamesViewAndTheirEventsArriveNextFrame)
+{
+    using namespace OrvanEngine;
+    using namespace OrvanEngine::iOS;
+    Start();
+    int loaded = 0, interstitials = 0;
+    ADBannerView::add_onBannerWasLoaded([&] { ++loaded; });
+    ADInterstitialAd::add_onInterstitialWasLoaded([&] { ++interstitials; });
+    {
+        Ref<ADBannerView> banner = New<ADBannerView>(ADBannerView::Type::Banner, ADBannerView::Layout::Bottom);
+        ASSERT_NE(banner->m_BannerView, 0);
+        pal::ViewController* root = GetAppRootViewController();
+        ASSERT_NE(root, nullptr);
+        pal::AdBannerView* view = nullptr;
+        for (const auto& s : root->GetView()->Subviews())
+            if (auto* b = dynamic_cast<pal::AdBannerView*>(s.get()))
+                view = b;
+        ASSERT_NE(view, nullptr);
+        banner->set_visible(true);
+        EXPECT_TRUE(banner->get_visible());
+        const pal::Rect bounds = root->GetView()->Bounds();
+        EXPECT_DOUBLE_EQ(view->Frame().origin.y + view->Frame().size.height, bounds.size.height);
+        view->InjectLoad();
+        EXPECT_TRUE(banner->get_loaded());
+        EXPECT_EQ(loaded, 0);
+        app().AdvanceDisplayFrames(2);
+        EXPECT_EQ(loaded, 1);
+
+        Ref<ADInterstitialAd> ad = New<ADInterstitialAd>(false);
+        ASSERT_FALSE(pal::AdInterstitial::Live().empty());
+        pal::AdInterstitial::Live().back()->InjectLoad();
+        EXPECT_TRUE(ad->get_loaded());
+        app().AdvanceDisplayFrames(2);
+        EXPECT_EQ(interstitials, 1);
+    }
+    // Released by script code: the native objects go with them.
+    EXPECT_TRUE(pal::AdInterstitial::Live().empty());
+    ADBannerView::RemoveAllHandlers();
+    ADInterstitialAd::RemoveAllHandlers();
 }
 
 // ---------------------------------------------------------------- textures

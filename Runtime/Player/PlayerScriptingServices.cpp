@@ -3,6 +3,7 @@
 #include "Runtime/Core/Strings/PathNameUtility.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
+#include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
@@ -13,6 +14,8 @@ void RegisterPlayerBuildInternalCalls()
 {
     RegisterAllInternalCalls();
     RegisterPlayerInternalCalls();
+    if (void (*shellCalls)() = GetShellEngineEntries().registerShellInternalCalls)
+        shellCalls();
 }
 
 bool StartScriptingRuntime(const char* managedFolder)

@@ -23,6 +23,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Player/GameCenter.h"
 #include "Runtime/Player/PlatformEvents.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -269,6 +270,7 @@ bool InitializeEngine()
     InstallCoreEngineServices();
     InstallInputEngineServices();
     InstallScreenshotEngineServices();
+    InstallGameServiceEngineServices();
     // The remaining managers' loader is chosen once the classes are known.
     InstallLoadingEngineServices();
     CreateAsyncReadManager();

@@ -142,5 +142,7 @@ struct ShellEngineEntries
     int (*displayCount)() = nullptr;                     // the display manager's connections
     // Fills the record of display `index` (activating it for rendering).
     bool (*fillDisplayRecord)(int index, PlayerDisplayRecord& out) = nullptr;
+    // The shell's own internal calls (advertisement views), registered after the player's.
+    void (*registerShellInternalCalls)() = nullptr;
 };
 ShellEngineEntries& GetShellEngineEntries();

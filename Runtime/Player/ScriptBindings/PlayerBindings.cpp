@@ -56,6 +56,7 @@ void RegisterPlayerInternalCalls()
     RegisterSystemInfoBindings();
     RegisterKeyboardBindings();
     RegisterTextureBindings();
+    RegisterGameCenterBindings();
 }
 
 void InstallPlayerBindingServices()

@@ -17,6 +17,7 @@ void SetScriptRenderTargets(int count, const int32_t* textureIDs, GfxRenderSurfa
                             int slice, const uint8_t* colorLoad, const uint8_t* colorStore, const uint8_t* depthLoad, const uint8_t* depthStore);
 void SetScriptRenderTargetsWithActions(int count, const int32_t* textureIDs, GfxRenderSurface* const* colors, GfxRenderSurface* depth, int mip, int face,
                                        int slice);
+void RegisterGameCenterBindings();     // OrvanEngine.SocialPlatforms.GameCenter
 void RegisterPlayerInternalCalls();    // all of the above
 
 // What the player's start fills for script code: the static script method calls of

@@ -1,0 +1,154 @@
+#pragma once
+// The device's game service for script code. Every request is an internal call;
+// every answer comes back later as a call of one of the static methods below,
+// which the engine makes by name (at once, or one queued answer per frame). The
+// answers fill the received lists and run the callback stored for that kind of
+// request, if any.
+#include <cstdint>
+#include <functional>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+
+namespace OrvanEngine::SocialPlatforms::GameCenter
+{
+// The records the engine fills, fields in the engine's order.
+class GcUserProfileData : public ScriptObject
+{
+public:
+    Ref<String> userName;
+    Ref<String> userID;
+    int32_t isFriend = 0;
+    Ref<ScriptObject> image;   // a texture
+};
+
+class GcAchievementDescriptionData : public ScriptObject
+{
+public:
+    Ref<String> m_Identifier;
+    Ref<String> m_Title;
+    Ref<ScriptObject> m_Image;   // empty when sent; the image follows on its own
+    Ref<String> m_AchievedDescription;
+    Ref<String> m_UnachievedDescription;
+    int32_t m_Hidden = 0;
+    int32_t m_Points = 0;
+};
+
+class GcAchievementData : public ScriptObject
+{
+public:
+    Ref<String> m_Identifier;
+    double m_PercentCompleted = 0;
+    int32_t m_Completed = 0;
+    int32_t m_Hidden = 0;
+    int32_t m_LastReportedDate = 0;   // whole seconds since 1970-01-01
+};
+
+class GcScoreData : public ScriptObject
+{
+public:
+    Ref<String> m_Category;           // the leaderboard identifier
+    int32_t m_ValueLow = 0;
+    int32_t m_ValueHigh = 0;
+    int32_t m_Date = 0;               // whole seconds since 1970-01-01
+    Ref<String> m_FormattedValue;
+    Ref<String> m_PlayerID;
+    int32_t m_Rank = 0;
+
+    int64_t Value() const { return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(m_ValueHigh)) << 32) | static_cast<uint32_t>(m_ValueLow)); }
+};
+
+using UserProfiles = Ref<Array<Ref<GcUserProfileData>>>;
+using AchievementDescriptions = Ref<Array<Ref<GcAchievementDescriptionData>>>;
+using Achievements = Ref<Array<Ref<GcAchievementData>>>;
+using Scores = Ref<Array<Ref<GcScoreData>>>;
+
+class GameCenterPlatform : public ScriptObject
+{
+public:
+    // ---- Requests ----
+    static void Internal_Authenticate();
+    static bool Internal_Authenticated();
+    static Ref<String> Internal_UserName();
+    static Ref<String> Internal_UserID();
+    static bool Internal_Underage();
+    static Ref<ScriptObject> Internal_UserImage();
+    static void Internal_LoadFriends();
+    static void Internal_LoadUsers(Ref<Array<Ref<String>>> userIDs);
+    static void Internal_LoadAchievementDescriptions();
+    static void Internal_LoadAchievements();
+    static void Internal_ReportProgress(Ref<String> id, double progress);
+    static void Internal_ReportScore(int64_t score, Ref<String> category);
+    static void Internal_LoadScores(Ref<String> category);
+    static void Internal_ShowAchievementsUI();
+    static void Internal_ShowLeaderboardUI();
+    static void Internal_ShowSpecificLeaderboardUI(Ref<String> leaderboardID, int32_t timeScope);
+    static void Internal_ResetAllAchievements();
+    static void Internal_ShowDefaultAchievementBanner(bool value);
+
+    // ---- Answers (called by the engine by name) ----
+    static void AuthenticateCallbackWrapper(int32_t result);
+    static void FriendsCallbackWrapper(int32_t result);
+    static void ClearFriends(int32_t size);
+    static void SetFriends(Ref<GcUserProfileData> data, int32_t index);
+    static void SetFriendImage(Ref<ScriptObject> texture, int32_t index);
+    static void TriggerFriendsCallbackWrapper(int32_t result);
+    static void ClearUsers(int32_t size);
+    static void SetUser(Ref<GcUserProfileData> data, int32_t index);
+    static void SetUserImage(Ref<ScriptObject> texture, int32_t index);
+    static void TriggerUsersCallbackWrapper();
+    static void ClearAchievementDescriptions(int32_t size);
+    static void SetAchievementDescription(Ref<GcAchievementDescriptionData> data, int32_t index);
+    static void SetAchievementDescriptionImage(Ref<ScriptObject> texture, int32_t index);
+    static void TriggerAchievementDescriptionCallback();
+    static void AchievementCallbackWrapper(Achievements result);
+    static void ProgressCallbackWrapper(int32_t success);
+    static void ScoreCallbackWrapper(int32_t success);
+    static void ScoreLoaderCallbackWrapper(Scores result);
+    static void LeaderboardCallbackWrapper(int32_t success);
+    static void TriggerResetAchievementCallback(int32_t result);
+
+    // What the answers fill, and the callback of each kind of request (empty: nobody waits).
+    struct Received
+    {
+        UserProfiles friends, users;
+        AchievementDescriptions descriptions;
+        std::function<void(bool)> authenticate, loadFriends, progress, score, leaderboard, reset;
+        std::function<void(UserProfiles)> loadUsers;
+        std::function<void(AchievementDescriptions)> loadDescriptions;
+        std::function<void(Achievements)> loadAchievements;
+        std::function<void(Scores)> loadScores;
+    };
+    static Received& Results();
+};
+
+// One leaderboard load; its native companion lives until Dispose (or the object goes).
+class GcLeaderboard : public ScriptObject
+{
+public:
+    GcLeaderboard() = default;
+    ~GcLeaderboard() override;
+    GcLeaderboard(const GcLeaderboard&) = delete;
+    GcLeaderboard& operator=(const GcLeaderboard&) = delete;
+
+    void Internal_LoadScores(Ref<String> category, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope);
+    void Internal_LoadScoresWithUsers(Ref<String> category, int32_t timeScope, Ref<Array<Ref<String>>> userIDs);
+    bool Loading();
+    void Dispose();
+
+    // Called by the engine by name with the results.
+    void SetScores(Scores scores) { m_Scores = scores; }
+    void SetLocalScore(Ref<GcScoreData> score) { m_LocalScore = score; }
+    void SetMaxRange(uint32_t maxRange) { m_MaxRange = maxRange; }
+    void SetTitle(Ref<String> title) { m_Title = title; }
+
+    intptr_t m_InternalLeaderboard = 0;
+    Scores m_Scores;
+    Ref<GcScoreData> m_LocalScore;
+    uint32_t m_MaxRange = 0;
+    Ref<String> m_Title;
+};
+
+void RegisterGameCenterClasses(ScriptImageBuilder& img);
+} // namespace OrvanEngine::SocialPlatforms::GameCenter
