@@ -11,7 +11,7 @@ namespace
 
 // An answer list of exactly the size (kept when it already has it).
 template <class T>
-void Resize(Ref<Array<Ref<T>>>& list, int32_t size)
+void ResizeAnswerList(Ref<Array<Ref<T>>>& list, int32_t size)
 {
     if (size < 0)
         size = 0;
@@ -21,20 +21,20 @@ void Resize(Ref<Array<Ref<T>>>& list, int32_t size)
 
 // Out-of-range indices from the engine change nothing.
 template <class T, class V>
-void Store(const Ref<Array<Ref<T>>>& list, int32_t index, V value)
+void StoreAnswer(const Ref<Array<Ref<T>>>& list, int32_t index, V value)
 {
     if (list && index >= 0 && index < list->Length())
         (*list)[index] = value;
 }
 
-void SetImage(const UserProfiles& list, const Ref<ScriptObject>& texture, int32_t index)
+void SetProfileImage(const UserProfiles& list, const Ref<ScriptObject>& texture, int32_t index)
 {
     if (list && index >= 0 && index < list->Length() && (*list)[index])
         (*list)[index]->image = texture;
 }
 
 template <class F, class... A>
-void Run(const F& f, A&&... args)
+void RunCallback(const F& f, A&&... args)
 {
     if (f)
         f(std::forward<A>(args)...);
@@ -143,18 +143,18 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
     // Only the sign-in callback is dropped once answered.
     std::function<void(bool)> callback = std::move(Results().authenticate);
     Results().authenticate = nullptr;
-    Run(callback, result == 1);
+    RunCallback(callback, result == 1);
 }
-void GameCenterPlatform::FriendsCallbackWrapper(int32_t result) { Run(Results().loadFriends, result == 1); }
-void GameCenterPlatform::ClearFriends(int32_t size) { Resize(Results().friends, size); }
-void GameCenterPlatform::SetFriends(Ref<GcUserProfileData> data, int32_t index) { Store(Results().friends, index, data); }
-void GameCenterPlatform::SetFriendImage(Ref<ScriptObject> texture, int32_t index) { SetImage(Results().friends, texture, index); }
-void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result) { Run(Results().loadFriends, result == 1); }
-void GameCenterPlatform::ClearUsers(int32_t size) { Resize(Results().users, size); }
-void GameCenterPlatform::SetUser(Ref<GcUserProfileData> data, int32_t index) { Store(Results().users, index, data); }
-void GameCenterPlatform::SetUserImage(Ref<ScriptObject> texture, int32_t index) { SetImage(Results().users, texture, index); }
-void GameCenterPlatform::TriggerUsersCallbackWrapper() { Run(Results().loadUsers, Results().users); }
-void GameCenterPlatform::ClearAchievementDescriptions(int32_t size) { Resize(Results().descriptions, size); }
+void GameCenterPlatform::FriendsCallbackWrapper(int32_t result) { RunCallback(Results().loadFriends, result == 1); }
+void GameCenterPlatform::ClearFriends(int32_t size) { ResizeAnswerList(Results().friends, size); }
+void GameCenterPlatform::SetFriends(Ref<GcUserProfileData> data, int32_t index) { StoreAnswer(Results().friends, index, data); }
+void GameCenterPlatform::SetFriendImage(Ref<ScriptObject> texture, int32_t index) { SetProfileImage(Results().friends, texture, index); }
+void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result) { RunCallback(Results().loadFriends, result == 1); }
+void GameCenterPlatform::ClearUsers(int32_t size) { ResizeAnswerList(Results().users, size); }
+void GameCenterPlatform::SetUser(Ref<GcUserProfileData> data, int32_t index) { StoreAnswer(Results().users, index, data); }
+void GameCenterPlatform::SetUserImage(Ref<ScriptObject> texture, int32_t index) { SetProfileImage(Results().users, texture, index); }
+void GameCenterPlatform::TriggerUsersCallbackWrapper() { RunCallback(Results().loadUsers, Results().users); }
+void GameCenterPlatform::ClearAchievementDescriptions(int32_t size) { ResizeAnswerList(Results().descriptions, size); }
 void GameCenterPlatform::SetAchievementDescription(Ref<GcAchievementDescriptionData> data, int32_t index)
 {
     if (!Results().descriptions)
@@ -168,13 +168,13 @@ void GameCenterPlatform::SetAchievementDescriptionImage(Ref<ScriptObject> textur
     if (list && index >= 0 && index < list->Length() && (*list)[index])
         (*list)[index]->m_Image = texture;
 }
-void GameCenterPlatform::TriggerAchievementDescriptionCallback() { Run(Results().loadDescriptions, Results().descriptions); }
-void GameCenterPlatform::AchievementCallbackWrapper(Achievements result) { Run(Results().loadAchievements, result); }
-void GameCenterPlatform::ProgressCallbackWrapper(int32_t success) { Run(Results().progress, success == 1); }
-void GameCenterPlatform::ScoreCallbackWrapper(int32_t success) { Run(Results().score, success == 1); }
-void GameCenterPlatform::ScoreLoaderCallbackWrapper(Scores result) { Run(Results().loadScores, result); }
-void GameCenterPlatform::LeaderboardCallbackWrapper(int32_t success) { Run(Results().leaderboard, success == 1); }
-void GameCenterPlatform::TriggerResetAchievementCallback(int32_t result) { Run(Results().reset, result == 1); }
+void GameCenterPlatform::TriggerAchievementDescriptionCallback() { RunCallback(Results().loadDescriptions, Results().descriptions); }
+void GameCenterPlatform::AchievementCallbackWrapper(Achievements result) { RunCallback(Results().loadAchievements, result); }
+void GameCenterPlatform::ProgressCallbackWrapper(int32_t success) { RunCallback(Results().progress, success == 1); }
+void GameCenterPlatform::ScoreCallbackWrapper(int32_t success) { RunCallback(Results().score, success == 1); }
+void GameCenterPlatform::ScoreLoaderCallbackWrapper(Scores result) { RunCallback(Results().loadScores, result); }
+void GameCenterPlatform::LeaderboardCallbackWrapper(int32_t success) { RunCallback(Results().leaderboard, success == 1); }
+void GameCenterPlatform::TriggerResetAchievementCallback(int32_t result) { RunCallback(Results().reset, result == 1); }
 
 GcLeaderboard::~GcLeaderboard()
 {

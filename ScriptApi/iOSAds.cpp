@@ -10,7 +10,7 @@ namespace
 #define INTERSTITIAL_CALL(name) "OrvanEngine.iOS.ADInterstitialAd::" name
 
 // A snapshot: a handler may add more.
-void RunAll(const std::vector<std::function<void()>>& handlers)
+void RunAdHandlers(const std::vector<std::function<void()>>& handlers)
 {
     const std::vector<std::function<void()>> copy = handlers;
     for (const auto& h : copy)
@@ -72,9 +72,9 @@ ADBannerView::HandlerLists& ADBannerView::Handlers()
     return s_Lists;
 }
 
-void ADBannerView::FireBannerWasClicked() { RunAll(Handlers().clicked); }
-void ADBannerView::FireBannerWasLoaded() { RunAll(Handlers().loaded); }
-void ADBannerView::FireBannerFailedToLoad() { RunAll(Handlers().failed); }
+void ADBannerView::FireBannerWasClicked() { RunAdHandlers(Handlers().clicked); }
+void ADBannerView::FireBannerWasLoaded() { RunAdHandlers(Handlers().loaded); }
+void ADBannerView::FireBannerFailedToLoad() { RunAdHandlers(Handlers().failed); }
 
 ADInterstitialAd::ADInterstitialAd(bool autoReload)
 {
@@ -115,8 +115,8 @@ ADInterstitialAd::HandlerLists& ADInterstitialAd::Handlers()
     return s_Lists;
 }
 
-void ADInterstitialAd::FireInterstitialWasLoaded() { RunAll(Handlers().loaded); }
-void ADInterstitialAd::FireInterstitialWasViewed() { RunAll(Handlers().viewed); }
+void ADInterstitialAd::FireInterstitialWasLoaded() { RunAdHandlers(Handlers().loaded); }
+void ADInterstitialAd::FireInterstitialWasViewed() { RunAdHandlers(Handlers().viewed); }
 
 void RegisterAdClasses(ScriptImageBuilder& img)
 {

@@ -62,34 +62,34 @@ struct GameCenterState
     std::shared_ptr<pal::GsViewController> achievementsScreen, leaderboardScreen;
 };
 
-GameCenterState& State()
+GameCenterState& GcState()
 {
     static GameCenterState s_State;
     return s_State;
 }
 
 // The queue and its recursive lock live for the whole process.
-Mutex& QueueMutex()
+Mutex& GcQueueMutex()
 {
     static Mutex s_Mutex;
     return s_Mutex;
 }
-std::deque<QueuedCallback>& Queue()
+std::deque<QueuedCallback>& GcQueue()
 {
     static std::deque<QueuedCallback> s_Queue;
     return s_Queue;
 }
 
 // The cache and the state are touched from completions on the service's threads too.
-Mutex& StateMutex()
+Mutex& GcStateMutex()
 {
     static Mutex s_Mutex;
     return s_Mutex;
 }
 
-pal::GameService* Service()
+pal::GameService* GcService()
 {
-    GameCenterState& s = State();
+    GameCenterState& s = GcState();
     if (!s.lookedUp)
     {
         s.lookedUp = true;
@@ -117,14 +117,14 @@ private:
     ScriptingThread* m_Thread;
 };
 
-const OrvanEngine::ScriptClass* PlatformClass()
+const OrvanEngine::ScriptClass* GcPlatformClass()
 {
     return ScriptingClassFromName(nullptr, kGameCenterNamespace, "GameCenterPlatform");
 }
 
 // A method the build lacks makes the call do nothing.
 template <class AddArguments>
-void InvokeOn(const OrvanEngine::ScriptClass* klass, ScriptObject* target, const char* method, AddArguments add)
+void InvokeGcMethod(const OrvanEngine::ScriptClass* klass, ScriptObject* target, const char* method, AddArguments add)
 {
     if (!klass)
         return;
@@ -139,19 +139,19 @@ void InvokeOn(const OrvanEngine::ScriptClass* klass, ScriptObject* target, const
 
 void InvokeGameCenterCallback(const char* method)
 {
-    InvokeOn(PlatformClass(), nullptr, method, [](ScriptingInvocation&) {});
+    InvokeGcMethod(GcPlatformClass(), nullptr, method, [](ScriptingInvocation&) {});
 }
 void InvokeGameCenterCallback(const char* method, int32_t value)
 {
-    InvokeOn(PlatformClass(), nullptr, method, [value](ScriptingInvocation& i) { i.AddInt(value); });
+    InvokeGcMethod(GcPlatformClass(), nullptr, method, [value](ScriptingInvocation& i) { i.AddInt(value); });
 }
 void InvokeGameCenterCallback(const char* method, ScriptObject* object)
 {
-    InvokeOn(PlatformClass(), nullptr, method, [object](ScriptingInvocation& i) { i.AddObject(object); });
+    InvokeGcMethod(GcPlatformClass(), nullptr, method, [object](ScriptingInvocation& i) { i.AddObject(object); });
 }
 void InvokeGameCenterCallback(const char* method, ScriptObject* object, int32_t value)
 {
-    InvokeOn(PlatformClass(), nullptr, method, [object, value](ScriptingInvocation& i) {
+    InvokeGcMethod(GcPlatformClass(), nullptr, method, [object, value](ScriptingInvocation& i) {
         i.AddObject(object);
         i.AddInt(value);
     });
@@ -170,7 +170,7 @@ struct ScriptTexture
     InstanceID id = 0;
 };
 
-ScriptTexture Wrap(Texture2D* texture)
+ScriptTexture WrapTexture(Texture2D* texture)
 {
     ScriptTexture t;
     if (texture)
@@ -186,7 +186,7 @@ ScriptTexture CreatePlaceholderImage()
     Texture2D* texture = CreateTexture2DObject(kMemTexture);
     if (texture)
         texture->InitTexture(76, 76, kTexFormatARGB32, 0, 1);
-    return Wrap(texture);
+    return WrapTexture(texture);
 }
 
 ScriptTexture CreateTextureFromImage(const pal::GsImage& image)
@@ -197,7 +197,7 @@ ScriptTexture CreateTextureFromImage(const pal::GsImage& image)
     const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
     if (texture->InitTexture(w, h, kTexFormatARGB32, 0, 1) && !image.png.empty())
         LoadImage(*texture, image.png.data(), image.png.size(), false, false);
-    return Wrap(texture);
+    return WrapTexture(texture);
 }
 
 // The photo when one came (also with an error), else the placeholder.
@@ -208,19 +208,19 @@ ScriptTexture TextureForPhoto(const pal::GsImagePtr& photo)
 
 // ---- Records ---------------------------------------------------------------------
 
-Ref<String> Text(const std::string& s) { return ScriptingStringNewLength(s.data(), s.size()); }
+Ref<String> GcText(const std::string& s) { return ScriptingStringNewLength(s.data(), s.size()); }
 
-int32_t Seconds(double secondsSince1970) { return static_cast<int32_t>(secondsSince1970); }
+int32_t GcSeconds(double secondsSince1970) { return static_cast<int32_t>(secondsSince1970); }
 
 Ref<gc::GcScoreData> FillScoreData(const pal::GsScore& s)
 {
     Ref<gc::GcScoreData> d = New<gc::GcScoreData>();
-    d->m_Category = Text(s.leaderboardID);
+    d->m_Category = GcText(s.leaderboardID);
     d->m_ValueLow = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(s.value)));
     d->m_ValueHigh = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(s.value) >> 32));
-    d->m_Date = Seconds(s.date);
-    d->m_FormattedValue = Text(s.formattedValue);
-    d->m_PlayerID = Text(s.playerID);
+    d->m_Date = GcSeconds(s.date);
+    d->m_FormattedValue = GcText(s.formattedValue);
+    d->m_PlayerID = GcText(s.playerID);
     d->m_Rank = s.rank;
     return d;
 }
@@ -228,15 +228,15 @@ Ref<gc::GcScoreData> FillScoreData(const pal::GsScore& s)
 Ref<gc::GcAchievementData> FillAchievementData(const pal::GsAchievement& a)
 {
     Ref<gc::GcAchievementData> d = New<gc::GcAchievementData>();
-    d->m_Identifier = Text(a.identifier);
+    d->m_Identifier = GcText(a.identifier);
     d->m_PercentCompleted = a.percentComplete;
     d->m_Completed = a.completed ? 1 : 0;
     d->m_Hidden = a.hidden ? 1 : 0;
-    d->m_LastReportedDate = Seconds(a.lastReportedDate);
+    d->m_LastReportedDate = GcSeconds(a.lastReportedDate);
     return d;
 }
 
-std::string Describe(const pal::GsError& error) { return error ? error->description : std::string(); }
+std::string DescribeError(const pal::GsError& error) { return error ? error->description : std::string(); }
 
 // ---- Screens ----------------------------------------------------------------------
 
@@ -281,7 +281,7 @@ void FinishUsersResult(bool friends)
 
 void ProcessUsers(const std::vector<pal::GsPlayerPtr>& players, bool friends, const std::function<bool(const pal::GsPlayer&)>& isFriend)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     InvokeGameCenterCallback(friends ? "ClearFriends" : "ClearUsers", static_cast<int32_t>(players.size()));
     if (players.empty() || !service)
     {
@@ -296,8 +296,8 @@ void ProcessUsers(const std::vector<pal::GsPlayerPtr>& players, bool friends, co
         const pal::GsPlayerPtr& p = players[i];
         Ref<gc::GcUserProfileData> d = New<gc::GcUserProfileData>();
         if (p->alias)
-            d->userName = Text(*p->alias);
-        d->userID = Text(p->playerID);
+            d->userName = GcText(*p->alias);
+        d->userID = GcText(p->playerID);
         d->isFriend = isFriend(*p) ? 1 : 0;
         d->image = CreatePlaceholderImage().wrapper;
         const int32_t index = static_cast<int32_t>(i);
@@ -325,14 +325,14 @@ void ProcessNonFriendUsers(const std::vector<pal::GsPlayerPtr>& players, const s
 
 void LoadUserIds(const std::vector<std::string>& identifiers, bool friends)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (identifiers.empty() || !service)
     {
         FinishUsersResult(friends);
         return;
     }
     service->LoadPlayers(identifiers, [friends](std::vector<pal::GsPlayerPtr> players, pal::GsError error) {
-        pal::GameService* svc = Service();
+        pal::GameService* svc = GcService();
         if (error || players.empty() || !svc)
         {
             FinishUsersResult(friends);
@@ -357,7 +357,7 @@ struct DescriptionsResult
 
 void SendProgress(const pal::GsAchievementPtr& achievement)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!achievement || !service)
     {
         QueueGameCenterCallback("ProgressCallbackWrapper", 0);
@@ -379,8 +379,8 @@ void ReportProgressWithCache(const std::string& identifier, double percent)
 {
     pal::GsAchievementPtr toReport;
     {
-        MutexLock lock(StateMutex());
-        GameCenterState& s = State();
+        MutexLock lock(GcStateMutex());
+        GameCenterState& s = GcState();
         if (!s.cache)
             s.cache.emplace();
         auto it = s.cache->find(identifier);
@@ -434,12 +434,12 @@ void SetLeaderboardOf(gc::GcLeaderboard* self, NativeLeaderboardHolder holder)
 
 void InvokeOnLeaderboard(gc::GcLeaderboard* target, const char* method, const std::function<void(ScriptingInvocation&)>& add)
 {
-    InvokeOn(target->GetScriptClass(), target, method, add);
+    InvokeGcMethod(target->GetScriptClass(), target, method, add);
 }
 
 void LoadLeaderboardScores(const pal::GsLeaderboardPtr& leaderboard, NativeLeaderboardHolder native)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
         return;
     service->LoadScores(leaderboard, [leaderboard, native](std::vector<pal::GsScore> scores, pal::GsError error) {
@@ -449,7 +449,7 @@ void LoadLeaderboardScores(const pal::GsLeaderboardPtr& leaderboard, NativeLeade
         Ref<Array<Ref<gc::GcScoreData>>> array = New<Array<Ref<gc::GcScoreData>>>(error ? 0 : static_cast<int32_t>(scores.size()));
         if (error)
         {
-            pal::PlatformLog("Failed to load scores %s\n", Describe(error).c_str());
+            pal::PlatformLog("Failed to load scores %s\n", DescribeError(error).c_str());
             if (forScript)
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         }
@@ -458,7 +458,7 @@ void LoadLeaderboardScores(const pal::GsLeaderboardPtr& leaderboard, NativeLeade
             for (size_t i = 0; i < scores.size(); ++i)
             {
                 const pal::GsScore& s = scores[i];
-                pal::PlatformLog("Nr %d: %s - %s - %d\n", static_cast<int>(i), s.playerID.c_str(), s.formattedValue.c_str(), Seconds(s.date));
+                pal::PlatformLog("Nr %d: %s - %s - %d\n", static_cast<int>(i), s.playerID.c_str(), s.formattedValue.c_str(), GcSeconds(s.date));
                 (*array)[static_cast<int32_t>(i)] = FillScoreData(s);
             }
             if (forScript)
@@ -473,7 +473,7 @@ void LoadLeaderboardScores(const pal::GsLeaderboardPtr& leaderboard, NativeLeade
                     }
                     const int32_t maxRange = static_cast<int32_t>(leaderboard->maxRange);
                     InvokeOnLeaderboard(script.Get(), "SetMaxRange", [&](ScriptingInvocation& i) { i.AddInt(maxRange); });
-                    Ref<String> title = Text(leaderboard->title);
+                    Ref<String> title = GcText(leaderboard->title);
                     InvokeOnLeaderboard(script.Get(), "SetTitle", [&](ScriptingInvocation& i) { i.AddObject(title.Get()); });
                 }
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
@@ -491,24 +491,24 @@ std::vector<std::string> CopyIdentifiers(const std::vector<std::string>& ids) { 
 
 void QueueGameCenterCallback(const char* method, int32_t value)
 {
-    MutexLock lock(QueueMutex());
-    Queue().push_back({method, value});
+    MutexLock lock(GcQueueMutex());
+    GcQueue().push_back({method, value});
 }
 
 void QueueGameCenterCallback(const char* method)
 {
-    MutexLock lock(QueueMutex());
-    Queue().push_back({method, std::nullopt});
+    MutexLock lock(GcQueueMutex());
+    GcQueue().push_back({method, std::nullopt});
 }
 
 void DeliverGameCenterCallback()
 {
-    MutexLock lock(QueueMutex());
-    if (Queue().empty())
+    MutexLock lock(GcQueueMutex());
+    if (GcQueue().empty())
         return;
     // Taken off first: the call may queue more (the lock is recursive).
-    const QueuedCallback entry = Queue().front();
-    Queue().pop_front();
+    const QueuedCallback entry = GcQueue().front();
+    GcQueue().pop_front();
     if (entry.value)
         InvokeGameCenterCallback(entry.method, *entry.value);
     else
@@ -517,15 +517,15 @@ void DeliverGameCenterCallback()
 
 size_t GameCenterQueuedCallbackCount()
 {
-    MutexLock lock(QueueMutex());
-    return Queue().size();
+    MutexLock lock(GcQueueMutex());
+    return GcQueue().size();
 }
 
 // ---- Sign-in and the local player ------------------------------------------------------
 
 void GameCenterAuthenticate()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
     {
         InvokeGameCenterCallback("AuthenticateCallbackWrapper", 0);
@@ -537,10 +537,10 @@ void GameCenterAuthenticate()
         return;
     }
     auto handler = [](std::shared_ptr<pal::GsViewController> viewController, pal::GsError) {
-        pal::GameService* svc = Service();
+        pal::GameService* svc = GcService();
         if (!svc)
             return;
-        GameCenterState& s = State();
+        GameCenterState& s = GcState();
         if (viewController)
         {
             PresentScreen(viewController);
@@ -560,8 +560,8 @@ void GameCenterAuthenticate()
         {
             svc->LoadPhoto(svc->LocalPlayer(), 0, [](pal::GsImagePtr photo, pal::GsError) {
                 ScriptTexture t = TextureForPhoto(photo);
-                State().localUserImage = t.wrapper;
-                State().localUserImageID = t.id;
+                GcState().localUserImage = t.wrapper;
+                GcState().localUserImageID = t.id;
                 QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
             });
         }
@@ -576,34 +576,34 @@ void GameCenterAuthenticate()
 
 bool GameCenterAuthenticated()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     return service && service->IsAuthenticated();
 }
 
 std::string GameCenterUserName()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     pal::GsPlayerPtr p = service ? service->LocalPlayer() : nullptr;
     return p && p->alias ? *p->alias : std::string();
 }
 
 std::string GameCenterUserID()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     pal::GsPlayerPtr p = service ? service->LocalPlayer() : nullptr;
     return p ? p->playerID : std::string();
 }
 
 bool GameCenterUnderage()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     pal::GsPlayerPtr p = service ? service->LocalPlayer() : nullptr;
     return p && p->underage;
 }
 
 Ref<ScriptObject> GameCenterUserImage()
 {
-    GameCenterState& s = State();
+    GameCenterState& s = GcState();
     if (GameCenterAuthenticated() && s.localUserImageID && FindObjectByInstanceID(s.localUserImageID))
         return s.localUserImage;
     ScriptTexture t = CreatePlaceholderImage();
@@ -614,7 +614,7 @@ Ref<ScriptObject> GameCenterUserImage()
 
 Texture2D* GameCenterStoredUserImage()
 {
-    const InstanceID id = State().localUserImageID;
+    const InstanceID id = GcState().localUserImageID;
     ::Object* o = id ? FindObjectByInstanceID(id) : nullptr;
     return o && o->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(o) : nullptr;
 }
@@ -628,7 +628,7 @@ void GameCenterLoadFriends()
         InvokeGameCenterCallback("FriendsCallbackWrapper", 0);
         return;
     }
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (service->CanLoadFriendPlayers())
         service->LoadFriendPlayers([](std::vector<pal::GsPlayerPtr> players, pal::GsError) {
             ProcessUsers(players, true, [](const pal::GsPlayer&) { return true; });
@@ -643,13 +643,13 @@ void GameCenterLoadUsers(const std::vector<std::string>& identifiers) { LoadUser
 
 void GameCenterLoadAchievementDescriptions()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
         return;
     service->LoadAchievementDescriptions([](std::vector<pal::GsAchievementDescriptionPtr> descriptions, pal::GsError error) {
         if (error)
         {
-            pal::PlatformLog("Failed to load achievement descriptions %s\n", Describe(error).c_str());
+            pal::PlatformLog("Failed to load achievement descriptions %s\n", DescribeError(error).c_str());
             QueueGameCenterCallback("ClearAchievementDescriptions", 0);
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
             return;
@@ -662,15 +662,15 @@ void GameCenterLoadAchievementDescriptions()
         }
         auto result = std::make_shared<DescriptionsResult>();
         result->total = descriptions.size();
-        pal::GameService* svc = Service();
+        pal::GameService* svc = GcService();
         for (size_t i = 0; i < descriptions.size(); ++i)
         {
             const pal::GsAchievementDescription& a = *descriptions[i];
             Ref<gc::GcAchievementDescriptionData> d = New<gc::GcAchievementDescriptionData>();
-            d->m_Identifier = Text(a.identifier);
-            d->m_Title = Text(a.title);
-            d->m_AchievedDescription = Text(a.achievedDescription);
-            d->m_UnachievedDescription = Text(a.unachievedDescription);
+            d->m_Identifier = GcText(a.identifier);
+            d->m_Title = GcText(a.title);
+            d->m_AchievedDescription = GcText(a.achievedDescription);
+            d->m_UnachievedDescription = GcText(a.unachievedDescription);
             d->m_Hidden = a.hidden ? 1 : 0;
             d->m_Points = a.maximumPoints;
             const int32_t index = static_cast<int32_t>(i);
@@ -690,24 +690,24 @@ void GameCenterLoadAchievementDescriptions()
 
 void GameCenterLoadAchievements()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
         return;
     service->LoadAchievements([](std::vector<pal::GsAchievementPtr> achievements, pal::GsError error) {
         if (error)
         {
-            pal::PlatformLog("Failed to load achievements %s\n", Describe(error).c_str());
+            pal::PlatformLog("Failed to load achievements %s\n", DescribeError(error).c_str());
             InvokeGameCenterCallback("AchievementCallbackWrapper", New<Array<Ref<gc::GcAchievementData>>>(0).Get());
             return;
         }
         Ref<Array<Ref<gc::GcAchievementData>>> array = New<Array<Ref<gc::GcAchievementData>>>(static_cast<int32_t>(achievements.size()));
         {
-            MutexLock lock(StateMutex());
-            std::map<std::string, pal::GsAchievementPtr>& cache = State().cache.emplace();
+            MutexLock lock(GcStateMutex());
+            std::map<std::string, pal::GsAchievementPtr>& cache = GcState().cache.emplace();
             for (size_t i = 0; i < achievements.size(); ++i)
             {
                 const pal::GsAchievement& a = *achievements[i];
-                pal::PlatformLog("Nr %d: %s - %d - %d\n", static_cast<int>(i), a.identifier.c_str(), a.completed ? 1 : 0, Seconds(a.lastReportedDate));
+                pal::PlatformLog("Nr %d: %s - %d - %d\n", static_cast<int>(i), a.identifier.c_str(), a.completed ? 1 : 0, GcSeconds(a.lastReportedDate));
                 cache[a.identifier] = achievements[i];
                 (*array)[static_cast<int32_t>(i)] = FillAchievementData(a);
             }
@@ -718,13 +718,13 @@ void GameCenterLoadAchievements()
 
 void GameCenterReportProgress(const std::string& identifier, double percent)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
         return;
     bool haveCache;
     {
-        MutexLock lock(StateMutex());
-        haveCache = State().cache.has_value();
+        MutexLock lock(GcStateMutex());
+        haveCache = GcState().cache.has_value();
     }
     if (haveCache)
     {
@@ -735,15 +735,15 @@ void GameCenterReportProgress(const std::string& identifier, double percent)
         if (error)
         {
             // Without the cache nothing is sent; the script still gets its answer.
-            pal::PlatformLog("Failed to load achievements %s\n", Describe(error).c_str());
+            pal::PlatformLog("Failed to load achievements %s\n", DescribeError(error).c_str());
             QueueGameCenterCallback("ProgressCallbackWrapper", 0);
             return;
         }
         {
-            MutexLock lock(StateMutex());
-            if (!State().cache)
+            MutexLock lock(GcStateMutex());
+            if (!GcState().cache)
             {
-                std::map<std::string, pal::GsAchievementPtr>& cache = State().cache.emplace();
+                std::map<std::string, pal::GsAchievementPtr>& cache = GcState().cache.emplace();
                 for (const pal::GsAchievementPtr& a : achievements)
                     cache[a->identifier] = a;
             }
@@ -754,7 +754,7 @@ void GameCenterReportProgress(const std::string& identifier, double percent)
 
 void GameCenterResetAllAchievements()
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
         return;
     service->ResetAchievements([](pal::GsError error) { QueueGameCenterCallback("TriggerResetAchievementCallback", error ? 0 : 1); });
@@ -762,15 +762,15 @@ void GameCenterResetAllAchievements()
 
 void GameCenterShowDefaultAchievementBanner(bool show)
 {
-    MutexLock lock(StateMutex());
-    State().showCompletionBanner = show;
+    MutexLock lock(GcStateMutex());
+    GcState().showCompletionBanner = show;
 }
 
 // ---- Scores -------------------------------------------------------------------------------
 
 void GameCenterReportScore(int64_t score, const std::string& leaderboardID)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service)
         return;
     pal::GsScore s;
@@ -788,7 +788,7 @@ void GameCenterReportScore(int64_t score, const std::string& leaderboardID)
 
 void GameCenterLoadScores(const std::string& leaderboardID)
 {
-    if (!Service())
+    if (!GcService())
         return;
     auto leaderboard = std::make_shared<pal::GsLeaderboard>();
     leaderboard->identifier = leaderboardID;
@@ -801,7 +801,7 @@ void GameCenterLoadScores(const std::string& leaderboardID)
 void GameCenterLeaderboardLoadScores(ScriptLeaderboard* self, const std::string& leaderboardID, int32_t from, int32_t count, int32_t playerScope,
                                      int32_t timeScope)
 {
-    if (!self || !Service())
+    if (!self || !GcService())
         return;
     auto native = std::make_shared<NativeLeaderboard>();
     native->leaderboard = std::make_shared<pal::GsLeaderboard>();
@@ -819,7 +819,7 @@ void GameCenterLeaderboardLoadScores(ScriptLeaderboard* self, const std::string&
 void GameCenterLeaderboardLoadScoresWithUsers(ScriptLeaderboard* self, const std::string& leaderboardID, int32_t timeScope,
                                               const std::vector<std::string>& identifiers)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!self || !service)
         return;
     auto native = std::make_shared<NativeLeaderboard>();
@@ -840,7 +840,7 @@ void GameCenterLeaderboardLoadScoresWithUsers(ScriptLeaderboard* self, const std
         service->LoadPlayers(identifiers, [start](std::vector<pal::GsPlayerPtr> players, pal::GsError error) {
             std::vector<std::string> ids;
             if (error)
-                pal::PlatformLog("Failed to init leaderboard with player ids %s\n", Describe(error).c_str());
+                pal::PlatformLog("Failed to init leaderboard with player ids %s\n", DescribeError(error).c_str());
             else
                 for (const pal::GsPlayerPtr& p : players)
                     ids.push_back(p->playerID);
@@ -871,7 +871,7 @@ namespace
 {
 void ShowScreen(std::shared_ptr<pal::GsViewController>& slot, int viewState)
 {
-    pal::GameService* service = Service();
+    pal::GameService* service = GcService();
     if (!service || slot)
         return;
     slot = service->CreateGameCenterViewController(viewState);
@@ -890,25 +890,25 @@ void ShowScreen(std::shared_ptr<pal::GsViewController>& slot, int viewState)
 }
 } // namespace
 
-void GameCenterShowAchievementsUI() { ShowScreen(State().achievementsScreen, 1); }
-void GameCenterShowLeaderboardUI() { ShowScreen(State().leaderboardScreen, 0); }
-void GameCenterShowSpecificLeaderboardUI(const std::string&, int32_t) { ShowScreen(State().leaderboardScreen, 0); }
+void GameCenterShowAchievementsUI() { ShowScreen(GcState().achievementsScreen, 1); }
+void GameCenterShowLeaderboardUI() { ShowScreen(GcState().leaderboardScreen, 0); }
+void GameCenterShowSpecificLeaderboardUI(const std::string&, int32_t) { ShowScreen(GcState().leaderboardScreen, 0); }
 
 // ---- Life ---------------------------------------------------------------------------------
 
 void ResetGameCenter()
 {
     {
-        MutexLock lock(StateMutex());
-        GameCenterState& s = State();
+        MutexLock lock(GcStateMutex());
+        GameCenterState& s = GcState();
         if (s.achievementsScreen)
             s.achievementsScreen->didFinish = nullptr;
         if (s.leaderboardScreen)
             s.leaderboardScreen->didFinish = nullptr;
         s = GameCenterState();
     }
-    MutexLock lock(QueueMutex());
-    Queue().clear();
+    MutexLock lock(GcQueueMutex());
+    GcQueue().clear();
 }
 
 void InstallGameServiceEngineServices()

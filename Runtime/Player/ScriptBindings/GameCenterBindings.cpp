@@ -16,10 +16,10 @@ using OrvanEngine::ScriptObject;
 using OrvanEngine::String;
 using OrvanEngine::SocialPlatforms::GameCenter::GcLeaderboard;
 
-std::string UTF8(const String* s) { return s ? s->ToUTF8() : std::string(); }
+std::string GcUTF8(const String* s) { return s ? s->ToUTF8() : std::string(); }
 
 // Null entries are skipped: they name no player.
-std::vector<std::string> Identifiers(const Array<Ref<String>>* ids)
+std::vector<std::string> GcIdentifiers(const Array<Ref<String>>* ids)
 {
     std::vector<std::string> out;
     if (ids)
@@ -29,34 +29,34 @@ std::vector<std::string> Identifiers(const Array<Ref<String>>* ids)
     return out;
 }
 
-Ref<String> Text(const std::string& s) { return ScriptingStringNewLength(s.data(), s.size()); }
+Ref<String> GcBindingText(const std::string& s) { return ScriptingStringNewLength(s.data(), s.size()); }
 
 void Authenticate() { GameCenterAuthenticate(); }
 bool Authenticated() { return GameCenterAuthenticated(); }
-Ref<String> UserName() { return Text(GameCenterUserName()); }
-Ref<String> UserID() { return Text(GameCenterUserID()); }
+Ref<String> UserName() { return GcBindingText(GameCenterUserName()); }
+Ref<String> UserID() { return GcBindingText(GameCenterUserID()); }
 bool Underage() { return GameCenterUnderage(); }
 Ref<ScriptObject> UserImage() { return GameCenterUserImage(); }
 void LoadFriends() { GameCenterLoadFriends(); }
-void LoadUsers(const Array<Ref<String>>* ids) { GameCenterLoadUsers(Identifiers(ids)); }
+void LoadUsers(const Array<Ref<String>>* ids) { GameCenterLoadUsers(GcIdentifiers(ids)); }
 void LoadAchievementDescriptions() { GameCenterLoadAchievementDescriptions(); }
 void LoadAchievements() { GameCenterLoadAchievements(); }
-void ReportProgress(const String* id, double progress) { GameCenterReportProgress(UTF8(id), progress); }
-void ReportScore(int64_t score, const String* category) { GameCenterReportScore(score, UTF8(category)); }
-void LoadScores(const String* category) { GameCenterLoadScores(UTF8(category)); }
+void ReportProgress(const String* id, double progress) { GameCenterReportProgress(GcUTF8(id), progress); }
+void ReportScore(int64_t score, const String* category) { GameCenterReportScore(score, GcUTF8(category)); }
+void LoadScores(const String* category) { GameCenterLoadScores(GcUTF8(category)); }
 void ShowAchievementsUI() { GameCenterShowAchievementsUI(); }
 void ShowLeaderboardUI() { GameCenterShowLeaderboardUI(); }
-void ShowSpecificLeaderboardUI(const String* id, int32_t timeScope) { GameCenterShowSpecificLeaderboardUI(UTF8(id), timeScope); }
+void ShowSpecificLeaderboardUI(const String* id, int32_t timeScope) { GameCenterShowSpecificLeaderboardUI(GcUTF8(id), timeScope); }
 void ResetAllAchievements() { GameCenterResetAllAchievements(); }
 void ShowDefaultAchievementBanner(bool value) { GameCenterShowDefaultAchievementBanner(value); }
 
 void Leaderboard_LoadScores(GcLeaderboard* self, const String* category, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope)
 {
-    GameCenterLeaderboardLoadScores(self, UTF8(category), from, count, playerScope, timeScope);
+    GameCenterLeaderboardLoadScores(self, GcUTF8(category), from, count, playerScope, timeScope);
 }
 void Leaderboard_LoadScoresWithUsers(GcLeaderboard* self, const String* category, int32_t timeScope, const Array<Ref<String>>* ids)
 {
-    GameCenterLeaderboardLoadScoresWithUsers(self, UTF8(category), timeScope, Identifiers(ids));
+    GameCenterLeaderboardLoadScoresWithUsers(self, GcUTF8(category), timeScope, GcIdentifiers(ids));
 }
 bool Leaderboard_Loading(const GcLeaderboard* self) { return GameCenterLeaderboardLoading(self); }
 void Leaderboard_Dispose(GcLeaderboard* self) { GameCenterLeaderboardDispose(self); }

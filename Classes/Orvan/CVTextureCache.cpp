@@ -1,0 +1,100 @@
+#include "Classes/Orvan/CVTextureCache.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Classes/OrvanAppController.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/GL/GLContext.h"
+#include "Platform/GL/GLES.h"
+
+namespace gl = pal::gles;
+
+namespace
+{
+constexpr int kCVReturnError = -6660;   // the platform's generic failure status
+
+struct CVTextureCacheGL
+{
+    pal::GLContext* context;
+};
+
+struct CVTextureCacheTextureGL
+{
+    pal::GLContext* context;
+    gl::Uint name;
+};
+} // namespace
+
+void* CreateCVTextureCache()
+{
+    const int api = OrvanSelectedRenderingAPI();
+    pal::GLContext* context = pal::GLContext::Current();
+    if (api == 4 || !context)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", kCVReturnError);
+        return nullptr;
+    }
+    return new CVTextureCacheGL{context};
+}
+
+void FlushCVTextureCache(void*) {}
+
+void* CreateTextureFromCVTextureCache(void* cache, const pal::VideoFrame& image, int width, int height)
+{
+    auto* c = static_cast<CVTextureCacheGL*>(cache);
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (!c || width <= 0 || height <= 0 || image.bgra.size() < bytes || pal::GLContext::Current() != c->context)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCVReturnError);
+        return nullptr;
+    }
+    // Plane 0 as RGBA: the swizzle of the BGRA pixels is done here.
+    std::vector<uint8_t> rgba(bytes);
+    for (size_t i = 0; i < bytes; i += 4)
+    {
+        rgba[i + 0] = image.bgra[i + 2];
+        rgba[i + 1] = image.bgra[i + 1];
+        rgba[i + 2] = image.bgra[i + 0];
+        rgba[i + 3] = image.bgra[i + 3];
+    }
+    int previous = 0;
+    gl::GetIntegerv(gl::TEXTURE_BINDING_2D, &previous);
+    gl::Uint name = 0;
+    gl::GenTextures(1, &name);
+    gl::BindTexture(gl::TEXTURE_2D, name);
+    gl::TexImage2D(gl::TEXTURE_2D, 0, static_cast<int>(gl::RGBA), width, height, 0, gl::RGBA, gl::UNSIGNED_BYTE, rgba.data());
+    gl::BindTexture(gl::TEXTURE_2D, static_cast<gl::Uint>(previous));
+    if (gl::GetError() != gl::NO_ERROR_ || !name)
+    {
+        if (name)
+            gl::DeleteTextures(1, &name);
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCVReturnError);
+        return nullptr;
+    }
+    return new CVTextureCacheTextureGL{c->context, name};
+}
+
+unsigned GetGLTextureFromCVTextureCache(void* cacheTexture)
+{
+    PAL_ASSERT_MSG(OrvanSelectedRenderingAPI() != 4, "Classes/Orvan/CVTextureCache", __LINE__, "OrvanSelectedRenderingAPI() != apiMetal");
+    return cacheTexture ? static_cast<CVTextureCacheTextureGL*>(cacheTexture)->name : 0;
+}
+
+intptr_t GetTextureFromCVTextureCache(void* cacheTexture)
+{
+    return cacheTexture ? static_cast<intptr_t>(static_cast<CVTextureCacheTextureGL*>(cacheTexture)->name) : 0;
+}
+
+void ReleaseCVTextureCacheTexture(void* cacheTexture)
+{
+    auto* t = static_cast<CVTextureCacheTextureGL*>(cacheTexture);
+    if (!t)
+        return;
+    // The name belongs to its context; elsewhere it is left to that context's end.
+    if (pal::GLContext::Current() == t->context)
+        gl::DeleteTextures(1, &t->name);
+    delete t;
+}
+
+void ReleaseCVTextureCache(void* cache) { delete static_cast<CVTextureCacheGL*>(cache); }
