@@ -1801,6 +1801,7 @@ TEST_F(LaunchedFromANotification, TheLaunchStoresItsNotificationsAndScriptSchedu
     EXPECT_EQ(ios::NotificationServices::get_deviceToken(), nullptr);
     EXPECT_EQ(OrvanEngine::ToUTF8(ios::NotificationServices::get_registrationError()), "no push service is available on this device");
     pal::NotificationCenter::Default().RemoveObserver(&plugin);
+}
 
 // The game service in the running player: unavailable without one; with one, the
 // sign-in and reports answer script code through the queue the player's frames
