@@ -97,6 +97,13 @@ void Goal::CapWait()
         ClaimWait = std::min(ClaimWait, balance.get_Setting185());
 }
 
+GoalList::~GoalList()
+{
+    for (const auto& g : Goals)
+        if (g && g->get_Owner() == this)
+            g->set_Owner(nullptr);
+}
+
 int32_t GoalList::CountUnflagged() const
 {
     return static_cast<int32_t>(std::count_if(Goals.begin(), Goals.end(), [](const auto& g) { return !Deref(g).Flagged; }));

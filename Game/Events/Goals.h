@@ -64,6 +64,8 @@ public:
     explicit GoalList(int32_t mode) : Mode(mode) {}
     GoalList(const GoalList&) = delete;
     GoalList& operator=(const GoalList&) = delete;
+    // Goals kept elsewhere outlive the list: they lose their owner rather than point at it.
+    ~GoalList();
 
     Player* get_Holder() const { return m_Holder; }
     void set_Holder(Player* holder) { m_Holder = holder; }

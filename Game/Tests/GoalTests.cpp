@@ -98,6 +98,25 @@ TEST_F(Goals, RefreshKeepsThreeSlotsOnThePlayersListAndOwnsEveryGoal)
     EXPECT_THROW(noHolder.Refresh(), OrvanEngine::NullReferenceException);
 }
 
+TEST_F(Goals, AGoalThatOutlivesItsListLosesItsOwner)
+{
+    // A screen or an event payload may keep a goal after its list (a finished
+    // promotion event's) is gone: the goal must not point at the freed list.
+    std::shared_ptr<Goal> kept, moved;
+    auto other = std::make_unique<GoalList>(2);
+    {
+        GoalList promotion(2);
+        promotion.set_Holder(AsPlayer(player));
+        kept = AddGoal(promotion, "a");
+        moved = AddGoal(promotion, "b");
+        promotion.Refresh();
+        moved->set_Owner(other.get());   // taken over by another list meanwhile
+    }
+    EXPECT_EQ(kept->get_Owner(), nullptr);
+    EXPECT_THROW(kept->get_ListMode(), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(moved->get_Owner(), other.get()) << "only goals the list still owns are let go";
+}
+
 TEST_F(Goals, RefreshCapsRunningWaitsOnceThePlayerHasGoals)
 {
     auto g = AddGoal(player.goals, "kills");
