@@ -137,8 +137,16 @@ void Shader::Parse()
 
 void Shader::ParseIfNeeded()
 {
+    if (m_Parsing)
+        return;
     if (m_NeedsParsing || !m_Shader)
     {
+        m_Parsing = true;
+        struct Done
+        {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{m_Parsing};
         Parse();
         SetupRuntimeShader();
     }

@@ -93,4 +93,7 @@ private:
     std::vector<int32_t> m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_NeedsParsing = false;
+    // Set while this shader's source is being converted: a use-pass or fallback
+    // that leads back here must not start the parse again.
+    bool m_Parsing = false;
 };

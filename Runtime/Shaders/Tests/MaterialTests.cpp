@@ -225,6 +225,22 @@ TEST(ScriptMapper, FindsShadersByNameAndLegacyNamePreferringVisibleOnes)
     SetManager(kScriptMapper, nullptr);
 }
 
+TEST(ScriptMapper, AUsePassLeadingBackToTheShaderBeingParsedFindsNothing)
+{
+    ShaderTestDevice device;
+    ObjectPtr<Shader> loop(CreateObjectFromCode<Shader>());
+    ObjectPtr<ScriptMapper> mapper(CreateObjectFromCode<ScriptMapper>());
+    mapper->AddShader(loop.get(), "Loop");
+    SetManager(kScriptMapper, mapper.get());
+    // The mapper answers with the shader itself, whose parse is under way: that sub-shader goes, the next stays.
+    EXPECT_TRUE(loop->SetScript(core::string(R"(Shader "Loop" { SubShader { UsePass "Loop/P" }
+SubShader { Pass { Name "P" Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })")));
+    SetManager(kScriptMapper, nullptr);
+    ASSERT_TRUE(loop->IsSupported());
+    EXPECT_EQ(loop->GetRuntimeShader()->GetSubShaderCount(), 1);
+    EXPECT_EQ(loop->GetRuntimeShader()->GetSubShader(0).GetPass(0)->name, "P");
+}
+
 namespace
 {
     struct FakeGrabTextures : GrabTextureProvider
