@@ -279,7 +279,8 @@ SubProgram* CreateSubProgram(const GpuProgramDescription& parsed, std::vector<in
     for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
     {
         const GpuProgramConstantBuffer& cb = parsed.constantBuffers[i];
-        const int rounded = (cb.size + 15) & ~15;
+        // The size comes from the file: rounded in 64 bits so a size near the 32-bit limit cannot wrap.
+        const long long rounded = (static_cast<long long>(cb.size) + 15) & ~15ll;
         int bind = -1;
         for (const GpuProgramBufferParam& b : parsed.constantBufferBindings)
             if (b.name == cb.name)
@@ -291,7 +292,7 @@ SubProgram* CreateSubProgram(const GpuProgramDescription& parsed, std::vector<in
         static const std::pair<const char*, int> kStereo[] = {{"OrvanStereoGlobals", 1088}, {"OrvanStereoEyeIndex", 16}, {"OrvanDrawCallInfo", 16}};
         for (const auto& s : kStereo)
             if (cb.name == s.first && rounded != s.second)
-                WarningStringObject(FormatString("Expected size of %s constant buffer is %i, but found %i in shader '%s'. Stereo rendering may not work.",
+                WarningStringObject(FormatString("Expected size of %s constant buffer is %i, but found %lld in shader '%s'. Stereo rendering may not work.",
                                                  s.first, s.second, rounded, NameOf(shader))
                                         .c_str(),
                                     InstanceOf(shader));

@@ -3,6 +3,7 @@
 // global properties and the pass set for immediate draws.
 #include <memory>
 
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -148,6 +149,31 @@ TEST_F(ScriptShaders, APassOutsideTheShaderIsRefusedAndKeepsThePassSetBefore)
     EXPECT_EQ(GetScriptPassState().materialInstanceID, m->GetInstanceID());
     Object::DestroyImmediate(m);
     Object::DestroyImmediate(other);
+}
+
+TEST_F(ScriptShaders, ASoftVegetationPassIsSetOnlyWhenTheQualityLevelHasIt)
+{
+    ::Shader* native = CreateObjectFromCode<::Shader>();
+    native->SetScript(core::string(R"(Shader "Tree" { SubShader { Pass { Tags { "RequireOptions" = "SoftVegetation" }
+Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })"));
+    Ref<Material> plain = New<Material>(Shader::Find("Unlit/Color"));
+    Ref<Material> tree = New<Material>(WrapperOfNative<Shader>(native));
+    ASSERT_TRUE(plain->SetPass(0));
+    // No quality settings at all counts as soft vegetation off.
+    EXPECT_FALSE(tree->SetPass(0));
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    SetManager(kQualitySettings, quality);
+    for (bool soft : {false, true})
+    {
+        quality->EditCurrent().softVegetation = soft;
+        EXPECT_EQ(tree->SetPass(0), soft);
+        EXPECT_EQ(GetScriptPassState().materialInstanceID, (soft ? tree : plain)->GetInstanceID());
+    }
+    SetManager(kQualitySettings, nullptr);
+    ::DestroyObject(quality);
+    Object::DestroyImmediate(plain);
+    Object::DestroyImmediate(tree);
+    ::DestroyObject(native);
 }
 
 TEST_F(ScriptShaders, AVariantCollectionWarmsUpOnce)

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -123,6 +124,19 @@ bool Material_SetPass(const ScriptObject* self, int32_t pass)
         ErrorStringObject(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass, m.GetName(), count).c_str(),
                           m.GetInstanceID());
         return false;
+    }
+    ::Shader* shader = m.GetShader();
+    ShaderLab::RuntimeShader* runtime = shader ? shader->GetRuntimeShader() : nullptr;
+    // The count is the active sub-shader's but the pass is taken from the first: it may have fewer.
+    if (!runtime || runtime->GetSubShaderCount() == 0 || pass >= runtime->GetSubShader(0).GetPassCount())
+        return false;
+    // A pass written for soft vegetation is left out while the quality level has it off.
+    const ShaderLab::Pass* p = runtime->GetSubShader(0).GetPass(pass);
+    if (p->passFlags & 1)
+    {
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        if (!quality || quality->GetLevelCount() == 0 || !quality->GetCurrent().softVegetation)
+            return false;
     }
     PassRenderContext* context = GetGlobalPassContext();
     if (!context)

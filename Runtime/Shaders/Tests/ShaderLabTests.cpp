@@ -445,6 +445,37 @@ TEST(ShaderAssets, TextOnlySubProgramsAreRefusedAndBinaryEntriesAreChecked)
                     "Orvan version."));
 }
 
+TEST(ShaderAssets, StereoConstantBuffersAreCheckedAgainstTheirSizeRoundedToSixteen)
+{
+    ShaderTestDevice device;
+    const struct
+    {
+        const char* name;
+        int32_t size;
+        const char* warning;
+    } cases[] = {{"OrvanStereoGlobals", 1024,
+                  "Expected size of OrvanStereoGlobals constant buffer is 1088, but found 1024 in shader '<unknown shader>'. Stereo rendering may not work."},
+                 {"OrvanStereoGlobals", 1080, nullptr},
+                 {"OrvanStereoEyeIndex", 12, nullptr},
+                 {"Other", 20, nullptr},
+                 {"OrvanDrawCallInfo", 0x7FFFFFF9,
+                  "Expected size of OrvanDrawCallInfo constant buffer is 16, but found 2147483648 in shader '<unknown shader>'. Stereo rendering may not work."}};
+    for (const auto& c : cases)
+    {
+        GpuProgramDescription parsed;
+        parsed.AddConstantBuffer(c.name, c.size);
+        std::vector<int32_t> used;
+        LogCapture log;
+        std::unique_ptr<SubProgram> sub(CreateSubProgram(parsed, used, nullptr));
+        ASSERT_TRUE(sub) << c.name;
+        const std::vector<std::string> messages = log.Messages();
+        if (c.warning)
+            EXPECT_EQ(messages, std::vector<std::string>{c.warning}) << c.size;
+        else
+            EXPECT_TRUE(messages.empty()) << c.name << " " << c.size;
+    }
+}
+
 TEST(ShaderAssets, AWrittenShaderKeepsItsTextAndDependenciesButNoBlob)
 {
     ShaderTestDevice device;
