@@ -39,6 +39,12 @@ if(ORVAN_SANITIZE)
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${_san})
   add_compile_definitions(ORVAN_SANITIZER_BUILD=1)
+  # clang leaves the checks out of third-party headers named in the list, so every
+  # program (not only the test runner, which loads the run-time suppressions) runs
+  # them clean.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND ORVAN_SANITIZE MATCHES "undefined")
+    add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/SanitizerIgnoreList.txt)
+  endif()
 endif()
 
 # Fuzz builds: coverage for every library the fuzzers reach, and any sanitizer

@@ -129,6 +129,17 @@ namespace
                 Launch();
         }
 
+        // A case that leaves the engine running ends it as the system does, so
+        // what the engine owns is freed before the process exits.
+        void TearDown() override
+        {
+            if (!IsRuntimeInitialized())
+                return;
+            ::testing::internal::CaptureStdout();
+            app().Terminate();
+            ::testing::internal::GetCapturedStdout();
+        }
+
         // The bundle and the program set up as main() does, not launched yet.
         void Prepare()
         {

@@ -2,10 +2,10 @@
 
 namespace Game
 {
-void CheckFactory::RecordSite(std::string& file, int32_t& line, const std::source_location& site)
+void CheckFactory::RecordSite(std::string& file, int32_t& line, const SourceSite& site)
 {
-    std::string_view f = site.file_name();
-    if (f.empty() || site.line() == 0)
+    std::string_view f = site.file;
+    if (f.empty() || site.line == 0)
     {
         file.clear();
         line = -1;
@@ -19,6 +19,6 @@ void CheckFactory::RecordSite(std::string& file, int32_t& line, const std::sourc
             break;
         }
     file.assign(f);
-    line = static_cast<int32_t>(site.line());
+    line = static_cast<int32_t>(site.line);
 }
 } // namespace Game

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -172,14 +171,24 @@ public:
 // TComponent is the framework's check component: a script component with an
 // `events` mask, `SetCheck` (which aims the check at the component's object)
 // and the creation site (`creationFile`, `creationLine`).
+// The caller's file and line. clang before 15 has no source_location with
+// libstdc++ (it lacks the builtin that needs), so the sites come from the
+// builtins both compilers have; in a default argument they name the caller.
+struct SourceSite
+{
+    const char* file = "";
+    uint32_t line = 0;
+    static constexpr SourceSite Current(const char* file = __builtin_FILE(), uint32_t line = __builtin_LINE()) { return SourceSite{file, line}; }
+};
+
 struct CheckFactory
 {
     // The creation site: the caller's source file (from the source root on) and line.
-    static void RecordSite(std::string& file, int32_t& line, const std::source_location& site);
+    static void RecordSite(std::string& file, int32_t& line, const SourceSite& site);
 
     template <class T, class TComponent, class TEvents>
     static OrvanEngine::Ref<T> AddWithCheck(OrvanEngine::Ref<TComponent>& component, TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target,
-                                            const std::string& path, const std::source_location& site = std::source_location::current())
+                                            const std::string& path, const SourceSite& site = SourceSite::Current())
     {
         component = Deref(target).template AddComponent<TComponent>();
         component->events = events;
@@ -194,7 +203,7 @@ struct CheckFactory
     }
     template <class T, class TComponent, class TEvents>
     static OrvanEngine::Ref<T> AddWithCheck(TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target, const std::string& path,
-                                            const std::source_location& site = std::source_location::current())
+                                            const SourceSite& site = SourceSite::Current())
     {
         OrvanEngine::Ref<TComponent> component;
         return AddWithCheck<T>(component, events, target, path, site);
@@ -202,7 +211,7 @@ struct CheckFactory
     // A constant second operand; a null constant gives the Null operand and stores nothing.
     template <class T, class TComponent, class TEvents>
     static OrvanEngine::Ref<T> AddWithConstant(OrvanEngine::Ref<TComponent>& component, TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target,
-                                               const std::string& path, const Boxed& constant, const std::source_location& site = std::source_location::current())
+                                               const std::string& path, const Boxed& constant, const SourceSite& site = SourceSite::Current())
     {
         OrvanEngine::Ref<T> check = AddWithCheck<T>(component, events, target, path, site);
         if (!constant.IsNullReference())
@@ -218,7 +227,7 @@ struct CheckFactory
     template <class T, class TComponent, class TEvents>
     static OrvanEngine::Ref<T> AddWithOther(OrvanEngine::Ref<TComponent>& component, TEvents events, const OrvanEngine::Ref<OrvanEngine::GameObject>& target,
                                             const std::string& path, const OrvanEngine::Ref<OrvanEngine::GameObject>& other, const std::string& otherPath,
-                                            const std::source_location& site = std::source_location::current())
+                                            const SourceSite& site = SourceSite::Current())
     {
         OrvanEngine::Ref<T> check = AddWithCheck<T>(component, events, target, path, site);
         check->operandMode = ComparisonOperand::OtherMember;

@@ -225,7 +225,9 @@ public:
 
 protected:
     // Step one yields the download; step two reads it. False when finished.
-    bool Begin(ServerRequest<T>*& owner)
+    // `keep` holds the owner for the rest of the step only: a step that raises
+    // must not leave the routine holding the request that holds it.
+    bool Begin(std::shared_ptr<ServerRequest<T>>& keep, ServerRequest<T>*& owner)
     {
         if (m_State == 0)
         {
@@ -236,8 +238,8 @@ protected:
         }
         if (m_State != 1)
             return false;
-        m_Keep = m_Owner.lock();
-        owner = &Deref(m_Keep);
+        keep = m_Owner.lock();
+        owner = &Deref(keep);
         owner->set_Error(m_Download->GetError());
         const std::vector<uint8_t> bytes = m_Download->GetBytes();
         m_Response.assign(bytes.begin(), bytes.end());
@@ -249,10 +251,8 @@ protected:
         m_Download->Dispose();
         m_Current = nullptr;
         m_State = -1;
-        m_Keep.reset();
     }
     std::weak_ptr<ServerRequest<T>> m_Owner;
-    std::shared_ptr<ServerRequest<T>> m_Keep;
 };
 
 template <class T>
@@ -263,8 +263,9 @@ public:
     bool MoveNext() override
     {
         const bool waiting = this->m_State == 0;
+        std::shared_ptr<ServerRequest<T>> keep;
         ServerRequest<T>* owner = nullptr;
-        if (!this->Begin(owner))
+        if (!this->Begin(keep, owner))
             return waiting;
         IServerServices& s = server_detail::Services();
         const std::string& text = this->m_Response;
@@ -349,8 +350,9 @@ public:
     bool MoveNext() override
     {
         const bool waiting = this->m_State == 0;
+        std::shared_ptr<ServerRequest<T>> keep;
         ServerRequest<T>* owner = nullptr;
-        if (!this->Begin(owner))
+        if (!this->Begin(keep, owner))
             return waiting;
         IServerServices& s = server_detail::Services();
         if (owner->IsSuccess())

@@ -156,7 +156,7 @@ TEST_F(Checks, FactoriesSetTheCheckUpOnItsObject)
 
     std::string file = "x";
     int32_t noLine = 0;
-    CheckFactory::RecordSite(file, noLine, std::source_location());
+    CheckFactory::RecordSite(file, noLine, SourceSite());
     EXPECT_EQ(file, "") << "no file information";
     EXPECT_EQ(noLine, -1);
     OrvanEngine::Ref<CheckHost> h3;

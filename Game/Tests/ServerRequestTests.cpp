@@ -182,6 +182,9 @@ TEST_F(ServerRequests, RoutinesRaiseForBadTimeHeadersAndKnowTheirState)
     it->MoveNext();
     EXPECT_THROW(it->MoveNext(), OrvanEngine::FormatException);
     EXPECT_THROW(it->Reset(), OrvanEngine::NotSupportedException);
+    const std::weak_ptr<ServerRequest<Item>> raised = r;
+    r.reset();
+    EXPECT_TRUE(raised.expired()) << "a routine whose step raised no longer holds its request";
 
     auto early = ServerRequest<Item>::Get("https://game.example/e");
     auto* routine = dynamic_cast<server_detail::RoutineBase*>(early->Routine.Get());

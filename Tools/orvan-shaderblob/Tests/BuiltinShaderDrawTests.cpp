@@ -325,6 +325,13 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     EXPECT_STREQ(Shader::GetDefault()->GetName(), "Hidden/InternalErrorShader");
     EXPECT_TRUE(log.ExpectNothing());
 
+    // What the test loaded from the file goes with the test's own objects.
+    for (int64_t id : {int64_t(100), int64_t(101)})
+        if (Object* o = FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id)))
+            m_Objects.push_back(o);
+    for (int64_t id = 1; id <= static_cast<int64_t>(BuiltShaders().size()); ++id)
+        if (Object* o = FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id)))
+            m_Objects.push_back(o);
     GetPersistentManager().SetPathRemap(kResources, "");
     std::remove(file.c_str());
     rmdir(folder);
