@@ -43,6 +43,8 @@ struct World
 {
     std::vector<Ref<MonoBehaviour>> objects;
     std::vector<const ScriptMethod*> updates; // each object's entry of its class cache
+    MonoScriptCache* spinner = nullptr;       // the world's references to the two caches
+    MonoScriptCache* mover = nullptr;
     World()
     {
         ScriptImageBuilder engine = RegisterScriptImage(kEngineImageName);
@@ -52,8 +54,8 @@ struct World
         ScriptImageBuilder game = RegisterScriptImage("Bench.dll");
         game.Class<Spinner>("Game", "Spinner").Base<MonoBehaviour>().Method("Update", &Spinner::Update);
         game.Class<Mover>("Game", "Mover").Base<MonoBehaviour>().Method("Update", &Mover::Update);
-        MonoScriptCache* spinner = MonoScriptCache::FindOrBuild(ScriptClassOf<Spinner>(), nullptr);
-        MonoScriptCache* mover = MonoScriptCache::FindOrBuild(ScriptClassOf<Mover>(), nullptr);
+        spinner = MonoScriptCache::FindOrBuild(ScriptClassOf<Spinner>(), nullptr);
+        mover = MonoScriptCache::FindOrBuild(ScriptClassOf<Mover>(), nullptr);
         for (int i = 0; i < kObjects; ++i)
         {
             if (i % 2)

@@ -54,6 +54,9 @@ if(ORVAN_BUILD_FUZZERS)
     message(FATAL_ERROR "ORVAN_BUILD_FUZZERS needs clang")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize-recover=all)
+  # Test code needs no coverage counters (clang 14 also fails to assemble some
+  # coroutines that have them under UBSan: "difference across sections").
+  list(APPEND ORVAN_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 
 if(ORVAN_UNITY_BUILD)
