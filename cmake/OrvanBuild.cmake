@@ -44,6 +44,11 @@ if(ORVAN_SANITIZE)
   # them clean.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND ORVAN_SANITIZE MATCHES "undefined")
     add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/SanitizerIgnoreList.txt)
+    # clang 14 cannot assemble a coroutine with the function-type check ("Cannot
+    # represent a difference across sections"); later versions can.
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+      add_compile_options(-fno-sanitize=function)
+    endif()
   endif()
 endif()
 
@@ -54,8 +59,7 @@ if(ORVAN_BUILD_FUZZERS)
     message(FATAL_ERROR "ORVAN_BUILD_FUZZERS needs clang")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize-recover=all)
-  # Test code needs no coverage counters (clang 14 also fails to assemble some
-  # coroutines that have them under UBSan: "difference across sections").
+  # Test code needs no coverage counters.
   list(APPEND ORVAN_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 
