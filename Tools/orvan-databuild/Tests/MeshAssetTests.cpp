@@ -187,6 +187,7 @@ TEST_F(SampleMeshes, TheQuadDrawsThroughTheDeviceWithTheUnlitColourShader)
     EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), (std::array<int, 4>{255, 0, 0, 255})) << "inside the quad";
     EXPECT_EQ(Pixel(1, 1), (std::array<int, 4>{0, 0, 0, 255})) << "outside it";
 
+    quad->ReleaseDeviceData(); // its buffers belong to this test's device, gone before the file unloads
     DestroyObject(material);
     DestroyObject(unlit);
     Shader::CleanupShaderLab();
