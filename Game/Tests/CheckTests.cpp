@@ -5,7 +5,7 @@
 #include "Game/Generic/MemberChecks.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Serialization.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game::test

@@ -9,7 +9,7 @@
 #include "Game/Generic/CollectionUtil.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
-#include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace Game::test
 {
@@ -201,7 +201,7 @@ struct Gate
 
 TEST_F(Collections, ServiceCallsReachTheirObjectOrRaiseForAMissingOne)
 {
-    OrvanEngine::RegisterInternalCall("OrvanEngine.Time::get_time", &GameTimeNow);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_time", &GameTimeNow);
     Store store;
     StartCooldownOf(&store);
     EXPECT_EQ(store.started, 1);

@@ -5,7 +5,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
-#include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 
@@ -26,7 +26,7 @@ struct GameResources : GameWorld
         {
             registered = true;
             // The player is always playing; tests also need the other side.
-            OrvanEngine::RegisterInternalCall("OrvanEngine.Application::get_isPlaying", &IsPlaying);
+            OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &IsPlaying);
         }
         g_Playing = true;
         m_File.AddText(1, "balance", "{}");

@@ -17,7 +17,6 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Tests/GameTestWorld.h"
-#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 

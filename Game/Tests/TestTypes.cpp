@@ -1,7 +1,7 @@
 #include "Game/Tests/TestTypes.h"
 
 #include "Game/Base/Errors.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Serialization.h"
 
 namespace Game::test
 {
