@@ -8,6 +8,7 @@
 // left empty.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -51,9 +52,19 @@ public:
     template <class T>
     void TransferBasic(T& value)
     {
-        m_Cache.Read(value);
-        if constexpr (kSwap)
-            value = SwapBytes(value);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // A stored byte other than 0 or 1 is still read as a bool, never copied into one.
+            uint8_t byte = 0;
+            m_Cache.Read(byte);
+            value = byte != 0;
+        }
+        else
+        {
+            m_Cache.Read(value);
+            if constexpr (kSwap)
+                value = SwapBytes(value);
+        }
     }
 
     // Reads a count and checks it against the bytes left: false (and the reader's
@@ -154,7 +165,15 @@ private:
         if constexpr (!kSwap && sizeof(Element) == 1 && SerializeTraits<Element>::kKind == SerializeKind::Basic)
         {
             if (count)
+            {
                 ReadBytes(container.data(), static_cast<size_t>(count));
+                if constexpr (std::is_same_v<Element, bool>)
+                {
+                    unsigned char* bytes = reinterpret_cast<unsigned char*>(container.data());
+                    for (int32_t i = 0; i < count; ++i)
+                        bytes[i] = bytes[i] != 0;
+                }
+            }
         }
         else
             for (Element& e : container)

@@ -56,9 +56,18 @@ public:
     template <class T>
     void ReadDirect(T& value)
     {
-        m_Cache.ReadAt(value, static_cast<int64_t>(GetActivePosition()));
-        if (ConvertsEndianess())
-            value = SwapBytes(value);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte = 0;
+            m_Cache.ReadAt(byte, static_cast<int64_t>(GetActivePosition()));
+            value = byte != 0;
+        }
+        else
+        {
+            m_Cache.ReadAt(value, static_cast<int64_t>(GetActivePosition()));
+            if (ConvertsEndianess())
+                value = SwapBytes(value);
+        }
     }
     // A value of another stored type at the open field, for conversions.
     template <class T>

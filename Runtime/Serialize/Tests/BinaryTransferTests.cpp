@@ -244,6 +244,33 @@ TEST(BinaryTransfer, StringsAndArraysHaveTheirByteForms)
     }
 }
 
+TEST(BinaryTransfer, StoredBoolBytesOtherThanZeroOrOneReadAsTrue)
+{
+    // Bytes from a damaged file: a bool, then a count of two and two bools.
+    dynamic_array<uint8_t> bytes;
+    for (uint8_t b : {0x43, 0, 0, 0, 2, 0, 0, 0, 0x43, 0})
+        bytes.push_back(b);
+    auto readAll = [&](auto& read) {
+        MemoryCacheReader src(bytes);
+        read.GetCachedReader().InitRead(src, 0, static_cast<int64_t>(bytes.size()));
+        bool single = false;
+        read.Transfer(single, "b");
+        read.Align();
+        dynamic_array<bool> many;
+        read.Transfer(many, "a");
+        EXPECT_TRUE(single);
+        ASSERT_EQ(many.size(), 2u);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(many.data())[0], 1);
+        EXPECT_FALSE(many[1]);
+    };
+    BinaryReadTransfer plain;
+    readAll(plain);
+    bytes[4] = 0;
+    bytes[7] = 2;
+    SwappedBinaryReadTransfer swapped;
+    readAll(swapped);
+}
+
 TEST(BinaryTransfer, RawBlocksPadToFourAndANullDestinationSkips)
 {
     Blob blob;
