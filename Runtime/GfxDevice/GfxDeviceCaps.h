@@ -133,6 +133,18 @@ struct GfxDeviceCaps
     bool hasDepth24 = false;
     bool hasBlitFramebuffer = false;
     bool etcStorageWorkaround = false;
+    // Copies, samplers, indirect draws and framebuffer load/store behaviour.
+    bool hasCopyImage = false;
+    uint32_t copyTextureSupport = 0;   // bit mask; 31 with image copies
+    bool hasSamplerObjects = false;
+    bool hasDrawIndirect = false;
+    bool hasMultiDrawIndirect = false;
+    bool hasInvalidateFramebuffer = false;
+    bool hasMRT = false;
+    bool clearOnBind = false;     // a load action of clear is a clear when the target is bound
+    bool discardOnBind = false;   // ... or a discard
+    bool canRenderToMipLevels = false;
+    bool hasTextureMaxLevel = false;
 };
 
 GfxDeviceCaps& GetGfxDeviceCaps();

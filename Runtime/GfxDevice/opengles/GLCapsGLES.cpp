@@ -122,6 +122,9 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
                                 "VideoCore IV", "Bluestacks"})
             caps.isOldGLES2Gpu = caps.isOldGLES2Gpu || has(old);
     caps.isPowerVR = true;   // the clear-on-bind rule holds for every device
+    caps.clearOnBind = caps.isPowerVR || caps.isMali;
+    caps.discardOnBind = caps.isAdreno;
+    caps.canRenderToMipLevels = true;
     caps.flagAfterInstancing = false;
     caps.flagsAfterDepthStencil[0] = caps.flagsAfterDepthStencil[1] = true;
 
@@ -148,6 +151,8 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     caps.hasDebugLabel = ext("GL_EXT_debug_label");
     caps.hasCompute = (L >= 11 && L <= 13) || es31 ||
                       (fext("GL_ARB_compute_shader") && ext("GL_ARB_shader_image_load_store") && ext("GL_ARB_shader_storage_buffer_object"));
+    caps.hasDrawIndirect = (L >= 8 && L <= 13) || es31 || fext("GL_ARB_draw_indirect");
+    caps.hasMultiDrawIndirect = (L >= 11 && L <= 13) || fext("GL_EXT_multi_draw_indirect") || fext("GL_ARB_multi_draw_indirect");
     caps.hasMultisampledRenderToTexture = fext("GL_EXT_multisampled_render_to_texture") || ext("GL_IMG_multisampled_render_to_texture");
     caps.hasMSAARenderTargets = (L >= 2 && L <= 4) || core || caps.hasMultisampledRenderToTexture ||
                                 (free && (ext("GL_ARB_framebuffer_object") || ext("GL_APPLE_framebuffer_multisample") ||
@@ -193,6 +198,8 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
         caps.textureSwizzleMode = 0;
     caps.has3DTextures = L == 1 ? ext("GL_OES_texture_3D") : true;
     caps.has2DArrayTextures = L != 1 && !caps.isVivante;
+    caps.hasCopyImage = (L >= 11 && L <= 13) || aep || fext("GL_ARB_copy_image") || fext("GL_OES_copy_image") || fext("GL_EXT_copy_image");
+    caps.hasSamplerObjects = (L >= 7 && L <= 13) || es3 || fext("GL_ARB_sampler_objects");
     caps.hasHalfFloatLinear = L != 1 || ext("GL_OES_texture_half_float_linear") || ext("GL_ARB_texture_float");
     caps.hasFloatLinear = core || ext("GL_OES_texture_float_linear") || ext("GL_ARB_texture_float");
     caps.isNotES = !es;
@@ -203,6 +210,7 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     const bool aniso = free && (ext("GL_EXT_texture_filter_anisotropic") || ext("WEBKIT_EXT_texture_filter_anisotropic"));
     caps.maxAnisoLevel = aniso ? max(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT) : 1;
     caps.hasAnisoFilter = caps.maxAnisoLevel > 1;
+    caps.copyTextureSupport = caps.hasCopyImage ? 31u : 0u;
     caps.defaultRenderTextureFormat = 0;
     caps.hasRenderToArray = caps.hasRenderToTexture && caps.has3DTextures && caps.has2DArrayTextures;
     caps.flagAfterTimerQuery = caps.hasRenderToTexture;
@@ -217,6 +225,7 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
         (L >= 2 && L <= 4) || core || (L == 1 && (ext("GL_OES_packed_depth_stencil") || ext("GL_EXT_packed_depth_stencil")));
     caps.hasPackedDepthStencil = packedDepthStencil;
     caps.hasDepthStencilTextures = caps.hasDepthTextures && caps.hasDepthCubeTextures && packedDepthStencil;
+    caps.hasInvalidateFramebuffer = (L >= 11 && L <= 13) || es3 || fext("GL_ARB_invalidate_subdata") || fext("GL_EXT_discard_framebuffer");
     if (core)
         caps.hasBlitFramebuffer = true;
     else if (free && !es3)
@@ -226,6 +235,7 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     const bool mrt = (L >= 2 && L <= 13 && L != 5) || (L == 1 && (ext("WEBGL_draw_buffers") || (ext("GL_NV_draw_buffers") && ext("GL_NV_fbo_color_attachments"))));
     caps.hasDepth24 = L == 1 ? ext("GL_OES_depth24") : true;
     caps.isNotGLES2Level = L != 1;
+    caps.hasMRT = mrt;
     caps.maxMRTs = mrt ? std::min(std::max(max(GL_MAX_COLOR_ATTACHMENTS), 1), 8) : 1;
     caps.isGLES2 = caps.contextLevel == 1;
     caps.desktopLevelFlag = core;
@@ -237,6 +247,7 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     caps.hasES3Compatibility = core && ext("GL_ARB_ES3_compatibility");
     caps.hasES31Compatibility = core && ext("GL_ARB_ES3_1_compatibility");
     caps.isES = es;
+    caps.hasTextureMaxLevel = L == 1 ? ext("GL_APPLE_texture_max_level") : true;
 
     int transformFeedbackBuffers = 0;
     if (L == 1)

@@ -729,9 +729,8 @@ bool GfxDeviceGLES::CheckCopy(TextureID source, TextureID destination, GLTexture
         ErrorString(message);
         return false;
     }
-    if (!m_GL.Entry(kGL_glCopyImageSubData))
-        return false;
-    return true;
+    // The entry resolves on every ES 3 driver; only the version or extension that brings it makes it callable.
+    return GetGfxDeviceCaps().hasCopyImage && m_GL.Entry(kGL_glCopyImageSubData) != nullptr;
 }
 
 void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)

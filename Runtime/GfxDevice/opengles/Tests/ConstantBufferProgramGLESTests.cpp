@@ -2,6 +2,7 @@
 // gives: the block is registered when the program is made, members are written
 // into its CPU copy, and the copy is uploaded only when a value changed.
 #include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/ProgramQuadFixture.h"
 
 #include <map>
 #include <vector>
@@ -25,25 +26,6 @@ out vec4 color;
 void main() { color = _Color * _Gain; }
 #endif
 )";
-
-    struct BlockValues : ShaderPropertyLookup
-    {
-        std::map<int32_t, std::vector<float>> values;
-        Value FindValue(int, int32_t nameID) const override
-        {
-            auto it = values.find(nameID);
-            Value v;
-            if (it != values.end())
-            {
-                v.data = it->second.data();
-                v.count = 1;
-                v.source = kPropertyFromSheet;
-            }
-            return v;
-        }
-        Texture FindTexture(int32_t, int) const override { return Texture(); }
-        Value FindBuffer(int32_t) const override { return Value(); }
-    };
 }
 
 TEST_F(GLESDeviceTest, UniformBlocksDrawWithTheirValuesAndUploadOnlyChanges)
@@ -61,35 +43,16 @@ TEST_F(GLESDeviceTest, UniformBlocksDrawWithTheirValuesAndUploadOnlyChanges)
     EXPECT_STREQ(ShaderPropertyName::ToName(params.constantBuffers[0].nameID), "Props");
     EXPECT_EQ(d.ConstantBuffers().Count(), 1u) << "registered when the program was made";
 
-    const float vertices[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
-    VertexBuffer* vb = d.CreateVertexBuffer();
-    IndexBuffer* ib = d.CreateIndexBuffer();
-    d.UpdateBuffer(vb, GfxBuffer::kStatic, 0, sizeof(vertices), vertices, 0);
-    d.UpdateBuffer(ib, GfxBuffer::kStatic, 0, sizeof(indices), indices, 0);
-    ChannelLayout layout;
-    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    VertexDeclaration* declaration = d.GetVertexDeclaration(layout);
-    VertexStreamSource stream{vb, 12};
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
-
-    BlockValues values;
+    ProgramQuad quad(d, false);
+    PropertyValues values;
     values.values[ShaderPropertyName::FromName("_Color")] = {0.5f, 0.25f, 1.0f, 1.0f};
     values.values[ShaderPropertyName::FromName("_Gain")] = {1, 0, 0, 0};
     std::vector<uint8_t> buffer;
     params.PrepareValues(values, buffer);
-    GpuProgram* programs[kShaderStageCount] = {&program};
-    const GpuProgramParameters* paramSets[kShaderStageCount] = {&params};
-    const uint8_t* buffers[kShaderStageCount] = {buffer.data()};
-    d.SetWorldMatrix(Matrix4x4f::identity);
-    d.SetViewMatrix(Matrix4x4f::identity);
-    d.SetProjectionMatrix(Matrix4x4f::identity);
     d.BeginFrame();
     d.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    d.SetShadersThreadable(programs, paramSets, buffers);
-    d.DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
+    quad.SetProgram(program, params, buffer);
+    quad.Draw(channels);
     std::array<int, 4> p = Pixel(32, 24);
     EXPECT_NEAR(p[0], 128, 1);
     EXPECT_NEAR(p[1], 64, 1);
@@ -98,21 +61,18 @@ TEST_F(GLESDeviceTest, UniformBlocksDrawWithTheirValuesAndUploadOnlyChanges)
     Wrap<kGL_glBufferSubData, PFNGLBUFFERSUBDATAPROC>(d.GL());
     Wrap<kGL_glBufferData, PFNGLBUFFERDATAPROC>(d.GL());
     ResetCounts();
-    d.SetShadersThreadable(programs, paramSets, buffers);
-    d.DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
+    quad.SetProgram(program, params, buffer);
+    quad.Draw(channels);
     EXPECT_EQ(g_Calls[kGL_glBufferSubData] + g_Calls[kGL_glBufferData], 0) << "unchanged values upload nothing";
 
     values.values[ShaderPropertyName::FromName("_Gain")] = {0.5f, 0, 0, 0};
     buffer.clear();
     params.PrepareValues(values, buffer);
-    buffers[0] = buffer.data();
-    d.SetShadersThreadable(programs, paramSets, buffers);
-    d.DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
+    quad.SetProgram(program, params, buffer);
+    quad.Draw(channels);
     EXPECT_EQ(g_Calls[kGL_glBufferSubData] + g_Calls[kGL_glBufferData], 1);
     p = Pixel(32, 24);
     EXPECT_NEAR(p[0], 64, 1);
     EXPECT_NEAR(p[2], 128, 1);
-    d.DeleteBuffer(vb);
-    d.DeleteBuffer(ib);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -3,6 +3,7 @@
 // program and read back. The authored shaders also pass the reference
 // compiler (glslangValidator) after preparation.
 #include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/ProgramQuadFixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,37 +58,6 @@ void main() { color = vec4(1.0); }
         t.contextLevel = level;
         return t;
     }
-
-    // Values by name for PrepareValues.
-    struct Values : ShaderPropertyLookup
-    {
-        std::map<int32_t, std::vector<float>> values;
-        std::map<int32_t, TextureID> textures;
-        Value FindValue(int, int32_t nameID) const override
-        {
-            auto it = values.find(nameID);
-            Value v;
-            if (it != values.end())
-            {
-                v.data = it->second.data();
-                v.count = 1;
-                v.source = kPropertyFromSheet;
-            }
-            return v;
-        }
-        Texture FindTexture(int32_t nameID, int) const override
-        {
-            Texture t;
-            auto it = textures.find(nameID);
-            if (it != textures.end())
-            {
-                t.textureID = it->second;
-                t.source = kPropertyFromSheet;
-            }
-            return t;
-        }
-        Value FindBuffer(int32_t) const override { return Value(); }
-    };
 }
 
 TEST(GlslSource, StagesAreCutAndFragmentsGetAPrecisionAfterTheirDirectives)
@@ -239,43 +209,23 @@ TEST_F(GLESDeviceTest, ATexturedQuadDrawsThroughARealProgramAndUnchangedUniforms
     d.UploadTexture2D(tex, kTexDim2D, texels, sizeof(texels), 2, 2, 4, 1, 0, 0);
     d.SetTextureParams(tex, kTexDim2D, 0, 1, 1, 0.0f, false, 0);
 
-    const float vertices[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
-    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};   // clockwise: the engine's front faces
-    VertexBuffer* vb = d.CreateVertexBuffer();
-    IndexBuffer* ib = d.CreateIndexBuffer();
-    d.UpdateBuffer(vb, GfxBuffer::kStatic, 0, sizeof(vertices), vertices, 0);
-    d.UpdateBuffer(ib, GfxBuffer::kStatic, 0, sizeof(indices), indices, 0);
-    ChannelLayout layout;
-    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    layout.channels[kShaderChannelTexCoord0] = {0, 12, kChannelFormatFloat, 2};
-    VertexDeclaration* declaration = d.GetVertexDeclaration(layout);
-    VertexStreamSource stream{vb, 20};
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
-
-    Values values;
+    ProgramQuad quad(d, true);
+    PropertyValues values;
     values.values[ShaderPropertyName::FromName("_Tint")] = {1, 1, 1, 1};
     values.values[ShaderPropertyName::FromName("_Strength")] = {1, 0, 0, 0};
     values.textures[ShaderPropertyName::FromName("_MainTex")] = tex;
     std::vector<uint8_t> buffer;
     params.PrepareValues(values, buffer);
-    GpuProgram* programs[kShaderStageCount] = {&program};
-    const GpuProgramParameters* paramSets[kShaderStageCount] = {&params};
-    const uint8_t* buffers[kShaderStageCount] = {buffer.data()};
 
-    d.SetWorldMatrix(Matrix4x4f::identity);
-    d.SetViewMatrix(Matrix4x4f::identity);
-    d.SetProjectionMatrix(Matrix4x4f::identity);
     d.BeginFrame();
     d.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     WrapStateEntries(d.GL());
     ResetCounts();
-    d.SetShadersThreadable(programs, paramSets, buffers);
-    d.SetShadersThreadable(programs, paramSets, buffers);
+    quad.SetProgram(program, params, buffer);
+    quad.SetProgram(program, params, buffer);
     EXPECT_EQ(g_Calls[kGL_glUniform1fv], 1) << "two identical sets of _Strength";
     EXPECT_EQ(g_Calls[kGL_glUniform4fv], 1) << "two identical sets of _Tint";
-    d.DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
+    quad.Draw(channels);
     EXPECT_EQ(g_Calls[kGL_glUniformMatrix4fv], 1) << "the object matrix once per program and transform";
     EXPECT_EQ(g_Calls[kGL_glDrawElements], 1);
 
@@ -292,14 +242,11 @@ TEST_F(GLESDeviceTest, ATexturedQuadDrawsThroughARealProgramAndUnchangedUniforms
     values.values[ShaderPropertyName::FromName("_Strength")] = {0.5f, 0, 0, 0};
     buffer.clear();
     params.PrepareValues(values, buffer);
-    buffers[0] = buffer.data();
-    d.SetShadersThreadable(programs, paramSets, buffers);
+    quad.SetProgram(program, params, buffer);
     EXPECT_EQ(g_Calls[kGL_glUniform1fv], 2);
-    d.DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
+    quad.Draw(channels);
     EXPECT_NEAR(Pixel(48, 36)[0], 128, 1);
 
-    d.DeleteBuffer(vb);
-    d.DeleteBuffer(ib);
     d.DeleteTexture(tex);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
