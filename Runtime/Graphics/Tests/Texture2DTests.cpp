@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/TexturePacking.h"
+#include "Runtime/Graphics/Texture/VolumeTextures.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Serialize/MemoryCacher.h"
@@ -37,7 +38,8 @@ TexturePtr NewTexture(const char* name = "tex")
     return TexturePtr(t);
 }
 
-dynamic_array<uint8_t> Write(Texture2D& t)
+template <class T>
+dynamic_array<uint8_t> Write(T& t)
 {
     dynamic_array<uint8_t> data(kMemTempAlloc);
     MemoryCacheWriter sink(data);
@@ -48,8 +50,8 @@ dynamic_array<uint8_t> Write(Texture2D& t)
     return data;
 }
 
-template <class Reader>
-bool Read(Texture2D& t, const dynamic_array<uint8_t>& data)
+template <class Reader, class T>
+bool Read(T& t, const dynamic_array<uint8_t>& data)
 {
     MemoryCacheReader source(data);
     Reader transfer;
@@ -395,4 +397,73 @@ TEST(Texture2D, ReadsByItsTypeTree)
     EXPECT_FALSE(back->IsReadable());
     ASSERT_TRUE(back->GetSharedTextureData()->HasData());
     EXPECT_EQ(back->GetSharedTextureData()->GetData()[15], 0x42);
+}
+
+namespace
+{
+template <class T>
+struct Destroyed
+{
+    void operator()(T* t) const { DestroyObject(t); }
+};
+template <class T>
+std::unique_ptr<T, Destroyed<T>> NewObject()
+{
+    return std::unique_ptr<T, Destroyed<T>>(CreateObjectFromCode<T>());
+}
+
+// A stored array texture: name "", then its size fields, sampler settings, colour space, the
+// readable flag and the pixel bytes.
+dynamic_array<uint8_t> StoredArray(int32_t w, int32_t h, int32_t layers, int32_t format, const std::vector<uint8_t>& pixels)
+{
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    auto put = [&](int32_t v) { data.insert(data.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
+    put(0);   // empty name
+    for (int32_t v : {w, h, layers, format, 1, int32_t(pixels.size()), 1, 1, 0, 0, 0})
+        put(v);
+    put(1);   // readable, aligned
+    put(int32_t(pixels.size()));
+    data.insert(data.end(), pixels.begin(), pixels.end());
+    while (data.size() % 4)
+        data.push_back(0);
+    return data;
+}
+} // namespace
+
+TEST(BufferTextures, ArrayAndVolumeLayoutsRoundTripTheirSizesAndPixels)
+{
+    std::vector<uint8_t> pixels(32);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 3);
+    const dynamic_array<uint8_t> stored = StoredArray(2, 2, 2, kTexFormatRGBA32, pixels);
+    auto array = NewObject<Texture2DArray>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(*array, stored));
+    EXPECT_EQ(array->GetDataWidth(), 2);
+    EXPECT_EQ(array->GetDepth(), 2);
+    EXPECT_EQ(array->GetLayerSize(), 16u);
+    ASSERT_NE(array->GetPixelData(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(array->GetPixelData(), array->GetPixelData() + 32), pixels);
+    const dynamic_array<uint8_t> again = Write(*array);
+    EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(stored.begin(), stored.end()));
+
+    auto volume = NewObject<Texture3D>();
+    ASSERT_TRUE(volume->Init(4, 4, 4, kTexFormatRGBA32, true));
+    for (uint32_t i = 0; i < volume->GetDataSize(); ++i)
+        volume->GetPixelData()[i] = uint8_t(i);
+    const dynamic_array<uint8_t> bytes = Write(*volume);
+    auto back = NewObject<Texture3D>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(*back, bytes));
+    EXPECT_EQ(back->CountMipmaps(), 3);
+    ASSERT_EQ(back->GetDataSize(), volume->GetDataSize());
+    EXPECT_EQ(memcmp(back->GetPixelData(), volume->GetPixelData(), volume->GetDataSize()), 0);
+}
+
+TEST(BufferTextures, AStoredArrayWithAFormatWithoutSizesKeepsNoPixels)
+{
+    // 1024 x 1024 layers of an unknown format over four bytes: nothing may be uploaded from them.
+    auto array = NewObject<Texture2DArray>();
+    ASSERT_TRUE(Read<BinaryReadTransfer>(*array, StoredArray(1024, 1024, 1, 999, std::vector<uint8_t>(4, 0xAB))));
+    EXPECT_EQ(array->GetLayerSize(), 0u);
+    EXPECT_EQ(array->GetPixelData(), nullptr);
+    EXPECT_EQ(array->GetDataWidth(), 0);
 }

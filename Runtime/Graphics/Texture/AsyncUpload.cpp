@@ -85,6 +85,7 @@ AsyncUploadCommand* AsyncUploadManager::AcquireCommand()
     c->path.clear();
     c->name.clear();
     c->ringAllocation = 0;
+    c->ringSequence = 0;
     c->done.store(done);
     return c;
 }
@@ -166,11 +167,26 @@ void AsyncUploadManager::RingRelease(uint32_t size)
     }
 }
 
+void AsyncUploadManager::ReleaseRingSpan(AsyncUploadCommand& c)
+{
+    if (c.ringAllocation == 0)
+        return;
+    const uint64_t index = c.ringSequence - m_FirstSpanSequence;
+    if (index < m_RingSpans.size())
+        m_RingSpans[(size_t)index].released = true;
+    while (!m_RingSpans.empty() && m_RingSpans.front().released)
+    {
+        RingRelease(m_RingSpans.front().size);
+        m_RingSpans.pop_front();
+        ++m_FirstSpanSequence;
+    }
+    c.ringAllocation = 0;
+}
+
 void AsyncUploadManager::Finish(AsyncUploadCommand* c)
 {
     ++m_Completed;
-    RingRelease(c->ringAllocation);
-    c->ringAllocation = 0;
+    ReleaseRingSpan(*c);
     c->done.fetch_add(1);
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Pool.push_back(c);
@@ -281,6 +297,14 @@ void AsyncUploadManager::IssueReads()
         }
         Slot& slot = m_Slots[m_WriteIndex];
         const uint32_t size = CommandSize(*c);
+        if (size >= kMaxRingBytes)
+        {
+            // No ring grows that far: the command fails instead of waiting for room for ever.
+            PrintConsole("async texture load: failed to load %s from %s\n", c->name.c_str(), c->path.c_str());
+            ++m_Issued;
+            Finish(c);
+            continue;
+        }
         if (size >= m_RingSize)
             m_RequiredSize = std::max(m_RequiredSize, size);
         uint8_t* memory = slot.command ? nullptr : RingAllocate(size);
@@ -290,6 +314,8 @@ void AsyncUploadManager::IssueReads()
             return;
         }
         c->ringAllocation = size;
+        c->ringSequence = m_FirstSpanSequence + m_RingSpans.size();
+        m_RingSpans.push_back(RingSpan{size, false});
         c->readBuffer = memory;
         const uint64_t fileBytes = c->imageSize * (uint64_t)c->imageCount;
         if (c->description & AsyncUploadCommand::kNeedsConversion)
@@ -328,6 +354,7 @@ void AsyncUploadManager::AdjustRing(int bufferSizeMB)
         m_Issued = m_Completed = 0;
         m_RingRead = m_RingWrite = m_RingEnd = 0;
         m_Wraps = 0;
+        m_RingSpans.clear();
         return;
     }
     const uint32_t wanted = std::max((uint32_t)std::max(bufferSizeMB, 0) << 20, m_RequiredSize);
@@ -337,6 +364,7 @@ void AsyncUploadManager::AdjustRing(int bufferSizeMB)
         m_Ring.assign(RoundUpPowerOfTwo(std::max(wanted, 16u)), 0);
         m_RingRead = m_RingWrite = m_RingEnd = 0;
         m_Wraps = 0;
+        m_RingSpans.clear();
         m_RingSize = wanted;
         m_LargestRing = std::max(m_LargestRing, wanted);
     }

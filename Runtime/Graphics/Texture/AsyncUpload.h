@@ -44,6 +44,7 @@ struct AsyncUploadCommand
     std::string path, name;
     std::atomic<uint32_t> done{0};
     uint32_t ringAllocation = 0;
+    uint64_t ringSequence = 0;   // place among the ring allocations in flight
 
     int MipCount() const { return description & 0xFF; }
     int Dimension() const { return (description >> 14) & 0xF; }
@@ -62,6 +63,8 @@ class AsyncUploadManager
 {
 public:
     static constexpr int kReadSlots = 32;
+    // The largest ring there can be: a command that needs more can never be read.
+    static constexpr uint32_t kMaxRingBytes = 0x80000000u;
 
     AsyncUploadManager();
     ~AsyncUploadManager();
@@ -92,6 +95,10 @@ private:
     void Finish(AsyncUploadCommand* command);
     uint8_t* RingAllocate(uint32_t size);
     void RingRelease(uint32_t size);
+    // Gives a command's ring space back; the read position only moves over spans that are all
+    // given back, so a command finishing early (a failed read) leaves the space of the ones
+    // before it alone.
+    void ReleaseRingSpan(AsyncUploadCommand& command);
     static uint32_t CommandSize(const AsyncUploadCommand& command);
 
     std::mutex m_Mutex;   // the request queue and the command pool: the loading thread queues
@@ -107,6 +114,13 @@ private:
     std::vector<uint8_t> m_Ring;
     uint32_t m_RingRead = 0, m_RingWrite = 0, m_RingEnd = 0;
     int m_Wraps = 0;
+    struct RingSpan
+    {
+        uint32_t size;
+        bool released;
+    };
+    std::deque<RingSpan> m_RingSpans;   // allocations in order, oldest first
+    uint64_t m_FirstSpanSequence = 0;
     std::vector<AsyncUploadCommand*> m_AllCommands;
 };
 

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <map>
@@ -54,6 +55,24 @@ void Texture::ApplySettings()
 {
     const bool npot = !IsPowerOfTwo(GetGLWidth()) || !IsPowerOfTwo(GetGLHeight());
     m_TextureSettings.ApplyToDevice(GetTextureID(), GetDimension(), HasMipMap(), GetActiveTextureColorSpace(), GetShadowSamplingMode(), npot);
+}
+
+bool Texture::CanReloadFromDisk() const
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    SerializedObjectIdentifier identifier;
+    return IsPersistent() && manager && manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID(), identifier);
+}
+
+bool Texture::ReloadFromDisk()
+{
+    if (!CanReloadFromDisk())
+        return false;
+    const GLTextureSettings kept = m_TextureSettings;
+    const bool read = GetPersistentManagerPtr()->ReloadFromDisk(this);
+    m_TextureSettings = kept;
+    ApplySettings();
+    return read;
 }
 
 int Texture::GetActiveTextureColorSpace() const

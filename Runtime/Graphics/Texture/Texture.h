@@ -74,6 +74,11 @@ protected:
     Texture(MemoryLabel label, ObjectCreationMode mode);
     ~Texture() override;
 
+    // A texture whose pixels are gone is read again from its file, which uploads it; the
+    // sampler settings stay as they are now. False for textures made at run time.
+    bool CanReloadFromDisk() const;
+    bool ReloadFromDisk();
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID = 0;
     SharedTextureData* m_TexData = nullptr;

@@ -139,7 +139,7 @@ bool Texture2D::CanReloadToGfxDevice() const
 {
     if (m_PixelsReleased)
         return false;
-    return m_TexData != nullptr || m_IsReadable;
+    return m_TexData != nullptr || m_IsReadable || CanReloadFromDisk();
 }
 
 void Texture2D::UpdateDeviceSize(bool mipMapped)
@@ -364,7 +364,10 @@ void Texture2D::UploadToGfxDevice()
 {
     if (m_PixelsReleased)
         return;
-    if (m_TexData)
+    // An unreadable texture dropped its pixels at its first upload: its file has them.
+    if (!m_TexData && !m_IsReadable)
+        ReloadFromDisk();
+    else if (m_TexData)
         UploadTexture(true);
 }
 

@@ -14,15 +14,30 @@
 
 namespace
 {
+    void CopyMessage(bool warning, int instanceID, const char* format, va_list args)
+    {
+        char message[400];
+        vsnprintf(message, sizeof(message), format, args);
+        if (warning)
+            WarningStringObject(message, instanceID);
+        else
+            ErrorStringObject(message, instanceID);
+    }
     void CopyError(int instanceID, const char* format, ...) __attribute__((format(printf, 2, 3)));
     void CopyError(int instanceID, const char* format, ...)
     {
-        char message[400];
         va_list args;
         va_start(args, format);
-        vsnprintf(message, sizeof(message), format, args);
+        CopyMessage(false, instanceID, format, args);
         va_end(args);
-        ErrorStringObject(message, instanceID);
+    }
+    void CopyWarning(int instanceID, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void CopyWarning(int instanceID, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        CopyMessage(true, instanceID, format, args);
+        va_end(args);
     }
 
     struct CPUPixels
@@ -32,14 +47,16 @@ namespace
     };
 
     // The CPU pixels of one element of a texture (a volume's are its buffer start for every element).
-    CPUPixels FindCPUPixels(Texture& t, int element)
+    // A 2D texture's device chain can be a level longer than the levels its block stores.
+    CPUPixels FindCPUPixels(Texture& t, int element, int mip)
     {
         CPUPixels p;
         if (Texture2D* t2 = dynamic_cast<Texture2D*>(&t))
         {
             t2->UnshareTextureData();
             SharedTextureData* data = t2->GetSharedTextureData();
-            if (data && data->HasData() && element < data->GetImageCount())
+            if (data && data->HasData() && element < data->GetImageCount() &&
+                mip < std::min(data->GetMipCount(), CalculateMipMapCount(data->GetWidth(), data->GetHeight(), 1)))
                 p = CPUPixels{data->GetImageData(element, 0), t2->GetTextureFormat(), t2->GetDataWidth(), t2->GetDataHeight()};
         }
         else if (Texture2DArray* a = dynamic_cast<Texture2DArray*>(&t))
@@ -121,16 +138,16 @@ bool CopyTexture(Texture* src, int srcElement, int srcMip, int srcX, int srcY, i
         return false;
     }
 
-    const CPUPixels from = FindCPUPixels(*src, srcElement), to = FindCPUPixels(*dst, dstElement);
+    const CPUPixels from = FindCPUPixels(*src, srcElement, srcMip), to = FindCPUPixels(*dst, dstElement, dstMip);
     if (from.data && to.data)
     {
         if (IsAnyCompressedTextureFormat(from.format))
-            CopyError(sid, "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (source texture format %i)",
-                      from.format);
+            CopyWarning(sid, "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (source texture format %i)",
+                        from.format);
         else if (IsAnyCompressedTextureFormat(to.format))
-            CopyError(did,
-                      "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (destination texture format %i)",
-                      to.format);
+            CopyWarning(did,
+                        "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (destination texture format %i)",
+                        to.format);
         else
         {
             const int fw = std::max(from.width >> srcMip, 1), fh = std::max(from.height >> srcMip, 1);

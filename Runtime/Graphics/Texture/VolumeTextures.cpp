@@ -65,7 +65,9 @@ void BufferTexture::UploadToGfxDevice()
 {
     if (m_PixelsReleased)
         return;
-    if (!m_Data.empty())
+    if (m_Data.empty() && !m_IsReadable)
+        ReloadFromDisk();
+    else if (!m_Data.empty())
         Upload(true);
 }
 
@@ -88,6 +90,12 @@ bool BufferTexture::ExtractLevel0(ImageView& image, int blitMode, const uint8_t*
         return false;
     image.BlitImage(ImageView(m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, m_Format), m_Format, const_cast<uint8_t*>(pixels)), blitMode);
     return true;
+}
+
+bool BufferTexture::IsSaneShape(const Shape& shape, int maxSide, int maxMips)
+{
+    return IsValidTextureFormat(shape.format) && shape.width >= 0 && shape.height >= 0 && shape.depth >= 0 && shape.width <= maxSide &&
+           shape.height <= maxSide && shape.depth <= maxSide && shape.mipCount >= 1 && shape.mipCount <= maxMips;
 }
 
 // ---------------------------------------------------------------- Texture2DArray
@@ -178,34 +186,34 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(1);
-    int32_t width = m_Width, height = m_Height, depth = m_Depth, format = m_Format, mipCount = m_MipCount;
-    uint32_t dataSize = m_DataSize;
-    transfer.Transfer(width, "m_Width", 0x10);
-    transfer.Transfer(height, "m_Height", 0x10);
-    transfer.Transfer(depth, "m_Depth", 0x10);
-    transfer.Transfer(format, "m_Format");
-    transfer.Transfer(mipCount, "m_MipCount", 0x10);
-    transfer.Transfer(dataSize, "m_DataSize", 0x10);
+    Shape shape = GetShape();
+    TransferShape(transfer, shape);
+    transfer.Transfer(shape.mipCount, "m_MipCount", 0x10);
+    transfer.Transfer(shape.dataSize, "m_DataSize", 0x10);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
-    int32_t byteCount = (int32_t)m_Data.size();
-    transfer.TransferTypelessDataHeader(byteCount, "image data", 0x1);
     if constexpr (TransferFunction::kIsReading && !TransferFunction::kIsRemapping)
     {
-        // The byte count that is really in the file sizes the buffer; layers split it evenly.
         dynamic_array<uint8_t> data(kMemTexture);
-        data.resize_uninitialized((size_t)std::max(byteCount, 0));
-        transfer.TransferTypelessData(byteCount, data.data());
-        const bool sane = width >= 0 && height >= 0 && depth >= 0 && width <= 16384 && height <= 16384 && mipCount >= 1 && mipCount <= 15;
-        Adopt(data, sane ? width : 0, sane ? height : 0, sane ? depth : 0, format, sane ? mipCount : 1, (uint32_t)std::max(byteCount, 0));
+        const size_t count = TransferImageData(transfer, &data, 0);
+        // Layers split the bytes that are really in the file evenly; a layer smaller than its own
+        // chain, or a format without sizes, uploads nothing.
+        if (!IsSaneShape(shape, 16384, 15))
+        {
+            data.clear_dealloc();
+            Adopt(data, 0, 0, 0, shape.format, 1, 0);
+            m_LayerSize = 0;
+            return;
+        }
+        Adopt(data, shape.width, shape.height, shape.depth, shape.format, shape.mipCount, (uint32_t)count);
         m_LayerSize = (m_Depth == 0 || m_DataSize == 0) ? 0 : m_DataSize / (uint32_t)m_Depth;
         if (m_LayerSize != 0 && (uint64_t)m_LayerSize < CalculateImageMipMapSize64(m_Width, m_Height, m_Format, m_MipCount))
-            m_LayerSize = 0;   // a layer smaller than its own chain uploads nothing
+            m_LayerSize = 0;
     }
     else
-        transfer.TransferTypelessData(byteCount, m_Data.data());
+        TransferImageData(transfer, nullptr, 0);
 }
 
 ORVAN_IMPLEMENT_SERIALIZE(Texture2DArray)
@@ -311,12 +319,8 @@ void Texture3D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
-    int32_t width = m_Width, height = m_Height, depth = m_Depth, format = m_Format, mipCount = m_MipCount;
-    uint32_t dataSize = m_DataSize;
-    transfer.Transfer(width, "m_Width", 0x10);
-    transfer.Transfer(height, "m_Height", 0x10);
-    transfer.Transfer(depth, "m_Depth", 0x10);
-    transfer.Transfer(format, "m_Format");
+    Shape shape = GetShape();
+    TransferShape(transfer, shape);
     bool legacy = false;
     if constexpr (TransferFunction::kIsReadingByTypeTree)
     {
@@ -325,34 +329,31 @@ void Texture3D::Transfer(TransferFunction& transfer)
             legacy = true;
             bool mipMap = false;
             transfer.Transfer(mipMap, "m_MipMap", 0x10);
-            mipCount = mipMap ? CalculateMipMapCount(width, height, depth) : 1;
+            shape.mipCount = mipMap ? CalculateMipMapCount(shape.width, shape.height, shape.depth) : 1;
         }
     }
     if (!legacy)
-        transfer.Transfer(mipCount, "m_MipCount", 0x10);
+        transfer.Transfer(shape.mipCount, "m_MipCount", 0x10);
     transfer.Align();
-    transfer.Transfer(dataSize, "m_DataSize", 0x10);
+    transfer.Transfer(shape.dataSize, "m_DataSize", 0x10);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
-    int32_t byteCount = (int32_t)m_DataSize;
-    transfer.TransferTypelessDataHeader(byteCount, "image data", 0x1);
     if constexpr (TransferFunction::kIsReading && !TransferFunction::kIsRemapping)
     {
-        const bool sane = IsValidTextureFormat(format) && width >= 0 && height >= 0 && depth >= 0 && width <= kMaxSide && height <= kMaxSide &&
-                          depth <= kMaxSide && mipCount >= 1 && mipCount <= 12;
-        const size_t count = (size_t)std::max(byteCount, 0);
-        // A level chain that needs more bytes than the file holds would be read past on upload.
-        const bool fits = sane && CalculateVolumeSize(mipCount, width, height, depth, format) <= count;
         dynamic_array<uint8_t> data(kMemTexture);
-        data.resize_uninitialized(count + (IsValidTextureFormat(format) ? GetBytesFromTextureFormat(format) : 0));
-        transfer.TransferTypelessData(byteCount, data.data());
+        const size_t count =
+            TransferImageData(transfer, &data, IsValidTextureFormat(shape.format) ? (size_t)GetBytesFromTextureFormat(shape.format) : 0);
+        // A level chain that needs more bytes than the file holds would be read past on upload.
+        const bool fits = IsSaneShape(shape, kMaxSide, 12) &&
+                          CalculateVolumeSize(shape.mipCount, shape.width, shape.height, shape.depth, shape.format) <= count;
         if (!fits)
             data.clear_dealloc();
-        Adopt(data, fits ? width : 0, fits ? height : 0, fits ? depth : 0, format, fits ? mipCount : 1, fits ? (uint32_t)count : 0);
+        Adopt(data, fits ? shape.width : 0, fits ? shape.height : 0, fits ? shape.depth : 0, shape.format, fits ? shape.mipCount : 1,
+              fits ? (uint32_t)count : 0);
     }
     else
-        transfer.TransferTypelessData(byteCount, m_Data.data());
+        TransferImageData(transfer, nullptr, 0);
 }
 
 ORVAN_IMPLEMENT_SERIALIZE(Texture3D)

@@ -6,6 +6,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 
+#include <algorithm>
+
 // Shared by both: sizes, format, the buffer and the upload state.
 class BufferTexture : public Texture
 {
@@ -31,12 +33,47 @@ public:
 
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
-    bool CanReloadToGfxDevice() const override { return !m_Data.empty(); }
+    bool CanReloadToGfxDevice() const override { return !m_Data.empty() || CanReloadFromDisk(); }
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int awakeMode) override;
     virtual void Upload(bool recreate) = 0;
 
 protected:
+    // The stored size fields both layouts begin with; mip count and byte count follow in each
+    // layout's own place.
+    struct Shape
+    {
+        int32_t width, height, depth, format, mipCount;
+        uint32_t dataSize;
+    };
+    Shape GetShape() const { return Shape{m_Width, m_Height, m_Depth, m_Format, m_MipCount, m_DataSize}; }
+    static bool IsSaneShape(const Shape& shape, int maxSide, int maxMips);
+    template <class TransferFunction>
+    void TransferShape(TransferFunction& transfer, Shape& shape)
+    {
+        transfer.Transfer(shape.width, "m_Width", 0x10);
+        transfer.Transfer(shape.height, "m_Height", 0x10);
+        transfer.Transfer(shape.depth, "m_Depth", 0x10);
+        transfer.Transfer(shape.format, "m_Format");
+    }
+    // "image data": reading fills `incoming` (the stored bytes plus spareBytes unfilled) and
+    // answers the stored count; writing stores the buffer's m_DataSize bytes.
+    template <class TransferFunction>
+    size_t TransferImageData(TransferFunction& transfer, dynamic_array<uint8_t>* incoming, size_t spareBytes)
+    {
+        int32_t byteCount = (int32_t)m_DataSize;
+        transfer.TransferTypelessDataHeader(byteCount, "image data", 0x1);
+        if (incoming)
+        {
+            const size_t count = (size_t)std::max(byteCount, 0);
+            incoming->resize_uninitialized(count + spareBytes);
+            transfer.TransferTypelessData(byteCount, incoming->data());
+            return count;
+        }
+        transfer.TransferTypelessData(byteCount, m_Data.empty() ? nullptr : m_Data.data());
+        return (size_t)std::max(byteCount, 0);
+    }
+
     BufferTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode), m_Data(kMemTexture) {}
     ~BufferTexture() override;
     void Adopt(dynamic_array<uint8_t>& data, int width, int height, int depth, int format, int mipCount, uint32_t dataSize);

@@ -1,7 +1,7 @@
 // Reading the active target back into images of every readable format,
 // multisampled render surfaces resolved into textures, grabs of the current
 // target into a render texture, and the texture copy program.
-#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTextureFixture.h"
 
 #include <vector>
 
@@ -14,21 +14,6 @@ using namespace glestest;
 
 namespace
 {
-    std::vector<uint8_t> ReadTextureTexels(GLuint name, int w, int h)
-    {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint fb = 0;
-        glGenFramebuffers(1, &fb);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        std::vector<uint8_t> texels(static_cast<size_t>(w) * h * 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteFramebuffers(1, &fb);
-        return texels;
-    }
-
     // One pixel of a colour given as RGBA bytes, in the format.
     std::vector<uint8_t> Expected(const uint8_t rgba[4], int format)
     {
@@ -102,7 +87,7 @@ TEST_F(GLESDeviceTest, MultisampledSurfacesResolveIntoTexturesAndReadBack)
     ASSERT_TRUE(device->ReadbackImage(&image, 0, 0, 16, 8, 0, 0));
     EXPECT_EQ(std::vector<uint8_t>(image.GetPixels(), image.GetPixels() + 4), std::vector<uint8_t>(kClearBytes, kClearBytes + 4));
     device->ResolveColorSurface(msaa, resolved);
-    const std::vector<uint8_t> texels = ReadTextureTexels(device->FindTexture(texture)->name, 16, 8);
+    const std::vector<uint8_t> texels = ReadTextureLevel(device->FindTexture(texture)->name, 0, 16, 8);
     EXPECT_EQ(std::vector<uint8_t>(texels.begin() + 4 * 37, texels.begin() + 4 * 38), std::vector<uint8_t>(kClearBytes, kClearBytes + 4));
     LogCapture log;
     device->ResolveColorSurface(resolved, msaa);
@@ -123,7 +108,7 @@ TEST_F(GLESDeviceTest, GrabsCopyTheCurrentTargetIntoARenderTexture)
     GfxRenderSurface* b = device->CreateRenderColorSurface(second, 8, 8, 1, 1, kTexDim2D, 0, 0);
     // From the back buffer (a renderbuffer): a texture copy.
     device->GrabIntoRenderTexture(a, nullptr, 4, 4, 8, 8);
-    std::vector<uint8_t> texels = ReadTextureTexels(device->FindTexture(first)->name, 8, 8);
+    std::vector<uint8_t> texels = ReadTextureLevel(device->FindTexture(first)->name, 0, 8, 8);
     EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 4), std::vector<uint8_t>(kClearBytes, kClearBytes + 4));
     // From a render texture: drawn with the copy program, the viewport and scissor state kept.
     RenderTargetSetup setup;
@@ -134,7 +119,7 @@ TEST_F(GLESDeviceTest, GrabsCopyTheCurrentTargetIntoARenderTexture)
     device->GrabIntoRenderTexture(b, nullptr, 0, 0, 8, 8);
     EXPECT_FALSE(device->IsScissorEnabled());
     EXPECT_EQ(device->GetViewport().width, viewport.width);
-    texels = ReadTextureTexels(device->FindTexture(second)->name, 8, 8);
+    texels = ReadTextureLevel(device->FindTexture(second)->name, 0, 8, 8);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(std::vector<uint8_t>(texels.begin() + i * 4, texels.begin() + i * 4 + 4), std::vector<uint8_t>(kClearBytes, kClearBytes + 4)) << i;
     device->SetRenderTargets(RenderTargetSetup());

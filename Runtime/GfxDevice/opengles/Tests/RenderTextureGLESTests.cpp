@@ -1,6 +1,6 @@
 // Render textures, the temporary pool, cube maps, arrays, volumes, built-in textures and the
 // streamed upload on the OpenGL ES device.
-#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTextureFixture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,49 +28,8 @@ using namespace glestest;
 
 namespace
 {
-    bool LoggedAndClearedRT(LogCapture& log, const std::string& text)
+    class RenderTexturesOnGLES : public GLESTextureObjectTest
     {
-        bool found = false;
-        for (const std::string& m : log.Messages())
-            found = found || m.find(text) != std::string::npos;
-        log.Clear();
-        return found;
-    }
-
-    class RenderTexturesOnGLES : public GLESDeviceTest
-    {
-    protected:
-        void SetUp() override
-        {
-            GLESDeviceTest::SetUp();
-            if (IsSkipped())
-                return;
-            InitializeGraphicsModuleClasses();
-            RenderTexture::CreateSurfaceMap();
-            CreateDevice();
-            ASSERT_TRUE(device);
-            SetGfxDevice(device.get());
-            SetRealGfxDevice(device.get());
-        }
-        void TearDown() override
-        {
-            if (HasTempBufferManager())
-                GetTempBufferManager().ReleaseAll();
-            for (Object* o : m_Objects)
-                DestroyObject(o);
-            m_Objects.clear();
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            GLESDeviceTest::TearDown();
-        }
-        template <class T>
-        T* Make()
-        {
-            T* t = CreateObjectFromCode<T>();
-            m_Objects.push_back(t);
-            return t;
-        }
-        std::vector<Object*> m_Objects;
     };
 }
 
@@ -89,20 +48,20 @@ TEST_F(RenderTexturesOnGLES, AFreshRenderTextureHasItsDefaultsAndRefusesShapeCha
     for (int bad : {3, 0, 16})
     {
         rt->SetAntiAliasing(bad);
-        EXPECT_TRUE(LoggedAndClearedRT(log, "Invalid antiAliasing value (must be 1, 2, 4 or 8)"));
+        EXPECT_TRUE(LoggedAndCleared(log, "Invalid antiAliasing value (must be 1, 2, 4 or 8)"));
     }
     EXPECT_EQ(rt->GetAntiAliasing(), 4);
     rt->SetAntiAliasing(1);
     rt->SetColorFormat(7);
     EXPECT_EQ(rt->GetColorFormat(), device->GetDefaultRenderTextureFormat());
     rt->SetColorFormat(23);
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Invalid RenderTextureFormat!"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Invalid RenderTextureFormat!"));
     rt->SetDimension(6);
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Setting unsupported RenderTexture dimension 6 (only 2D, Cube, 3D, 2DArray are supported)"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Setting unsupported RenderTexture dimension 6 (only 2D, Cube, 3D, 2DArray are supported)"));
     rt->SetMipMap(true);
     rt->SetDepthFormat(1);
     rt->SetGenerateMips(false);
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Mipmapped RenderTextures with manual mip generation can't have depth buffer"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Mipmapped RenderTextures with manual mip generation can't have depth buffer"));
     EXPECT_TRUE(rt->GetGenerateMips());
     rt->SetMipMap(false);
     rt->SetWidth(64);
@@ -114,7 +73,7 @@ TEST_F(RenderTexturesOnGLES, AFreshRenderTextureHasItsDefaultsAndRefusesShapeCha
     EXPECT_EQ(Texture::FindTextureByID(rt->GetTextureID()), rt);
     // Refused whatever the value; the comparing setters accept the current value silently.
     rt->SetWidth(64);
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Setting width of already created render texture is not supported!"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Setting width of already created render texture is not supported!"));
     rt->SetDepthFormat(1);
     EXPECT_TRUE(log.ExpectNothing());
     struct Refusal
@@ -135,7 +94,7 @@ TEST_F(RenderTexturesOnGLES, AFreshRenderTextureHasItsDefaultsAndRefusesShapeCha
     for (const Refusal& r : refusals)
     {
         r.set(*rt);
-        EXPECT_TRUE(LoggedAndClearedRT(log, r.message)) << r.message;
+        EXPECT_TRUE(LoggedAndCleared(log, r.message)) << r.message;
     }
     EXPECT_EQ(rt->GetHeight(), 32);
     rt->Release();
@@ -163,7 +122,7 @@ TEST_F(RenderTexturesOnGLES, CreationChecksItsShapeAndHalvesSizesTheDeviceCannot
         rt->SetHeight(c.height);
         rt->SetDimension(c.dimension);
         EXPECT_FALSE(rt->Create());
-        EXPECT_TRUE(LoggedAndClearedRT(log, c.message)) << c.message;
+        EXPECT_TRUE(LoggedAndCleared(log, c.message)) << c.message;
     }
     GetGfxDeviceCaps().maxRenderTextureSize = 64;
     RenderTexture* big = Make<RenderTexture>();
@@ -176,7 +135,7 @@ TEST_F(RenderTexturesOnGLES, CreationChecksItsShapeAndHalvesSizesTheDeviceCannot
     odd->SetWidth(100);
     odd->SetHeight(100);
     EXPECT_FALSE(odd->Create());
-    EXPECT_TRUE(LoggedAndClearedRT(log, "RenderTexture.Create failed: requested size is too large."));
+    EXPECT_TRUE(LoggedAndCleared(log, "RenderTexture.Create failed: requested size is too large."));
     EXPECT_TRUE(log.ExpectNothing());
 }
 
@@ -211,7 +170,7 @@ TEST_F(RenderTexturesOnGLES, ActivationDrawsIntoTheTextureAndTheBackBufferComesB
     // Releasing the active texture switches to the back buffer first.
     RenderTexture::SetActive(rt, 0);
     rt->ReleaseChecked();
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Releasing render texture that is set to be RenderTexture.active!"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Releasing render texture that is set to be RenderTexture.active!"));
     EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
     d.EndFrame();
     // Grab rectangles are clamped to the texture.
@@ -245,7 +204,7 @@ TEST_F(RenderTexturesOnGLES, TheTemporaryPoolReusesByShapeAndFreesAfterFifteenFr
     EXPECT_NE(other, b);
     pool.ReleaseTempBuffer(a);
     pool.ReleaseTempBuffer(a);
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Attempting to release RenderTexture that were not gotten as a temp buffer"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Attempting to release RenderTexture that were not gotten as a temp buffer"));
     // Released at frame f, destroyed by the collection that reaches f + 16.
     for (int frame = 0; frame < 15; ++frame)
         pool.GarbageCollect(TempBufferManager::kMaxFreeAge);
@@ -279,13 +238,13 @@ TEST_F(RenderTexturesOnGLES, CubemapsArraysAndVolumesCheckTheirShapesAndUpload)
     LogCapture log;
     Cubemap* cube = Make<Cubemap>();
     EXPECT_FALSE(cube->InitTexture(100, 100, kTexFormatRGBA32, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Texture has non-power of two size"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Texture has non-power of two size"));
     EXPECT_FALSE(cube->InitTexture(128, 64, kTexFormatRGBA32, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Cubemap faces must be square"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Cubemap faces must be square"));
     ASSERT_TRUE(cube->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
     EXPECT_EQ(cube->GetImageCount(), 6);
     cube->SetPixel(6, 0, 0, ColorRGBAf(1, 1, 1, 1));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "SetPixel called on an undefined image (valid values are 0 - 5"));
+    EXPECT_TRUE(LoggedAndCleared(log, "SetPixel called on an undefined image (valid values are 0 - 5"));
     cube->GetSettings().m_WrapMode = kTexWrapRepeat;
     cube->Apply(false, false);
     EXPECT_EQ(cube->GetSettings().m_WrapMode, kTexWrapClamp);
@@ -304,7 +263,7 @@ TEST_F(RenderTexturesOnGLES, CubemapsArraysAndVolumesCheckTheirShapesAndUpload)
     EXPECT_TRUE(small->SetPixels(colors.size(), colors.data(), 1));
     EXPECT_TRUE(log.ExpectNothing());
     EXPECT_FALSE(small->SetPixels(colors.size(), colors.data(), 4));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Invalid mip level"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Invalid mip level"));
     struct Bad
     {
         int w, h, d, format;
@@ -316,7 +275,7 @@ TEST_F(RenderTexturesOnGLES, CubemapsArraysAndVolumesCheckTheirShapesAndUpload)
                         Bad{8, 8, 8, 23, "Invalid texture format (23) for Texture3D"}})
     {
         EXPECT_FALSE(Make<Texture3D>()->Init(b.w, b.h, b.d, b.format, false));
-        EXPECT_TRUE(LoggedAndClearedRT(log, b.message)) << b.message;
+        EXPECT_TRUE(LoggedAndCleared(log, b.message)) << b.message;
     }
     volume->Apply(false, true);
     if (GetGfxDeviceCaps().has3DTextures)
@@ -337,9 +296,9 @@ TEST_F(RenderTexturesOnGLES, CubemapsArraysAndVolumesCheckTheirShapesAndUpload)
         EXPECT_TRUE(array->IsUploaded());
         EXPECT_NE(array->GetPixelData(), nullptr);
         EXPECT_FALSE(Make<Texture2DArray>()->Init(100, 128, 1, kTexFormatRGBA32, false));
-        EXPECT_TRUE(LoggedAndClearedRT(log, "Texture2DArray has non-power of two size"));
+        EXPECT_TRUE(LoggedAndCleared(log, "Texture2DArray has non-power of two size"));
         EXPECT_FALSE(Make<Texture2DArray>()->Init(4, 4, 0, kTexFormatRGBA32, false));
-        EXPECT_TRUE(LoggedAndClearedRT(log, "Texture2DArray has out of range depth (got 0 max supported"));
+        EXPECT_TRUE(LoggedAndCleared(log, "Texture2DArray has out of range depth (got 0 max supported"));
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(log.ExpectNothing());
@@ -457,6 +416,77 @@ TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaite
     std::remove(path);
 }
 
+TEST_F(RenderTexturesOnGLES, AFailedStreamedReadLeavesTheRingSpaceOfEarlierUploadsAlone)
+{
+    // A 320 x 320 and a 256 x 256 RGBA32 texture back to back in one resource file.
+    constexpr int kFirst = 320, kThird = 256;
+    constexpr size_t kFirstBytes = size_t(kFirst) * kFirst * 4, kThirdBytes = size_t(kThird) * kThird * 4;
+    char path[] = "/tmp/orvan-stream-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(kFirstBytes + kThirdBytes, 0xEE);
+    for (size_t i = 0; i < kFirstBytes; ++i)
+        bytes[i] = static_cast<uint8_t>(i % 251);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    auto queue = [&](const char* file, uint64_t offset, int side, TextureID id) {
+        AsyncUploadCommand* c = manager.AcquireCommand();
+        c->path = file;
+        c->fileOffset = offset;
+        c->textureID = id;
+        c->format = kTexFormatRGBA32;
+        c->imageSize = uint64_t(side) * side * 4;
+        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = side;
+        c->uploadFlags = 3;
+        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
+        return manager.QueueCommand(c);
+    };
+    // Reads finish in order on the one reader thread: closing a file waits for those before it.
+    auto readsDone = [] { CloseCachedFile("/nonexistent/orvan-barrier"); };
+    LogCapture log;
+    const TextureID first = CreateNewTextureID(), missing = CreateNewTextureID(), third = CreateNewTextureID();
+    const AsyncUploadHandle a = queue(path, 0, kFirst, first);
+    const AsyncUploadHandle b = queue("/nonexistent/orvan-stream", 0, kFirst, missing);
+    const AsyncUploadHandle c = queue(path, kFirstBytes, kThird, third);
+    // A 1 MB ring holds the first two; the third waits for room.
+    manager.Update(0, 1);
+    readsDone();
+    // The first is read but not uploaded (no time); the second fails. Its space lies behind the
+    // first's, which is still to be uploaded: the third must not be read over the first.
+    manager.Update(0, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsDone(b));
+    EXPECT_FALSE(AsyncUploadManager::IsDone(a));
+    readsDone();
+    manager.Sync(a, 1);
+    const GLTextureGLES* gl = device->FindTexture(first);
+    ASSERT_NE(gl, nullptr);
+    EXPECT_TRUE(ReadTextureLevel(gl->name, 0, kFirst, kFirst) == std::vector<uint8_t>(bytes.begin(), bytes.begin() + kFirstBytes));
+    manager.Sync(c, 1);
+    gl = device->FindTexture(third);
+    ASSERT_NE(gl, nullptr);
+    EXPECT_TRUE(ReadTextureLevel(gl->name, 0, kThird, kThird) == std::vector<uint8_t>(kThirdBytes, 0xEE));
+    device->InvalidateState();
+
+    // A command larger than any ring fails instead of waiting for room for ever.
+    AsyncUploadCommand* huge = manager.AcquireCommand();
+    huge->path = path;
+    huge->name = "huge";
+    huge->format = kTexFormatRGBA32;
+    huge->imageSize = 3ull << 30;
+    huge->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
+    const AsyncUploadHandle h = manager.QueueCommand(huge);
+    manager.Sync(h, 1);
+    EXPECT_NE(log.ConsoleText().find(std::string("async texture load: failed to load huge from ") + path), std::string::npos);
+    manager.Update(2, 1);
+    EXPECT_FALSE(manager.HasRingBuffer());
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+    std::remove(path);
+}
+
 TEST_F(RenderTexturesOnGLES, RegionCopiesCheckTheirArgumentsAndMirrorReadablePixels)
 {
     LogCapture log;
@@ -474,17 +504,17 @@ TEST_F(RenderTexturesOnGLES, RegionCopiesCheckTheirArgumentsAndMirrorReadablePix
     // Mip 0 onto mip 1 of the same texture is no identical element; a region past mip 1 of 16 is.
     EXPECT_TRUE(CopyTexture(src, 0, 0, 0, 0, 4, 4, src, 0, 1, 0, 0));
     EXPECT_FALSE(CopyTexture(src, 0, 1, 6, 0, 4, 4, dst, 0, 0, 0, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with region not fitting in source element (srcX 6, srcY 0, srcWidth 4, srcHeight 4, srcMip 1)"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Graphics.CopyTexture called with region not fitting in source element (srcX 6, srcY 0, srcWidth 4, srcHeight 4, srcMip 1)"));
     EXPECT_FALSE(CopyTexture(nullptr, 0, 0, 0, 0, 1, 1, dst, 0, 0, 0, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with null source texture"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Graphics.CopyTexture called with null source texture"));
     EXPECT_FALSE(CopyTexture(src, 0, 0, 0, 0, 1, 1, src, 0, 0, 0, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with identical source and destination element (srcElement 0, srcMip 0, dstElement 0, dstMip 0)."));
+    EXPECT_TRUE(LoggedAndCleared(log, "Graphics.CopyTexture called with identical source and destination element (srcElement 0, srcMip 0, dstElement 0, dstMip 0)."));
     EXPECT_FALSE(CopyTexture(src, 0, 0, -1, 0, 1, 1, dst, 0, 0, 0, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with negative region coordinate or size"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Graphics.CopyTexture called with negative region coordinate or size"));
     Cubemap* cube = Make<Cubemap>();
     ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatRGBA32, 0));
     EXPECT_FALSE(CopyTexture(cube, 6, 0, 0, 0, 1, 1, dst, 0, 0, 0, 0));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture called with invalid source element index (got 6, have 6 elements/layers)"));
+    EXPECT_TRUE(LoggedAndCleared(log, "Graphics.CopyTexture called with invalid source element index (got 6, have 6 elements/layers)"));
 
     // Between readable textures the CPU pixels change in the rectangle only, and the device copy follows.
     ASSERT_TRUE(CopyTexture(src, 0, 0, 2, 2, 4, 4, dst, 0, 0, 8, 8));
@@ -513,6 +543,31 @@ TEST_F(RenderTexturesOnGLES, RegionCopiesCheckTheirArgumentsAndMirrorReadablePix
     ASSERT_TRUE(dxtA->InitTexture(8, 8, kTexFormatDXT1, 0));
     ASSERT_TRUE(dxtB->InitTexture(8, 8, kTexFormatDXT1, 0));
     EXPECT_TRUE(CopyTexture(dxtA, 0, 0, 0, 0, 4, 4, dxtB, 0, 0, 4, 4));
-    EXPECT_TRUE(LoggedAndClearedRT(log, "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (source texture format 10)"));
+    {
+        const std::vector<CapturedLogRecord> records = log.Records();
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].message, "Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (source texture format 10)");
+        EXPECT_EQ(records[0].type, kLogTypeWarning);
+        log.Clear();
+    }
+    // A level the device chain has but the CPU block does not (100 x 60 stores 7, the 128 x 64
+    // device chain has 8) is copied on the device only; the next image's pixels stay.
+    GetGfxDeviceCaps().npotSupport = 1;
+    Texture2D* npot = Make<Texture2D>();
+    Texture2D* target = Make<Texture2D>();
+    ASSERT_TRUE(npot->InitTexture(100, 60, kTexFormatRGBA32, Texture2D::kMipmapMask, 2));
+    ASSERT_TRUE(target->InitTexture(100, 60, kTexFormatRGBA32, Texture2D::kMipmapMask, 2));
+    ASSERT_EQ(target->CountMipmaps(), 8);
+    ASSERT_TRUE(target->GetImageReference(&level, 1, 0));
+    level.ClearImage(ColorRGBA32(1, 2, 3, 4));
+    ASSERT_TRUE(npot->GetImageReference(&level, 0, 0));
+    level.ClearImage(ColorRGBA32(9, 9, 9, 9));
+    npot->Apply(false, false);
+    target->Apply(false, false);
+    EXPECT_TRUE(CopyTexture(npot, 0, 7, 0, 0, 1, 1, target, 0, 7, 0, 0));
+    ColorRGBA32 next[1];
+    ASSERT_TRUE(target->GetPixels32Rect(0, 0, 1, 1, 0, next, 1));
+    EXPECT_EQ(next[0].r, 1);
+    GetGfxDeviceCaps().npotSupport = 2;
     EXPECT_TRUE(log.ExpectNothing());
 }

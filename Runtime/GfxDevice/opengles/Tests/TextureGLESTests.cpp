@@ -1,7 +1,7 @@
 // Textures on the OpenGL ES device: a format the driver lacks is decoded on the
 // CPU (with its warning once), cube maps, and copies refused between formats
 // of different block sizes.
-#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTextureFixture.h"
 
 #include <vector>
 
@@ -10,25 +10,6 @@
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace glestest;
-
-namespace
-{
-    // The texels of level 0 of a 2D texture (RGBA8 storage), read through a framebuffer.
-    std::vector<uint8_t> ReadTexture(GLuint name, int w, int h)
-    {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint fb = 0;
-        glGenFramebuffers(1, &fb);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        std::vector<uint8_t> texels(static_cast<size_t>(w) * h * 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteFramebuffers(1, &fb);
-        return texels;
-    }
-}
 
 TEST_F(GLESDeviceTest, APVRTCTextureIsDecodedOnTheCPUWithItsWarningOnce)
 {
@@ -49,7 +30,7 @@ TEST_F(GLESDeviceTest, APVRTCTextureIsDecodedOnTheCPUWithItsWarningOnce)
     EXPECT_EQ(console.find(warning, console.find(warning) + 1), std::string::npos) << "printed once";
     std::vector<uint8_t> expected(kSize * kSize * 4);
     DecompressImage(kPVRTC4RGBA, kSize, kSize, data.size(), data.data(), kSize, kSize, expected.data());
-    EXPECT_EQ(ReadTexture(d.FindTexture(a)->name, kSize, kSize), expected);
+    EXPECT_EQ(ReadTextureLevel(d.FindTexture(a)->name, 0, kSize, kSize), expected);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // Data shorter than its image is not read past: the level keeps defined storage.
     d.UploadTexture2D(a, kTexDim2D, data.data(), data.size() / 2, kSize, kSize, kPVRTC4RGBA, 1, 0, 0);
@@ -93,7 +74,7 @@ TEST_F(GLESDeviceTest, CubeMapsUploadSixFacesAndCopiesNeedTheSameBlockSize)
     {
         d.CopyTexture(src, dst);
         EXPECT_TRUE(log.ExpectNothing());
-        const std::vector<uint8_t> copied = ReadTexture(d.FindTexture(dst)->name, 2, 2);
+        const std::vector<uint8_t> copied = ReadTextureLevel(d.FindTexture(dst)->name, 0, 2, 2);
         EXPECT_EQ(copied, std::vector<uint8_t>(texels, texels + 16));
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -1,8 +1,11 @@
 // Texture objects on the OpenGL ES device: Texture2D uploads (direct, scaled and padded copies,
 // the master mip limit, the too-large stand-in), sampler settings reaching GL, Apply making a
 // texture unreadable, and ReadPixels from the back buffer.
-#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTextureFixture.h"
 
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -10,68 +13,22 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace glestest;
 
 namespace
 {
-    // Level `mip` of a 2D texture as RGBA bytes, read through a framebuffer of our own.
-    std::vector<uint8_t> ReadLevel(GLuint name, int mip, int w, int h)
-    {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint fb = 0;
-        glGenFramebuffers(1, &fb);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, mip);
-        std::vector<uint8_t> texels(static_cast<size_t>(w) * h * 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteFramebuffers(1, &fb);
-        return texels;
-    }
-
-    // Whether a message containing the text was logged; the capture starts afresh.
-    bool LoggedAndCleared(LogCapture& log, const std::string& text)
-    {
-        bool found = false;
-        for (const std::string& m : log.Messages())
-            found = found || m.find(text) != std::string::npos;
-        log.Clear();
-        return found;
-    }
-
-    class TextureObjectsOnGLES : public GLESDeviceTest
+    class TextureObjectsOnGLES : public GLESTextureObjectTest
     {
     protected:
-        void SetUp() override
-        {
-            GLESDeviceTest::SetUp();
-            if (IsSkipped())
-                return;
-            InitializeGraphicsModuleClasses();
-            CreateDevice();
-            ASSERT_TRUE(device);
-            SetGfxDevice(device.get());
-            SetRealGfxDevice(device.get());
-        }
-        void TearDown() override
-        {
-            for (Object* o : m_Objects)
-                DestroyObject(o);
-            m_Objects.clear();
-            Texture::SetMasterTextureLimit(0, false);
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            GLESDeviceTest::TearDown();
-        }
-
         // An RGBA32 texture whose texel (x, y) holds (x, y, 7, 255).
         Texture2D* MakeGradient(int w, int h, bool mips)
         {
-            Texture2D* t = CreateObjectFromCode<Texture2D>();
-            m_Objects.push_back(t);
+            Texture2D* t = Make<Texture2D>();
             EXPECT_TRUE(t->InitTexture(w, h, kTexFormatRGBA32, mips ? Texture2D::kMipmapMask : 0));
             ImageView level;
             EXPECT_TRUE(t->GetImageReference(&level, 0, 0));
@@ -86,9 +43,6 @@ namespace
                 }
             return t;
         }
-        const GLTextureGLES* DeviceTexture(TextureID id) { return device->FindTexture(id); }
-
-        std::vector<Object*> m_Objects;
     };
 }
 
@@ -102,9 +56,9 @@ TEST_F(TextureObjectsOnGLES, AppliedPixelsReachTheDeviceTextureAndItsMipChain)
     EXPECT_EQ(gl->width, 8);
     EXPECT_EQ(gl->mipCount, 4);
     std::vector<uint8_t> expected(t->GetSharedTextureData()->GetImageData(0, 0), t->GetSharedTextureData()->GetImageData(0, 0) + 8 * 8 * 4);
-    EXPECT_EQ(ReadLevel(gl->name, 0, 8, 8), expected);
+    EXPECT_EQ(ReadTextureLevel(gl->name, 0, 8, 8), expected);
     // The rebuilt level 1 is the box filter of level 0: texel (0, 0) averages x and y of 0 and 1.
-    const std::vector<uint8_t> level1 = ReadLevel(gl->name, 1, 4, 4);
+    const std::vector<uint8_t> level1 = ReadTextureLevel(gl->name, 1, 4, 4);
     EXPECT_NEAR(level1[0], 0.5, 1);
     EXPECT_EQ(level1[2], 7);
     EXPECT_EQ(Texture::FindTextureByID(t->GetTextureID()), t);
@@ -131,13 +85,13 @@ TEST_F(TextureObjectsOnGLES, NonPowerOfTwoTexturesGetScaledAndPaddedCopiesBelowF
     EXPECT_EQ(padded->width, 128);
     EXPECT_EQ(padded->mipCount, 8);
     // The padded copy holds the data in its corner and repeats the last column and row.
-    const std::vector<uint8_t> p = ReadLevel(padded->name, 0, 128, 64);
+    const std::vector<uint8_t> p = ReadTextureLevel(padded->name, 0, 128, 64);
     auto at = [&](const std::vector<uint8_t>& v, int x, int y) { return std::array<int, 2>{v[(y * 128 + x) * 4], v[(y * 128 + x) * 4 + 1]}; };
     EXPECT_EQ(at(p, 42, 17), (std::array<int, 2>{42, 17}));
     EXPECT_EQ(at(p, 127, 17), (std::array<int, 2>{99, 17}));
     EXPECT_EQ(at(p, 127, 63), (std::array<int, 2>{99, 59}));
     // The scaled copy stretches the gradient over the whole texture.
-    const std::vector<uint8_t> s = ReadLevel(scaled->name, 0, 128, 64);
+    const std::vector<uint8_t> s = ReadTextureLevel(scaled->name, 0, 128, 64);
     EXPECT_NEAR(at(s, 127, 63)[0], 99, 2);
     EXPECT_NEAR(at(s, 64, 32)[0], 50, 2);
 
@@ -256,4 +210,58 @@ TEST_F(TextureObjectsOnGLES, ReadPixelsCopiesTheBackBufferClippedToTheTexture)
     d.EndFrame();
     EXPECT_TRUE(LoggedAndCleared(log, "Unsupported texture format for ReadPixels"));
     EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(TextureObjectsOnGLES, UnreadableTexturesOfAFileAreReadAgainWhenTexturesReload)
+{
+    // A 16 x 16 unreadable texture with mip maps in a serialized file of its own.
+    const std::string path = ::testing::TempDir() + "orvan-texture-reload-" + std::to_string(getpid());
+    const bool ownManager = !GetPersistentManagerPtr();
+    if (ownManager)
+        CreatePersistentManager();
+    {
+        SerializedFileBuilder b(path);
+        Texture2D* stored = static_cast<Texture2D*>(b.Produce(ClassID(Texture2D), 1));
+        ASSERT_NE(stored, nullptr);
+        ASSERT_TRUE(stored->InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask));
+        SharedTextureData* data = stored->GetSharedTextureData();
+        for (uint32_t i = 0; i < data->GetImageSize(); ++i)
+            data->GetData()[i] = static_cast<uint8_t>(i * 5);
+        stored->SetIsReadable(false);
+        ASSERT_TRUE(b.WriteToFile(path, false));
+        b.DestroyObjects();
+    }
+    PersistentManager& pm = GetPersistentManager();
+    pm.ForgetFileInstanceIDs(path);
+    const int64_t ids[] = {1};
+    InstanceID instance = 0;
+    LoadProgress progress;
+    ASSERT_FALSE(pm.LoadFileObjects(path, ids, &instance, 1, false, progress));
+    pm.AwakeQueuedObjects();
+    Texture2D* t = dynamic_cast<Texture2D*>(FindObjectByInstanceID(instance));
+    ASSERT_NE(t, nullptr);
+    // Uploaded at load; the CPU copy went with it.
+    EXPECT_EQ(t->GetSharedTextureData(), nullptr);
+    ASSERT_NE(DeviceTexture(t->GetTextureID()), nullptr);
+    EXPECT_TRUE(t->CanReloadToGfxDevice());
+    t->SetFilterMode(kTexFilterNearest);
+
+    // A new master limit reloads every texture: this one comes back from its file, from level 1,
+    // with the sampler settings it had.
+    Texture::SetMasterTextureLimit(1, true);
+    const GLTextureGLES* gl = DeviceTexture(t->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    ASSERT_NE(gl->name, 0u);
+    EXPECT_EQ(gl->width, 8);
+    EXPECT_EQ(t->GetSettings().m_FilterMode, kTexFilterNearest);
+    EXPECT_EQ(t->GetSharedTextureData(), nullptr);
+    std::vector<uint8_t> level1(8 * 8 * 4);
+    for (size_t i = 0; i < level1.size(); ++i)
+        level1[i] = static_cast<uint8_t>((16 * 16 * 4 + i) * 5);
+    EXPECT_TRUE(ReadTextureLevel(gl->name, 0, 8, 8) == level1);
+    DestroyObject(t);
+    pm.ForgetFileInstanceIDs(path);
+    if (ownManager)
+        DestroyPersistentManager();
+    std::remove(path.c_str());
 }
