@@ -1989,6 +1989,11 @@ TEST_F(BuiltinShaderStartup, GraphicsStartMakesTheBuiltinTexturesAndScriptTextur
     ASSERT_EQ(back->Length(), 64);
     EXPECT_EQ((*back)[10].r, 40);
     EXPECT_EQ((*back)[10].b, 255);
+    // Levels the texture lacks, however far out, read nothing and write nothing.
+    EXPECT_EQ(loaded->GetPixels32(40)->Length(), 0);
+    EXPECT_EQ(loaded->GetPixels32(-1)->Length(), 0);
+    loaded->SetPixels32(pixels, 33);
+    EXPECT_EQ((*loaded->GetPixels32())[10].r, 40);
 
     // A temporary render texture made the target, cleared and read back into a script texture.
     oe::Ref<oe::RenderTexture> rt = oe::RenderTexture::GetTemporary(16, 16, 24);
@@ -2010,6 +2015,23 @@ TEST_F(BuiltinShaderStartup, GraphicsStartMakesTheBuiltinTexturesAndScriptTextur
     EXPECT_NE(FindObjectByInstanceID(rtID), nullptr);
     app().AdvanceDisplayFrames(15);
     EXPECT_EQ(FindObjectByInstanceID(rtID), nullptr);
+
+    // Buffers kept past their texture's release name no surface any more: refused, never read.
+    oe::Ref<oe::RenderTexture> own = oe::New<oe::RenderTexture>(16, 16, 24);
+    const oe::RenderBuffer color = own->get_colorBuffer(), depth = own->get_depthBuffer();
+    ASSERT_TRUE(own->IsCreated());
+    own->ReleaseTexture();
+    std::string refused;
+    try
+    {
+        oe::Graphics::SetRenderTarget(color, depth);
+    }
+    catch (const oe::ArgumentException& e)
+    {
+        refused = e.what();
+    }
+    EXPECT_NE(refused.find("Graphics.SetRenderTarget called with bad depth RenderBuffer."), std::string::npos) << refused;
+    EXPECT_EQ(oe::RenderTexture::get_active(), nullptr);
     app().Terminate();
     EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
 }

@@ -51,6 +51,10 @@ int32_t Texture_NativeID(const ScriptObject* self) { return TextureOf(self).GetT
 
 // ---- Texture2D
 
+// A side of a mip level; a level the texture lacks is refused later by the texture itself, so
+// any shift past the chain only has to stay defined.
+int LevelSide(int side, int mip) { return std::max(side >> std::clamp(mip, 0, 31), 1); }
+
 void Texture2D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear)
 {
     Texture2D* t = CreateObjectFromCode<Texture2D>();
@@ -101,7 +105,7 @@ void Texture2D_SetPixels32(const ScriptObject* self, const ArrayBase* colors, in
     if (!colors)
         oe::RaiseArgumentNullException("colors");
     Texture2D& t = Texture2DOf(self);
-    const int w = std::max(t.GetDataWidth() >> mip, 1), h = std::max(t.GetDataHeight() >> mip, 1);
+    const int w = LevelSide(t.GetDataWidth(), mip), h = LevelSide(t.GetDataHeight(), mip);
     std::vector<ColorRGBAf> floats(size_t(colors->Length()));
     const ColorRGBA32* c = static_cast<const ColorRGBA32*>(colors->Data());
     for (size_t i = 0; i < floats.size(); ++i)
@@ -122,7 +126,7 @@ Ref<ArrayBase> Texture2D_GetPixels(const ScriptObject* self, int32_t x, int32_t 
 Ref<ArrayBase> Texture2D_GetPixels32(const ScriptObject* self, int32_t mip)
 {
     Texture2D& t = Texture2DOf(self);
-    const int w = std::max(t.GetDataWidth() >> mip, 1), h = std::max(t.GetDataHeight() >> mip, 1);
+    const int w = LevelSide(t.GetDataWidth(), mip), h = LevelSide(t.GetDataHeight(), mip);
     Ref<oe::Array<oe::Color32>> out = oe::New<oe::Array<oe::Color32>>(w * h);
     if (!t.GetPixels32(mip, static_cast<ColorRGBA32*>(out->Data()), size_t(w) * h))
         return oe::New<oe::Array<oe::Color32>>(0);
@@ -258,7 +262,27 @@ void RenderTexture_ReleaseTemporary(const ScriptObject* texture)
 
 // ---- Graphics
 
-GfxRenderSurface* SurfaceOf(const oe::RenderBuffer& b) { return reinterpret_cast<GfxRenderSurface*>(b.m_BufferPtr); }
+// A buffer's surface, when it still is one: the colour or depth surface of its render texture,
+// or one of the back buffer's. A buffer kept past its texture's release or destruction (or made
+// up by the script) names no surface, and is never dereferenced.
+GfxRenderSurface* SurfaceOf(const oe::RenderBuffer& b)
+{
+    if (!b.m_BufferPtr)
+        return nullptr;
+    const intptr_t p = b.m_BufferPtr;
+    if (Object* o = FindObjectByInstanceID(b.m_RenderTextureInstanceID); o && o->IsDerivedFrom(RenderTexture::kClassID))
+    {
+        RenderTexture* rt = static_cast<RenderTexture*>(o);
+        for (GfxRenderSurface* s : {rt->GetColorSurfaceHandle(), rt->GetDepthSurfaceHandle()})
+            if (s && reinterpret_cast<intptr_t>(s) == p)
+                return s;
+    }
+    if (IsGfxDevice())
+        for (GfxRenderSurface* s : {GetGfxDevice().GetBackBufferColorSurface(), GetGfxDevice().GetBackBufferDepthSurface()})
+            if (s && reinterpret_cast<intptr_t>(s) == p)
+                return s;
+    return nullptr;
+}
 
 void ValidateRenderTargets(int count, const oe::RenderBuffer* colors, const oe::RenderBuffer* depth)
 {
@@ -286,8 +310,8 @@ void Graphics_SetRTSimple(const oe::RenderBuffer* color, const oe::RenderBuffer*
     if (!color || !depth)
         oe::RaiseArgumentNullException("buffer");
     ValidateRenderTargets(1, color, depth);
-    SetScriptRenderTargetsWithActions(1, &color->m_RenderTextureInstanceID, reinterpret_cast<GfxRenderSurface* const*>(&color->m_BufferPtr),
-                                      SurfaceOf(*depth), mip, face, slice);
+    GfxRenderSurface* const colorSurface = SurfaceOf(*color);
+    SetScriptRenderTargetsWithActions(1, &color->m_RenderTextureInstanceID, &colorSurface, SurfaceOf(*depth), mip, face, slice);
 }
 
 void Graphics_CopyTextureRegion(const ScriptObject* src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth,
