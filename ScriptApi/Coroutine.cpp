@@ -1,6 +1,9 @@
 #include "ScriptApi/Coroutine.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
 
 namespace OrvanEngine
 {
@@ -111,6 +114,42 @@ bool SetupCoroutine::InvokeMoveNext(Ref<ScriptObject> enumerator)
 {
     IEnumerator* e = dynamic_cast<IEnumerator*>(enumerator.Get());
     return e && e->MoveNext();
+}
+
+namespace
+{
+// Whether the argument can be handed to a parameter of that type.
+bool ArgumentFits(ScriptType type, const ScriptObject* argument)
+{
+    if (!argument)
+        return !type->IsValueType();
+    const ScriptClass* argumentClass = argument->GetScriptClass();
+    const ScriptClass* parameterClass = type->GetClass();
+    if (type->IsValueType() || type->byRef)
+        return argumentClass == parameterClass;
+    return type->code == kScriptTypeObject || !parameterClass || ScriptClassIsSubclassOf(argumentClass, parameterClass);
+}
+} // namespace
+
+Ref<ScriptObject> SetupCoroutine::InvokeMember(Ref<ScriptObject> behaviour, Ref<String> name, Ref<ScriptObject> argument)
+{
+    if (behaviour.IsNullReference())
+        RaiseNullException("%s", "");
+    const ScriptClass* klass = behaviour->GetScriptClass();
+    const std::string methodName = ToUTF8(name);
+    const int32_t count = argument.IsNullReference() ? 0 : 1;
+    const ScriptMethod* method = FindScriptMethod(klass, methodName, count, kMethodInstanceOnly).method;
+    if (!method)
+        RaiseMissingMethodException(ScriptClassFullName(klass) + "." + methodName);
+    if (count == 1 && !ArgumentFits(method->params[0], argument.Get()))
+        RaiseArgumentException("Object of type '%s' cannot be converted to type '%s'.", ScriptClassFullName(argument->GetScriptClass()).c_str(),
+                               ScriptTypeName(method->params[0]).c_str());
+    void* args[1] = {argument.Get()};
+    Ref<ExceptionObject> exception;
+    Ref<ScriptObject> result = InvokeScriptMethod(method, behaviour.Get(), count ? args : nullptr, &exception, true);
+    if (!exception.IsNullReference())
+        ThrowScriptException(exception);
+    return result;
 }
 
 } // namespace OrvanEngine

@@ -22,6 +22,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Time.h"
 
 namespace OrvanEngine
@@ -153,5 +154,9 @@ class SetupCoroutine final : public ScriptObject
 {
 public:
     static bool InvokeMoveNext(Ref<ScriptObject> enumerator);
+    // Calls the instance method of that name on the behaviour's class (public or
+    // not): without parameters when the argument is null, else with one taking
+    // it. Returns what the method returns; its errors are passed on.
+    static Ref<ScriptObject> InvokeMember(Ref<ScriptObject> behaviour, Ref<String> name, Ref<ScriptObject> argument);
 };
 } // namespace OrvanEngine

@@ -1,6 +1,7 @@
 #include "ScriptApi/GameCenterPlatform.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Debug.h"
 
 namespace OrvanEngine::SocialPlatforms::GameCenter
 {
@@ -25,12 +26,6 @@ void StoreAnswer(const Ref<Array<Ref<T>>>& list, int32_t index, V value)
 {
     if (list && index >= 0 && index < list->Length())
         (*list)[index] = value;
-}
-
-void SetProfileImage(const UserProfiles& list, const Ref<ScriptObject>& texture, int32_t index)
-{
-    if (list && index >= 0 && index < list->Length() && (*list)[index])
-        (*list)[index]->image = texture;
 }
 
 template <class F, class... A>
@@ -138,8 +133,43 @@ GameCenterPlatform::Received& GameCenterPlatform::Results()
     return s_Received;
 }
 
+namespace
+{
+GameCenterPlatform::LocalUser& MadeLocalUser()
+{
+    GameCenterPlatform::Received& r = GameCenterPlatform::Results();
+    if (!r.hasLocalUser)
+    {
+        r.localUser = {};
+        r.localUser.userName = String::New("Uninitialized");
+        r.localUser.userID = String::New(GameCenterPlatform::kDefaultUserID);
+        r.hasLocalUser = true;
+    }
+    return r.localUser;
+}
+} // namespace
+
+void GameCenterPlatform::PopulateLocalUser()
+{
+    LocalUser& user = MadeLocalUser();
+    user.authenticated = Internal_Authenticated();
+    user.userName = Internal_UserName();
+    user.userID = Internal_UserID();
+    user.underage = Internal_Underage();
+    user.image = Internal_UserImage();
+}
+
+const GameCenterPlatform::LocalUser& GameCenterPlatform::get_localUser()
+{
+    LocalUser& user = MadeLocalUser();
+    if (Internal_Authenticated() && ToUTF8(user.userID) == kDefaultUserID)
+        PopulateLocalUser();
+    return user;
+}
+
 void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
 {
+    PopulateLocalUser();
     // Only the sign-in callback is dropped once answered.
     std::function<void(bool)> callback = std::move(Results().authenticate);
     Results().authenticate = nullptr;
@@ -148,11 +178,22 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
 void GameCenterPlatform::FriendsCallbackWrapper(int32_t result) { RunCallback(Results().loadFriends, result == 1); }
 void GameCenterPlatform::ClearFriends(int32_t size) { ResizeAnswerList(Results().friends, size); }
 void GameCenterPlatform::SetFriends(Ref<GcUserProfileData> data, int32_t index) { StoreAnswer(Results().friends, index, data); }
-void GameCenterPlatform::SetFriendImage(Ref<ScriptObject> texture, int32_t index) { SetProfileImage(Results().friends, texture, index); }
+void GameCenterPlatform::SetFriendImage(Ref<ScriptObject> texture, int32_t index) { SafeSetUserImage(Results().friends, texture, index); }
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result) { RunCallback(Results().loadFriends, result == 1); }
 void GameCenterPlatform::ClearUsers(int32_t size) { ResizeAnswerList(Results().users, size); }
 void GameCenterPlatform::SetUser(Ref<GcUserProfileData> data, int32_t index) { StoreAnswer(Results().users, index, data); }
-void GameCenterPlatform::SetUserImage(Ref<ScriptObject> texture, int32_t index) { SetProfileImage(Results().users, texture, index); }
+void GameCenterPlatform::SetUserImage(Ref<ScriptObject> texture, int32_t index) { SafeSetUserImage(Results().users, texture, index); }
+void GameCenterPlatform::SafeSetUserImage(UserProfiles list, Ref<ScriptObject> texture, int32_t index)
+{
+    if (!list || index < 0 || index >= list->Length())
+    {
+        Debug::Log("Invalid texture when setting user image");
+        Debug::Log("Failed to set the user image: index out of range");
+        return;
+    }
+    if ((*list)[index])
+        (*list)[index]->image = texture;
+}
 void GameCenterPlatform::TriggerUsersCallbackWrapper() { RunCallback(Results().loadUsers, Results().users); }
 void GameCenterPlatform::ClearAchievementDescriptions(int32_t size) { ResizeAnswerList(Results().descriptions, size); }
 void GameCenterPlatform::SetAchievementDescription(Ref<GcAchievementDescriptionData> data, int32_t index)
@@ -238,6 +279,7 @@ void RegisterGameCenterClasses(ScriptImageBuilder& img)
     using P = GameCenterPlatform;
     img.Class<P>(ns, "GameCenterPlatform")
         .StaticMethod("AuthenticateCallbackWrapper", &P::AuthenticateCallbackWrapper)
+        .StaticMethod("PopulateLocalUser", &P::PopulateLocalUser)
         .StaticMethod("FriendsCallbackWrapper", &P::FriendsCallbackWrapper)
         .StaticMethod("ClearFriends", &P::ClearFriends)
         .StaticMethod("SetFriends", &P::SetFriends)
@@ -247,6 +289,7 @@ void RegisterGameCenterClasses(ScriptImageBuilder& img)
         .StaticMethod("SetUser", &P::SetUser)
         .StaticMethod("SetUserImage", &P::SetUserImage)
         .StaticMethod("TriggerUsersCallbackWrapper", &P::TriggerUsersCallbackWrapper)
+        .StaticMethod("SafeSetUserImage", &P::SafeSetUserImage)
         .StaticMethod("ClearAchievementDescriptions", &P::ClearAchievementDescriptions)
         .StaticMethod("SetAchievementDescription", &P::SetAchievementDescription)
         .StaticMethod("SetAchievementDescriptionImage", &P::SetAchievementDescriptionImage)

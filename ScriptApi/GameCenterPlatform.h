@@ -89,6 +89,8 @@ public:
 
     // ---- Answers (called by the engine by name) ----
     static void AuthenticateCallbackWrapper(int32_t result);
+    // Reads the signed-in player from the engine into the local user.
+    static void PopulateLocalUser();
     static void FriendsCallbackWrapper(int32_t result);
     static void ClearFriends(int32_t size);
     static void SetFriends(Ref<GcUserProfileData> data, int32_t index);
@@ -98,6 +100,8 @@ public:
     static void SetUser(Ref<GcUserProfileData> data, int32_t index);
     static void SetUserImage(Ref<ScriptObject> texture, int32_t index);
     static void TriggerUsersCallbackWrapper();
+    // An index outside the list is logged and changes nothing.
+    static void SafeSetUserImage(UserProfiles list, Ref<ScriptObject> texture, int32_t index);
     static void ClearAchievementDescriptions(int32_t size);
     static void SetAchievementDescription(Ref<GcAchievementDescriptionData> data, int32_t index);
     static void SetAchievementDescriptionImage(Ref<ScriptObject> texture, int32_t index);
@@ -109,6 +113,19 @@ public:
     static void LeaderboardCallbackWrapper(int32_t success);
     static void TriggerResetAchievementCallback(int32_t result);
 
+    // The signed-in player; the identifier is kDefaultUserID until it was read.
+    static constexpr const char* kDefaultUserID = "0";
+    struct LocalUser
+    {
+        bool authenticated = false;
+        Ref<String> userName;
+        Ref<String> userID;
+        bool underage = false;
+        Ref<ScriptObject> image;   // a texture
+    };
+    // Read from the engine on the first query after signing in.
+    static const LocalUser& get_localUser();
+
     // What the answers fill, and the callback of each kind of request (empty: nobody waits).
     struct Received
     {
@@ -119,6 +136,8 @@ public:
         std::function<void(AchievementDescriptions)> loadDescriptions;
         std::function<void(Achievements)> loadAchievements;
         std::function<void(Scores)> loadScores;
+        LocalUser localUser;
+        bool hasLocalUser = false;
     };
     static Received& Results();
 };

@@ -5,6 +5,26 @@
 
 namespace OrvanEngine
 {
+namespace
+{
+// Kept to the end of the process: a callback target may outlive the script runtime's statics.
+RectTransform::ReapplyDrivenProperties& ReapplyCallbacks()
+{
+    static auto* s_Callbacks = new RectTransform::ReapplyDrivenProperties();
+    return *s_Callbacks;
+}
+} // namespace
+
+void RectTransform::add_reapplyDrivenProperties(const ReapplyDrivenProperties& callback) { ReapplyCallbacks() += callback; }
+void RectTransform::remove_reapplyDrivenProperties(const ReapplyDrivenProperties& callback) { ReapplyCallbacks() -= callback; }
+
+void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform> driven)
+{
+    const ReapplyDrivenProperties callbacks = ReapplyCallbacks();
+    if (callbacks)
+        callbacks.Invoke(driven);
+}
+
 Rect RectTransform::get_rect() const
 {
     static InternalCall<void(const ScriptObject*, Rect*)> ic{"OrvanEngine.RectTransform::INTERNAL_get_rect(OrvanEngine.Rect&)"};

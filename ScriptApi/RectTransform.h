@@ -2,6 +2,7 @@
 // OrvanEngine.RectTransform: the transform of a user-interface object, placed in its father's
 // rectangle by anchors, anchored position, size delta and pivot.
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptApi/Events/ScriptAction.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/Vector2.h"
@@ -28,5 +29,13 @@ public:
     // The rectangle's corners in world space, clockwise from the bottom left, into
     // the first four elements; a null or shorter array is refused with an error.
     void GetWorldCorners(const Ref<Array<Vector3>>& corners) const;
+
+    // OrvanEngine.RectTransform/ReapplyDrivenProperties: the rect transform whose
+    // driven values must be set again (layout code subscribes).
+    using ReapplyDrivenProperties = ScriptAction<Ref<RectTransform>>;
+    static void add_reapplyDrivenProperties(const ReapplyDrivenProperties& callback);
+    static void remove_reapplyDrivenProperties(const ReapplyDrivenProperties& callback);
+    // Called by the engine by name after a rect transform woke from loading or changed.
+    static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
 };
 } // namespace OrvanEngine

@@ -4,18 +4,26 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/AudioSettings.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CullingGroup.h"
+#include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameCenterPlatform.h"
+#include "ScriptApi/GUILayer.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/iOSAds.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Network.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
+#include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Shader.h"
+#include "ScriptApi/StateMachineBehaviour.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
@@ -62,7 +70,9 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<CoroutineEnumerator>("OrvanEngine", "CoroutineEnumerator").Interface<IEnumerator>();
     img.Class<CustomYieldInstruction>("OrvanEngine", "CustomYieldInstruction", kScriptClassAbstract).Interface<IEnumerator>();
     img.Class<WaitForSecondsRealtime>("OrvanEngine", "WaitForSecondsRealtime").Base<CustomYieldInstruction>();
-    img.Class<SetupCoroutine>("OrvanEngine", "SetupCoroutine").StaticMethod("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
+    img.Class<SetupCoroutine>("OrvanEngine", "SetupCoroutine")
+        .StaticMethod("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext)
+        .StaticMethod("InvokeMember", &SetupCoroutine::InvokeMember);
     img.Class<SceneManagement::SceneManager>("OrvanEngine.SceneManagement", "SceneManager", kScriptClassAbstract)
         .StaticMethod("Internal_SceneLoaded", &SceneManagement::SceneManager::Internal_SceneLoaded)
         .StaticMethod("Internal_SceneUnloaded", &SceneManagement::SceneManager::Internal_SceneUnloaded)
@@ -80,5 +90,13 @@ void RegisterOrvanEngineScriptClasses()
     iOS::RegisterNotificationClasses(img);
     SocialPlatforms::GameCenter::RegisterGameCenterClasses(img);
     iOS::RegisterAdClasses(img);
+    RegisterCameraClasses(img);
+    RegisterGUILayerClasses(img);
+    RegisterSendMouseEventsClasses(img);
+    RegisterCullingGroupClasses(img);
+    RegisterAudioSettingsClasses(img);
+    RegisterNetworkClasses(img);
+    Experimental::Director::RegisterDirectorClasses(img);
+    RegisterStateMachineBehaviourClasses(img);
 }
 } // namespace OrvanEngine

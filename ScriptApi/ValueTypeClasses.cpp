@@ -48,7 +48,7 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.ValueType<TreeInstance>("OrvanEngine", "TreeInstance");
     img.Class<AnimationCurve>("OrvanEngine", "AnimationCurve").Flags(kScriptClassSealed);
     img.Class<RectOffset>("OrvanEngine", "RectOffset").Flags(kScriptClassSealed);
-    img.Class<RectTransform>("OrvanEngine", "RectTransform").Base<Transform>();
+    img.Class<RectTransform>("OrvanEngine", "RectTransform").Base<Transform>().StaticMethod("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
     img.ValueType<DrivenRectTransformTracker>("OrvanEngine", "DrivenRectTransformTracker");
     img.ValueType<DrivenTransformProperties>("OrvanEngine", "DrivenTransformProperties");
     img.Class<Networking::OrvanWebRequest>("OrvanEngine.Networking", "OrvanWebRequest");

@@ -56,20 +56,27 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     EXPECT_EQ(core.monoBehaviour, ScriptClassOf<MonoBehaviour>());
     EXPECT_EQ(core.coroutine, ScriptClassOf<Coroutine>());
     EXPECT_EQ(core.www, nullptr);
-    const std::vector<std::string> messages = log.Messages();
-    // In lookup order: the two below are the first two entries this build lacks.
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly");
-    EXPECT_EQ(messages[1], "Unable to find method InvokeOnAudioConfigurationChanged in [OrvanEngine.dll]OrvanEngine.AudioSettings");
-    EXPECT_EQ(core.callLogCallback, FindScriptMethod(FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "Application"), "CallLogCallback", -1, 0).method);
-    for (const std::string& m : messages)
+    // Every required entry is there but the two classes that nothing in the system defines.
+    EXPECT_TRUE(log.ExpectMessages({
+        "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly",
+        "Unable to find type [OrvanEngine.dll]OrvanEngine.Experimental.Director.ScriptPlayable",
+    }));
+    // The methods the engine calls back, each the static method of its class.
+    for (const ScriptMethod* m : {core.cameraFireOnPreCull, core.cameraFireOnPreRender, core.cameraFireOnPostRender, core.cullingGroupSendEvents,
+                                  core.rectTransformSendReapplyDrivenProperties, core.invokeOnAudioConfigurationChanged, core.doSendMouseEvents,
+                                  core.setMouseMoved, core.setupCoroutineInvokeMember, core.gcPopulateLocalUser, core.gcSafeSetUserImage})
     {
-        // Optional entries are quietly empty; found ones say nothing.
-        EXPECT_EQ(m.find("WWW"), std::string::npos);
-        EXPECT_NE(m, "Unable to find type [OrvanEngine.dll]OrvanEngine.Camera");
-        EXPECT_NE(m, "Unable to find type [OrvanEngine.dll]OrvanEngine.AnimationCurve");
-        EXPECT_EQ(m.find("OrvanEngine.Object"), std::string::npos);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->isStatic) << m->name;
     }
+    EXPECT_EQ(core.setupCoroutineInvokeMember->GetArgumentCount(), 3);
+    EXPECT_EQ(core.cullingGroupSendEvents->GetArgumentCount(), 3);
+    for (const ScriptClass* k : {core.bitStream, core.networkMessageInfo, core.networkPlayer, core.networkViewID, core.rpc, core.hostData,
+                                 core.genericMixerPlayable, core.stateMachineBehaviour, core.sharedBetweenAnimatorsAttribute})
+        EXPECT_NE(k, nullptr);
+    EXPECT_EQ(core.networkMessageInfo->valueSize, 24u);
+    EXPECT_TRUE(ScriptClassHasParent(core.stateMachineBehaviour, core.scriptableObject));
+    EXPECT_EQ(core.callLogCallback, FindScriptMethod(FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "Application"), "CallLogCallback", -1, 0).method);
     // Built once: asking again logs nothing.
     log.Clear();
     GetCoreScriptingClasses();

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -28,6 +29,7 @@ std::string Name(const Ref<Object>& o) { return ToUTF8(o->get_name()); }
 
 static std::string OwnerName(const Receiver& r) { return Name(r.get_gameObject()); }
 
+void Receiver::Record(const char* method) { Log().push_back(OwnerName(*this) + "." + method); }
 void Receiver::OnPing() { Log().push_back(OwnerName(*this) + ".OnPing"); }
 void Receiver::OnNumber(float value) { Log().push_back(OwnerName(*this) + ".OnNumber " + std::to_string(value)); }
 void Receiver::OnCount(int32_t value) { Log().push_back(OwnerName(*this) + ".OnCount " + std::to_string(value)); }
@@ -53,6 +55,9 @@ void EnsureScriptWorld()
     if (!GetManagerIfExists(kDelayedCallManager))
         SetManager(kDelayedCallManager, CreateObjectFromCode<DelayedCallManager>());
 
+    // The images in the player's order: the core library, the engine's script library, the script API.
+    GetCoreLibraryImage();
+    RegisterEngineScriptLibraryClasses();
     RegisterOrvanEngineScriptClasses();
     ScriptImageBuilder img = RegisterScriptImage("Test.dll");
     img.Class<Receiver>("Test", "Receiver")
@@ -63,11 +68,18 @@ void EnsureScriptWorld()
         .Method("OnText", &Receiver::OnText)
         .Method("OnTwo", &Receiver::OnTwo)
         .Method("OnExplode", &Receiver::OnExplode)
-        .Method("OnSelfDestruct", &Receiver::OnSelfDestruct);
+        .Method("OnSelfDestruct", &Receiver::OnSelfDestruct)
+        .Method("OnMouseDown", &Receiver::OnMouseDown)
+        .Method("OnMouseDrag", &Receiver::OnMouseDrag)
+        .Method("OnMouseUp", &Receiver::OnMouseUp)
+        .Method("OnMouseUpAsButton", &Receiver::OnMouseUpAsButton)
+        .Method("OnMouseEnter", &Receiver::OnMouseEnter)
+        .Method("OnMouseOver", &Receiver::OnMouseOver)
+        .Method("OnMouseExit", &Receiver::OnMouseExit);
     img.Class<LoudReceiver>("Test", "LoudReceiver").Base<Receiver>();
     img.Class<NamedLikeTransform>("Test", "Transform").Base<MonoBehaviour>();
 
-    // The table reports the required classes this build does not have yet; once, here.
+    // The table reports the two required classes nothing defines; once, here.
     {
         LogCapture quiet;
         GetCoreScriptingClasses();

@@ -32,6 +32,17 @@ public:
     void OnTwo(int32_t a, int32_t b);
     void OnExplode();
     void OnSelfDestruct();
+    // The pointer messages.
+    void OnMouseDown() { Record("OnMouseDown"); }
+    void OnMouseDrag() { Record("OnMouseDrag"); }
+    void OnMouseUp() { Record("OnMouseUp"); }
+    void OnMouseUpAsButton() { Record("OnMouseUpAsButton"); }
+    void OnMouseEnter() { Record("OnMouseEnter"); }
+    void OnMouseOver() { Record("OnMouseOver"); }
+    void OnMouseExit() { Record("OnMouseExit"); }
+
+private:
+    void Record(const char* method);
 };
 // Another script class, deriving from the first.
 class LoudReceiver : public Receiver

@@ -1,0 +1,24 @@
+#include "ScriptApi/AudioSettings.h"
+
+namespace OrvanEngine
+{
+AudioSettings::AudioConfigurationChangeHandler& AudioSettings::OnAudioConfigurationChanged()
+{
+    // Kept to the end of the process: a callback target may outlive the script runtime's statics.
+    static auto* s_Handler = new AudioConfigurationChangeHandler();
+    return *s_Handler;
+}
+
+void AudioSettings::InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
+{
+    const AudioConfigurationChangeHandler handler = OnAudioConfigurationChanged();
+    if (handler)
+        handler.Invoke(deviceWasChanged);
+}
+
+void RegisterAudioSettingsClasses(ScriptImageBuilder& img)
+{
+    img.Class<AudioSettings>("OrvanEngine", "AudioSettings", kScriptClassAbstract | kScriptClassSealed)
+        .StaticMethod("InvokeOnAudioConfigurationChanged", &AudioSettings::InvokeOnAudioConfigurationChanged);
+}
+} // namespace OrvanEngine

@@ -1,0 +1,150 @@
+#pragma once
+// The value types of legacy networking that script code meets in network
+// callbacks (a player, a view's identifier, a received message's information),
+// the stream a synchronised component serializes its state through, the RPC
+// marker of remotely callable methods and the master server's host record.
+// Identity and text come from the engine's network manager.
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Vector3.h"
+
+namespace OrvanEngine
+{
+class NetworkView;
+
+struct NetworkPlayer
+{
+    int32_t index = 0;
+
+    NetworkPlayer() = default;
+    // Not supported: logs an error and makes player 0.
+    NetworkPlayer(const Ref<String>& ip, int32_t port);
+    static NetworkPlayer FromIndex(int32_t i)
+    {
+        NetworkPlayer p;
+        p.index = i;
+        return p;
+    }
+    static NetworkPlayer get_unassigned() { return FromIndex(-1); }
+
+    Ref<String> get_ipAddress() const;
+    int32_t get_port() const;
+    Ref<String> get_guid() const;
+    static Ref<String> get_externalIP();
+    static int32_t get_externalPort();
+
+    int32_t GetHashCode() const { return index; }
+    // Only another player with the same index.
+    bool Equals(const ScriptObject* other) const;
+    std::string ToString() const { return std::to_string(index); }
+    friend bool operator==(NetworkPlayer a, NetworkPlayer b) { return a.index == b.index; }
+};
+
+struct NetworkViewID
+{
+    int32_t a = 0;       // level prefix
+    int32_t b = 0;       // identifier
+    int32_t c = 0;       // kind: 1 placed in a scene, else allocated at run time
+
+    static NetworkViewID get_unassigned();
+    bool get_isMine() const;
+    NetworkPlayer get_owner() const;
+    std::string ToString() const;
+    int32_t GetHashCode() const { return a ^ b ^ c; }
+    // False for anything but a view identifier; else the engine's comparison.
+    bool Equals(const ScriptObject* other) const;
+    friend bool operator==(const NetworkViewID& x, const NetworkViewID& y);
+};
+
+struct NetworkMessageInfo
+{
+    double m_TimeStamp = 0.0;
+    NetworkPlayer m_Sender;
+    NetworkViewID m_ViewID;
+
+    double get_timestamp() const { return m_TimeStamp; }
+    NetworkPlayer get_sender() const { return m_Sender; }
+    // Null, with an error, for a record without a view.
+    Ref<NetworkView> get_networkView() const;
+};
+static_assert(sizeof(NetworkMessageInfo) == 24);
+
+class NetworkView : public Behaviour
+{
+public:
+    static Ref<NetworkView> Find(NetworkViewID viewID);
+};
+
+// The stream of one synchronisation: live only while the engine's
+// "OnSerializeNetworkView" call runs; afterwards every member raises.
+class BitStream : public ScriptObject
+{
+public:
+    static constexpr float kDefaultMaxDelta = 0.00001f;
+
+    bool get_isReading() const;
+    bool get_isWriting() const;
+
+    void Serialize(bool& value);
+    void Serialize(char16_t& value);
+    void Serialize(int16_t& value);
+    void Serialize(int32_t& value);
+    void Serialize(float& value, float maxDelta = kDefaultMaxDelta);
+    void Serialize(Quaternion& value, float maxDelta = kDefaultMaxDelta);
+    void Serialize(Vector3& value, float maxDelta = kDefaultMaxDelta);
+    void Serialize(NetworkPlayer& value);
+    void Serialize(NetworkViewID& value);
+    void Serialize(Ref<String>& value);
+
+    intptr_t m_Ptr = 0;
+};
+
+// Marks a method that remote peers may call.
+class RPC : public ScriptObject
+{
+};
+
+// The master server's description of one hosted game.
+class HostData : public ScriptObject
+{
+public:
+    bool get_useNat() const { return m_Nat != 0; }
+    void set_useNat(bool v) { m_Nat = v ? 1 : 0; }
+    Ref<String> get_gameType() const { return m_GameType; }
+    void set_gameType(Ref<String> v) { m_GameType = std::move(v); }
+    Ref<String> get_gameName() const { return m_GameName; }
+    void set_gameName(Ref<String> v) { m_GameName = std::move(v); }
+    int32_t get_connectedPlayers() const { return m_ConnectedPlayers; }
+    void set_connectedPlayers(int32_t v) { m_ConnectedPlayers = v; }
+    int32_t get_playerLimit() const { return m_PlayerLimit; }
+    void set_playerLimit(int32_t v) { m_PlayerLimit = v; }
+    Ref<Array<Ref<String>>> get_ip() const { return m_IP; }
+    void set_ip(Ref<Array<Ref<String>>> v) { m_IP = std::move(v); }
+    int32_t get_port() const { return m_Port; }
+    void set_port(int32_t v) { m_Port = v; }
+    bool get_passwordProtected() const { return m_PasswordProtected != 0; }
+    void set_passwordProtected(bool v) { m_PasswordProtected = v ? 1 : 0; }
+    Ref<String> get_comment() const { return m_Comment; }
+    void set_comment(Ref<String> v) { m_Comment = std::move(v); }
+    Ref<String> get_guid() const { return m_GUID; }
+    void set_guid(Ref<String> v) { m_GUID = std::move(v); }
+
+    int32_t m_Nat = 0;
+    Ref<String> m_GameType;
+    Ref<String> m_GameName;
+    int32_t m_ConnectedPlayers = 0;
+    int32_t m_PlayerLimit = 0;
+    Ref<Array<Ref<String>>> m_IP;
+    int32_t m_Port = 0;
+    int32_t m_PasswordProtected = 0;
+    Ref<String> m_Comment;
+    Ref<String> m_GUID;
+};
+
+void RegisterNetworkClasses(ScriptImageBuilder& img);
+} // namespace OrvanEngine
