@@ -2,6 +2,7 @@
 #include "Classes/OrvanAppController.h"
 #include "Classes/Orvan/GlesHelper.h"
 #include "Platform/GL/GLContext.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLCapsGLES.h"
@@ -105,6 +106,12 @@ void InstallGfxDevice()
     l.gfxBeginFrame = [] { if (GfxDevice* d = Device()) d->BeginFrame(); };
     l.gfxEndFrame = [] { if (GfxDevice* d = Device()) d->EndFrame(); };
     l.gfxResetFrameStats = [] { if (GfxDevice* d = Device()) d->ResetFrameStats(); };
+    // Chunks of the frame that ends become stale; the device's buffers are reused from their start.
+    l.gfxStartDynamicGeometryFrame = [] {
+        const uint32_t frame = NextDynamicGeometryFrame();
+        if (GfxDevice* d = Device())
+            d->ResetDynamicVBO(static_cast<uint16_t>(frame));
+    };
     // The loop asks the device before each frame whether it can render, and lets it recover.
     l.gfxIsValidState = [] { GfxDevice* d = Device(); return !d || d->IsValidState(); };
     l.gfxHandleInvalidState = [] { GfxDevice* d = Device(); return !d || d->HandleInvalidState(); };

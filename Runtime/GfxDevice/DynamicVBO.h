@@ -1,6 +1,6 @@
 #pragma once
 // The device's dynamic vertex buffer, as the device layer uses it: chunks of
-// vertices and indices written by the CPU and drawn once.
+// vertices and indices written by the CPU and drawn within the same frame.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -9,17 +9,18 @@ class VertexDeclaration;
 
 struct DynamicVBOChunkHandle
 {
-    void* vertexPointer = nullptr;
-    void* indexPointer = nullptr;
-    int32_t identity = -1;
-    uint32_t frameStamp = 0;
-    bool IsOpen() const { return vertexPointer != nullptr; }
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    int32_t id = -1;
+    uint32_t frame = 0;   // bits 0-30: the frame of the chunk; 0x80000000 for a worker-owned buffer
+    bool IsOpen() const { return vertexData != nullptr; }
     void Reset() { *this = DynamicVBOChunkHandle(); }
 };
 
-struct DrawChunkSubRange
+// One draw of a chunk; firstIndexByte is relative to the chunk.
+struct DynamicVBODrawParams
 {
-    uint32_t unused = 0, firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    uint32_t stride = 0, firstVertex = 0, vertexCount = 0, firstIndexByte = 0, indexCount = 0;
 };
 
 class DynamicVBO
@@ -30,6 +31,16 @@ public:
     virtual bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) = 0;
     virtual void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
     virtual void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments& assignments, uint32_t channelMask, VertexDeclaration* declaration,
-                           const DrawChunkSubRange* subRanges = nullptr, int subRangeCount = 0) = 0;
-    virtual void NewFrame(uint16_t frame) { (void)frame; }
+                           const DynamicVBODrawParams* drawParams = nullptr, int drawParamCount = 0) = 0;
+    virtual void NewFrame(uint16_t frameParity) { (void)frameParity; }
+
+    // A handle of an earlier frame is no longer valid on the main thread; GetChunk renews it.
+    static bool IsHandleValid(const DynamicVBOChunkHandle& chunk);
+    // Once per frame by the player loop, before the device's reset.
+    static void AdvanceFrame();
+    static uint32_t GetCurrentFrame();
+    static int32_t TakeChunkId();
 };
+
+// The player loop's step: the next frame number of the dynamic geometry buffers.
+uint32_t NextDynamicGeometryFrame();

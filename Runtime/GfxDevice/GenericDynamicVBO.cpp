@@ -40,35 +40,43 @@ GenericDynamicVBO::~GenericDynamicVBO()
         m_Device.DeleteBuffer(b);
 }
 
-uint32_t GenericDynamicVBO::GetCurrentFrame() { return s_Frame.load() & 0x7FFFFFFF; }
+uint32_t DynamicVBO::GetCurrentFrame() { return s_Frame.load() & 0x7FFFFFFF; }
 
-void GenericDynamicVBO::AdvanceFrame()
+void DynamicVBO::AdvanceFrame()
 {
     s_NextChunk.store(0);
     s_Frame.fetch_add(1);
 }
 
-bool GenericDynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& chunk)
+int32_t DynamicVBO::TakeChunkId() { return s_NextChunk.fetch_add(1); }
+
+bool DynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& chunk)
 {
-    if (chunk.identity == -1)
+    if (chunk.id == -1)
         return false;
-    return (int32_t)chunk.frameStamp < 0 || (chunk.frameStamp & 0x7FFFFFFF) == GetCurrentFrame();
+    return (int32_t)chunk.frame < 0 || (chunk.frame & 0x7FFFFFFF) == GetCurrentFrame();
+}
+
+uint32_t NextDynamicGeometryFrame()
+{
+    DynamicVBO::AdvanceFrame();
+    return DynamicVBO::GetCurrentFrame();
 }
 
 uint64_t GenericDynamicVBO::GetVertexBufferSize(size_t i) const { return i < m_VertexBuffers.size() ? m_VertexBuffers[i]->size : 0; }
 
 GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::Record(const DynamicVBOChunkHandle& chunk, bool create)
 {
-    if (chunk.identity < 0)
+    if (chunk.id < 0)
         return nullptr;
-    std::vector<ChunkRecord>& records = m_Records[chunk.frameStamp & 1];
-    if ((size_t)chunk.identity >= records.size())
+    std::vector<ChunkRecord>& records = m_Records[chunk.frame & 1];
+    if ((size_t)chunk.id >= records.size())
     {
         if (!create)
             return nullptr;
-        records.resize((size_t)chunk.identity + 1);
+        records.resize((size_t)chunk.id + 1);
     }
-    return &records[chunk.identity];
+    return &records[chunk.id];
 }
 
 const GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle& chunk) const
@@ -131,10 +139,10 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t
 {
     if (!IsHandleValid(chunk))
     {
-        chunk.identity = s_NextChunk.fetch_add(1);
-        chunk.frameStamp = GetCurrentFrame();
+        chunk.id = TakeChunkId();
+        chunk.frame = GetCurrentFrame();
     }
-    chunk.vertexPointer = chunk.indexPointer = nullptr;
+    chunk.vertexData = chunk.indexData = nullptr;
     ChunkRecord* record = Record(chunk, true);
     *record = ChunkRecord();
     record->stride = stride;
@@ -148,19 +156,19 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t
     if (convertQuads && maxIndices)
     {
         m_QuadIndices.assign(maxIndices, 0);
-        chunk.indexPointer = m_QuadIndices.data();
+        chunk.indexData = m_QuadIndices.data();
     }
     // Sizes in 64 bits: a request whose bytes do not fit is refused, never wrapped.
     const uint64_t vertexBytes = (uint64_t)stride * maxVertices, indexBytes = (uint64_t)maxIndices * 2;
     if (vertexBytes)
-        ok = (chunk.vertexPointer = AcquireMemory(true, vertexBytes, *record)) != nullptr;
+        ok = (chunk.vertexData = AcquireMemory(true, vertexBytes, *record)) != nullptr;
     if (ok && indexBytes && !convertQuads)
-        ok = (chunk.indexPointer = AcquireMemory(false, indexBytes, *record)) != nullptr;
+        ok = (chunk.indexData = AcquireMemory(false, indexBytes, *record)) != nullptr;
     if (!ok)
     {
         FinishChunk(chunk, 0, 0);
         record->vertexCount = record->indexCount = 0;
-        chunk.vertexPointer = chunk.indexPointer = nullptr;
+        chunk.vertexData = chunk.indexData = nullptr;
     }
     m_LastChunkSucceeded = ok;
     return ok;
@@ -219,34 +227,42 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
         m_QuadIndices.clear();
     }
     FinishChunk(chunk, record->vertexCount, record->indexCount);
-    chunk.vertexPointer = chunk.indexPointer = nullptr;
+    chunk.vertexData = chunk.indexData = nullptr;
 }
 
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments& assignments, uint32_t channelMask,
-                                  VertexDeclaration* declaration, const DrawChunkSubRange* subRanges, int subRangeCount)
+                                  VertexDeclaration* declaration, const DynamicVBODrawParams* drawParams, int drawParamCount)
 {
     const ChunkRecord* record = GetChunkRecord(chunk);
     if (!record || !IsHandleValid(chunk) || (record->hasIndices && record->indexCount == 0) || record->vertexCount == 0 || !record->vertexBuffer)
         return;
-    DrawChunkSubRange whole;
-    if (!subRanges || subRangeCount <= 0)
+    DynamicVBODrawParams whole;
+    if (!drawParams || drawParamCount <= 0)
     {
         whole = {record->stride, 0, record->vertexCount, 0, record->indexCount};
-        subRanges = &whole;
-        subRangeCount = 1;
+        drawParams = &whole;
+        drawParamCount = 1;
     }
     const uint32_t stride = record->stride ? record->stride : 1;
-    std::vector<DrawBuffersRange> ranges((size_t)subRangeCount);
-    uint32_t reach = 0;
-    for (int i = 0; i < subRangeCount; ++i)
+    // Draws of a few ranges build them on the stack: no allocation per draw.
+    DrawBuffersRange local[62];
+    std::vector<DrawBuffersRange> spill;
+    DrawBuffersRange* ranges = local;
+    if (drawParamCount > 62)
     {
-        const DrawChunkSubRange& p = subRanges[i];
+        spill.resize((size_t)drawParamCount);
+        ranges = spill.data();
+    }
+    uint32_t reach = 0;
+    for (int i = 0; i < drawParamCount; ++i)
+    {
+        const DynamicVBODrawParams& p = drawParams[i];
         DrawBuffersRange& r = ranges[i];
         r.topology = (GfxPrimitiveType)record->topology;
         r.vertexCount = p.vertexCount;
         if (record->indexBuffer)
         {
-            r.firstIndexByte = p.firstIndex + record->indexByteOffset;
+            r.firstIndexByte = p.firstIndexByte + record->indexByteOffset;
             r.indexCount = p.indexCount;
             r.baseVertex = (stride - 1 + record->vertexByteOffset + p.firstVertex) / stride;
         }
@@ -269,7 +285,7 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
                 streams[streamCount++] = {m_Device.GetDefaultVertexBuffer(kind, (int)reach), 8};
             }
         }
-    m_Device.DrawBuffers(static_cast<IndexBuffer*>(record->indexBuffer), streams, streamCount, ranges.data(), subRangeCount, declaration, assignments);
+    m_Device.DrawBuffers(static_cast<IndexBuffer*>(record->indexBuffer), streams, streamCount, ranges, drawParamCount, declaration, assignments);
 }
 
 void GenericDynamicVBO::NewFrame(uint16_t frameParity)

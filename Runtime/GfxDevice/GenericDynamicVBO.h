@@ -19,7 +19,7 @@ public:
     bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override;
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
     void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments& assignments, uint32_t channelMask, VertexDeclaration* declaration,
-                   const DrawChunkSubRange* subRanges = nullptr, int subRangeCount = 0) override;
+                   const DynamicVBODrawParams* drawParams = nullptr, int drawParamCount = 0) override;
     void NewFrame(uint16_t frameParity) override;
 
     struct ChunkRecord
@@ -35,11 +35,6 @@ public:
     bool LastChunkSucceeded() const { return m_LastChunkSucceeded; }
     size_t GetVertexBufferCount() const { return m_VertexBuffers.size(); }
     uint64_t GetVertexBufferSize(size_t i) const;
-
-    static bool IsHandleValid(const DynamicVBOChunkHandle& chunk);
-    // Once per frame by the player loop: earlier frames' handles become invalid.
-    static void AdvanceFrame();
-    static uint32_t GetCurrentFrame();
 
 private:
     ChunkRecord* Record(const DynamicVBOChunkHandle& chunk, bool create);

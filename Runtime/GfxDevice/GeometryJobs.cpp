@@ -168,7 +168,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     table.chunk = chunk;
     const uint32_t slot = jobs[0].fenceId & VersionedIndexPool::kIndexMask;
     GeometryJobRecord& r = table.Slot(jobs[0].fenceId);
-    const bool haveMemory = chunk.vertexPointer != nullptr || chunk.indexPointer != nullptr;
+    const bool haveMemory = chunk.vertexData != nullptr || chunk.indexData != nullptr;
     if (haveMemory)
     {
         r.dynamicVertexCount = static_cast<uint32_t>(vertices);
@@ -182,9 +182,9 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         const GeometryJobDescription& d = jobs[i];
         if (GeometryJobOutput* out = d.output)
         {
-            out->vertexPointer = haveMemory && d.vertexCount && chunk.vertexPointer ? static_cast<uint8_t*>(chunk.vertexPointer) + offsets[i] : nullptr;
+            out->vertexPointer = haveMemory && d.vertexCount && chunk.vertexData ? static_cast<uint8_t*>(chunk.vertexData) + offsets[i] : nullptr;
             out->indexPointer =
-                haveMemory && d.indexCount && chunk.indexPointer ? static_cast<uint16_t*>(chunk.indexPointer) + indexBefore : nullptr;
+                haveMemory && d.indexCount && chunk.indexData ? static_cast<uint16_t*>(chunk.indexData) + indexBefore : nullptr;
             out->vertexSize = d.vertexCount;
             out->indexSize = d.indexCount;
         }
@@ -245,8 +245,8 @@ void GfxDevice::BeginDynamicBatch(const ChannelAssignments& assignments, uint32_
                                   topology == kPrimitiveQuads ? kPrimitiveTriangles : topology, b.chunk))
         return;
     b.open = true;
-    b.vertexWrite = static_cast<uint8_t*>(b.chunk.vertexPointer);
-    b.indexWrite = static_cast<uint16_t*>(b.chunk.indexPointer);
+    b.vertexWrite = static_cast<uint8_t*>(b.chunk.vertexData);
+    b.indexWrite = static_cast<uint16_t*>(b.chunk.indexData);
 }
 
 namespace
@@ -330,7 +330,7 @@ void GfxDevice::AddToDynamicBatch(const Matrix4x4f& matrix, const void* vertices
     }
     b.vertexWrite = dst;
     b.indexWrite = out;
-    b.indexCount = static_cast<int64_t>(out - static_cast<uint16_t*>(b.chunk.indexPointer));
+    b.indexCount = static_cast<int64_t>(out - static_cast<uint16_t*>(b.chunk.indexData));
     b.vertexCount += vertexCount;
     b.meshCount += 1;
 }

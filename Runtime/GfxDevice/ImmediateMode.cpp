@@ -53,7 +53,7 @@ bool GfxDevice::StartImmediateWrite()
     if (s.useDynamicVBO)
     {
         if (GetDynamicVBO().GetChunk(sizeof(::ImmediateVertex), kImmediateBatchVertices, 0, s.primitiveType, s.chunk))
-            s.writePointer = static_cast<uint8_t*>(s.chunk.vertexPointer);
+            s.writePointer = static_cast<uint8_t*>(s.chunk.vertexData);
         else
             s.writePointer = nullptr;
     }

@@ -69,8 +69,8 @@ bool LoggingDynamicVBO::GetChunk(uint32_t chunkStride, uint32_t maxVertices, uin
     stride = chunkStride;
     topology = chunkTopology;
     vertexCount = indexCount = 0;
-    chunk.vertexPointer = vertices.data();
-    chunk.indexPointer = maxIndices ? indices.data() : nullptr;
+    chunk.vertexData = vertices.data();
+    chunk.indexData = maxIndices ? indices.data() : nullptr;
     m_Device.LogF("DynamicVBO.GetChunk stride=%u vertices=%u indices=%u topology=%d", chunkStride, maxVertices, maxIndices, chunkTopology);
     return true;
 }
@@ -83,7 +83,7 @@ void LoggingDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle&, uint32_t usedVertic
 }
 
 void LoggingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssignments& assignments, uint32_t channelMask, VertexDeclaration*,
-                                  const DrawChunkSubRange*, int)
+                                  const DynamicVBODrawParams*, int)
 {
     // Indexed quads were written as triangles; a quad chunk without indices is still quads.
     const GfxPrimitiveType drawn = topology == kPrimitiveQuads && indexCount ? kPrimitiveTriangles : topology;

@@ -54,7 +54,7 @@ public:
     bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override;
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
     void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments& assignments, uint32_t channelMask, VertexDeclaration* declaration,
-                   const DrawChunkSubRange* subRanges, int subRangeCount) override;
+                   const DynamicVBODrawParams* drawParams, int drawParamCount) override;
     void NewFrame(uint16_t frame) override;
 
     // What the last released chunk held (the chunk's memory stays until the next GetChunk).

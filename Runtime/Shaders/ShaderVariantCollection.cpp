@@ -126,7 +126,7 @@ void ShaderVariantCollection::WarmUp()
     const bool drawable = device.GetRenderer() != kGfxRendererNull && device.GetDynamicVBO().GetChunk(60, 3, 0, kPrimitiveTriangles, chunk);
     if (drawable)
     {
-        std::memset(chunk.vertexPointer, 0, 3 * 60);
+        std::memset(chunk.vertexData, 0, 3 * 60);
         device.GetDynamicVBO().ReleaseChunk(chunk, 3, 0);
         const Matrix4x4f view = device.GetViewMatrix(), projection = device.GetProjectionMatrix(), world = device.GetWorldMatrix();
         Matrix4x4f ortho;

@@ -628,8 +628,8 @@ TEST_F(GfxDeviceDrawing, DynamicVBOGeometryJobsShareOneChunkAtTheCommonStride)
     device->ScheduleDynamicVBOGeometryJobs(&FillJob, jobs, 2, kPrimitiveTriangles, &chunk);
     ASSERT_TRUE(chunk.IsOpen());
     EXPECT_EQ(device->Calls("DynamicVBO.GetChunk"), (std::vector<std::string>{"DynamicVBO.GetChunk stride=48 vertices=3 indices=5 topology=0"}));
-    EXPECT_EQ(static_cast<uint8_t*>(outputs[1].vertexPointer) - static_cast<uint8_t*>(chunk.vertexPointer), 48);
-    EXPECT_EQ(static_cast<uint16_t*>(outputs[1].indexPointer) - static_cast<uint16_t*>(chunk.indexPointer), 3);
+    EXPECT_EQ(static_cast<uint8_t*>(outputs[1].vertexPointer) - static_cast<uint8_t*>(chunk.vertexData), 48);
+    EXPECT_EQ(static_cast<uint16_t*>(outputs[1].indexPointer) - static_cast<uint16_t*>(chunk.indexData), 3);
 
     device->SyncGeometryJobFence(fence);
     device->SyncGeometryJobFence(fence);   // the second time finds nothing outstanding

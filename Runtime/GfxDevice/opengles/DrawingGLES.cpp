@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESInternal.h"
@@ -233,104 +233,6 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
 
 // ---------------------------------------------------------------- dynamic vertex buffer
 
-// Chunks are written into CPU memory and streamed into two GL buffers when drawn.
-class DynamicVBOGLES : public DynamicVBO
-{
-public:
-    explicit DynamicVBOGLES(GfxDeviceGLES& device) : m_Device(device) {}
-    ~DynamicVBOGLES() override
-    {
-        m_Device.State().DeleteBuffer(m_VB);
-        m_Device.State().DeleteBuffer(m_IB);
-    }
-
-    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
-    {
-        const uint64_t vertexBytes = static_cast<uint64_t>(stride) * maxVertices;
-        // Quads are drawn as two triangles each, so their indices are made here.
-        const uint64_t indexCount = topology == kPrimitiveQuads && maxIndices == 0 ? uint64_t(maxVertices) / 4 * 6 : maxIndices;
-        if (stride == 0 || maxVertices == 0 || vertexBytes > kMaxBytes || indexCount * 2 > kMaxBytes)
-        {
-            chunk.Reset();
-            return false;
-        }
-        m_Vertices.resize(vertexBytes);
-        m_Indices.resize(indexCount);
-        m_Stride = stride;
-        m_Topology = topology;
-        m_QuadIndices = topology == kPrimitiveQuads && maxIndices == 0;
-        chunk.vertexPointer = m_Vertices.data();
-        chunk.indexPointer = maxIndices ? m_Indices.data() : nullptr;
-        chunk.identity = ++m_Identity;
-        return true;
-    }
-
-    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override
-    {
-        m_VertexCount = std::min<uint64_t>(vertexCount, m_Stride ? m_Vertices.size() / m_Stride : 0);
-        m_IndexCount = std::min<uint64_t>(indexCount, m_Indices.size());
-        if (m_QuadIndices)
-        {
-            m_IndexCount = 0;
-            for (uint32_t q = 0; q + 4 <= m_VertexCount && m_IndexCount + 6 <= m_Indices.size(); q += 4)
-                for (uint16_t i : {0, 1, 2, 0, 2, 3})
-                    m_Indices[m_IndexCount++] = static_cast<uint16_t>(q + i);
-        }
-        chunk.vertexPointer = chunk.indexPointer = nullptr;
-    }
-
-    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssignments& assignments, uint32_t, VertexDeclaration* declaration,
-                   const DrawChunkSubRange* subRanges, int subRangeCount) override
-    {
-        if (!declaration || m_VertexCount == 0)
-            return;
-        GLInterfaceGLES& gl = m_Device.GL();
-        GLStateCacheGLES& state = m_Device.State();
-        if (!m_VB)
-            gl.Fn<GenBuffersFn>(kGL_glGenBuffers)(1, &m_VB);
-        if (!m_IB)
-            gl.Fn<GenBuffersFn>(kGL_glGenBuffers)(1, &m_IB);
-        m_Device.BeforeDrawCall();
-        state.BindBuffer(m_VB, 1);
-        const GLenum updateTarget = gl.Tables().BufferTarget(state.UpdateTarget());
-        gl.Fn<BufferDataFn>(kGL_glBufferData)(updateTarget, static_cast<GLsizeiptr>(m_VertexCount * m_Stride), m_Vertices.data(), GL_STREAM_DRAW);
-        const uint32_t names[1] = {m_VB};
-        const uint32_t strides[1] = {m_Stride};
-        const uint64_t offsets[1] = {0};
-        m_Device.SetVertexInput(names, strides, offsets, 1, static_cast<VertexDeclarationGLES*>(declaration)->layout, assignments);
-        const GfxPrimitiveType topology = m_Topology == kPrimitiveQuads ? kPrimitiveTriangles : m_Topology;
-        if (m_IndexCount)
-        {
-            state.BindElementBuffer(m_IB);
-            gl.Fn<BufferDataFn>(kGL_glBufferData)(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_IndexCount * 2), m_Indices.data(), GL_STREAM_DRAW);
-        }
-        auto draw = [&](uint32_t firstVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t indexCount) {
-            if (m_IndexCount)
-                state.DrawElements(topology, firstIndex * 2u, static_cast<int>(indexCount), 0, 1);
-            else
-                state.DrawArrays(topology, static_cast<int>(firstVertex), static_cast<int>(vertexCount), 1);
-            m_Device.GetFrameStats().AddDrawRange(true, GetPrimitiveCount(static_cast<int>(m_IndexCount ? indexCount : vertexCount), topology),
-                                                  static_cast<int>(vertexCount), 1);
-        };
-        if (subRanges && subRangeCount > 0)
-            for (int i = 0; i < subRangeCount; ++i)
-                draw(subRanges[i].firstVertex, subRanges[i].vertexCount, subRanges[i].firstIndex, subRanges[i].indexCount);
-        else
-            draw(0, static_cast<uint32_t>(m_VertexCount), 0, static_cast<uint32_t>(m_IndexCount));
-        m_Device.AfterDrawCall();
-    }
-
-private:
-    static constexpr uint64_t kMaxBytes = 64ull << 20;
-    GfxDeviceGLES& m_Device;
-    std::vector<uint8_t> m_Vertices;
-    std::vector<uint16_t> m_Indices;
-    uint64_t m_VertexCount = 0, m_IndexCount = 0;
-    uint32_t m_Stride = 0;
-    GfxPrimitiveType m_Topology = kPrimitiveTriangles;
-    bool m_QuadIndices = false;
-    int32_t m_Identity = 0;
-    uint32_t m_VB = 0, m_IB = 0;
-};
-
-DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() { return new DynamicVBOGLES(*this); }
+// Over this device's own buffers, one buffer per chunk sized to it: drivers here never
+// ask for the sub-allocated (buffered) form.
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() { return new GenericDynamicVBO(*this, 1, 0, 0); }

@@ -323,5 +323,4 @@ protected:
     std::unique_ptr<ComputeStateGLES> m_Compute;
     std::unique_ptr<TransformFeedbackSkinningGLES> m_Skinning;
     SkinningLimitsGLES m_SkinningLimits;
-    friend class DynamicVBOGLES;
 };

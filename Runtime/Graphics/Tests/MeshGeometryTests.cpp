@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -178,7 +180,7 @@ protected:
         GetGfxDeviceCaps() = GfxDeviceCaps();
         device = std::make_unique<LoggingGfxDevice>();
         SetGfxDevice(device.get());
-        GenericDynamicVBO::AdvanceFrame();
+        DynamicVBO::AdvanceFrame();
     }
     void TearDown() override
     {
@@ -225,7 +227,7 @@ TEST_F(DynamicVBOTest, AChunkTooLargeIsRefusedAndDrawsNothing)
     DynamicVBOChunkHandle chunk;
     // 64 × 2^26 bytes is 4 GB: as a 32-bit product it would wrap to 0.
     EXPECT_FALSE(vbo.GetChunk(64, 1u << 26, 0, kPrimitiveTriangles, chunk));
-    EXPECT_EQ(chunk.vertexPointer, nullptr);
+    EXPECT_EQ(chunk.vertexData, nullptr);
     EXPECT_FALSE(vbo.LastChunkSucceeded());
     device->ClearLog();
     vbo.ReleaseChunk(chunk, 1u << 26, 0);
@@ -238,7 +240,7 @@ TEST_F(DynamicVBOTest, QuadsBecomeTrianglesAndModeOneSizesEachChunk)
     GenericDynamicVBO vbo(*device, 1, 0, 0);
     DynamicVBOChunkHandle quads;
     ASSERT_TRUE(vbo.GetChunk(12, 8, 0, kPrimitiveQuads, quads));
-    std::memset(quads.vertexPointer, 0, 96);
+    std::memset(quads.vertexData, 0, 96);
     vbo.ReleaseChunk(quads, 8, 0);
     const GenericDynamicVBO::ChunkRecord* r = vbo.GetChunkRecord(quads);
     ASSERT_EQ(r->indexCount, 12u);
@@ -259,11 +261,11 @@ TEST_F(DynamicVBOTest, QuadsBecomeTrianglesAndModeOneSizesEachChunk)
     device->ClearLog();
     vbo.DrawChunk(empty, ChannelAssignments(), 1, nullptr);
     EXPECT_TRUE(device->Calls("DrawBuffers").empty());
-    const int32_t oldId = empty.identity;
-    GenericDynamicVBO::AdvanceFrame();
-    EXPECT_FALSE(GenericDynamicVBO::IsHandleValid(empty));
+    const int32_t oldId = empty.id;
+    DynamicVBO::AdvanceFrame();
+    EXPECT_FALSE(DynamicVBO::IsHandleValid(empty));
     ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, empty));
-    EXPECT_EQ(empty.frameStamp, GenericDynamicVBO::GetCurrentFrame());
+    EXPECT_EQ(empty.frame, DynamicVBO::GetCurrentFrame());
     (void)oldId;
 }
 
@@ -353,6 +355,35 @@ TEST(TriangleStrips, StripsConvertBackWithTheWindingKeptAndDegeneratesSkipped)
     std::vector<uint16_t> s16(joined.begin(), joined.end()), back;
     ConvertStripToTriangles(s16.data(), (uint32_t)s16.size(), back);
     EXPECT_EQ(back.size(), 6u);
+
+    // A grid of quads beside thousands of loose triangles: every face comes back once, wound as given.
+    std::vector<uint32_t> many;
+    const uint32_t side = 20;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+        {
+            const uint32_t a = y * (side + 1) + x, b = a + 1, c = a + side + 1, d = c + 1;
+            many.insert(many.end(), {a, b, c, c, b, d});
+        }
+    for (uint32_t base = 1000; base < 1000 + 3 * 5000; base += 3)
+        many.insert(many.end(), {base, base + 1, base + 2});
+    ASSERT_TRUE(ConvertTrianglesToStrip(many.data(), (uint32_t)many.size(), joined));
+    s16.assign(joined.begin(), joined.end());
+    back.clear();
+    ConvertStripToTriangles(s16.data(), (uint32_t)s16.size(), back);
+    // A triangle up to rotation of its corners, which keeps the winding.
+    const auto canonical = [](uint32_t a, uint32_t b, uint32_t c) {
+        const uint32_t m = std::min({a, b, c});
+        return m == a ? std::array<uint32_t, 3>{a, b, c} : m == b ? std::array<uint32_t, 3>{b, c, a} : std::array<uint32_t, 3>{c, a, b};
+    };
+    std::vector<std::array<uint32_t, 3>> expected, got;
+    for (size_t i = 0; i < many.size(); i += 3)
+        expected.push_back(canonical(many[i], many[i + 1], many[i + 2]));
+    for (size_t i = 0; i < back.size(); i += 3)
+        got.push_back(canonical(back[i], back[i + 1], back[i + 2]));
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
 }
 
 TEST(TriangleStrips, NormalsWeighByAreaAndUnusedVerticesStayZero)
