@@ -919,7 +919,7 @@ bool Mesh::ValidateBoneIndices(int boneCount)
     }
     if (m_MaxBoneIndex == -2)
         return false;
-    return m_MaxBoneIndex < boneCount || (m_SharedData->m_Skin.empty() && boneCount >= 0);
+    return m_MaxBoneIndex < boneCount;
 }
 
 const std::vector<MinMaxAABB>& Mesh::GetCachedBonesAABB()

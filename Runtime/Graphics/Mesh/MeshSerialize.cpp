@@ -467,10 +467,9 @@ void Mesh::Transfer(TransferFunction& transfer)
         storedCompressed = transfer.DidReadLastField();
     else
         storedCompressed = kReading;
-    bool decompressFailed = false;
     if constexpr (kReading)
         if (!plain && storedCompressed)
-            decompressFailed = !compressed.Decompress(*this);
+            compressed.Decompress(*this);
 
     SerAABB box(m_LocalAABB);
     transfer.Transfer(box, "m_LocalAABB", 1);
@@ -489,7 +488,9 @@ void Mesh::Transfer(TransferFunction& transfer)
 
     if constexpr (kReading)
     {
-        const char* damage = decompressFailed ? nullptr : FindMeshDamage(d, m_Shapes);
+        // Checked even when the decompressor refused its part: the sub-meshes, skin and shapes just
+        // read must still fit the geometry the mesh kept.
+        const char* damage = FindMeshDamage(d, m_Shapes);
         if (damage)
         {
             char message[300];

@@ -199,26 +199,29 @@ uint32_t TriangleStripBuilder::ComputeBestStrip(uint32_t face)
 {
     const Face& f = m_Faces[face];
     const uint32_t starts[3][2] = {{f.c[0], f.c[1]}, {f.c[2], f.c[0]}, {f.c[1], f.c[2]}};
-    const size_t cap = m_Faces.size() * 2 + 8;
-    std::vector<uint32_t> bestStrip, bestFaces;
+    // Trials run on the real flags and give back the faces they took, and write into buffers
+    // sized once per computation: the work of a strip stays proportional to its own faces.
+    std::vector<uint32_t>& strip = m_TrialStrip;
+    std::vector<uint32_t>& faces = m_TrialFaces;
+    std::vector<uint32_t>& bestStrip = m_BestStrip;
+    std::vector<uint32_t> bestFaces;
+    bestStrip.clear();
     uint32_t bestLength = 0, bestForward = 0;
     for (const auto& start : starts)
     {
-        std::vector<uint8_t> used = m_Used;
-        std::vector<uint32_t> strip(cap), faces(cap);
-        const uint32_t n = TrackStrip(face, start[0], start[1], strip.data(), faces.data(), used, 0);
+        const uint32_t n = TrackStrip(face, start[0], start[1], strip.data(), faces.data(), m_Used, 0);
         std::reverse(strip.begin(), strip.begin() + n);
         std::reverse(faces.begin(), faces.begin() + (n - 2));
-        const uint32_t m = TrackStrip(face, strip[n - 3], strip[n - 2], strip.data() + (n - 3), faces.data() + (n - 3), used, 1);
+        const uint32_t m = TrackStrip(face, strip[n - 3], strip[n - 2], strip.data() + (n - 3), faces.data() + (n - 3), m_Used, 1);
         const uint32_t length = n + m - 3;
+        for (uint32_t i = 0; i + 2 < length; ++i)
+            m_Used[faces[i]] = 0;
         if (length > bestLength)
         {
             bestLength = length;
             bestForward = n;
-            strip.resize(length);
-            faces.resize(length - 2);
-            bestStrip = std::move(strip);
-            bestFaces = std::move(faces);
+            bestStrip.assign(strip.begin(), strip.begin() + length);
+            bestFaces.assign(faces.begin(), faces.begin() + (length - 2));
         }
     }
     for (uint32_t fi : bestFaces)
@@ -280,6 +283,9 @@ bool TriangleStripBuilder::Compute(uint32_t& stripCount, const uint32_t*& length
             degree[k] += m_Faces[k].link[e] != kNoLink;
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return degree[a] < degree[b]; });
     m_Used.assign(n, 0);
+    // A strip holds at most every face and its two first vertices; the winding fix adds one.
+    m_TrialStrip.assign((size_t)n + 3, 0);
+    m_TrialFaces.assign((size_t)n + 1, 0);
     m_StripLengths.clear();
     m_StripIndices.clear();
     uint32_t covered = 0;

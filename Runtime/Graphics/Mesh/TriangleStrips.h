@@ -40,6 +40,7 @@ private:
 
     std::vector<Face> m_Faces;
     std::vector<uint8_t> m_Used;
+    std::vector<uint32_t> m_TrialStrip, m_TrialFaces, m_BestStrip;
     std::vector<uint32_t> m_StripLengths;
     std::vector<uint32_t> m_StripIndices;
     std::vector<uint32_t> m_Joined;

@@ -247,6 +247,10 @@ TEST(Mesh, BoneWeightsAreCheckedAndBoneBoxesNeedEveryIndexWithinTheBindPoses)
     ASSERT_TRUE(m->SetBoneWeights(w.data(), 4));
     EXPECT_FALSE(m->ValidateBoneIndices(100));
     EXPECT_FALSE(m->ValidateBoneIndices(100));
+    // Without weights the largest index counts as 0: any bone count but none will do.
+    MeshPtr plain = Quad();
+    EXPECT_TRUE(plain->ValidateBoneIndices(1));
+    EXPECT_FALSE(plain->ValidateBoneIndices(0));
     // The skinned layout keeps positions, normals and tangents in stream 0.
     EXPECT_EQ(m->GetStreamsLayout().mask[0], 0x83u);
     EXPECT_EQ(m->GetStreamsLayout().mask[1], 0x7Cu);
@@ -678,6 +682,32 @@ TEST(MeshSerialize, DamagedCountsAndRangesLoadAnEmptyMesh)
         EXPECT_TRUE(StoredIndices(*m).empty()) << c.what;
         EXPECT_TRUE(m->GetBoneWeights().empty()) << c.what;
         EXPECT_GE(log.Count(), 1u) << c.what;
+    }
+    // A compressed record whose geometry fails its check keeps no sub-mesh, skin or bind pose
+    // that points past the geometry the mesh is left with.
+    {
+        MeshPtr compressed = SkinnedQuad();
+        compressed->SetMeshCompression(1);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*compressed, bytes);
+        // The positions' packed vector: 12 items over a range of 1 from 0.
+        const struct { uint32_t items; float range, start; } positions = {12, 1.0f, 0.0f};
+        size_t at = (size_t)-1;
+        for (size_t i = 0; i + sizeof(positions) <= bytes.size() && at == (size_t)-1; ++i)
+            if (std::memcmp(bytes.data() + i, &positions, sizeof(positions)) == 0)
+                at = i;
+        ASSERT_NE(at, (size_t)-1);
+        const uint32_t seven = 7;
+        std::memcpy(bytes.data() + at, &seven, 4);
+        LogCapture log;
+        MeshPtr m = NewMesh();
+        ReadObjectFromVector(*m, bytes);
+        ASSERT_GE(log.Count(), 1u);
+        EXPECT_EQ(log.Messages()[0], "Corrupt compressed mesh");
+        const SharedMeshData& d = *m->GetSharedMeshData();
+        for (const SubMesh& sm : d.m_SubMeshes)
+            EXPECT_LE((uint64_t)sm.firstByte + 2ull * sm.indexCount, d.m_IndexBuffer.size());
+        EXPECT_TRUE(m->GetBoneWeights().empty());
     }
     // Every truncation of the record reads without a fault.
     for (size_t n = 0; n < good.size(); n += 3)
