@@ -106,6 +106,26 @@ TEST_F(ScriptMeshes, TrianglesAndIndicesPerSubMesh)
     Object::DestroyImmediate(m);
 }
 
+TEST_F(ScriptMeshes, RecalculatingBoundsTellsTheMeshsUsersAndSubMeshMinusOneRecomputesThem)
+{
+    Ref<Mesh> m = Quad();
+    MeshUserNode user;
+    static int s_BoundsChanges;
+    s_BoundsChanges = 0;
+    user.onBoundsChanged = [](MeshUserNode&) { ++s_BoundsChanges; };
+    Native(m).AddIntermediateUser(user);
+    m->RecalculateBounds();
+    EXPECT_EQ(s_BoundsChanges, 1) << "a draw of the mesh hears that its bounds changed";
+    user.Unlink();
+
+    // A mesh without sub-meshes is given one, with its bounds computed anew.
+    Native(m).SetBounds(AABB(Vector3f(7, 7, 7), Vector3f(1, 1, 1)));
+    m->set_subMeshCount(0);
+    m->SetTriangles(Array<int32_t>::From({0, 1, 2}), -1);
+    EXPECT_EQ(m->get_bounds().center, Vector3(0.5f, 0.5f, 0));
+    Object::DestroyImmediate(m);
+}
+
 TEST_F(ScriptMeshes, BoneWeightsAndBindPosesRoundTrip)
 {
     Ref<Mesh> m = Quad();

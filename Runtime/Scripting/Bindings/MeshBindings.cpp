@@ -138,7 +138,7 @@ void RecalculateBounds(const ScriptObject* self)
         ErrorStringObject(FormatString("Not allowed to call RecalculateBounds() on mesh '%s'", mesh.GetName()).c_str(), mesh.GetInstanceID());
         return;
     }
-    mesh.RecalculateBounds();
+    mesh.RecalculateBoundsAndNotify();
 }
 
 void RecalculateNormals(const ScriptObject* self)
@@ -288,7 +288,7 @@ bool SetMeshTriangles(Mesh& mesh, int32_t submesh, const Array<int32_t>* array, 
     const void* indices = Elements(array, count, 4);
     if (submesh == -1)
     {
-        mesh.SetSubMeshCount(1, false);
+        mesh.SetSubMeshCount(1, true);
         submesh = 0;
     }
     return mesh.SetIndices(indices, uint32_t(count), submesh, kPrimitiveTriangles, calculateBounds ? 4u : 36u);
