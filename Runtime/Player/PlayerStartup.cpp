@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Loading/BackgroundJobQueue.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -342,6 +343,8 @@ bool InitializeEngineGraphics()
     // The table names objects of the built-in resource file: the persistent manager numbers them.
     if (GetPersistentManagerPtr())
         GetBuiltinResourceManager().InitializeResources();
+    // The vertex formats declared at static initialisation, before anything draws.
+    ResolveStaticVertexFormats();
     if (s_StartupServices.loadBuiltinShaders)
         s_StartupServices.loadBuiltinShaders();
     s_GraphicsInitialized = true;
