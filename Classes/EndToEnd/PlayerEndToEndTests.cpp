@@ -28,6 +28,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/ThreadId.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -364,6 +366,39 @@ TEST_F(PlayerEndToEnd, TheStartRegistersTheMeshClassesAndAMeshUploadsThroughTheD
     EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
     DestroyGameObjectHierarchy(*go);
     DestroyObject(mesh);
+}
+
+// Declared at static initialisation, as drawing code declares its fixed layouts.
+static StaticVertexFormat g_PositionColorFormat((1u << kShaderChannelVertex) | (1u << kShaderChannelColor));
+
+TEST_F(PlayerEndToEnd, TheStartResolvesTheVertexFormatsDeclaredAtStaticInitialisation)
+{
+    Start();
+    MeshVertexFormat* format = g_PositionColorFormat.GetVertexFormat();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->GetChannelMask(), g_PositionColorFormat.GetChannelMask());
+}
+
+TEST_F(PlayerEndToEnd, EachFrameStartsANewDynamicGeometryFrameOnTheDevice)
+{
+    Start();
+    GfxDevice& device = GetGfxDevice();
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&device.GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr) << "the device's chunks come from its own buffers";
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo->GetChunk(12, 3, 0, kPrimitiveTriangles, chunk));
+    std::memset(chunk.vertexData, 0, 36);
+    vbo->ReleaseChunk(chunk, 3, 0);
+    ASSERT_NE(vbo->GetChunkRecord(chunk), nullptr);
+    const uint32_t frame = DynamicVBO::GetCurrentFrame();
+    const unsigned long long passes = PlayerLoopPassCount();
+    app().AdvanceDisplayFrames(2);
+    ASSERT_EQ(PlayerLoopPassCount() - passes, 2u);
+    EXPECT_EQ(DynamicVBO::GetCurrentFrame(), frame + 2);
+    EXPECT_FALSE(DynamicVBO::IsHandleValid(chunk));
+    // The frame of the chunk had its records dropped by the device's reset.
+    chunk.frame = DynamicVBO::GetCurrentFrame();
+    EXPECT_EQ(vbo->GetChunkRecord(chunk), nullptr);
 }
 
 TEST_F(PlayerEndToEnd, ResigningTakesFocusAnnouncesThePauseDrawsOneFrameAndPauses)

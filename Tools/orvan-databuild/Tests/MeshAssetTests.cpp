@@ -1,27 +1,20 @@
 // Meshes described in the assets: the builder's checks of a description, and the
 // sample meshes read back from the resource file and one drawn on the headless
 // OpenGL ES device through the built-in unlit colour shader.
-#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
 
 #include <set>
 #include <unistd.h>
 
 #include "Runtime/Core/Files/VirtualFileSystem.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
-#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 
 using namespace glestest;
 
@@ -78,12 +71,12 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
     }
 }
 
-class SampleMeshes : public GLESDeviceTest
+class SampleMeshes : public ShaderDrawTest
 {
 protected:
     void SetUp() override
     {
-        GLESDeviceTest::SetUp();
+        ShaderDrawTest::SetUp();
         if (IsSkipped())
             return;
         std::string error;
@@ -106,7 +99,7 @@ protected:
             GetPersistentManager().UnloadStream("resources.assets", true);
             GetFileSystem().SetCurrentDirectory(m_Previous.c_str());
         }
-        GLESDeviceTest::TearDown();
+        ShaderDrawTest::TearDown();
     }
     static Mesh* Loaded(const char* name)
     {
@@ -142,57 +135,14 @@ TEST_F(SampleMeshes, ReadBackWithTheirChannelsIndicesAndSkin)
 
 TEST_F(SampleMeshes, TheQuadDrawsThroughTheDeviceWithTheUnlitColourShader)
 {
-    CreateDevice();
-    ASSERT_TRUE(device);
-    SetGfxDevice(device.get());
-    SetRealGfxDevice(device.get());
-    InitializeGlobalPassContext();
-    std::vector<BuiltShaderSource> sources;
-    std::string error;
-    ASSERT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), sources, error)) << error;
-    Shader* unlit = nullptr;
-    for (const BuiltShaderSource& s : sources)
-        if (s.assetName == "Unlit-Color.shader")
-            unlit = CreateBuiltShader(s, CreateObjectFromCode<Shader>());
+    Shader* unlit = MakeShader("Unlit-Color.shader");
     ASSERT_NE(unlit, nullptr);
-    unlit->AwakeOnLoadingThread();
-    unlit->AwakeAfterLoad(0);
-    Material* material = Material::CreateMaterial(unlit, 0);
+    Material* material = MakeMaterial(unlit);
     material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 0, 0, 1));
-
     Mesh* quad = Loaded("Quad");
     ASSERT_NE(quad, nullptr);
-    GfxDeviceGLES& d = *device;
-    d.SetViewMatrix(Matrix4x4f::identity);
-    d.SetProjectionMatrix(Matrix4x4f::identity);
-    d.SetWorldMatrix(Matrix4x4f::identity);
-    d.BeginFrame();
-    d.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    const ChannelAssignments* channels = material->SetPass(0, *GetGlobalPassContext());
-    ASSERT_NE(channels, nullptr);
-    MeshBuffers buffers;
-    ASSERT_TRUE(quad->GetVertexBufferData(buffers, quad->GetChannelMask()));
-    const DrawRange r = quad->GetSubMeshDrawRange(0, false);
-    DrawBuffersRange range;
-    range.topology = r.topology;
-    range.firstIndexByte = r.firstByte;
-    range.indexCount = r.indexCount;
-    range.baseVertex = r.baseVertex;
-    range.firstVertex = r.firstVertex;
-    range.vertexCount = r.vertexCount;
-    d.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDecl, *channels);
-    std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
-    EXPECT_TRUE(d.CaptureScreenshot(0, 0, kWidth, kHeight, frame.data()));
-    d.EndFrame();
+    DrawFrame(*material, *quad, ColorRGBAf(0, 0, 0, 1));
     EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), (std::array<int, 4>{255, 0, 0, 255})) << "inside the quad";
     EXPECT_EQ(Pixel(1, 1), (std::array<int, 4>{0, 0, 0, 255})) << "outside it";
-
-    quad->ReleaseDeviceData(); // its buffers belong to this test's device, gone before the file unloads
-    DestroyObject(material);
-    DestroyObject(unlit);
-    Shader::CleanupShaderLab();
-    CleanupGlobalPassContext();
-    SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
 }
 } // namespace

@@ -2,7 +2,7 @@
 // OpenGL ES device: a textured mesh through a material's pass, captured to PNG
 // and compared with a golden image; then the same material read back from a
 // built-in resource file. ORVAN_UPDATE_GOLDEN=1 rewrites the golden image.
-#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
+#include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -11,21 +11,15 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageCodecs.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
-#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderLabRuntime.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 
 using namespace glestest;
 
@@ -33,21 +27,6 @@ namespace
 {
     // A 2x2 texture (red, green / blue, white) on a quad covering the middle of the target.
     const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-
-    std::vector<BuiltShaderSource>& BuiltShaders()
-    {
-        static std::vector<BuiltShaderSource> shaders;
-        return shaders;
-    }
-    std::vector<Shader*> g_Shaders;
-
-    Shader* FindBuilt(const char* assetName)
-    {
-        for (Shader* s : g_Shaders)
-            if (std::string(s->GetAssetName()) == assetName)
-                return s;
-        return nullptr;
-    }
 
     struct PngSink
     {
@@ -80,55 +59,9 @@ namespace
         return pixels;
     }
 
-    class BuiltinShaderDrawTest : public GLESDeviceTest
+    class BuiltinShaderDrawTest : public ShaderDrawTest
     {
     protected:
-        void SetUp() override
-        {
-            GLESDeviceTest::SetUp();
-            if (IsSkipped())
-                return;
-            CreateDevice();
-            ASSERT_TRUE(device);
-            SetGfxDevice(device.get());
-            SetRealGfxDevice(device.get());
-            InitializeGlobalPassContext();
-            std::string error;
-            if (BuiltShaders().empty())
-                ASSERT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), BuiltShaders(), error)) << error;
-            Shader::SetBuiltinShaderLookup(&FindBuilt);
-        }
-        void TearDown() override
-        {
-            for (Object* o : m_Objects)
-                DestroyObject(o);
-            m_Objects.clear();
-            for (Shader* s : g_Shaders)
-                DestroyObject(s);
-            g_Shaders.clear();
-            Shader::CleanupShaderLab();
-            Shader::SetBuiltinShaderLookup(nullptr);
-            CleanupGlobalPassContext();
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            GLESDeviceTest::TearDown();
-        }
-
-        // Every built-in shader as an object, parsed as after a load.
-        void MakeShaders()
-        {
-            for (const BuiltShaderSource& source : BuiltShaders())
-            {
-                Shader* s = CreateBuiltShader(source, CreateObjectFromCode<Shader>());
-                g_Shaders.push_back(s);
-            }
-            for (Shader* s : g_Shaders)
-            {
-                s->AwakeOnLoadingThread();
-                s->AwakeAfterLoad(0);
-            }
-        }
-
         Texture2D* MakeTexture()
         {
             Texture2D* t = CreateObjectFromCode<Texture2D>();
@@ -161,34 +94,7 @@ namespace
             return m;
         }
 
-        // The draw: the material's pass, then the mesh's device buffers.
-        std::vector<uint8_t> DrawFrame(Material& material, Mesh& mesh)
-        {
-            GfxDeviceGLES& d = *device;
-            d.SetViewMatrix(Matrix4x4f::identity);
-            d.SetProjectionMatrix(Matrix4x4f::identity);
-            d.SetWorldMatrix(Matrix4x4f::identity);
-            d.BeginFrame();
-            d.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1.0f, 0);
-            const ChannelAssignments* channels = material.SetPass(0, *GetGlobalPassContext());
-            EXPECT_NE(channels, nullptr);
-            MeshBuffers buffers;
-            EXPECT_TRUE(mesh.GetVertexBufferData(buffers, mesh.GetChannelMask()));
-            const DrawRange r = mesh.GetSubMeshDrawRange(0, false);
-            DrawBuffersRange range;
-            range.topology = r.topology;
-            range.firstIndexByte = r.firstByte;
-            range.indexCount = r.indexCount;
-            range.baseVertex = r.baseVertex;
-            range.firstVertex = r.firstVertex;
-            range.vertexCount = r.vertexCount;
-            if (channels)
-                d.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDecl, *channels);
-            std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
-            EXPECT_TRUE(d.CaptureScreenshot(0, 0, kWidth, kHeight, frame.data()));
-            d.EndFrame();
-            return frame;
-        }
+        std::vector<uint8_t> DrawFrame(Material& material, Mesh& mesh) { return ShaderDrawTest::DrawFrame(material, mesh, ColorRGBAf(0.1f, 0.2f, 0.3f, 1)); }
 
         void ExpectTexturedQuad()
         {
@@ -203,17 +109,12 @@ namespace
             for (int k = 0; k < 4; ++k)
                 EXPECT_NEAR(corner[k], clear[k], 1);
         }
-
-        std::vector<Object*> m_Objects;
     };
 }
 
 TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
 {
-    const BuiltShaderSource* unlit = nullptr;
-    for (const BuiltShaderSource& s : BuiltShaders())
-        if (s.assetName == "Unlit-Texture.shader")
-            unlit = &s;
+    const BuiltShaderSource* unlit = FindSource("Unlit-Texture.shader");
     ASSERT_NE(unlit, nullptr);
     EXPECT_EQ(unlit->entryCount, 4u);
     EXPECT_EQ(unlit->script.find("file:"), std::string::npos);
@@ -231,13 +132,12 @@ TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGo
 {
     LogCapture log;
     MakeShaders();
-    for (Shader* s : g_Shaders)
+    for (Shader* s : Shaders())
         EXPECT_TRUE(s->IsSupported()) << s->GetAssetName();
     Shader* unlit = FindBuilt("Unlit-Texture.shader");
     ASSERT_NE(unlit, nullptr);
     EXPECT_STREQ(unlit->GetName(), "Unlit/Texture");
-    Material* material = Material::CreateMaterial(unlit, 0);
-    m_Objects.push_back(material);
+    Material* material = MakeMaterial(unlit);
     material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeTexture());
     const std::vector<uint8_t> frame = DrawFrame(*material, *MakeQuad());
     ExpectTexturedQuad();
@@ -335,4 +235,44 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     GetPersistentManager().SetPathRemap(kResources, "");
     std::remove(file.c_str());
     rmdir(folder);
+}
+
+TEST_F(BuiltinShaderDrawTest, QuadChunksOfTheDevicesDynamicBufferDrawAsTrianglesAndATooLargeChunkDrawsNothing)
+{
+    LogCapture log;
+    MakeShaders();
+    Shader* unlit = FindBuilt("Unlit-Color.shader");
+    ASSERT_NE(unlit, nullptr);
+    Material* material = MakeMaterial(unlit);
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(0, 1, 0, 1));
+    ChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+    ASSERT_NE(declaration, nullptr);
+    DynamicVBO& vbo = device->GetDynamicVBO();
+
+    // Two quads without indices: the left and the right quarter of the target.
+    BeginFrame(ColorRGBAf(0, 0, 0, 1));
+    const ChannelAssignments* channels = material->SetPass(0, *GetGlobalPassContext());
+    ASSERT_NE(channels, nullptr);
+    DynamicVBOChunkHandle quads;
+    ASSERT_TRUE(vbo.GetChunk(12, 8, 0, kPrimitiveQuads, quads));
+    // Clockwise, as the engine's front faces are.
+    const Vector3f v[8] = {{-1, -1, 0}, {-1, 1, 0}, {-0.5f, 1, 0}, {-0.5f, -1, 0}, {0.5f, -1, 0}, {0.5f, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    std::memcpy(quads.vertexData, v, sizeof(v));
+    vbo.ReleaseChunk(quads, 8, 0);
+    vbo.DrawChunk(quads, *channels, 1u << kShaderChannelVertex, declaration);
+    // More than the device's buffers can address: refused, nothing to write, nothing drawn.
+    DynamicVBOChunkHandle huge;
+    EXPECT_FALSE(vbo.GetChunk(64, 1u << 26, 0, kPrimitiveTriangles, huge));
+    EXPECT_EQ(huge.vertexData, nullptr);
+    vbo.ReleaseChunk(huge, 3, 0);
+    vbo.DrawChunk(huge, *channels, 1u << kShaderChannelVertex, declaration);
+    EndFrame();
+    const std::array<int, 4> green = {0, 255, 0, 255}, black = {0, 0, 0, 255};
+    EXPECT_EQ(Pixel(kWidth / 8, kHeight / 2), green) << "first quad";
+    EXPECT_EQ(Pixel(kWidth * 7 / 8, kHeight / 2), green) << "second quad";
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), black) << "between them";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(log.ExpectNothing());
 }
