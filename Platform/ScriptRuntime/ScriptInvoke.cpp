@@ -247,6 +247,49 @@ namespace
 }
 } // namespace
 
+ScriptCallbackRun::ScriptCallbackRun() : m_Depth(t_Stack.depth)
+{
+    PushFrame(nullptr);
+}
+
+ScriptCallbackRun::~ScriptCallbackRun()
+{
+    PopFrame();
+}
+
+bool ScriptCallbackRun::Call(const ScriptMethod* method, ScriptObject* target, Ref<ExceptionObject>* exception)
+{
+    if (m_Depth < kInlineFrames) [[likely]]
+    {
+        Frame& frame = t_Stack.frames[m_Depth];
+        frame.method = method;
+        frame.target = target;
+    }
+    else
+        (*t_Spill)[static_cast<size_t>(m_Depth - kInlineFrames)] = Frame{method, target, nullptr, false};
+    try
+    {
+        (target->*method->voidMember)();
+    }
+    catch (...)
+    {
+        // As InvokeScriptMethod: the call's frame ends before the exception is wrapped.
+        PopFrame();
+        Caught(exception);
+        PushFrame(nullptr);
+        return false;
+    }
+    // What popping this call's own frame would release.
+    if (t_Stack.pending) [[unlikely]]
+    {
+        Frame& frame = m_Depth < kInlineFrames ? t_Stack.frames[m_Depth] : (*t_Spill)[static_cast<size_t>(m_Depth - kInlineFrames)];
+        const Frame done = frame;
+        frame.target = nullptr;
+        ReleasePendingOf(done, m_Depth);
+    }
+    return true;
+}
+
 Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* target, void** args, Ref<ExceptionObject>* exception, bool convert)
 {
     if (exception && !exception->IsNullReference())

@@ -23,6 +23,25 @@ class ExceptionObject;
 // On an exception the result is null and *exception holds it (when given).
 Ref<ScriptObject> InvokeScriptMethod(const ScriptMethod* method, ScriptObject* target, void** args, Ref<ExceptionObject>* exception, bool convert = false);
 
+// One frame for a run of per-frame callbacks made one after another (the update
+// lists): each Call takes the frame over with its method and target, exactly as
+// InvokeScriptMethod's own frame would be, without pushing and popping a frame a
+// call. Only methods with a voidMember; nothing but the calls may run inside the
+// run (close it before logging or calling anything else).
+class ScriptCallbackRun
+{
+public:
+    ScriptCallbackRun();
+    ~ScriptCallbackRun();
+    ScriptCallbackRun(const ScriptCallbackRun&) = delete;
+    ScriptCallbackRun& operator=(const ScriptCallbackRun&) = delete;
+    // False when the call raised; *exception then holds what it raised.
+    bool Call(const ScriptMethod* method, ScriptObject* target, Ref<ExceptionObject>* exception);
+
+private:
+    int m_Depth;
+};
+
 // The calling thread's script frames, innermost last.
 class ScriptFrameScope
 {

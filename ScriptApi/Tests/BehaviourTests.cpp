@@ -4,10 +4,12 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -65,6 +67,25 @@ public:
         co_yield nullptr;
         Note("Start 2");
     }
+};
+
+// A behaviour whose Update runs what the test gives it.
+class Actor : public MonoBehaviour
+{
+public:
+    static inline std::string s_NextTag;
+    std::string tag = s_NextTag;
+    std::function<void(Actor&)> onUpdate;
+
+    void Update()
+    {
+        Note(tag + ".Update");
+        if (onUpdate)
+            onUpdate(*this);
+    }
+    void OnEnable() { Note(tag + ".OnEnable"); }
+    void OnDisable() { Note(tag + ".OnDisable"); }
+    void OnDestroy() { Note(tag + ".OnDestroy"); }
 };
 
 // Script state saved with its component: numbers, a text, a reference.
@@ -151,6 +172,12 @@ void RegisterBehaviourTestClasses()
         .Method("Routine", &Recorder::Routine);
     img.Class<Countdown>("Test", "Countdown").Base<CustomYieldInstruction>();
     img.Class<CoStarter>("Test", "CoStarter").Base<MonoBehaviour>().Method("Start", &CoStarter::Start);
+    img.Class<Actor>("Test", "Actor")
+        .Base<MonoBehaviour>()
+        .Method("Update", &Actor::Update)
+        .Method("OnEnable", &Actor::OnEnable)
+        .Method("OnDisable", &Actor::OnDisable)
+        .Method("OnDestroy", &Actor::OnDestroy);
     img.Class<Keeper>("Test", "Keeper")
         .Base<MonoBehaviour>()
         .Field("count", &Keeper::count)
@@ -242,6 +269,118 @@ TEST_F(Behaviours, CallbacksArriveInTheEngineOrder)
             Object::DestroyImmediate(go);
         GetDelayedCallManager().ClearAll();
     }
+}
+
+// After a first pass, later passes call Update straight from the update list;
+// whatever another behaviour's Update changes must still count at once.
+TEST_F(Behaviours, ChangesMadeByAnotherUpdateDuringThePassTakeEffectAtOnce)
+{
+    struct World
+    {
+        Ref<GameObject> go[3];
+        Ref<Actor> actor[3]; // a acts on b; c only shows that the pass goes on
+        Ref<GameObject> inactiveParent;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(World&)> act; // run once, from a's Update in the second pass
+        Lines expected;                  // the second and third passes
+    };
+    const Case cases[] = {
+        {"destroyed", [](World& w) { Object::DestroyImmediate(w.actor[1]); },
+         {"p2:a.Update", "p2:b.OnDisable", "p2:b.OnDestroy", "p2:c.Update", "p3:a.Update", "p3:c.Update"}},
+        {"disabled", [](World& w) { w.actor[1]->set_enabled(false); },
+         {"p2:a.Update", "p2:b.OnDisable", "p2:c.Update", "p3:a.Update", "p3:c.Update"}},
+        {"disabled and enabled again: runs again only from the next pass, last",
+         [](World& w) { w.actor[1]->set_enabled(false); w.actor[1]->set_enabled(true); },
+         {"p2:a.Update", "p2:b.OnDisable", "p2:b.OnEnable", "p2:c.Update", "p3:a.Update", "p3:c.Update", "p3:b.Update"}},
+        {"its game object deactivated", [](World& w) { w.go[1]->SetActive(false); },
+         {"p2:a.Update", "p2:b.OnDisable", "p2:c.Update", "p3:a.Update", "p3:c.Update"}},
+        {"moved under an inactive parent", [](World& w) { NativeGameObject(w.go[1])->GetTransform()->SetParent(NativeGameObject(w.inactiveParent)->GetTransform()); },
+         {"p2:a.Update", "p2:b.OnDisable", "p2:c.Update", "p3:a.Update", "p3:c.Update"}},
+        {"a behaviour added", [](World& w) { Actor::s_NextTag = "d"; w.go[0]->AddComponent(TypeOf<Actor>()); },
+         {"p2:a.Update", "p2:d.OnEnable", "p2:b.Update", "p2:c.Update", "p3:a.Update", "p3:b.Update", "p3:c.Update", "p3:d.Update"}},
+        {"rebuilt with another class: the old instance is not called again (the native object has awoken and started)",
+         [](World& w) { SetBehaviourScriptClass(*static_cast<::MonoBehaviour*>(w.actor[1]->GetCachedNative()), ScriptClassOf<Recorder>()); },
+         {"p2:a.Update", "p2:b.OnDisable", "p2:OnEnable", "p2:c.Update", "p3:a.Update", "p3:c.Update", "p3:Update"}},
+        {"b destroys itself in its own Update",
+         [](World& w) { w.actor[1]->onUpdate = [](Actor& self) { Object::DestroyImmediate(Ref<Actor>(&self)); }; },
+         {"p2:a.Update", "p2:b.Update", "p2:b.OnDisable", "p2:b.OnDestroy", "p2:c.Update", "p3:a.Update", "p3:c.Update"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.inactiveParent = New<GameObject>("Parent");
+        w.inactiveParent->SetActive(false);
+        for (int i = 0; i < 3; ++i)
+        {
+            Actor::s_NextTag = std::string(1, char('a' + i));
+            w.go[i] = New<GameObject>(Actor::s_NextTag.c_str());
+            w.actor[i] = w.go[i]->AddComponent(TypeOf<Actor>()).As<Actor>();
+        }
+        GetBehaviourManager().Update();
+        const Case* current = &c;
+        w.actor[0]->onUpdate = [&w, current](Actor& self) {
+            self.onUpdate = nullptr;
+            current->act(w);
+        };
+        Take();
+        g_Phase = "p2";
+        GetBehaviourManager().Update();
+        g_Phase = "p3";
+        GetBehaviourManager().Update();
+        g_Phase.clear();
+        EXPECT_EQ(Take(), c.expected);
+        for (Ref<GameObject>& go : w.go)
+            if (go)
+                Object::DestroyImmediate(go);
+        Object::DestroyImmediate(w.inactiveParent);
+        GetDelayedCallManager().ClearAll();
+        g_Log.clear();
+    }
+}
+
+TEST_F(Behaviours, AnUpdateThatThrowsIsLoggedTheSameEveryPassAndThePassGoesOn)
+{
+    Ref<GameObject> go[2];
+    Ref<Actor> actor[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Actor::s_NextTag = std::string(1, char('a' + i));
+        go[i] = New<GameObject>(Actor::s_NextTag.c_str());
+        actor[i] = go[i]->AddComponent(TypeOf<Actor>()).As<Actor>();
+    }
+    int calls = 0;
+    actor[0]->onUpdate = [&calls](Actor&) {
+        if (++calls % 2)
+            RaiseArgumentException("a failed");
+        throw std::runtime_error("a failed natively"); // wrapped with the script stack where it was caught
+    };
+    Take();
+    LogCapture log;
+    for (int pass = 0; pass < 4; ++pass)
+        GetBehaviourManager().Update();
+    EXPECT_EQ(Take(), (Lines{"a.Update", "b.Update", "a.Update", "b.Update", "a.Update", "b.Update", "a.Update", "b.Update"}));
+    const std::vector<CapturedLogRecord> records = log.Records();
+    ASSERT_EQ(records.size(), 4u);
+    const InstanceID id = actor[0]->GetCachedNative()->GetInstanceID();
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].instanceID, id);
+        // The first pass of each kind went through the behaviour, the later ones straight from the list.
+        if (i >= 2)
+        {
+            EXPECT_EQ(records[i].message, records[i - 2].message);
+            EXPECT_EQ(records[i].stackTrace, records[i - 2].stackTrace);
+        }
+    }
+    EXPECT_NE(records[0].message.find("a failed"), std::string::npos);
+    EXPECT_NE(records[1].message.find("a failed natively"), std::string::npos);
+    for (Ref<GameObject>& g : go)
+        Object::DestroyImmediate(g);
 }
 
 TEST_F(Behaviours, StartAsACoroutineRunsItsFirstStepAtOnceAndResumesNextFrame)

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -158,6 +159,27 @@ void MonoBehaviour::LateUpdate()
         gHooks.call(*this, kMethodLateUpdate);
     else if (gInvoker)
         gInvoker(*this, kMethodLateUpdate);
+}
+
+void MonoBehaviour::ArmCall(Method which, void* target, const void* method)
+{
+    if (typeid(*this) != typeid(MonoBehaviour))
+        return;
+    BehaviourListNode& node = which == kMethodUpdate ? m_UpdateNode : which == kMethodFixedUpdate ? m_FixedUpdateNode : m_LateUpdateNode;
+    node.Arm(target, method, GetInstanceID(), GetActivationEpoch());
+}
+
+void MonoBehaviour::DisarmCalls()
+{
+    m_UpdateNode.Disarm();
+    m_FixedUpdateNode.Disarm();
+    m_LateUpdateNode.Disarm();
+}
+
+void MonoBehaviour::SetCachedScriptingObject(void* scriptObject)
+{
+    DisarmCalls();
+    Super::SetCachedScriptingObject(scriptObject);
 }
 
 void MonoBehaviour::JoinUpdateLists(const ScriptMethods& methods)

@@ -116,9 +116,17 @@ public:
     void* GetClassCache() const { return m_ClassCache; }
     void SetClassCache(void* cache, const void* methodTable)
     {
+        DisarmCalls();
         m_ClassCache = cache;
         m_MethodTable = methodTable;
     }
+    // Lets the update list make this callback's call itself (see BehaviourManager.h):
+    // the caller found that the callback would call method on target, and that
+    // only the script object, the class cache or the game object's activity can
+    // change that. A behaviour of a derived native class keeps its own callbacks.
+    void ArmCall(Method which, void* target, const void* method);
+    void DisarmCalls();
+    void SetCachedScriptingObject(void* scriptObject) override;
     const void* GetMethodTable() const { return m_MethodTable; }
     InstanceID GetScriptInstanceID() const { return m_Script; }
     void SetScriptInstanceID(InstanceID id) { m_Script = id; }

@@ -1,21 +1,49 @@
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
 
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+
+namespace
+{
+ArmedBehaviourRun gArmedRun = nullptr;
+}
+
+void SetArmedBehaviourRun(ArmedBehaviourRun run)
+{
+    gArmedRun = run;
+}
 
 void BehaviourListNode::RemoveFromList()
 {
     if (!list)
         return;
-    list->slots[index] = nullptr;
+    list->slots[index] = BehaviourListEntry();
     --list->live;
     list = nullptr;
 }
 
+void BehaviourListNode::Arm(void* target, const void* method, int32_t ownerID, uint64_t epoch)
+{
+    if (!list || !gArmedRun)
+        return;
+    BehaviourListEntry& e = list->slots[index];
+    e.target = target;
+    e.method = method;
+    e.ownerID = ownerID;
+    e.armedEpoch = epoch;
+}
+
+void BehaviourListNode::Disarm()
+{
+    if (list)
+        list->slots[index].target = nullptr;
+}
+
 BehaviourList::~BehaviourList()
 {
-    for (BehaviourListNode* n : slots)
-        if (n)
-            n->list = nullptr;
+    for (const BehaviourListEntry& e : slots)
+        if (e.node)
+            e.node->list = nullptr;
 }
 
 void BehaviourList::push_back(BehaviourListNode& node)
@@ -23,7 +51,9 @@ void BehaviourList::push_back(BehaviourListNode& node)
     node.RemoveFromList();
     node.list = this;
     node.index = static_cast<uint32_t>(slots.size());
-    slots.push_back(&node);
+    BehaviourListEntry e;
+    e.node = &node;
+    slots.push_back(e);
     ++live;
 }
 
@@ -31,14 +61,15 @@ void BehaviourList::splice_back(BehaviourList& other)
 {
     if (other.slots.empty())
         return;
-    std::vector<BehaviourListNode*> moving;
+    std::vector<BehaviourListEntry> moving;
     moving.swap(other.slots);
     other.live = 0;
-    for (BehaviourListNode* n : moving)
-        if (n)
+    slots.reserve(slots.size() + moving.size());
+    for (const BehaviourListEntry& e : moving)
+        if (e.node)
         {
-            n->list = nullptr;
-            push_back(*n);
+            e.node->list = nullptr;
+            push_back(*e.node);
         }
 }
 
@@ -47,11 +78,11 @@ void BehaviourList::Compact()
     if (live == slots.size())
         return;
     size_t to = 0;
-    for (BehaviourListNode* n : slots)
-        if (n)
+    for (size_t from = 0; from < slots.size(); ++from)
+        if (BehaviourListNode* n = slots[from].node)
         {
             n->index = static_cast<uint32_t>(to);
-            slots[to++] = n;
+            slots[to++] = slots[from];
         }
     slots.resize(to);
 }
@@ -96,13 +127,17 @@ void BaseBehaviourManager::CommonUpdate(CallFunction call)
     {
         BehaviourList* active = it->second.active;
         const size_t count = active->slots.size();
-        BehaviourListNode* const* slots = active->slots.data();
-        for (size_t i = 0; i < count; ++i)
+        BehaviourListEntry* const slots = active->slots.data();
+        for (size_t i = 0; i < count;)
         {
-            if (i + 8 < count && slots[i + 8])
-                __builtin_prefetch(slots[i + 8]);
-            if (BehaviourListNode* node = slots[i])
-                call(*node);
+            // A call may remove entries (they become holes) or disarm them.
+            const BehaviourListEntry& e = slots[i];
+            if (!e.node)
+                ++i;
+            else if (IsArmedNow(e, GetActivationEpoch()))
+                i = gArmedRun(slots, i, count);
+            else
+                call(*slots[i++].node);
         }
         active->Compact();
     }

@@ -5,9 +5,13 @@
 // added during a pass wait on the pending list for the next one, and nodes that
 // are removed during a pass are simply gone from whatever list held them.
 //
-// A list is a dense array of node pointers (a removed node leaves a hole that the
-// end of a pass closes), so a pass reads its nodes independently of each other
-// instead of through a chain of dependent loads.
+// A list is a dense array of entries (a removed node leaves a hole that the end
+// of a pass closes), so a pass reads its nodes independently of each other
+// instead of through a chain of dependent loads. An owner may arm its entry with
+// the call its callback would make (target, method, its instance ID); the pass
+// makes an armed call straight from the array, without touching the owner, while
+// the game objects' activation epoch is the one the entry was armed at. Anything
+// else that decides the callback's outcome disarms the entry when it changes.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,11 +28,32 @@ struct BehaviourListNode
 
     bool IsInList() const { return list != nullptr; }
     void RemoveFromList();
+    // Arms this node's entry (when it is in a list); it holds until disarmed, the
+    // node leaves its list or the activation epoch moves on from epoch.
+    void Arm(void* target, const void* method, int32_t ownerID, uint64_t epoch);
+    void Disarm();
 };
+
+struct BehaviourListEntry
+{
+    BehaviourListNode* node = nullptr; // null: a hole a removed node left
+    void* target = nullptr;            // null: not armed
+    const void* method = nullptr;
+    uint64_t armedEpoch = 0;
+    int32_t ownerID = 0;
+};
+
+// Makes the calls of the armed entries from first on, in order (skipping holes),
+// and returns where it stopped: count, or the first entry that is neither a hole
+// nor armed at the current epoch. first is armed. Installed by the scripting
+// layer, which arms.
+typedef size_t (*ArmedBehaviourRun)(BehaviourListEntry* slots, size_t first, size_t count);
+void SetArmedBehaviourRun(ArmedBehaviourRun run);
+inline bool IsArmedNow(const BehaviourListEntry& e, uint64_t epoch) { return e.target && e.armedEpoch == epoch; }
 
 struct BehaviourList
 {
-    std::vector<BehaviourListNode*> slots;
+    std::vector<BehaviourListEntry> slots;
     size_t live = 0;
 
     BehaviourList() = default;

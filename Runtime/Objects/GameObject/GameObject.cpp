@@ -29,6 +29,8 @@ void GameObjectListNode::InsertAfter(GameObjectListNode& head)
     head.next = this;
 }
 
+std::atomic<uint64_t> gActivationEpoch{1};
+
 namespace
 {
 GameObjectListNode* gActiveLists = nullptr;   // [0] tagged, [1] untagged
@@ -324,6 +326,7 @@ void ActivateGameObjectPass(GameObject& root, int operation, AwakeOrderBuckets& 
             {
                 uint8_t old = go.m_ActiveCache;
                 go.m_ActiveCache = 255;
+                AdvanceActivationEpoch();
                 go.IsActiveInHierarchy();
                 changed = old != go.m_ActiveCache;
             }
@@ -406,6 +409,7 @@ void GameObject::CopyBasicState(const GameObject& source, GameObject& target)
     target.m_IsActive = source.m_IsActive;
     target.m_Name = source.m_Name;
     target.m_ActiveCache = 255;
+    AdvanceActivationEpoch();
 }
 
 void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)

@@ -3,6 +3,7 @@
 // ordered component list (the transform first), a layer, a tag, its own active
 // flag and a cached active-in-hierarchy state; active game objects are linked
 // into one of two lists (tagged, untagged) for the finds by tag and by name.
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -19,6 +20,13 @@ namespace Orvan
 {
 class Component;
 }
+
+// Moves on whenever a game object's active-in-hierarchy state may change (its
+// cached state is dropped) or a component is given another game object: whether a
+// component's game object is active, found at one value, holds while it stays.
+extern std::atomic<uint64_t> gActivationEpoch;
+inline uint64_t GetActivationEpoch() { return gActivationEpoch.load(std::memory_order_relaxed); }
+inline void AdvanceActivationEpoch() { gActivationEpoch.fetch_add(1, std::memory_order_relaxed); }
 
 // Supported-message bits.
 enum SupportedMessages : uint32_t
@@ -169,7 +177,12 @@ public:
 
     GameObject* GetGameObjectPtr() const { return m_GameObject; }
     GameObject& GetGameObject() const { return *m_GameObject; }
-    void SetGameObjectInternal(GameObject* go) { m_GameObject = go; }
+    void SetGameObjectInternal(GameObject* go)
+    {
+        if (m_GameObject != go)
+            AdvanceActivationEpoch();
+        m_GameObject = go;
+    }
     bool IsActive() const { return m_GameObject && m_GameObject->IsActiveInHierarchy(); }
     Transform& GetComponentTransform() const { return *m_GameObject->GetTransform(); }
     template <class T>

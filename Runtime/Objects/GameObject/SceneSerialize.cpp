@@ -81,7 +81,12 @@ void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if (!transfer.IgnoresOwnerReference())
+    {
+        GameObject* before = m_GameObject;
         TransferObjectPointer(transfer, m_GameObject, "m_GameObject", kOwnerReferenceMeta);
+        if (m_GameObject != before)
+            AdvanceActivationEpoch();
+    }
 }
 }
 ORVAN_IMPLEMENT_SERIALIZE(Orvan::Component)

@@ -118,6 +118,55 @@ int32_t ExecutionOrderOf(const MonoBehaviour& b)
 
 // ---- hooks
 
+// The native object's handle keeps the instance; the call's frame pins it.
+void CallCallback(ScriptObject* target, const ScriptMethod* method, InstanceID id)
+{
+    Ref<ExceptionObject> exception;
+    InvokeScriptMethod(method, target, nullptr, &exception);
+    if (!exception.IsNullReference()) [[unlikely]]
+        LogScriptException(exception.Get(), id);
+}
+
+// The update lists' armed entries: what CallCallback does for each, in one frame
+// taken over by every call. The frame is closed before an exception is logged.
+size_t RunArmedCallbacks(BehaviourListEntry* slots, size_t i, size_t count)
+{
+    // Script objects are scattered and their targets known early: fetch ahead.
+    constexpr size_t kAhead = 8;
+    Ref<ExceptionObject> exception;
+    for (;;)
+    {
+        InstanceID failed = 0;
+        {
+            ScriptCallbackRun run;
+            // The first entry is armed now: it is called whatever follows.
+            for (bool first = true; i < count; ++i, first = false)
+            {
+                if (i + kAhead < count)
+                    __builtin_prefetch(slots[i + kAhead].target);
+                const BehaviourListEntry& e = slots[i];
+                if (!e.node)
+                    continue;
+                if (!first && !IsArmedNow(e, GetActivationEpoch()))
+                    break;
+                const InstanceID id = e.ownerID;
+                if (!run.Call(static_cast<const ScriptMethod*>(e.method), static_cast<ScriptObject*>(e.target), &exception)) [[unlikely]]
+                {
+                    failed = id;
+                    ++i;
+                    break;
+                }
+            }
+        }
+        if (exception.IsNullReference())
+            return i;
+        LogScriptException(exception.Get(), failed);
+        exception = nullptr;
+        if (i == count || !slots[i].node || !IsArmedNow(slots[i], GetActivationEpoch()))
+            return i;
+    }
+}
+
 void HookCall(MonoBehaviour& b, MonoBehaviour::Method which)
 {
     if (IsBehaviourSkipped(b))
@@ -140,11 +189,13 @@ void HookCall(MonoBehaviour& b, MonoBehaviour::Method which)
     if (!go || !go->IsActiveInHierarchy())
         return;
     const InstanceID id = b.GetInstanceID();
-    // The native object's handle keeps the instance; the call's frame pins it.
-    Ref<ExceptionObject> exception;
-    InvokeScriptMethod(method, raw, nullptr, &exception);
-    if (!exception.IsNullReference()) [[unlikely]]
-        LogScriptException(exception.Get(), id);
+    // Until one of them changes, later passes make this same call from the list.
+    // A state-machine class's skip rule also depends on persistence, which is not
+    // watched, and a Start that replaced the instance leaves the old one here.
+    const MonoScriptCache* cache = CacheOf(b);
+    if (raw == b.GetCachedScriptingObject() && method->voidMember && !(cache->IsStateMachine() && !cache->IsShared()))
+        b.ArmCall(which, raw, method);
+    CallCallback(raw, method, id);
 }
 
 void HookAwakeAfterLoad(MonoBehaviour& b, int awakeMode)
@@ -426,6 +477,7 @@ void InstallScriptBehaviourHooks()
     hooks.buildFieldTree = &HookTransferFields<TypeTreeBuildTransfer>;
     hooks.readFieldsByTree = &HookTransferFields<TypeTreeReadTransfer>;
     MonoBehaviour::SetScriptHooks(hooks);
+    SetArmedBehaviourRun(&RunArmedCallbacks);
 }
 
 ScriptObject* GetBehaviourInstance(const MonoBehaviour& b)
