@@ -242,6 +242,11 @@ TEST_F(Json, BadInputRaisesAndMakesNoObject)
         {"{\"a\":}", "JSON parse error: Invalid value."},
         {"{\"a\":1} x", "JSON parse error: The document root must not be followed by other values."},
         {"   ", "JSON parse error: The document is empty."},
+        {" ]", "JSON parse error: The document is empty."},
+        {"}", "JSON parse error: The document is empty."},
+        {",{}", "JSON parse error: The document is empty."},
+        {":", "JSON parse error: The document is empty."},
+        {"x", "JSON parse error: Invalid value."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaisedMessage<ArgumentException>([&] { FromJson<Basic>(c.json); }), c.message) << c.json;
@@ -269,4 +274,14 @@ TEST_F(Json, DeeplyNestedTextParsesWithoutRecursion)
     Ref<Everything> e;
     // Not closed: a parse error, found without exhausting the stack.
     EXPECT_EQ(RaisedMessage<ArgumentException>([&] { e = FromJson<Everything>(deep); }).rfind("JSON parse error: ", 0), 0u);
+    // Closed, in a member the class does not have: read past, at any depth.
+    for (size_t depth : {1, 255, 256, 257, 100000})
+    {
+        SCOPED_TRACE(depth);
+        const std::string text = "{\"other\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"ints\":[4,5]}";
+        e = FromJson<Everything>(text);
+        ASSERT_FALSE(ReferenceEquals(e, nullptr));
+        ASSERT_EQ(e->ints->Length(), 2);
+        EXPECT_EQ((*e->ints)[1], 5);
+    }
 }

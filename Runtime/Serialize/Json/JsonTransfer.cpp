@@ -52,8 +52,14 @@ typedef rapidjson::GenericDocument<rapidjson::UTF8<>, PoolAllocator, EngineTempA
 typedef rapidjson::GenericStringBuffer<rapidjson::UTF8<>, EngineTempAllocator> Buffer;
 
 static_assert(RAPIDJSON_WRITE_DEFAULT_FLAGS == rapidjson::kWriteNanAndInfFlag);
-// Iterative, so that deep nesting in a tampered text cannot exhaust the stack.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag;
+// Texts are read by the recursive parser, about twice as fast as the iterative
+// one, while they nest at most kRecursiveParseDepth deep; a deeper one (a tampered
+// text, say) is read again by the iterative parser, so that it cannot exhaust the
+// stack. The two build the same document and report the same errors, but for a
+// text that opens with "]", "}", "," or ":" (see ParseText).
+constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag;
+constexpr unsigned kDeepParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag;
+constexpr int kRecursiveParseDepth = 256;
 
 const Value* AsValue(const void* node) { return static_cast<const Value*>(node); }
 } // namespace
@@ -221,7 +227,7 @@ void JsonWriteTransfer::OutputToString(core::string& output, bool pretty)
     }
     // Doubles print in their shortest round-trip form, so the reprint is exact.
     Document document;
-    document.Parse<kParseFlags>(m_Impl->buffer.GetString(), m_Impl->buffer.GetSize());
+    document.Parse<kDeepParseFlags>(m_Impl->buffer.GetString(), m_Impl->buffer.GetSize());
     Buffer prettyBuffer;
     rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> writer(prettyBuffer);
     writer.SetIndent(' ', 4);
@@ -248,17 +254,106 @@ struct JsonReadTransfer::Impl
     };
     dynamic_array<ArrayCounter> counters{kMemTempAlloc};
     core::string text;
+    dynamic_array<char> buffer{kMemTempAlloc};
+    int parseError = 0;
+    // Where the last member look-up found its member.
+    const Value* lastObject = nullptr;
+    rapidjson::SizeType lastMember = 0;
 };
 
-JsonReadTransfer::JsonReadTransfer(char* text, uint32_t flags, MemoryLabel label, bool inPlace) : TransferBase(flags, label), m_Impl(new Impl)
+namespace
+{
+// The document's own handler, stopping the parse where it would nest too deep.
+struct DepthLimitedHandler
+{
+    typedef char Ch;
+    Document& document;
+    int depth = 0;
+    bool tooDeep = false;
+
+    bool Null() { return document.Null(); }
+    bool Bool(bool b) { return document.Bool(b); }
+    bool Int(int i) { return document.Int(i); }
+    bool Uint(unsigned u) { return document.Uint(u); }
+    bool Int64(int64_t i) { return document.Int64(i); }
+    bool Uint64(uint64_t u) { return document.Uint64(u); }
+    bool Double(double d) { return document.Double(d); }
+    bool RawNumber(const Ch* str, rapidjson::SizeType length, bool copy) { return document.RawNumber(str, length, copy); }
+    bool String(const Ch* str, rapidjson::SizeType length, bool copy) { return document.String(str, length, copy); }
+    bool Key(const Ch* str, rapidjson::SizeType length, bool copy) { return document.Key(str, length, copy); }
+    bool Enter()
+    {
+        tooDeep = ++depth > kRecursiveParseDepth;
+        return !tooDeep;
+    }
+    bool StartObject() { return Enter() && document.StartObject(); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        --depth;
+        return document.EndObject(members);
+    }
+    bool StartArray() { return Enter() && document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        --depth;
+        return document.EndArray(elements);
+    }
+};
+
+struct ShallowParse
+{
+    char* text;
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+
+    bool operator()(Document& document)
+    {
+        rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, EngineTempAllocator> reader;
+        rapidjson::InsituStringStream stream(text);
+        DepthLimitedHandler handler{document};
+        result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, handler);
+        tooDeep = handler.tooDeep;
+        return !result.IsError();
+    }
+};
+
+// Parses the text; the parse error code, as the iterative parser reports it. The
+// document's strings point into buffer, a copy of the text parsed in place (one
+// copy in all, instead of one a string); the text itself stays as it is, to be
+// read again when it nests too deep.
+int ParseText(Document& document, const char* text, dynamic_array<char>& buffer)
+{
+    const size_t size = std::strlen(text) + 1;
+    buffer.resize_uninitialized(size);
+    std::memcpy(buffer.data(), text, size);
+    ShallowParse shallow{buffer.data()};
+    document.Populate(shallow);
+    if (shallow.tooDeep)
+    {
+        document.Parse<kDeepParseFlags>(text);
+        return document.GetParseError();
+    }
+    if (!shallow.result.IsError())
+        return rapidjson::kParseErrorNone;
+    size_t first = 0;
+    while (text[first] == ' ' || text[first] == '\n' || text[first] == '\r' || text[first] == '\t')
+        ++first;
+    const char opening = text[first];
+    // A closing or separating character where the text's value should begin: the
+    // iterative parser finds no document, the recursive one an invalid value.
+    if (shallow.result.Code() == rapidjson::kParseErrorValueInvalid && shallow.result.Offset() == first &&
+        (opening == ']' || opening == '}' || opening == ',' || opening == ':'))
+        return rapidjson::kParseErrorDocumentEmpty;
+    return shallow.result.Code();
+}
+} // namespace
+
+JsonReadTransfer::JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel label) : TransferBase(flags, label), m_Impl(new Impl)
 {
     m_Impl->levels.reserve(64);
     m_Impl->levels.push_back({-1, 0});
-    if (inPlace)
-        m_Impl->document.ParseInsitu<kParseFlags | rapidjson::kParseInsituFlag>(text);
-    else
-        m_Impl->document.Parse<kParseFlags>(text);
-    m_Current = m_Impl->document.HasParseError() ? nullptr : static_cast<const void*>(&m_Impl->document);
+    m_Impl->parseError = ParseText(m_Impl->document, text, m_Impl->buffer);
+    m_Current = m_Impl->parseError ? nullptr : static_cast<const void*>(&m_Impl->document);
 }
 
 JsonReadTransfer::~JsonReadTransfer()
@@ -268,12 +363,12 @@ JsonReadTransfer::~JsonReadTransfer()
 
 int JsonReadTransfer::GetParseErrorCode() const
 {
-    return static_cast<int>(m_Impl->document.GetParseError());
+    return m_Impl->parseError;
 }
 
 bool JsonReadTransfer::RootIsObject() const
 {
-    return !m_Impl->document.HasParseError() && m_Impl->document.IsObject();
+    return !m_Impl->parseError && m_Impl->document.IsObject();
 }
 
 void JsonReadTransfer::PushMetaFlags(uint32_t flags)
@@ -286,6 +381,26 @@ void JsonReadTransfer::PopMetaFlags()
     m_Impl->levels.pop_back();
 }
 
+namespace
+{
+// Field names are short: a loop beats a call into the C library.
+inline size_t NameLength(const char* name)
+{
+    size_t n = 0;
+    while (name[n])
+        ++n;
+    return n;
+}
+
+inline bool SameName(const char* key, const char* name, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (key[i] != name[i])
+            return false;
+    return true;
+}
+} // namespace
+
 const void* JsonReadTransfer::FindChild(const void* node, const char* name)
 {
     const Value* v = AsValue(node);
@@ -293,7 +408,7 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
         return nullptr;
     if (v->IsObject())
     {
-        const size_t length = std::strlen(name);
+        const size_t length = NameLength(name);
         if (length == 0)
         {
             for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
@@ -301,12 +416,24 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
                     return &it->value;
             return nullptr;
         }
-        // Length and first character settle most members without a compare call.
-        for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
+        // Members mostly come in the order of the fields: the search starts after
+        // the last one found in the same object. Length and first character settle
+        // most members without a compare call.
+        const auto begin = v->MemberBegin();
+        const rapidjson::SizeType count = v->MemberCount();
+        rapidjson::SizeType start = 0;
+        if (v == m_Impl->lastObject && m_Impl->lastMember + 1 < count)
+            start = m_Impl->lastMember + 1;
+        for (rapidjson::SizeType k = 0; k < count; ++k)
         {
-            const char* key = it->name.GetString();
-            if (it->name.GetStringLength() == length && key[0] == name[0] && std::memcmp(key + 1, name + 1, length - 1) == 0)
+            const rapidjson::SizeType i = start + k < count ? start + k : start + k - count;
+            const auto it = begin + i;
+            if (it->name.GetStringLength() == length && SameName(it->name.GetString(), name, length))
+            {
+                m_Impl->lastObject = v;
+                m_Impl->lastMember = i;
                 return &it->value;
+            }
         }
         return nullptr;
     }

@@ -120,9 +120,9 @@ public:
     static constexpr bool kIsReading = true;
     static constexpr bool kIsJson = true;
 
-    // Parses text (NUL-terminated). In place, the text must stay writable and
-    // alive as long as the reader. The parse result stays for the caller.
-    JsonReadTransfer(char* text, uint32_t flags, MemoryLabel label, bool inPlace);
+    // Parses text (NUL-terminated; the document keeps copies of its strings). The
+    // parse result stays for the caller.
+    JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel label);
     ~JsonReadTransfer();
     JsonReadTransfer(const JsonReadTransfer&) = delete;
     JsonReadTransfer& operator=(const JsonReadTransfer&) = delete;
@@ -144,9 +144,13 @@ public:
         m_TypeName = SerializeTraits<T>::GetTypeString();
         if (found)
         {
-            PushMetaFlags(metaFlags);
+            // A number or a text reads neither the flags nor a stored version.
+            constexpr bool kPlain = std::is_arithmetic_v<T> || SerializeTraits<T>::kKind == SerializeKind::String;
+            if constexpr (!kPlain)
+                PushMetaFlags(metaFlags);
             ReadValue(data);
-            PopMetaFlags();
+            if constexpr (!kPlain)
+                PopMetaFlags();
         }
         m_Current = node;
         m_TypeName = typeName;

@@ -53,7 +53,7 @@ Ref<ScriptObject> JsonUtility_FromJson(const String* json, const ScriptObject* t
         RaiseArgumentException("Cannot deserialize JSON to new instances of type '%s.'", klass ? klass->name.c_str() : "");
     core::string text = ScriptingStringToUTF8(json);
     core::string error;
-    Ref<ScriptObject> result = DeserializeJsonToNewObjectInPlace(text, klass, error);
+    Ref<ScriptObject> result = DeserializeJsonToNewObject(text, klass, error);
     if (!error.empty())
         RaiseArgumentException("%s", error.c_str());
     return result;
@@ -69,15 +69,8 @@ void SerializeObjectToJson(ScriptObject* object, core::string& output, bool pret
 
 Ref<ScriptObject> DeserializeJsonToNewObject(const core::string& text, const ScriptClass* klass, core::string& error)
 {
-    core::string buffer(text);
-    return DeserializeJsonToNewObjectInPlace(buffer, klass, error);
-}
-
-Ref<ScriptObject> DeserializeJsonToNewObjectInPlace(core::string& text, const ScriptClass* klass, core::string& error)
-{
     error.clear();
-    // Parsed in place: the reader's strings point into the text.
-    JsonReadTransfer reader(text.data(), kJsonUtilityTransferFlags, kMemDefault, true);
+    JsonReadTransfer reader(text.c_str(), kJsonUtilityTransferFlags, kMemDefault);
     if (const int code = reader.GetParseErrorCode())
     {
         error = FormatString("JSON parse error: %s", JsonParseErrorMessage(code));

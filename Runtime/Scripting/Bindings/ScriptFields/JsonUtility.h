@@ -13,5 +13,3 @@ struct ScriptClass;
 void SerializeObjectToJson(OrvanEngine::ScriptObject* object, core::string& output, bool pretty);
 // A new instance of klass read from text, or null with error set to the reason.
 OrvanEngine::Ref<OrvanEngine::ScriptObject> DeserializeJsonToNewObject(const core::string& text, const OrvanEngine::ScriptClass* klass, core::string& error);
-// The same, parsing the text in place (it is changed and must outlive the call only).
-OrvanEngine::Ref<OrvanEngine::ScriptObject> DeserializeJsonToNewObjectInPlace(core::string& text, const OrvanEngine::ScriptClass* klass, core::string& error);
