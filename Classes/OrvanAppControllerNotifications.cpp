@@ -97,7 +97,7 @@ void OrvanAppController::DidFailToRegisterForRemoteNotifications(const std::stri
 {
     const pal::InfoValue error = description ? pal::InfoValue::String(*description) : pal::InfoValue();
     pal::NotificationCenter::Default().Post(kOrvanDidFailToRegisterForRemoteNotificationsWithError, this, error);
-    pal::NotificationStore::Shared().registrationError = description ? *description : std::string("unknown error");
+    pal::NotificationStore::Shared().registrationError = description && !description->empty() ? *description : std::string("unknown error");
 }
 
 bool OrvanAppController::OpenURL(const std::string& url, const std::string& sourceApplication, const pal::InfoValue& annotation)

@@ -36,13 +36,13 @@ LocalNotification::~LocalNotification()
 DateTime LocalNotification::get_fireDate() const
 {
     ORVAN_LOCAL_IC(double(const LocalNotification*), "GetFireDate()");
-    return DateTime{static_cast<int64_t>(ic(this) * 10000000.0) + DateTime::kTicksAt2001};
+    return DateTime::FromSecondsSince2001(ic(this));
 }
 
 void LocalNotification::set_fireDate(DateTime date)
 {
     ORVAN_LOCAL_IC(void(LocalNotification*, double), "SetFireDate(System.Double)");
-    ic(this, static_cast<double>(date.ticks - DateTime::kTicksAt2001) / 10000000.0);
+    ic(this, date.SecondsSince2001());
 }
 
 Ref<String> LocalNotification::get_timeZone() const

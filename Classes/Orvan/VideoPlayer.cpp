@@ -1,5 +1,6 @@
 #include "Classes/Orvan/VideoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -268,8 +269,11 @@ void VideoPlayer::Rewind() { SeekToTimestamp(pal::MediaTime::Make(0, 1)); }
 
 void VideoPlayer::SeekTo(float seconds)
 {
-    // Timescale 1: whole seconds only.
-    SeekToTimestamp(pal::MediaTime::Make(static_cast<int64_t>(seconds), 1));
+    // Timescale 1: whole seconds only. A time that is no number names no time.
+    if (!std::isfinite(seconds))
+        return;
+    const float whole = std::trunc(std::clamp(seconds, -9.0e18f, 9.0e18f));
+    SeekToTimestamp(pal::MediaTime::Make(static_cast<int64_t>(whole), 1));
 }
 
 void VideoPlayer::SeekToTimestamp(pal::MediaTime time)

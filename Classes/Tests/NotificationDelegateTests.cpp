@@ -96,6 +96,10 @@ TEST_F(NotificationDelegate, EachEventIsPostedHandedToTheGameAndStored)
     const std::string described = "the network is down";
     controller.DidFailToRegisterForRemoteNotifications(&described);
     EXPECT_EQ(store.registrationError, described);
+    // An empty description is none: scripts would otherwise read no error at all.
+    const std::string empty;
+    controller.DidFailToRegisterForRemoteNotifications(&empty);
+    EXPECT_EQ(store.registrationError, "unknown error");
 }
 
 TEST_F(NotificationDelegate, AnOpenedURLPostsItsNonEmptyPartsAndBecomesTheStartParameters)

@@ -3,6 +3,8 @@
 // frame textures and its error categories.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Classes/Orvan/FullScreenVideo.h"
 #include "Classes/Orvan/VideoPlayer.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -104,6 +106,11 @@ TEST_F(Video, APlayerGoesFromLoadingToReadyAndPlays)
     ASSERT_FALSE(media.seeks.empty());
     EXPECT_EQ(media.seeks.back().value, 2);
     EXPECT_EQ(media.seeks.back().timescale, 1);
+    // No time of its own: nothing to seek to.
+    const size_t seeks = media.seeks.size();
+    player.SeekTo(std::numeric_limits<float>::quiet_NaN());
+    player.SeekTo(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(media.seeks.size(), seeks);
     EXPECT_TRUE(player.SetAudioVolume(0.25f));
     ASSERT_EQ(media.audioMixes.size(), 1u);
     EXPECT_EQ(media.audioMixes[0], std::vector<float>({0.25f}));

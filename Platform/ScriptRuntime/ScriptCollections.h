@@ -18,6 +18,23 @@ struct DateTime
     int64_t ticks = 0;
     // 2001-01-01 00:00 UTC, the platform's reference date.
     static constexpr int64_t kTicksAt2001 = 631139040000000000;
+    // 9999-12-31, the last tick a date holds.
+    static constexpr int64_t kMaxTicks = 3155378975999999999;
+
+    // The platform's dates: seconds since the reference date. The offset is rounded
+    // to the nearest tick and added as an integer (a double sum near 6e17 would keep
+    // only every 128th tick); outside the range, the first or last tick.
+    static DateTime FromSecondsSince2001(double seconds)
+    {
+        const double offset = seconds * 10000000.0;
+        if (!(offset > -static_cast<double>(kTicksAt2001)))
+            return DateTime{0};
+        if (offset >= static_cast<double>(kMaxTicks - kTicksAt2001))
+            return DateTime{kMaxTicks};
+        const double whole = offset < 0 ? -static_cast<double>(static_cast<int64_t>(0.5 - offset)) : static_cast<double>(static_cast<int64_t>(offset + 0.5));
+        return DateTime{kTicksAt2001 + static_cast<int64_t>(whole)};
+    }
+    double SecondsSince2001() const { return static_cast<double>(ticks - kTicksAt2001) / 10000000.0; }
 };
 
 // Keys match as the core library's Equals does for the kinds kept here:

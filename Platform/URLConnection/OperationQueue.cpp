@@ -27,7 +27,9 @@ namespace pal
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Pending.push_back(std::move(operation));
-        if (m_Idle > 0)
+        // Each waiting thread takes one operation; one woken but not yet running still
+        // counts as waiting, so a second operation must not count on it too.
+        if (m_Pending.size() <= static_cast<size_t>(m_Idle))
         {
             m_Wake.notify_one();
             return;

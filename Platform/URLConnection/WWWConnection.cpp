@@ -477,6 +477,9 @@ namespace pal
         // The response being read (one header block; 1xx, followed redirects and
         // answered challenges come before the final one).
         std::vector<std::pair<std::string, std::string>> m_BlockHeaders;
+        // Lower-cased name -> its place in m_BlockHeaders: a repeated name joins the
+        // first without a scan of every header before it.
+        std::unordered_map<std::string, size_t> m_BlockHeaderIndex;
         int64_t m_BlockStatus = 0;
         size_t m_HeaderBytes = 0;
         bool m_BlockComplete = false;
@@ -640,6 +643,7 @@ namespace pal
             // Send again with the credential of the answered challenge.
             m_Retry = false;
             m_BlockHeaders.clear();
+            m_BlockHeaderIndex.clear();
             m_BlockComplete = false;
             m_HeaderBytes = 0;
             m_DropBody = false;
@@ -722,6 +726,7 @@ namespace pal
         {
             // A new response (after a 1xx, a followed redirect or a challenge).
             m_BlockHeaders.clear();
+            m_BlockHeaderIndex.clear();
             m_BlockComplete = false;
             m_DropBody = false;
             m_HeaderBytes = n;
@@ -754,12 +759,16 @@ namespace pal
         }
         std::string name = Trim(p, colon);
         std::string value = Trim(colon + 1, end);
-        for (auto& h : m_BlockHeaders)
-            if (strcasecmp(h.first.c_str(), name.c_str()) == 0)
-            {
-                h.second += ", " + value;
-                return n;
-            }
+        std::string key = name;
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        const auto [at, added] = m_BlockHeaderIndex.emplace(std::move(key), m_BlockHeaders.size());
+        if (!added)
+        {
+            m_BlockHeaders[at->second].second += ", " + value;
+            return n;
+        }
         m_BlockHeaders.emplace_back(std::move(name), std::move(value));
         return n;
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -210,7 +212,31 @@ ScriptTexture TextureForPhoto(const pal::GsImagePtr& photo)
 
 Ref<String> GcText(const std::string& s) { return ScriptingStringNewLength(s.data(), s.size()); }
 
-int32_t GcSeconds(double secondsSince1970) { return static_cast<int32_t>(secondsSince1970); }
+// The records hold 32-bit seconds: a date past 2038 (or before 1901) gives the
+// nearest one they can hold, not whatever an out-of-range conversion makes of it.
+int32_t GcSeconds(double secondsSince1970)
+{
+    if (!(secondsSince1970 == secondsSince1970))
+        return 0;
+    if (secondsSince1970 >= 2147483647.0)
+        return INT32_MAX;
+    if (secondsSince1970 <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(secondsSince1970);
+}
+
+// A date as the platform describes it in its log lines: "2017-07-14 02:40:00 +0000".
+std::string GcDateDescription(double secondsSince1970)
+{
+    if (!std::isfinite(secondsSince1970) || std::fabs(secondsSince1970) > 2.5e11)
+        return "(invalid date)";
+    const time_t whole = static_cast<time_t>(std::floor(secondsSince1970));
+    std::tm t{};
+    gmtime_r(&whole, &t);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &t);
+    return text;
+}
 
 Ref<gc::GcScoreData> FillScoreData(const pal::GsScore& s)
 {
@@ -458,7 +484,7 @@ void LoadLeaderboardScores(const pal::GsLeaderboardPtr& leaderboard, NativeLeade
             for (size_t i = 0; i < scores.size(); ++i)
             {
                 const pal::GsScore& s = scores[i];
-                pal::PlatformLog("Nr %d: %s - %s - %d\n", static_cast<int>(i), s.playerID.c_str(), s.formattedValue.c_str(), GcSeconds(s.date));
+                pal::PlatformLog("Nr %d: %s - %s - %s\n", static_cast<int>(i), s.playerID.c_str(), s.formattedValue.c_str(), GcDateDescription(s.date).c_str());
                 (*array)[static_cast<int32_t>(i)] = FillScoreData(s);
             }
             if (forScript)
@@ -707,7 +733,7 @@ void GameCenterLoadAchievements()
             for (size_t i = 0; i < achievements.size(); ++i)
             {
                 const pal::GsAchievement& a = *achievements[i];
-                pal::PlatformLog("Nr %d: %s - %d - %d\n", static_cast<int>(i), a.identifier.c_str(), a.completed ? 1 : 0, GcSeconds(a.lastReportedDate));
+                pal::PlatformLog("Nr %d: %s - %d - %s\n", static_cast<int>(i), a.identifier.c_str(), a.completed ? 1 : 0, GcDateDescription(a.lastReportedDate).c_str());
                 cache[a.identifier] = achievements[i];
                 (*array)[static_cast<int32_t>(i)] = FillAchievementData(a);
             }

@@ -155,6 +155,55 @@ TEST_F(ScriptNotifications, UserInformationConvertsBothWaysWithTheReferenceDates
     EXPECT_EQ(n->get_userInfo()->get_Count(), 10);
 }
 
+TEST_F(ScriptNotifications, DatesKeepEveryTickBothWays)
+{
+    // Ticks that are no multiple of 128 or of a whole second: neither a sum in floating
+    // point nor a truncated product keeps them.
+    for (const int64_t offset : {int64_t{1}, int64_t{21}, int64_t{-7}, int64_t{123456789}})
+    {
+        SCOPED_TRACE(offset);
+        const DateTime when{DateTime::kTicksAt2001 + offset};
+        Ref<LocalNotification> n = New<LocalNotification>();
+        n->set_fireDate(when);
+        EXPECT_EQ(n->get_fireDate().ticks, when.ticks);
+        Ref<Hashtable> info = New<Hashtable>();
+        info->Add(Key("when"), BoxValue(when));
+        n->set_userInfo(info);
+        EXPECT_EQ(Unboxed<DateTime>(n->get_userInfo()->get_Item(Key("when"))).ticks, when.ticks);
+    }
+}
+
+TEST_F(ScriptNotifications, AListOfNumbersBecomesAnArrayOfNumbers)
+{
+    Ref<List<int32_t>> levels = New<List<int32_t>>();
+    levels->Add(4);
+    levels->Add(5);
+    Ref<Hashtable> info = New<Hashtable>();
+    info->Add(Key("levels"), levels);
+    Ref<LocalNotification> n = New<LocalNotification>();
+    n->set_userInfo(info);
+    n->set_fireDate(DateTime{DateTime::kTicksAt2001 + 10000000});
+    NotificationServices::ScheduleLocalNotification(n);
+    ASSERT_EQ(pal::LocalNotificationService::Shared().Scheduled().size(), 1u);
+    const pal::LocalNotification scheduled = pal::LocalNotificationService::Shared().Scheduled()[0];
+    const pal::InfoValue* platform = scheduled.userInfo.Find("levels");
+    ASSERT_NE(platform, nullptr);
+    ASSERT_EQ(platform->GetKind(), pal::InfoValue::kArray);
+    ASSERT_EQ(platform->Items().size(), 2u);
+    EXPECT_EQ(platform->Items()[1].TypeCode(), 'i');
+    EXPECT_EQ(platform->Items()[1].AsInteger(), 5);
+    Ref<ScriptObject> back = n->get_userInfo()->get_Item(Key("levels"));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetScriptClass(), ScriptClassOf<ArrayList>());
+    EXPECT_EQ(Unboxed<int32_t>(static_cast<ArrayList*>(back.Get())->get_Item(0)), 4);
+
+    // A number of a kind the platform has no code for is refused.
+    Ref<List<int16_t>> shorts = New<List<int16_t>>();
+    shorts->Add(1);
+    info->set_Item(Key("levels"), shorts);
+    EXPECT_EQ(Raised([&] { n->set_userInfo(info); }), "Invalid key/value type.");
+}
+
 TEST_F(ScriptNotifications, PlatformValuesWithoutAScriptFormAreDroppedOrRefused)
 {
     pal::LocalNotification received = pal::LocalNotification::Make();

@@ -9,6 +9,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <future>
 
 namespace
 {
@@ -162,6 +166,21 @@ TEST_F(WWWConnectionTest, ReportsStatusHeadersAndBodyInOrder)
             EXPECT_EQ(t, "com.orvan3d.WebOperationQueue");
         pal::DestroyWWWConnection(c);
     }
+}
+
+TEST_F(WWWConnectionTest, AResponseWithThousandsOfHeadersKeepsEveryOneAndJoinsRepeats)
+{
+    std::string fields;
+    for (int i = 0; i < 15000; ++i)
+        fields += "X-" + std::to_string(i) + ": v\r\n";
+    fields += "x-7: again\r\n";
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", "ok", fields)); }, 1);
+    Run(Make(server.URL("/many")));
+    EXPECT_EQ(rec.Kinds(), "response data finished");
+    EXPECT_NE(rec.header.find("\nX-0: v\n"), std::string::npos);
+    EXPECT_NE(rec.header.find("\nX-7: v, again\n"), std::string::npos);
+    EXPECT_NE(rec.header.find("\nX-14999: v\n"), std::string::npos);
+    EXPECT_EQ(rec.header.find("x-7:"), std::string::npos);
 }
 
 TEST_F(WWWConnectionTest, SendsTheBodyWithItsLengthAndReportsUploadProgress)
@@ -437,6 +456,41 @@ TEST_F(WWWConnectionTest, FileURLsRunOnTheFileQueueWithoutAnHTTPResponse)
     EXPECT_EQ(missing.Kinds(), "error finished");
     EXPECT_EQ(missing.Events().front().rfind("error -1100 ", 0), 0u);
     pal::DestroyWWWConnection(gone);
+}
+
+// Two operations added while one thread of the queue waits: the second gets a thread
+// of its own instead of waiting behind the first (which here waits for the second).
+TEST(OperationQueues, OperationsAddedWhileAThreadWaitsRunSideBySide)
+{
+    static pal::OperationQueue* const queue = new pal::OperationQueue("test.SideBySide", 4);   // kept, as the real ones are
+    std::promise<void> warmed;
+    queue->AddOperation([&] { warmed.set_value(); });
+    warmed.get_future().wait();
+    while (queue->OperationCount() != 0)
+        std::this_thread::yield();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondRan = false, firstSawSecond = false;
+    std::promise<void> firstDone, secondDone;
+    queue->AddOperation([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        // A bound against hanging the suite, not a measurement.
+        firstSawSecond = changed.wait_for(lock, std::chrono::seconds(20), [&] { return secondRan; });
+        lock.unlock();
+        firstDone.set_value();
+    });
+    queue->AddOperation([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            secondRan = true;
+        }
+        changed.notify_all();
+        secondDone.set_value();
+    });
+    firstDone.get_future().wait();
+    secondDone.get_future().wait();
+    EXPECT_TRUE(firstSawSecond);
 }
 
 TEST(WWWConnectionClasses, QueuesAndClassesAreChosenByName)

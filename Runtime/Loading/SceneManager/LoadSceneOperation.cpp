@@ -184,6 +184,8 @@ void LoadSceneOperation::IntegrateMainThread()
 
 void UnloadUnusedAssetsOperation::Perform()
 {
+    // Files nothing is left to load from close now; a later load opens them again.
+    GetPersistentManager().UnloadUnusedStreams();
 }
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()

@@ -395,34 +395,51 @@ void RuntimeSceneManager::MergeScenes(RuntimeScene& source, RuntimeScene& destin
 
 void RuntimeSceneManager::UnloadAllLoadedScenes()
 {
-    // Handles first: a callback may look the scenes up.
-    std::vector<int32_t> loaded;
+    // The scenes this unload takes, marked first: a handler may load a scene
+    // synchronously (whose single load unloads again) or unload one itself. A nested
+    // unload neither announces these again nor frees them, and this one leaves what
+    // the handlers loaded in place.
+    std::vector<RuntimeScene*> taken;
     for (RuntimeScene* s : m_Scenes)
-        if (s->loadState == kSceneLoaded)
-            loaded.push_back(s->handle);
-    for (int32_t handle : loaded)
+        if (s->loadState == kSceneLoaded && !s->unloading)
+        {
+            s->unloading = true;
+            taken.push_back(s);
+        }
+    // Handles, not records: a callback may look the scenes up.
+    std::vector<int32_t> handles;
+    for (RuntimeScene* s : taken)
+        handles.push_back(s->handle);
+    for (int32_t handle : handles)
         GetEngineCallbacks().sceneUnloaded.Invoke(handle);
     std::vector<RuntimeScene*> kept;
     std::vector<Transform*> all;
     AllRootTransforms(all);
+    bool activeFreed = false;
     for (RuntimeScene* s : m_Scenes)
     {
-        if (s->loadState == kSceneLoading)
+        const bool ours = std::find(taken.begin(), taken.end(), s) != taken.end();
+        if (s->loadState == kSceneLoading || (!ours && (s->loadState == kSceneLoaded || s->unloading)))
         {
             kept.push_back(s);
             continue;
         }
-        if (s->loadState == kSceneLoaded)
+        if (ours)
         {
             DestroyManagers(*s);
             for (Transform* t : all)
                 if (t->GetSceneHandle() == s->handle)
                     t->SetSceneHandle(0);
         }
+        activeFreed = activeFreed || m_ActiveScene == s;
+        m_LoadingStack.erase(std::remove(m_LoadingStack.begin(), m_LoadingStack.end(), s), m_LoadingStack.end());
         delete s;
     }
     m_Scenes.swap(kept);
-    m_ActiveScene = nullptr;
+    // The active scene was among those freed (a scene a handler loaded and made
+    // active stays so).
+    if (activeFreed || std::find(m_Scenes.begin(), m_Scenes.end(), m_ActiveScene) == m_Scenes.end())
+        m_ActiveScene = nullptr;
 }
 
 bool RuntimeSceneManager::DontDestroyOnLoad(Object* object)

@@ -285,6 +285,46 @@ TEST_F(Scenes, UnloadingTheSceneAgainFromItsUnloadEventIsRefused)
     EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A"}));
 }
 
+// A script that answers a scene's unload event by loading another scene at once:
+// the scene unloaded is announced once, and the scene loaded from the handler
+// outlives the single load that is still integrating.
+TEST_F(Scenes, ASceneLoadedSynchronouslyFromAnUnloadEventStaysLoaded)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    ASSERT_TRUE(first);
+    static int s_FirstHandle, s_Calls, s_LoadedHandle;
+    s_FirstHandle = first->handle;
+    s_Calls = 0;
+    s_LoadedHandle = 0;
+    struct LoadFromHandler
+    {
+        static void OnUnloaded(int handle)
+        {
+            if (handle != s_FirstHandle || ++s_Calls > 1)
+                return;
+            RuntimeScene* s = GetRuntimeSceneManager().LoadScene("Assets/Scenes/Second.scene", "level1", "sharedassets1.assets", 1, kLoadSceneSingle);
+            s_LoadedHandle = s ? s->handle : 0;
+        }
+    };
+    SceneEvents::Unloaded().clear();
+    GetEngineCallbacks().sceneUnloaded.Register(&LoadFromHandler::OnUnloaded);
+    RuntimeScene* again = Load(0, kLoadSceneSingle);
+    GetEngineCallbacks().sceneUnloaded.Unregister(&LoadFromHandler::OnUnloaded);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(s_Calls, 1);
+    EXPECT_EQ(SceneEvents::Unloaded(), std::vector<int>{s_FirstHandle});
+    EXPECT_EQ(m.GetSceneByHandle(s_FirstHandle), nullptr);
+    RuntimeScene* loaded = m.GetSceneByHandle(s_LoadedHandle);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->loadState, kSceneLoaded);
+    EXPECT_EQ(RootNames(*loaded), (std::vector<std::string>{"B1", "B2"}));
+    // The outer load ends last and becomes the active scene.
+    EXPECT_EQ(m.GetActiveScene(), again);
+    EXPECT_EQ(RootNames(*again), std::vector<std::string>{"A"});
+    EXPECT_EQ(m.GetSceneCount(), 2);
+}
+
 TEST_F(Scenes, ALoadDestroyedBeforeItWasIntegratedTakesItsSceneAlong)
 {
     RuntimeSceneManager& m = GetRuntimeSceneManager();
@@ -372,4 +412,11 @@ TEST_F(Scenes, ASceneLoadsWhatItsSharedAssetsPreloadDataListsAndTheNextSingleLoa
     EXPECT_NE(out.find("unused Assets to reduce memory usage"), std::string::npos) << out;
     EXPECT_EQ(FindObjectByInstanceID(listedID), nullptr);
     EXPECT_EQ(RootNames(*first), std::vector<std::string>{"A"});
+    // The files nothing needs any more were closed on the loading thread before that.
+    EXPECT_NE(out.find(" Unused Serialized files (Serialized files now loaded: "), std::string::npos) << out;
+    EXPECT_LT(out.find(" Unused Serialized files"), out.find("unused Assets to reduce memory usage"));
+    EXPECT_FALSE(GetPersistentManager().IsFileOpen("extra.assets"));
+    EXPECT_FALSE(GetPersistentManager().IsFileOpen("level0"));
+    // A closed file opens again for what is loaded from it later.
+    EXPECT_NE(FindObjectOrLoad(listedID), nullptr);
 }

@@ -383,6 +383,19 @@ TEST_F(GameCenter, ScoresSplitIntoHalvesAndTheTopScoreQueryAsksForOne)
     EXPECT_EQ(ToUTF8((*scores)[0]->m_Category), "board");
     EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);   // direct, not queued
 
+    // A date past 2038 is the latest the 32-bit record holds; the log line describes it whole.
+    service.boards["board"].scores[0].date = 4102444800.0;   // 2100-01-01
+    {
+        LogCapture log;
+        ::testing::internal::CaptureStderr();
+        GC::Internal_LoadScores(String::New("board"));
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find("Nr 0: G:9 - 1T - 2100-01-01 00:00:00 +0000\n"), std::string::npos) << printed;
+    }
+    ASSERT_TRUE(scores);
+    ASSERT_EQ(scores->Length(), 1);
+    EXPECT_EQ((*scores)[0]->m_Date, INT32_MAX);
+
     service.failures["LoadScores"] = "offline";
     {
         LogCapture log;

@@ -2,6 +2,7 @@
 // NotificationServices: the wrappers' records hold a copy of the platform's
 // notification or of a received record; the services read and clear the
 // application's notification store and ask the platform to schedule.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -40,19 +41,6 @@ using RemoteRecord = pal::RemoteNotificationRecord;
 
 [[noreturn]] void RaiseInvalidType() { OrvanEngine::RaiseOrvanException("Invalid key/value type."); }
 
-// DateTime's range: 0001-01-01 to 9999-12-31.
-constexpr int64_t kMaxTicks = 3155378975999999999;
-
-int64_t TicksFromDate(double secondsSince2001)
-{
-    const double ticks = secondsSince2001 * 10000000.0 + static_cast<double>(DateTime::kTicksAt2001);
-    if (!(ticks > 0))
-        return 0;
-    if (ticks >= static_cast<double>(kMaxTicks))
-        return kMaxTicks;
-    return static_cast<int64_t>(ticks);
-}
-
 const OrvanEngine::ScriptClass* ByteListClass() { return OrvanEngine::GetListClassFor(OrvanEngine::ScriptTypeOf<uint8_t>()); }
 
 template <class T>
@@ -73,7 +61,7 @@ Ref<ScriptObject> ToScript(const pal::InfoValue& v)
                 bytes->Add(c);
             return bytes;
         }
-        case InfoValue::kDate: return OrvanEngine::BoxValue(DateTime{TicksFromDate(v.AsReal())});
+        case InfoValue::kDate: return OrvanEngine::BoxValue(DateTime::FromSecondsSince2001(v.AsReal()));
         case InfoValue::kNumber:
             switch (v.TypeCode())
             {
@@ -151,12 +139,14 @@ pal::InfoValue FromScript(const ScriptObject* o)
             const uint8_t* bytes = items ? static_cast<const uint8_t*>(items->Data()) : nullptr;
             return InfoValue::Data(bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(list->_size)) : std::string());
         }
-        if (items && !items->HasReferenceElements())
-            RaiseInvalidType();
         InfoValue a = InfoValue::Array();
-        for (int32_t i = 0; i < list->_size; ++i)
+        const int32_t count = items ? std::min(list->_size, items->Length()) : 0;
+        for (int32_t i = 0; i < count; ++i)
         {
-            InfoValue value = FromScript(items->GetObject(i));
+            // Value elements (a list of numbers) convert as their boxed values do.
+            InfoValue value = items->HasReferenceElements()
+                                  ? FromScript(items->GetObject(i))
+                                  : FromScript(OrvanEngine::Box(items->ElementClass(), const_cast<ArrayBase*>(items)->ElementAddress(i)).Get());
             if (!value.IsNone())
                 a.Items().push_back(std::move(value));
         }
@@ -171,7 +161,7 @@ pal::InfoValue FromScript(const ScriptObject* o)
         if (IsBoxed<float>(o)) return InfoValue::Float(*static_cast<const float*>(data));
         if (IsBoxed<double>(o)) return InfoValue::Double(*static_cast<const double*>(data));
         if (IsBoxed<DateTime>(o))
-            return InfoValue::Date(static_cast<double>(static_cast<const DateTime*>(data)->ticks - DateTime::kTicksAt2001) / 10000000.0);
+            return InfoValue::Date(static_cast<const DateTime*>(data)->SecondsSince2001());
     }
     RaiseInvalidType();
 }
