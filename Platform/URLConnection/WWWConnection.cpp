@@ -437,7 +437,7 @@ namespace pal
             std::lock_guard<std::recursive_mutex> lock(m_C.m_CallbackMutex);
             if (m_C.m_Silenced || m_C.shouldAbort())
                 return;
-            f(s_Callbacks);
+            f(m_C.m_OwnCallbacks ? *m_C.m_OwnCallbacks : s_Callbacks);
         }
         void ReportError(int64_t code, const char* message)
         {
@@ -921,6 +921,59 @@ namespace pal
             });
         }
         return 0;
+    }
+
+    // ------------------------------------------------------------ sending in one go
+
+    namespace
+    {
+        struct OneGoResult
+        {
+            URLResponse response;
+            std::string data;
+            URLLoadError error;
+        };
+    }
+
+    void CustomSendAsynchronousRequest(const WWWRequest& request, OperationQueue& queue, URLCompletionHandler completion)
+    {
+        auto copy = std::make_shared<WWWRequest>(request);
+        queue.AddOperation([copy, completion = std::move(completion)] {
+            static const WWWTransportCallbacks kCollect = [] {
+                WWWTransportCallbacks cb;
+                cb.response = [](void* u, int64_t status, uint64_t expected, const char* header) {
+                    URLResponse& r = static_cast<OneGoResult*>(u)->response;
+                    r.received = true;
+                    r.isHTTP = header != nullptr;
+                    r.statusCode = status;
+                    r.expectedContentLength = expected;
+                    r.headerText = header ? header : "";
+                };
+                cb.error = [](void* u, int64_t code, const char* message) {
+                    // Statuses are positive: they come with their response and are no failure here.
+                    if (code < 0)
+                        static_cast<OneGoResult*>(u)->error = URLLoadError{code, message ? message : ""};
+                };
+                cb.data = [](void* u, const void* bytes, size_t length, uint64_t) {
+                    static_cast<OneGoResult*>(u)->data.append(static_cast<const char*>(bytes), length);
+                };
+                return cb;
+            }();
+            OneGoResult result;
+            {
+                auto c = std::make_shared<PlainConnection>();
+                c->m_Udata = &result;
+                c->m_URL = copy->url;
+                c->ExtractUserPassFromUrl();
+                c->m_Request = std::make_unique<WWWRequest>(*copy);
+                c->m_Request->url = c->m_URL;
+                c->m_OwnCallbacks = &kCollect;
+                c->m_Started = true;
+                c->RunTransfer();   // here, on the queue's thread
+            }
+            if (completion)
+                completion(result.response, result.data, result.error);
+        });
     }
 
     // ------------------------------------------------------------ the six functions

@@ -113,6 +113,31 @@ namespace pal
 
     class OperationQueue;
 
+    // What a request sent in one go delivers: the last response (redirects followed),
+    // the body and the failure, if any.
+    struct URLResponse
+    {
+        bool received = false;             // a response arrived
+        bool isHTTP = false;               // an HTTP response (a file URL's is not)
+        int64_t statusCode = 200;
+        uint64_t expectedContentLength = 0;
+        std::string headerText;            // "Status: HTTP/1.1 ..." and the fields, HTTP only
+    };
+    struct URLLoadError
+    {
+        int64_t code = 0;                  // a URL-loading error code; 0: none
+        std::string localizedDescription;
+        explicit operator bool() const { return code != 0; }
+    };
+    using URLCompletionHandler = std::function<void(const URLResponse& response, const std::string& data, const URLLoadError& error)>;
+
+    // Adds one operation to the queue that sends the request in one go on its thread
+    // (with the time-outs and limits of the request, following redirects and answering
+    // the URL's credentials as a connection does) and then calls the handler there with
+    // the response, the data and the error. An HTTP status of 400 or more is a response,
+    // not an error.
+    void CustomSendAsynchronousRequest(const WWWRequest& request, OperationQueue& queue, URLCompletionHandler completion);
+
     // One transfer. Made by CreateWWWConnection, owned by the caller until
     // DestroyWWWConnection; the running transfer keeps its own reference.
     class OrvanWWWConnectionDelegate : public std::enable_shared_from_this<OrvanWWWConnectionDelegate>
@@ -158,6 +183,7 @@ namespace pal
     private:
         friend class WWWTransfer;
         friend OrvanWWWConnectionDelegate* CreateWWWConnection(void*, const char*, const WWWHeaders&, const char*);
+        friend void CustomSendAsynchronousRequest(const WWWRequest&, OperationQueue&, URLCompletionHandler);
         void MarkDone();
         void RunTransfer();
 
@@ -183,6 +209,8 @@ namespace pal
         // no callback is running or will run.
         std::recursive_mutex m_CallbackMutex;
         bool m_Silenced = false;
+        // Callbacks of this connection alone (a request sent in one go); null: the transport's.
+        const WWWTransportCallbacks* m_OwnCallbacks = nullptr;
     };
 
     // Answers every challenge as the base class does (server trust never reaches the hook).

@@ -458,6 +458,68 @@ TEST_F(WWWConnectionTest, FileURLsRunOnTheFileQueueWithoutAnHTTPResponse)
     pal::DestroyWWWConnection(gone);
 }
 
+TEST_F(WWWConnectionTest, ARequestSentInOneGoAnswersOnItsQueueWithResponseDataAndError)
+{
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/from")
+            c.Send(HttpResponse(302, "Found", "moved", "Location: /to\r\n"));
+        else if (r.target == "/to")
+            c.Send(HttpResponse(200, "OK", "arrived", "X-Kind: final\r\n"));
+        else
+            c.Send(HttpResponse(404, "Not Found", "no page"));
+    }, 3);
+    static pal::OperationQueue* const queue = new pal::OperationQueue("test.OneGo", 2);   // kept, as the real ones are
+    struct Answer
+    {
+        pal::URLResponse response;
+        std::string data;
+        pal::URLLoadError error;
+        const pal::OperationQueue* ranOn = nullptr;
+    };
+    auto send = [&](const std::string& url) {
+        pal::WWWRequest request;
+        request.url = url;
+        request.timeoutInterval = 5;
+        std::promise<Answer> answered;
+        pal::CustomSendAsynchronousRequest(request, *queue, [&](const pal::URLResponse& r, const std::string& d, const pal::URLLoadError& e) {
+            answered.set_value(Answer{r, d, e, pal::OperationQueue::Current()});
+        });
+        return answered.get_future().get();
+    };
+
+    const Answer followed = send(server.URL("/from"));
+    EXPECT_EQ(followed.ranOn, queue);
+    EXPECT_TRUE(followed.response.received && followed.response.isHTTP);
+    EXPECT_EQ(followed.response.statusCode, 200);
+    EXPECT_NE(followed.response.headerText.find("X-Kind: final\n"), std::string::npos);
+    EXPECT_EQ(followed.data, "arrived");
+    EXPECT_FALSE(followed.error);
+
+    const Answer missing = send(server.URL("/gone"));
+    EXPECT_EQ(missing.response.statusCode, 404);
+    EXPECT_EQ(missing.data, "no page");
+    EXPECT_FALSE(missing.error);   // a status, not a failure
+
+    int port = 0;
+    {
+        // A port nobody listens on: bound, then closed.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::close(fd);
+    }
+    const Answer refused = send("http://127.0.0.1:" + std::to_string(port) + "/");
+    EXPECT_FALSE(refused.response.received);
+    EXPECT_EQ(refused.error.code, pal::kURLErrorCannotConnectToHost);
+    EXPECT_TRUE(refused.data.empty());
+    EXPECT_EQ(rec.Events(), std::vector<std::string>());   // the transport heard none of it
+}
+
 // Two operations added while one thread of the queue waits: the second gets a thread
 // of its own instead of waiting behind the first (which here waits for the second).
 TEST(OperationQueues, OperationsAddedWhileAThreadWaitsRunSideBySide)
