@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureStorageGLES.h"
 
 namespace
 {
@@ -583,6 +584,7 @@ void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& r)
             continue;
         m_Compute->barriers.Request(kBarrierTextureFetch, record->lastWritten);
         m_State.BindTextureToUnit(t.unit, record->name, t.dimension);
+        BindSamplerKind(t.unit, t.samplerKind);
     }
     for (int i = 0; i < r.bufferCount; ++i)
         BindComputeBuffer(r.buffers[i].buffer, r.buffers[i].binding, r.buffers[i].counter, true, false);
@@ -622,3 +624,76 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(void* program, int argumentBu
 }
 
 BarrierTrackerGLES& GfxDeviceGLES::Barriers() { return m_Compute->barriers; }
+
+void GfxDeviceGLES::BindSamplerKind(int unit, int kind)
+{
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    if (unit < 0 || unit >= 32 || !caps.hasCompute || !caps.hasSamplerObjects)
+        return;
+    kind = kind >= 0 && kind <= 3 ? kind : 4;
+    if (m_Compute->unitSamplerKind[unit] == kind)
+        return;
+    m_Compute->unitSamplerKind[unit] = static_cast<uint8_t>(kind);
+    uint32_t name = 0;
+    if (kind < 4)
+    {
+        uint32_t& sampler = m_Compute->samplers[kind];
+        if (!sampler || sampler == 0xFFFFFFFFu)
+            sampler = CreateSamplerGLES(m_GL, kind & 1, kind >= 2 ? 0 : 1, 0);
+        name = sampler;
+    }
+    m_State.BindSampler(unit, name);
+}
+
+void GfxDeviceGLES::ForgetSamplerKinds()
+{
+    for (uint8_t& kind : m_Compute->unitSamplerKind)
+        kind = 4;
+}
+
+void GfxDeviceGLES::ReleaseSamplers()
+{
+    for (uint32_t& sampler : m_Compute->samplers)
+    {
+        DeleteSamplerGLES(m_GL, sampler);
+        sampler = 0;
+    }
+    ForgetSamplerKinds();
+}
+
+// ---------------------------------------------------------------- procedural draws
+
+void GfxDeviceGLES::DisableVertexInputs()
+{
+    // Nothing feeds a procedural draw: arrays left on by earlier draws would be read past their end.
+    for (int a = 0; a < GLStateCacheGLES::kAttributeCount; ++a)
+        if (m_State.EnabledAttributeMask() & (1u << a))
+            m_State.DisableVertexAttribute(a);
+}
+
+void GfxDeviceGLES::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (vertexCount <= 0)
+        return;
+    BeforeDrawCall();
+    DisableVertexInputs();
+    m_State.DrawArrays(topology, 0, vertexCount, std::max(instanceCount, 1));
+}
+
+void GfxDeviceGLES::DrawProceduralIndirect(GfxPrimitiveType topology, int argumentBuffer, uint32_t offset)
+{
+    auto it = m_Compute->buffers.find(argumentBuffer);
+    // The entry resolves on ES 3.0 drivers too; only ES 3.1 (or the extension) makes it callable.
+    if (it == m_Compute->buffers.end() || !GetGfxDeviceCaps().hasDrawIndirect || !m_GL.Entry(kGL_glDrawArraysIndirect))
+        return;
+    // Arguments a kernel wrote must be visible to the draw command.
+    m_Compute->barriers.SetRelevantMask(kBarrierMaskIndirectDraw);
+    BeforeDrawCall();
+    m_Compute->barriers.SetRelevantMask(kBarrierMaskDraw);
+    DisableVertexInputs();
+    it->second.data->EnsureSize(it->second.data->GetSize());
+    auto bind = m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindBuffer);
+    bind(GL_DRAW_INDIRECT_BUFFER, it->second.data->GetBuffer());
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, const void*)>(kGL_glDrawArraysIndirect)(GLTopology(topology), reinterpret_cast<const void*>(uintptr_t(offset)));
+    bind(GL_DRAW_INDIRECT_BUFFER, 0);
+}

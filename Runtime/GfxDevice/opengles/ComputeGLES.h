@@ -94,4 +94,8 @@ struct ComputeStateGLES
     int highestRandomWrite = -1;
     DataBufferGLES* counterBuffer = nullptr;   // 256 four-byte slots
     int counterOwners[256] = {};
+    // Sampler objects of the four sampler kinds (point or bilinear, clamp or repeat), made on first use,
+    // and the kind bound on each texture unit (4: none, the texture's own parameters).
+    uint32_t samplers[4] = {};
+    uint8_t unitSamplerKind[32] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
 };

@@ -214,7 +214,7 @@ uint32_t GfxDeviceGLES::FramebufferForTargets(const RenderTargetSetup& setup)
 
 void GfxDeviceGLES::DiscardAttachments(uint32_t colorMask, bool depth)
 {
-    if (!m_GL.Entry(kGL_glInvalidateFramebuffer) || GetContextLevel() == 1)
+    if (!GetGfxDeviceCaps().hasInvalidateFramebuffer || !m_GL.Entry(kGL_glInvalidateFramebuffer))
         return;
     const bool defaultFramebuffer = m_BoundFramebuffer == 0;
     GLenum list[10];
@@ -235,41 +235,177 @@ void GfxDeviceGLES::DiscardAttachments(uint32_t colorMask, bool depth)
         m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLsizei, const GLenum*)>(kGL_glInvalidateFramebuffer)(GL_FRAMEBUFFER, n, list);
 }
 
-void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+// ---------------------------------------------------------------- pending and current targets
+
+namespace
+{
+    bool SameAttachments(const RenderTargetSetup& a, const RenderTargetSetup& b)
+    {
+        const FramebufferKeyGLES ka = MakeFramebufferKey(a), kb = MakeFramebufferKey(b);
+        if (ka < kb || kb < ka)
+            return false;
+        // Back-buffer and surface records may share GL names of 0: the records decide.
+        for (int i = 0; i < 8; ++i)
+            if (i < a.colorCount && a.color[i] != b.color[i])
+                return false;
+        return a.colorCount == b.colorCount && a.depth == b.depth;
+    }
+
+    bool SetupMentions(const RenderTargetSetup& setup, const GfxRenderSurface* surface)
+    {
+        for (int i = 0; i < std::clamp(setup.colorCount, 0, 8); ++i)
+            if (setup.color[i] == surface)
+                return true;
+        return setup.depth == surface;
+    }
+}
+
+RenderTargetSetup GfxDeviceGLES::BackBufferSetup()
+{
+    RenderTargetSetup setup;
+    setup.color[0] = &m_BackColor;
+    setup.colorCount = 1;
+    setup.depth = &m_BackDepth;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& requested)
+{
+    RenderTargetSetup setup = requested;
+    setup.colorCount = std::clamp(setup.colorCount, 0, 8);
+    // No surface at all is the back buffer; a missing colour entry stands for the back buffer's.
+    if (setup.colorCount == 0 && !setup.depth)
+    {
+        const RenderTargetSetup back = BackBufferSetup();
+        std::memcpy(setup.color, back.color, sizeof(setup.color));
+        setup.colorCount = back.colorCount;
+        setup.depth = back.depth;
+    }
+    for (int i = 0; i < setup.colorCount; ++i)
+        if (!setup.color[i])
+            setup.color[i] = &m_BackColor;
+    // Compared with what was last asked for: that is what the next draw renders into.
+    if (!(setup.flags & 0x10) && m_PendingValid && SameAttachments(setup, m_Targets))
+        return;
+    ++m_FrameStats.renderTargetSwitches;
+    // A load action of 2 (contents not needed) is carried out when the surfaces are next bound.
+    for (int i = 0; i < setup.colorCount; ++i)
+        if (setup.colorLoadAction[i] == 2)
+            setup.color[i]->loadAction = 2;
+    if (setup.depth && setup.depthLoadAction == 2)
+        setup.depth->loadAction = 2;
+    SetPendingTargets(setup);
+}
+
+void GfxDeviceGLES::SetPendingTargets(const RenderTargetSetup& setup)
 {
     // What the outgoing targets were told to drop at store is discarded before they are left.
-    uint32_t discardMask = 0;
-    for (int i = 0; i < std::clamp(m_Targets.colorCount, 0, 8); ++i)
-        if (GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(m_Targets.color[i]); s && s->discardAtStore)
+    if (m_CurrentValid)
+    {
+        uint32_t discardMask = 0;
+        for (int i = 0; i < std::clamp(m_CurrentTargets.colorCount, 0, 8); ++i)
+            if (GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(m_CurrentTargets.color[i]); s && s->discardAtStore)
+            {
+                discardMask |= 1u << i;
+                s->discardAtStore = false;
+            }
+        GfxRenderSurfaceGLES* depth = static_cast<GfxRenderSurfaceGLES*>(m_CurrentTargets.depth);
+        const bool discardDepth = depth && depth->discardAtStore;
+        if (discardDepth)
+            depth->discardAtStore = false;
+        if (discardMask || discardDepth)
         {
-            discardMask |= 1u << i;
-            s->discardAtStore = false;
+            m_State.BindFramebuffer(0, m_BoundFramebuffer);
+            DiscardAttachments(discardMask, discardDepth);
         }
-    GfxRenderSurfaceGLES* depth = static_cast<GfxRenderSurfaceGLES*>(m_Targets.depth);
-    const bool discardDepth = depth && depth->discardAtStore;
-    if (discardDepth)
-        depth->discardAtStore = false;
-    if ((discardMask || discardDepth) && m_BoundFramebuffer != kGLNameInvalid)
-        DiscardAttachments(discardMask, discardDepth);
-    const bool changed = (MakeFramebufferKey(setup) < MakeFramebufferKey(m_Targets)) || (MakeFramebufferKey(m_Targets) < MakeFramebufferKey(setup)) ||
-                         FramebufferForTargets(setup) != FramebufferForTargets(m_Targets) || (setup.flags & 0x10);
-    if (changed)
-        ++m_FrameStats.renderTargetSwitches;
+    }
     m_Targets = setup;
-    m_BoundFramebuffer = kGLNameInvalid;
-    BindActiveFramebuffer();
+    m_PendingValid = true;
+    m_TargetsDirty = true;
     const GfxRenderSurface* c = setup.color[0] ? setup.color[0] : setup.depth ? setup.depth : &m_BackColor;
     RectInt full;
     full.width = c->width;
     full.height = c->height;
-    SetViewport(full);
+    m_PendingViewport = m_PendingScissor = m_Viewport = m_Scissor = full;
+    m_PendingFramebuffer = FramebufferForTargets(setup);
 }
 
 void GfxDeviceGLES::BindActiveFramebuffer()
 {
-    const uint32_t fb = FramebufferForTargets(m_Targets);
-    m_State.BindFramebuffer(0, fb);
-    m_BoundFramebuffer = fb;
+    BindPending();
+    // Readbacks and resolves bind framebuffers of their own; drawing goes back to the current one.
+    m_State.BindFramebuffer(0, m_BoundFramebuffer);
+}
+
+void GfxDeviceGLES::BindPending()
+{
+    if (!m_TargetsDirty)
+        return;
+    m_TargetsDirty = false;
+    m_CurrentTargets = m_Targets;
+    m_BoundFramebuffer = m_PendingFramebuffer;
+    m_CurrentValid = true;
+    m_State.BindFramebuffer(0, m_BoundFramebuffer);
+    ApplyViewport();
+    ApplyScissor();
+    // Surfaces rendered into before these targets get their mip levels now.
+    for (GfxRenderSurfaceGLES* s : m_PendingMipmaps)
+        if (const GLTextureGLES* t = FindTexture(s->textureID); t && t->name)
+        {
+            m_State.BindTextureToUnit(0, t->name, t->dim);
+            m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glGenerateMipmap)(m_GL.Tables().TextureTarget(t->dim));
+        }
+    m_PendingMipmaps.clear();
+
+    GfxRenderSurfaceGLES* depth = static_cast<GfxRenderSurfaceGLES*>(m_Targets.depth);
+    const bool clearDepth = depth && depth->loadAction == 2;
+    if (depth)
+        depth->loadAction = 0;
+    uint32_t clearColors = 0;
+    for (int i = 0; i < std::clamp(m_Targets.colorCount, 0, 8); ++i)
+    {
+        GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(m_Targets.color[i]);
+        if (!s)
+            continue;
+        if (s->loadAction == 2)
+            clearColors |= 1u << i;
+        s->loadAction = 0;
+        if ((s->flags & 0x82) == 0x82 && std::find(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), s) == m_PendingMipmaps.end())
+            m_PendingMipmaps.push_back(s);
+    }
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    if (caps.discardOnBind && (clearColors || clearDepth))
+        DiscardAttachments(clearColors, clearDepth);
+    if (caps.clearOnBind && ((clearColors & 1) || clearDepth))
+        ClearTargets(((clearColors & 1) ? kGfxClearColor : 0u) | (clearDepth ? uint32_t(kGfxClearDepth | kGfxClearStencil) : 0u), ColorRGBAf(0, 0, 0, 1),
+                     1.0f, 0);
+}
+
+void GfxDeviceGLES::ApplyViewport()
+{
+    if (m_AppliedViewportKnown && m_AppliedViewport == m_PendingViewport)
+        return;
+    m_AppliedViewport = m_PendingViewport;
+    m_AppliedViewportKnown = true;
+    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glViewport)(m_AppliedViewport.x, m_AppliedViewport.y, m_AppliedViewport.width,
+                                                                                m_AppliedViewport.height);
+}
+
+void GfxDeviceGLES::ApplyScissor()
+{
+    if (m_AppliedScissorKnown && m_AppliedScissor == m_PendingScissor)
+        return;
+    m_AppliedScissor = m_PendingScissor;
+    m_AppliedScissorKnown = true;
+    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glScissor)(m_AppliedScissor.x, m_AppliedScissor.y, m_AppliedScissor.width,
+                                                                               m_AppliedScissor.height);
+}
+
+void GfxDeviceGLES::ForgetBoundTargets()
+{
+    m_TargetsDirty = true;
+    m_AppliedViewportKnown = m_AppliedScissorKnown = false;
 }
 
 void GfxDeviceGLES::DiscardContents(GfxRenderSurface*& surface)
@@ -277,7 +413,11 @@ void GfxDeviceGLES::DiscardContents(GfxRenderSurface*& surface)
     if (!surface)
         return;
     // Dropped when the targets change (where the driver can invalidate), cleared when next bound.
-    static_cast<GfxRenderSurfaceGLES*>(surface)->discardAtStore = GetContextLevel() != 1 && m_GL.Entry(kGL_glInvalidateFramebuffer) != nullptr;
+    bool pending = !surface->colorSurface && m_Targets.depth == surface;
+    for (int i = 0; surface->colorSurface && i < std::clamp(m_Targets.colorCount, 0, 8); ++i)
+        pending = pending || m_Targets.color[i] == surface;
+    if (pending && GetGfxDeviceCaps().hasInvalidateFramebuffer)
+        static_cast<GfxRenderSurfaceGLES*>(surface)->discardAtStore = true;
     surface->loadAction = 2;
 }
 
@@ -290,13 +430,11 @@ void GfxDeviceGLES::SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int a
 void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s)
 {
     const uint32_t texture = s->textureID, renderbuffer = s->renderbuffer;
-    bool boundDeleted = false;
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (it->first.Mentions(texture, renderbuffer))
         {
-            if (m_State.GetFramebufferBinding(0) == it->second || m_State.GetFramebufferBinding(1) == it->second)
-                boundDeleted = true;
+            // Bindings of a deleted framebuffer fall back to the back buffer's.
             uint32_t name = it->second;
             m_State.DeleteFramebuffer(name, m_BackBufferFramebuffer);
             it = m_Framebuffers.erase(it);
@@ -304,19 +442,26 @@ void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s)
         else
             ++it;
     }
-    if (boundDeleted)
-        m_BoundFramebuffer = kGLNameInvalid;
-    // The active targets fall back to the back buffer when they lose a surface.
-    bool active = m_Targets.depth == s;
-    for (int i = 0; i < 8; ++i)
-        active = active || m_Targets.color[i] == s;
-    if (active)
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), s), m_PendingMipmaps.end());
+    if (SetupMentions(m_Targets, s))
     {
+        m_PendingValid = false;
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        m_Targets = RenderTargetSetup();
-        m_BoundFramebuffer = kGLNameInvalid;
-        BindActiveFramebuffer();
     }
+    if (SetupMentions(m_CurrentTargets, s))
+        m_CurrentValid = false;
+    // Neither setup may keep the surface: the current one becomes the back buffer (what GL now has bound),
+    // and a pending one that lost it is replaced by the back buffer.
+    if (!m_CurrentValid)
+    {
+        m_CurrentTargets = BackBufferSetup();
+        m_BoundFramebuffer = m_BackBufferFramebuffer;
+        m_State.BindFramebuffer(0, m_BoundFramebuffer);
+        m_CurrentValid = true;
+        m_TargetsDirty = true;
+    }
+    if (!m_PendingValid)
+        SetPendingTargets(BackBufferSetup());
 }
 
 size_t GfxDeviceGLES::FramebufferCount() const { return m_Framebuffers.size(); }

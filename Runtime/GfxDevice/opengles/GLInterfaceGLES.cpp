@@ -198,12 +198,15 @@ void GLInterfaceGLES::LoadEntryPoints(int level)
         {"GL_EXT_texture_storage", nullptr, kGL_glTexStorage3D, "glTexStorage3DEXT", nullptr},
         {"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced", kGL_glBlendBarrier, "glBlendBarrierKHR", "glBlendBarrierNV"},
     };
+    // An ES 2 context has these only through their extension: the core name found in the process
+    // image would be a function the context does not offer.
+    const bool extensionWins = m_ContextLevel == 1;
     for (const Gated& g : gated)
     {
         if (HasExtension(g.extension))
-            TryStore(g.entry, g.name);
+            TryStore(g.entry, g.name, extensionWins);
         else if (g.alternative && HasExtension(g.alternative))
-            TryStore(g.entry, g.alternativeName);
+            TryStore(g.entry, g.alternativeName, extensionWins);
     }
 }
 

@@ -80,6 +80,7 @@ public:
     void BindTextureToUnit(int unit, uint32_t name, int dimension);
     void BindSampler(int unit, uint32_t name);
     uint32_t BoundTexture(int unit) const { return m_Units[unit].texture; }
+    int BoundDimension(int unit) const { return static_cast<int>(m_Units[unit].dimension); }
     int ActiveUnit() const { return static_cast<int>(m_ActiveUnit); }
     void DeleteTexture(uint32_t& name);
 

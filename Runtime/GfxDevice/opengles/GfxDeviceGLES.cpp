@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/CopyProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureStorageGLES.h"
+#include "Runtime/Graphics/Image/Image.h"
 
 namespace
 {
@@ -103,6 +105,7 @@ GfxDeviceGLES::GfxDeviceGLES()
     m_BackColor.colorSurface = true;
     m_BackColor.backBuffer = true;
     m_BackDepth.backBuffer = true;
+    m_Targets = m_CurrentTargets = BackBufferSetup();
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
@@ -137,6 +140,7 @@ bool GfxDeviceGLES::Init(int level)
 
     SyncBackBuffer();
     m_State.ResetState(m_BackBufferFramebuffer);
+    m_PendingFramebuffer = m_BoundFramebuffer = m_BackBufferFramebuffer;
     BufferManagerGLES::Get().SetStateCache(&m_State);
     m_Compute->barriers.Reset();
     m_SkinningLimits.maxVertexUniformComponents = level == 1 ? m_GL.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS) * 4 : m_GL.GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
@@ -191,7 +195,9 @@ void GfxDeviceGLES::InvalidateState()
     GfxThreadableDevice::InvalidateState();
     m_MatrixDirty = kWorldDirty | kViewDirty | kProjectionDirty;
     m_State.ResetState(m_BackBufferFramebuffer);
-    m_BoundFramebuffer = m_BackBufferFramebuffer;
+    // GL now has the back buffer bound: the pending targets bind again before the next use.
+    ForgetBoundTargets();
+    ForgetSamplerKinds();
     // GL now holds the reset values; the defaults below are applied against them.
     m_CurrentBlend = nullptr;
     m_CurrentDepth = nullptr;
@@ -360,18 +366,21 @@ void GfxDeviceGLES::SetForceCullMode(int cullMode)
 
 void GfxDeviceGLES::SetWireframe(bool) {}
 
+// Rectangles reach GL when the targets they belong to are bound, and only when they change.
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
-    m_Viewport = rect;
-    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glViewport)(rect.x, rect.y, rect.width, rect.height);
+    m_Viewport = m_PendingViewport = rect;
+    if (!m_TargetsDirty)
+        ApplyViewport();
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
 {
-    m_Scissor = rect;
+    m_Scissor = m_PendingScissor = rect;
     m_ScissorEnabled = true;
     m_State.Enable(kGLCapScissorTest);
-    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glScissor)(rect.x, rect.y, rect.width, rect.height);
+    if (!m_TargetsDirty)
+        ApplyScissor();
 }
 
 void GfxDeviceGLES::DisableScissor()
@@ -384,7 +393,29 @@ void GfxDeviceGLES::DisableScissor()
 
 void GfxDeviceGLES::Clear(uint32_t flags, const ColorRGBAf& color, float depth, int stencil)
 {
+    GfxRenderSurfaceGLES* color0 = static_cast<GfxRenderSurfaceGLES*>(m_Targets.color[0]);
+    GfxRenderSurfaceGLES* depthSurface = static_cast<GfxRenderSurfaceGLES*>(m_Targets.depth);
+    // A clear of the whole target makes a clear on bind redundant.
+    if (GetGfxDeviceCaps().clearOnBind && m_PendingValid && color0 && m_PendingViewport.x == 0 && m_PendingViewport.y == 0 &&
+        m_PendingViewport.width == color0->width && m_PendingViewport.height == color0->height)
+    {
+        color0->loadAction = 0;
+        if (depthSurface)
+            depthSurface->loadAction = 0;
+    }
     BindActiveFramebuffer();
+    auto placeholder = [](const GfxRenderSurface* s) { return !s || (s->flags & kSurfaceNoPlatformObject) != 0; };
+    if (placeholder(color0))
+        flags &= ~uint32_t(kGfxClearColor);
+    if (placeholder(depthSurface))
+        flags &= ~uint32_t(kGfxClearDepth | kGfxClearStencil);
+    else if (!depthSurface->backBuffer && depthSurface->internalFormat != GL_DEPTH24_STENCIL8 && depthSurface->internalFormat != GL_DEPTH32F_STENCIL8)
+        flags &= ~uint32_t(kGfxClearStencil);
+    ClearTargets(flags, color, depth, stencil);
+}
+
+void GfxDeviceGLES::ClearTargets(uint32_t flags, const ColorRGBAf& color, float depth, int stencil)
+{
     GLbitfield mask = 0;
     if (flags & kGfxClearColor)
     {
@@ -450,24 +481,10 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, 
         if (s->flags & 2)
             for (int size = std::max(s->width, s->height); size > 1; size /= 2)
                 ++levels;
-        t.mipCount = levels;
         const GLenum target = m_GL.Tables().TextureTarget(dim);
         m_State.BindTextureToUnit(0, t.name, dim);
-        const GLint internal = GetContextLevel() == 1 ? static_cast<GLint>(f.externalFormat) : static_cast<GLint>(f.internalFormat);
-        for (int level = 0; level < levels; ++level)
-        {
-            const int w = std::max(s->width >> level, 1), h = std::max(s->height >> level, 1);
-            if (layered)
-                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage3D)(
-                    target, level, internal, w, h, dim == kTexDim3D ? std::max(t.depth >> level, 1) : t.depth, 0, f.externalFormat, f.type, nullptr);
-            else
-                for (int face = 0; face < (dim == kTexDimCUBE ? 6 : 1); ++face)
-                    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-                        dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, level, internal, w, h, 0, f.externalFormat, f.type,
-                        nullptr);
-        }
-        if (GetContextLevel() != 1)
-            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        t.mipCount = AllocateTextureStorage(m_GL, m_State, t.name, dim, row, levels, s->width, s->height, t.depth);
+        levels = t.mipCount;
         m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -543,6 +560,7 @@ void GfxDeviceGLES::SetTextures(ShaderStage, int count, const GfxTextureParam* t
     {
         const GLTextureGLES* t = FindTexture(textures[i].textureID);
         m_State.BindTextureToUnit(textures[i].unit, t ? t->name : 0, t ? t->dim : kTexDim2D);
+        BindSamplerKind(textures[i].unit, 4);
     }
 }
 
@@ -552,6 +570,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, in
     if (!t)
         return;
     m_State.BindTextureToUnit(0, t->name, dim);
+    BindSamplerKind(0, 4);
     const GLenum target = m_GL.Tables().TextureTarget(dim);
     auto param = m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri);
     param(target, GL_TEXTURE_MIN_FILTER, GLMinFilter(filter, hasMipMap && t->mipCount > 1));
@@ -569,34 +588,38 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, con
                                     int mipCount, uint32_t, int colorSpace)
 {
     (void)dim;
+    if (width <= 0 || height <= 0)
+        return;
     GLTextureGLES& t = m_Textures[texture];
+    // What the device cannot take as it is: compressed formats are decoded, some others converted.
+    const int fallback = UploadFallbackFormat(format, GetGfxDeviceCaps(), GetContextLevel());
+    const bool compressed = IsAnyCompressedTextureFormat(format);
+    const bool decode = compressed && fallback != format;
+    const bool convert = !compressed && fallback != format;
+    const int row = m_GL.Tables().FormatRowForTexture(fallback, colorSpace == 1);
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
+    const bool immutable = (f.flags & kFormatImmutableStorage) && m_GL.Entry(kGL_glTexStorage2D);
+    const int levels = AllocatedMipCount(m_GL, row, kTexDim2D, std::max(mipCount, 1));
+    // Immutable storage keeps its shape: a texture that changes it gets a new GL object.
+    if (t.name && t.owned && immutable && (t.dim != kTexDim2D || t.width != width || t.height != height || t.formatRow != row || t.mipCount != levels))
+        m_State.DeleteTexture(t.name);
     if (!t.name)
         m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
     t.dim = kTexDim2D;
     t.width = width;
     t.height = height;
     t.format = format;
-    t.mipCount = std::max(mipCount, 1);
-    m_State.BindTextureToUnit(0, t.name, kTexDim2D);
-    const int row = m_GL.Tables().FormatRowForTexture(format, colorSpace == 1);
     t.formatRow = row;
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
-    const bool compressed = (f.flags & kFormatCompressed) != 0;
-    // A compressed format the device cannot sample is decoded on the CPU and uploaded as RGBA32.
-    const bool decode = compressed && NeedsSoftwareDecompression(format, GetGfxDeviceCaps().supportsTextureFormat);
-    if (decode)
-    {
-        if (m_DecompressionWarned.insert(format).second)
-            PrintDecompressionWarning(format);
-        t.formatRow = m_GL.Tables().FormatRowForTexture(4, colorSpace == 1);
-    }
-    const FormatDescGLES& upload = decode ? m_GL.Tables().FormatRow(t.formatRow) : f;
+    if (decode && m_DecompressionWarned.insert(format).second)
+        PrintDecompressionWarning(format);
+    m_State.BindTextureToUnit(0, t.name, kTexDim2D);
+    t.mipCount = immutable ? AllocateTextureStorage(m_GL, m_State, t.name, kTexDim2D, row, std::max(mipCount, 1), width, height, 1) : std::max(mipCount, 1);
     std::vector<uint8_t> scratch;
     int w = width, h = height;
     size_t offset = 0;
     for (int mip = 0; mip < t.mipCount; ++mip)
     {
-        const size_t bytes = compressed ? CalculateImageSize(w, h, format) : static_cast<size_t>(w) * h * f.bytes;
+        const size_t bytes = CalculateImageSize(w, h, format);
         // Data that ends early is not read past: the rest of the chain is left out.
         if (data && offset + bytes > size)
         {
@@ -605,40 +628,77 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, con
                 break;
         }
         const uint8_t* p = data && offset + bytes <= size ? data + offset : nullptr;
-        if (decode)
+        const uint8_t* upload = p;
+        size_t uploadBytes = bytes;
+        if (decode || convert)
         {
-            scratch.assign(static_cast<size_t>(w) * h * 4, 0xFF);
-            if (p)
+            uploadBytes = CalculateImageSize(w, h, fallback);
+            scratch.assign(uploadBytes, 0xFF);
+            if (p && decode)
                 DecompressImage(format, w, h, bytes, p, w, h, scratch.data());
-            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-                GL_TEXTURE_2D, mip, upload.internalFormat, w, h, 0, upload.externalFormat, upload.type, scratch.data());
+            else if (p)
+                BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format), format, const_cast<uint8_t*>(p)),
+                          ImageView(w, h, GetRowBytesFromWidthAndFormat(w, fallback), fallback, scratch.data()), kImageBlitCopy);
+            upload = scratch.data();
         }
-        else if (compressed)
+        const bool compressedUpload = compressed && !decode;
+        if (immutable)
         {
-            if (p)
+            if (upload && compressedUpload)
+                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*)>(kGL_glCompressedTexSubImage2D)(
+                    GL_TEXTURE_2D, mip, 0, 0, w, h, f.internalFormat, static_cast<GLsizei>(uploadBytes), upload);
+            else if (upload)
+                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(kGL_glTexSubImage2D)(
+                    GL_TEXTURE_2D, mip, 0, 0, w, h, f.externalFormat, f.type, upload);
+        }
+        else if (compressedUpload)
+        {
+            if (upload)
                 m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(kGL_glCompressedTexImage2D)(
-                    GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, static_cast<GLsizei>(bytes), p);
+                    GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, static_cast<GLsizei>(uploadBytes), upload);
         }
         else
             m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-                GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, f.externalFormat, f.type, p);
+                GL_TEXTURE_2D, mip, GetContextLevel() == 1 ? f.externalFormat : f.internalFormat, w, h, 0, f.externalFormat, f.type, upload);
         offset += bytes;
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }
-    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
+    if (GetGfxDeviceCaps().hasTextureMaxLevel)
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
 }
 
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int mipLevel, int x, int y, int width, int height,
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y, int width, int height,
                                            int format, int colorSpace)
 {
     const GLTextureGLES* t = FindTexture(texture);
-    if (!t)
+    if (!t || !t->name || !data || width <= 0 || height <= 0 || mipLevel < 0)
+        return;
+    const size_t bytes = CalculateImageSize(width, height, format);
+    if (size < bytes)
         return;
     m_State.BindTextureToUnit(0, t->name, kTexDim2D);
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, colorSpace == 1));
-    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(kGL_glTexSubImage2D)(
-        GL_TEXTURE_2D, mipLevel, x, y, width, height, f.externalFormat, f.type, data);
+    // The region goes up in the format the texture was stored in: decoded or converted as its whole upload was.
+    const int fallback = UploadFallbackFormat(format, GetGfxDeviceCaps(), GetContextLevel());
+    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(fallback, colorSpace == 1));
+    const uint8_t* upload = data;
+    std::vector<uint8_t> scratch;
+    if (fallback != format)
+    {
+        scratch.assign(CalculateImageSize(width, height, fallback), 0xFF);
+        if (IsAnyCompressedTextureFormat(format))
+            DecompressImage(format, width, height, bytes, data, width, height, scratch.data());
+        else
+            BlitImage(ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format), format, const_cast<uint8_t*>(data)),
+                      ImageView(width, height, GetRowBytesFromWidthAndFormat(width, fallback), fallback, scratch.data()), kImageBlitCopy);
+        upload = scratch.data();
+    }
+    if (f.flags & kFormatCompressed)
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*)>(kGL_glCompressedTexSubImage2D)(
+            GL_TEXTURE_2D, mipLevel, x, y, width, height, f.internalFormat, static_cast<GLsizei>(bytes), upload);
+    else
+        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(kGL_glTexSubImage2D)(
+            GL_TEXTURE_2D, mipLevel, x, y, width, height, f.externalFormat, f.type, upload);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int cubeSize, int format, int mipCount,
@@ -841,12 +901,9 @@ void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
     SyncBackBuffer();
-    m_Targets = RenderTargetSetup();
-    BindActiveFramebuffer();
-    RectInt full;
-    full.width = m_BackBufferWidth;
-    full.height = m_BackBufferHeight;
-    SetViewport(full);
+    // The back buffer's old contents are not needed: cleared when it is first bound.
+    m_BackColor.loadAction = m_BackDepth.loadAction = 2;
+    SetPendingTargets(BackBufferSetup());
 }
 
 void GfxDeviceGLES::EndFrame()
@@ -866,7 +923,7 @@ void GfxDeviceGLES::PresentBackBuffer()
         s_Hooks.present();
     // The shell's present binds framebuffers of its own.
     m_State.InvalidateFramebuffers();
-    m_BoundFramebuffer = kGLNameInvalid;
+    ForgetBoundTargets();
     BufferManagerGLES::Get().AdvanceFrame();
 }
 
@@ -874,6 +931,7 @@ void GfxDeviceGLES::UpdateConstantBuffer(int id, size_t size, const void* data) 
 
 void GfxDeviceGLES::ReleaseComputeResources()
 {
+    ReleaseSamplers();
     m_ConstantBuffers.Clear();
     while (!m_Compute->buffers.empty())
         DestroyComputeBuffer(m_Compute->buffers.begin()->first);

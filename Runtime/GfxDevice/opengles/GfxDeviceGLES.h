@@ -231,6 +231,10 @@ public:
     void DispatchComputeProgram(void* program, int x, int y, int z) override;
     void DispatchComputeProgramIndirect(void* program, int argumentBuffer, uint32_t offset) override;
     BarrierTrackerGLES& Barriers();
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, int argumentBuffer, uint32_t offset) override;
+    // Binds the sampler object of a sampler kind (0 to 3) on the unit, or none for any other kind.
+    void BindSamplerKind(int unit, int kind);
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int count) override;
@@ -247,6 +251,8 @@ public:
     uint32_t BackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
     // Binds the active targets' framebuffer (creating it for render surfaces).
     void BindActiveFramebuffer();
+    // Targets were set that nothing has drawn into, cleared or read yet.
+    bool TargetsPending() const { return m_TargetsDirty; }
 
 protected:
     struct StateKeyLess
@@ -287,8 +293,28 @@ protected:
     bool m_Wireframe = false;
     bool m_InvertWinding = false;
 
+    // Render targets: what the device last asked for (pending, m_Targets) and what GL has bound
+    // (current). Binding waits for the next draw, clear or readback; so do viewport and scissor.
     RenderTargetSetup m_Targets;
-    uint32_t m_BoundFramebuffer = 0;
+    RenderTargetSetup m_CurrentTargets;
+    uint32_t m_PendingFramebuffer = 0;
+    uint32_t m_BoundFramebuffer = 0;   // of the current targets
+    bool m_PendingValid = true, m_CurrentValid = true, m_TargetsDirty = true;
+    RectInt m_PendingViewport, m_PendingScissor, m_AppliedViewport, m_AppliedScissor;
+    bool m_AppliedViewportKnown = false, m_AppliedScissorKnown = false;
+    // Surfaces that generate their mips once rendering into them is over.
+    std::vector<GfxRenderSurfaceGLES*> m_PendingMipmaps;
+    RenderTargetSetup BackBufferSetup();
+    // Makes the setup pending (after dropping what the current targets discard at store).
+    void SetPendingTargets(const RenderTargetSetup& setup);
+    // Binds the pending targets when they changed, carrying out their load actions.
+    void BindPending();
+    void ApplyViewport();
+    void ApplyScissor();
+    // GL's framebuffer binding changed behind the device: bind again before the next use.
+    void ForgetBoundTargets();
+    // Clears what is bound, with the write masks the clear needs.
+    void ClearTargets(uint32_t flags, const ColorRGBAf& color, float depth, int stencil);
     uint32_t m_BackBufferFramebuffer = 0;
     int m_BackBufferWidth = 0, m_BackBufferHeight = 0;
     GfxRenderSurfaceGLES m_BackColor, m_BackDepth;
@@ -319,6 +345,9 @@ protected:
     void BindImageTexture(int unit, TextureID texture);
     void BindComputeBuffer(int id, int binding, int counter, bool markUsed, bool written);
     void ReleaseComputeResources();
+    void ForgetSamplerKinds();
+    void ReleaseSamplers();
+    void DisableVertexInputs();
     ConstantBuffersGLES m_ConstantBuffers;
     std::unique_ptr<ComputeStateGLES> m_Compute;
     std::unique_ptr<TransformFeedbackSkinningGLES> m_Skinning;

@@ -182,7 +182,6 @@ void GfxDeviceGLES::ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurfa
     m_State.BindFramebuffer(1, from);
     m_State.BindFramebuffer(0, to);
     m_GL.Fn<BlitFn>(kGL_glBlitFramebuffer)(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    m_BoundFramebuffer = kGLNameInvalid;
     BindActiveFramebuffer();
 }
 
@@ -199,7 +198,6 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(GfxRenderSurface*, GfxRenderSurface*
     m_State.BindFramebuffer(1, m_BoundFramebuffer);
     m_State.BindFramebuffer(0, to);
     m_GL.Fn<BlitFn>(kGL_glBlitFramebuffer)(0, 0, d->width, d->height, 0, 0, d->width, d->height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    m_BoundFramebuffer = kGLNameInvalid;
     BindActiveFramebuffer();
 }
 

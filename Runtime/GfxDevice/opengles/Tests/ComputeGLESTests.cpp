@@ -187,3 +187,89 @@ TEST_F(GLESComputeTest, WithoutComputeNothingIsCreated)
     EXPECT_EQ(ids[0], 0);
     EXPECT_EQ(ids[1], 0);
 }
+
+TEST_F(GLESComputeTest, IndirectDrawsTakeTheirArgumentsFromAComputeBuffer)
+{
+    if (!CreateComputeDevice())
+        GTEST_SKIP() << "no OpenGL ES 3.1 driver";
+    ASSERT_TRUE(GetGfxDeviceCaps().hasDrawIndirect);
+    // One screen-covering triangle from the vertex index alone.
+    // Clockwise, the engine's front faces.
+    GLuint program = LinkProgram("#version 300 es\n"
+                                       "void main() { vec2 p = vec2(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0);"
+                                       " gl_Position = vec4(p, 0.0, 1.0); }\n",
+                                       "#version 300 es\nprecision mediump float;\nout vec4 color;\nvoid main() { color = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    ASSERT_NE(program, 0u);
+    GfxDeviceGLES& d = *device;
+    const int args = d.CreateComputeBufferID();
+    d.CreateComputeBuffer(args, 8, 4, 0);
+    // count, instances, first, reserved: the draw reads the second set, at byte 16.
+    const uint32_t values[8] = {0, 0, 0, 0, 3, 1, 0, 0};
+    d.SetComputeBufferData(args, values, sizeof(values));
+    d.BeginFrame();
+    d.Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    d.State().UseProgram(program);
+    d.DrawProceduralIndirect(kPrimitiveTriangles, args, 16);
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), (std::array<int, 4>{255, 0, 0, 255}));
+    d.Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    d.DrawProceduralIndirect(kPrimitiveTriangles, args, 0);   // a count of 0 draws nothing
+    d.DrawProceduralIndirect(kPrimitiveTriangles, args + 100, 0);   // no such buffer
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), (std::array<int, 4>{0, 0, 255, 255}));
+    d.DrawProcedural(kPrimitiveTriangles, 3, 1);
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), (std::array<int, 4>{255, 0, 0, 255}));
+    d.State().UseProgram(0);
+    d.State().DeleteProgram(program);
+    d.DestroyComputeBuffer(args);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLESComputeTest, SamplerKindsBindOneSamplerObjectEachAndDrawsBindNone)
+{
+    if (!CreateComputeDevice())
+        GTEST_SKIP() << "no OpenGL ES 3.1 driver";
+    GfxDeviceGLES& d = *device;
+    uint8_t white[4] = {255, 255, 255, 255};
+    const TextureID tex = CreateNewTextureID();
+    d.UploadTexture2D(tex, kTexDim2D, white, 4, 1, 1, 4, 1, 0, 0);
+    auto samplerOn = [](int unit) {
+        GLint name = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_SAMPLER_BINDING, &name);
+        glActiveTexture(GL_TEXTURE0);
+        return static_cast<GLuint>(name);
+    };
+    Wrap<kGL_glGenSamplers, PFNGLGENSAMPLERSPROC>(d.GL());
+    ResetCounts();
+    ComputeResourceBindings::Texture textures[2];
+    textures[0].texture = textures[1].texture = tex;
+    textures[0].unit = 2;
+    textures[1].unit = 3;
+    textures[0].samplerKind = textures[1].samplerKind = 1;   // bilinear, clamp
+    ComputeResourceBindings resources;
+    resources.textures = textures;
+    resources.textureCount = 2;
+    d.UpdateComputeResources(resources);
+    EXPECT_EQ(g_Calls[kGL_glGenSamplers], 1) << "one object per kind";
+    const GLuint sampler = samplerOn(2);
+    ASSERT_NE(sampler, 0u);
+    EXPECT_EQ(samplerOn(3), sampler);
+    GLint filter = 0, wrap = 0;
+    glGetSamplerParameteriv(sampler, GL_TEXTURE_MIN_FILTER, &filter);
+    glGetSamplerParameteriv(sampler, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(filter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    textures[1].samplerKind = 2;   // point, repeat
+    d.UpdateComputeResources(resources);
+    EXPECT_EQ(g_Calls[kGL_glGenSamplers], 2);
+    glGetSamplerParameteriv(samplerOn(3), GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_REPEAT);
+    // Textures for drawing use their own parameters: the unit loses its sampler object.
+    GfxTextureParam param;
+    param.unit = 2;
+    param.textureID = tex;
+    d.SetTextures(kShaderStageFragment, 1, &param);
+    EXPECT_EQ(samplerOn(2), 0u);
+    EXPECT_NE(samplerOn(3), 0u);
+    d.DeleteTexture(tex);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

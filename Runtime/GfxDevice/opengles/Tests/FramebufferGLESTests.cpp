@@ -1,6 +1,7 @@
 // Framebuffer objects of the OpenGL ES device: one per distinct attachment
-// setup, status reports, and the fall-back to the back buffer when an active
-// render surface is destroyed.
+// setup, status reports, the fall-back to the back buffer when an active
+// render surface is destroyed, targets bound only when used, and the load
+// and store actions carried out when they are bound and left.
 #include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
 
 #include "Runtime/Testing/LogCapture.h"
@@ -33,7 +34,8 @@ TEST_F(GLESDeviceTest, OneFramebufferServesEachDistinctSetup)
     device->DestroyRenderSurface(color);
     EXPECT_TRUE(log.ExpectMessages({"RenderTexture warning: Destroying active render texture. Switching to main context."}));
     log.Clear();
-    EXPECT_EQ(device->GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
     EXPECT_EQ(device->FramebufferCount(), before);
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
@@ -96,4 +98,115 @@ TEST(FramebufferKeyGLES, PlaceholdersFacesAndLevelsShapeTheKey)
     EXPECT_TRUE(ka < kb || kb < ka) << "two faces, two framebuffers";
     EXPECT_TRUE(ka.Mentions(12, 0));
     EXPECT_FALSE(ka.Mentions(13, 0));
+}
+
+namespace
+{
+    RenderTargetSetup Targets(GfxRenderSurface* color, uint8_t loadAction = 0)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = loadAction;
+        return setup;
+    }
+    const ColorRGBAf kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1), kBlue(0, 0, 1, 1);
+    const std::array<int, 4> kRedPixel = {255, 0, 0, 255}, kGreenPixel = {0, 255, 0, 255}, kBluePixel = {0, 0, 255, 255}, kBlack = {0, 0, 0, 255};
+}
+
+TEST_F(GLESDeviceTest, TargetsBindWhenUsedAndTheLastAskedForAreDrawnInto)
+{
+    CreateDevice();
+    GfxDeviceGLES& d = *device;
+    GfxRenderSurface* a = d.CreateRenderColorSurface(CreateNewTextureID(), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    GfxRenderSurface* b = d.CreateRenderColorSurface(CreateNewTextureID(), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    d.BeginFrame();
+    d.SetRenderTargets(Targets(b));
+    d.Clear(kGfxClearColor, kBlue, 1.0f, 0);
+    d.SetRenderTargets(Targets(a));
+    d.Clear(kGfxClearColor, kRed, 1.0f, 0);
+
+    // b is asked for, then a again (what GL still has bound): a is what the clear reaches.
+    WrapStateEntries(d.GL());
+    ResetCounts();
+    d.SetRenderTargets(Targets(b));
+    d.SetRenderTargets(Targets(a));
+    EXPECT_EQ(g_Calls[kGL_glBindFramebuffer] + g_Calls[kGL_glViewport] + g_Calls[kGL_glScissor], 0) << "nothing binds before it is used";
+    EXPECT_EQ(d.GetActiveRenderColorSurface(0), a);
+    d.Clear(kGfxClearColor, kGreen, 1.0f, 0);
+    EXPECT_EQ(Pixel(0, 0), kGreenPixel);
+    d.SetRenderTargets(Targets(b));
+    EXPECT_EQ(Pixel(0, 0), kBluePixel) << "b was not cleared";
+
+    // Viewports reach GL once the targets are bound, and only when they change.
+    RectInt corner;
+    corner.width = corner.height = 4;
+    ResetCounts();
+    d.SetViewport(corner);
+    d.SetViewport(corner);
+    EXPECT_EQ(g_Calls[kGL_glViewport], 1);
+    d.SetRenderTargets(Targets(a));
+    d.SetViewport(corner);
+    EXPECT_EQ(g_Calls[kGL_glViewport], 1) << "a's viewport waits for a";
+    d.Clear(kGfxClearColor, kGreen, 1.0f, 0);
+    EXPECT_EQ(g_Calls[kGL_glViewport], 1) << "the same rectangle as GL has";
+    EXPECT_EQ(d.GetViewport(), corner);
+    d.SetRenderTargets(RenderTargetSetup());
+    d.DestroyRenderSurface(a);
+    d.DestroyRenderSurface(b);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLESDeviceTest, LoadActionsClearWhenBoundAndDiscardsDropContentsWhenLeft)
+{
+    CreateDevice();
+    GfxDeviceGLES& d = *device;
+    ASSERT_TRUE(GetGfxDeviceCaps().clearOnBind) << "load actions are clears on every device";
+    GfxRenderSurface* a = d.CreateRenderColorSurface(CreateNewTextureID(), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    GfxRenderSurface* b = d.CreateRenderColorSurface(CreateNewTextureID(), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    d.BeginFrame();
+    d.Clear(kGfxClearAll, kRed, 1.0f, 0);
+    d.SetRenderTargets(Targets(a));
+    d.Clear(kGfxClearColor, kRed, 1.0f, 0);
+    d.SetRenderTargets(Targets(b));
+    d.Clear(kGfxClearColor, kRed, 1.0f, 0);
+
+    // A surface whose contents are not needed is cleared to opaque black when next bound.
+    d.SetRenderTargets(Targets(a, 2));
+    EXPECT_EQ(Pixel(0, 0), kBlack);
+    EXPECT_EQ(a->loadAction, 0) << "carried out once";
+    // A whole-target clear right after the switch is the only clear.
+    d.SetRenderTargets(Targets(b, 2));
+    WrapStateEntries(d.GL());
+    ResetCounts();
+    d.Clear(kGfxClearColor, kGreen, 1.0f, 0);
+    EXPECT_EQ(g_Calls[kGL_glClear], 1);
+    EXPECT_EQ(Pixel(0, 0), kGreenPixel);
+
+    // Contents discarded while bound are invalidated when the targets are left and cleared when bound again.
+    d.DiscardContents(b);
+    if (GetGfxDeviceCaps().hasInvalidateFramebuffer && d.GL().Entry(kGL_glInvalidateFramebuffer))
+    {
+        Wrap<kGL_glInvalidateFramebuffer, PFNGLINVALIDATEFRAMEBUFFERPROC>(d.GL());
+        ResetCounts();
+        d.SetRenderTargets(Targets(a));
+        EXPECT_EQ(g_Calls[kGL_glInvalidateFramebuffer], 1);
+        d.SetRenderTargets(Targets(b));
+        d.SetRenderTargets(Targets(a));
+        EXPECT_EQ(g_Calls[kGL_glInvalidateFramebuffer], 1) << "only once";
+    }
+    else
+        d.SetRenderTargets(Targets(a));
+    d.SetRenderTargets(Targets(b));
+    EXPECT_EQ(Pixel(0, 0), kBlack);
+
+    // A new frame does not need the back buffer's old contents either.
+    d.SetRenderTargets(RenderTargetSetup());
+    EXPECT_EQ(Pixel(0, 0), kRedPixel);
+    d.EndFrame();
+    d.BeginFrame();
+    EXPECT_EQ(Pixel(0, 0), kBlack);
+    d.DestroyRenderSurface(a);
+    d.DestroyRenderSurface(b);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
