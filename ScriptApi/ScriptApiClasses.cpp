@@ -6,6 +6,7 @@
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/Display.h"
@@ -87,6 +88,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterDisplayClasses(img);
     RegisterTouchScreenKeyboardClasses(img);
     RegisterTextureClasses(img);
+    RegisterComputeBufferClass(img);
     iOS::RegisterNotificationClasses(img);
     SocialPlatforms::GameCenter::RegisterGameCenterClasses(img);
     iOS::RegisterAdClasses(img);

@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ResourceBindings.h"
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
@@ -26,6 +27,7 @@ void RegisterAllInternalCalls()
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
+    RegisterComputeBufferBindings();         // OrvanEngine.ComputeBuffer
     RegisterDebugBindings();                 // OrvanEngine.Debug, DebugLogHandler
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos

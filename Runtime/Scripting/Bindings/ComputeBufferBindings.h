@@ -1,0 +1,3 @@
+#pragma once
+// OrvanEngine.ComputeBuffer: a native compute buffer held by its script object.
+void RegisterComputeBufferBindings();

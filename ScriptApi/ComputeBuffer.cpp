@@ -1,0 +1,52 @@
+#include "ScriptApi/ComputeBuffer.h"
+
+#include <cstdio>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace OrvanEngine
+{
+ComputeBuffer::ComputeBuffer(int32_t count, int32_t stride, ComputeBufferType type) : m_Count(count), m_Stride(stride)
+{
+    static InternalCall<void(ComputeBuffer*, int32_t, int32_t, int32_t)> ic{"OrvanEngine.ComputeBuffer::InitBuffer"};
+    ic(this, count, stride, static_cast<int32_t>(type));
+}
+
+// The finaliser: a buffer the script forgot to release goes with its object.
+ComputeBuffer::~ComputeBuffer()
+{
+    try
+    {
+        ReleaseBuffer();
+    }
+    catch (const ScriptException& e)
+    {
+        std::fprintf(stderr, "ComputeBuffer release failed: %s\n", e.what());
+    }
+}
+
+void ComputeBuffer::ReleaseBuffer()
+{
+    static InternalCall<void(ComputeBuffer*)> ic{"OrvanEngine.ComputeBuffer::DestroyBuffer"};
+    ic(this);
+}
+
+void ComputeBuffer::InternalSetData(const Ref<ArrayBase>& data, int32_t elementSize)
+{
+    static InternalCall<void(ComputeBuffer*, ArrayBase*, int32_t)> ic{"OrvanEngine.ComputeBuffer::InternalSetData"};
+    ic(this, data.Get(), elementSize);
+}
+
+void ComputeBuffer::CopyCount(const Ref<ComputeBuffer>& source, const Ref<ComputeBuffer>& destination, int32_t destinationOffset)
+{
+    static InternalCall<void(ComputeBuffer*, ComputeBuffer*, int32_t)> ic{"OrvanEngine.ComputeBuffer::CopyCount"};
+    ic(source.Get(), destination.Get(), destinationOffset);
+}
+
+void RegisterComputeBufferClass(ScriptImageBuilder& img)
+{
+    img.Class<ComputeBuffer>("OrvanEngine", "ComputeBuffer", kScriptClassSealed);
+}
+} // namespace OrvanEngine

@@ -1,0 +1,75 @@
+// Script compute buffers over a device that records what reaches it: whole
+// elements are uploaded, a released buffer refuses data, and the finaliser
+// frees a buffer the script forgot to release.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/LoggingGfxDevice.h"
+#include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
+#include "ScriptApi/ComputeBuffer.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+using namespace OrvanEngine;
+using OrvanEngine::scripttest::RaisedMessage;
+
+namespace
+{
+    struct BufferDevice : LoggingGfxDevice
+    {
+        std::map<int, uint64_t> buffers;   // id to count x stride
+        std::map<int, size_t> uploaded;
+        void CreateComputeBuffer(int id, uint64_t count, uint64_t stride, uint32_t) override { buffers[id] = count * stride; }
+        void DestroyComputeBuffer(int id) override { buffers.erase(id); }
+        void SetComputeBufferData(int id, const void*, size_t size) override { uploaded[id] = size; }
+    };
+    struct AsMainDevice
+    {
+        explicit AsMainDevice(GfxDevice* device) { SetGfxDevice(device); }
+        ~AsMainDevice() { SetGfxDevice(nullptr); }
+    };
+}
+
+TEST(ComputeBufferScript, WholeElementsUploadAndReleasedBuffersRefuseData)
+{
+    RegisterComputeBufferBindings();
+    BufferDevice device;
+    AsMainDevice main(&device);
+    Ref<ComputeBuffer> buffer = New<ComputeBuffer>(10, 16);
+    ASSERT_EQ(device.buffers.size(), 1u);
+    const int id = device.buffers.begin()->first;
+    EXPECT_EQ(device.buffers[id], 160u);
+    EXPECT_EQ(buffer->get_count(), 10);
+    EXPECT_EQ(buffer->get_stride(), 16);
+
+    struct Case
+    {
+        int32_t floats;
+        size_t uploaded;
+    };
+    for (const Case c : {Case{42, 160}, Case{125, 160}, Case{25, 96}})   // 168, 500 and 100 bytes
+    {
+        buffer->SetData(New<Array<float>>(c.floats));
+        EXPECT_EQ(device.uploaded[id], c.uploaded) << c.floats;
+    }
+    buffer->SetData(Ref<Array<float>>());
+    EXPECT_EQ(device.uploaded[id], 96u) << "no array, no upload";
+
+    buffer->ReleaseBuffer();
+    EXPECT_TRUE(device.buffers.empty());
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { buffer->SetData(New<Array<float>>(4)); }), "GetRef");
+    buffer->ReleaseBuffer();   // twice is harmless
+
+    // Counters copy only from append or counter buffers; a forgotten buffer goes with its object.
+    Ref<ComputeBuffer> plain = New<ComputeBuffer>(4, 4);
+    Ref<ComputeBuffer> counted = New<ComputeBuffer>(4, 4, ComputeBufferType::Counter);
+    device.ClearLog();
+    ComputeBuffer::CopyCount(plain, counted, 0);
+    ComputeBuffer::CopyCount(counted, Ref<ComputeBuffer>(), 0);
+    EXPECT_EQ(device.buffers.size(), 2u);
+    plain = nullptr;
+    counted = nullptr;
+    EXPECT_TRUE(device.buffers.empty());
+}
