@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Texture.h"
 
 namespace OrvanEngine
 {
@@ -43,6 +44,12 @@ void ComputeBuffer::CopyCount(const Ref<ComputeBuffer>& source, const Ref<Comput
 {
     static InternalCall<void(ComputeBuffer*, ComputeBuffer*, int32_t)> ic{"OrvanEngine.ComputeBuffer::CopyCount"};
     ic(source.Get(), destination.Get(), destinationOffset);
+}
+
+void Graphics::SetRandomWriteTarget(int32_t index, const Ref<ComputeBuffer>& buffer, bool preserveCounterValue)
+{
+    static InternalCall<void(int32_t, ComputeBuffer*, bool)> ic{"OrvanEngine.Graphics::Internal_SetRandomWriteTargetBuffer"};
+    ic(index, buffer.Get(), preserveCounterValue);
 }
 
 void RegisterComputeBufferClass(ScriptImageBuilder& img)

@@ -118,9 +118,14 @@ public:
     static void ReleaseTemporary(const Ref<RenderTexture>& temp);
 };
 
+class ComputeBuffer;
+
 class Graphics final : public ScriptObject
 {
 public:
+    // Binds the buffer as random-write target index of the next draws; its counter starts at 0
+    // unless it is to keep its value (defined with ComputeBuffer).
+    static void SetRandomWriteTarget(int32_t index, const Ref<ComputeBuffer>& buffer, bool preserveCounterValue = false);
     static void SetRenderTarget(const Ref<RenderTexture>& rt);
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel = 0, int32_t face = -1, int32_t depthSlice = 0);
     static void CopyTexture(const Ref<Texture>& src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth,

@@ -1,6 +1,6 @@
 // Script compute buffers over a device that records what reaches it: whole
-// elements are uploaded, a released buffer refuses data, and the finaliser
-// frees a buffer the script forgot to release.
+// elements are uploaded, a released buffer refuses data, random-write targets
+// reset their counters, and the finaliser frees a buffer the script forgot.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "ScriptApi/ComputeBuffer.h"
+#include "ScriptApi/Texture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 using namespace OrvanEngine;
@@ -24,6 +25,10 @@ namespace
         void CreateComputeBuffer(int id, uint64_t count, uint64_t stride, uint32_t) override { buffers[id] = count * stride; }
         void DestroyComputeBuffer(int id) override { buffers.erase(id); }
         void SetComputeBufferData(int id, const void*, size_t size) override { uploaded[id] = size; }
+        void SetComputeBufferCounterValue(int id, uint32_t value) override { counters[id] = value; }
+        void SetRandomWriteTargetBuffer(int index, int buffer) override { targets[index] = buffer; }
+        std::map<int, uint32_t> counters;
+        std::map<int, int> targets;
     };
     struct AsMainDevice
     {
@@ -69,6 +74,18 @@ TEST(ComputeBufferScript, WholeElementsUploadAndReleasedBuffersRefuseData)
     ComputeBuffer::CopyCount(plain, counted, 0);
     ComputeBuffer::CopyCount(counted, Ref<ComputeBuffer>(), 0);
     EXPECT_EQ(device.buffers.size(), 2u);
+
+    // A random-write target starts its counter at 0 unless asked to keep it.
+    device.counters.clear();
+    Graphics::SetRandomWriteTarget(1, counted, true);
+    EXPECT_TRUE(device.counters.empty());
+    Graphics::SetRandomWriteTarget(2, counted);
+    ASSERT_EQ(device.counters.size(), 1u);
+    EXPECT_EQ(device.counters.begin()->second, 0u);
+    EXPECT_EQ(device.targets[1], device.targets[2]);
+    EXPECT_EQ(device.buffers.count(device.targets[1]), 1u);
+    Graphics::SetRandomWriteTarget(3, plain);
+    EXPECT_EQ(device.counters.size(), 1u) << "a plain buffer has no counter";
     plain = nullptr;
     counted = nullptr;
     EXPECT_TRUE(device.buffers.empty());

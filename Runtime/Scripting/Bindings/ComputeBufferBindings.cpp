@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
@@ -49,6 +50,15 @@ void ComputeBuffer_CopyCount(OrvanEngine::ComputeBuffer* source, OrvanEngine::Co
 {
     ::ComputeBuffer::CopyCount(NativeComputeBuffer(source), NativeComputeBuffer(destination), static_cast<uint32_t>(destinationOffset));
 }
+void Graphics_SetRandomWriteTargetBuffer(int32_t index, OrvanEngine::ComputeBuffer* target, bool preserveCounterValue)
+{
+    ::ComputeBuffer* buffer = NativeComputeBuffer(target);
+    if (!buffer || !buffer->IsLive())
+        return;
+    if (!preserveCounterValue)
+        buffer->SetCounterValue(0);
+    GetGfxDevice().SetRandomWriteTargetBuffer(index, buffer->GetDeviceID());
+}
 } // namespace
 
 void RegisterComputeBufferBindings()
@@ -57,4 +67,5 @@ void RegisterComputeBufferBindings()
     OrvanEngine::RegisterInternalCall("OrvanEngine.ComputeBuffer::DestroyBuffer", &ComputeBuffer_DestroyBuffer);
     OrvanEngine::RegisterInternalCall("OrvanEngine.ComputeBuffer::InternalSetData", &ComputeBuffer_InternalSetData);
     OrvanEngine::RegisterInternalCall("OrvanEngine.ComputeBuffer::CopyCount", &ComputeBuffer_CopyCount);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::Internal_SetRandomWriteTargetBuffer", &Graphics_SetRandomWriteTargetBuffer);
 }
