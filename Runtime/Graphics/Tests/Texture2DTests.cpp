@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TexturePacking.h"
 #include "Runtime/Graphics/Texture/VolumeTextures.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -333,6 +335,22 @@ TEST(TextureSettings, ConsistencyAnisotropyAndWrap)
     tri.m_FilterMode = 2;
     tri.FallBackToPointFilterForFormat(kTexFormatRGBAHalf, false, true);
     EXPECT_EQ(tri.m_FilterMode, 0);
+    // Render-texture formats: the half ones (depth included) need half filtering, the float ones
+    // float filtering; 8-bit formats filter everywhere.
+    struct Case
+    {
+        int format;
+        bool half, single;
+        int filter;
+    };
+    for (const Case c : {Case{13, false, true, 0}, Case{15, false, true, 0}, Case{1, false, true, 0}, Case{3, false, true, 0},
+                         Case{2, false, true, 0}, Case{13, true, false, 1}, Case{11, true, false, 0}, Case{12, true, false, 0},
+                         Case{14, true, false, 0}, Case{0, false, false, 1}, Case{16, false, false, 1}})
+    {
+        GLTextureSettings s;
+        s.FallBackToPointFilterForRenderTextureFormat(c.format, c.half, c.single);
+        EXPECT_EQ(s.m_FilterMode, c.filter) << "format " << c.format;
+    }
 }
 
 TEST(Texture, IDsAreUniqueAndTheLiveMapForgetsDestroyedTextures)
@@ -466,4 +484,20 @@ TEST(BufferTextures, AStoredArrayWithAFormatWithoutSizesKeepsNoPixels)
     EXPECT_EQ(array->GetLayerSize(), 0u);
     EXPECT_EQ(array->GetPixelData(), nullptr);
     EXPECT_EQ(array->GetDataWidth(), 0);
+}
+
+TEST(RenderTextureSampling, FormatsTheDeviceCannotFilterSampleWithPointFiltering)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const bool halfLinear = caps.hasHalfFloatLinear;
+    caps.hasHalfFloatLinear = false;
+    for (int format : {13, 15})
+    {
+        auto rt = NewObject<RenderTexture>();
+        rt->SetColorFormat(format);
+        ASSERT_EQ(rt->GetSettings().m_FilterMode, 1);
+        rt->ApplySettings();
+        EXPECT_EQ(rt->GetSettings().m_FilterMode, 0) << "format " << format;
+    }
+    caps.hasHalfFloatLinear = halfLinear;
 }

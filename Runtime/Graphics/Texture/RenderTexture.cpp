@@ -337,10 +337,7 @@ void RenderTexture::ApplySettings()
     if (IsDepthRenderTextureFormat(m_ColorFormat) || m_SecondaryTexIDUsed || m_VRUsage != 0)
         m_TextureSettings.m_Aniso = 0;
     // Formats the device cannot filter sample with point filtering.
-    if (m_ColorFormat == kRTFormatARGBHalf && !GetGfxDeviceCaps().hasHalfFloatLinear)
-        m_TextureSettings.m_FilterMode = kTexFilterNearest;
-    if ((m_ColorFormat == 11 || m_ColorFormat == 12 || m_ColorFormat == 14) && !GetGfxDeviceCaps().hasFloatLinear)
-        m_TextureSettings.m_FilterMode = kTexFilterNearest;
+    m_TextureSettings.FallBackToPointFilterForRenderTextureFormat(m_ColorFormat);
     const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
     const bool npot = !IsPowerOfTwoRT(m_Width) || !IsPowerOfTwoRT(m_Height);
     if (!IsCreated())

@@ -65,6 +65,20 @@ void GLTextureSettings::FallBackToPointFilterForFormat(int format, bool halfFilt
         m_FilterMode = kTexFilterNearest;
 }
 
+void GLTextureSettings::FallBackToPointFilterForRenderTextureFormat(int format, bool halfFiltering, bool floatFiltering)
+{
+    const bool half = format == 1 || format == 2 || format == 3 || format == 13 || format == 15;
+    const bool single = format == 11 || format == 12 || format == 14;
+    if ((half && !halfFiltering) || (single && !floatFiltering))
+        m_FilterMode = kTexFilterNearest;
+}
+
+void GLTextureSettings::FallBackToPointFilterForRenderTextureFormat(int format)
+{
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    FallBackToPointFilterForRenderTextureFormat(format, caps.hasHalfFloatLinear, caps.hasFloatLinear);
+}
+
 void GLTextureSettings::FallBackToPointFilterForFormat(int format)
 {
     const GfxDeviceCaps& caps = GetGfxDeviceCaps();

@@ -38,6 +38,10 @@ struct GLTextureSettings
     // Point filtering when the device cannot filter the format.
     void FallBackToPointFilterForFormat(int textureFormat, bool halfFiltering, bool floatFiltering);
     void FallBackToPointFilterForFormat(int textureFormat);
+    // The same for render-texture formats: the half formats (the depth ones among them, 1 and 3)
+    // and the float formats.
+    void FallBackToPointFilterForRenderTextureFormat(int renderTextureFormat, bool halfFiltering, bool floatFiltering);
+    void FallBackToPointFilterForRenderTextureFormat(int renderTextureFormat);
 };
 
 void SetUserAnisoLimits(int minimum, int maximum);
