@@ -274,6 +274,16 @@ void Texture2D::UploadTexture(bool recreate)
     const int block = GetTextureFormatBlockSize(format);
     const bool mipMapped = HasMipMap();
     const MemoryLabel label = PixelLabel(GetMemoryLabel());
+    if (!m_TexData->HasData())
+    {
+        // A block of sizes only (a record without its bytes): the device and the copies get the
+        // 0xCD fill of a new texture, never memory nobody wrote.
+        SharedTextureData* filled = ORVAN_NEW(SharedTextureData, label)(label, m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+                                                                         m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(),
+                                                                         SharedTextureData::kAllocate | 1);
+        m_TexData->Release();
+        m_TexData = filled;
+    }
     SharedTextureData* main = nullptr;
     SharedTextureData* padded = nullptr;
     if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || SupportsNonPowerOfTwoAsIs()))

@@ -14,8 +14,10 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace glestest;
@@ -264,4 +266,35 @@ TEST_F(TextureObjectsOnGLES, UnreadableTexturesOfAFileAreReadAgainWhenTexturesRe
     if (ownManager)
         DestroyPersistentManager();
     std::remove(path.c_str());
+}
+
+TEST_F(TextureObjectsOnGLES, ARecordWithoutItsPixelBytesUploadsTheFillOfANewTexture)
+{
+    // A 102 x 62 DXT1 record whose bytes are neither in the file nor streamed: its device copies
+    // (padded to whole blocks, 104 x 64) are built from a fill, not from memory that is not there.
+    const int32_t imageSize = static_cast<int32_t>(CalculateImageSize(102, 62, kTexFormatDXT1));
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    auto put = [&](int32_t v) { data.insert(data.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
+    put(0);   // empty name
+    for (int32_t v : {102, 62, imageSize, int32_t(kTexFormatDXT1), 1})
+        put(v);
+    put(0x0101);   // readable, read allowed, aligned
+    // Image count, dimension, sampler settings, usage mode, colour space, no bytes, no stream.
+    for (int32_t v : {1, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0})
+        put(v);
+    Texture2D* t = Make<Texture2D>();
+    MemoryCacheReader source(data);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().InitRead(source, 0, static_cast<int64_t>(data.size()));
+    t->TransferRead(transfer);
+    ASSERT_FALSE(transfer.GetCachedReader().HasError());
+    transfer.GetCachedReader().End();
+    ASSERT_NE(t->GetSharedTextureData(), nullptr);
+    ASSERT_FALSE(t->GetSharedTextureData()->HasData());
+    t->AwakeAfterLoad(0);
+    EXPECT_TRUE(t->IsUploaded());
+    EXPECT_TRUE(t->HasPaddedCopy());
+    const GLTextureGLES* gl = DeviceTexture(t->GetMainTextureID());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->width, 104);
 }
