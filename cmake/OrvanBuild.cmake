@@ -32,6 +32,11 @@ endif()
 set(ORVAN_TEST_OPTIONS)
 if(ORVAN_FAST_TEST_BUILD AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ORVAN_TEST_OPTIONS -O1)
+  # Under AddressSanitizer the optimiser is most of a test's compile time (a test
+  # blob: 15 s at -O0, 51 s at -O1); the code under test keeps its -O2.
+  if(ORVAN_SANITIZE MATCHES "address")
+    set(ORVAN_TEST_OPTIONS -O0)
+  endif()
 endif()
 
 if(ORVAN_SANITIZE)
