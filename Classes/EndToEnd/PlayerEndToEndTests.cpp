@@ -1866,9 +1866,12 @@ namespace
             pal::SetGameServiceForTesting(WithService() ? &service : nullptr);
             ScriptingStartup::SetUp();
         }
+        // The case's callbacks go first (they capture its locals), then the engine
+        // ends while the fake service still stands.
         void TearDown() override
         {
             OrvanEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Results() = {};
+            ScriptingStartup::TearDown();
             pal::SetGameServiceForTesting(nullptr);
         }
         virtual bool WithService() const { return true; }
