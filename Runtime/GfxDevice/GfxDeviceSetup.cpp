@@ -8,11 +8,13 @@
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceGeneration.h"
 
 namespace
 {
     GfxDeviceHooks s_Hooks;
     GfxDevice* s_MainDevice = nullptr;
+    uint32_t s_DeviceGeneration = 0;
     GfxDevice* s_RealDevice = nullptr;
     std::thread::id s_RealDeviceOwner;
     int s_ThreadingOption = 3;
@@ -113,7 +115,14 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
 bool IsGfxDevice() { return s_MainDevice != nullptr; }
 GfxDevice& GetGfxDevice() { return *s_MainDevice; }
 GfxDevice* GetUncheckedGfxDevice() { return s_MainDevice; }
-void SetGfxDevice(GfxDevice* device) { s_MainDevice = device; }
+void SetGfxDevice(GfxDevice* device)
+{
+    if (device != s_MainDevice)
+        ++s_DeviceGeneration;
+    s_MainDevice = device;
+}
+
+uint32_t GetGfxDeviceGeneration() { return s_DeviceGeneration; }
 
 void DestroyGfxDevice()
 {
@@ -125,6 +134,7 @@ void DestroyGfxDevice()
         s_RealDevice = nullptr;
     delete device;
     s_MainDevice = nullptr;
+    ++s_DeviceGeneration;
     ResetGfxDeviceCapsStrings();
     delete s_TextureIdMap;
     s_TextureIdMap = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceGeneration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -36,6 +37,12 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(uint32_t requested, co
         return nullptr;
     GfxDevice& device = GetGfxDevice();
     const uint32_t defaultMask = GetGfxDeviceCaps().defaultChannelMask;
+    // Declarations of an earlier device went with it.
+    if (m_DeviceGeneration != GetGfxDeviceGeneration())
+    {
+        m_Declarations.clear();
+        m_DeviceGeneration = GetGfxDeviceGeneration();
+    }
     requested &= m_ChannelMask | defaultMask | kTexCoordMask;
     const uint64_t key = ((uint64_t)(extra ? extra->m_Number : 0) << 32) | requested;
     auto it = std::lower_bound(m_Declarations.begin(), m_Declarations.end(), key, [](const auto& e, uint64_t k) { return e.first < k; });

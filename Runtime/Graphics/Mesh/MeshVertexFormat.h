@@ -27,6 +27,7 @@ private:
     uint32_t m_ChannelMask = 0;
     ChannelLayout m_Layout;
     std::vector<std::pair<uint64_t, VertexDeclaration*>> m_Declarations;   // sorted by key
+    uint32_t m_DeviceGeneration = 0;   // of the device that made m_Declarations
 };
 
 class MeshVertexFormatManager

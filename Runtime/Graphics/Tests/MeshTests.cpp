@@ -348,6 +348,15 @@ TEST_F(MeshDevice, VertexFormatsAreSharedPerLayoutAndCacheTheirDeclarations)
     const int created = device->declarations.created;
     EXPECT_EQ(withUV->GetVertexDeclaration(0x19, nullptr), decl);
     EXPECT_EQ(device->declarations.created, created);
+    // Declarations belong to the device that made them: after a change of device the next one makes its own.
+    {
+        LoggingGfxDevice second;
+        SetGfxDevice(&second);
+        EXPECT_NE(withUV->GetVertexDeclaration(0x19, nullptr), nullptr);
+        EXPECT_EQ(second.declarations.created, 1);
+        SetGfxDevice(device);
+    }
+    EXPECT_EQ(withUV->GetVertexDeclaration(0x19, nullptr), device->GetVertexDeclaration(decl->layout));
 
     // Normals and tangents from the device's defaults share one stream.
     GetGfxDeviceCaps().defaultChannelMask = (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
