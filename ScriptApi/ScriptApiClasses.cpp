@@ -65,6 +65,7 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<AssetBundle>("OrvanEngine", "AssetBundle").Base<Object>();
     img.Class<Shader>("OrvanEngine", "Shader").Base<Object>();
     img.Class<Material>("OrvanEngine", "Material").Base<Object>();
+    img.ValueType<SortingLayer>("OrvanEngine", "SortingLayer").Field("m_Id", &SortingLayer::m_Id, kScriptFieldPrivate);
     img.Class<ShaderVariantCollection>("OrvanEngine", "ShaderVariantCollection").Base<Object>();
     img.ValueType<BoneWeight>("OrvanEngine", "BoneWeight");
     img.Class<Mesh>("OrvanEngine", "Mesh").Base<Object>().Get().create = &CreateMeshWrapper;

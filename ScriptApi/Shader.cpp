@@ -92,6 +92,24 @@ void Material::SetFloat(int32_t nameID, float value)
     ic(this, nameID, value);
 }
 
+void Material::SetTexture(int32_t nameID, const Ref<Texture>& texture)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const ScriptObject*)> ic{"OrvanEngine.Material::SetTexture(System.Int32,OrvanEngine.Texture)"};
+    ic(this, nameID, texture.Get());
+}
+
+Ref<Texture> Material::GetTexture(int32_t nameID) const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, int32_t)> ic{"OrvanEngine.Material::GetTexture(System.Int32)"};
+    return detail::WrapperAs<Texture>(ic(this, nameID));
+}
+
+int32_t SortingLayer::GetLayerValueFromID(int32_t id)
+{
+    static InternalCall<int32_t(int32_t)> ic{"OrvanEngine.SortingLayer::GetLayerValueFromID(System.Int32)"};
+    return ic(id);
+}
+
 void Material::SetMatrix(int32_t nameID, const Matrix4x4& matrix)
 {
     static InternalCall<void(const ScriptObject*, int32_t, const Matrix4x4*)> ic{

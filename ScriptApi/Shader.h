@@ -10,6 +10,7 @@
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Texture.h"
 
 namespace OrvanEngine
 {
@@ -54,6 +55,13 @@ public:
     void SetMatrix(std::string_view name, const Matrix4x4& matrix) { SetMatrix(Shader::PropertyToID(name), matrix); }
     bool HasProperty(int32_t nameID) const;
     bool HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }
+    // Null clears the property; reading a property without a texture gives null.
+    void SetTexture(int32_t nameID, const Ref<Texture>& texture);
+    void SetTexture(std::string_view name, const Ref<Texture>& texture) { SetTexture(Shader::PropertyToID(name), texture); }
+    Ref<Texture> GetTexture(int32_t nameID) const;
+    Ref<Texture> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyToID(name)); }
+    Ref<Texture> get_mainTexture() const { return GetTexture("_MainTex"); }
+    void set_mainTexture(const Ref<Texture>& texture) { SetTexture("_MainTex", texture); }
 
     int32_t get_passCount() const;
     // Applies the pass to the graphics device for the immediate draws that follow;
@@ -67,6 +75,16 @@ public:
     Ref<Array<Ref<String>>> get_shaderKeywords() const;
     // A null array clears the keywords.
     void set_shaderKeywords(const Ref<Array<Ref<String>>>& keywords);
+};
+
+// A sorting layer by its unique identifier.
+struct SortingLayer
+{
+    int32_t m_Id = 0;
+
+    int32_t get_id() const { return m_Id; }
+    // The layer's place relative to the default layer; 0 for identifier 0 or an unknown one.
+    static int32_t GetLayerValueFromID(int32_t id);
 };
 
 // Shader variants to prepare ahead of their first draw.

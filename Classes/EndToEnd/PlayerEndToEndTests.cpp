@@ -1999,6 +1999,8 @@ namespace
     namespace oe = OrvanEngine;
 }
 
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+
 TEST_F(BuiltinShaderStartup, GraphicsStartMakesTheBuiltinTexturesAndScriptTexturesDrawReadAndRecycle)
 {
     Start();
@@ -2027,6 +2029,18 @@ TEST_F(BuiltinShaderStartup, GraphicsStartMakesTheBuiltinTexturesAndScriptTextur
     ASSERT_EQ(back->Length(), 64);
     EXPECT_EQ((*back)[10].r, 40);
     EXPECT_EQ((*back)[10].b, 255);
+    // A material of a textured shader holds the script texture as its main texture.
+    ::Shader* unlit = CreateObjectFromCode<::Shader>();
+    unlit->SetScript(core::string(R"(Shader "Test/Textured" { Properties { _MainTex ("Base", 2D) = "white" {} }
+SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })"));
+    oe::Ref<oe::Material> textured = oe::New<oe::Material>(GetScriptingObjectFor(unlit).As<oe::Shader>());
+    EXPECT_TRUE(textured->get_mainTexture().IsNullReference());
+    textured->set_mainTexture(t);
+    EXPECT_EQ(textured->GetTexture("_MainTex"), t);
+    textured->SetTexture("_MainTex", nullptr);
+    EXPECT_TRUE(textured->get_mainTexture().IsNullReference());
+    oe::Object::DestroyImmediate(textured);
+    ::DestroyObject(unlit);
     // Levels the texture lacks, however far out, read nothing and write nothing.
     EXPECT_EQ(loaded->GetPixels32(40)->Length(), 0);
     EXPECT_EQ(loaded->GetPixels32(-1)->Length(), 0);

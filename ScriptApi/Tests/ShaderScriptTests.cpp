@@ -3,8 +3,11 @@
 // global properties and the pass set for immediate draws.
 #include <memory>
 
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -22,7 +25,7 @@ namespace OrvanEngine::scripttest
 namespace
 {
 const char kUnlitColor[] = R"(Shader "Unlit/Color" {
-Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) _Gloss ("Gloss", Float) = 0.5 }
+Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) _Gloss ("Gloss", Float) = 0.5 _MainTex ("Base", 2D) = "white" {} _Detail ("Detail", 2D) = "gray" {} }
 SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { } } } } })";
 
 template <class T>
@@ -116,6 +119,38 @@ TEST_F(ScriptShaders, MaterialsAreMadeFromALiveShaderOrSourceOnly)
     EXPECT_FALSE(m->get_shader());
     Object::DestroyImmediate(m);
     Object::DestroyImmediate(copy);
+}
+
+TEST_F(ScriptShaders, TexturePropertiesHoldTheTextureAndNullClearsThem)
+{
+    InitializeGraphicsModuleClasses();
+    ::Texture2D* native = CreateObjectFromCode<::Texture2D>();
+    Ref<Texture> texture = WrapperOfNative<Texture>(native);
+    ASSERT_TRUE(texture);
+    Ref<Material> m = New<Material>(Shader::Find("Unlit/Color"));
+    EXPECT_TRUE(m->GetTexture("_Detail").IsNullReference()) << "no texture yet";
+    EXPECT_TRUE(m->GetTexture("_Undeclared").IsNullReference());
+    m->SetTexture("_Detail", texture);
+    EXPECT_EQ(m->GetTexture("_Detail").Get(), texture.Get()) << "the one wrapper of the native texture";
+    EXPECT_EQ(m->GetTexture(Shader::PropertyToID("_Detail")).Get(), texture.Get());
+    m->set_mainTexture(texture);
+    EXPECT_EQ(m->GetTexture("_MainTex").Get(), texture.Get());
+    EXPECT_EQ(m->get_mainTexture().Get(), texture.Get());
+    m->SetTexture("_Detail", nullptr);
+    EXPECT_TRUE(m->GetTexture("_Detail").IsNullReference());
+    // A texture destroyed meanwhile reads back as no texture.
+    Object::DestroyImmediate(texture);
+    EXPECT_FALSE(m->get_mainTexture());
+    Object::DestroyImmediate(m);
+}
+
+TEST_F(ScriptShaders, SortingLayerValuesComeFromTheTagManager)
+{
+    RegisterSortingLayerBindings();
+    // The tag manager here has only the default layer; its values are the tag manager's own tests'.
+    EXPECT_EQ(static_cast<TagManager*>(GetManager(kTagManager))->GetSortingLayers().size(), 1u);
+    EXPECT_EQ(SortingLayer::GetLayerValueFromID(0), 0);
+    EXPECT_EQ(SortingLayer::GetLayerValueFromID(99), 0) << "an unknown layer";
 }
 
 TEST_F(ScriptShaders, KeywordsAreReplacedAndANullListClearsThem)

@@ -11,7 +11,10 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -111,6 +114,16 @@ void Material_SetMatrix(const ScriptObject* self, int32_t nameID, const OrvanEng
 
 void Material_SetFloat(const ScriptObject* self, int32_t nameID, float value) { M(self).SetFloat(nameID, value); }
 
+void Material_SetTexture(const ScriptObject* self, int32_t nameID, const ScriptObject* texture)
+{
+    ::Material& m = M(self);
+    // Null, a destroyed texture or another kind of object clears the property.
+    ::Object* native = binding::NativeOrNull(texture);
+    m.SetTexture(nameID, native && native->IsDerivedFrom(ClassID(Texture)) ? static_cast<::Texture*>(native) : nullptr);
+}
+
+Ref<ScriptObject> Material_GetTexture(const ScriptObject* self, int32_t nameID) { return WrapperOf(M(self).GetTexture(nameID)); }
+
 bool Material_HasProperty(const ScriptObject* self, int32_t nameID) { return M(self).HasProperty(nameID); }
 
 int32_t Material_get_passCount(const ScriptObject* self) { return M(self).GetPassCount(); }
@@ -197,10 +210,22 @@ void Material_set_shaderKeywords(const ScriptObject* self, const Array<Ref<Strin
     m.SetShaderKeywords(names);
 }
 
+// ---- SortingLayer
+int32_t SortingLayer_GetLayerValueFromID(int32_t id)
+{
+    TagManager* tags = static_cast<TagManager*>(GetManagerIfExists(kTagManager));
+    return tags ? tags->SortingLayerValue(static_cast<uint32_t>(id)) : 0;
+}
+
 // ---- ShaderVariantCollection
 bool Variants_get_isWarmedUp(const ScriptObject* self) { return NativeOf<::ShaderVariantCollection>(self).IsWarmedUp(); }
 void Variants_WarmUp(const ScriptObject* self) { NativeOf<::ShaderVariantCollection>(self).WarmUp(); }
 } // namespace
+
+void RegisterSortingLayerBindings()
+{
+    RegisterInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &SortingLayer_GetLayerValueFromID);
+}
 
 const ScriptPassState& GetScriptPassState() { return s_PassState; }
 
@@ -212,6 +237,8 @@ void RegisterMaterialBindings()
     RegisterInternalCall("OrvanEngine.Material::INTERNAL_CALL_GetColor", &Material_GetColor);
     RegisterInternalCall("OrvanEngine.Material::INTERNAL_CALL_SetMatrix", &Material_SetMatrix);
     RegisterInternalCall("OrvanEngine.Material::SetFloat", &Material_SetFloat);
+    RegisterInternalCall("OrvanEngine.Material::SetTexture", &Material_SetTexture);
+    RegisterInternalCall("OrvanEngine.Material::GetTexture", &Material_GetTexture);
     RegisterInternalCall("OrvanEngine.Material::HasProperty", &Material_HasProperty);
     RegisterInternalCall("OrvanEngine.Material::get_passCount", &Material_get_passCount);
     RegisterInternalCall("OrvanEngine.Material::SetPass", &Material_SetPass);

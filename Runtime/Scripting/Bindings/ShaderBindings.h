@@ -1,5 +1,5 @@
 #pragma once
-// The internal calls of OrvanEngine.Shader, Material and ShaderVariantCollection, and the pass
+// The internal calls of OrvanEngine.Shader, Material, ShaderVariantCollection and SortingLayer, and the pass
 // state the immediate draws read: the material whose pass script code set last,
 // and which program inputs read which vertex channels for that pass.
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 void RegisterMaterialBindings();
 void RegisterShaderBindings();
+void RegisterSortingLayerBindings();
 
 struct ScriptPassState
 {

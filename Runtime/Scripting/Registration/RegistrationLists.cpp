@@ -50,6 +50,7 @@ void RegisterAllInternalCalls()
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
     RegisterShaderBindings();                // OrvanEngine.Shader, ShaderVariantCollection
+    RegisterSortingLayerBindings();          // OrvanEngine.SortingLayer
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
