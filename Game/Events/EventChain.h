@@ -1,5 +1,5 @@
 #pragma once
-// The handler types and chains of the menu-side, core and choice-menu events.
+// The handler types and chains of the gameplay, menu-side, core and choice-menu events.
 // Each event has a handler type of its own (the tag tells them apart), so a
 // handler of one event cannot be added to another even where the argument
 // lists agree. The chain is the game's multicast delegate: add appends, remove

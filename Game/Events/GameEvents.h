@@ -11,60 +11,28 @@
 // operations and differ only in what they are.
 #include <utility>
 
-#include "Game/Base/Delegate.h"
+#include "Game/Events/EventChain.h"
 #include "Game/Events/GameEventList.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
 {
-// The handler of event K.
+class IGameEvents;
+
+// The handler of event K, and its subscribers: the event chain types of every hub.
 template <int K, class... A>
-class GameEventHandler : public Delegate<void(A...)>
-{
-public:
-    using Base = Delegate<void(A...)>;
-    static constexpr int Index = K;
-    GameEventHandler() = default;
-    // Explicit, so a handler of one event never turns into another's.
-    explicit GameEventHandler(const Base& d) : Base(d) {}
-
-    template <auto Method, class T>
-    static GameEventHandler Bind(const OrvanEngine::Ref<T>& target) { return GameEventHandler(Base::template Bind<Method>(target)); }
-    template <auto Method, class T>
-    static GameEventHandler BindRaw(T* target) { return GameEventHandler(Base::template BindRaw<Method>(target)); }
-    template <auto Function>
-    static GameEventHandler From() { return GameEventHandler(Base::template From<Function>()); }
-    template <class F>
-    static GameEventHandler Lambda(F&& f) { return GameEventHandler(Base::Lambda(std::forward<F>(f))); }
-};
-
-// The subscribers of event K.
+using GameEventHandler = EventHandler<HubEventTag<IGameEvents, K>, A...>;
 template <int K, class... A>
-class GameEventField
-{
-public:
-    using Handler = GameEventHandler<K, A...>;
-    using Chain = MulticastDelegate<void(A...)>;
+using GameEventField = EventField<HubEventTag<IGameEvents, K>, A...>;
 
-    void Add(const Handler& h) { m_Chain = Chain::Combine(m_Chain, Chain(static_cast<const typename Handler::Base&>(h))); }
-    void Remove(const Handler& h) { m_Chain = Chain::Remove(m_Chain, Chain(static_cast<const typename Handler::Base&>(h))); }
-    // Reads the chain once; subscriptions made meanwhile apply from the next raise.
-    void Raise(A... a) const { m_Chain.Invoke(a...); }
-    int32_t Count() const noexcept { return m_Chain.Count(); }
-
-private:
-    Chain m_Chain;
-};
-
-#define GAME_EVENT_TAIL(...) __VA_OPT__(, ) __VA_ARGS__
-#define GAME_EVENT_DECLARE_HANDLER(k, nnn, Name, Args) using GameEvent##nnn##Handler = GameEventHandler<k GAME_EVENT_TAIL Args>;
+#define GAME_EVENT_DECLARE_HANDLER(k, nnn, Name, Args) using GameEvent##nnn##Handler = GameEventHandler<k GAME_HUB_EVENT_TAIL Args>;
 GAME_EVENTS(GAME_EVENT_DECLARE_HANDLER)
 #undef GAME_EVENT_DECLARE_HANDLER
 
 // One chain per event, in event order.
 struct GameEventChains
 {
-#define GAME_EVENT_FIELD(k, nnn, Name, Args) GameEventField<k GAME_EVENT_TAIL Args> Name;
+#define GAME_EVENT_FIELD(k, nnn, Name, Args) GameEventField<k GAME_HUB_EVENT_TAIL Args> Name;
     GAME_EVENTS(GAME_EVENT_FIELD)
 #undef GAME_EVENT_FIELD
     bool IsBlocked = false;
