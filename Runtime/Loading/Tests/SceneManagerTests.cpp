@@ -418,5 +418,7 @@ TEST_F(Scenes, ASceneLoadsWhatItsSharedAssetsPreloadDataListsAndTheNextSingleLoa
     EXPECT_FALSE(GetPersistentManager().IsFileOpen("extra.assets"));
     EXPECT_FALSE(GetPersistentManager().IsFileOpen("level0"));
     // A closed file opens again for what is loaded from it later.
-    EXPECT_NE(FindObjectOrLoad(listedID), nullptr);
+    Object* again = FindObjectOrLoad(listedID);
+    ASSERT_NE(again, nullptr);
+    DestroyObject(again);
 }
