@@ -98,6 +98,14 @@ void Material::SetTexture(int32_t nameID, const Ref<Texture>& texture)
     ic(this, nameID, texture.Get());
 }
 
+void Material::SetBuffer(std::string_view name, const Ref<ComputeBuffer>& buffer)
+{
+    static InternalCall<void(const ScriptObject*, const String*, const ComputeBuffer*)> ic{
+        "OrvanEngine.Material::SetBuffer(System.String,OrvanEngine.ComputeBuffer)"};
+    const Ref<String> text = String::New(name);
+    ic(this, text.Get(), buffer.Get());
+}
+
 Ref<Texture> Material::GetTexture(int32_t nameID) const
 {
     static InternalCall<Ref<ScriptObject>(const ScriptObject*, int32_t)> ic{"OrvanEngine.Material::GetTexture(System.Int32)"};

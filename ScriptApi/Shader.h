@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Texture.h"
 
@@ -60,6 +61,8 @@ public:
     void SetTexture(std::string_view name, const Ref<Texture>& texture) { SetTexture(Shader::PropertyToID(name), texture); }
     Ref<Texture> GetTexture(int32_t nameID) const;
     Ref<Texture> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyToID(name)); }
+    // Binds the compute buffer to the named property; null or a released buffer binds none.
+    void SetBuffer(std::string_view name, const Ref<ComputeBuffer>& buffer);
     Ref<Texture> get_mainTexture() const { return GetTexture("_MainTex"); }
     void set_mainTexture(const Ref<Texture>& texture) { SetTexture("_MainTex", texture); }
 

@@ -3,15 +3,18 @@
 // global properties and the pass set for immediate draws.
 #include <memory>
 
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -141,6 +144,31 @@ TEST_F(ScriptShaders, TexturePropertiesHoldTheTextureAndNullClearsThem)
     // A texture destroyed meanwhile reads back as no texture.
     Object::DestroyImmediate(texture);
     EXPECT_FALSE(m->get_mainTexture());
+    Object::DestroyImmediate(m);
+}
+
+TEST_F(ScriptShaders, ABufferPropertyNamesTheComputeBuffersDeviceBufferOrNone)
+{
+    RegisterComputeBufferBindings();
+    Ref<Material> m = New<Material>(Shader::Find("Unlit/Color"));
+    Ref<ComputeBuffer> buffer = New<ComputeBuffer>(4, 16);
+    ASSERT_NE(buffer->m_Ptr, nullptr) << "the test device makes compute buffers";
+    const int deviceID = static_cast<::ComputeBuffer*>(buffer->m_Ptr)->GetDeviceID();
+    ASSERT_NE(deviceID, 0);
+    const int32_t points = Shader::PropertyToID("_Points");
+    auto bound = [&] {
+        const ShaderPropertySheet& sheet = static_cast<::Material*>(m.Get()->GetCachedNative())->GetProperties();
+        const int index = sheet.FindPropertyIndex(points, ShaderPropertySheet::kBuffer);
+        return index < 0 ? -1 : sheet.BufferAt(index);
+    };
+    m->SetBuffer("_Points", buffer);
+    EXPECT_EQ(bound(), deviceID);
+    m->SetBuffer("_Points", nullptr);
+    EXPECT_EQ(bound(), 0);
+    m->SetBuffer("_Points", buffer);
+    buffer->ReleaseBuffer();
+    m->SetBuffer("_Points", buffer);
+    EXPECT_EQ(bound(), 0) << "a released buffer binds none";
     Object::DestroyImmediate(m);
 }
 

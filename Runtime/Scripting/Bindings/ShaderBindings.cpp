@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Matrix4x4.h"
 
 using OrvanEngine::Array;
@@ -123,6 +125,14 @@ void Material_SetTexture(const ScriptObject* self, int32_t nameID, const ScriptO
 }
 
 Ref<ScriptObject> Material_GetTexture(const ScriptObject* self, int32_t nameID) { return WrapperOf(M(self).GetTexture(nameID)); }
+
+// The buffer's device handle; 0 for null or a released buffer.
+void Material_SetBuffer(const ScriptObject* self, const String* name, const OrvanEngine::ComputeBuffer* buffer)
+{
+    ::Material& m = M(self);
+    const ::ComputeBuffer* native = buffer ? static_cast<const ::ComputeBuffer*>(buffer->m_Ptr) : nullptr;
+    m.SetComputeBuffer(FastPropertyName::GetOrCreate(binding::UTF8(name).c_str()), native ? native->GetDeviceID() : 0);
+}
 
 bool Material_HasProperty(const ScriptObject* self, int32_t nameID) { return M(self).HasProperty(nameID); }
 
@@ -239,6 +249,7 @@ void RegisterMaterialBindings()
     RegisterInternalCall("OrvanEngine.Material::SetFloat", &Material_SetFloat);
     RegisterInternalCall("OrvanEngine.Material::SetTexture", &Material_SetTexture);
     RegisterInternalCall("OrvanEngine.Material::GetTexture", &Material_GetTexture);
+    RegisterInternalCall("OrvanEngine.Material::SetBuffer", &Material_SetBuffer);
     RegisterInternalCall("OrvanEngine.Material::HasProperty", &Material_HasProperty);
     RegisterInternalCall("OrvanEngine.Material::get_passCount", &Material_get_passCount);
     RegisterInternalCall("OrvanEngine.Material::SetPass", &Material_SetPass);
