@@ -118,8 +118,11 @@ bool BaseBehaviourManager::IsEmpty() const
 
 void BaseBehaviourManager::CommonUpdate(CallFunction call)
 {
-    for (auto& entry : m_Lists)
-        entry.second.active->splice_back(*entry.second.pending);
+    const bool outermost = m_PassDepth == 0;
+    if (outermost)
+        for (auto& entry : m_Lists)
+            entry.second.active->splice_back(*entry.second.pending);
+    ++m_PassDepth;
     // Keys added during the pass are visited too; their nodes are all pending.
     // Additions go to the pending lists, so an active list does not grow (or move)
     // while it is walked; removals only leave holes.
@@ -139,6 +142,8 @@ void BaseBehaviourManager::CommonUpdate(CallFunction call)
             else
                 call(*slots[i++].node);
         }
-        active->Compact();
+        if (outermost)
+            active->Compact();
     }
+    --m_PassDepth;
 }

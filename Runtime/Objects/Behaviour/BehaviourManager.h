@@ -90,6 +90,9 @@ private:
         BehaviourList* pending;
     };
     std::map<int32_t, Lists> m_Lists;
+    // Passes under way: a pass started from inside another's call neither moves
+    // pending nodes in nor compacts, so the outer walk's slots stay where they are.
+    int m_PassDepth = 0;
 };
 
 class BehaviourManager : public BaseBehaviourManager

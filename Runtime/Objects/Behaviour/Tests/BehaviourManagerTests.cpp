@@ -72,6 +72,43 @@ TEST(BehaviourManager, RemovalDuringThePassSkipsAndAdditionWaitsForTheNextPass)
     EXPECT_EQ(calls, (std::vector<std::string>{"late", "a", "c"}));
 }
 
+TEST(BehaviourManager, APassStartedFromACallLeavesTheOuterWalkIntact)
+{
+    std::vector<std::string> calls;
+    TestManager m;
+    Item a{{}, "a", &calls}, b{{}, "b", &calls};
+    std::vector<Item> waiting;
+    waiting.reserve(64);
+    static std::vector<Item>* sWaiting;
+    static bool sNested;
+    sWaiting = &waiting;
+    sNested = false;
+    a.manager = &m;
+    // a queues many nodes, then runs a pass itself: moving them in would grow
+    // the list the outer pass is walking.
+    a.onCall = [](Item& self) {
+        if (sNested)
+            return;
+        sNested = true;
+        for (int i = 0; i < 64; ++i)
+        {
+            sWaiting->push_back(Item{{}, "w", self.calls});
+            self.manager->AddBehaviour(sWaiting->back().node, 0);
+        }
+        self.manager->Update();
+    };
+    m.AddBehaviour(a.node, 0);
+    m.AddBehaviour(b.node, 0);
+    m.Update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "b", "b"}));
+    calls.clear();
+    a.onCall = nullptr;
+    m.Update();
+    ASSERT_EQ(calls.size(), 66u);
+    EXPECT_EQ(calls[0], "a");
+    EXPECT_EQ(calls[1], "b");
+}
+
 TEST(BehaviourManager, NodeThatRemovesAndReaddsItselfRunsAgainOnlyNextPass)
 {
     std::vector<std::string> calls;
