@@ -221,6 +221,16 @@ void TypeTreeReadTransfer::ReadElements(int32_t count, Visit&& visit)
     {
         const uint32_t first = GetActivePosition();
         const uint32_t stride = static_cast<uint32_t>(GetActiveNode().GetNode().byteSize);
+        // The stored stride comes from the file: all elements must lie inside the data,
+        // summed in 64 bits so a damaged stride cannot wrap back into it.
+        const int64_t span = static_cast<int64_t>(count) * stride;
+        if (static_cast<int64_t>(first) + span > static_cast<int64_t>(m_BasePosition) + m_DataSize)
+        {
+            m_Cache.CheckRange(first, span);
+            m_Arrays.back().nextIndex = count;
+            EndField();
+            return;
+        }
         // Bytes stored one after another (string characters) are copied in one go.
         if constexpr (requires { visit.bulk(first, count); })
             if (stride == 1)

@@ -331,6 +331,27 @@ TEST(TypeTreeReadTransfer, DamagedStoredCountsFailWithoutSizingAnything)
     }
 }
 
+TEST(TypeTreeReadTransfer, AStoredElementSizeThatWouldWrapFailsTheRead)
+{
+    Points stored;
+    stored.points.push_back({1, 1, 1});
+    stored.points.push_back({2, 2, 2});
+    TypeTree tree;
+    BuildTree(stored, "Points", tree);
+    size_t element = 0;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        if (std::strcmp(tree.GetTypeName(i), "Vector3f") == 0)
+            element = i;
+    ASSERT_NE(element, 0u);
+    dynamic_array<uint8_t> data = WriteBytes(stored);
+    // Element 1 at 4 + 0xfffffffe wraps to 2 in 32 bits: the count's bytes read as a point.
+    tree.GetNode(element).byteSize = -2;
+    Points read;
+    LogCapture log;
+    EXPECT_FALSE(ReadByTree(read, "Points", data, tree));
+    EXPECT_GE(log.Count(), 1u);
+}
+
 TEST(TypeTreeReadTransfer, ObjectsReadByTheirStoredTreeThroughTheVirtualEntry)
 {
     TestRecord* source = TestRecord::Create();
