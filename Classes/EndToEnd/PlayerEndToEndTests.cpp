@@ -2046,6 +2046,9 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
     EXPECT_EQ(loaded->GetPixels32(-1)->Length(), 0);
     loaded->SetPixels32(pixels, 33);
     EXPECT_EQ((*loaded->GetPixels32())[10].r, 40);
+    // A rectangle far larger than the texture is refused without sizing a buffer for it.
+    EXPECT_EQ(loaded->GetPixels(0, 0, 1 << 15, 1 << 15, 0)->Length(), 0);
+    EXPECT_EQ(loaded->GetPixels(2, 3, 1, 1, 0)->Length(), 1);
 
     // A temporary render texture made the target, cleared and read back into a script texture.
     oe::Ref<oe::RenderTexture> rt = oe::RenderTexture::GetTemporary(16, 16, 24);

@@ -116,8 +116,11 @@ void Texture2D_SetPixels32(const ScriptObject* self, const ArrayBase* colors, in
 Ref<ArrayBase> Texture2D_GetPixels(const ScriptObject* self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mip)
 {
     Texture2D& t = Texture2DOf(self);
+    // A rectangle the read accepts lies inside the level, so the level's area bounds
+    // what is allocated before a too-large one is refused.
     const int64_t count = int64_t(std::max(w, 0)) * std::max(h, 0);
-    Ref<oe::Array<oe::Color>> out = oe::New<oe::Array<oe::Color>>(int32_t(std::min<int64_t>(count, 1 << 28)));
+    const int64_t level = int64_t(LevelSide(t.GetDataWidth(), mip)) * LevelSide(t.GetDataHeight(), mip);
+    Ref<oe::Array<oe::Color>> out = oe::New<oe::Array<oe::Color>>(int32_t(std::min(count, level)));
     if (!t.GetPixels(x, y, w, h, mip, static_cast<ColorRGBAf*>(out->Data()), 0))
         return oe::New<oe::Array<oe::Color>>(0);
     return out;
