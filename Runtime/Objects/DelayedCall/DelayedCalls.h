@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <vector>
 
 class Object;
 
@@ -113,6 +114,7 @@ public:
         int32_t object;
         int32_t modes;
         uint32_t registrationPass;
+        uint64_t sequence; // order of adding: breaks ties between equal due times
     };
 
     explicit DelayedCalls(DelayedCallObjectLookup lookup) : m_Lookup(lookup) {}
@@ -129,18 +131,38 @@ public:
     void Update(int32_t passMode);
     void ClearAll();
 
-    size_t GetCallCount() const { return m_Calls.size(); }
+    size_t GetCallCount() const { return m_Calls.size() + m_NextFrameLive; }
     uint32_t GetPassCounter() const { return m_PassCounter; }
 
 private:
-    typedef std::multimap<double, Call, std::less<double>, DelayedCallAllocator<std::pair<const double, Call>>> CallMap;
+    struct Key
+    {
+        double dueTime;
+        uint64_t sequence;
+        bool operator<(const Key& o) const { return dueTime < o.dueTime || (dueTime == o.dueTime && sequence < o.sequence); }
+    };
+    typedef std::map<Key, Call, std::less<Key>, DelayedCallAllocator<std::pair<const Key, Call>>> CallMap;
     void Remove(CallMap::iterator it);
-    // After every equal key; at the end in one step when no later call is due.
-    void Insert(const Call& c) { m_Calls.emplace_hint(m_Calls.end(), c.dueTime, c); }
+    // Usually the latest key: at the end in one step.
+    void Insert(const Call& c) { m_Calls.emplace_hint(m_Calls.end(), Key{c.dueTime, c.sequence}, c); }
+    // Calls for the next frame (a coroutine that yields null) wait in a plain queue
+    // kept in key order; a pass merges it with the tree, so the order is the tree's.
+    bool GoesToNextFrameQueue(const Call& c) const;
+    void MoveNextFrameQueueIntoTree();
+    template <class Visit>
+    void CancelWhere(Visit matches);
 
     DelayedCallNodePool m_Pool; // outlives the list
     CallMap m_Calls{CallMap::allocator_type(&m_Pool)};
     CallMap::iterator m_Cursor = m_Calls.end();
+    std::vector<Call> m_NextFrame;   // added since the last pass began, key order
+    std::vector<Call> m_Running;     // the queue a pass walks; a cancelled entry loses its function
+    std::vector<Call> m_Kept;        // entries the pass passed over
+    size_t m_RunningAt = 0;          // next entry of m_Running the pass looks at
+    size_t m_NextFrameLive = 0;      // queued entries not cancelled or run
+    uint64_t m_Sequence = 0;
+    double m_NextFrameLastDue = 0.0; // due time of the queue's last entry while it has live ones
+    bool m_InPass = false;
     uint32_t m_PassCounter = 0;
     DelayedCallObjectLookup m_Lookup;
 };

@@ -184,3 +184,68 @@ TEST_F(DelayedCallsFixture, CallsRunByDueTimeThenAddedOrderWhateverOrderTheyCame
     EXPECT_EQ(600u, gEvents.size());
     EXPECT_EQ(0u, calls.GetCallCount());
 }
+
+TEST_F(DelayedCallsFixture, NextFrameCallsKeepTheirPlaceAmongOtherCallsDueInTheSamePass)
+{
+    // Next-frame continuations and ordinary calls mixed: a pass runs them by due
+    // time, then order of adding, whichever list holds them; a pass of another
+    // mode and a call not yet allowed in this frame leave them where they are.
+    Frame(1, 1.0);
+    const struct
+    {
+        const char* name;
+        int32_t modes;
+        float delay;
+    } adds[] = {{"late", kRunDynamicFrameRate, 0.005f}, {"co1", kRunCoroutine, 0.0f}, {"inv", kRunDynamicFrameRate, 0.0f},
+                {"co2", kRunCoroutine, 0.0f}, {"early", kRunDynamicFrameRate, -0.5f}, {"co3", kRunCoroutine, 0.0f}};
+    for (const auto& a : adds)
+        calls.CallDelayed(&RunCall, 1, (void*)a.name, &Cleanup, a.modes, a.delay, 0.0f);
+    Frame(2, 1.01);
+    calls.Update(kRunFixedFrameRate);
+    EXPECT_TRUE(gEvents.empty());
+    calls.CallDelayed(&RunCall, 1, (void*)"co4", nullptr, kRunCoroutine, 0.0f, 0.0f); // waits for frame 3
+    calls.CancelCallDelayed(1, &RunCall, [](void* ud, void*) { return std::string(Name(ud)) == "co3"; });
+    EXPECT_EQ(6u, calls.GetCallCount());
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup co3", "run early", "cleanup early", "run co1", "cleanup co1", "run inv",
+                                                 "cleanup inv", "run co2", "cleanup co2", "run late", "cleanup late"}));
+    EXPECT_TRUE(calls.HasDelayedCall(1, &RunCall));
+    gEvents.clear();
+    Frame(3, 1.02);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run co4"}));
+    EXPECT_EQ(0u, calls.GetCallCount());
+}
+
+TEST_F(DelayedCallsFixture, NextFrameCallsChangedDuringTheirOwnPass)
+{
+    // The first continuation cancels one queued after it and adds one; the
+    // cancelled one never runs, the added one waits for the next frame, and
+    // a dead object's continuation is dropped with its clean-up.
+    static auto meddler = [](Object*, void* ud) -> int {
+        gEvents.push_back(std::string("run ") + Name(ud));
+        gCalls->CancelCallDelayed(2, &RunCall);
+        gCalls->CallDelayed(&RunCall, 1, (void*)"again", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+        return 1;
+    };
+    Frame(1, 1.0);
+    calls.CallDelayed(meddler, 1, (void*)"meddler", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"victim", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 3, (void*)"dead", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 1, (void*)"last", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    Frame(2, 1.02);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run meddler", "cleanup victim", "cleanup meddler", "cleanup dead", "run last",
+                                                 "cleanup last"}));
+    gEvents.clear();
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(gEvents.empty());
+    Frame(3, 1.04);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run again", "cleanup again"}));
+    calls.CallDelayed(&RunCall, 1, (void*)"shutdown", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    gEvents.clear();
+    calls.ClearAll();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup shutdown"}));
+    EXPECT_EQ(0u, calls.GetCallCount());
+}
