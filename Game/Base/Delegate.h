@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Game/Base/GameLog.h"
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -16,9 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/ScriptRuntime/ScriptException.h"
-#include "Platform/ScriptRuntime/ScriptClass.h"
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

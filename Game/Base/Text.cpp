@@ -6,7 +6,7 @@
 #include <locale.h>
 
 #include "Game/Base/Errors.h"
-#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -62,8 +62,7 @@ std::string FromSignature(std::string_view s)
 #include <cstdlib>
 #include <cxxabi.h>
 
-#include "Platform/ScriptRuntime/EngineObject.h"
-#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/System.h"
 #include "ScriptApi/Object.h"
 
 namespace Game

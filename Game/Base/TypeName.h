@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/ScriptRuntime/ScriptClass.h"
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -7,7 +7,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Patrol.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

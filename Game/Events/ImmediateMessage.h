@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Game/Generic/TypedMessage.h"
-#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/System.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Transform.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Generic/GameObjectUtil.h"
 
-#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -8,7 +8,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/TypeName.h"
-#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "ScriptApi/System.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Resources.h"

@@ -22,8 +22,7 @@
 #include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
-#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -14,7 +14,7 @@
 #include "Game/Base/Json.h"
 #include "Game/Base/TypeName.h"
 #include "Game/Generic/MenuSeams.h"
-#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "ScriptApi/System.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Object.h"

@@ -2,7 +2,7 @@
 // The typed value messages' base, as far as the game's other subsystems need
 // it: a message is run as a routine that the runner steps; the message types
 // of the scripted steps derive from it and supply their effect.
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {

@@ -11,7 +11,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
-#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/System.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
