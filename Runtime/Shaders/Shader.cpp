@@ -9,6 +9,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -389,7 +390,28 @@ Shader* Shader::GetScreenClearShader()
     return s_ClearShader;
 }
 
-void Shader::LoadDefaultShaders() { GetDefault(); }
+bool Shader::ApplyScreenClearPass(int pass, const ShaderPropertySheet* properties)
+{
+    Shader* shader = GetScreenClearShader();
+    if (!shader || pass < 0 || pass > 7 || !IsGfxDevice())
+        return false;
+    shader->ParseIfNeeded();
+    ShaderLab::RuntimeShader* rs = shader->m_Shader;
+    // A clear shader that fell back to the error shader would paint the cleared area magenta.
+    if (!rs || rs->GetSubShaderCount() == 0 || (rs == s_DefaultRuntimeShader && shader != s_DefaultShader))
+        return false;
+    ShaderLab::SubShader& sub = rs->GetActiveSubShader();
+    PassRenderContext* context = GetGlobalPassContext();
+    if (sub.GetPassCount() != 8 || !context)
+        return false;
+    return sub.GetPass(pass)->ApplyPass(0, properties ? properties : rs->defaultProperties, *context, shader) != nullptr;
+}
+
+void Shader::LoadDefaultShaders()
+{
+    GetDefault();
+    GraphicsHelper::SetApplyClearPass(&Shader::ApplyScreenClearPass);
+}
 
 ShaderLab::RuntimeShader* Shader::GetDefaultRuntimeShader() { return s_DefaultRuntimeShader; }
 

@@ -16,6 +16,8 @@ namespace ShaderLab
     class Pass;
 }
 
+class ShaderPropertySheet;
+
 class Shader : public TextAsset
 {
     ORVAN_DECLARE_OBJECT(Shader, TextAsset)
@@ -58,6 +60,9 @@ public:
     // The default shader when it was loaded already (loads nothing).
     static Shader* GetDefaultIfLoaded();
     static Shader* GetScreenClearShader();
+    // Applies pass 0..7 of the clear shader (one per combination of colour, depth and stencil);
+    // false when the shader is missing or its active sub-shader has not exactly eight passes.
+    static bool ApplyScreenClearPass(int pass, const ShaderPropertySheet* properties);
     static void LoadDefaultShaders();
     static void UnloadDefaultShaderLabShader();
     static void CleanupShaderLab();

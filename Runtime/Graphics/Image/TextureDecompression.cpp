@@ -169,6 +169,15 @@ bool DecompressImage(int format, int width, int height, uint64_t sourceBytes, co
     case kTexFormatETC2_RGBA8:
         DecodeETC2RGBA8(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
         return true;
+    case kTexFormatDXT1:
+        DecodeDXT1(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
+        return true;
+    case kTexFormatDXT3:
+        DecodeDXT3(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
+        return true;
+    case kTexFormatDXT5:
+        DecodeDXT5(destination, source, sourceBytes, width, height, destinationWidth, destinationHeight);
+        return true;
     default:
         break;
     }

@@ -107,6 +107,122 @@ TEST(ETCDecoder, AlphaAndOpacityRules)
         EXPECT_EQ(rgba1[i * 4 + 3], 255);
 }
 
+namespace
+{
+    // Little-endian 565 endpoints and 2-bit indices of one colour block.
+    void PutColorBlock(uint8_t* p, uint16_t c0, uint16_t c1, uint32_t indices)
+    {
+        p[0] = (uint8_t)c0; p[1] = (uint8_t)(c0 >> 8); p[2] = (uint8_t)c1; p[3] = (uint8_t)(c1 >> 8);
+        for (int i = 0; i < 4; ++i)
+            p[4 + i] = (uint8_t)(indices >> (8 * i));
+    }
+}
+
+// Endpoints pure red (0xF800) and pure blue (0x001F); texels 0..3 take indices 0..3.
+TEST(DXTDecoder, HandComputedBlocks)
+{
+    const uint32_t indices = 0 | 1 << 2 | 2 << 4 | 3 << 6;
+    struct Texel
+    {
+        int index;
+        uint8_t rgba[4];
+    };
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<uint8_t> block;
+        std::vector<Texel> texels;
+    };
+    std::vector<Case> cases;
+    {
+        // c0 > c1: four colours, thirds truncated.
+        std::vector<uint8_t> b(8);
+        PutColorBlock(b.data(), 0xF800, 0x001F, indices);
+        cases.push_back({"DXT1 four colours", kTexFormatDXT1, b, {{0, {255, 0, 0, 255}}, {1, {0, 0, 255, 255}}, {2, {170, 0, 85, 255}}, {3, {85, 0, 170, 255}}, {4, {255, 0, 0, 255}}}});
+    }
+    {
+        // c0 <= c1: the midpoint and opaque black.
+        std::vector<uint8_t> b(8);
+        PutColorBlock(b.data(), 0x001F, 0xF800, indices);
+        cases.push_back({"DXT1 three colours", kTexFormatDXT1, b, {{2, {127, 0, 127, 255}}, {3, {0, 0, 0, 255}}}});
+    }
+    {
+        // Explicit 4-bit alphas (x 17); the colour half always has four colours.
+        std::vector<uint8_t> b(16, 0);
+        b[0] = 0xF0;   // texel 0: 0, texel 1: 15
+        b[1] = 0x08;   // texel 2: 8, texel 3: 0
+        PutColorBlock(b.data() + 8, 0x001F, 0xF800, indices);
+        cases.push_back({"DXT3", kTexFormatDXT3, b, {{0, {0, 0, 255, 0}}, {1, {255, 0, 0, 255}}, {2, {85, 0, 170, 136}}, {3, {170, 0, 85, 0}}}});
+    }
+    {
+        // a0 > a1: eight alphas in sevenths. Indices: texel 0 -> 0, 1 -> 1, 2 -> 2, 3 -> 7.
+        std::vector<uint8_t> b(16, 0);
+        b[0] = 255; b[1] = 0;
+        const uint64_t bits = 0 | 1ull << 3 | 2ull << 6 | 7ull << 9;
+        for (int i = 0; i < 6; ++i)
+            b[2 + i] = (uint8_t)(bits >> (8 * i));
+        PutColorBlock(b.data() + 8, 0xF800, 0x001F, 0);
+        cases.push_back({"DXT5 eight alphas", kTexFormatDXT5, b, {{0, {255, 0, 0, 255}}, {1, {255, 0, 0, 0}}, {2, {255, 0, 0, 218}}, {3, {255, 0, 0, 36}}}});
+    }
+    {
+        // a0 <= a1: six alphas in fifths, then 0 and 255. Texel 0 -> 2, 1 -> 5, 2 -> 6, 3 -> 7.
+        std::vector<uint8_t> b(16, 0);
+        b[0] = 0; b[1] = 255;
+        const uint64_t bits = 2 | 5ull << 3 | 6ull << 6 | 7ull << 9;
+        for (int i = 0; i < 6; ++i)
+            b[2 + i] = (uint8_t)(bits >> (8 * i));
+        PutColorBlock(b.data() + 8, 0xF800, 0x001F, 0);
+        cases.push_back({"DXT5 six alphas", kTexFormatDXT5, b, {{0, {255, 0, 0, 51}}, {1, {255, 0, 0, 204}}, {2, {255, 0, 0, 0}}, {3, {255, 0, 0, 255}}}});
+    }
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> out(4 * 4 * 4, 0xAB);
+        ASSERT_TRUE(DecompressImage(c.format, 4, 4, c.block.data(), 4, 4, out.data())) << c.name;
+        for (const Texel& t : c.texels)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(out[t.index * 4 + k], t.rgba[k]) << c.name << " texel " << t.index << " channel " << k;
+    }
+}
+
+// Random blocks cover both colour modes and both alpha modes; the driver's S3TC decoder is the reference.
+TEST(DXTDecoder, RandomBlocksMatchTheGLDriversDecode)
+{
+    GLReferenceDecoder* gl = GLReferenceDecoder::Get();
+    if (!gl || !gl->HasExtension("GL_EXT_texture_compression_s3tc"))
+        GTEST_SKIP() << "no S3TC on this driver";
+    struct Case
+    {
+        int format;
+        GLenum glFormat;
+        int blockBytes;
+    };
+    const Case cases[] = {{kTexFormatDXT1, 0x83F0 /* COMPRESSED_RGB_S3TC_DXT1 */, 8},
+                          {kTexFormatDXT3, 0x83F2 /* COMPRESSED_RGBA_S3TC_DXT3 */, 16},
+                          {kTexFormatDXT5, 0x83F3 /* COMPRESSED_RGBA_S3TC_DXT5 */, 16}};
+    const int w = 32, h = 32;
+    for (const Case& c : cases)
+    {
+        const auto data = RandomBytes((size_t)(w / 4) * (h / 4) * c.blockBytes, 99 + c.format);
+        const auto reference = gl->Decode(c.glFormat, w, h, data.data(), data.size());
+        ASSERT_FALSE(reference.empty()) << c.format;
+        const auto ours = Decode(c.format, w, h, data);
+        EXPECT_EQ(CountDifferences(ours, reference, reference.size(), 1), 0) << "format " << c.format;
+    }
+}
+
+TEST(DXTDecoder, PartialBlocksAndSmallDestinationsAreClipped)
+{
+    const auto data = RandomBytes(64, 11);
+    auto small = Decode(kTexFormatDXT5, 2, 2, data, 2, 2);
+    auto full = Decode(kTexFormatDXT5, 4, 4, data, 4, 4);
+    EXPECT_EQ(0, memcmp(small.data(), full.data(), 8));
+    EXPECT_EQ(0, memcmp(small.data() + 8, full.data() + 16, 8));
+    EXPECT_EQ(small[16], 0xAB);
+    auto clipped = Decode(kTexFormatDXT1, 8, 8, data, 5, 3);
+    EXPECT_EQ(clipped[5 * 3 * 4], 0xAB);
+}
+
 TEST(PVRTCDecoder, ConstantWordsDecodeToTheirColoursAndModulationWeights)
 {
     // Every word: colour B opaque white (31, 31, 31), colour A opaque black, 4 bpp.
@@ -214,7 +330,7 @@ TEST(ASTCDecoder, MatchesTheGLDriverAndCopiesPartialBlocks)
 TEST(TextureDecompression, FormatsWithoutADecoderGetADefinedFillAndAnError)
 {
     LogCapture log;
-    for (int format : {kTexFormatDXT5, kTexFormatATC_RGB4, kTexFormatEAC_RG, kTexFormatCrunched28})
+    for (int format : {kTexFormatATC_RGBA8, kTexFormatATC_RGB4, kTexFormatEAC_RG, kTexFormatCrunched28})
     {
         std::vector<uint8_t> data(256, 0x11);
         std::vector<uint8_t> out(8 * 8 * 4, 0xAB);
@@ -224,7 +340,7 @@ TEST(TextureDecompression, FormatsWithoutADecoderGetADefinedFillAndAnError)
     }
     const auto messages = log.Messages();
     ASSERT_EQ(messages.size(), 4u);
-    EXPECT_EQ(messages[0], "Texture format 12 cannot be decoded in software; the texture is filled with white");
+    EXPECT_EQ(messages[0], "Texture format 36 cannot be decoded in software; the texture is filled with white");
     // An uncompressed format is not touched.
     std::vector<uint8_t> out(16, 0xAB);
     const std::vector<uint8_t> data(16, 1);
@@ -274,7 +390,7 @@ TEST(TextureDecompression, ShortBlockDataIsNeverReadPastItsEnd)
     const struct
     {
         int format, width, height;
-    } cases[] = {{kTexFormatETC2_RGBA8, 8, 13}, {kTexFormatETC_RGB4, 6, 6}, {kTexFormatPVRTC_RGB4, 12, 12}, {kTexFormatASTC_RGB_6x6, 13, 7}};
+    } cases[] = {{kTexFormatETC2_RGBA8, 8, 13}, {kTexFormatETC_RGB4, 6, 6}, {kTexFormatDXT5, 6, 6}, {kTexFormatDXT1, 2, 9}, {kTexFormatPVRTC_RGB4, 12, 12}, {kTexFormatASTC_RGB_6x6, 13, 7}};
     for (const auto& c : cases)
     {
         const size_t bytes = CalculateImageSize(c.width, c.height, c.format);

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Texture/AsyncUpload.h"
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace
 {
@@ -46,10 +48,13 @@ AsyncUploadManager::AsyncUploadManager()
 
 AsyncUploadManager::~AsyncUploadManager()
 {
-    // Reads in flight write into the ring: wait for them before it goes.
+    // Reads and conversions in flight write into the ring: wait for them before it goes.
     for (Slot& slot : m_Slots)
         if (slot.command && slot.read.status.load() == kAsyncReadQueued)
             SyncAsyncReadCommand(slot.read);
+    for (AsyncUploadCommand* c : m_AllCommands)
+        if (c->conversionScheduled)
+            SyncFence(c->conversionFence);
     for (AsyncUploadCommand* c : m_AllCommands)
         delete c;
 }
@@ -86,6 +91,8 @@ AsyncUploadCommand* AsyncUploadManager::AcquireCommand()
     c->name.clear();
     c->ringAllocation = 0;
     c->ringSequence = 0;
+    c->conversionFence.Clear();
+    c->conversionScheduled = false;
     c->done.store(done);
     return c;
 }
@@ -118,14 +125,14 @@ uint32_t AsyncUploadManager::CommandSize(const AsyncUploadCommand& c)
 
 uint8_t* AsyncUploadManager::RingAllocate(uint32_t size)
 {
-    const uint32_t capacity = (uint32_t)m_Ring.size();
+    const uint32_t capacity = m_RingCapacity;
     if (capacity == 0 || size == 0)
         return nullptr;
     if (m_Wraps > 0)
     {
         if (m_RingRead > m_RingWrite && m_RingRead - m_RingWrite - 1 >= size)
         {
-            uint8_t* p = m_Ring.data() + m_RingWrite;
+            uint8_t* p = m_Ring.get() + m_RingWrite;
             m_RingWrite += size;
             return p;
         }
@@ -133,7 +140,7 @@ uint8_t* AsyncUploadManager::RingAllocate(uint32_t size)
     }
     if (capacity - m_RingWrite >= size)
     {
-        uint8_t* p = m_Ring.data() + m_RingWrite;
+        uint8_t* p = m_Ring.get() + m_RingWrite;
         m_RingWrite += size;
         return p;
     }
@@ -149,7 +156,7 @@ uint8_t* AsyncUploadManager::RingAllocate(uint32_t size)
             m_RingRead = 0;
             --m_Wraps;
         }
-        return m_Ring.data();
+        return m_Ring.get();
     }
     return nullptr;
 }
@@ -157,7 +164,7 @@ uint8_t* AsyncUploadManager::RingAllocate(uint32_t size)
 void AsyncUploadManager::RingRelease(uint32_t size)
 {
     // Releases come in allocation order; reaching the end mark jumps back to the start.
-    if (m_Ring.empty() || size == 0)
+    if (!m_Ring || size == 0)
         return;
     m_RingRead += size;
     if (m_Wraps > 0 && m_RingRead >= m_RingEnd)
@@ -192,6 +199,21 @@ void AsyncUploadManager::Finish(AsyncUploadCommand* c)
     m_Pool.push_back(c);
 }
 
+void AsyncUploadManager::ConvertJob(void* userData)
+{
+    AsyncUploadCommand* c = static_cast<AsyncUploadCommand*>(userData);
+    const int levels = c->MipCount();
+    const int sourceLevels = (c->description & AsyncUploadCommand::kSourceHasMips) ? CalculateMipMapCount(c->dataWidth, c->dataHeight, 1) : 1;
+    BuildDeviceCopies(c->readBuffer, c->dataWidth, c->dataHeight, c->format, sourceLevels, c->imageCount, (uint32_t)c->imageSize, c->glWidth,
+                      c->glHeight, levels, c->UsageMode() == 6 ? nullptr : c->scaled.data, c->scaled.format, c->padded.data);
+}
+
+uint32_t AsyncUploadManager::WantedRingBytes(int bufferSizeMB, uint32_t requiredSize)
+{
+    const uint64_t asked = (uint64_t)std::max(bufferSizeMB, 0) << 20;
+    return (uint32_t)std::min<uint64_t>(std::max<uint64_t>(asked, requiredSize), kMaxRingBytes);
+}
+
 void AsyncUploadManager::PollSlots()
 {
     for (int n = 0; n < kReadSlots; ++n)
@@ -207,11 +229,18 @@ void AsyncUploadManager::PollSlots()
         {
             if (c->description & AsyncUploadCommand::kNeedsConversion)
             {
-                // No job here: the copies are made at once, in order.
-                const int levels = c->MipCount();
-                const int sourceLevels = (c->description & AsyncUploadCommand::kSourceHasMips) ? CalculateMipMapCount(c->dataWidth, c->dataHeight, 1) : 1;
-                BuildDeviceCopies(c->readBuffer, c->dataWidth, c->dataHeight, c->format, sourceLevels, c->imageCount, (uint32_t)c->imageSize, c->glWidth,
-                                  c->glHeight, levels, c->UsageMode() == 6 ? nullptr : c->scaled.data, c->scaled.format, c->padded.data);
+                if (!c->conversionScheduled)
+                {
+                    c->conversionScheduled = true;
+                    if (JobSystemExists() && GetJobQueueThreadCount() > 0)
+                        ScheduleJob(c->conversionFence, &ConvertJob, c);
+                    else
+                        ConvertJob(c);
+                }
+                // Commands are uploaded in order: the ones behind wait for this conversion.
+                if (!IsFenceDone(c->conversionFence))
+                    break;
+                SyncFence(c->conversionFence);
             }
             m_Ready.push_back(c);
         }
@@ -281,7 +310,7 @@ bool AsyncUploadManager::UploadCommand(AsyncUploadCommand& c)
 
 void AsyncUploadManager::IssueReads()
 {
-    if (m_Ring.empty())
+    if (!m_Ring)
         return;
     for (;;)
     {
@@ -348,8 +377,8 @@ void AsyncUploadManager::AdjustRing(int bufferSizeMB)
     if (idle)
     {
         m_Queued.store(0);
-        m_Ring.clear();
-        m_Ring.shrink_to_fit();
+        m_Ring.reset();
+        m_RingCapacity = 0;
         m_RingSize = m_RequiredSize = 0;
         m_Issued = m_Completed = 0;
         m_RingRead = m_RingWrite = m_RingEnd = 0;
@@ -357,16 +386,20 @@ void AsyncUploadManager::AdjustRing(int bufferSizeMB)
         m_RingSpans.clear();
         return;
     }
-    const uint32_t wanted = std::max((uint32_t)std::max(bufferSizeMB, 0) << 20, m_RequiredSize);
+    const uint32_t wanted = WantedRingBytes(bufferSizeMB, m_RequiredSize);
     m_RequiredSize = wanted;
-    if (m_RingSize < wanted || m_Ring.empty())
+    if (m_RingSize < wanted || !m_Ring)
     {
-        m_Ring.assign(RoundUpPowerOfTwo(std::max(wanted, 16u)), 0);
+        const uint32_t capacity = RoundUpPowerOfTwo(std::max(wanted, 16u));
+        m_Ring.reset();
+        m_Ring.reset(new (std::nothrow) uint8_t[capacity]);
+        m_RingCapacity = m_Ring ? capacity : 0;
         m_RingRead = m_RingWrite = m_RingEnd = 0;
         m_Wraps = 0;
         m_RingSpans.clear();
-        m_RingSize = wanted;
-        m_LargestRing = std::max(m_LargestRing, wanted);
+        // Without memory no read is issued; the next frame asks again.
+        m_RingSize = m_Ring ? wanted : 0;
+        m_LargestRing = std::max(m_LargestRing, m_RingSize);
     }
 }
 
@@ -399,6 +432,8 @@ void AsyncUploadManager::Sync(const AsyncUploadHandle& handle, int bufferSizeMB)
         Slot& slot = m_Slots[m_ReadIndex];
         if (slot.command && slot.read.status.load() == kAsyncReadQueued)
             SyncAsyncReadCommand(slot.read);
+        else if (slot.command && slot.command->conversionScheduled)
+            WaitForFence(slot.command->conversionFence);
     }
 }
 

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Files/AsyncReadManager.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 
 struct AsyncUploadImage
@@ -45,6 +47,9 @@ struct AsyncUploadCommand
     std::atomic<uint32_t> done{0};
     uint32_t ringAllocation = 0;
     uint64_t ringSequence = 0;   // place among the ring allocations in flight
+    // The job that makes the scaled and padded copies; it writes only this command's copies.
+    JobFence conversionFence;
+    bool conversionScheduled = false;
 
     int MipCount() const { return description & 0xFF; }
     int Dimension() const { return (description >> 14) & 0xF; }
@@ -65,6 +70,9 @@ public:
     static constexpr int kReadSlots = 32;
     // The largest ring there can be: a command that needs more can never be read.
     static constexpr uint32_t kMaxRingBytes = 0x80000000u;
+    // The ring size the quality level's buffer size (MB) and the largest command waiting ask for,
+    // within what a ring can be.
+    static uint32_t WantedRingBytes(int bufferSizeMB, uint32_t requiredSize);
 
     AsyncUploadManager();
     ~AsyncUploadManager();
@@ -78,7 +86,7 @@ public:
     void Sync(const AsyncUploadHandle& handle, int bufferSizeMB);
     static bool IsDone(const AsyncUploadHandle& handle);
 
-    bool HasRingBuffer() const { return !m_Ring.empty(); }
+    bool HasRingBuffer() const { return m_Ring != nullptr; }
     uint32_t GetRingSize() const { return m_RingSize; }
     int GetPendingCount();
 
@@ -93,6 +101,7 @@ private:
     void AdjustRing(int bufferSizeMB);
     bool UploadCommand(AsyncUploadCommand& command);
     void Finish(AsyncUploadCommand* command);
+    static void ConvertJob(void* command);
     uint8_t* RingAllocate(uint32_t size);
     void RingRelease(uint32_t size);
     // Gives a command's ring space back; the read position only moves over spans that are all
@@ -111,7 +120,9 @@ private:
     uint32_t m_Issued = 0, m_Completed = 0;
     std::atomic<uint32_t> m_Queued{0};
     uint32_t m_RingSize = 0, m_RequiredSize = 0, m_LargestRing = 0;
-    std::vector<uint8_t> m_Ring;
+    // Not cleared: every byte handed out is read into before it is used.
+    std::unique_ptr<uint8_t[]> m_Ring;
+    uint32_t m_RingCapacity = 0;
     uint32_t m_RingRead = 0, m_RingWrite = 0, m_RingEnd = 0;
     int m_Wraps = 0;
     struct RingSpan

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Core/Files/AsyncReadManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -569,5 +570,99 @@ TEST_F(RenderTexturesOnGLES, RegionCopiesCheckTheirArgumentsAndMirrorReadablePix
     ASSERT_TRUE(target->GetPixels32Rect(0, 0, 1, 1, 0, next, 1));
     EXPECT_EQ(next[0].r, 1);
     GetGfxDeviceCaps().npotSupport = 2;
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(RenderTexturesOnGLES, AStreamedTextureOfAnotherDeviceSizeIsConvertedOnAJobAndUploadedBothWays)
+{
+    // A 6 x 6 RGBA32 texture the device holds at 8 x 8: a scaled and a padded copy.
+    char path[] = "/tmp/orvan-stream-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(6 * 6 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    const bool ownJobs = !JobSystemExists();
+    if (ownJobs)
+        CreateJobSystem();
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    const TextureID scaledID = CreateNewTextureID(), paddedID = CreateNewTextureID();
+    AsyncUploadCommand* c = manager.AcquireCommand();
+    c->path = path;
+    c->textureID = scaledID;
+    c->secondTextureID = paddedID;
+    c->format = kTexFormatRGBA32;
+    c->imageSize = bytes.size();
+    c->dataWidth = c->dataHeight = 6;
+    c->glWidth = c->glHeight = 8;
+    c->uploadFlags = 3;
+    c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0) | AsyncUploadCommand::kNeedsConversion | AsyncUploadCommand::kUploadPadded;
+    c->scaled = AsyncUploadImage{nullptr, 8 * 8 * 4, 8, 8, kTexFormatRGBA32};
+    c->padded = AsyncUploadImage{nullptr, 8 * 8 * 4, 8, 8, kTexFormatRGBA32};
+    LogCapture log;
+    const AsyncUploadHandle handle = manager.QueueCommand(c);
+    manager.Sync(handle, 1);
+    ASSERT_TRUE(AsyncUploadManager::IsDone(handle));
+    const GLTextureGLES* scaled = device->FindTexture(scaledID);
+    const GLTextureGLES* padded = device->FindTexture(paddedID);
+    ASSERT_NE(scaled, nullptr);
+    ASSERT_NE(padded, nullptr);
+    EXPECT_EQ(scaled->width, 8);
+    const std::vector<uint8_t> texels = ReadTextureLevel(padded->name, 0, 8, 8);
+    for (int y = 0; y < 6; ++y)
+        EXPECT_TRUE(std::equal(bytes.begin() + y * 24, bytes.begin() + y * 24 + 24, texels.begin() + y * 32)) << "row " << y;
+    device->InvalidateState();
+    EXPECT_TRUE(log.ExpectNothing());
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+    if (ownJobs)
+        DestroyJobSystem();
+    std::remove(path);
+}
+
+TEST(AsyncUploadRing, TheWantedSizeStaysWithinWhatARingCanBe)
+{
+    struct Case
+    {
+        int megabytes;
+        uint32_t required, expected;
+    };
+    const Case cases[] = {
+        {4, 0, 4u << 20},
+        {-3, 100, 100},
+        {1, 5u << 20, 5u << 20},
+        {2048, 0, AsyncUploadManager::kMaxRingBytes},
+        // Would wrap to nothing in 32 bits.
+        {4096, 16, AsyncUploadManager::kMaxRingBytes},
+        {0x7FFFFFFF, 0, AsyncUploadManager::kMaxRingBytes},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AsyncUploadManager::WantedRingBytes(c.megabytes, c.required), c.expected) << c.megabytes;
+}
+
+TEST_F(RenderTexturesOnGLES, DXTOnADeviceWithoutItIsDecodedBeforeUpload)
+{
+    // One DXT1 block, red and blue endpoints, indices 0..3 along the first row.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
+    bool& supported = GetGfxDeviceCaps().supportsTextureFormat[kTexFormatDXT1];
+    const bool saved = supported;
+    supported = false;
+    LogCapture log;
+    Texture2D* t = Make<Texture2D>();
+    ASSERT_TRUE(t->InitTexture(4, 4, kTexFormatDXT1, 0));
+    ASSERT_TRUE(t->LoadRawTextureData(block, sizeof(block)));
+    t->Apply(false, false);
+    supported = saved;
+    EXPECT_NE(log.ConsoleText().find("WARNING: DXT texture format is not supported, decompressing texture\n"), std::string::npos);
+    const GLTextureGLES* gl = device->FindTexture(t->GetTextureID());
+    ASSERT_NE(gl, nullptr);
+    const std::vector<uint8_t> texels = ReadTextureLevel(gl->name, 0, 4, 4);
+    device->InvalidateState();
+    const std::vector<uint8_t> firstRow = {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255};
+    EXPECT_TRUE(std::equal(firstRow.begin(), firstRow.end(), texels.begin()));
     EXPECT_TRUE(log.ExpectNothing());
 }
