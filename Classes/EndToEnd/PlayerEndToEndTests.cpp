@@ -38,6 +38,7 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Core/Files/WWWBundleStream.h"
@@ -2060,9 +2061,18 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
     GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
     oe::Ref<oe::Texture2D> grab = oe::New<oe::Texture2D>(16, 16, oe::TextureFormat::RGB24, false);
     grab->ReadPixels(oe::Rect(0, 0, 16, 16), 0, 0, false);
+    // The start installs the clear shader's passes for clears drawn as a quad: a colour clear of
+    // the left half leaves the right half alone.
+    GetGfxDevice().SetViewport(RectInt{0, 0, 8, 16});
+    GraphicsHelper::ClearWithQuad(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), nullptr);
+    GetGfxDevice().SetViewport(RectInt{0, 0, 16, 16});
+    oe::Ref<oe::Texture2D> halves = oe::New<oe::Texture2D>(16, 16, oe::TextureFormat::RGB24, false);
+    halves->ReadPixels(oe::Rect(0, 0, 16, 16), 0, 0, false);
     GetGfxDevice().EndFrame();
     EXPECT_EQ(grab->GetPixel(3, 3).g, 1.0f);
     EXPECT_EQ(grab->GetPixel(3, 3).r, 0.0f);
+    EXPECT_EQ(halves->GetPixel(3, 3), oe::Color(1, 0, 0, 1));
+    EXPECT_EQ(halves->GetPixel(12, 3), oe::Color(0, 1, 0, 1));
     oe::RenderTexture::set_active(nullptr);
     oe::RenderTexture::ReleaseTemporary(rt);
     // The player loop frees it once it has gone unused for more than 15 frames.
