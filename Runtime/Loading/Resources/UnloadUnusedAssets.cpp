@@ -18,10 +18,12 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 namespace
 {
 UnloadScriptingHooks s_UnloadHooks;
+std::vector<const AwakeOrderBuckets*> s_HeldByLoads;
 
 enum : uint32_t
 {
@@ -137,14 +139,24 @@ struct GarbageCollectContext : public GenerateIDFunctor
             MarkEntry(index);
         return id;
     }
-    void Search(uint32_t index)
+    void Search(uint32_t index) { SearchObject(*table[index].object, int32_t(table[index].flags & kEntryClassMask)); }
+    void SearchObject(Object& object, int32_t classID)
     {
-        Object& object = *table[index].object;
         object.TransferRemap(transfer);
-        if (int32_t(table[index].flags & kEntryClassMask) == ClassID(MonoBehaviour) && s_UnloadHooks.markFromScriptObject)
+        if (classID == ClassID(MonoBehaviour) && s_UnloadHooks.markFromScriptObject)
             s_UnloadHooks.markFromScriptObject(object, *this);
     }
 };
+
+UnloadKeepsReferencesOf::UnloadKeepsReferencesOf(const AwakeOrderBuckets& objects) : m_Objects(objects)
+{
+    s_HeldByLoads.push_back(&m_Objects);
+}
+
+UnloadKeepsReferencesOf::~UnloadKeepsReferencesOf()
+{
+    s_HeldByLoads.erase(std::find(s_HeldByLoads.begin(), s_HeldByLoads.end(), &m_Objects));
+}
 
 void MarkInstanceID(InstanceID id, GarbageCollectContext& context)
 {
@@ -221,6 +233,11 @@ UnloadUnusedAssetsResult GarbageCollectSharedAssets()
     if (s_UnloadHooks.markFromScriptMemory)
         s_UnloadHooks.markFromScriptMemory(c);
     GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Invoke(&c);
+    // Objects outer loads hold are in no table: each is searched once as a root.
+    for (const AwakeOrderBuckets* held : s_HeldByLoads)
+        for (int b = 0; b < AwakeOrderBuckets::kBucketCount; ++b)
+            for (const AwakeOrderBuckets::Item& item : held->Bucket(b))
+                c.SearchObject(*item.object, item.classID);
     while (!c.stack.empty())
     {
         const uint32_t index = c.stack.back();

@@ -27,6 +27,23 @@ struct UnloadScriptingHooks
 };
 void SetUnloadScriptingHooks(const UnloadScriptingHooks& hooks);
 
+// Objects a load has read and not registered yet: a scene load holds its scene's
+// objects while its integration runs code (unload events, destruction) that may
+// start a nested synchronous load and with it a collection. While the scope
+// lives, every collection keeps what those objects reference. Main thread; scopes nest.
+class AwakeOrderBuckets;
+class UnloadKeepsReferencesOf
+{
+public:
+    explicit UnloadKeepsReferencesOf(const AwakeOrderBuckets& objects);
+    ~UnloadKeepsReferencesOf();
+    UnloadKeepsReferencesOf(const UnloadKeepsReferencesOf&) = delete;
+    UnloadKeepsReferencesOf& operator=(const UnloadKeepsReferencesOf&) = delete;
+
+private:
+    const AwakeOrderBuckets& m_Objects;
+};
+
 struct UnloadUnusedAssetsResult
 {
     size_t removed = 0;

@@ -1,12 +1,14 @@
 #include "Runtime/Loading/SceneManager/LoadSceneOperation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Loading/Preload/PreloadManager.h"
 #include "Runtime/Loading/Resources/PreloadData.h"
+#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -103,6 +105,11 @@ void LoadSceneOperation::Perform()
         pm.LoadFileObjects(m_LevelPath, sceneIDs.data(), sceneInstances.data(), int(sceneIDs.size()), true, progress);
     sceneInstances.erase(std::remove(sceneInstances.begin(), sceneInstances.end(), 0), sceneInstances.end());
     m_SceneObjects.swap(sceneInstances);
+    // Everything the scene needs from its two files has been read: they close
+    // now (a bundle's stay with the bundle) and open again for what loads later.
+    pm.CloseFileUnlessExplicitStream(m_LevelPath);
+    if (!m_SharedAssetsPath.empty())
+        pm.CloseFileUnlessExplicitStream(m_SharedAssetsPath);
     SetProgress(0.9f);
 }
 
@@ -127,6 +134,9 @@ void LoadSceneOperation::IntegrateMainThread()
     AwakeOrderBuckets awake;
     awake.Init(kMemTempAlloc);
     pm.ExtractFromActivationQueue(m_SceneObjects.data(), int(m_SceneObjects.size()), awake);
+    // Until they are registered, a collection started from the code run below
+    // (a nested load from an unload event) sees the scene's objects only through this.
+    std::optional<UnloadKeepsReferencesOf> held(std::in_place, awake);
     // The shared assets (and anything else read on the thread) come first.
     pm.AwakeQueuedObjects();
 
@@ -148,6 +158,7 @@ void LoadSceneOperation::IntegrateMainThread()
     }
 
     awake.RegisterAll();
+    held.reset();
     std::vector<Object*> managers;
     for (const AwakeOrderBuckets::Item& item : awake.Bucket(0))
         if (IsDerivedFrom(item.classID, ClassID(LevelGameManager)))

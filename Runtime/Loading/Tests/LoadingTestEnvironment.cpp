@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Tests/LoadingTestClasses.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 std::string LoadingTestFolder()
@@ -21,6 +22,7 @@ struct LoadingEnvironment : ::testing::Environment
 {
     void SetUp() override
     {
+        AddLoadingTestClasses();
         InitializeLoadingModuleClasses();
         CreatePersistentManager();
     }

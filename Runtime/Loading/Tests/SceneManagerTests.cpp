@@ -422,3 +422,159 @@ TEST_F(Scenes, ASceneLoadsWhatItsSharedAssetsPreloadDataListsAndTheNextSingleLoa
     ASSERT_NE(again, nullptr);
     DestroyObject(again);
 }
+
+#include <dirent.h>
+#include <limits.h>
+
+#include "Runtime/Core/Files/AsyncReadManager.h"
+
+namespace
+{
+// Descriptors of this process open on the file.
+int OpenHandlesTo(const std::string& path)
+{
+    char wanted[PATH_MAX];
+    if (!realpath(path.c_str(), wanted))
+        return 0;
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd"))
+    {
+        while (dirent* e = readdir(dir))
+        {
+            char target[PATH_MAX];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+            if (n > 0 && std::string(target, size_t(n)) == wanted)
+                ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+} // namespace
+
+// The loading thread closes a scene's level and shared-assets files once it has
+// read them (the read manager's open handles too); a bundle's stream stays open.
+TEST_F(Scenes, ASceneLoadClosesItsFilesOnceReadAndABundlesStreamStaysOpen)
+{
+    CreateAsyncReadManager();
+    PersistentManager& pm = GetPersistentManager();
+    SerializedFileBuilder shared("sharedassets1.assets");
+    auto* asset = static_cast<TextAsset*>(shared.Produce(ClassID(TextAsset), 2));
+    asset->SetName("shared");
+    const InstanceID assetID = asset->GetInstanceID();
+    ASSERT_TRUE(shared.WriteToFile("sharedassets1.assets", true));
+    shared.DestroyObjects();
+    const int openBefore = pm.GetOpenFileCount();
+
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* second = nullptr;
+    LoadSceneOperation* op = m.LoadSceneAsync("Assets/Scenes/Second.scene", "level1", "sharedassets1.assets", 1, kLoadSceneAdditive, false, &second);
+    op->SetAllowSceneActivation(false);
+    ASSERT_TRUE(FramesUntil([&] { return op->GetProgress() >= 0.9f; }));
+    // Closed as soon as the thread is done with them, before the scene activates.
+    EXPECT_FALSE(pm.IsFileOpen("level1"));
+    EXPECT_FALSE(pm.IsFileOpen("sharedassets1.assets"));
+    EXPECT_EQ(pm.GetOpenFileCount(), openBefore);
+    EXPECT_EQ(OpenHandlesTo("level1"), 0);
+    EXPECT_EQ(OpenHandlesTo("sharedassets1.assets"), 0);
+    op->SetAllowSceneActivation(true);
+    ASSERT_TRUE(FramesUntil([&] { return op->IsDone(); }));
+    op->Release();
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2"}));
+    Object* loaded = FindObjectByInstanceID(assetID);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "shared");
+    EXPECT_EQ(pm.GetOpenFileCount(), openBefore);
+
+    // Destroying an asset of a closed file leaves it closed, and it is not read again.
+    DestroyObject(loaded);
+    EXPECT_FALSE(pm.IsFileOpen("sharedassets1.assets"));
+    EXPECT_EQ(FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID("sharedassets1.assets", 2)), nullptr);
+
+    char absolute[PATH_MAX];
+    ASSERT_TRUE(realpath("level0", absolute));
+    ASSERT_TRUE(pm.LoadExternalStream("bundle/level0", absolute, 0, 0, -1));
+    RuntimeScene* bundled = m.LoadScene("bundle/level0", "bundle/level0", "", -1, kLoadSceneAdditive);
+    ASSERT_TRUE(bundled);
+    EXPECT_EQ(RootNames(*bundled), std::vector<std::string>{"A"});
+    EXPECT_TRUE(pm.IsFileOpen("bundle/level0"));
+    pm.UnloadStream("bundle/level0", true);
+    DestroyAsyncReadManager();
+}
+
+#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
+#include "Runtime/Loading/Tests/LoadingTestClasses.h"
+
+// A scene load's objects are registered only after its unload events have run: a
+// single load started from one of them (and the unloading of unused assets it
+// brings) keeps what those objects reference instead of freeing it to be read again.
+TEST_F(Scenes, ANestedLoadFromAnUnloadEventKeepsWhatTheOuterScenesObjectsReference)
+{
+    PersistentManager& pm = GetPersistentManager();
+    SerializedFileBuilder shared("sharedassets2.assets");
+    static_cast<TextAsset*>(shared.Produce(ClassID(TextAsset), 2))->SetName("as stored");
+    ASSERT_TRUE(shared.WriteToFile("sharedassets2.assets", true));
+    shared.DestroyObjects();
+    const InstanceID assetID = pm.GetInstanceIDFromPathAndLocalID("sharedassets2.assets", 2);
+    {
+        SerializedFileBuilder level("level2");
+        auto* go = static_cast<GameObject*>(level.Produce(ClassID(GameObject), 1));
+        auto* t = static_cast<Transform*>(level.Produce(ClassID(Transform), 2));
+        auto* user = dynamic_cast<AssetUser*>(level.Produce(ClassID(MeshFilter), 3));
+        ASSERT_TRUE(go && t && user);
+        go->SetName("User");
+        user->m_Asset = PPtr<Object>::FromInstanceID(SerializedFileBuilder::ReferenceTo("sharedassets2.assets", 2));
+        go->AppendComponentNoAwake(t);
+        go->AppendComponentNoAwake(user);
+        ASSERT_TRUE(level.WriteToFile("level2", true));
+        level.DestroyObjects();
+        pm.ForgetFileInstanceIDs("level2");
+    }
+    CreateBatchDeleteThread();
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    ASSERT_TRUE(first);
+    static int s_FirstHandle;
+    static InstanceID s_Asset;
+    static bool s_Nested;
+    s_FirstHandle = first->handle;
+    s_Asset = assetID;
+    s_Nested = false;
+    struct LoadFromHandler
+    {
+        static void OnUnloaded(int handle)
+        {
+            if (handle != s_FirstHandle || s_Nested)
+                return;
+            s_Nested = true;
+            // A change made at run time, which a read from the file would undo.
+            if (Object* asset = FindObjectByInstanceID(s_Asset))
+                asset->SetName("changed at run time");
+            GetRuntimeSceneManager().LoadScene("Assets/Scenes/Second.scene", "level1", "sharedassets1.assets", 1, kLoadSceneSingle);
+        }
+    };
+    GetEngineCallbacks().sceneUnloaded.Register(&LoadFromHandler::OnUnloaded);
+    ::testing::internal::CaptureStdout();
+    RuntimeScene* outer = m.LoadScene("Assets/Scenes/Third.scene", "level2", "sharedassets2.assets", 2, kLoadSceneSingle);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    GetEngineCallbacks().sceneUnloaded.Unregister(&LoadFromHandler::OnUnloaded);
+    WaitForBatchDeletes();
+    ASSERT_TRUE(s_Nested);
+    ASSERT_TRUE(outer);
+    EXPECT_NE(out.find("unused Assets to reduce memory usage"), std::string::npos) << out;
+    EXPECT_EQ(RootNames(*outer), std::vector<std::string>{"User"});
+    Object* asset = FindObjectByInstanceID(assetID);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_STREQ(asset->GetName(), "changed at run time");
+    std::vector<Transform*> roots;
+    m.GetRoots(*outer, roots);
+    ASSERT_EQ(roots.size(), 1u);
+    GameObject& go = *roots[0]->GetGameObjectPtr();
+    ASSERT_EQ(go.GetComponentCount(), 2);
+    auto* user = dynamic_cast<AssetUser*>(&go.GetComponentAtIndex(1));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(static_cast<Object*>(user->m_Asset), asset);
+    ShutdownBatchDeleteThread();
+    DestroyObject(asset);
+}

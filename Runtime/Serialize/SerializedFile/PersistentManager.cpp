@@ -362,15 +362,35 @@ void PersistentManager::UnloadUnusedStreams()
         StreamEntry& stream = m_Streams[i];
         if (!stream.file)
             continue;
-        if (stream.file->IsExternalStream() || (stream.destroyed && !stream.destroyed->empty()))
+        if (stream.file->IsExternalStream())
         {
             ++kept;
             continue;
         }
-        ReleaseStream(int32_t(i), true);
+        // The list of objects destroyed at run time outlives the file, which
+        // must not produce them again when it reopens.
+        ReleaseStream(int32_t(i), false);
         ++released;
     }
     PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", released, kept);
+}
+
+void PersistentManager::CloseFileUnlessExplicitStream(const std::string& path)
+{
+    MutexLock lock(m_MainLock);
+    const int32_t index = InsertPathName(path, false);
+    if (index < 0 || !m_Streams[index].file || m_Streams[index].file->IsExternalStream())
+        return;
+    ReleaseStream(index, false);
+}
+
+int PersistentManager::GetOpenFileCount()
+{
+    MutexLock lock(m_MainLock);
+    int open = 0;
+    for (const StreamEntry& stream : m_Streams)
+        open += stream.file != nullptr;
+    return open;
 }
 
 bool PersistentManager::IsStreamLoaded(const std::string& path)
@@ -583,14 +603,14 @@ void PersistentManager::MakeObjectUnpersistent(InstanceID id, bool destroyed)
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.Find(id, identifier))
         return;
-    if (destroyed)
+    // Recorded on the file's entry whether or not the file is open: a closed
+    // file is not opened again only to note this.
+    if (destroyed && identifier.serializedFileIndex >= 0 && size_t(identifier.serializedFileIndex) < m_Streams.size())
     {
-        if (StreamEntry* stream = OpenStream(identifier.serializedFileIndex))
-        {
-            if (!stream->destroyed)
-                stream->destroyed = std::make_unique<std::vector<int64_t>>();
-            stream->destroyed->push_back(identifier.localIdentifierInFile);
-        }
+        StreamEntry& stream = m_Streams[identifier.serializedFileIndex];
+        if (!stream.destroyed)
+            stream.destroyed = std::make_unique<std::vector<int64_t>>();
+        stream.destroyed->push_back(identifier.localIdentifierInFile);
     }
     m_Remapper.Remove(id);
     if (object)

@@ -163,6 +163,11 @@ public:
     void UnloadStream(const std::string& path, bool dropDestroyedList);
     void UnloadUnusedStreams();
     bool IsStreamLoaded(const std::string& path);
+    // Closes the file unless it was loaded as an explicit stream (a bundle's);
+    // what was read from it stays loaded and it opens again when needed.
+    void CloseFileUnlessExplicitStream(const std::string& path);
+    // Serialized files open now.
+    int GetOpenFileCount();
 
     // Identifiers.
     InstanceID GetInstanceIDFromPathAndLocalID(const std::string& path, int64_t localIdentifier);
