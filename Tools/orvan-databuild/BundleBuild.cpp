@@ -8,7 +8,6 @@
 #include "Runtime/Core/Files/FileEntry.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleBuilder.h"
-#include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
@@ -66,7 +65,7 @@ bool ReadManifest(const std::string& path, AssetBundleBuildOptions& options, std
 
 bool BuildAssetBundleFromFolder(const BundleBuildOptions& options, std::string& error)
 {
-    InitializeLoadingModuleClasses();
+    InitializeDataBuildClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
     AssetBundleBuildOptions build;

@@ -460,11 +460,16 @@ void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager, Scr
 }
 } // namespace
 
-bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written)
+void InitializeDataBuildClasses()
 {
     // Meshes described in the assets: their class joins before the classes are registered.
     AddGraphicsModuleClasses();
     InitializeScriptingModuleClasses();
+}
+
+bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written)
+{
+    InitializeDataBuildClasses();
     CreatePersistentManager();
     InstallScriptingRegistrationLists();
     InitializeScriptingRuntime(options.assetsFolder.c_str(), options.assetsFolder.c_str(), 0, nullptr);

@@ -20,6 +20,10 @@ struct DataBuildOptions
 
 // False on any bad description; the message names the file and the field.
 bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::vector<std::string>* written = nullptr);
+// The classes every build makes objects of (the engine's, with the graphics and
+// scripting modules'). Registered once per process, so every entry point asks for
+// the whole set: whichever runs first decides it.
+void InitializeDataBuildClasses();
 
 // One asset bundle from a folder of assets: every "<name>.scene.json" becomes a
 // scene of a streamed-scene bundle, any other file a text asset under the key

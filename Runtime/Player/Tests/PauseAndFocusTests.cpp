@@ -2,7 +2,10 @@
 
 #include "Platform/Shell/Application.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
-#include "Runtime/Objects/ObjectsClasses.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlatformEvents.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -31,7 +34,15 @@ namespace
     protected:
         void SetUp() override
         {
-            InitializeObjectsModuleClasses();
+            // The switches wait for the build settings, as in the player once its
+            // global managers have loaded; no earlier suite decides whether they exist.
+            InitializeLoadingModuleClasses();
+            const ClassInfo* info = FindClassInfo(ClassID(BuildSettings));
+            if (!ManagerExists(kBuildSettings) && info && info->factory)
+            {
+                m_Build = CreateObjectFromCode<BuildSettings>();
+                SetManager(kBuildSettings, m_Build);
+            }
             GetPlayerEngineServices().sendMessageToEveryone = &Record;
             GetEngineCallbacks().playerPause.Register(&PauseCallback);
             SetStaticScriptMethodInvoker(&Invoke);
@@ -50,7 +61,17 @@ namespace
             SetPlayerGlobalManagersLoaded(false);
             SetPlayerPauseState(0);
             ResetDeferredPlatformEvents();
+            DropBuildSettings();
         }
+        void DropBuildSettings()
+        {
+            if (!m_Build)
+                return;
+            SetManager(kBuildSettings, nullptr);
+            DestroyObject(m_Build);
+            m_Build = nullptr;
+        }
+        BuildSettings* m_Build = nullptr;
     };
 }
 
@@ -93,6 +114,7 @@ TEST_F(PauseAndFocus, PausingWhilePausedKeepsTwoAndNothingMovesBeforeTheManagers
 
     SetPlayerPauseState(0);
     SetPlayerGlobalManagersLoaded(false);
+    DropBuildSettings();
     SetPlayerPause(2, true);
     PlayerSetFocus(true);
     EXPECT_EQ(GetPlayerPause(), 0);

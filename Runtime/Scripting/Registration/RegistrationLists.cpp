@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "Runtime/Scripting/Bindings/PlayableBindings.h"
 #include "Runtime/Scripting/Bindings/ResourceBindings.h"
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
@@ -42,6 +43,7 @@ void RegisterAllInternalCalls()
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4
     RegisterMeshBindings();                  // OrvanEngine.Mesh
     RegisterObjectBindings();                // OrvanEngine.Object
+    RegisterPlayableBindings();              // OrvanEngine.Experimental.Director
     RegisterPlayerPrefsBindings();           // OrvanEngine.PlayerPrefs
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion
     RegisterRandomBindings();                // OrvanEngine.Random

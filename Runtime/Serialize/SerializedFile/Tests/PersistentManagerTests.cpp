@@ -283,7 +283,7 @@ TEST(PersistentManager, ExternalStreamsLoadOnceAndStayThroughUnusedUnloads)
 
     ASSERT_TRUE(pm.GetSerializedFile(dir + "/scene"));
     ASSERT_TRUE(pm.GetSerializedFile(dir + "/kept"));
-    // An object destroyed from "kept" keeps that file open.
+    // An object destroyed from "kept" stays destroyed after the file closes and opens again.
     const InstanceID destroyed = pm.GetInstanceIDFromPathAndLocalID(dir + "/kept", 2);
     pm.MakeObjectUnpersistent(destroyed, true);
     std::vector<int64_t> ids;
@@ -292,10 +292,16 @@ TEST(PersistentManager, ExternalStreamsLoadOnceAndStayThroughUnusedUnloads)
     EXPECT_FALSE(pm.IsObjectProducible(destroyed));
 
     pm.UnloadUnusedStreams();
-    EXPECT_NE(log.ConsoleText().find("Unloading 1 Unused Serialized files (Serialized files now loaded: 2)\n"), std::string::npos);
+    EXPECT_NE(log.ConsoleText().find("Unloading 2 Unused Serialized files (Serialized files now loaded: 1)\n"), std::string::npos);
     EXPECT_FALSE(pm.IsFileOpen(dir + "/scene"));
-    EXPECT_TRUE(pm.IsFileOpen(dir + "/kept"));
+    EXPECT_FALSE(pm.IsFileOpen(dir + "/kept"));
     EXPECT_TRUE(pm.IsFileOpen("archive:/CAB-1"));
+    ids.clear();
+    pm.GetLocalIdentifiersInFile(dir + "/kept", ids);
+    EXPECT_TRUE(pm.IsFileOpen(dir + "/kept"));
+    EXPECT_FALSE(ids.empty());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 2), 0);
+    EXPECT_FALSE(pm.IsObjectProducible(pm.GetInstanceIDFromPathAndLocalID(dir + "/kept", 2)));
     pm.UnloadStream("archive:/CAB-1", true);
     EXPECT_FALSE(pm.IsStreamLoaded("archive:/CAB-1"));
     EXPECT_FALSE(pm.IsFileOpen("archive:/CAB-1"));

@@ -1,0 +1,169 @@
+// Script playables against the engine's internal calls: the handle checks with no
+// graph in the build, then a small stand-in graph for what the calls do with a
+// valid handle (ports, weights, permissions, destroying and stale handles).
+#include <memory>
+#include <vector>
+
+#include "Runtime/Scripting/Bindings/PlayableBindings.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/DirectorPlayables.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+using namespace Experimental::Director;
+
+// A node of the stand-in graph, handed to the calls as the graph's playable.
+struct Node
+{
+    uint32_t permissions = 0;
+    int32_t state = 1;
+    double time = 0, duration = 0;
+    std::vector<std::pair<Node*, float>> inputs;
+    Node* output = nullptr;
+    PlayableHandleNode handle;
+    bool destroyed = false;
+};
+std::vector<std::unique_ptr<Node>> g_Nodes;
+Node& N(::Playable& p) { return reinterpret_cast<Node&>(p); }
+::Playable* P(Node* n) { return reinterpret_cast<::Playable*>(n); }
+
+PlayableGraphServices StandIn()
+{
+    PlayableGraphServices s;
+    s.permissions = [](::Playable& p) { return N(p).permissions; };
+    s.getPlayState = [](::Playable& p) { return N(p).state; };
+    s.setPlayState = [](::Playable& p, int32_t v) { N(p).state = v; };
+    s.getTime = [](::Playable& p) { return N(p).time; };
+    s.setTime = [](::Playable& p, double v) { N(p).time = v; };
+    s.getDuration = [](::Playable& p) { return N(p).duration; };
+    s.setDuration = [](::Playable& p, double v) { N(p).duration = v; };
+    s.inputCount = [](::Playable& p) { return int32_t(N(p).inputs.size()); };
+    s.outputCount = [](::Playable&) { return int32_t(1); };
+    s.input = [](::Playable& p, int32_t i) { return P(N(p).inputs[size_t(i)].first); };
+    s.output = [](::Playable& p, int32_t) { return P(N(p).output); };
+    s.getInputWeight = [](::Playable& p, int32_t i) { return N(p).inputs[size_t(i)].second; };
+    s.setInputWeight = [](::Playable& p, int32_t i, float w) { N(p).inputs[size_t(i)].second = w; };
+    s.connect = [](::Playable* source, ::Playable& target, int32_t, int32_t port) {
+        Node* from = source ? &N(*source) : nullptr;
+        if (port == -1)
+            N(target).inputs.push_back({from, 1.0f});
+        else if (port >= 0 && size_t(port) < N(target).inputs.size())
+            N(target).inputs[size_t(port)].first = from;
+        else
+            return false;
+        if (from)
+            from->output = &N(target);
+        return true;
+    };
+    s.disconnectInput = [](::Playable& p, int32_t i) { N(p).inputs[size_t(i)].first = nullptr; };
+    s.destroy = [](::Playable& p) { N(p).destroyed = true; };
+    s.handleNode = [](::Playable& p) -> PlayableHandleNode& { return N(p).handle; };
+    s.isOfScriptClass = [](::Playable&, const ScriptClass*) { return true; };
+    s.createGenericMixer = []() {
+        g_Nodes.push_back(std::make_unique<Node>());
+        return P(g_Nodes.back().get());
+    };
+    return s;
+}
+
+struct Playables : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        RegisterPlayableBindings();
+    }
+    void TearDown() override
+    {
+        SetPlayableGraphServices(nullptr);
+        g_Nodes.clear();
+        ScriptWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(Playables, HandlesAreCheckedBeforeAnyWorkAndNothingIsMadeWithoutAGraph)
+{
+    const Playable unset;
+    EXPECT_FALSE(unset.IsValid());
+    const std::string invalid = "This playable is invalid. To create a valid playable, please use the Create method for your playable type";
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { unset.GetPlayState(); }), invalid);
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { unset.SetTime(1.0); }), invalid);
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { unset.GetInputWeight(0); }), invalid);
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { unset.Destroy(); }), invalid);
+
+    // No graph: the mixer is the null handle, which every call refuses as null.
+    const GenericMixerPlayable mixer = GenericMixerPlayable::Create();
+    EXPECT_EQ(mixer.handle.m_Ptr, 0);
+    EXPECT_EQ(mixer.handle.m_Version, 10);
+    EXPECT_FALSE(mixer.handle.IsValid());
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { mixer.handle.GetDuration(); }),
+              "This playable is null. Call IsValid() on playables to verify that they are valid before calling methods on them.");
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { Playable::Connect(unset, mixer); }),
+              "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method");
+}
+
+TEST_F(Playables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
+{
+    const PlayableGraphServices graph = StandIn();
+    SetPlayableGraphServices(&graph);
+    const Playable mixer = GenericMixerPlayable::Create();
+    const Playable source = GenericMixerPlayable::Create();
+    ASSERT_TRUE(mixer.IsValid() && source.IsValid());
+    EXPECT_EQ(mixer.m_Version, 10);
+
+    mixer.SetDuration(2.5);
+    mixer.SetPlayState(PlayState::Paused);
+    EXPECT_EQ(mixer.GetDuration(), 2.5);
+    EXPECT_EQ(mixer.GetPlayState(), PlayState::Paused);
+    EXPECT_TRUE(Playable::Connect(source, mixer));
+    EXPECT_TRUE(Playable::Connect(Playable{0, 10}, mixer));   // a null source takes an empty port
+    ASSERT_EQ(mixer.GetInputCount(), 2);
+    EXPECT_EQ(mixer.GetInput(0).m_Ptr, source.m_Ptr);
+    EXPECT_EQ(source.GetOutput(0).m_Ptr, mixer.m_Ptr);
+    // An empty port and one past the end answer the null handle.
+    for (int32_t port : {1, 2, -1})
+    {
+        const Playable none = mixer.GetInput(port);
+        EXPECT_EQ(none.m_Ptr, 0) << port;
+        EXPECT_EQ(none.m_Version, 10) << port;
+    }
+    mixer.SetInputWeight(0, 0.25f);
+    mixer.SetInputWeight(0, -1.0f);
+    EXPECT_FLOAT_EQ(mixer.GetInputWeight(0), 0.25f);
+    EXPECT_FLOAT_EQ(mixer.GetInputWeight(7), 0.0f);
+
+    // Refusals are logged and leave the graph as it was.
+    g_Nodes[0]->permissions = kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed;
+    {
+        LogCapture log;
+        EXPECT_FALSE(Playable::Connect(source, mixer));
+        Playable::Disconnect(mixer, 0);
+        mixer.SetInputWeight(0, 0.5f);
+        mixer.Destroy();
+        EXPECT_TRUE(log.ExpectMessages({"Cannot change inputs on playables where canChangeInputs is false.",
+                                        "Cannot change inputs on playables where canChangeInputs is false.",
+                                        "Cannot change weights on playables where canSetWeights is false.",
+                                        "Cannot destroy playables where canDestroy is false."}));
+    }
+    EXPECT_EQ(mixer.GetInputCount(), 2);
+    EXPECT_EQ(mixer.GetInput(0).m_Ptr, source.m_Ptr);
+    EXPECT_FLOAT_EQ(mixer.GetInputWeight(0), 0.25f);
+    EXPECT_TRUE(mixer.IsValid());
+
+    // A destroy makes every earlier handle stale; the node hands out the new version.
+    source.Destroy();
+    EXPECT_TRUE(g_Nodes[1]->destroyed);
+    EXPECT_FALSE(source.IsValid());
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { source.GetTime(); }), "This playable is invalid. It may have been deleted.");
+    g_Nodes[0]->permissions = 0;
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { Playable::Connect(source, mixer); }),
+              "The playable passed as an argument is invalid. It may have been deleted.");
+    const Playable again = mixer.GetInput(0);
+    EXPECT_EQ(again.m_Ptr, source.m_Ptr);
+    EXPECT_EQ(again.m_Version, source.m_Version + 1);
+}
+} // namespace OrvanEngine::scripttest
