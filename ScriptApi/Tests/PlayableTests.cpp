@@ -16,55 +16,55 @@ namespace
 using namespace Experimental::Director;
 
 // A node of the stand-in graph, handed to the calls as the graph's playable.
-struct Node
+struct StandInNode
 {
     uint32_t permissions = 0;
     int32_t state = 1;
     double time = 0, duration = 0;
-    std::vector<std::pair<Node*, float>> inputs;
-    Node* output = nullptr;
+    std::vector<std::pair<StandInNode*, float>> inputs;
+    StandInNode* output = nullptr;
     PlayableHandleNode handle;
     bool destroyed = false;
 };
-std::vector<std::unique_ptr<Node>> g_Nodes;
-Node& N(::Playable& p) { return reinterpret_cast<Node&>(p); }
-::Playable* P(Node* n) { return reinterpret_cast<::Playable*>(n); }
+std::vector<std::unique_ptr<StandInNode>> g_StandInNodes;
+StandInNode& AsNode(::Playable& p) { return reinterpret_cast<StandInNode&>(p); }
+::Playable* AsPlayable(StandInNode* n) { return reinterpret_cast<::Playable*>(n); }
 
 PlayableGraphServices StandIn()
 {
     PlayableGraphServices s;
-    s.permissions = [](::Playable& p) { return N(p).permissions; };
-    s.getPlayState = [](::Playable& p) { return N(p).state; };
-    s.setPlayState = [](::Playable& p, int32_t v) { N(p).state = v; };
-    s.getTime = [](::Playable& p) { return N(p).time; };
-    s.setTime = [](::Playable& p, double v) { N(p).time = v; };
-    s.getDuration = [](::Playable& p) { return N(p).duration; };
-    s.setDuration = [](::Playable& p, double v) { N(p).duration = v; };
-    s.inputCount = [](::Playable& p) { return int32_t(N(p).inputs.size()); };
+    s.permissions = [](::Playable& p) { return AsNode(p).permissions; };
+    s.getPlayState = [](::Playable& p) { return AsNode(p).state; };
+    s.setPlayState = [](::Playable& p, int32_t v) { AsNode(p).state = v; };
+    s.getTime = [](::Playable& p) { return AsNode(p).time; };
+    s.setTime = [](::Playable& p, double v) { AsNode(p).time = v; };
+    s.getDuration = [](::Playable& p) { return AsNode(p).duration; };
+    s.setDuration = [](::Playable& p, double v) { AsNode(p).duration = v; };
+    s.inputCount = [](::Playable& p) { return int32_t(AsNode(p).inputs.size()); };
     s.outputCount = [](::Playable&) { return int32_t(1); };
-    s.input = [](::Playable& p, int32_t i) { return P(N(p).inputs[size_t(i)].first); };
-    s.output = [](::Playable& p, int32_t) { return P(N(p).output); };
-    s.getInputWeight = [](::Playable& p, int32_t i) { return N(p).inputs[size_t(i)].second; };
-    s.setInputWeight = [](::Playable& p, int32_t i, float w) { N(p).inputs[size_t(i)].second = w; };
+    s.input = [](::Playable& p, int32_t i) { return AsPlayable(AsNode(p).inputs[size_t(i)].first); };
+    s.output = [](::Playable& p, int32_t) { return AsPlayable(AsNode(p).output); };
+    s.getInputWeight = [](::Playable& p, int32_t i) { return AsNode(p).inputs[size_t(i)].second; };
+    s.setInputWeight = [](::Playable& p, int32_t i, float w) { AsNode(p).inputs[size_t(i)].second = w; };
     s.connect = [](::Playable* source, ::Playable& target, int32_t, int32_t port) {
-        Node* from = source ? &N(*source) : nullptr;
+        StandInNode* from = source ? &AsNode(*source) : nullptr;
         if (port == -1)
-            N(target).inputs.push_back({from, 1.0f});
-        else if (port >= 0 && size_t(port) < N(target).inputs.size())
-            N(target).inputs[size_t(port)].first = from;
+            AsNode(target).inputs.push_back({from, 1.0f});
+        else if (port >= 0 && size_t(port) < AsNode(target).inputs.size())
+            AsNode(target).inputs[size_t(port)].first = from;
         else
             return false;
         if (from)
-            from->output = &N(target);
+            from->output = &AsNode(target);
         return true;
     };
-    s.disconnectInput = [](::Playable& p, int32_t i) { N(p).inputs[size_t(i)].first = nullptr; };
-    s.destroy = [](::Playable& p) { N(p).destroyed = true; };
-    s.handleNode = [](::Playable& p) -> PlayableHandleNode& { return N(p).handle; };
+    s.disconnectInput = [](::Playable& p, int32_t i) { AsNode(p).inputs[size_t(i)].first = nullptr; };
+    s.destroy = [](::Playable& p) { AsNode(p).destroyed = true; };
+    s.handleNode = [](::Playable& p) -> PlayableHandleNode& { return AsNode(p).handle; };
     s.isOfScriptClass = [](::Playable&, const ScriptClass*) { return true; };
     s.createGenericMixer = []() {
-        g_Nodes.push_back(std::make_unique<Node>());
-        return P(g_Nodes.back().get());
+        g_StandInNodes.push_back(std::make_unique<StandInNode>());
+        return AsPlayable(g_StandInNodes.back().get());
     };
     return s;
 }
@@ -79,7 +79,7 @@ struct Playables : ScriptWorld
     void TearDown() override
     {
         SetPlayableGraphServices(nullptr);
-        g_Nodes.clear();
+        g_StandInNodes.clear();
         ScriptWorld::TearDown();
     }
 };
@@ -137,7 +137,7 @@ TEST_F(Playables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
     EXPECT_FLOAT_EQ(mixer.GetInputWeight(7), 0.0f);
 
     // Refusals are logged and leave the graph as it was.
-    g_Nodes[0]->permissions = kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed;
+    g_StandInNodes[0]->permissions = kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed;
     {
         LogCapture log;
         EXPECT_FALSE(Playable::Connect(source, mixer));
@@ -156,10 +156,10 @@ TEST_F(Playables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
 
     // A destroy makes every earlier handle stale; the node hands out the new version.
     source.Destroy();
-    EXPECT_TRUE(g_Nodes[1]->destroyed);
+    EXPECT_TRUE(g_StandInNodes[1]->destroyed);
     EXPECT_FALSE(source.IsValid());
     EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { source.GetTime(); }), "This playable is invalid. It may have been deleted.");
-    g_Nodes[0]->permissions = 0;
+    g_StandInNodes[0]->permissions = 0;
     EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { Playable::Connect(source, mixer); }),
               "The playable passed as an argument is invalid. It may have been deleted.");
     const Playable again = mixer.GetInput(0);
