@@ -18,6 +18,7 @@
 #include "ScriptApi/iOSAds.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Network.h"
+#include "ScriptApi/Physics2D.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
@@ -27,6 +28,7 @@
 #include "ScriptApi/StateMachineBehaviour.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
+#include "ScriptApi/TreePrototype.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/iOSNotifications.h"
 #include "ScriptApi/ValueTypeClasses.h"
@@ -101,5 +103,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);
     RegisterStateMachineBehaviourClasses(img);
+    RegisterPhysics2DClasses(img);
+    img.Class<TreePrototype>("OrvanEngine", "TreePrototype", kScriptClassSealed).Field("m_Prefab", &TreePrototype::m_Prefab, kScriptFieldPrivate);
 }
 } // namespace OrvanEngine

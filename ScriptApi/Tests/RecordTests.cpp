@@ -87,3 +87,73 @@ TEST(Records, LayerNamesComeFromTheTagManager)
     const LayerMask enemies = 1 << LayerMask::NameToLayer("Enemies");
     EXPECT_EQ(enemies.get_value(), 512);
 }
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "ScriptApi/Physics2D.h"
+#include "ScriptApi/TreePrototype.h"
+
+namespace
+{
+// A 2D component wrapper standing for a game object's transform (no 2D physics
+// module makes real ones); it is disconnected again before the object goes.
+template <class T>
+Ref<T> WrapperOver(const Ref<OrvanEngine::GameObject>& go)
+{
+    Ref<T> w = New<T>();
+    w->SetCachedNativeInternal(go->get_transform()->GetCachedPtr());
+    return w;
+}
+}
+
+TEST(Records, Collision2DTakesTheLiveRigidBodyElseTheCollider)
+{
+    scripttest::EnsureScriptWorld();
+    Ref<OrvanEngine::GameObject> bodyObject = New<OrvanEngine::GameObject>("Body"), colliderObject = New<OrvanEngine::GameObject>("Hull");
+    Ref<Collision2D> hit = New<Collision2D>();
+    hit->m_Rigidbody = WrapperOver<Rigidbody2D>(bodyObject);
+    hit->m_Collider = WrapperOver<Collider2D>(colliderObject);
+    EXPECT_EQ(hit->get_gameObject(), bodyObject);
+    EXPECT_EQ(hit->get_transform(), bodyObject->get_transform());
+
+    // A destroyed rigid body counts as none.
+    hit->m_Rigidbody->SetCachedNativeInternal(nullptr);
+    EXPECT_EQ(hit->get_transform(), colliderObject->get_transform());
+    EXPECT_EQ(hit->get_gameObject(), colliderObject);
+    hit->m_Collider->SetCachedNativeInternal(nullptr);
+
+    hit->m_Rigidbody = nullptr;
+    hit->m_Collider = nullptr;
+    EXPECT_THROW(hit->get_transform(), NullReferenceException);
+    EXPECT_THROW(hit->get_gameObject(), NullReferenceException);
+    OrvanEngine::Object::DestroyImmediate(bodyObject);
+    OrvanEngine::Object::DestroyImmediate(colliderObject);
+}
+
+TEST(Records, RecordsWithReferencesAreEngineClassesByName)
+{
+    scripttest::EnsureScriptWorld();
+    const ScriptClass* collision = ScriptClassOf<Collision2D>();
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(FindClassInImage(FindScriptImage("OrvanEngine.dll"), "OrvanEngine", "Collision2D"), collision);
+    // The engine fills the record by its field names.
+    for (const char* field : {"m_Rigidbody", "m_Collider", "m_Contacts", "m_RelativeVelocity", "m_Enabled"})
+        EXPECT_NE(FindScriptField(collision, field), nullptr) << field;
+    EXPECT_TRUE(ScriptClassIsSubclassOf(ScriptClassOf<Collider2D>(), ScriptClassOf<Behaviour>()));
+    EXPECT_TRUE(ScriptClassIsSubclassOf(ScriptClassOf<Rigidbody2D>(), ScriptClassOf<Component>()));
+    EXPECT_NE(FindScriptField(ScriptClassOf<TreePrototype>(), "m_Prefab"), nullptr);
+
+    Ref<ContactPoint2D> contact = New<ContactPoint2D>();
+    contact->m_Point = Vector2(1, 2);
+    contact->m_Normal = Vector2(0, 1);
+    Ref<Collision2D> hit = New<Collision2D>();
+    hit->m_Contacts = Array<Ref<ContactPoint2D>>::From({contact});
+    hit->m_RelativeVelocity = Vector2(3, -4);
+    hit->m_Enabled = true;
+    ASSERT_EQ(hit->get_contacts()->Length(), 1);
+    EXPECT_TRUE((*hit->get_contacts())[0]->get_point().Equals(Vector2(1, 2)));
+    EXPECT_TRUE(hit->get_relativeVelocity().Equals(Vector2(3, -4)));
+    EXPECT_TRUE(hit->get_enabled());
+
+    Ref<TreePrototype> tree = New<TreePrototype>();
+    EXPECT_TRUE(tree->get_prefab().IsNullReference());
+}

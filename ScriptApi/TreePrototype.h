@@ -1,0 +1,15 @@
+#pragma once
+// A kind of tree of a terrain: the prefab its trees are made from. It holds a
+// reference, so it is a class here and never travels to the engine as bytes.
+#include "ScriptApi/GameObject.h"
+
+namespace OrvanEngine
+{
+class TreePrototype : public ScriptObject
+{
+public:
+    Ref<GameObject> get_prefab() const { return m_Prefab; }
+
+    Ref<GameObject> m_Prefab;
+};
+} // namespace OrvanEngine
