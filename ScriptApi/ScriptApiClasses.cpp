@@ -26,6 +26,7 @@
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/StateMachineBehaviour.h"
+#include "ScriptApi/TextEditor.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/TreePrototype.h"
@@ -104,6 +105,7 @@ void RegisterOrvanEngineScriptClasses()
     Experimental::Director::RegisterDirectorClasses(img);
     RegisterStateMachineBehaviourClasses(img);
     RegisterPhysics2DClasses(img);
+    RegisterTextEditorClasses(img);
     img.Class<TreePrototype>("OrvanEngine", "TreePrototype", kScriptClassSealed).Field("m_Prefab", &TreePrototype::m_Prefab, kScriptFieldPrivate);
 }
 } // namespace OrvanEngine

@@ -33,6 +33,7 @@ void RegisterAllInternalCalls()
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos
     RegisterGradientBindings();              // OrvanEngine.Gradient
+    RegisterGUIUtilityBindings();            // OrvanEngine.GUIUtility
     RegisterHash128Bindings();               // OrvanEngine.Hash128
     RegisterDeviceBindings();                // OrvanEngine.iOS.Device
     RegisterNotificationBindings();          // OrvanEngine.iOS.LocalNotification, NotificationServices, RemoteNotification
