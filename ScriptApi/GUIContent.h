@@ -23,7 +23,7 @@ public:
     void set_tooltip(Ref<String> value) { m_Tooltip = std::move(value); }
 
     // Empty text and tooltip, no image; shared.
-    static const Ref<GUIContent>& none();
+    static Ref<GUIContent> none();
 
     Ref<String> m_Text;
     Ref<Texture> m_Image;

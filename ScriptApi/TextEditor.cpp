@@ -56,10 +56,15 @@ std::u16string FlattenLineBreaks(std::u16string v)
 }
 } // namespace
 
-const Ref<GUIContent>& GUIContent::none()
+Ref<GUIContent> GUIContent::none()
 {
-    static const Ref<GUIContent> s_None = New<GUIContent>();
-    return s_None;
+    // Kept for the whole run, never released at exit (the runtime may be gone by then).
+    static GUIContent* const s_None = [] {
+        Ref<GUIContent> made = New<GUIContent>();
+        made->Retain();
+        return made.Get();
+    }();
+    return Ref<GUIContent>(s_None);
 }
 
 Ref<String> GUIUtility::get_systemCopyBuffer()

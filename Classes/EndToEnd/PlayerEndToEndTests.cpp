@@ -1144,6 +1144,21 @@ TEST_F(ScriptingStartup, ValueTypeOperationsReachTheEngineThroughTheStartUpLists
     EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.RectTransform::INTERNAL_get_rect"));
 }
 
+#include "ScriptApi/Physics2D.h"
+#include "ScriptApi/TextEditor.h"
+
+TEST_F(ScriptingStartup, TextEditorsCopyThroughTheBufferTheStartUpRegistered)
+{
+    using namespace OrvanEngine;
+    Ref<TextEditor> editor = New<TextEditor>();
+    editor->set_text("copy me");
+    editor->Perform(TextEditOperation::SelectAll);
+    editor->Perform(TextEditOperation::Copy);
+    EXPECT_EQ("copy me", GUIUtility::get_systemCopyBuffer()->ToUTF8());
+    // The collision record the 2D messages take is an engine class by name.
+    EXPECT_NE(nullptr, FindClassInImage(FindScriptImage("OrvanEngine.dll"), "OrvanEngine", "Collision2D"));
+}
+
 // The engine state script code reads in the running player: the start registered
 // the player's own bindings, and the shell's displays reached the script display list.
 #include "ScriptApi/Application.h"
