@@ -151,8 +151,9 @@ public:
 
     // ---- textures and shaders
     virtual void SetTextures(ShaderStage stage, int count, const GfxTextureParam* textures) = 0;
+    // shadowSamplingMode: 0 compare depths, 1 raw depth, 2 leave the device's setting alone.
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
-                                  int colorSpace) = 0;
+                                  int colorSpace, int shadowSamplingMode = 2) = 0;
     virtual void ApplyShaderProperties(const ShaderPropertySheet& sheet) = 0;
     virtual void ApplyShaderPropertiesShared(const ShaderPropertySheet& sheet) { ApplyShaderProperties(sheet); }
     virtual GpuProgram* CreateGpuProgram(int programType, const char* source, void* output);

@@ -126,6 +126,7 @@ struct GfxDeviceCaps
     bool hasSRGB = false;
     bool hasSRGBCompressed = false;
     bool hasPVRTCsRGB = false;
+    bool hasSRGBDecode = false;   // sampling may skip the sRGB decode per texture
     bool hasTextureStorage = false;
     int32_t textureSwizzleMode = 0;   // 0 none, 1 BGRA formats, 2 swizzle
     bool hasNVDepthNonlinear = false;

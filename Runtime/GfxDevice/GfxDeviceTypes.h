@@ -258,6 +258,7 @@ typedef GfxRenderSurface* GfxRenderSurfaceHandle;
 
 enum RenderSurfaceFlags : int32_t
 {
+    kSurfaceShadowMap = 0x08,   // a depth surface sampled with depth comparison
     kSurfaceNoPlatformObject = 0x40,
 };
 

@@ -206,9 +206,13 @@ void LoggingGfxDevice::SetTextures(ShaderStage stage, int count, const GfxTextur
         line += Fmt(" [unit=%d id=%d sampler=%d]", t[i].unit, t[i].textureID, t[i].samplerUnit);
     Log(line);
 }
-void LoggingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int aniso, float mipBias, bool, int)
+void LoggingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int aniso, float mipBias, bool, int,
+                                        int shadowSamplingMode)
 {
-    LogF("SetTextureParams id=%d dim=%d filter=%d wrap=%d aniso=%d bias=%g", texture, dim, filter, wrap, aniso, mipBias);
+    if (shadowSamplingMode != 2)
+        LogF("SetTextureParams id=%d dim=%d filter=%d wrap=%d aniso=%d bias=%g shadow=%d", texture, dim, filter, wrap, aniso, mipBias, shadowSamplingMode);
+    else
+        LogF("SetTextureParams id=%d dim=%d filter=%d wrap=%d aniso=%d bias=%g", texture, dim, filter, wrap, aniso, mipBias);
 }
 void LoggingGfxDevice::ApplyShaderProperties(const ShaderPropertySheet&) { Log("ApplyShaderProperties"); }
 void LoggingGfxDevice::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) { Log("SetShadersThreadable"); }

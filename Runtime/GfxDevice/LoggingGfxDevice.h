@@ -117,7 +117,7 @@ public:
     RectInt GetScissorRect() const override { return m_Scissor; }
     void SetTextures(ShaderStage stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
-                          int colorSpace) override;
+                          int colorSpace, int shadowSamplingMode = 2) override;
     void ApplyShaderProperties(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer) override;
     bool IsShaderActive(ShaderStage stage) const override;

@@ -165,6 +165,7 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     }
     caps.hasNVDepthNonlinear = fext("GL_NV_depth_nonlinear");
     caps.hasSRGB = core || es3 || fext("GL_EXT_sRGB") || fext("GL_EXT_texture_sRGB");
+    caps.hasSRGBDecode = fext("GL_EXT_texture_sRGB_decode");
     const bool s3tcRule = fext("GL_EXT_texture_compression_s3tc") || fext("WEBGL_compressed_texture_s3tc") || fext("WEBKIT_WEBGL_compressed_texture_s3tc");
     caps.hasSRGBCompressed = core ? s3tcRule : ext("GL_NV_sRGB_formats");
     caps.hasPVRTCsRGB = es && ext("GL_EXT_pvrtc_sRGB");
@@ -242,7 +243,8 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     caps.canToggleSRGBWrite = false;
     if (caps.hasRenderToTexture)
         caps.maxRenderTextureSize = max(GL_MAX_RENDERBUFFER_SIZE);
-    caps.hasShadowSamplers = caps.hasShadowSamplersCopies[0] = caps.hasShadowSamplersCopies[1] = ext("GL_EXT_shadow_samplers");
+    // Depth comparison is part of OpenGL ES 3 and desktop core; ES 2 needs the extension.
+    caps.hasShadowSamplers = caps.hasShadowSamplersCopies[0] = caps.hasShadowSamplersCopies[1] = es3 || core || ext("GL_EXT_shadow_samplers");
     caps.hasHalfVertexAttributes = core || es3 || fext("GL_OES_vertex_half_float");
     caps.hasES3Compatibility = core && ext("GL_ARB_ES3_compatibility");
     caps.hasES31Compatibility = core && ext("GL_ARB_ES3_1_compatibility");

@@ -516,7 +516,39 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, 
     GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
     if (depthFormat == 0 || (s->flags & kSurfaceNoPlatformObject))
         return true;
-    s->internalFormat = GetGfxDeviceCaps().hasPackedDepthStencil || GetContextLevel() >= 2 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const int row = m_GL.Tables().DepthFormatRow(depthFormat);
+    // A depth surface with a texture of its own (depth and shadow-map render textures) is sampled later: it gets a depth texture.
+    if (s->textureID != 0 && caps.hasDepthTextures && row > 0 && s->samples < 2 && (s->dim == kTexDim2D || s->dim == kTexDimNone))
+    {
+        const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
+        s->internalFormat = f.internalFormat;
+        s->samples = 1;
+        GLTextureGLES& t = m_Textures[s->textureID];
+        if (!t.name)
+            m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
+        t.dim = kTexDim2D;
+        t.width = s->width;
+        t.height = s->height;
+        t.depth = 1;
+        t.formatRow = row;
+        m_State.BindTextureToUnit(0, t.name, kTexDim2D);
+        BindSamplerKind(0, 4);
+        t.mipCount = AllocateTextureStorage(m_GL, m_State, t.name, kTexDim2D, row, 1, s->width, s->height, 1);
+        auto param = m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri);
+        param(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        param(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        param(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        param(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if ((s->flags & kSurfaceShadowMap) && caps.hasShadowSamplers)
+        {
+            param(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            param(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        s->textureName = t.name;
+        return true;
+    }
+    s->internalFormat = caps.hasPackedDepthStencil || GetContextLevel() >= 2 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
     AllocateRenderbuffer(s, s->internalFormat);
     return true;
 }
@@ -528,7 +560,8 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(GfxRenderSurface* surface)
     if (s->renderbuffer)
         m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &s->renderbuffer);
     s->renderbuffer = 0;
-    if (s->textureID != 0 && s->colorSurface)
+    // Depth surfaces own a texture only when they made one (textureName).
+    if (s->textureID != 0 && (s->colorSurface || s->textureName))
     {
         auto it = m_Textures.find(s->textureID);
         if (it != m_Textures.end())
@@ -561,205 +594,6 @@ void GfxDeviceGLES::SetTextures(ShaderStage, int count, const GfxTextureParam* t
         const GLTextureGLES* t = FindTexture(textures[i].textureID);
         m_State.BindTextureToUnit(textures[i].unit, t ? t->name : 0, t ? t->dim : kTexDim2D);
         BindSamplerKind(textures[i].unit, 4);
-    }
-}
-
-void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float, bool hasMipMap, int)
-{
-    const GLTextureGLES* t = FindTexture(texture);
-    if (!t)
-        return;
-    m_State.BindTextureToUnit(0, t->name, dim);
-    BindSamplerKind(0, 4);
-    const GLenum target = m_GL.Tables().TextureTarget(dim);
-    auto param = m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri);
-    param(target, GL_TEXTURE_MIN_FILTER, GLMinFilter(filter, hasMipMap && t->mipCount > 1));
-    param(target, GL_TEXTURE_MAG_FILTER, GLMagFilter(filter));
-    param(target, GL_TEXTURE_WRAP_S, GLWrapMode(wrap));
-    param(target, GL_TEXTURE_WRAP_T, GLWrapMode(wrap));
-    if (dim == kTexDim3D || dim == kTexDimCUBE)
-        param(target, GL_TEXTURE_WRAP_R, GLWrapMode(wrap));
-    if (GetGfxDeviceCaps().hasAnisoFilter && anisoLevel > 1)
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLfloat)>(kGL_glTexParameterf)(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                                                                                   static_cast<float>(std::min(anisoLevel, GetGfxDeviceCaps().maxAnisoLevel)));
-}
-
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format,
-                                    int mipCount, uint32_t, int colorSpace)
-{
-    (void)dim;
-    if (width <= 0 || height <= 0)
-        return;
-    GLTextureGLES& t = m_Textures[texture];
-    // What the device cannot take as it is: compressed formats are decoded, some others converted.
-    const int fallback = UploadFallbackFormat(format, GetGfxDeviceCaps(), GetContextLevel());
-    const bool compressed = IsAnyCompressedTextureFormat(format);
-    const bool decode = compressed && fallback != format;
-    const bool convert = !compressed && fallback != format;
-    const int row = m_GL.Tables().FormatRowForTexture(fallback, colorSpace == 1);
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
-    const bool immutable = (f.flags & kFormatImmutableStorage) && m_GL.Entry(kGL_glTexStorage2D);
-    const int levels = AllocatedMipCount(m_GL, row, kTexDim2D, std::max(mipCount, 1));
-    // Immutable storage keeps its shape: a texture that changes it gets a new GL object.
-    if (t.name && t.owned && immutable && (t.dim != kTexDim2D || t.width != width || t.height != height || t.formatRow != row || t.mipCount != levels))
-        m_State.DeleteTexture(t.name);
-    if (!t.name)
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
-    t.dim = kTexDim2D;
-    t.width = width;
-    t.height = height;
-    t.format = format;
-    t.formatRow = row;
-    if (decode && m_DecompressionWarned.insert(format).second)
-        PrintDecompressionWarning(format);
-    m_State.BindTextureToUnit(0, t.name, kTexDim2D);
-    t.mipCount = immutable ? AllocateTextureStorage(m_GL, m_State, t.name, kTexDim2D, row, std::max(mipCount, 1), width, height, 1) : std::max(mipCount, 1);
-    std::vector<uint8_t> scratch;
-    int w = width, h = height;
-    size_t offset = 0;
-    for (int mip = 0; mip < t.mipCount; ++mip)
-    {
-        const size_t bytes = CalculateImageSize(w, h, format);
-        // Data that ends early is not read past: the rest of the chain is left out.
-        if (data && offset + bytes > size)
-        {
-            t.mipCount = std::max(mip, 1);
-            if (mip > 0)
-                break;
-        }
-        const uint8_t* p = data && offset + bytes <= size ? data + offset : nullptr;
-        const uint8_t* upload = p;
-        size_t uploadBytes = bytes;
-        if (decode || convert)
-        {
-            uploadBytes = CalculateImageSize(w, h, fallback);
-            scratch.assign(uploadBytes, 0xFF);
-            if (p && decode)
-                DecompressImage(format, w, h, bytes, p, w, h, scratch.data());
-            else if (p)
-                BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format), format, const_cast<uint8_t*>(p)),
-                          ImageView(w, h, GetRowBytesFromWidthAndFormat(w, fallback), fallback, scratch.data()), kImageBlitCopy);
-            upload = scratch.data();
-        }
-        const bool compressedUpload = compressed && !decode;
-        if (immutable)
-        {
-            if (upload && compressedUpload)
-                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*)>(kGL_glCompressedTexSubImage2D)(
-                    GL_TEXTURE_2D, mip, 0, 0, w, h, f.internalFormat, static_cast<GLsizei>(uploadBytes), upload);
-            else if (upload)
-                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(kGL_glTexSubImage2D)(
-                    GL_TEXTURE_2D, mip, 0, 0, w, h, f.externalFormat, f.type, upload);
-        }
-        else if (compressedUpload)
-        {
-            if (upload)
-                m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(kGL_glCompressedTexImage2D)(
-                    GL_TEXTURE_2D, mip, f.internalFormat, w, h, 0, static_cast<GLsizei>(uploadBytes), upload);
-        }
-        else
-            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-                GL_TEXTURE_2D, mip, GetContextLevel() == 1 ? f.externalFormat : f.internalFormat, w, h, 0, f.externalFormat, f.type, upload);
-        offset += bytes;
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-    }
-    if (GetGfxDeviceCaps().hasTextureMaxLevel)
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
-}
-
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y, int width, int height,
-                                           int format, int colorSpace)
-{
-    const GLTextureGLES* t = FindTexture(texture);
-    if (!t || !t->name || !data || width <= 0 || height <= 0 || mipLevel < 0)
-        return;
-    const size_t bytes = CalculateImageSize(width, height, format);
-    if (size < bytes)
-        return;
-    m_State.BindTextureToUnit(0, t->name, kTexDim2D);
-    // The region goes up in the format the texture was stored in: decoded or converted as its whole upload was.
-    const int fallback = UploadFallbackFormat(format, GetGfxDeviceCaps(), GetContextLevel());
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(fallback, colorSpace == 1));
-    const uint8_t* upload = data;
-    std::vector<uint8_t> scratch;
-    if (fallback != format)
-    {
-        scratch.assign(CalculateImageSize(width, height, fallback), 0xFF);
-        if (IsAnyCompressedTextureFormat(format))
-            DecompressImage(format, width, height, bytes, data, width, height, scratch.data());
-        else
-            BlitImage(ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format), format, const_cast<uint8_t*>(data)),
-                      ImageView(width, height, GetRowBytesFromWidthAndFormat(width, fallback), fallback, scratch.data()), kImageBlitCopy);
-        upload = scratch.data();
-    }
-    if (f.flags & kFormatCompressed)
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*)>(kGL_glCompressedTexSubImage2D)(
-            GL_TEXTURE_2D, mipLevel, x, y, width, height, f.internalFormat, static_cast<GLsizei>(bytes), upload);
-    else
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(kGL_glTexSubImage2D)(
-            GL_TEXTURE_2D, mipLevel, x, y, width, height, f.externalFormat, f.type, upload);
-}
-
-void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int cubeSize, int format, int mipCount,
-                                      uint32_t, int colorSpace)
-{
-    GLTextureGLES& t = m_Textures[texture];
-    if (!t.name)
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
-    t.dim = kTexDimCUBE;
-    t.width = t.height = cubeSize;
-    t.depth = 6;
-    t.format = format;
-    t.mipCount = std::max(mipCount, 1);
-    t.formatRow = m_GL.Tables().FormatRowForTexture(format, colorSpace == 1);
-    m_State.BindTextureToUnit(0, t.name, kTexDimCUBE);
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(t.formatRow);
-    // Faces are read only within the data given.
-    if (data && faceSize * 6 > size)
-        data = nullptr;
-    for (int face = 0; face < 6; ++face)
-    {
-        const uint8_t* p = data ? data + faceSize * face : nullptr;
-        int s = cubeSize;
-        for (int mip = 0; mip < t.mipCount; ++mip)
-        {
-            m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage2D)(
-                GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, mip, f.internalFormat, s, s, 0, f.externalFormat, f.type, p);
-            if (p)
-                p += static_cast<size_t>(s) * s * f.bytes;
-            s = std::max(s / 2, 1);
-        }
-    }
-    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
-}
-
-void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height, int depth, int format, int mipCount, uint32_t)
-{
-    if (!GetGfxDeviceCaps().has3DTextures)
-        return;
-    GLTextureGLES& t = m_Textures[texture];
-    if (!t.name)
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, GLuint*)>(kGL_glGenTextures)(1, &t.name);
-    t.dim = kTexDim3D;
-    t.width = width;
-    t.height = height;
-    t.depth = depth;
-    t.format = format;
-    t.mipCount = std::max(mipCount, 1);
-    m_State.BindTextureToUnit(0, t.name, kTexDim3D);
-    const FormatDescGLES& f = m_GL.Tables().FormatRow(m_GL.Tables().FormatRowForTexture(format, false));
-    int w = width, h = height, d = depth;
-    const uint8_t* p = data;
-    for (int mip = 0; mip < t.mipCount; ++mip)
-    {
-        m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(kGL_glTexImage3D)(
-            GL_TEXTURE_3D, mip, f.internalFormat, w, h, d, 0, f.externalFormat, f.type, p);
-        if (p)
-            p += static_cast<size_t>(w) * h * d * f.bytes;
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-        d = std::max(d / 2, 1);
     }
 }
 

@@ -128,7 +128,7 @@ public:
     // ---- textures and shaders
     void SetTextures(ShaderStage stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
-                          int colorSpace) override;
+                          int colorSpace, int shadowSamplingMode = 2) override;
     void ApplyShaderProperties(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer) override;
     bool IsShaderActive(ShaderStage stage) const override;
@@ -336,6 +336,10 @@ protected:
 
     std::map<TextureID, GLTextureGLES> m_Textures;
     std::set<int> m_DecompressionWarned;   // formats whose software decoding was announced
+    // Every dimension's upload: faces (cube) or slices (array) faceStride bytes apart, each with its chain.
+    // The result is what reached GL, in bytes of the format uploaded.
+    size_t UploadTextureLevels(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, size_t faceStride, int width, int height,
+                               int depth, int format, int mipCount, int colorSpace);
     bool CheckCopy(TextureID source, TextureID destination, GLTextureGLES*& src, GLTextureGLES*& dst);
 
     uint32_t ResolveIntoTemporary(uint32_t framebuffer, int width, int height, uint32_t internalFormat, uint32_t& renderbuffer);

@@ -84,6 +84,143 @@ int AllocateTextureStorage(GLInterfaceGLES& gl, GLStateCacheGLES& state, uint32_
     return allocated;
 }
 
+bool UsesImmutableStorage(const GLInterfaceGLES& gl, int row, TextureDimension dimension)
+{
+    const bool layered = dimension == kTexDim3D || dimension == kTexDim2DArray;
+    return (gl.Tables().FormatRow(row).flags & kFormatImmutableStorage) && gl.Entry(layered ? kGL_glTexStorage3D : kGL_glTexStorage2D);
+}
+
+namespace
+{
+    typedef void(GL_APIENTRY* TexImage2DFn)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    typedef void(GL_APIENTRY* TexImage3DFn)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    typedef void(GL_APIENTRY* TexSubImage2DFn)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
+    typedef void(GL_APIENTRY* TexSubImage3DFn)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum, const void*);
+    typedef void(GL_APIENTRY* CompressedImage2DFn)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*);
+    typedef void(GL_APIENTRY* CompressedSubImage2DFn)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*);
+    typedef void(GL_APIENTRY* CompressedSubImage3DFn)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLsizei, const void*);
+
+    // Binds name on the active unit for the call and puts back what the unit held.
+    class ScopedTextureBind
+    {
+    public:
+        ScopedTextureBind(GLStateCacheGLES& state, uint32_t name, TextureDimension dimension) : m_State(state)
+        {
+            m_Unit = std::max(state.ActiveUnit(), 0);
+            m_Previous = state.BoundTexture(m_Unit);
+            m_PreviousDimension = state.BoundDimension(m_Unit);
+            state.BindTextureToUnit(m_Unit, name, dimension);
+        }
+        ~ScopedTextureBind() { m_State.BindTextureToUnit(m_Unit, m_Previous, m_PreviousDimension); }
+
+    private:
+        GLStateCacheGLES& m_State;
+        int m_Unit = 0;
+        uint32_t m_Previous = 0;
+        int m_PreviousDimension = kTexDim2D;
+    };
+}
+
+void UploadTextureImage(GLInterfaceGLES& gl, GLStateCacheGLES& state, uint32_t name, TextureDimension dimension, int faceOrSlice, int row, int level,
+                        int width, int height, int depth, size_t dataSize, const void* data)
+{
+    ScopedTextureBind bind(state, name, dimension);
+    const FormatDescGLES& f = gl.Tables().FormatRow(row);
+    const GLenum target = dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(faceOrSlice, 0, 5) : gl.Tables().TextureTarget(dimension);
+    const bool compressed = (f.flags & kFormatCompressed) != 0;
+    const GLsizei bytes = static_cast<GLsizei>(dataSize);
+    const int slice = dimension == kTexDim2DArray ? faceOrSlice : 0;
+    // Arrays always update a slice of storage defined for all of them.
+    if (dimension == kTexDim2DArray)
+    {
+        if (compressed)
+            gl.Fn<CompressedSubImage3DFn>(kGL_glCompressedTexSubImage3D)(target, level, 0, 0, slice, width, height, depth, f.internalFormat, bytes, data);
+        else
+            gl.Fn<TexSubImage3DFn>(kGL_glTexSubImage3D)(target, level, 0, 0, slice, width, height, depth, f.externalFormat, f.type, data);
+        return;
+    }
+    if (UsesImmutableStorage(gl, row, dimension))
+    {
+        if (compressed)
+            gl.Fn<CompressedSubImage2DFn>(kGL_glCompressedTexSubImage2D)(target, level, 0, 0, width, height, f.internalFormat, bytes, data);
+        else if (dimension == kTexDim3D)
+            gl.Fn<TexSubImage3DFn>(kGL_glTexSubImage3D)(target, level, 0, 0, 0, width, height, depth, f.externalFormat, f.type, data);
+        else
+            gl.Fn<TexSubImage2DFn>(kGL_glTexSubImage2D)(target, level, 0, 0, width, height, f.externalFormat, f.type, data);
+        return;
+    }
+    const GLint internal = gl.GetContextLevel() == 1 ? static_cast<GLint>(f.externalFormat) : static_cast<GLint>(f.internalFormat);
+    if (compressed)
+        gl.Fn<CompressedImage2DFn>(kGL_glCompressedTexImage2D)(target, level, f.internalFormat, width, height, 0, bytes, data);
+    else if (dimension == kTexDim3D)
+        gl.Fn<TexImage3DFn>(kGL_glTexImage3D)(target, level, internal, width, height, depth, 0, f.externalFormat, f.type, data);
+    else
+        gl.Fn<TexImage2DFn>(kGL_glTexImage2D)(target, level, internal, width, height, 0, f.externalFormat, f.type, data);
+}
+
+void UploadTextureSubImage(GLInterfaceGLES& gl, GLStateCacheGLES& state, uint32_t name, TextureDimension dimension, int row, int level, int x, int y,
+                           int z, int width, int height, int depth, size_t dataSize, const void* data)
+{
+    ScopedTextureBind bind(state, name, dimension);
+    const FormatDescGLES& f = gl.Tables().FormatRow(row);
+    const GLenum target = gl.Tables().TextureTarget(dimension);
+    const bool layered = dimension == kTexDim3D || dimension == kTexDim2DArray;
+    const GLsizei bytes = static_cast<GLsizei>(dataSize);
+    if (f.flags & kFormatCompressed)
+    {
+        if (layered)
+            gl.Fn<CompressedSubImage3DFn>(kGL_glCompressedTexSubImage3D)(target, level, x, y, z, width, height, depth, f.internalFormat, bytes, data);
+        else
+            gl.Fn<CompressedSubImage2DFn>(kGL_glCompressedTexSubImage2D)(target, level, x, y, width, height, f.internalFormat, bytes, data);
+    }
+    else if (layered)
+        gl.Fn<TexSubImage3DFn>(kGL_glTexSubImage3D)(target, level, x, y, z, width, height, depth, f.externalFormat, f.type, data);
+    else
+        gl.Fn<TexSubImage2DFn>(kGL_glTexSubImage2D)(target, level, x, y, width, height, f.externalFormat, f.type, data);
+}
+
+void SetTextureSamplingParameters(const GLInterfaceGLES& gl, TextureDimension dimension, int filter, int wrap, int anisotropy, bool hasMips,
+                                  int compareMode, float mipBias, int srgbDecode)
+{
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GLenum target = gl.Tables().TextureTarget(dimension);
+    auto param = gl.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri);
+    const GLint wrapMode = static_cast<GLint>(GLWrapMode(wrap));
+    param(target, GL_TEXTURE_WRAP_S, wrapMode);
+    param(target, GL_TEXTURE_WRAP_T, wrapMode);
+    if (caps.has3DTextures)
+        param(target, GL_TEXTURE_WRAP_R, wrapMode);
+    param(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GLMagFilter(filter)));
+    param(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GLMinFilter(filter, hasMips)));
+    if (anisotropy > 0 && caps.hasAnisoFilter)
+        gl.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLfloat)>(kGL_glTexParameterf)(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                                                                 static_cast<float>(std::min(anisotropy, caps.maxAnisoLevel)));
+    if (caps.hasMipLevelBias)
+        gl.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLfloat)>(kGL_glTexParameterf)(target, 0x8501 /* GL_TEXTURE_LOD_BIAS */, mipBias);
+    if (caps.hasShadowSamplers)
+    {
+        if (compareMode == 0)
+        {
+            param(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            param(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        else if (compareMode == 1)
+            param(target, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    }
+    if (caps.hasSRGBDecode)
+        param(target, GL_TEXTURE_SRGB_DECODE_EXT, srgbDecode == 1 ? GL_SKIP_DECODE_EXT : GL_DECODE_EXT);
+}
+
+void SetTextureSwizzle(const GLInterfaceGLES& gl, TextureDimension dimension, int swizzleRow)
+{
+    const GLenum target = gl.Tables().TextureTarget(dimension);
+    const uint32_t* sources = GLSwizzle(swizzleRow);
+    auto param = gl.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri);
+    const GLenum channels[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+    for (int i = 0; i < 4; ++i)
+        param(target, channels[i], static_cast<GLint>(sources[i]));
+}
+
 int UploadFallbackFormat(int format, const GfxDeviceCaps& caps, int contextLevel)
 {
     if (IsAnyCompressedTextureFormat(format))

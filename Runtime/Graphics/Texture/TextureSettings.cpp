@@ -52,11 +52,11 @@ GLTextureSettings::DeviceParams GLTextureSettings::ComputeDeviceParams(int dimen
 
 void GLTextureSettings::ApplyToDevice(int32_t textureID, int dimension, bool hasMipMap, int colorSpace, int shadowSamplingMode, bool nonPowerOfTwo) const
 {
-    (void)shadowSamplingMode;   // the device interface takes no shadow sampling mode yet
     if (!IsGfxDevice())
         return;
     const DeviceParams p = ComputeDeviceParams(dimension, nonPowerOfTwo, GetGfxDeviceCaps().npotSupport);
-    GetGfxDevice().SetTextureParams(textureID, static_cast<TextureDimension>(dimension), p.filter, p.wrap, p.aniso, m_MipBias, hasMipMap, colorSpace);
+    GetGfxDevice().SetTextureParams(textureID, static_cast<TextureDimension>(dimension), p.filter, p.wrap, p.aniso, m_MipBias, hasMipMap, colorSpace,
+                                    shadowSamplingMode);
 }
 
 void GLTextureSettings::FallBackToPointFilterForFormat(int format, bool halfFiltering, bool floatFiltering)
