@@ -33,6 +33,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -293,6 +294,11 @@ TEST_F(PlayerEndToEnd, TheStartCreatesTheGraphicsDeviceThroughDeviceCreationAndQ
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);   // OpenGL ES renders on the main thread
     EXPECT_EQ(GetGfxDeviceCaps().contextLevel, kGfxLevelES3);
     EXPECT_EQ(GetGfxDeviceCaps().glMajorVersion, 3);
+    // The device renders with its master context's record, made when it came up.
+    GfxDeviceGLES* gles = dynamic_cast<GfxDeviceGLES*>(&device);
+    ASSERT_NE(gles, nullptr);
+    EXPECT_EQ(gles->ContextCount(), 1u);
+    EXPECT_EQ(gles->CurrentContextKey(), 1u);
     EXPECT_TRUE(CheckGpuRequirements(GetGfxDeviceCaps()).empty());
     EXPECT_NE(GetTextureIdMap(), nullptr);
     EXPECT_EQ(graphics->GetRenderer(), kGfxRendererOpenGLES3x);

@@ -309,7 +309,8 @@ public:
     virtual void GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurface* depth, int x, int y, int width, int height) = 0;
     virtual void BeforeDrawCall() = 0;
     virtual void AfterDrawCall() {}
-    virtual void RestoreContextState() {}
+    // Makes the platform context (1: the device's first, master context) the one the device renders with.
+    virtual void RestoreContextState(uint64_t context) { (void)context; }
     virtual void ResetFrameStats() { m_FrameStats.ResetFrame(); }
     virtual void BeginFrameStats() { m_FrameStats.BeginTiming(); }
     virtual void EndFrameStats() { m_FrameStats.EndTiming(); }

@@ -130,6 +130,7 @@ struct GfxDeviceCaps
     bool hasTextureStorage = false;
     int32_t textureSwizzleMode = 0;   // 0 none, 1 BGRA formats, 2 swizzle
     bool hasNVDepthNonlinear = false;
+    bool hasNVCoverageSample = false;
     bool hasPackedDepthStencil = false;
     bool hasDepth24 = false;
     bool hasBlitFramebuffer = false;

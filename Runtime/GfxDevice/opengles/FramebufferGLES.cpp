@@ -206,6 +206,33 @@ uint32_t GfxDeviceGLES::FramebufferForTargets(const RenderTargetSetup& setup)
         const uint32_t none = GL_NONE;
         m_State.SetDrawBuffers(1, &none);
     }
+    // A framebuffer whose attachments all carry one debug label gets it too.
+    if (caps.hasDebugLabel)
+    {
+        char label[128] = {}, other[128];
+        bool first = true, same = true;
+        auto compare = [&](const GfxRenderSurfaceGLES* s) {
+            const GLTextureGLES* t = s->textureID ? FindTexture(s->textureID) : nullptr;
+            int length = 0;
+            other[0] = 0;
+            if (t && t->name)
+                m_GL.GetObjectLabel(kGLObjectTexture, t->name, sizeof(other), &length, other);
+            else
+                m_GL.GetObjectLabel(kGLObjectRenderbuffer, s->renderbuffer, sizeof(other), &length, other);
+            other[sizeof(other) - 1] = 0;
+            if (first)
+                std::memcpy(label, other, sizeof(label));
+            same = same && std::strcmp(label, other) == 0;
+            first = false;
+        };
+        for (int i = 0; i < count; ++i)
+            if (!IsPlaceholder(setup.color[i]))
+                compare(static_cast<const GfxRenderSurfaceGLES*>(setup.color[i]));
+        if (key.hasDepth)
+            compare(static_cast<const GfxRenderSurfaceGLES*>(setup.depth));
+        if (!first && same && label[0])
+            m_GL.SetObjectLabel(kGLObjectFramebuffer, fb, static_cast<int>(std::strlen(label)), label);
+    }
     CheckFramebufferStatusGLES(m_GL, m_State, fb, true);
     m_State.BindFramebuffer(0, previous);
     m_Framebuffers.emplace(key, fb);
@@ -427,12 +454,16 @@ void GfxDeviceGLES::SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int a
         surface->storeAction = static_cast<uint8_t>(action);
 }
 
-void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s)
+void GfxDeviceGLES::DeleteFramebuffersUsing(const std::vector<uint32_t>& textures, const std::vector<uint32_t>& renderbuffers)
 {
-    const uint32_t texture = s->textureID, renderbuffer = s->renderbuffer;
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
-        if (it->first.Mentions(texture, renderbuffer))
+        bool uses = false;
+        for (uint32_t t : textures)
+            uses = uses || it->first.Mentions(t, 0);
+        for (uint32_t r : renderbuffers)
+            uses = uses || it->first.Mentions(0, r);
+        if (uses)
         {
             // Bindings of a deleted framebuffer fall back to the back buffer's.
             uint32_t name = it->second;
@@ -442,6 +473,21 @@ void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s)
         else
             ++it;
     }
+}
+
+void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s)
+{
+    const uint32_t texture = s->textureID, renderbuffer = s->renderbuffer;
+    DeleteFramebuffersUsing({texture}, {renderbuffer});
+    // Framebuffers of other contexts can only be deleted while those are current.
+    for (auto& entry : m_Contexts)
+        if (entry.second.get() != m_CurrentContext)
+        {
+            if (texture)
+                entry.second->forgottenTextures.push_back(texture);
+            if (renderbuffer)
+                entry.second->forgottenRenderbuffers.push_back(renderbuffer);
+        }
     m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), s), m_PendingMipmaps.end());
     if (SetupMentions(m_Targets, s))
     {

@@ -164,6 +164,7 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
             caps.hasMSAARenderTargets = caps.hasMultisampledRenderToTexture = false;
     }
     caps.hasNVDepthNonlinear = fext("GL_NV_depth_nonlinear");
+    caps.hasNVCoverageSample = fext("GL_NV_coverage_sample");
     caps.hasSRGB = core || es3 || fext("GL_EXT_sRGB") || fext("GL_EXT_texture_sRGB");
     caps.hasSRGBDecode = fext("GL_EXT_texture_sRGB_decode");
     const bool s3tcRule = fext("GL_EXT_texture_compression_s3tc") || fext("WEBGL_compressed_texture_s3tc") || fext("WEBKIT_WEBGL_compressed_texture_s3tc");

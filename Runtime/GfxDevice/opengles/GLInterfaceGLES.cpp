@@ -339,3 +339,25 @@ int GLInterfaceGLES::GetInteger(uint32_t pname) const
         f(pname, &value);
     return value;
 }
+
+void GLInterfaceGLES::GetFramebufferInfo(int info[10]) const
+{
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    for (int i = 0; i < 10; ++i)
+        info[i] = 0;
+    const GLenum bits[5] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS};
+    for (int i = 0; i < 5; ++i)
+        info[i] = GetInteger(bits[i]);
+    if (caps.hasStencil)
+        info[5] = GetInteger(GL_STENCIL_BITS);
+    if (caps.hasMSAARenderTargets)
+    {
+        info[6] = GetInteger(GL_SAMPLES);
+        info[7] = GetInteger(GL_SAMPLE_BUFFERS);
+    }
+    if (caps.hasNVCoverageSample)
+    {
+        info[8] = GetInteger(0x8ED4);   // GL_COVERAGE_SAMPLES_NV
+        info[9] = GetInteger(0x8ED3);   // GL_COVERAGE_BUFFERS_NV
+    }
+}

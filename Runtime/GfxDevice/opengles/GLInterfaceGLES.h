@@ -60,6 +60,9 @@ public:
     void Submit(int mode) const;
     void InsertDebugMessage(const char* text) const;
     int GetInteger(uint32_t pname) const;
+    // Of the bound framebuffer: red, green, blue, alpha, depth and stencil bits, samples, sample buffers,
+    // coverage samples and coverage buffers; what the device cannot have stays 0.
+    void GetFramebufferInfo(int info[10]) const;
 
     void* Entry(GLEntry e) const { return m_Entries[e]; }
     void SetEntry(GLEntry e, void* f) { m_Entries[e] = f; }

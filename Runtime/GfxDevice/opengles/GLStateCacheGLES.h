@@ -66,6 +66,9 @@ public:
     int UpdateTarget() const { return m_UpdateTarget; }
 
     void BindVertexArray(uint32_t name);
+    // The vertex array bound after a reset: vertex arrays belong to one context, so each context has its own.
+    uint32_t DefaultVertexArray() const { return m_DefaultVertexArray; }
+    void SetDefaultVertexArray(uint32_t name) { m_DefaultVertexArray = name; }
     // kind 0 float, 1 normalised, 2 integer; component type index of the translation tables.
     void SetVertexAttribute(int attribute, uint32_t buffer, int kind, int componentCount, int componentType, int stride, uint64_t offset);
     void DisableVertexAttribute(int attribute);

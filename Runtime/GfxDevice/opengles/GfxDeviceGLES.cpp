@@ -121,6 +121,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     for (auto& entry : m_Textures)
         if (entry.second.owned)
             m_State.DeleteTexture(entry.second.name);
+    // The master context is current again (the shell's hook): its framebuffers are the ones that can go.
+    if (m_CurrentContext && m_MasterContext && m_CurrentContext != m_MasterContext && s_Hooks.makeMainContextCurrent)
+        m_Framebuffers = std::move(m_MasterContext->framebuffers);
     for (auto& entry : m_Framebuffers)
         m_State.DeleteFramebuffer(entry.second, m_BackBufferFramebuffer);
     if (GetCurrentGLInterface() == &m_GL)
@@ -156,7 +159,7 @@ bool GfxDeviceGLES::Init(int level)
 
     GetGpuProgramFactories().createGLSL = &CreateGlslGpuProgramGLES;
     ApplyDefaultStates();
-    InvalidateState();
+    RestoreContextState(1);   // the master context's record, with the defaults applied
     m_GlobalDepthBias = m_GlobalSlopeDepthBias = 0.0f;
     NotifyDeviceEvent(m_Renderer, kGfxDeviceEventInitialize);
     return true;
@@ -423,6 +426,8 @@ void GfxDeviceGLES::ClearTargets(uint32_t flags, const ColorRGBAf& color, float 
         all.renderTargetWriteMask = 15;
         SetBlendState(CreateBlendState(all));
         mask |= GL_COLOR_BUFFER_BIT;
+        if (GetGfxDeviceCaps().hasNVCoverageSample)
+            mask |= 0x8000;   // GL_COVERAGE_BUFFER_BIT_NV
     }
     if (flags & kGfxClearDepth)
     {
@@ -736,8 +741,7 @@ void GfxDeviceGLES::BeginFrame()
     m_InsideFrame = true;
     SyncBackBuffer();
     // The back buffer's old contents are not needed: cleared when it is first bound.
-    m_BackColor.loadAction = m_BackDepth.loadAction = 2;
-    SetPendingTargets(BackBufferSetup());
+    SetRenderTargetsPreset(0, true);
 }
 
 void GfxDeviceGLES::EndFrame()

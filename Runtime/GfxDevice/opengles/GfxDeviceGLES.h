@@ -78,6 +78,18 @@ FramebufferKeyGLES MakeFramebufferKey(const RenderTargetSetup& setup);
 // Binds, checks and re-binds; with report, an incomplete one is logged with its attachments.
 bool CheckFramebufferStatusGLES(GLInterfaceGLES& gl, GLStateCacheGLES& state, uint32_t framebuffer, bool report);
 
+// What one platform context does not share with the others: framebuffer objects and the default vertex
+// array. Textures, buffers, programs and samplers live in the shared object group.
+struct GfxContextGLES
+{
+    uint64_t key = 0;
+    // Held by the device while the context is current.
+    std::map<FramebufferKeyGLES, uint32_t> framebuffers;
+    uint32_t defaultVertexArray = 0;
+    // Surfaces destroyed while another context was current: framebuffers here that used them go when this one is next current.
+    std::vector<uint32_t> forgottenTextures, forgottenRenderbuffers;
+};
+
 class VertexDeclarationCacheGLES : public VertexDeclarationCache
 {
 public:
@@ -186,6 +198,20 @@ public:
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     // The device's record of a texture id (null when it has none).
     GLTextureGLES* FindTexture(TextureID texture) const;
+
+    // ---- contexts
+    // Finds or makes the context's record and makes it current: cached state is forgotten and GL gets the defaults again,
+    // and the back buffer becomes the render target.
+    void RestoreContextState(uint64_t context) override;
+    uint64_t CurrentContextKey() const { return m_CurrentContext ? m_CurrentContext->key : 0; }
+    size_t ContextCount() const { return m_Contexts.size(); }
+    // Render targets from the device's own setups: 0 the back buffer, 1 the pending targets, 2 the bound ones;
+    // with clear their contents are not needed (load actions 2).
+    void SetRenderTargetsPreset(int which, bool clear);
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(GfxRenderSurface* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
 
     // ---- frame
     bool IsReadyToRender() const override { return true; }
@@ -318,8 +344,13 @@ protected:
     uint32_t m_BackBufferFramebuffer = 0;
     int m_BackBufferWidth = 0, m_BackBufferHeight = 0;
     GfxRenderSurfaceGLES m_BackColor, m_BackDepth;
-    // Framebuffers of render-surface combinations, keyed by their attachments.
+    // Framebuffers of render-surface combinations, keyed by their attachments (of the current context).
     std::map<FramebufferKeyGLES, uint32_t> m_Framebuffers;
+    std::map<uint64_t, std::unique_ptr<GfxContextGLES>> m_Contexts;
+    GfxContextGLES* m_CurrentContext = nullptr;
+    GfxContextGLES* m_MasterContext = nullptr;
+    // Deletes the current context's framebuffers that use one of the texture ids or renderbuffers.
+    void DeleteFramebuffersUsing(const std::vector<uint32_t>& textures, const std::vector<uint32_t>& renderbuffers);
     // Invalidates attachments of the bound framebuffer (colour bits, depth and stencil).
     void DiscardAttachments(uint32_t colorMask, bool depth);
     // Deletes the framebuffers that use the surface; active targets fall back to the back buffer.
