@@ -185,7 +185,8 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                                            int format, int colorSpace)
 {
     const GLTextureGLES* t = FindTexture(texture);
-    if (!t || !t->name || !data || width <= 0 || height <= 0 || mipLevel < 0)
+    // Only 2D textures take 2D regions: GL refuses a name bound to another target.
+    if (!t || !t->name || t->dim != kTexDim2D || !data || width <= 0 || height <= 0 || mipLevel < 0)
         return;
     const size_t bytes = static_cast<size_t>(CalculateImageSize64(width, height, format));
     if (size < bytes)
@@ -204,7 +205,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
         ConvertImage(format, fallback, width, height, bytes, data, scratch.data());
         upload = scratch.data();
     }
-    m_State.BindTextureToUnit(0, t->name, t->dim);
+    m_State.BindTextureToUnit(0, t->name, kTexDim2D);
     BindSamplerKind(0, 4);
     UploadTextureSubImage(m_GL, m_State, t->name, kTexDim2D, row, mipLevel, x, y, 0, width, height, 1, uploadBytes, upload);
 }
