@@ -107,6 +107,8 @@ public:
     // the body let out is raised here, and the coroutine is over.
     bool MoveNext() override;
     Ref<ScriptObject> get_Current() override { return m_Current; }
+    // Where the body's state lives (what a step touches first).
+    const void* GetFrameAddress() const { return m_Handle.address(); }
 
 private:
     Handle m_Handle;

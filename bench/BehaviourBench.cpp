@@ -1,8 +1,8 @@
 // bench-deps: OrvanScriptingBindings OrvanScriptApi
 // One frame of script components: the Update pass over 10,000 script behaviours
 // through the engine's update list and class caches, against direct virtual calls
-// on the same C++ objects; and one frame's step of 10,000 coroutines that yield
-// null, through the delayed-call manager.
+// on the same C++ objects; one frame's step of 10,000 coroutines that yield
+// null, through the delayed-call manager; and all of them stopped at once.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -132,6 +132,24 @@ void CoroutinesYieldingNullOneFrame(benchmark::State& state)
         s->StopAllCoroutines();
 }
 BENCHMARK(CoroutinesYieldingNullOneFrame);
+
+// Every behaviour stops its coroutines in the same frame (a scene's objects
+// switched off at once): each stop finds only its own behaviour's calls.
+void StopAllCoroutinesOfEveryBehaviour(benchmark::State& state)
+{
+    World& w = GetWorld();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (const Ref<Spinner>& s : w.spinners)
+            s->StartCoroutine("Spin");
+        state.ResumeTiming();
+        for (const Ref<Spinner>& s : w.spinners)
+            s->StopAllCoroutines();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(StopAllCoroutinesOfEveryBehaviour)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

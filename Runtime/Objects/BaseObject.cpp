@@ -22,6 +22,7 @@ std::atomic<int32_t> s_LowestRuntimeInstanceID{-10};
 std::atomic<int> s_ImmediateDestructionDisabled{0};
 PersistentObjectProvider* s_PersistentProvider = nullptr;
 ScriptingObjectHooks s_ScriptingHooks;
+std::atomic<ObjectLeftTableCallback> s_LeftTableCallback{nullptr};
 
 InstanceIDToObjectMap* Table()
 {
@@ -191,6 +192,7 @@ void Object::CleanupBeforeDelete()
             entry = next;
         }
     }
+    bool leftTable = false;
     {
         ObjectTableLock lock;
         InstanceIDToObjectMap* table = Table();
@@ -200,9 +202,15 @@ void Object::CleanupBeforeDelete()
             // refused must not take another object's entry with it.
             auto it = table->find(m_InstanceID);
             if (it != table->end() && it->second == this)
+            {
                 table->erase(it);
+                leftTable = true;
+            }
         }
     }
+    if (leftTable)
+        if (ObjectLeftTableCallback callback = s_LeftTableCallback.load(std::memory_order_acquire))
+            callback(m_InstanceID);
     CleanupBeforeDestroy();
     m_InstanceID = 0;
     if (m_CachedScriptingObject)
@@ -217,6 +225,11 @@ void SetPersistentObjectProvider(PersistentObjectProvider* provider)
 PersistentObjectProvider* GetPersistentObjectProvider()
 {
     return s_PersistentProvider;
+}
+
+void SetObjectLeftTableCallback(ObjectLeftTableCallback callback)
+{
+    s_LeftTableCallback.store(callback, std::memory_order_release);
 }
 
 void SetScriptingObjectHooks(const ScriptingObjectHooks& hooks)

@@ -234,6 +234,11 @@ struct ScriptingObjectHooks
 };
 void SetScriptingObjectHooks(const ScriptingObjectHooks& hooks);
 
+// Told of each object as it leaves the table, on the thread that deletes it,
+// before its clean-up runs (one listener: the delayed-call manager).
+typedef void (*ObjectLeftTableCallback)(InstanceID id);
+void SetObjectLeftTableCallback(ObjectLeftTableCallback callback);
+
 // Object table lock: guards the table and the run-time identifier counter.
 void LockObjectTable();
 void UnlockObjectTable();

@@ -500,6 +500,71 @@ TEST_F(Behaviours, StoppingCoroutinesByHandleEnumeratorNameAndAllIncludingFromIn
     EXPECT_EQ(TakeRoutineNotes(), (Lines{"step", "f2.update:still running this step"}));
 }
 
+TEST_F(Behaviours, ManyBehavioursStoppedOrDestroyedAtOnceLoseOnlyTheirOwnCoroutinesAndInvokes)
+{
+    // Each behaviour runs a looping coroutine whose frame notes when it goes, and
+    // has an invoke pending. Every third one stops its coroutines, every third but
+    // one is destroyed: their frames go at once, their invokes never run, and the
+    // others go on in their order.
+    struct Gone
+    {
+        std::string tag;
+        ~Gone() { Note("gone " + tag); }
+    };
+    constexpr int kCount = 30;
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Recorder>> recorders;
+    for (int i = 0; i < kCount; ++i)
+    {
+        objects.push_back(New<GameObject>("Go"));
+        recorders.push_back(AddRecorder(objects.back()));
+        Recorder::s_Routines.push_back([i](Recorder&) -> Enumerator {
+            Gone gone{std::to_string(i)};
+            for (;;)
+            {
+                Note("tick " + std::to_string(i));
+                co_yield nullptr;
+            }
+        });
+        recorders.back()->StartCoroutine("Routine");
+        recorders.back()->Invoke("Ping", 0.03f);
+    }
+    Take();
+    Frames::Frame(0); // every coroutine steps once through the delayed-call list
+    Lines expected;
+    for (int i = 0; i < kCount; ++i)
+        expected.push_back("f1.update:tick " + std::to_string(i));
+    EXPECT_EQ(TakeRoutineNotes(), expected);
+    expected.clear();
+    for (int i = 0; i < kCount; i += 3)
+    {
+        recorders[i]->StopAllCoroutines();
+        expected.push_back("gone " + std::to_string(i));
+        recorders[i + 1]->CancelInvoke("Ping");
+    }
+    for (int i = 2; i < kCount; i += 3)
+    {
+        Object::DestroyImmediate(objects[i]);
+        expected.push_back("gone " + std::to_string(i)); // stopped as the object goes inactive
+        expected.push_back("OnDisable");
+        expected.push_back("OnDestroy");
+    }
+    EXPECT_EQ(Take(), expected);
+    Frames::Frame(0);
+    expected.clear();
+    for (int i = 0; i < kCount; ++i)
+        if (i % 3 == 1)
+            expected.push_back("f2.update:tick " + std::to_string(i));
+    for (int i = 0; i < kCount; i += 3)
+        expected.push_back("f2.update:Ping");
+    EXPECT_EQ(TakeRoutineNotes(), expected);
+    for (int i = 0; i < kCount; ++i)
+        if (i % 3 == 2)
+            EXPECT_EQ(nullptr, recorders[i]->GetCachedNative()) << i;
+        else
+            EXPECT_EQ(i % 3 == 1 ? 1u : 0u, CountCoroutines(*static_cast<::MonoBehaviour*>(recorders[i]->GetCachedNative()))) << i;
+}
+
 TEST_F(Behaviours, AnExceptionEndsOnlyItsCoroutine)
 {
     Ref<GameObject> go = New<GameObject>("Go");

@@ -1,8 +1,47 @@
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 
-DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Calls(&FindObjectByInstanceID)
+#include <atomic>
+
+#include "Runtime/Core/Threads/Thread.h"
+
+namespace
 {
+// The list that keeps the objects its look-ups answered: told when one leaves the table.
+std::atomic<DelayedCalls*> gListeningCalls{nullptr};
+
+void ObjectLeftTable(InstanceID id)
+{
+    DelayedCalls* calls = gListeningCalls.load(std::memory_order_acquire);
+    if (!calls)
+        return;
+    if (Thread::CurrentThreadIsMainThread())
+        calls->ForgetObject(id);
+    else
+        calls->ForgetAllObjectsFromAnyThread();
+}
+
+// Coroutines and invokes run script code on the object's script instance.
+const void* ScriptInstanceOf(Object* object)
+{
+    return object->GetCachedScriptingObject();
+}
+} // namespace
+
+DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Calls(&FindObjectByInstanceID, &ScriptInstanceOf)
+{
+    // One list hears of objects leaving the table; another one looks its objects up every time.
+    DelayedCalls* none = nullptr;
+    if (gListeningCalls.compare_exchange_strong(none, &m_Calls, std::memory_order_acq_rel))
+        SetObjectLeftTableCallback(&ObjectLeftTable);
+    else
+        m_Calls.SetKeepsObjects(false);
+}
+
+DelayedCallManager::~DelayedCallManager()
+{
+    DelayedCalls* mine = &m_Calls;
+    gListeningCalls.compare_exchange_strong(mine, nullptr);
 }
 
 void DelayedCallManager::CleanupBeforeDestroy()

@@ -16,7 +16,7 @@ public:
 
 protected:
     DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
-    ~DelayedCallManager() override {}
+    ~DelayedCallManager() override;
 
 private:
     DelayedCalls m_Calls;

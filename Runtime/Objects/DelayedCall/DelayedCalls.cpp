@@ -9,6 +9,13 @@ namespace
 {
 DelayedCallClockSource gClockSource = nullptr;
 
+struct WarmUpEntry
+{
+    DelayedCallFunction function = nullptr;
+    DelayedCallWarmUp warmUp = nullptr;
+};
+WarmUpEntry gWarmUps[4];
+
 size_t RoundedNodeSize(size_t size)
 {
     return (size + 15) & ~size_t(15);
@@ -82,7 +89,7 @@ bool DelayedCalls::GoesToNextFrameQueue(const Call& c) const
 {
     // A plain continuation for the next frame, not earlier than anything queued:
     // the queue then stays in key order without a search.
-    return !c.repeats && (c.modes & kWaitForNextFrame) &&
+    return c.repeatRate == 0.0f && (c.modes & kWaitForNextFrame) &&
            (m_NextFrameLive == 0 || c.dueTime >= m_NextFrameLastDue);
 }
 
@@ -103,23 +110,107 @@ void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, voi
     c.dueTime = base + double(delaySeconds);
     c.earliestFrame = (modes & kWaitForNextFrame) ? clock.frameCount + 1 : -1;
     c.repeatRate = repeatRate;
-    c.repeats = repeatRate != 0.0f;
     c.userData = userData;
     c.function = function;
     c.cleanup = cleanup;
-    c.object = object;
     c.modes = modes;
     c.registrationPass = m_PassCounter;
     // Equal due times keep the order of adding.
     c.sequence = ++m_Sequence;
+    c.target = &TargetFor(object);
+    c.target->keys.push_back(KeyOf(c));
     if (delaySeconds == 0.0f && GoesToNextFrameQueue(c))
     {
+        if (m_NextFrameLive == 0)
+        {
+            // Only cancelled entries are left: dropping them keeps every queue in key order.
+            m_NextFrame.clear();
+            m_Kept.clear();
+        }
         m_NextFrame.push_back(c);
         m_NextFrameLastDue = c.dueTime;
         ++m_NextFrameLive;
         return;
     }
     Insert(c);
+}
+
+DelayedCalls::Target& DelayedCalls::TargetFor(int32_t object)
+{
+    if (m_CurrentTarget && m_CurrentTarget->id == object)
+        return *m_CurrentTarget;
+    return m_Targets.try_emplace(object, object).first->second;
+}
+
+void DelayedCalls::DropKey(Target& t, const Key& k)
+{
+    for (size_t i = 0; i < t.keys.size(); ++i)
+        if (t.keys[i].sequence == k.sequence)
+        {
+            t.keys[i] = t.keys.back();
+            t.keys.pop_back();
+            return;
+        }
+}
+
+void DelayedCalls::ReleaseIfUnused(Target& t)
+{
+    if (t.keys.empty() && t.pins == 0)
+        m_Targets.erase(t.id);
+}
+
+void DelayedCalls::ForgetAllObjects()
+{
+    m_ForgetAll.store(false, std::memory_order_relaxed);
+    for (auto& entry : m_Targets)
+        entry.second.object = nullptr;
+}
+
+Object* DelayedCalls::Resolve(Target& t)
+{
+    if (m_ForgetAll.load(std::memory_order_acquire))
+        ForgetAllObjects();
+    if (!m_KeepsObjects)
+        return m_Lookup ? m_Lookup(t.id) : nullptr;
+    // Only an answer is kept: an object that is not there yet may come later.
+    if (!t.object && m_Lookup)
+    {
+        t.object = m_Lookup(t.id);
+        if (t.object && m_Warmth)
+            t.warm = m_Warmth(t.object);
+    }
+    return t.object;
+}
+
+void DelayedCalls::ForgetObject(int32_t object)
+{
+    auto it = m_Targets.find(object);
+    if (it == m_Targets.end())
+        return;
+    it->second.object = nullptr;
+    ReleaseIfUnused(it->second);
+}
+
+DelayedCalls::Call* DelayedCalls::Locate(const Key& k, CallMap::iterator* inTree)
+{
+    *inTree = m_Calls.end();
+    auto it = m_Calls.find(k);
+    if (it != m_Calls.end())
+    {
+        *inTree = it;
+        return &it->second;
+    }
+    // Each queue is in key order, cancelled entries included.
+    auto search = [&](std::vector<Call>& queue, size_t from) -> Call* {
+        auto at = std::lower_bound(queue.begin() + std::ptrdiff_t(from), queue.end(), k,
+                                   [](const Call& c, const Key& key) { return KeyOf(c) < key; });
+        return at != queue.end() && at->sequence == k.sequence && at->function ? &*at : nullptr;
+    };
+    if (Call* c = search(m_Kept, 0))
+        return c;
+    if (Call* c = search(m_Running, m_RunningAt))
+        return c;
+    return search(m_NextFrame, 0);
 }
 
 void DelayedCalls::MoveNextFrameQueueIntoTree()
@@ -145,38 +236,39 @@ void DelayedCalls::Remove(CallMap::iterator it)
 }
 
 template <class Visit>
-void DelayedCalls::CancelWhere(Visit matches)
+void DelayedCalls::CancelWhere(int32_t object, Visit matches)
 {
+    auto found = m_Targets.find(object);
+    if (found == m_Targets.end())
+        return;
+    Target& t = found->second;
     // Clean-ups run after the removal, so one that cancels more calls finds a consistent list.
     std::vector<std::pair<DelayedCallCleanup, void*>> cleanups;
-    for (auto it = m_Calls.begin(); it != m_Calls.end();)
+    for (size_t i = 0; i < t.keys.size();)
     {
-        Call& c = it->second;
-        if (matches(c))
+        CallMap::iterator inTree;
+        Call* c = Locate(t.keys[i], &inTree);
+        if (c && !matches(*c))
         {
-            cleanups.push_back({c.cleanup, c.userData});
-            auto victim = it++;
-            Remove(victim);
+            ++i;
+            continue;
         }
-        else
-            ++it;
-    }
-    // A queued entry is cancelled in place (its function cleared): a pass may be walking the queue.
-    auto cancelQueued = [&](std::vector<Call>& queue, size_t from) {
-        for (size_t i = from; i < queue.size(); ++i)
+        if (c)
         {
-            Call& c = queue[i];
-            if (c.function && matches(c))
+            cleanups.push_back({c->cleanup, c->userData});
+            if (inTree != m_Calls.end())
+                Remove(inTree);
+            else
             {
-                cleanups.push_back({c.cleanup, c.userData});
-                c.function = nullptr;
+                // A queued entry is cancelled in place (its function cleared): a pass may be walking the queue.
+                c->function = nullptr;
                 --m_NextFrameLive;
             }
         }
-    };
-    cancelQueued(m_Kept, 0);
-    cancelQueued(m_Running, m_RunningAt);
-    cancelQueued(m_NextFrame, 0);
+        t.keys[i] = t.keys.back();
+        t.keys.pop_back();
+    }
+    ReleaseIfUnused(t);
     for (auto& cu : cleanups)
         if (cu.first)
             cu.first(cu.second);
@@ -184,32 +276,112 @@ void DelayedCalls::CancelWhere(Visit matches)
 
 void DelayedCalls::CancelCallDelayed(int32_t object, DelayedCallFunction function, DelayedCallPredicate predicate, void* predicateData)
 {
-    CancelWhere([&](const Call& c) {
-        return c.object == object && c.function == function && (!predicate || predicate(c.userData, predicateData));
-    });
+    CancelWhere(object, [&](const Call& c) { return c.function == function && (!predicate || predicate(c.userData, predicateData)); });
 }
 
 void DelayedCalls::CancelCallDelayed2(int32_t object, DelayedCallFunction a, DelayedCallFunction b)
 {
-    CancelWhere([&](const Call& c) { return c.object == object && (c.function == a || c.function == b); });
+    CancelWhere(object, [&](const Call& c) { return c.function == a || c.function == b; });
 }
 
 bool DelayedCalls::HasDelayedCall(int32_t object, DelayedCallFunction function, DelayedCallPredicate predicate, void* predicateData) const
 {
-    auto matches = [&](const Call& c) {
-        return c.function && c.object == object && c.function == function && (!predicate || predicate(c.userData, predicateData));
-    };
-    for (const auto& entry : m_Calls)
-        if (matches(entry.second))
+    auto found = m_Targets.find(object);
+    if (found == m_Targets.end())
+        return false;
+    DelayedCalls& self = const_cast<DelayedCalls&>(*this);
+    for (const Key& k : found->second.keys)
+    {
+        CallMap::iterator inTree;
+        const Call* c = self.Locate(k, &inTree);
+        if (c && c->function == function && (!predicate || predicate(c->userData, predicateData)))
             return true;
-    for (const std::vector<Call>* queue : {&m_Kept, &m_NextFrame})
-        for (const Call& c : *queue)
-            if (matches(c))
-                return true;
-    for (size_t i = m_RunningAt; i < m_Running.size(); ++i)
-        if (matches(m_Running[i]))
-            return true;
+    }
     return false;
+}
+
+void DelayedCalls::Run(const Call& c, int32_t frame)
+{
+    Target& t = *c.target;
+    Object* object = Resolve(t);
+    if (!object)
+    {
+        ReleaseIfUnused(t);
+        if (c.cleanup)
+            c.cleanup(c.userData);
+        return;
+    }
+    // The target stays while its call runs; a call it adds for its own object finds it at once.
+    struct Pin
+    {
+        DelayedCalls& calls;
+        Target& t;
+        Target* outer;
+        Pin(DelayedCalls& d, Target& target) : calls(d), t(target), outer(d.m_CurrentTarget)
+        {
+            ++t.pins;
+            calls.m_CurrentTarget = &t;
+        }
+        ~Pin()
+        {
+            calls.m_CurrentTarget = outer;
+            --t.pins;
+            calls.ReleaseIfUnused(t);
+        }
+    } pin(*this, t);
+    if (c.repeatRate != 0.0f)
+    {
+        Call next = c;
+        next.dueTime += double(c.repeatRate);
+        next.sequence = ++m_Sequence;
+        if (c.modes & kWaitForNextFrame)
+            next.earliestFrame = frame + 1;
+        t.keys.push_back(KeyOf(next));
+        Insert(next);
+        c.function(object, c.userData);
+    }
+    else
+    {
+        if (c.function(object, c.userData) == 1 && c.cleanup)
+            c.cleanup(c.userData);
+    }
+}
+
+void SetDelayedCallWarmUp(DelayedCallFunction function, DelayedCallWarmUp warmUp)
+{
+    for (WarmUpEntry& e : gWarmUps)
+        if (!e.function || e.function == function)
+        {
+            e.function = function;
+            e.warmUp = warmUp;
+            return;
+        }
+}
+
+void DelayedCalls::PrefetchAhead(size_t at) const
+{
+    // The queue's objects are cold: a call's target entry and user data sixteen
+    // calls ahead; eight ahead (those two now at hand), what its function touches.
+    if (at + 16 < m_Running.size())
+        if (const Call& far = m_Running[at + 16]; far.function)
+        {
+            __builtin_prefetch(far.target);
+            __builtin_prefetch(far.userData);
+        }
+    if (at + 8 < m_Running.size())
+        if (const Call& near = m_Running[at + 8]; near.function)
+        {
+            // The object's script instance: its header and its first fields, which may start on the next line.
+            const char* warm = static_cast<const char*>(near.target->warm);
+            __builtin_prefetch(warm);
+            __builtin_prefetch(warm + 64);
+            for (const WarmUpEntry& e : gWarmUps)
+                if (e.function == near.function)
+                {
+                    e.warmUp(near.userData);
+                    break;
+                }
+        }
 }
 
 void DelayedCalls::Update(int32_t passMode)
@@ -232,6 +404,8 @@ void DelayedCalls::Update(int32_t passMode)
     {
         while (walkQueue && m_RunningAt < m_Running.size() && !m_Running[m_RunningAt].function)
             ++m_RunningAt;
+        if (walkQueue)
+            PrefetchAhead(m_RunningAt);
         const bool treeDue = m_Cursor != m_Calls.end() && m_Cursor->first.dueTime <= now;
         const bool queueDue = walkQueue && m_RunningAt < m_Running.size() && m_Running[m_RunningAt].dueTime <= now;
         if (!treeDue && !queueDue)
@@ -258,28 +432,8 @@ void DelayedCalls::Update(int32_t passMode)
                 continue;
             m_Calls.erase(it);
         }
-        Object* object = m_Lookup ? m_Lookup(c.object) : nullptr;
-        if (!object)
-        {
-            if (c.cleanup)
-                c.cleanup(c.userData);
-            continue;
-        }
-        if (c.repeats)
-        {
-            Call next = c;
-            next.dueTime += double(c.repeatRate);
-            next.sequence = ++m_Sequence;
-            if (c.modes & kWaitForNextFrame)
-                next.earliestFrame = frame + 1;
-            Insert(next);
-            c.function(object, c.userData);
-        }
-        else
-        {
-            if (c.function(object, c.userData) == 1 && c.cleanup)
-                c.cleanup(c.userData);
-        }
+        DropKey(*c.target, KeyOf(c));
+        Run(c, frame);
     }
     m_Cursor = m_Calls.end();
     if (walkQueue)
@@ -290,6 +444,7 @@ void DelayedCalls::Update(int32_t passMode)
                 m_Kept.push_back(m_Running[i]);
         m_Running.clear();
         m_RunningAt = 0;
+        m_Kept.erase(std::remove_if(m_Kept.begin(), m_Kept.end(), [](const Call& c) { return !c.function; }), m_Kept.end());
         if (!m_Kept.empty())
         {
             for (const Call& c : m_NextFrame)
@@ -316,12 +471,16 @@ void DelayedCalls::ClearAll()
         for (auto& entry : calls)
         {
             Call& c = entry.second;
+            Target& t = *c.target;
+            DropKey(t, KeyOf(c));
+            ++t.pins;
             if (round < 16 && (c.modes & kCanBeClearedAtShutdown))
             {
-                Object* object = m_Lookup ? m_Lookup(c.object) : nullptr;
-                if (object)
+                if (Object* object = Resolve(t))
                     c.function(object, c.userData);
             }
+            --t.pins;
+            ReleaseIfUnused(t);
             if (c.cleanup)
                 c.cleanup(c.userData);
         }

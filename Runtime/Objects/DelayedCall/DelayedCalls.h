@@ -2,10 +2,12 @@
 // Functions run later on behalf of an object, bound to it by instance ID: at a
 // due time, in the passes whose mode bits they carry, optionally repeating.
 // A call whose object is gone is dropped with its clean-up.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 class Object;
@@ -42,8 +44,15 @@ typedef DelayedCallClock (*DelayedCallClockSource)();
 void SetDelayedCallClockSource(DelayedCallClockSource source);
 DelayedCallClock GetDelayedCallClock();
 
+// Reads ahead what a call's function will touch, given its user data: a pass
+// calls it a few calls before the call runs. A few functions may have one.
+typedef void (*DelayedCallWarmUp)(void* userData);
+void SetDelayedCallWarmUp(DelayedCallFunction function, DelayedCallWarmUp warmUp);
+
 // Answers the live object of an instance ID, never loading (the object table).
 typedef Object* (*DelayedCallObjectLookup)(int32_t instanceID);
+// What a call's function is likely to touch first on that object (read ahead of it).
+typedef const void* (*DelayedCallObjectWarmth)(Object* object);
 
 // The call list's nodes come from a free list of its own: a coroutine that waits
 // a frame gives back one node and takes one every frame, so the same memory is
@@ -101,23 +110,28 @@ struct DelayedCallAllocator
 
 class DelayedCalls
 {
+    struct Target;
+
 public:
+    // One cache line: a pass copies its queue of them once a frame.
     struct Call
     {
         double dueTime;
-        int32_t earliestFrame;
-        float repeatRate;
-        bool repeats;
         void* userData;
         DelayedCallFunction function;
         DelayedCallCleanup cleanup;
-        int32_t object;
+        uint64_t sequence; // order of adding: breaks ties between equal due times
+        Target* target;    // the object's entry (and its instance ID); valid while the call is queued
+        int32_t earliestFrame;
+        float repeatRate;  // 0: runs once
         int32_t modes;
         uint32_t registrationPass;
-        uint64_t sequence; // order of adding: breaks ties between equal due times
     };
 
-    explicit DelayedCalls(DelayedCallObjectLookup lookup) : m_Lookup(lookup) {}
+    // The object a look-up answers is kept for the object's later calls, so
+    // whoever answers the look-ups must tell the list when an object stops being
+    // the answer for its ID (ForgetObject), before its memory goes.
+    explicit DelayedCalls(DelayedCallObjectLookup lookup, DelayedCallObjectWarmth warmth = nullptr) : m_Lookup(lookup), m_Warmth(warmth) {}
     // Drops every call without calling anything.
     ~DelayedCalls() = default;
     DelayedCalls(const DelayedCalls&) = delete;
@@ -130,6 +144,14 @@ public:
     bool HasDelayedCall(int32_t object, DelayedCallFunction function, DelayedCallPredicate predicate = nullptr, void* predicateData = nullptr) const;
     void Update(int32_t passMode);
     void ClearAll();
+    // The object of that ID left the table: its calls look it up again when due
+    // (and are dropped unless the ID names an object again). Main thread only.
+    void ForgetObject(int32_t object);
+    // The same from any thread, for every object at once: the main thread drops
+    // what it kept before it next uses it.
+    void ForgetAllObjectsFromAnyThread() { m_ForgetAll.store(true, std::memory_order_release); }
+    // Off: nobody tells this list of objects leaving, so it looks each call's object up.
+    void SetKeepsObjects(bool keep) { m_KeepsObjects = keep; }
 
     size_t GetCallCount() const { return m_Calls.size() + m_NextFrameLive; }
     uint32_t GetPassCounter() const { return m_PassCounter; }
@@ -142,15 +164,39 @@ private:
         bool operator<(const Key& o) const { return dueTime < o.dueTime || (dueTime == o.dueTime && sequence < o.sequence); }
     };
     typedef std::map<Key, Call, std::less<Key>, DelayedCallAllocator<std::pair<const Key, Call>>> CallMap;
+    static Key KeyOf(const Call& c) { return Key{c.dueTime, c.sequence}; }
+    // What the list knows of one object with queued calls: the object the look-up
+    // answered (kept until ForgetObject) and the keys of its calls, so that
+    // cancelling or asking about one object's calls never walks the others'.
+    struct Target
+    {
+        explicit Target(int32_t i) : id(i) {}
+        Object* object = nullptr;
+        const void* warm = nullptr; // what its calls touch, when it was found: fetched ahead of them
+        int32_t id;
+        uint32_t pins = 0;          // its calls running now
+        std::vector<Key> keys;      // its queued calls
+    };
+    Target& TargetFor(int32_t object);
+    static void DropKey(Target& t, const Key& k);
+    void ReleaseIfUnused(Target& t);
+    Object* Resolve(Target& t);
+    void ForgetAllObjects();
+    // The queued call of that key (tree or queue), null when there is none.
+    Call* Locate(const Key& k, CallMap::iterator* inTree);
+    template <class Visit>
+    void CancelWhere(int32_t object, Visit matches);
+    // Runs a call taken off the list (its key already dropped), or drops it when
+    // its object is gone.
+    void Run(const Call& c, int32_t frame);
     void Remove(CallMap::iterator it);
     // Usually the latest key: at the end in one step.
     void Insert(const Call& c) { m_Calls.emplace_hint(m_Calls.end(), Key{c.dueTime, c.sequence}, c); }
     // Calls for the next frame (a coroutine that yields null) wait in a plain queue
     // kept in key order; a pass merges it with the tree, so the order is the tree's.
     bool GoesToNextFrameQueue(const Call& c) const;
+    void PrefetchAhead(size_t at) const;
     void MoveNextFrameQueueIntoTree();
-    template <class Visit>
-    void CancelWhere(Visit matches);
 
     DelayedCallNodePool m_Pool; // outlives the list
     CallMap m_Calls{CallMap::allocator_type(&m_Pool)};
@@ -165,4 +211,9 @@ private:
     bool m_InPass = false;
     uint32_t m_PassCounter = 0;
     DelayedCallObjectLookup m_Lookup;
+    DelayedCallObjectWarmth m_Warmth;
+    std::unordered_map<int32_t, Target> m_Targets;
+    Target* m_CurrentTarget = nullptr; // the target whose call runs now: its next call needs no search
+    std::atomic<bool> m_ForgetAll{false};
+    bool m_KeepsObjects = true;
 };

@@ -33,6 +33,8 @@ struct CoroutineRecord : MonoBehaviour::CoroutineLink
     CoroutineRecord* continueWhenFinished = nullptr;
     CoroutineRecord* waitingFor = nullptr;
     CoroutineWaitableOperation* operation = nullptr;
+    InstanceID ownerID = 0;      // the behaviour's, read without touching it
+    const void* frame = nullptr; // the body's state, for the delayed-call pass to read ahead
 };
 
 namespace
@@ -42,7 +44,19 @@ bool Step(CoroutineRecord* r);
 
 InstanceID OwnerID(const CoroutineRecord* r)
 {
-    return r->behaviour ? r->behaviour->GetInstanceID() : 0;
+    return r->behaviour ? r->ownerID : 0;
+}
+
+// A step touches the enumerator and its frame: the pass fetches them a few calls ahead.
+void WarmUpStep(void* userData)
+{
+    const CoroutineRecord* r = static_cast<const CoroutineRecord*>(userData);
+    const char* steps = reinterpret_cast<const char*>(r->steps);
+    __builtin_prefetch(steps);
+    __builtin_prefetch(steps + 48);
+    const char* frame = static_cast<const char*>(r->frame);
+    __builtin_prefetch(frame);
+    __builtin_prefetch(frame + 48);
 }
 
 int ContinueCallback(::Object* o, void* userData)
@@ -331,6 +345,11 @@ CoroutineRecord* CreateCoroutine(MonoBehaviour& b, ScriptObject* enumerator, con
     r->steps = steps;
     r->method = method;
     r->behaviour = &b;
+    r->ownerID = b.GetInstanceID();
+    if (const CoroutineEnumerator* body = dynamic_cast<const CoroutineEnumerator*>(enumerator))
+        r->frame = body->GetFrameAddress();
+    static const bool warmUpSet = (SetDelayedCallWarmUp(&ContinueCallback, &WarmUpStep), true);
+    (void)warmUpSet;
     MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();
     r->prev = head.prev;
     r->next = &head;

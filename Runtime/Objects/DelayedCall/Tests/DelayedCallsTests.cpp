@@ -9,7 +9,8 @@
 namespace
 {
 DelayedCallClock gClock;
-std::map<int32_t, bool> gAlive;
+// The objects that are there: an ID's object lies at its value in the storage (0: none).
+std::map<int32_t, int> gAlive;
 std::vector<std::string> gEvents;
 DelayedCalls* gCalls;
 char gObjectStorage[64];
@@ -18,7 +19,7 @@ DelayedCallClock Clock() { return gClock; }
 Object* Lookup(int32_t id)
 {
     auto it = gAlive.find(id);
-    return it != gAlive.end() && it->second ? reinterpret_cast<Object*>(gObjectStorage + (id & 31)) : nullptr;
+    return it != gAlive.end() && it->second ? reinterpret_cast<Object*>(gObjectStorage + (it->second & 63)) : nullptr;
 }
 
 const char* Name(void* ud) { return static_cast<const char*>(ud); }
@@ -32,6 +33,11 @@ int RunReturnsZero(Object*, void* ud)
     gEvents.push_back(std::string("run ") + Name(ud));
     return 0;
 }
+int RunNotingObject(Object* o, void* ud)
+{
+    gEvents.push_back(std::string("run ") + Name(ud) + " on " + std::to_string(reinterpret_cast<char*>(o) - gObjectStorage));
+    return 1;
+}
 void Cleanup(void* ud) { gEvents.push_back(std::string("cleanup ") + Name(ud)); }
 
 struct DelayedCallsFixture : ::testing::Test
@@ -40,7 +46,7 @@ struct DelayedCallsFixture : ::testing::Test
     void SetUp() override
     {
         gClock = DelayedCallClock();
-        gAlive = {{1, true}, {2, true}};
+        gAlive = {{1, 1}, {2, 2}};
         gEvents.clear();
         gCalls = &calls;
         SetDelayedCallClockSource(&Clock);
@@ -114,7 +120,7 @@ TEST_F(DelayedCallsFixture, CallOfADestroyedObjectIsDroppedWithItsCleanUp)
 {
     Frame(1, 1.0);
     calls.CallDelayed(&RunCall, 2, (void*)"gone", &Cleanup, kRunDynamicFrameRate, 0.5f, 0.0f);
-    gAlive[2] = false;
+    gAlive[2] = 0;
     calls.Update(kRunDynamicFrameRate);
     EXPECT_TRUE(gEvents.empty());   // not due yet
     Frame(2, 2.0);
@@ -137,7 +143,7 @@ TEST_F(DelayedCallsFixture, ClearAllRunsShutdownCallsOfLiveObjectsAndEveryCleanU
     calls.CallDelayed(&RunCall, 1, (void*)"destroy", &Cleanup, kRunDelayedDestroy, 5.0f, 0.0f);
     calls.CallDelayed(&RunCall, 2, (void*)"dead", &Cleanup, kRunDelayedDestroy, 6.0f, 0.0f);
     calls.CallDelayed(&RunCall, 1, (void*)"invoke", &Cleanup, kRunInvoke, 7.0f, 0.0f);
-    gAlive[2] = false;
+    gAlive[2] = 0;
     calls.ClearAll();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"run destroy", "cleanup destroy", "cleanup dead", "cleanup invoke"}));
     EXPECT_EQ(calls.GetCallCount(), 0u);
@@ -248,4 +254,88 @@ TEST_F(DelayedCallsFixture, NextFrameCallsChangedDuringTheirOwnPass)
     calls.ClearAll();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup shutdown"}));
     EXPECT_EQ(0u, calls.GetCallCount());
+}
+
+TEST_F(DelayedCallsFixture, AnObjectFoundOnceIsKeptUntilItLeavesAndItsIDMayNameAnotherLater)
+{
+    // Found by its first call, kept for the next ones; once told it left, its calls
+    // look again: dropped while nothing has the ID, run on whatever has it later.
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"first", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"second", &Cleanup, kRunDynamicFrameRate, 1.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"third", &Cleanup, kRunDynamicFrameRate, 2.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"fourth", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    Frame(2, 1.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run first on 1", "cleanup first", "run fourth on 1", "cleanup fourth"}));
+    gEvents.clear();
+    gAlive[1] = 0;
+    calls.ForgetObject(1);
+    Frame(3, 2.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup second"}));
+    gEvents.clear();
+    gAlive[1] = 7;
+    Frame(4, 3.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run third on 7", "cleanup third"}));
+    calls.ForgetObject(5); // nothing queued for it
+    EXPECT_EQ(0u, calls.GetCallCount());
+}
+
+TEST_F(DelayedCallsFixture, CancellingOneObjectsCallsLeavesEveryOtherObjectsCallsInOrder)
+{
+    // Many objects with a next-frame call and a later one each; cancelling and
+    // asking about some objects, from outside and from inside a pass, sees only
+    // their own calls.
+    constexpr int kObjects = 200;
+    static std::vector<std::string> names;
+    names.clear();
+    for (int id = 1; id <= kObjects; ++id)
+    {
+        gAlive[id] = id;
+        names.push_back("co" + std::to_string(id));
+        names.push_back("later" + std::to_string(id));
+    }
+    Frame(1, 1.0);
+    for (int id = 1; id <= kObjects; ++id)
+    {
+        calls.CallDelayed(&RunCall, id, (void*)names[2 * (id - 1)].c_str(), &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+        calls.CallDelayed(&RunCall, id, (void*)names[2 * (id - 1) + 1].c_str(), &Cleanup, kRunDynamicFrameRate, 0.5f, 0.0f);
+    }
+    static auto stopper = [](Object*, void*) -> int {
+        for (int id = 3; id <= kObjects; id += 3)
+            gCalls->CancelCallDelayed(id, &RunCall);
+        return 1;
+    };
+    calls.CallDelayed(stopper, 1, nullptr, nullptr, kRunCoroutine, 0.0f, 0.0f);
+    for (int id = 2; id <= kObjects; id += 3)
+        calls.CancelCallDelayed(id, &RunCall, [](void* ud, void*) { return std::string(Name(ud)).rfind("co", 0) == 0; });
+    for (int id = 1; id <= kObjects; ++id)
+    {
+        EXPECT_EQ(id % 3 != 2, calls.HasDelayedCall(id, &RunCall, [](void* ud, void*) { return std::string(Name(ud)).rfind("co", 0) == 0; })) << id;
+        EXPECT_TRUE(calls.HasDelayedCall(id, &RunCall)) << id;
+    }
+    Frame(2, 1.6);
+    calls.Update(kRunDynamicFrameRate);
+    std::vector<std::string> expected;
+    for (int id = 2; id <= kObjects; id += 3)
+        expected.push_back("cleanup co" + std::to_string(id));
+    auto ran = [&](const std::string& what) {
+        expected.push_back("run " + what);
+        expected.push_back("cleanup " + what);
+    };
+    for (int id = 1; id <= kObjects; ++id)
+        if (id % 3 != 2)
+            ran("co" + std::to_string(id));
+    // The stopper was added after every object's next-frame call.
+    for (int id = 3; id <= kObjects; id += 3)
+        expected.push_back("cleanup later" + std::to_string(id));
+    for (int id = 1; id <= kObjects; ++id)
+        if (id % 3 != 0)
+            ran("later" + std::to_string(id));
+    EXPECT_EQ(gEvents, expected);
+    EXPECT_EQ(0u, calls.GetCallCount());
+    for (int id = 1; id <= kObjects; ++id)
+        EXPECT_FALSE(calls.HasDelayedCall(id, &RunCall));
 }
