@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
+#include "ScriptApi/WWW.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Camera.h"
@@ -66,6 +67,9 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<AssetBundleCreateRequest>("OrvanEngine", "AssetBundleCreateRequest").Base<AsyncOperation>();
     img.Class<AssetBundleRequest>("OrvanEngine", "AssetBundleRequest").Base<AsyncOperation>();
     img.Class<AssetBundle>("OrvanEngine", "AssetBundle").Base<Object>();
+    img.Class<WWW>("OrvanEngine", "WWW").Interface<IDisposable>().Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate).Method("Dispose", &WWW::Dispose);
+    img.Class<WWWForm>("OrvanEngine", "WWWForm");
+    img.Class<WWWTranscoder>("OrvanEngine", "WWWTranscoder", kScriptClassAbstract);
     img.Class<Shader>("OrvanEngine", "Shader").Base<Object>();
     img.Class<Material>("OrvanEngine", "Material").Base<Object>();
     img.ValueType<SortingLayer>("OrvanEngine", "SortingLayer").Field("m_Id", &SortingLayer::m_Id, kScriptFieldPrivate);

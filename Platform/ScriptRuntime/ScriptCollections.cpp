@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptText.h"
 
 #include <cstring>
 
@@ -89,8 +90,95 @@ Ref<ScriptObject> ArrayList::get_Item(int32_t index) const
     return m_Items[static_cast<size_t>(index)];
 }
 
+namespace
+{
+char16_t FoldCase(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+} // namespace
+
+int32_t StringDictionary::IndexOf(const String* key) const
+{
+    const std::u16string& k = key->Units();
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        const std::u16string& e = m_Entries[i].first->Units();
+        if (e.size() != k.size())
+            continue;
+        bool same = true;
+        for (size_t j = 0; same && j < e.size(); ++j)
+            same = m_IgnoreCase ? FoldCase(e[j]) == FoldCase(k[j]) : e[j] == k[j];
+        if (same)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void StringDictionary::Add(const Ref<String>& key, const Ref<String>& value)
+{
+    if (key.IsNullReference())
+        RaiseArgumentNullException("key");
+    if (IndexOf(key.Get()) >= 0)
+        RaiseArgumentException("An element with the same key already exists in the dictionary.");
+    m_Entries.emplace_back(key, value);
+}
+
+Ref<String> StringDictionary::get_Item(const Ref<String>& key) const
+{
+    if (key.IsNullReference())
+        RaiseArgumentNullException("key");
+    const int32_t i = IndexOf(key.Get());
+    if (i < 0)
+        RaiseScriptException("OrvanCorlib.dll", "System.Collections.Generic", "KeyNotFoundException", "The given key was not present in the dictionary.");
+    return m_Entries[size_t(i)].second;
+}
+
+void StringDictionary::set_Item(const Ref<String>& key, const Ref<String>& value)
+{
+    if (key.IsNullReference())
+        RaiseArgumentNullException("key");
+    const int32_t i = IndexOf(key.Get());
+    if (i < 0)
+        m_Entries.emplace_back(key, value);
+    else
+        m_Entries[size_t(i)].second = value;
+}
+
+bool StringDictionary::ContainsKey(const Ref<String>& key) const
+{
+    if (key.IsNullReference())
+        RaiseArgumentNullException("key");
+    return IndexOf(key.Get()) >= 0;
+}
+
+Ref<String> StringDictionary::Find(const Ref<String>& key) const
+{
+    const int32_t i = key.IsNullReference() ? -1 : IndexOf(key.Get());
+    return i < 0 ? nullptr : m_Entries[size_t(i)].second;
+}
+
+bool StringDictionary::Remove(const Ref<String>& key)
+{
+    if (key.IsNullReference())
+        RaiseArgumentNullException("key");
+    const int32_t i = IndexOf(key.Get());
+    if (i < 0)
+        return false;
+    m_Entries.erase(m_Entries.begin() + i);
+    return true;
+}
+
 void RegisterCoreCollectionClasses(ScriptImageBuilder& img)
 {
+    img.Class<StringDictionary>("System.Collections.Specialized", "StringDictionary")
+        .Method("Add", &StringDictionary::Add)
+        .Method("get_Item", &StringDictionary::get_Item)
+        .Method("set_Item", &StringDictionary::set_Item)
+        .Method("ContainsKey", &StringDictionary::ContainsKey)
+        .Method("Remove", &StringDictionary::Remove)
+        .Method("get_Count", &StringDictionary::get_Count);
+    RegisterCoreTextClasses(img);
     img.Class<Hashtable>("System.Collections", "Hashtable")
         .Interface<IDictionary>()
         .Method("Add", &Hashtable::Add)

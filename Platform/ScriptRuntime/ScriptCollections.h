@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 
 namespace OrvanEngine
 {
@@ -73,6 +74,36 @@ public:
 
 private:
     std::vector<Ref<ScriptObject>> m_Items;
+};
+
+// A dictionary of strings (System.Collections.Specialized.StringDictionary in
+// script terms): entries in insertion order, keys compared by their UTF-16
+// units, optionally ignoring the case of A-Z and a-z.
+class StringDictionary final : public ScriptObject
+{
+public:
+    using Entry = std::pair<Ref<String>, Ref<String>>;
+
+    explicit StringDictionary(bool ignoreCase = false) : m_IgnoreCase(ignoreCase) {}
+
+    // A null key raises ArgumentNullException, a key already there ArgumentException.
+    void Add(const Ref<String>& key, const Ref<String>& value);
+    // A missing key raises KeyNotFoundException.
+    Ref<String> get_Item(const Ref<String>& key) const;
+    void set_Item(const Ref<String>& key, const Ref<String>& value);
+    bool ContainsKey(const Ref<String>& key) const;
+    // Null when the key is not there.
+    Ref<String> Find(const Ref<String>& key) const;
+    bool Remove(const Ref<String>& key);
+    int32_t get_Count() const { return static_cast<int32_t>(m_Entries.size()); }
+    void Clear() { m_Entries.clear(); }
+    bool IgnoresCase() const { return m_IgnoreCase; }
+    const std::vector<Entry>& Entries() const { return m_Entries; }
+
+private:
+    int32_t IndexOf(const String* key) const;
+    std::vector<Entry> m_Entries;
+    bool m_IgnoreCase;
 };
 
 // Registered with the core library.

@@ -15,7 +15,9 @@
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Network/WWW.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/WWW.h"
 
 using namespace OrvanEngine;
 
@@ -35,6 +37,7 @@ struct CoroutineRecord : MonoBehaviour::CoroutineLink
     CoroutineWaitableOperation* operation = nullptr;
     InstanceID ownerID = 0;      // the behaviour's, read without touching it
     const void* frame = nullptr; // the body's state, for the delayed-call pass to read ahead
+    ::WWW* download = nullptr;   // the download it waits for (one reference)
 };
 
 namespace
@@ -71,6 +74,31 @@ int ContinueCallback(::Object* o, void* userData)
 void ReleaseCallback(void* userData)
 {
     Release(static_cast<CoroutineRecord*>(userData));
+}
+
+void DropDownload(CoroutineRecord* r)
+{
+    if (::WWW* d = r->download)
+    {
+        r->download = nullptr;
+        d->Release();
+    }
+}
+
+// Polled once a frame while the download runs; each pending poll holds one count.
+int DownloadWaitCallback(::Object* o, void* userData)
+{
+    CoroutineRecord* r = static_cast<CoroutineRecord*>(userData);
+    if (!o || o != r->behaviour)
+        return 1;
+    if (r->download && !r->download->IsDone())
+    {
+        ++r->refCount;
+        CallDelayed(&DownloadWaitCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+        return 1;
+    }
+    DropDownload(r);
+    return Step(r) ? 1 : 0;
 }
 
 void Schedule(CoroutineRecord* r, int32_t modes, float time)
@@ -161,6 +189,18 @@ void Yield(CoroutineRecord* r)
         Schedule(r, kRunFixedFrameRate, 0.0f);
     else if (Is(k, core.waitForEndOfFrame))
         Schedule(r, kEndOfFrame, -1.0f);
+    else if (Is(k, core.www))
+    {
+        // A disposed download has nothing to wait for: the coroutine is not resumed.
+        ::WWW* d = reinterpret_cast<::WWW*>(static_cast<OrvanEngine::WWW*>(current.Get())->m_Ptr);
+        if (!d)
+            return;
+        d->Retain();
+        DropDownload(r);
+        r->download = d;
+        ++r->refCount;
+        CallDelayed(&DownloadWaitCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+    }
     else if (ScriptClassIsSubclassOf(k, EnumeratorInterface()))
     {
         ++r->refCount;
@@ -269,6 +309,7 @@ void Release(CoroutineRecord* r)
         op->ClearCoroutineCallback();
         op->Release();
     }
+    DropDownload(r);
     // Dropping the enumerator may end a coroutine frame whose locals run code.
     Ref<ScriptObject> enumerator = std::move(r->enumerator);
     r->steps = nullptr;
@@ -391,6 +432,7 @@ void ReleaseCoroutineFromScript(CoroutineRecord* r)
 void StopCoroutineByName(MonoBehaviour& b, std::string_view name)
 {
     CancelCallDelayed(b.GetInstanceID(), &ContinueCallback, &MatchesName, &name);
+    CancelCallDelayed(b.GetInstanceID(), &DownloadWaitCallback, &MatchesName, &name);
     if (CoroutineRecord* r = FindInList(b, [&](CoroutineRecord* c) { return c->method && c->method->name == name; }))
         Stop(r);
 }
@@ -398,6 +440,7 @@ void StopCoroutineByName(MonoBehaviour& b, std::string_view name)
 void StopCoroutineByEnumerator(MonoBehaviour& b, ScriptObject* enumerator)
 {
     CancelCallDelayed(b.GetInstanceID(), &ContinueCallback, &MatchesEnumerator, enumerator);
+    CancelCallDelayed(b.GetInstanceID(), &DownloadWaitCallback, &MatchesEnumerator, enumerator);
     if (CoroutineRecord* r = FindInList(b, [&](CoroutineRecord* c) { return c->enumerator.Get() == enumerator; }))
         Stop(r);
 }
@@ -407,6 +450,7 @@ void StopCoroutineRecord(MonoBehaviour& b, CoroutineRecord* record)
     if (!record)
         return;
     CancelCallDelayed(b.GetInstanceID(), &ContinueCallback, &MatchesRecord, record);
+    CancelCallDelayed(b.GetInstanceID(), &DownloadWaitCallback, &MatchesRecord, record);
     if (record->behaviour == &b)
         Stop(record);
 }
@@ -415,7 +459,7 @@ void StopAllCoroutines(MonoBehaviour& b)
 {
     if (!First(b))
         return;
-    CancelCallDelayed(b.GetInstanceID(), &ContinueCallback);
+    CancelCallDelayed2(b.GetInstanceID(), &ContinueCallback, &DownloadWaitCallback);
     while (CoroutineRecord* r = First(b))
         Stop(r);
 }

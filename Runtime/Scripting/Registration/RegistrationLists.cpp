@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "Runtime/Scripting/Bindings/WWWBindings.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -58,6 +59,7 @@ void RegisterAllInternalCalls()
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
     RegisterVector3Bindings();               // OrvanEngine.Vector3
+    RegisterWWWBindings();                   // OrvanEngine.WWW
 }
 
 void RegisterAllScriptClasses()

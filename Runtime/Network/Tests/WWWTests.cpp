@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "Platform/Foundation/Folders.h"
+#include "Platform/URLConnection/Tests/LoopbackServer.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Loading/AssetBundles/AssetBundle.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleBuilder.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleLoadOperation.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Preload/PreloadManager.h"
+#include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Network/WWWCached.h"
+#include "Runtime/Network/iPhoneWWW.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+struct NetworkEnvironment : ::testing::Environment
+{
+    void SetUp() override
+    {
+        // The server is on the loopback address: no proxy of the environment stands between.
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(v);
+        InitializeLoadingModuleClasses();
+        CreatePersistentManager();
+        InstallAssetBundleStreamLoader();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
+
+std::string TestFolder()
+{
+    static int counter = 0;
+    const std::string dir = ::testing::TempDir() + "/www" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    CreateDirectoryRecursive(dir.c_str());
+    return dir;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Owns one reference for the test.
+struct Download
+{
+    explicit Download(WWW* w) : www(w) {}
+    ~Download() { www->Release(); }
+    WWW* operator->() const { return www; }
+    WWW* www;
+};
+
+std::string TextOfFirstAsset(AssetBundle* bundle, const char* name)
+{
+    std::vector<Object*> assets;
+    bundle->LoadAssetWithSubAssets(name, nullptr, assets);
+    return assets.size() == 1 ? std::string(static_cast<TextAsset*>(assets[0])->GetText().c_str()) : std::string("<none>");
+}
+
+std::string BuildBundle(const std::string& folder, const std::string& text, int compression)
+{
+    AssetBundleBuildOptions options;
+    options.bundleName = "news";
+    options.compression = compression;
+    options.streamed = compression == 1;
+    const std::string path = folder + "/news.bundle";
+    std::string error;
+    EXPECT_TRUE(BuildAssetBundle(path, options, {{"Assets/News.txt", text}}, {}, error)) << error;
+    return ReadAll(path);
+}
+} // namespace
+
+TEST(WWWDownload, GetsBodyHeadersAndSendsTheEngineVersion)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) {
+        c.Send(HttpResponse(200, "OK", "hello there", "Content-Type: text/plain; charset=utf-8\r\nSet-Cookie: a=1\r\n"));
+    }, 1);
+    Download www(WWW::Create(server.URL("/greeting?x=1"), nullptr, -1, {{"Accept", "text/plain"}}));
+    www->WaitUntilDone();
+    ASSERT_TRUE(www->IsDone());
+    EXPECT_FALSE(www->GetError(nullptr));
+    EXPECT_EQ(Text(www->CopyData()), "hello there");
+    EXPECT_EQ(www->GetSize(), 11u);
+    EXPECT_FLOAT_EQ(www->GetProgress(), 1.0f);
+    EXPECT_EQ(www->GetKind(), kWWWKindDownload);
+    const std::string headers = www->GetResponseHeaders();
+    EXPECT_EQ(headers.rfind("Status: HTTP/1.1 200", 0), 0u) << headers;
+    EXPECT_NE(headers.find("Content-Type: text/plain; charset=utf-8\n"), std::string::npos) << headers;
+    ASSERT_TRUE(server.WaitForRequests(1));
+    const LoopbackRequest r = server.Requests()[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.target, "/greeting?x=1");
+    ASSERT_NE(r.Header("X-Orvan-Version"), nullptr);
+    EXPECT_EQ(*r.Header("X-Orvan-Version"), "5.4.2f2");
+    ASSERT_NE(r.Header("Accept"), nullptr);
+    EXPECT_EQ(*r.Header("Accept"), "text/plain");
+}
+
+TEST(WWWDownload, PostsTheBodyWithItsContentType)
+{
+    const struct
+    {
+        WWWHeaderMap headers;
+        const char* contentType;
+    } cases[] = {
+        {{}, "application/octet-stream"},
+        {{{"Content-Type", "application/x-www-form-urlencoded"}}, "application/x-www-form-urlencoded"},
+    };
+    for (const auto& k : cases)
+    {
+        LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", "got " + r.body)); }, 1);
+        const std::string body = "a=1&b=two";
+        Download www(WWW::Create(server.URL("/form"), body.data(), int64_t(body.size()), k.headers));
+        www->WaitUntilDone();
+        EXPECT_EQ(Text(www->CopyData()), "got a=1&b=two");
+        EXPECT_FLOAT_EQ(www->GetUploadProgress(), 1.0f);
+        ASSERT_TRUE(server.WaitForRequests(1));
+        const LoopbackRequest r = server.Requests()[0];
+        EXPECT_EQ(r.method, "POST");
+        ASSERT_NE(r.Header("Content-Type"), nullptr);
+        EXPECT_EQ(*r.Header("Content-Type"), k.contentType);
+    }
+}
+
+TEST(WWWDownload, FailuresKeepTheirTextAndTheBytesThatCame)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(404, "Not Found", "no page here")); }, 1);
+    Download www(WWW::Create(server.URL("/missing"), nullptr, -1, {}));
+    www->WaitUntilDone();
+    std::string error;
+    ASSERT_TRUE(www->GetError(&error));
+    EXPECT_EQ(error, "404 not found");
+    EXPECT_EQ(Text(www->CopyData()), "no page here");
+    EXPECT_FALSE(www->CheckDataUsable());
+
+    const std::string folder = TestFolder();
+    Download missing(WWW::Create("file://" + folder + "/nothing.txt", nullptr, -1, {}));
+    missing->WaitUntilDone();
+    EXPECT_TRUE(missing->GetError(&error));
+    EXPECT_FALSE(error.empty());
+
+    Download unsupported(WWW::Create("ftp://127.0.0.1/x", nullptr, -1, {}));
+    unsupported->WaitUntilDone();
+    EXPECT_TRUE(unsupported->GetError(nullptr));
+}
+
+TEST(WWWDownload, ReadsFileURLsWithoutTheVersionHeader)
+{
+    const std::string folder = TestFolder();
+    const std::string path = folder + "/local.txt";
+    ASSERT_TRUE(WriteBytesToFile("local bytes", 11, path.c_str()));
+    Download www(WWW::Create("file://" + path, nullptr, -1, {}));
+    www->WaitUntilDone();
+    EXPECT_FALSE(www->GetError(nullptr));
+    EXPECT_EQ(Text(www->CopyData()), "local bytes");
+    EXPECT_EQ(www->GetResponseHeaders(), "");
+    EXPECT_EQ(static_cast<iPhoneWWW*>(www.www)->GetRequestHeaders().count("X-Orvan-Version"), 0u);
+}
+
+TEST(WWWDownload, ACancelledTransferEndsAndIsReleasedOnAWorker)
+{
+    std::atomic<bool> release{false};
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\npart");
+        for (int i = 0; i < 500 && !release; ++i)
+            c.Pause(10);
+    }, 1);
+    const size_t before = WWW::GetLiveCount();
+    WWW* www = WWW::Create(server.URL("/slow"), nullptr, -1, {});
+    ASSERT_TRUE(server.WaitForRequests(1));
+    EXPECT_FALSE(www->IsDone());
+    www->Retain();
+    www->Cancel();
+    EXPECT_TRUE(www->IsDone());
+    std::string error;
+    EXPECT_TRUE(www->GetError(&error));
+    EXPECT_EQ(error, "cancelled");
+    www->Release();
+    www->Release(true);   // the last reference, dropped on a background worker
+    for (int i = 0; i < 1000 && WWW::GetLiveCount() != before; ++i)
+        usleep(1000);
+    EXPECT_EQ(WWW::GetLiveCount(), before);
+    release = true;
+}
+
+TEST(WWWDownload, ABundleInThePlainBytesLoads)
+{
+    const std::string bytes = BuildBundle(TestFolder(), "read from the stream", 2);
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", bytes)); }, 1);
+    Download www(WWW::Create(server.URL("/news.bundle"), nullptr, -1, {}));
+    AssetBundle* bundle = GetAssetBundleFromDownload(*www.www);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(TextOfFirstAsset(bundle, "news"), "read from the stream");
+    EXPECT_EQ(Text(www->CopyData()), bytes);   // the bytes stay readable
+    UnloadAllAssetBundles(true);
+
+    const std::string path = TestFolder() + "/plain.txt";
+    ASSERT_TRUE(WriteBytesToFile("not a bundle", 12, path.c_str()));
+    Download text(WWW::Create("file://" + path, nullptr, -1, {}));
+    EXPECT_EQ(GetAssetBundleFromDownload(*text.www), nullptr);
+}
+
+class WWWCachedDownload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShutdownCachingManager();
+        m_Home = TestFolder();
+        setenv("ORVAN_HOME", m_Home.c_str(), 1);
+        pal::ResetFolderCache();
+    }
+    void TearDown() override
+    {
+        UnloadAllAssetBundles(true);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        ShutdownCachingManager();
+    }
+    std::string m_Home;
+};
+
+TEST_F(WWWCachedDownload, AMissDownloadsIntoTheCacheAndTheNextLoadsWithoutATransfer)
+{
+    const std::string bytes = BuildBundle(m_Home, "kept in the cache", 1);
+    // One connection only: the second download must come from the cache.
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", bytes)); }, 1);
+    const std::string url = server.URL("/bundles/news.bundle?v=3");
+    {
+        Download www(new WWWCached(url, Hash128(0, 3), 0));
+        EXPECT_EQ(www->GetKind(), kWWWKindCached);
+        AssetBundle* bundle = GetAssetBundleFromDownload(*www.www);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_FALSE(static_cast<WWWCached*>(www.www)->WasLoadedFromCache());
+        EXPECT_EQ(TextOfFirstAsset(bundle, "news"), "kept in the cache");
+        EXPECT_TRUE(www->CopyData().empty());
+        const std::string folder = m_Home + "/Library/OrvanCache/Shared/" + Cache::GetFolderNameForUrl(url, Hash128(0, 3));
+        EXPECT_TRUE(pal::FileExists(folder + "/__data"));
+        EXPECT_TRUE(pal::FileExists(folder + "/__info"));
+    }
+    UnloadAllAssetBundles(true);
+    ASSERT_TRUE(server.WaitForServed(1));
+    {
+        Download again(new WWWCached(url, Hash128(0, 3), 0));
+        AssetBundle* bundle = GetAssetBundleFromDownload(*again.www);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_TRUE(static_cast<WWWCached*>(again.www)->WasLoadedFromCache());
+        EXPECT_EQ(TextOfFirstAsset(bundle, "news"), "kept in the cache");
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(WWWCachedDownload, AFailedTransferOrAWrongChecksumLoadsNothing)
+{
+    LoopbackServer gone([](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(404, "Not Found", "")); }, 1);
+    {
+        Download www(new WWWCached(gone.URL("/none.bundle"), Hash128(0, 1), 0));
+        LogCapture log;
+        EXPECT_EQ(GetAssetBundleFromDownload(*www.www), nullptr);
+        std::string error;
+        EXPECT_TRUE(www->GetError(&error));
+        EXPECT_EQ(error, "404 not found");
+        EXPECT_TRUE(log.ExpectMessages({"You are trying to load data from a www stream which had the following error when downloading.\n404 not found"}));
+    }
+    const std::string bytes = BuildBundle(m_Home, "checked", 1);
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", bytes)); }, 1);
+    const std::string url = server.URL("/checked.bundle");
+    Download www(new WWWCached(url, Hash128(0, 1), 0x12345678u));
+    LogCapture log;
+    www->WaitUntilDone();
+    std::string error;
+    ASSERT_TRUE(www->GetError(&error));
+    EXPECT_NE(error.find("CRC Mismatch"), std::string::npos) << error;
+    EXPECT_EQ(www->GetCachedAssetBundle(), nullptr);
+    const std::string folder = m_Home + "/Library/OrvanCache/Shared/" + Cache::GetFolderNameForUrl(url, Hash128(0, 1));
+    EXPECT_FALSE(pal::FileExists(folder + "/__data"));
+}

@@ -1,0 +1,247 @@
+#include "Runtime/Network/iPhoneWWW.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "Platform/URLConnection/WWWConnection.h"
+#include "Runtime/Core/Files/ArchiveStorageFormat.h"
+#include "Runtime/Core/Files/WWWBundleStream.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+
+namespace
+{
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+bool HasHeader(const WWWHeaderMap& headers, const char* name)
+{
+    for (const auto& h : headers)
+        if (strcasecmp(h.first.c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+bool BeginsWithSignature(const std::vector<uint8_t>& data, const char* signature)
+{
+    const size_t n = std::strlen(signature) + 1;   // the signature's terminating zero is part of the header
+    return data.size() >= n && std::memcmp(data.data(), signature, n) == 0;
+}
+} // namespace
+
+void iPhoneWWW::InstallTransportCallbacks()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pal::WWWTransportCallbacks cb;
+        cb.response = &iPhoneWWW::OnResponse;
+        cb.error = &iPhoneWWW::OnError;
+        cb.data = &iPhoneWWW::OnData;
+        cb.finished = &iPhoneWWW::OnFinished;
+        cb.uploadProgress = &iPhoneWWW::OnUploadProgress;
+        pal::SetWWWTransportCallbacks(cb);
+    });
+}
+
+iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postLength, const WWWHeaderMap& headers, WWWBundleStream* stream)
+    : WWW(url), m_RequestHeaders(headers), m_Stream(stream), m_FeedsStream(stream != nullptr)
+{
+    InstallTransportCallbacks();
+    if (m_Stream)
+        m_Stream->Retain();
+    if (StartsWithIgnoringCase(url, "http"))
+        m_RequestHeaders["X-Orvan-Version"] = ORVAN_ENGINE_VERSION;
+    const bool post = postLength >= 0;
+    m_Uploads = post && postLength > 0;
+    if (post && !HasHeader(m_RequestHeaders, "Content-Type"))
+        m_RequestHeaders["Content-Type"] = "application/octet-stream";
+    pal::WWWHeaders sent(m_RequestHeaders.begin(), m_RequestHeaders.end());
+    m_Connection = pal::CreateWWWConnection(this, post ? "POST" : "GET", sent, url.c_str());
+    // The body is copied into the request before the call returns.
+    pal::StartWWWConnection(m_Connection, post ? postData : nullptr, post ? uint64_t(postLength) : 0, false);
+}
+
+iPhoneWWW::~iPhoneWWW()
+{
+    // No callback runs once the connection is gone.
+    pal::DestroyWWWConnection(m_Connection);
+    EndStream();
+    if (m_Stream)
+        m_Stream->Release();
+}
+
+void iPhoneWWW::EndStream()
+{
+    bool end = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        end = m_FeedsStream && !m_StreamEnded;
+        m_StreamEnded = true;
+    }
+    if (end)
+        m_Stream->Feed(nullptr, 0, true);
+}
+
+void iPhoneWWW::SetErrorLocked(const std::string& text)
+{
+    // The first failure is the one reported.
+    if (!m_HasError)
+    {
+        m_HasError = true;
+        m_Error = text;
+    }
+}
+
+void iPhoneWWW::OnResponse(void* udata, int64_t status, uint64_t expectedLength, const char* headerText)
+{
+    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    std::lock_guard<std::mutex> lock(self->m_Mutex);
+    self->m_Status = status;
+    self->m_Expected = expectedLength;
+    self->m_ResponseHeaders = headerText ? headerText : "";
+}
+
+void iPhoneWWW::OnError(void* udata, int64_t code, const char* message)
+{
+    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    std::lock_guard<std::mutex> lock(self->m_Mutex);
+    const std::string text = message ? message : "";
+    // An HTTP status reads as "404 not found"; the transport's own failures as their message.
+    self->SetErrorLocked(code > 0 ? std::to_string(code) + " " + text : (text.empty() ? "Unknown Error" : text));
+}
+
+void iPhoneWWW::OnData(void* udata, const void* bytes, size_t length, uint64_t expectedLength)
+{
+    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    bool feed = false;
+    {
+        std::lock_guard<std::mutex> lock(self->m_Mutex);
+        self->m_Expected = expectedLength;
+        self->m_Received += length;
+        feed = self->m_FeedsStream && !self->m_StreamEnded;
+        if (!self->m_FeedsStream)
+        {
+            const uint8_t* p = static_cast<const uint8_t*>(bytes);
+            self->m_Data.insert(self->m_Data.end(), p, p + length);
+        }
+    }
+    // Only this thread feeds the stream while the transfer runs.
+    if (feed)
+        self->m_Stream->Feed(bytes, length, false);
+}
+
+void iPhoneWWW::OnFinished(void* udata)
+{
+    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    self->EndStream();
+    self->m_Done.store(true, std::memory_order_release);
+}
+
+void iPhoneWWW::OnUploadProgress(void* udata, uint64_t written, uint64_t total)
+{
+    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    std::lock_guard<std::mutex> lock(self->m_Mutex);
+    self->m_UploadWritten = written;
+    self->m_UploadTotal = total;
+}
+
+bool iPhoneWWW::GetError(std::string* text) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_HasError && text)
+        *text = m_Error;
+    return m_HasError;
+}
+
+std::vector<uint8_t> iPhoneWWW::CopyData() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Data;
+}
+
+size_t iPhoneWWW::GetSize() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Data.size();
+}
+
+std::string iPhoneWWW::GetResponseHeaders() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_ResponseHeaders;
+}
+
+int64_t iPhoneWWW::GetStatusCode() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Status;
+}
+
+float iPhoneWWW::GetProgress()
+{
+    if (IsDone())
+        return 1.0f;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Expected == 0)
+        return 0.0f;
+    const double p = double(m_Received) / double(m_Expected);
+    return p >= 1.0 ? 1.0f : float(p);
+}
+
+float iPhoneWWW::GetUploadProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Uploads)
+        return 1.0f;
+    if (m_UploadTotal == 0)
+        return 0.0f;
+    return m_UploadWritten >= m_UploadTotal ? 1.0f : float(double(m_UploadWritten) / double(m_UploadTotal));
+}
+
+void iPhoneWWW::Cancel()
+{
+    if (IsDone())
+        return;
+    // After the abort no callback runs, so the rest is this thread's.
+    pal::AbortWWWConnection(m_Connection);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SetErrorLocked("cancelled");
+    }
+    EndStream();
+    m_Done.store(true, std::memory_order_release);
+}
+
+void iPhoneWWW::WaitUntilDone()
+{
+    if (IsDone())
+        return;
+    // The finished callback returns before the connection is marked done; a
+    // transfer that ended without one was stopped.
+    pal::WaitForWWWConnection(m_Connection);
+    if (!IsDone())
+    {
+        EndStream();
+        m_Done.store(true, std::memory_order_release);
+    }
+}
+
+WWWBundleStream* iPhoneWWW::GetBundleStream()
+{
+    if (m_FeedsStream)
+        return m_Stream;
+    if (!IsDone() || m_StreamChecked)
+        return m_Stream;
+    m_StreamChecked = true;
+    std::vector<uint8_t> data = CopyData();
+    if (!BeginsWithSignature(data, kArchiveSignatureFS) && !BeginsWithSignature(data, kArchiveSignatureWeb) &&
+        !BeginsWithSignature(data, kArchiveSignatureRaw))
+        return nullptr;
+    // The bytes are all here: the bundle is read from them in one go.
+    m_Stream = WWWBundleStream::Create(m_Url.c_str(), 0, 0, 0, false);
+    m_Stream->Retain();
+    m_Stream->Feed(data.data(), data.size(), true);
+    return m_Stream;
+}

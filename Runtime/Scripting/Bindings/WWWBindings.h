@@ -1,0 +1,3 @@
+#pragma once
+// OrvanEngine.WWW: the legacy download's internal calls.
+void RegisterWWWBindings();
