@@ -2121,3 +2121,92 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
     app().Terminate();
     EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
 }
+
+// A script in the running player downloads over the network: a text it yields
+// for in a coroutine, then a bundle through the cache, which lands in the
+// player's cache folder and loads.
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/URLConnection/Tests/LoopbackServer.h"
+#include "Runtime/Network/WWW.h"
+#include "ScriptApi/AssetBundle.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/WWW.h"
+
+namespace
+{
+    std::vector<std::string> g_DownloadNotes;
+    std::string g_TextUrl, g_BundleUrl;
+
+    class PlayerDownloader : public OrvanEngine::MonoBehaviour
+    {
+    public:
+        OrvanEngine::Enumerator Start()
+        {
+            namespace oe = OrvanEngine;
+            oe::Ref<oe::WWW> text = oe::New<oe::WWW>(oe::String::New(g_TextUrl));
+            co_yield text;
+            g_DownloadNotes.push_back(oe::ToUTF8(text->get_text()));
+            g_DownloadNotes.push_back(oe::ToUTF8(text->get_responseHeaders()->get_Item(oe::String::New("X-SHOP"))));
+            text->Dispose();
+            oe::Ref<oe::WWW> cached = oe::WWW::LoadFromCacheOrDownload(oe::String::New(g_BundleUrl), 7);
+            co_yield cached;
+            oe::Ref<oe::AssetBundle> bundle = cached->get_assetBundle();
+            if (!bundle)
+            {
+                g_DownloadNotes.push_back("no bundle: " + oe::ToUTF8(cached->get_error()));
+                co_return;
+            }
+            oe::ObjectArray<oe::TextAsset> notes = bundle->LoadAssetWithSubAssets<oe::TextAsset>("notice");
+            g_DownloadNotes.push_back(notes->Length() == 1 ? oe::ToUTF8(notes[0]->get_text()) : "no notice");
+            cached->Dispose();
+        }
+    };
+}
+
+TEST_F(PlayerEndToEnd, AScriptDownloadsTextAndACachedBundleInThePlayersFrames)
+{
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(v);
+    Start();
+    AssetBundleBuildOptions options;
+    options.bundleName = "notices";
+    options.compression = 1;
+    options.streamed = true;
+    const std::string path = home.Path() + "/notices.bundle";
+    std::string error;
+    ASSERT_TRUE(BuildAssetBundle(path, options, {{"Assets/Notice.txt", "the gates open at dawn"}}, {}, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/greeting")
+            c.Send(HttpResponse(200, "OK", "welcome, traveller", "Content-Type: text/plain; charset=utf-8\r\nX-Shop: open\r\n"));
+        else
+            c.Send(HttpResponse(200, "OK", bytes));
+    }, 2);
+    g_TextUrl = server.URL("/greeting");
+    g_BundleUrl = server.URL("/notices.bundle?v=7");
+    g_DownloadNotes.clear();
+
+    namespace oe = OrvanEngine;
+    oe::ScriptImageBuilder img = oe::RegisterScriptImage("DownloadEndToEnd.dll");
+    img.Class<PlayerDownloader>("Test", "PlayerDownloader").Base<oe::MonoBehaviour>().Method("Start", &PlayerDownloader::Start);
+    oe::Ref<oe::GameObject> go = oe::New<oe::GameObject>("Downloader");
+    go->AddComponent(oe::TypeOf<PlayerDownloader>());
+    for (int i = 0; i < 3000 && g_DownloadNotes.size() < 3; ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        usleep(1000);
+    }
+    EXPECT_EQ(g_DownloadNotes, (std::vector<std::string>{"welcome, traveller", "open", "the gates open at dawn"}));
+    ::Hash128 version;
+    version.hashData.u32[3] = 7;
+    const std::string folder = home.Path() + "/Library/OrvanCache/Shared/" + Cache::GetFolderNameForUrl(g_BundleUrl, version);
+    EXPECT_TRUE(pal::FileExists(folder + "/__data")) << folder;
+    ASSERT_TRUE(server.WaitForRequests(2));
+    EXPECT_EQ(*server.Requests()[0].Header("X-Orvan-Version"), "5.4.2f2");
+    oe::Object::Destroy(go);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_EQ(::WWW::GetLiveCount(), 0u);
+}

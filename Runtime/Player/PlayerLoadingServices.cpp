@@ -3,6 +3,7 @@
 // the time manager's steps. Installed when the engine starts unless something
 // else filled those entries first.
 #include "Runtime/Core/Files/WWWBundleStream.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleLoadOperation.h"
@@ -98,11 +99,13 @@ namespace
             *ll = s->allowedAutorotateToLandscapeLeft;
         }
     }
-    // The background workers' callbacks, then the download streams that finished.
+    // The background workers' callbacks, the download streams that finished, then
+    // the cached bundle downloads' next steps.
     void RunBackgroundWork()
     {
         RunQueuedMainThreadCallbacks();
         WWWBundleStream::UpdateAllStreams();
+        WWW::UpdateAll();
     }
 
     // Loaded bundles give back their readers and data folders before the objects go.

@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "ScriptApi/WWW.h"
 
 namespace OrvanEngine
 {
@@ -55,7 +56,7 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     EXPECT_EQ(core.component, ScriptClassOf<Component>());
     EXPECT_EQ(core.monoBehaviour, ScriptClassOf<MonoBehaviour>());
     EXPECT_EQ(core.coroutine, ScriptClassOf<Coroutine>());
-    EXPECT_EQ(core.www, nullptr);
+    EXPECT_EQ(core.www, ScriptClassOf<WWW>());
     // Every required entry is there but the two classes that nothing in the system defines.
     EXPECT_TRUE(log.ExpectMessages({
         "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly",
