@@ -37,7 +37,7 @@ Ref<Array<uint8_t>> BytesOf(const std::string& bytes)
     return a;
 }
 
-bool Contains(const char* set, uint8_t b)
+bool InSet(const char* set, uint8_t b)
 {
     return b != 0 && std::strchr(set, b) != nullptr;
 }
@@ -52,7 +52,7 @@ std::string EncodeBytes(const uint8_t* p, size_t n, uint8_t escape, uint8_t spac
         const uint8_t b = p[i];
         if (b == 32)
             out.push_back(char(space));
-        else if (b < 32 || b > 126 || Contains(forbidden, b))
+        else if (b < 32 || b > 126 || InSet(forbidden, b))
         {
             out.push_back(char(escape));
             out.push_back(digits[b >> 4]);
@@ -77,7 +77,7 @@ bool AllSevenBit(const std::string& bytes)
     return true;
 }
 
-std::u16string Upper(const std::u16string& s)
+std::u16string UpperAscii(const std::u16string& s)
 {
     std::u16string out = s;
     for (char16_t& c : out)
@@ -355,7 +355,7 @@ Ref<StringDictionary> WWW::ParseResponseHeaderText(const Ref<String>& input)
         const size_t separator = line.find(u": ");
         if (separator == std::u16string::npos)
             continue;
-        Ref<String> name = String::NewUTF16(Upper(line.substr(0, separator)));
+        Ref<String> name = String::NewUTF16(UpperAscii(line.substr(0, separator)));
         std::u16string value = line.substr(separator + 2);
         if (Ref<String> old = table->Find(name); !old.IsNullReference())
             value = old->Units() + u", " + value;

@@ -309,6 +309,28 @@ TEST_F(ScriptDownloads, ACoroutineResumesOnceTheDownloadIsDone)
     EXPECT_EQ(::WWW::GetLiveCount(), 0u) << "the coroutine gave its reference back";
 }
 
+TEST_F(ScriptDownloads, DestroyingTheWaiterGivesTheDownloadBack)
+{
+    std::atomic<bool> go{false};
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        for (int i = 0; i < 1000 && !go; ++i)
+            c.Pause(5);
+    }, 1);
+    g_Url = server.URL("/never");
+    Ref<GameObject> fetcher = New<GameObject>("Fetcher");
+    fetcher->AddComponent(TypeOf<Fetcher>());
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(g_Notes, std::vector<std::string>{"waiting"});
+    EXPECT_EQ(::WWW::GetLiveCount(), 1u);
+    Object::DestroyImmediate(fetcher);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(::WWW::GetLiveCount(), 0u) << "the stopped coroutine and its frame let the download go";
+    EXPECT_EQ(g_Notes, std::vector<std::string>{"waiting"});
+    go = true;
+}
+
 TEST_F(ScriptDownloads, TexturesComeFromTheBytesOrThePlaceholder)
 {
     std::atomic<bool> go{false};

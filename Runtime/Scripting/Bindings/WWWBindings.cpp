@@ -18,17 +18,13 @@
 #include "ScriptApi/WWW.h"
 
 namespace oe = OrvanEngine;
-using oe::ArrayBase;
-using oe::Ref;
-using oe::ScriptObject;
-using oe::String;
 
 namespace
 {
 const char kDisposed[] = "WWW class has already been disposed.";
 const char kCachedData[] = "WWWCached data can only be accessed using the assetBundle property!";
 
-::WWW& DownloadOf(const ScriptObject* self)
+::WWW& DownloadOf(const oe::ScriptObject* self)
 {
     const OrvanEngine::WWW* script = static_cast<const OrvanEngine::WWW*>(oe::ScriptingRequireNonNull(self));
     if (script->m_Ptr == 0)
@@ -36,7 +32,7 @@ const char kCachedData[] = "WWWCached data can only be accessed using the assetB
     return *reinterpret_cast<::WWW*>(script->m_Ptr);
 }
 
-void Store(ScriptObject* self, ::WWW* download)
+void StoreDownload(oe::ScriptObject* self, ::WWW* download)
 {
     OrvanEngine::WWW* script = static_cast<OrvanEngine::WWW*>(oe::ScriptingRequireNonNull(self));
     // A handle that already holds a download gives it up first.
@@ -45,30 +41,30 @@ void Store(ScriptObject* self, ::WWW* download)
     script->m_Ptr = reinterpret_cast<intptr_t>(download);
 }
 
-void WWW_InitWWW(ScriptObject* self, const String* url, const ArrayBase* postData, const ArrayBase* headers)
+void WWW_InitWWW(oe::ScriptObject* self, const oe::String* url, const oe::ArrayBase* postData, const oe::ArrayBase* headers)
 {
     WWWHeaderMap map;
     if (headers)
     {
-        const oe::Array<Ref<String>>* list = static_cast<const oe::Array<Ref<String>>*>(headers);
+        const oe::Array<oe::Ref<oe::String>>* list = static_cast<const oe::Array<oe::Ref<oe::String>>*>(headers);
         // Pairs of name and value; a trailing name without a value is dropped, a later name wins.
         for (int32_t i = 0; i + 1 < list->Length(); i += 2)
             map[binding::UTF8((*list)[i].Get())] = binding::UTF8((*list)[i + 1].Get());
     }
     const void* body = postData ? postData->Data() : nullptr;
     const int64_t length = postData ? int64_t(postData->Length()) : -1;
-    Store(self, ::WWW::Create(binding::UTF8(url), body, length, map));
+    StoreDownload(self, ::WWW::Create(binding::UTF8(url), body, length, map));
 }
 
-void WWW_CreateCached(ScriptObject* self, const String* url, const OrvanEngine::Hash128* hash, uint32_t crc)
+void WWW_CreateCached(oe::ScriptObject* self, const oe::String* url, const OrvanEngine::Hash128* hash, uint32_t crc)
 {
     ::Hash128 h;
     if (hash)
         std::memcpy(h.hashData.bytes, hash, 16);
-    Store(self, new WWWCached(binding::UTF8(url), h, crc));
+    StoreDownload(self, new WWWCached(binding::UTF8(url), h, crc));
 }
 
-void WWW_DestroyWWW(ScriptObject* self, bool cancel)
+void WWW_DestroyWWW(oe::ScriptObject* self, bool cancel)
 {
     OrvanEngine::WWW* script = static_cast<OrvanEngine::WWW*>(oe::ScriptingRequireNonNull(self));
     ::WWW* download = reinterpret_cast<::WWW*>(script->m_Ptr);
@@ -77,19 +73,19 @@ void WWW_DestroyWWW(ScriptObject* self, bool cancel)
         download->Release(cancel);
 }
 
-bool WWW_IsDone(const ScriptObject* self) { return DownloadOf(self).IsDone(); }
-float WWW_Progress(const ScriptObject* self) { return DownloadOf(self).GetProgress(); }
-Ref<String> WWW_Url(const ScriptObject* self) { return String::New(DownloadOf(self).GetUrl()); }
+bool WWW_IsDone(const oe::ScriptObject* self) { return DownloadOf(self).IsDone(); }
+float WWW_Progress(const oe::ScriptObject* self) { return DownloadOf(self).GetProgress(); }
+oe::Ref<oe::String> WWW_Url(const oe::ScriptObject* self) { return oe::String::New(DownloadOf(self).GetUrl()); }
 
-Ref<String> WWW_Error(const ScriptObject* self)
+oe::Ref<oe::String> WWW_Error(const oe::ScriptObject* self)
 {
     std::string error;
-    return DownloadOf(self).GetError(&error) ? String::New(error) : nullptr;
+    return DownloadOf(self).GetError(&error) ? oe::String::New(error) : nullptr;
 }
 
-Ref<String> WWW_ResponseHeaders(const ScriptObject* self) { return String::New(DownloadOf(self).GetResponseHeaders()); }
+oe::Ref<oe::String> WWW_ResponseHeaders(const oe::ScriptObject* self) { return oe::String::New(DownloadOf(self).GetResponseHeaders()); }
 
-Ref<oe::Array<uint8_t>> WWW_Bytes(const ScriptObject* self)
+oe::Ref<oe::Array<uint8_t>> WWW_Bytes(const oe::ScriptObject* self)
 {
     ::WWW& www = DownloadOf(self);
     if (www.GetKind() == kWWWKindCached)
@@ -102,13 +98,13 @@ Ref<oe::Array<uint8_t>> WWW_Bytes(const ScriptObject* self)
     if (!www.GetError(nullptr) && !www.IsDone())
         return oe::New<oe::Array<uint8_t>>(0);
     const std::vector<uint8_t> data = www.CopyData();
-    Ref<oe::Array<uint8_t>> out = oe::New<oe::Array<uint8_t>>(static_cast<int32_t>(data.size()));
+    oe::Ref<oe::Array<uint8_t>> out = oe::New<oe::Array<uint8_t>>(static_cast<int32_t>(data.size()));
     if (!data.empty())
         std::memcpy(out->begin(), data.data(), data.size());
     return out;
 }
 
-Ref<ScriptObject> WWW_GetTexture(const ScriptObject* self, bool markNonReadable)
+oe::Ref<oe::ScriptObject> WWW_GetTexture(const oe::ScriptObject* self, bool markNonReadable)
 {
     ::WWW& www = DownloadOf(self);
     if (www.GetKind() == kWWWKindCached)
@@ -129,7 +125,7 @@ Ref<ScriptObject> WWW_GetTexture(const ScriptObject* self, bool markNonReadable)
     return GetScriptingObjectFor(texture);
 }
 
-Ref<ScriptObject> WWW_AssetBundle(const ScriptObject* self)
+oe::Ref<oe::ScriptObject> WWW_AssetBundle(const oe::ScriptObject* self)
 {
     AssetBundle* bundle = GetAssetBundleFromDownload(DownloadOf(self));
     return bundle ? GetScriptingObjectFor(bundle) : nullptr;
