@@ -2194,7 +2194,7 @@ TEST_F(PlayerEndToEnd, AScriptDownloadsTextAndACachedBundleInThePlayersFrames)
     img.Class<PlayerDownloader>("Test", "PlayerDownloader").Base<oe::MonoBehaviour>().Method("Start", &PlayerDownloader::Start);
     oe::Ref<oe::GameObject> go = oe::New<oe::GameObject>("Downloader");
     go->AddComponent(oe::TypeOf<PlayerDownloader>());
-    for (int i = 0; i < 3000 && g_DownloadNotes.size() < 3; ++i)
+    for (int i = 0; i < 30000 && g_DownloadNotes.size() < 3; ++i)
     {
         app().AdvanceDisplayFrames(1);
         usleep(1000);

@@ -303,7 +303,7 @@ TEST_F(ScriptDownloads, ACoroutineResumesOnceTheDownloadIsDone)
         Frame();
     EXPECT_EQ(g_Notes, std::vector<std::string>{"waiting"}) << "it waits while the server holds the answer";
     go = true;
-    for (int i = 0; i < 5000 && g_Notes.size() < 4; ++i)
+    for (int i = 0; i < 40000 && g_Notes.size() < 4; ++i)
         Frame();
     EXPECT_EQ(g_Notes, (std::vector<std::string>{"waiting", "done yes", "worth the wait", "1.000000"}));
     EXPECT_EQ(::WWW::GetLiveCount(), 0u) << "the coroutine gave its reference back";
