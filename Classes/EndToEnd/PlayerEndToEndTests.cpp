@@ -2208,5 +2208,8 @@ TEST_F(PlayerEndToEnd, AScriptDownloadsTextAndACachedBundleInThePlayersFrames)
     EXPECT_EQ(*server.Requests()[0].Header("X-Orvan-Version"), "5.4.2f2");
     oe::Object::Destroy(go);
     app().AdvanceDisplayFrames(1);
+    // A disposed download is let go on a background worker.
+    for (int i = 0; i < 10000 && ::WWW::GetLiveCount() != 0; ++i)
+        usleep(1000);
     EXPECT_EQ(::WWW::GetLiveCount(), 0u);
 }

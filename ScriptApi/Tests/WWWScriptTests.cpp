@@ -306,6 +306,9 @@ TEST_F(ScriptDownloads, ACoroutineResumesOnceTheDownloadIsDone)
     for (int i = 0; i < 40000 && g_Notes.size() < 4; ++i)
         Frame();
     EXPECT_EQ(g_Notes, (std::vector<std::string>{"waiting", "done yes", "worth the wait", "1.000000"}));
+    // The disposed download is let go on a background worker.
+    for (int i = 0; i < 10000 && ::WWW::GetLiveCount() != 0; ++i)
+        Thread::Sleep(0.001);
     EXPECT_EQ(::WWW::GetLiveCount(), 0u) << "the coroutine gave its reference back";
 }
 
