@@ -797,6 +797,9 @@ TEST_P(SceneWithSharedAssets, TheFirstScenesReferenceIntoItsSharedAssetsFindsThe
 {
     Start();
     ASSERT_EQ(PlayerFirstSceneLoaded(), "level0") << PlayerFirstSceneError();
+    // Both files were closed once the loading thread had read them.
+    EXPECT_FALSE(GetPersistentManager().IsFileOpen("level0"));
+    EXPECT_FALSE(GetPersistentManager().IsFileOpen("sharedassets0.assets"));
     dynamic_array<Object*> users(kMemTempAlloc);
     FindLoadedObjectsOfClass(kClassID_AssetUser, users);
     ASSERT_EQ(users.size(), 1u);
