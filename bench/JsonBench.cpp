@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
@@ -44,8 +45,6 @@ struct World
     std::string utf8;
     World()
     {
-        Thread::SetCurrentThreadAsMainThread();
-        ExecuteStaticInitializers();
         RegisterOrvanEngineScriptClasses();
         RegisterJsonUtilityBindings();
         ScriptImageBuilder img = RegisterScriptImage("Bench.dll");
@@ -120,4 +119,18 @@ void DocumentWrite(benchmark::State& state)
 BENCHMARK(DocumentWrite)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the player's start-up does: JSON calls run after the memory manager is
+    // set up, with temporary memory on the main thread's 1 MB stack and its spill
+    // heaps, not on the start-up heap.
+    Thread::SetCurrentThreadAsMainThread();
+    GetMemoryManager().ThreadInitialize(1024 * 1024);
+    ExecuteStaticInitializers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -214,6 +214,9 @@ TEST_F(Json, ReadingConvertsMembersOfOtherKinds)
         {"{\"ints\":null}", "\"ints\":[]"},
         {"{\"ints\":[1,2],\"ints\":[3]}", "\"ints\":[1,2]"},
         {"{\"f\":NaN,\"d\":-Infinity}", "\"f\":NaN,\"d\":-Infinity"},
+        // A member matches by its whole name: not a prefix, a longer name, or one with a NUL.
+        {"{\"i3\":1,\"i32x\":2,\"i32\\u0000\":3}", "\"i32\":0"},
+        {"{\"i32\\u0000\":3,\"i32\":4}", "\"i32\":4"},
     };
     for (const Case& c : cases)
     {
@@ -222,6 +225,8 @@ TEST_F(Json, ReadingConvertsMembersOfOtherKinds)
         const std::string text = ToJson(e);
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.json << " gave " << text;
     }
+    // A NUL in the script string ends the text.
+    EXPECT_NE(ToJson(FromJson<Everything>(std::string("{\"i32\":7}\0 x", 12))).find("\"i32\":7"), std::string::npos);
     // An array member given an object keeps the array and says so.
     LogCapture log;
     Ref<Everything> e = FromJson<Everything>("{\"ints\":{}}");

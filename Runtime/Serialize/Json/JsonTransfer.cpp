@@ -317,28 +317,37 @@ struct ShallowParse
     }
 };
 
-// Parses the text; the parse error code, as the iterative parser reports it. The
-// document's strings point into buffer, a copy of the text parsed in place (one
-// copy in all, instead of one a string); the text itself stays as it is, to be
-// read again when it nests too deep.
-int ParseText(Document& document, const char* text, dynamic_array<char>& buffer)
+inline bool IsJsonSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Writes the text into buffer, NUL-terminated.
+void WriteText(const JsonReadTransfer::TextSource& text, dynamic_array<char>& buffer)
 {
-    const size_t size = std::strlen(text) + 1;
-    buffer.resize_uninitialized(size);
-    std::memcpy(buffer.data(), text, size);
-    ShallowParse shallow{buffer.data()};
+    buffer.resize_uninitialized(text.capacity + 1);
+    const size_t length = text.write(text.source, buffer.data());
+    buffer.data()[length] = 0;
+}
+
+// Parses the text; the parse error code, as the iterative parser reports it. The
+// text is written once into buffer and parsed there in place: the document's
+// strings point into it. A text that nests too deep is written again (the parse
+// changed the buffer) and read by the iterative parser.
+int ParseText(Document& document, const JsonReadTransfer::TextSource& text, dynamic_array<char>& buffer)
+{
+    WriteText(text, buffer);
+    size_t first = 0;
+    while (IsJsonSpace(buffer[first]))
+        ++first;
+    const char opening = buffer[first];
+    ShallowParse shallow{buffer.data(), {}};
     document.Populate(shallow);
     if (shallow.tooDeep)
     {
-        document.Parse<kDeepParseFlags>(text);
+        WriteText(text, buffer);
+        document.Parse<kDeepParseFlags>(buffer.data());
         return document.GetParseError();
     }
     if (!shallow.result.IsError())
         return rapidjson::kParseErrorNone;
-    size_t first = 0;
-    while (text[first] == ' ' || text[first] == '\n' || text[first] == '\r' || text[first] == '\t')
-        ++first;
-    const char opening = text[first];
     // A closing or separating character where the text's value should begin: the
     // iterative parser finds no document, the recursive one an invalid value.
     if (shallow.result.Code() == rapidjson::kParseErrorValueInvalid && shallow.result.Offset() == first &&
@@ -346,14 +355,30 @@ int ParseText(Document& document, const char* text, dynamic_array<char>& buffer)
         return rapidjson::kParseErrorDocumentEmpty;
     return shallow.result.Code();
 }
+
+size_t WriteView(const void* source, char* out)
+{
+    const std::string_view& text = *static_cast<const std::string_view*>(source);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
 } // namespace
 
-JsonReadTransfer::JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel label) : TransferBase(flags, label), m_Impl(new Impl)
+JsonReadTransfer::JsonReadTransfer(const TextSource& text, uint32_t flags, MemoryLabel label) : TransferBase(flags, label), m_Impl(new Impl)
 {
     m_Impl->levels.reserve(64);
     m_Impl->levels.push_back({-1, 0});
     m_Impl->parseError = ParseText(m_Impl->document, text, m_Impl->buffer);
     m_Current = m_Impl->parseError ? nullptr : static_cast<const void*>(&m_Impl->document);
+}
+
+JsonReadTransfer::TextSource JsonReadTransfer::ViewSource(const std::string_view& view)
+{
+    return TextSource{&view, view.size(), &WriteView};
+}
+
+JsonReadTransfer::JsonReadTransfer(std::string_view text, uint32_t flags, MemoryLabel label) : JsonReadTransfer(ViewSource(text), flags, label)
+{
 }
 
 JsonReadTransfer::~JsonReadTransfer()
@@ -383,21 +408,15 @@ void JsonReadTransfer::PopMetaFlags()
 
 namespace
 {
-// Field names are short: a loop beats a call into the C library.
-inline size_t NameLength(const char* name)
+// True when the key (keyLength bytes, NULs allowed) is the NUL-terminated name.
+// The name's length is not taken first (a call per look-up): the compare stops
+// at its end.
+inline bool IsName(const char* key, size_t keyLength, const char* name)
 {
-    size_t n = 0;
-    while (name[n])
-        ++n;
-    return n;
-}
-
-inline bool SameName(const char* key, const char* name, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (key[i] != name[i])
+    for (size_t i = 0; i < keyLength; ++i)
+        if (name[i] != key[i] || name[i] == 0)
             return false;
-    return true;
+    return name[keyLength] == 0;
 }
 } // namespace
 
@@ -408,8 +427,7 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
         return nullptr;
     if (v->IsObject())
     {
-        const size_t length = NameLength(name);
-        if (length == 0)
+        if (name[0] == 0)
         {
             for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
                 if (it->name.GetStringLength() == 0)
@@ -417,8 +435,7 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
             return nullptr;
         }
         // Members mostly come in the order of the fields: the search starts after
-        // the last one found in the same object. Length and first character settle
-        // most members without a compare call.
+        // the last one found in the same object.
         const auto begin = v->MemberBegin();
         const rapidjson::SizeType count = v->MemberCount();
         rapidjson::SizeType start = 0;
@@ -428,7 +445,7 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
         {
             const rapidjson::SizeType i = start + k < count ? start + k : start + k - count;
             const auto it = begin + i;
-            if (it->name.GetStringLength() == length && SameName(it->name.GetString(), name, length))
+            if (IsName(it->name.GetString(), it->name.GetStringLength(), name))
             {
                 m_Impl->lastObject = v;
                 m_Impl->lastMember = i;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -120,9 +121,22 @@ public:
     static constexpr bool kIsReading = true;
     static constexpr bool kIsJson = true;
 
-    // Parses text (NUL-terminated; the document keeps copies of its strings). The
-    // parse result stays for the caller.
-    JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel label);
+    // A text written on demand into the reader's parse buffer, so that a caller
+    // holding it in another form (a script string) converts it once, straight
+    // there: write puts at most capacity bytes at out and returns their count. It
+    // is called once, or twice for a text nesting too deep for the fast parser.
+    struct TextSource
+    {
+        const void* source;
+        size_t capacity;
+        size_t (*write)(const void* source, char* out);
+    };
+    // A text in memory; view must live while the reader is being made.
+    static TextSource ViewSource(const std::string_view& view);
+
+    // Parses the text (it stops at a NUL); the parse result stays for the caller.
+    JsonReadTransfer(const TextSource& text, uint32_t flags, MemoryLabel label);
+    JsonReadTransfer(std::string_view text, uint32_t flags, MemoryLabel label);
     ~JsonReadTransfer();
     JsonReadTransfer(const JsonReadTransfer&) = delete;
     JsonReadTransfer& operator=(const JsonReadTransfer&) = delete;

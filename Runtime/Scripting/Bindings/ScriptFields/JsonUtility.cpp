@@ -30,6 +30,35 @@ bool DerivesFrom(const ScriptClass* klass, const ScriptClass* base)
     return false;
 }
 
+size_t WriteUnits(const void* source, char* out)
+{
+    return WriteUTF8(*static_cast<const std::u16string_view*>(source), out);
+}
+
+Ref<ScriptObject> ReadNewObject(const JsonReadTransfer::TextSource& text, const ScriptClass* klass, core::string& error)
+{
+    error.clear();
+    JsonReadTransfer reader(text, kJsonUtilityTransferFlags, kMemDefault);
+    if (const int code = reader.GetParseErrorCode())
+    {
+        error = FormatString("JSON parse error: %s", JsonParseErrorMessage(code));
+        return nullptr;
+    }
+    if (!reader.RootIsObject())
+    {
+        error = "JSON must represent an object type.";
+        return nullptr;
+    }
+    Ref<ExceptionObject> exception;
+    Ref<ScriptObject> object(ScriptingObjectNewAndInit(klass, &exception));
+    if (exception)
+        LogScriptException(exception.Get(), 0);
+    if (!object)
+        return nullptr;
+    TransferScriptFields(reader, object.Get(), klass);
+    return object;
+}
+
 Ref<String> JsonUtility_ToJson(const ScriptObject* object, bool prettyPrint)
 {
     if (!object)
@@ -51,9 +80,11 @@ Ref<ScriptObject> JsonUtility_FromJson(const String* json, const ScriptObject* t
     const ScriptClass* klass = ScriptingClassFromType(const_cast<ScriptObject*>(type));
     if (!klass || klass->Is(kScriptClassAbstract) || klass->Is(kScriptClassInterface) || !klass->create || DerivesFrom(klass, EngineClass("Object")))
         RaiseArgumentException("Cannot deserialize JSON to new instances of type '%s.'", klass ? klass->name.c_str() : "");
-    core::string text = ScriptingStringToUTF8(json);
+    // The script string is converted once, straight into the reader's parse buffer.
+    const std::u16string_view units = json->Units();
+    const JsonReadTransfer::TextSource text{&units, units.size() * kMaxUTF8BytesPerUnit, &WriteUnits};
     core::string error;
-    Ref<ScriptObject> result = DeserializeJsonToNewObject(text, klass, error);
+    Ref<ScriptObject> result = ReadNewObject(text, klass, error);
     if (!error.empty())
         RaiseArgumentException("%s", error.c_str());
     return result;
@@ -69,26 +100,8 @@ void SerializeObjectToJson(ScriptObject* object, core::string& output, bool pret
 
 Ref<ScriptObject> DeserializeJsonToNewObject(const core::string& text, const ScriptClass* klass, core::string& error)
 {
-    error.clear();
-    JsonReadTransfer reader(text.c_str(), kJsonUtilityTransferFlags, kMemDefault);
-    if (const int code = reader.GetParseErrorCode())
-    {
-        error = FormatString("JSON parse error: %s", JsonParseErrorMessage(code));
-        return nullptr;
-    }
-    if (!reader.RootIsObject())
-    {
-        error = "JSON must represent an object type.";
-        return nullptr;
-    }
-    Ref<ExceptionObject> exception;
-    Ref<ScriptObject> object(ScriptingObjectNewAndInit(klass, &exception));
-    if (exception)
-        LogScriptException(exception.Get(), 0);
-    if (!object)
-        return nullptr;
-    TransferScriptFields(reader, object.Get(), klass);
-    return object;
+    const std::string_view view(text.data(), text.size());
+    return ReadNewObject(JsonReadTransfer::ViewSource(view), klass, error);
 }
 
 void RegisterJsonUtilityBindings()
