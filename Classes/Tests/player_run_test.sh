@@ -3,9 +3,10 @@
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, damaged-scene, missing-scene,
-# broken-scene, archive, scenario, screenshot, help, script-quit, prefs, window (under xvfb-run; exit 77, skipped,
-# without it). The bundle comes from the data builder when one is given, else
-# from TESTBUNDLE.
+# broken-scene, archive, scenario, screenshot, help, script-quit, prefs, download,
+# window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the
+# data builder when one is given with ASSETS, else from TESTBUNDLE; download takes
+# DATABUILD alone, for the bundle its script downloads.
 set -u
 mode=$1 player=$2 work=$3 testbundle=$4
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
@@ -30,6 +31,7 @@ expect_status() {
 case "$mode" in
   script-quit) bundle_args="OrvanEngine.Application.Quit" ;;
   prefs) bundle_args="EndToEndScripts.dll Test.PrefsRun.Count" ;;
+  download) bundle_args="EndToEndScripts.dll Test.DownloadRun.Begin" ;;
   *) bundle_args= ;;
 esac
 scene=0
@@ -194,6 +196,30 @@ JSON
     expect_status 0
     expect "prefs run 2 (last later)"
     grep -qF '"runs_count"' "$work/home/Library/Preferences/"*.json || { echo "the store file lacks runs_count"; fail=1; }
+    ;;
+  download)
+    # The script reads a text from the streaming-assets folder over a file URL,
+    # then the LZMA bundle it names through the cache; the second run finds the
+    # bundle in the cache with the file gone.
+    [ -n "${5:-}" ] && [ -x "$5" ] || { echo "no data builder"; exit 77; }
+    mkdir -p "$work/bundle/Data/Raw" "$work/notices" || exit 2
+    printf 'notice\nthe rest is not read\n' > "$work/bundle/Data/Raw/greeting.txt"
+    printf 'the gates open at dawn' > "$work/notices/notice.txt"
+    "$5" --bundle "$work/notices" --out "$work/bundle/Data/Raw/notices.bundle" --compression lzma || { echo "the data builder failed"; exit 1; }
+    run -frames 0
+    expect_status 0
+    expect "download text: notice"
+    expect "download bundle: the gates open at dawn"
+    refuse "download failed"
+    cache="$work/home/Library/OrvanCache"
+    data=$(find "$cache" -name __data -type f)
+    [ -n "$data" ] || { echo "no cached bundle under $cache"; find "$cache"; fail=1; }
+    [ -n "$data" ] && { [ -f "$(dirname "$data")/__info" ] || { echo "the cached bundle has no __info"; fail=1; }; }
+    rm "$work/bundle/Data/Raw/notices.bundle"
+    run -frames 0
+    expect_status 0
+    expect "download bundle: the gates open at dawn"
+    refuse "cached download failed"
     ;;
   help)
     "$player" --help > "$work/out" 2>&1
