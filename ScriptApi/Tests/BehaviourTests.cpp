@@ -48,8 +48,26 @@ public:
     void OnDisable() { Note("OnDisable"); }
     void OnDestroy() { Note("OnDestroy"); }
     void Ping() { Note("Ping"); }
+    void Vanish()
+    {
+        Note("Vanish");
+        Object::DestroyImmediate(get_gameObject());
+    }
     Enumerator Routine() { return s_Routines.back()(*this); }
 };
+
+// Notes its tag at every step; waits a frame, or some seconds.
+Enumerator Loop(std::string tag, float seconds)
+{
+    for (;;)
+    {
+        Note(tag);
+        if (seconds > 0)
+            co_yield New<WaitForSeconds>(seconds);
+        else
+            co_yield nullptr;
+    }
+}
 
 struct Countdown final : CustomYieldInstruction
 {
@@ -169,6 +187,7 @@ void RegisterBehaviourTestClasses()
         .Method("OnDisable", &Recorder::OnDisable)
         .Method("OnDestroy", &Recorder::OnDestroy)
         .Method("Ping", &Recorder::Ping)
+        .Method("Vanish", &Recorder::Vanish)
         .Method("Routine", &Recorder::Routine);
     img.Class<Countdown>("Test", "Countdown").Base<CustomYieldInstruction>();
     img.Class<CoStarter>("Test", "CoStarter").Base<MonoBehaviour>().Method("Start", &CoStarter::Start);
@@ -563,6 +582,99 @@ TEST_F(Behaviours, ManyBehavioursStoppedOrDestroyedAtOnceLoseOnlyTheirOwnCorouti
             EXPECT_EQ(nullptr, recorders[i]->GetCachedNative()) << i;
         else
             EXPECT_EQ(i % 3 == 1 ? 1u : 0u, CountCoroutines(*static_cast<::MonoBehaviour*>(recorders[i]->GetCachedNative()))) << i;
+}
+
+TEST_F(Behaviours, StoppingOneCoroutineOfOneBehaviourAmongManyLeavesEveryOtherRunning)
+{
+    // Each behaviour runs three coroutines: two by name (one waits a frame, one some
+    // seconds) and one from an enumerator. Behaviours stop by handle, by enumerator
+    // or by name in turn (the fourth does nothing): only what they name on
+    // themselves stops.
+    constexpr int kCount = 16;
+    static std::string s_Tag;
+    static float s_Seconds;
+    Recorder::s_Routines.push_back([](Recorder&) { return Loop(s_Tag, s_Seconds); });
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Recorder>> recorders;
+    std::vector<Ref<Coroutine>> handles;
+    std::vector<Enumerator> enumerators;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const std::string n = std::to_string(i);
+        objects.push_back(New<GameObject>("Go"));
+        recorders.push_back(AddRecorder(objects.back()));
+        s_Tag = n + " frame";
+        s_Seconds = 0.0f;
+        handles.push_back(recorders[i]->StartCoroutine("Routine"));
+        s_Tag = n + " seconds";
+        s_Seconds = 0.01f;
+        recorders[i]->StartCoroutine("Routine");
+        enumerators.push_back(Loop(n + " enumerator", i % 2 ? 0.01f : 0.0f));
+        recorders[i]->StartCoroutine(Ref<ScriptObject>(enumerators.back().Get()));
+    }
+    Take();
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes().size(), size_t(3 * kCount));
+    for (int i = 0; i < kCount; ++i)
+        switch (i % 4)
+        {
+        case 0: recorders[i]->StopCoroutine(handles[i]); break;
+        case 1: recorders[i]->StopCoroutine(Ref<ScriptObject>(enumerators[i].Get())); break;
+        case 2: recorders[i]->StopCoroutine(std::string_view("Routine")); break;
+        }
+    // Another behaviour's handle and enumerator name nothing of this one.
+    recorders[3]->StopCoroutine(handles[7]);
+    recorders[3]->StopCoroutine(Ref<ScriptObject>(enumerators[7].Get()));
+    Frames::Frame(0);
+    Lines ran = TakeRoutineNotes(), expected;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const std::string f = "f2.update:" + std::to_string(i);
+        if (i % 4 != 0 && i % 4 != 2)
+            expected.push_back(f + " frame");
+        if (i % 4 != 2)
+            expected.push_back(f + " seconds");
+        if (i % 4 != 1)
+            expected.push_back(f + " enumerator");
+    }
+    std::sort(ran.begin(), ran.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ran, expected);
+    const size_t left[] = {2, 2, 1, 3};
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(left[i % 4], CountCoroutines(*static_cast<::MonoBehaviour*>(recorders[i]->GetCachedNative()))) << i;
+}
+
+TEST_F(Behaviours, ABehaviourDestroyedWhileItsCallsWaitLosesThemInThatPass)
+{
+    // B and C are found by the delayed calls in the first frame. In the second, A's
+    // coroutine destroys B while B's invoke is due later in the same pass, and C
+    // destroys itself from one invoke with another one due right after: neither
+    // invoke that follows runs.
+    Ref<GameObject> a = New<GameObject>("A"), b = New<GameObject>("B"), c = New<GameObject>("C");
+    Ref<Recorder> ra = AddRecorder(a), rb = AddRecorder(b), rc = AddRecorder(c);
+    Take();
+    rb->StartCoroutine(Ref<ScriptObject>(Loop("b", 0.0f).Get()));
+    rc->Invoke("Ping", 0.0f);
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"b", "f1.update:b", "f1.update:Ping"}));
+    Recorder::s_Routines.push_back([b](Recorder&) -> Enumerator {
+        co_yield nullptr;
+        Object::DestroyImmediate(b);
+        Note("destroyed B");
+    });
+    ra->StartCoroutine("Routine");
+    // Due just after A's next step (no fixed steps: invokes count from the fixed clock's 0).
+    rb->Invoke("Ping", 0.025f);
+    rc->Invoke("Vanish", 0.025f);
+    rc->Invoke("Ping", 0.025f);
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"f2.update:b", "f2.update:OnDisable", "f2.update:OnDestroy", "f2.update:destroyed B",
+                                         "f2.update:Vanish", "f2.update:OnDisable", "f2.update:OnDestroy"}));
+    EXPECT_EQ(nullptr, rb->GetCachedNative());
+    EXPECT_EQ(nullptr, rc->GetCachedNative());
+    Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), Lines{});
 }
 
 TEST_F(Behaviours, AnExceptionEndsOnlyItsCoroutine)

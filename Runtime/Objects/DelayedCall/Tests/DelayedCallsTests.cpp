@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -338,4 +339,65 @@ TEST_F(DelayedCallsFixture, CancellingOneObjectsCallsLeavesEveryOtherObjectsCall
     EXPECT_EQ(0u, calls.GetCallCount());
     for (int id = 1; id <= kObjects; ++id)
         EXPECT_FALSE(calls.HasDelayedCall(id, &RunCall));
+}
+
+TEST_F(DelayedCallsFixture, AnObjectThatLeavesDuringAPassLosesItsLaterCallsInThatPass)
+{
+    // Both objects are found (and kept) in the first pass. In the second, object 1's
+    // call removes object 2, and object 2's own call removes itself: the calls each
+    // had queued after that point, next-frame, timed and repeating alike, are dropped
+    // with their clean-ups instead of reaching the kept object.
+    static auto removeOther = [](Object*, void*) -> int {
+        gEvents.push_back("remove 2");
+        gAlive[2] = 0;
+        gCalls->ForgetObject(2);
+        return 1;
+    };
+    static auto removeSelf = [](Object*, void*) -> int {
+        gEvents.push_back("remove 1");
+        gAlive[1] = 0;
+        gCalls->ForgetObject(1);
+        return 1;
+    };
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"a", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 2, (void*)"b", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run a on 1", "cleanup a", "run b on 2", "cleanup b"}));
+    gEvents.clear();
+    Frame(2, 2.0);
+    calls.CallDelayed(removeOther, 1, nullptr, nullptr, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"2 next frame", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"2 repeating", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.5f);
+    calls.CallDelayed(removeSelf, 1, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 1, (void*)"1 after", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 1, (void*)"1 later", &Cleanup, kRunDynamicFrameRate, 5.0f, 0.0f);
+    Frame(3, 2.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"remove 2", "cleanup 2 next frame", "cleanup 2 repeating", "remove 1", "cleanup 1 after"}));
+    EXPECT_FALSE(calls.HasDelayedCall(2, &RunCall));
+    EXPECT_TRUE(calls.HasDelayedCall(1, &RunCall)) << "still queued, dropped when due";
+    gEvents.clear();
+    Frame(4, 8.0);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup 1 later"}));
+    EXPECT_EQ(0u, calls.GetCallCount());
+}
+
+TEST_F(DelayedCallsFixture, ObjectsLeavingOnAnotherThreadAreLookedUpAgainBeforeTheNextCall)
+{
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"first", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 2, (void*)"first", &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 1, (void*)"second", &Cleanup, kRunDynamicFrameRate, 1.0f, 0.0f);
+    calls.CallDelayed(&RunNotingObject, 2, (void*)"second", &Cleanup, kRunDynamicFrameRate, 1.0f, 0.0f);
+    calls.Update(kRunDynamicFrameRate);
+    gEvents.clear();
+    // Object 1 goes on a loading thread, which cannot touch the list: it only says so.
+    gAlive[1] = 0;
+    std::thread([this] { calls.ForgetAllObjectsFromAnyThread(); }).join();
+    Frame(2, 2.5);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup second", "run second on 2", "cleanup second"}));
+    EXPECT_EQ(0u, calls.GetCallCount());
 }
