@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Core/Threads/ThreadId.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 
@@ -13,6 +14,7 @@ std::atomic<uint32_t> s_Frame{1};
 std::atomic<int32_t> s_NextChunk{0};
 // Larger requests are refused: the device's buffer sizes and the byte offsets are 32-bit.
 const uint64_t kMaxChunkBytes = 0x7FFFFFFFull;
+const uint32_t kWorkerChunkFrame = 0x80000000u;
 
 uint64_t RoundUpToPowerOfTwo(uint64_t v)
 {
@@ -24,12 +26,13 @@ uint64_t RoundUpToPowerOfTwo(uint64_t v)
 } // namespace
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int mode, uint32_t minVertexBufferSize, uint32_t minIndexBufferSize)
-    : m_Device(device), m_Mode(mode), m_MinVertexSize(minVertexBufferSize), m_MinIndexSize(minIndexBufferSize)
+    : m_Device(device), m_Mode(mode), m_MinVertexSize(minVertexBufferSize), m_MinIndexSize(minIndexBufferSize),
+      m_OwnedByWorker(!CurrentThreadIsMainThread())
 {
     m_VertexBuffers.reserve(8);
     m_IndexBuffers.reserve(8);
-    m_Records[0].reserve(64);
-    m_Records[1].reserve(64);
+    for (std::vector<ChunkRecord>& records : m_Records)
+        records.reserve(64);
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
@@ -69,7 +72,7 @@ GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::Record(const DynamicVBOChunkH
 {
     if (chunk.id < 0)
         return nullptr;
-    std::vector<ChunkRecord>& records = m_Records[chunk.frame & 1];
+    std::vector<ChunkRecord>& records = (int32_t)chunk.frame < 0 ? m_Records[2] : m_Records[chunk.frame & 1];
     if ((size_t)chunk.id >= records.size())
     {
         if (!create)
@@ -137,11 +140,18 @@ void* GenericDynamicVBO::AcquireMemory(bool vertex, uint64_t size, ChunkRecord& 
 
 bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
-    if (!IsHandleValid(chunk))
+    // A worker-owned buffer keeps its chunks apart from the main thread's: a handle of the
+    // other kind is renewed, never looked up in the wrong records.
+    const bool valid = m_OwnedByWorker ? chunk.id != -1 && chunk.frame == kWorkerChunkFrame : IsHandleValid(chunk) && (int32_t)chunk.frame >= 0;
+    if (!valid)
     {
-        chunk.id = TakeChunkId();
-        chunk.frame = GetCurrentFrame();
+        if (m_OwnedByWorker)
+            chunk.id = m_NextWorkerChunk++, chunk.frame = kWorkerChunkFrame;
+        else
+            chunk.id = TakeChunkId(), chunk.frame = GetCurrentFrame();
     }
+    // Quad indices of an earlier chunk that never reached its release are not this chunk's.
+    m_QuadIndices.clear();
     chunk.vertexData = chunk.indexData = nullptr;
     ChunkRecord* record = Record(chunk, true);
     *record = ChunkRecord();
@@ -212,7 +222,7 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
                 for (uint32_t q = 0; q < quads; ++q)
                 {
                     uint16_t a, b, c, d;
-                    if (!m_QuadIndices.empty())
+                    if (m_QuadIndices.size() >= 4 * (size_t)quads)
                         a = m_QuadIndices[4 * q], b = m_QuadIndices[4 * q + 1], c = m_QuadIndices[4 * q + 2], d = m_QuadIndices[4 * q + 3];
                     else
                         a = (uint16_t)(4 * q), b = (uint16_t)(4 * q + 1), c = (uint16_t)(4 * q + 2), d = (uint16_t)(4 * q + 3);
@@ -290,7 +300,9 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
 
 void GenericDynamicVBO::NewFrame(uint16_t frameParity)
 {
+    m_NextWorkerChunk = 0;
     m_Records[frameParity & 1].clear();
+    m_Records[2].clear();
     if (m_CurrentVertexBuffer != -1)
         m_CurrentVertexBuffer = m_Mode == 2 ? 0 : -1;
     if (m_CurrentIndexBuffer != -1)

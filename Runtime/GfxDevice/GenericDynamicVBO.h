@@ -35,6 +35,9 @@ public:
     bool LastChunkSucceeded() const { return m_LastChunkSucceeded; }
     size_t GetVertexBufferCount() const { return m_VertexBuffers.size(); }
     uint64_t GetVertexBufferSize(size_t i) const;
+    // Made on a thread other than the main thread: its chunks belong to that thread, are
+    // numbered per frame of its own and stay valid across the main thread's frames.
+    bool IsOwnedByWorker() const { return m_OwnedByWorker; }
 
 private:
     ChunkRecord* Record(const DynamicVBOChunkHandle& chunk, bool create);
@@ -47,7 +50,10 @@ private:
     uint32_t m_VertexOffset = 0, m_IndexOffset = 0;
     int64_t m_CurrentVertexBuffer = -1, m_CurrentIndexBuffer = -1;
     uint32_t m_MinVertexSize, m_MinIndexSize;
-    std::vector<ChunkRecord> m_Records[2];
+    // Records of even and odd frames, then of worker-owned chunks.
+    std::vector<ChunkRecord> m_Records[3];
     std::vector<uint16_t> m_QuadIndices;
+    int32_t m_NextWorkerChunk = 0;
+    bool m_OwnedByWorker;
     bool m_LastChunkSucceeded = false;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
@@ -267,6 +268,55 @@ TEST_F(DynamicVBOTest, QuadsBecomeTrianglesAndModeOneSizesEachChunk)
     ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, empty));
     EXPECT_EQ(empty.frame, DynamicVBO::GetCurrentFrame());
     (void)oldId;
+}
+
+TEST_F(DynamicVBOTest, AWorkerOwnedBufferNumbersItsOwnChunksAndKeepsThemAcrossFrames)
+{
+    GenericDynamicVBO mainVbo(*device, 1, 0, 0);
+    EXPECT_FALSE(mainVbo.IsOwnedByWorker());
+    DynamicVBOChunkHandle before;
+    ASSERT_TRUE(mainVbo.GetChunk(12, 3, 0, kPrimitiveTriangles, before));
+    mainVbo.ReleaseChunk(before, 3, 0);
+
+    std::unique_ptr<GenericDynamicVBO> worker;
+    DynamicVBOChunkHandle a, b, renewed = before;
+    std::thread([&] {
+        worker = std::make_unique<GenericDynamicVBO>(*device, 1, 0, 0);
+        ASSERT_TRUE(worker->GetChunk(12, 3, 0, kPrimitiveTriangles, a));
+        worker->ReleaseChunk(a, 3, 0);
+        ASSERT_TRUE(worker->GetChunk(12, 6, 0, kPrimitiveTriangles, b));
+        worker->ReleaseChunk(b, 6, 0);
+        // A main-thread handle is renewed as one of the worker's own.
+        ASSERT_TRUE(worker->GetChunk(12, 3, 0, kPrimitiveTriangles, renewed));
+        worker->ReleaseChunk(renewed, 3, 0);
+    }).join();
+    ASSERT_TRUE(worker->IsOwnedByWorker());
+    EXPECT_EQ(a.frame, 0x80000000u);
+    EXPECT_EQ(a.id, 0);
+    EXPECT_EQ(b.id, 1);
+    EXPECT_EQ(renewed.frame, 0x80000000u);
+    EXPECT_EQ(renewed.id, 2);
+    EXPECT_EQ(worker->GetChunkRecord(b)->vertexCount, 6u);
+
+    // The main thread's numbering did not move.
+    DynamicVBOChunkHandle after;
+    ASSERT_TRUE(mainVbo.GetChunk(12, 3, 0, kPrimitiveTriangles, after));
+    mainVbo.ReleaseChunk(after, 3, 0);
+    EXPECT_EQ(after.id, before.id + 1);
+
+    // The main thread's frames leave the worker's chunks valid and drawable; the worker's own reset drops them.
+    DynamicVBO::AdvanceFrame();
+    EXPECT_TRUE(DynamicVBO::IsHandleValid(b));
+    device->ClearLog();
+    worker->DrawChunk(b, ChannelAssignments(), 1, nullptr);
+    EXPECT_EQ(device->Calls("DrawBuffers").size(), 1u);
+    worker->NewFrame(0);
+    EXPECT_EQ(worker->GetChunkRecord(b), nullptr);
+    DynamicVBOChunkHandle next;
+    ASSERT_TRUE(worker->GetChunk(12, 3, 0, kPrimitiveTriangles, next));
+    worker->ReleaseChunk(next, 3, 0);
+    EXPECT_EQ(next.id, 0) << "numbering starts again";
+    worker.reset();
 }
 
 // ---------------------------------------------------------------- static batching
