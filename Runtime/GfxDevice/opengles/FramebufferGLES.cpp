@@ -475,9 +475,11 @@ void GfxDeviceGLES::DeleteFramebuffersUsing(const std::vector<uint32_t>& texture
     }
 }
 
-void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s)
+void GfxDeviceGLES::ForgetFramebuffersOf(GfxRenderSurfaceGLES* s, bool lastHolder)
 {
-    const uint32_t texture = s->textureID, renderbuffer = s->renderbuffer;
+    // The renderbuffer of an alias that is not the last holder still serves the others, and so
+    // do the framebuffers built on it.
+    const uint32_t texture = s->textureID, renderbuffer = lastHolder ? s->renderbuffer : 0;
     DeleteFramebuffersUsing({texture}, {renderbuffer});
     // Framebuffers of other contexts can only be deleted while those are current.
     for (auto& entry : m_Contexts)

@@ -453,7 +453,25 @@ GfxRenderSurface* GfxDeviceGLES::AllocRenderSurface(bool colorSurface)
 {
     GfxRenderSurfaceGLES* s = new GfxRenderSurfaceGLES();
     s->colorSurface = colorSurface;
+    s->shareGroup = ++m_NextShareGroup;   // an alias's copy takes its source's group instead
     return s;
+}
+
+void GfxDeviceGLES::OnRenderSurfaceAliased(GfxRenderSurface* surface, TextureID previous)
+{
+    GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
+    uint32_t& holders = m_SurfaceShares[s->shareGroup];
+    holders = (holders ? holders : 1) + 1;
+    // The alias's texture id names the same GL texture, through a record of its own.
+    if (previous != 0 && s->textureID != 0 && s->textureID != previous)
+        if (auto it = m_Textures.find(previous); it != m_Textures.end())
+            m_Textures[s->textureID] = it->second;
+}
+
+uint32_t GfxDeviceGLES::GetRenderSurfaceHolderCount(const GfxRenderSurface* surface) const
+{
+    const auto it = m_SurfaceShares.find(static_cast<const GfxRenderSurfaceGLES*>(surface)->shareGroup);
+    return it == m_SurfaceShares.end() ? 1 : it->second;
 }
 
 void GfxDeviceGLES::DeallocRenderSurface(GfxRenderSurface* surface) { delete static_cast<GfxRenderSurfaceGLES*>(surface); }
@@ -561,20 +579,38 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(GfxRenderSurface* surface)
 {
     GfxRenderSurfaceGLES* s = static_cast<GfxRenderSurfaceGLES*>(surface);
-    ForgetFramebuffersOf(s);
-    if (s->renderbuffer)
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &s->renderbuffer);
-    s->renderbuffer = 0;
-    // Depth surfaces own a texture only when they made one (textureName).
-    if (s->textureID != 0 && (s->colorSurface || s->textureName))
+    // The GL objects go with the last of the surface and its aliases; an earlier one takes only
+    // its own texture record with it.
+    bool lastHolder = true;
+    if (auto share = m_SurfaceShares.find(s->shareGroup); share != m_SurfaceShares.end())
     {
-        auto it = m_Textures.find(s->textureID);
-        if (it != m_Textures.end())
+        lastHolder = false;
+        if (--share->second <= 1)
+            m_SurfaceShares.erase(share);
+    }
+    ForgetFramebuffersOf(s, lastHolder);
+    // Depth surfaces own a texture only when they made one (textureName).
+    const bool hasTexture = s->textureID != 0 && (s->colorSurface || s->textureName);
+    if (!lastHolder)
+    {
+        if (hasTexture)
+            m_Textures.erase(s->textureID);
+    }
+    else
+    {
+        if (s->renderbuffer)
+            m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &s->renderbuffer);
+        if (hasTexture)
         {
-            m_State.DeleteTexture(it->second.name);
-            m_Textures.erase(it);
+            auto it = m_Textures.find(s->textureID);
+            if (it != m_Textures.end())
+            {
+                m_State.DeleteTexture(it->second.name);
+                m_Textures.erase(it);
+            }
         }
     }
+    s->renderbuffer = 0;
     s->textureName = 0;
 }
 
@@ -813,6 +849,23 @@ void GfxDeviceGLES::EndPluginRendering()
 {
     m_GL.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
     InvalidateState();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    if (s_Hooks.contextMustBeRecreated && s_Hooks.contextMustBeRecreated())
+        RecreateDeviceState();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::SetLineSmoothing(bool enabled)
+{
+    const int level = GetContextLevel();
+    if (level < 6 || level > 13)
+        return;
+    const GLenum kLineSmooth = 0x0B20;   // GL_LINE_SMOOTH, absent from the ES headers
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum)>(enabled ? kGL_glEnable : kGL_glDisable)(kLineSmooth);
 }
 
 void GfxDeviceGLES::RecreateDeviceState()

@@ -32,6 +32,8 @@ struct GfxDeviceGLESHooks
     // Device events (0 initialise, 1 shut down); absent: straight to the plugins.
     void (*notifyDeviceEvent)(int renderer, int event) = nullptr;
     void (*finishCommands)() = nullptr;
+    // Whether the platform context was lost and must be made again; absent: never.
+    bool (*contextMustBeRecreated)() = nullptr;
 };
 GfxDeviceGLESHooks& GetGfxDeviceGLESHooks();
 
@@ -60,6 +62,8 @@ struct GfxRenderSurfaceGLES : GfxRenderSurface
     uint32_t renderbuffer = 0;       // ... or a renderbuffer (no texture id)
     uint32_t framebuffer = 0;        // the back buffer's own framebuffer
     uint32_t internalFormat = 0;
+    // A surface and its aliases share their GL objects: the group's holder count lives in the device.
+    uint32_t shareGroup = 0;
 };
 
 // The attachments a framebuffer object was built from: GL objects, level, slice and face.
@@ -176,6 +180,7 @@ public:
     bool CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, int colorFormat) override;
     bool CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat) override;
     void DestroyRenderSurfacePlatform(GfxRenderSurface* surface) override;
+    void OnRenderSurfaceAliased(GfxRenderSurface* surface, TextureID previous) override;
     void SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int action, uint32_t flags) override;
 
     // ---- textures
@@ -219,6 +224,10 @@ public:
     void EndFrame() override;
     void PresentBackBuffer() override;
     bool IsValidState() override { return true; }
+    // Rebuilds the GL objects when the shell lost its context, then forgets every cached state.
+    bool HandleInvalidState() override;
+    // Desktop core contexts only; ES has no smoothed lines.
+    virtual void SetLineSmoothing(bool enabled);
     void FlushCommands() override;
     void FinishCommands() override;
     void AcquireThreadOwnership() override;
@@ -354,7 +363,16 @@ protected:
     // Invalidates attachments of the bound framebuffer (colour bits, depth and stencil).
     void DiscardAttachments(uint32_t colorMask, bool depth);
     // Deletes the framebuffers that use the surface; active targets fall back to the back buffer.
-    void ForgetFramebuffersOf(GfxRenderSurfaceGLES* surface);
+    // lastHolder false: an alias goes while its GL objects stay with the others, so only the
+    // framebuffers of its own texture id go.
+    void ForgetFramebuffersOf(GfxRenderSurfaceGLES* surface, bool lastHolder = true);
+    // Holders of each share group that has aliases (absent: one holder).
+    std::map<uint32_t, uint32_t> m_SurfaceShares;
+    uint32_t m_NextShareGroup = 0;
+
+public:
+    // Holders of the surface's GL objects: the surface and its live aliases.
+    uint32_t GetRenderSurfaceHolderCount(const GfxRenderSurface* surface) const;
 
 public:
     size_t FramebufferCount() const;

@@ -210,3 +210,44 @@ TEST_F(GLESDeviceTest, LoadActionsClearWhenBoundAndDiscardsDropContentsWhenLeft)
     d.DestroyRenderSurface(b);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(GLESDeviceTest, AliasesShareTheirSurfacesGLObjectsUntilTheLastHolderGoes)
+{
+    CreateDevice();
+    GfxDeviceGLES& d = *device;
+    // A renderbuffer surface: destroying its alias leaves the renderbuffer to the original.
+    GfxRenderSurface* color = d.CreateRenderColorSurface(0, 8, 8, 1, 1, kTexDim2D, 0, 0);
+    const GLuint renderbuffer = static_cast<GfxRenderSurfaceGLES*>(color)->renderbuffer;
+    ASSERT_NE(renderbuffer, 0u);
+    d.SetRenderTargets(Targets(color));
+    d.Clear(kGfxClearColor, kBlue, 1.0f, 0);
+    GfxRenderSurface* alias = d.AliasRenderSurface(0, color);
+    EXPECT_EQ(d.GetRenderSurfaceHolderCount(color), 2u);
+    d.DestroyRenderSurface(alias);
+    EXPECT_EQ(d.GetRenderSurfaceHolderCount(color), 1u);
+    EXPECT_TRUE(glIsRenderbuffer(renderbuffer)) << "the original still holds it";
+    EXPECT_EQ(d.GetActiveRenderColorSurface(0), color) << "the original's targets stay bound";
+    d.Clear(kGfxClearColor, kRed, 1.0f, 0);
+    EXPECT_EQ(Pixel(0, 0), kRedPixel);
+    d.SetRenderTargets(RenderTargetSetup());
+    d.DestroyRenderSurface(color);
+    EXPECT_FALSE(glIsRenderbuffer(renderbuffer)) << "the last holder deletes it";
+
+    // A texture surface whose original goes first: the alias keeps the texture under its own id.
+    const TextureID id = CreateNewTextureID(), aliasId = CreateNewTextureID();
+    GfxRenderSurface* texture = d.CreateRenderColorSurface(id, 8, 8, 1, 1, kTexDim2D, 0, 0);
+    const GLuint name = static_cast<GLuint>(d.GetNativeTexturePointer(id));
+    ASSERT_NE(name, 0u);
+    GfxRenderSurface* textureAlias = d.AliasRenderSurface(aliasId, texture);
+    EXPECT_EQ(static_cast<GLuint>(d.GetNativeTexturePointer(aliasId)), name);
+    d.DestroyRenderSurface(texture);
+    EXPECT_EQ(d.GetNativeTexturePointer(id), 0) << "the original's own record went";
+    EXPECT_TRUE(glIsTexture(name));
+    d.SetRenderTargets(Targets(textureAlias));
+    d.Clear(kGfxClearColor, kGreen, 1.0f, 0);
+    EXPECT_EQ(Pixel(0, 0), kGreenPixel) << "the alias renders into the shared texture";
+    d.SetRenderTargets(RenderTargetSetup());
+    d.DestroyRenderSurface(textureAlias);
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

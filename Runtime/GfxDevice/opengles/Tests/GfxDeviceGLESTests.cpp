@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "Runtime/Testing/LogCapture.h"
+
 using namespace glestest;
 
 namespace
@@ -133,6 +135,42 @@ TEST_F(GLESDeviceTest, UnchangedStateReachesNoGL)
     EXPECT_EQ(TotalCalls(), 1);
     d.State().DeleteProgram(program);
     EXPECT_EQ(d.State().CurrentProgram(), 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLESDeviceTest, HandlingAnInvalidStateForgetsTheCacheAndRebuildsOnlyALostContext)
+{
+    CreateDevice();
+    GfxDeviceGLES& d = *device;
+    WrapStateEntries(d.GL());
+    GfxBlendState alpha;
+    alpha.srcBlend = 5;
+    alpha.dstBlend = 10;
+    auto* blend = d.CreateBlendState(alpha);
+    d.SetBlendState(blend);
+    LogCapture log;
+    static bool lost = false;
+    GetGfxDeviceGLESHooks().contextMustBeRecreated = [] { return lost; };
+    for (bool contextLost : {false, true})
+    {
+        lost = contextLost;
+        EXPECT_TRUE(d.HandleInvalidState());
+        ResetCounts();
+        d.SetBlendState(blend);
+        EXPECT_GT(TotalCalls(), 0) << "the cached blend state was forgotten";
+        // Only a lost context reloads the resources (which says it cannot reload shaders here).
+        if (contextLost)
+            EXPECT_TRUE(log.ExpectMessages({"Cannot reload shaders on this platform"}));
+        else
+            EXPECT_TRUE(log.ExpectNothing());
+        log.Clear();
+    }
+    GetGfxDeviceGLESHooks().contextMustBeRecreated = nullptr;
+
+    // Smoothed lines exist on desktop core contexts only: an ES device leaves GL alone.
+    ResetCounts();
+    d.SetLineSmoothing(true);
+    EXPECT_EQ(TotalCalls(), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
