@@ -536,7 +536,8 @@ TEST_F(RenderTexturesOnGLES, RegionCopiesCheckTheirArgumentsAndMirrorReadablePix
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fb);
     device->InvalidateState();
-    EXPECT_EQ(texel[0], 10);
+    // Only a device with image copies (not ES 2.0) copies on the GPU; the CPU copy happens either way.
+    EXPECT_EQ(texel[0], GetGfxDeviceCaps().copyTextureSupport != 0 ? 10 : 0);
     EXPECT_EQ(texel[4], 0);
     // Compressed pixels are copied on the device only, with a warning.
     Texture2D* dxtA = Make<Texture2D>();
