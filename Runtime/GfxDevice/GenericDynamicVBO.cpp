@@ -209,13 +209,16 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     record->indexCount = std::min(indexCount, record->indexCount);
     if (record->topology == kPrimitiveQuads && !GetGfxDeviceCaps().hasNativeQuads)
     {
-        const uint32_t n = record->hasIndices ? record->indexCount : record->vertexCount;
+        const bool hadIndices = record->hasIndices;
+        const uint32_t n = hadIndices ? record->indexCount : record->vertexCount;
         record->topology = kPrimitiveTriangles;
         record->hasIndices = true;
         record->indexCount = 0;
         if (n >= 4)
         {
-            const uint32_t quads = n / 4;
+            // Without indices of their own, quads are numbered by vertex: those past what 16-bit
+            // indices reach are not drawn rather than drawn with wrapped numbers.
+            const uint32_t quads = hadIndices ? n / 4 : std::min(n / 4, 0x10000u / 4);
             uint16_t* out = static_cast<uint16_t*>(AcquireMemory(false, (uint64_t)quads * 12, *record));
             if (out)
             {

@@ -255,6 +255,18 @@ TEST_F(DynamicVBOTest, QuadsBecomeTrianglesAndModeOneSizesEachChunk)
     vbo.DrawChunk(quads, ChannelAssignments(), 1, nullptr);
     EXPECT_EQ(device->Calls("DrawBuffers").size(), 1u);
 
+    // Quads numbered by vertex stop where 16-bit indices end instead of wrapping to vertex 0.
+    DynamicVBOChunkHandle many;
+    ASSERT_TRUE(vbo.GetChunk(4, 0x10000 + 8, 0, kPrimitiveQuads, many));
+    vbo.ReleaseChunk(many, 0x10000 + 8, 0);
+    r = vbo.GetChunkRecord(many);
+    ASSERT_EQ(r->indexCount, 0x10000u / 4 * 6);
+    ib = dynamic_cast<LoggingIndexBuffer*>(static_cast<IndexBuffer*>(r->indexBuffer));
+    ASSERT_NE(ib, nullptr);
+    uint16_t last = 0;
+    std::memcpy(&last, ib->bytes.data() + r->indexByteOffset + (r->indexCount - 1) * 2, 2);
+    EXPECT_EQ(last, 0xFFFF);
+
     // A released empty chunk draws nothing; a handle of an earlier frame is renewed.
     DynamicVBOChunkHandle empty;
     ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, empty));
