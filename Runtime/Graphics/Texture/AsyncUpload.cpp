@@ -403,11 +403,13 @@ void AsyncUploadManager::AdjustRing(int bufferSizeMB)
     }
 }
 
-void AsyncUploadManager::Update(int timeSliceMS, int bufferSizeMB)
+void AsyncUploadManager::Update(int timeSliceMS, int bufferSizeMB) { Pump(timeSliceMS, bufferSizeMB, nullptr); }
+
+void AsyncUploadManager::Pump(int timeSliceMS, int bufferSizeMB, const AsyncUploadHandle* until)
 {
     const double start = NowMS();
     PollSlots();
-    while (NowMS() - start < timeSliceMS && !m_Ready.empty())
+    while (NowMS() - start < timeSliceMS && !m_Ready.empty() && !(until && IsDone(*until)))
     {
         AsyncUploadCommand* c = m_Ready.front();
         m_Ready.pop_front();
@@ -424,9 +426,10 @@ void AsyncUploadManager::Update(int timeSliceMS, int bufferSizeMB)
 
 void AsyncUploadManager::Sync(const AsyncUploadHandle& handle, int bufferSizeMB)
 {
+    // Uploads stop with the waited-for command: the ones behind it keep their frames' slices.
     while (!IsDone(handle))
     {
-        Update(2, bufferSizeMB);
+        Pump(2, bufferSizeMB, &handle);
         if (IsDone(handle))
             break;
         Slot& slot = m_Slots[m_ReadIndex];

@@ -82,7 +82,7 @@ public:
     // Polls finished reads, uploads ready commands while the slice (ms) lasts, then resizes the
     // ring (bufferSizeMB) and issues further reads.
     void Update(int timeSliceMS, int bufferSizeMB);
-    // Pumps the queue until the command of the handle has finished.
+    // Pumps the queue until the command of the handle has finished, and no further.
     void Sync(const AsyncUploadHandle& handle, int bufferSizeMB);
     static bool IsDone(const AsyncUploadHandle& handle);
 
@@ -96,6 +96,8 @@ private:
         AsyncReadCommand read;
         AsyncUploadCommand* command = nullptr;
     };
+    // Update's work; with a handle the uploads stop once its command has finished.
+    void Pump(int timeSliceMS, int bufferSizeMB, const AsyncUploadHandle* until);
     void PollSlots();
     void IssueReads();
     void AdjustRing(int bufferSizeMB);

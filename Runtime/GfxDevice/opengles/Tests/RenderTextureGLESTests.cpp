@@ -417,6 +417,50 @@ TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaite
     std::remove(path);
 }
 
+TEST_F(RenderTexturesOnGLES, WaitingForAStreamedTextureUploadsNothingQueuedBehindIt)
+{
+    char path[] = "/tmp/orvan-stream-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(3 * 8 * 8 * 4, 0x5A);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    auto queue = [&](uint64_t offset, TextureID id) {
+        AsyncUploadCommand* c = manager.AcquireCommand();
+        c->path = path;
+        c->fileOffset = offset;
+        c->textureID = id;
+        c->format = kTexFormatRGBA32;
+        c->imageSize = 8 * 8 * 4;
+        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = 8;
+        c->uploadFlags = 3;
+        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
+        return manager.QueueCommand(c);
+    };
+    const TextureID ids[3] = {CreateNewTextureID(), CreateNewTextureID(), CreateNewTextureID()};
+    const AsyncUploadHandle first = queue(0, ids[0]), second = queue(256, ids[1]), third = queue(512, ids[2]);
+    // All three read and ready, none uploaded (no time in these frames).
+    manager.Update(0, 1);
+    CloseCachedFile("/nonexistent/orvan-barrier");
+    manager.Update(0, 1);
+    ASSERT_EQ(device->FindTexture(ids[0]), nullptr);
+    // The second is waited for: the first goes ahead of it, the third keeps its place.
+    manager.Sync(second, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsDone(first));
+    EXPECT_TRUE(AsyncUploadManager::IsDone(second));
+    EXPECT_FALSE(AsyncUploadManager::IsDone(third));
+    EXPECT_NE(device->FindTexture(ids[1]), nullptr);
+    EXPECT_EQ(device->FindTexture(ids[2]), nullptr);
+    manager.Sync(third, 1);
+    EXPECT_NE(device->FindTexture(ids[2]), nullptr);
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+    std::remove(path);
+}
+
 TEST_F(RenderTexturesOnGLES, AFailedStreamedReadLeavesTheRingSpaceOfEarlierUploadsAlone)
 {
     // A 320 x 320 and a 256 x 256 RGBA32 texture back to back in one resource file.
