@@ -77,7 +77,8 @@ struct GfxDeviceCaps
     bool has2DArrayTextures = false;
     int32_t npotSupport = 0;
     int32_t npotRenderSupport = 0;
-    bool flagAfterNPOTRender = false;
+    // Compressed 2D textures must have power-of-two sides below full non-power-of-two support.
+    bool compressedNeedsPowerOfTwo = false;
     bool canToggleSRGBWrite = false;
     bool hasCompute = false;
     bool hasInstancing = false;

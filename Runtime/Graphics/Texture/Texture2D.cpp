@@ -83,6 +83,8 @@ int Texture2D::GetGLSize(int size, bool mipMapped, int format)
     const int block = GetTextureFormatBlockSize(format);
     size = (size + block - 1) / block * block;
     const int npot = IsGfxDevice() ? GetGfxDeviceCaps().npotSupport : 2;
+    if (npot <= 1 && IsGfxDevice() && GetGfxDeviceCaps().compressedNeedsPowerOfTwo && IsAnyCompressedTextureFormat(format))
+        size = NextPowerOfTwo(size);
     const bool supported = mipMapped ? npot == 2 : npot >= 1;
     return supported ? size : NextPowerOfTwo(size);
 }
@@ -131,6 +133,8 @@ bool Texture2D::SupportsNonPowerOfTwoAsIs() const
 {
     const int npot = IsGfxDevice() ? GetGfxDeviceCaps().npotSupport : 2;
     if (npot == 0)
+        return false;
+    if (npot == 1 && IsGfxDevice() && GetGfxDeviceCaps().compressedNeedsPowerOfTwo && IsAnyCompressedTextureFormat(GetCurrentFormat()))
         return false;
     return HasMipMap() ? npot == 2 : true;
 }

@@ -69,6 +69,53 @@ TEST_F(TextureObjectsOnGLES, AppliedPixelsReachTheDeviceTextureAndItsMipChain)
     EXPECT_TRUE(log.ExpectNothing());
 }
 
+TEST_F(TextureObjectsOnGLES, DeviceSizesFollowTheNonPowerOfTwoLevelAndThePowerOfTwoRuleForCompressedFormats)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps saved = caps;
+    struct Case
+    {
+        int npot;
+        bool compressedPOT;
+        int size;
+        bool mipMapped;
+        int format;
+        int expected;
+    };
+    const Case cases[] = {
+        {2, false, 100, true, kTexFormatRGBA32, 100},
+        {1, false, 100, true, kTexFormatRGBA32, 128},
+        {1, false, 100, false, kTexFormatRGBA32, 100},
+        {0, false, 100, false, kTexFormatRGBA32, 128},
+        {1, false, 6, false, kTexFormatDXT1, 8},          // whole blocks first
+        {1, false, 100, false, kTexFormatETC_RGB4, 100},
+        {1, true, 100, false, kTexFormatETC_RGB4, 128},   // compressed textures must be powers of two
+        {1, true, 20, false, kTexFormatDXT1, 32},
+        {1, true, 100, false, kTexFormatRGBA32, 100},     // the rule is for compressed formats only
+        {2, true, 100, false, kTexFormatETC_RGB4, 100},   // and not with full support
+    };
+    for (const Case& c : cases)
+    {
+        caps.npotSupport = c.npot;
+        caps.compressedNeedsPowerOfTwo = c.compressedPOT;
+        EXPECT_EQ(Texture2D::GetGLSize(c.size, c.mipMapped, c.format), c.expected)
+            << "npot " << c.npot << " rule " << c.compressedPOT << " size " << c.size << " format " << c.format;
+    }
+    // A compressed texture below full support is taken as it is only without the rule.
+    caps.npotSupport = 1;
+    caps.compressedNeedsPowerOfTwo = false;
+    Texture2D* etc = Make<Texture2D>();
+    ASSERT_TRUE(etc->InitTexture(100, 60, kTexFormatETC_RGB4, 0));
+    EXPECT_TRUE(etc->SupportsNonPowerOfTwoAsIs());
+    caps.compressedNeedsPowerOfTwo = true;
+    EXPECT_FALSE(etc->SupportsNonPowerOfTwoAsIs());
+    Texture2D* plain = Make<Texture2D>();
+    ASSERT_TRUE(plain->InitTexture(100, 60, kTexFormatRGBA32, 0));
+    EXPECT_TRUE(plain->SupportsNonPowerOfTwoAsIs());
+    caps.npotSupport = saved.npotSupport;
+    caps.compressedNeedsPowerOfTwo = saved.compressedNeedsPowerOfTwo;
+}
+
 TEST_F(TextureObjectsOnGLES, NonPowerOfTwoTexturesGetScaledAndPaddedCopiesBelowFullSupport)
 {
     GetGfxDeviceCaps().npotSupport = 1;
