@@ -6,6 +6,7 @@
 #include "Classes/EndToEnd/TestBundle.h"
 #include "Classes/Orvan/GlesHelper.h"
 #include "Classes/Orvan/GfxDeviceInstall.h"
+#include "Classes/Orvan/DisplayManager.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
 #include "Classes/PluginBase/LifeCycleListener.h"
@@ -59,7 +60,9 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Player/LowerResBlitTexture.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/SensorInput.h"
 #include "Runtime/Player/TouchScreenKeyboard.h"
@@ -268,6 +271,47 @@ TEST_F(PlayerEndToEnd, EveryFrameIsClearedAndPresentedAtTheScreensPixelSize)
     EXPECT_EQ(static_cast<uint8_t>(f.rgba[i]), 255);
     EXPECT_NEAR(static_cast<uint8_t>(f.rgba[i + 1]), 128, 1);
     EXPECT_EQ(static_cast<uint8_t>(f.rgba[i + 2]), 0);
+    pal::SetPresentCapture(false);
+}
+
+// Below the screen's resolution the device's blitter draws the offscreen target onto the screen
+// through the screen manager's hidden blit texture, which graphics start made.
+TEST_F(PlayerEndToEnd, ALowerRenderingResolutionIsBlitToTheScreenThroughTheHiddenBlitTexture)
+{
+    Start();
+    ScreenManagerIPhone& screen = GetScreenManager();
+    LowerResBlitTexture* blit = screen.FindLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(blit->GetHideFlags(), 61u);
+    screen.RequestResolution(568, 320, true, 60);
+    SetDisplayClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    pal::SetPresentCapture(true);
+    app().AdvanceDisplayFrames(3);
+    const OrvanDisplaySurfaceGLES* surface = controller()->MainDisplay()->SurfaceGLES();
+    ASSERT_NE(surface->targetColorRT, 0u);
+    EXPECT_EQ(surface->targetW, 568u);
+    // The blit texture names the target, under an ID the device samples it by.
+    EXPECT_EQ(screen.FindLowerResBlitTexture(), blit);
+    EXPECT_EQ(blit->GetDataWidth(), 568);
+    EXPECT_EQ(blit->GetDataHeight(), 320);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeX(), 1.0f / 568);
+    GfxDeviceGLES* gles = dynamic_cast<GfxDeviceGLES*>(&GetGfxDevice());
+    ASSERT_NE(gles, nullptr);
+    const GLTextureGLES* sampled = gles->FindTexture(blit->GetTextureID());
+    ASSERT_NE(sampled, nullptr);
+    EXPECT_EQ(sampled->name, surface->targetColorRT);
+    EXPECT_FALSE(sampled->owned);
+    const pal::PresentedFrame& f = pal::LastPresentedFrame();
+    ASSERT_EQ(f.width, 1136);
+    ASSERT_EQ(f.height, 640);
+    const std::pair<int, int> points[] = {{5, 5}, {1130, 635}, {568, 320}};
+    for (const auto& [x, y] : points)
+    {
+        const size_t i = (static_cast<size_t>(y) * f.width + x) * 4;
+        ASSERT_LT(i + 3, f.rgba.size());
+        EXPECT_EQ(static_cast<uint8_t>(f.rgba[i]), 0) << x << "," << y;
+        EXPECT_EQ(static_cast<uint8_t>(f.rgba[i + 1]), 255) << x << "," << y;
+    }
     pal::SetPresentCapture(false);
 }
 

@@ -337,6 +337,13 @@ public:
         return 0;
     }
     virtual void* GetNativeRenderSurfacePointer(GfxRenderSurface* surface) { return surface; }
+    // Draws the texture over the whole of a platform framebuffer of that size (the screen blit of a
+    // lower-resolution rendering target); false when this device has no such blit.
+    virtual bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height)
+    {
+        (void)texture, (void)framebuffer, (void)width, (void)height;
+        return false;
+    }
     virtual void SendPluginRenderEvent(int eventID);
     virtual void InvokePluginRenderCallback(void (*callback)(int), int eventID);
 

@@ -297,6 +297,8 @@ void PlayerInitApplicationGraphics()
         StartupFailed("gfx device intialization failed");
     if (GetShellEngineEntries().notifyGfxInited)
         GetShellEngineEntries().notifyGfxInited();
+    if (ScreenManagerIPhone* screen = GetScreenManagerPtr())
+        screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
         StartupFailed("gfx intialization failed");
     if (GetShellEngineEntries().startMotionSensors)

@@ -21,6 +21,7 @@ struct RenderSurfaceBase
     uint32_t format = 0;
     int width = 0, height = 0, depth = 1, samples = 1, flags = 1;
     uint32_t framebuffer = 0;    // the framebuffer it is attached to, once registered
+    int32_t textureID = 0;       // the graphics device's ID for a texture surface, once blitted
 };
 using RenderSurfaceHandle = RenderSurfaceBase*;
 

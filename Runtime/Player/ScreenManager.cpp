@@ -1,6 +1,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/Helpers/PlatformHelpers.h"
+#include "Runtime/Player/LowerResBlitTexture.h"
 
 #include <cstdio>
 
@@ -8,7 +9,28 @@ void (*gResetAspectOfCameras)() = nullptr;
 void (*gAttemptRotationToDeviceOrientation)() = nullptr;
 
 ScreenManager::ScreenManager() = default;
-ScreenManager::~ScreenManager() = default;
+
+ScreenManager::~ScreenManager()
+{
+    if (LowerResBlitTexture* t = FindLowerResBlitTexture())
+        DestroyObject(t);
+}
+
+LowerResBlitTexture* ScreenManager::FindLowerResBlitTexture() const
+{
+    if (m_LowerResBlitTexture == 0)
+        return nullptr;
+    return dynamic_cast<LowerResBlitTexture*>(FindObjectByInstanceID(m_LowerResBlitTexture));
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (LowerResBlitTexture* t = FindLowerResBlitTexture())
+        return t;
+    LowerResBlitTexture* t = CreateLowerResBlitTexture();
+    m_LowerResBlitTexture = t ? t->GetInstanceID() : 0;
+    return t;
+}
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
 {

@@ -2,7 +2,10 @@
 // The engine's screen: size, DPI, requested resolution, orientation, sleep
 // timeout and cursor. ScreenManagerIPhone is the one this program creates; its
 // platform state lives in a process-wide record the shell reads and writes.
+#include <cstdint>
 #include <vector>
+
+class LowerResBlitTexture;
 
 struct Resolution
 {
@@ -80,8 +83,11 @@ public:
     int GetRequestedRefreshRate() const { return m_RequestedRefreshRate; }
     bool GetShowCursorField() const { return m_ShowCursor; }
 
-    // The lower-resolution blit texture (made by its owner on first use).
-    void* lowerResBlitTexture = nullptr;
+    // The texture the screen blit samples a lower-resolution target through, made on first use
+    // (and again when the object clean-up took it).
+    LowerResBlitTexture* GetLowerResBlitTexture();
+    // The texture when it exists, without making one.
+    LowerResBlitTexture* FindLowerResBlitTexture() const;
 
 protected:
     int m_RequestedWidth = -1;
@@ -95,6 +101,7 @@ protected:
     int m_AllowedOrientations = 0;
     int m_ScreenOrientation = 1;
     int m_RequestedOrientation = 0;
+    int32_t m_LowerResBlitTexture = 0;   // instance ID: the object clean-up may destroy it first
 };
 
 // The record the shell shares with ScreenManagerIPhone.

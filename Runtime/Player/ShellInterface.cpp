@@ -5,6 +5,7 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
 #include "Platform/Helpers/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/LowerResBlitTexture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -300,6 +302,14 @@ void PlayerDestroyRenderSurface(RenderSurfaceHandle surface)
         return;
     if (surface == s_BackColor) s_BackColor = nullptr;
     if (surface == s_BackDepth) s_BackDepth = nullptr;
+    if (surface->textureID != 0)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().UnregisterNativeTexture(surface->textureID);
+        if (ScreenManagerIPhone* screen = GetScreenManagerPtr())
+            if (LowerResBlitTexture* blit = screen->FindLowerResBlitTexture(); blit && blit->GetTextureID() == surface->textureID)
+                blit->SetTarget(0, 0, 0);
+    }
     delete surface;
 }
 
@@ -323,6 +333,22 @@ void PlayerBlitToBackBuffer(RenderSurfaceHandle source, RenderSurfaceHandle scre
     (void)screenDepth;
     if (!source || !screenColor)
         return;
+    // With the engine's device up, its blitter draws the source through the screen manager's
+    // blit texture, which names the source's texture under a device ID of its own.
+    LowerResBlitTexture* blit = source->isTexture && source->glName && IsGfxDevice() && GetScreenManagerPtr()
+                                    ? GetScreenManager().GetLowerResBlitTexture()
+                                    : nullptr;
+    if (blit)
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (source->textureID == 0)
+            source->textureID = device.CreateTextureID();
+        // Again each time: a recreated surface keeps its record but names a new texture.
+        device.RegisterNativeTexture(source->textureID, source->glName, kTexDim2D);
+        blit->SetTarget(source->textureID, source->width, source->height);
+        if (device.BlitToNativeFramebuffer(blit->GetTextureID(), screenColor->framebuffer, screenColor->width, screenColor->height))
+            return;
+    }
     pal::GLContext* c = pal::GLContext::Current();
     PlayerBindFramebufferGLES(0, screenColor->framebuffer);
     if (c && c->API() >= 3 && source->framebuffer)

@@ -622,6 +622,52 @@ GLTextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
     return it == m_Textures.end() ? nullptr : const_cast<GLTextureGLES*>(&it->second);
 }
 
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim)
+{
+    GfxDevice::RegisterNativeTexture(texture, nativeTexture, dim);
+    auto it = m_Textures.find(texture);
+    if (it != m_Textures.end() && it->second.owned)
+        return;   // the device's own texture under this ID stays
+    GLTextureGLES& t = m_Textures[texture];
+    t.name = static_cast<uint32_t>(nativeTexture);
+    t.dim = dim;
+    t.owned = false;
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    GfxDevice::UnregisterNativeTexture(texture);
+    auto it = m_Textures.find(texture);
+    if (it != m_Textures.end() && !it->second.owned)
+        m_Textures.erase(it);
+}
+
+bool GfxDeviceGLES::BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height)
+{
+    const GLTextureGLES* t = FindTexture(texture);
+    if (!t || !t->name || width <= 0 || height <= 0)
+        return false;
+    CopyProgramGLES* copy = GetCopyProgram();
+    if (!copy)
+        return false;
+    // The shell binds its framebuffers behind the state cache: bind and restore for real.
+    const GLenum target = m_GL.Tables().FramebufferTarget(0);
+    GLint previous = 0;
+    m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLint*)>(kGL_glGetIntegerv)(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    auto bind = m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLuint)>(kGL_glBindFramebuffer);
+    bind(target, framebuffer);
+    if (m_ScissorEnabled)
+        m_State.Disable(kGLCapScissorTest);
+    m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(kGL_glViewport)(0, 0, width, height);
+    m_AppliedViewportKnown = false;
+    copy->DrawWhole(*this, texture);
+    if (m_ScissorEnabled)
+        m_State.Enable(kGLCapScissorTest);
+    ApplyViewport();
+    bind(target, static_cast<GLuint>(previous));
+    return true;
+}
+
 intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
 {
     const GLTextureGLES* t = FindTexture(texture);

@@ -201,6 +201,10 @@ public:
     void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height,
                            TextureID destination, int destinationElement, int destinationMip, int destinationX, int destinationY) override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
+    // A texture of someone else's under an ID: the device samples it and never deletes it.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height) override;
     // The device's record of a texture id (null when it has none).
     GLTextureGLES* FindTexture(TextureID texture) const;
 

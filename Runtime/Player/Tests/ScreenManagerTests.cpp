@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Player/LowerResBlitTexture.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace
@@ -91,4 +94,46 @@ TEST_F(ScreenManagerTest, OrientationSettingsAndFullscreenRequests)
     testing::internal::CaptureStdout();
     s.SetScreenOrientation(2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
+}
+
+TEST_F(ScreenManagerTest, TheBlitTextureIsMadeOnceHiddenAndNamesOnlyTheTargetItWasLastGiven)
+{
+    Texture::CreateTextureIDMap();
+    ScreenManagerIPhone& s = GetScreenManager();
+    EXPECT_EQ(s.FindLowerResBlitTexture(), nullptr);
+    LowerResBlitTexture* blit = s.GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(s.GetLowerResBlitTexture(), blit);
+    EXPECT_NE(blit->GetInstanceID(), 0);
+    EXPECT_EQ(FindObjectByInstanceID(blit->GetInstanceID()), blit);
+    EXPECT_EQ(blit->GetHideFlags(), 61u);
+    EXPECT_EQ(blit->GetClassID(), ClassID(Texture));
+    EXPECT_EQ(blit->GetDimension(), 2);
+    EXPECT_EQ(blit->GetTextureID(), 0);
+
+    blit->SetTarget(1001, 568, 320);
+    EXPECT_EQ(blit->GetTextureID(), 1001);
+    EXPECT_EQ(blit->GetDataWidth(), 568);
+    EXPECT_EQ(blit->GetDataHeight(), 320);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeX(), 1.0f / 568);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeY(), 1.0f / 320);
+    EXPECT_EQ(Texture::FindTextureByID(1001), blit);
+    // A new target takes the old one's place in the texture map.
+    blit->SetTarget(1002, 284, 160);
+    EXPECT_EQ(Texture::FindTextureByID(1001), nullptr);
+    EXPECT_EQ(Texture::FindTextureByID(1002), blit);
+
+    // Destroyed by the object clean-up: the map forgets it and the next use makes another.
+    const InstanceID first = blit->GetInstanceID();
+    DestroyObject(blit);
+    EXPECT_EQ(Texture::FindTextureByID(1002), nullptr);
+    EXPECT_EQ(s.FindLowerResBlitTexture(), nullptr);
+    LowerResBlitTexture* again = s.GetLowerResBlitTexture();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), first);
+    // The screen manager's release takes it along.
+    const InstanceID second = again->GetInstanceID();
+    ReleaseScreenManager();
+    EXPECT_EQ(FindObjectByInstanceID(second), nullptr);
+    Texture::DestroyTextureIDMap();
 }
