@@ -77,7 +77,7 @@ ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
     try
     {
         if (klass->IsValueType())
-            return Box(klass, nullptr).Detach(); // zeroed value; the count is handed over
+            return new BoxedValue(klass, nullptr, klass->valueSize); // zeroed, without a count like any new object
         if (!klass->create)
             return nullptr;
         ScriptObject* o = klass->create();
@@ -119,7 +119,7 @@ ScriptingObjectPtr ScriptingObjectNewAndInit(ScriptingClassPtr klass, Ref<Except
     try
     {
         if (klass->IsValueType())
-            return Box(klass, nullptr).Detach();
+            return new BoxedValue(klass, nullptr, klass->valueSize);
         ScriptObject* o = klass->create();
         o->SetScriptClassInternal(klass);
         return o;

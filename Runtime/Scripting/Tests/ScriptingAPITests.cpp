@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "Platform/ScriptRuntime/EngineObject.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -44,6 +46,27 @@ TEST(ScriptingAPI, NullSafeFormsAndBounds)
         ScriptingThreadDetach(t);
         EXPECT_EQ(nullptr, ScriptingThreadCurrent());
     }).join();
+}
+
+// Objects made from their class carry no count: the Ref that takes them is their only owner.
+TEST(ScriptingAPI, ObjectsMadeFromAClassAreOwnedByTheirFirstReferenceAlone)
+{
+    const ScriptClass* value = ScriptTypeOf<float>()->GetClass();
+    ASSERT_TRUE(value && value->IsValueType());
+    for (const ScriptClass* klass : {value, ScriptClassOf<ScriptTest::Recorder>()})
+    {
+        SCOPED_TRACE(klass->name);
+        Ref<ScriptObject> made(ScriptingObjectNew(klass));
+        ASSERT_FALSE(made.IsNullReference());
+        EXPECT_EQ(made->GetRefCount(), 1);
+        Ref<ExceptionObject> exception;
+        Ref<ScriptObject> initialised(ScriptingObjectNewAndInit(klass, &exception));
+        ASSERT_FALSE(initialised.IsNullReference());
+        EXPECT_EQ(initialised->GetRefCount(), 1);
+    }
+    const float zero = 0.0f;
+    Ref<ScriptObject> boxed(ScriptingObjectNew(value));
+    EXPECT_EQ(std::memcmp(Unbox(boxed.Get()), &zero, sizeof zero), 0);
 }
 
 namespace
