@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Runtime/Scripting/Bindings/PlayableBindings.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/DirectorPlayables.h"
@@ -61,12 +63,21 @@ PlayableGraphServices StandIn()
     s.disconnectInput = [](::Playable& p, int32_t i) { AsNode(p).inputs[size_t(i)].first = nullptr; };
     s.destroy = [](::Playable& p) { AsNode(p).destroyed = true; };
     s.handleNode = [](::Playable& p) -> PlayableHandleNode& { return AsNode(p).handle; };
-    s.isOfScriptClass = [](::Playable&, const ScriptClass*) { return true; };
+    // Every stand-in node is a generic mixer.
+    s.isOfScriptClass = [](::Playable&, const ScriptClass* k) { return k == ScriptClassOf<Playable>() || k == ScriptClassOf<GenericMixerPlayable>(); };
     s.createGenericMixer = []() {
         g_StandInNodes.push_back(std::make_unique<StandInNode>());
         return AsPlayable(g_StandInNodes.back().get());
     };
     return s;
+}
+
+// The cast no script operation reaches: called the way script code would call it.
+Ref<ScriptObject> CastTo(const ScriptClass* type, const Playable& handle)
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, intptr_t, int32_t)> ic{
+        "OrvanEngine.Experimental.Director.Playables::CastToInternal(System.Type,System.IntPtr,System.Int32)"};
+    return ic(GetTypeObject(type), handle.m_Ptr, handle.m_Version);
 }
 
 struct Playables : ScriptWorld
@@ -165,5 +176,37 @@ TEST_F(Playables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
     const Playable again = mixer.GetInput(0);
     EXPECT_EQ(again.m_Ptr, source.m_Ptr);
     EXPECT_EQ(again.m_Version, source.m_Version + 1);
+}
+TEST_F(Playables, ACastAnswersAValueHoldingTheHandleAndNullForAStaleOne)
+{
+    const PlayableGraphServices graph = StandIn();
+    SetPlayableGraphServices(&graph);
+    const Playable mixer = GenericMixerPlayable::Create();
+    ASSERT_TRUE(mixer.IsValid());
+
+    for (const ScriptClass* type : {ScriptClassOf<GenericMixerPlayable>(), ScriptClassOf<Playable>()})
+    {
+        const Ref<ScriptObject> cast = CastTo(type, mixer);
+        ASSERT_TRUE(cast.Get()) << type->name;
+        EXPECT_EQ(cast->GetScriptClass(), type);
+        // The only count is the caller's: the value goes when the caller lets it go.
+        EXPECT_EQ(cast->GetRefCount(), 1) << type->name;
+        const auto* held = static_cast<const Playable*>(Unbox(cast.Get()));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->m_Ptr, mixer.m_Ptr);
+        EXPECT_EQ(held->m_Version, mixer.m_Version);
+        EXPECT_TRUE(held->IsValid());
+    }
+    EXPECT_EQ(RaisedMessage<InvalidCastException>([&] { CastTo(ScriptClassOf<PlayState>(), mixer); }),
+              "Invalid cast between unrelated Playable types");
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { CastTo(ScriptClassOf<Playable>(), Playable{0, 10}); }), "(null)");
+
+    mixer.Destroy();
+    EXPECT_TRUE(CastTo(ScriptClassOf<GenericMixerPlayable>(), mixer).IsNullReference());
+    // The node's current version still casts.
+    const Playable current{mixer.m_Ptr, mixer.m_Version + 1};
+    const Ref<ScriptObject> again = CastTo(ScriptClassOf<GenericMixerPlayable>(), current);
+    ASSERT_TRUE(again.Get());
+    EXPECT_EQ(static_cast<const Playable*>(Unbox(again.Get()))->m_Version, current.m_Version);
 }
 } // namespace OrvanEngine::scripttest

@@ -164,7 +164,7 @@ Ref<ScriptObject> Playable_CastTo(const ScriptObject* type, intptr_t nodePointer
         OrvanEngine::RaiseInvalidCastException("%s", "Invalid cast between unrelated Playable types");
     Ref<ScriptObject> instance(ScriptingObjectNew(klass));
     // Playable value types begin with the handle's two fields.
-    if (instance && klass->IsValueType())
+    if (instance && klass->IsValueType() && klass->valueSize >= sizeof(ScriptPlayable))
         if (auto* fields = static_cast<ScriptPlayable*>(OrvanEngine::Unbox(instance.Get())))
             *fields = Playable_HandleOf(node->playable);
     return instance;
