@@ -27,7 +27,7 @@ const ClassImplementation kImplementations[] = {
     {ClassID(Transform), &RegisterClassDescriptor<Transform>, &Transform::InitializeClass, nullptr, nullptr},
     {ClassID(RectTransform), &RegisterClassDescriptor<RectTransform>, &RectTransform::InitializeClass, nullptr, nullptr},
     {ClassID(Behaviour), &RegisterClassDescriptor<Behaviour>, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass},
-    {ClassID(MonoBehaviour), &RegisterClassDescriptor<MonoBehaviour>, nullptr, nullptr, nullptr},
+    {ClassID(MonoBehaviour), &RegisterClassDescriptor<MonoBehaviour>, &MonoBehaviour::InitializeClass, nullptr, nullptr},
     {ClassID(DelayedCallManager), &RegisterClassDescriptor<DelayedCallManager>, nullptr, nullptr, nullptr},
 };
 } // namespace

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -82,6 +83,19 @@ void MonoBehaviour::SetMethodInvoker(MethodInvoker invoker)
 void MonoBehaviour::SetScriptHooks(const ScriptHooks& hooks)
 {
     gHooks = hooks;
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    RegisterFallbackMessageHandler(
+        ClassID(MonoBehaviour),
+        [](Object* receiver, int messageIndex, MessageData& data) {
+            if (gHooks.handleMessage)
+                gHooks.handleMessage(*static_cast<MonoBehaviour*>(receiver), messageIndex, data);
+        },
+        [](Object* receiver, int messageIndex, MessageData&, int) {
+            return gHooks.canHandleMessage && gHooks.canHandleMessage(*static_cast<MonoBehaviour*>(receiver), messageIndex);
+        });
 }
 
 void MonoBehaviour::CoroutineLink::Unlink()

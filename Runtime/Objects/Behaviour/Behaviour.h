@@ -6,6 +6,8 @@
 #include "Runtime/Objects/Behaviour/BehaviourManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 
+struct MessageData;
+
 class Behaviour : public Orvan::Component
 {
     ORVAN_DECLARE_OBJECT(Behaviour, Orvan::Component)
@@ -47,6 +49,9 @@ class MonoBehaviour : public Behaviour
     ORVAN_DECLARE_OBJECT(MonoBehaviour, Behaviour)
     ORVAN_DECLARE_SERIALIZE(MonoBehaviour)
 public:
+    // Engine messages reach scripts through one fallback handler of this class.
+    static void InitializeClass();
+
     struct ScriptMethods
     {
         bool update = false;
@@ -74,6 +79,10 @@ public:
         void (*deactivate)(MonoBehaviour&) = nullptr;
         void (*cleanup)(MonoBehaviour&) = nullptr;
         uint32_t (*supportedMessages)(MonoBehaviour&) = nullptr;
+        // An engine message (by number) to the script method of its name, and
+        // whether the script has one.
+        void (*handleMessage)(MonoBehaviour&, int messageIndex, MessageData& data) = nullptr;
+        bool (*canHandleMessage)(MonoBehaviour&, int messageIndex) = nullptr;
         void (*setScriptClass)(MonoBehaviour&, void* scriptClass) = nullptr;
         // A read m_Script: rebuilds the instance when it changed.
         void (*setScript)(MonoBehaviour&, InstanceID script) = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -366,6 +368,79 @@ uint32_t HookSupportedMessages(MonoBehaviour& b)
     return mask;
 }
 
+// The cache entry of an engine message: entries follow the message list, whose
+// identifiers carry the number the handler sends with.
+const ScriptMethod* MessageMethod(const MonoBehaviour& b, int messageIndex)
+{
+    if (!GetBehaviourInstance(b) || messageIndex < 0)
+        return nullptr;
+    const dynamic_array<MessageIdentifier*>& list = GetMessageIdentifierList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->messageID == messageIndex)
+            if (const ScriptMethod* m = Entry(b, kMethodCount + static_cast<int>(i)))
+                return m;
+    return nullptr;
+}
+
+bool HookCanHandleMessage(MonoBehaviour& b, int messageIndex)
+{
+    return MessageMethod(b, messageIndex) != nullptr;
+}
+
+// The message's data as the script method's argument, by the message's parameter
+// type. The physics modules hand their collision records over as script objects.
+Ref<ScriptObject> MessageArgument(int32_t parameterType, const MessageData& data, const ScriptMethod& method)
+{
+    switch (parameterType)
+    {
+        case MessageIdentifier::kNoParameter:
+            return nullptr;
+        case MessageIdentifier::kInt:
+            return BoxValue<int32_t>(static_cast<int32_t>(data.intValue));
+        case MessageIdentifier::kBool:
+            return BoxValue<bool>(data.boolValue);
+        case MessageIdentifier::kFloat:
+            return BoxValue<float>(data.floatValue);
+        case MessageIdentifier::kScriptObject:
+        case MessageIdentifier::kCollision:
+        case MessageIdentifier::kCollision2D:
+        {
+            ScriptObject* o = static_cast<ScriptObject*>(data.scriptObject);
+            const ScriptClass* wanted = method.params.empty() || !method.params[0] ? nullptr : method.params[0]->GetClass();
+            // An object the parameter cannot take is not passed.
+            if (o && wanted && !ScriptClassIsSubclassOf(o->GetScriptClass(), wanted))
+                return nullptr;
+            return Ref<ScriptObject>(o);
+        }
+        default:
+            return data.objectValue ? GetScriptingObjectFor(static_cast<::Object*>(data.objectValue)) : nullptr;
+    }
+}
+
+void HookHandleMessage(MonoBehaviour& b, int messageIndex, MessageData& data)
+{
+    const ScriptMethod* method = MessageMethod(b, messageIndex);
+    if (!method || !MessageHandlerExists())
+        return;
+    const MessageIdentifier info = GetMessageHandler().GetMessageInfo(messageIndex);
+    if ((info.options & MessageIdentifier::kDontSendToDisabled) && !b.GetEnabled())
+        return;
+    // The call holds the instance: the method may destroy its behaviour.
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    const InstanceID id = b.GetInstanceID();
+    Ref<ExceptionObject> exception;
+    if (method->params.empty())
+        InvokeScriptMethod(method, method->isStatic ? nullptr : instance.Get(), nullptr, &exception);
+    else
+    {
+        Ref<ScriptObject> argument = MessageArgument(info.parameterClassId, data, *method);
+        const ScriptClass* klass = instance->GetScriptClass();
+        CallScriptMethodWithArgument(instance.Get(), id, klass ? klass->name.c_str() : "", method, argument.Get(), &exception);
+    }
+    if (!exception.IsNullReference())
+        LogScriptException(exception.Get(), id);
+}
+
 // Takes a counted class cache for the class (one per class while a manager keeps them).
 MonoScriptCache* AcquireCache(const ScriptClass* klass, ::Object* owner)
 {
@@ -462,6 +537,8 @@ void InstallScriptBehaviourHooks()
     hooks.deactivate = &HookDeactivate;
     hooks.cleanup = &HookCleanup;
     hooks.supportedMessages = &HookSupportedMessages;
+    hooks.handleMessage = &HookHandleMessage;
+    hooks.canHandleMessage = &HookCanHandleMessage;
     hooks.setScriptClass = [](MonoBehaviour& b, void* klass) { SetBehaviourScriptClass(b, static_cast<const ScriptClass*>(klass)); };
     hooks.setScript = &SetBehaviourScript;
     hooks.loadedScriptName = [](InstanceID id) -> core::string {
