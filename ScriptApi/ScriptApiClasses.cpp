@@ -9,6 +9,8 @@
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/CullingGroup.h"
+#include "ScriptApi/Font.h"
+#include "ScriptApi/LODGroup.h"
 #include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/ScriptEvent.h"
@@ -104,6 +106,8 @@ void RegisterOrvanEngineScriptClasses()
     RegisterGUILayerClasses(img);
     RegisterSendMouseEventsClasses(img);
     RegisterCullingGroupClasses(img);
+    RegisterLODGroupClasses(img);
+    RegisterFontClasses(img);
     RegisterAudioSettingsClasses(img);
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);

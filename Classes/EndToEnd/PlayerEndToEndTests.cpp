@@ -1212,6 +1212,86 @@ TEST_F(ScriptingStartup, TextEditorsCopyThroughTheBufferTheStartUpRegistered)
     EXPECT_NE(nullptr, FindClassInImage(FindScriptImage("OrvanEngine.dll"), "OrvanEngine", "Collision2D"));
 }
 
+#include "Runtime/Objects/MessageHandler.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace
+{
+// A game component with engine-message handlers of each parameter kind.
+class MessageProbe : public OrvanEngine::MonoBehaviour
+{
+public:
+    static inline std::vector<std::string> s_Seen;
+    void OnCollisionEnter2D(OrvanEngine::Ref<OrvanEngine::Collision2D> hit)
+    {
+        const auto contacts = hit->get_contacts();
+        s_Seen.push_back("enter " + std::to_string(hit->get_relativeVelocity().y) + " " + std::to_string(contacts->Length()) + " " +
+                         std::to_string((*contacts)[0]->get_point().x));
+    }
+    void OnCollisionExit2D() { s_Seen.push_back("exit"); }
+    void OnApplicationFocus(bool focus) { s_Seen.push_back(focus ? "focus true" : "focus false"); }
+    void OnJointBreak(float force) { s_Seen.push_back("break " + std::to_string(force)); }
+    void OnWillRenderObject() { s_Seen.push_back("render"); }
+};
+}
+
+// Engine messages reach script components of the running player through the script
+// component's fallback handler, each with its argument converted by parameter type;
+// the 2D collision record arrives as the script's Collision2D.
+TEST_F(ScriptingStartup, EngineMessagesReachScriptHandlersWithTheirArguments)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    oe::RegisterScriptImage("MessageEndToEnd.dll")
+        .Class<MessageProbe>("Test", "MessageProbe")
+        .Base<oe::MonoBehaviour>()
+        .Method("OnCollisionEnter2D", &MessageProbe::OnCollisionEnter2D)
+        .Method("OnCollisionExit2D", &MessageProbe::OnCollisionExit2D)
+        .Method("OnApplicationFocus", &MessageProbe::OnApplicationFocus)
+        .Method("OnJointBreak", &MessageProbe::OnJointBreak)
+        .Method("OnWillRenderObject", &MessageProbe::OnWillRenderObject);
+    oe::Ref<oe::GameObject> go = oe::New<oe::GameObject>("Hit");
+    LogCapture log;
+    oe::Ref<MessageProbe> probe = go->AddComponent<MessageProbe>();
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(log.Records().empty()) << "every handler's parameter fits its message";
+    ::GameObject* native = static_cast<::GameObject*>(go->GetCachedNative());
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->WillHandleMessage(kMessageOnCollisionEnter2D));
+    EXPECT_FALSE(native->WillHandleMessage(kMessageOnCollisionStay2D));
+
+    oe::Ref<oe::ContactPoint2D> contact = oe::New<oe::ContactPoint2D>();
+    contact->m_Point = oe::Vector2(1.5f, 2);
+    oe::Ref<oe::Collision2D> record = oe::New<oe::Collision2D>();
+    record->m_Contacts = oe::Array<oe::Ref<oe::ContactPoint2D>>::From({contact});
+    record->m_RelativeVelocity = oe::Vector2(0, -4);
+    MessageData hit;
+    hit.type = MessageIdentifier::kCollision2D;
+    hit.scriptObject = record.Get();
+    MessageProbe::s_Seen.clear();
+    native->SendMessageAny(kMessageOnCollisionEnter2D, hit);
+    native->SendMessageAny(kMessageOnCollisionExit2D, hit);
+    MessageData focus;
+    focus.type = MessageIdentifier::kBool;
+    focus.boolValue = true;
+    native->SendMessageAny(kMessageOnApplicationFocus, focus);
+    MessageData force;
+    force.type = MessageIdentifier::kFloat;
+    force.floatValue = 2.5f;
+    native->SendMessageAny(kMessageOnJointBreak, force);
+    MessageData none;
+    native->SendMessageAny(kMessageOnWillRenderObject, none);
+    // A disabled script still takes plain messages, but not the ones kept from disabled scripts.
+    probe->set_enabled(false);
+    native->SendMessageAny(kMessageOnWillRenderObject, none);
+    native->SendMessageAny(kMessageOnCollisionExit2D, hit);
+    EXPECT_EQ(MessageProbe::s_Seen, std::vector<std::string>({"enter -4.000000 1 1.500000", "exit", "focus true", "break 2.500000", "render", "exit"}));
+    oe::Object::DestroyImmediate(go);
+    // The level-of-detail and culling-group calls are in the player's list too.
+    EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.LODGroup::SetLODs"));
+    EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.CullingGroup::FinalizerFailure"));
+}
+
 // The engine state script code reads in the running player: the start registered
 // the player's own bindings, and the shell's displays reached the script display list.
 #include "ScriptApi/Application.h"

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/GraphicsClasses.h"
 
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture/Texture.h"
@@ -38,6 +39,7 @@ const ClassImplementation kImplementations[] = {
     {ClassID(RenderTexture), &RegisterClassDescriptor<RenderTexture>, &InitializeRenderTextureClass, nullptr, &CleanupRenderTextureClass},
     {ClassID(Mesh), &RegisterClassDescriptor<Mesh>, &CreateMeshIDPool, nullptr, &DestroyMeshIDPool},
     {ClassID(MeshFilter), &RegisterClassDescriptor<MeshFilter>, &MeshFilter::InitializeClass, nullptr, nullptr},
+    {ClassID(LODGroup), &RegisterClassDescriptor<LODGroup>, nullptr, nullptr, nullptr},
 };
 } // namespace
 

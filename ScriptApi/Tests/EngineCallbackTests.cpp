@@ -14,6 +14,7 @@
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/DirectorPlayables.h"
+#include "ScriptApi/Font.h"
 #include "ScriptApi/GameCenterPlatform.h"
 #include "ScriptApi/Network.h"
 #include "ScriptApi/RectTransform.h"
@@ -290,6 +291,39 @@ TEST_F(EngineCallbacks, PointerMessagesFollowPressDragReleaseAndHover)
     EXPECT_THROW(SendMouseEvents::SendEvents(3, none), IndexOutOfRangeException);
     MouseButton::down = MouseButton::held = false;
     camera->SetCachedNativeInternal(nullptr);
+}
+
+// The engine finds the font's rebuild notification by name and calls it with the font.
+TEST_F(EngineCallbacks, FontTextureRebuildsRunTheClassChainThenTheFontsOwnCallback)
+{
+    const ScriptMethod* invoke = FindScriptMethod(ScriptClassOf<Font>(), "InvokeTextureRebuilt_Internal", 1, 0).method;
+    ASSERT_NE(invoke, nullptr);
+    Ref<Font> font = New<Font>();
+    std::vector<std::string> calls;
+    // Nothing subscribed: nothing runs.
+    EXPECT_TRUE(CallByEngine(invoke, {font.Get()}).IsNullReference());
+
+    const Font::TextureRebuilt tracker([&](Ref<Font> f) { calls.push_back(f.Get() == font.Get() ? "tracker" : "tracker: another font"); });
+    const Font::TextureRebuilt layout([&](Ref<Font>) { calls.push_back("layout"); });
+    Font::add_textureRebuilt(tracker);
+    Font::add_textureRebuilt(layout);
+    Font::add_textureRebuilt(tracker);
+    font->set_textureRebuildCallback(Font::FontTextureRebuildCallback([&] { calls.push_back("own"); }));
+    EXPECT_TRUE(CallByEngine(invoke, {font.Get()}).IsNullReference());
+    EXPECT_EQ(calls, (std::vector<std::string>{"tracker", "layout", "tracker", "own"}));
+
+    // Removal takes the last equal member; a null font raises after the chain ran.
+    calls.clear();
+    Font::remove_textureRebuilt(tracker);
+    Ref<ExceptionObject> raised = CallByEngine(invoke, {nullptr});
+    ASSERT_FALSE(raised.IsNullReference());
+    EXPECT_EQ(raised->GetScriptClass()->name, "NullReferenceException");
+    EXPECT_EQ(calls, (std::vector<std::string>{"tracker: another font", "layout"}));
+    Font::remove_textureRebuilt(tracker);
+    Font::remove_textureRebuilt(layout);
+    calls.clear();
+    CallByEngine(invoke, {font.Get()});
+    EXPECT_EQ(calls, (std::vector<std::string>{"own"}));
 }
 } // namespace
 } // namespace OrvanEngine

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "Runtime/Scripting/Bindings/LODGroupBindings.h"
 #include "Runtime/Scripting/Bindings/PlayableBindings.h"
 #include "Runtime/Scripting/Bindings/ResourceBindings.h"
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
@@ -30,6 +31,7 @@ void RegisterAllInternalCalls()
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterComputeBufferBindings();         // OrvanEngine.ComputeBuffer
+    RegisterCullingGroupBindings();          // OrvanEngine.CullingGroup
     RegisterDebugBindings();                 // OrvanEngine.Debug, DebugLogHandler
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos
@@ -40,6 +42,7 @@ void RegisterAllInternalCalls()
     RegisterNotificationBindings();          // OrvanEngine.iOS.LocalNotification, NotificationServices, RemoteNotification
     RegisterJsonUtilityBindings();           // OrvanEngine.JsonUtility
     RegisterLayerMaskBindings();             // OrvanEngine.LayerMask
+    RegisterLODGroupBindings();              // OrvanEngine.LODGroup
     RegisterMaterialBindings();              // OrvanEngine.Material
     RegisterMathfBindings();                 // OrvanEngine.Mathf
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4

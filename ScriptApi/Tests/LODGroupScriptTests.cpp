@@ -1,0 +1,165 @@
+// Level-of-detail groups and culling groups from script code: the order and count
+// checks of SetLODs, the clamps, forcing a level, and disposing a culling group.
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/LOD/CullingGroup.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Scripting/Bindings/LODGroupBindings.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CullingGroup.h"
+#include "ScriptApi/LODGroup.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+struct ScriptLODGroups : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            InitializeGraphicsModuleClasses();
+            RegisterLODGroupBindings();
+            RegisterCullingGroupBindings();
+        }
+        go = New<GameObject>("Tree");
+        group = go->AddComponent<OrvanEngine::LODGroup>();
+        ASSERT_TRUE(group);
+    }
+    void TearDown() override
+    {
+        Object::DestroyImmediate(go);
+        ScriptWorld::TearDown();
+    }
+    ::LODGroup& Native() const { return *static_cast<::LODGroup*>(group->GetCachedNative()); }
+    static Ref<Array<Ref<LOD>>> Heights(const std::vector<float>& heights)
+    {
+        Ref<Array<Ref<LOD>>> records = New<Array<Ref<LOD>>>(static_cast<int32_t>(heights.size()));
+        for (size_t i = 0; i < heights.size(); ++i)
+            (*records)[static_cast<int32_t>(i)] = New<LOD>(heights[i], nullptr);
+        return records;
+    }
+    std::vector<float> Stored() const
+    {
+        std::vector<float> r;
+        for (const LODEntry& e : Native().GetLODs())
+            r.push_back(e.screenRelativeHeight);
+        return r;
+    }
+
+    Ref<GameObject> go;
+    Ref<OrvanEngine::LODGroup> group;
+};
+} // namespace
+
+TEST_F(ScriptLODGroups, SetLODsKeepsDescendingHeightsClampedAndRefusesAnOrderError)
+{
+    struct Case
+    {
+        std::vector<float> heights;
+        std::vector<float> stored;
+        std::vector<std::string> log;
+    };
+    const std::string order = "SetLODs: Attempting to set LOD where the screen relative size is greater then or equal to a higher detail LOD level.";
+    const std::string clamp = "SetLODs: Attempting to set more then the maximum number of LODS (8) clamping";
+    const Case cases[] = {
+        {{0.6f, 0.3f, 0.1f}, {0.6f, 0.3f, 0.1f}, {}},
+        {{1.5f, 0.2f}, {1.0f, 0.2f}, {}},
+        {{0.3f, 0.6f}, {1.0f, 0.2f}, {order}},         // the group stays as it was
+        {{0.5f, 0.5f}, {1.0f, 0.2f}, {order}},         // equal counts as out of order
+        {{0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.05f}, {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f}, {clamp}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        group->SetLODs(Heights(c.heights));
+        EXPECT_EQ(Stored(), c.stored) << c.heights.size();
+        std::vector<std::string> messages;
+        for (const CapturedLogRecord& r : log.Records())
+            messages.push_back(r.message);
+        EXPECT_EQ(messages, c.log);
+    }
+    // A null array empties the group.
+    group->SetLODs(Heights({0.5f}));
+    group->SetLODs(nullptr);
+    EXPECT_TRUE(Native().GetLODs().empty());
+}
+
+TEST_F(ScriptLODGroups, RecordsGiveClampedFadeWidthsAndNullRenderersAsZero)
+{
+    Ref<LOD> record = New<LOD>(0.5f, Array<Ref<Renderer>>::From({nullptr, nullptr}));
+    record->fadeTransitionWidth = -2.0f;
+    Ref<LOD> second = New<LOD>(0.25f, nullptr);
+    second->fadeTransitionWidth = 0.75f;
+    group->SetLODs(Array<Ref<LOD>>::From({record, second}));
+    ASSERT_EQ(Native().GetLODCount(), 2u);
+    EXPECT_EQ(Native().GetLODs()[0].fadeTransitionWidth, 0.0f);
+    EXPECT_EQ(Native().GetLODs()[1].fadeTransitionWidth, 0.75f);
+    ASSERT_EQ(Native().GetLODs()[0].renderers.size(), 2u);
+    EXPECT_EQ(Native().GetLODs()[0].renderers[0].GetInstanceID(), 0);
+    EXPECT_TRUE(Native().GetLODs()[1].renderers.empty());
+}
+
+TEST_F(ScriptLODGroups, ForcingALevelSetsTheManagersMaskAndAnIndexOutsideWarns)
+{
+    group->SetLODs(Heights({0.6f, 0.3f, 0.1f}));
+    ASSERT_GE(Native().GetManagerIndex(), 0) << "an active group is registered";
+    group->ForceLOD(2);
+    EXPECT_EQ(Native().GetForcedLODMask(), 4u);
+    group->ForceLOD(-1);
+    EXPECT_EQ(Native().GetForcedLODMask(), 0u);
+    group->ForceLOD(1);
+    LogCapture log;
+    group->ForceLOD(3);
+    EXPECT_TRUE(log.ExpectMessages({"SetLODs: Attempting to force a LOD outside the number available LODs"}));
+    EXPECT_EQ(Native().GetForcedLODMask(), 2u);
+    // Fewer levels than the forced one end the forcing.
+    group->SetLODs(Heights({0.5f}));
+    EXPECT_EQ(Native().GetForcedLODMask(), 0u);
+
+    // An inactive group is not registered and cannot be forced.
+    go->SetActive(false);
+    EXPECT_EQ(Native().GetManagerIndex(), -1);
+    log.Clear();
+    group->ForceLOD(0);
+    EXPECT_EQ(log.Records().size(), 1u);
+    go->SetActive(true);
+    EXPECT_GE(Native().GetManagerIndex(), 0);
+}
+
+TEST_F(ScriptLODGroups, ADestroyedGroupRaisesTheEmptyNullReference)
+{
+    Ref<OrvanEngine::LODGroup> kept = group;
+    Object::DestroyImmediate(kept);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { kept->ForceLOD(0); }), "");
+    EXPECT_THROW(kept->SetLODs(Heights({0.5f})), NullReferenceException);
+    EXPECT_THROW(kept->RecalculateBounds(), NullReferenceException);
+}
+
+TEST_F(ScriptLODGroups, CullingGroupsLeaveTheScenesCullingWhenDisposedOrFinalised)
+{
+    const size_t before = GetSceneCullingGroupCount();
+    Ref<CullingGroup> disposed = New<CullingGroup>();
+    disposed->m_Ptr = reinterpret_cast<intptr_t>(CreateCullingGroup());
+    EXPECT_EQ(GetSceneCullingGroupCount(), before + 1);
+    disposed->Dispose();
+    EXPECT_EQ(disposed->m_Ptr, 0);
+    EXPECT_EQ(GetSceneCullingGroupCount(), before);
+    disposed->Dispose();   // a second dispose finds no group
+
+    LogCapture log;
+    {
+        Ref<CullingGroup> forgotten = New<CullingGroup>();
+        forgotten->m_Ptr = reinterpret_cast<intptr_t>(CreateCullingGroup());
+    }
+    EXPECT_TRUE(log.ExpectMessages(
+        {"Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash."}));
+    EXPECT_EQ(GetSceneCullingGroupCount(), before);
+}
+} // namespace OrvanEngine::scripttest
