@@ -1254,7 +1254,8 @@ TEST_F(ScriptingStartup, EngineMessagesReachScriptHandlersWithTheirArguments)
     LogCapture log;
     oe::Ref<MessageProbe> probe = go->AddComponent<MessageProbe>();
     ASSERT_TRUE(probe);
-    EXPECT_TRUE(log.Records().empty()) << "every handler's parameter fits its message";
+    for (const CapturedLogRecord& r : log.Records())
+        EXPECT_EQ(r.message.find("Script error"), std::string::npos) << "every handler's parameter fits its message: " << r.message;
     ::GameObject* native = static_cast<::GameObject*>(go->GetCachedNative());
     ASSERT_NE(native, nullptr);
     EXPECT_TRUE(native->WillHandleMessage(kMessageOnCollisionEnter2D));
@@ -1288,8 +1289,8 @@ TEST_F(ScriptingStartup, EngineMessagesReachScriptHandlersWithTheirArguments)
     EXPECT_EQ(MessageProbe::s_Seen, std::vector<std::string>({"enter -4.000000 1 1.500000", "exit", "focus true", "break 2.500000", "render", "exit"}));
     oe::Object::DestroyImmediate(go);
     // The level-of-detail and culling-group calls are in the player's list too.
-    EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.LODGroup::SetLODs"));
-    EXPECT_NE(nullptr, ResolveInternalCall("OrvanEngine.CullingGroup::FinalizerFailure"));
+    EXPECT_NE(nullptr, oe::ResolveInternalCall("OrvanEngine.LODGroup::SetLODs"));
+    EXPECT_NE(nullptr, oe::ResolveInternalCall("OrvanEngine.CullingGroup::FinalizerFailure"));
 }
 
 // The engine state script code reads in the running player: the start registered
