@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <malloc.h>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -126,6 +128,13 @@ int main(int argc, char** argv)
     // heaps, not on the start-up heap.
     Thread::SetCurrentThreadAsMainThread();
     GetMemoryManager().ThreadInitialize(1024 * 1024);
+    // The reference's document takes its memory from the C library's heap, which by
+    // default hands freed memory back to the system until a large block has been freed
+    // once: run alone, the reference then gets its memory as fresh pages every call and
+    // takes over ten times as long. Both sides keep freed memory, as the engine's own
+    // temporary memory does, so that the order of the benchmarks makes no difference.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     ExecuteStaticInitializers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -106,13 +106,29 @@ std::string UTF16ToUTF8(std::u16string_view units)
 
 std::u16string UTF8ToUTF16(std::string_view utf8)
 {
-    std::u16string out;
-    out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    // A byte gives at most one unit; the string is cut to the units written.
     const size_t n = utf8.size();
+    std::u16string out(n, u'\0');
+    char16_t* o = out.data();
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t i = 0;
     while (i < n)
     {
+#if defined(__SSE2__)
+        // Runs of ASCII, sixteen bytes at a time, widened with zeros.
+        while (i + 16 <= n)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+            o += 16;
+            i += 16;
+        }
+        if (i >= n)
+            break;
+#endif
         const unsigned char b = s[i];
         uint32_t c = 0xFFFD;
         size_t len = 1;
@@ -144,13 +160,14 @@ std::u16string UTF8ToUTF16(std::string_view utf8)
         if (c >= 0x10000)
         {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
         else
-            out.push_back(static_cast<char16_t>(c));
+            *o++ = static_cast<char16_t>(c);
         i += len;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

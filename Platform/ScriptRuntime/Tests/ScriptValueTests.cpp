@@ -29,6 +29,10 @@ TEST(ScriptString, LengthsCountUTF16UnitsAndConversionIsLenient)
         {"wide last in block", u"abcdefghabcdefg\u20acx", "abcdefghabcdefg\xe2\x82\xac" "x"},
         {"pair across blocks", u"abcdefg\U0001F600abcdefgh", "abcdefg\xf0\x9f\x98\x80" "abcdefgh"},
         {"latin-1 unit", u"abcdefg\u00ffabcdefgh", "abcdefg\xc3\xbf" "abcdefgh"},
+        // UTF-8 is read sixteen bytes at a time: a sequence right after a block,
+        // and one across the end of a block.
+        {"wide after sixteen", u"abcdefghijklmnop\u00e9", "abcdefghijklmnop\xc3\xa9"},
+        {"sequence across sixteen", u"abcdefghijklmno\u20acabcdefghijklmnop", "abcdefghijklmno\xe2\x82\xac" "abcdefghijklmnop"},
     };
     for (const Row& r : rows)
     {
@@ -38,6 +42,7 @@ TEST(ScriptString, LengthsCountUTF16UnitsAndConversionIsLenient)
         EXPECT_EQ(r.units, String::New(r.utf8)->Units()) << r.name << " reads back";
     }
     EXPECT_EQ(u"\uFFFDa", UTF8ToUTF16("\xff" "a")) << "an ill-formed byte";
+    EXPECT_EQ(u"abcdefghijklmnopq\uFFFD\uFFFD\uFFFDr", UTF8ToUTF16("abcdefghijklmnopq\xff\xe2\x82r")) << "ill-formed bytes after a run";
     EXPECT_EQ("", ToUTF8(Ref<String>()));
     EXPECT_EQ(u'b', (*String::New("abc"))[1]);
     EXPECT_THROW((*String::New("abc"))[3], IndexOutOfRangeException);
