@@ -141,8 +141,19 @@ TEST_F(Json, MemberFormsOfEveryKind)
     EXPECT_NE(text.find("\"target\":{\"m_FileID\":" + id + ",\"m_PathID\":0}"), std::string::npos) << text;
     // A null curve field is written as a default curve and stays null.
     EXPECT_TRUE(ReferenceEquals(e->curve, nullptr));
-    // Python reads the same document and prints the same pretty text.
-    EXPECT_EQ(PythonPretty(text), ToJson(e, true));
+    // Python reads the same document and prints the same pretty text, and its text
+    // (NaN and the infinities included) reads back into the same object.
+    const std::string python = PythonPretty(text);
+    EXPECT_EQ(python, ToJson(e, true));
+    EXPECT_EQ(ToJson(FromJson<Everything>(python)), text);
+    e->f = std::numeric_limits<float>::infinity();
+    e->d = std::numeric_limits<double>::quiet_NaN();
+    e->pair.b = -std::numeric_limits<float>::infinity();
+    const std::string special = ToJson(e);
+    EXPECT_NE(special.find("\"f\":Infinity,\"d\":NaN,"), std::string::npos) << special;
+    const std::string pythonSpecial = PythonPretty(special);
+    EXPECT_EQ(pythonSpecial, ToJson(e, true));
+    EXPECT_EQ(ToJson(FromJson<Everything>(pythonSpecial)), special);
     OrvanEngine::Object::DestroyImmediate(go);
 }
 

@@ -184,6 +184,36 @@ TEST_F(ScriptFields, MatrixKeepsRowByRowOrderAndGradientTakesSixtyEightBytes)
     EXPECT_EQ(NativeGradient(back->gradient).m_ColorTimes[1], 65535);
 }
 
+TEST_F(ScriptFields, TypeTreeNodesOfCollectionsReferencesAndNestedClasses)
+{
+    Ref<Everything> e = New<Everything>();
+    TypeTree tree;
+    BuildTree(e.Get(), "Everything", tree);
+    const std::string dump = Dump(tree);
+    const char* const expected[] = {
+        "1 ints vector -1 800 v1\n2 Array Array -1 800 v1\n3 size int 4 800 v1\n3 data int 4 800 v1\n",
+        // Byte elements: "Array" and the field both aligned; the bool's flag on the field.
+        "1 flags vector -1 8900 v1 aligned\n2 Array Array -1 900 v1 aligned\n3 size int 4 900 v1\n3 data UInt8 1 900 v1\n",
+        "1 names vector -1 8800 v1\n2 Array Array -1 8800 v1\n3 size int 4 800 v1\n3 data string -1 8800 v1\n"
+        "4 Array Array -1 801 v1 aligned\n5 size int 4 801 v1\n5 data char 1 801 v1\n",
+        "1 points vector -1 800 v1\n2 Array Array -1 800 v1\n3 size int 4 800 v1\n3 data Vector3f 12 200800 v1\n4 x float 4 200800 v1\n",
+        "1 colors vector -1 800 v1\n2 Array Array -1 800 v1\n3 size int 4 800 v1\n3 data ColorRGBA 4 800 v2\n4 rgba unsigned int 4 801 v1\n",
+        "1 items Item -1 8800 v1\n2 Array Array -1 8800 v1\n3 size int 4 800 v1\n3 data Generic Mono -1 8800 v1\n4 id int 4 800 v1\n",
+        "1 target PPtr<$GameObject> 12 800 v1\n2 m_FileID int 4 801 v1\n2 m_PathID SInt64 8 801 v1\n",
+        "1 pair Pair 8 800 v1\n2 a int 4 800 v1\n2 b float 4 800 v1\n",
+        "1 item Item -1 8800 v1\n2 id int 4 800 v1\n",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n in " << dump;
+    // The stream aligns where the tree says: the bool array is followed by padding.
+    Ref<Everything> back = New<Everything>();
+    e->flags = Array<bool>::From({true, false, true});
+    e->kept = 77;
+    ASSERT_TRUE(ReadByTree(back.Get(), "Everything", Write(e.Get()), tree));
+    EXPECT_EQ(back->flags->Length(), 3);
+    EXPECT_EQ(back->kept, 77);
+}
+
 TEST_F(ScriptFields, FilterAndOrderOfEveryKind)
 {
     LogCapture log;

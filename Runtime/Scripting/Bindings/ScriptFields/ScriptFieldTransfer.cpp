@@ -831,6 +831,10 @@ void NativeToArray(const dynamic_array<N>& v, Sequence& s, const ScriptClass* el
     }
 }
 
+template <class N>
+constexpr uint32_t kSequenceElementMetaFlags =
+    std::is_same_v<N, Vector2V> || std::is_same_v<N, Vector3V> || std::is_same_v<N, Vector4V> || std::is_same_v<N, QuaternionV> || std::is_same_v<N, ColorV> ? kVectorMetaFlag : 0u;
+
 template <class B, class N>
 void TransferSequence(B& t, const Command& c, void* address, const ScriptClass* fieldClass)
 {
@@ -860,7 +864,22 @@ void TransferSequence(B& t, const Command& c, void* address, const ScriptClass* 
     }
     else
     {
-        t.Transfer(v, c.name, c.metaFlags);
+        if constexpr (kIsTreeBuild<B>)
+        {
+            // Described here rather than by the container's own transfer: a byte
+            // sequence marks its "Array" for alignment too, and vector-like elements
+            // carry the flag their single fields have.
+            t.BeginField(c.name, SerializeTraits<dynamic_array<N>>::GetTypeString(), &v, c.metaFlags);
+            t.BeginArrayField("Array", "Array", nullptr, 0);
+            N element{};
+            t.Transfer(element, "data", kSequenceElementMetaFlags<N>);
+            t.EndArrayField();
+            if constexpr (std::is_same_v<N, uint8_t>)
+                t.Align();
+            t.EndField();
+        }
+        else
+            t.Transfer(v, c.name, c.metaFlags);
         if constexpr (sizeof(N) < 4)
             t.Align();
         if constexpr (kReads<B>)
