@@ -283,6 +283,23 @@ TEST_F(Json, BadInputRaisesAndMakesNoObject)
     OrvanEngine::Object::DestroyImmediate(go);
 }
 
+TEST_F(Json, ArraysWhereObjectsAreReadGiveTheirElementsInTurn)
+{
+    // An element given as an array: its members are taken from the array's values.
+    Ref<Everything> e = FromJson<Everything>("{\"items\":[[5,\"x\",7],[]]}");
+    ASSERT_EQ(e->items->Length(), 2);
+    EXPECT_EQ((*e->items)[0]->id, 5);
+    EXPECT_EQ(ToUTF8((*e->items)[0]->label), "x");
+    EXPECT_EQ((*e->items)[1]->id, 0);
+    // Any number of such arrays: each keeps its own place without a search over the others.
+    std::string many = "{\"items\":[";
+    for (int i = 0; i < 200000; ++i)
+        many += i ? ",[1]" : "[1]";
+    e = FromJson<Everything>(many + "]}");
+    ASSERT_EQ(e->items->Length(), 200000);
+    EXPECT_EQ((*e->items)[199999]->id, 1);
+}
+
 TEST_F(Json, DeeplyNestedTextParsesWithoutRecursion)
 {
     std::string deep(200000, '[');

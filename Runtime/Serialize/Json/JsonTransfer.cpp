@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 // NaN and the infinities are printed as NaN, Infinity and -Infinity (and parsed
@@ -246,13 +247,9 @@ struct JsonReadTransfer::Impl
         uint32_t metaFlags;
     };
     dynamic_array<Level> levels{kMemTempAlloc};
-    // Name look-ups in an array node take its elements in turn, one counter per node.
-    struct ArrayCounter
-    {
-        const void* node;
-        uint32_t next;
-    };
-    dynamic_array<ArrayCounter> counters{kMemTempAlloc};
+    // Name look-ups in an array node take its elements in turn, one counter per node
+    // (hashed: a text can hold any number of array nodes where objects are read).
+    std::unordered_map<const void*, uint32_t> counters;
     core::string text;
     dynamic_array<char> buffer{kMemTempAlloc};
     int parseError = 0;
@@ -456,12 +453,8 @@ const void* JsonReadTransfer::FindChild(const void* node, const char* name)
     }
     if (v->IsArray())
     {
-        for (Impl::ArrayCounter& c : m_Impl->counters)
-            if (c.node == node)
-                return c.next < v->Size() ? &(*v)[c.next++] : nullptr;
-        m_Impl->counters.push_back({node, 0});
-        Impl::ArrayCounter& c = m_Impl->counters.back();
-        return c.next < v->Size() ? &(*v)[c.next++] : nullptr;
+        uint32_t& next = m_Impl->counters[node];
+        return next < v->Size() ? &(*v)[next++] : nullptr;
     }
     return nullptr;
 }
