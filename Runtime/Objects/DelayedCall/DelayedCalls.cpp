@@ -373,8 +373,11 @@ void DelayedCalls::PrefetchAhead(size_t at) const
         {
             // The object's script instance: its header and its first fields, which may start on the next line.
             const char* warm = static_cast<const char*>(near.target->warm);
-            __builtin_prefetch(warm);
-            __builtin_prefetch(warm + 64);
+            if (warm)   // an object without a script instance has nothing to warm
+            {
+                __builtin_prefetch(warm);
+                __builtin_prefetch(warm + 64);
+            }
             for (const WarmUpEntry& e : gWarmUps)
                 if (e.function == near.function)
                 {
