@@ -224,6 +224,11 @@ protected:
     }
     void TearDown() override
     {
+        // A cached download hands its transfer to a background worker to let go: wait for it,
+        // so it never outlives the streams it feeds (the process may end right after).
+        for (int i = 0; i < 10000 && WWW::GetLiveCount() != 0; ++i)
+            usleep(1000);
+        EXPECT_EQ(WWW::GetLiveCount(), 0u);
         UnloadAllAssetBundles(true);
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         ShutdownCachingManager();
