@@ -78,6 +78,73 @@ if(ORVAN_UNITY_BUILD)
   endif()
 endif()
 
+# Precompiled headers, where a clean build is what runs (CI's unity builds): the
+# standard headers, and for test code GoogleTest too, are compiled once per build
+# folder and every library and test executable reuses that one header instead of
+# parsing them again in each blob. A precompiled header only fits code compiled
+# with the same language options (clang refuses one built at another -O level or
+# with other fuzz coverage flags), so there are two: one with the libraries' and
+# programs' options, one with the test code's (ORVAN_TEST_OPTIONS). Developers'
+# separate-file builds keep plain includes: they recompile a file at a time, and
+# every file must still compile with the headers it includes itself.
+option(ORVAN_PRECOMPILED_HEADERS "Share one precompiled header of the standard headers (and GoogleTest) across targets" ${ORVAN_UNITY_BUILD})
+set(ORVAN_PCH_STANDARD_HEADERS
+  <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <charconv> <chrono> <climits> <cmath>
+  <condition_variable> <cstdarg> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <deque>
+  <exception> <fstream> <functional> <initializer_list> <iterator> <limits> <map> <memory> <mutex>
+  <new> <numeric> <optional> <random> <set> <span> <sstream> <stdexcept> <string> <string_view>
+  <thread> <tuple> <type_traits> <typeinfo> <unordered_map> <unordered_set> <utility> <vector>)
+set(ORVAN_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+# gcc takes a precompiled header only where every macro its headers test is
+# defined as it was when the header was made. SDL's flags define _REENTRANT for
+# every user of the platform layer; defined for all, one header fits all.
+if(ORVAN_PRECOMPILED_HEADERS)
+  add_compile_definitions(_REENTRANT)
+endif()
+# The compiler cache takes a precompiled header's users only when told that the
+# header's macros and time stamps may be trusted.
+if(ORVAN_PRECOMPILED_HEADERS AND ORVAN_CCACHE)
+  set(_orvan_ccache_pch env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${ORVAN_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_orvan_ccache_pch})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_orvan_ccache_pch})
+endif()
+
+# orvan_precompiled_headers(TARGET library|test): TARGET reuses the shared
+# precompiled header of its kind ("test": compiled with ORVAN_TEST_OPTIONS).
+function(orvan_precompiled_headers target kind)
+  if(NOT ORVAN_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(kind STREQUAL "library")
+    set(_pch OrvanPrecompiledLibrary)
+  elseif(kind STREQUAL "test")
+    set(_pch OrvanPrecompiledTest)
+  else()
+    message(FATAL_ERROR "orvan_precompiled_headers: kind is library or test, not ${kind}")
+  endif()
+  if(NOT TARGET ${_pch})
+    # An object library of one empty source: it exists to compile the header.
+    set(_src ${CMAKE_BINARY_DIR}/${_pch}.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "// Compiles the shared precompiled header only.\n")
+    endif()
+    add_library(${_pch} OBJECT ${_src})
+    target_compile_options(${_pch} PRIVATE ${ORVAN_WARNINGS})
+    set(_headers ${ORVAN_PCH_STANDARD_HEADERS})
+    if(kind STREQUAL "test")
+      target_compile_options(${_pch} PRIVATE ${ORVAN_TEST_OPTIONS})
+      target_link_libraries(${_pch} PRIVATE GTest::gtest GTest::gmock)
+      list(APPEND _headers ${ORVAN_PCH_TEST_HEADERS})
+    endif()
+    target_precompile_headers(${_pch} PRIVATE ${_headers})
+    # No time stamps in clang's header, so the cache can key on its contents.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${_pch} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_pch})
+endfunction()
+
 # Collects the sources of a module folder: every .cpp/.c below it except the
 # Tests/, Fuzz/ and Bench/ folders and subfolders that are modules of their own.
 function(_orvan_collect_sources out dir)
@@ -136,6 +203,7 @@ function(orvan_add_library name)
   target_compile_options(${name} PRIVATE ${ORVAN_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   _orvan_unity_isolate(${name})
+  orvan_precompiled_headers(${name} library)
 endfunction()
 
 # orvan_add_tests(LIB [DEPS more...])
@@ -172,6 +240,7 @@ function(orvan_add_tests lib)
   target_compile_definitions(${t} PRIVATE ORVAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${t} PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock OrvanTestMain)
   _orvan_unity_isolate(${t})
+  orvan_precompiled_headers(${t} test)
   gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS ${lib})
 endfunction()
