@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Testing/TestFolders.h"
 
 #if defined(ORVAN_SANITIZER_BUILD)
 // Undefined behaviour fails the test that shows it instead of scrolling past;
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
     ExecuteStaticInitializers();
     const int result = RUN_ALL_TESTS();
     ExecuteStaticCleanup();
+    RemoveTestFolders();
     return result;
 }

@@ -22,6 +22,7 @@
 #include "ScriptApi/Resources.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -79,8 +80,7 @@ struct ScriptBundles : ScriptWorld
             InstallAssetBundleScriptingHooks();
             img.Class<BundleLoader>("Test", "BundleLoader").Base<MonoBehaviour>().Method("Start", &BundleLoader::Start);
         }
-        m_Folder = ::testing::TempDir() + "/scriptbundles" + std::to_string(getpid());
-        mkdir(m_Folder.c_str(), 0755);
+        m_Folder = NewTestFolder("scriptbundles");
         g_BundleNotes.clear();
     }
     void TearDown() override

@@ -21,6 +21,7 @@
 #include "ScriptApi/SceneManager.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -88,8 +89,7 @@ struct ScriptScenes : ScriptWorld
             img.Class<SecondSceneLoader>("Test", "SecondSceneLoader").Base<MonoBehaviour>().Method("Start", &SecondSceneLoader::Start);
         }
         m_Previous = getcwd(nullptr, 0);
-        m_Folder = ::testing::TempDir() + "/scriptscenes" + std::to_string(getpid());
-        mkdir(m_Folder.c_str(), 0755);
+        m_Folder = NewTestFolder("scriptscenes");
         ASSERT_EQ(chdir(m_Folder.c_str()), 0);
         WriteLevel("level0", {"Hero"});
         WriteLevel("level1", {"Floor", "Enemy"});

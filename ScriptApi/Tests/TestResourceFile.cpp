@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/Bindings/SceneBindings.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -51,8 +52,7 @@ bool TestResourceFile::Open(const std::string& folderName)
     char* previous = getcwd(nullptr, 0);
     m_Previous = previous ? previous : ".";
     free(previous);
-    const std::string folder = ::testing::TempDir() + "/" + folderName + std::to_string(getpid());
-    mkdir(folder.c_str(), 0755);
+    const std::string folder = NewTestFolder(folderName);
     if (chdir(folder.c_str()) != 0)
         return false;
     m_Open = true;

@@ -34,6 +34,7 @@
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/WWW.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -359,8 +360,7 @@ TEST_F(ScriptDownloads, TexturesComeFromTheBytesOrThePlaceholder)
 
 TEST_F(ScriptDownloads, ACachedDownloadLandsInTheCacheAndLoads)
 {
-    const std::string home = ::testing::TempDir() + "/wwwcache" + std::to_string(getpid());
-    mkdir(home.c_str(), 0755);
+    const std::string home = NewTestFolder("wwwcache");
     setenv("ORVAN_HOME", home.c_str(), 1);
     pal::ResetFolderCache();
     AssetBundleBuildOptions options;

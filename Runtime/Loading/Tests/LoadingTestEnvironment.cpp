@@ -7,13 +7,11 @@
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Tests/LoadingTestClasses.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Testing/TestFolders.h"
 
 std::string LoadingTestFolder()
 {
-    static int counter = 0;
-    std::string dir = ::testing::TempDir() + "/loading" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    mkdir(dir.c_str(), 0755);
-    return dir;
+    return NewTestFolder("loading");
 }
 
 namespace

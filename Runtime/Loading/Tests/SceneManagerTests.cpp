@@ -471,7 +471,10 @@ TEST_F(Scenes, ASceneLoadClosesItsFilesOnceReadAndABundlesStreamStaysOpen)
     RuntimeScene* second = nullptr;
     LoadSceneOperation* op = m.LoadSceneAsync("Assets/Scenes/Second.scene", "level1", "sharedassets1.assets", 1, kLoadSceneAdditive, false, &second);
     op->SetAllowSceneActivation(false);
-    ASSERT_TRUE(FramesUntil([&] { return op->GetProgress() >= 0.9f; }));
+    // Progress reaches 0.9 with the last object read, a moment before the files
+    // close: wait for the thread to be done with the operation.
+    ASSERT_TRUE(FramesUntil([&] { return op->GetStatus() == PreloadManagerOperation::kPerformed; }));
+    EXPECT_FLOAT_EQ(op->GetProgress(), 0.9f);
     // Closed as soon as the thread is done with them, before the scene activates.
     EXPECT_FALSE(pm.IsFileOpen("level1"));
     EXPECT_FALSE(pm.IsFileOpen("sharedassets1.assets"));

@@ -20,6 +20,7 @@
 #include "Runtime/Network/iPhoneWWW.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace
 {
@@ -39,10 +40,7 @@ struct NetworkEnvironment : ::testing::Environment
 
 std::string TestFolder()
 {
-    static int counter = 0;
-    const std::string dir = ::testing::TempDir() + "/www" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    CreateDirectoryRecursive(dir.c_str());
-    return dir;
+    return NewTestFolder("www");
 }
 
 std::string ReadAll(const std::string& path)

@@ -10,15 +10,13 @@
 #include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace
 {
 std::string BundleTestFolder()
 {
-    static int counter = 0;
-    const std::string dir = ::testing::TempDir() + "/bundlebuild" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    mkdir(dir.c_str(), 0755);
-    return dir;
+    return NewTestFolder("bundlebuild");
 }
 } // namespace
 

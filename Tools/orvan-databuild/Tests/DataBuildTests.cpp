@@ -33,15 +33,13 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace
 {
 std::string TempFolder()
 {
-    static int counter = 0;
-    std::string dir = ::testing::TempDir() + "/databuild" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    mkdir(dir.c_str(), 0755);
-    return dir;
+    return NewTestFolder("databuild");
 }
 
 void WriteText(const std::string& path, const std::string& text)

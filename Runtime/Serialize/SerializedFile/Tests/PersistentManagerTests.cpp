@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace
 {
@@ -22,10 +23,7 @@ public:
 
 std::string TempFolder()
 {
-    static int counter = 0;
-    std::string dir = ::testing::TempDir() + "/pm" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    mkdir(dir.c_str(), 0755);
-    return dir;
+    return NewTestFolder("pm");
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
