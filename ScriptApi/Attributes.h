@@ -16,6 +16,11 @@ class ImageEffectTransformsToLDR : public ScriptObject
 {
 };
 
+// Marks a script assembly as editor code; the engine's class table holds it by name.
+class AssemblyIsEditorAssembly : public ScriptObject
+{
+};
+
 // The menu entry that makes a configuration asset, e.g. "Config/AiConfig".
 class AssetMenuEntryAttribute : public ScriptObject
 {

@@ -54,6 +54,7 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.Class<Networking::OrvanWebRequest>("OrvanEngine.Networking", "OrvanWebRequest");
     img.Class<ImageEffectOpaque>("OrvanEngine", "ImageEffectOpaque");
     img.Class<ImageEffectTransformsToLDR>("OrvanEngine", "ImageEffectTransformsToLDR");
+    img.Class<AssemblyIsEditorAssembly>("OrvanEngine", "AssemblyIsEditorAssembly", kScriptClassSealed);
     img.Class<AssetMenuEntryAttribute>("OrvanEngine", "AssetMenuEntryAttribute");
     img.Class<FieldHintAttribute>("OrvanEngine", "FieldHintAttribute");
     img.Class<DefaultValueAttribute>("OrvanEngine", "DefaultValueAttribute");

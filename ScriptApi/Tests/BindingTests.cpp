@@ -47,7 +47,7 @@ TEST_F(Bindings, EveryObjectModelCallIsRegisteredOnceByItsPlainName)
     EXPECT_EQ(groups["OrvanEngine.Component"], 9);
 }
 
-TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
+TEST_F(Bindings, CoreClassTableFindsEveryRequiredEntryOfTheEngineImage)
 {
     LogCapture log;
     InitCoreScriptingClasses();
@@ -57,11 +57,11 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     EXPECT_EQ(core.monoBehaviour, ScriptClassOf<MonoBehaviour>());
     EXPECT_EQ(core.coroutine, ScriptClassOf<Coroutine>());
     EXPECT_EQ(core.www, ScriptClassOf<WWW>());
-    // Every required entry is there but the two classes that nothing in the system defines.
-    EXPECT_TRUE(log.ExpectMessages({
-        "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly",
-        "Unable to find type [OrvanEngine.dll]OrvanEngine.Experimental.Director.ScriptPlayable",
-    }));
+    EXPECT_EQ(core.assemblyIsEditorAssembly, FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "AssemblyIsEditorAssembly"));
+    EXPECT_NE(core.assemblyIsEditorAssembly, nullptr);
+    // Script playables need the director's graph, which this build has not: absent, and quietly so.
+    EXPECT_EQ(core.scriptPlayable, nullptr);
+    EXPECT_TRUE(log.ExpectNothing());
     // The methods the engine calls back, each the static method of its class.
     for (const ScriptMethod* m : {core.cameraFireOnPreCull, core.cameraFireOnPreRender, core.cameraFireOnPostRender, core.cullingGroupSendEvents,
                                   core.rectTransformSendReapplyDrivenProperties, core.invokeOnAudioConfigurationChanged, core.doSendMouseEvents,
@@ -82,6 +82,68 @@ TEST_F(Bindings, CoreClassTableLogsMissingRequiredEntriesInLookupOrder)
     log.Clear();
     GetCoreScriptingClasses();
     EXPECT_TRUE(log.ExpectNothing());
+}
+
+// Takes classes out of the engine image for a scope by renaming them, and builds the
+// table again with them back.
+class HiddenEngineClasses
+{
+public:
+    explicit HiddenEngineClasses(std::initializer_list<std::pair<const char*, const char*>> classes)
+    {
+        ScriptImage* image = FindScriptImage(kEngineImageName);
+        for (const auto& [nameSpace, name] : classes)
+            for (ScriptClass& k : image->classes)
+                if (!k.declaring && k.nameSpace == nameSpace && k.name == name)
+                {
+                    m_Hidden.push_back(&k);
+                    k.name += "~hidden";
+                }
+    }
+    ~HiddenEngineClasses()
+    {
+        for (ScriptClass* k : m_Hidden)
+            k->name.resize(k->name.size() - std::string_view("~hidden").size());
+        LogCapture quiet;
+        InitCoreScriptingClasses();
+    }
+    size_t Count() const { return m_Hidden.size(); }
+
+private:
+    std::vector<ScriptClass*> m_Hidden;
+};
+
+TEST_F(Bindings, CoreClassTableReportsMissingRequiredEntriesInLookupOrderAndSkipsOptionalOnes)
+{
+    LogCapture log;
+    {
+        // Required alone; optional with required callbacks; required with required
+        // methods; optional.
+        HiddenEngineClasses hidden({{"OrvanEngine", "AssemblyIsEditorAssembly"}, {"OrvanEngine", "Camera"}, {"OrvanEngine", "SetupCoroutine"}, {"OrvanEngine", "WWW"}});
+        ASSERT_EQ(hidden.Count(), 4u);
+        InitCoreScriptingClasses();
+        const CoreScriptingClasses& core = GetCoreScriptingClasses();
+        EXPECT_EQ(core.assemblyIsEditorAssembly, nullptr);
+        EXPECT_EQ(core.camera, nullptr);
+        EXPECT_EQ(core.cameraFireOnPreCull, nullptr);
+        EXPECT_EQ(core.setupCoroutineInvokeMoveNext, nullptr);
+        EXPECT_EQ(core.www, nullptr);
+        EXPECT_NE(core.coroutine, nullptr);
+        EXPECT_TRUE(log.ExpectMessages({
+            "Unable to find type [OrvanEngine.dll]OrvanEngine.AssemblyIsEditorAssembly",
+            "Unable to find method FireOnPostRender in [OrvanEngine.dll]OrvanEngine.Camera",
+            "Unable to find method FireOnPreCull in [OrvanEngine.dll]OrvanEngine.Camera",
+            "Unable to find method FireOnPreRender in [OrvanEngine.dll]OrvanEngine.Camera",
+            "Unable to find type [OrvanEngine.dll]OrvanEngine.SetupCoroutine",
+            "Unable to find method InvokeMoveNext in [OrvanEngine.dll]OrvanEngine.SetupCoroutine",
+            "Unable to find method InvokeMember in [OrvanEngine.dll]OrvanEngine.SetupCoroutine",
+        }));
+        for (const CapturedLogRecord& r : log.Records())
+            EXPECT_EQ(r.type, kLogTypeError) << r.message;
+    }
+    // With the classes back the rebuilt table has them again.
+    EXPECT_NE(GetCoreScriptingClasses().setupCoroutineInvokeMoveNext, nullptr);
+    EXPECT_EQ(GetCoreScriptingClasses().www, ScriptClassOf<WWW>());
 }
 
 TEST_F(Bindings, ScriptClassesMapToTheNativeClassTheyStandFor)
