@@ -71,11 +71,9 @@ case "$mode" in
     # Either bundle's first scene loads through the program's own scene loader.
     expect 'first scene "level0" loaded'
     refuse "no scene loader yet"
-    # The start-up's core class table finds every engine callback; of its required
-    # classes only the two that nothing defines are missing.
+    # The start-up's core class table finds every required class and engine callback.
     refuse "Unable to find method"
-    missing=$(grep -F "Unable to find type" "$work/out" | grep -vF -e "OrvanEngine.AssemblyIsEditorAssembly" -e "OrvanEngine.Experimental.Director.ScriptPlayable")
-    [ -z "$missing" ] || { echo "unexpected missing classes: $missing"; fail=1; }
+    refuse "Unable to find type"
     if [ "$scene" -eq 1 ]; then
       # The hero's script component moved it 0.1 a frame from x = -2 and reported
       # from its coroutine every 5 frames: after frames 6 and 11.
