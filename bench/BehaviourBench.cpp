@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
@@ -18,6 +17,7 @@
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -58,13 +58,12 @@ struct World
         SetManager(kTagManager, CreateObjectFromCode<TagManager>());
         SetManager(kDelayedCallManager, CreateObjectFromCode<DelayedCallManager>());
         SetDelayedCallClockSource([] { return s_Clock; });
+        // The engine image as the player has it: the script library, then the script API.
+        RegisterEngineScriptLibraryClasses();
         RegisterOrvanEngineScriptClasses();
         ScriptImageBuilder img = RegisterScriptImage("Bench.dll");
         img.Class<Spinner>("Game", "Spinner").Base<OrvanEngine::MonoBehaviour>().Method("Update", &Spinner::Update).Method("Spin", &Spinner::Spin);
-        // The table names the classes this build does not have yet; not news here.
-        SetConsoleCallback([](int, const char*, va_list) { return false; });
         GetCoreScriptingClasses();
-        SetConsoleCallback(nullptr);
         InstallBindingObjectHooks();
         InstallScriptBehaviourHooks();
         RegisterBehaviourBindings();

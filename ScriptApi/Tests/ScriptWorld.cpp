@@ -1,7 +1,5 @@
 #include "ScriptApi/Tests/ScriptWorld.h"
 
-#include "Runtime/Testing/LogCapture.h"
-
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -79,11 +77,7 @@ void EnsureScriptWorld()
     img.Class<LoudReceiver>("Test", "LoudReceiver").Base<Receiver>();
     img.Class<NamedLikeTransform>("Test", "Transform").Base<MonoBehaviour>();
 
-    // The table reports the two required classes nothing defines; once, here.
-    {
-        LogCapture quiet;
-        GetCoreScriptingClasses();
-    }
+    GetCoreScriptingClasses();
     InstallBindingObjectHooks();
     InstallScriptBehaviourHooks();
     // As the player: transfers make wrappers for the objects they reference.
