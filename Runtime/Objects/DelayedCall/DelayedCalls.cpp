@@ -96,7 +96,19 @@ bool DelayedCalls::GoesToNextFrameQueue(const Call& c) const
 void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, void* userData, DelayedCallCleanup cleanup,
                                int32_t modes, float delaySeconds, float repeatRate)
 {
-    DelayedCallClock clock = GetDelayedCallClock();
+    Call c;
+    c.repeatRate = repeatRate;
+    c.userData = userData;
+    c.function = function;
+    c.cleanup = cleanup;
+    c.modes = modes;
+    c.target = &TargetFor(object);
+    Add(c, delaySeconds, GetDelayedCallClock());
+}
+
+void DelayedCalls::Add(Call& c, float delaySeconds, const DelayedCallClock& clock)
+{
+    const int32_t modes = c.modes;
     double base;
     if ((modes & kRunFixedFrameRate) && (modes & kRunDynamicFrameRate))
         base = std::min(clock.fixedTime, clock.frameTime);
@@ -106,18 +118,11 @@ void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, voi
         base = clock.frameTime;
     else
         base = clock.currentTime;
-    Call c;
     c.dueTime = base + double(delaySeconds);
     c.earliestFrame = (modes & kWaitForNextFrame) ? clock.frameCount + 1 : -1;
-    c.repeatRate = repeatRate;
-    c.userData = userData;
-    c.function = function;
-    c.cleanup = cleanup;
-    c.modes = modes;
     c.registrationPass = m_PassCounter;
     // Equal due times keep the order of adding.
     c.sequence = ++m_Sequence;
-    c.target = &TargetFor(object);
     c.target->keys.push_back(KeyOf(c));
     if (delaySeconds == 0.0f && GoesToNextFrameQueue(c))
     {
@@ -300,8 +305,9 @@ bool DelayedCalls::HasDelayedCall(int32_t object, DelayedCallFunction function, 
     return false;
 }
 
-void DelayedCalls::Run(const Call& c, int32_t frame)
+void DelayedCalls::Run(const Call& c, const DelayedCallClock& clock)
 {
+    const int32_t frame = clock.frameCount;
     Target& t = *c.target;
     Object* object = Resolve(t);
     if (!object)
@@ -342,7 +348,13 @@ void DelayedCalls::Run(const Call& c, int32_t frame)
     }
     else
     {
-        if (c.function(object, c.userData) == 1 && c.cleanup)
+        const int answer = c.function(object, c.userData);
+        if (answer == kDelayedCallAgain)
+        {
+            Call again = c;
+            Add(again, 0.0f, GetDelayedCallClock());
+        }
+        else if (answer == kDelayedCallRunCleanup && c.cleanup)
             c.cleanup(c.userData);
     }
 }
@@ -389,9 +401,9 @@ void DelayedCalls::PrefetchAhead(size_t at) const
 
 void DelayedCalls::Update(int32_t passMode)
 {
-    DelayedCallClock clock = GetDelayedCallClock();
-    double now = clock.currentTime;
-    int32_t frame = clock.frameCount;
+    const DelayedCallClock clock = GetDelayedCallClock();
+    const double now = clock.currentTime;
+    const int32_t frame = clock.frameCount;
     ++m_PassCounter;
     // A pass started from inside a call leaves the queue to the outer pass.
     const bool walkQueue = !m_InPass;
@@ -436,7 +448,7 @@ void DelayedCalls::Update(int32_t passMode)
             m_Calls.erase(it);
         }
         DropKey(*c.target, KeyOf(c));
-        Run(c, frame);
+        Run(c, clock);
     }
     m_Cursor = m_Calls.end();
     if (walkQueue)

@@ -28,6 +28,11 @@ enum DelayedCallMode : int32_t
     kRunDelayedDestroy = 0x43,
 };
 
+// What a call's function answers (a repeating call's answer is not read): 0 keeps
+// its user data, 1 runs its clean-up, and kDelayedCallAgain adds the same call
+// again, without delay, as if the function had added it as its last step (a
+// coroutine that waits one more frame keeps its entry and its user data's count).
+enum { kDelayedCallKeepUserData = 0, kDelayedCallRunCleanup = 1, kDelayedCallAgain = 2 };
 typedef int (*DelayedCallFunction)(Object* object, void* userData);
 typedef void (*DelayedCallCleanup)(void* userData);
 typedef bool (*DelayedCallPredicate)(void* callUserData, void* predicateData);
@@ -178,6 +183,8 @@ private:
         std::vector<Key> keys;      // its queued calls
     };
     Target& TargetFor(int32_t object);
+    // Gives a call made for its target its due time, order and key, and queues it.
+    void Add(Call& c, float delaySeconds, const DelayedCallClock& clock);
     static void DropKey(Target& t, const Key& k);
     void ReleaseIfUnused(Target& t);
     Object* Resolve(Target& t);
@@ -188,7 +195,7 @@ private:
     void CancelWhere(int32_t object, Visit matches);
     // Runs a call taken off the list (its key already dropped), or drops it when
     // its object is gone.
-    void Run(const Call& c, int32_t frame);
+    void Run(const Call& c, const DelayedCallClock& clock);
     void Remove(CallMap::iterator it);
     // Usually the latest key: at the end in one step.
     void Insert(const Call& c) { m_Calls.emplace_hint(m_Calls.end(), Key{c.dueTime, c.sequence}, c); }

@@ -62,13 +62,38 @@ void WarmUpStep(void* userData)
     __builtin_prefetch(frame + 48);
 }
 
-int ContinueCallback(::Object* o, void* userData)
+// The record the delayed-call list is stepping now, and whether its step asked
+// for one more frame: the list's entry then carries it on (and its count with it).
+CoroutineRecord* s_QueueStep = nullptr;
+bool s_QueueStepAgain = false;
+
+// Resumes a coroutine from an operation or another coroutine.
+int ContinueNow(::Object* o, void* userData)
 {
     CoroutineRecord* r = static_cast<CoroutineRecord*>(userData);
     if (o && o == r->behaviour)
-        return Step(r) ? 1 : 0;
+        return Step(r) ? kDelayedCallRunCleanup : kDelayedCallKeepUserData;
     ErrorString("Coroutine continue failure");
-    return 1;
+    return kDelayedCallRunCleanup;
+}
+
+// Resumes a coroutine from the delayed-call list.
+int ContinueCallback(::Object* o, void* userData)
+{
+    CoroutineRecord* r = static_cast<CoroutineRecord*>(userData);
+    if (!o || o != r->behaviour)
+        return ContinueNow(o, userData);
+    CoroutineRecord* const outer = s_QueueStep;
+    const bool outerAgain = s_QueueStepAgain;
+    s_QueueStep = r;
+    s_QueueStepAgain = false;
+    const bool alive = Step(r);
+    const bool again = s_QueueStepAgain;
+    s_QueueStep = outer;
+    s_QueueStepAgain = outerAgain;
+    if (!alive)
+        return kDelayedCallKeepUserData;
+    return again ? kDelayedCallAgain : kDelayedCallRunCleanup;
 }
 
 void ReleaseCallback(void* userData)
@@ -105,6 +130,16 @@ void Schedule(CoroutineRecord* r, int32_t modes, float time)
 {
     ++r->refCount;
     CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, modes, time, 0.0f);
+}
+
+// The next frame's step: the list's running entry is added again when this
+// record is the one it runs (nothing is added after this, so the order is the same).
+void ScheduleNextFrame(CoroutineRecord* r)
+{
+    if (s_QueueStep == r && !s_QueueStepAgain)
+        s_QueueStepAgain = true;
+    else
+        Schedule(r, kRunCoroutine, 0.0f);
 }
 
 // The enumerator's next step inside the invocation's frame and catch boundary.
@@ -178,7 +213,7 @@ void Yield(CoroutineRecord* r)
     }
     if (current.IsNullReference())
     {
-        Schedule(r, kRunCoroutine, 0.0f);
+        ScheduleNextFrame(r);
         return;
     }
     const ScriptClass* k = current->GetScriptClass();
@@ -216,7 +251,7 @@ void Yield(CoroutineRecord* r)
     {
         CoroutineRecord* n = reinterpret_cast<CoroutineRecord*>(static_cast<Coroutine*>(current.Get())->m_Ptr);
         if (!n || n->done)
-            ContinueCallback(r->behaviour, r);
+            ContinueNow(r->behaviour, r);
         else if (n->continueWhenFinished)
             ORVAN_LOG_MODE_PLAIN("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!", OwnerID(r));
         else
@@ -239,7 +274,7 @@ void Yield(CoroutineRecord* r)
             }
             else
             {
-                op->SetCoroutineCallback(&ContinueCallback, OwnerID(r), r, &ReleaseCallback);
+                op->SetCoroutineCallback(&ContinueNow, OwnerID(r), r, &ReleaseCallback);
                 if (r->operation)
                     r->operation->Release();
                 r->operation = op;
@@ -250,7 +285,7 @@ void Yield(CoroutineRecord* r)
             CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
     }
     else
-        Schedule(r, kRunCoroutine, 0.0f);
+        ScheduleNextFrame(r);
 }
 
 // One step; false when the record went in it (the caller must not release it).

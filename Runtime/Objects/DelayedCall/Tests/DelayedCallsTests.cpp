@@ -257,6 +257,99 @@ TEST_F(DelayedCallsFixture, NextFrameCallsChangedDuringTheirOwnPass)
     EXPECT_EQ(0u, calls.GetCallCount());
 }
 
+namespace
+{
+// Answers "again" while its name's count of runs left is above zero.
+std::map<std::string, int> gAgainRuns;
+int RunAgain(Object*, void* ud)
+{
+    gEvents.push_back(std::string("run ") + Name(ud));
+    return --gAgainRuns[Name(ud)] > 0 ? kDelayedCallAgain : kDelayedCallRunCleanup;
+}
+} // namespace
+
+TEST_F(DelayedCallsFixture, ACallThatAnswersAgainRunsNextFrameAsIfItHadAddedItselfLast)
+{
+    // "a" adds "added" while it runs, then answers again: next frame "added" comes
+    // first. Between frames the call is queued (counted, found, cancellable).
+    static auto adder = [](Object* o, void* ud) -> int {
+        if (gAgainRuns[Name(ud)] == 3)
+            gCalls->CallDelayed(&RunCall, 2, (void*)"added", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+        return RunAgain(o, ud);
+    };
+    gAgainRuns = {{"a", 3}, {"b", 1}};
+    Frame(1, 1.0);
+    calls.CallDelayed(adder, 1, (void*)"a", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunAgain, 2, (void*)"b", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    Frame(2, 1.02);
+    calls.Update(kRunDynamicFrameRate);
+    calls.Update(kRunDynamicFrameRate); // the same frame: nothing is due again
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run a", "run b", "cleanup b"}));
+    EXPECT_EQ(calls.GetCallCount(), 2u);
+    EXPECT_TRUE(calls.HasDelayedCall(1, adder));
+    gEvents.clear();
+    Frame(3, 1.04);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run added", "cleanup added", "run a"}));
+    gEvents.clear();
+    Frame(4, 1.06);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run a", "cleanup a"}));
+    EXPECT_EQ(calls.GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallsFixture, ACallQueuedAgainIsFoundByLaterCallsOfTheSamePass)
+{
+    // Later calls of the pass cancel, ask about and clear calls queued again
+    // earlier in it; "f" is queued again after everything queued was cancelled,
+    // with an earlier due time (its fixed step's) than the cancelled "a".
+    static auto canceller = [](Object*, void* ud) -> int {
+        gEvents.push_back(std::string("run ") + Name(ud));
+        gEvents.push_back(gCalls->HasDelayedCall(1, &RunAgain) ? "has a" : "no a");
+        gCalls->CancelCallDelayed(1, &RunAgain);
+        return kDelayedCallRunCleanup;
+    };
+    static auto fCanceller = [](Object*, void* ud) -> int {
+        gEvents.push_back(std::string("run ") + Name(ud));
+        gCalls->CancelCallDelayed(3, &RunAgain);
+        return kDelayedCallRunCleanup;
+    };
+    gAlive = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    gAgainRuns = {{"a", 5}, {"f", 5}};
+    Frame(1, 1.0);
+    calls.CallDelayed(&RunAgain, 1, (void*)"a", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(canceller, 2, (void*)"b", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(&RunAgain, 3, (void*)"f", &Cleanup, kRunCoroutine | kRunFixedFrameRate, 0.0f, 0.0f);
+    calls.CallDelayed(fCanceller, 4, (void*)"g", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    Frame(2, 1.02);
+    gClock.fixedTime = 1.01;
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run a", "run b", "has a", "cleanup a", "cleanup b", "run f", "run g", "cleanup f",
+                                                 "cleanup g"}));
+    EXPECT_EQ(calls.GetCallCount(), 0u);
+    gEvents.clear();
+    Frame(3, 1.04);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(gEvents.empty());
+
+    // Everything cleared from inside a call, after one was queued again.
+    static auto clearer = [](Object*, void*) -> int {
+        gEvents.push_back("clear");
+        gCalls->ClearAll();
+        return kDelayedCallAgain;
+    };
+    gAgainRuns = {{"a", 5}};
+    calls.CallDelayed(&RunAgain, 1, (void*)"a", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    calls.CallDelayed(clearer, 2, (void*)"c", &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    Frame(4, 1.06);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run a", "clear", "cleanup a"}));
+    EXPECT_EQ(calls.GetCallCount(), 1u); // what the clearing call itself asked for after the clearing
+    gEvents.clear();
+    calls.ClearAll();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup c"}));
+}
+
 TEST_F(DelayedCallsFixture, AnObjectFoundOnceIsKeptUntilItLeavesAndItsIDMayNameAnotherLater)
 {
     // Found by its first call, kept for the next ones; once told it left, its calls
