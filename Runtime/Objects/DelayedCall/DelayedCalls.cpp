@@ -108,6 +108,25 @@ void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, voi
 
 void DelayedCalls::Add(Call& c, float delaySeconds, const DelayedCallClock& clock)
 {
+    Stamp(c, delaySeconds, clock);
+    if (delaySeconds == 0.0f && GoesToNextFrameQueue(c))
+    {
+        if (m_NextFrameLive == 0)
+        {
+            // Only cancelled entries are left: dropping them keeps every queue in key order.
+            m_NextFrame.clear();
+            m_Kept.clear();
+        }
+        m_NextFrame.push_back(c);
+        m_NextFrameLastDue = c.dueTime;
+        ++m_NextFrameLive;
+        return;
+    }
+    Insert(c);
+}
+
+inline void DelayedCalls::Stamp(Call& c, float delaySeconds, const DelayedCallClock& clock)
+{
     const int32_t modes = c.modes;
     double base;
     if ((modes & kRunFixedFrameRate) && (modes & kRunDynamicFrameRate))
@@ -124,20 +143,29 @@ void DelayedCalls::Add(Call& c, float delaySeconds, const DelayedCallClock& cloc
     // Equal due times keep the order of adding.
     c.sequence = ++m_Sequence;
     c.target->keys.push_back(KeyOf(c));
-    if (delaySeconds == 0.0f && GoesToNextFrameQueue(c))
+}
+
+void DelayedCalls::Again(const Call& c)
+{
+    // Usually a continuation for the next frame: stamped where it is queued.
+    const DelayedCallClock clock = GetDelayedCallClock();
+    if (m_NextFrameLive == 0)
     {
-        if (m_NextFrameLive == 0)
-        {
-            // Only cancelled entries are left: dropping them keeps every queue in key order.
-            m_NextFrame.clear();
-            m_Kept.clear();
-        }
-        m_NextFrame.push_back(c);
-        m_NextFrameLastDue = c.dueTime;
+        m_NextFrame.clear();
+        m_Kept.clear();
+    }
+    m_NextFrame.push_back(c);
+    Call& queued = m_NextFrame.back();
+    Stamp(queued, 0.0f, clock);
+    if (GoesToNextFrameQueue(queued))
+    {
+        m_NextFrameLastDue = queued.dueTime;
         ++m_NextFrameLive;
         return;
     }
-    Insert(c);
+    const Call later = queued;
+    m_NextFrame.pop_back();
+    Insert(later);
 }
 
 DelayedCalls::Target& DelayedCalls::TargetFor(int32_t object)
@@ -350,10 +378,7 @@ void DelayedCalls::Run(const Call& c, const DelayedCallClock& clock)
     {
         const int answer = c.function(object, c.userData);
         if (answer == kDelayedCallAgain)
-        {
-            Call again = c;
-            Add(again, 0.0f, GetDelayedCallClock());
-        }
+            Again(c);
         else if (answer == kDelayedCallRunCleanup && c.cleanup)
             c.cleanup(c.userData);
     }

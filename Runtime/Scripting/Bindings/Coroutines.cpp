@@ -42,7 +42,7 @@ struct CoroutineRecord : MonoBehaviour::CoroutineLink
 
 namespace
 {
-void Release(CoroutineRecord* r);
+inline void Release(CoroutineRecord* r);
 bool Step(CoroutineRecord* r);
 
 InstanceID OwnerID(const CoroutineRecord* r)
@@ -321,10 +321,16 @@ bool Step(CoroutineRecord* r)
     return true;
 }
 
-void Release(CoroutineRecord* r)
+void ReleaseLast(CoroutineRecord* r);
+inline void Release(CoroutineRecord* r)
 {
     if (--r->refCount > 0)
         return;
+    ReleaseLast(r);
+}
+
+void ReleaseLast(CoroutineRecord* r)
+{
     r->done = true;
     if (CoroutineRecord* w = r->continueWhenFinished)
     {
