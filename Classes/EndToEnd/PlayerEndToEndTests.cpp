@@ -181,7 +181,9 @@ namespace
             const pal::ShellOptions options = pal::ParseShellOptions(static_cast<int>(argv.size()), argv.data());
             pal::LaunchOptions launch;
             if (!options.launch.empty())
+            {
                 ASSERT_TRUE(pal::LoadLaunchOptions(options.launch, launch));
+            }
             ::testing::internal::CaptureStdout();
             ASSERT_TRUE(app().Launch("OrvanAppController", options, launch));
             launchOutput = ::testing::internal::GetCapturedStdout();

@@ -2,16 +2,12 @@
 // colours and alphas truncate; drivers that round instead differ by at most one.
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 
-#include <algorithm>
-#include <cstring>
+#include "Runtime/Graphics/Image/BlockWalk.h"
 
 // A namespace of its own: the ETC decoder's helpers share these names in unity builds.
 namespace dxt
 {
-    struct Block
-    {
-        uint8_t rgba[16][4];
-    };
+    using Block = DecodedBlock;
 
     inline uint32_t LoadLE16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
     inline uint32_t LoadLE32(const uint8_t* p) { return LoadLE16(p) | LoadLE16(p + 2) << 16; }
@@ -81,42 +77,19 @@ namespace dxt
 
     void Walk(Form form, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int dstWidth, int dstHeight)
     {
-        if (width <= 0 || height <= 0 || dstWidth <= 0 || dstHeight <= 0)
-            return;
-        const int cols = (width + 3) / 4, rows = (height + 3) / 4;
-        const uint64_t blockBytes = form == kDXT1 ? 8 : 16;
-        Block block;
-        uint64_t offset = 0;
-        uint8_t partial[16];
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c, offset += blockBytes)
-            {
-                const int x0 = 4 * c, y0 = 4 * r;
-                if (x0 >= dstWidth || y0 >= dstHeight)
-                    continue;
-                // Blocks reaching past the data decode as if their missing bytes were zero.
-                const uint8_t* p = source + offset;
-                if (offset + blockBytes > sourceBytes)
-                {
-                    memset(partial, 0, sizeof(partial));
-                    if (offset < sourceBytes)
-                        memcpy(partial, source + offset, (size_t)(sourceBytes - offset));
-                    p = partial;
-                }
-                if (form == kDXT1)
-                    DecodeColor(p, false, block);
-                else
-                {
-                    DecodeColor(p + 8, true, block);
-                    if (form == kDXT3)
-                        DecodeExplicitAlpha(p, block);
-                    else
-                        DecodeInterpolatedAlpha(p, block);
-                }
-                const int w = std::min(4, dstWidth - x0), h = std::min(4, dstHeight - y0);
-                for (int y = 0; y < h; ++y)
-                    memcpy(destination + ((size_t)(y0 + y) * dstWidth + x0) * 4, block.rgba[y * 4], (size_t)w * 4);
-            }
+        WalkBlocks(destination, source, sourceBytes, width, height, dstWidth, dstHeight, form == kDXT1 ? 8 : 16,
+                   [form](const uint8_t* p, Block& block) {
+                       if (form == kDXT1)
+                           DecodeColor(p, false, block);
+                       else
+                       {
+                           DecodeColor(p + 8, true, block);
+                           if (form == kDXT3)
+                               DecodeExplicitAlpha(p, block);
+                           else
+                               DecodeInterpolatedAlpha(p, block);
+                       }
+                   });
     }
 }
 

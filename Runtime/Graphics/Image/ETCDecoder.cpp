@@ -1,8 +1,7 @@
 // ETC1 / ETC2 colour blocks and EAC alpha blocks, as OpenGL ES 3.0 defines them.
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 
-#include <algorithm>
-#include <cstring>
+#include "Runtime/Graphics/Image/BlockWalk.h"
 
 namespace
 {
@@ -32,10 +31,7 @@ namespace
     inline int Ext7(int v) { return (v << 1) | (v >> 6); }
     inline int SignExtend3(int v) { return v >= 4 ? v - 8 : v; }
 
-    struct Block
-    {
-        uint8_t rgba[16][4];   // texel (x, y) at index y * 4 + x
-    };
+    using Block = DecodedBlock;
 
     // punchThrough: the RGBA1 form (bit 33 is the opaque flag instead of the differential flag).
     void DecodeColor(uint64_t w, Block& out, bool punchThrough)
@@ -163,40 +159,16 @@ namespace
 
     void Walk(Form form, uint8_t* destination, const uint8_t* source, uint64_t sourceBytes, int width, int height, int dstWidth, int dstHeight)
     {
-        if (width <= 0 || height <= 0 || dstWidth <= 0 || dstHeight <= 0)
-            return;
-        const int cols = (width + 3) / 4, rows = (height + 3) / 4;
-        const size_t blockBytes = form == kRGBA8 ? 16 : 8;
-        const uint8_t* base = source;
-        Block block;
-        uint64_t offset = 0;
-        uint8_t partial[16];
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c, offset += blockBytes)
-            {
-                const int x0 = 4 * c, y0 = 4 * r;
-                if (x0 >= dstWidth || y0 >= dstHeight)
-                    continue;
-                const uint8_t* source = base + offset;
-                if (offset + blockBytes > sourceBytes)
-                {
-                    memset(partial, 0, sizeof(partial));
-                    if (offset < sourceBytes)
-                        memcpy(partial, base + offset, (size_t)(sourceBytes - offset));
-                    source = partial;
-                }
-                if (form == kRGBA8)
-                {
-                    DecodeColor(LoadBE64(source + 8), block, false);
-                    DecodeAlpha(LoadBE64(source), block);
-                }
-                else
-                    DecodeColor(LoadBE64(source), block, form == kRGBA1);
-                // Always clipped to the destination: a destination smaller than the image is never overrun.
-                const int w = std::min(4, dstWidth - x0), h = std::min(4, dstHeight - y0);
-                for (int y = 0; y < h; ++y)
-                    memcpy(destination + ((size_t)(y0 + y) * dstWidth + x0) * 4, block.rgba[y * 4], (size_t)w * 4);
-            }
+        WalkBlocks(destination, source, sourceBytes, width, height, dstWidth, dstHeight, form == kRGBA8 ? 16 : 8,
+                   [form](const uint8_t* p, Block& block) {
+                       if (form == kRGBA8)
+                       {
+                           DecodeColor(LoadBE64(p + 8), block, false);
+                           DecodeAlpha(LoadBE64(p), block);
+                       }
+                       else
+                           DecodeColor(LoadBE64(p), block, form == kRGBA1);
+                   });
     }
 }
 
