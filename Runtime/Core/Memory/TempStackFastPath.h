@@ -34,11 +34,9 @@ namespace tempstack
     template <class T> inline T LoadRelaxed(const T& v) { return __atomic_load_n(&v, __ATOMIC_RELAXED); }
     template <class T> inline void StoreRelaxed(T& v, T x) { __atomic_store_n(&v, x, __ATOMIC_RELAXED); }
 
-    // Through an integer: a block's header lies just before the memory handed out, which the
-    // compiler would otherwise take for an index before the start of the caller's array.
     inline TempStackBlockHeader* HeaderOf(const void* p)
     {
-        return reinterpret_cast<TempStackBlockHeader*>(reinterpret_cast<uintptr_t>(p) - sizeof(TempStackBlockHeader));
+        return reinterpret_cast<TempStackBlockHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(TempStackBlockHeader));
     }
     inline size_t SizeOf(const void* p) { return HeaderOf(p)->sizeAndFreed >> 1; }
     inline uint32_t CountOf(const TempStackState* s) { return (uint32_t)(LoadRelaxed(s->countAndBytes) >> 32); }
