@@ -162,7 +162,7 @@ struct Fixture
                 return;
             std::vector<uint8_t> block(alone.begin(), alone.begin() + 5);
             block.insert(block.end(), alone.begin() + 13, alone.end());
-            std::vector<StorageBlock> blocks = {{uint32_t(payloadSize), uint32_t(block.size()), uint16_t(kCompressionLZMA | kStorageBlockStreamed)}};
+            std::vector<StorageBlock> blocks = {{uint32_t(payloadSize), uint32_t(block.size()), uint16_t(int(kCompressionLZMA) | int(kStorageBlockStreamed))}};
             std::vector<uint8_t> info;
             uint8_t hash[16] = {};
             WriteArchiveBlocksInfo(info, hash, blocks);

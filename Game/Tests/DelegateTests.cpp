@@ -22,14 +22,6 @@ const D a = D::From<&HandlerA>();
 const D b = D::From<&HandlerB>();
 const D c = D::From<&HandlerC>();
 
-Chain Of(std::initializer_list<D> ds)
-{
-    Chain ch;
-    for (const D& d : ds)
-        ch += d;
-    return ch;
-}
-
 struct ChainCase
 {
     const char* name;

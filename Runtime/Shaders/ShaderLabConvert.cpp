@@ -177,13 +177,13 @@ namespace
             switch (p.type)
             {
                 case ParserProperty::kFloat:
-                case ParserProperty::kRange: sheet.SetFloat(handle, gamma ? ShaderPropertySheet::kColor : 0, p.defaults[0]); break;
+                case ParserProperty::kRange: sheet.SetFloat(handle, gamma ? int(ShaderPropertySheet::kColor) : 0, p.defaults[0]); break;
                 case ParserProperty::kTexture:
                     if (sheet.FindOffset(handle, ShaderPropertySheet::kTexture) < 0)
                         sheet.AddTexture(handle, p.defaultTexture.c_str(), p.dimension);
                     break;
                 case ParserProperty::kVector:
-                    sheet.SetVector(handle, Vector4f(p.defaults[0], p.defaults[1], p.defaults[2], p.defaults[3]), gamma ? ShaderPropertySheet::kColor : 0);
+                    sheet.SetVector(handle, Vector4f(p.defaults[0], p.defaults[1], p.defaults[2], p.defaults[3]), gamma ? int(ShaderPropertySheet::kColor) : 0);
                     break;
                 default:
                     sheet.SetVector(handle, Vector4f(p.defaults[0], p.defaults[1], p.defaults[2], p.defaults[3]), ShaderPropertySheet::kColor);

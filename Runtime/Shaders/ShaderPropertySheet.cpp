@@ -194,7 +194,7 @@ ShaderPropertySheet::Added ShaderPropertySheet::FindOrAdd(int32_t name, int kind
     }
     if (created)
         *created = true;
-    const uint32_t color = ((flags & kColor) && kind <= kVector) ? kColorFlag : 0;
+    const uint32_t color = ((flags & kColor) && kind <= kVector) ? int(kColorFlag) : 0;
     return AddProperty(name, kind, byteSize, 0, color);
 }
 

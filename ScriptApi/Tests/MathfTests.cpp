@@ -44,7 +44,9 @@ TEST(Mathf, RoundingGoesHalfToEvenAndIntegerConversionsSaturate)
     {
         EXPECT_EQ(Mathf::Round(kRoundInputs[i]), kRoundResults[i]) << kRoundInputs[i];
         if (std::fabs(kRoundResults[i]) < 2e9f)
+        {
             EXPECT_EQ(Mathf::RoundToInt(kRoundInputs[i]), static_cast<int32_t>(kRoundResults[i])) << kRoundInputs[i];
+        }
     }
     struct Case
     {

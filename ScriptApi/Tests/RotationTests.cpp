@@ -169,7 +169,9 @@ TEST(Matrix4x4Arithmetic, ElementAccessColumnsRowsAndTheirRange)
     EXPECT_EQ(s.e33, 1.0f);
     for (int i = 0; i < 16; ++i)
         if (i % 5 != 0)
+        {
             EXPECT_EQ(s.get_Item(i), 0.0f) << i;
+        }
     EXPECT_EQ(Matrix4x4::get_identity().ToString(), "1.00000\t0.00000\t0.00000\t0.00000\n0.00000\t1.00000\t0.00000\t0.00000\n"
                                                     "0.00000\t0.00000\t1.00000\t0.00000\n0.00000\t0.00000\t0.00000\t1.00000\n");
 }

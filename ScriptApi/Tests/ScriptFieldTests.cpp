@@ -448,9 +448,13 @@ TEST_F(ScriptFields, DamagedCountsAreRefusedBeforeAnyAllocation)
         LogCapture quiet;
         Read<BinaryReadTransfer>(back.Get(), damaged);
         if (back->items)
+        {
             EXPECT_LT(back->items->Length(), 1000);
+        }
         if (back->ints)
+        {
             EXPECT_LT(back->ints->Length(), 1000);
+        }
     }
 }
 

@@ -568,12 +568,12 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMeshIndex, int
 
 bool Mesh::SetTriangles(const uint32_t* indices, uint32_t count, int subMesh, int topology, bool calculateBounds)
 {
-    return SetIndices(indices, count, subMesh, topology, kMarkCollisionStale | (calculateBounds ? 0 : kKeepBounds));
+    return SetIndices(indices, count, subMesh, topology, kMarkCollisionStale | (calculateBounds ? 0 : int(kKeepBounds)));
 }
 
 bool Mesh::SetTriangles(const uint16_t* indices, uint32_t count, int subMesh, int topology, bool calculateBounds)
 {
-    return SetIndices(indices, count, subMesh, topology, kSource16Bit | kMarkCollisionStale | (calculateBounds ? 0 : kKeepBounds));
+    return SetIndices(indices, count, subMesh, topology, kSource16Bit | kMarkCollisionStale | (calculateBounds ? 0 : int(kKeepBounds)));
 }
 
 int Mesh::GetTriangles(std::vector<uint32_t>& out, int subMeshIndex) const

@@ -361,7 +361,9 @@ TEST(StaticBatching, CombinedMeshesAreInWorldSpaceAndMirroredOnesAreRewound)
     EXPECT_FLOAT_EQ(uv2[2], 0.75f);   // u 1 × 0.5 + 0.25
     for (size_t i = 1; i < 12; i += 2)
         if (i < 6)
+        {
             EXPECT_FLOAT_EQ(uv2[i], uv[i] * 0.5f);
+        }
     ASSERT_TRUE(CombineIndices(records, *combined, true, false));
     std::vector<uint32_t> tris;
     combined->GetTriangles(tris, 0);
@@ -407,7 +409,9 @@ TEST(TriangleStrips, StripsConvertBackWithTheWindingKeptAndDegeneratesSkipped)
         std::vector<uint32_t> out;
         EXPECT_EQ(ConvertTrianglesToStrip(c.triangles.data(), (uint32_t)c.triangles.size(), out), c.ok);
         if (c.ok)
+        {
             EXPECT_EQ(out, c.strip);
+        }
     }
     // Two separate triangles: joined into one strip of 9 indices whose triangles are the input's.
     const uint32_t separate[6] = {0, 1, 2, 3, 4, 5};
@@ -507,7 +511,9 @@ TEST(GeometryHelpers, RaysAgainstTrianglesAndPlanes)
         float t = -1;
         EXPECT_EQ(IntersectRayTriangle({k.origin, k.direction}, a, b, c, &t), k.hit) << k.origin.x << "," << k.origin.y << "," << k.origin.z;
         if (k.hit)
+        {
             EXPECT_NEAR(t, k.t, 1e-5);
+        }
     }
     float t;
     EXPECT_TRUE(IntersectRayPlane({{0, 5, 0}, {0, -1, 0}}, {{0, 1, 0}, 0}, &t));

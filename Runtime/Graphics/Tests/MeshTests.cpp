@@ -594,7 +594,9 @@ TEST(MeshSerialize, PlainAndCompressedRecordsRoundTrip)
         dynamic_array<uint8_t> again(kMemTempAlloc);
         WriteObjectToVector(*back, again);
         if (compression == 0)
+        {
             EXPECT_EQ(again.size(), bytes.size());
+        }
     }
 }
 

@@ -51,7 +51,7 @@ bool WriteArchive(const std::string& outputPath, const AssetBundleBuildOptions& 
         StorageNode n;
         n.offset = payload.size();
         n.size = f.bytes.size();
-        n.flags = options.serializedFlag ? kArchiveNodeSerializedFile : 0;
+        n.flags = options.serializedFlag ? int(kArchiveNodeSerializedFile) : 0;
         n.path = f.name;
         nodes.push_back(n);
         payload.insert(payload.end(), f.bytes.begin(), f.bytes.end());

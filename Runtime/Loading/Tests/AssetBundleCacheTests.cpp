@@ -135,10 +135,14 @@ TEST_F(BundleCache, FolderInfoFilesReadAsTheirFormatSays)
         std::vector<std::string> files;
         EXPECT_EQ(ReadFolderInfo(folder, &time, &files), c.withFiles) << c.text;
         if (c.withFiles)
+        {
             EXPECT_EQ(files, c.files) << c.text;
+        }
         EXPECT_EQ(ReadFolderInfo(folder, &time, nullptr), c.withoutFiles) << c.text;
         if (c.withoutFiles)
+        {
             EXPECT_EQ(time, c.time) << c.text;
+        }
     }
     EXPECT_EQ(WriteFolderInfo(folder, {"__data"}, 42), std::string("-1\n42\n1\n__data\n").size());
     std::string written;

@@ -258,7 +258,9 @@ TEST_F(AssetBundles, LoadsEveryCompressionInPlaceOrThroughMemory)
         EXPECT_EQ(Texts(one), std::vector<std::string>({"world"}));
         UnloadAssetBundle(bundle, true);
         if (!c.inPlace)
+        {
             EXPECT_FALSE(IsDirectoryCreated(folder.c_str())) << "the memory folder goes with the bundle";
+        }
     }
 }
 

@@ -85,7 +85,7 @@ void Transform::AwakeAfterLoad(int awakeMode)
 uint32_t Transform::ComputeSupportedMessages()
 {
     GameObject* go = GetGameObjectPtr();
-    return go && go->WillHandleMessage(kTransformChanged) ? kTransformChangedMessage : 0;
+    return go && go->WillHandleMessage(kTransformChanged) ? int(kTransformChangedMessage) : 0;
 }
 
 void Transform::SupportedMessagesChanged(uint32_t mask)

@@ -11,7 +11,6 @@ namespace
 {
     std::vector<std::string> g_Log;
     int g_FixedSteps = 0;
-    bool g_Render = true;
 
     template <int N>
     void Hook() { g_Log.push_back("h" + std::to_string(N)); }

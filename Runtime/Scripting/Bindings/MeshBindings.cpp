@@ -162,7 +162,7 @@ Ref<Array<OrvanEngine::BoneWeight>> get_boneWeights(const ScriptObject* self)
     const std::vector<BoneInfluence>& skin = M(self).GetBoneWeights();
     Ref<Array<OrvanEngine::BoneWeight>> out = OrvanEngine::New<Array<OrvanEngine::BoneWeight>>(int32_t(skin.size()));
     if (!skin.empty())
-        std::memcpy(out->begin(), skin.data(), skin.size() * sizeof(BoneInfluence));
+        std::memcpy(static_cast<void*>(out->begin()), skin.data(), skin.size() * sizeof(BoneInfluence));
     return out;
 }
 

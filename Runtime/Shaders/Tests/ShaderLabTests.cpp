@@ -312,7 +312,9 @@ TEST(ShaderLabRuntime, QueuesLightModesPathsAndLods)
         int queue = 0;
         EXPECT_EQ(ParseRenderQueue(q.text, queue), q.ok) << q.text;
         if (q.ok)
+        {
             EXPECT_EQ(queue, q.queue) << q.text;
+        }
     }
 
     ShaderTestDevice device;

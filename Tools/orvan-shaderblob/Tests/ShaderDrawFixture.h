@@ -33,7 +33,9 @@ namespace glestest
             InitializeGlobalPassContext();
             std::string error;
             if (BuiltShaders().empty())
+            {
                 ASSERT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), BuiltShaders(), error)) << error;
+            }
             Shader::SetBuiltinShaderLookup(&FindBuilt);
         }
         void TearDown() override

@@ -33,7 +33,9 @@ TEST_F(GLESDeviceTest, ComesUpAtTheLevelOfItsDriverAndPrintsItsCreationLine)
     EXPECT_NE(printed.find(ExpectedLine(caps.glMajorVersion, caps.glMinorVersion, es2 ? " <OpenGL ES 2.0>" : " <OpenGL ES 3.0>")), std::string::npos)
         << printed;
     if (const char* v = std::getenv("MESA_GLES_VERSION_OVERRIDE"))
+    {
         EXPECT_EQ(std::to_string(caps.glMajorVersion) + "." + std::to_string(caps.glMinorVersion), v);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -320,7 +320,9 @@ TEST_F(RenderTexturesOnGLES, BuiltinTexturesHoldTheirContentsAndAreBoundToTheirN
     EXPECT_NE(GetDefaultTextureIDForDimension(kTexDimCUBE), 0);
     EXPECT_EQ(GetDefaultTexEnvForDimension(kTexDimCUBE).expectedDimension, kTexDimAny);
     if (!GetGfxDeviceCaps().has3DTextures)
+    {
         EXPECT_EQ(values.textures[15].textureID, 0);
+    }
 
     Texture2D* halo = GetBuiltinHaloTexture();
     ColorRGBA32 texel[1];
