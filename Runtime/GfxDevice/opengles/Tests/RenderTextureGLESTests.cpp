@@ -32,6 +32,34 @@ namespace
     class RenderTexturesOnGLES : public GLESTextureObjectTest
     {
     };
+
+    // A resource file of the given bytes under a fresh name in `path` ("...XXXXXX").
+    bool WriteStreamFile(char* path, const std::vector<uint8_t>& bytes)
+    {
+        const int fd = mkstemp(path);
+        if (fd < 0)
+            return false;
+        const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        return written;
+    }
+
+    // One square RGBA32 texture of `side` texels streamed from `file` at `offset`.
+    AsyncUploadHandle QueueStreamedSquare(AsyncUploadManager& manager, const char* file, uint64_t offset, int side, TextureID id,
+                                          const char* name = "")
+    {
+        AsyncUploadCommand* c = manager.AcquireCommand();
+        c->path = file;
+        c->name = name;
+        c->fileOffset = offset;
+        c->textureID = id;
+        c->format = kTexFormatRGBA32;
+        c->imageSize = uint64_t(side) * side * 4;
+        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = side;
+        c->uploadFlags = 3;
+        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
+        return manager.QueueCommand(c);
+    }
 }
 
 TEST_F(RenderTexturesOnGLES, AFreshRenderTextureHasItsDefaultsAndRefusesShapeChangesOnceCreated)
@@ -361,29 +389,14 @@ TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaite
 {
     // A resource file with the pixels of two 8 x 8 RGBA32 textures back to back.
     char path[] = "/tmp/orvan-stream-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
     std::vector<uint8_t> bytes(2 * 8 * 8 * 4);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    ASSERT_TRUE(WriteStreamFile(path, bytes));
     CreateAsyncReadManager();
     CreateAsyncUploadManager();
     AsyncUploadManager& manager = GetAsyncUploadManager();
-    auto queue = [&](uint64_t offset, TextureID id) {
-        AsyncUploadCommand* c = manager.AcquireCommand();
-        c->path = path;
-        c->name = "streamed";
-        c->fileOffset = offset;
-        c->textureID = id;
-        c->format = kTexFormatRGBA32;
-        c->imageSize = 8 * 8 * 4;
-        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = 8;
-        c->uploadFlags = 3;
-        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
-        return manager.QueueCommand(c);
-    };
+    auto queue = [&](uint64_t offset, TextureID id) { return QueueStreamedSquare(manager, path, offset, 8, id, "streamed"); };
     const TextureID first = CreateNewTextureID(), second = CreateNewTextureID();
     const AsyncUploadHandle a = queue(0, first);
     const AsyncUploadHandle b = queue(256, second);
@@ -422,26 +435,11 @@ TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaite
 TEST_F(RenderTexturesOnGLES, WaitingForAStreamedTextureUploadsNothingQueuedBehindIt)
 {
     char path[] = "/tmp/orvan-stream-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::vector<uint8_t> bytes(3 * 8 * 8 * 4, 0x5A);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    ASSERT_TRUE(WriteStreamFile(path, std::vector<uint8_t>(3 * 8 * 8 * 4, 0x5A)));
     CreateAsyncReadManager();
     CreateAsyncUploadManager();
     AsyncUploadManager& manager = GetAsyncUploadManager();
-    auto queue = [&](uint64_t offset, TextureID id) {
-        AsyncUploadCommand* c = manager.AcquireCommand();
-        c->path = path;
-        c->fileOffset = offset;
-        c->textureID = id;
-        c->format = kTexFormatRGBA32;
-        c->imageSize = 8 * 8 * 4;
-        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = 8;
-        c->uploadFlags = 3;
-        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
-        return manager.QueueCommand(c);
-    };
+    auto queue = [&](uint64_t offset, TextureID id) { return QueueStreamedSquare(manager, path, offset, 8, id); };
     const TextureID ids[3] = {CreateNewTextureID(), CreateNewTextureID(), CreateNewTextureID()};
     const AsyncUploadHandle first = queue(0, ids[0]), second = queue(256, ids[1]), third = queue(512, ids[2]);
     // All three read and ready, none uploaded (no time in these frames).
@@ -469,27 +467,15 @@ TEST_F(RenderTexturesOnGLES, AFailedStreamedReadLeavesTheRingSpaceOfEarlierUploa
     constexpr int kFirst = 320, kThird = 256;
     constexpr size_t kFirstBytes = size_t(kFirst) * kFirst * 4, kThirdBytes = size_t(kThird) * kThird * 4;
     char path[] = "/tmp/orvan-stream-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
     std::vector<uint8_t> bytes(kFirstBytes + kThirdBytes, 0xEE);
     for (size_t i = 0; i < kFirstBytes; ++i)
         bytes[i] = static_cast<uint8_t>(i % 251);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    ASSERT_TRUE(WriteStreamFile(path, bytes));
     CreateAsyncReadManager();
     CreateAsyncUploadManager();
     AsyncUploadManager& manager = GetAsyncUploadManager();
     auto queue = [&](const char* file, uint64_t offset, int side, TextureID id) {
-        AsyncUploadCommand* c = manager.AcquireCommand();
-        c->path = file;
-        c->fileOffset = offset;
-        c->textureID = id;
-        c->format = kTexFormatRGBA32;
-        c->imageSize = uint64_t(side) * side * 4;
-        c->dataWidth = c->dataHeight = c->glWidth = c->glHeight = side;
-        c->uploadFlags = 3;
-        c->description = AsyncUploadCommand::Pack(1, 1, kTexDim2D, 0, 0, 1, 0);
-        return manager.QueueCommand(c);
+        return QueueStreamedSquare(manager, file, offset, side, id);
     };
     // Reads finish in order on the one reader thread: closing a file waits for those before it.
     auto readsDone = [] { CloseCachedFile("/nonexistent/orvan-barrier"); };
@@ -624,13 +610,10 @@ TEST_F(RenderTexturesOnGLES, AStreamedTextureOfAnotherDeviceSizeIsConvertedOnAJo
 {
     // A 6 x 6 RGBA32 texture the device holds at 8 x 8: a scaled and a padded copy.
     char path[] = "/tmp/orvan-stream-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
     std::vector<uint8_t> bytes(6 * 6 * 4);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i * 7);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    ASSERT_TRUE(WriteStreamFile(path, bytes));
     const bool ownJobs = !JobSystemExists();
     if (ownJobs)
         CreateJobSystem();
