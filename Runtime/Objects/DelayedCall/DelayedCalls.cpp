@@ -106,22 +106,33 @@ void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, voi
     Add(c, delaySeconds, GetDelayedCallClock());
 }
 
-void DelayedCalls::Add(Call& c, float delaySeconds, const DelayedCallClock& clock)
+void DelayedCalls::Add(const Call& call, float delaySeconds, const DelayedCallClock& clock)
 {
-    Stamp(c, delaySeconds, clock);
-    if (delaySeconds == 0.0f && GoesToNextFrameQueue(c))
+    if (delaySeconds == 0.0f && call.repeatRate == 0.0f && (call.modes & kWaitForNextFrame))
     {
+        // Usually a continuation for the next frame: stamped where it is queued.
         if (m_NextFrameLive == 0)
         {
             // Only cancelled entries are left: dropping them keeps every queue in key order.
             m_NextFrame.clear();
             m_Kept.clear();
         }
-        m_NextFrame.push_back(c);
-        m_NextFrameLastDue = c.dueTime;
-        ++m_NextFrameLive;
+        m_NextFrame.push_back(call);
+        Call& queued = m_NextFrame.back();
+        Stamp(queued, 0.0f, clock);
+        if (GoesToNextFrameQueue(queued))
+        {
+            m_NextFrameLastDue = queued.dueTime;
+            ++m_NextFrameLive;
+            return;
+        }
+        const Call later = queued;
+        m_NextFrame.pop_back();
+        Insert(later);
         return;
     }
+    Call c = call;
+    Stamp(c, delaySeconds, clock);
     Insert(c);
 }
 
@@ -143,29 +154,6 @@ inline void DelayedCalls::Stamp(Call& c, float delaySeconds, const DelayedCallCl
     // Equal due times keep the order of adding.
     c.sequence = ++m_Sequence;
     c.target->keys.push_back(KeyOf(c));
-}
-
-void DelayedCalls::Again(const Call& c)
-{
-    // Usually a continuation for the next frame: stamped where it is queued.
-    const DelayedCallClock clock = GetDelayedCallClock();
-    if (m_NextFrameLive == 0)
-    {
-        m_NextFrame.clear();
-        m_Kept.clear();
-    }
-    m_NextFrame.push_back(c);
-    Call& queued = m_NextFrame.back();
-    Stamp(queued, 0.0f, clock);
-    if (GoesToNextFrameQueue(queued))
-    {
-        m_NextFrameLastDue = queued.dueTime;
-        ++m_NextFrameLive;
-        return;
-    }
-    const Call later = queued;
-    m_NextFrame.pop_back();
-    Insert(later);
 }
 
 DelayedCalls::Target& DelayedCalls::TargetFor(int32_t object)
@@ -378,7 +366,7 @@ void DelayedCalls::Run(const Call& c, const DelayedCallClock& clock)
     {
         const int answer = c.function(object, c.userData);
         if (answer == kDelayedCallAgain)
-            Again(c);
+            Add(c, 0.0f, GetDelayedCallClock());
         else if (answer == kDelayedCallRunCleanup && c.cleanup)
             c.cleanup(c.userData);
     }

@@ -184,10 +184,8 @@ private:
     };
     Target& TargetFor(int32_t object);
     // Gives a call made for its target its due time, order and key, and queues it.
-    void Add(Call& c, float delaySeconds, const DelayedCallClock& clock);
+    void Add(const Call& c, float delaySeconds, const DelayedCallClock& clock);
     void Stamp(Call& c, float delaySeconds, const DelayedCallClock& clock);
-    // A call that answered "again", added anew as it was.
-    void Again(const Call& c);
     static void DropKey(Target& t, const Key& k);
     void ReleaseIfUnused(Target& t);
     Object* Resolve(Target& t);
