@@ -86,19 +86,11 @@ CoroutineEnumerator::~CoroutineEnumerator()
         m_Handle.destroy();
 }
 
-bool CoroutineEnumerator::MoveNext()
+void CoroutineEnumerator::RaiseError()
 {
-    if (!m_Handle || m_Handle.done())
-        return false;
-    m_Current = nullptr;
-    m_Handle.resume();
-    if (m_Error)
-    {
-        std::exception_ptr error = m_Error;
-        m_Error = nullptr;
-        std::rethrow_exception(error);
-    }
-    return !m_Handle.done();
+    std::exception_ptr error = m_Error;
+    m_Error = nullptr;
+    std::rethrow_exception(error);
 }
 
 WaitForSecondsRealtime::WaitForSecondsRealtime(float seconds) : m_WaitUntil(Time::get_realtimeSinceStartup() + seconds)

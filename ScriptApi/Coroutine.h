@@ -105,12 +105,24 @@ public:
 
     // Runs the body to its next co_yield; false once it has ended. An exception
     // the body let out is raised here, and the coroutine is over.
-    bool MoveNext() override;
+    bool MoveNext() override
+    {
+        if (!m_Handle || m_Handle.done())
+            return false;
+        m_Current = nullptr;
+        m_Handle.resume();
+        if (m_Error) [[unlikely]]
+            RaiseError();
+        return !m_Handle.done();
+    }
     Ref<ScriptObject> get_Current() override { return m_Current; }
+    bool CurrentIsNull() const { return m_Current.IsNullReference(); }
     // Where the body's state lives (what a step touches first).
     const void* GetFrameAddress() const { return m_Handle.address(); }
 
 private:
+    [[noreturn]] void RaiseError();
+
     Handle m_Handle;
     Ref<ScriptObject> m_Current;
     std::exception_ptr m_Error;

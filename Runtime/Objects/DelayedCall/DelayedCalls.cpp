@@ -75,6 +75,26 @@ void DelayedCallNodePool::Give(void* node, size_t size)
     m_Free = n;
 }
 
+void DelayedCalls::CallQueue::Grow()
+{
+    const size_t capacity = m_Capacity ? m_Capacity * 2 : 64;
+    Call* data = static_cast<Call*>(::operator new(capacity * sizeof(Call)));
+    if (m_Size)
+        std::memcpy(static_cast<void*>(data), m_Data, m_Size * sizeof(Call));
+    ::operator delete(m_Data);
+    m_Data = data;
+    m_Capacity = capacity;
+}
+
+void DelayedCalls::CallQueue::RemoveCancelled()
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Size; ++i)
+        if (m_Data[i].function)
+            m_Data[kept++] = m_Data[i];
+    m_Size = kept;
+}
+
 void SetDelayedCallClockSource(DelayedCallClockSource source)
 {
     gClockSource = source;
@@ -106,7 +126,7 @@ void DelayedCalls::CallDelayed(DelayedCallFunction function, int32_t object, voi
     Add(c, delaySeconds, GetDelayedCallClock());
 }
 
-void DelayedCalls::Add(const Call& call, float delaySeconds, const DelayedCallClock& clock)
+[[gnu::always_inline]] inline void DelayedCalls::Add(const Call& call, float delaySeconds, const DelayedCallClock& clock)
 {
     if (delaySeconds == 0.0f && call.repeatRate == 0.0f && (call.modes & kWaitForNextFrame))
     {
@@ -136,7 +156,7 @@ void DelayedCalls::Add(const Call& call, float delaySeconds, const DelayedCallCl
     Insert(c);
 }
 
-inline void DelayedCalls::Stamp(Call& c, float delaySeconds, const DelayedCallClock& clock)
+[[gnu::always_inline]] inline void DelayedCalls::Stamp(Call& c, float delaySeconds, const DelayedCallClock& clock)
 {
     const int32_t modes = c.modes;
     double base;
@@ -187,7 +207,7 @@ void DelayedCalls::ForgetAllObjects()
         entry.second.object = nullptr;
 }
 
-Object* DelayedCalls::Resolve(Target& t)
+Object* DelayedCalls::ResolveSlow(Target& t)
 {
     if (m_ForgetAll.load(std::memory_order_acquire))
         ForgetAllObjects();
@@ -201,6 +221,13 @@ Object* DelayedCalls::Resolve(Target& t)
             t.warm = m_Warmth(t.object);
     }
     return t.object;
+}
+
+inline Object* DelayedCalls::Resolve(Target& t)
+{
+    if (t.object && m_KeepsObjects && !m_ForgetAll.load(std::memory_order_acquire)) [[likely]]
+        return t.object;
+    return ResolveSlow(t);
 }
 
 void DelayedCalls::ForgetObject(int32_t object)
@@ -222,10 +249,10 @@ DelayedCalls::Call* DelayedCalls::Locate(const Key& k, CallMap::iterator* inTree
         return &it->second;
     }
     // Each queue is in key order, cancelled entries included.
-    auto search = [&](std::vector<Call>& queue, size_t from) -> Call* {
-        auto at = std::lower_bound(queue.begin() + std::ptrdiff_t(from), queue.end(), k,
+    auto search = [&](CallQueue& queue, size_t from) -> Call* {
+        Call* at = std::lower_bound(queue.begin() + from, queue.end(), k,
                                    [](const Call& c, const Key& key) { return KeyOf(c) < key; });
-        return at != queue.end() && at->sequence == k.sequence && at->function ? &*at : nullptr;
+        return at != queue.end() && at->sequence == k.sequence && at->function ? at : nullptr;
     };
     if (Call* c = search(m_Kept, 0))
         return c;
@@ -236,7 +263,7 @@ DelayedCalls::Call* DelayedCalls::Locate(const Key& k, CallMap::iterator* inTree
 
 void DelayedCalls::MoveNextFrameQueueIntoTree()
 {
-    auto move = [this](std::vector<Call>& queue, size_t from) {
+    auto move = [this](CallQueue& queue, size_t from) {
         for (size_t i = from; i < queue.size(); ++i)
             if (queue[i].function)
                 m_Calls.emplace(Key{queue[i].dueTime, queue[i].sequence}, queue[i]);
@@ -321,7 +348,7 @@ bool DelayedCalls::HasDelayedCall(int32_t object, DelayedCallFunction function, 
     return false;
 }
 
-void DelayedCalls::Run(const Call& c, const DelayedCallClock& clock)
+[[gnu::always_inline]] inline void DelayedCalls::Run(const Call& c, const DelayedCallClock& clock)
 {
     const int32_t frame = clock.frameCount;
     Target& t = *c.target;
@@ -365,8 +392,9 @@ void DelayedCalls::Run(const Call& c, const DelayedCallClock& clock)
     else
     {
         const int answer = c.function(object, c.userData);
+        // The pass's clock is the one the function would have read.
         if (answer == kDelayedCallAgain)
-            Add(c, 0.0f, GetDelayedCallClock());
+            Add(c, 0.0f, clock);
         else if (answer == kDelayedCallRunCleanup && c.cleanup)
             c.cleanup(c.userData);
     }
@@ -383,7 +411,7 @@ void SetDelayedCallWarmUp(DelayedCallFunction function, DelayedCallWarmUp warmUp
         }
 }
 
-void DelayedCalls::PrefetchAhead(size_t at) const
+[[gnu::always_inline]] inline void DelayedCalls::PrefetchAhead(size_t at) const
 {
     // The queue's objects are cold: a call's target entry and user data sixteen
     // calls ahead; eight ahead (those two now at hand), what its function touches.
@@ -472,7 +500,7 @@ void DelayedCalls::Update(int32_t passMode)
                 m_Kept.push_back(m_Running[i]);
         m_Running.clear();
         m_RunningAt = 0;
-        m_Kept.erase(std::remove_if(m_Kept.begin(), m_Kept.end(), [](const Call& c) { return !c.function; }), m_Kept.end());
+        m_Kept.RemoveCancelled();
         if (!m_Kept.empty())
         {
             for (const Call& c : m_NextFrame)

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -132,6 +134,7 @@ public:
         int32_t modes;
         uint32_t registrationPass;
     };
+    static_assert(std::is_trivially_copyable_v<Call>);
 
     // The object a look-up answers is kept for the object's later calls, so
     // whoever answers the look-ups must tell the list when an object stops being
@@ -189,6 +192,7 @@ private:
     static void DropKey(Target& t, const Key& k);
     void ReleaseIfUnused(Target& t);
     Object* Resolve(Target& t);
+    [[gnu::noinline]] Object* ResolveSlow(Target& t);
     void ForgetAllObjects();
     // The queued call of that key (tree or queue), null when there is none.
     Call* Locate(const Key& k, CallMap::iterator* inTree);
@@ -203,15 +207,55 @@ private:
     // Calls for the next frame (a coroutine that yields null) wait in a plain queue
     // kept in key order; a pass merges it with the tree, so the order is the tree's.
     bool GoesToNextFrameQueue(const Call& c) const;
+    // A plain array of calls: appending is a copy and a compare, inlined into the
+    // pass (a continuation is appended for every step of a waiting coroutine).
+    class CallQueue
+    {
+    public:
+        CallQueue() = default;
+        ~CallQueue() { ::operator delete(m_Data); }
+        CallQueue(const CallQueue&) = delete;
+        CallQueue& operator=(const CallQueue&) = delete;
+
+        size_t size() const { return m_Size; }
+        bool empty() const { return m_Size == 0; }
+        Call* begin() { return m_Data; }
+        Call* end() { return m_Data + m_Size; }
+        Call& operator[](size_t i) { return m_Data[i]; }
+        const Call& operator[](size_t i) const { return m_Data[i]; }
+        Call& back() { return m_Data[m_Size - 1]; }
+        Call& push_back(const Call& c)
+        {
+            if (m_Size == m_Capacity) [[unlikely]]
+                Grow();
+            return m_Data[m_Size++] = c;
+        }
+        void pop_back() { --m_Size; }
+        void clear() { m_Size = 0; }
+        void swap(CallQueue& o) noexcept
+        {
+            std::swap(m_Data, o.m_Data);
+            std::swap(m_Size, o.m_Size);
+            std::swap(m_Capacity, o.m_Capacity);
+        }
+        // Drops the entries that lost their function, keeping the order.
+        void RemoveCancelled();
+
+    private:
+        [[gnu::noinline]] void Grow();
+        Call* m_Data = nullptr; // Call is trivially copyable: raw memory suffices
+        size_t m_Size = 0;
+        size_t m_Capacity = 0;
+    };
     void PrefetchAhead(size_t at) const;
     void MoveNextFrameQueueIntoTree();
 
     DelayedCallNodePool m_Pool; // outlives the list
     CallMap m_Calls{CallMap::allocator_type(&m_Pool)};
     CallMap::iterator m_Cursor = m_Calls.end();
-    std::vector<Call> m_NextFrame;   // added since the last pass began, key order
-    std::vector<Call> m_Running;     // the queue a pass walks; a cancelled entry loses its function
-    std::vector<Call> m_Kept;        // entries the pass passed over
+    CallQueue m_NextFrame;           // added since the last pass began, key order
+    CallQueue m_Running;             // the queue a pass walks; a cancelled entry loses its function
+    CallQueue m_Kept;                // entries the pass passed over
     size_t m_RunningAt = 0;          // next entry of m_Running the pass looks at
     size_t m_NextFrameLive = 0;      // queued entries not cancelled or run
     uint64_t m_Sequence = 0;

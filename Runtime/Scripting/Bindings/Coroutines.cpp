@@ -27,6 +27,7 @@ struct CoroutineRecord : MonoBehaviour::CoroutineLink
 {
     Ref<ScriptObject> enumerator;
     IEnumerator* steps = nullptr;
+    CoroutineEnumerator* body = nullptr; // set when the enumerator is a coroutine method's: stepped without a virtual call
     const ScriptMethod* method = nullptr;
     MonoBehaviour* behaviour = nullptr;
     int32_t refCount = 1;
@@ -43,7 +44,7 @@ struct CoroutineRecord : MonoBehaviour::CoroutineLink
 namespace
 {
 inline void Release(CoroutineRecord* r);
-bool Step(CoroutineRecord* r);
+bool Step(CoroutineRecord* r, bool* nextFrame = nullptr);
 
 InstanceID OwnerID(const CoroutineRecord* r)
 {
@@ -62,11 +63,6 @@ void WarmUpStep(void* userData)
     __builtin_prefetch(frame + 48);
 }
 
-// The record the delayed-call list is stepping now, and whether its step asked
-// for one more frame: the list's entry then carries it on (and its count with it).
-CoroutineRecord* s_QueueStep = nullptr;
-bool s_QueueStepAgain = false;
-
 // Resumes a coroutine from an operation or another coroutine.
 int ContinueNow(::Object* o, void* userData)
 {
@@ -77,23 +73,17 @@ int ContinueNow(::Object* o, void* userData)
     return kDelayedCallRunCleanup;
 }
 
-// Resumes a coroutine from the delayed-call list.
+// Resumes a coroutine from the delayed-call list. A step that waits one more
+// frame leaves it to the list to carry its entry on (and the record's count with it).
 int ContinueCallback(::Object* o, void* userData)
 {
     CoroutineRecord* r = static_cast<CoroutineRecord*>(userData);
     if (!o || o != r->behaviour)
         return ContinueNow(o, userData);
-    CoroutineRecord* const outer = s_QueueStep;
-    const bool outerAgain = s_QueueStepAgain;
-    s_QueueStep = r;
-    s_QueueStepAgain = false;
-    const bool alive = Step(r);
-    const bool again = s_QueueStepAgain;
-    s_QueueStep = outer;
-    s_QueueStepAgain = outerAgain;
-    if (!alive)
+    bool nextFrame = false;
+    if (!Step(r, &nextFrame))
         return kDelayedCallKeepUserData;
-    return again ? kDelayedCallAgain : kDelayedCallRunCleanup;
+    return nextFrame ? kDelayedCallAgain : kDelayedCallRunCleanup;
 }
 
 void ReleaseCallback(void* userData)
@@ -132,12 +122,11 @@ void Schedule(CoroutineRecord* r, int32_t modes, float time)
     CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, modes, time, 0.0f);
 }
 
-// The next frame's step: the list's running entry is added again when this
-// record is the one it runs (nothing is added after this, so the order is the same).
-void ScheduleNextFrame(CoroutineRecord* r)
+// The next frame's step: left to the delayed-call list when it runs this step.
+void ScheduleNextFrame(CoroutineRecord* r, bool* nextFrame)
 {
-    if (s_QueueStep == r && !s_QueueStepAgain)
-        s_QueueStepAgain = true;
+    if (nextFrame)
+        *nextFrame = true;
     else
         Schedule(r, kRunCoroutine, 0.0f);
 }
@@ -170,7 +159,7 @@ bool MoveNext(CoroutineRecord* r, bool* raised)
         ScriptFrameScope frame(method);
         try
         {
-            result = r->steps->MoveNext();
+            result = r->body ? r->body->MoveNext() : r->steps->MoveNext();
         }
         catch (const ScriptException& e)
         {
@@ -199,8 +188,13 @@ bool Is(const ScriptClass* k, const ScriptClass* t)
     return t && ScriptClassIsSubclassOf(k, t);
 }
 
-void Yield(CoroutineRecord* r)
+void Yield(CoroutineRecord* r, bool* nextFrame)
 {
+    if (r->body && r->body->CurrentIsNull())
+    {
+        ScheduleNextFrame(r, nextFrame);
+        return;
+    }
     Ref<ScriptObject> current;
     try
     {
@@ -213,7 +207,7 @@ void Yield(CoroutineRecord* r)
     }
     if (current.IsNullReference())
     {
-        ScheduleNextFrame(r);
+        ScheduleNextFrame(r, nextFrame);
         return;
     }
     const ScriptClass* k = current->GetScriptClass();
@@ -285,11 +279,12 @@ void Yield(CoroutineRecord* r)
             CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
     }
     else
-        ScheduleNextFrame(r);
+        ScheduleNextFrame(r, nextFrame);
 }
 
 // One step; false when the record went in it (the caller must not release it).
-bool Step(CoroutineRecord* r)
+// With nextFrame, a wait of one frame is reported there instead of scheduled.
+bool Step(CoroutineRecord* r, bool* nextFrame)
 {
     ++r->refCount;
     bool raised = false;
@@ -317,7 +312,7 @@ bool Step(CoroutineRecord* r)
         }
     }
     else if (r->behaviour)
-        Yield(r);
+        Yield(r, nextFrame);
     return true;
 }
 
@@ -354,6 +349,7 @@ void ReleaseLast(CoroutineRecord* r)
     // Dropping the enumerator may end a coroutine frame whose locals run code.
     Ref<ScriptObject> enumerator = std::move(r->enumerator);
     r->steps = nullptr;
+    r->body = nullptr;
     if (!r->referencedByScript)
         delete r;
 }
@@ -428,8 +424,11 @@ CoroutineRecord* CreateCoroutine(MonoBehaviour& b, ScriptObject* enumerator, con
     r->method = method;
     r->behaviour = &b;
     r->ownerID = b.GetInstanceID();
-    if (const CoroutineEnumerator* body = dynamic_cast<const CoroutineEnumerator*>(enumerator))
+    if (CoroutineEnumerator* body = dynamic_cast<CoroutineEnumerator*>(enumerator))
+    {
+        r->body = body;
         r->frame = body->GetFrameAddress();
+    }
     static const bool warmUpSet = (SetDelayedCallWarmUp(&ContinueCallback, &WarmUpStep), true);
     (void)warmUpSet;
     MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();

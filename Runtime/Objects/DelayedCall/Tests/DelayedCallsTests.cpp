@@ -494,3 +494,31 @@ TEST_F(DelayedCallsFixture, ObjectsLeavingOnAnotherThreadAreLookedUpAgainBeforeT
     EXPECT_EQ(gEvents, (std::vector<std::string>{"cleanup second", "run second on 2", "cleanup second"}));
     EXPECT_EQ(0u, calls.GetCallCount());
 }
+
+TEST_F(DelayedCallsFixture, ManyContinuationsKeepTheirOrderWhileTheQueueGrowsUnderThem)
+{
+    // Far more continuations than the queue first holds, answering again while
+    // calls are added between them: each frame runs them in the order of adding.
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 300; ++i)
+        names.push_back("c" + std::to_string(i));
+    gAgainRuns.clear();
+    for (const std::string& n : names)
+        gAgainRuns[n] = 3;
+    Frame(1, 1.0);
+    for (const std::string& n : names)
+        calls.CallDelayed(&RunAgain, 1 + int32_t(&n - names.data()) % 2, (void*)n.c_str(), &Cleanup, kRunCoroutine, 0.0f, 0.0f);
+    for (int frame = 2; frame <= 4; ++frame)
+    {
+        gEvents.clear();
+        Frame(frame, 1.0 + 0.02 * frame);
+        calls.Update(kRunDynamicFrameRate);
+        std::vector<std::string> runs;
+        for (const std::string& e : gEvents)
+            if (e.rfind("run ", 0) == 0)
+                runs.push_back(e.substr(4));
+        EXPECT_EQ(runs, names) << "frame " << frame;
+        EXPECT_EQ(calls.GetCallCount(), frame < 4 ? names.size() : 0u);
+    }
+}
