@@ -75,7 +75,6 @@ void AsyncOperation::set_allowSceneActivation(bool allow)
 Ref<CoroutineEnumerator> CoroutineEnumerator::promise_type::get_return_object()
 {
     Ref<CoroutineEnumerator> e = New<CoroutineEnumerator>();
-    owner = e.Get();
     e->m_Handle = Handle::from_promise(*this);
     return e;
 }
@@ -86,10 +85,10 @@ CoroutineEnumerator::~CoroutineEnumerator()
         m_Handle.destroy();
 }
 
-void CoroutineEnumerator::RaiseError()
+void CoroutineEnumerator::RaiseError(promise_type& p)
 {
-    std::exception_ptr error = m_Error;
-    m_Error = nullptr;
+    std::exception_ptr error = p.error;
+    p.error = nullptr;
     std::rethrow_exception(error);
 }
 

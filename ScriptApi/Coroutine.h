@@ -18,7 +18,9 @@
 // objects: the frame outlives the step that made it.
 #include <coroutine>
 #include <cstdint>
+#include <cstddef>
 #include <exception>
+#include <new>
 
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
@@ -69,7 +71,9 @@ public:
     intptr_t m_Ptr = 0; // the engine's operation (counted)
 };
 
-// The enumerator of a coroutine method.
+// The enumerator of a coroutine method. What a step reads and writes (the
+// yielded value, an escaped exception) lives in the frame, beside the resume
+// point: stepping a coroutine touches its frame and nothing else of it.
 class CoroutineEnumerator final : public ScriptObject, public IEnumerator
 {
 public:
@@ -78,24 +82,29 @@ public:
 
     struct promise_type
     {
-        CoroutineEnumerator* owner = nullptr;
+        Ref<ScriptObject> current;
+        std::exception_ptr error;
+
+        // Frames start on a cache line of their own.
+        static void* operator new(std::size_t size) { return ::operator new(size, std::align_val_t(64)); }
+        static void operator delete(void* frame, std::size_t size) noexcept { ::operator delete(frame, size, std::align_val_t(64)); }
 
         Ref<CoroutineEnumerator> get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         std::suspend_always yield_value(std::nullptr_t) noexcept
         {
-            owner->m_Current = nullptr;
+            current = nullptr;
             return {};
         }
         template <class T>
         std::suspend_always yield_value(Ref<T> element) noexcept
         {
-            owner->m_Current = Ref<ScriptObject>(element.Get());
+            current = Ref<ScriptObject>(element.Get());
             return {};
         }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { owner->m_Error = std::current_exception(); }
+        void unhandled_exception() noexcept { error = std::current_exception(); }
     };
 
     CoroutineEnumerator() = default;
@@ -105,27 +114,26 @@ public:
 
     // Runs the body to its next co_yield; false once it has ended. An exception
     // the body let out is raised here, and the coroutine is over.
-    bool MoveNext() override
+    bool MoveNext() override { return Step(m_Handle); }
+    Ref<ScriptObject> get_Current() override { return m_Handle ? m_Handle.promise().current : nullptr; }
+    // The body itself, for the engine to step while it holds the enumerator.
+    Handle GetHandle() const { return m_Handle; }
+    static bool Step(Handle h)
     {
-        if (!m_Handle || m_Handle.done())
+        if (!h || h.done())
             return false;
-        m_Current = nullptr;
-        m_Handle.resume();
-        if (m_Error) [[unlikely]]
-            RaiseError();
-        return !m_Handle.done();
+        promise_type& p = h.promise();
+        p.current = nullptr;
+        h.resume();
+        if (p.error) [[unlikely]]
+            RaiseError(p);
+        return !h.done();
     }
-    Ref<ScriptObject> get_Current() override { return m_Current; }
-    bool CurrentIsNull() const { return m_Current.IsNullReference(); }
-    // Where the body's state lives (what a step touches first).
-    const void* GetFrameAddress() const { return m_Handle.address(); }
 
 private:
-    [[noreturn]] void RaiseError();
+    [[noreturn]] static void RaiseError(promise_type& p);
 
     Handle m_Handle;
-    Ref<ScriptObject> m_Current;
-    std::exception_ptr m_Error;
 };
 using Enumerator = Ref<CoroutineEnumerator>;
 } // namespace OrvanEngine

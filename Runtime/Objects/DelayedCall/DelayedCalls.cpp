@@ -86,6 +86,17 @@ void DelayedCalls::CallQueue::Grow()
     m_Capacity = capacity;
 }
 
+void DelayedCalls::KeyList::Grow()
+{
+    const uint32_t capacity = m_Capacity * 2;
+    Key* keys = new Key[capacity];
+    std::memcpy(static_cast<void*>(keys), begin(), m_Size * sizeof(Key));
+    if (m_Capacity > kInline)
+        delete[] m_Heap;
+    m_Heap = keys;
+    m_Capacity = capacity;
+}
+
 void DelayedCalls::CallQueue::RemoveCancelled()
 {
     size_t kept = 0;

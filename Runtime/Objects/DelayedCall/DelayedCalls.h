@@ -173,18 +173,61 @@ private:
     };
     typedef std::map<Key, Call, std::less<Key>, DelayedCallAllocator<std::pair<const Key, Call>>> CallMap;
     static Key KeyOf(const Call& c) { return Key{c.dueTime, c.sequence}; }
+    // An object's keys: two in place (a behaviour with a coroutine and an invoke,
+    // say), more on the heap.
+    class KeyList
+    {
+    public:
+        KeyList() {}
+        ~KeyList()
+        {
+            if (m_Capacity > kInline)
+                delete[] m_Heap;
+        }
+        KeyList(const KeyList&) = delete;
+        KeyList& operator=(const KeyList&) = delete;
+
+        size_t size() const { return m_Size; }
+        bool empty() const { return m_Size == 0; }
+        Key* begin() { return m_Capacity > kInline ? m_Heap : m_Inline; }
+        const Key* begin() const { return m_Capacity > kInline ? m_Heap : m_Inline; }
+        Key* end() { return begin() + m_Size; }
+        const Key* end() const { return begin() + m_Size; }
+        Key& operator[](size_t i) { return begin()[i]; }
+        Key& back() { return begin()[m_Size - 1]; }
+        void push_back(const Key& k)
+        {
+            if (m_Size == m_Capacity) [[unlikely]]
+                Grow();
+            begin()[m_Size++] = k;
+        }
+        void pop_back() { --m_Size; }
+
+    private:
+        static constexpr uint32_t kInline = 2;
+        void Grow();
+        uint32_t m_Size = 0;
+        uint32_t m_Capacity = kInline;
+        union
+        {
+            Key m_Inline[kInline];
+            Key* m_Heap;
+        };
+    };
     // What the list knows of one object with queued calls: the object the look-up
     // answered (kept until ForgetObject) and the keys of its calls, so that
     // cancelling or asking about one object's calls never walks the others'.
-    struct Target
+    // One cache line: a call's run reads and writes it.
+    struct alignas(64) Target
     {
         explicit Target(int32_t i) : id(i) {}
         Object* object = nullptr;
         const void* warm = nullptr; // what its calls touch, when it was found: fetched ahead of them
         int32_t id;
         uint32_t pins = 0;          // its calls running now
-        std::vector<Key> keys;      // its queued calls
+        KeyList keys;               // its queued calls
     };
+    static_assert(sizeof(Target) == 64);
     Target& TargetFor(int32_t object);
     // Gives a call made for its target its due time, order and key, and queues it.
     void Add(const Call& c, float delaySeconds, const DelayedCallClock& clock);

@@ -23,24 +23,24 @@ using namespace OrvanEngine;
 
 #define ORVAN_LOG_MODE_PLAIN(msg, id) ORVAN_LOG_MODE(msg, kLogModeLog, id)
 
-struct CoroutineRecord : MonoBehaviour::CoroutineLink
+// A step reads the first cache line only (the list links, then the fields below
+// up to refCount); the rest serves waits, stops and errors.
+struct alignas(64) CoroutineRecord : MonoBehaviour::CoroutineLink
 {
-    Ref<ScriptObject> enumerator;
-    IEnumerator* steps = nullptr;
-    CoroutineEnumerator* body = nullptr; // set when the enumerator is a coroutine method's: stepped without a virtual call
-    const ScriptMethod* method = nullptr;
     MonoBehaviour* behaviour = nullptr;
+    CoroutineEnumerator::Handle body; // a coroutine method's body: stepped without a virtual call
+    IEnumerator* steps = nullptr;
     int32_t refCount = 1;
     bool referencedByScript = false;
     bool done = false;
+    Ref<ScriptObject> enumerator;
+    const ScriptMethod* method = nullptr;
     CoroutineRecord* continueWhenFinished = nullptr;
     CoroutineRecord* waitingFor = nullptr;
     CoroutineWaitableOperation* operation = nullptr;
-    InstanceID ownerID = 0;      // the behaviour's, read without touching it
-    const void* frame = nullptr; // the body's state, for the delayed-call pass to read ahead
     ::WWW* download = nullptr;   // the download it waits for (one reference)
+    InstanceID ownerID = 0;      // the behaviour's, read without touching it
 };
-
 namespace
 {
 inline void Release(CoroutineRecord* r);
@@ -51,16 +51,17 @@ InstanceID OwnerID(const CoroutineRecord* r)
     return r->behaviour ? r->ownerID : 0;
 }
 
-// A step touches the enumerator and its frame: the pass fetches them a few calls ahead.
+// A step touches the body's frame (or else the enumerator): the pass fetches it a few calls ahead.
 void WarmUpStep(void* userData)
 {
     const CoroutineRecord* r = static_cast<const CoroutineRecord*>(userData);
-    const char* steps = reinterpret_cast<const char*>(r->steps);
-    __builtin_prefetch(steps);
-    __builtin_prefetch(steps + 48);
-    const char* frame = static_cast<const char*>(r->frame);
-    __builtin_prefetch(frame);
-    __builtin_prefetch(frame + 48);
+    if (r->body)
+        __builtin_prefetch(r->body.address());
+    else if (const char* steps = reinterpret_cast<const char*>(r->steps))
+    {
+        __builtin_prefetch(steps);
+        __builtin_prefetch(steps + 48);
+    }
 }
 
 // Resumes a coroutine from an operation or another coroutine.
@@ -159,7 +160,7 @@ bool MoveNext(CoroutineRecord* r, bool* raised)
         ScriptFrameScope frame(method);
         try
         {
-            result = r->body ? r->body->MoveNext() : r->steps->MoveNext();
+            result = r->body ? CoroutineEnumerator::Step(r->body) : r->steps->MoveNext();
         }
         catch (const ScriptException& e)
         {
@@ -190,7 +191,7 @@ bool Is(const ScriptClass* k, const ScriptClass* t)
 
 void Yield(CoroutineRecord* r, bool* nextFrame)
 {
-    if (r->body && r->body->CurrentIsNull())
+    if (r->body && r->body.promise().current.IsNullReference())
     {
         ScheduleNextFrame(r, nextFrame);
         return;
@@ -424,11 +425,8 @@ CoroutineRecord* CreateCoroutine(MonoBehaviour& b, ScriptObject* enumerator, con
     r->method = method;
     r->behaviour = &b;
     r->ownerID = b.GetInstanceID();
-    if (CoroutineEnumerator* body = dynamic_cast<CoroutineEnumerator*>(enumerator))
-    {
-        r->body = body;
-        r->frame = body->GetFrameAddress();
-    }
+    if (const CoroutineEnumerator* body = dynamic_cast<const CoroutineEnumerator*>(enumerator))
+        r->body = body->GetHandle();
     static const bool warmUpSet = (SetDelayedCallWarmUp(&ContinueCallback, &WarmUpStep), true);
     (void)warmUpSet;
     MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();
