@@ -87,7 +87,7 @@ public:
 
         // Frames start on a cache line of their own.
         static void* operator new(std::size_t size) { return ::operator new(size, std::align_val_t(64)); }
-        static void operator delete(void* frame, std::size_t size) noexcept { ::operator delete(frame, size, std::align_val_t(64)); }
+        static void operator delete(void* frame, std::size_t) noexcept { ::operator delete(frame, std::align_val_t(64)); }
 
         Ref<CoroutineEnumerator> get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }
