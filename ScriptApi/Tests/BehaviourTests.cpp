@@ -452,6 +452,47 @@ TEST_F(Behaviours, EachYieldResumesInItsFrameAndPass)
     }
 }
 
+TEST_F(Behaviours, ANullYieldAfterAnyWaitResumesInTheNextFramesUpdatePass)
+{
+    // Whichever pass resumed the step, the null it yields next waits for the next
+    // frame's per-frame pass (two fixed steps a frame: a second fixed step is no frame).
+    struct Case
+    {
+        const char* name;
+        std::function<Ref<ScriptObject>()> element;
+        const char* resumed;
+    };
+    const Case cases[] = {
+        {"null", [] { return Ref<ScriptObject>(); }, "f1.update"},
+        {"WaitForSeconds(0)", [] { return Ref<ScriptObject>(New<WaitForSeconds>(0.0f).Get()); }, "f1.update"},
+        {"WaitForFixedUpdate", [] { return Ref<ScriptObject>(New<WaitForFixedUpdate>().Get()); }, "f1.fixed"},
+        {"WaitForEndOfFrame", [] { return Ref<ScriptObject>(New<WaitForEndOfFrame>().Get()); }, "f1.end"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Frames::Reset();
+        Ref<GameObject> go = New<GameObject>("Go");
+        Ref<Recorder> r = AddRecorder(go);
+        auto element = c.element;
+        Recorder::s_Routines.push_back([element](Recorder&) -> Enumerator {
+            co_yield element();
+            Note("waited");
+            co_yield nullptr;
+            Note("next frame");
+            co_yield nullptr;
+            Note("frame after");
+        });
+        r->StartCoroutine("Routine");
+        Take();
+        for (int i = 0; i < 3; ++i)
+            Frames::Frame(2);
+        EXPECT_EQ(TakeRoutineNotes(), (Lines{std::string(c.resumed) + ":waited", "f2.update:next frame", "f3.update:frame after"}));
+        Object::DestroyImmediate(go);
+        Take();
+    }
+}
+
 TEST_F(Behaviours, NestedCoroutinesAndCustomInstructionsResumeTheirWaiter)
 {
     Ref<GameObject> go = New<GameObject>("Go");

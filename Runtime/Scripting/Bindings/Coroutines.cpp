@@ -24,7 +24,7 @@ using namespace OrvanEngine;
 #define ORVAN_LOG_MODE_PLAIN(msg, id) ORVAN_LOG_MODE(msg, kLogModeLog, id)
 
 // A step reads the first cache line only (the list links, then the fields below
-// up to refCount); the rest serves waits, stops and errors.
+// up to continuesNextFrame); the rest serves waits, stops and errors.
 struct alignas(64) CoroutineRecord : MonoBehaviour::CoroutineLink
 {
     MonoBehaviour* behaviour = nullptr;
@@ -33,6 +33,9 @@ struct alignas(64) CoroutineRecord : MonoBehaviour::CoroutineLink
     int32_t refCount = 1;
     bool referencedByScript = false;
     bool done = false;
+    // Its pending continuation is a plain next-frame one: the list may carry it
+    // on as it is. One resumed in another pass must be queued anew for the next frame.
+    bool continuesNextFrame = false;
     Ref<ScriptObject> enumerator;
     const ScriptMethod* method = nullptr;
     CoroutineRecord* continueWhenFinished = nullptr;
@@ -82,7 +85,7 @@ int ContinueCallback(::Object* o, void* userData)
     if (!o || o != r->behaviour)
         return ContinueNow(o, userData);
     bool nextFrame = false;
-    if (!Step(r, &nextFrame))
+    if (!Step(r, r->continuesNextFrame ? &nextFrame : nullptr))
         return kDelayedCallKeepUserData;
     return nextFrame ? kDelayedCallAgain : kDelayedCallRunCleanup;
 }
@@ -117,10 +120,17 @@ int DownloadWaitCallback(::Object* o, void* userData)
     return Step(r) ? 1 : 0;
 }
 
+// Queues the record's next step; the caller added the count the call holds.
+void QueueContinue(CoroutineRecord* r, int32_t modes, float time)
+{
+    r->continuesNextFrame = modes == kRunCoroutine;
+    CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, modes, time, 0.0f);
+}
+
 void Schedule(CoroutineRecord* r, int32_t modes, float time)
 {
     ++r->refCount;
-    CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, modes, time, 0.0f);
+    QueueContinue(r, modes, time);
 }
 
 // The next frame's step: left to the delayed-call list when it runs this step.
@@ -240,7 +250,7 @@ void Yield(CoroutineRecord* r, bool* nextFrame)
             r->waitingFor = n;
         }
         else
-            CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+            QueueContinue(r, kRunCoroutine, 0.0f);
     }
     else if (Is(k, core.coroutine))
     {
@@ -265,7 +275,7 @@ void Yield(CoroutineRecord* r, bool* nextFrame)
             if (op->HasCoroutineCallback())
             {
                 ErrorString("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.");
-                CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+                QueueContinue(r, kRunCoroutine, 0.0f);
             }
             else
             {
@@ -277,7 +287,7 @@ void Yield(CoroutineRecord* r, bool* nextFrame)
             }
         }
         else
-            CallDelayed(&ContinueCallback, OwnerID(r), r, &ReleaseCallback, kRunCoroutine, 0.0f, 0.0f);
+            QueueContinue(r, kRunCoroutine, 0.0f);
     }
     else
         ScheduleNextFrame(r, nextFrame);
