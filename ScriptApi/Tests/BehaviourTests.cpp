@@ -75,6 +75,14 @@ struct Countdown final : CustomYieldInstruction
     bool get_keepWaiting() override { return left-- > 0; }
 };
 
+// An enumerator that never ends and whose Current runs what the test gives it.
+struct CurrentRunner final : CustomYieldInstruction
+{
+    std::function<Ref<ScriptObject>()> current;
+    bool get_keepWaiting() override { return true; }
+    Ref<ScriptObject> get_Current() override { return current ? current() : nullptr; }
+};
+
 // A behaviour whose Start is a coroutine.
 class CoStarter : public MonoBehaviour
 {
@@ -190,6 +198,7 @@ void RegisterBehaviourTestClasses()
         .Method("Vanish", &Recorder::Vanish)
         .Method("Routine", &Recorder::Routine);
     img.Class<Countdown>("Test", "Countdown").Base<CustomYieldInstruction>();
+    img.Class<CurrentRunner>("Test", "CurrentRunner").Base<CustomYieldInstruction>();
     img.Class<CoStarter>("Test", "CoStarter").Base<MonoBehaviour>().Method("Start", &CoStarter::Start);
     img.Class<Actor>("Test", "Actor")
         .Base<MonoBehaviour>()
@@ -743,6 +752,55 @@ TEST_F(Behaviours, AnExceptionEndsOnlyItsCoroutine)
     EXPECT_EQ(TakeRoutineNotes(), (Lines{"f1.update:other", "f2.update:other"}));
     ASSERT_FALSE(log.Messages().empty());
     EXPECT_NE(log.Messages()[0].find("coroutine broke"), std::string::npos);
+}
+
+TEST_F(Behaviours, WhatAnEnumeratorsCurrentDoesEndsOnlyItsCoroutine)
+{
+    // Its Current raises (a script or a native exception) or stops the coroutines
+    // of the behaviour, in the pass: the step ends there, logged when it raised,
+    // and the other coroutine goes on.
+    struct Case
+    {
+        const char* name;
+        std::function<Ref<ScriptObject>(Recorder&)> current;
+        const char* logged; // part of the one message, or null for none
+    };
+    const Case cases[] = {
+        {"script exception", [](Recorder&) -> Ref<ScriptObject> { RaiseArgumentException("current broke"); }, "current broke"},
+        {"native exception", [](Recorder&) -> Ref<ScriptObject> { throw std::out_of_range("current out of range"); }, "current out of range"},
+        {"stops, then null", [](Recorder& r) { r.StopAllCoroutines(); return Ref<ScriptObject>(); }, nullptr},
+        {"stops, then an enumerator", [](Recorder& r) { r.StopAllCoroutines(); return Ref<ScriptObject>(Loop("nested", 0.0f).Get()); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Frames::Reset();
+        Ref<GameObject> go = New<GameObject>("Go");
+        Ref<Recorder> r = AddRecorder(go);
+        Ref<CurrentRunner> runner = New<CurrentRunner>();
+        ASSERT_TRUE(r->StartCoroutine(Ref<ScriptObject>(runner.Get())));
+        r->StartCoroutine(Ref<ScriptObject>(Loop("other", 0.0f).Get()));
+        Take();
+        Recorder* self = r.Get();
+        auto current = c.current;
+        runner->current = [self, current] { return current(*self); };
+        LogCapture log;
+        Frames::Frame(0);
+        runner->current = nullptr;
+        Frames::Frame(0);
+        const bool stopped = !c.logged;
+        EXPECT_EQ(TakeRoutineNotes(), stopped ? Lines{} : (Lines{"f1.update:other", "f2.update:other"}));
+        if (c.logged)
+        {
+            ASSERT_EQ(log.Count(), 1u);
+            EXPECT_NE(log.Messages()[0].find(c.logged), std::string::npos) << log.Messages()[0];
+        }
+        else
+            EXPECT_TRUE(log.ExpectNothing());
+        EXPECT_EQ(stopped ? 0u : 1u, CountCoroutines(*static_cast<::MonoBehaviour*>(r->GetCachedNative())));
+        Object::DestroyImmediate(go);
+        Take();
+    }
 }
 
 TEST_F(Behaviours, StartingCoroutinesReportsItsErrors)

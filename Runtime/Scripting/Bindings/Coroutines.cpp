@@ -161,6 +161,27 @@ const ScriptClass* EnumeratorInterface()
     return e;
 }
 
+// The exception being handled, as a script exception object.
+Ref<ExceptionObject> CaughtException()
+{
+    try
+    {
+        throw;
+    }
+    catch (const ScriptException& e)
+    {
+        return e.Object();
+    }
+    catch (const std::exception& e)
+    {
+        return NewExceptionObject(GetCoreScriptClass(kCoreException), e.what());
+    }
+    catch (...)
+    {
+        return NewExceptionObject(GetCoreScriptClass(kCoreException), "unknown native exception");
+    }
+}
+
 bool MoveNext(CoroutineRecord* r, bool* raised)
 {
     const ScriptMethod* method = MoveNextFrame::Method();
@@ -172,17 +193,9 @@ bool MoveNext(CoroutineRecord* r, bool* raised)
         {
             result = r->body ? CoroutineEnumerator::Step(r->body) : r->steps->MoveNext();
         }
-        catch (const ScriptException& e)
-        {
-            exception = e.Object();
-        }
-        catch (const std::exception& e)
-        {
-            exception = NewExceptionObject(GetCoreScriptClass(kCoreException), e.what());
-        }
         catch (...)
         {
-            exception = NewExceptionObject(GetCoreScriptClass(kCoreException), "unknown native exception");
+            exception = CaughtException();
         }
     }
     if (!exception.IsNullReference())
@@ -211,11 +224,14 @@ void Yield(CoroutineRecord* r, bool* nextFrame)
     {
         current = r->steps->get_Current();
     }
-    catch (const ScriptException& e)
+    catch (...)
     {
-        LogScriptException(e.Object().Get(), OwnerID(r));
+        LogScriptException(CaughtException().Get(), OwnerID(r));
         return;
     }
+    // Script code in Current may have stopped the coroutine: nothing resumes it then.
+    if (!r->behaviour)
+        return;
     if (current.IsNullReference())
     {
         ScheduleNextFrame(r, nextFrame);
