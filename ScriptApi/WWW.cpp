@@ -144,7 +144,7 @@ WWW::WWW(const Ref<String>& url, const Ref<Array<uint8_t>>& postData, const Ref<
 WWW::WWW(const Ref<String>& url, const Ref<WWWForm>& form)
 {
     if (form.IsNullReference())
-        RaiseNullException("");
+        RaiseNullException("%s", "");
     Ref<Array<Ref<String>>> headers = FlattenedHeadersFrom(form->get_headers());
     InitWWW(url, form->get_data(), headers);
 }
@@ -316,7 +316,7 @@ Ref<Array<Ref<String>>> WWW::FlattenedHeadersFrom(const Ref<StringDictionary>& h
     for (const StringDictionary::Entry& e : headers->Entries())
     {
         if (e.second.IsNullReference())
-            RaiseNullException("");
+            RaiseNullException("%s", "");
         (*flat)[i++] = e.first;
         (*flat)[i++] = e.second;
     }
@@ -385,7 +385,7 @@ void WWWForm::AddField(const Ref<String>& fieldName, const Ref<String>& value) {
 void WWWForm::AddField(const Ref<String>& fieldName, const Ref<String>& value, const Ref<Encoding>& encoding)
 {
     if (encoding.IsNullReference() || value.IsNullReference())
-        RaiseNullException("");
+        RaiseNullException("%s", "");
     fieldNames.push_back(fieldName);
     fileNames.push_back(nullptr);
     formData.push_back(encoding->GetBytes(value));
@@ -405,7 +405,7 @@ void WWWForm::AddBinaryData(const Ref<String>& fieldName, const Ref<Array<uint8_
 {
     containsFiles = true;
     if (contents.IsNullReference())
-        RaiseNullException("");
+        RaiseNullException("%s", "");
     const bool png = contents->Length() > 8 && std::memcmp(contents->begin(), kPngSignature, 8) == 0;
     Ref<String> file = fileName;
     if (file.IsNullReference())

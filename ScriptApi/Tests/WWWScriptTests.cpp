@@ -213,6 +213,7 @@ TEST_F(ScriptDownloads, FormsPostUrlEncodedTextUntilAFileJoins)
                                  "\r\n--" + boundary + "--\r\n";
     EXPECT_EQ(BytesText(files->get_data()), expected);
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { files->AddBinaryData(S("none"), nullptr); }), "");
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { files->AddField(S("none"), Ref<String>()); }), "");
 }
 
 TEST_F(ScriptDownloads, RequestsSendFormsAndHeaderListsAndDecodeByCharset)
