@@ -13,6 +13,19 @@
 
 namespace
 {
+    // Keeps a pointer from being optimised away, read-only. DoNotOptimize on a non-const
+    // lvalue is an in-out asm operand with two alternatives ("+m,r"); when gcc 12 picks
+    // the memory one the input is a separate copy, so the asm seems to overwrite the
+    // variable unread: the store before it is dropped and the free gets stack garbage.
+    template <class T>
+    inline void Keep(const T& value)
+    {
+        benchmark::DoNotOptimize(value);
+    }
+
+    // Set once a batch leaves temporary blocks live; main then fails.
+    bool g_BatchLeftBlocks = false;
+
     // One alloc/free pair through the labelled entry points (label TempAlloc).
     void BM_TempAllocPair(benchmark::State& state)
     {
@@ -20,7 +33,7 @@ namespace
         for (auto _ : state)
         {
             void* p = AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__);
-            benchmark::DoNotOptimize(p);
+            Keep(p);
             FreeMemory(p, kMemTempAlloc);
         }
     }
@@ -33,7 +46,7 @@ namespace
         for (auto _ : state)
         {
             void* p = stack.Allocate(size, 16);
-            benchmark::DoNotOptimize(p);
+            Keep(p);
             stack.Deallocate(p);
         }
     }
@@ -44,7 +57,7 @@ namespace
         for (auto _ : state)
         {
             void* p = std::malloc(size);
-            benchmark::DoNotOptimize(p);
+            Keep(p);
             std::free(p);
         }
     }
@@ -60,7 +73,7 @@ namespace
             for (int i = 0; i < 32; ++i)
             {
                 blocks[i] = Temp ? AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__) : std::malloc(size);
-                benchmark::DoNotOptimize(blocks[i]);
+                Keep(blocks[i]);
             }
             for (int i = 31; i >= 0; --i)
             {
@@ -71,6 +84,11 @@ namespace
             }
         }
         state.SetItemsProcessed(state.iterations() * 32);
+        if (Temp && t_TempStack && tempstack::CountOf(t_TempStack) != 0)
+        {
+            g_BatchLeftBlocks = true;
+            state.SkipWithError("temporary blocks left live: a free did not get the pointer allocated");
+        }
     }
     void BM_TempAllocNested32(benchmark::State& state) { NestedBatch<true>(state); }
     void BM_MallocNested32(benchmark::State& state) { NestedBatch<false>(state); }
@@ -82,7 +100,7 @@ namespace
         for (auto _ : state)
         {
             void* p = AllocateMemory(size, 16, kMemTempJobAlloc, 0, "", __LINE__);
-            benchmark::DoNotOptimize(p);
+            Keep(p);
             FreeMemory(p, kMemTempJobAlloc);
         }
     }
@@ -93,7 +111,7 @@ namespace
         for (auto _ : state)
         {
             void* p = ::operator new(size);
-            benchmark::DoNotOptimize(p);
+            Keep(p);
             ::operator delete(p);
         }
     }
@@ -118,5 +136,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_BatchLeftBlocks ? 1 : 0;
 }

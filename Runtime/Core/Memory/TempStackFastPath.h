@@ -64,7 +64,16 @@ namespace tempstack
         return p;
     }
 
-    inline bool InStack(const TempStackState* s, const void* p) { return p >= s->block && p < s->end; }
+    // False for null and for memory from elsewhere. Compared as addresses: pointers
+    // into different allocations have no defined order. The null test is for the
+    // compiler: where it knows a freed pointer is null (an array that never held
+    // storage) the free folds away instead of keeping a header read at address -16,
+    // which gcc reports as an access before the caller's array.
+    inline bool InStack(const TempStackState* s, const void* p)
+    {
+        uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(s->block);
+        return p && offset < static_cast<uintptr_t>(s->end - s->block);
+    }
 
     // p must lie in the stack. A block that is not the newest is only marked;
     // its space returns once every newer block is freed.
