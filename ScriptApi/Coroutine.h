@@ -122,9 +122,17 @@ public:
     {
         if (!h || h.done())
             return false;
+        // Asked from inside its own step (the body restarting itself): it is at no
+        // yield to go on from, so it answers that it has ended.
+        for (const Resuming* r = t_Resuming; r; r = r->outer)
+            if (r->frame == h.address()) [[unlikely]]
+                return false;
+        const Resuming self{h.address(), t_Resuming};
+        t_Resuming = &self;
         promise_type& p = h.promise();
         p.current = nullptr;
         h.resume();
+        t_Resuming = self.outer;
         if (p.error) [[unlikely]]
             RaiseError(p);
         return !h.done();
@@ -132,6 +140,13 @@ public:
 
 private:
     [[noreturn]] static void RaiseError(promise_type& p);
+    // The bodies this thread is running, innermost first (kept on the stack of their steps).
+    struct Resuming
+    {
+        const void* frame;
+        const Resuming* outer;
+    };
+    static inline thread_local const Resuming* t_Resuming = nullptr;
 
     Handle m_Handle;
 };

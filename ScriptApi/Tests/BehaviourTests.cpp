@@ -754,6 +754,35 @@ TEST_F(Behaviours, AnExceptionEndsOnlyItsCoroutine)
     EXPECT_NE(log.Messages()[0].find("coroutine broke"), std::string::npos);
 }
 
+TEST_F(Behaviours, ACoroutineRestartedOnItsOwnEnumeratorFromItsStepGoesOnOnce)
+{
+    // The body steps its own enumerator, then stops itself and starts it again: a
+    // step asked of a body that is running answers that it has ended, so the new
+    // coroutine ends at once and the running step goes on to its yield (nothing
+    // resumes it, stopped).
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    static Enumerator s_Self;
+    Recorder* self = r.Get();
+    s_Self = [](Recorder* b) -> Enumerator {
+        Note("first step");
+        co_yield nullptr;
+        Note(s_Self->MoveNext() ? "stepped from inside" : "not stepped from inside");
+        b->StopCoroutine(Ref<ScriptObject>(s_Self.Get()));
+        Note(b->StartCoroutine(Ref<ScriptObject>(s_Self.Get())) ? "started again" : "not started again");
+        co_yield nullptr;
+        Note("never");
+    }(self);
+    EXPECT_TRUE(r->StartCoroutine(Ref<ScriptObject>(s_Self.Get())));
+    Take();
+    for (int i = 0; i < 3; ++i)
+        Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"f1.update:not stepped from inside", "f1.update:not started again"}));
+    EXPECT_EQ(0u, CountCoroutines(*static_cast<::MonoBehaviour*>(r->GetCachedNative())));
+    s_Self = nullptr;
+    Object::DestroyImmediate(go);
+}
+
 TEST_F(Behaviours, WhatAnEnumeratorsCurrentDoesEndsOnlyItsCoroutine)
 {
     // Its Current raises (a script or a native exception) or stops the coroutines
