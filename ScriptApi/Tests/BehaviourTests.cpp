@@ -783,6 +783,42 @@ TEST_F(Behaviours, ACoroutineRestartedOnItsOwnEnumeratorFromItsStepGoesOnOnce)
     Object::DestroyImmediate(go);
 }
 
+TEST_F(Behaviours, TheDelayedCallsClearedFromACoroutinesStepLeaveOnlyThatStepsOwnNextStep)
+{
+    // B clears every delayed call from its step, then yields null: A's pending step
+    // is dropped with its clean-up (its coroutine ends there), B's own goes on.
+    struct Gone
+    {
+        ~Gone() { Note("a gone"); }
+    };
+    Ref<GameObject> ga = New<GameObject>("A"), gb = New<GameObject>("B");
+    Ref<Recorder> ra = AddRecorder(ga), rb = AddRecorder(gb);
+    Frames::Frame(0);
+    ra->StartCoroutine(Ref<ScriptObject>([]() -> Enumerator {
+        Gone gone;
+        for (;;)
+        {
+            co_yield nullptr;
+            Note("a");
+        }
+    }().Get()));
+    rb->StartCoroutine(Ref<ScriptObject>([]() -> Enumerator {
+        co_yield nullptr;
+        Note("b clears");
+        GetDelayedCallManager().ClearAll();
+        co_yield nullptr;
+        Note("b goes on");
+    }().Get()));
+    Take();
+    for (int i = 0; i < 3; ++i)
+        Frames::Frame(0);
+    EXPECT_EQ(TakeRoutineNotes(), (Lines{"f2.update:a", "f2.update:b clears", "f2.update:a gone", "f3.update:b goes on"}));
+    EXPECT_EQ(0u, CountCoroutines(*static_cast<::MonoBehaviour*>(ra->GetCachedNative())));
+    EXPECT_EQ(0u, CountCoroutines(*static_cast<::MonoBehaviour*>(rb->GetCachedNative())));
+    Object::DestroyImmediate(ga);
+    Object::DestroyImmediate(gb);
+}
+
 TEST_F(Behaviours, WhatAnEnumeratorsCurrentDoesEndsOnlyItsCoroutine)
 {
     // Its Current raises (a script or a native exception) or stops the coroutines
