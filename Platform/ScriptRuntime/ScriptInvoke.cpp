@@ -9,25 +9,10 @@ namespace OrvanEngine
 namespace
 {
 constexpr int kMaxInvokeArguments = 16;
-// The frame stack: a fixed block per thread (no allocation on the call path),
-// deeper frames spill into a vector. A frame pins its target and its object
-// arguments: an object whose last reference goes while a frame of its own
-// thread pins it is freed when the last such frame ends.
-constexpr int kInlineFrames = 256;
-struct Frame
-{
-    const ScriptMethod* method;
-    ScriptObject* target;
-    void** args;
-    bool convert;
-};
-struct FrameStack
-{
-    Frame frames[kInlineFrames];
-    int depth;
-    int pending; // objects waiting for their pinning frames to end
-};
-thread_local FrameStack t_Stack;
+using scriptframes::Frame;
+using scriptframes::FrameStack;
+using scriptframes::kInlineFrames;
+using scriptframes::t_Stack;
 thread_local std::vector<Frame>* t_Spill;
 thread_local bool t_Attached = false;
 
@@ -119,12 +104,14 @@ bool DeferDestroyWhilePinned(const ScriptObject* object)
     return true;
 }
 
-ScriptFrameScope::ScriptFrameScope(const ScriptMethod* method)
+__thread scriptframes::FrameStack scriptframes::t_Stack;
+
+void scriptframes::PushSpilled(const Frame& f)
 {
-    PushFrame(method, nullptr);
+    PushFrame(f.method, f.target, f.args, f.convert);
 }
 
-ScriptFrameScope::~ScriptFrameScope()
+void scriptframes::Pop()
 {
     PopFrame();
 }

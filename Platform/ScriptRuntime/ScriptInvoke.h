@@ -42,12 +42,52 @@ private:
     int m_Depth;
 };
 
-// The calling thread's script frames, innermost last.
+// The calling thread's script frames: a fixed block per thread (no allocation
+// on the call path), deeper frames spill into a vector. A frame pins its target
+// and its object arguments: an object whose last reference goes while a frame
+// of its own thread pins it is freed when the last such frame ends.
+namespace scriptframes
+{
+constexpr int kInlineFrames = 256;
+struct Frame
+{
+    const ScriptMethod* method;
+    ScriptObject* target;
+    void** args;
+    bool convert;
+};
+struct FrameStack
+{
+    Frame frames[kInlineFrames];
+    int depth;
+    int pending; // objects waiting for their pinning frames to end
+};
+extern __thread FrameStack t_Stack;
+void PushSpilled(const Frame& f);
+void Pop();
+} // namespace scriptframes
+
+// One frame of a method, innermost last, for code that runs script code itself
+// (a coroutine's step): pushed and popped inline.
 class ScriptFrameScope
 {
 public:
-    explicit ScriptFrameScope(const ScriptMethod* method);
-    ~ScriptFrameScope();
+    explicit ScriptFrameScope(const ScriptMethod* method)
+    {
+        scriptframes::FrameStack& s = scriptframes::t_Stack;
+        if (s.depth < scriptframes::kInlineFrames) [[likely]]
+            s.frames[s.depth++] = scriptframes::Frame{method, nullptr, nullptr, false};
+        else
+            scriptframes::PushSpilled(scriptframes::Frame{method, nullptr, nullptr, false});
+    }
+    ~ScriptFrameScope()
+    {
+        scriptframes::FrameStack& s = scriptframes::t_Stack;
+        if (s.pending == 0 && s.depth <= scriptframes::kInlineFrames) [[likely]]
+            --s.depth;
+        else
+            scriptframes::Pop();
+    }
     ScriptFrameScope(const ScriptFrameScope&) = delete;
     ScriptFrameScope& operator=(const ScriptFrameScope&) = delete;
 };

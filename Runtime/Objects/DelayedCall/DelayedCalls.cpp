@@ -194,12 +194,14 @@ DelayedCalls::Target& DelayedCalls::TargetFor(int32_t object)
     return m_Targets.try_emplace(object, object).first->second;
 }
 
-void DelayedCalls::DropKey(Target& t, const Key& k)
+[[gnu::always_inline]] inline void DelayedCalls::DropKey(Target& t, const Key& k)
 {
-    for (size_t i = 0; i < t.keys.size(); ++i)
-        if (t.keys[i].sequence == k.sequence)
+    Key* keys = t.keys.begin();
+    const size_t n = t.keys.size();
+    for (size_t i = 0; i < n; ++i)
+        if (keys[i].sequence == k.sequence)
         {
-            t.keys[i] = t.keys.back();
+            keys[i] = keys[n - 1];
             t.keys.pop_back();
             return;
         }
