@@ -75,17 +75,6 @@ void DelayedCallNodePool::Give(void* node, size_t size)
     m_Free = n;
 }
 
-void DelayedCalls::CallQueue::Grow()
-{
-    const size_t capacity = m_Capacity ? m_Capacity * 2 : 64;
-    Call* data = static_cast<Call*>(::operator new(capacity * sizeof(Call)));
-    if (m_Size)
-        std::memcpy(static_cast<void*>(data), m_Data, m_Size * sizeof(Call));
-    ::operator delete(m_Data);
-    m_Data = data;
-    m_Capacity = capacity;
-}
-
 void DelayedCalls::KeyList::Grow()
 {
     const uint32_t capacity = m_Capacity * 2;
@@ -95,15 +84,6 @@ void DelayedCalls::KeyList::Grow()
         delete[] m_Heap;
     m_Heap = keys;
     m_Capacity = capacity;
-}
-
-void DelayedCalls::CallQueue::RemoveCancelled()
-{
-    size_t kept = 0;
-    for (size_t i = 0; i < m_Size; ++i)
-        if (m_Data[i].function)
-            m_Data[kept++] = m_Data[i];
-    m_Size = kept;
 }
 
 void SetDelayedCallClockSource(DelayedCallClockSource source)
@@ -513,7 +493,7 @@ void DelayedCalls::Update(int32_t passMode)
                 m_Kept.push_back(m_Running[i]);
         m_Running.clear();
         m_RunningAt = 0;
-        m_Kept.RemoveCancelled();
+        m_Kept.erase(std::remove_if(m_Kept.begin(), m_Kept.end(), [](const Call& c) { return !c.function; }), m_Kept.end());
         if (!m_Kept.empty())
         {
             for (const Call& c : m_NextFrame)

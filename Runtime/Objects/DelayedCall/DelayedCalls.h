@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Core/Containers/DynamicArray.h"
+
 class Object;
 
 enum DelayedCallMode : int32_t
@@ -195,7 +197,7 @@ private:
         const Key* end() const { return begin() + m_Size; }
         Key& operator[](size_t i) { return begin()[i]; }
         Key& back() { return begin()[m_Size - 1]; }
-        void push_back(const Key& k)
+        void push_back(Key k) // by value: it may be one of the keys that move
         {
             if (m_Size == m_Capacity) [[unlikely]]
                 Grow();
@@ -250,46 +252,7 @@ private:
     // Calls for the next frame (a coroutine that yields null) wait in a plain queue
     // kept in key order; a pass merges it with the tree, so the order is the tree's.
     bool GoesToNextFrameQueue(const Call& c) const;
-    // A plain array of calls: appending is a copy and a compare, inlined into the
-    // pass (a continuation is appended for every step of a waiting coroutine).
-    class CallQueue
-    {
-    public:
-        CallQueue() = default;
-        ~CallQueue() { ::operator delete(m_Data); }
-        CallQueue(const CallQueue&) = delete;
-        CallQueue& operator=(const CallQueue&) = delete;
-
-        size_t size() const { return m_Size; }
-        bool empty() const { return m_Size == 0; }
-        Call* begin() { return m_Data; }
-        Call* end() { return m_Data + m_Size; }
-        Call& operator[](size_t i) { return m_Data[i]; }
-        const Call& operator[](size_t i) const { return m_Data[i]; }
-        Call& back() { return m_Data[m_Size - 1]; }
-        Call& push_back(const Call& c)
-        {
-            if (m_Size == m_Capacity) [[unlikely]]
-                Grow();
-            return m_Data[m_Size++] = c;
-        }
-        void pop_back() { --m_Size; }
-        void clear() { m_Size = 0; }
-        void swap(CallQueue& o) noexcept
-        {
-            std::swap(m_Data, o.m_Data);
-            std::swap(m_Size, o.m_Size);
-            std::swap(m_Capacity, o.m_Capacity);
-        }
-        // Drops the entries that lost their function, keeping the order.
-        void RemoveCancelled();
-
-    private:
-        [[gnu::noinline]] void Grow();
-        Call* m_Data = nullptr; // Call is trivially copyable: raw memory suffices
-        size_t m_Size = 0;
-        size_t m_Capacity = 0;
-    };
+    using CallQueue = dynamic_array<Call>;
     void PrefetchAhead(size_t at) const;
     void MoveNextFrameQueueIntoTree();
 

@@ -161,27 +161,6 @@ const ScriptClass* EnumeratorInterface()
     return e;
 }
 
-// The exception being handled, as a script exception object.
-Ref<ExceptionObject> CaughtException()
-{
-    try
-    {
-        throw;
-    }
-    catch (const ScriptException& e)
-    {
-        return e.Object();
-    }
-    catch (const std::exception& e)
-    {
-        return NewExceptionObject(GetCoreScriptClass(kCoreException), e.what());
-    }
-    catch (...)
-    {
-        return NewExceptionObject(GetCoreScriptClass(kCoreException), "unknown native exception");
-    }
-}
-
 bool MoveNext(CoroutineRecord* r, bool* raised)
 {
     const ScriptMethod* method = MoveNextFrame::Method();
@@ -195,7 +174,7 @@ bool MoveNext(CoroutineRecord* r, bool* raised)
         }
         catch (...)
         {
-            exception = CaughtException();
+            exception = WrapNativeException(std::current_exception());
         }
     }
     if (!exception.IsNullReference())
@@ -226,7 +205,7 @@ void Yield(CoroutineRecord* r, bool* nextFrame)
     }
     catch (...)
     {
-        LogScriptException(CaughtException().Get(), OwnerID(r));
+        LogScriptException(WrapNativeException(std::current_exception()).Get(), OwnerID(r));
         return;
     }
     // Script code in Current may have stopped the coroutine: nothing resumes it then.
