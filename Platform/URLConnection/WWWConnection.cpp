@@ -7,8 +7,11 @@
 #include <curl/curl.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -69,6 +72,83 @@ namespace pal
         bool IsFileURL(const std::string& url) { return url.size() >= 5 && strncasecmp(url.c_str(), "file:", 5) == 0; }
 
         bool IsFollowedRedirect(int64_t status) { return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+        struct ParsedChallenge
+        {
+            std::string scheme, realm;
+        };
+
+        // The challenges of a WWW-Authenticate value (repeated fields arrive joined
+        // with ", "): a scheme, then a token68 or auth-params; a bare token after a
+        // comma starts the next challenge. Quoted strings may hold commas and escapes.
+        std::vector<ParsedChallenge> ParseChallenges(const std::string& text)
+        {
+            std::vector<ParsedChallenge> out;
+            const size_t n = text.size();
+            size_t i = 0;
+            bool afterComma = true;
+            auto isSpace = [&](size_t k) { return text[k] == ' ' || text[k] == '\t'; };
+            while (i < n)
+            {
+                while (i < n && (isSpace(i) || text[i] == ','))
+                    afterComma |= text[i++] == ',';
+                if (i >= n)
+                    break;
+                const size_t begin = i;
+                while (i < n && !isSpace(i) && text[i] != ',' && text[i] != '=')
+                    ++i;
+                const std::string token = text.substr(begin, i - begin);
+                while (i < n && isSpace(i))
+                    ++i;
+                if (i < n && text[i] == '=')
+                {
+                    // An auth-param (or a token68's padding) of the current challenge.
+                    while (i < n && text[i] == '=')
+                        ++i;
+                    while (i < n && isSpace(i))
+                        ++i;
+                    std::string value;
+                    if (i < n && text[i] == '"')
+                    {
+                        for (++i; i < n && text[i] != '"'; ++i)
+                        {
+                            if (text[i] == '\\' && i + 1 < n)
+                                ++i;
+                            value += text[i];
+                        }
+                        ++i;
+                    }
+                    else
+                    {
+                        const size_t v = i;
+                        while (i < n && !isSpace(i) && text[i] != ',')
+                            ++i;
+                        value = text.substr(v, i - v);
+                    }
+                    if (!out.empty() && out.back().realm.empty() && strcasecmp(token.c_str(), "realm") == 0)
+                        out.back().realm = value;
+                }
+                else if (token.empty())
+                    ++i;   // a stray character
+                else if (afterComma)
+                    out.push_back(ParsedChallenge{token, std::string()});
+                // else: the token68 of the current challenge
+                afterComma = false;
+            }
+            return out;
+        }
+
+        // The curl method for a scheme it answers with a user and a password in the
+        // one round after its own unauthenticated one (0: none). NTLM and Negotiate
+        // take handshakes of more rounds or the system's tickets: not offered.
+        unsigned long CurlAuthForScheme(const std::string& scheme)
+        {
+            if (strcasecmp(scheme.c_str(), "Basic") == 0)
+                return CURLAUTH_BASIC;
+            if (strcasecmp(scheme.c_str(), "Digest") == 0)
+                return CURLAUTH_DIGEST;
+            return 0;
+        }
 
         struct URLHandle
         {
@@ -190,6 +270,27 @@ namespace pal
         if (status >= 400 && status < 500) return "client error";
         if (status >= 500 && status < 600) return "server error";
         return "unknown";
+    }
+
+    namespace
+    {
+        std::atomic<double> s_DefaultDeadline{600.0};
+    }
+
+    double GetDefaultWWWRequestDeadline() { return s_DefaultDeadline.load(std::memory_order_relaxed); }
+    void SetDefaultWWWRequestDeadline(double seconds) { s_DefaultDeadline.store(seconds, std::memory_order_relaxed); }
+
+    uint64_t GetDefaultWWWMaximumBodyLength()
+    {
+        static const uint64_t limit = [] {
+            const uint64_t floor = uint64_t(16) << 20, ceiling = uint64_t(512) << 20;
+            const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+            if (pages <= 0 || pageSize <= 0)
+                return floor;
+            const uint64_t eighth = uint64_t(pages) / 8 * uint64_t(pageSize);
+            return eighth < floor ? floor : eighth > ceiling ? ceiling : eighth;
+        }();
+        return limit;
     }
 
     void SetWWWTransportCallbacks(const WWWTransportCallbacks& callbacks) { s_Callbacks = callbacks; }
@@ -464,6 +565,9 @@ namespace pal
         bool OnHeadersComplete();
         void HandleResponse(bool http, int64_t status, const std::vector<std::pair<std::string, std::string>>& headers);
         const std::string* FindBlockHeader(const char* name) const;
+        std::string BodyLimitMessage() const { return "The response body exceeds the limit of " + std::to_string(m_Request->maximumBodyLength) + " bytes."; }
+        // Sets curl's overall time-out to what is left of the deadline; false when nothing is.
+        bool ArmDeadline();
         std::string AbsoluteLocation(const std::string& location) const;
 
         OrvanWWWConnectionDelegate& m_C;
@@ -491,11 +595,16 @@ namespace pal
         bool m_StopQuietly = false;    // the manual redirect was reported
         bool m_Retry = false;          // answer the challenge: send again with the credential
         bool m_ExpectProbe = false;    // curl asks once without credentials to learn the scheme
+        // The 401 of curl's own round, kept until curl answers it: when curl cannot,
+        // it is the final response and arrives whole.
+        bool m_HoldProbe = false;
+        std::string m_ProbeBody;
         int m_AuthRounds = 0;
         ChallengeAnswer m_Credential;
-        std::string m_Scheme;
+        unsigned long m_CurlAuth = 0;
         int64_t m_FailCode = 0;
         std::string m_FailMessage;
+        std::chrono::steady_clock::time_point m_Deadline;
     };
 
     void OrvanWWWConnectionDelegate::RunTransfer()
@@ -563,6 +672,9 @@ namespace pal
         // Idle time-out: fewer than one byte a second for the whole interval.
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(timeout)));
+        // A declared length beyond the limit is refused before its body is waited for.
+        if (r.maximumBodyLength < static_cast<uint64_t>(INT64_MAX))
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maximumBodyLength));
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WWWTransfer::HeaderThunk);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WWWTransfer::WriteThunk);
@@ -605,8 +717,27 @@ namespace pal
         return true;
     }
 
+    bool WWWTransfer::ArmDeadline()
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_Deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+        {
+            Fail(kURLErrorTimedOut, "The request timed out.");
+            return false;
+        }
+        curl_easy_setopt(m_Easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+        return true;
+    }
+
     void WWWTransfer::Run()
     {
+        {
+            const double d = m_Request->deadlineInterval;
+            const double seconds = d > 0 && std::isfinite(d) ? d : GetDefaultWWWRequestDeadline();
+            // Whole milliseconds: a deadline of years is as good as none, and stays in range.
+            const double ms = std::min(seconds * 1000.0, 1e12);
+            m_Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(ms));
+        }
         if ((m_IsFile && !PreflightFile()) || !Configure())
         {
             ReportError(m_FailCode, m_FailMessage.c_str());
@@ -623,6 +754,8 @@ namespace pal
         CURLcode result = CURLE_OK;
         for (;;)
         {
+            if (!ArmDeadline())
+                break;
             curl_multi_add_handle(m_Multi, m_Easy);
             int running = 1;
             while (running && !m_C.shouldAbort())
@@ -647,12 +780,25 @@ namespace pal
             m_BlockComplete = false;
             m_HeaderBytes = 0;
             m_DropBody = false;
+            m_HoldProbe = false;
+            m_ProbeBody.clear();
             m_ErrorBuffer[0] = 0;
+            // A handle of the same options and no state: curl keeps what it read of
+            // the refused round's challenge, and would answer and re-answer from it
+            // in rounds of its own that the hook never sees.
+            CURL* fresh = curl_easy_duphandle(m_Easy);
+            if (!fresh)
+            {
+                Fail(kURLErrorUnknown, "The transfer could not be set up.");
+                break;
+            }
+            curl_easy_cleanup(m_Easy);
+            m_Easy = fresh;
             curl_easy_setopt(m_Easy, CURLOPT_USERNAME, m_Credential.user.c_str());
             curl_easy_setopt(m_Easy, CURLOPT_PASSWORD, m_Credential.password.c_str());
-            const bool basic = strcasecmp(m_Scheme.c_str(), "Basic") == 0;
-            curl_easy_setopt(m_Easy, CURLOPT_HTTPAUTH, basic ? CURLAUTH_BASIC : CURLAUTH_ANY);
-            m_ExpectProbe = !basic;
+            // Only the scheme that was challenged: curl must not pick another one.
+            curl_easy_setopt(m_Easy, CURLOPT_HTTPAUTH, m_CurlAuth);
+            m_ExpectProbe = m_CurlAuth != CURLAUTH_BASIC;
         }
         {
             std::lock_guard<std::mutex> lock(m_C.m_DoneMutex);
@@ -666,21 +812,40 @@ namespace pal
         }
         if (m_FailCode == 0 && result != CURLE_OK)
         {
-            const ErrorText t = MapCurlError(result, m_ErrorBuffer);
-            std::string message = t.text ? t.text : (m_ErrorBuffer[0] ? m_ErrorBuffer : curl_easy_strerror(result));
-            Fail(t.code, message);
+            if (result == CURLE_FILESIZE_EXCEEDED)
+                Fail(kURLErrorDataLengthExceedsMaximum, BodyLimitMessage());
+            else if (result == CURLE_OUT_OF_MEMORY && !m_IsFile && !m_ResponseReported)
+                // curl refuses a single header line beyond its fixed maximum this way.
+                Fail(kURLErrorBadServerResponse, "The server sent a header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER) + " bytes.");
+            else
+            {
+                const ErrorText t = MapCurlError(result, m_ErrorBuffer);
+                std::string message = t.text ? t.text : (m_ErrorBuffer[0] ? m_ErrorBuffer : curl_easy_strerror(result));
+                Fail(t.code, message);
+            }
         }
+        // An HTTP transfer that ended without the blank line after a final response's
+        // headers was cut off: whatever status it began with is no answer.
+        if (m_FailCode == 0 && !m_IsFile && !m_ResponseReported && !(m_BlockComplete && m_BlockStatus >= 200))
+            Fail(kURLErrorNetworkConnectionLost, "The network connection was lost.");
         if (m_FailCode != 0)
         {
             ReportError(m_FailCode, m_FailMessage.c_str());
         }
         else if (!m_ResponseReported)
         {
-            // No body came: the response is reported at the end.
-            if (m_IsFile || !m_BlockComplete)
+            // No body came (or only curl's own round's, kept until now): the response is reported at the end.
+            if (m_IsFile)
                 HandleResponse(false, 200, {});
             else
+            {
                 HandleResponse(true, m_BlockStatus, m_BlockHeaders);
+                if (m_HoldProbe && !m_ProbeBody.empty())
+                {
+                    const uint64_t expected = m_C.m_EstimatedLength;
+                    Report([&](const WWWTransportCallbacks& cb) { if (cb.data) cb.data(m_C.m_Udata, m_ProbeBody.data(), m_ProbeBody.size(), expected); });
+                }
+            }
         }
         Report([&](const WWWTransportCallbacks& cb) { if (cb.finished) cb.finished(m_C.m_Udata); });
         m_C.MarkDone();
@@ -729,6 +894,8 @@ namespace pal
             m_BlockHeaderIndex.clear();
             m_BlockComplete = false;
             m_DropBody = false;
+            m_HoldProbe = false;
+            m_ProbeBody.clear();
             m_HeaderBytes = n;
             const char* s = static_cast<const char*>(std::memchr(p, ' ', n));
             m_BlockStatus = s ? std::strtol(s + 1, nullptr, 10) : 0;
@@ -779,21 +946,30 @@ namespace pal
         if (status >= 100 && status < 200)
             return true;   // an interim response; the real one follows
 
-        if (status == 401 && FindBlockHeader("WWW-Authenticate"))
+        const std::string* authenticate = status == 401 ? FindBlockHeader("WWW-Authenticate") : nullptr;
+        if (authenticate && m_ExpectProbe)
         {
-            if (m_ExpectProbe)
-            {
-                // curl's own round without credentials; it answers this one itself.
-                m_ExpectProbe = false;
-                m_DropBody = true;
-                return true;
-            }
-            const std::string& text = *FindBlockHeader("WWW-Authenticate");
+            // curl's own round without credentials; it answers this one itself.
+            m_ExpectProbe = false;
+            m_HoldProbe = true;
+            return true;
+        }
+        // Only a scheme curl can answer is a challenge; any other 401 is a plain
+        // response, delivered with its body.
+        ParsedChallenge chosen;
+        unsigned long curlAuth = 0;
+        if (authenticate)
+            for (const ParsedChallenge& p : ParseChallenges(*authenticate))
+                if ((curlAuth = CurlAuthForScheme(p.scheme)) != 0)
+                {
+                    chosen = p;
+                    break;
+                }
+        if (curlAuth != 0)
+        {
             AuthenticationChallenge challenge;
-            challenge.scheme = text.substr(0, text.find(' '));
-            const size_t realm = text.find("realm=\"");
-            if (realm != std::string::npos)
-                challenge.realm = text.substr(realm + 7, text.find('"', realm + 7) - (realm + 7));
+            challenge.scheme = chosen.scheme;
+            challenge.realm = chosen.realm;
             {
                 URLHandle u;
                 if (curl_url_set(u.h, CURLUPART_URL, m_Request->url.c_str(), 0) == CURLUE_OK)
@@ -816,7 +992,7 @@ namespace pal
             if (answer.useCredential && ++m_AuthRounds <= 4)
             {
                 m_Credential = answer;
-                m_Scheme = challenge.scheme;
+                m_CurlAuth = curlAuth;
                 m_Retry = true;
                 return false;
             }
@@ -890,17 +1066,32 @@ namespace pal
         }
         if (m_DropBody)
             return n;
+        if (m_HoldProbe)
+        {
+            if (m_ProbeBody.size() + n > m_Request->maximumBodyLength)
+            {
+                Fail(kURLErrorDataLengthExceedsMaximum, BodyLimitMessage());
+                return 0;
+            }
+            m_ProbeBody.append(p, n);
+            return n;
+        }
         if (!m_ResponseReported)
         {
-            if (m_IsFile || !m_BlockComplete)
+            if (m_IsFile)
                 HandleResponse(false, 200, {});
-            else
+            else if (m_BlockComplete)
                 HandleResponse(true, m_BlockStatus, m_BlockHeaders);
+            else
+            {
+                Fail(kURLErrorBadServerResponse, "The server sent a body before the end of its headers.");
+                return 0;
+            }
         }
         m_BodyBytes += n;
         if (m_BodyBytes > m_Request->maximumBodyLength)
         {
-            Fail(kURLErrorDataLengthExceedsMaximum, "The response body exceeds the limit of " + std::to_string(m_Request->maximumBodyLength) + " bytes.");
+            Fail(kURLErrorDataLengthExceedsMaximum, BodyLimitMessage());
             return 0;
         }
         const uint64_t expected = m_C.m_EstimatedLength;

@@ -6,9 +6,9 @@
 // the transfer through the callbacks it installs, on the transfer's thread.
 //
 // Every transfer is bounded: a connect time-out, an idle time-out (no byte in
-// either direction for the request's time-out interval), a cap on the header
-// text and on the body length, so neither a silent nor an endless server can
-// hold a thread or the player.
+// either direction for the request's time-out interval), an overall deadline,
+// a cap on the header text and on the body length, so neither a silent, a
+// crawling nor an endless server can hold a thread or the player.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -66,6 +66,13 @@ namespace pal
 
     using WWWHeaders = std::map<std::string, std::string>;
 
+    // The deadline a new request starts with, in seconds (tests shorten it).
+    double GetDefaultWWWRequestDeadline();
+    void SetDefaultWWWRequestDeadline(double seconds);
+    // The body limit a new request starts with: a body is kept in memory whole,
+    // so an eighth of the machine's memory, at most 512 MB (at least 16 MB).
+    uint64_t GetDefaultWWWMaximumBodyLength();
+
     // The request a transfer sends.
     struct WWWRequest
     {
@@ -75,7 +82,10 @@ namespace pal
         std::string body;
         bool hasBody = false;
         double timeoutInterval = 60.0;                   // seconds without progress, and to connect
-        uint64_t maximumBodyLength = 0x7FFFFFFFu;          // beyond: kURLErrorDataLengthExceedsMaximum
+        // Seconds for the whole transfer (every redirect and challenge round), however
+        // steadily bytes come: a crawling server holds no thread for longer.
+        double deadlineInterval = GetDefaultWWWRequestDeadline();
+        uint64_t maximumBodyLength = GetDefaultWWWMaximumBodyLength();   // beyond: kURLErrorDataLengthExceedsMaximum
         size_t maximumHeaderLength = 256 * 1024;           // all header lines of one response
 
         void SetHeader(const std::string& name, const std::string& value);

@@ -63,6 +63,25 @@ public:
         }
     }
     void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // True once the peer has closed its end (it sends nothing in these tests).
+    bool PeerClosed()
+    {
+        char c;
+        pollfd p{m_Fd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0 && ::recv(m_Fd, &c, 1, MSG_PEEK) <= 0;
+    }
+    // Sends one byte at a time, intervalMs apart, until all are sent or the peer
+    // goes; false when the peer went first.
+    bool Trickle(const std::string& bytes, int intervalMs)
+    {
+        for (char c : bytes)
+        {
+            if (PeerClosed() || !Send(std::string(1, c)))
+                return false;
+            Pause(intervalMs);
+        }
+        return true;
+    }
 
 private:
     int m_Fd;
@@ -211,9 +230,29 @@ private:
     int m_Served = 0;
 };
 
+// Misbehaving answers. The head of a response cut off before the blank line
+// that ends its headers (the server then closes the connection).
+inline std::string CutOffHead(int status, const char* reason, const std::string& fields = "Content-Length: 5\r\n")
+{
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + fields;
+}
+
+// A header line whose name, colon and value hold `length` bytes, then its line end.
+inline std::string LongHeaderLine(size_t length)
+{
+    const std::string name = "X-Long: ";
+    return name + std::string(length > name.size() ? length - name.size() : 0, 'l') + "\r\n";
+}
+
 // An HTTP/1.1 answer that closes the connection afterwards.
 inline std::string HttpResponse(int status, const char* reason, const std::string& body, const std::string& extraHeaders = std::string())
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// A 401 with the given WWW-Authenticate value (one or more challenges).
+inline std::string ChallengeResponse(const std::string& challenge, const std::string& body)
+{
+    return HttpResponse(401, "Unauthorized", body, "WWW-Authenticate: " + challenge + "\r\n");
 }

@@ -286,6 +286,138 @@ TEST_F(WWWConnectionTest, AnswersTheFirstChallengeWithTheURLsCredentialsOnly)
     }
 }
 
+TEST_F(WWWConnectionTest, AChallengeCurlCannotAnswerKeepsItsBodyAndCostsNoSecondRequest)
+{
+    struct Case
+    {
+        const char* challenge;
+        int requests;
+        int finalStatus;
+    };
+    const Case cases[] = {
+        {"Bearer realm=\"api\"", 1, 401},
+        {"Custom token=\"abc\"", 1, 401},
+        {"Bearer realm=\"a, b\", error=\"invalid_token\"", 1, 401},
+        // The scheme it can answer is picked from the list, wherever it stands.
+        {"Bearer realm=\"api\", Basic realm=\"test\"", 2, 200},
+        {"Newauth realm=\"apps\", type=1, title=\"Login to \\\"apps\\\"\", Basic realm=\"simple\"", 2, 200},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.challenge);
+        Recorder local;
+        LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
+            const std::string* auth = r.Header("Authorization");
+            if (auth && *auth == "Basic YW5uOnNlY3JldA==")
+                c.Send(HttpResponse(200, "OK", "welcome"));
+            else
+                c.Send(ChallengeResponse(k.challenge, "who?"));
+        }, 4);
+        const std::string url = "http://ann:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private";
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, url.c_str());
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        EXPECT_EQ(local.status, k.finalStatus);
+        EXPECT_EQ(local.body, k.finalStatus == 200 ? "welcome" : "who?");
+        EXPECT_EQ(local.Kinds(), k.finalStatus == 200 ? "response data finished" : "error response data finished");
+        // A scheme without an answer is no challenge at all.
+        EXPECT_EQ(c->retryCount(), k.finalStatus == 200 ? 1 : 0);
+        ASSERT_TRUE(server.WaitForServed(k.requests));
+        EXPECT_EQ(static_cast<int>(server.Requests().size()), k.requests);
+        pal::DestroyWWWConnection(c);
+    }
+}
+
+// Digest needs a round of curl's own to learn the scheme before it answers. That
+// round's 401 is the final response when curl cannot answer it after all.
+TEST_F(WWWConnectionTest, ADigestChallengeIsAnsweredByCurlAndTheLastRefusalArrivesWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* secondChallenge;
+        int requests;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"refused after curl's answer", "Digest realm=\"test\", nonce=\"abc\", qop=\"auth\"", 3, true},
+        {"curl's round met with a scheme it cannot answer", "Bearer realm=\"test\"", 2, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Recorder local;
+        std::atomic<int> served{0};
+        LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+            if (served++ == 0)
+                c.Send(ChallengeResponse("Digest realm=\"test\", nonce=\"abc\", qop=\"auth\"", "first"));
+            else
+                c.Send(ChallengeResponse(k.secondChallenge, "refused"));
+        }, 4);
+        const std::string url = "http://ann:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private";
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, url.c_str());
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        EXPECT_EQ(local.status, 401);
+        EXPECT_EQ(local.body, "refused");
+        EXPECT_EQ(local.Kinds(), "error response data finished");
+        ASSERT_TRUE(server.WaitForServed(k.requests));
+        const std::vector<LoopbackRequest> seen = server.Requests();
+        ASSERT_EQ(static_cast<int>(seen.size()), k.requests);
+        EXPECT_EQ(seen[0].Header("Authorization"), nullptr);
+        if (k.answered)
+        {
+            const std::string* auth = seen.back().Header("Authorization");
+            ASSERT_NE(auth, nullptr);
+            EXPECT_EQ(auth->rfind("Digest username=\"ann\"", 0), 0u) << *auth;
+        }
+        pal::DestroyWWWConnection(c);
+    }
+}
+
+// Each round alone stays inside the deadline; together they do not.
+TEST_F(WWWConnectionTest, TheDeadlineSpansEveryRoundOfAnAnsweredChallenge)
+{
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (!r.Header("Authorization"))
+        {
+            c.Pause(1000);
+            c.Send(ChallengeResponse("Basic realm=\"test\"", "who?"));
+            return;
+        }
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n");
+        c.Trickle("slow", 250);
+    }, 2);
+    const std::string url = "http://ann:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private";
+    pal::WWWConnection* c = Make(url);
+    c->request()->timeoutInterval = 3;
+    c->request()->deadlineInterval = 1.5;
+    Run(c);
+    const std::vector<std::string> events = rec.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "error -1001 The request timed out.");
+    EXPECT_NE(rec.body, "slow");
+}
+
+TEST_F(WWWConnectionTest, NewRequestsTakeTheProcessWideDeadlineAndABodyLimitThatFitsTheMachine)
+{
+    const double before = pal::GetDefaultWWWRequestDeadline();
+    EXPECT_GT(before, 60.0);   // longer than the idle time-out, so that only a crawl meets it
+    pal::SetDefaultWWWRequestDeadline(0.75);
+    EXPECT_EQ(pal::WWWRequest().deadlineInterval, 0.75);
+    pal::WWWConnection* c = Make("http://127.0.0.1:1/");
+    EXPECT_EQ(c->request()->deadlineInterval, 0.75);
+    pal::SetDefaultWWWRequestDeadline(before);
+    EXPECT_EQ(pal::WWWRequest().deadlineInterval, before);
+
+    // A body is kept in memory whole: a fraction of the machine's memory at most.
+    const uint64_t physical = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGE_SIZE));
+    const uint64_t limit = pal::WWWRequest().maximumBodyLength;
+    EXPECT_LE(limit, physical / 8);
+    EXPECT_LE(limit, uint64_t(512) << 20);
+    EXPECT_GE(limit, uint64_t(16) << 20);
+}
+
 TEST_F(WWWConnectionTest, ASlowBodyArrivesWholeInPieces)
 {
     LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) {
@@ -349,36 +481,65 @@ TEST_F(WWWConnectionTest, FailuresReportAClearErrorThenTheEnd)
         std::function<void(const LoopbackRequest&, LoopbackConnection&)> serve;
         int64_t code;
         const char* messagePart;
+        const char* kinds;
     };
     const Case cases[] = {
         {"header line without a colon",
          [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 OK\r\nthis is no header\r\nContent-Length: 2\r\n\r\nhi"); },
-         pal::kURLErrorBadServerResponse, "malformed"},
+         pal::kURLErrorBadServerResponse, "malformed", "error finished"},
         {"no status line",
          [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("hello there\r\n\r\n"); },
-         pal::kURLErrorBadServerResponse, "status line"},
+         pal::kURLErrorBadServerResponse, "status line", "error finished"},
         {"endless header",
          [](const LoopbackRequest&, LoopbackConnection& c) {
              c.Send("HTTP/1.1 200 OK\r\n");
              for (int i = 0; i < 100000 && c.Send("X-Filler: " + std::string(100, 'f') + "\r\n"); ++i) {}
          },
-         pal::kURLErrorBadServerResponse, "bytes of response headers"},
+         pal::kURLErrorBadServerResponse, "bytes of response headers", "error finished"},
+        // Beyond the longest line curl keeps; well inside the limit of all headers.
+        {"one header line over 100 KB",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 OK\r\n" + LongHeaderLine(150 * 1024) + "Content-Length: 2\r\n\r\nhi"); },
+         pal::kURLErrorBadServerResponse, "header line longer than 102400 bytes", "error finished"},
         {"endless body",
          [](const LoopbackRequest&, LoopbackConnection& c) {
              c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
              const std::string block(65536, 'e');
              for (int i = 0; i < 4096 && c.Send(block); ++i) {}
          },
-         pal::kURLErrorDataLengthExceedsMaximum, "exceeds the limit of 1048576 bytes"},
+         pal::kURLErrorDataLengthExceedsMaximum, "exceeds the limit of 1048576 bytes", "response data error finished"},
+        // Refused on its declared length, before a byte of it is waited for.
+        {"declared body over the limit",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1048577\r\n\r\n");
+             c.WaitForClose();
+         },
+         pal::kURLErrorDataLengthExceedsMaximum, "exceeds the limit of 1048576 bytes", "error finished"},
         {"silent after the headers",
          [](const LoopbackRequest&, LoopbackConnection& c) {
              c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
              c.WaitForClose();
          },
-         pal::kURLErrorTimedOut, "timed out"},
+         pal::kURLErrorTimedOut, "timed out", "response data error finished"},
+        // Fast enough for the idle time-out, never done within the deadline.
+        {"body trickled a byte every 0.4 s",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n");
+             c.Trickle(std::string(20, 't'), 400);
+         },
+         pal::kURLErrorTimedOut, "timed out", "response data error finished"},
         {"cut off in the body",
          [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"); },
-         pal::kURLErrorNetworkConnectionLost, "lost"},
+         pal::kURLErrorNetworkConnectionLost, "lost", "response data error finished"},
+        // No response reaches the transport: a cut 404 is no empty success.
+        {"404 cut off in its headers",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(404, "Not Found")); },
+         pal::kURLErrorNetworkConnectionLost, "lost", "error finished"},
+        {"cut off after the status line",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(200, "OK", "")); },
+         pal::kURLErrorNetworkConnectionLost, "lost", "error finished"},
+        {"cut off inside a header line",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(200, "OK", "Content-Length: 5\r\nX-Half: va")); },
+         pal::kURLErrorNetworkConnectionLost, "lost", "error finished"},
     };
     for (const Case& k : cases)
     {
@@ -388,6 +549,7 @@ TEST_F(WWWConnectionTest, FailuresReportAClearErrorThenTheEnd)
         pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, server.URL("/bad").c_str());
         c->request()->maximumBodyLength = 1 << 20;
         c->request()->timeoutInterval = 1;
+        c->request()->deadlineInterval = 1.5;
         pal::StartWWWConnection(c, nullptr, 0, false);
         pal::WaitForWWWConnection(c);
         const std::vector<std::string> events = local.Events();
@@ -396,6 +558,7 @@ TEST_F(WWWConnectionTest, FailuresReportAClearErrorThenTheEnd)
         const std::string& error = events[events.size() - 2];
         EXPECT_EQ(error.rfind("error " + std::to_string(k.code) + " ", 0), 0u) << error;
         EXPECT_NE(error.find(k.messagePart), std::string::npos) << error;
+        EXPECT_EQ(local.Kinds(), k.kinds);
         pal::DestroyWWWConnection(c);
     }
 }
