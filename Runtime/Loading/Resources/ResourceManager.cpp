@@ -45,8 +45,10 @@ void ResourceManager::AddDependencies(InstanceID asset, const std::vector<Instan
     d.m_Object.SetInstanceID(asset);
     for (InstanceID id : dependencies)
         d.m_Dependencies.push_back(PPtr<Object>::FromInstanceID(id));
-    m_DependentAssets.push_back(std::move(d));
-    SortDependentAssets();
+    // In place, after equal keys: a builder adding many records in order stays linear.
+    auto at = std::upper_bound(m_DependentAssets.begin(), m_DependentAssets.end(), asset,
+                               [](InstanceID key, const ResourceManagerDependency& e) { return key < e.m_Object.GetInstanceID(); });
+    m_DependentAssets.insert(at, std::move(d));
 }
 
 void ResourceManager::SortDependentAssets()
@@ -64,21 +66,37 @@ void ResourceManager::PreloadDependencies(InstanceID id)
     LoadDependencies(id, all, false);
 }
 
-void ResourceManager::LoadDependencies(InstanceID id, std::set<InstanceID>& visited, bool scriptsOnly)
+void ResourceManager::LoadDependencies(InstanceID root, std::set<InstanceID>& visited, bool scriptsOnly)
 {
-    if (visited.count(id))
-        return;
-    auto it = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), id,
-                               [](const ResourceManagerDependency& d, InstanceID key) { return d.m_Object.GetInstanceID() < key; });
-    if (it == m_DependentAssets.end() || it->m_Object.GetInstanceID() != id)
-        return;
-    visited.insert(id);
-    // The record stays put while dependencies load: nothing changes the tables after loading.
-    const size_t index = size_t(it - m_DependentAssets.begin());
-    const size_t count = m_DependentAssets[index].m_Dependencies.size();
-    for (size_t i = 0; i < count; ++i)
+    // Depth first with an explicit stack: a chain read from data may be as long as the file is.
+    struct Frame
     {
-        const InstanceID dependency = m_DependentAssets[index].m_Dependencies[i].GetInstanceID();
+        size_t record;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](InstanceID id) {
+        if (visited.count(id))
+            return;
+        auto it = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), id,
+                                   [](const ResourceManagerDependency& d, InstanceID key) { return d.m_Object.GetInstanceID() < key; });
+        if (it == m_DependentAssets.end() || it->m_Object.GetInstanceID() != id)
+            return;
+        visited.insert(id);
+        stack.push_back({size_t(it - m_DependentAssets.begin()), 0});
+    };
+    enter(root);
+    // Records stay put while dependencies load: nothing changes the tables after loading.
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        const std::vector<PPtr<Object>>& dependencies = m_DependentAssets[top.record].m_Dependencies;
+        if (top.next >= dependencies.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const InstanceID dependency = dependencies[top.next++].GetInstanceID();
         if (scriptsOnly)
         {
             const Object* loaded = FindObjectByInstanceID(dependency);
@@ -88,7 +106,8 @@ void ResourceManager::LoadDependencies(InstanceID id, std::set<InstanceID>& visi
         }
         else
             FindObjectOrLoad(dependency);
-        LoadDependencies(dependency, visited, scriptsOnly);
+        // Its own dependencies come before the next of this record's.
+        enter(dependency);
     }
 }
 

@@ -133,6 +133,74 @@ TEST(ResourceManager, DependenciesLoadDepthFirstAndCyclesEndOnce)
     DestroyObject(m);
 }
 
+namespace
+{
+// Passes every request to the persistent manager and notes which objects were read.
+class LoadRecorder : public PersistentObjectProvider
+{
+public:
+    LoadRecorder() : m_Real(*GetPersistentObjectProvider()) { SetPersistentObjectProvider(this); }
+    ~LoadRecorder() override { SetPersistentObjectProvider(&m_Real); }
+    Object* LoadObject(InstanceID id) override
+    {
+        loads.push_back(id);
+        return m_Real.LoadObject(id);
+    }
+    Object* GetObjectOnLoadingThread(InstanceID id) override { return m_Real.GetObjectOnLoadingThread(id); }
+    Object* FindCompletedInActivationQueue(InstanceID id) override { return m_Real.FindCompletedInActivationQueue(id); }
+    bool IsObjectProducible(InstanceID id) override { return m_Real.IsObjectProducible(id); }
+    void MakeObjectUnpersistent(InstanceID id, bool destroyed) override { m_Real.MakeObjectUnpersistent(id, destroyed); }
+    InstanceID LocalToInstanceID(const LocalSerializedObjectIdentifier& local) override { return m_Real.LocalToInstanceID(local); }
+    LocalSerializedObjectIdentifier InstanceIDToLocal(InstanceID id) override { return m_Real.InstanceIDToLocal(id); }
+    void Lock() override { m_Real.Lock(); }
+    void Unlock() override { m_Real.Unlock(); }
+
+    std::vector<InstanceID> loads;
+
+private:
+    PersistentObjectProvider& m_Real;
+};
+} // namespace
+
+TEST(ResourceManager, EachDependencyLoadsBeforeItsOwnDependenciesAndThoseBeforeItsNextSibling)
+{
+    const std::string path = LoadingTestFolder() + "/order.assets";
+    const std::vector<InstanceID> ids = WriteTextAssets(path, {"root", "a", "b", "c", "d", "e"});
+    enum { root, a, b, c, d, e };
+    ResourceManager* m = CreateObjectFromCode<ResourceManager>();
+    // Added out of order: the lookup must not depend on it.
+    m->AddDependencies(ids[b], {ids[e]});
+    m->AddDependencies(ids[root], {ids[a], ids[d]});
+    m->AddDependencies(ids[c], {ids[root]});
+    m->AddDependencies(ids[a], {ids[b], ids[c]});
+    {
+        LoadRecorder recorder;
+        m->PreloadDependencies(ids[root]);
+        // The root is read only when the cycle through c reaches it.
+        EXPECT_EQ(recorder.loads, (std::vector<InstanceID>{ids[a], ids[b], ids[e], ids[c], ids[root], ids[d]}));
+    }
+    DestroyAll(ids);
+    DestroyObject(m);
+}
+
+TEST(ResourceManager, AChainOfAHundredThousandRecordsIsWalkedToItsEnd)
+{
+    // Identifiers of no file: each one is asked for and nothing loads.
+    const InstanceID first = 1 << 28;
+    const int kRecords = 100000;
+    ResourceManager* m = CreateObjectFromCode<ResourceManager>();
+    for (int i = 0; i < kRecords; ++i)
+        m->AddDependencies(first + 2 * i, {first + 2 * (i + 1)});
+    {
+        LoadRecorder recorder;
+        m->PreloadDependencies(first);
+        ASSERT_EQ(recorder.loads.size(), size_t(kRecords));
+        EXPECT_EQ(recorder.loads.front(), first + 2);
+        EXPECT_EQ(recorder.loads.back(), first + 2 * kRecords);
+    }
+    DestroyObject(m);
+}
+
 TEST(PreloadData, TheGlobalManagersAssetsLoadWhatThePreloadDataLists)
 {
     const std::string folder = LoadingTestFolder();
