@@ -973,7 +973,7 @@ void ArchiveStorageReader::ResetSlot(CachedBlock* slot, int32_t blockIndex)
     {
         if (IDecompressor* d = GetDecompressor(type))
         {
-            if (!d->CreateStreamState(slot->streamState))
+            if (!d->CreateStreamState(slot->streamState, b.uncompressedSize))
                 slot->streamState = nullptr;
             slot->streamType = type;
         }

@@ -4,6 +4,7 @@
 #include <lzma/LzmaDec.h>
 #include <lzma/LzmaEnc.h>
 
+#include <cstring>
 #include <new>
 
 #include "Runtime/Core/Memory/Memory.h"
@@ -12,6 +13,7 @@ namespace
 {
 const size_t kLz4MaxSize = 0x7FFFFFFE;
 const uint32_t kMaxLzmaDictionarySize = 256u << 20;
+const uint32_t kMinLzmaDictionarySize = 1u << 12;   // the decoder never uses less
 
 void* SzAllocFile(void*, size_t size)
 {
@@ -70,7 +72,7 @@ public:
         dstSize = size_t(produced);
         return true;
     }
-    bool CreateStreamState(void*&) override { return false; }
+    bool CreateStreamState(void*&, uint64_t) override { return false; }
     void DestroyStreamState(void*) override {}
     bool DecompressStream(void*, const void*, size_t&, void*, size_t&, bool) override { return false; }
 };
@@ -78,6 +80,7 @@ public:
 struct LzmaStreamState
 {
     CLzmaDec decoder;
+    uint64_t outputSize;
     bool initialised;
 };
 
@@ -103,7 +106,7 @@ public:
         return true;
     }
 
-    bool CreateStreamState(void*& state) override
+    bool CreateStreamState(void*& state, uint64_t outputSize) override
     {
         LzmaStreamState* s = static_cast<LzmaStreamState*>(state);
         if (!s)
@@ -115,6 +118,7 @@ public:
         else if (s->initialised)
             LzmaDec_Free(&s->decoder, &g_FileAlloc);
         s->initialised = false;
+        s->outputSize = outputSize;
         LzmaDec_Construct(&s->decoder);
         state = s;
         return true;
@@ -146,7 +150,17 @@ public:
             CLzmaProps props;
             if (LzmaProps_Decode(&props, in, LZMA_PROPS_SIZE) != SZ_OK || props.dicSize > kMaxLzmaDictionarySize)
                 return false;
-            if (LzmaDec_Allocate(&s->decoder, in, LZMA_PROPS_SIZE, &g_FileAlloc) != SZ_OK)
+            // No match reaches further back than the stream's own output, so a dictionary the
+            // size of that output decodes every valid stream.
+            Byte bounded[LZMA_PROPS_SIZE];
+            memcpy(bounded, in, LZMA_PROPS_SIZE);
+            if (s->outputSize < props.dicSize)
+            {
+                const uint32_t size = uint32_t(s->outputSize < kMinLzmaDictionarySize ? kMinLzmaDictionarySize : s->outputSize);
+                for (int i = 0; i < 4; ++i)
+                    bounded[1 + i] = Byte(size >> (8 * i));
+            }
+            if (LzmaDec_Allocate(&s->decoder, bounded, LZMA_PROPS_SIZE, &g_FileAlloc) != SZ_OK)
                 return false;
             LzmaDec_Init(&s->decoder);
             s->initialised = true;

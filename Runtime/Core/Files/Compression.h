@@ -35,7 +35,9 @@ public:
     virtual ~IDecompressor() = default;
     virtual CompressionType GetCompressionType() const = 0;
     virtual bool DecompressMemory(const void* src, size_t& srcSize, void* dst, size_t& dstSize) = 0;
-    virtual bool CreateStreamState(void*& state) = 0;
+    static constexpr uint64_t kUnknownStreamSize = ~0ull;
+    // outputSize: what the whole stream decodes to, when known; no history longer than that is kept.
+    virtual bool CreateStreamState(void*& state, uint64_t outputSize = kUnknownStreamSize) = 0;
     virtual void DestroyStreamState(void* state) = 0;
     virtual bool DecompressStream(void* state, const void* src, size_t& srcSize, void* dst, size_t& dstSize, bool finish) = 0;
 };

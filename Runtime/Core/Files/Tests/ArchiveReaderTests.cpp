@@ -8,7 +8,9 @@
 #include "Runtime/Core/Files/Compression.h"
 #include "Runtime/Core/Files/Tests/ArchiveTestUtil.h"
 #include "Runtime/Core/Files/Tests/FilesTestUtil.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using ArchiveReader = FilesTest;
@@ -442,19 +444,24 @@ TEST_F(ArchiveReader, ReadsFixturesMadeByIndependentTools)
 TEST_F(ArchiveReader, FuzzFindingsGiveCleanFailures)
 {
     // Inputs the fuzzer found: a directory count of ~500 million in a web
-    // stream, and LZMA properties asking for a 3.9 GB dictionary.
-    for (const char* name : {"web-huge-node-count.orvan3d", "huge-lzma-dictionary.orvan3d"})
+    // stream, LZMA properties asking for a 3.9 GB dictionary, and a streamed
+    // 700-byte block whose properties ask for 149 MB of history.
+    BaseAllocator* files = GetMemoryManager().GetAllocator(kMemFile);
+    ASSERT_NE(files, nullptr);
+    for (const char* name : {"web-huge-node-count.orvan3d", "huge-lzma-dictionary.orvan3d", "lzma-dictionary-past-the-block.orvan3d"})
     {
         std::vector<uint8_t> bytes = ReadBytes(std::string(ORVAN_SOURCE_DIR) + "/Runtime/Core/Files/Fuzz/corpus/" + name);
         ASSERT_FALSE(bytes.empty()) << name;
         WriteBytes(Path("f"), bytes);
         LogCapture log;
+        const size_t before = files->GetAllocatedMemorySize();
         OpenedReader r(Path("f"));
         if (r.result != 0)
             continue;
         std::vector<uint8_t> out = r.Read(0, 4096);
         EXPECT_LE(out.size(), 4096u);
         EXPECT_LE(r.reader->GetNodes().size(), 1u) << name;
+        EXPECT_LT(files->GetAllocatedMemorySize(), before + (16u << 20)) << name;
     }
 }
 

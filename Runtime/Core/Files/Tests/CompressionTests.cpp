@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/Files/Compression.h"
 #include "Runtime/Core/Files/Tests/FilesTestUtil.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 TEST(Compression, FactoriesMakeOnlyTheImplementedTypes)
 {
@@ -183,5 +186,39 @@ TEST(Compression, LzmaStreamRefusesAHugeDictionaryFromTheData)
     size_t in = sizeof(props), produced = sizeof(out);
     EXPECT_FALSE(d->DecompressStream(state, props, in, out, produced, false));
     d->DestroyStreamState(state);
+    DestroyDecompressor(d, kMemFile);
+}
+
+TEST(Compression, LzmaStreamOfAKnownSizeKeepsNoLongerHistoryThanItsOutput)
+{
+    // Far matches: the same 100000 bytes three times, so the decoder needs 200000 bytes of history.
+    std::vector<uint8_t> block = PatternBytes(100000, 9);
+    std::vector<uint8_t> src;
+    for (int i = 0; i < 3; ++i)
+        src.insert(src.end(), block.begin(), block.end());
+    std::vector<uint8_t> packed(src.size() + 4096);
+    size_t packedSize = packed.size();
+    ASSERT_TRUE(LzmaCompressBuffer(src.data(), src.size(), packed.data(), packedSize, 5));
+    // Properties that ask for a 149 MB dictionary, as a damaged block may.
+    const uint32_t asked = 0x08E00000;
+    for (int i = 0; i < 4; ++i)
+        packed[1 + i] = uint8_t(asked >> (8 * i));
+
+    IDecompressor* d = CreateDecompressor(kCompressionLZMA, kMemFile);
+    BaseAllocator* files = GetMemoryManager().GetAllocator(kMemFile);
+    ASSERT_NE(files, nullptr);
+    for (size_t total : {src.size(), size_t(700)})
+    {
+        const size_t before = files->GetAllocatedMemorySize();
+        void* state = nullptr;
+        ASSERT_TRUE(d->CreateStreamState(state, total));
+        std::vector<uint8_t> out(total);
+        size_t in = packedSize, produced = total;
+        ASSERT_TRUE(d->DecompressStream(state, packed.data(), in, out.data(), produced, total == src.size())) << total;
+        EXPECT_LT(files->GetAllocatedMemorySize() - before, total + (1u << 20)) << total;
+        EXPECT_EQ(produced, total);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), src.begin())) << total;
+        d->DestroyStreamState(state);
+    }
     DestroyDecompressor(d, kMemFile);
 }
