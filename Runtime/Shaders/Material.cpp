@@ -137,12 +137,6 @@ Material::~Material()
         m_SharedData->Release(kMemMaterial);
         m_SharedData = nullptr;
     }
-    if (s_DefaultMaterial == this)
-        s_DefaultMaterial = nullptr;
-    if (s_StencilWriteMaterial == this)
-        s_StencilWriteMaterial = nullptr;
-    if (s_EmptySlotMaterial == this)
-        s_EmptySlotMaterial = nullptr;
 }
 
 void Material::EnsureSharedData()
@@ -483,8 +477,16 @@ void Material::Reset()
     ResetAfterShaderChange();
 }
 
+// The engine's own materials leave their slots here, on the main thread: the destructor
+// may run on the deletion thread.
 void Material::CleanupBeforeDestroy()
 {
+    if (s_DefaultMaterial == this)
+        s_DefaultMaterial = nullptr;
+    if (s_StencilWriteMaterial == this)
+        s_StencilWriteMaterial = nullptr;
+    if (s_EmptySlotMaterial == this)
+        s_EmptySlotMaterial = nullptr;
     if (m_SharedData)
     {
         m_SharedData->flags &= ~SharedMaterialData::kBuilt;

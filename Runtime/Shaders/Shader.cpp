@@ -10,7 +10,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -25,7 +27,25 @@ namespace
     Shader::BuiltinShaderLookup s_BuiltinLookup = nullptr;
     std::vector<InstanceID> s_ReplacementQueue, s_RecheckQueue;
     // Live shaders, for the look-up by name when no resource manager or script mapper answers.
+    // Main thread only: a shader read on the loading thread joins when it is integrated.
     std::vector<Shader*> s_LiveShaders;
+
+    // The shaders the engine holds on to stay through every unloading of unused assets.
+    void MarkEngineShaders(void* context)
+    {
+        GarbageCollectContext& c = *static_cast<GarbageCollectContext*>(context);
+        if (Shader* s = Shader::GetDefaultIfLoaded())
+            MarkInstanceID(s->GetInstanceID(), c);
+        if (s_ClearShader)
+            MarkInstanceID(s_ClearShader->GetInstanceID(), c);
+    }
+
+    void KeepEngineShadersThroughUnloads()
+    {
+        CallbackArray<void*>& roots = GetEngineCallbacks().unloadUnusedAssetsMarkRoots;
+        if (!roots.IsRegistered(&MarkEngineShaders))
+            roots.Register(&MarkEngineShaders);
+    }
 
     Shader* FindLoadedShaderByAssetName(const char* name)
     {
@@ -83,21 +103,41 @@ namespace
 
 Shader::Shader(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode), m_SubProgramBlob(kMemDynamicArray)
 {
+    // A shader made on the loading thread touches no process-wide state: it has no
+    // run-time shader until its parse on the main thread, and joins the list there.
+    if (mode == kCreateObjectFromNonMainThread)
+        return;
     ShaderLab::EnsureGlobalMaximumLOD();
     m_Shader = s_DefaultRuntimeShader;
-    s_LiveShaders.push_back(this);
-    if (mode != kCreateObjectFromNonMainThread)
-        SetupRuntimeShader();
+    List();
+    SetupRuntimeShader();
 }
 
+// The deletion thread runs this after CleanupBeforeDestroy, which left the list and the
+// process-wide slots on the main thread; only a shader that was never registered gets here listed.
 Shader::~Shader()
+{
+    if (m_Listed)
+        Unlist();
+    DestroyOwnedRuntimeShader();
+}
+
+void Shader::List()
+{
+    if (m_Listed)
+        return;
+    s_LiveShaders.push_back(this);
+    m_Listed = true;
+}
+
+void Shader::Unlist()
 {
     if (s_DefaultShader == this)
         s_DefaultShader = nullptr;
     if (s_ClearShader == this)
         s_ClearShader = nullptr;
-    DestroyOwnedRuntimeShader();
     s_LiveShaders.erase(std::remove(s_LiveShaders.begin(), s_LiveShaders.end(), this), s_LiveShaders.end());
+    m_Listed = false;
 }
 
 void Shader::DestroyOwnedRuntimeShader()
@@ -267,6 +307,13 @@ bool Shader::SetScript(const core::string& text, bool)
 
 void Shader::AwakeOnLoadingThread()
 {
+    // A shader read on the loading thread has no run-time shader yet (and must not read
+    // the main thread's default one): its parse waits for the main thread.
+    if (!m_Shader)
+    {
+        m_NeedsParsing = true;
+        return;
+    }
     if (m_Shader == s_DefaultRuntimeShader)
     {
         m_Shader = nullptr;
@@ -279,11 +326,14 @@ void Shader::AwakeOnLoadingThread()
 void Shader::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
+    ShaderLab::EnsureGlobalMaximumLOD();
+    List();
     ParseIfNeeded();
 }
 
 void Shader::CleanupBeforeDestroy()
 {
+    Unlist();
     DestroyOwnedRuntimeShader();
     Super::CleanupBeforeDestroy();
 }
@@ -367,7 +417,9 @@ Shader* Shader::GetDefault()
     Shader* found = LoadBuiltinShader(kErrorShaderName);
     if (!found)
         return nullptr;
+    found->List();
     s_DefaultShader = found;
+    KeepEngineShadersThroughUnloads();
     found->ParseIfNeeded();
     // The error shader's own run-time shader becomes what unusable shaders draw with.
     if (found->m_Shader && found->m_Shader != s_DefaultRuntimeShader)
@@ -386,7 +438,14 @@ Shader* Shader::GetDefaultIfLoaded() { return s_DefaultShader; }
 Shader* Shader::GetScreenClearShader()
 {
     if (!s_ClearShader)
+    {
         s_ClearShader = LoadBuiltinShader(kClearShaderName);
+        if (s_ClearShader)
+        {
+            s_ClearShader->List();
+            KeepEngineShadersThroughUnloads();
+        }
+    }
     return s_ClearShader;
 }
 
@@ -434,6 +493,7 @@ void Shader::UnloadDefaultShaderLabShader()
 void Shader::CleanupShaderLab()
 {
     UnloadDefaultShaderLabShader();
+    GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Unregister(&MarkEngineShaders);
     ShaderLab::ResetGlobalMaximumLODOnce();
     ShaderLab::CurrentShaderName().clear();
     s_ReplacementQueue.clear();

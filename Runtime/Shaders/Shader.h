@@ -86,6 +86,9 @@ private:
     void SetupRuntimeShader();
     void FindFirstShadowCasterPass();
     void DestroyOwnedRuntimeShader();
+    // Joins and leaves the live list (main thread); leaving also frees the default and clear slots.
+    void List();
+    void Unlist();
 
     ShaderLab::RuntimeShader* m_Shader = nullptr;
     ShaderLab::Pass* m_ShadowCasterPass = nullptr;
@@ -101,4 +104,5 @@ private:
     // Set while this shader's source is being converted: a use-pass or fallback
     // that leads back here must not start the parse again.
     bool m_Parsing = false;
+    bool m_Listed = false;
 };

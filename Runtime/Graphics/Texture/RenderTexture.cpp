@@ -72,10 +72,11 @@ RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Textu
     m_SecondaryTexID = IsGfxDevice() ? GetGfxDevice().CreateTextureID() : CreateNewTextureID();
 }
 
+// After CleanupBeforeDestroy (the deletion thread's case) there is nothing left to give back here.
 RenderTexture::~RenderTexture()
 {
     Unlink();
-    if (IsGfxDevice())
+    if (m_SecondaryTexID != 0 && IsGfxDevice())
         GetGfxDevice().FreeTextureID(m_SecondaryTexID);
 }
 
@@ -329,6 +330,10 @@ void RenderTexture::CleanupBeforeDestroy()
     ReleaseChecked();
     Unlink();
     UnregisterTextureID(m_SecondaryTexID);
+    // The device is the main thread's: the identifier goes back here, not in the destructor.
+    if (IsGfxDevice())
+        GetGfxDevice().FreeTextureID(m_SecondaryTexID);
+    m_SecondaryTexID = 0;
     Super::CleanupBeforeDestroy();
 }
 
