@@ -57,6 +57,10 @@ namespace
 
     const char* const kBuiltinResourceFile = "library/orvan default resources";
 
+    // Bounds on a stored sub-program blob's decompressed size.
+    constexpr uint32_t kMaxSubProgramBlobSize = 128u * 1024u * 1024u;
+    constexpr uint64_t kMaxLZ4ExpansionRatio = 255;
+
     // A shader of the built-in resource file by its file name; searched says whether the file was there.
     Shader* FindInBuiltinResources(const char* name, bool& searched)
     {
@@ -360,7 +364,17 @@ void Shader::Transfer(TransferFunction& transfer)
         std::vector<uint8_t> compressed;
         transfer.Transfer(compressed, "m_SubProgramBlob");
         transfer.Align();
-        if (!compressed.empty() && decompressedSize != 0)
+        // The stored size is checked before anything is allocated for it: LZ4 expands a byte
+        // to at most 255, and no sub-program table comes near the ceiling.
+        if (!compressed.empty() && decompressedSize != 0 &&
+            (decompressedSize > kMaxSubProgramBlobSize || uint64_t(decompressedSize) > uint64_t(compressed.size()) * kMaxLZ4ExpansionRatio))
+        {
+            ErrorStringObject(FormatString("Shader '%s': sub-program data claims %u bytes from %u compressed ones; the text alone is used.",
+                                           NamedObject::GetName(), decompressedSize, static_cast<unsigned>(compressed.size()))
+                                  .c_str(),
+                              GetInstanceID());
+        }
+        else if (!compressed.empty() && decompressedSize != 0)
         {
             m_SubProgramBlob.resize_uninitialized(decompressedSize);
             IDecompressor* lz4 = CreateDecompressor(kCompressionLZ4HC, kMemTempAlloc);
