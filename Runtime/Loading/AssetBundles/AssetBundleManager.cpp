@@ -13,6 +13,7 @@
 #include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Resources/ResourceFile.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
@@ -341,36 +342,17 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllObjects)
     if (!bundle)
         return;
     GetAssetBundleManager().UnregisterAssetBundle(bundle);
-    const std::vector<std::string> paths = GetAssetBundleSerializedFilePaths(*bundle);
-    ArchiveStorageReader* reader = bundle->m_StorageReader;
-    const std::string folder = bundle->m_DataFolder.c_str();
-    const bool folderIsCache = bundle->m_DataFolderIsCache;
+    ResourceFile file;
+    file.reader = bundle->m_StorageReader;
+    file.path = bundle->m_DataFolder;
+    file.pathIsCached = bundle->m_DataFolderIsCache;
     bundle->m_StorageReader = nullptr;
     bundle->m_DataFolder.clear();
-    PersistentManager& pm = GetPersistentManager();
-    const InstanceID self = bundle->GetInstanceID();
-    // Objects go while their files are still open, so nothing is remembered as destroyed in a file that is gone.
-    if (unloadAllObjects)
-        for (const std::string& path : paths)
-        {
-            std::set<InstanceID> loaded;
-            pm.GetLoadedInstanceIDsOfFile(path, loaded);
-            for (InstanceID id : loaded)
-                if (id != self)
-                    if (Object* o = FindObjectByInstanceID(id))
-                        DestroyObject(o);
-        }
-    if (FindObjectByInstanceID(self))
+    // The bundle object goes in any case, while its file is still open; the file's other objects go with it when asked.
+    if (FindObjectByInstanceID(bundle->GetInstanceID()))
         DestroyObject(bundle);
-    for (const std::string& path : paths)
-        pm.UnloadStream(path, true);
-    if (reader)
-    {
-        GetArchiveRedirectFileSystem()->UnmountArchive(reader);
-        reader->Release();
-    }
-    if (!folder.empty())
-        ReleaseAssetBundleDataFolder(folder.c_str(), folderIsCache);
+    if (file.reader)
+        UnloadResourceFile(file, unloadAllObjects);
 }
 
 void UnloadAllAssetBundles(bool unloadAllObjects)
