@@ -24,6 +24,9 @@ bool HasHeader(const WWWHeaderMap& headers, const char* name)
     return false;
 }
 
+// The largest body a download fed to a bundle stream takes (2 GB - 1).
+constexpr uint64_t kStreamedBodyLimit = 0x7FFFFFFFu;
+
 bool BeginsWithSignature(const std::vector<uint8_t>& data, const char* signature)
 {
     const size_t n = std::strlen(signature) + 1;   // the signature's terminating zero is part of the header
@@ -59,6 +62,11 @@ iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postL
         m_RequestHeaders["Content-Type"] = "application/octet-stream";
     pal::WWWHeaders sent(m_RequestHeaders.begin(), m_RequestHeaders.end());
     m_Connection = pal::CreateWWWConnection(this, post ? "POST" : "GET", sent, url.c_str());
+    // The buffer holds the whole body in memory: the request's limit (sized to the
+    // machine) bounds it. Bytes fed to a bundle stream go on to the cache on disk,
+    // so a cached download may be as large as the transport allows at all.
+    if (m_FeedsStream && m_Connection && m_Connection->request())
+        m_Connection->request()->maximumBodyLength = kStreamedBodyLimit;
     // The body is copied into the request before the call returns.
     pal::StartWWWConnection(m_Connection, post ? postData : nullptr, post ? uint64_t(postLength) : 0, false);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Platform/Foundation/Folders.h"
+#include "Platform/URLConnection/WWWConnection.h"
 #include "Platform/URLConnection/Tests/LoopbackServer.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Loading/AssetBundles/AssetBundle.h"
@@ -152,6 +153,59 @@ TEST(WWWDownload, FailuresKeepTheirTextAndTheBytesThatCame)
     Download unsupported(WWW::Create("ftp://127.0.0.1/x", nullptr, -1, {}));
     unsupported->WaitUntilDone();
     EXPECT_TRUE(unsupported->GetError(nullptr));
+}
+
+// What a script sees of a misbehaving server: a failure with its text, never an empty success.
+TEST(WWWDownload, AMisbehavingServerEndsInAFailureThatScriptsSee)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const LoopbackRequest&, LoopbackConnection&)> serve;
+        const char* error;
+        const char* data;
+    };
+    const std::string limit = std::to_string(pal::GetDefaultWWWMaximumBodyLength());
+    const Case cases[] = {
+        {"404 cut off in its head", [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(404, "Not Found", "")); },
+         "The network connection was lost.", ""},
+        {"body trickled past the deadline",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n");
+             c.Trickle(std::string(20, 't'), 400);
+         },
+         "The request timed out.", nullptr},
+        // Far beyond what is kept in memory: refused on the declared length alone.
+        {"declared body of 4 GB",
+         [](const LoopbackRequest&, LoopbackConnection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\n");
+             c.WaitForClose();
+         },
+         nullptr, ""},
+        {"401 with a Bearer challenge",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(ChallengeResponse("Bearer realm=\"api\"", "token expired")); },
+         "401 unauthorized", "token expired"},
+    };
+    const double deadline = pal::GetDefaultWWWRequestDeadline();
+    pal::SetDefaultWWWRequestDeadline(1.0);
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        LoopbackServer server(k.serve, 2);
+        const std::string url = "http://ann:secret@127.0.0.1:" + std::to_string(server.Port()) + "/thing";
+        Download www(WWW::Create(url, nullptr, -1, {}));
+        www->WaitUntilDone();
+        std::string error;
+        ASSERT_TRUE(www->GetError(&error));
+        EXPECT_EQ(error, k.error ? std::string(k.error) : "The response body exceeds the limit of " + limit + " bytes.");
+        if (k.data)
+        {
+            EXPECT_EQ(Text(www->CopyData()), k.data);
+        }
+        ASSERT_TRUE(server.WaitForServed(1));
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
+    pal::SetDefaultWWWRequestDeadline(deadline);
 }
 
 TEST(WWWDownload, ReadsFileURLsWithoutTheVersionHeader)
