@@ -13,6 +13,14 @@ if(ORVAN_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVAN_CCACHE})
 endif()
 
+# lld links the sanitized test programs several times faster than the default linker.
+if(ORVAN_FAST_LINKER)
+  find_program(ORVAN_LLD ld.lld)
+  if(ORVAN_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Value maths must not change with the optimiser.
 add_compile_options(-ffp-contract=off)
 # 16-byte compare-and-swap for the lock-free containers.
