@@ -79,22 +79,30 @@ void ReadTexture(const uint8_t* data, size_t size)
     texture->RebuildMipMap();
     DestroyObject(texture);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The image bytes as scripts and downloads hand them to a texture.
+void LoadIntoTexture(const uint8_t* data, size_t size)
 {
-    static bool once = SetUpOnce();
-    (void)once;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    if (!texture)
+        __builtin_trap();
+    if (!LoadImage(*texture, data, size, false, (size & 2) != 0))
+        __builtin_trap();   // only a failed placeholder or a block-compressed result answers false
+    DestroyObject(texture);
+}
+
+void TestOneInput(const uint8_t* data, size_t size)
+{
     if (size > 1 && data[0] == 'T')
     {
         ReadTexture<BinaryReadTransfer>(data + 1, size - 1);
         ReadTexture<SwappedBinaryReadTransfer>(data + 1, size - 1);
-        return 0;
+        return;
     }
     if (GetImageFileType(data, size) == kImageFileUnknown)
     {
         DecodeBlocks(data, size);
-        return 0;
+        return;
     }
     const int format = size ? kOutputFormats[data[size - 1] % 5] : kTexFormatARGB32;
     ImageBuffer image;
@@ -105,5 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((size_t)image.GetWidth() * image.GetHeight() <= 256 * 256)
             EncodeImageToPNG(image, sink);
     }
+    image.Free();
+    LoadIntoTexture(data, size);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool once = SetUpOnce();
+    (void)once;
+    TestOneInput(data, size);
+    // Each new texture's refusals add entries to the log-once set, which would otherwise look
+    // like a leak of every input and turn the per-input leak check off.
+    ClearLogMessageOnce();
     return 0;
 }

@@ -37,6 +37,13 @@ bool ImageDecoder::Open(ImageReadFunction read, void* userData)
     return ReadHeader();
 }
 
+bool ImageDecoder::CouldBeHeldIn(size_t length) const
+{
+    if (m_Failed)
+        return false;
+    return !m_SizeBoundedByLength || (uint64_t)m_Width * (uint64_t)m_Height <= (uint64_t)length * kMaxTexelsPerEncodedByte;
+}
+
 void ImageDecoder::Fail(const char* message)
 {
     m_Failed = true;
@@ -377,6 +384,7 @@ bool JpegDecoder::ReadHeader()
     }
     m_Width = (int32_t)state->cinfo.image_width;
     m_Height = (int32_t)state->cinfo.image_height;
+    m_SizeBoundedByLength = !state->cinfo.arith_code;
     return true;
 }
 

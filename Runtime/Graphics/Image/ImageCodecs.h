@@ -30,6 +30,14 @@ public:
     int GetHeight() const { return m_Height; }
     // The library's last error text, empty when none.
     const char* GetError() const { return m_Error; }
+    // Whether `length` encoded bytes can hold an image of the opened size at all. Neither format
+    // packs more than kMaxTexelsPerEncodedByte texels into a byte: deflate expands a byte to at
+    // most 1032 and a PNG texel takes at least a bit; a Huffman-coded JPEG spends at least a bit
+    // on every 8 x 8 block of each component, sampled at no less than a sixteenth. Arithmetic
+    // coding has no such limit. A cut file that claims a huge size fails this before any pixel
+    // memory is taken.
+    bool CouldBeHeldIn(size_t length) const;
+    static constexpr uint64_t kMaxTexelsPerEncodedByte = 1032 * 8;
 
 protected:
     virtual bool ReadHeader() = 0;
@@ -42,6 +50,7 @@ protected:
     void* m_UserData = nullptr;
     void* m_State[2] = {nullptr, nullptr};
     char m_Error[200] = {};
+    bool m_SizeBoundedByLength = true;
 
     friend struct ImageDecoderAccess;
 };

@@ -34,7 +34,7 @@ namespace
     {
         MemoryImageSource source = {bytes, length, 0};
         Decoder decoder;
-        bool ok = decoder.Open(&MemoryImageSource::Read, &source);
+        bool ok = decoder.Open(&MemoryImageSource::Read, &source) && decoder.CouldBeHeldIn(length);
         if (ok)
         {
             out.SetSize(decoder.GetWidth(), decoder.GetHeight(), format, true);

@@ -50,6 +50,9 @@ struct LevelWidths
     int position, normal, uv, color;
 };
 const uint32_t kMaxCompressedIndices = 1u << 26;
+// Indices of 0 bits are all 0 and take no bytes, so their count is held to one degenerate
+// triangle per vertex a 16-bit index can address.
+const uint32_t kMaxZeroBitIndices = 3u * 65536u;
 const LevelWidths kLevels[4] = {{0, 0, 0, 0}, {20, 8, 16, 8}, {16, 8, 10, 6}, {10, 6, 8, 4}};
 } // namespace
 
@@ -287,6 +290,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     // A vector of 0-bit values claims any count without bytes: the counts are bounded by the vertices
     // they describe, the indices by a fixed ceiling, before anything is sized from them.
     ok = ok && n < 65536 && m_Triangles.m_BitSize <= 16 && m_Triangles.m_NumItems <= kMaxCompressedIndices;
+    ok = ok && (m_Triangles.m_BitSize > 0 || m_Triangles.m_NumItems <= kMaxZeroBitIndices);
     ok = ok && (uint64_t)m_UV.m_NumItems <= 16 * n && (uint64_t)m_Weights.m_NumItems <= 4 * n && (uint64_t)m_BoneIndices.m_NumItems <= 4 * n;
     uint64_t uvItems = 0;
     int uvDims[4] = {};

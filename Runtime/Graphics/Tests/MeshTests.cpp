@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
 
 namespace
 {
@@ -527,6 +530,17 @@ TEST(CompressedMesh, InconsistentPartsAreRefusedAndColoursKeepTheirFormat)
     EXPECT_FALSE(zeroBits.Decompress(*m));
     EXPECT_TRUE(log.ExpectMessages({"Corrupt compressed mesh", "Corrupt compressed mesh", "Corrupt compressed mesh"}));
 
+    // Indices that are all 0 pack into 0 bits and no bytes, and still read back.
+    MeshPtr flat = Quad();
+    const uint32_t zeros[6] = {};
+    flat->SetTriangles(zeros, 6, 0, kPrimitiveTriangles, false);
+    CompressedMesh packedZeros;
+    packedZeros.Compress(*flat, 1);
+    ASSERT_EQ(packedZeros.m_Triangles.m_BitSize, 0);
+    MeshPtr zerosBack = NewMesh();
+    ASSERT_TRUE(packedZeros.Decompress(*zerosBack));
+    EXPECT_EQ(StoredIndices(*zerosBack), std::vector<uint16_t>(6, 0));
+
     for (float component : {0.5f, 1.5f})
     {
         MeshPtr q = Quad();
@@ -650,6 +664,28 @@ TEST(MeshSerialize, TheSwappedReaderOfThisOrdersRecordFailsCleanlyAndIndexBytesS
     small->SetTriangles(t, 3, 0, kPrimitiveTriangles, false);
     small->SwapIndexBytes();
     EXPECT_EQ(StoredIndices(*small), std::vector<uint16_t>({0, 0x100, 0x200}));
+}
+
+// Records the fuzzer found, kept in its corpus: a compressed record whose index stream of 0-bit
+// values claims 33.5 million indices without a byte behind them.
+TEST(MeshSerialize, FuzzFindingsLoadAnEmptyMeshWithoutSizingFromTheirCounts)
+{
+    for (const char* name : {"compressed-indices-without-bytes.mesh"})
+    {
+        std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Runtime/Graphics/Fuzz/mesh-corpus/" + name, std::ios::binary);
+        const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(seed.size(), 1u) << name;
+        ASSERT_EQ(seed[0], 'R') << name;   // a raw record for the fuzzer
+        dynamic_array<uint8_t> record(kMemTempAlloc);
+        record.assign(seed.begin() + 1, seed.end());
+        LogCapture log;
+        MeshPtr m = NewMesh();
+        ReadObjectFromVector(*m, record);
+        ASSERT_GE(log.Count(), 1u) << name;
+        EXPECT_EQ(log.Messages()[0], "Corrupt compressed mesh") << name;
+        EXPECT_TRUE(StoredIndices(*m).empty()) << name;
+        EXPECT_LT(m->GetSharedMeshData()->m_IndexBuffer.capacity(), 1u << 16) << name;
+    }
 }
 
 // Damage anywhere in the record fails the load with an error; nothing is read out of bounds.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
@@ -15,15 +19,24 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
 {
 struct GraphicsClassesEnvironment : ::testing::Environment
 {
-    void SetUp() override { InitializeGraphicsModuleClasses(); }
+    void SetUp() override
+    {
+        // As after the engine's start-up: the labels route to their allocators, whose counts the
+        // memory checks read.
+        GetMemoryManager().ThreadInitialize(1024 * 1024);
+        InitializeGraphicsModuleClasses();
+    }
 };
 [[maybe_unused]] ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GraphicsClassesEnvironment);
 
@@ -290,6 +303,118 @@ TEST(Texture2D, LoadImageDecodesPngAndJpegOrShowsThePlaceholder)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetDataHeight(), 8);
     DestroyObject(made);
+}
+
+namespace
+{
+std::vector<uint8_t> ImageSeed(const char* name)
+{
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Runtime/Graphics/Fuzz/corpus/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HoldsThePlaceholder(Texture2D& t)
+{
+    return t.GetDataWidth() == 8 && t.GetDataHeight() == 8 && t.GetCurrentFormat() == kTexFormatRGB24 &&
+           memcmp(t.GetSharedTextureData()->GetData(), GetImagePlaceholder().GetPixels(), 8 * 8 * 3) == 0;
+}
+
+// Refuses every request, as a heap does that has nothing left.
+class ExhaustedAllocator : public BaseAllocator
+{
+public:
+    ExhaustedAllocator() : BaseAllocator("EXHAUSTED") {}
+    void* Allocate(size_t, int) override { return nullptr; }
+    void* Reallocate(void*, size_t, int) override { return nullptr; }
+    void Deallocate(void*) override {}
+    bool Contains(const void*) const override { return false; }
+    size_t GetPtrSize(const void*) const override { return 0; }
+};
+} // namespace
+
+// Small files that claim a huge image: a PNG header of 16384 x 16384 before any pixel, and a
+// JPEG of that size whose data ends after a few blocks (the decoder would fill the rest grey).
+TEST(Texture2D, HostileImageSizesGetThePlaceholderWithoutTheirPixelMemory)
+{
+    BaseAllocator* pixels = GetMemoryManager().GetAllocator(kMemTexture);
+    ASSERT_NE(pixels, nullptr);
+    for (const char* name : {"png-16384-square-without-pixels.png", "jpeg-16384-square-cut-short.jpg"})
+    {
+        const std::vector<uint8_t> bytes = ImageSeed(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        const size_t peakBefore = pixels->GetPeakAllocatedMemorySize();
+        TexturePtr t = NewTexture();
+        ASSERT_TRUE(LoadImage(*t, bytes.data(), bytes.size(), false, false)) << name;
+        EXPECT_TRUE(HoldsThePlaceholder(*t)) << name;
+        EXPECT_LT(pixels->GetPeakAllocatedMemorySize(), peakBefore + (64u << 20)) << name;
+        Texture2D* made = CreateTextureFromImageBytes(bytes.data(), bytes.size(), false);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_TRUE(HoldsThePlaceholder(*made)) << name;
+        DestroyObject(made);
+        ImageBuffer decoded;
+        EXPECT_FALSE(DecodeImageBytes(bytes.data(), bytes.size(), -1, true, decoded)) << name;
+    }
+}
+
+TEST(Texture2D, LoadImageRefusesImagesLargerThanTheDeviceTakes)
+{
+    struct DeviceScope
+    {
+        LoggingGfxDevice device;
+        DeviceScope()
+        {
+            GetGfxDeviceCaps() = GfxDeviceCaps();
+            GetGfxDeviceCaps().maxTextureSize = 64;
+            SetGfxDevice(&device);
+        }
+        ~DeviceScope()
+        {
+            SetGfxDevice(nullptr);
+            GetGfxDeviceCaps() = GfxDeviceCaps();
+        }
+    } scope;
+    for (const int width : {64, 65})
+    {
+        ImageBuffer src(width, 8, kTexFormatRGBA32);
+        memset(src.GetPixels(), 0x40, (size_t)src.GetRowBytes() * 8);
+        ImageByteSink png;
+        ASSERT_TRUE(EncodeImageToPNG(src, png));
+        TexturePtr t = NewTexture();
+        LogCapture log;
+        ASSERT_TRUE(LoadImage(*t, png.data(), png.size(), false, false));
+        if (width == 64)
+        {
+            EXPECT_EQ(t->GetDataWidth(), 64);
+            EXPECT_EQ(t->GetCurrentFormat(), kTexFormatARGB32);
+            EXPECT_TRUE(log.ExpectNothing());
+        }
+        else
+        {
+            EXPECT_TRUE(HoldsThePlaceholder(*t));
+            EXPECT_TRUE(log.ExpectMessages({"Texture has out of range width / height"}));
+        }
+    }
+}
+
+TEST(Texture2D, PixelMemoryThatCannotBeHadIsAnAnswer)
+{
+    ExhaustedAllocator exhausted;
+    const MemoryLabel label = GetMemoryManager().AddCustomAllocator(&exhausted);
+    ASSERT_GE(label, kMemFirstCustomLabel);
+    {
+        LogCapture log;
+        const uint32_t imageSize = CalculateImageSize(1024, 1024, kTexFormatRGBA32);
+        bool failed = false, hasData = true;
+        EXPECT_NO_THROW({
+            SharedTextureData block(label, 1024, 1024, kTexFormatRGBA32, imageSize, 1, 1, SharedTextureData::kAllocate | 1);
+            failed = block.AllocationFailed();
+            hasData = block.HasData();
+        });
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(hasData);
+        EXPECT_TRUE(log.ExpectNothing());   // no out-of-memory report: the caller decides
+    }
+    GetMemoryManager().RemoveCustomAllocator(label);
 }
 
 TEST(TextureSettings, ConsistencyAnisotropyAndWrap)

@@ -26,11 +26,25 @@ SharedTextureData::SharedTextureData(MemoryLabel label, int width, int height, i
 {
     if (allocationFlags & kAllocate)
     {
+        // The sizes may come from a file or a download: storage that cannot be had leaves the
+        // block without bytes for the caller to refuse, instead of throwing out of a load.
         const size_t bytes = (size_t)imageSize * (size_t)imageCount + (size_t)GetBytesFromTextureFormat(format);
-        m_Data.resize_uninitialized(bytes);
-        if (allocationFlags & 0xFF)
-            memset(m_Data.data(), 0xCD, bytes);
+        m_Storage = static_cast<uint8_t*>(AllocateMemory(bytes, 16, label, kAllocateOptionMayFail, "", __LINE__));
+        m_AllocationFailed = m_Storage == nullptr;
+        if (m_Storage)
+        {
+            m_Data.assign_external(m_Storage, m_Storage + bytes);
+            if (allocationFlags & 0xFF)
+                memset(m_Storage, 0xCD, bytes);
+        }
     }
+}
+
+SharedTextureData::~SharedTextureData()
+{
+    m_Data.clear_dealloc();
+    if (m_Storage)
+        FreeMemory(m_Storage, GetMemoryLabel());
 }
 
 SharedTextureData::SharedTextureData(const SharedTextureData& o)
@@ -76,6 +90,15 @@ namespace
     MemoryLabel PixelLabel(MemoryLabel objectLabel) { return objectLabel == kMemTextureCache ? kMemTextureCache : kMemTexture; }
 
     void LogOnce(const char* message, int instanceID) { LogMessageOnce(message, kLogModeError, instanceID); }
+
+    void LogPixelMemoryRefused(int instanceID, int width, int height, uint64_t bytes)
+    {
+        char message[120];
+        snprintf(message, sizeof(message), "Could not allocate memory for a %dx%d texture (%llu bytes)", width, height, (unsigned long long)bytes);
+        ErrorStringObject(message, instanceID);
+    }
+
+    uint64_t StoredBytes(const SharedTextureData& block) { return (uint64_t)block.GetImageSize() * (uint64_t)block.GetImageCount(); }
 }
 
 int Texture2D::GetGLSize(int size, bool mipMapped, int format)
@@ -181,6 +204,20 @@ bool Texture2D::InitTexture(int width, int height, int format, uint32_t flags, i
     if (imageCount < 0 || imageSize > 0xFFFFFFFFull || total > 0xFFFFFFFFull)
         return false;
 
+    // The new block comes first, so that a texture whose pixel memory cannot be had keeps what it has.
+    SharedTextureData* block = nullptr;
+    if (!(flags & kNativeTextureFlag))
+    {
+        const MemoryLabel label = PixelLabel(GetMemoryLabel());
+        block = ORVAN_NEW(SharedTextureData, label)(label, width, height, format, (uint32_t)imageSize, imageCount, mips,
+                                                    SharedTextureData::kAllocate | ((flags & kNoFillFlag) ? 0 : 1));
+        if (block->AllocationFailed())
+        {
+            block->Release();
+            LogPixelMemoryRefused(GetInstanceID(), width, height, total);
+            return false;
+        }
+    }
     ReleaseTextureData();
     if (!(flags & kKeepDeviceTextureFlag))
         UnloadFromGfxDevice(false);
@@ -190,10 +227,7 @@ bool Texture2D::InitTexture(int width, int height, int format, uint32_t flags, i
     m_Height = height;
     m_TextureFormat = format;
     m_MipCount = mips;
-    if (!(flags & kNativeTextureFlag))
-        m_TexData = ORVAN_NEW(SharedTextureData, PixelLabel(GetMemoryLabel()))(PixelLabel(GetMemoryLabel()), width, height, format,
-                                                                             (uint32_t)imageSize, imageCount, mips,
-                                                                             SharedTextureData::kAllocate | ((flags & kNoFillFlag) ? 0 : 1));
+    m_TexData = block;
     UpdateDeviceSize(mipMapped);
     return true;
 }
@@ -285,6 +319,12 @@ void Texture2D::UploadTexture(bool recreate)
         SharedTextureData* filled = ORVAN_NEW(SharedTextureData, label)(label, m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
                                                                          m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(),
                                                                          SharedTextureData::kAllocate | 1);
+        if (filled->AllocationFailed())
+        {
+            LogPixelMemoryRefused(GetInstanceID(), filled->GetWidth(), filled->GetHeight(), StoredBytes(*filled));
+            filled->Release();
+            return;
+        }
         m_TexData->Release();
         m_TexData = filled;
     }
@@ -312,6 +352,14 @@ void Texture2D::UploadTexture(bool recreate)
         if (m_UsageMode != 6)
             main = ORVAN_NEW(SharedTextureData, label)(label, w, h, scaledFormat, ChainSize(w, h, scaledFormat, levels), images, levels,
                                                        SharedTextureData::kAllocate);
+        if (padded->AllocationFailed() || (main && main->AllocationFailed()))
+        {
+            LogPixelMemoryRefused(GetInstanceID(), w, h, StoredBytes(*padded) + (main ? StoredBytes(*main) : 0));
+            padded->Release();
+            if (main)
+                main->Release();
+            return;
+        }
         BuildDeviceCopies(m_TexData->GetData(), m_Width, m_Height, format, StoredLevels(*m_TexData), images, m_TexData->GetImageSize(), w, h, levels,
                           main ? main->GetData() : nullptr, scaledFormat, padded->GetData());
         if (m_UsageMode == 6)
@@ -615,11 +663,15 @@ void Texture2D::Transfer(TransferFunction& transfer)
         m_TexData = ORVAN_NEW(SharedTextureData, PixelLabel(GetMemoryLabel()))(PixelLabel(GetMemoryLabel()), width, height, format, (uint32_t)imageSize,
                                                                              imageCount, mipCount, allocate ? (SharedTextureData::kAllocate | 1) : 0);
         UpdateDeviceSize(mipCount > 1);
-        transfer.TransferTypelessData(allocate ? byteCount : (consistent ? 0 : byteCount), allocate ? m_TexData->GetData() : nullptr);
+        // Bytes whose memory could not be had are skipped: the texture keeps its sizes only.
+        uint8_t* pixels = allocate && m_TexData->HasData() ? m_TexData->GetData() : nullptr;
+        if (allocate && !pixels)
+            LogPixelMemoryRefused(GetInstanceID(), width, height, (uint64_t)byteCount);
+        transfer.TransferTypelessData(allocate ? byteCount : (consistent ? 0 : byteCount), pixels);
         if constexpr (TransferFunction::kIsSwapping)
         {
-            if (allocate)
-                SwapPixelBytes(m_TexData->GetData(), (size_t)byteCount, format);
+            if (pixels)
+                SwapPixelBytes(pixels, (size_t)byteCount, format);
         }
         transfer.Transfer(m_StreamData, "m_StreamData");
     }
@@ -1073,15 +1125,26 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t lengt
         JpegDecoder jpeg;
         ImageDecoder& decoder = type == kImageFilePNG ? static_cast<ImageDecoder&>(png) : static_cast<ImageDecoder&>(jpeg);
         const int wanted = useCompression ? kTexFormatDXT5 : GetDefaultDecodeFormat(type);
-        if (decoder.Open(&MemoryImageSource::Read, &source))
+        // Sizes come from the bytes, which may be a download: an image larger than the device
+        // takes, or than the bytes could hold, gets no pixel memory, and neither does one whose
+        // memory cannot be had; each shows the placeholder.
+        const int maxSide = std::min(IsGfxDevice() ? GetGfxDeviceCaps().maxTextureSize : Texture2D::kMaxTextureSide, Texture2D::kMaxTextureSide);
+        bool ready = decoder.Open(&MemoryImageSource::Read, &source);
+        const int w = decoder.GetWidth(), h = decoder.GetHeight();
+        if (ready && (w > maxSide || h > maxSide))
         {
-            const int w = decoder.GetWidth(), h = decoder.GetHeight();
+            ErrorStringObject("Texture has out of range width / height", texture.GetInstanceID());
+            ready = false;
+        }
+        ready = ready && decoder.CouldBeHeldIn(length);
+        if (ready)
+        {
             SharedTextureData* data = texture.GetSharedTextureData();
-            bool ready = true;
-            if (!(data && data->GetWidth() == w && data->GetHeight() == h && data->GetFormat() == wanted))
+            if (!(data && data->GetWidth() == w && data->GetHeight() == h && data->GetFormat() == wanted && data->HasData()))
                 ready = texture.InitTexture(w, h, wanted, (mips ? Texture2D::kMipmapMask : 0) | Texture2D::kNoFillFlag, 1, -1);
-            if (!ready)
-                return false;
+        }
+        if (ready)
+        {
             texture.UnshareTextureData();
             if (!useCompression)
             {

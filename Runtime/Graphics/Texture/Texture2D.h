@@ -19,11 +19,14 @@ public:
     SharedTextureData(MemoryLabel label, int width, int height, int format, uint32_t imageSize, int imageCount, int mipCount,
                       uint32_t allocationFlags);
     SharedTextureData(const SharedTextureData& other);
+    ~SharedTextureData() override;
 
     uint8_t* GetData() { return m_Data.data(); }
     const uint8_t* GetData() const { return m_Data.data(); }
     size_t GetDataSize() const { return m_Data.size(); }
     bool HasData() const { return !m_Data.empty(); }
+    // Storage was asked for and could not be had: the block holds sizes only.
+    bool AllocationFailed() const { return m_AllocationFailed; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     int GetFormat() const { return m_Format; }
@@ -36,9 +39,11 @@ public:
 
 private:
     dynamic_array<uint8_t> m_Data;
+    uint8_t* m_Storage = nullptr;   // the allocated block m_Data lies in, freed with this object
     int32_t m_Width, m_Height, m_Format;
     uint32_t m_ImageSize;
     int32_t m_ImageCount, m_MipCount;
+    bool m_AllocationFailed = false;
 };
 
 
@@ -166,7 +171,8 @@ bool ExtractImageFromLevels(ImageView& image, int blitMode, bool matchMipLevel, 
 void BuildDeviceCopies(const uint8_t* source, int width, int height, int format, int sourceLevels, int imageCount, uint32_t imageSize,
                        int deviceWidth, int deviceHeight, int deviceLevels, uint8_t* scaled, int scaledFormat, uint8_t* padded);
 
-// PNG or JPEG bytes into a texture (the 8 x 8 placeholder for bytes that do not decode).
+// PNG or JPEG bytes into a texture (the 8 x 8 placeholder for bytes that do not decode, for an
+// image larger than the device takes, and for one whose pixel memory cannot be had).
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
 bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
 Texture2D* CreateTextureFromImageBytes(const uint8_t* bytes, size_t length, bool markNonReadable);
