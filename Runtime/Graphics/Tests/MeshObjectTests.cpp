@@ -129,11 +129,12 @@ TEST(MeshObjects, TheFilterKeepsAMeshRendererOnItsMesh)
     MeshFilter* filter = go->QueryComponent<MeshFilter>();
     filter->SetSharedMesh(PPtr<Mesh>(mesh.get()));
     EXPECT_EQ(s_RendererSets, 0);   // no renderer yet
-    if (AddComponent(*go, ClassID(MeshRenderer)))
-    {
-        EXPECT_EQ(s_RendererMesh, mesh->GetInstanceID());
-        EXPECT_EQ(s_RendererSets, 1);
-    }
+    // No mesh renderer class exists yet, so none can be added and the filter's hand-over
+    // to one cannot run here: this test proves only that a filter without a renderer
+    // hands nothing over. When the renderer arrives this assertion fails; then assert
+    // the add and check s_RendererMesh == mesh's instance ID and s_RendererSets == 1.
+    EXPECT_EQ(AddComponent(*go, ClassID(MeshRenderer)), nullptr) << "the mesh renderer exists now: test the hand-over";
+    EXPECT_EQ(s_RendererSets, 0);
     DestroyGameObjectHierarchy(*go);
     SetMeshRendererAccess(MeshRendererAccess());
 }

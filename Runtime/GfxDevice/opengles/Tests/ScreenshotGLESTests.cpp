@@ -3,6 +3,7 @@
 // and again on softpipe). ORVAN_UPDATE_GOLDEN=1 rewrites the golden image.
 #include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -147,8 +148,53 @@ TEST_F(GLESDeviceTest, ACapturedFrameMatchesTheGoldenImage)
     std::string png;
     ASSERT_TRUE(EncodePNG(frame.data(), kWidth, kHeight, kWidth * 4, 4, &png, &Append));
 
+    // Worked out by hand, independently of the golden file: at chosen pixels, the
+    // texture coordinate of the pixel centre (the quad's transform inverted), the
+    // bilinear, clamped sample of the 2x2 texels, times the tint, blended with
+    // source alpha over the clear colour; alpha is the source's (blend ONE, ZERO).
+    const auto expectedAt = [&](int px, int py) {
+        const double x = (px + 0.5) / kWidth * 2 - 1, y = (py + 0.5) / kHeight * 2 - 1;
+        const double det = double(c) * c + double(s) * s;
+        const double u = ((c * x + s * y) / det + 1) / 2, v = ((-s * x + c * y) / det + 1) / 2;
+        std::array<double, 4> out = {0.1 * 255, 0.2 * 255, 0.3 * 255, 255};
+        if (u < 0 || u > 1 || v < 0 || v > 1)
+            return out;
+        const double wu = std::clamp(u * 2 - 0.5, 0.0, 1.0), wv = std::clamp(v * 2 - 0.5, 0.0, 1.0);
+        std::array<double, 4> src;
+        for (int k = 0; k < 4; ++k)
+        {
+            const double row0 = texels[k] * (1 - wu) + texels[4 + k] * wu, row1 = texels[8 + k] * (1 - wu) + texels[12 + k] * wu;
+            src[k] = (row0 * (1 - wv) + row1 * wv) * sheet.tint[k];
+        }
+        const double alpha = src[3] / 255;
+        for (int k = 0; k < 3; ++k)
+            out[k] = src[k] * alpha + out[k] * (1 - alpha);
+        out[3] = src[3];
+        return out;
+    };
+    // The pixel nearest to a point of the quad (local coordinates -1..1).
+    const auto pixelOf = [&](double lx, double ly) {
+        const double x = c * lx - s * ly, y = s * lx + c * ly;
+        return std::pair<int, int>{int((x + 1) / 2 * kWidth), int((y + 1) / 2 * kHeight)};
+    };
+    // The four texel centres, the middle, and a pixel beyond the quad; the first
+    // are nearly the texels themselves: red over the clear colour is about (198, 13, 19, 191).
+    const std::pair<int, int> chosen[] = {pixelOf(-0.5, -0.5), pixelOf(0.5, -0.5), pixelOf(-0.5, 0.5), pixelOf(0.5, 0.5), pixelOf(0, 0), {2, kHeight - 3}};
+    for (const auto& [px, py] : chosen)
+    {
+        const std::array<int, 4> got = Pixel(px, py);
+        const std::array<double, 4> want = expectedAt(px, py);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], 3) << "pixel (" << px << ", " << py << ") channel " << k;
+    }
+    const std::array<double, 4> red = expectedAt(pixelOf(-0.5, -0.5).first, pixelOf(-0.5, -0.5).second);
+    EXPECT_NEAR(red[0], 198, 8);
+    EXPECT_NEAR(red[1], 13, 8);
+    EXPECT_NEAR(red[3], 191, 1);
+
     const std::string path = std::string(ORVAN_GLES_TEST_DATA) + "/golden_quad.png";
-    if (const char* update = std::getenv("ORVAN_UPDATE_GOLDEN"); update && std::string(update) == "1")
+    // A new golden image only from a frame that passed the independent checks.
+    if (const char* update = std::getenv("ORVAN_UPDATE_GOLDEN"); update && std::string(update) == "1" && !HasFailure())
         std::ofstream(path, std::ios::binary) << png;
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good()) << path;

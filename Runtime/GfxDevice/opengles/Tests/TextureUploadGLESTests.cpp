@@ -132,7 +132,7 @@ TEST_F(GLESDeviceTest, CubeMapsArraysAndVolumesUploadEveryFaceSliceAndLevel)
     d.DeleteTexture(cube);
     d.DeleteTexture(flat);
     if (!es3)
-        return;
+        GTEST_SKIP() << "texture arrays and volumes need OpenGL ES 3: only the 2D and cube uploads above ran";
 
     // Arrays: slice after slice, each with its chain, into storage for all of them.
     size_t layerSize = 0;
