@@ -1,8 +1,9 @@
-// bench-deps: OrvanObjects
+// bench-deps: OrvanLoading
 // Scene graph: moving the root of a 10,000-transform hierarchy and reading every
 // world position, and building and destroying 10,000 game objects, each against a
 // naive pointer tree (one heap node per object, children walked recursively)
-// doing the same work in the same run.
+// doing the same work in the same run. Unloading a scene of many roots through
+// the scene manager, against destroying the same roots one by one.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/ObjectsClasses.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -218,6 +220,57 @@ void BM_NaivePointerTreeBuildAndDestroy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_NaivePointerTreeBuildAndDestroy)->Unit(benchmark::kMillisecond);
+
+// A scene of N root game objects (each a transform only), made active so that
+// the roots join it; made outside the timing.
+RuntimeScene* MakeSceneOfRoots(int count, std::vector<GameObject*>& roots)
+{
+    static const char* const kTransformOnly[] = {"Transform", nullptr};
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    if (m.GetScenes().empty())
+        m.CreateAndActivateEmptyScene(); // the scene that stays
+    m.CreateAndActivateEmptyScene();
+    RuntimeScene* scene = m.GetActiveScene();
+    roots.clear();
+    for (int i = 0; i < count; ++i)
+        roots.push_back(CreateGameObjectWithComponents("Root", kTransformOnly));
+    return scene;
+}
+
+void BM_UnloadSceneOfRoots(benchmark::State& state)
+{
+    InitializeObjectsModuleClasses();
+    std::vector<GameObject*> roots;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RuntimeScene* scene = MakeSceneOfRoots(int(state.range(0)), roots);
+        state.ResumeTiming();
+        GetRuntimeSceneManager().UnloadAndRemoveScene(*scene);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UnloadSceneOfRoots)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The reference: the same roots destroyed one by one, no scene asked.
+void BM_DestroyRootsOneByOne(benchmark::State& state)
+{
+    InitializeObjectsModuleClasses();
+    std::vector<GameObject*> roots;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RuntimeScene* scene = MakeSceneOfRoots(int(state.range(0)), roots);
+        state.ResumeTiming();
+        for (GameObject* root : roots)
+            DestroyObjectChecked(root);
+        state.PauseTiming();
+        GetRuntimeSceneManager().UnloadAndRemoveScene(*scene);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DestroyRootsOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 }
 
 // The engine's tables (objects, classes) come from the static initialisers, as in the player.
@@ -228,6 +281,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DestroyRuntimeSceneManager();
     ExecuteStaticCleanup();
     return 0;
 }

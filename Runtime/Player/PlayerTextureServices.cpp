@@ -7,7 +7,9 @@
 #include "Runtime/Graphics/Texture/AsyncUpload.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Loading/Preload/LoadOperation.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -31,8 +33,37 @@ namespace
         const QualitySettings* quality = GetQualitySettingsIfExists();
         const int slice = quality ? quality->GetCurrent().asyncUploadTimeSlice : 2;
         const int buffer = quality ? quality->GetCurrent().asyncUploadBufferSize : 4;
-        if (HasAsyncUploadManager())
-            GetAsyncUploadManager().Update(slice, buffer);
+        if (IsGfxDevice())
+            GetGfxDevice().AsyncResourceUpload(slice, buffer);
+    }
+
+    // The loading code integrates a streamed texture once its upload has finished
+    // and pumps the uploads while it integrates.
+    bool UploadOfLoadedObject(Object* object, uint64_t handle[2])
+    {
+        const AsyncUploadHandle h = GetAsyncUploadHandle(object);
+        if (h.IsEmpty())
+            return false;
+        handle[0] = uint64_t(reinterpret_cast<uintptr_t>(h.command));
+        handle[1] = h.doneValue;
+        return true;
+    }
+
+    bool IsLoadedObjectUploadDone(const uint64_t handle[2])
+    {
+        // The commands go with the manager (at shutdown).
+        if (!HasAsyncUploadManager())
+            return true;
+        AsyncUploadHandle h;
+        h.command = reinterpret_cast<AsyncUploadCommand*>(uintptr_t(handle[0]));
+        h.doneValue = uint32_t(handle[1]);
+        return AsyncUploadManager::IsDone(h);
+    }
+
+    void PumpUploadsWhileLoading(int timeSliceMs, int bufferSizeMB)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().AsyncResourceUpload(timeSliceMs, bufferSizeMB);
     }
 
     void ReleaseTemporaryRenderTextures()
@@ -54,6 +85,11 @@ void InstallTextureEngineServices()
         callbacks.cleanupModules.Register(&ResetBuiltinTextures);
     }
     CreateAsyncUploadManager();
+    LoadingUploadServices uploads;
+    uploads.uploadOf = &UploadOfLoadedObject;
+    uploads.isUploadDone = &IsLoadedObjectUploadDone;
+    uploads.pumpUploads = &PumpUploadsWhileLoading;
+    SetLoadingUploadServices(uploads);
     PlayerLoopServices& loop = GetPlayerLoopServices();
     if (!loop.releaseUnusedTemporaryRenderTextures)
         loop.releaseUnusedTemporaryRenderTextures = &ReleaseUnusedTemporaryRenderTextures;

@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/Preload/LoadOperation.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/BaseObject.h"
 
 // ---------------------------------------------------------------- operations
@@ -163,21 +165,44 @@ bool PreloadManager::UpdateStep(int flags, int timeLimitMs)
             m_Thread.Run(&ThreadEntry, this, 128 * 1024, 1);
         }
     }
+    // Streamed texture and mesh uploads move on while objects integrate: a
+    // texture integrates once its upload has finished.
+    const LoadingUploadServices& uploads = GetLoadingUploadServices();
+    if (uploads.pumpUploads)
+    {
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        uploads.pumpUploads(quality ? quality->GetCurrent().asyncUploadTimeSlice : 2, quality ? quality->GetCurrent().asyncUploadBufferSize : 4);
+    }
     PreloadManagerOperation* op;
     {
         MutexLock lock(m_Lock);
         if (m_IntegrationList.empty())
             return false;
         op = m_IntegrationList.front();
+        // Held for this step: what an object's awake runs may step the manager
+        // again and finish this operation meanwhile.
+        op->Retain();
     }
     const int status = op->GetStatus();
     if (!op->IntegrateTimeSliced(timeLimitMs))
+    {
+        op->Release();
         return false;
+    }
     const bool allowed = op->GetAllowSceneActivation();
     if (status != PreloadManagerOperation::kPerformed || !((flags & (kStopping | kWaitingForAll)) || allowed))
+    {
+        op->Release();
         return false;
+    }
     {
         MutexLock lock(m_Lock);
+        if (m_IntegrationList.empty() || m_IntegrationList.front() != op)
+        {
+            // A nested step completed it.
+            op->Release();
+            return true;
+        }
         m_IntegrationList.erase(m_IntegrationList.begin());
     }
     op->IntegrateMainThread();
@@ -185,6 +210,7 @@ bool PreloadManager::UpdateStep(int flags, int timeLimitMs)
         m_IntegrationSemaphore.Signal();
     op->SetStatus(PreloadManagerOperation::kComplete);
     op->InvokeCoroutine();
+    op->Release();
     op->Release();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Loading/Preload/PreloadManager.h"
@@ -65,6 +66,7 @@ void LoadSceneOperation::Perform()
     progress.progress = &target.value;
     progress.scale = 0.9f;
     progress.callbacks.push_back({&PublishProgress, &target});
+    AddLoadedObjectCallback(progress);
 
     // What the shared assets' preload data lists comes first.
     std::vector<InstanceID> preload;
@@ -84,13 +86,25 @@ void LoadSceneOperation::Perform()
     const std::string refused = pm.GetStreamLoadError(m_LevelPath);
     if (!refused.empty())
         ErrorString(refused.c_str());
+    // Missing or refused: nothing of the scene can be read.
+    m_LevelUnreadable = !pm.GetSerializedFile(m_LevelPath);
     std::vector<int64_t> ids;
     std::vector<int32_t> classIDs;
     pm.GetLocalIdentifiersAndClassIDsInFile(m_LevelPath, ids, classIDs);
+    // The level's objects but its game managers; of those, the ones that are not
+    // assets wait for activation, the assets integrate as they come.
     std::vector<int64_t> sceneIDs;
+    std::vector<size_t> awakenAtActivation;
     for (size_t i = 0; i < ids.size() && i < classIDs.size(); ++i)
-        if (!IsDerivedFrom(classIDs[i], ClassID(GlobalGameManager)))
-            sceneIDs.push_back(ids[i]);
+    {
+        const int32_t c = classIDs[i];
+        if (IsDerivedFrom(c, ClassID(GlobalGameManager)))
+            continue;
+        if (!IsDerivedFrom(c, ClassID(Material)) && !IsDerivedFrom(c, ClassID(Sprite)) && !IsDerivedFrom(c, ClassID(AnimationClip)) &&
+            !IsDerivedFrom(c, ClassID(Texture)) && !IsDerivedFrom(c, ClassID(Mesh)))
+            awakenAtActivation.push_back(sceneIDs.size());
+        sceneIDs.push_back(ids[i]);
+    }
 
     progress.total = float(preload.size() + sharedIDs.size() + sceneIDs.size());
     if (!preload.empty())
@@ -100,11 +114,20 @@ void LoadSceneOperation::Perform()
         std::vector<InstanceID> sharedInstances(sharedIDs.size(), 0);
         pm.LoadFileObjects(m_SharedAssetsPath, sharedIDs.data(), sharedInstances.data(), int(sharedIDs.size()), false, progress);
     }
+    // The shared assets integrate while the level is read.
+    QueueThreadLoadedObjects({});
     std::vector<InstanceID> sceneInstances(sceneIDs.size(), 0);
     if (!sceneIDs.empty())
         pm.LoadFileObjects(m_LevelPath, sceneIDs.data(), sceneInstances.data(), int(sceneIDs.size()), true, progress);
-    sceneInstances.erase(std::remove(sceneInstances.begin(), sceneInstances.end(), 0), sceneInstances.end());
-    m_SceneObjects.swap(sceneInstances);
+    std::vector<InstanceID> sceneObjects;
+    for (size_t index : awakenAtActivation)
+        if (sceneInstances[index])
+            sceneObjects.push_back(sceneInstances[index]);
+    std::vector<InstanceID> skipped(sceneObjects);
+    std::sort(skipped.begin(), skipped.end());
+    QueueThreadLoadedObjects(skipped);
+    m_SceneObjects.swap(sceneObjects);
+    DoneQueueing();
     // Everything the scene needs from its two files has been read: they close
     // now (a bundle's stay with the bundle) and open again for what loads later.
     pm.CloseFileUnlessExplicitStream(m_LevelPath);
@@ -113,8 +136,10 @@ void LoadSceneOperation::Perform()
     SetProgress(0.9f);
 }
 
-bool LoadSceneOperation::IntegrateTimeSliced(int)
+bool LoadSceneOperation::IntegrateTimeSliced(int timeLimitMs)
 {
+    if (!LoadOperation::IntegrateTimeSliced(timeLimitMs))
+        return false;
     // The scene activates one step after everything it needs has arrived.
     if (GetStatus() == kPerformed && !m_IntegrationDeferred)
     {
@@ -128,16 +153,34 @@ void LoadSceneOperation::IntegrateMainThread()
 {
     RuntimeSceneManager& m = GetRuntimeSceneManager();
     RuntimeScene& scene = *m_Scene;
-    m.PushLoadingScene(scene);
+    const int32_t handle = scene.handle;
+    const int32_t buildIndex = scene.buildIndex;
     PersistentManager& pm = GetPersistentManager();
+    FreeIntegrationQueues();
 
+    if (m_LevelUnreadable && m_LoadMode != kLoadSceneAdditive)
+    {
+        // Replacing the game by an empty scene would lose it: the loaded scenes
+        // stay, and the scene that was to be loaded goes.
+        ErrorString(FormatString("The scene '%s' cannot be loaded because its level file '%s' cannot be read; the loaded scenes stay.",
+                                 scene.path.c_str(), m_LevelPath.c_str())
+                        .c_str());
+        pm.AwakeQueuedObjects();
+        m_SceneObjects.clear();
+        m_Scene = nullptr;
+        m.RemoveScene(scene);
+        SetProgress(1.0f);
+        return;
+    }
+
+    m.PushLoadingScene(scene);
     AwakeOrderBuckets awake;
     awake.Init(kMemTempAlloc);
     pm.ExtractFromActivationQueue(m_SceneObjects.data(), int(m_SceneObjects.size()), awake);
     // Until they are registered, a collection started from the code run below
     // (a nested load from an unload event) sees the scene's objects only through this.
     std::optional<UnloadKeepsReferencesOf> held(std::in_place, awake);
-    // The shared assets (and anything else read on the thread) come first.
+    // What is left of the shared assets (and anything else read on the thread).
     pm.AwakeQueuedObjects();
 
     if (m_LoadMode != kLoadSceneAdditive)
@@ -166,10 +209,16 @@ void LoadSceneOperation::IntegrateMainThread()
     m.TakeSceneManagers(scene, managers);
     if (m_LoadMode != kLoadSceneAdditive)
         m.InstallSceneManagers(scene);
-    GetEngineCallbacks().sceneLoadedBeforeAwake.Invoke(scene.handle, m_LoadMode);
+    GetEngineCallbacks().sceneLoadedBeforeAwake.Invoke(handle, m_LoadMode);
     awake.Awake(kDidLoadFromDisk, true);
     awake.Free();
     m_SceneObjects.clear();
+
+    // Script code learns of the scene while it is still the loading scene, so
+    // roots its handlers make join it; it counts as loaded already, so they may
+    // make it active. The record stays while it is on the loading stack.
+    m.MarkLoaded(scene);
+    GetEngineCallbacks().sceneLoaded.Invoke(handle, m_LoadMode);
 
     if (m_LoadMode != kLoadSceneAdditive)
     {
@@ -179,7 +228,7 @@ void LoadSceneOperation::IntegrateMainThread()
         {
             MessageData data;
             data.type = MessageIdentifier::kInt;
-            data.intValue = scene.buildIndex;
+            data.intValue = buildIndex;
             SendMessageToAllActiveGameObjects(kMessageOnLevelWasLoaded, data);
         }
         GetEngineCallbacks().singleSceneLoadCompleted.Invoke();
@@ -189,8 +238,6 @@ void LoadSceneOperation::IntegrateMainThread()
     m.PopLoadingScene();
     m_Scene = nullptr;
     SetProgress(1.0f);
-    // Script code learns of the scene once it is loaded and, for the first, active.
-    GetEngineCallbacks().sceneLoaded.Invoke(scene.handle, m_LoadMode);
 }
 
 void UnloadUnusedAssetsOperation::Perform()

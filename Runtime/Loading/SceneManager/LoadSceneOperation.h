@@ -1,17 +1,18 @@
 #pragma once
 // A scene load: the loading thread reads the shared assets and the level file;
-// the main thread then integrates the scene, unloads the previous ones for a
-// single load, and awakes the scene's objects in class order.
+// the main thread integrates their textures, meshes and other assets while the
+// load goes on, then activates the scene: unloads the previous ones for a single
+// load and awakes the scene's objects in class order.
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "Runtime/Loading/Preload/AsyncOperation.h"
+#include "Runtime/Loading/Preload/LoadOperation.h"
 #include "Runtime/Objects/BaseObject.h"
 
 struct RuntimeScene;
 
-class LoadSceneOperation : public PreloadManagerOperation
+class LoadSceneOperation : public LoadOperation
 {
 public:
     LoadSceneOperation(RuntimeScene& scene, const std::string& levelPath, int loadMode, bool mustCompleteNextFrame);
@@ -38,7 +39,11 @@ private:
     const bool m_MustCompleteNextFrame;
     std::atomic<bool> m_AllowSceneActivation{true};
     bool m_IntegrationDeferred = false;
-    std::vector<InstanceID> m_SceneObjects; // written by the thread before its status is published
+    // Written by the thread before its status is published: the scene's own
+    // objects, awoken together at activation, and whether the level file could
+    // not be read at all.
+    std::vector<InstanceID> m_SceneObjects;
+    bool m_LevelUnreadable = false;
 };
 
 // The unloading of unused assets, queued behind what is loading; the thread

@@ -52,16 +52,43 @@ std::string NameFromPath(const std::string& path)
     return name;
 }
 
-void AllRootTransforms(std::vector<Transform*>& out)
+// The root an entry of the scene's list stands for, when it still counts.
+Transform* RootOfEntry(const RuntimeScene& scene, const RuntimeScene::RootEntry& entry)
 {
-    dynamic_array<Object*> all(kMemTempAlloc);
-    FindLoadedObjectsOfClass(ClassID(Transform), all, true);
-    for (Object* o : all)
-    {
-        Transform* t = static_cast<Transform*>(o);
-        if (!t->GetParent() && t->GetGameObjectPtr())
-            out.push_back(t);
-    }
+    Object* o = FindObjectByInstanceID(entry.transform);
+    if (!o || !o->IsDerivedFrom(ClassID(Transform)))
+        return nullptr;
+    Transform* t = static_cast<Transform*>(o);
+    if (t->GetSceneHandle() != scene.handle || t->GetSceneRootOrder() != entry.order || t->GetParent() || !t->GetGameObjectPtr())
+        return nullptr;
+    return t;
+}
+
+// Drops the entries that no longer count. Run when the list has doubled since
+// the last time, so a scene whose roots come and go keeps a list about the size
+// of its live roots at constant cost a join.
+void CompactRoots(RuntimeScene& scene)
+{
+    size_t kept = 0;
+    for (size_t i = scene.rootsHead; i < scene.roots.size(); ++i)
+        if (RootOfEntry(scene, scene.roots[i]))
+            scene.roots[kept++] = scene.roots[i];
+    scene.roots.resize(kept);
+    scene.rootsHead = 0;
+    scene.rootsCompactAt = std::max<size_t>(64, 2 * kept);
+}
+
+void JoinScene(Transform& transform)
+{
+    RuntimeSceneManager* m = GetRuntimeSceneManagerPtr();
+    if (!m || transform.GetSceneHandle() == 0)
+        return;
+    RuntimeScene* scene = m->GetSceneByHandle(transform.GetSceneHandle());
+    if (!scene)
+        return;
+    if (scene->roots.size() >= scene->rootsCompactAt)
+        CompactRoots(*scene);
+    scene->roots.push_back({transform.GetInstanceID(), transform.GetSceneRootOrder()});
 }
 } // namespace
 
@@ -110,6 +137,7 @@ void MarkSceneManagers(void* context)
 RuntimeSceneManager::RuntimeSceneManager()
 {
     Transform::SetRootSceneFunction(&SceneOfNewRoot);
+    Transform::SetSceneJoinedFunction(&JoinScene);
     if (!GetEngineCallbacks().unloadUnusedAssetsMarkRoots.IsRegistered(&MarkSceneManagers))
         GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Register(&MarkSceneManagers);
 }
@@ -118,6 +146,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
 {
     GetEngineCallbacks().unloadUnusedAssetsMarkRoots.Unregister(&MarkSceneManagers);
     Transform::SetRootSceneFunction(nullptr);
+    Transform::SetSceneJoinedFunction(nullptr);
     for (RuntimeScene* s : m_Scenes)
         delete s;
 }
@@ -212,9 +241,11 @@ RuntimeScene* RuntimeSceneManager::LoadScene(const std::string& path, const std:
 {
     RuntimeScene* scene = nullptr;
     LoadSceneOperation* op = LoadSceneAsync(path, levelPath, sharedAssetsPath, buildIndex, loadMode, true, &scene);
+    const int32_t handle = scene->handle;
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     op->Release();
-    return scene;
+    // A load that could not take place leaves no scene behind.
+    return GetSceneByHandle(handle);
 }
 
 RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
@@ -234,19 +265,28 @@ RuntimeScene* RuntimeSceneManager::GetActiveScene() const
 
 void RuntimeSceneManager::GetRoots(const RuntimeScene& scene, std::vector<Transform*>& roots) const
 {
-    std::vector<Transform*> all;
-    AllRootTransforms(all);
-    const size_t first = roots.size();
-    for (Transform* t : all)
-        if (t->GetSceneHandle() == scene.handle)
+    for (size_t i = scene.rootsHead; i < scene.roots.size(); ++i)
+        if (Transform* t = RootOfEntry(scene, scene.roots[i]))
             roots.push_back(t);
-    std::stable_sort(roots.begin() + long(first), roots.end(),
-                     [](const Transform* a, const Transform* b) { return a->GetSceneRootOrder() < b->GetSceneRootOrder(); });
+}
+
+Transform* RuntimeSceneManager::GetFirstRoot(RuntimeScene& scene) const
+{
+    for (; scene.rootsHead < scene.roots.size(); ++scene.rootsHead)
+        if (Transform* t = RootOfEntry(scene, scene.roots[scene.rootsHead]))
+            return t;
+    return nullptr;
 }
 
 RuntimeScene* RuntimeSceneManager::GetRootScene(Transform& transform) const
 {
     return GetSceneByHandle(transform.GetRoot()->GetSceneHandle());
+}
+
+void RuntimeSceneManager::MarkLoaded(RuntimeScene& scene)
+{
+    if (scene.loadState == kSceneLoading)
+        scene.loadState = kSceneLoaded;
 }
 
 void RuntimeSceneManager::PopLoadingScene()
@@ -255,9 +295,15 @@ void RuntimeSceneManager::PopLoadingScene()
         return;
     RuntimeScene* s = m_LoadingStack.back();
     m_LoadingStack.pop_back();
-    s->loadState = kSceneLoaded;
-    if (!m_ActiveScene)
+    // A handler of its load event may have unloaded it already.
+    MarkLoaded(*s);
+    if (!m_ActiveScene && s->loadState == kSceneLoaded)
         m_ActiveScene = s;
+}
+
+bool RuntimeSceneManager::IsOnLoadingStack(const RuntimeScene& scene) const
+{
+    return std::find(m_LoadingStack.begin(), m_LoadingStack.end(), &scene) != m_LoadingStack.end();
 }
 
 void RuntimeSceneManager::TakeSceneManagers(RuntimeScene& scene, const std::vector<Object*>& loadedManagers)
@@ -345,15 +391,12 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene& scene)
     scene.unloading = true;
     if (m_ActiveScene == &scene)
         SetActiveScene(*other);
-    // A destroyed root may destroy others from script code: the list is read again each time.
-    for (;;)
+    // A destroyed root may destroy or make others from script code: the first
+    // root is asked for again each time, which passes over the gone ones.
+    while (Transform* root = GetFirstRoot(scene))
     {
-        std::vector<Transform*> roots;
-        GetRoots(scene, roots);
-        if (roots.empty())
-            break;
-        const InstanceID first = roots.front()->GetInstanceID();
-        DestroyObjectChecked(roots.front()->GetGameObjectPtr());
+        const InstanceID first = root->GetInstanceID();
+        DestroyObjectChecked(root->GetGameObjectPtr());
         if (FindObjectByInstanceID(first))
             break; // refused; nothing more to do here
     }
@@ -367,7 +410,7 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene& scene)
 bool RuntimeSceneManager::RemoveScene(RuntimeScene& scene)
 {
     auto it = std::find(m_Scenes.begin(), m_Scenes.end(), &scene);
-    if (it == m_Scenes.end() || scene.unloading)
+    if (it == m_Scenes.end() || scene.unloading || IsOnLoadingStack(scene))
         return false;
     if (m_ActiveScene == &scene)
         m_ActiveScene = nullptr;
@@ -400,8 +443,10 @@ void RuntimeSceneManager::UnloadAllLoadedScenes()
     // unload neither announces these again nor frees them, and this one leaves what
     // the handlers loaded in place.
     std::vector<RuntimeScene*> taken;
+    // A scene still on the loading stack (a load event's handler loads again)
+    // is left to the load that integrates it.
     for (RuntimeScene* s : m_Scenes)
-        if (s->loadState == kSceneLoaded && !s->unloading)
+        if (s->loadState == kSceneLoaded && !s->unloading && !IsOnLoadingStack(*s))
         {
             s->unloading = true;
             taken.push_back(s);
@@ -413,13 +458,11 @@ void RuntimeSceneManager::UnloadAllLoadedScenes()
     for (int32_t handle : handles)
         GetEngineCallbacks().sceneUnloaded.Invoke(handle);
     std::vector<RuntimeScene*> kept;
-    std::vector<Transform*> all;
-    AllRootTransforms(all);
     bool activeFreed = false;
     for (RuntimeScene* s : m_Scenes)
     {
         const bool ours = std::find(taken.begin(), taken.end(), s) != taken.end();
-        if (s->loadState == kSceneLoading || (!ours && (s->loadState == kSceneLoaded || s->unloading)))
+        if (s->loadState == kSceneLoading || IsOnLoadingStack(*s) || (!ours && (s->loadState == kSceneLoaded || s->unloading)))
         {
             kept.push_back(s);
             continue;
@@ -427,9 +470,10 @@ void RuntimeSceneManager::UnloadAllLoadedScenes()
         if (ours)
         {
             DestroyManagers(*s);
-            for (Transform* t : all)
-                if (t->GetSceneHandle() == s->handle)
-                    t->SetSceneHandle(0);
+            std::vector<Transform*> roots;
+            GetRoots(*s, roots);
+            for (Transform* t : roots)
+                t->SetSceneHandle(0);
         }
         activeFreed = activeFreed || m_ActiveScene == s;
         m_LoadingStack.erase(std::remove(m_LoadingStack.begin(), m_LoadingStack.end(), s), m_LoadingStack.end());

@@ -27,6 +27,19 @@ struct RuntimeScene
     // Set while UnloadScene runs: destroy handlers and unload events that ask to
     // unload or remove the same scene are refused, so the record outlives the call.
     bool unloading = false;
+
+    // The roots in the order they joined. A transform appends an entry each time
+    // it joins; an entry counts while its transform exists, is a root, and still
+    // carries this scene and the join's order number, so leaving needs no
+    // bookkeeping. Entries before rootsHead were passed over for good.
+    struct RootEntry
+    {
+        InstanceID transform;
+        uint64_t order;
+    };
+    std::vector<RootEntry> roots;
+    size_t rootsHead = 0;
+    size_t rootsCompactAt = 64;
 };
 
 struct SceneLoadInfo
@@ -57,13 +70,20 @@ public:
     const std::vector<RuntimeScene*>& GetScenes() const { return m_Scenes; }
     int GetSceneCount() const { return int(m_Scenes.size()); }
 
-    // Root transforms of the scene, in instance-ID order.
+    // Root transforms of the scene, in the order they joined it.
     void GetRoots(const RuntimeScene& scene, std::vector<Transform*>& roots) const;
+    // The scene's first root, passing over entries that no longer count; null when none.
+    Transform* GetFirstRoot(RuntimeScene& scene) const;
     // The scene of a transform's root; null for objects kept across loads.
     RuntimeScene* GetRootScene(Transform& transform) const;
 
     void PushLoadingScene(RuntimeScene& scene) { m_LoadingStack.push_back(&scene); }
+    // The scene counts as loaded before it leaves the loading stack (for its
+    // load event's handlers); popping makes a loading scene loaded and, when no
+    // scene is active, active. A scene on the stack is not removed or freed.
+    void MarkLoaded(RuntimeScene& scene);
     void PopLoadingScene();
+    bool IsOnLoadingStack(const RuntimeScene& scene) const;
     void TakeSceneManagers(RuntimeScene& scene, const std::vector<Object*>& loadedManagers);
     void InstallSceneManagers(RuntimeScene& scene);
 

@@ -11,10 +11,18 @@ void AssetUser::Transfer(TransferFunction& transfer)
 }
 ORVAN_IMPLEMENT_SERIALIZE(AssetUser)
 
+template <class TransferFunction>
+void CountingMesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+ORVAN_IMPLEMENT_SERIALIZE(CountingMesh)
+
 void AddLoadingTestClasses()
 {
     static const ClassImplementation kClasses[] = {
         {ClassID(MeshFilter), &RegisterClassDescriptor<AssetUser>, nullptr, nullptr, nullptr},
+        {ClassID(Mesh), &RegisterClassDescriptor<CountingMesh>, nullptr, nullptr, nullptr},
     };
-    AddClassImplementations(kClasses, 1);
+    AddClassImplementations(kClasses, 2);
 }

@@ -581,3 +581,156 @@ TEST_F(Scenes, ANestedLoadFromAnUnloadEventKeepsWhatTheOuterScenesObjectsReferen
     ShutdownBatchDeleteThread();
     DestroyObject(asset);
 }
+
+// A root that leaves and joins again goes to the end of its scene's roots; a
+// scene whose roots come and go many times keeps a short list.
+TEST_F(Scenes, RootsKeepTheOrderTheyJoinedAndAChurningSceneKeepsItsListShort)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    ASSERT_TRUE(first);
+    GameObject* r1 = CreateGameObjectWithComponents("R1", kTransformOnly);
+    GameObject* r2 = CreateGameObjectWithComponents("R2", kTransformOnly);
+    ASSERT_TRUE(r1->GetTransform()->SetParent(r2->GetTransform()));
+    EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A", "R2"}));
+    ASSERT_TRUE(r1->GetTransform()->SetParent(nullptr));
+    EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A", "R2", "R1"}));
+    DestroyObjectChecked(r2);
+    EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A", "R1"}));
+
+    std::vector<Transform*> roots;
+    m.GetRoots(*first, roots);
+    Transform* a = roots.front();
+    for (int i = 0; i < 5000; ++i)
+    {
+        ASSERT_TRUE(r1->GetTransform()->SetParent(a));
+        ASSERT_TRUE(r1->GetTransform()->SetParent(nullptr));
+    }
+    EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"A", "R1"}));
+    EXPECT_LE(first->roots.size(), 64u);
+
+    // Unloading takes every root, those made by the destroy of others too.
+    RuntimeScene* second = Load(1, kLoadSceneAdditive);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(m.UnloadScene(*first));
+    EXPECT_TRUE(RootNames(*first).empty());
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2"}));
+}
+
+namespace
+{
+std::vector<std::string>& LoadSteps()
+{
+    static std::vector<std::string> s;
+    return s;
+}
+InstanceID s_MadeOnLoad = 0;
+bool s_ActivatedOnLoad = false;
+void NoteAfterLevelLoad()
+{
+    LoadSteps().push_back("after level load");
+}
+void NoteSingleLoadCompleted()
+{
+    LoadSteps().push_back("single load completed");
+}
+void MakeRootOnLoad(int handle, int)
+{
+    LoadSteps().push_back("scene loaded");
+    s_MadeOnLoad = CreateGameObjectWithComponents("MadeOnLoad", kTransformOnly)->GetInstanceID();
+    if (RuntimeScene* s = GetRuntimeSceneManager().GetSceneByHandle(handle))
+        s_ActivatedOnLoad = GetRuntimeSceneManager().SetActiveScene(*s);
+}
+} // namespace
+
+// The scene-loaded event runs while the scene is still the loading scene: a
+// root its handler makes joins that scene, and the handler may make it active.
+// A single load announces it before its later steps.
+TEST_F(Scenes, TheSceneLoadedEventRunsWhileTheSceneIsTheLoadingOne)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    ASSERT_TRUE(first);
+    LoadSteps().clear();
+    SetAfterLevelLoadFunction(&NoteAfterLevelLoad);
+    GetEngineCallbacks().singleSceneLoadCompleted.Register(&NoteSingleLoadCompleted);
+    GetEngineCallbacks().sceneLoaded.Register(&MakeRootOnLoad);
+
+    RuntimeScene* second = Load(1, kLoadSceneSingle);
+    EXPECT_EQ(LoadSteps(), (std::vector<std::string>{"scene loaded", "after level load", "single load completed"}));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2", "MadeOnLoad"}));
+
+    s_ActivatedOnLoad = false;
+    RuntimeScene* third = Load(0, kLoadSceneAdditive);
+    GetEngineCallbacks().sceneLoaded.Unregister(&MakeRootOnLoad);
+    GetEngineCallbacks().singleSceneLoadCompleted.Unregister(&NoteSingleLoadCompleted);
+    SetAfterLevelLoadFunction(nullptr);
+    ASSERT_TRUE(third);
+    Object* made = FindObjectByInstanceID(s_MadeOnLoad);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(m.GetRootScene(*static_cast<GameObject*>(made)->GetTransform()), third);
+    EXPECT_EQ(RootNames(*third), (std::vector<std::string>{"A", "MadeOnLoad"}));
+    EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2", "MadeOnLoad"}));
+    EXPECT_TRUE(s_ActivatedOnLoad);
+    EXPECT_EQ(m.GetActiveScene(), third);
+    EXPECT_EQ(third->loadState, kSceneLoaded);
+}
+
+// A single load whose level file is missing or cannot be read reports it and
+// leaves the game as it was, instead of unloading it for an empty scene.
+TEST_F(Scenes, ASingleLoadOfALevelThatCannotBeReadKeepsTheLoadedScenes)
+{
+    RuntimeSceneManager& m = GetRuntimeSceneManager();
+    RuntimeScene* first = Load(0, kLoadSceneSingle);
+    RuntimeScene* second = Load(1, kLoadSceneAdditive);
+    ASSERT_TRUE(first && second);
+    const int count = m.GetSceneCount();
+    std::vector<uint8_t> real;
+    {
+        FILE* f = fopen("level1", "rb");
+        ASSERT_TRUE(f);
+        real.resize(4096);
+        real.resize(fread(real.data(), 1, real.size(), f));
+        fclose(f);
+    }
+    struct Case
+    {
+        bool write;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {true, std::vector<uint8_t>(real.begin(), real.begin() + long(real.size() / 2))},
+        {true, std::vector<uint8_t>(64, 0x7f)},
+        {false, {}},
+    };
+    int index = 2;
+    for (const Case& c : cases)
+    {
+        m_Build->scenes.push_back("Assets/Scenes/Broken.scene");
+        const std::string name = "level" + std::to_string(index);
+        if (c.write)
+        {
+            FILE* f = fopen(name.c_str(), "wb");
+            ASSERT_TRUE(f);
+            fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            fclose(f);
+        }
+        SceneEvents::Unloaded().clear();
+        LogCapture log;
+        EXPECT_EQ(Load(index++, kLoadSceneSingle), nullptr) << name;
+        const std::vector<std::string> messages = log.Messages();
+        const std::string expected =
+            "The scene 'Assets/Scenes/Broken.scene' cannot be loaded because its level file '" + name + "' cannot be read; the loaded scenes stay.";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), expected), messages.end()) << ::testing::PrintToString(messages);
+        EXPECT_EQ(m.GetSceneCount(), count) << name;
+        EXPECT_EQ(m.GetActiveScene(), first) << name;
+        EXPECT_TRUE(SceneEvents::Unloaded().empty()) << name;
+        EXPECT_EQ(RootNames(*first), std::vector<std::string>{"A"}) << name;
+        EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"B1", "B2"})) << name;
+    }
+    // A readable one still replaces them.
+    RuntimeScene* again = Load(1, kLoadSceneSingle);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(m.GetSceneCount(), 1);
+}

@@ -51,6 +51,7 @@ void Transform::CleanupBeforeDestroy()
 namespace
 {
 Transform::RootSceneFunction s_RootScene = nullptr;
+Transform::SceneJoinedFunction s_SceneJoined = nullptr;
 }
 
 void Transform::SetRootSceneFunction(RootSceneFunction function)
@@ -58,11 +59,18 @@ void Transform::SetRootSceneFunction(RootSceneFunction function)
     s_RootScene = function;
 }
 
+void Transform::SetSceneJoinedFunction(SceneJoinedFunction function)
+{
+    s_SceneJoined = function;
+}
+
 void Transform::SetSceneHandle(int32_t handle)
 {
     static uint64_t s_Order = 0; // main thread only
     m_SceneHandle = handle;
     m_SceneRootOrder = ++s_Order;
+    if (s_SceneJoined)
+        s_SceneJoined(*this);
 }
 
 void Transform::AwakeAfterLoad(int awakeMode)

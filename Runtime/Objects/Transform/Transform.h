@@ -57,6 +57,9 @@ public:
     uint64_t GetSceneRootOrder() const { return m_SceneRootOrder; }
     typedef int32_t (*RootSceneFunction)(Transform& root);
     static void SetRootSceneFunction(RootSceneFunction function);
+    // Told after every change of the scene handle, so a scene can list its roots.
+    typedef void (*SceneJoinedFunction)(Transform& transform);
+    static void SetSceneJoinedFunction(SceneJoinedFunction function);
 
     // Rect transforms override these around a move.
     virtual void CaptureForReparent() {}
