@@ -500,6 +500,9 @@ TEST_F(WWWConnectionTest, FailuresReportAClearErrorThenTheEnd)
         {"one header line over 100 KB",
          [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 OK\r\n" + LongHeaderLine(150 * 1024) + "Content-Length: 2\r\n\r\nhi"); },
          pal::kURLErrorBadServerResponse, "header line longer than 102400 bytes", "error finished"},
+        {"a status line over 100 KB",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send("HTTP/1.1 200 " + std::string(150 * 1024, 'O') + "\r\nContent-Length: 2\r\n\r\nhi"); },
+         pal::kURLErrorBadServerResponse, "header line longer than 102400 bytes", "error finished"},
         {"endless body",
          [](const LoopbackRequest&, LoopbackConnection& c) {
              c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
@@ -534,8 +537,8 @@ TEST_F(WWWConnectionTest, FailuresReportAClearErrorThenTheEnd)
         {"404 cut off in its headers",
          [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(404, "Not Found")); },
          pal::kURLErrorNetworkConnectionLost, "lost", "error finished"},
-        {"cut off after the status line",
-         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(200, "OK", "")); },
+        {"404 cut off after its status line",
+         [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(404, "Not Found", "")); },
          pal::kURLErrorNetworkConnectionLost, "lost", "error finished"},
         {"cut off inside a header line",
          [](const LoopbackRequest&, LoopbackConnection& c) { c.Send(CutOffHead(200, "OK", "Content-Length: 5\r\nX-Half: va")); },

@@ -343,3 +343,19 @@ TEST_F(WWWCachedDownload, AFailedTransferOrAWrongChecksumLoadsNothing)
     const std::string folder = m_Home + "/Library/OrvanCache/Shared/" + Cache::GetFolderNameForUrl(url, Hash128(0, 1));
     EXPECT_FALSE(pal::FileExists(folder + "/__data"));
 }
+
+// The bytes go on to the cache on disk, not into memory: the in-memory limit is not theirs.
+TEST_F(WWWCachedDownload, ALengthBeyondTheInMemoryLimitIsNoFailureOfItsOwn)
+{
+    const std::string declared = std::to_string(pal::GetDefaultWWWMaximumBodyLength() + 1);
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + declared + "\r\n\r\nOrvanFS");
+    }, 1);
+    Download www(new WWWCached(server.URL("/big.bundle"), Hash128(0, 7), 0));
+    LogCapture log;
+    www->WaitUntilDone();
+    std::string error;
+    ASSERT_TRUE(www->GetError(&error));   // cut off after seven bytes
+    EXPECT_EQ(error.find("exceeds the limit"), std::string::npos) << error;
+    ASSERT_TRUE(server.WaitForServed(1));
+}
