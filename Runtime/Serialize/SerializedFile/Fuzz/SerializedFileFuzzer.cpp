@@ -11,6 +11,7 @@
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 
 namespace
 {
@@ -22,6 +23,8 @@ bool SetUpOnce()
     Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();
     InitializeLoadingModuleClasses();
+    // Shaders too: their records carry a stored size and compressed programs.
+    AddShadersModuleClasses();
     return true;
 }
 } // namespace
