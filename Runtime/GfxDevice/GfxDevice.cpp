@@ -171,6 +171,20 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
     UpdateViewProjectionMatrix();
 }
 
+// ---------------------------------------------------------------- streamed uploads
+
+void GfxDevice::AsyncResourceUpload(int timeSliceMS, int bufferSizeMB)
+{
+    if (GetGfxDeviceHooks().asyncUploadTimeSlice)
+        GetGfxDeviceHooks().asyncUploadTimeSlice(timeSliceMS, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(TextureID, const AsyncUploadHandle& handle, int bufferSizeMB)
+{
+    if (GetGfxDeviceHooks().asyncUploadSync)
+        GetGfxDeviceHooks().asyncUploadSync(handle, bufferSizeMB);
+}
+
 // ---------------------------------------------------------------- programs and shared objects
 
 GpuProgram* GfxDevice::CreateGpuProgram(int programType, const char* source, void* output) { return CreateGpuProgramForType(programType, source, output); }

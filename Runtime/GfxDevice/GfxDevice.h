@@ -26,6 +26,7 @@ struct GfxDeviceCaps;
 struct ComputeKernelParam;
 struct ComputeKernelResources;
 struct ComputeResourceBindings;
+struct AsyncUploadHandle;
 
 // A texture entry of the built-in values: id (0 none), dimension, a third
 // value the back ends give meaning to, and the built-in texture to fall back to.
@@ -245,6 +246,13 @@ public:
     virtual void FreeTextureID(TextureID texture) { (void)texture; }
     virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim);
     virtual void UnregisterNativeTexture(TextureID texture);
+    // Deletes a native texture someone else made, which the device may hold bound; false when the
+    // device leaves that to the caller.
+    virtual bool DeleteNativeTexture(intptr_t nativeTexture)
+    {
+        (void)nativeTexture;
+        return false;
+    }
     virtual void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format,
                                  int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y, int width, int height,
@@ -412,6 +420,10 @@ public:
         return 0;
     }
     virtual bool DefersFenceCompletion() const { return false; }
+    // Streamed texture uploads: a time slice of the upload queue (the player loop and the loader
+    // call it), and a wait that pumps the queue until the handle's upload has finished.
+    virtual void AsyncResourceUpload(int timeSliceMS, int bufferSizeMB);
+    virtual void SyncAsyncResourceUpload(TextureID texture, const AsyncUploadHandle& handle, int bufferSizeMB);
     virtual void CopyStateFromClient(const GfxDevice& client);
     // Waits for the fence, then runs function(argument, userData) for each argument in order.
     virtual void ExecuteAsync(int count, void (*function)(GfxAsyncArgument* argument, void* userData), GfxAsyncArgument** arguments, void* userData,

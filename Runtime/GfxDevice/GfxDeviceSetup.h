@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+struct AsyncUploadHandle;
 
 // What device creation asks of the shell and of modules that are not part of
 // this layer; an empty entry is skipped or gives the answer shown.
@@ -23,6 +24,9 @@ struct GfxDeviceHooks
     void (*setBackBufferActive)() = nullptr;            // no render texture active
     void (*reloadAllTextures)() = nullptr;
     void (*releaseAllRenderTextures)() = nullptr;
+    // The texture upload queue, while there is one (it installs these).
+    void (*asyncUploadTimeSlice)(int timeSliceMS, int bufferSizeMB) = nullptr;
+    void (*asyncUploadSync)(const AsyncUploadHandle& handle, int bufferSizeMB) = nullptr;
 };
 GfxDeviceHooks& GetGfxDeviceHooks();
 

@@ -116,9 +116,11 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
     if (!buffer)
         return nullptr;
     BufferGLES& gl = AsGL(buffer);
-    // Writes past the buffer are refused, not grown into.
+    // Writes past the buffer are refused, not grown into; size 0 maps from the offset to the end.
     if (offset > buffer->size || size > buffer->size - offset)
         return nullptr;
+    if (size == 0)
+        size = buffer->size - offset;
     gl.staging.resize(size);
     gl.writeOffset = offset;
     return gl.staging.data();
@@ -225,8 +227,9 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
             m_State.DrawElements(topology, range.firstIndexByte, static_cast<int>(range.indexCount), static_cast<int>(range.baseVertex), instances);
         else
             m_State.DrawArrays(topology, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount), instances);
+        // Counted as asked for (quads are two triangles each); the first range is the draw call.
         const int n = static_cast<int>(indexBuffer ? range.indexCount : range.vertexCount);
-        m_FrameStats.AddDrawRange(false, GetPrimitiveCount(n, topology) * instances, static_cast<int>(range.vertexCount) * instances, 1);
+        m_FrameStats.AddDrawRange(r == 0, GetPrimitiveCount(n, range.topology), static_cast<int>(range.vertexCount), instances);
     }
     AfterDrawCall();
 }

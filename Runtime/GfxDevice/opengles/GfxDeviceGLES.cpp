@@ -197,6 +197,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
     m_MatrixDirty = kWorldDirty | kViewDirty | kProjectionDirty;
+    m_AppliedMatricesKnown = false;
     m_State.ResetState(m_BackBufferFramebuffer);
     // GL now has the back buffer bound: the pending targets bind again before the next use.
     ForgetBoundTargets();
@@ -362,6 +363,17 @@ void GfxDeviceGLES::SetInvertWinding(bool invert)
 void GfxDeviceGLES::SetForceCullMode(int cullMode)
 {
     m_ForceCullMode = cullMode;
+    const DeviceRasterState* current = m_CurrentRaster;
+    m_CurrentRaster = nullptr;
+    SetRasterState(current);
+}
+
+void GfxDeviceGLES::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    if (bias == m_GlobalDepthBias && slopeBias == m_GlobalSlopeDepthBias)
+        return;
+    GfxThreadableDevice::SetGlobalDepthBias(bias, slopeBias);
+    // The offset is part of the current raster state: apply it again with the new bias.
     const DeviceRasterState* current = m_CurrentRaster;
     m_CurrentRaster = nullptr;
     SetRasterState(current);
@@ -642,6 +654,18 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
         m_Textures.erase(it);
 }
 
+bool GfxDeviceGLES::DeleteNativeTexture(intptr_t nativeTexture)
+{
+    uint32_t name = static_cast<uint32_t>(nativeTexture);
+    if (name == 0)
+        return true;
+    // Records that name it for its owner go with it: GL may give the name to a new texture.
+    for (auto it = m_Textures.begin(); it != m_Textures.end();)
+        it = !it->second.owned && it->second.name == name ? m_Textures.erase(it) : std::next(it);
+    m_State.DeleteTexture(name);
+    return true;
+}
+
 bool GfxDeviceGLES::BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height)
 {
     const GLTextureGLES* t = FindTexture(texture);
@@ -788,11 +812,21 @@ void GfxDeviceGLES::BeforeDrawCall()
     m_ConstantBuffers.MarkBoundUsed();
     if (!m_CurrentProgram || !m_CurrentParams)
         return;
-    if (!m_ProgramChanged && m_MatrixDirty == 0)
+    // The base's dirty bits belong to its world-view cache (a read clears them): the program's
+    // matrices are compared with what it was last given instead.
+    const Matrix4x4f& view = m_BuiltinValues.matrices[kMatView];
+    const Matrix4x4f& projection = m_BuiltinValues.matrices[kMatProjection];
+    auto same = [](const Matrix4x4f& a, const Matrix4x4f& b) { return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0; };
+    if (!m_ProgramChanged && m_AppliedMatricesKnown && same(m_AppliedWorld, m_WorldMatrix) && same(m_AppliedView, view) &&
+        same(m_AppliedProjection, projection))
         return;
-    const Matrix4x4f worldView = m_BuiltinValues.matrices[kMatView] * m_WorldMatrix;
+    m_AppliedWorld = m_WorldMatrix;
+    m_AppliedView = view;
+    m_AppliedProjection = projection;
+    m_AppliedMatricesKnown = true;
+    const Matrix4x4f worldView = view * m_WorldMatrix;
     Matrix4x4f matrices[kBuiltinObjectMatrixCount];
-    matrices[kObjMatrixMVP] = m_BuiltinValues.matrices[kMatProjection] * worldView;
+    matrices[kObjMatrixMVP] = projection * worldView;
     matrices[kObjMatrixMV] = worldView;
     matrices[kObjMatrixObjectToWorld] = m_WorldMatrix;
     m_WorldMatrix.InvertAffine(matrices[kObjMatrixWorldToObject]);
@@ -812,7 +846,6 @@ void GfxDeviceGLES::BeforeDrawCall()
             m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_glUniformMatrix4fv)(b.index, 1, GL_FALSE, matrices[i].GetPtr());
     }
     m_ProgramChanged = false;
-    m_MatrixDirty = 0;
 }
 void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* params) { delete params; }
 
@@ -847,7 +880,13 @@ void GfxDeviceGLES::PresentBackBuffer()
     BufferManagerGLES::Get().AdvanceFrame();
 }
 
-void GfxDeviceGLES::UpdateConstantBuffer(int id, size_t size, const void* data) { m_ConstantBuffers.CreateOrUpdate(id, size, data); }
+void GfxDeviceGLES::UpdateConstantBuffer(int id, size_t size, const void* data)
+{
+    // Sizes come from shader files too: a buffer larger than any uniform block is not made, nor its copy allocated.
+    if (size == 0 || !m_SkinningLimits.hasUniformBuffers || size > static_cast<size_t>(std::max(m_SkinningLimits.maxUniformBlockSize, 0)))
+        return;
+    m_ConstantBuffers.CreateOrUpdate(id, size, data);
+}
 
 void GfxDeviceGLES::ReleaseComputeResources()
 {
@@ -930,9 +969,32 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
     if (!rgba32 || width <= 0 || height <= 0)
         return false;
     BindActiveFramebuffer();
-    m_State.BindFramebuffer(1, m_BoundFramebuffer);
+    const uint32_t previousDraw = m_State.GetFramebufferBinding(0), previousRead = m_State.GetFramebufferBinding(1);
+    const uint32_t source = m_BoundFramebuffer;
+    m_State.BindFramebuffer(1, source);
+    uint32_t tempFramebuffer = 0, tempRenderbuffer = 0;
+    if (SourceIsMultisampled(source))
+    {
+        // GL refuses to read samples: resolve into a single-sampled copy, or give no answer.
+        if (!m_GL.Entry(kGL_glBlitFramebuffer))
+        {
+            m_State.BindFramebuffer(1, previousRead);
+            return false;
+        }
+        const GfxRenderSurfaceGLES* s = static_cast<const GfxRenderSurfaceGLES*>(m_Targets.color[0] ? m_Targets.color[0] : &m_BackColor);
+        tempFramebuffer = ResolveIntoTemporary(source, s->width, s->height, s->internalFormat ? s->internalFormat : GL_RGBA8, tempRenderbuffer);
+    }
     m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(kGL_glReadPixels)(x, y, width, height, GL_RGBA,
                                                                                                        GL_UNSIGNED_BYTE, rgba32);
+    m_State.BindFramebuffer(1, previousRead);
+    m_State.BindFramebuffer(0, previousDraw);
+    if (tempFramebuffer)
+    {
+        m_State.DeleteFramebuffer(tempFramebuffer, m_BackBufferFramebuffer);
+        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &tempRenderbuffer);
+        m_State.BindFramebuffer(1, previousRead);
+        m_State.BindFramebuffer(0, previousDraw);
+    }
     return true;
 }
 

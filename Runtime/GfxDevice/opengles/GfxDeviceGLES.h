@@ -131,6 +131,7 @@ public:
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int cullMode) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
     void SetInvertWinding(bool invert) override;
@@ -204,6 +205,8 @@ public:
     // A texture of someone else's under an ID: the device samples it and never deletes it.
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
     void UnregisterNativeTexture(TextureID texture) override;
+    // Through the state cache, so no unit keeps the name bound for GL to hand out again.
+    bool DeleteNativeTexture(intptr_t nativeTexture) override;
     bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height) override;
     // The device's record of a texture id (null when it has none).
     GLTextureGLES* FindTexture(TextureID texture) const;
@@ -386,6 +389,9 @@ protected:
     class GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentParams = nullptr;
     bool m_ProgramChanged = false;
+    // The transforms the current program's object matrices were computed from.
+    Matrix4x4f m_AppliedWorld, m_AppliedView, m_AppliedProjection;
+    bool m_AppliedMatricesKnown = false;
 
     std::map<TextureID, GLTextureGLES> m_Textures;
     std::set<int> m_DecompressionWarned;   // formats whose software decoding was announced

@@ -524,10 +524,13 @@ const uint8_t* GlslGpuProgramGLES::ApplyParameters(const GpuProgramParameters& p
         p += static_cast<size_t>(count) * elementWords * 4;
         // Pack what GL takes: columns of each element (3x3 from the upper left of 4x4).
         const int columns = matrix ? v.rowCount * v.columnCount : v.columnCount;
-        float packed[1024];
-        const int words = std::min(count * columns, 1024);
-        for (int e = 0, w = 0; e < count && w < words; ++e)
-            for (int c = 0; c < columns && w < words; ++c, ++w)
+        // GL reads count elements: the whole array is packed, however long.
+        const int words = count * columns;
+        if (m_Packed.size() < static_cast<size_t>(words))
+            m_Packed.resize(static_cast<size_t>(words));
+        float* packed = m_Packed.data();
+        for (int e = 0, w = 0; e < count; ++e)
+            for (int c = 0; c < columns; ++c, ++w)
             {
                 const int source = matrix && v.rowCount == 3 ? (c / 3) * 4 + c % 3 : c;
                 packed[w] = values[e * elementWords + source];
@@ -559,7 +562,9 @@ const uint8_t* GlslGpuProgramGLES::ApplyParameters(const GpuProgramParameters& p
         }
         else
         {
-            GLint ints[1024];
+            if (m_PackedInts.size() < static_cast<size_t>(words))
+                m_PackedInts.resize(static_cast<size_t>(words));
+            GLint* ints = m_PackedInts.data();
             for (int w = 0; w < words; ++w)
                 ints[w] = static_cast<GLint>(packed[w]);
             static const GLEntry kInt[4] = {kGL_glUniform1iv, kGL_glUniform2iv, kGL_glUniform3iv, kGL_glUniform4iv};

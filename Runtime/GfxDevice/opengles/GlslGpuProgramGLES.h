@@ -60,6 +60,9 @@ private:
     std::vector<uint32_t> m_BlockSizes;   // per constant buffer of the record
     std::vector<uint32_t> m_CacheOffsets;
     std::vector<uint32_t> m_Cache;
+    // What one uniform's values are packed into for GL: as long as its longest array.
+    std::vector<float> m_Packed;
+    std::vector<int32_t> m_PackedInts;
     uint32_t m_Shaders[5] = {};
     uint32_t m_Program = 0;
 };

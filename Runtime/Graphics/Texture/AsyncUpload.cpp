@@ -442,12 +442,25 @@ void AsyncUploadManager::Sync(const AsyncUploadHandle& handle, int bufferSizeMB)
 
 void CreateAsyncUploadManager()
 {
-    if (!g_AsyncUploads)
-        g_AsyncUploads = new AsyncUploadManager();
+    if (g_AsyncUploads)
+        return;
+    g_AsyncUploads = new AsyncUploadManager();
+    // The device's upload calls reach the queue.
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    hooks.asyncUploadTimeSlice = [](int timeSliceMS, int bufferSizeMB) {
+        if (g_AsyncUploads)
+            g_AsyncUploads->Update(timeSliceMS, bufferSizeMB);
+    };
+    hooks.asyncUploadSync = [](const AsyncUploadHandle& handle, int bufferSizeMB) {
+        if (g_AsyncUploads)
+            g_AsyncUploads->Sync(handle, bufferSizeMB);
+    };
 }
 
 void DestroyAsyncUploadManager()
 {
+    GetGfxDeviceHooks().asyncUploadTimeSlice = nullptr;
+    GetGfxDeviceHooks().asyncUploadSync = nullptr;
     delete g_AsyncUploads;
     g_AsyncUploads = nullptr;
 }

@@ -461,7 +461,11 @@ void Texture2D::AwakeAfterLoad(int awakeMode)
         if (m_HasPaddedCopy)
             RegisterTextureID(m_PaddedTexID, this);
         const QualitySettings* quality = GetQualitySettingsIfExists();
-        GetAsyncUploadManager().Sync(m_AsyncUploadHandle, quality ? quality->GetCurrent().asyncUploadBufferSize : 4);
+        const int bufferSizeMB = quality ? quality->GetCurrent().asyncUploadBufferSize : 4;
+        if (IsGfxDevice())
+            GetGfxDevice().SyncAsyncResourceUpload(m_TexID, m_AsyncUploadHandle, bufferSizeMB);
+        else
+            GetAsyncUploadManager().Sync(m_AsyncUploadHandle, bufferSizeMB);
         ReleaseTextureData();
     }
     else if (m_TexData)

@@ -432,6 +432,37 @@ TEST_F(RenderTexturesOnGLES, StreamedTexturesUploadWithinTheTimeSliceOrWhenWaite
     std::remove(path);
 }
 
+TEST_F(RenderTexturesOnGLES, TheDevicesUploadCallsRunTheQueueAndWaitForOneTexture)
+{
+    char path[] = "/tmp/orvan-stream-XXXXXX";
+    ASSERT_TRUE(WriteStreamFile(path, std::vector<uint8_t>(2 * 8 * 8 * 4, 0x33)));
+    // No queue yet: the device's calls have nothing to run.
+    device->AsyncResourceUpload(2, 1);
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    const TextureID first = CreateNewTextureID(), second = CreateNewTextureID();
+    const AsyncUploadHandle a = QueueStreamedSquare(manager, path, 0, 8, first);
+    const AsyncUploadHandle b = QueueStreamedSquare(manager, path, 256, 8, second);
+    // The player loop's slice of 0 issues the reads and uploads nothing.
+    for (int i = 0; i < 3; ++i)
+        device->AsyncResourceUpload(0, 1);
+    EXPECT_TRUE(manager.HasRingBuffer());
+    EXPECT_FALSE(AsyncUploadManager::IsDone(a));
+    // A texture that must have its pixels waits through the device.
+    device->SyncAsyncResourceUpload(second, b, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsDone(b));
+    EXPECT_TRUE(AsyncUploadManager::IsDone(a));
+    ASSERT_NE(device->FindTexture(second), nullptr);
+    EXPECT_EQ(device->FindTexture(second)->width, 8);
+    device->AsyncResourceUpload(2, 1);
+    EXPECT_FALSE(manager.HasRingBuffer()) << "nothing pending: the ring goes";
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+    device->AsyncResourceUpload(2, 1);
+    std::remove(path);
+}
+
 TEST_F(RenderTexturesOnGLES, WaitingForAStreamedTextureUploadsNothingQueuedBehindIt)
 {
     char path[] = "/tmp/orvan-stream-XXXXXX";
