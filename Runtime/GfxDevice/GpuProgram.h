@@ -22,13 +22,16 @@ public:
     GpuProgram() = default;
     virtual ~GpuProgram() = default;
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // Its parameters list more textures than the device can bind at once.
+    bool ExceedsTextureLimit() const { return m_ExceedsTextureLimit; }
+    void SetExceedsTextureLimit(bool exceeds) { m_ExceedsTextureLimit = exceeds; }
 
     int32_t programKind = -1;
     int32_t implementationKind = 1;
 
 protected:
     bool m_NotSupported = false;
-    bool m_SecondFlag = false;
+    bool m_ExceedsTextureLimit = false;
 };
 
 // Program types as stored in shader assets.

@@ -249,11 +249,13 @@ void GpuProgramParameters::AddBufferParameter(const char* name, int binding, std
     NoteName(nameList, p.nameID);
 }
 
-int GpuProgramParameters::AddConstantBuffer(const char* name, int binding)
+int GpuProgramParameters::AddConstantBuffer(const char* name, int binding, uint32_t size, bool isStereo)
 {
     ConstantBufferParameters cb;
     cb.nameID = ShaderPropertyName::FromName(name);
     cb.binding = binding;
+    cb.size = size;
+    cb.isStereo = isStereo;
     constantBuffers.push_back(std::move(cb));
     return static_cast<int>(constantBuffers.size()) - 1;
 }

@@ -45,6 +45,8 @@ struct ConstantBufferParameters
     int32_t binding = 0;
     bool notUsed = false;
     int32_t groupCounts[3] = {0, 0, 0};
+    uint32_t size = 0;       // bytes, a multiple of 16 when the shader asset gave it
+    bool isStereo = false;   // one of the stereo buffers, of its expected size
 };
 
 struct TextureParameter
@@ -132,7 +134,7 @@ public:
                             uint8_t flags = 1, std::vector<int32_t>* nameList = nullptr);
     void AddTextureParameter(const char* name, int unit, int sampler, int dimension, std::vector<int32_t>* nameList = nullptr);
     void AddBufferParameter(const char* name, int binding, std::vector<int32_t>* nameList = nullptr, int a = 0, int b = 0);
-    int AddConstantBuffer(const char* name, int binding);
+    int AddConstantBuffer(const char* name, int binding, uint32_t size = 0, bool isStereo = false);
 
     void Finish();
     // Returns whether a texture was found nowhere (its binding still gets the default).

@@ -276,11 +276,14 @@ SubProgram* CreateSubProgram(const GpuProgramDescription& parsed, std::vector<in
         params.AddVectorParameter(v.name.c_str(), v.index, v.arraySize, v.dataType, v.dimension, -1, &usedProperties);
     for (const GpuProgramValueParam& m : parsed.matrixParams)
         params.AddMatrixParameter(m.name.c_str(), m.index, m.arraySize, m.dataType, m.dimension, 4, -1, 1, &usedProperties);
+    if (!parsed.constantBuffers.empty())
+        params.constantBuffers.reserve(params.constantBuffers.size() + parsed.constantBuffers.size());
     for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
     {
         const GpuProgramConstantBuffer& cb = parsed.constantBuffers[i];
-        // The size comes from the file: rounded in 64 bits so a size near the 32-bit limit cannot wrap.
-        const long long rounded = (static_cast<long long>(cb.size) + 15) & ~15ll;
+        // The size comes from the file: rounded in 64 bits so a size near the 32-bit limit cannot wrap
+        // (a negative one counts as 0).
+        const long long rounded = (std::max(static_cast<long long>(cb.size), 0ll) + 15) & ~15ll;
         int bind = -1;
         for (const GpuProgramBufferParam& b : parsed.constantBufferBindings)
             if (b.name == cb.name)
@@ -288,14 +291,22 @@ SubProgram* CreateSubProgram(const GpuProgramDescription& parsed, std::vector<in
                 bind = b.bindIndex;
                 break;
             }
-        const int index = params.AddConstantBuffer(cb.name.c_str(), bind);
         static const std::pair<const char*, int> kStereo[] = {{"OrvanStereoGlobals", 1088}, {"OrvanStereoEyeIndex", 16}, {"OrvanDrawCallInfo", 16}};
+        bool stereo = false;
         for (const auto& s : kStereo)
-            if (cb.name == s.first && rounded != s.second)
+        {
+            if (cb.name != s.first)
+                continue;
+            stereo = rounded == s.second;
+            if (!stereo)
                 WarningStringObject(FormatString("Expected size of %s constant buffer is %i, but found %lld in shader '%s'. Stereo rendering may not work.",
                                                  s.first, s.second, rounded, NameOf(shader))
                                         .c_str(),
                                     InstanceOf(shader));
+        }
+        const int index = params.AddConstantBuffer(cb.name.c_str(), bind, static_cast<uint32_t>(rounded), stereo);
+        if (device)
+            device->UpdateConstantBuffer(params.constantBuffers[index].nameID, static_cast<size_t>(rounded), nullptr);
         for (const GpuProgramValueParam& v : cb.vectorParams)
             params.AddVectorParameter(v.name.c_str(), v.index, v.arraySize, v.dataType, v.dimension, index, &usedProperties);
         for (const GpuProgramValueParam& m : cb.matrixParams)
@@ -303,6 +314,8 @@ SubProgram* CreateSubProgram(const GpuProgramDescription& parsed, std::vector<in
     }
     for (const GpuProgramTextureParam& t : parsed.textureParams)
         params.AddTextureParameter(t.name.c_str(), t.textureIndex, t.samplerIndex, t.dimension, &usedProperties);
+    if (GpuProgram* program = sub->GetGpuProgram(); program && static_cast<int>(params.textureParams.size()) > GetGfxDeviceCaps().maxTexUnits)
+        program->SetExceedsTextureLimit(true);
     for (const GpuProgramBufferParam& b : parsed.bufferParams)
         params.AddBufferParameter(b.name.c_str(), b.bindIndex, &usedProperties, -1, -1);
     params.Finish();

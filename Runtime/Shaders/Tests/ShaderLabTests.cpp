@@ -447,26 +447,49 @@ TEST(ShaderAssets, TextOnlySubProgramsAreRefusedAndBinaryEntriesAreChecked)
                     "Orvan version."));
 }
 
+namespace
+{
+    // Records the constant buffers the shader code announces, and makes a bare program for any type.
+    class ConstantBufferRecordingDevice : public ShaderTestDevice
+    {
+    public:
+        using ShaderTestDevice::ShaderTestDevice;
+        void UpdateConstantBuffer(int id, size_t size, const void* data) override { announced.push_back({id, size, data != nullptr}); }
+        GpuProgram* CreateGpuProgram(int, const char*, void*) override { return new GpuProgram(); }
+        struct Announced
+        {
+            int id;
+            size_t size;
+            bool withData;
+        };
+        std::vector<Announced> announced;
+    };
+}
+
 TEST(ShaderAssets, StereoConstantBuffersAreCheckedAgainstTheirSizeRoundedToSixteen)
 {
-    ShaderTestDevice device;
+    ConstantBufferRecordingDevice device;
     const struct
     {
         const char* name;
         int32_t size;
+        uint32_t rounded;
+        bool stereo;
         const char* warning;
-    } cases[] = {{"OrvanStereoGlobals", 1024,
+    } cases[] = {{"OrvanStereoGlobals", 1024, 1024, false,
                   "Expected size of OrvanStereoGlobals constant buffer is 1088, but found 1024 in shader '<unknown shader>'. Stereo rendering may not work."},
-                 {"OrvanStereoGlobals", 1080, nullptr},
-                 {"OrvanStereoEyeIndex", 12, nullptr},
-                 {"Other", 20, nullptr},
-                 {"OrvanDrawCallInfo", 0x7FFFFFF9,
+                 {"OrvanStereoGlobals", 1080, 1088, true, nullptr},
+                 {"OrvanStereoEyeIndex", 12, 16, true, nullptr},
+                 {"Other", 20, 32, false, nullptr},
+                 {"OrvanDrawCallInfo", 0x7FFFFFF9, 0x80000000u, false,
                   "Expected size of OrvanDrawCallInfo constant buffer is 16, but found 2147483648 in shader '<unknown shader>'. Stereo rendering may not work."}};
     for (const auto& c : cases)
     {
         GpuProgramDescription parsed;
         parsed.AddConstantBuffer(c.name, c.size);
+        parsed.AddConstantBufferBinding(c.name, 3);
         std::vector<int32_t> used;
+        device.announced.clear();
         LogCapture log;
         std::unique_ptr<SubProgram> sub(CreateSubProgram(parsed, used, nullptr));
         ASSERT_TRUE(sub) << c.name;
@@ -475,6 +498,36 @@ TEST(ShaderAssets, StereoConstantBuffersAreCheckedAgainstTheirSizeRoundedToSixte
             EXPECT_EQ(messages, std::vector<std::string>{c.warning}) << c.size;
         else
             EXPECT_TRUE(messages.empty()) << c.name << " " << c.size;
+        // The table keeps the name, the rounded size, the bind point and the stereo mark; the device hears of the buffer.
+        const GpuProgramParameters& params = sub->GetParams();
+        ASSERT_EQ(params.constantBuffers.size(), 1u);
+        const ConstantBufferParameters& cb = params.constantBuffers[0];
+        EXPECT_EQ(cb.nameID, ShaderPropertyName::FromName(c.name));
+        EXPECT_EQ(cb.size, c.rounded) << c.name << " " << c.size;
+        EXPECT_EQ(cb.binding, 3);
+        EXPECT_EQ(cb.isStereo, c.stereo) << c.name << " " << c.size;
+        ASSERT_EQ(device.announced.size(), 1u) << c.name;
+        EXPECT_EQ(device.announced[0].id, cb.nameID);
+        EXPECT_EQ(device.announced[0].size, static_cast<size_t>(c.rounded));
+        EXPECT_FALSE(device.announced[0].withData);
+    }
+}
+
+TEST(ShaderAssets, AProgramMadeAtOnceIsFlaggedWhenItListsMoreTexturesThanTheDeviceBinds)
+{
+    // Renderer 13 makes the GPU program while the sub-program is built.
+    ConstantBufferRecordingDevice device(13);
+    GetGfxDeviceCaps().maxTexUnits = 2;
+    for (int textures : {2, 3})
+    {
+        GpuProgramDescription parsed;
+        for (int t = 0; t < textures; ++t)
+            parsed.AddTextureParam("_Tex" + std::to_string(t), t, -1, kTexDim2D);
+        std::vector<int32_t> used;
+        std::unique_ptr<SubProgram> sub(CreateSubProgram(parsed, used, nullptr));
+        ASSERT_TRUE(sub);
+        ASSERT_NE(sub->GetGpuProgram(), nullptr);
+        EXPECT_EQ(sub->GetGpuProgram()->ExceedsTextureLimit(), textures > 2) << textures << " textures";
     }
 }
 
