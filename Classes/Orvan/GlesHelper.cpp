@@ -7,6 +7,7 @@
 #include "Platform/GL/GLES.h"
 #include "Runtime/Player/ShellInterface.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gl = pal::gles;
@@ -22,6 +23,35 @@ namespace
     // OpenGL ES 2 has one framebuffer binding; 3 has separate draw and read ones.
     gl::Enum DrawTarget(const OrvanDisplaySurfaceGLES* s) { return IsES3(s) ? gl::DRAW_FRAMEBUFFER : gl::FRAMEBUFFER; }
     pal::GLContext* s_MainContext = nullptr;
+
+    // The samples the surface gets: the request, clamped to what the driver offers (a driver
+    // without multisampling offers 1, and then there is no multisampled framebuffer).
+    int SurfaceSamples(const OrvanDisplaySurfaceGLES* s)
+    {
+        if (!gGLESMSAASupported || s->msaaSamples <= 1)
+            return 1;
+        int allowed = 0;
+        gl::GetIntegerv(gl::MAX_SAMPLES, &allowed);
+        return allowed < 2 ? 1 : std::min(s->msaaSamples, allowed);
+    }
+
+    // A framebuffer the frame goes through that GL cannot render into ends the run: frames into
+    // it would silently stay black.
+    void RequireComplete(const OrvanDisplaySurfaceGLES* s, uint32_t framebuffer, const char* role)
+    {
+        if (!framebuffer)
+            return;
+        PlayerBindFramebufferGLES(0, framebuffer);
+        const gl::Enum status = gl::CheckFramebufferStatus(DrawTarget(s));
+        if (status == gl::FRAMEBUFFER_COMPLETE)
+            return;
+        char message[160];
+        std::snprintf(message, sizeof(message), "the %s framebuffer of the rendering surface is incomplete (status 0x%04X, %dx%d, %d samples)", role,
+                      status, static_cast<int>(s->targetW), static_cast<int>(s->targetH), SurfaceSamples(s));
+        std::printf("OpenGLES surface: %s\n", message);
+        std::fflush(stdout);
+        pal::RaiseAssertion(kGlesHelperFile, __LINE__, message);
+    }
 }
 
 #define GLES_CHK(x) do { x; CheckGLESError(__LINE__); } while (0)
@@ -168,16 +198,17 @@ void CreateRenderingSurfaceGLES(OrvanDisplaySurfaceGLES* s)
         GLES_CHK(gl::FramebufferTexture2D(DrawTarget(s), gl::COLOR_ATTACHMENT0, gl::TEXTURE_2D, s->targetColorRT, 0));
         GLES_CHK(gl::BindTexture(gl::TEXTURE_2D, static_cast<gl::Uint>(oldTex)));
     }
-    if (gGLESMSAASupported && s->msaaSamples > 1)
+    const int samples = SurfaceSamples(s);
+    if (samples > 1)
     {
         GLES_CHK(gl::GenRenderbuffers(1, &s->msaaColorRB));
         GLES_CHK(gl::BindRenderbuffer(gl::RENDERBUFFER, s->msaaColorRB));
         GLES_CHK(gl::GenFramebuffers(1, &s->msaaFB));
         PlayerBindFramebufferGLES(0, s->msaaFB);
         if (IsES3(s))
-            GLES_CHK(gl::RenderbufferStorageMultisample(gl::RENDERBUFFER, s->msaaSamples, s->colorFormat, s->targetW, s->targetH));
+            GLES_CHK(gl::RenderbufferStorageMultisample(gl::RENDERBUFFER, samples, s->colorFormat, s->targetW, s->targetH));
         else
-            GLES_CHK(gl::RenderbufferStorageMultisampleAPPLE(gl::RENDERBUFFER, s->msaaSamples, s->colorFormat, s->targetW, s->targetH));
+            GLES_CHK(gl::RenderbufferStorageMultisampleAPPLE(gl::RENDERBUFFER, samples, s->colorFormat, s->targetW, s->targetH));
         GLES_CHK(gl::FramebufferRenderbuffer(DrawTarget(s), gl::COLOR_ATTACHMENT0, gl::RENDERBUFFER, s->msaaColorRB));
     }
 }
@@ -187,7 +218,9 @@ void DestroyRenderingSurfaceGLES(OrvanDisplaySurfaceGLES* s)
     ScopedContextGLES scope(s);
     if (s->targetColorRT)
     {
-        GLES_CHK(gl::DeleteTextures(1, &s->targetColorRT));
+        // The device's blitter bound it through its state cache: deleted there, so no unit keeps the name.
+        PlayerDeleteTextureGLES(s->targetColorRT);
+        CheckGLESError(__LINE__);
         s->targetColorRT = 0;
     }
     PlayerBindFramebufferGLES(0, 0);
@@ -209,12 +242,14 @@ void CreateSharedDepthbufferGLES(OrvanDisplaySurfaceGLES* s)
     s->depthFormat = gGLESPackedDepthStencil ? gl::DEPTH24_STENCIL8_OES : gl::DEPTH_COMPONENT24_OES;
     GLES_CHK(gl::GenRenderbuffers(1, &s->depthRB));
     GLES_CHK(gl::BindRenderbuffer(gl::RENDERBUFFER, s->depthRB));
-    if (!gGLESMSAASupported || s->msaaSamples <= 1)
+    // The depth buffer's samples match the colour buffer it is attached beside.
+    const int samples = s->msaaFB ? SurfaceSamples(s) : 1;
+    if (samples <= 1)
         GLES_CHK(gl::RenderbufferStorage(gl::RENDERBUFFER, s->depthFormat, s->targetW, s->targetH));
     else if (IsES3(s))
-        GLES_CHK(gl::RenderbufferStorageMultisample(gl::RENDERBUFFER, s->msaaSamples, s->depthFormat, s->targetW, s->targetH));
+        GLES_CHK(gl::RenderbufferStorageMultisample(gl::RENDERBUFFER, samples, s->depthFormat, s->targetW, s->targetH));
     else
-        GLES_CHK(gl::RenderbufferStorageMultisampleAPPLE(gl::RENDERBUFFER, s->msaaSamples, s->depthFormat, s->targetW, s->targetH));
+        GLES_CHK(gl::RenderbufferStorageMultisampleAPPLE(gl::RENDERBUFFER, samples, s->depthFormat, s->targetW, s->targetH));
     uint32_t fb = s->msaaFB ? s->msaaFB : (s->targetFB ? s->targetFB : s->systemFB);
     PlayerBindFramebufferGLES(0, fb);
     GLES_CHK(gl::FramebufferRenderbuffer(DrawTarget(s), gl::DEPTH_ATTACHMENT, gl::RENDERBUFFER, s->depthRB));
@@ -234,7 +269,17 @@ void DestroySharedDepthbufferGLES(OrvanDisplaySurfaceGLES* s)
 
 void CreateEngineRenderBuffersGLES(OrvanDisplaySurfaceGLES* s)
 {
-    RenderSurfaceDesc rendering{static_cast<int>(s->targetW), static_cast<int>(s->targetH), 1, s->msaaSamples, 1};
+    if (s->context && s->targetW > 0 && s->targetH > 0 && s->systemW > 0 && s->systemH > 0)
+    {
+        ScopedContextGLES scope(s);
+        int draw = 0;
+        gl::GetIntegerv(IsES3(s) ? gl::DRAW_FRAMEBUFFER_BINDING : gl::FRAMEBUFFER_BINDING, &draw);
+        RequireComplete(s, s->msaaFB, "multisampled");
+        RequireComplete(s, s->targetFB, "target");
+        RequireComplete(s, s->systemFB, "screen");
+        PlayerBindFramebufferGLES(0, static_cast<uint32_t>(draw));
+    }
+    RenderSurfaceDesc rendering{static_cast<int>(s->targetW), static_cast<int>(s->targetH), 1, s->msaaFB ? SurfaceSamples(s) : 1, 1};
     RenderSurfaceDesc system{static_cast<int>(s->systemW), static_cast<int>(s->systemH), 1, 1, 1};
     uint32_t fb, color;
     bool isTexture = false;
@@ -300,7 +345,7 @@ void PreparePresentGLES(OrvanDisplaySurfaceGLES* s)
     {
         ScopedContextGLES scope(s);
         // 1. resolve
-        if (gGLESMSAASupported && s->msaaSamples > 1)
+        if (s->msaaFB)
         {
             PlayerBindFramebufferGLES(1, s->msaaFB);
             PlayerBindFramebufferGLES(0, s->targetFB ? s->targetFB : s->systemFB);

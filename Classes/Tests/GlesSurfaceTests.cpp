@@ -1,11 +1,23 @@
 #include "Classes/Tests/ShellFixture.h"
 
+#include <algorithm>
+#include <string>
+
+#include "Platform/Foundation/Assert.h"
+
 using namespace shelltest;
 namespace gl = pal::gles;
 
 namespace
 {
     bool ES2Run() { const char* v = std::getenv("MESA_GLES_VERSION_OVERRIDE"); return v && std::string(v) == "2.0"; }
+    // What the driver offers (1 on a rasteriser without multisampling).
+    int MaxSamples()
+    {
+        int samples = 0;
+        gl::GetIntegerv(gl::MAX_SAMPLES, &samples);
+        return samples;
+    }
 
     class GLESSurfaces : public ShellTest
     {
@@ -83,24 +95,36 @@ TEST_F(GLESSurfaces, MultisamplingResolvesIntoTheScreenOrTheTarget)
     Frame();
     OrvanDisplaySurfaceGLES* s = Surface();
     EXPECT_EQ(s->msaaSamples, 4);
-    EXPECT_NE(s->msaaFB, 0u);
     EXPECT_EQ(s->targetFB, 0u);
-    EXPECT_EQ(s->renderColorBuffer->framebuffer, s->msaaFB);
+    if (MaxSamples() < 2)
+    {
+        // A driver without multisampling: the request is kept, the frames go straight to the screen.
+        EXPECT_EQ(s->msaaFB, 0u);
+        EXPECT_EQ(s->renderColorBuffer->framebuffer, s->systemFB);
+        EXPECT_EQ(s->renderColorBuffer->samples, 1);
+    }
+    else
+    {
+        EXPECT_NE(s->msaaFB, 0u);
+        EXPECT_EQ(s->renderColorBuffer->framebuffer, s->msaaFB);
+        EXPECT_EQ(s->renderColorBuffer->samples, std::min(4, MaxSamples()));
+    }
     Frame();
     EXPECT_EQ(PresentedPixel(3, 3), (std::array<int, 4>{0, 0, 255, 255}));
 
     GetScreenManager().RequestResolution(284, 160, true, 60);
     Frame();
     EXPECT_NE(s->targetFB, 0u);
-    ASSERT_NE(s->resolvedColorBuffer, nullptr);
+    if (MaxSamples() >= 2)
+        ASSERT_NE(s->resolvedColorBuffer, nullptr);
     Frame();
     EXPECT_EQ(PresentedPixel(1100, 10), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
 TEST_F(GLESSurfaces, ScreenshotFrameDiscardsTheMultisampledBufferNotTheShownOne)
 {
-    if (ES2Run())
-        GTEST_SKIP() << "multisampling needs OpenGL ES 3 here";
+    if (ES2Run() || MaxSamples() < 2)
+        GTEST_SKIP() << "multisampling needs OpenGL ES 3 and a driver that has it";
     static int s_Shots = 0;
     s_Shots = 0;
     GetShellEngineEntries().msaaSampleCount = 4;
@@ -121,6 +145,33 @@ TEST_F(GLESSurfaces, ScreenshotFrameDiscardsTheMultisampledBufferNotTheShownOne)
     EXPECT_EQ(s_Shots, 1);
     PresentGLES(s);
     EXPECT_EQ(PresentedPixel(7, 7), (std::array<int, 4>{255, 255, 0, 255}));
+}
+
+TEST_F(GLESSurfaces, ASurfaceGLCannotRenderIntoEndsTheRunInsteadOfDrawingBlackFrames)
+{
+    OrvanDisplaySurfaceGLES* s = Surface();
+    ASSERT_NE(s->renderColorBuffer, nullptr);
+    // The screen's framebuffer swapped for one without attachments: incomplete, without a GL error.
+    const uint32_t real = s->systemFB;
+    gl::Uint empty = 0;
+    {
+        ScopedContextGLES scope(s);
+        gl::GenFramebuffers(1, &empty);
+    }
+    s->systemFB = empty;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(CreateEngineRenderBuffersGLES(s), pal::AssertionFailure);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("OpenGLES surface: the screen framebuffer of the rendering surface is incomplete (status 0x8CD7"), std::string::npos)
+        << printed;
+    s->systemFB = real;
+    {
+        ScopedContextGLES scope(s);
+        gl::DeleteFramebuffers(1, &empty);
+    }
+    CreateEngineRenderBuffersGLES(s);
+    Frame();
+    EXPECT_EQ(gl::GetError(), gl::NO_ERROR_);
 }
 
 TEST_F(GLESSurfaces, WithoutDepthAndStencilTheEngineGetsADummyDepthSurface)

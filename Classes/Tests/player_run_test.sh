@@ -167,12 +167,63 @@ JSON
     expect "orvan-player: 23 frames run"
     ;;
   screenshot)
+    # check_pixels PNG R G B A: every pixel of a 9 x 9 grid over the image, corners
+    # included, is that colour (within 1 for rounding). The PNG is decoded here, not
+    # by the program that wrote it.
+    check_pixels() {
+      command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read $1"; return 1; }
+      python3 - "$@" <<'PY'
+import struct, sys, zlib
+path, want = sys.argv[1], [int(v) for v in sys.argv[2:6]]
+data = open(path, "rb").read()
+pos, idat, width = 8, b"", 0
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b"IHDR":
+        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + n
+if width == 0 or depth != 8 or ctype not in (2, 6):
+    sys.exit("unexpected PNG header")
+bpp = 4 if ctype == 6 else 3
+raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+for y in range(height):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+bad = 0
+for gy in range(9):
+    for gx in range(9):
+        x, y = gx * (width - 1) // 8, gy * (height - 1) // 8
+        got = list(rows[y][x * bpp:x * bpp + bpp]) + ([] if bpp == 4 else [255])
+        if any(abs(g - w) > 1 for g, w in zip(got, want)):
+            print("pixel (%d, %d) is %s, expected %s" % (x, y, got, want))
+            bad += 1
+sys.exit(1 if bad else 0)
+PY
+    }
     run -frames 12 -screenshot "$work/frame.png"
     expect_status 0
     expect "orvan-player: last frame (1136x640) written to $work/frame.png"
     # A PNG of the screen's size: signature, then the header's width and height.
     head=$(od -An -tx1 -N24 "$work/frame.png" 2>/dev/null | tr -d ' \n')
     [ "$head" = "89504e470d0a1a0a0000000d494844520000047000000280" ] || { echo "not a 1136x640 PNG: $head"; fail=1; }
+    # And the frame is the one drawn: the display is cleared to (0.19, 0.30, 0.47, 1)
+    # (Classes/Orvan/GfxDeviceInstall.cpp), which 8-bit channels round to
+    # (48, 77, 120, 255); a black or half-drawn frame fails at one of the points.
+    check_pixels "$work/frame.png" 48 77 120 255 || fail=1
     # A folder that cannot be written is reported, and the run still succeeds.
     run -frames 4 -screenshot "$work/no-such-folder/frame.png"
     expect_status 0

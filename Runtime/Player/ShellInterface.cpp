@@ -365,6 +365,15 @@ void PlayerBlitToBackBuffer(RenderSurfaceHandle source, RenderSurfaceHandle scre
         gl::DrawTextureFullscreen(source->glName, screenColor->width, screenColor->height);
 }
 
+void PlayerDeleteTextureGLES(uint32_t texture)
+{
+    if (texture == 0)
+        return;
+    if (IsGfxDevice() && GetGfxDevice().DeleteNativeTexture(texture))
+        return;
+    gl::DeleteTextures(1, &texture);
+}
+
 void PlayerSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     s_BackColor = color;

@@ -102,6 +102,8 @@ void PlayerDestroyRenderSurface(RenderSurfaceHandle surface);
 void PlayerRegisterFramebufferGLES(uint32_t framebuffer, RenderSurfaceHandle color, RenderSurfaceHandle depth);
 void PlayerBindFramebufferGLES(int target, uint32_t framebuffer);   // 0 draw, 1 read
 void PlayerBlitToBackBuffer(RenderSurfaceHandle source, RenderSurfaceHandle screenColor, RenderSurfaceHandle screenDepth);
+// A shell texture the device may have bound (the blit source) goes through the device's state cache.
+void PlayerDeleteTextureGLES(uint32_t texture);
 void PlayerSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth);
 RenderSurfaceHandle PlayerGetBackBufferColor();
 RenderSurfaceHandle PlayerGetBackBufferDepth();
