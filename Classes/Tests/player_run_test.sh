@@ -2,11 +2,11 @@
 # Runs the player program as `./orvan run` does and checks its exit status and
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
-# MODE: missing-managers, broken-managers, sample, damaged-scene, missing-scene,
-# broken-scene, archive, scenario, screenshot, help, script-quit, prefs, download,
-# window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the
-# data builder when one is given with ASSETS, else from TESTBUNDLE; download takes
-# DATABUILD alone, for the bundle its script downloads.
+# MODE: missing-managers, broken-managers, sample, damaged-scene, corrupt-scene,
+# missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
+# script-quit, prefs, download, window (under xvfb-run; exit 77, skipped, without
+# it). The bundle comes from the data builder when one is given with ASSETS, else
+# from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads.
 set -u
 mode=$1 player=$2 work=$3 testbundle=$4
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
@@ -100,6 +100,35 @@ case "$mode" in
     expect "Transform component could not be found on game object. Adding one!"
     expect "Failed to load component (Transform)! Removing it!"
     expect 'first scene "level0" loaded'
+    expect "-> applicationWillTerminate()"
+    ;;
+  corrupt-scene)
+    # The MainCamera's name length (just before the name) made far longer than the
+    # file: its read runs out of the data. The scene loads what could be read, and
+    # the run says the level is damaged and fails.
+    [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
+    at=$(grep -boa 'MainCamera' "$work/bundle/Data/level0" | head -n 1 | cut -d: -f1)
+    [ -n "$at" ] || { echo "no MainCamera in the first scene"; exit 2; }
+    printf '\377\377\000\000' | dd of="$work/bundle/Data/level0" bs=1 seek=$((at - 4)) conv=notrunc 2>/dev/null || exit 2
+    run -frames 30
+    expect_status 1
+    expect "level0' is corrupted! Remove it and launch orvan again!"
+    expect "orvan-player: 17 frames run; first scene \"level0\" not loaded: the level file 'level0' is damaged (objects read with errors: "
+    refuse 'first scene "level0" loaded'
+    expect "-> applicationWillTerminate()"
+    ;;
+  missing-external)
+    # The level names a file beside it that is not there: its references are null,
+    # the log names the file once, and the run fails.
+    [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
+    grep -qa 'globalgamemanagers' "$work/bundle/Data/level0" || { echo "the first scene names no globalgamemanagers"; exit 2; }
+    sed -i 's/globalgamemanagers\x00/globalgamemanagerz\x00/' "$work/bundle/Data/level0" || exit 2
+    run -frames 30
+    expect_status 1
+    expect "The file 'globalgamemanagerz' cannot be loaded: it does not exist."
+    refuse "Recursive Serialization"
+    expect "orvan-player: 17 frames run; first scene \"level0\" not loaded: the level file 'level0' refers to 'globalgamemanagerz', which cannot be loaded"
+    refuse 'first scene "level0" loaded'
     expect "-> applicationWillTerminate()"
     ;;
   missing-scene|broken-scene)

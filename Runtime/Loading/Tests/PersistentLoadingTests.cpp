@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Loading/TextAsset.h"
+#include "Runtime/Loading/Tests/LoadingTestClasses.h"
 #include "Runtime/Loading/Tests/LoadingTestEnvironment.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -74,10 +75,13 @@ TEST(ObjectReading, StoredSizeMismatchIsReportedAfterAPlainRead)
         ASSERT_TRUE(w.Write(bytes));
         const std::string path = LoadingTestFolder() + "/mismatch";
         Save(path, bytes);
+        const uint32_t damagedBefore = GetPersistentManager().GetReadErrorCount(path);
         LogCapture log;
         auto* t = dynamic_cast<TextAsset*>(LoadFirst(path));
         ASSERT_TRUE(t);
         EXPECT_EQ(t->GetScript(), "abc");
+        // The file keeps count of its damaged objects; extra bytes after a read by type tree are no damage.
+        EXPECT_EQ(GetPersistentManager().GetReadErrorCount(path) - damagedBefore, trees ? 0u : 1u);
         if (trees)
             EXPECT_TRUE(log.ExpectNothing());
         else
@@ -318,6 +322,50 @@ TEST(ObjectReading, DereferencingWhileAFileIsReadIsRefused)
     EXPECT_EQ(probe.LoadObject(1234), nullptr);
     EXPECT_TRUE(log.ExpectMessages({"Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
                                     "(Constructors of C# classes may not load objects either. See stacktrace.)"}));
+}
+
+TEST(ObjectReading, AReferenceIntoAFileThatCannotBeOpenedIsNullAndNamesTheFileOnceInsteadOfARecursion)
+{
+    RecursionProbe probe;
+    const std::string missing = LoadingTestFolder() + "/never-written.assets";
+    const std::string refused = LoadingTestFolder() + "/not-a-serialized-file";
+    Save(refused, std::vector<uint8_t>(64, 0x7f));
+    const InstanceID first = probe.GetInstanceIDFromPathAndLocalID(missing, 1);
+    const InstanceID second = probe.GetInstanceIDFromPathAndLocalID(missing, 2);
+    const InstanceID unreadable = probe.GetInstanceIDFromPathAndLocalID(refused, 1);
+    probe.SetLoading(0);
+    LogCapture log;
+    EXPECT_EQ(probe.LoadObject(first), nullptr);
+    EXPECT_EQ(probe.LoadObject(second), nullptr);
+    EXPECT_EQ(probe.GetObjectOnLoadingThread(first), nullptr);
+    EXPECT_EQ(probe.LoadObject(unreadable), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"The file '" + missing + "' cannot be loaded: it does not exist.",
+                                    "The file '" + refused + "' cannot be loaded: it could not be read."}));
+}
+
+TEST(ObjectReading, TheFilesAFileRefersToAndCannotOpenAreListed)
+{
+    const std::string folder = LoadingTestFolder();
+    const std::string present = folder + "/present.assets", missing = folder + "/absent.assets", level = folder + "/refers";
+    {
+        SerializedFileBuilder assets(present);
+        ASSERT_TRUE(assets.Produce(ClassID(TextAsset), 1));
+        ASSERT_TRUE(assets.WriteToFile(present, true));
+    }
+    SerializedFileBuilder b(level);
+    int64_t local = 1;
+    for (const std::string& target : {present, missing})
+    {
+        auto* user = static_cast<AssetUser*>(b.Produce(ClassID(MeshFilter), local++));
+        ASSERT_TRUE(user);
+        user->m_Asset.SetInstanceID(SerializedFileBuilder::ReferenceTo(target, 1));
+    }
+    ASSERT_TRUE(b.WriteToFile(level, true));
+    b.DestroyObjects();
+    LogCapture log;
+    EXPECT_EQ(GetPersistentManager().GetUnloadableExternalFiles(level), std::vector<std::string>{missing});
+    EXPECT_TRUE(GetPersistentManager().GetUnloadableExternalFiles(present).empty());
+    EXPECT_TRUE(log.ExpectNothing()) << "a question, not a load";
 }
 
 TEST(ObjectReading, UnproducibleClassesAreReported)

@@ -43,15 +43,35 @@ bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedA
             loaded = false;
         }
     }
+    // A file the level refers to that cannot be opened leaves its references null: the scene is not what was built.
+    if (loaded)
+    {
+        const std::vector<std::string> unloadable = GetPersistentManager().GetUnloadableExternalFiles(levelPath);
+        if (!unloadable.empty())
+        {
+            *error = FormatString("the level file '%s' refers to '%s', which cannot be loaded", levelPath, unloadable.front().c_str()).c_str();
+            for (size_t i = 1; i < unloadable.size(); ++i)
+                *error += FormatString(", and to '%s'", unloadable[i].c_str()).c_str();
+            loaded = false;
+        }
+    }
+    const uint32_t damagedBefore = GetPersistentManager().GetReadErrorCount(levelPath);
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     scenes.ClearDontDestroyOnLoadList();
     if (async)
     {
         RuntimeScene* scene = nullptr;
         *operation = scenes.LoadSceneAsync(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst, false, &scene);
+        return loaded;
     }
-    else
-        scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst);
+    scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst);
+    // Objects read from damaged data were repaired or left out: the scene ran, but not as it was built.
+    const uint32_t damaged = GetPersistentManager().GetReadErrorCount(levelPath) - damagedBefore;
+    if (loaded && damaged != 0)
+    {
+        *error = FormatString("the level file '%s' is damaged (objects read with errors: %u)", levelPath, unsigned(damaged)).c_str();
+        loaded = false;
+    }
     return loaded;
 }
 

@@ -313,6 +313,58 @@ std::string PersistentManager::GetStreamLoadError(const std::string& path)
     return std::string();
 }
 
+uint32_t PersistentManager::GetReadErrorCount(const std::string& path)
+{
+    MutexLock lock(m_MainLock);
+    const int32_t index = InsertPathName(path, false);
+    return index >= 0 ? m_Streams[index].readErrors : 0;
+}
+
+std::vector<std::string> PersistentManager::GetUnloadableExternalFiles(const std::string& path)
+{
+    MutexLock lock(m_MainLock);
+    std::vector<std::string> unloadable;
+    const int32_t index = InsertPathName(path, true);
+    StreamEntry* stream = OpenStream(index);
+    if (!stream || !stream->file)
+        return unloadable;
+    const std::vector<SerializedExternalEntry> externals = stream->file->GetExternals();
+    for (size_t k = 1; k <= externals.size(); ++k)
+    {
+        auto it = m_LocalToGlobal[index].find(int32_t(k));
+        if (it != m_LocalToGlobal[index].end() && IsUnloadableFile(it->second, false))
+            unloadable.push_back(externals[k - 1].path);
+    }
+    return unloadable;
+}
+
+bool PersistentManager::IsUnloadableFile(int32_t index, bool report)
+{
+    StreamEntry* stream = OpenStream(index);
+    if (!stream || stream->file)
+        return false;
+    // A stream loaded from memory or an archive has no file of its own to look for.
+    const std::string path = PathIDToPathName(index);
+    if (path.empty())
+        return false;
+    const bool missing = !FileExists(RemapToAbsolutePath(path));
+    if (!missing && stream->loadError == kSerializedFileLoadSuccess)
+        return false;
+    if (report && !stream->unloadableReported)
+    {
+        stream->unloadableReported = true;
+        ErrorString(missing ? FormatString("The file '%s' cannot be loaded: it does not exist.", path.c_str()).c_str()
+                            : FormatString("The file '%s' cannot be loaded: it could not be read.", path.c_str()).c_str());
+    }
+    return true;
+}
+
+bool PersistentManager::ReferencesUnloadableFile(InstanceID id)
+{
+    SerializedObjectIdentifier identifier;
+    return m_Remapper.Find(id, identifier) && IsUnloadableFile(identifier.serializedFileIndex, true);
+}
+
 bool PersistentManager::LoadExternalStream(const std::string& path, const std::string& absolutePath, uint32_t options,
                                            uint64_t baseOffset, int64_t length)
 {

@@ -142,6 +142,10 @@ public:
         SerializedFile* file = nullptr;
         std::unique_ptr<std::vector<int64_t>> destroyed;
         int32_t loadError = 0;
+        // Objects of this file whose read reported an error (kept across closing and opening again).
+        uint32_t readErrors = 0;
+        // A reference into this file was met while it could not be opened, and that was logged.
+        bool unloadableReported = false;
     };
 
     explicit PersistentManager(int cacheBlockCount);
@@ -158,6 +162,10 @@ public:
     SerializedFile* GetSerializedFile(const std::string& path);
     bool IsFileOpen(const std::string& path);
     std::string GetStreamLoadError(const std::string& path);
+    // How many objects of the file were read with errors (damaged data) so far.
+    uint32_t GetReadErrorCount(const std::string& path);
+    // The files the file refers to that cannot be opened (missing, or refused), in its external order.
+    std::vector<std::string> GetUnloadableExternalFiles(const std::string& path);
     bool LoadExternalStream(const std::string& path, const std::string& absolutePath, uint32_t options, uint64_t baseOffset,
                             int64_t length);
     void UnloadStream(const std::string& path, bool dropDestroyedList);
@@ -229,6 +237,10 @@ protected:
     void ReleaseStream(int32_t index, bool dropDestroyedList);
     void NumberExternals(int32_t index);
     bool FindFileObject(InstanceID id, SerializedObjectIdentifier& identifier, SerializedFile*& file);
+    // Whether the file of the index cannot be opened; the first time it is asked, says why in the log.
+    bool IsUnloadableFile(int32_t index, bool report);
+    // The ID belongs to a file that cannot be opened (logged once per file).
+    bool ReferencesUnloadableFile(InstanceID id);
     Object* LoadObjectFromFile(InstanceID id);
     // The queued object (produced when it is new), or null.
     Object* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad);

@@ -176,6 +176,9 @@ Object* PersistentManager::LoadObject(InstanceID id)
     MutexLock lock(m_MainLock);
     if (m_LoadingFileIndex != -1)
     {
+        // A reference into a file that cannot be opened is null, as it would be after the read: no recursion.
+        if (ReferencesUnloadableFile(id))
+            return nullptr;
         ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# classes may not load objects either. See stacktrace.)");
         return nullptr;
     }
@@ -216,7 +219,8 @@ void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int6
     const TypeTree* tree = nullptr;
     bool byTree = false;
     m_LoadingFileIndex = fileIndex;
-    file.ReadObject(localIdentifier, 1, makePersistent, &tree, &byTree, object);
+    if (!file.ReadObject(localIdentifier, 1, makePersistent, &tree, &byTree, object) && fileIndex >= 0 && size_t(fileIndex) < m_Streams.size())
+        ++m_Streams[fileIndex].readErrors;
     m_LoadingFileIndex = -1;
     MutexLock integration(m_IntegrationLock);
     object.AwakeOnLoadingThread();
@@ -281,7 +285,10 @@ Object* PersistentManager::GetObjectOnLoadingThread(InstanceID id)
     SerializedObjectIdentifier identifier;
     SerializedFile* file;
     if (!FindFileObject(id, identifier, file))
+    {
+        ReferencesUnloadableFile(id);
         return nullptr;
+    }
     return ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, false);
 }
 

@@ -62,8 +62,9 @@ public:
     bool ReadObjectBytes(int64_t localIdentifier, std::vector<uint8_t>& out);
 
     // Reads one object's data into the object through the plain, byte-swapped
-    // or stored-type-tree back end. An unknown identifier reads nothing.
-    void ReadObject(int64_t localIdentifier, int readMode, bool makePersistent, const TypeTree** storedTypeTree,
+    // or stored-type-tree back end. An unknown identifier reads nothing. False when the
+    // data was damaged: read past its range, or of another size than stored.
+    bool ReadObject(int64_t localIdentifier, int readMode, bool makePersistent, const TypeTree** storedTypeTree,
                     bool* didReadByTypeTree, Object& object);
 
     // Whole-file images beside the file ("resG" in slot 0, "res" in slot 1), handed

@@ -88,7 +88,7 @@ void SerializedFile::TypeState::SetStoredTree(const SerializedTypeTree& tree)
         std::memcpy(strings.data(), tree.strings.data(), tree.strings.size());
 }
 
-void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool makePersistent, const TypeTree** storedTypeTree,
+bool SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool makePersistent, const TypeTree** storedTypeTree,
                                 bool* didReadByTypeTree, Object& object)
 {
     if (didReadByTypeTree)
@@ -97,7 +97,8 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
         *storedTypeTree = nullptr;
     const SerializedObjectEntryData* entry = Find(localIdentifier);
     if (!entry || !m_Source)
-        return;
+        return true;
+    bool clean = true;
     TypeState& type = GetTypeState(entry->typeKey);
 
     if (m_Contents.hasTypeTrees && entry->classID == entry->typeKey && type.comparison == -1)
@@ -122,8 +123,12 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
         reader.InitRead(blocks, position, entry->byteSize);
         object.TransferReadByTypeTree(transfer);
         const int64_t read = reader.End() - position;
+        clean = !reader.HasError();
         if (read > int64_t(entry->byteSize))
+        {
             ReportSizeMismatch(object, read, entry->byteSize);
+            clean = false;
+        }
         if (didReadByTypeTree)
             *didReadByTypeTree = true;
     }
@@ -133,8 +138,12 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
         transfer.GetCachedReader().InitRead(blocks, position, entry->byteSize);
         object.TransferReadSwapped(transfer);
         const int64_t read = transfer.GetCachedReader().End() - position;
+        clean = !transfer.GetCachedReader().HasError();
         if (read != int64_t(entry->byteSize))
+        {
             ReportSizeMismatch(object, read, entry->byteSize);
+            clean = false;
+        }
     }
     else
     {
@@ -144,13 +153,18 @@ void SerializedFile::ReadObject(int64_t localIdentifier, int readMode, bool make
         transfer.GetCachedReader().InitRead(blocks, position, entry->byteSize);
         object.TransferRead(transfer);
         const int64_t read = transfer.GetCachedReader().End() - position;
+        clean = !transfer.GetCachedReader().HasError();
         if (read != int64_t(entry->byteSize))
+        {
             ReportSizeMismatch(object, read, entry->byteSize);
+            clean = false;
+        }
     }
     if (storedTypeTree)
         *storedTypeTree = type.storedTree;
     if (IsBuiltinResourcesFile())
         object.SetHideFlags(0x3f);
+    return clean;
 }
 
 
