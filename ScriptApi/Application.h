@@ -96,6 +96,9 @@ public:
     static Ref<String> get_version();
     static Ref<String> get_cloudProjectId();
     static void OpenURL(std::string_view url);
+    // Asks for the frame as a PNG at filename once it has been rendered; superSize n of 2 or more
+    // renders it n times larger.
+    static void CaptureScreenshot(std::string_view filename, int32_t superSize = 0);
     static void set_targetFrameRate(int32_t framesPerSecond);
     static SystemLanguage get_systemLanguage();
     static NetworkReachability get_internetReachability();

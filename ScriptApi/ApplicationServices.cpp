@@ -42,6 +42,12 @@ void Application::OpenURL(std::string_view url)
     ic(String::New(url).Get());
 }
 
+void Application::CaptureScreenshot(std::string_view filename, int32_t superSize)
+{
+    static InternalCall<void(const String*, int32_t)> ic{"OrvanEngine.Application::CaptureScreenshot(System.String,System.Int32)"};
+    ic(String::New(filename).Get(), superSize);
+}
+
 void Application::set_targetFrameRate(int32_t framesPerSecond)
 {
     static InternalCall<void(int32_t)> ic{"OrvanEngine.Application::set_targetFrameRate(System.Int32)"};

@@ -1822,10 +1822,12 @@ TEST_F(InputStartup, AScreenshotRequestIsSavedAsThePresentedFrameInThreeChannels
     pal::SetPresentCapture(true);
     const std::string plain = home / "shot.png";
     const std::string super = home / "shot2.png";
-    Screenshot::RequestCapture(plain.c_str(), 0);
+    // Asked for as script code asks, through the engine's internal call.
+    OrvanEngine::Application::CaptureScreenshot(plain, 0);
+    EXPECT_TRUE(Screenshot::IsCapturePending());
     app().AdvanceDisplayFrames(1);
     EXPECT_FALSE(Screenshot::IsCapturePending());
-    Screenshot::RequestCapture(super.c_str(), 2);
+    OrvanEngine::Application::CaptureScreenshot(super, 2);
     app().AdvanceDisplayFrames(1);
     Screenshot::WaitForSaveToFinish();
 

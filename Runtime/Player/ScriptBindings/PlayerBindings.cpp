@@ -51,6 +51,7 @@ void RecreateScriptDisplayList()
 void RegisterPlayerInternalCalls()
 {
     RegisterApplicationBindings();
+    RegisterScreenshotBindings();
     RegisterInputBindings();
     RegisterScreenBindings();
     RegisterSystemInfoBindings();

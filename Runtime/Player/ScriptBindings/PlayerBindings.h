@@ -4,6 +4,7 @@
 // displays, system information, quality), registered by the player's start after
 // the build's list, since they reach the shell and the screen manager.
 void RegisterApplicationBindings();    // OrvanEngine.Application
+void RegisterScreenshotBindings();     // OrvanEngine.Application.CaptureScreenshot
 void RegisterInputBindings();          // OrvanEngine.Input
 void RegisterKeyboardBindings();       // OrvanEngine.TouchScreenKeyboard
 void RegisterScreenBindings();         // OrvanEngine.Cursor, Display, Screen

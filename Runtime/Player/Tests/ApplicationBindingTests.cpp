@@ -12,6 +12,7 @@
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
+#include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Application.h"
@@ -75,6 +76,19 @@ TEST_F(ScriptApplication, TheTargetFrameRateReachesTheShell)
     EXPECT_EQ(PlayerGetTargetFrameRate(), 24);
     Application::set_targetFrameRate(-1);
     EXPECT_EQ(PlayerGetTargetFrameRate(), 30);
+}
+
+TEST_F(ScriptApplication, AScreenshotAskedForByScriptCodeIsWhatTheFramesEndCaptures)
+{
+    Application::CaptureScreenshot("");
+    EXPECT_FALSE(Screenshot::IsCapturePending()) << "no file named, nothing asked for";
+    Application::CaptureScreenshot(home.Path() + "/shot.png", 2);
+    EXPECT_TRUE(Screenshot::IsCapturePending());
+    // The capture takes the request: without a screen there is nothing to read, and the request is gone.
+    LogCapture log;
+    Screenshot::CaptureIfRequested();
+    EXPECT_TRUE(log.ExpectMessages({"Failed to capture screen shot"}));
+    EXPECT_FALSE(Screenshot::IsCapturePending());
 }
 
 TEST_F(ScriptApplication, QuitSetsTheInputManagersQuitFlag)
