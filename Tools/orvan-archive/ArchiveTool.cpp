@@ -19,13 +19,15 @@
 
 namespace
 {
-int Usage()
+// Asked for (--help): on standard output, and success; a wrong command line: on
+// standard error, status 2.
+int Usage(bool asked = false)
 {
-    std::fprintf(stderr,
+    std::fprintf(asked ? stdout : stderr,
                  "usage: orvan-archive create [--lz4|--none] [--chunk BYTES] [--temp] OUT INPUT...\n"
                  "       orvan-archive list ARCHIVE\n"
                  "       orvan-archive extract ARCHIVE OUTDIR [NODE...]\n");
-    return 2;
+    return asked ? 0 : 2;
 }
 
 struct Input
@@ -67,6 +69,19 @@ bool CollectInputs(const std::string& arg, std::vector<Input>& inputs)
     std::sort(found.begin(), found.end(), [](const Input& a, const Input& b) { return a.node < b.node; });
     inputs.insert(inputs.end(), found.begin(), found.end());
     return true;
+}
+
+// Packed files carry no mark of their own; a node is taken as a serialized file by
+// the rule readers apply where the format stores no flags: no extension, or the
+// extension "assets" or "sharedAssets".
+uint32_t NodeFlagsFor(const std::string& node)
+{
+    const size_t slash = node.rfind('/');
+    const size_t dot = node.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return kArchiveNodeSerializedFile;
+    const std::string extension = node.substr(dot + 1);
+    return extension.empty() || extension == "assets" || extension == "sharedAssets" ? uint32_t(kArchiveNodeSerializedFile) : 0u;
 }
 
 int Create(int argc, char** argv)
@@ -129,7 +144,7 @@ int Create(int argc, char** argv)
             }
             done += got;
         }
-        if (!creator.AddNode(in.node.c_str(), 0, offset, size))
+        if (!creator.AddNode(in.node.c_str(), NodeFlagsFor(in.node), offset, size))
             return 1;
         offset += size;
     }
@@ -240,6 +255,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            return Usage(true);
     std::string cmd = argv[1];
     int result;
     if (cmd == "create")

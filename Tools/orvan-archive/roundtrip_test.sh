@@ -8,11 +8,19 @@ mkdir -p "$work/in/sub" "$work/out"
 head -c 300000 /dev/urandom > "$work/in/random.bin"
 { yes "a line of text" || true; } | head -c 500000 > "$work/in/sub/text.txt"
 : > "$work/in/empty"
+printf 'level' > "$work/in/level.sharedAssets"
+printf 'resources' > "$work/in/sub/resources.assets"
 printf 'x' > "$work/in/.hidden"
 "$tool" create --chunk 65536 "$work/a.orvan3d" "$work/in" > /dev/null
 listing="$("$tool" list "$work/a.orvan3d")"
 echo "$listing" | grep -q "OrvanFS version 6"
 echo "$listing" | grep -q " sub/text.txt$"
+# Serialized files by name: no extension, .assets, .sharedAssets; nothing else.
+echo "$listing" | grep -q " -s empty$"
+echo "$listing" | grep -q " -s level.sharedAssets$"
+echo "$listing" | grep -q " -s sub/resources.assets$"
+echo "$listing" | grep -q " -- random.bin$"
+echo "$listing" | grep -q " -- sub/text.txt$"
 if echo "$listing" | grep -q "hidden"; then echo "hidden file was packed"; exit 1; fi
 "$tool" extract "$work/a.orvan3d" "$work/out" > /dev/null
 cmp "$work/in/random.bin" "$work/out/random.bin"

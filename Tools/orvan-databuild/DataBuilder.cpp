@@ -369,7 +369,9 @@ bool PackArchive(const std::string& dataFolder, const std::vector<std::string>& 
         std::stringstream bytes;
         bytes << in.rdbuf();
         const std::string data = bytes.str();
-        if (!in || !creator.AddData(data.data(), data.size()) || !creator.AddNode(name.c_str(), 0, offset, data.size()))
+        // Every file packed here is a serialized file (managers, scenes, resource files).
+        if (!in || !creator.AddData(data.data(), data.size()) ||
+            !creator.AddNode(name.c_str(), kArchiveNodeSerializedFile, offset, data.size()))
         {
             error = archive + ": failed while adding " + name;
             return false;
