@@ -178,10 +178,9 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     for (const char* name : {"globalgamemanagers", "level0"})
     {
         std::string python;
-        if (RunPythonSerializedFileSummary(data + "/" + name, python))
-        {
-            EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(name)->GetContents())) << name;
-        }
+        // python3 is one of the build's packages: without it this check would pass unseen.
+        ASSERT_TRUE(RunPythonSerializedFileSummary(data + "/" + name, python)) << "python3 is missing: the independent reader did not run";
+        EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(name)->GetContents())) << name;
     }
     DestroyFileObjects("level0");
     DestroyFileObjects("globalgamemanagers.assets");
@@ -201,6 +200,20 @@ TEST(DataBuild, ArchivePacksTheDataFolder)
     EXPECT_NE(stat((bundle + "/Data/globalgamemanagers").c_str(), &st), 0);
     ASSERT_EQ(stat((bundle + "/Data/data.orvan3d").c_str(), &st), 0);
     EXPECT_GT(st.st_size, 100);
+
+    // Every packed file is a serialized file, and its node says so: readers that
+    // list an archive's serialized files go by the node flags.
+    ArchiveStorageReader* reader = ORVAN_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(reader->Initialize((bundle + "/Data/data.orvan3d").c_str(), 0), 0);
+    std::set<std::string> paths;
+    for (const StorageNode& node : reader->GetNodes())
+    {
+        paths.insert(node.path);
+        EXPECT_EQ(node.flags, uint32_t(kArchiveNodeSerializedFile)) << node.path;
+    }
+    reader->CloseArchiveFile();
+    reader->Release();
+    EXPECT_EQ(paths, (std::set<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"}));
 }
 
 TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
