@@ -9,13 +9,22 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    static const char kUsage[] = "usage: orvan-testbundle DIR [Name.dll | Namespace.Class.Method ...]\n";
+    // Checked before anything is written: the first argument names the folder to fill.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    if (argc < 2 || argv[1][0] == '-')
     {
-        std::fprintf(stderr, "usage: orvan-testbundle DIR [Name.dll | Namespace.Class.Method ...]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     TestBundleOptions options;

@@ -10,8 +10,27 @@
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
+namespace
+{
+const char* const kUsage =
+    "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n"
+    "       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n";
+
+int Usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     DataBuildOptions options;
     BundleBuildOptions bundle;
     bool bundleMode = false;
@@ -36,8 +55,7 @@ int main(int argc, char** argv)
             options.archive = true;
         else
         {
-            std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n");
-            return 2;
+            return Usage();
         }
     }
     if (bundleMode && !options.bundleFolder.empty())
@@ -56,8 +74,7 @@ int main(int argc, char** argv)
     }
     if (options.assetsFolder.empty() || options.bundleFolder.empty())
     {
-        std::fprintf(stderr, "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n");
-        return 2;
+        return Usage();
     }
     Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();

@@ -13,9 +13,15 @@
 
 int main(int argc, char** argv)
 {
+    static const char kUsage[] = "usage: orvan-shaderblob [--folder <shader sources>] --out <serialized file>\n";
     std::string folder = GetBuiltinShaderSourceFolder(), output;
     for (int i = 1; i < argc; ++i)
     {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc)
             folder = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
@@ -25,7 +31,7 @@ int main(int argc, char** argv)
     }
     if (output.empty())
     {
-        std::fprintf(stderr, "usage: orvan-shaderblob [--folder <shader sources>] --out <serialized file>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     ExecuteStaticInitializers();
