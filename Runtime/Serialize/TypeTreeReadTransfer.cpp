@@ -62,6 +62,9 @@ bool TypeTreeReadTransfer::CountFits(int32_t count, uint32_t position, int32_t e
 bool TypeTreeReadTransfer::StepOverElements(TypeTreeIterator element, int32_t count, uint32_t& position)
 {
     const TypeTreeNode& e = element.GetNode();
+    // Elements of no bytes (a script class without serialized fields) step over nothing.
+    if (e.byteSize == 0 && !IsVariableOrAligned(e))
+        return count >= 0 || CountFits(count, position, 1);
     if (!IsVariableOrAligned(e))
     {
         if (!CountFits(count, position, e.byteSize))

@@ -98,6 +98,30 @@ void RegisterFieldTestClasses()
     img.Class<LoopLink>("FieldTest", "LoopLink", kScriptClassSerializable).Field("loop", &LoopLink::loop);
     ScriptClass& loop = const_cast<ScriptClass&>(*ScriptClassOf<Loop>());
     ScriptClassBuilder<Loop>(loop).Field("link", &Loop::link);
+    img.Class<Empty>("FieldTest", "Empty", kScriptClassSerializable).Field("hidden", &Empty::hidden, kScriptFieldPrivate);
+    img.ValueType<EmptyValue>("FieldTest", "EmptyValue", kScriptClassSerializable);
+    img.Class<EmptyHolder>("FieldTest", "EmptyHolder")
+        .Field("before", &EmptyHolder::before)
+        .Field("empties", &EmptyHolder::empties)
+        .Field("emptyList", &EmptyHolder::emptyList)
+        .Field("emptyValues", &EmptyHolder::emptyValues)
+        .Field("after", &EmptyHolder::after);
+    img.Class<Knot>("FieldTest", "Knot", kScriptClassSerializable);
+    img.Class<KnotLink>("FieldTest", "KnotLink", kScriptClassSerializable).Field("knot", &KnotLink::knot);
+    ScriptClassBuilder<Knot>(const_cast<ScriptClass&>(*ScriptClassOf<Knot>()))
+        .Field("hidden", &Knot::hidden, kScriptFieldPrivate)
+        .Field("link", &Knot::link);
+    img.Class<KnotBehaviour>("FieldTest", "KnotBehaviour").Base<OrvanEngine::MonoBehaviour>().Field("knot", &KnotBehaviour::knot);
+    img.Class<FieldBehaviour>("FieldTest", "FieldBehaviour")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("level", &FieldBehaviour::level)
+        .Field("title", &FieldBehaviour::title)
+        .Field("position", &FieldBehaviour::position)
+        .Field("ints", &FieldBehaviour::ints)
+        .Field("item", &FieldBehaviour::item)
+        .Field("items", &FieldBehaviour::items)
+        .Field("empties", &FieldBehaviour::empties)
+        .Field("target", &FieldBehaviour::target);
     img.Class<GradientHolder>("FieldTest", "GradientHolder").Field("gradient", &GradientHolder::gradient);
     img.Class<ShapeOld>("FieldTest", "ShapeOld")
         .Field("count", &ShapeOld::count)

@@ -160,6 +160,60 @@ public:
     bool flag = false;
 };
 
+// Serializable, without serialized fields: its elements take no stream bytes.
+class Empty : public ScriptObject
+{
+public:
+    int32_t hidden = 0;   // private
+};
+struct EmptyValue
+{
+};
+class EmptyHolder : public ScriptObject
+{
+public:
+    int32_t before = 0;
+    Ref<Array<Ref<Empty>>> empties;
+    Ref<List<Ref<Empty>>> emptyList;
+    Ref<Array<EmptyValue>> emptyValues;
+    int32_t after = 0;
+};
+
+// Nests itself through another class; each Knot also has a private link first, so
+// the first field met at the depth limit is a private one.
+class KnotLink;
+class Knot : public ScriptObject
+{
+public:
+    Ref<KnotLink> hidden;   // private
+    Ref<KnotLink> link;
+};
+class KnotLink : public ScriptObject
+{
+public:
+    Ref<Knot> knot;
+};
+// A script component whose fields nest too deep.
+class KnotBehaviour : public OrvanEngine::MonoBehaviour
+{
+public:
+    Ref<Knot> knot;
+};
+
+// A script component with fields of the common kinds, for files and JSON.
+class FieldBehaviour : public OrvanEngine::MonoBehaviour
+{
+public:
+    int32_t level = 1;
+    Ref<String> title;
+    Vector3 position{};
+    Ref<Array<int32_t>> ints;
+    Ref<Item> item;
+    Ref<Array<Ref<Item>>> items;
+    Ref<Array<Ref<Empty>>> empties;
+    Ref<OrvanEngine::GameObject> target;
+};
+
 class GradientHolder : public ScriptObject
 {
 public:

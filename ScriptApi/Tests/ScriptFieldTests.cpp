@@ -8,6 +8,9 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -501,4 +504,117 @@ TEST_F(ScriptFields, ReferencesResolveOnlyToObjectsOfTheFieldsClass)
     EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"before", "item before 0", "item after 0", "after"}));
     OrvanEngine::Object::DestroyImmediate(go);
     OrvanEngine::Object::DestroyImmediate(other);
+}
+
+TEST_F(ScriptFields, ElementsWithoutSerializedFieldsReadBackByEveryReader)
+{
+    // Such elements take no bytes: their count alone stands in the stream.
+    Ref<EmptyHolder> holder = New<EmptyHolder>();
+    holder->before = 11;
+    holder->empties = New<Array<Ref<Empty>>>(3);
+    holder->emptyList = New<List<Ref<Empty>>>();
+    for (int i = 0; i < 5; ++i)
+        holder->emptyList->Add(New<Empty>());
+    holder->emptyValues = New<Array<EmptyValue>>(1000);   // far more than the bytes left
+    holder->after = 22;
+    const dynamic_array<uint8_t> data = Write(holder.Get());
+    ASSERT_EQ(data.size(), 20u);
+    TypeTree tree;
+    BuildTree(holder.Get(), "EmptyHolder", tree);
+    EXPECT_NE(Dump(tree).find("3 data Generic Mono 0 "), std::string::npos) << Dump(tree);
+
+    const auto check = [](const Ref<EmptyHolder>& back, const char* reader) {
+        EXPECT_EQ(back->before, 11) << reader;
+        ASSERT_TRUE(back->empties) << reader;
+        ASSERT_EQ(back->empties->Length(), 3) << reader;
+        EXPECT_TRUE((*back->empties)[2]) << reader;
+        ASSERT_TRUE(back->emptyList) << reader;
+        EXPECT_EQ(back->emptyList->Count(), 5) << reader;
+        ASSERT_TRUE(back->emptyValues) << reader;
+        EXPECT_EQ(back->emptyValues->Length(), 1000) << reader;
+        EXPECT_EQ(back->after, 22) << reader;
+    };
+    {
+        LogCapture log;
+        Ref<EmptyHolder> back = New<EmptyHolder>();
+        EXPECT_TRUE(Read<BinaryReadTransfer>(back.Get(), data));
+        check(back, "binary");
+        EXPECT_TRUE(log.ExpectNothing());
+    }
+    {
+        LogCapture log;
+        Ref<EmptyHolder> back = New<EmptyHolder>();
+        EXPECT_TRUE(ReadByTree(back.Get(), "EmptyHolder", data, tree));
+        check(back, "stored tree");
+        EXPECT_TRUE(log.ExpectNothing());
+    }
+}
+
+TEST_F(ScriptFields, CountsOfElementsWithoutBytesAreCapped)
+{
+    // A count beyond the cap is damage, whatever reader meets it; one at the cap reads.
+    struct Case
+    {
+        int32_t count;
+        bool healthy;
+    };
+    const Case cases[] = {{65536, true}, {65537, false}, {0x7FFFFFFF, false}, {-1, false}};
+    Ref<EmptyHolder> holder = New<EmptyHolder>();
+    holder->emptyValues = New<Array<EmptyValue>>(1);
+    TypeTree tree;
+    BuildTree(holder.Get(), "EmptyHolder", tree);
+    for (const Case& c : cases)
+    {
+        holder->empties = New<Array<Ref<Empty>>>(1);
+        dynamic_array<uint8_t> data = Write(holder.Get());
+        // before, then the three counts: empties is the second word.
+        std::memcpy(data.data() + 4, &c.count, 4);
+        Ref<EmptyHolder> back = New<EmptyHolder>();
+        LogCapture quiet;
+        EXPECT_EQ(Read<BinaryReadTransfer>(back.Get(), data), c.healthy) << c.count;
+        ASSERT_TRUE(back->empties) << c.count;
+        EXPECT_EQ(back->empties->Length(), c.healthy ? c.count : 0) << c.count;
+        Ref<EmptyHolder> byTree = New<EmptyHolder>();
+        EXPECT_EQ(ReadByTree(byTree.Get(), "EmptyHolder", data, tree), c.healthy) << c.count;
+        EXPECT_EQ(byTree->empties ? byTree->empties->Length() : 0, c.healthy ? c.count : 0) << c.count;
+    }
+}
+
+TEST_F(ScriptFields, DepthLimitComesBeforeTheAccessRulesAndNamesTheScriptAsset)
+{
+    // At the limit the private link comes first: it is the field the warning names.
+    std::string hierarchy = "8: FieldTest::Knot.hidden\n";
+    for (int level = 7; level >= 0; --level)
+        hierarchy += std::to_string(level) + (level % 2 ? ": FieldTest::KnotLink.knot\n" : ": FieldTest::Knot.link\n");
+    {
+        LogCapture log;
+        DescribeScriptFieldCommands(ScriptClassOf<Knot>(), false);
+        EXPECT_TRUE(log.ExpectMessages({"Serialization depth limit 7 exceeded at 'FieldTest::Knot.hidden'. There may be an object composition cycle in "
+                                        "one or more of your serialized classes.\n\nSerialization hierarchy:\n" + hierarchy}))
+            << log.ConsoleText();
+        ASSERT_EQ(log.Records().size(), 1u);
+        EXPECT_EQ(log.Records()[0].instanceID, 0);   // no script asset for this class
+    }
+    // A script component's queue: the warning carries the component's script asset,
+    // which the scripting manager maps to its class.
+    auto* manager = static_cast<MonoManager*>(CreateObjectFromCode(ClassID(MonoManager)));
+    manager->m_AssemblyNames = {"OrvanEngine.dll", "FieldTest.dll"};
+    SetManager(kMonoManager, manager);
+    {
+        LogCapture quiet;   // this world has not every class the manager looks for
+        manager->AwakeAfterLoad(0);
+    }
+    MonoScript* script = MonoScript::CreateForClass(ScriptClassOf<KnotBehaviour>());
+    ASSERT_NE(script, nullptr);
+    {
+        LogCapture log;
+        DescribeScriptFieldCommands(ScriptClassOf<KnotBehaviour>(), false);
+        const std::vector<CapturedLogRecord> records = log.Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].message.rfind("Serialization depth limit 7 exceeded at 'FieldTest::KnotLink.knot'.", 0), 0u) << records[0].message;
+        EXPECT_EQ(records[0].instanceID, script->GetInstanceID());
+    }
+    ::DestroyObject(script);
+    SetManager(kMonoManager, nullptr);
+    ::DestroyObject(manager);
 }

@@ -19,7 +19,9 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/Bindings/NativeRectOffset.h"
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldValues.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -64,6 +66,7 @@ struct Command
     uint32_t offset;
     uint32_t metaFlags;
     int32_t subCount;         // nested commands that follow
+    uint32_t elementMinSize;  // nested collections: fewest stream bytes of one element
     const char* name;
     const char* typeName;     // nested: the class name; references: "PPtr<$Name>"
     const ScriptClass* klass; // the field's class (element class for collections)
@@ -78,6 +81,66 @@ struct Queue
     std::deque<std::string> strings;
     bool depthWarned = false;
 };
+
+// The fewest bytes the binary writer puts out for one run of these commands,
+// padding left out: a lower bound for counts read from data. It may be 0.
+uint32_t MinStreamSize(const Command* first, const Command* end)
+{
+    uint64_t size = 0;
+    for (const Command* c = first; c < end; ++c)
+    {
+        switch (c->kind)
+        {
+        case kBool: case kSInt8: case kUInt8: size += 1; break;
+        case kChar: case kSInt16: case kUInt16: size += 2; break;
+        case kSInt32: case kUInt32: case kFloat: case kColor32: case kLayerMask: size += 4; break;
+        case kSInt64: case kUInt64: case kDouble: size += 8; break;
+        case kString: case kCollection: size += 4; break;
+        case kVector2: size += 8; break;
+        case kVector3: case kObjectReference: size += 12; break;
+        case kVector4: case kRect: case kQuaternion: case kColor: case kCurve: case kRectOffset: size += 16; break;
+        case kBounds: size += 24; break;
+        case kMatrix: size += 64; break;
+        case kGradient: size += sizeof(GradientV); break;
+        case kNested:
+            size += MinStreamSize(c + 1, c + 1 + c->subCount);
+            c += c->subCount;
+            break;
+        case kNestedCollection:
+            size += 4;
+            c += c->subCount;
+            break;
+        default: break;
+        }
+    }
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+// Elements that take no stream bytes cannot be bounded by the bytes left:
+// this many are accepted, more are damage.
+constexpr int32_t kMaxEmptyElements = 1 << 16;
+
+// The stored element's size under a stored "Array" node: its fixed size, or 1
+// for one of variable size (that holds a count at least).
+uint32_t StoredElementMinSize(TypeTreeIterator array)
+{
+    TypeTreeIterator element = array ? array.FirstChild() : TypeTreeIterator();
+    if (element)
+        element = element.Next();
+    if (!element || element.GetNode().byteSize < 0)
+        return 1;
+    return static_cast<uint32_t>(element.GetNode().byteSize);
+}
+
+// Whether count elements of at least minSize bytes each fit in left bytes.
+bool ElementCountFits(int64_t count, uint32_t minSize, int64_t left)
+{
+    if (count < 0)
+        return false;
+    if (minSize == 0)
+        return count <= kMaxEmptyElements;
+    return left >= 0 && count <= left / static_cast<int64_t>(minSize);
+}
 
 // The engine's script classes the walk compares against, looked up by name.
 struct EngineClasses
@@ -160,6 +223,58 @@ std::string FieldFullName(const ScriptField& field)
     return (declaring ? declaring->name : std::string()) + "." + field.name;
 }
 
+// The filter's first rules, which the depth limit follows: static, init-only and
+// not-serialized fields, delegates, and fields typed as their own declaring class.
+bool IsRefusedScriptField(const ScriptField& field)
+{
+    if (field.flags & (kScriptFieldStatic | kScriptFieldInitOnly | kScriptFieldNotSerialized))
+        return true;
+    if (!field.type || field.type->code == kScriptTypeObject)
+        return true;
+    if (field.type->code == kScriptTypeClass)
+    {
+        const EngineClasses& classes = GetEngineClasses();
+        const ScriptClass* klass = field.type->GetClass();
+        if (DerivesFrom(klass, classes.multicastDelegate))
+            return true;
+        if (klass == field.parent && !DerivesFrom(klass, classes.object))
+            return true;
+    }
+    return false;
+}
+
+// The filter's last rules: names with a dot are out; public fields, fields of a
+// class marked SerializePrivateVariables and fields marked SerializeField are in.
+bool PassesScriptFieldAccess(const ScriptField& field, const ScriptClass* walked)
+{
+    if (field.name.find('.') != std::string::npos)
+        return false;
+    if ((field.flags & kScriptFieldAccessMask) == kScriptFieldPublic)
+        return true;
+    const EngineClasses& classes = GetEngineClasses();
+    if (HasAttribute(walked->attributes, classes.serializePrivate))
+        return true;
+    return HasAttribute(field.attributes, classes.serializeField);
+}
+
+// The script asset the scripting manager maps to a class, or 0; loads nothing,
+// and answers 0 off the main thread.
+InstanceID ScriptAssetIDOf(const ScriptClass* klass)
+{
+    if (!klass || !Thread::CurrentThreadIsMainThread())
+        return 0;
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (!manager)
+        return 0;
+    for (InstanceID id : manager->GetLoadedScripts())
+    {
+        ::Object* o = FindObjectByInstanceID(id);
+        if (o && o->Is<MonoScript>() && static_cast<MonoScript*>(o)->GetScriptClass() == klass)
+            return id;
+    }
+    return 0;
+}
+
 // The chain of fields that contain the one being walked, for the depth warning.
 struct Chain
 {
@@ -186,7 +301,8 @@ bool IsCollectionType(ScriptType type)
 class Builder
 {
 public:
-    Builder(Queue& queue, bool referencesOnly) : m_Queue(queue), m_ReferencesOnly(referencesOnly), m_Classes(GetEngineClasses()) {}
+    Builder(Queue& queue, bool referencesOnly, const ScriptClass* root)
+        : m_Queue(queue), m_ReferencesOnly(referencesOnly), m_Classes(GetEngineClasses()), m_Root(root) {}
 
     void WalkClass(std::vector<Command>& out, const ScriptClass* klass, int depth, const Chain* parent, bool baseRecursion)
     {
@@ -224,15 +340,16 @@ private:
 
     bool Passes(const ScriptField& field, const ScriptClass* walked, int depth, const Chain* parent)
     {
-        if (!IsSerializableScriptField(field, walked))
+        if (IsRefusedScriptField(field))
             return false;
+        // Before the access rules: a deep private field warns as a public one does.
         const bool classLike = field.type->code == kScriptTypeClass || IsCollectionType(field.type);
         if (depth >= kScriptFieldDepthLimit && classLike)
         {
             WarnDepth(field, parent);
             return false;
         }
-        return true;
+        return PassesScriptFieldAccess(field, walked);
     }
 
     void WarnDepth(const ScriptField& field, const Chain* parent)
@@ -248,7 +365,12 @@ private:
         const core::string message = FormatString(
             "Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle in one or more of your serialized classes.\n\nSerialization hierarchy:\n%s",
             kScriptFieldDepthLimit - 1, FieldFullName(field).c_str(), hierarchy.c_str());
-        LogMessage(message.c_str(), 0, "", 0, 0x200, 0, 0, 0);
+        // The declaring class's script asset; a nested class has none, so the script
+        // whose queue this is stands in for it.
+        InstanceID script = ScriptAssetIDOf(field.parent);
+        if (script == 0)
+            script = ScriptAssetIDOf(m_Root);
+        LogMessage(message.c_str(), 0, "", 0, 0x200, script, 0, 0);
     }
 
     // The kind of a value of this type, or kNoKind; an unsupported enum is logged.
@@ -384,6 +506,7 @@ private:
             c.klass = elementClass;
             c.typeName = elementClass->name.c_str();
             c.subCount = static_cast<int32_t>(sub.size());
+            c.elementMinSize = MinStreamSize(sub.data(), sub.data() + sub.size());
             out.push_back(c);
             out.insert(out.end(), sub.begin(), sub.end());
         }
@@ -392,12 +515,13 @@ private:
     Queue& m_Queue;
     bool m_ReferencesOnly;
     const EngineClasses& m_Classes;
+    const ScriptClass* m_Root; // the class the queue is built for
 };
 
 std::unique_ptr<Queue> BuildQueue(const ScriptClass* klass, bool referencesOnly)
 {
     auto queue = std::make_unique<Queue>();
-    Builder builder(*queue, referencesOnly);
+    Builder builder(*queue, referencesOnly, klass);
     builder.WalkClass(queue->commands, klass, 0, nullptr, false);
     return queue;
 }
@@ -990,9 +1114,13 @@ void TransferNestedCollection(B& t, const Command& c, void* address, const Comma
         int32_t count = 0;
         if (t.BeginArrayField("Array", "Array", count))
         {
+            // The stored element's size bounds the count: the layout read is the stored one.
             const int64_t left = static_cast<int64_t>(t.GetEndPosition()) - static_cast<int64_t>(t.GetActivePosition());
-            if (count < 0 || count > left)
+            if (!ElementCountFits(count, StoredElementMinSize(t.GetActiveNode()), left))
+            {
+                t.GetCachedReader().CheckRange(t.GetActivePosition(), -1);
                 count = 0;
+            }
             Resize(s, count, c.klass);
             StoreSequence(c, address, s, listClass);
             for (int32_t i = 0; i < count && !t.GetCachedReader().HasError(); ++i)
@@ -1073,10 +1201,24 @@ void TransferNestedCollection(B& t, const Command& c, void* address, const Comma
     }
     else
     {
-        // Every element takes at least a byte, so a count beyond the bytes left is damage.
+        // A count beyond what the bytes left can hold is damage; elements of a class
+        // without serialized fields take no bytes and are bounded by a fixed cap.
         int32_t count = 0;
-        if (!t.ReadCount(count, 1))
-            count = 0;
+        if (c.elementMinSize > 0)
+        {
+            if (!t.ReadCount(count, c.elementMinSize))
+                count = 0;
+        }
+        else
+        {
+            t.Transfer(count, c.name);
+            CachedReader& reader = t.GetCachedReader();
+            if (reader.HasError() || !ElementCountFits(count, 0, 0))
+            {
+                reader.CheckRange(reader.GetPosition(), -1);
+                count = 0;
+            }
+        }
         Resize(s, count, c.klass);
         StoreSequence(c, address, s, listClass);
         RunElements(t, c, s, sub);
@@ -1257,26 +1399,7 @@ bool IsSerializableNestedClass(const ScriptClass* klass)
 
 bool IsSerializableScriptField(const ScriptField& field, const ScriptClass* walked)
 {
-    if (field.flags & (kScriptFieldStatic | kScriptFieldInitOnly | kScriptFieldNotSerialized))
-        return false;
-    const EngineClasses& classes = GetEngineClasses();
-    const ScriptClass* klass = field.type ? field.type->GetClass() : nullptr;
-    if (!field.type || field.type->code == kScriptTypeObject)
-        return false;
-    if (field.type->code == kScriptTypeClass)
-    {
-        if (DerivesFrom(klass, classes.multicastDelegate))
-            return false;
-        if (klass == field.parent && !DerivesFrom(klass, classes.object))
-            return false;
-    }
-    if (field.name.find('.') != std::string::npos)
-        return false;
-    if ((field.flags & kScriptFieldAccessMask) == kScriptFieldPublic)
-        return true;
-    if (HasAttribute(walked->attributes, classes.serializePrivate))
-        return true;
-    return HasAttribute(field.attributes, classes.serializeField);
+    return !IsRefusedScriptField(field) && PassesScriptFieldAccess(field, walked);
 }
 
 template <class B>
