@@ -15,4 +15,10 @@ Ref<ScriptObject> JsonUtility::FromJson(const Ref<String>& json, const Ref<Type>
     static InternalCall<Ref<ScriptObject>(const String*, const ScriptObject*)> ic{"OrvanEngine.JsonUtility::FromJson(System.String,System.Type)"};
     return ic(json.Get(), type.Get());
 }
+
+void JsonUtility::FromJsonOverwrite(const Ref<String>& json, const Ref<ScriptObject>& objectToOverwrite)
+{
+    static InternalCall<void(const String*, const ScriptObject*)> ic{"OrvanEngine.JsonUtility::FromJsonOverwrite(System.String,System.Object)"};
+    ic(json.Get(), objectToOverwrite.Get());
+}
 } // namespace OrvanEngine

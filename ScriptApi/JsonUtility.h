@@ -1,5 +1,6 @@
 #pragma once
-// JSON text of a script object's serialized fields, and new objects from such text.
+// JSON text of a script object's serialized fields, and objects (new or existing)
+// filled from such text.
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/ObjectArray.h"
@@ -16,6 +17,12 @@ public:
     // A new object of the type filled from the text; null for a null or empty text.
     // Parse errors, and a root that is not an object, raise ArgumentException.
     static Ref<ScriptObject> FromJson(const Ref<String>& json, const Ref<Type>& type);
+    // Reads the text's members into the object's serialized fields; members the text
+    // lacks leave their fields as they are. Nothing for a null or empty text. Text
+    // that does not parse raises ArgumentException and leaves the object unchanged;
+    // a null object raises ArgumentNullException; engine objects other than script
+    // components and script objects raise ArgumentException.
+    static void FromJsonOverwrite(const Ref<String>& json, const Ref<ScriptObject>& objectToOverwrite);
     template <class T>
     static Ref<T> FromJson(const Ref<String>& json)
     {

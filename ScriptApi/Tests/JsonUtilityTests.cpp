@@ -318,3 +318,79 @@ TEST_F(Json, DeeplyNestedTextParsesWithoutRecursion)
         EXPECT_EQ((*e->ints)[1], 5);
     }
 }
+
+TEST_F(Json, OverwriteReadsIntoTheObjectInPlaceAndKeepsWhatTheTextLacks)
+{
+    Ref<Everything> e = New<Everything>();
+    e->i32 = 5;
+    e->s = String::New("kept");
+    e->ints = Array<int32_t>::From({1, 2});
+    e->item = New<Item>();
+    e->item->id = 3;
+    const Ref<Item> item = e->item;
+    const Ref<Array<int32_t>> ints = e->ints;
+    JsonUtility::FromJsonOverwrite(String::New("{\"i32\":7,\"item\":{\"id\":9},\"unknown\":1}"), e);
+    EXPECT_EQ(e->i32, 7);
+    EXPECT_EQ(ToUTF8(e->s), "kept");
+    EXPECT_EQ(e->ints.Get(), ints.Get());
+    EXPECT_EQ(e->item.Get(), item.Get());   // the nested object is read into, not replaced
+    EXPECT_EQ(item->id, 9);
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"item after 9", "after"}));
+
+    // A script component takes its fields from the text too.
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>(String::New("Holder"));
+    Ref<FieldBehaviour> behaviour = go->AddComponent(TypeOf<FieldBehaviour>()).As<FieldBehaviour>();
+    ASSERT_TRUE(behaviour);
+    JsonUtility::FromJsonOverwrite(String::New("{\"level\":4,\"title\":\"t\"}"), behaviour);
+    EXPECT_EQ(behaviour->level, 4);
+    EXPECT_EQ(ToUTF8(behaviour->title), "t");
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+
+TEST_F(Json, OverwriteWithBadTextRaisesAndLeavesTheObjectUnchanged)
+{
+    struct Case
+    {
+        const char* json;
+        const char* message;
+    };
+    // Each text starts with members that would change the object if it were read as it parsed.
+    const Case cases[] = {
+        {"{\"i32\":1,\"s\":\"x\",", "JSON parse error: Missing a name for object member."},
+        {"{\"i32\":1,\"item\":{\"id\":2}} x", "JSON parse error: The document root must not be followed by other values."},
+        {"{\"i32\":1,\"ints\":[1,", "JSON parse error: Invalid value."},
+        {"[{\"i32\":1}]", "JSON must represent an object type."},
+        {"7", "JSON must represent an object type."},
+    };
+    Ref<Everything> e = New<Everything>();
+    e->i32 = 5;
+    e->item = New<Item>();
+    const std::string before = ToJson(e);
+    for (const Case& c : cases)
+    {
+        CallbackLog().clear();
+        EXPECT_EQ(RaisedMessage<ArgumentException>([&] { JsonUtility::FromJsonOverwrite(String::New(c.json), e); }), c.message) << c.json;
+        EXPECT_EQ(ToJson(e), before) << c.json;
+        EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"before", "item before 0"})) << c.json << ": only ToJson's own callbacks";
+    }
+    // A null or empty text changes nothing and raises nothing.
+    CallbackLog().clear();
+    JsonUtility::FromJsonOverwrite(nullptr, e);
+    JsonUtility::FromJsonOverwrite(String::New(""), e);
+    EXPECT_TRUE(CallbackLog().empty());
+    EXPECT_EQ(ToJson(e), before);
+    try
+    {
+        JsonUtility::FromJsonOverwrite(String::New("{}"), nullptr);
+        ADD_FAILURE() << "a null object raised nothing";
+    }
+    catch (const ArgumentNullException& ex)
+    {
+        EXPECT_EQ(ex.Object()->GetParamName(), "objectToOverwrite");
+    }
+    Ref<OrvanEngine::GameObject> go = New<OrvanEngine::GameObject>(String::New("Engine"));
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { JsonUtility::FromJsonOverwrite(String::New("{\"m_Name\":\"x\"}"), go); }),
+              "JsonUtility.FromJsonOverwrite does not support engine types.");
+    EXPECT_EQ(ToUTF8(go->get_name()), "Engine");
+    OrvanEngine::Object::DestroyImmediate(go);
+}

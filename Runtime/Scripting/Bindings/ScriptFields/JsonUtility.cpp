@@ -35,20 +35,28 @@ size_t WriteUnits(const void* source, char* out)
     return WriteUTF8(*static_cast<const std::u16string_view*>(source), out);
 }
 
-Ref<ScriptObject> ReadNewObject(const JsonReadTransfer::TextSource& text, const ScriptClass* klass, core::string& error)
+// Whether the text parsed into a JSON object; else error says why.
+bool ParsedAsObject(const JsonReadTransfer& reader, core::string& error)
 {
     error.clear();
-    JsonReadTransfer reader(text, kJsonUtilityTransferFlags, kMemDefault);
     if (const int code = reader.GetParseErrorCode())
     {
         error = FormatString("JSON parse error: %s", JsonParseErrorMessage(code));
-        return nullptr;
+        return false;
     }
     if (!reader.RootIsObject())
     {
         error = "JSON must represent an object type.";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+Ref<ScriptObject> ReadNewObject(const JsonReadTransfer::TextSource& text, const ScriptClass* klass, core::string& error)
+{
+    JsonReadTransfer reader(text, kJsonUtilityTransferFlags, kMemDefault);
+    if (!ParsedAsObject(reader, error))
+        return nullptr;
     Ref<ExceptionObject> exception;
     Ref<ScriptObject> object(ScriptingObjectNewAndInit(klass, &exception));
     if (exception)
@@ -59,12 +67,31 @@ Ref<ScriptObject> ReadNewObject(const JsonReadTransfer::TextSource& text, const 
     return object;
 }
 
+// The whole text is parsed before any field is touched: text that does not parse
+// leaves the object as it was.
+bool ReadIntoObject(const JsonReadTransfer::TextSource& text, ScriptObject* object, core::string& error)
+{
+    JsonReadTransfer reader(text, kJsonUtilityTransferFlags, kMemDefault);
+    if (!ParsedAsObject(reader, error))
+        return false;
+    // The object's own callbacks may drop the last reference the caller's code held.
+    Ref<ScriptObject> pin(object);
+    TransferScriptFields(reader, object, object->GetScriptClass());
+    return true;
+}
+
+// Engine objects carry no script fields of their own, except script components
+// and script objects.
+bool IsEngineTypeWithoutScriptFields(const ScriptClass* klass)
+{
+    return DerivesFrom(klass, EngineClass("Object")) && !DerivesFrom(klass, EngineClass("MonoBehaviour")) && !DerivesFrom(klass, EngineClass("ScriptableObject"));
+}
+
 Ref<String> JsonUtility_ToJson(const ScriptObject* object, bool prettyPrint)
 {
     if (!object)
         return String::New("");
-    const ScriptClass* klass = object->GetScriptClass();
-    if (DerivesFrom(klass, EngineClass("Object")) && !DerivesFrom(klass, EngineClass("MonoBehaviour")) && !DerivesFrom(klass, EngineClass("ScriptableObject")))
+    if (IsEngineTypeWithoutScriptFields(object->GetScriptClass()))
         RaiseArgumentException("JsonUtility.ToJson does not support engine types.");
     core::string text;
     SerializeObjectToJson(const_cast<ScriptObject*>(object), text, prettyPrint);
@@ -89,6 +116,21 @@ Ref<ScriptObject> JsonUtility_FromJson(const String* json, const ScriptObject* t
         RaiseArgumentException("%s", error.c_str());
     return result;
 }
+
+void JsonUtility_FromJsonOverwrite(const String* json, const ScriptObject* objectToOverwrite)
+{
+    if (!json || json->Length() == 0)
+        return;
+    if (!objectToOverwrite)
+        RaiseArgumentNullException("objectToOverwrite");
+    if (IsEngineTypeWithoutScriptFields(objectToOverwrite->GetScriptClass()))
+        RaiseArgumentException("JsonUtility.FromJsonOverwrite does not support engine types.");
+    const std::u16string_view units = json->Units();
+    const JsonReadTransfer::TextSource text{&units, units.size() * kMaxUTF8BytesPerUnit, &WriteUnits};
+    core::string error;
+    if (!ReadIntoObject(text, const_cast<ScriptObject*>(objectToOverwrite), error))
+        RaiseArgumentException("%s", error.c_str());
+}
 } // namespace
 
 void SerializeObjectToJson(ScriptObject* object, core::string& output, bool pretty)
@@ -108,4 +150,5 @@ void RegisterJsonUtilityBindings()
 {
     RegisterInternalCall("OrvanEngine.JsonUtility::ToJson", &JsonUtility_ToJson);
     RegisterInternalCall("OrvanEngine.JsonUtility::FromJson", &JsonUtility_FromJson);
+    RegisterInternalCall("OrvanEngine.JsonUtility::FromJsonOverwrite", &JsonUtility_FromJsonOverwrite);
 }
