@@ -207,6 +207,18 @@ void AwakeClones(const RemapTable& table)
     buckets.Free();
 }
 
+// Awake and the parent's message run script code, which may destroy the clone
+// or the parent: both are found again by instance ID afterwards.
+InstanceID IDOf(const Object* o)
+{
+    return o ? o->GetInstanceID() : 0;
+}
+
+Object* StillLoaded(InstanceID id)
+{
+    return id ? FindObjectByInstanceID(id) : nullptr;
+}
+
 void RenameClone(Object* clone)
 {
     if (!clone)
@@ -234,8 +246,10 @@ void CopyWorldPose(Object& source, Object& clone)
         static_cast<RectTransform*>(c)->RestoreCaptured(capturedRect, capturedPos);
 }
 
-void SendChildrenChanged(Transform* parent)
+void SendChildrenChanged(InstanceID parentID)
 {
+    Object* o = FindObjectByInstanceID(parentID);
+    Transform* parent = o && o->IsDerivedFrom(ClassID(Transform)) ? static_cast<Transform*>(o) : nullptr;
     if (parent && parent->GetGameObjectPtr())
     {
         MessageData data = MakeEmptyMessageData();
@@ -261,21 +275,24 @@ Object* CloneObject(Object& source)
     table.reserve(64);
     Object* clone = CloneObjectImpl(source, nullptr, table);
     RenameClone(clone);
+    const InstanceID cloneID = IDOf(clone);
     AwakeClones(table);
-    return clone;
+    return StillLoaded(cloneID);
 }
 
 Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPositionStays)
 {
     RemapTable table(kMemTempAlloc);
     table.reserve(64);
+    const InstanceID parentID = parent.GetInstanceID();
     Object* clone = CloneObjectImpl(source, &parent, table);
     RenameClone(clone);
     if (clone && worldPositionStays)
         CopyWorldPose(source, *clone);
+    const InstanceID cloneID = IDOf(clone);
     AwakeClones(table);
-    SendChildrenChanged(&parent);
-    return clone;
+    SendChildrenChanged(parentID);
+    return StillLoaded(cloneID);
 }
 
 namespace
@@ -293,10 +310,12 @@ Object* InstantiateImpl(Object& source, Transform* parent, const Vector3f& posit
         t->SetPosition(position);
         t->SetRotation(rotation);
     }
+    const InstanceID parentID = IDOf(parent);
+    const InstanceID cloneID = IDOf(clone);
     AwakeClones(table);
-    if (parent)
-        SendChildrenChanged(parent);
-    return clone;
+    if (parentID)
+        SendChildrenChanged(parentID);
+    return StillLoaded(cloneID);
 }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Copies of objects at run time; each clone is named after its source with
-// "(Clone)" appended.
+// "(Clone)" appended. The answer is null when the clone's Awake (or its new
+// parent's children-changed message) destroyed it.
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/BaseObject.h"

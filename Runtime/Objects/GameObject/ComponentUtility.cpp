@@ -212,11 +212,13 @@ Orvan::Component* AddComponentUnchecked(GameObject& go, int32_t C, void* scriptC
     if (produced->GetInstanceID() == 0)
         RegisterObjectWithNewInstanceID(produced);
     Orvan::Component* component = static_cast<Orvan::Component*>(produced);
+    // The steps below may run script code that destroys the component (or its game
+    // object): it is found again by its instance ID after each of them.
+    const InstanceID id = component->GetInstanceID();
     component->Reset();
     go.AddComponentInternal(component);
     if (component->IsDerivedFrom(ClassID(MonoBehaviour)))
     {
-        InstanceID id = component->GetInstanceID();
         static_cast<MonoBehaviour*>(component)->SetScriptClass(scriptClass);
         if (!FindObjectByInstanceID(id))
             return nullptr;
@@ -225,15 +227,16 @@ Orvan::Component* AddComponentUnchecked(GameObject& go, int32_t C, void* scriptC
     component->ResetToContextDefaults();
     if (C == ClassID(Transform) || C == ClassID(RectTransform))
     {
-        InstanceID id = component->GetInstanceID();
         go.EnsureUniqueTransform(C == ClassID(Transform), true);
         if (!FindObjectByInstanceID(id))
             return nullptr;
     }
     MessageData data = MakeObjectMessageData(kMessageParameterComponent, component);
     go.SendMessageAny(kDidAddComponent, data);
+    if (!FindObjectByInstanceID(id))
+        return nullptr;
     component->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return static_cast<Orvan::Component*>(FindObjectByInstanceID(id));
 }
 
 Orvan::Component* AddComponent(GameObject& go, int32_t classID, void* scriptClass, core::string* error)
@@ -243,11 +246,16 @@ Orvan::Component* AddComponent(GameObject& go, int32_t classID, void* scriptClas
         error->clear();
     if (!CanAddComponent(go, classID, scriptClass, toAdd, considered, error) || toAdd.empty())
         return nullptr;
+    // A component's Awake may destroy the game object: the rest are not added then.
+    const InstanceID goID = go.GetInstanceID();
     Orvan::Component* last = nullptr;
     for (const PendingComponent& p : toAdd)
     {
+        Object* owner = FindObjectByInstanceID(goID);
+        if (!owner)
+            return nullptr;
         core::string one;
-        last = AddComponentUnchecked(go, p.classID, p.scriptClass, error ? &one : nullptr);
+        last = AddComponentUnchecked(*static_cast<GameObject*>(owner), p.classID, p.scriptClass, error ? &one : nullptr);
         if (error)
             *error += one;
     }
@@ -485,7 +493,8 @@ Orvan::Component* AddComponentFromScript(GameObject& go, void* scriptClass)
         }
         added = AddComponent(go, id, nullptr, &error);
     }
-    if (!added)
+    // No error and no component: its own script code destroyed it while it was added.
+    if (!added && !error.empty())
         ORVAN_LOG_MODE(error.c_str(), kLogModeLog, FindObjectByInstanceID(goID) ? goID : 0);
     return added;
 }

@@ -161,14 +161,21 @@ void Coroutine_Release(intptr_t record)
     ReleaseCoroutineFromScript(reinterpret_cast<CoroutineRecord*>(record));
 }
 
+// A handle without its operation is a null reference, as for every handle wrapper.
+CoroutineWaitableOperation& WaitableOfHandle(intptr_t operation)
+{
+    if (!operation)
+        RaiseNullException("GetRef");
+    return *reinterpret_cast<CoroutineWaitableOperation*>(operation);
+}
+
 bool AsyncOperation_IsDone(intptr_t operation)
 {
-    return !operation || reinterpret_cast<CoroutineWaitableOperation*>(operation)->IsDone();
+    return WaitableOfHandle(operation).IsDone();
 }
 void AsyncOperation_Release(intptr_t operation)
 {
-    if (operation)
-        reinterpret_cast<CoroutineWaitableOperation*>(operation)->Release();
+    WaitableOfHandle(operation).Release();
 }
 
 } // namespace

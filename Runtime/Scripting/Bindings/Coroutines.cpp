@@ -43,6 +43,10 @@ struct alignas(64) CoroutineRecord : MonoBehaviour::CoroutineLink
     CoroutineWaitableOperation* operation = nullptr;
     ::WWW* download = nullptr;   // the download it waits for (one reference)
     InstanceID ownerID = 0;      // the behaviour's, read without touching it
+    // The behaviour's script object, held as long as the coroutine is: a member
+    // coroutine's body runs on it, and a step may destroy the behaviour (its
+    // native object then lets go of it) and still read its fields.
+    Ref<ScriptObject> instance;
 };
 namespace
 {
@@ -352,7 +356,9 @@ void ReleaseLast(CoroutineRecord* r)
         op->Release();
     }
     DropDownload(r);
-    // Dropping the enumerator may end a coroutine frame whose locals run code.
+    // Dropping the enumerator may end a coroutine frame whose locals run code
+    // (on the behaviour's object too): the object goes after it.
+    Ref<ScriptObject> instance = std::move(r->instance);
     Ref<ScriptObject> enumerator = std::move(r->enumerator);
     r->steps = nullptr;
     r->body = nullptr;
@@ -430,6 +436,7 @@ CoroutineRecord* CreateCoroutine(MonoBehaviour& b, ScriptObject* enumerator, con
     r->method = method;
     r->behaviour = &b;
     r->ownerID = b.GetInstanceID();
+    r->instance = Ref<ScriptObject>(GetBehaviourInstance(b));
     if (const CoroutineEnumerator* body = dynamic_cast<const CoroutineEnumerator*>(enumerator))
         r->body = body->GetHandle();
     static const bool warmUpSet = (SetDelayedCallWarmUp(&ContinueCallback, &WarmUpStep), true);

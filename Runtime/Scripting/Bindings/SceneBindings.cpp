@@ -65,14 +65,22 @@ private:
     return script ? &script->Operation() : nullptr;
 }
 
+// A handle without its operation is a null reference, as for every handle wrapper.
+::AsyncOperation* OperationOfHandle(intptr_t ptr)
+{
+    if (!ptr)
+        OrvanEngine::RaiseNullException("GetRef");
+    return OperationOf(ptr);
+}
+
 float AsyncOperation_GetProgress(intptr_t ptr)
 {
-    ::AsyncOperation* op = OperationOf(ptr);
+    ::AsyncOperation* op = OperationOfHandle(ptr);
     return op ? op->GetProgress() : 0.0f;
 }
 int32_t AsyncOperation_GetPriority(intptr_t ptr)
 {
-    ::AsyncOperation* op = OperationOf(ptr);
+    ::AsyncOperation* op = OperationOfHandle(ptr);
     return op ? op->GetPriority() : 0;
 }
 void AsyncOperation_SetPriority(intptr_t ptr, int32_t priority)
@@ -82,17 +90,17 @@ void AsyncOperation_SetPriority(intptr_t ptr, int32_t priority)
         ErrorString("Priority can't be set to negative value");
         priority = 0;
     }
-    if (::AsyncOperation* op = OperationOf(ptr))
+    if (::AsyncOperation* op = OperationOfHandle(ptr))
         op->SetPriority(priority);
 }
 bool AsyncOperation_GetAllowSceneActivation(intptr_t ptr)
 {
-    ::AsyncOperation* op = OperationOf(ptr);
+    ::AsyncOperation* op = OperationOfHandle(ptr);
     return !op || op->GetAllowSceneActivation();
 }
 void AsyncOperation_SetAllowSceneActivation(intptr_t ptr, bool allow)
 {
-    if (::AsyncOperation* op = OperationOf(ptr))
+    if (::AsyncOperation* op = OperationOfHandle(ptr))
         op->SetAllowSceneActivation(allow);
 }
 

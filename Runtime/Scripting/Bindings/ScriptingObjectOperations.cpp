@@ -24,15 +24,43 @@ int DestroyDelayedCallback(Object* object, void*)
     return 0;
 }
 
-void DisableBehaviours(GameObject& go)
+GameObject* LiveGameObjectOfID(InstanceID id)
 {
-    // The count is read again after each disable: a receiver may change the list.
-    for (int i = 0; i < go.GetComponentCount(); ++i)
+    Object* o = FindObjectByInstanceID(id);
+    return o && o->IsDerivedFrom(ClassID(GameObject)) ? static_cast<GameObject*>(o) : nullptr;
+}
+
+// Each OnDisable may destroy the game object (or others): it is found again by
+// its instance ID after every call, and the walk ends once it is gone.
+void DisableBehaviours(InstanceID goID)
+{
+    for (int i = 0;; ++i)
     {
-        Orvan::Component& c = go.GetComponentAtIndex(i);
+        GameObject* go = LiveGameObjectOfID(goID);
+        if (!go || i >= go->GetComponentCount())
+            return;
+        Orvan::Component& c = go->GetComponentAtIndex(i);
         if (c.IsDerivedFrom(ClassID(Behaviour)))
             static_cast<Behaviour&>(c).SetEnabled(false);
     }
+}
+
+// The game object's own behaviours, then those of its direct children as they
+// are once its own are disabled (by instance ID: receivers may change the hierarchy).
+void DisableBehavioursForDestroy(InstanceID goID)
+{
+    DisableBehaviours(goID);
+    GameObject* go = LiveGameObjectOfID(goID);
+    Transform* t = go ? go->GetTransform() : nullptr;
+    if (!t)
+        return;
+    dynamic_array<InstanceID> children(kMemTempAlloc);
+    children.reserve(t->GetChildCount());
+    for (size_t i = 0; i < t->GetChildCount(); ++i)
+        if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
+            children.push_back(child->GetInstanceID());
+    for (InstanceID child : children)
+        DisableBehaviours(child);
 }
 }
 
@@ -53,17 +81,7 @@ void DestroyObjectFromScripting(InstanceID instanceID, float delaySeconds)
         if (object->IsDerivedFrom(ClassID(Behaviour)))
             static_cast<Behaviour*>(object)->SetEnabled(false);
         else if (object->IsDerivedFrom(ClassID(GameObject)))
-        {
-            GameObject& go = *static_cast<GameObject*>(object);
-            DisableBehaviours(go);
-            if (Transform* t = go.GetTransform())
-            {
-                // One level only: grandchildren stay enabled until the destruction runs.
-                for (size_t i = 0; i < t->GetChildCount(); ++i)
-                    if (GameObject* child = t->GetChild(int(i))->GetGameObjectPtr())
-                        DisableBehaviours(*child);
-            }
-        }
+            DisableBehavioursForDestroy(instanceID); // one level only: grandchildren stay enabled until the destruction runs
     }
     // A receiver of the disable may have destroyed it already.
     DestroyObjectDelayed(FindObjectByInstanceID(instanceID), delaySeconds);

@@ -203,9 +203,14 @@ bool BroadcastScriptMessage(GameObject& go, std::string_view methodName, ScriptO
 
 bool SendScriptMessageUpwards(GameObject& go, std::string_view methodName, ScriptObject* argument)
 {
+    const InstanceID goID = go.GetInstanceID();
     bool found = SendScriptMessage(go, methodName, argument);
+    // A receiver that destroyed the game object ends the send, as within one game object.
+    ::Object* self = FindObjectByInstanceID(goID);
+    if (!self || !self->IsDerivedFrom(ClassID(GameObject)))
+        return found;
     dynamic_array<InstanceID> ancestors(kMemTempAlloc);
-    if (Transform* t = go.GetTransform())
+    if (Transform* t = static_cast<GameObject*>(self)->GetTransform())
         for (Transform* p = t->GetParent(); p; p = p->GetParent())
             if (GameObject* g = p->GetGameObjectPtr())
                 ancestors.push_back(g->GetInstanceID());
