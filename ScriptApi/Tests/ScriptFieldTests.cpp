@@ -197,8 +197,8 @@ TEST_F(ScriptFields, TypeTreeNodesOfCollectionsReferencesAndNestedClasses)
         "1 ints vector -1 800 v1\n2 Array Array -1 800 v1\n3 size int 4 800 v1\n3 data int 4 800 v1\n",
         // Byte elements: "Array" and the field both aligned; the bool's flag on the field.
         "1 flags vector -1 8900 v1 aligned\n2 Array Array -1 900 v1 aligned\n3 size int 4 900 v1\n3 data UInt8 1 900 v1\n",
-        "1 names vector -1 8800 v1\n2 Array Array -1 8800 v1\n3 size int 4 800 v1\n3 data string -1 8800 v1\n"
-        "4 Array Array -1 801 v1 aligned\n5 size int 4 801 v1\n5 data char 1 801 v1\n",
+        ("1 names vector -1 8800 v1\n2 Array Array -1 8800 v1\n3 size int 4 800 v1\n3 data string -1 8800 v1\n"
+         "4 Array Array -1 801 v1 aligned\n5 size int 4 801 v1\n5 data char 1 801 v1\n"),
         "1 points vector -1 800 v1\n2 Array Array -1 800 v1\n3 size int 4 800 v1\n3 data Vector3f 12 200800 v1\n4 x float 4 200800 v1\n",
         "1 colors vector -1 800 v1\n2 Array Array -1 800 v1\n3 size int 4 800 v1\n3 data ColorRGBA 4 800 v2\n4 rgba unsigned int 4 801 v1\n",
         "1 items Item -1 8800 v1\n2 Array Array -1 8800 v1\n3 size int 4 800 v1\n3 data Generic Mono -1 8800 v1\n4 id int 4 800 v1\n",
