@@ -116,7 +116,9 @@ TEST_F(GLESSurfaces, MultisamplingResolvesIntoTheScreenOrTheTarget)
     Frame();
     EXPECT_NE(s->targetFB, 0u);
     if (MaxSamples() >= 2)
+    {
         ASSERT_NE(s->resolvedColorBuffer, nullptr);
+    }
     Frame();
     EXPECT_EQ(PresentedPixel(1100, 10), (std::array<int, 4>{0, 0, 255, 255}));
 }
