@@ -68,7 +68,7 @@ void Fill(FieldBehaviour& b, const oe::Ref<oe::GameObject>& owner)
     b.item->id = 9;
     b.items = oe::New<oe::Array<oe::Ref<fieldtest::Item>>>(2);
     // Elements without serialized fields: only their count is in the data.
-    b.empties = oe::New<oe::Array<oe::Ref<fieldtest::Empty>>>(12);
+    b.empties = oe::New<oe::Array<oe::Ref<fieldtest::Empty>>>(100);   // more than the bytes after them
     b.target = owner;
 }
 
@@ -136,7 +136,7 @@ void ExpectFieldsReadBack(const std::string& path)
     ASSERT_TRUE(instance->items);
     EXPECT_EQ(instance->items->Length(), 2);
     ASSERT_TRUE(instance->empties);
-    EXPECT_EQ(instance->empties->Length(), 12);
+    EXPECT_EQ(instance->empties->Length(), 100);
     ASSERT_TRUE(instance->target);
     EXPECT_EQ(instance->target->GetInstanceID(), SerializedFileBuilder::ReferenceTo(path, kGameObjectLocal));
     EXPECT_TRUE(log.ExpectNothing()) << log.ConsoleText();
