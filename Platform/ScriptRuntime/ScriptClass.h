@@ -126,6 +126,9 @@ struct ScriptClass
     std::vector<ScriptAttribute> attributes;
     std::deque<ScriptField> fields;
     std::deque<ScriptMethod> methods;
+    // Engine message methods (Update, OnEnable, ...) the C++ class has as members,
+    // registered or not: the class cache warns about those no method entry names.
+    std::vector<const char*> declaredMessages;
     // Default construction of an instance; null for abstract and value classes.
     ScriptObject* (*create)() = nullptr;
     // Exception classes: throws the object as the matching C++ exception type.

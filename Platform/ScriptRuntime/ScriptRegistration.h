@@ -13,6 +13,7 @@
 //
 // Member types map to type codes at compile time (ScriptTypes.h); a member of a
 // type that cannot cross into script code fails to compile.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <initializer_list>
@@ -130,6 +131,31 @@ ScriptObject* CreateInstance()
 }
 
 void SetDefaultParent(ScriptClass& klass);
+
+// The messages the engine calls on script components by name. A member of one of
+// these names that the registration leaves out is never called, silently; the
+// builder notes every one the class has, so the class cache can say so.
+#define ORVAN_SCRIPT_MESSAGE_NAMES(X)                                                                                   \
+    X(Awake) X(Start) X(Update) X(LateUpdate) X(FixedUpdate) X(OnEnable) X(OnDisable) X(OnDestroy) X(OnGUI)              \
+    X(OnValidate) X(OnRenderObject) X(OnRenderImage) X(OnDrawGizmos) X(OnApplicationPause) X(OnApplicationFocus)         \
+    X(OnApplicationQuit) X(OnLevelWasLoaded) X(OnBecameVisible) X(OnBecameInvisible) X(OnTransformParentChanged)         \
+    X(OnTransformChildrenChanged) X(OnRectTransformDimensionsChange) X(OnBeforeTransformParentChanged)                   \
+    X(OnCanvasGroupChanged) X(OnPreCull) X(OnPreRender) X(OnPostRender) X(OnWillRenderObject)                            \
+    X(OnCollisionEnter2D) X(OnCollisionStay2D) X(OnCollisionExit2D) X(OnTriggerEnter2D) X(OnTriggerStay2D)               \
+    X(OnTriggerExit2D) X(OnMouseDown) X(OnMouseUp) X(OnMouseUpAsButton) X(OnMouseEnter) X(OnMouseExit) X(OnMouseOver)   \
+    X(OnMouseDrag) X(OnAudioFilterRead) X(OnDidApplyAnimationProperties)
+
+template <class T>
+void NoteDeclaredMessages(ScriptClass& klass)
+{
+#define ORVAN_NOTE_MESSAGE(name)                                      \
+    if constexpr (requires { &T::name; })                             \
+        if (std::find(klass.declaredMessages.begin(), klass.declaredMessages.end(), std::string_view(#name)) == \
+            klass.declaredMessages.end())                             \
+            klass.declaredMessages.push_back(#name);
+    ORVAN_SCRIPT_MESSAGE_NAMES(ORVAN_NOTE_MESSAGE)
+#undef ORVAN_NOTE_MESSAGE
+}
 } // namespace detail
 
 template <class T>
@@ -137,6 +163,11 @@ class ScriptClassBuilder
 {
 public:
     explicit ScriptClassBuilder(ScriptClass& klass) : m_Class(&klass) {}
+    ~ScriptClassBuilder()
+    {
+        if constexpr (std::is_base_of_v<ScriptObject, T>)
+            detail::NoteDeclaredMessages<T>(*m_Class);
+    }
 
     ScriptClass& Get() const { return *m_Class; }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -275,6 +276,20 @@ void MonoScriptCache::Build(ScriptingClassPtr klass, Object* owner)
         auto it = byName.find(name);
         return it == byName.end() ? nullptr : it->second;
     };
+
+    // A message method the C++ class has but its registration left out is never
+    // called; say so once, when the class's cache is made.
+    std::set<std::string_view> unregistered;
+    for (ScriptingClassPtr k : chain)
+        for (const char* name : k->declaredMessages)
+            if (!find(name))
+                unregistered.insert(name);
+    for (std::string_view name : unregistered)
+        LogMessage(FormatString("Script class %s declares %s but does not register it: the engine never calls it. "
+                                "Add .Method(\"%s\", ...) to its registration.",
+                                ScriptClassFullName(klass).c_str(), name.data(), name.data())
+                       .c_str(),
+                   0, kCacheFile, 0, kLogModeWarning, owner ? owner->GetInstanceID() : 0, 0, 0);
 
     const EntryTable& table = Entries();
     for (int entry = 0; entry < kMethodCount; ++entry)

@@ -63,6 +63,17 @@ struct RenderImageTwo : MonoBehaviour
 {
     void OnRenderImage(Ref<RenderTexture>, Ref<RenderTexture>) {}
 };
+struct ForgotOnEnable : MonoBehaviour
+{
+    void Update() {}
+    void OnEnable() {}     // left out of the registration below
+    void OnHit(int32_t) {} // not an engine message: not the cache's business
+};
+struct ForgotInBase : ForgotOnEnable
+{
+    void OnEnable() {}     // registered here: the base's entry is found
+    void LateUpdate() {}   // left out
+};
 struct Plain : ScriptObject
 {
 };
@@ -100,6 +111,8 @@ void Register()
         .Method("OnLevelWasLoaded", &Messages::OnLevelWasLoaded);
     img.Class<RenderImageOne>("Game", "RenderImageOne").Base<MonoBehaviour>().Method("OnRenderImage", &RenderImageOne::OnRenderImage);
     img.Class<RenderImageTwo>("Game", "RenderImageTwo").Base<MonoBehaviour>().Method("OnRenderImage", &RenderImageTwo::OnRenderImage);
+    img.Class<ForgotOnEnable>("Game", "ForgotOnEnable").Base<MonoBehaviour>().Method("Update", &ForgotOnEnable::Update);
+    img.Class<ForgotInBase>("Game", "ForgotInBase").Base<ForgotOnEnable>().Method("OnEnable", &ForgotInBase::OnEnable);
     img.Class<Plain>("Game", "Plain");
     img.Class<AbstractBehaviour>("Game", "AbstractBehaviour", kScriptClassAbstract).Base<MonoBehaviour>();
     img.Class<Data>("Game", "Data").Base<ScriptableObject>();
@@ -171,6 +184,26 @@ TEST_F(ClassCacheTest, KindsAndTheirTexts)
         }
     }
     EXPECT_EQ("The class named 'Unknown' is abstract. The script class can't be abstract!", std::string(MonoScriptCache::GetKindMessage(-4, "").c_str()));
+}
+
+TEST_F(ClassCacheTest, AMessageMethodLeftOutOfTheRegistrationIsNamedOnce)
+{
+    LogCapture log;
+    {
+        Built b(ScriptClassOf<ForgotOnEnable>());
+        EXPECT_NE(nullptr, b.at(kMethodUpdate));
+        EXPECT_EQ(nullptr, b.at(kMethodOnEnable));
+    }
+    {
+        Built b(ScriptClassOf<ForgotInBase>());
+        EXPECT_NE(nullptr, b.at(kMethodOnEnable));
+    }
+    {
+        Built b(ScriptClassOf<PlainStart>());   // registered in full: nothing to say
+    }
+    EXPECT_TRUE(log.ExpectMessages(
+        {"Script class Game.ForgotOnEnable declares OnEnable but does not register it: the engine never calls it. Add .Method(\"OnEnable\", ...) to its registration.",
+         "Script class Game.ForgotInBase declares LateUpdate but does not register it: the engine never calls it. Add .Method(\"LateUpdate\", ...) to its registration."}));
 }
 
 TEST_F(ClassCacheTest, CallbackSignaturesAreCheckedWithTheirTexts)
