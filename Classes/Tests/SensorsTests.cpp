@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "Classes/Tests/ShellFixture.h"
 #include "Classes/iPhone_Sensors/iPhone_Sensors.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Shell/GameControllers.h"
@@ -240,4 +244,71 @@ TEST(MotionSensors, AFrameListsAtMost120Samples)
     ASSERT_TRUE(GetAccelerationEvent(119, e));
     EXPECT_NEAR(e.deltaTime, 0.001f, 1e-5f);
     ShutdownTouchInput();
+}
+
+namespace
+{
+    using SensorShellTest = shelltest::ShellTest;
+}
+
+// The sensor thread tells frames apart and turns samples by the content
+// orientation while the main thread advances frames and rotates the view; both
+// values cross threads (ThreadSanitizer reports any unsynchronised access).
+TEST_F(SensorShellTest, AccelerometerSamplesTurnByTheOrientationTheMainThreadPublished)
+{
+    GetScreenManager().SetRequestedOrientation(kAutoRotation);
+    app->BuildUI();
+    app->StartEngine();
+    pal::Application::Shared().AdvanceDisplayFrames(1);
+    pal::Application::Shared().RotateDevice(3);
+    pal::Application::Shared().AdvanceDisplayFrames(1);
+    ASSERT_EQ(app->GetOrvanView()->ContentOrientation(), 3);
+
+    PlayerEngineServices saved = GetPlayerEngineServices();
+    GetPlayerEngineServices().accelerometerFrequency = [] { return 60; };
+    pal::SimulatedMotion::Reset();
+    StartMotionSensors();
+    PollMotionSensors();
+    UpdateTouchStates();
+    // Landscape left: (0.5, 0) reads (0, 0.5).
+    pal::SimulatedMotion::QueueAcceleration(0.5, 0.0, -0.87, 10.0);
+    ASSERT_TRUE(pal::SimulatedMotion::WaitUntilDelivered());
+    EXPECT_FLOAT_EQ(GetAcceleration().x, 0.0f);
+    EXPECT_FLOAT_EQ(GetAcceleration().y, 0.5f);
+
+    // Samples keep coming while frames pass and the device turns back and forth.
+    std::atomic<bool> done{false};
+    std::thread sensor([&] {
+        for (int i = 0; !done.load(); ++i)
+        {
+            pal::SimulatedMotion::QueueAcceleration(0.5, 0.0, -0.87, 11.0 + i * 0.001);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        if (frame % 10 == 0)
+        {
+            pal::Application::Shared().RotateDevice(frame % 20 == 0 ? 1 : 3);
+            pal::Application::Shared().AdvanceDisplayFrames(1);
+        }
+        PollMotionSensors();
+        UpdateTouchStates();
+        EXPECT_LE(GetAccelerationEventCount(), int(kMaxAccelerationEvents));
+    }
+    done = true;
+    sensor.join();
+    ASSERT_TRUE(pal::SimulatedMotion::WaitUntilDelivered());
+
+    // Portrait again, published by the next poll: samples read as delivered.
+    pal::Application::Shared().RotateDevice(1);
+    pal::Application::Shared().AdvanceDisplayFrames(1);
+    ASSERT_EQ(app->GetOrvanView()->ContentOrientation(), 1);
+    PollMotionSensors();
+    pal::SimulatedMotion::QueueAcceleration(0.5, 0.25, -0.87, 20.0);
+    ASSERT_TRUE(pal::SimulatedMotion::WaitUntilDelivered());
+    EXPECT_FLOAT_EQ(GetAcceleration().x, 0.5f);
+    EXPECT_FLOAT_EQ(GetAcceleration().y, 0.25f);
+    StopMotionSensors();
+    GetPlayerEngineServices() = saved;
 }

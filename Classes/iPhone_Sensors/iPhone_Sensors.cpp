@@ -1,5 +1,6 @@
 #include "Classes/iPhone_Sensors/iPhone_Sensors.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,9 @@
 namespace
 {
     std::unique_ptr<pal::MotionManager> s_MotionManager;
+    // The content orientation as the main thread last saw it: the accelerometer
+    // handler runs on the motion manager's thread and must not reach into the view.
+    std::atomic<int> s_SensorOrientation{0};
     bool s_GyroFeature = false;
     float s_GyroUpdateInterval = 0.0f;
 
@@ -36,7 +40,7 @@ namespace
     void HandleAcceleration(const pal::Acceleration& a)
     {
         float x = static_cast<float>(a.x), y = static_cast<float>(a.y);
-        OrientSensorXY(GetAppContentOrientation(), x, y);
+        OrientSensorXY(s_SensorOrientation.load(std::memory_order_relaxed), x, y);
         PlayerQueueAccelerationEvent(x, y, static_cast<float>(a.z), a.timestamp);
     }
 
@@ -62,6 +66,7 @@ void SetGyroscopeFeatureEnabled(bool enabled) { s_GyroFeature = enabled; }
 
 void StartMotionSensors()
 {
+    s_SensorOrientation.store(GetAppContentOrientation(), std::memory_order_relaxed);
     const bool created = !s_MotionManager;
     if (created)
         s_MotionManager = std::make_unique<pal::MotionManager>();
@@ -103,6 +108,7 @@ void PollMotionSensors()
     if (!haveMotion)
         motion = pal::DeviceMotionData();
     const int o = GetAppContentOrientation();
+    s_SensorOrientation.store(o, std::memory_order_relaxed);
     auto oriented = [o](const float v[3], void (*set)(float, float, float)) {
         float x = v[0], y = v[1];
         OrientSensorXY(o, x, y);

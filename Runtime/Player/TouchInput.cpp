@@ -10,6 +10,7 @@
 #include "Runtime/Player/ScreenManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 const pal::View* (*gTouchRenderingView)() = nullptr;
 void (*gTouchMouseEmulation)(int display) = nullptr;
@@ -35,7 +36,8 @@ namespace
         unsigned usedSlotCount = 0;
         TouchSlot snapshot[kMaxTouchCount];
         unsigned snapshotCount = 0;
-        uint32_t frame = 1;
+        // Read by the accelerometer thread to tell frames apart; written here only.
+        std::atomic<uint32_t> frame{1};
         std::vector<const pal::View*> mappedViews;
         std::vector<const pal::View*> ignoredViews;
         int forceTouch = -1, preciseStylus = -1, pressure = -1;
@@ -319,7 +321,7 @@ void UpdateTouchStates()
 }
 
 unsigned GetTouchCount() { return State().snapshotCount; }
-uint32_t GetTouchFrameCounter() { return State().frame; }
+uint32_t GetTouchFrameCounter() { return State().frame.load(std::memory_order_relaxed); }
 
 bool GetTouch(unsigned index, Touch& out)
 {
