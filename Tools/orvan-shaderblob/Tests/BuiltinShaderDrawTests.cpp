@@ -147,7 +147,8 @@ TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGo
     std::string png;
     ASSERT_TRUE(EncodePNG(frame.data(), kWidth, kHeight, kWidth * 4, 4, &png, &PngSink::Append));
     const std::string path = std::string(ORVAN_SHADERBLOB_TEST_DATA) + "/golden_textured_mesh.png";
-    if (const char* update = std::getenv("ORVAN_UPDATE_GOLDEN"); update && std::string(update) == "1")
+    // A new golden image only from a frame that passed the hand-derived checks above.
+    if (const char* update = std::getenv("ORVAN_UPDATE_GOLDEN"); update && std::string(update) == "1" && !HasFailure())
         std::ofstream(path, std::ios::binary) << png;
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good()) << path;
