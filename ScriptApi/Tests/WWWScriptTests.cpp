@@ -2,6 +2,8 @@
 // flattening and parsing, the charset rule, the disposed errors, a coroutine
 // that yields a download, textures and a cached bundle.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,6 +359,24 @@ TEST_F(ScriptDownloads, TexturesComeFromTheBytesOrThePlaceholder)
     EXPECT_EQ(static_cast<const ::Texture2D*>(late->GetCachedNative())->GetDataWidth(), 8) << "undecodable bytes also give the placeholder";
     Object::DestroyImmediate(early);
     Object::DestroyImmediate(late);
+}
+
+// A download of a few hundred bytes that claims a 16384 x 16384 image (a JPEG whose data ends
+// after a few blocks, which the decoder would fill grey) gets the placeholder, not a texture of that size.
+TEST_F(ScriptDownloads, ATextureOfAHugeClaimedSizeIsThePlaceholder)
+{
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Runtime/Graphics/Fuzz/corpus/jpeg-16384-square-cut-short.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(jpeg.empty());
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", jpeg)); }, 1);
+    Ref<WWW> www = New<WWW>(String::New(server.URL("/huge.jpg")));
+    Finished(www);
+    Ref<Texture2D> texture = www->get_texture();
+    ASSERT_TRUE(texture);
+    const auto* native = static_cast<const ::Texture2D*>(texture->GetCachedNative());
+    EXPECT_EQ(native->GetDataWidth(), 8);
+    EXPECT_EQ(native->GetDataHeight(), 8);
+    Object::DestroyImmediate(texture);
 }
 
 TEST_F(ScriptDownloads, ACachedDownloadLandsInTheCacheAndLoads)
