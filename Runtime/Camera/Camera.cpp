@@ -1,0 +1,595 @@
+#include "Runtime/Camera/Camera.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+const char* const kRecursiveCullingMessage = "Recursive culling with the same camera is not possible.";
+const char* const kRenderWhileRenderingMessage =
+    "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camera.CopyFrom) if you wish to do this.";
+const char* const kMotionVectorsNeedDepthMessage = "Motion vectors require depth texture. Adding this flag to depthTexureMode";
+
+namespace
+{
+CameraHooks s_CameraHooks;
+
+// The stored culling mask: a bit field holding its bits.
+struct CameraBitField
+{
+    uint32_t m_Bits = 0;
+    static const char* GetTypeString() { return "BitField"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Bits, "m_Bits", 0x400001);
+    }
+};
+
+// The stored background colour: four floats.
+struct CameraColor
+{
+    float r = 0, g = 0, b = 0, a = 0;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
+};
+} // namespace
+
+CameraHooks& GetCameraHooks() { return s_CameraHooks; }
+
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
+{
+    Reset();
+    m_CullingMask = 0xFFFFFFFFu;
+    m_TargetTexture = PPtr<RenderTexture>();
+    m_OcclusionCulling = true;
+    m_StereoConvergence = 10.0f;
+    m_StereoSeparation = 0.022f;
+    m_StereoMirrorMode = false;
+}
+
+Camera::~Camera() {}
+
+void Camera::InitializeClass()
+{
+    RegisterMessageCallback(ClassID(Camera), kMessageOnTransformChanged,
+                            [](Object* receiver, int, MessageData&) {
+                                Camera* camera = static_cast<Camera*>(receiver);
+                                camera->m_DirtyWorldToCamera = camera->m_DirtyWorldToClip = true;
+                            },
+                            100000);
+}
+
+void Camera::Reset()
+{
+    Super::Reset();
+    m_ClearFlags = kCameraClearSkybox;
+    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f);
+    m_NormalizedViewPortRect = Rectf();
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_FieldOfView = 60.0f;
+    m_Orthographic = false;
+    m_OrthographicSize = 5.0f;
+    m_Depth = 0.0f;
+    m_RenderingPath = -1;
+    m_TargetDisplay = 0;
+    m_TargetEye = 3;
+    m_HDR = false;
+    m_Aspect = 1.0f;
+    m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = true;
+}
+
+template <class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::kIsRemapping)
+    {
+        transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+        return;
+    }
+    else
+    {
+        transfer.Transfer(m_ClearFlags, "m_ClearFlags");
+        CameraColor color{m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
+        transfer.Transfer(color, "m_BackGroundColor");
+        m_BackGroundColor = ColorRGBAf(color.r, color.g, color.b, color.a);
+        transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+        transfer.Transfer(m_NearClip, "near clip plane");
+        transfer.Transfer(m_FarClip, "far clip plane");
+        transfer.Transfer(m_FieldOfView, "field of view", 0x800);
+        transfer.Transfer(m_Orthographic, "orthographic");
+        transfer.Align();
+        transfer.Transfer(m_OrthographicSize, "orthographic size");
+        transfer.Transfer(m_Depth, "m_Depth");
+        CameraBitField mask{m_CullingMask};
+        transfer.Transfer(mask, "m_CullingMask");
+        m_CullingMask = mask.m_Bits;
+        transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+        transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+        transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+        transfer.Transfer(m_TargetEye, "m_TargetEye");
+        transfer.Transfer(m_HDR, "m_HDR");
+        transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+        transfer.Align();
+        transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+        transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+        transfer.Transfer(m_StereoMirrorMode, "m_StereoMirrorMode");
+    }
+}
+ORVAN_IMPLEMENT_SERIALIZE(Camera)
+
+void Camera::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_RenderingPath = m_RenderingPath < -1 ? -1 : (m_RenderingPath > 3 ? 3 : m_RenderingPath);
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
+}
+
+void Camera::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    if ((awakeMode & 1) == 0 && IsAddedToManager())
+        Reregister();
+    m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = true;
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::AddToManager()
+{
+    GetCameraManager().AddCamera(*this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    m_LastPosition = GetPosition();
+    m_Velocity = Vector3f(0, 0, 0);
+}
+
+void Camera::RemoveFromManager() { GetCameraManager().RemoveCamera(*this); }
+
+void Camera::Reregister()
+{
+    if (!IsAddedToManager())
+        return;
+    RemoveFromManager();
+    AddToManager();
+}
+
+void Camera::MarkProjectionDirty() { m_DirtyProjection = m_DirtyWorldToClip = true; }
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::SetNear(float value) { m_NearClip = value; MarkProjectionDirty(); }
+void Camera::SetFar(float value) { m_FarClip = value; MarkProjectionDirty(); }
+void Camera::SetOrthographic(bool value) { m_Orthographic = value; MarkProjectionDirty(); }
+void Camera::SetOrthographicSize(float value) { m_OrthographicSize = value; MarkProjectionDirty(); }
+
+void Camera::SetFov(float degrees)
+{
+    m_FieldOfView = degrees;
+    m_ImplicitFov = false;
+    MarkProjectionDirty();
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    m_ImplicitAspect = false;
+    MarkProjectionDirty();
+}
+
+void Camera::ResetAspect()
+{
+    const Rectf r = GetScreenViewportRect();
+    m_Aspect = r.height == 0.0f ? 1.0f : r.width / r.height;
+    m_ImplicitAspect = true;
+    MarkProjectionDirty();
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    if (GetEnabled() && IsActive())
+        Reregister();
+}
+
+void Camera::SetDepthTextureMode(uint32_t mode)
+{
+    if ((mode & kDepthTextureMotionVectors) && !(mode & kDepthTextureDepth))
+    {
+        WarningStringObject(kMotionVectorsNeedDepthMessage, GetInstanceID());
+        mode |= kDepthTextureDepth;
+    }
+    m_DepthTextureMode = mode;
+}
+
+void Camera::SetLayerCullDistances(const float distances[32]) { std::memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances)); }
+
+RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture; }
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    if (m_TargetTexture.GetInstanceID() == (texture ? texture->GetInstanceID() : 0))
+        return;
+    m_TargetTexture = PPtr<RenderTexture>(texture);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    // The manager keeps cameras with a target texture in a list of their own.
+    Reregister();
+}
+
+Vector3f Camera::GetPosition() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return go && go->GetTransform() ? go->GetTransform()->GetPosition() : Vector3f(0, 0, 0);
+}
+
+const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
+{
+    if (m_DirtyWorldToCamera && m_ImplicitWorldToCamera)
+    {
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        const GameObject* go = GetGameObjectPtr();
+        const Matrix4x4f worldToLocal = go && go->GetTransform() ? go->GetTransform()->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+        m_WorldToCamera = flip * worldToLocal;
+        m_DirtyWorldToCamera = false;
+    }
+    return m_WorldToCamera;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
+{
+    Matrix4x4f out;
+    if (!GetWorldToCameraMatrix().InvertFull(out))
+        out.SetIdentity();
+    return out;
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix() const
+{
+    if (m_DirtyProjection && m_ImplicitProjection)
+    {
+        if (m_Orthographic)
+            m_Projection.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize, m_OrthographicSize, m_NearClip,
+                                  m_FarClip);
+        else
+            m_Projection.SetPerspective(m_FieldOfView, m_Aspect, m_NearClip, m_FarClip);
+        m_DirtyProjection = false;
+    }
+    return m_Projection;
+}
+
+const Matrix4x4f& Camera::GetWorldToClipMatrix() const
+{
+    // Explicit matrices keep their own dirty flags set: recompute from both every time.
+    if (m_DirtyWorldToClip || !m_ImplicitWorldToCamera || !m_ImplicitProjection || m_DirtyWorldToCamera || m_DirtyProjection)
+    {
+        m_WorldToClip = GetProjectionMatrix() * GetWorldToCameraMatrix();
+        m_DirtyWorldToClip = false;
+    }
+    return m_WorldToClip;
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& m)
+{
+    m_WorldToCamera = m;
+    m_ImplicitWorldToCamera = false;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::ResetWorldToCameraMatrix()
+{
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCamera = m_DirtyWorldToClip = true;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& m)
+{
+    m_Projection = m;
+    m_ImplicitProjection = false;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ImplicitProjection = true;
+    MarkProjectionDirty();
+}
+
+Rectf Camera::GetScreenViewportRect() const
+{
+    float W = 0.0f, H = 0.0f;
+    if (const RenderTexture* target = GetTargetTexture())
+    {
+        W = float(target->GetWidth());
+        H = float(target->GetHeight());
+    }
+    else
+    {
+        int w = 0, h = 0;
+        if (s_CameraHooks.screenSize && s_CameraHooks.screenSize(w, h))
+        {
+            W = float(w);
+            H = float(h);
+        }
+    }
+    const Rectf& n = m_NormalizedViewPortRect;
+    Rectf r;
+    const float x = n.x * W, y = n.y * H;
+    r.x = x < 0.0f ? 0.0f : x;
+    r.y = y < 0.0f ? 0.0f : y;
+    const float right = x + n.width * W < W ? x + n.width * W : W;
+    const float top = y + n.height * H < H ? y + n.height * H : H;
+    r.width = right - r.x > 0.0f ? right - r.x : 0.0f;
+    r.height = top - r.y > 0.0f ? top - r.y : 0.0f;
+    return r;
+}
+
+RectInt Camera::GetPixelRect() const { return RectfToRectInt(GetScreenViewportRect()); }
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& v = m_NormalizedViewPortRect;
+    if (v.width <= 1e-5f || v.height <= 1e-5f)
+        return false;
+    if (v.x >= 1.0f || v.y >= 1.0f)
+        return false;
+    if (v.x + v.width <= 0.0f || v.y + v.height <= 0.0f)
+        return false;
+    if (m_FarClip <= m_NearClip)
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* ok) const
+{
+    Vector3f out;
+    const bool done = CameraProject(p, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRect(), out);
+    if (ok)
+        *ok = done;
+    return out;
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& p) const
+{
+    const Vector3f s = WorldToScreenPoint(p);
+    return ScreenToViewportPoint(s);
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& p) const
+{
+    const Rectf r = GetScreenViewportRect();
+    return Vector3f((p.x - r.x) / r.width, (p.y - r.y) / r.height, p.z);
+}
+
+Vector3f Camera::ViewportToScreenPoint(const Vector3f& p) const
+{
+    const Rectf r = GetScreenViewportRect();
+    return Vector3f(r.x + p.x * r.width, r.y + p.y * r.height, p.z);
+}
+
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& p) const { return ScreenToWorldPoint(ViewportToScreenPoint(p)); }
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& p, bool* ok) const
+{
+    Matrix4x4f clipToWorld;
+    Vector3f out(0, 0, 0);
+    bool done = GetWorldToClipMatrix().InvertFull(clipToWorld) &&
+                CameraUnProject(p, GetCameraToWorldMatrix(), clipToWorld, GetScreenViewportRect(), out);
+    if (!done)
+        out = Vector3f(0, 0, 0);
+    if (ok)
+        *ok = done;
+    return out;
+}
+
+CameraRay Camera::ScreenPointToRay(const Vector3f& p) const
+{
+    bool ok = false;
+    CameraRay ray;
+    ray.origin = ScreenToWorldPoint(Vector3f(p.x, p.y, m_NearClip), &ok);
+    if (ok)
+    {
+        if (m_Orthographic)
+        {
+            ray.direction = NormalizeSafe(-GetCameraToWorldMatrix().GetAxisZ(), Vector3f(0, 0, 1));
+            return ray;
+        }
+        bool farOk = false;
+        const Vector3f far = ScreenToWorldPoint(Vector3f(p.x, p.y, m_NearClip + 1000.0f), &farOk);
+        if (farOk)
+        {
+            ray.direction = NormalizeSafe(far - ray.origin, Vector3f(0, 0, 1));
+            return ray;
+        }
+    }
+    ray.origin = GetPosition();
+    ray.direction = Vector3f(0, 0, 1);
+    return ray;
+}
+
+void Camera::SendRenderEvent(int which)
+{
+    static const MessageIdentifier* const kMessages[3] = {&kMessageOnPreCull, &kMessageOnPreRender, &kMessageOnPostRender};
+    const InstanceID self = GetInstanceID();
+    if (GetGameObjectPtr())
+    {
+        MessageData data;
+        SendMessage(*kMessages[which], data);
+    }
+    // Script code may have destroyed the camera: only a live camera reaches the script callbacks.
+    Camera* alive = PPtr<Camera>::FromInstanceID(self);
+    if (alive && s_CameraHooks.fireScriptEvent)
+        s_CameraHooks.fireScriptEvent(static_cast<CameraHooks::ScriptEvent>(which), *alive);
+}
+
+void Camera::Cull(CullResults& results)
+{
+    DoCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0u), results);
+}
+
+void Camera::CustomCull(uint32_t extraFlags, CullResults& results)
+{
+    DoCull(kCullFlagForceEvenIfDisabled | kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0u) | extraFlags, results);
+}
+
+void Camera::DoCull(uint32_t flags, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject(kRecursiveCullingMessage, GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    const InstanceID self = GetInstanceID();
+    SendRenderEvent(CameraHooks::kPreCull);
+    // The callbacks may have destroyed or disabled the camera.
+    Camera* camera = PPtr<Camera>::FromInstanceID(self);
+    if (!camera)
+        return;
+    if (!(flags & kCullFlagForceEvenIfDisabled) && !(camera->GetEnabled() && camera->IsActive()))
+        return;
+    camera->m_IsCulling = true;
+
+    SceneCullingParameters& p = results.sceneCullParameters;
+    p = SceneCullingParameters();
+    p.cullingMatrix = camera->GetCullingMatrix();
+    p.position = camera->GetPosition();
+    p.orthographic = camera->m_Orthographic;
+    p.fieldOfView = camera->m_FieldOfView;
+    p.orthoSize = camera->m_OrthographicSize;
+    p.pixelHeight = static_cast<int>(camera->GetScreenViewportRect().height);
+    ExtractProjectionPlanes(p.cullingMatrix, p.planes);
+    p.planeCount = kPlaneFrustumCount;
+    float baseDistance;
+    if (camera->m_ImplicitWorldToCamera)
+    {
+        const Vector3f forward = NormalizeSafe(-camera->GetCameraToWorldMatrix().GetAxisZ());
+        const float along = Dot(p.position, forward);
+        p.planes[kPlaneNear].normal = forward;
+        p.planes[kPlaneNear].distance = -along - camera->m_NearClip;
+        p.planes[kPlaneFar].normal = -forward;
+        p.planes[kPlaneFar].distance = along + camera->m_FarClip;
+        baseDistance = along;
+    }
+    else
+        baseDistance = p.planes[kPlaneFar].distance - camera->m_FarClip;
+    p.baseFarDistance = baseDistance;
+    p.cullingMask = camera->m_CullingMask;
+    if (camera->m_LayerCullSpherical)
+    {
+        std::memcpy(p.layerFarCullDistances, camera->m_LayerCullDistances, sizeof(p.layerFarCullDistances));
+        p.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < 32; ++i)
+            p.layerFarCullDistances[i] = baseDistance + (camera->m_LayerCullDistances[i] == 0.0f ? camera->m_FarClip : camera->m_LayerCullDistances[i]);
+        p.layerCullMode = kLayerCullPlanar;
+    }
+    p.cameraType = camera->m_CameraType;
+    p.renderingPath = camera->m_RenderingPath == -1 ? 1 : camera->m_RenderingPath;
+    p.cullShadowCasters = (flags & kCullFlagShadowCasters) != 0;
+    p.stereo = (flags & kCullFlagStereoCombined) != 0;
+
+    CullRendererScene(GetRendererScene(), results);
+    results.isCulled = true;
+    camera->m_IsCulling = false;
+}
+
+void Camera::Render(CullResults& results, uint32_t flags)
+{
+    if (!IsValidToRender() || !results.isCulled)
+        return;
+    if (m_IsRendering)
+    {
+        WarningStringObject(kRenderWhileRenderingMessage, GetInstanceID());
+        return;
+    }
+    const InstanceID self = GetInstanceID();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device && !device->IsInsideFrame())
+        device->BeginFrame();
+    m_IsRendering = true;
+    GetCameraManager().SetCurrentCamera(this);
+    if (!(flags & kRenderFlagNoRenderMessages))
+        SendRenderEvent(CameraHooks::kPreRender);
+    Camera* camera = PPtr<Camera>::FromInstanceID(self);
+    if (!camera)
+        return;
+
+    // The render loop of this engine so far: the viewport and the clear the flags ask for.
+    if (device && camera->IsValidToRender())
+    {
+        const RectInt rect = camera->GetPixelRect();
+        if (flags & kRenderFlagSetTarget)
+        {
+            device->SetViewport(rect);
+            device->SetScissorRect(rect);
+        }
+        device->SetProjectionMatrix(camera->GetProjectionMatrix());
+        device->SetViewMatrix(camera->GetWorldToCameraMatrix());
+        uint32_t clear = 0;
+        switch (camera->m_ClearFlags)
+        {
+            case kCameraClearSkybox:
+            case kCameraClearSolidColor: clear = kGfxClearAll; break;
+            case kCameraClearDepth: clear = kGfxClearDepth | kGfxClearStencil; break;
+            default: break;
+        }
+        if (clear)
+            GraphicsHelper::Clear(clear, camera->m_BackGroundColor, 1.0f, 0, nullptr);
+        if (flags & kRenderFlagSetTarget)
+            device->DisableScissor();
+    }
+
+    if (!(flags & kRenderFlagNoRenderMessages))
+        camera->SendRenderEvent(CameraHooks::kPostRender);
+    if (Camera* after = PPtr<Camera>::FromInstanceID(self))
+        after->m_IsRendering = false;
+}
+
+void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)
+{
+    const InstanceID self = GetInstanceID();
+    CullResults results;
+    CustomCull(0, results);
+    Camera* camera = PPtr<Camera>::FromInstanceID(self);
+    if (!camera)
+        return;
+    camera->Render(results, flags | kRenderFlagExplicit | kRenderFlagPrepareImageFilters | kRenderFlagSetTarget |
+                                (withReplacementShader ? kRenderFlagNoRenderMessages : 0u));
+}

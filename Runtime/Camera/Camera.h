@@ -1,0 +1,245 @@
+#pragma once
+// The behaviour that looks at the scene: view and projection parameters, the
+// part of the target it draws into, the target (screen, display or render
+// texture) and the per-camera state culling and rendering need. Matrices are
+// computed on demand behind dirty flags; setters only mark them.
+#include <cstdint>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Serialize/PPtr.h"
+
+class RenderTexture;
+struct CullResults;
+
+struct Rectf
+{
+    float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
+
+    static const char* GetTypeString() { return "Rectf"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
+};
+
+struct CameraRay
+{
+    Vector3f origin;
+    Vector3f direction;
+};
+
+enum CameraClearMode : uint32_t
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepth = 3,
+    kCameraClearNothing = 4,
+};
+
+enum CameraDepthTextureMode : uint32_t
+{
+    kDepthTextureDepth = 1,
+    kDepthTextureDepthNormals = 2,
+    kDepthTextureMotionVectors = 4,
+};
+
+// Render flags of Camera::Render.
+enum CameraRenderFlags : uint32_t
+{
+    kRenderFlagExplicit = 0x1,
+    kRenderFlagSetTarget = 0x4,
+    kRenderFlagPrepareImageFilters = 0x8,
+    kRenderFlagNoRenderMessages = 0x40,
+};
+
+// Culling request flags.
+enum CameraCullFlags : uint32_t
+{
+    kCullFlagForceEvenIfDisabled = 0x1,
+    kCullFlagOcclusion = 0x2,
+    kCullFlagShadowCasters = 0x4,
+    kCullFlagStereoCombined = 0x8,
+};
+
+// Outside this module: the target size when the camera draws to the screen,
+// and the script camera class's callbacks around culling and rendering.
+struct CameraHooks
+{
+    bool (*screenSize)(int& width, int& height) = nullptr;
+    enum ScriptEvent
+    {
+        kPreCull,
+        kPreRender,
+        kPostRender,
+    };
+    void (*fireScriptEvent)(ScriptEvent event, class Camera& camera) = nullptr;
+};
+CameraHooks& GetCameraHooks();
+
+extern const char* const kRecursiveCullingMessage;
+extern const char* const kRenderWhileRenderingMessage;
+extern const char* const kMotionVectorsNeedDepthMessage;
+
+class Camera : public Behaviour
+{
+    ORVAN_DECLARE_OBJECT(Camera, Behaviour)
+    ORVAN_DECLARE_SERIALIZE(Camera)
+public:
+    Camera(MemoryLabel label, ObjectCreationMode mode);
+    static void InitializeClass();
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // Properties.
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    void SetNear(float value);
+    void SetFar(float value);
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float degrees);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    PPtr<RenderTexture> GetTargetTexturePPtr() const { return m_TargetTexture; }
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(uint32_t mode);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void ResetAspect();
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    int32_t GetCameraType() const { return m_CameraType; }
+    void SetCameraType(int32_t type) { m_CameraType = type; }
+
+    // Matrices (OpenGL conventions, the camera looking down its negative z).
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCullingMatrix() const { return GetWorldToClipMatrix(); }
+    void SetWorldToCameraMatrix(const Matrix4x4f& m);
+    void ResetWorldToCameraMatrix();
+    void SetProjectionMatrix(const Matrix4x4f& m);
+    void ResetProjectionMatrix();
+    bool IsImplicitProjection() const { return m_ImplicitProjection; }
+    bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
+    Vector3f GetPosition() const;
+
+    // Rectangles: the viewport in target pixels, clipped to the target, and rounded.
+    Rectf GetScreenViewportRect() const;
+    RectInt GetPixelRect() const;
+    bool IsValidToRender() const;
+
+    // Point conversions through the pixel rectangle.
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* ok = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& p) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& p) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& p) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& p, bool* ok = nullptr) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& p) const;
+    CameraRay ScreenPointToRay(const Vector3f& p) const;
+
+    // Culling (the results stay unculled when the camera is refused).
+    void Cull(CullResults& results);
+    void CustomCull(uint32_t extraFlags, CullResults& results);
+    // Renders culled results: the render loop of this module clears by the clear flags.
+    void Render(CullResults& results, uint32_t flags);
+    // The script API's Render (no replacement) and RenderWithShader (replacement: no render messages).
+    void StandaloneRender(uint32_t flags, bool withReplacementShader);
+    bool IsCurrentlyRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
+
+    // Called by the manager when it adds or removes the camera.
+    int GetManagerIndex() const { return m_ManagerOrder; }
+
+protected:
+    ~Camera() override;
+
+private:
+    friend class CameraManager;
+    void DoCull(uint32_t flags, CullResults& results);
+    void SendRenderEvent(int which);
+    void MarkProjectionDirty();
+    void Reregister();
+
+    // Serialized.
+    uint32_t m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    float m_FieldOfView;
+    bool m_Orthographic;
+    float m_OrthographicSize;
+    float m_Depth;
+    uint32_t m_CullingMask;
+    int32_t m_RenderingPath;
+    PPtr<RenderTexture> m_TargetTexture;
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
+    bool m_HDR;
+    bool m_OcclusionCulling;
+    float m_StereoConvergence;
+    float m_StereoSeparation;
+    bool m_StereoMirrorMode;
+
+    // Run-time.
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_LayerCullDistances[32] = {};
+    bool m_LayerCullSpherical = false;
+    uint32_t m_DepthTextureMode = 0;
+    float m_Aspect = 1.0f;
+    int32_t m_CameraType = 1;
+    Vector3f m_Velocity = Vector3f(0, 0, 0);
+    Vector3f m_LastPosition = Vector3f(0, 0, 0);
+
+    mutable Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;
+    mutable Matrix4x4f m_Projection = Matrix4x4f::identity;
+    mutable Matrix4x4f m_WorldToClip = Matrix4x4f::identity;
+    mutable bool m_DirtyWorldToCamera = true;
+    mutable bool m_DirtyProjection = true;
+    mutable bool m_DirtyWorldToClip = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitAspect = true;
+    bool m_ImplicitFov = true;
+
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    int m_ManagerOrder = -1;
+};

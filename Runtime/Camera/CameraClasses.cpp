@@ -1,0 +1,33 @@
+#include "Runtime/Camera/CameraClasses.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+namespace
+{
+void InitializeCameraClass() { Camera::InitializeClass(); }
+
+const ClassImplementation kCameraImplementations[] = {
+    {ClassID(Camera), &RegisterClassDescriptor<Camera>, &InitializeCameraClass, nullptr, nullptr},
+};
+} // namespace
+
+const ClassImplementation* GetCameraModuleClassImplementations(size_t* count)
+{
+    *count = sizeof(kCameraImplementations) / sizeof(kCameraImplementations[0]);
+    return kCameraImplementations;
+}
+
+void AddCameraModuleClasses()
+{
+    size_t count = 0;
+    const ClassImplementation* implementations = GetCameraModuleClassImplementations(&count);
+    AddClassImplementations(implementations, count);
+}
+
+void InitializeCameraModuleClasses()
+{
+    AddCameraModuleClasses();
+    InitializeGraphicsModuleClasses();
+}

@@ -1,0 +1,153 @@
+#include "Runtime/Camera/CameraManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Serialize/PPtr.h"
+
+namespace
+{
+void Erase(std::vector<InstanceID>& list, InstanceID id) { list.erase(std::remove(list.begin(), list.end(), id), list.end()); }
+
+Camera* Resolve(InstanceID id) { return id ? static_cast<Camera*>(PPtr<Camera>::FromInstanceID(id)) : nullptr; }
+} // namespace
+
+CameraManager& GetCameraManager()
+{
+    static CameraManager* s_Manager = new CameraManager();
+    return *s_Manager;
+}
+
+void CameraManager::AddCamera(Camera& camera) { DoAdd(camera.GetInstanceID()); }
+
+void CameraManager::DoAdd(InstanceID id)
+{
+    if (m_Iterating)
+    {
+        Erase(m_PendingRemovals, id);
+        m_PendingAdditions.push_back(id);
+        return;
+    }
+    Erase(m_PendingAdditions, id);
+    Erase(m_PendingRemovals, id);
+    Erase(m_Onscreen, id);
+    Erase(m_Offscreen, id);
+    Camera* camera = Resolve(id);
+    if (!camera)
+        return;
+    std::vector<InstanceID>& list = camera->GetTargetTexturePPtr().GetInstanceID() != 0 ? m_Offscreen : m_Onscreen;
+    // Before the first camera of greater depth: equal depths keep the order they were added in.
+    auto at = std::find_if(list.begin(), list.end(), [&](InstanceID other) {
+        Camera* c = Resolve(other);
+        return c && c->GetDepth() > camera->GetDepth();
+    });
+    list.insert(at, id);
+}
+
+void CameraManager::RemoveCamera(Camera& camera) { DoRemove(camera.GetInstanceID()); }
+
+void CameraManager::DoRemove(InstanceID id)
+{
+    Erase(m_PendingAdditions, id);
+    Erase(m_PendingRemovals, id);
+    if (m_Iterating)
+        m_PendingRemovals.push_back(id);
+    else
+    {
+        Erase(m_Onscreen, id);
+        Erase(m_Offscreen, id);
+    }
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_Onscreen.empty() || m_Onscreen.front() == id ? 0 : m_Onscreen.front();
+}
+
+void CameraManager::ApplyDeferredChanges()
+{
+    std::vector<InstanceID> removals, additions;
+    removals.swap(m_PendingRemovals);
+    additions.swap(m_PendingAdditions);
+    for (InstanceID id : removals)
+        DoRemove(id);
+    for (InstanceID id : additions)
+        DoAdd(id);
+}
+
+Camera* CameraManager::GetCurrentCamera() const { return Resolve(m_CurrentCamera); }
+void CameraManager::SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera ? camera->GetInstanceID() : 0; }
+
+void CameraManager::RenderOne(InstanceID id)
+{
+    Camera* camera = Resolve(id);
+    SetCurrentCamera(camera);
+    if (!camera)
+        return;
+    CullResults results;
+    if (camera->GetEnabled())
+    {
+        camera->Cull(results);
+        // Culling runs script callbacks: the camera may be gone or disabled now.
+        camera = Resolve(id);
+        if (camera && camera->GetEnabled())
+            camera->Render(results, kRenderFlagSetTarget);
+    }
+}
+
+void CameraManager::RenderOffscreenCameras()
+{
+    m_Iterating = true;
+    // Additions wait for the end of the pass, so the list does not change under the walk.
+    const std::vector<InstanceID> cameras = m_Offscreen;
+    for (InstanceID id : cameras)
+        RenderOne(id);
+    m_Iterating = false;
+    ApplyDeferredChanges();
+}
+
+void CameraManager::RenderCameras(int displayIndex)
+{
+    m_Iterating = true;
+    const std::vector<InstanceID> cameras = m_Onscreen;
+    for (InstanceID id : cameras)
+    {
+        Camera* camera = Resolve(id);
+        // Only display 0 is active on this platform.
+        if (!camera || camera->GetTargetDisplay() != displayIndex || displayIndex != 0)
+            continue;
+        RenderOne(id);
+        GetRendererScene().ApplyPendingRemovals();
+    }
+    m_Iterating = false;
+    ApplyDeferredChanges();
+}
+
+bool CameraManager::AnyCameraNeedsMotionVectors() const
+{
+    for (const std::vector<InstanceID>* list : {&m_Onscreen, &m_Offscreen})
+        for (InstanceID id : *list)
+            if (Camera* c = Resolve(id))
+                if (c->GetEnabled() && (c->GetDepthTextureMode() & kDepthTextureMotionVectors))
+                    return true;
+    return false;
+}
+
+void CameraManager::StorePreviousMatrices() {}
+
+void CameraManager::OnScreenSizeChanged()
+{
+    for (InstanceID id : m_Onscreen)
+        if (Camera* c = Resolve(id))
+            if (c->IsImplicitAspect())
+                c->ResetAspect();
+}
+
+std::vector<Camera*> CameraManager::GetAllCameras() const
+{
+    std::vector<Camera*> out;
+    for (const std::vector<InstanceID>* list : {&m_Offscreen, &m_Onscreen})
+        for (InstanceID id : *list)
+            if (Camera* c = Resolve(id))
+                out.push_back(c);
+    return out;
+}

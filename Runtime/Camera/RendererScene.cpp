@@ -1,0 +1,213 @@
+#include "Runtime/Camera/RendererScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Core/Log/Log.h"
+
+const char* const kInvalidSceneHandleMessage = "Invalid SceneHandle";
+
+RendererScene::RendererScene()
+    : m_PendingRemovals(kMemDynamicArray), m_Nodes(kMemDynamicArray), m_Bounds(kMemDynamicArray), m_Visibility(kMemDynamicArray),
+      m_DirtyBounds(kMemDynamicArray)
+{
+}
+
+SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)
+{
+    if (IsLocked())
+        return -1;
+    AABB bounds;
+    renderer.GetWorldBounds(bounds);
+    renderer.StorePreviousWorldMatrix();
+    const SceneHandle handle = AddNode(&renderer, static_cast<uint32_t>(renderer.GetLayer()), bounds);
+    renderer.SetSceneHandle(handle);
+    return handle;
+}
+
+SceneHandle RendererScene::AddNode(BaseRenderer* renderer, uint32_t layer, const AABB& bounds)
+{
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = layer;
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(bounds);
+    m_Visibility.push_back(0);
+    return static_cast<SceneHandle>(m_Nodes.size() - 1);
+}
+
+BaseRenderer* RendererScene::RemoveRenderer(SceneHandle h)
+{
+    if (h < 0 || static_cast<size_t>(h) >= m_Nodes.size())
+    {
+        ErrorString(kInvalidSceneHandleMessage);
+        return nullptr;
+    }
+    const size_t index = static_cast<size_t>(h);
+    BaseRenderer* removed = m_Nodes[index].renderer;
+    if (IsLocked())
+    {
+        // A second request for the same node while locked must not remove a moved node later.
+        if (!m_Nodes[index].pendingRemoval)
+            m_PendingRemovals.push_back(h);
+        m_Nodes[index].pendingRemoval = 1;
+        return removed;
+    }
+    const size_t last = m_Nodes.size() - 1;
+    if (index != last && m_Nodes[last].renderer)
+    {
+        m_Nodes[index] = m_Nodes[last];
+        m_Bounds[index] = m_Bounds[last];
+        m_Visibility[index] = m_Visibility[last];
+        if (m_Nodes[index].boundsDirty)
+            m_DirtyBounds.push_back(h);
+        m_Nodes[index].renderer->SetSceneHandle(h);
+    }
+    m_Nodes.resize(last);
+    m_Bounds.resize(last);
+    m_Visibility.resize(last);
+    if (removed && removed->GetSceneHandle() == h)
+        removed->SetSceneHandle(-1);
+    return removed;
+}
+
+void RendererScene::ApplyPendingRemovals()
+{
+    // Highest first, so that a swap never moves a node still waiting for removal.
+    std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
+    dynamic_array<SceneHandle> pending;
+    pending.swap(m_PendingRemovals);
+    for (size_t i = pending.size(); i-- > 0;)
+    {
+        m_Nodes[static_cast<size_t>(pending[i])].pendingRemoval = 0;
+        RemoveRenderer(pending[i]);
+    }
+}
+
+void RendererScene::SetDirtyBounds(SceneHandle h)
+{
+    if (h < 0 || static_cast<size_t>(h) >= m_Nodes.size() || m_Nodes[static_cast<size_t>(h)].boundsDirty)
+        return;
+    m_Nodes[static_cast<size_t>(h)].boundsDirty = 1;
+    m_DirtyBounds.push_back(h);
+}
+
+void RendererScene::UpdateDirtyBounds()
+{
+    for (SceneHandle h : m_DirtyBounds)
+    {
+        if (h < 0 || static_cast<size_t>(h) >= m_Nodes.size())
+            continue;
+        SceneNode& node = m_Nodes[static_cast<size_t>(h)];
+        if (!node.boundsDirty)
+            continue;
+        if (node.renderer)
+            node.renderer->GetWorldBounds(m_Bounds[static_cast<size_t>(h)]);
+        node.boundsDirty = 0;
+    }
+    m_DirtyBounds.clear();
+}
+
+void RendererScene::SetNodeLayer(SceneHandle h, uint32_t layer)
+{
+    if (h >= 0 && static_cast<size_t>(h) < m_Nodes.size())
+        m_Nodes[static_cast<size_t>(h)].layer = layer;
+}
+
+void RendererScene::NotifyVisible(const uint32_t* indices, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (indices[i] < m_Visibility.size())
+            m_Visibility[indices[i]] |= kVisibleCurrentFrame;
+    SetPreventAddRemove(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+        if (m_Visibility[i] == kVisibleCurrentFrame)
+        {
+            m_Visibility[i] |= kBecameVisibleSent;
+            if (m_Nodes[i].renderer)
+                m_Nodes[i].renderer->RendererBecameVisible();
+        }
+    SetPreventAddRemove(false);
+}
+
+void RendererScene::AdvanceVisibilityFrame()
+{
+    SetPreventAddRemove(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        if (m_Visibility[i] == kVisiblePreviousFrame && m_Nodes[i].renderer)
+            m_Nodes[i].renderer->RendererBecameInvisible();
+        m_Visibility[i] = static_cast<uint8_t>((m_Visibility[i] & kVisibleCurrentFrame) << 1);
+    }
+    SetPreventAddRemove(false);
+    ApplyPendingRemovals();
+}
+
+void RendererScene::StoreAllPreviousWorldMatrices()
+{
+    for (SceneNode& node : m_Nodes)
+        if (node.renderer)
+            node.renderer->StorePreviousWorldMatrix();
+}
+
+RendererScene& GetRendererScene()
+{
+    static RendererScene* s_Scene = new RendererScene();
+    return *s_Scene;
+}
+
+void CullNodesAgainstFrustum(const SceneCullingParameters& params, const SceneNode* nodes, const AABB* bounds, size_t count,
+                             dynamic_array<uint32_t>& visible)
+{
+    const Plane* planes = params.planes;
+    const int planeCount = params.planeCount;
+    const bool perLayer = params.layerCullMode != kLayerCullNone;
+    const bool spherical = params.layerCullMode == kLayerCullSpherical;
+    const Plane& nearPlane = planes[kPlaneNear];
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t layer = nodes[i].layer & 31u;
+        if ((params.cullingMask & (1u << layer)) == 0)
+            continue;
+        const AABB& b = bounds[i];
+        bool inside = true;
+        for (int p = 0; p < planeCount && inside; ++p)
+        {
+            const Vector3f& n = planes[p].normal;
+            const float reach = std::fabs(n.x) * b.m_Extent.x + std::fabs(n.y) * b.m_Extent.y + std::fabs(n.z) * b.m_Extent.z;
+            inside = planes[p].GetDistanceToPoint(b.m_Center) + reach >= 0.0f;
+        }
+        if (!inside)
+            continue;
+        if (perLayer)
+        {
+            const float far = params.layerFarCullDistances[layer];
+            if (spherical)
+            {
+                // A raw distance of 0 keeps the camera's own far plane (already tested above).
+                if (far > 0.0f && Magnitude(b.m_Center - params.position) - Magnitude(b.m_Extent) > far)
+                    continue;
+            }
+            else
+            {
+                // Along the view direction: the near plane's normal is the camera's forward axis.
+                const float along = Dot(nearPlane.normal, b.m_Center);
+                const float reach = std::fabs(nearPlane.normal.x) * b.m_Extent.x + std::fabs(nearPlane.normal.y) * b.m_Extent.y +
+                                    std::fabs(nearPlane.normal.z) * b.m_Extent.z;
+                if (along - reach > far)
+                    continue;
+            }
+        }
+        visible.push_back(static_cast<uint32_t>(i));
+    }
+}
+
+void CullRendererScene(RendererScene& scene, CullResults& results)
+{
+    scene.UpdateDirtyBounds();
+    results.visibleNodes.clear();
+    CullNodesAgainstFrustum(results.sceneCullParameters, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), results.visibleNodes);
+    scene.NotifyVisible(results.visibleNodes.data(), results.visibleNodes.size());
+}
