@@ -113,6 +113,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (s_Hooks.makeMainContextCurrent)
         s_Hooks.makeMainContextCurrent(GetContextLevel() == 1 ? 2 : 3);
     NotifyDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
+    // The immediate-mode buffers and the default streams are this device's buffers: they go while it can delete them.
+    ReleaseSharedResources();
     ReleaseDynamicVBO();
     m_CopyProgram.reset();
     ReleaseComputeResources();
