@@ -3,7 +3,9 @@
 // looking shaders up.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Loading/Resources/UnloadUnusedAssets.h"
@@ -131,4 +133,35 @@ TEST_F(ShaderUnloads, UnusedShadersFreedOnTheDeletionThreadLeaveTheMainThreadsLo
             EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
     }
     EXPECT_EQ(FindObjectByInstanceID(m_ErrorID), s_UnloadErrorShader);
+}
+
+TEST_F(ShaderUnloads, ShadersMadeOnTheLoadingThreadTouchNothingOfTheMainThreadsUntilIntegrated)
+{
+    ASSERT_EQ(Shader::GetDefault(), s_UnloadErrorShader);
+    std::vector<Object*> made(2000, nullptr);
+    std::atomic<bool> looking{false}, done{false};
+    std::thread loader([&] {
+        while (!looking)
+            std::this_thread::yield();
+        for (Object*& o : made)
+            o = ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectFromNonMainThread);
+        done = true;
+    });
+    // The main thread goes on with its look-ups meanwhile.
+    for (bool first = true; first || !done; first = false)
+    {
+        if (!first)
+            looking = true;
+        EXPECT_EQ(Shader::FindLoadedShader("Hidden/InternalErrorShader"), nullptr) << "the error shader is the default, not a supported one";
+        EXPECT_EQ(Shader::GetDefault(), s_UnloadErrorShader);
+    }
+    loader.join();
+    for (Object* o : made)
+    {
+        ASSERT_NE(o, nullptr);
+        auto* shader = static_cast<Shader*>(o);
+        EXPECT_EQ(shader->GetRuntimeShader(), nullptr) << "no run-time shader before its parse on the main thread";
+        EXPECT_TRUE(shader->NeedsParsing());
+        DestroyAndFreeObject(o);
+    }
 }
