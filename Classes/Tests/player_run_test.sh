@@ -87,18 +87,22 @@ case "$mode" in
     fi
     ;;
   damaged-scene)
-    # The component count of the MainCamera game object sits 28 bytes before
-    # its name (count, its one component entry of 16 bytes, layer, name
-    # length): zero leaves that object without its transform, which the loaded
-    # transform still names. Loading repairs it; shutting down must not crash.
+    # The component count of the MainCamera game object sits 44 bytes before
+    # its name (count, its two component entries of 16 bytes each, Transform
+    # and Camera, layer, name length): zero leaves that object without its
+    # components, which the loaded transform and camera still name. Loading
+    # repairs it; shutting down must not crash.
     [ "$scene" -eq 1 ] || { echo "no data builder"; exit 77; }
     at=$(grep -boa 'MainCamera' "$work/bundle/Data/level0" | head -n 1 | cut -d: -f1)
     [ -n "$at" ] || { echo "no MainCamera in the first scene"; exit 2; }
-    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=$((at - 28)) conv=notrunc 2>/dev/null || exit 2
+    count=$(od -An -tu4 -j $((at - 44)) -N4 "$work/bundle/Data/level0" | tr -d ' ')
+    [ "$count" = 2 ] || { echo "the MainCamera's component count is not where expected (read $count)"; exit 2; }
+    printf '\000' | dd of="$work/bundle/Data/level0" bs=1 seek=$((at - 44)) conv=notrunc 2>/dev/null || exit 2
     run -frames 30
     expect_status 0
     expect "Transform component could not be found on game object. Adding one!"
     expect "Failed to load component (Transform)! Removing it!"
+    expect "CheckConsistency: GameObject does not reference component Camera. Fixing."
     expect 'first scene "level0" loaded'
     expect "-> applicationWillTerminate()"
     ;;

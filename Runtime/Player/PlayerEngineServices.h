@@ -101,3 +101,6 @@ void InstallScreenshotEngineServices();
 void InstallShaderEngineServices();
 // Built-in textures, the temporary render-texture pool and streamed-texture uploads.
 void InstallTextureEngineServices();
+// The camera classes, the display's camera rendering after the shell's clear, and
+// the cameras a super-sized screenshot shifts.
+void InstallCameraEngineServices();

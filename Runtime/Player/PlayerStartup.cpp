@@ -260,6 +260,7 @@ bool InitializeEngine()
         s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
     AddGraphicsModuleClasses();
+    InstallCameraEngineServices();
     InstallShaderEngineServices();
     InstallTextureEngineServices();
     InstallLoadingEngineServices();

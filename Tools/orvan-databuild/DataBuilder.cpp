@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
 #include "Runtime/Core/Files/Compression.h"
@@ -466,6 +467,8 @@ void InitializeDataBuildClasses()
 {
     // Meshes described in the assets: their class joins before the classes are registered.
     AddGraphicsModuleClasses();
+    // Scenes describe cameras.
+    AddCameraModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

@@ -1,0 +1,68 @@
+#!/bin/sh
+# The boot scene's two cameras through the real player: MainCamera clears the
+# left half of the screen, RightCamera (depth 1) the right half, each to its
+# solid colour; the frame the player writes is decoded here and checked at
+# chosen pixels on both sides of the seam.
+#   player_cameras_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+timeout 100 "$player" -bundle "$work/bundle" -frames 12 -screenshot "$work/frame.png" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+# The colours are those of Assets/Scenes/Boot.scene.json: (0.8, 0.2, 0.4, 1) and
+# (0.2, 0.6, 1, 1) are 204/255, 51/255, 102/255 and 51/255, 153/255, 255/255
+# exactly, so 8-bit channels hold those values with nothing to round. The
+# screen is 1136 wide: the viewports (0, 0, 0.5, 1) and (0.5, 0, 0.5, 1) are the
+# pixel columns 0..567 and 568..1135, whole rows each.
+python3 - "$work/frame.png" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat, width = 8, b"", 0
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b"IHDR":
+        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + n
+if (width, height) != (1136, 640) or depth != 8 or ctype not in (2, 6):
+    sys.exit("unexpected PNG header")
+bpp = 4 if ctype == 6 else 3
+raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+for y in range(height):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+left, right = [204, 51, 102], [51, 153, 255]
+points = [
+    (0, 0, left), (0, 639, left), (283, 320, left),
+    (567, 0, left), (567, 639, left),          # the last column of the left camera
+    (568, 0, right), (568, 639, right),        # the first column of the right camera
+    (852, 320, right), (1135, 0, right), (1135, 639, right),
+]
+bad = 0
+for x, y, want in points:
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    if got != want:
+        print("pixel (%d, %d) is %s, expected %s" % (x, y, got, want))
+        bad += 1
+sys.exit(1 if bad else 0)
+PY

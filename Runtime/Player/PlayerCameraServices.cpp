@@ -1,0 +1,125 @@
+// What the frame calls of cameras: the shell's display clear stays first, then
+// the camera manager renders the screen cameras of the display; off-screen
+// cameras in batch mode; the renderer scene's visibility frame at the frame's
+// start; the cameras a super-sized screenshot shifts.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Screenshot.h"
+#include "Runtime/Serialize/PPtr.h"
+
+namespace
+{
+    void (*s_ShellDisplayClear)(int) = nullptr;
+
+    void RenderDisplay(int displayIndex)
+    {
+        if (s_ShellDisplayClear)
+            s_ShellDisplayClear(displayIndex);
+        GetCameraManager().RenderCameras(displayIndex);
+    }
+
+    bool ScreenSize(int& width, int& height)
+    {
+        const ScreenManagerIPhone* screen = GetScreenManagerPtr();
+        if (!screen)
+            return false;
+        width = screen->GetWidth();
+        height = screen->GetHeight();
+        return true;
+    }
+
+    Camera* CameraOf(InstanceID id) { return PPtr<Camera>::FromInstanceID(id); }
+
+    void CollectCameras(dynamic_array<InstanceID>& out)
+    {
+        for (InstanceID id : GetCameraManager().GetOnscreenCameras())
+            out.push_back(id);
+    }
+
+    bool GetNormalizedViewport(InstanceID id, float rect[4])
+    {
+        Camera* camera = CameraOf(id);
+        if (!camera)
+            return false;
+        const Rectf& r = camera->GetNormalizedViewportRect();
+        rect[0] = r.x, rect[1] = r.y, rect[2] = r.width, rect[3] = r.height;
+        return true;
+    }
+
+    void SetNormalizedViewport(InstanceID id, const float rect[4])
+    {
+        if (Camera* camera = CameraOf(id))
+        {
+            Rectf r;
+            r.x = rect[0], r.y = rect[1], r.width = rect[2], r.height = rect[3];
+            camera->SetNormalizedViewportRect(r);
+        }
+    }
+
+    void ResetProjection(InstanceID id)
+    {
+        if (Camera* camera = CameraOf(id))
+            camera->ResetProjectionMatrix();
+    }
+
+    bool GetProjection(InstanceID id, Matrix4x4f& projection, bool& orthographic, float& width, float& height)
+    {
+        Camera* camera = CameraOf(id);
+        if (!camera)
+            return false;
+        projection = camera->GetProjectionMatrix();
+        orthographic = camera->GetOrthographic();
+        const Rectf r = camera->GetScreenViewportRect();
+        width = r.width;
+        height = r.height;
+        return true;
+    }
+
+    void SetCustomProjection(InstanceID id, const Matrix4x4f& projection)
+    {
+        if (Camera* camera = CameraOf(id))
+            camera->SetProjectionMatrix(projection);
+    }
+}
+
+void InstallCameraEngineServices()
+{
+    AddCameraModuleClasses();
+    CameraHooks& hooks = GetCameraHooks();
+    if (!hooks.screenSize)
+        hooks.screenSize = &ScreenSize;
+
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (loop.renderDisplayCameras != &RenderDisplay)
+    {
+        s_ShellDisplayClear = loop.renderDisplayCameras;
+        loop.renderDisplayCameras = &RenderDisplay;
+    }
+    if (!loop.renderOffscreenCameras)
+        loop.renderOffscreenCameras = [] { GetCameraManager().RenderOffscreenCameras(); };
+    if (!loop.anyCameraWantsPreviousFrameData)
+        loop.anyCameraWantsPreviousFrameData = [] { return GetCameraManager().AnyCameraNeedsMotionVectors(); };
+    if (!loop.storePreviousFrameData)
+        loop.storePreviousFrameData = [] {
+            GetCameraManager().StorePreviousMatrices();
+            GetRendererScene().StoreAllPreviousWorldMatrices();
+        };
+    if (!loop.advanceRendererSceneState)
+        loop.advanceRendererSceneState = [] { GetRendererScene().AdvanceVisibilityFrame(); };
+
+    ScreenshotCameraHooks& shots = GetScreenshotCameraHooks();
+    if (!shots.collectCameras)
+    {
+        shots.collectCameras = &CollectCameras;
+        shots.getNormalizedViewport = &GetNormalizedViewport;
+        shots.setNormalizedViewport = &SetNormalizedViewport;
+        shots.resetProjection = &ResetProjection;
+        shots.getProjection = &GetProjection;
+        shots.setCustomProjection = &SetCustomProjection;
+    }
+}
