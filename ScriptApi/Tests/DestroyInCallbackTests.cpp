@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
@@ -45,6 +46,7 @@ class Mortal : public MonoBehaviour
 public:
     static inline int s_Freed = 0;
     static inline std::function<void(Mortal&)> s_OnAwake;
+    static inline std::function<void(Mortal&)> s_OnEnable;
     static inline std::function<void(Mortal&)> s_OnDisable;
     static inline std::function<void(Mortal&)> s_OnChildrenChanged;
 
@@ -53,6 +55,11 @@ public:
     {
         if (s_OnAwake)
             s_OnAwake(*this);
+    }
+    void OnEnable()
+    {
+        if (s_OnEnable)
+            s_OnEnable(*this);
     }
     void OnDisable()
     {
@@ -81,6 +88,11 @@ public:
     int32_t value = 7;
 };
 
+// Adding it adds a Mortal first.
+class NeedsMortal : public MonoBehaviour
+{
+};
+
 void RegisterMortal()
 {
     static bool done = false;
@@ -91,9 +103,11 @@ void RegisterMortal()
     img.Class<Mortal>("Test", "Mortal")
         .Base<MonoBehaviour>()
         .Method("Awake", &Mortal::Awake)
+        .Method("OnEnable", &Mortal::OnEnable)
         .Method("OnDisable", &Mortal::OnDisable)
         .Method("OnTransformChildrenChanged", &Mortal::OnTransformChildrenChanged)
         .Method("Vanish", &Mortal::Vanish);
+    img.Class<NeedsMortal>("Test", "NeedsMortal").Base<MonoBehaviour>().Attribute(RequireComponents<Mortal>());
 }
 
 DelayedCallClock s_Clock;
@@ -111,12 +125,14 @@ struct DestroyInCallback : ScriptWorld
         g_Notes.clear();
         Mortal::s_Freed = 0;
         Mortal::s_OnAwake = nullptr;
+        Mortal::s_OnEnable = nullptr;
         Mortal::s_OnDisable = nullptr;
         Mortal::s_OnChildrenChanged = nullptr;
     }
     void TearDown() override
     {
         Mortal::s_OnAwake = nullptr;
+        Mortal::s_OnEnable = nullptr;
         Mortal::s_OnDisable = nullptr;
         Mortal::s_OnChildrenChanged = nullptr;
         ScriptWorld::TearDown();
@@ -313,17 +329,23 @@ TEST_F(DestroyInCallback, InstantiateAnswersNullForACloneItsOwnScriptCodeDestroy
     EXPECT_EQ(Object::Instantiate(ScriptingObjectFor<Object>(sourceID)).Get(), nullptr);
 }
 
-TEST_F(DestroyInCallback, AddComponentAnswersNullForAComponentItsAwakeDestroyed)
+// Nothing failed, so nothing is logged: the component's own code removed it.
+TEST_F(DestroyInCallback, AddComponentAnswersNullForAComponentItsAwakeOrOnEnableDestroyed)
 {
     struct Case
     {
         const char* what;
-        std::function<void(Mortal&)> awake;
+        std::function<void(Mortal&)>* callback;
+        std::function<void(Mortal&)> destroy;
         bool gameObjectStays;
     };
+    const auto gameObject = [](Mortal& m) { Object::DestroyImmediate(m.get_gameObject()); };
+    const auto component = [](Mortal& m) { Object::DestroyImmediate(Ref<Object>(&m)); };
     const Case cases[] = {
-        {"Awake destroys its game object", [](Mortal& m) { Object::DestroyImmediate(m.get_gameObject()); }, false},
-        {"Awake destroys the component", [](Mortal& m) { Object::DestroyImmediate(Ref<Object>(&m)); }, true},
+        {"Awake destroys its game object", &Mortal::s_OnAwake, gameObject, false},
+        {"Awake destroys the component", &Mortal::s_OnAwake, component, true},
+        {"OnEnable destroys its game object", &Mortal::s_OnEnable, gameObject, false},
+        {"OnEnable destroys the component", &Mortal::s_OnEnable, component, true},
     };
     for (const Case& c : cases)
     {
@@ -333,17 +355,31 @@ TEST_F(DestroyInCallback, AddComponentAnswersNullForAComponentItsAwakeDestroyed)
             Ref<GameObject> go = New<GameObject>("Host");
             goID = go->GetInstanceID();
         }
-        Mortal::s_OnAwake = c.awake;
+        *c.callback = c.destroy;
         LogCapture log;
         const Ref<Component> added = ScriptingObjectFor<GameObject>(goID)->AddComponent(TypeOf<Mortal>());
-        Mortal::s_OnAwake = nullptr;
+        *c.callback = nullptr;
         EXPECT_EQ(added.Get(), nullptr);
         EXPECT_TRUE(log.ExpectNothing());
         const Ref<GameObject> go = ScriptingObjectFor<GameObject>(goID);
         EXPECT_EQ(static_cast<bool>(go), c.gameObjectStays);
         if (go)
+        {
             EXPECT_FALSE(go->GetComponent(TypeOf<Mortal>()));
+        }
     }
+    // A required component added first destroys the game object: the one asked for is not added.
+    InstanceID goID = 0;
+    {
+        Ref<GameObject> go = New<GameObject>("Host");
+        goID = go->GetInstanceID();
+    }
+    Mortal::s_OnAwake = [](Mortal& m) { Object::DestroyImmediate(m.get_gameObject()); };
+    LogCapture log;
+    EXPECT_EQ(ScriptingObjectFor<GameObject>(goID)->AddComponent(TypeOf<NeedsMortal>()).Get(), nullptr);
+    Mortal::s_OnAwake = nullptr;
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_FALSE(ScriptingObjectFor<GameObject>(goID));
 }
 
 // A handle whose operation was given back raises "GetRef" on every call, as
