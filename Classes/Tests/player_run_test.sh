@@ -200,14 +200,27 @@ JSON
     expect "orvan-player: 23 frames run"
     ;;
   screenshot)
-    # check_pixels PNG R G B A: every pixel of a 9 x 9 grid over the image, corners
-    # included, is that colour (within 1 for rounding). The PNG is decoded here, not
-    # by the program that wrote it.
+    # check_pixels PNG R G B A [SCENE]: a 9 x 9 grid of pixels over the image, corners
+    # included, each within 1 (rounding) of the colour worked out for it here: the
+    # display's clear colour R G B A, unless a camera of the scene's JSON clears that
+    # part of the screen to its solid background colour (the highest depth wins;
+    # points on a viewport's edge and under a skybox are not checked). The PNG is
+    # decoded here, not by the program that wrote it.
     check_pixels() {
       command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read $1"; return 1; }
       python3 - "$@" <<'PY'
-import struct, sys, zlib
+import json, struct, sys, zlib
 path, want = sys.argv[1], [int(v) for v in sys.argv[2:6]]
+cameras = []
+if len(sys.argv) > 6:
+    def walk(objects):
+        for o in objects:
+            for c in o.get("components", []):
+                if c.get("class") == "Camera" and "m_TargetTexture" not in c:
+                    cameras.append(c)
+            walk(o.get("children", []))
+    walk(json.load(open(sys.argv[6]))["gameObjects"])
+    cameras.sort(key=lambda c: c.get("m_Depth", 0))
 data = open(path, "rb").read()
 pos, idat, width = 8, b"", 0
 while pos < len(data):
@@ -236,14 +249,39 @@ for y in range(height):
             line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
     rows.append(line)
     prev = line
-bad = 0
+def expected(x, y):
+    # Screen coordinates from the bottom, as viewport rectangles are given.
+    colour, sx, sy = list(want), (x + 0.5) / width, 1 - (y + 0.5) / height
+    for cam in cameras:
+        r = cam.get("m_NormalizedViewPortRect", {})
+        x0, y0 = r.get("x", 0), r.get("y", 0)
+        x1, y1 = x0 + r.get("width", 1), y0 + r.get("height", 1)
+        if any(0 < e < 1 and abs(sx - e) * width < 2 for e in (x0, x1)) or any(0 < e < 1 and abs(sy - e) * height < 2 for e in (y0, y1)):
+            return None
+        if not (x0 <= sx < x1 and y0 <= sy < y1):
+            continue
+        flags = cam.get("m_ClearFlags", 1)
+        if flags == 2:
+            bg = cam.get("m_BackGroundColor", {"r": 49 / 255, "g": 77 / 255, "b": 121 / 255, "a": 0})
+            colour = [round(bg[k] * 255) for k in "rgb"] + [255]
+        elif flags == 1:
+            return None
+    return colour
+bad = checked = 0
 for gy in range(9):
     for gx in range(9):
         x, y = gx * (width - 1) // 8, gy * (height - 1) // 8
+        target = expected(x, y)
+        if target is None:
+            continue
+        checked += 1
         got = list(rows[y][x * bpp:x * bpp + bpp]) + ([] if bpp == 4 else [255])
-        if any(abs(g - w) > 1 for g, w in zip(got, want)):
-            print("pixel (%d, %d) is %s, expected %s" % (x, y, got, want))
+        if any(abs(g - w) > 1 for g, w in zip(got, target)):
+            print("pixel (%d, %d) is %s, expected %s" % (x, y, got, target))
             bad += 1
+if checked < 40:
+    print("only %d points could be checked" % checked)
+    bad += 1
 sys.exit(1 if bad else 0)
 PY
     }
@@ -255,8 +293,14 @@ PY
     [ "$head" = "89504e470d0a1a0a0000000d494844520000047000000280" ] || { echo "not a 1136x640 PNG: $head"; fail=1; }
     # And the frame is the one drawn: the display is cleared to (0.19, 0.30, 0.47, 1)
     # (Classes/Orvan/GfxDeviceInstall.cpp), which 8-bit channels round to
-    # (48, 77, 120, 255); a black or half-drawn frame fails at one of the points.
-    check_pixels "$work/frame.png" 48 77 120 255 || fail=1
+    # (48, 77, 120, 255), and the first scene's cameras clear their viewports to their
+    # background colours; a black or half-drawn frame fails at one of the points.
+    first=$(sed -n 's/.*first scene "level0" loaded (\(.*\))$/\1/p' "$work/out" | head -n 1)
+    if [ "$scene" -eq 1 ] && [ -n "$first" ] && [ -f "$(dirname "$6")/$first.json" ]; then
+      check_pixels "$work/frame.png" 48 77 120 255 "$(dirname "$6")/$first.json" || fail=1
+    else
+      check_pixels "$work/frame.png" 48 77 120 255 || fail=1
+    fi
     # A folder that cannot be written is reported, and the run still succeeds.
     run -frames 4 -screenshot "$work/no-such-folder/frame.png"
     expect_status 0
