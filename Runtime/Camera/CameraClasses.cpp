@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
@@ -25,6 +26,13 @@ void AddCameraModuleClasses()
     const ClassImplementation* implementations = GetCameraModuleClassImplementations(&count);
     AddClassImplementations(implementations, count);
 }
+
+namespace
+{
+// As the graphics module: whichever module first registers the class list finds the camera.
+void AddCameraModuleClassesAtStart(void*) { AddCameraModuleClasses(); }
+StaticInitCleanupEntry s_CameraClasses(&AddCameraModuleClassesAtStart, nullptr, 0);
+} // namespace
 
 void InitializeCameraModuleClasses()
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
+#include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
@@ -29,6 +30,7 @@ void RegisterAllInternalCalls()
     RegisterAssetBundleBindings();           // OrvanEngine.AssetBundle, AssetBundleCreateRequest
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
+    RegisterCameraBindings();                // OrvanEngine.Camera
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterComputeBufferBindings();         // OrvanEngine.ComputeBuffer
     RegisterCullingGroupBindings();          // OrvanEngine.CullingGroup
