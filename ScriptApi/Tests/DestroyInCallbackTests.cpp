@@ -23,8 +23,8 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-using Lines = std::vector<std::string>;
-Lines g_Notes;
+using NoteLines = std::vector<std::string>;
+NoteLines g_DestroyNotes;
 
 // The script object of a live engine object, null once it is gone.
 template <class T>
@@ -34,7 +34,7 @@ Ref<T> ScriptingObjectFor(InstanceID id)
     return native ? GetScriptingObjectFor(native).As<T>() : nullptr;
 }
 
-Lines Sorted(Lines lines)
+NoteLines SortedNotes(NoteLines lines)
 {
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -63,7 +63,7 @@ public:
     }
     void OnDisable()
     {
-        g_Notes.push_back(Name(get_gameObject()) + ".OnDisable");
+        g_DestroyNotes.push_back(Name(get_gameObject()) + ".OnDisable");
         if (s_OnDisable)
             s_OnDisable(*this);
     }
@@ -78,11 +78,11 @@ public:
         co_yield nullptr;
         const int freedBefore = s_Freed;
         Object::DestroyImmediate(get_gameObject());
-        g_Notes.push_back("freed during the step: " + std::to_string(s_Freed - freedBefore));
+        g_DestroyNotes.push_back("freed during the step: " + std::to_string(s_Freed - freedBefore));
         value += 1;
-        g_Notes.push_back("value " + std::to_string(value));
+        g_DestroyNotes.push_back("value " + std::to_string(value));
         co_yield nullptr;
-        g_Notes.push_back("resumed after its object went");
+        g_DestroyNotes.push_back("resumed after its object went");
     }
 
     int32_t value = 7;
@@ -110,7 +110,7 @@ void RegisterMortal()
     img.Class<NeedsMortal>("Test", "NeedsMortal").Base<MonoBehaviour>().Attribute(RequireComponents<Mortal>());
 }
 
-DelayedCallClock s_Clock;
+DelayedCallClock s_DestroyClock;
 
 struct DestroyInCallback : ScriptWorld
 {
@@ -120,9 +120,9 @@ struct DestroyInCallback : ScriptWorld
         RegisterMortal();
         RegisterSceneBindings();
         RegisterTransformBindings();
-        s_Clock = DelayedCallClock();
-        SetDelayedCallClockSource([] { return s_Clock; });
-        g_Notes.clear();
+        s_DestroyClock = DelayedCallClock();
+        SetDelayedCallClockSource([] { return s_DestroyClock; });
+        g_DestroyNotes.clear();
         Mortal::s_Freed = 0;
         Mortal::s_OnAwake = nullptr;
         Mortal::s_OnEnable = nullptr;
@@ -140,9 +140,9 @@ struct DestroyInCallback : ScriptWorld
     }
     static void NextFrame()
     {
-        ++s_Clock.frameCount;
-        s_Clock.frameTime += 0.02;
-        s_Clock.currentTime = s_Clock.frameTime;
+        ++s_DestroyClock.frameCount;
+        s_DestroyClock.frameTime += 0.02;
+        s_DestroyClock.currentTime = s_DestroyClock.frameTime;
         GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
     static Ref<Mortal> AddMortal(const Ref<GameObject>& go) { return go->AddComponent(TypeOf<Mortal>()).As<Mortal>(); }
@@ -160,7 +160,7 @@ TEST_F(DestroyInCallback, ACoroutineStepThatDestroysItsBehaviourGoesOnOnLiveMemo
     for (const bool byName : {true, false})
     {
         SCOPED_TRACE(byName ? "by name" : "by enumerator");
-        g_Notes.clear();
+        g_DestroyNotes.clear();
         Mortal::s_Freed = 0;
         {
             Ref<GameObject> go = New<GameObject>("Doomed");
@@ -172,10 +172,10 @@ TEST_F(DestroyInCallback, ACoroutineStepThatDestroysItsBehaviourGoesOnOnLiveMemo
         }
         EXPECT_EQ(Mortal::s_Freed, 0) << "the engine still holds the behaviour";
         NextFrame();
-        EXPECT_EQ(g_Notes, (Lines{"Doomed.OnDisable", "freed during the step: 0", "value 8"}));
+        EXPECT_EQ(g_DestroyNotes, (NoteLines{"Doomed.OnDisable", "freed during the step: 0", "value 8"}));
         EXPECT_EQ(Mortal::s_Freed, 1) << "freed once the step is over";
         NextFrame();
-        EXPECT_EQ(g_Notes.size(), 3u) << "a stopped coroutine does not resume";
+        EXPECT_EQ(g_DestroyNotes.size(), 3u) << "a stopped coroutine does not resume";
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(DestroyInCallback, DestroysDisablePassSurvivesOnDisableDestroyingTheObjec
         // Which game object's OnDisable destroys which: names of the fixture below.
         const char* destroyer;
         const char* victim;
-        Lines notes;
+        NoteLines notes;
     };
     // Root holds two Mortals; children A and B one each.
     const Case cases[] = {
@@ -204,7 +204,7 @@ TEST_F(DestroyInCallback, DestroysDisablePassSurvivesOnDisableDestroyingTheObjec
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        g_Notes.clear();
+        g_DestroyNotes.clear();
         InstanceID rootID = 0;
         {
             Ref<GameObject> root = New<GameObject>("Root");
@@ -228,8 +228,8 @@ TEST_F(DestroyInCallback, DestroysDisablePassSurvivesOnDisableDestroyingTheObjec
         Mortal::s_OnDisable = nullptr;
         EXPECT_TRUE(done);
         // Every behaviour is disabled once, the pass's own calls first.
-        EXPECT_EQ(Sorted(g_Notes), (Lines{"A.OnDisable", "B.OnDisable", "Root.OnDisable", "Root.OnDisable"}));
-        EXPECT_EQ(Lines(g_Notes.begin(), g_Notes.begin() + std::min(g_Notes.size(), c.notes.size())), c.notes);
+        EXPECT_EQ(SortedNotes(g_DestroyNotes), (NoteLines{"A.OnDisable", "B.OnDisable", "Root.OnDisable", "Root.OnDisable"}));
+        EXPECT_EQ(NoteLines(g_DestroyNotes.begin(), g_DestroyNotes.begin() + std::min(g_DestroyNotes.size(), c.notes.size())), c.notes);
         RunDelayedCalls();
         EXPECT_FALSE(ScriptingObjectFor<GameObject>(rootID)) << "the delayed destruction ran";
     }
@@ -246,7 +246,7 @@ TEST_F(DestroyInCallback, AMessageSentUpwardsEndsWhenItsReceiverDestroysItsGameO
         parentID = parent->GetInstanceID();
         child->get_transform()->SendMessageUpwards("OnSelfDestruct");
     }
-    EXPECT_EQ(Receiver::Log(), (Lines{"Child.OnSelfDestruct"}));
+    EXPECT_EQ(Receiver::Log(), (NoteLines{"Child.OnSelfDestruct"}));
     EXPECT_TRUE(ScriptingObjectFor<GameObject>(parentID)) << "the father was not reached";
 }
 
