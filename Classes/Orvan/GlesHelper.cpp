@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Assert.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
 
 #include <algorithm>
@@ -35,8 +36,8 @@ namespace
         return allowed < 2 ? 1 : std::min(s->msaaSamples, allowed);
     }
 
-    // A framebuffer the frame goes through that GL cannot render into ends the run: frames into
-    // it would silently stay black.
+    // A framebuffer the frame goes through that GL cannot render into ends the process with
+    // status 1, as other start-up failures do: frames into it would silently stay black.
     void RequireComplete(const OrvanDisplaySurfaceGLES* s, uint32_t framebuffer, const char* role)
     {
         if (!framebuffer)
@@ -48,9 +49,8 @@ namespace
         char message[160];
         std::snprintf(message, sizeof(message), "the %s framebuffer of the rendering surface is incomplete (status 0x%04X, %dx%d, %d samples)", role,
                       status, static_cast<int>(s->targetW), static_cast<int>(s->targetH), SurfaceSamples(s));
-        std::printf("OpenGLES surface: %s\n", message);
-        std::fflush(stdout);
-        pal::RaiseAssertion(kGlesHelperFile, __LINE__, message);
+        std::fprintf(stderr, "OpenGLES surface: %s\n", message);
+        PlayerExitProcess(1);
     }
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Platform/Foundation/Assert.h"
+#include <cstdio>
+#include <cstdlib>
 
 using namespace shelltest;
 namespace gl = pal::gles;
@@ -149,28 +150,27 @@ TEST_F(GLESSurfaces, ScreenshotFrameDiscardsTheMultisampledBufferNotTheShownOne)
     EXPECT_EQ(PresentedPixel(7, 7), (std::array<int, 4>{255, 255, 0, 255}));
 }
 
-TEST_F(GLESSurfaces, ASurfaceGLCannotRenderIntoEndsTheRunInsteadOfDrawingBlackFrames)
+TEST_F(GLESSurfaces, ASurfaceGLCannotRenderIntoEndsTheProcessWithStatusOne)
 {
     OrvanDisplaySurfaceGLES* s = Surface();
     ASSERT_NE(s->renderColorBuffer, nullptr);
     // The screen's framebuffer swapped for one without attachments: incomplete, without a GL error.
-    const uint32_t real = s->systemFB;
-    gl::Uint empty = 0;
-    {
-        ScopedContextGLES scope(s);
-        gl::GenFramebuffers(1, &empty);
-    }
-    s->systemFB = empty;
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(CreateEngineRenderBuffersGLES(s), pal::AssertionFailure);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("OpenGLES surface: the screen framebuffer of the rendering surface is incomplete (status 0x8CD7"), std::string::npos)
-        << printed;
-    s->systemFB = real;
-    {
-        ScopedContextGLES scope(s);
-        gl::DeleteFramebuffers(1, &empty);
-    }
+    // A start-up failure: status 1 and the reason, not an abort or frames that stay black.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gl::Uint empty = 0;
+            {
+                ScopedContextGLES scope(s);
+                gl::GenFramebuffers(1, &empty);
+            }
+            s->systemFB = empty;
+            CreateEngineRenderBuffersGLES(s);
+            std::fprintf(stderr, "still running\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "OpenGLES surface: the screen framebuffer of the rendering surface is incomplete \\(status 0x8CD7");
+    // The complete surface passes the same check.
     CreateEngineRenderBuffersGLES(s);
     Frame();
     EXPECT_EQ(gl::GetError(), gl::NO_ERROR_);
