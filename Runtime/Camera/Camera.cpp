@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -526,6 +529,15 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     p.stereo = (flags & kCullFlagStereoCombined) != 0;
 
     CullRendererScene(GetRendererScene(), results);
+
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    LightCullingParameters lightParams;
+    MakeLightCullingParameters(*camera, quality ? quality->GetShadowDistance() : 0.0f, quality && quality->GetCurrent().shadows != 0, lightParams);
+    lightParams.cullLocalShadows = p.cullShadowCasters;
+    std::vector<const SharedLightData*> lights;
+    for (const Light* light : GetLightList().GetLights())
+        lights.push_back(&light->GetLightData());
+    CullLights(lightParams, lights.data(), lights.size(), results.lights);
     results.isCulled = true;
     camera->m_IsCulling = false;
 }

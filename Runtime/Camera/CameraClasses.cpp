@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -8,9 +9,11 @@
 namespace
 {
 void InitializeCameraClass() { Camera::InitializeClass(); }
+void InitializeLightClass() { Light::InitializeClass(); }
 
 const ClassImplementation kCameraImplementations[] = {
     {ClassID(Camera), &RegisterClassDescriptor<Camera>, &InitializeCameraClass, nullptr, nullptr},
+    {ClassID(Light), &RegisterClassDescriptor<Light>, &InitializeLightClass, nullptr, nullptr},
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 
@@ -44,6 +45,7 @@ struct CullResults
 {
     SceneCullingParameters sceneCullParameters;
     dynamic_array<uint32_t> visibleNodes;
+    LightCullingOutput lights;
     bool isCulled = false;
 };
 

@@ -1,0 +1,428 @@
+#include "Runtime/Camera/Light.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+const char* const kUnsupportedLightTypeMessage = "Unsupported light type";
+
+float GammaToLinearValue(float v)
+{
+    if (v <= 0.04045f)
+        return v / 12.92f;
+    if (v < 1.0f)
+        return std::pow((v + 0.055f) / 1.055f, 2.4f);
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 2.2f);
+}
+
+float LinearToGammaValue(float v)
+{
+    if (v <= 0.0f)
+        return 0.0f;
+    if (v <= 0.0031308f)
+        return 12.92f * v;
+    if (v < 1.0f)
+        return 1.055f * std::pow(v, 0.41666667f) - 0.055f;
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 0.45454547f);
+}
+
+namespace
+{
+LightList* s_LightList = nullptr;
+
+// Stored colours: four floats.
+struct LightColor
+{
+    float r = 0, g = 0, b = 0, a = 0;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r", 1);
+        transfer.Transfer(g, "g", 1);
+        transfer.Transfer(b, "b", 1);
+        transfer.Transfer(a, "a", 1);
+    }
+};
+
+struct LightVector2
+{
+    float x = 0, y = 0;
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
+
+// A layer mask; masks stored before version 2 that hold layer 5 also hold the upper 16 layers.
+struct LightBitField
+{
+    uint32_t m_Bits = 0;
+    static const char* GetTypeString() { return "BitField"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Bits, "m_Bits", 0x400001);
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+            if (transfer.StoredVersionAtMost(1) && (m_Bits & 0x20u))
+                m_Bits |= 0xFFFF0000u;
+    }
+};
+} // namespace
+
+SharedLightData::SharedLightData(const SharedLightData& o)
+    : refCount(1), ownerInstanceID(o.ownerInstanceID), m_Color(o.m_Color), m_CullingMask(o.m_CullingMask), m_Type(o.m_Type),
+      m_Intensity(o.m_Intensity), m_Range(o.m_Range), m_AreaSize{o.m_AreaSize[0], o.m_AreaSize[1]}, m_SpotAngle(o.m_SpotAngle),
+      m_CookieSize(o.m_CookieSize), spotCotangent(o.spotCotangent), spotInverseCosine(o.spotInverseCosine), m_RenderMode(o.m_RenderMode),
+      m_Lightmapping(o.m_Lightmapping), hasCookie(o.hasCookie), m_DrawHalo(o.m_DrawHalo), m_BakedIndex(o.m_BakedIndex), m_Cookie(o.m_Cookie),
+      m_Shadows(o.m_Shadows), packed(o.packed), linearColor(o.linearColor), areaRange(o.areaRange), lightToWorld(o.lightToWorld),
+      worldToLight(o.worldToLight)
+{
+}
+
+void SharedLightData::SetDefaults()
+{
+    m_Color = ColorRGBAf(1, 1, 1, 1);
+    m_CullingMask = 0xFFFFFFFFu;
+    m_Type = kLightPoint;
+    m_Intensity = 1.0f;
+    m_Range = 10.0f;
+    m_AreaSize[0] = m_AreaSize[1] = 1.0f;
+    m_SpotAngle = 30.0f;
+    m_CookieSize = 10.0f;
+    m_RenderMode = kLightRenderAuto;
+    m_Lightmapping = 4;
+    m_DrawHalo = false;
+    m_Cookie = PPtr<Texture>();
+    m_Shadows = ShadowSettings();
+}
+
+void SharedLightData::ComputeDerived()
+{
+    hasCookie = m_Cookie.GetInstanceID() != 0 && static_cast<Texture*>(m_Cookie) != nullptr;
+    const float halfAngle = m_SpotAngle * 0.5f * 3.14159265f / 180.0f;
+    spotCotangent = std::cos(halfAngle) / std::sin(halfAngle);
+    spotInverseCosine = 1.0f / std::cos(halfAngle);
+    linearColor = ColorRGBAf(GammaToLinearValue(m_Intensity * m_Color.r), GammaToLinearValue(m_Intensity * m_Color.g),
+                             GammaToLinearValue(m_Intensity * m_Color.b), m_Intensity * m_Color.a);
+    areaRange = std::max(m_AreaSize[0], m_AreaSize[1]) * 0.5f * std::sqrt(m_Intensity / 0.005f - 1.0f);
+
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    Vector4f color(m_Intensity * m_Color.r, m_Intensity * m_Color.g, m_Intensity * m_Color.b, m_Intensity * m_Color.a);
+    if (linear)
+        color = Vector4f(GammaToLinearValue(color.x), GammaToLinearValue(color.y), GammaToLinearValue(color.z), color.w);
+    packed.color = color;
+    packed.type = m_Type;
+    if (m_Type == kLightArea)
+    {
+        packed.range = areaRange;
+        return;
+    }
+    packed.range = m_Range;
+    const Vector3f forward = lightToWorld.GetAxisZ(), position = lightToWorld.GetPosition();
+    switch (m_Type)
+    {
+        case kLightSpot:
+            packed.position = Vector4f(position.x, position.y, position.z, 1);
+            packed.spotDirection = Vector4f(forward.x, forward.y, forward.z, 0);
+            packed.quadAttenuation = 25.0f / (m_Range * m_Range);
+            packed.spotAngle = m_SpotAngle;
+            break;
+        case kLightDirectional:
+            packed.position = Vector4f(forward.x, forward.y, forward.z, 0);
+            packed.spotDirection = Vector4f(1, 0, 0, 0);
+            packed.quadAttenuation = 0.0f;
+            packed.spotAngle = -1.0f;
+            break;
+        case kLightPoint:
+            packed.position = Vector4f(position.x, position.y, position.z, 1);
+            packed.spotDirection = Vector4f(1, 0, 0, 0);
+            packed.quadAttenuation = 25.0f / (m_Range * m_Range);
+            packed.spotAngle = -1.0f;
+            break;
+        default: ErrorStringObject(kUnsupportedLightTypeMessage, ownerInstanceID); break;
+    }
+}
+
+Light::Light(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_Data(new SharedLightData())
+{
+    m_Data->ComputeDerived();
+}
+
+Light::~Light()
+{
+    if (m_Data)
+        m_Data->Release();
+}
+
+void Light::InitializeClass()
+{
+    RegisterMessageCallback(ClassID(Light), kMessageOnTransformChanged,
+                            [](Object* receiver, int, MessageData&) {
+                                Light* light = static_cast<Light*>(receiver);
+                                if (!light->IsAddedToManager())
+                                    return;
+                                light->UpdateMatrices();
+                                light->RefreshRenderState();
+                            },
+                            100000);
+}
+
+void Light::MakeDataUnique()
+{
+    if (m_Data->refCount.load(std::memory_order_acquire) == 1)
+        return;
+    SharedLightData* copy = new SharedLightData(*m_Data);
+    m_Data->Release();
+    m_Data = copy;
+}
+
+void Light::RefreshRenderState()
+{
+    MakeDataUnique();
+    m_Data->ComputeDerived();
+}
+
+void Light::Reset()
+{
+    Super::Reset();
+    MakeDataUnique();
+    m_Data->SetDefaults();
+    m_BounceIntensity = 1.0f;
+    m_Data->ComputeDerived();
+}
+
+void Light::CheckConsistency()
+{
+    Super::CheckConsistency();
+    MakeDataUnique();
+    // Loaded data never reaches the packed values with a type they do not know.
+    m_Data->m_Type = std::clamp(m_Data->m_Type, 0, 3);
+}
+
+void Light::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    MakeDataUnique();
+    m_Data->ownerInstanceID = GetInstanceID();
+    if ((awakeMode & 1) == 0 && GetEnabled() && IsActive())
+        UpdateMatrices();
+    RefreshRenderState();
+}
+
+void Light::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    GetLightList().Remove(*this);
+}
+
+void Light::AddToManager()
+{
+    MakeDataUnique();
+    UpdateMatrices();
+    GetLightList().Add(*this);
+}
+
+void Light::RemoveFromManager() { GetLightList().Remove(*this); }
+
+void Light::UpdateMatrices()
+{
+    MakeDataUnique();
+    const GameObject* go = GetGameObjectPtr();
+    if (!go || !go->GetTransform())
+        return;
+    m_Data->lightToWorld = go->GetTransform()->GetLocalToWorldMatrixNoScale();
+    m_Data->worldToLight = go->GetTransform()->GetWorldToLocalMatrixNoScale();
+}
+
+void Light::SetColor(const ColorRGBAf& color)
+{
+    MakeDataUnique();
+    m_Data->m_Color = color;
+    RefreshRenderState();
+}
+
+void Light::SetIntensity(float intensity)
+{
+    MakeDataUnique();
+    m_Data->m_Intensity = std::clamp(intensity, 0.0f, 8.0f);
+    RefreshRenderState();
+}
+
+#define ORVAN_LIGHT_SETTER(Name, Type, member) \
+    void Light::Name(Type value)               \
+    {                                          \
+        MakeDataUnique();                      \
+        m_Data->member = value;                \
+        RefreshRenderState();                  \
+    }
+ORVAN_LIGHT_SETTER(SetType, int32_t, m_Type)
+ORVAN_LIGHT_SETTER(SetRange, float, m_Range)
+ORVAN_LIGHT_SETTER(SetSpotAngle, float, m_SpotAngle)
+ORVAN_LIGHT_SETTER(SetShadowType, int32_t, m_Shadows.m_Type)
+ORVAN_LIGHT_SETTER(SetRenderMode, int32_t, m_RenderMode)
+ORVAN_LIGHT_SETTER(SetCullingMask, uint32_t, m_CullingMask)
+#undef ORVAN_LIGHT_SETTER
+
+void Light::SetLightmapping(int32_t mode, int32_t bakedIndex)
+{
+    MakeDataUnique();
+    m_Data->m_Lightmapping = mode;
+    m_Data->m_BakedIndex = bakedIndex;
+    RefreshRenderState();
+}
+
+bool Light::IsUsable(const SharedLightData& l, uint32_t cameraMask)
+{
+    if (l.m_Type == kLightArea)
+        return false;
+    if (l.m_BakedIndex >= 0 && l.m_Lightmapping != 1)
+        return false;
+    if ((l.m_CullingMask & cameraMask) == 0)
+        return false;
+    if (l.m_Intensity < 0.001f)
+        return false;
+    if (l.m_Type == kLightPoint && l.m_Range < 1e-8f)
+        return false;
+    if (l.m_Type == kLightSpot && (l.m_Range < 0.001f || l.m_SpotAngle < 0.001f))
+        return false;
+    return true;
+}
+
+template <class TransferFunction>
+void Light::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(7);
+    if constexpr (TransferFunction::kIsReading)
+        MakeDataUnique();
+    SharedLightData& d = *m_Data;
+    if constexpr (TransferFunction::kIsRemapping)
+    {
+        transfer.Transfer(d.m_Cookie, "m_Cookie");
+        transfer.Transfer(m_Flare, "m_Flare");
+        return;
+    }
+    else
+    {
+        transfer.Transfer(d.m_Type, "m_Type", 0x800);
+        LightColor color{d.m_Color.r, d.m_Color.g, d.m_Color.b, d.m_Color.a};
+        transfer.Transfer(color, "m_Color", 0x800 | 0x200000);
+        d.m_Color = ColorRGBAf(color.r, color.g, color.b, color.a);
+        transfer.Transfer(d.m_Intensity, "m_Intensity");
+        transfer.Transfer(d.m_Range, "m_Range", 0x800);
+        transfer.Transfer(d.m_SpotAngle, "m_SpotAngle", 0x800);
+        bool oldCookieSize = false;
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+            oldCookieSize = transfer.StoredVersionAtMost(2);
+        if (!oldCookieSize)
+            transfer.Transfer(d.m_CookieSize, "m_CookieSize");
+        else
+            d.m_CookieSize = 2.0f * d.m_SpotAngle;
+        transfer.Transfer(d.m_Shadows, "m_Shadows");
+        transfer.Transfer(d.m_Cookie, "m_Cookie");
+        transfer.Transfer(d.m_DrawHalo, "m_DrawHalo", 0x800);
+        transfer.Align();
+        bool oldBakedFlag = false;
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+            oldBakedFlag = transfer.StoredVersionAtMost(6);
+        if (oldBakedFlag)
+        {
+            bool actuallyLightmapped = d.m_BakedIndex >= 0;
+            transfer.Transfer(actuallyLightmapped, "m_ActuallyLightmapped");
+            transfer.Align();
+            d.m_BakedIndex = actuallyLightmapped ? -1 : -2;
+        }
+        else
+        {
+            transfer.Transfer(d.m_BakedIndex, "m_BakedIndex", 0x800001);
+            transfer.Align();
+        }
+        transfer.Transfer(m_Flare, "m_Flare");
+        transfer.Transfer(d.m_RenderMode, "m_RenderMode");
+        LightBitField mask{d.m_CullingMask};
+        transfer.Transfer(mask, "m_CullingMask");
+        d.m_CullingMask = mask.m_Bits;
+        transfer.Transfer(d.m_Lightmapping, "m_Lightmapping");
+        LightVector2 area{d.m_AreaSize[0], d.m_AreaSize[1]};
+        transfer.Transfer(area, "m_AreaSize", 0x200000);
+        d.m_AreaSize[0] = area.x;
+        d.m_AreaSize[1] = area.y;
+        transfer.Transfer(m_BounceIntensity, "m_BounceIntensity");
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+            if (transfer.StoredVersionAtMost(5))
+            {
+                d.m_Intensity *= 2.0f;
+                if (GetActiveColorSpace() == kLinearColorSpace)
+                    d.m_Intensity = LinearToGammaValue(d.m_Intensity);
+            }
+    }
+}
+ORVAN_IMPLEMENT_SERIALIZE(Light)
+
+void LightList::Add(Light& light)
+{
+    Remove(light);
+    m_Lights.push_back(&light);
+}
+
+void LightList::Remove(Light& light) { m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), &light), m_Lights.end()); }
+
+int ChooseMainLight(const SharedLightData* const* lights, size_t count)
+{
+    int chosen = -1;
+    float best = -1.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SharedLightData& l = *lights[i];
+        if (l.m_RenderMode == kLightRenderNotImportant)
+            continue;
+        const float score = l.GetBrightness() * (l.m_Shadows.m_Type != 0 ? 16.0f : 1.0f);
+        if (score > best)
+        {
+            best = score;
+            chosen = static_cast<int>(i);
+        }
+    }
+    return chosen;
+}
+
+Light* LightList::FindMainDirectionalLight(bool usableOnly) const
+{
+    std::vector<const SharedLightData*> data;
+    std::vector<Light*> lights;
+    for (Light* l : m_Lights)
+    {
+        const SharedLightData& d = l->GetLightData();
+        if (d.m_Type != kLightDirectional || (usableOnly && !Light::IsUsable(d, 0xFFFFFFFFu)))
+            continue;
+        data.push_back(&d);
+        lights.push_back(l);
+    }
+    const int chosen = ChooseMainLight(data.data(), data.size());
+    return chosen < 0 ? nullptr : lights[static_cast<size_t>(chosen)];
+}
+
+LightList& GetLightList()
+{
+    if (!s_LightList)
+        s_LightList = new LightList();
+    return *s_LightList;
+}

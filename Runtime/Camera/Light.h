@@ -1,0 +1,188 @@
+#pragma once
+// Lights. What the renderer reads of a light lives in a reference-counted
+// record, SharedLightData, which culling output holds while a frame renders;
+// every change makes the record unique first (copy on write), changes it and
+// recomputes the derived values. Enabled lights on active objects are in the
+// light list, in the order they were added.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Serialize/PPtr.h"
+
+class Texture;
+
+enum LightType : int32_t
+{
+    kLightSpot = 0,
+    kLightDirectional = 1,
+    kLightPoint = 2,
+    kLightArea = 3,
+};
+
+enum LightRenderMode : int32_t
+{
+    kLightRenderAuto = 0,
+    kLightRenderImportant = 1,
+    kLightRenderNotImportant = 2,
+};
+
+struct ShadowSettings
+{
+    int32_t m_Type = 0;
+    int32_t m_Resolution = -1;
+    int32_t m_CustomResolution = -1;
+    float m_Strength = 1.0f;
+    float m_Bias = 0.05f;
+    float m_NormalBias = 0.4f;
+    float m_NearPlane = 0.2f;
+
+    static const char* GetTypeString() { return "ShadowSettings"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Type, "m_Type");
+        transfer.Transfer(m_Resolution, "m_Resolution");
+        transfer.Transfer(m_CustomResolution, "m_CustomResolution");
+        transfer.Transfer(m_Strength, "m_Strength");
+        transfer.Transfer(m_Bias, "m_Bias");
+        transfer.Transfer(m_NormalBias, "m_NormalBias");
+        transfer.Transfer(m_NearPlane, "m_NearPlane");
+    }
+};
+
+struct PackedLightValues
+{
+    Vector4f position = Vector4f(0, 0, 0, 1);
+    Vector4f spotDirection = Vector4f(0, 0, 1, 1);
+    Vector4f color = Vector4f(0, 0, 0, 1);
+    float range = 0.0f;
+    float quadAttenuation = 0.0f;
+    float spotAngle = 0.0f;
+    int32_t type = 1;
+};
+
+// The render record. Only the light that owns it writes it, and only while it holds the one reference.
+// The record's validation and the remaining derived values come with the forward path.
+struct SharedLightData
+{
+    std::atomic<int> refCount{1};
+    InstanceID ownerInstanceID = 0;
+    ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
+    int32_t m_Type = kLightPoint;
+    float m_Intensity = 1.0f;
+    float m_Range = 10.0f;
+    float m_AreaSize[2] = {1.0f, 1.0f};
+    float m_SpotAngle = 30.0f;
+    float m_CookieSize = 10.0f;
+    float spotCotangent = 1.0f;
+    float spotInverseCosine = 1.0f;
+    int32_t m_RenderMode = kLightRenderAuto;
+    int32_t m_Lightmapping = 4;
+    bool hasCookie = false;
+    bool m_DrawHalo = false;
+    int32_t m_BakedIndex = -1;
+    PPtr<Texture> m_Cookie;
+    ShadowSettings m_Shadows;
+    PackedLightValues packed;
+    ColorRGBAf linearColor = ColorRGBAf(0, 0, 0, 0);
+    float areaRange = 0.0f;
+    Matrix4x4f lightToWorld = Matrix4x4f::identity;
+    Matrix4x4f worldToLight = Matrix4x4f::identity;
+
+    SharedLightData() = default;
+    SharedLightData(const SharedLightData& o);
+    SharedLightData& operator=(const SharedLightData&) = delete;
+
+    void Retain() { refCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    void SetDefaults();
+    void ComputeDerived();
+    float GetBrightness() const { return m_Intensity * (0.3f * m_Color.r + 0.59f * m_Color.g + 0.11f * m_Color.b); }
+    Vector3f GetWorldPosition() const { return lightToWorld.GetPosition(); }
+};
+
+extern const char* const kUnsupportedLightTypeMessage;
+
+float GammaToLinearValue(float v);
+float LinearToGammaValue(float v);
+
+class Light : public Behaviour
+{
+    ORVAN_DECLARE_OBJECT(Light, Behaviour)
+    ORVAN_DECLARE_SERIALIZE(Light)
+public:
+    Light(MemoryLabel label, ObjectCreationMode mode);
+    static void InitializeClass();
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // The record as it is now; a holder retains it for as long as it reads it.
+    const SharedLightData& GetLightData() const { return *m_Data; }
+    SharedLightData* AcquireLightData() const
+    {
+        m_Data->Retain();
+        return m_Data;
+    }
+
+    void SetColor(const ColorRGBAf& color);
+    void SetIntensity(float intensity);
+    void SetType(int32_t type);
+    void SetRange(float range);
+    void SetSpotAngle(float degrees);
+    void SetShadowType(int32_t type);
+    void SetRenderMode(int32_t mode);
+    void SetCullingMask(uint32_t mask);
+    void SetLightmapping(int32_t mode, int32_t bakedIndex);
+    float GetBounceIntensity() const { return m_BounceIntensity; }
+    // The light's transform, copied into the record.
+    void UpdateMatrices();
+
+    // Usable by a camera with the given culling mask.
+    static bool IsUsable(const SharedLightData& light, uint32_t cameraMask);
+
+protected:
+    ~Light() override;
+
+private:
+    void MakeDataUnique();
+    void RefreshRenderState();
+
+    SharedLightData* m_Data;
+    PPtr<Object> m_Flare;
+    float m_BounceIntensity = 1.0f;
+};
+
+// The lights added to the manager, in the order they were added.
+class LightList
+{
+public:
+    void Add(Light& light);
+    void Remove(Light& light);
+    const std::vector<Light*>& GetLights() const { return m_Lights; }
+    size_t Count() const { return m_Lights.size(); }
+    // The main directional light by brightness (x16 with shadows), render mode 2 excluded; null when none.
+    Light* FindMainDirectionalLight(bool usableOnly) const;
+
+private:
+    std::vector<Light*> m_Lights;
+};
+LightList& GetLightList();
+
+// The main light rule over candidate records: index of the chosen one, -1 when none.
+int ChooseMainLight(const SharedLightData* const* lights, size_t count);

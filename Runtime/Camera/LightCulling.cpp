@@ -1,0 +1,355 @@
+#include "Runtime/Camera/LightCulling.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Core/Log/Log.h"
+
+namespace
+{
+int LightmapModeOf(const SharedLightData& l)
+{
+    if (l.m_Type == kLightArea)
+        return 2;
+    if (l.m_BakedIndex < 0)
+        return 0;
+    return l.m_Lightmapping == 1 ? 1 : 2;
+}
+
+void FillCommon(const SharedLightData& l, CulledLight& r)
+{
+    r.lightData = const_cast<SharedLightData*>(&l);
+    r.lightData->Retain();
+    r.shadowCullIndex = -1;
+    r.lightmapMode = LightmapModeOf(l);
+    r.cullingMask = l.m_CullingMask;
+    r.hasCookie = l.hasCookie;
+    r.renderMode = l.m_RenderMode;
+    r.type = l.m_Type;
+    r.brightness = l.GetBrightness();
+}
+
+void FillDirectionalLightRecord(const SharedLightData& l, CulledLight& r)
+{
+    FillCommon(l, r);
+    r.inShadowRange = true;
+    r.onScreen = true;
+    r.bounds = AABB(Vector3f(0, 0, 0), Vector3f::infinityVec);
+    r.screenRect[0] = r.screenRect[1] = LightRect{0, 0, 1, 1};
+    r.offScreen = false;
+    r.fade = 1.0f;
+}
+
+// The apex and the four far corners of a spot light's cone.
+void SpotPyramid(const SharedLightData& l, Vector3f out[5])
+{
+    const Matrix4x4f& m = l.lightToWorld;
+    const Vector3f position = m.GetPosition(), right = m.GetAxisX(), up = m.GetAxisY(), forward = m.GetAxisZ();
+    const float half = l.m_Range / l.spotCotangent;
+    const Vector3f centre = position + forward * l.m_Range;
+    out[0] = position;
+    out[1] = centre - right * half - up * half;
+    out[2] = centre + right * half - up * half;
+    out[3] = centre + right * half + up * half;
+    out[4] = centre - right * half + up * half;
+}
+
+// One face clipped by the plane (normal . p >= d); the points left.
+int ClipFace(const Vector3f* in, int count, const Vector3f& normal, float d, Vector3f* out)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& a = in[i];
+        const Vector3f& b = in[(i + 1) % count];
+        const float da = Dot(normal, a) - d, db = Dot(normal, b) - d;
+        if (da >= 0.0f)
+            out[n++] = a;
+        if ((da >= 0.0f) != (db >= 0.0f))
+            out[n++] = a + (b - a) * (da / (da - db));
+    }
+    return n;
+}
+
+bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightData& l, LightRect& rect)
+{
+    rect = LightRect();
+    Vector3f faces[6][4];
+    int faceSizes[6] = {};
+    int faceCount = 0;
+    if (l.m_Type == kLightPoint)
+    {
+        const Vector3f c = l.GetWorldPosition();
+        const float r = l.m_Range;
+        Vector3f corner[8];
+        for (int i = 0; i < 8; ++i)
+            corner[i] = c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
+        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        for (int f = 0; f < 6; ++f)
+        {
+            for (int k = 0; k < 4; ++k)
+                faces[f][k] = corner[kFaces[f][k]];
+            faceSizes[f] = 4;
+        }
+        faceCount = 6;
+    }
+    else if (l.m_Type == kLightSpot)
+    {
+        Vector3f pyramid[5];
+        SpotPyramid(l, pyramid);
+        for (int k = 0; k < 4; ++k)
+            faces[0][k] = pyramid[1 + k];
+        faceSizes[0] = 4;
+        for (int f = 0; f < 4; ++f)
+        {
+            faces[1 + f][0] = pyramid[0];
+            faces[1 + f][1] = pyramid[1 + f];
+            faces[1 + f][2] = pyramid[1 + (f + 1) % 4];
+            faceSizes[1 + f] = 3;
+        }
+        faceCount = 5;
+    }
+    else
+        return false;
+
+    const Vector3f nearPoint = p.position + p.forward * p.nearClip;
+    const float D = Dot(p.forward, nearPoint);
+    const float d = D + 0.0001f * (l.m_Range + std::fabs(D));
+    float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+    for (int f = 0; f < faceCount; ++f)
+    {
+        Vector3f clipped[8];
+        const int n = ClipFace(faces[f], faceSizes[f], p.forward, d, clipped);
+        if (n < 3)
+            continue;
+        for (int k = 0; k < n; ++k)
+        {
+            const Vector3f& q = clipped[k];
+            const Matrix4x4f& m = p.worldToClip;
+            const float w = Dot(m.GetRow(3), Vector4f(q.x, q.y, q.z, 1));
+            float x = 0.0f, y = 0.0f;
+            if (std::fabs(w) > 1e-7f)
+            {
+                x = Dot(m.GetRow(0), Vector4f(q.x, q.y, q.z, 1)) / w;
+                y = Dot(m.GetRow(1), Vector4f(q.x, q.y, q.z, 1)) / w;
+            }
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    }
+    minX = std::max(minX, -1.0f);
+    minY = std::max(minY, -1.0f);
+    maxX = std::min(maxX, 1.0f);
+    maxY = std::min(maxY, 1.0f);
+    if (!(maxX > minX && maxY > minY))
+        return false;
+    rect = LightRect{(minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f};
+    return true;
+}
+
+void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData& l, int lightIndex, const Vector4f& sphere, bool onScreen,
+                          const LightRect& rect, float fade, CulledLight& r)
+{
+    FillCommon(l, r);
+    r.onScreen = onScreen;
+    r.offScreen = !onScreen;
+    r.screenRect[0] = rect;
+    r.fade = fade;
+    r.lightIndex = lightIndex;
+    const Vector3f position = l.GetWorldPosition();
+    r.sphere = Vector4f(position.x, position.y, position.z, l.m_Type == kLightArea ? l.areaRange : l.m_Range);
+
+    const Vector3f centre(sphere.x, sphere.y, sphere.z);
+    const float radius = sphere.w;
+    const float u = Dot(p.forward, centre) - Dot(p.forward, p.position);
+    float nearest = u - radius;
+    if (l.m_Type == kLightPoint)
+    {
+        r.bounds = AABB(centre, Vector3f(l.m_Range, l.m_Range, l.m_Range));
+        r.crossesNearPlane = p.nearClip * 1.001f >= u - 1.27f * l.m_Range;
+        r.crossesFarPlane = p.farClip * 0.999f <= u + 1.27f * l.m_Range;
+    }
+    else
+    {
+        Vector3f pyramid[5];
+        SpotPyramid(l, pyramid);
+        float E = HUGE_VALF, F = -HUGE_VALF;
+        Vector3f lo = pyramid[0], hi = pyramid[0];
+        for (const Vector3f& q : pyramid)
+        {
+            const float depth = Dot(p.forward, q) - Dot(p.forward, p.position);
+            E = std::min(E, depth);
+            F = std::max(F, depth);
+            lo = Vector3f(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+            hi = Vector3f(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+        }
+        r.crossesNearPlane = p.nearClip * 1.001f >= E;
+        r.crossesFarPlane = p.farClip * 0.999f <= F;
+        nearest = std::max(nearest, E);
+        if (nearest > p.farClip)
+        {
+            r.onScreen = false;
+            r.screenRect[0] = LightRect();
+        }
+        r.bounds = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+    }
+    r.inShadowRange = nearest < p.shadowDistance && p.shadowDistance > p.nearClip;
+    // A mixed light out of shadow range has its direct light in the lightmaps.
+    if (r.lightmapMode == 1 && !r.inShadowRange)
+    {
+        r.onScreen = false;
+        r.screenRect[0] = LightRect();
+    }
+}
+} // namespace
+
+void LightCullingOutput::Clear()
+{
+    for (CulledLight& l : lights)
+        if (l.lightData)
+            l.lightData->Release();
+    lights.clear();
+    localSpheres.clear();
+    hasMainLight = false;
+    directionalShadows = false;
+    for (uint64_t& c : counts)
+        c = 0;
+    shadowCullRecords = 0;
+}
+
+float DistanceOutsidePlanes(const Vector3f& centre, const Plane* planes, int planeCount)
+{
+    float worst = 0.0f;
+    for (int i = 0; i < planeCount; ++i)
+    {
+        const float e = planes[i].GetDistanceToPoint(centre);
+        if (e < 0.0f && -e > worst)
+            worst = -e;
+    }
+    return worst;
+}
+
+void MakeLightCullingParameters(const Camera& camera, float qualityShadowDistance, bool shadowsEnabled, LightCullingParameters& out)
+{
+    out.worldToClip = camera.GetWorldToClipMatrix();
+    ExtractProjectionPlanes(out.worldToClip, out.planes);
+    out.planeCount = kPlaneFrustumCount;
+    out.position = camera.GetPosition();
+    out.forward = NormalizeSafe(-camera.GetCameraToWorldMatrix().GetAxisZ(), Vector3f(0, 0, 1));
+    out.nearClip = camera.GetNear();
+    out.farClip = camera.GetFar();
+    out.shadowDistance = std::min(camera.GetFar(), qualityShadowDistance);
+    out.cullingMask = camera.GetCullingMask();
+    out.shadowsEnabled = shadowsEnabled;
+    out.cullLocalShadows = true;
+}
+
+void CullLights(const LightCullingParameters& p, const SharedLightData* const* lights, size_t count, LightCullingOutput& out)
+{
+    out.Clear();
+    if (count == 0)
+        return;
+    std::vector<const SharedLightData*> directional, local;
+    directional.reserve(count);
+    local.reserve(count);
+    out.localSpheres.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SharedLightData& l = *lights[i];
+        if (!Light::IsUsable(l, p.cullingMask))
+            continue;
+        if (l.m_Type == kLightDirectional)
+            directional.push_back(&l);
+        else if (l.m_Type == kLightSpot || l.m_Type == kLightPoint)
+        {
+            const Vector3f c = l.GetWorldPosition();
+            const float radius = l.m_Type == kLightSpot ? l.m_Range * l.spotInverseCosine : l.m_Range;
+            out.localSpheres.push_back(Vector4f(c.x, c.y, c.z, radius));
+            local.push_back(&l);
+        }
+        else
+            ErrorStringObject(kUnsupportedLightTypeMessage, l.ownerInstanceID);
+    }
+    out.lights.reserve(directional.size() + local.size());
+
+    // Directional lights: the main one first.
+    const int main = ChooseMainLight(directional.data(), directional.size());
+    auto addDirectional = [&](const SharedLightData& l) {
+        out.lights.emplace_back();
+        FillDirectionalLightRecord(l, out.lights.back());
+        if (p.shadowsEnabled && l.m_Shadows.m_Type != 0)
+            out.lights.back().shadowCullIndex = out.shadowCullRecords++;
+    };
+    if (main >= 0)
+        addDirectional(*directional[static_cast<size_t>(main)]);
+    out.hasMainLight = main >= 0;
+    for (size_t i = 0; i < directional.size(); ++i)
+    {
+        if (static_cast<int>(i) != main)
+            addDirectional(*directional[i]);
+        out.directionalShadows |= directional[i]->m_Shadows.m_Type != 0;
+    }
+    out.counts[kDirectionalGroup] = out.lights.size();
+
+    // Local lights against the planes: inside, just outside (with a fade), or dropped.
+    struct Visible
+    {
+        size_t index;
+        LightRect rect;
+        bool hasRect;
+    };
+    std::vector<Visible> visible;
+    std::vector<std::pair<size_t, float>> offScreen;
+    for (size_t i = 0; i < local.size(); ++i)
+    {
+        const Vector4f& s = out.localSpheres[i];
+        const float d = DistanceOutsidePlanes(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount);
+        const float r = s.w;
+        if (r > d)
+        {
+            Visible v{i, LightRect(), false};
+            v.hasRect = ComputeLightScreenRect(p, *local[i], v.rect);
+            visible.push_back(v);
+        }
+        else if (2.0f * r > d)
+            offScreen.emplace_back(i, 1.0f - (d - r) / r);
+    }
+
+    // Spot lights before point lights, each in list order.
+    const int32_t kTypeOrder[2] = {kLightSpot, kLightPoint};
+    for (int g = 0; g < 2; ++g)
+    {
+        const size_t before = out.lights.size();
+        for (const Visible& v : visible)
+        {
+            if (local[v.index]->m_Type != kTypeOrder[g])
+                continue;
+            if (!v.hasRect)
+            {
+                offScreen.emplace_back(v.index, 1.0f);
+                continue;
+            }
+            out.lights.emplace_back();
+            FillLocalLightRecord(p, *local[v.index], static_cast<int>(v.index), out.localSpheres[v.index], true, v.rect, 1.0f, out.lights.back());
+            if (p.shadowsEnabled && p.cullLocalShadows && local[v.index]->m_Shadows.m_Type != 0)
+                out.lights.back().shadowCullIndex = out.shadowCullRecords++;
+        }
+        out.counts[kOnScreenSpotGroup + g] = out.lights.size() - before;
+    }
+    for (int g = 0; g < 2; ++g)
+    {
+        const size_t before = out.lights.size();
+        for (const auto& [index, fade] : offScreen)
+        {
+            if (local[index]->m_Type != kTypeOrder[g])
+                continue;
+            out.lights.emplace_back();
+            FillLocalLightRecord(p, *local[index], static_cast<int>(index), out.localSpheres[index], false, LightRect(), fade, out.lights.back());
+        }
+        out.counts[kOffScreenSpotGroup + g] = out.lights.size() - before;
+    }
+}

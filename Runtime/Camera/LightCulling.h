@@ -1,0 +1,94 @@
+#pragma once
+// Per-camera light culling: the light list becomes one ordered array of culled
+// lights in the cull results, the directional lights first (the main light at
+// index 0 when there is one), then the on-screen spot and point lights, then
+// those just outside the view with a fade. Each record holds a reference to the
+// light's render record, so a light may change while the frame renders. This
+// engine culls the local lights on the calling thread; the job split comes
+// with the forward path.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+struct SharedLightData;
+
+struct LightRect
+{
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+struct CulledLight
+{
+    SharedLightData* lightData = nullptr;
+    int32_t shadowCullIndex = -1;
+    bool inShadowRange = false;
+    bool onScreen = false;
+    int32_t lightmapMode = 0;
+    uint32_t cullingMask = 0;
+    bool crossesNearPlane = false;
+    bool crossesFarPlane = false;
+    AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    LightRect screenRect[2];
+    bool hasCookie = false;
+    int32_t renderMode = 0;
+    int32_t type = 0;
+    int32_t lightIndex = -1;
+    Vector4f sphere = Vector4f(0, 0, 0, 0);
+    float brightness = 0.0f;
+    bool offScreen = false;
+    float fade = 1.0f;
+};
+
+enum LightCullGroup
+{
+    kDirectionalGroup = 0,
+    kOnScreenSpotGroup,
+    kOnScreenPointGroup,
+    kOffScreenSpotGroup,
+    kOffScreenPointGroup,
+    kLightGroupCount
+};
+
+struct LightCullingOutput
+{
+    std::vector<CulledLight> lights;
+    bool hasMainLight = false;
+    uint64_t counts[kLightGroupCount] = {};
+    bool directionalShadows = false;
+    std::vector<Vector4f> localSpheres;
+    int32_t shadowCullRecords = 0;
+
+    LightCullingOutput() = default;
+    LightCullingOutput(const LightCullingOutput&) = delete;
+    LightCullingOutput& operator=(const LightCullingOutput&) = delete;
+    ~LightCullingOutput() { Clear(); }
+    void Clear();
+};
+
+// What light culling reads of the camera.
+struct LightCullingParameters
+{
+    Plane planes[kPlaneFrustumCount];
+    int planeCount = kPlaneFrustumCount;
+    Matrix4x4f worldToClip = Matrix4x4f::identity;
+    Vector3f position = Vector3f(0, 0, 0);
+    Vector3f forward = Vector3f(0, 0, 1);
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    float shadowDistance = 0.0f;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // The quality level casts shadows, and the cull asks for local shadow culling.
+    bool shadowsEnabled = false;
+    bool cullLocalShadows = false;
+};
+
+class Camera;
+void MakeLightCullingParameters(const Camera& camera, float qualityShadowDistance, bool shadowsEnabled, LightCullingParameters& out);
+
+// Culls the lights (all of them, whatever list they come from) for one camera.
+void CullLights(const LightCullingParameters& params, const SharedLightData* const* lights, size_t count, LightCullingOutput& out);
+// The distance of a sphere's centre behind the nearest plane it lies behind; 0 inside all of them.
+float DistanceOutsidePlanes(const Vector3f& centre, const Plane* planes, int planeCount);

@@ -1,0 +1,321 @@
+// Lights: defaults, setters, the stored-version conversions, copy on write, and
+// the per-camera light culling on a table of placements.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+namespace
+{
+class LightTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+    }
+    Light& NewLight()
+    {
+        const char* const components[] = {"Transform", "Light", nullptr};
+        GameObject* go = CreateGameObjectWithComponents("light", components);
+        EXPECT_NE(go, nullptr);
+        objects.push_back(go);
+        Light* light = go->QueryComponent<Light>();
+        EXPECT_NE(light, nullptr);
+        return *light;
+    }
+    std::vector<GameObject*> objects;
+};
+
+size_t FindNode(const TypeTree& tree, const char* name)
+{
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        if (std::string(tree.GetFieldName(i)) == name)
+            return i;
+    ADD_FAILURE() << "no node " << name;
+    return 0;
+}
+
+TEST_F(LightTest, ResetGivesThePointLightDefaultsAndTheirDerivedValues)
+{
+    const SharedLightData& d = NewLight().GetLightData();
+    EXPECT_EQ(d.m_Type, kLightPoint);
+    EXPECT_EQ(d.m_Color, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(d.m_Intensity, 1.0f);
+    EXPECT_EQ(d.m_Range, 10.0f);
+    EXPECT_EQ(d.m_SpotAngle, 30.0f);
+    EXPECT_EQ(d.m_CookieSize, 10.0f);
+    EXPECT_EQ(d.m_Lightmapping, 4);
+    EXPECT_EQ(d.m_CullingMask, 0xFFFFFFFFu);
+    EXPECT_EQ(d.m_Shadows.m_Type, 0);
+    EXPECT_EQ(d.m_Shadows.m_Resolution, -1);
+    EXPECT_EQ(d.m_Shadows.m_NearPlane, 0.2f);
+    EXPECT_NEAR(d.spotCotangent, 3.7320507f, 1e-5f);
+    EXPECT_NEAR(d.spotInverseCosine, 1.0352762f, 1e-6f);
+    EXPECT_NEAR(d.areaRange, 7.053368f, 1e-4f);
+}
+
+TEST_F(LightTest, IntensityIsKeptBetweenZeroAndEight)
+{
+    Light& light = NewLight();
+    light.SetIntensity(9.0f);
+    EXPECT_EQ(light.GetLightData().m_Intensity, 8.0f);
+    light.SetIntensity(-1.0f);
+    EXPECT_EQ(light.GetLightData().m_Intensity, 0.0f);
+}
+
+TEST_F(LightTest, AChangeWhileARecordIsHeldLeavesTheHeldRecordAlone)
+{
+    Light& light = NewLight();
+    SharedLightData* held = light.AcquireLightData();
+    light.SetRange(3.0f);
+    EXPECT_EQ(held->m_Range, 10.0f);
+    EXPECT_EQ(light.GetLightData().m_Range, 3.0f);
+    EXPECT_NE(&light.GetLightData(), held);
+    held->Release();
+    // Unshared now: a change writes the record in place.
+    const SharedLightData* own = &light.GetLightData();
+    light.SetRange(4.0f);
+    EXPECT_EQ(&light.GetLightData(), own);
+}
+
+TEST_F(LightTest, OldStoredVersionsAreConverted)
+{
+    Light& source = NewLight();
+    source.SetSpotAngle(40.0f);
+    source.SetIntensity(0.5f);
+    source.SetCullingMask(32);
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(source, bytes);
+    TypeTree tree;
+    GenerateTypeTree(source, tree);
+    EXPECT_EQ(tree.GetNode(0).version, 7);
+
+    // Version 5: the intensity is doubled (gamma space here); no mask conversion at BitField version 2.
+    {
+        TypeTree old = tree;
+        old.GetNode(0).version = 5;
+        Light& read = NewLight();
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(read, bytes, old));
+        EXPECT_EQ(read.GetLightData().m_Intensity, 1.0f);
+        EXPECT_EQ(read.GetLightData().m_CookieSize, 10.0f);
+        EXPECT_EQ(read.GetLightData().m_CullingMask, 32u);
+    }
+    // Version 2: the cookie size is not stored and becomes twice the spot angle.
+    {
+        TypeTree old = tree;
+        old.GetNode(0).version = 2;
+        old.SetFieldName(FindNode(old, "m_CookieSize"), "m_CookieSizeOfLater");
+        Light& read = NewLight();
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(read, bytes, old));
+        EXPECT_EQ(read.GetLightData().m_CookieSize, 80.0f);
+    }
+    // A mask stored with BitField version 1: layer 5 brings the upper 16 layers; layer 4 alone does not.
+    for (uint32_t mask : {32u, 16u})
+    {
+        source.SetCullingMask(mask);
+        dynamic_array<uint8_t> maskBytes;
+        WriteObjectToVector(source, maskBytes);
+        TypeTree old = tree;
+        for (size_t i = 0; i < old.GetNodeCount(); ++i)
+            if (std::string(old.GetTypeName(i)) == "BitField")
+                old.GetNode(i).version = 1;
+        Light& read = NewLight();
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(read, maskBytes, old));
+        EXPECT_EQ(read.GetLightData().m_CullingMask, mask == 32u ? 0xFFFF0020u : 16u);
+    }
+}
+
+// --- light culling ---------------------------------------------------------
+
+// A camera at the origin looking down +z, 90 degrees, near 0.3, far 100.
+LightCullingParameters CameraParameters()
+{
+    LightCullingParameters p;
+    Matrix4x4f projection, flip;
+    projection.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
+    flip.SetScale(Vector3f(1, 1, -1));
+    p.worldToClip = projection * flip;
+    ExtractProjectionPlanes(p.worldToClip, p.planes);
+    p.position = Vector3f(0, 0, 0);
+    p.forward = Vector3f(0, 0, 1);
+    p.nearClip = 0.3f;
+    p.farClip = 100.0f;
+    p.shadowDistance = 50.0f;
+    return p;
+}
+
+struct LightSpec
+{
+    int32_t type;
+    Vector3f position;
+    float range = 5.0f;
+    float intensity = 1.0f;
+    int32_t shadows = 0;
+    int32_t renderMode = kLightRenderAuto;
+    Vector3f forward = Vector3f(0, 0, 1);
+};
+
+std::vector<SharedLightData*> MakeLights(const std::vector<LightSpec>& specs)
+{
+    std::vector<SharedLightData*> out;
+    for (const LightSpec& s : specs)
+    {
+        SharedLightData* d = new SharedLightData();
+        d->m_Type = s.type;
+        d->m_Range = s.range;
+        d->m_Intensity = s.intensity;
+        d->m_Color = ColorRGBAf(1, 0, 0, 1);   // brightness 0.3 x intensity
+        d->m_Shadows.m_Type = s.shadows;
+        d->m_RenderMode = s.renderMode;
+        const Vector3f f = s.forward;
+        const Vector3f up = std::fabs(f.y) > 0.9f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
+        const Vector3f right = Normalize(Cross(up, f));
+        d->lightToWorld.SetPositionAndOrthoNormalBasis(s.position, right, Cross(f, right), f);
+        d->lightToWorld.InvertFull(d->worldToLight);
+        d->ComputeDerived();
+        out.push_back(d);
+    }
+    return out;
+}
+
+struct Culled
+{
+    std::vector<SharedLightData*> lights;
+    LightCullingOutput out;
+    Culled(const std::vector<LightSpec>& specs, const LightCullingParameters& p = CameraParameters()) : lights(MakeLights(specs))
+    {
+        CullLights(p, lights.data(), lights.size(), out);
+    }
+    ~Culled()
+    {
+        out.Clear();
+        for (SharedLightData* d : lights)
+            d->Release();
+    }
+    // The index of a light's record, -1 when it was not culled in.
+    int RecordOf(size_t light) const
+    {
+        for (size_t i = 0; i < out.lights.size(); ++i)
+            if (out.lights[i].lightData == lights[light])
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST(LightCulling, TheMainLightIsTheBrightestWithShadowsCountingSixteenTimes)
+{
+    struct Case
+    {
+        std::vector<LightSpec> lights;
+        int main;   // the light that is record 0, -1 for no main light
+        const char* why;
+    };
+    const Vector3f o(0, 0, 0);
+    const Case cases[] = {
+        {{{kLightDirectional, o}, {kLightDirectional, o}}, 0, "equal brightness: the earlier"},
+        {{{kLightDirectional, o, 5, 1.0f}, {kLightDirectional, o, 5, 0.1f, 1}}, 1, "shadowed 0.1 x 16 beats 1"},
+        // Scores 0.6 and 0.0375 x 16 = 0.6 exactly (red only, powers of two).
+        {{{kLightDirectional, o, 5, 2.0f}, {kLightDirectional, o, 5, 0.125f, 1}}, 0, "exactly 16 times: the earlier"},
+        {{{kLightDirectional, o, 5, 0.125f, 1}, {kLightDirectional, o, 5, 2.0f}}, 0, "exactly 16 times, other order: the earlier"},
+        {{{kLightDirectional, o, 5, 4.0f, 0, kLightRenderNotImportant}, {kLightDirectional, o, 5, 1.0f}}, 1, "not important is never main"},
+        {{{kLightDirectional, o, 5, 4.0f, 0, kLightRenderNotImportant}}, -1, "no candidate"},
+    };
+    for (const Case& c : cases)
+    {
+        Culled culled(c.lights);
+        EXPECT_EQ(culled.out.hasMainLight, c.main >= 0) << c.why;
+        if (c.main >= 0)
+            EXPECT_EQ(culled.RecordOf(static_cast<size_t>(c.main)), 0) << c.why;
+        EXPECT_EQ(culled.out.counts[kDirectionalGroup], c.lights.size()) << c.why;
+    }
+}
+
+TEST(LightCulling, LocalLightsAreOnScreenFadedOrDroppedByTheirDistanceOutsideThePlanes)
+{
+    struct Case
+    {
+        LightSpec light;
+        bool culled;
+        bool onScreen;
+        float fade;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{kLightPoint, Vector3f(0, 0, 20)}, true, true, 1.0f, "in the view"},
+        {{kLightPoint, Vector3f(0, 0, 107)}, true, false, 0.6f, "7 behind the far plane with range 5: fade 1 - 2/5"},
+        {{kLightPoint, Vector3f(0, 0, 110)}, false, false, 0.0f, "10 behind: dropped"},
+        {{kLightPoint, Vector3f(0, 0, 112)}, false, false, 0.0f, "further: dropped"},
+        // A spot at the camera pointing backwards reaches the view by its sphere, but its cone lies behind the near plane.
+        {{kLightSpot, Vector3f(0, 0, 0), 5.0f, 1.0f, 0, kLightRenderAuto, Vector3f(0, 0, -1)}, true, false, 1.0f, "cone behind the near plane"},
+    };
+    for (const Case& c : cases)
+    {
+        Culled culled({c.light});
+        const int record = culled.RecordOf(0);
+        EXPECT_EQ(record >= 0, c.culled) << c.why;
+        if (record < 0)
+            continue;
+        const CulledLight& r = culled.out.lights[static_cast<size_t>(record)];
+        EXPECT_EQ(r.onScreen, c.onScreen) << c.why;
+        EXPECT_EQ(r.offScreen, !c.onScreen) << c.why;
+        // The far plane extracted from a float projection sits within 0.002 of 100.
+        EXPECT_NEAR(r.fade, c.fade, 1e-3f) << c.why;
+        if (!c.onScreen)
+            EXPECT_EQ(r.screenRect[0].width, 0.0f) << c.why;
+    }
+}
+
+TEST(LightCulling, SpotsComeBeforePointsAndShadowRecordsOnlyWithShadowsOn)
+{
+    const std::vector<LightSpec> specs = {
+        {kLightPoint, Vector3f(0, 0, 20), 5.0f, 1.0f, 1},
+        {kLightDirectional, Vector3f(0, 0, 0)},
+        {kLightSpot, Vector3f(0, 0, 10), 5.0f, 1.0f, 1},
+        {kLightPoint, Vector3f(0, 0, 30)},
+    };
+    LightCullingParameters p = CameraParameters();
+    for (bool shadows : {false, true})
+    {
+        p.shadowsEnabled = shadows;
+        p.cullLocalShadows = true;
+        Culled culled(specs, p);
+        ASSERT_EQ(culled.out.lights.size(), 4u);
+        EXPECT_EQ(culled.RecordOf(1), 0);   // the directional group first
+        EXPECT_EQ(culled.RecordOf(2), 1);   // then the spot
+        EXPECT_EQ(culled.RecordOf(0), 2);   // then the points in list order
+        EXPECT_EQ(culled.RecordOf(3), 3);
+        EXPECT_EQ(culled.out.counts[kOnScreenSpotGroup], 1u);
+        EXPECT_EQ(culled.out.counts[kOnScreenPointGroup], 2u);
+        for (const CulledLight& r : culled.out.lights)
+        {
+            const bool castsShadows = r.lightData->m_Shadows.m_Type != 0;
+            EXPECT_EQ(r.shadowCullIndex >= 0, shadows && castsShadows) << "type " << r.type << (shadows ? " with" : " without") << " shadows";
+        }
+        // The on-screen point light's rectangle is inside the viewport.
+        const CulledLight& point = culled.out.lights[2];
+        EXPECT_GT(point.screenRect[0].width, 0.0f);
+        EXPECT_GE(point.screenRect[0].x, 0.0f);
+        EXPECT_LE(point.screenRect[0].x + point.screenRect[0].width, 1.0f + 1e-6f);
+    }
+}
+
+TEST(LightCulling, RecordsHoldTheirLightsUntilTheOutputIsCleared)
+{
+    std::vector<SharedLightData*> lights = MakeLights({{kLightPoint, Vector3f(0, 0, 20)}});
+    LightCullingOutput out;
+    CullLights(CameraParameters(), lights.data(), lights.size(), out);
+    EXPECT_EQ(lights[0]->refCount.load(), 2);
+    out.Clear();
+    EXPECT_EQ(lights[0]->refCount.load(), 1);
+    lights[0]->Release();
+}
+} // namespace
