@@ -73,43 +73,50 @@ int ClipFace(const Vector3f* in, int count, const Vector3f& normal, float d, Vec
     return n;
 }
 
+// Projects points into the viewport and grows the bounds of their x and y.
+struct RectBuilder
+{
+    Vector4f r0, r1, r3;
+    float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+
+    explicit RectBuilder(const Matrix4x4f& m) : r0(m.GetRow(0)), r1(m.GetRow(1)), r3(m.GetRow(3)) {}
+    void Add(const Vector3f& q)
+    {
+        const float w = r3.x * q.x + r3.y * q.y + r3.z * q.z + r3.w;
+        float x = 0.0f, y = 0.0f;
+        if (std::fabs(w) > 1e-7f)
+        {
+            const float inv = 1.0f / w;
+            x = (r0.x * q.x + r0.y * q.y + r0.z * q.z + r0.w) * inv;
+            y = (r1.x * q.x + r1.y * q.y + r1.z * q.z + r1.w) * inv;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+};
+
 bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightData& l, LightRect& rect)
 {
     rect = LightRect();
-    Vector3f faces[6][4];
-    int faceSizes[6] = {};
-    int faceCount = 0;
+    // The outline: a point light's cube (eight corners, six faces) or a spot light's pyramid (apex and four far corners).
+    Vector3f corner[8];
+    int cornerCount;
+    static const int kCubeFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    static const int kPyramidFaces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
     if (l.m_Type == kLightPoint)
     {
         const Vector3f c = l.GetWorldPosition();
         const float r = l.m_Range;
-        Vector3f corner[8];
         for (int i = 0; i < 8; ++i)
             corner[i] = c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
-        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-        for (int f = 0; f < 6; ++f)
-        {
-            for (int k = 0; k < 4; ++k)
-                faces[f][k] = corner[kFaces[f][k]];
-            faceSizes[f] = 4;
-        }
-        faceCount = 6;
+        cornerCount = 8;
     }
     else if (l.m_Type == kLightSpot)
     {
-        Vector3f pyramid[5];
-        SpotPyramid(l, pyramid);
-        for (int k = 0; k < 4; ++k)
-            faces[0][k] = pyramid[1 + k];
-        faceSizes[0] = 4;
-        for (int f = 0; f < 4; ++f)
-        {
-            faces[1 + f][0] = pyramid[0];
-            faces[1 + f][1] = pyramid[1 + f];
-            faces[1 + f][2] = pyramid[1 + (f + 1) % 4];
-            faceSizes[1 + f] = 3;
-        }
-        faceCount = 5;
+        SpotPyramid(l, corner);
+        cornerCount = 5;
     }
     else
         return false;
@@ -117,34 +124,42 @@ bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightDa
     const Vector3f nearPoint = p.position + p.forward * p.nearClip;
     const float D = Dot(p.forward, nearPoint);
     const float d = D + 0.0001f * (l.m_Range + std::fabs(D));
-    float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
-    for (int f = 0; f < faceCount; ++f)
+    int inFront = 0;
+    for (int i = 0; i < cornerCount; ++i)
+        inFront += Dot(p.forward, corner[i]) >= d;
+    if (inFront == 0)
+        return false;
+    RectBuilder b(p.worldToClip);
+    if (inFront == cornerCount)
     {
-        Vector3f clipped[8];
-        const int n = ClipFace(faces[f], faceSizes[f], p.forward, d, clipped);
-        if (n < 3)
-            continue;
-        for (int k = 0; k < n; ++k)
+        // Nothing to clip: the faces' points are the corners.
+        for (int i = 0; i < cornerCount; ++i)
+            b.Add(corner[i]);
+    }
+    else
+    {
+        const bool cube = l.m_Type == kLightPoint;
+        const int faceCount = cube ? 6 : 5;
+        for (int f = 0; f < faceCount; ++f)
         {
-            const Vector3f& q = clipped[k];
-            const Matrix4x4f& m = p.worldToClip;
-            const float w = Dot(m.GetRow(3), Vector4f(q.x, q.y, q.z, 1));
-            float x = 0.0f, y = 0.0f;
-            if (std::fabs(w) > 1e-7f)
+            Vector3f face[4];
+            int n = 0;
+            for (int k = 0; k < 4; ++k)
             {
-                x = Dot(m.GetRow(0), Vector4f(q.x, q.y, q.z, 1)) / w;
-                y = Dot(m.GetRow(1), Vector4f(q.x, q.y, q.z, 1)) / w;
+                const int index = cube ? kCubeFaces[f][k] : kPyramidFaces[f][k];
+                if (index >= 0)
+                    face[n++] = corner[index];
             }
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
+            Vector3f clipped[8];
+            const int kept = ClipFace(face, n, p.forward, d, clipped);
+            if (kept < 3)
+                continue;
+            for (int k = 0; k < kept; ++k)
+                b.Add(clipped[k]);
         }
     }
-    minX = std::max(minX, -1.0f);
-    minY = std::max(minY, -1.0f);
-    maxX = std::min(maxX, 1.0f);
-    maxY = std::min(maxY, 1.0f);
+    const float minX = std::max(b.minX, -1.0f), minY = std::max(b.minY, -1.0f);
+    const float maxX = std::min(b.maxX, 1.0f), maxY = std::min(b.maxY, 1.0f);
     if (!(maxX > minX && maxY > minY))
         return false;
     rect = LightRect{(minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f};

@@ -1,0 +1,214 @@
+// bench-deps: OrvanCamera
+// A camera's cull of 10,000 renderer nodes (eight layers, one of them masked out,
+// half the nodes behind the camera) and the per-camera culling of 256 point and
+// spot lights, each against a naive loop over the same data in the same run: the
+// layer mask and the six planes for the nodes, a sphere against the six planes
+// for the lights.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <vector>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+
+namespace
+{
+struct BenchRenderer : BaseRenderer
+{
+    AABB bounds;
+    int layer = 0;
+    void GetWorldBounds(AABB& out) override { out = bounds; }
+    int GetLayer() const override { return layer; }
+};
+
+struct Scene
+{
+    std::vector<BenchRenderer> renderers;
+    Camera* camera = nullptr;
+
+    Scene()
+    {
+        renderers.resize(10000);
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            BenchRenderer& r = renderers[i];
+            // Even nodes ahead of the camera, odd ones behind it; spread over a 40 x 40 area.
+            const float x = float(int(i % 100) - 50) * 0.4f, y = float(int(i / 100 % 100) - 50) * 0.4f;
+            const float z = (i % 2 == 0 ? 1.0f : -1.0f) * (5.0f + float(i % 37));
+            r.bounds = AABB(Vector3f(x, y, z), Vector3f(0.5f, 0.5f, 0.5f));
+            r.layer = int(i % 8);
+            GetRendererScene().AddRenderer(r);
+        }
+        const char* const components[] = {"Transform", "Camera", nullptr};
+        GameObject* go = CreateGameObjectWithComponents("BenchCamera", components);
+        camera = go->QueryComponent<Camera>();
+        camera->SetCullingMask(~(1u << 7));
+        camera->SetFar(200.0f);
+    }
+};
+
+Scene& GetScene()
+{
+    static Scene* s = new Scene();
+    return *s;
+}
+
+void CameraCull(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    size_t visible = 0;
+    for (auto _ : state)
+    {
+        CullResults results;
+        scene.camera->Cull(results);
+        visible = results.visibleNodes.size();
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = double(visible);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(CameraCull)->Unit(benchmark::kMicrosecond);
+
+// The reference: a plain loop over the same packed bounds and layers.
+void NaiveNodeLoop(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    Plane planes[6];
+    ExtractProjectionPlanes(scene.camera->GetWorldToClipMatrix(), planes);
+    const RendererScene& rs = GetRendererScene();
+    const uint32_t mask = scene.camera->GetCullingMask();
+    size_t visible = 0;
+    for (auto _ : state)
+    {
+        std::vector<uint32_t> out;
+        out.reserve(rs.GetNodeCount());
+        const SceneNode* nodes = rs.GetNodes();
+        const AABB* bounds = rs.GetBounds();
+        for (size_t i = 0; i < rs.GetNodeCount(); ++i)
+        {
+            if (!(mask & (1u << nodes[i].layer)))
+                continue;
+            bool inside = true;
+            for (int p = 0; p < 6 && inside; ++p)
+            {
+                const Vector3f& n = planes[p].normal;
+                const Vector3f& e = bounds[i].m_Extent;
+                inside = Dot(n, bounds[i].m_Center) + planes[p].distance + std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z >= 0.0f;
+            }
+            if (inside)
+                out.push_back(uint32_t(i));
+        }
+        visible = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["visible"] = double(visible);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(NaiveNodeLoop)->Unit(benchmark::kMicrosecond);
+
+struct Lights
+{
+    std::vector<SharedLightData*> lights;
+    LightCullingParameters params;
+    Lights()
+    {
+        Matrix4x4f projection, flip;
+        projection.SetPerspective(60.0f, 16.0f / 9.0f, 0.3f, 200.0f);
+        flip.SetScale(Vector3f(1, 1, -1));
+        params.worldToClip = projection * flip;
+        ExtractProjectionPlanes(params.worldToClip, params.planes);
+        params.farClip = 200.0f;
+        params.shadowDistance = 50.0f;
+        for (int i = 0; i < 256; ++i)
+        {
+            SharedLightData* d = new SharedLightData();
+            d->m_Type = i % 2 ? kLightPoint : kLightSpot;
+            d->m_Range = 2.0f + float(i % 5);
+            const Vector3f position(float(i % 16 - 8) * 3.0f, float(i / 16 % 4) * 2.0f, (i % 3 == 0 ? -1.0f : 1.0f) * float(5 + i % 40));
+            d->lightToWorld.SetTranslate(position);
+            d->lightToWorld.InvertFull(d->worldToLight);
+            d->ComputeDerived();
+            lights.push_back(d);
+        }
+    }
+};
+
+Lights& GetLights()
+{
+    static Lights* l = new Lights();
+    return *l;
+}
+
+void CameraLightCulling(benchmark::State& state)
+{
+    Lights& l = GetLights();
+    size_t culled = 0;
+    for (auto _ : state)
+    {
+        LightCullingOutput out;
+        CullLights(l.params, l.lights.data(), l.lights.size(), out);
+        culled = out.lights.size();
+        benchmark::DoNotOptimize(culled);
+    }
+    state.counters["culled"] = double(culled);
+}
+BENCHMARK(CameraLightCulling)->Unit(benchmark::kMicrosecond);
+
+// The reference: each light's bounding sphere against the six planes.
+void NaiveLightLoop(benchmark::State& state)
+{
+    Lights& l = GetLights();
+    size_t culled = 0;
+    for (auto _ : state)
+    {
+        std::vector<const SharedLightData*> out;
+        out.reserve(l.lights.size());
+        for (const SharedLightData* d : l.lights)
+        {
+            const Vector3f c = d->GetWorldPosition();
+            const float r = d->m_Type == kLightSpot ? d->m_Range * d->spotInverseCosine : d->m_Range;
+            bool inside = true;
+            for (int p = 0; p < 6 && inside; ++p)
+                inside = l.params.planes[p].GetDistanceToPoint(c) + r >= 0.0f;
+            if (inside)
+                out.push_back(d);
+        }
+        culled = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["culled"] = double(culled);
+}
+BENCHMARK(NaiveLightLoop)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As the player's start-up: the memory manager and the classes first.
+    Thread::SetCurrentThreadAsMainThread();
+    GetMemoryManager().ThreadInitialize(1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    ExecuteStaticInitializers();
+    InitializeCameraModuleClasses();
+    GetCameraHooks().screenSize = [](int& w, int& h) {
+        w = 1136;
+        h = 640;
+        return true;
+    };
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
