@@ -1,18 +1,102 @@
 #pragma once
-// Global managers whose stored fields come with their own modules: registered
-// now under their class identifiers and names, with an empty stored walk.
+// Global managers whose users come with later modules, registered under their
+// class identifiers and names with their stored fields.
+#include <cstdint>
+#include <vector>
+
 #include "Runtime/Loading/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Serialize/PPtr.h"
 
-#define ORVAN_EMPTY_GLOBAL_MANAGER(Name)                                                     \
-    class Name : public GlobalGameManager                                                    \
-    {                                                                                        \
-        ORVAN_DECLARE_OBJECT(Name, GlobalGameManager)                                        \
-        ORVAN_DECLARE_SERIALIZE(Name)                                                        \
-    protected:                                                                               \
-        Name(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {} \
-        ~Name() override {}                                                                  \
-    };
+// Reference targets named only by class: the shader classes are a later module's.
+struct ShaderReferenceTarget
+{
+    static constexpr int32_t kClassID = ClassID(Shader);
+    static const char* GetClassStringStatic() { return "Shader"; }
+};
+struct MaterialReferenceTarget
+{
+    static constexpr int32_t kClassID = ClassID(Material);
+    static const char* GetClassStringStatic() { return "Material"; }
+};
+struct ShaderVariantCollectionReferenceTarget
+{
+    static constexpr int32_t kClassID = ClassID(ShaderVariantCollection);
+    static const char* GetClassStringStatic() { return "ShaderVariantCollection"; }
+};
 
-ORVAN_EMPTY_GLOBAL_MANAGER(GraphicsSettings)
-#undef ORVAN_EMPTY_GLOBAL_MANAGER
+// A built-in rendering feature's shader; mode 0 switches off the features that read the mode.
+struct BuiltinShaderSettings
+{
+    int32_t m_Mode = 1;
+    PPtr<ShaderReferenceTarget> m_Shader;
+
+    static const char* GetTypeString() { return "BuiltinShaderSettings"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Mode, "m_Mode");
+        transfer.Transfer(m_Shader, "m_Shader");
+    }
+};
+
+struct PlatformShaderSettings
+{
+    bool useCascadedShadowMaps = false;
+
+    static const char* GetTypeString() { return "PlatformShaderSettings"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(useCascadedShadowMaps, "useCascadedShadowMaps");
+        transfer.Align();
+    }
+};
+
+enum BuiltinShaderKind
+{
+    kBuiltinDeferredShading = 0,
+    kBuiltinDeferredReflections = 1,
+    kBuiltinLegacyDeferred = 2,
+    kBuiltinScreenSpaceShadows = 3,
+    kBuiltinDepthNormals = 4,
+    kBuiltinLightHalo = 5,
+    kBuiltinLensFlare = 6,
+    kBuiltinMotionVectors = 8,
+};
+
+// Slot 6: which shader each built-in rendering feature uses, the shaders every
+// build includes, the variant collections warmed up at start-up, the sprites'
+// default material and a cascaded-shadows switch per graphics tier.
+class GraphicsSettings : public GlobalGameManager
+{
+    ORVAN_DECLARE_OBJECT(GraphicsSettings, GlobalGameManager)
+    ORVAN_DECLARE_SERIALIZE(GraphicsSettings)
+public:
+    GraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+    void ResetToContextDefaults() override;
+    // The entry of the kind; unknown kinds (7 among them) answer the deferred-shading entry.
+    const BuiltinShaderSettings& GetBuiltinShaderSettings(int kind) const;
+    BuiltinShaderSettings& EditBuiltinShaderSettings(int kind) { return const_cast<BuiltinShaderSettings&>(GetBuiltinShaderSettings(kind)); }
+    PPtr<MaterialReferenceTarget> GetSpritesDefaultMaterial() const { return m_SpritesDefaultMaterial; }
+    const std::vector<PPtr<ShaderReferenceTarget>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
+    const std::vector<PPtr<ShaderVariantCollectionReferenceTarget>>& GetPreloadedShaders() const { return m_PreloadedShaders; }
+    const PlatformShaderSettings& GetTierSettings(int tier) const { return m_TierSettings[tier < 0 ? 0 : (tier > 2 ? 2 : tier)]; }
+
+protected:
+    ~GraphicsSettings() override {}
+
+private:
+    BuiltinShaderSettings m_Deferred, m_DeferredReflections, m_ScreenSpaceShadows, m_LegacyDeferred, m_DepthNormals, m_MotionVectors, m_LightHalo,
+        m_LensFlare;
+    std::vector<PPtr<ShaderReferenceTarget>> m_AlwaysIncludedShaders;
+    std::vector<PPtr<ShaderVariantCollectionReferenceTarget>> m_PreloadedShaders;
+    PPtr<MaterialReferenceTarget> m_SpritesDefaultMaterial;
+    PlatformShaderSettings m_TierSettings[3];
+};
+
+// Null when the global managers hold none.
+GraphicsSettings* GetGraphicsSettingsIfExists();

@@ -1,0 +1,30 @@
+#include "Runtime/Camera/BuiltinShaderMaterials.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+
+const char* const kTooFewPassesMessageFormat = "This custom render path shader needs to have at least %i passes.";
+
+void SetupBuiltinShaderMaterial(const BuiltinShaderSettings& entry, PPtr<Material>& slot, int requiredPasses, uint32_t hideFlags)
+{
+    Shader* shader = PPtr<Shader>::FromInstanceID(entry.m_Shader.GetInstanceID());
+    if (!shader)
+        return;
+    ShaderLab::RuntimeShader* runtime = shader->GetRuntimeShader();
+    if (!runtime || runtime->GetSubShaderCount() == 0 || runtime->GetActiveSubShader().GetPassCount() < requiredPasses)
+    {
+        ErrorStringObject(FormatString(kTooFewPassesMessageFormat, requiredPasses).c_str(), shader->GetInstanceID());
+        return;
+    }
+    if (Material* material = slot)
+    {
+        if (material->GetShader() != shader)
+            material->SetShader(shader);
+        return;
+    }
+    slot = PPtr<Material>(Material::CreateMaterial(shader, hideFlags));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Keeps a feature's material in step with the shader its graphics-settings
+// entry names: made once with the shader, given the new shader when the entry
+// changes, refused (with the error) when the shader has too few passes.
+#include <cstdint>
+
+#include "Runtime/Serialize/PPtr.h"
+
+class Material;
+struct BuiltinShaderSettings;
+
+extern const char* const kTooFewPassesMessageFormat;
+
+void SetupBuiltinShaderMaterial(const BuiltinShaderSettings& entry, PPtr<Material>& slot, int requiredPasses, uint32_t hideFlags);
