@@ -7,6 +7,8 @@
 #include "Classes/Orvan/GlesHelper.h"
 #include "Classes/Orvan/GfxDeviceInstall.h"
 #include "Classes/Orvan/DisplayManager.h"
+#include "Classes/Orvan/VideoPlayer.h"
+#include "Platform/GL/GLES.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/PlayerMain.h"
 #include "Classes/PluginBase/LifeCycleListener.h"
@@ -367,6 +369,41 @@ TEST_F(PlayerEndToEnd, TheStartCreatesTheGraphicsDeviceThroughDeviceCreationAndQ
     EXPECT_EQ(events, std::vector<int>({0, 1}));
     UnloadNativePlugins();
     GetEngineCallbacks().graphicsDeviceEvent.Clear();
+}
+
+// A video frame's texture is bound through the device's state cache. Releasing it for the next
+// frame leaves no unit the cache believes holds it (GL may hand the name to the next frame's
+// texture, whose binding the cache would then skip), and the next one reaches GL.
+TEST_F(PlayerEndToEnd, AReleasedVideoFrameTextureLeavesNoUnitBelievingItBound)
+{
+    Start();
+    auto* device = dynamic_cast<GfxDeviceGLES*>(&GetGfxDevice());
+    ASSERT_NE(device, nullptr);
+    CMVideoSampling sampling;
+    InitVideoSampling(&sampling);
+    auto frame = std::make_shared<pal::VideoFrame>();
+    frame->width = frame->height = 1;
+    frame->bgra = {1, 2, 3, 255};
+    intptr_t previous = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        const intptr_t native = SampleVideoFrame(&sampling, frame, nullptr, nullptr);
+        ASSERT_NE(native, 0) << "frame " << i;
+        if (previous != 0 && previous != native)
+            EXPECT_NE(static_cast<intptr_t>(device->State().BoundTexture(0)), previous) << "frame " << i;
+        const TextureID id = CreateNewTextureID();
+        device->RegisterNativeTexture(id, native, kTexDim2D);
+        const GfxTextureParam onUnit0{0, id, -1};
+        device->SetTextures(kShaderStageFragment, 1, &onUnit0);
+        EXPECT_EQ(static_cast<intptr_t>(device->State().BoundTexture(0)), native) << "frame " << i;
+        int bound = 0;   // unit 0 is the active one after binding on it
+        pal::gles::GetIntegerv(pal::gles::TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<intptr_t>(bound), native) << "frame " << i;
+        device->UnregisterNativeTexture(id);
+        previous = native;
+    }
+    ReleaseVideoSampling(&sampling);
+    EXPECT_NE(static_cast<intptr_t>(device->State().BoundTexture(0)), previous);
 }
 
 // The texture classes come with the player's start: a PNG loads into a Texture2D made by code.

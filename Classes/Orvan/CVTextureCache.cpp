@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Assert.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
+#include "Runtime/Player/ShellInterface.h"
 
 namespace gl = pal::gles;
 
@@ -91,9 +92,11 @@ void ReleaseCVTextureCacheTexture(void* cacheTexture)
     auto* t = static_cast<CVTextureCacheTextureGL*>(cacheTexture);
     if (!t)
         return;
-    // The name belongs to its context; elsewhere it is left to that context's end.
+    // The name belongs to its context; elsewhere it is left to that context's end. The engine
+    // bound it through the device's state cache, so it goes through the device: GL hands the
+    // name to the next frame's texture, which the device would otherwise believe bound.
     if (pal::GLContext::Current() == t->context)
-        gl::DeleteTextures(1, &t->name);
+        PlayerDeleteTextureGLES(t->name);
     delete t;
 }
 
