@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraShadowCache.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
@@ -59,7 +61,8 @@ struct CameraColor
 
 CameraHooks& GetCameraHooks() { return s_CameraHooks; }
 
-Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_IntermediateRenderers(new IntermediateRenderers()), m_ShadowCache(new CameraShadowCache())
 {
     Reset();
     m_CullingMask = 0xFFFFFFFFu;
@@ -172,7 +175,11 @@ void Camera::AddToManager()
     m_Velocity = Vector3f(0, 0, 0);
 }
 
-void Camera::RemoveFromManager() { GetCameraManager().RemoveCamera(*this); }
+void Camera::RemoveFromManager()
+{
+    m_IntermediateRenderers->Clear(0);
+    GetCameraManager().RemoveCamera(*this);
+}
 
 void Camera::Reregister()
 {
@@ -529,6 +536,13 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     p.stereo = (flags & kCullFlagStereoCombined) != 0;
 
     CullRendererScene(GetRendererScene(), results);
+    // Submissions without a component: the global ones and this camera's own.
+    results.visibleGlobalIntermediate.clear();
+    results.visibleCameraIntermediate.clear();
+    const IntermediateRenderers& global = GetGlobalIntermediateRenderers();
+    CullNodesAgainstFrustum(p, global.GetNodes(), global.GetBounds(), global.Size(), results.visibleGlobalIntermediate);
+    const IntermediateRenderers& own = *camera->m_IntermediateRenderers;
+    CullNodesAgainstFrustum(p, own.GetNodes(), own.GetBounds(), own.Size(), results.visibleCameraIntermediate);
 
     const QualitySettings* quality = GetQualitySettingsIfExists();
     LightCullingParameters lightParams;
@@ -591,7 +605,10 @@ void Camera::Render(CullResults& results, uint32_t flags)
     if (!(flags & kRenderFlagNoRenderMessages))
         camera->SendRenderEvent(CameraHooks::kPostRender);
     if (Camera* after = PPtr<Camera>::FromInstanceID(self))
+    {
+        after->m_ShadowCache->Clear();
         after->m_IsRendering = false;
+    }
 }
 
 void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)

@@ -5,6 +5,8 @@
 // computed on demand behind dirty flags; setters only mark them.
 #include <cstdint>
 
+#include <memory>
+
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -14,6 +16,8 @@
 
 class RenderTexture;
 struct CullResults;
+class IntermediateRenderers;
+class CameraShadowCache;
 
 struct Rectf
 {
@@ -184,8 +188,10 @@ public:
     bool IsCurrentlyRendering() const { return m_IsRendering; }
     bool IsCulling() const { return m_IsCulling; }
 
-    // Called by the manager when it adds or removes the camera.
-    int GetManagerIndex() const { return m_ManagerOrder; }
+    // Submissions drawn by this camera only, deleted after it rendered.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+    // The shadow maps of the render in progress; empty between renders.
+    CameraShadowCache& GetShadowCache() { return *m_ShadowCache; }
 
 protected:
     ~Camera() override;
@@ -241,5 +247,6 @@ private:
 
     bool m_IsRendering = false;
     bool m_IsCulling = false;
-    int m_ManagerOrder = -1;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
+    std::unique_ptr<CameraShadowCache> m_ShadowCache;
 };

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -90,7 +91,11 @@ void CameraManager::RenderOne(InstanceID id)
         // Culling runs script callbacks: the camera may be gone or disabled now.
         camera = Resolve(id);
         if (camera && camera->GetEnabled())
+        {
             camera->Render(results, kRenderFlagSetTarget);
+            if ((camera = Resolve(id)) != nullptr)
+                camera->GetIntermediateRenderers().Clear(0);
+        }
     }
 }
 

@@ -45,6 +45,8 @@ struct CullResults
 {
     SceneCullingParameters sceneCullParameters;
     dynamic_array<uint32_t> visibleNodes;
+    dynamic_array<uint32_t> visibleGlobalIntermediate;
+    dynamic_array<uint32_t> visibleCameraIntermediate;
     LightCullingOutput lights;
     bool isCulled = false;
 };

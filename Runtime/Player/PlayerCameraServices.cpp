@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -109,6 +110,8 @@ void InstallCameraEngineServices()
             GetCameraManager().StorePreviousMatrices();
             GetRendererScene().StoreAllPreviousWorldMatrices();
         };
+    if (!loop.clearRendererSceneFrameList)
+        loop.clearRendererSceneFrameList = [] { GetGlobalIntermediateRenderers().Clear(0); };
     if (!loop.advanceRendererSceneState)
         loop.advanceRendererSceneState = [] { GetRendererScene().AdvanceVisibilityFrame(); };
 

@@ -1,0 +1,119 @@
+// Per-object state: intermediate renderers, texture bindings and lightmap keywords.
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/ObjectShaderState.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+TEST(IntermediateRenderers, ALayerOutsideTheRangeIsStoredAsZeroAndTheListOwnsItsRenderers)
+{
+    IntermediateRenderers list;
+    struct Case
+    {
+        int layer, stored;
+    };
+    for (const Case& c : {Case{5, 5}, Case{31, 31}, Case{32, 0}, Case{-1, 0}})
+    {
+        MeshIntermediateRenderer* r = new MeshIntermediateRenderer();
+        r->Initialize(Matrix4x4f::identity, nullptr, PPtr<Material>(), c.layer, 1, true, 3);
+        EXPECT_EQ(r->GetLayer(), c.stored) << c.layer;
+        EXPECT_TRUE(r->IsVisible());
+        list.Add(r);
+    }
+    EXPECT_EQ(list.Size(), 4u);
+    list.Clear(2);
+    EXPECT_EQ(list.Size(), 2u);
+    list.Clear(0);
+    EXPECT_EQ(list.Size(), 0u);
+}
+
+TEST(IntermediateRenderers, ACamerasSubmissionsAreCulledByItAndGoneAfterItRendered)
+{
+    GetCameraHooks().screenSize = [](int& w, int& h) {
+        w = 100;
+        h = 100;
+        return true;
+    };
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("Eye", components);
+    ASSERT_NE(go, nullptr);
+    Camera* camera = go->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    Matrix4x4f ahead, behind;
+    ahead.SetTranslate(Vector3f(0, 0, 10));
+    behind.SetTranslate(Vector3f(0, 0, -10));
+    for (const Matrix4x4f* m : {&ahead, &behind})
+    {
+        MeshIntermediateRenderer* r = new MeshIntermediateRenderer();
+        r->Initialize(*m, nullptr, PPtr<Material>(), 0, 1, true, 0);
+        camera->GetIntermediateRenderers().Add(r);
+    }
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.isCulled);
+    ASSERT_EQ(results.visibleCameraIntermediate.size(), 1u);
+    EXPECT_EQ(results.visibleCameraIntermediate[0], 0u);
+    GetCameraManager().RenderCameras(0);
+    EXPECT_EQ(camera->GetIntermediateRenderers().Size(), 0u);
+    DestroyGameObjectHierarchy(*go);
+    GetCameraHooks().screenSize = nullptr;
+}
+
+TEST(TextureBindings, ADimensionTheSlotDoesNotExpectIsLoggedAndStillBound)
+{
+    LogCapture log;
+    TextureBinding flat;
+    SetTextureBinding(flat, 7, kTexDimCUBE, "_MainTex");
+    EXPECT_EQ(flat.textureID, 7u);
+    TextureBinding any;
+    any.expectedDimension = kTexDimAny;
+    SetTextureBinding(any, 8, kTexDim3D, "_Volume");
+    SetTextureBinding(flat, 0, 0, "_MainTex");   // unbinding is silent
+    TextureBinding arrays;
+    SetTextureBinding(arrays, 9, kTexDim2DArray, "_Layers");
+    EXPECT_TRUE(log.ExpectMessages({"Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match",
+                                    "Error assigning any texture to 2D texture property '_Layers': Dimensions must match"}));
+}
+
+TEST(LightmapState, KeywordsAndTexturesFollowTheIndices)
+{
+    const uint32_t pairs[1][2] = {{11, 12}};
+    const uint32_t triples[1][3] = {{21, 22, 23}};
+    LightmapTextures snapshot;
+    snapshot.lightmaps = pairs;
+    snapshot.lightmapCount = 1;
+    snapshot.realtime = triples;
+    snapshot.realtimeCount = 1;
+    snapshot.lightmapsMode = 2;
+    struct Case
+    {
+        uint16_t staticIndex, dynamicIndex;
+        uint32_t keywords;
+        uint32_t lightmap, dynamicLightmap, dynamicNormal;
+        const char* why;
+    };
+    const Case cases[] = {
+        {65535, 65535, kKeywordLightmapOff | kKeywordDynamicLightmapOff, 0, 0, 0, "no lightmaps: no directional keyword"},
+        {65534, 65535, kKeywordLightmapOff | kKeywordDynamicLightmapOff, 0, 0, 0, "65534 counts as none"},
+        {65534, 65534, kKeywordDirLightmapSeparate | kKeywordLightmapOff | kKeywordDynamicLightmapOn, 0, 0, 0,
+         "a dynamic 65534 is a lightmap beyond the list: texture 0"},
+        {0, 0, kKeywordDirLightmapSeparate | kKeywordLightmapOn | kKeywordDynamicLightmapOn, 11, 21, 23, "both in range"},
+        {5, 65535, kKeywordDirLightmapSeparate | kKeywordLightmapOn | kKeywordDynamicLightmapOff, 0, 0, 0, "static beyond the list"},
+    };
+    for (const Case& c : cases)
+    {
+        LightmapState state;
+        SetLightmapState(snapshot, c.staticIndex, c.dynamicIndex, state);
+        EXPECT_EQ(state.keywords, c.keywords) << c.why;
+        EXPECT_EQ(state.lightmap.textureID, c.lightmap) << c.why;
+        EXPECT_EQ(state.dynamicLightmap.textureID, c.dynamicLightmap) << c.why;
+        EXPECT_EQ(state.dynamicNormal.textureID, c.dynamicNormal) << c.why;
+    }
+}
+} // namespace
