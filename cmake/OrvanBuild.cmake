@@ -249,6 +249,24 @@ function(orvan_add_tests lib)
   target_link_libraries(${t} PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock OrvanTestMain)
   _orvan_unity_isolate(${t})
   orvan_precompiled_headers(${t} test)
-  gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS ${lib})
+  orvan_register_tests(${t} ${lib} ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# orvan_register_tests(EXE LABEL WORKDIR): one CTest test per case (ctest -R picks cases by
+# name), or with ORVAN_TEST_SHARDS=N the executable as N processes that each run every Nth
+# case. A sanitized program takes most of a second to start, which is most of what a
+# small case costs when each runs alone; CI runs shards.
+set(ORVAN_TEST_SHARDS 0 CACHE STRING "0: one test per case; N: each test executable as N shards")
+function(orvan_register_tests exe label workdir)
+  if(ORVAN_TEST_SHARDS GREATER 0)
+    math(EXPR _last "${ORVAN_TEST_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${exe}/${_i} COMMAND ${exe} WORKING_DIRECTORY ${workdir})
+      set_tests_properties(${exe}/${_i} PROPERTIES LABELS ${label}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORVAN_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${workdir} PROPERTIES LABELS ${label})
+  endif()
 endfunction()

@@ -370,6 +370,9 @@ TEST_F(BundleCache, KilledCacheWriteLeavesTheCacheConsistent)
     if (child == 0)
     {
         setenv("ORVAN_TEST_KILLED_CACHE_WRITE", path.c_str(), 1);
+        // A sharded run would hand the child only its own shard's share of the filter.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         execl("/proc/self/exe", "child", "--gtest_filter=BundleCacheChild.DiesHalfWayThroughACacheWrite", static_cast<char*>(nullptr));
         _exit(127);
     }
