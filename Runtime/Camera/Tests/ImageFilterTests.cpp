@@ -9,9 +9,9 @@
 namespace
 {
 std::vector<std::string>* s_Calls = nullptr;
-int s_Taken = 0, s_Released = 0;
+int s_FilterTaken = 0, s_FilterReleased = 0;
 
-RenderTexture* Texture(uintptr_t id) { return reinterpret_cast<RenderTexture*>(id); }
+RenderTexture* TextureAt(uintptr_t id) { return reinterpret_cast<RenderTexture*>(id); }
 std::string Name(RenderTexture* t)
 {
     const uintptr_t v = reinterpret_cast<uintptr_t>(t);
@@ -26,8 +26,8 @@ void Record(Object* behaviour, RenderTexture* source, RenderTexture* destination
 ImageFilterTemporaries Counting()
 {
     ImageFilterTemporaries t;
-    t.get = [](bool, bool) { return Texture(100 + uintptr_t(++s_Taken)); };
-    t.release = [](RenderTexture*) { ++s_Released; };
+    t.get = [](bool, bool) { return TextureAt(100 + uintptr_t(++s_FilterTaken)); };
+    t.release = [](RenderTexture*) { ++s_FilterReleased; };
     return t;
 }
 
@@ -58,15 +58,15 @@ TEST(ImageFilters, OneFilterWritesTheFinalTargetAndTwoShareOneTemporary)
     {
         std::vector<std::string> calls;
         s_Calls = &calls;
-        s_Taken = s_Released = 0;
+        s_FilterTaken = s_FilterReleased = 0;
         ImageFilters filters;
         for (int i = 0; i < c.filters; ++i)
             filters.Add(Filter(uintptr_t(i + 1), i));
-        filters.Run(Texture(1), Texture(2), false, false, Counting());
+        filters.Run(TextureAt(1), TextureAt(2), false, false, Counting());
         EXPECT_EQ(calls, c.calls) << c.filters;
-        EXPECT_EQ(s_Taken, c.temporaries) << c.filters;
-        EXPECT_EQ(s_Released, c.temporaries) << c.filters;
-        EXPECT_EQ(filters.GetFinalTarget(), Texture(2));
+        EXPECT_EQ(s_FilterTaken, c.temporaries) << c.filters;
+        EXPECT_EQ(s_FilterReleased, c.temporaries) << c.filters;
+        EXPECT_EQ(filters.GetFinalTarget(), TextureAt(2));
     }
     s_Calls = nullptr;
 }
@@ -81,7 +81,7 @@ TEST(ImageFilters, FiltersRunInComponentOrderWhicheverWasAddedFirst)
     filters.Add(Filter(2, 1));
     filters.Add(Filter(1, 0));   // again: replaces its record
     ASSERT_EQ(filters.GetFilters(false).size(), 3u);
-    filters.Run(Texture(1), nullptr, false, false, Counting());
+    filters.Run(TextureAt(1), nullptr, false, false, Counting());
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].substr(0, 2), "1:");
     EXPECT_EQ(calls[1].substr(0, 2), "2:");
