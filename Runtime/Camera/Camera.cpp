@@ -34,7 +34,7 @@ struct CameraBitField
 {
     uint32_t m_Bits = 0;
     static const char* GetTypeString() { return "BitField"; }
-    static constexpr bool kMightContainPPtr = false;
+    [[maybe_unused]] static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -47,7 +47,7 @@ struct CameraColor
 {
     float r = 0, g = 0, b = 0, a = 0;
     static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr bool kMightContainPPtr = false;
+    [[maybe_unused]] static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -45,7 +45,7 @@ struct LightColor
 {
     float r = 0, g = 0, b = 0, a = 0;
     static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr bool kMightContainPPtr = false;
+    [[maybe_unused]] static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -60,7 +60,7 @@ struct LightVector2
 {
     float x = 0, y = 0;
     static const char* GetTypeString() { return "Vector2f"; }
-    static constexpr bool kMightContainPPtr = false;
+    [[maybe_unused]] static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -74,7 +74,7 @@ struct LightBitField
 {
     uint32_t m_Bits = 0;
     static const char* GetTypeString() { return "BitField"; }
-    static constexpr bool kMightContainPPtr = false;
+    [[maybe_unused]] static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

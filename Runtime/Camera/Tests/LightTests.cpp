@@ -118,6 +118,24 @@ TEST_F(LightTest, OldStoredVersionsAreConverted)
         ASSERT_TRUE(ReadObjectFromVectorByTypeTree(read, bytes, old));
         EXPECT_EQ(read.GetLightData().m_CookieSize, 80.0f);
     }
+    // Version 6: a flag in place of the baked index; set it gives -1, clear -2.
+    for (int32_t stored : {1, 0})
+    {
+        source.SetLightmapping(4, stored);
+        dynamic_array<uint8_t> flagBytes;
+        WriteObjectToVector(source, flagBytes);
+        TypeTree old = tree;
+        old.GetNode(0).version = 6;
+        const size_t node = FindNode(old, "m_BakedIndex");
+        old.SetFieldName(node, "m_ActuallyLightmapped");
+        old.SetTypeName(node, "bool");
+        old.GetNode(node).byteSize = 1;
+        Light& read = NewLight();
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(read, flagBytes, old));
+        EXPECT_EQ(read.GetLightData().m_BakedIndex, stored ? -1 : -2);
+        EXPECT_EQ(read.GetLightData().m_RenderMode, kLightRenderAuto);   // the fields after it still line up
+        EXPECT_EQ(read.GetLightData().m_Lightmapping, 4);
+    }
     // A mask stored with BitField version 1: layer 5 brings the upper 16 layers; layer 4 alone does not.
     for (uint32_t mask : {32u, 16u})
     {
@@ -234,7 +252,9 @@ TEST(LightCulling, TheMainLightIsTheBrightestWithShadowsCountingSixteenTimes)
         Culled culled(c.lights);
         EXPECT_EQ(culled.out.hasMainLight, c.main >= 0) << c.why;
         if (c.main >= 0)
+        {
             EXPECT_EQ(culled.RecordOf(static_cast<size_t>(c.main)), 0) << c.why;
+        }
         EXPECT_EQ(culled.out.counts[kDirectionalGroup], c.lights.size()) << c.why;
     }
 }
@@ -270,7 +290,9 @@ TEST(LightCulling, LocalLightsAreOnScreenFadedOrDroppedByTheirDistanceOutsideThe
         // The far plane extracted from a float projection sits within 0.002 of 100.
         EXPECT_NEAR(r.fade, c.fade, 1e-3f) << c.why;
         if (!c.onScreen)
+        {
             EXPECT_EQ(r.screenRect[0].width, 0.0f) << c.why;
+        }
     }
 }
 
