@@ -10,7 +10,9 @@ player=$1 work=$2 databuild=$3 assets=$4
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+check_run() {
+rm -rf "$work/bundle" "$work/frame.png"
+"$databuild" --assets "$1" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 timeout 100 "$player" -bundle "$work/bundle" -frames 12 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
@@ -66,3 +68,25 @@ for x, y, want in points:
         bad += 1
 sys.exit(1 if bad else 0)
 PY
+}
+check_run "$assets" || exit 1
+# A camera whose stored far plane is not beyond its near plane is repaired on
+# load (far raised to near + 0.01), not refused: the right half is still drawn.
+cp -r "$assets" "$work/assets" || exit 2
+python3 - "$work/assets/Scenes/Boot.scene.json" <<'PY' || exit 2
+import json, sys
+path = sys.argv[1]
+scene = json.load(open(path))
+def visit(node):
+    if node.get("m_Name") == "RightCamera":
+        for c in node["components"]:
+            if c["class"] == "Camera":
+                c["far clip plane"] = 0
+                return True
+    return any(visit(child) for child in node.get("children", []))
+if not any(visit(root) for root in scene["gameObjects"]):
+    sys.exit("no RightCamera in the boot scene")
+json.dump(scene, open(path, "w"))
+PY
+check_run "$work/assets" || { echo "the camera with a damaged far plane was not repaired"; exit 1; }
+exit 0
