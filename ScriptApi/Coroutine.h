@@ -84,6 +84,21 @@ public:
     {
         Ref<ScriptObject> current;
         std::exception_ptr error;
+        // The script object a member coroutine runs on (not held: the engine
+        // holds it while the coroutine runs, and a frame stored in its own
+        // object's field would otherwise keep both forever).
+        const ScriptObject* self = nullptr;
+
+        promise_type() noexcept = default;
+        // Made from the coroutine's arguments, *this first for a member. The pick
+        // is an overload, not a constraint or a trait: gcc 12 decides those while
+        // the member's class is still incomplete and takes the default.
+        template <class First, class... Rest>
+        explicit promise_type(First& first, Rest&...) noexcept : self(SelfOf(&first))
+        {
+        }
+        static const ScriptObject* SelfOf(const ScriptObject* object) noexcept { return object; }
+        static const ScriptObject* SelfOf(const void*) noexcept { return nullptr; }
 
         // Frames start on a cache line of their own.
         static void* operator new(std::size_t size) { return ::operator new(size, std::align_val_t(64)); }
@@ -118,6 +133,8 @@ public:
     Ref<ScriptObject> get_Current() override { return m_Handle ? m_Handle.promise().current : nullptr; }
     // The body itself, for the engine to step while it holds the enumerator.
     Handle GetHandle() const { return m_Handle; }
+    // The object a member coroutine's body runs on; null for other coroutines.
+    ScriptObject* GetSelf() const { return m_Handle ? const_cast<ScriptObject*>(m_Handle.promise().self) : nullptr; }
     static bool Step(Handle h)
     {
         if (!h || h.done())

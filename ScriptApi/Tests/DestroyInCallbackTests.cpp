@@ -179,6 +179,26 @@ TEST_F(DestroyInCallback, ACoroutineStepThatDestroysItsBehaviourGoesOnOnLiveMemo
     }
 }
 
+TEST_F(DestroyInCallback, ACoroutineOnAnotherBehavioursEnumeratorHoldsThatBehaviour)
+{
+    // Runner starts Other's member coroutine; its body destroys Other's game
+    // object and goes on with Other's fields while Runner's coroutine runs.
+    Ref<GameObject> runnerObject = New<GameObject>("Runner");
+    Ref<Mortal> runner = AddMortal(runnerObject);
+    {
+        Ref<GameObject> go = New<GameObject>("Other");
+        Ref<Mortal> other = AddMortal(go);
+        ASSERT_TRUE(runner->StartCoroutine(Ref<ScriptObject>(other->Vanish().Get())));
+    }
+    EXPECT_EQ(Mortal::s_Freed, 0);
+    NextFrame();
+    EXPECT_EQ(g_DestroyNotes, (NoteLines{"Other.OnDisable", "freed during the step: 0", "value 8"}));
+    EXPECT_EQ(Mortal::s_Freed, 0) << "held while the coroutine runs";
+    NextFrame();
+    EXPECT_EQ(g_DestroyNotes.back(), "resumed after its object went") << "the coroutine is Runner's";
+    EXPECT_EQ(Mortal::s_Freed, 1) << "let go once the coroutine ended";
+}
+
 // Destroy with no delay disables behaviours one by one; each OnDisable may
 // destroy the game object, its father, or another child.
 TEST_F(DestroyInCallback, DestroysDisablePassSurvivesOnDisableDestroyingTheObjects)

@@ -47,6 +47,9 @@ struct alignas(64) CoroutineRecord : MonoBehaviour::CoroutineLink
     // coroutine's body runs on it, and a step may destroy the behaviour (its
     // native object then lets go of it) and still read its fields.
     Ref<ScriptObject> instance;
+    // The object the body runs on when it is another's member coroutine
+    // (StartCoroutine(other.Routine())), held for the same reason.
+    Ref<ScriptObject> bodyOwner;
 };
 namespace
 {
@@ -358,6 +361,7 @@ void ReleaseLast(CoroutineRecord* r)
     DropDownload(r);
     // Dropping the enumerator may end a coroutine frame whose locals run code
     // (on the behaviour's object too): the object goes after it.
+    Ref<ScriptObject> bodyOwner = std::move(r->bodyOwner);
     Ref<ScriptObject> instance = std::move(r->instance);
     Ref<ScriptObject> enumerator = std::move(r->enumerator);
     r->steps = nullptr;
@@ -438,7 +442,11 @@ CoroutineRecord* CreateCoroutine(MonoBehaviour& b, ScriptObject* enumerator, con
     r->ownerID = b.GetInstanceID();
     r->instance = Ref<ScriptObject>(GetBehaviourInstance(b));
     if (const CoroutineEnumerator* body = dynamic_cast<const CoroutineEnumerator*>(enumerator))
+    {
         r->body = body->GetHandle();
+        if (ScriptObject* self = body->GetSelf(); self && self != r->instance.Get())
+            r->bodyOwner = Ref<ScriptObject>(self);
+    }
     static const bool warmUpSet = (SetDelayedCallWarmUp(&ContinueCallback, &WarmUpStep), true);
     (void)warmUpSet;
     MonoBehaviour::CoroutineLink& head = b.GetCoroutineList();
