@@ -7,10 +7,15 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
+class RenderNodeQueue;
+
 class BaseRenderer
 {
 public:
     virtual ~BaseRenderer() = default;
+
+    // Fills a node for the visible renderer; the node's index, or -1 for none.
+    virtual int AddAsRenderNode(RenderNodeQueue& queue, float lodFade);
 
     virtual void GetWorldBounds(AABB& out) = 0;
     virtual int GetLayer() const = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material, int layer, int shadowCasting,
@@ -25,6 +26,17 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
     m_SubMesh = subMesh;
     IntermediateRenderer::Initialize(matrix, mesh ? mesh->GetLocalAABB() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), material, layer,
                                      shadowCasting, receiveShadows);
+}
+
+int MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
+{
+    if (!static_cast<Mesh*>(m_Mesh))
+        return -1;
+    const int index = BaseRenderer::AddAsRenderNode(queue, lodFade);
+    RenderNode& node = queue.GetNode(static_cast<size_t>(index));
+    node.materials.push_back(m_Material.GetInstanceID());
+    node.subMeshes.push_back(m_SubMesh);
+    return index;
 }
 
 void IntermediateRenderers::Add(IntermediateRenderer* renderer)

@@ -43,6 +43,8 @@ class MeshIntermediateRenderer : public IntermediateRenderer
 public:
     // A sub-mesh index outside the mesh's range is replaced by 0.
     void Initialize(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material, int layer, int shadowCasting, bool receiveShadows, int subMesh);
+    // A renderer whose mesh is gone makes no node.
+    int AddAsRenderNode(RenderNodeQueue& queue, float lodFade) override;
     PPtr<Mesh> GetMesh() const { return m_Mesh; }
     int GetSubMeshIndex() const { return m_SubMesh; }
 

@@ -1,4 +1,4 @@
-// Per-object state: intermediate renderers, texture bindings and lightmap keywords.
+// Per-object state: intermediate renderers, render nodes, texture bindings and lightmap keywords.
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/ObjectShaderState.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -115,5 +116,53 @@ TEST(LightmapState, KeywordsAndTexturesFollowTheIndices)
         EXPECT_EQ(state.dynamicLightmap.textureID, c.dynamicLightmap) << c.why;
         EXPECT_EQ(state.dynamicNormal.textureID, c.dynamicNormal) << c.why;
     }
+}
+} // namespace
+
+namespace
+{
+int s_Cleanups = 0;
+
+TEST(RenderNodeQueue, RenderersWithoutANodeLeaveNoGapAndClearingCleansEachNodeOnce)
+{
+    IntermediateRenderers list;
+    Matrix4x4f ahead;
+    ahead.SetTranslate(Vector3f(0, 0, 10));
+    // A mesh renderer whose mesh is gone makes no node; a plain one does.
+    struct Plain : IntermediateRenderer
+    {
+    };
+    MeshIntermediateRenderer* meshless = new MeshIntermediateRenderer();
+    meshless->Initialize(ahead, nullptr, PPtr<Material>(), 0, 1, true, 0);
+    Plain* first = new Plain();
+    first->Initialize(ahead, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), 2, 1, true);
+    Plain* second = new Plain();
+    second->Initialize(ahead, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), 3, 1, true);
+    list.Add(first);
+    list.Add(meshless);
+    list.Add(second);
+
+    CullResults results;
+    RenderNodeQueue queue;
+    PrepareRenderNodeQueue(results, queue, &list);
+    EXPECT_EQ(queue.Size(), 0u);   // nothing visible: nothing made
+
+    for (uint32_t i = 0; i < 3; ++i)
+        results.visibleCameraIntermediate.push_back(i);
+    PrepareRenderNodeQueue(results, queue, &list);
+    ASSERT_EQ(queue.Size(), 2u);
+    EXPECT_EQ(queue.GetNode(0).renderer, first);
+    EXPECT_EQ(queue.GetNode(1).renderer, second);
+    EXPECT_EQ(queue.GetNode(1).layer, 3u);
+    EXPECT_EQ(queue.GetNode(1).worldBounds.m_Center.z, 10.0f);
+
+    s_Cleanups = 0;
+    for (size_t i = 0; i < queue.Size(); ++i)
+        queue.GetNode(i).cleanup = [](RenderNodeQueue&, size_t) { ++s_Cleanups; };
+    queue.Clear();
+    EXPECT_EQ(s_Cleanups, 2);
+    EXPECT_EQ(queue.Size(), 0u);
+    queue.Clear();
+    EXPECT_EQ(s_Cleanups, 2);
 }
 } // namespace
