@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -305,5 +307,25 @@ TEST_F(CameraTest, EqualDepthsKeepEnableOrderAndADepthChangeResorts)
     first.SetEnabled(false);
     for (InstanceID id : manager.GetOnscreenCameras())
         EXPECT_NE(id, first.GetInstanceID());
+}
+TEST_F(CameraTest, ATargetTextureMovesTheCameraToTheOffscreenListAndSizesItsViewport)
+{
+    CameraManager& manager = GetCameraManager();
+    Camera& camera = NewCamera("Mirror");
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    ASSERT_NE(texture, nullptr);
+    texture->SetWidth(256);
+    texture->SetHeight(128);
+    auto listed = [&](const std::vector<InstanceID>& list) { return std::count(list.begin(), list.end(), camera.GetInstanceID()); };
+    EXPECT_EQ(listed(manager.GetOnscreenCameras()), 1);
+    camera.SetTargetTexture(texture);
+    EXPECT_EQ(listed(manager.GetOnscreenCameras()), 0);
+    EXPECT_EQ(listed(manager.GetOffscreenCameras()), 1);
+    EXPECT_EQ(camera.GetPixelRect().width, 256);
+    EXPECT_FLOAT_EQ(camera.GetAspect(), 2.0f);
+    camera.SetTargetTexture(nullptr);
+    EXPECT_EQ(listed(manager.GetOnscreenCameras()), 1);
+    EXPECT_EQ(listed(manager.GetOffscreenCameras()), 0);
+    DestroyObject(texture);
 }
 } // namespace
