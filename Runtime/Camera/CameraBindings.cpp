@@ -73,15 +73,14 @@ void InstallCameraScriptCallbacks() { GetCameraHooks().fireScriptEvent = &FireSc
 void RegisterCameraBindings()
 {
     using OrvanEngine::RegisterInternalCall;
-    RegisterInternalCall("OrvanEngine.Camera::get_nearClipPlane()", &Camera_get_nearClipPlane);
-    RegisterInternalCall("OrvanEngine.Camera::get_farClipPlane()", &Camera_get_farClipPlane);
-    RegisterInternalCall("OrvanEngine.Camera::get_cullingMask()", &Camera_get_cullingMask);
-    RegisterInternalCall("OrvanEngine.Camera::get_eventMask()", &Camera_get_eventMask);
-    RegisterInternalCall("OrvanEngine.Camera::get_clearFlags()", &Camera_get_clearFlags);
-    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_pixelRect(OrvanEngine.Rect&)", &Camera_INTERNAL_get_pixelRect);
-    RegisterInternalCall("OrvanEngine.Camera::get_targetTexture()", &Camera_get_targetTexture);
-    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvanEngine.Camera,OrvanEngine.Vector3&,OrvanEngine.Ray&)",
-                         &Camera_INTERNAL_CALL_ScreenPointToRay);
-    RegisterInternalCall("OrvanEngine.Camera::get_allCamerasCount()", &Camera_get_allCamerasCount);
+    RegisterInternalCall("OrvanEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
+    RegisterInternalCall("OrvanEngine.Camera::get_farClipPlane", &Camera_get_farClipPlane);
+    RegisterInternalCall("OrvanEngine.Camera::get_cullingMask", &Camera_get_cullingMask);
+    RegisterInternalCall("OrvanEngine.Camera::get_eventMask", &Camera_get_eventMask);
+    RegisterInternalCall("OrvanEngine.Camera::get_clearFlags", &Camera_get_clearFlags);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_pixelRect", &Camera_INTERNAL_get_pixelRect);
+    RegisterInternalCall("OrvanEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_INTERNAL_CALL_ScreenPointToRay);
+    RegisterInternalCall("OrvanEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
     InstallCameraScriptCallbacks();
 }
