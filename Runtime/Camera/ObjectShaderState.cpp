@@ -14,7 +14,7 @@ const char* DimensionName(int32_t d)
 }
 } // namespace
 
-void SetTextureBinding(TextureBinding& binding, uint32_t textureID, int32_t dimension, const char* propertyName)
+void SetTextureBinding(CheckedTextureBinding& binding, uint32_t textureID, int32_t dimension, const char* propertyName)
 {
     binding.textureID = textureID;
     binding.dimension = dimension;

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 
-struct TextureBinding
+struct CheckedTextureBinding
 {
     uint32_t textureID = 0;
     int32_t dimension = 0;
@@ -18,7 +18,7 @@ struct TextureBinding
 extern const char* const kDimensionMismatchMessageFormat;
 
 // Stores the texture; a dimension the slot does not expect is logged (the binding is made anyway).
-void SetTextureBinding(TextureBinding& binding, uint32_t textureID, int32_t dimension, const char* propertyName);
+void SetTextureBinding(CheckedTextureBinding& binding, uint32_t textureID, int32_t dimension, const char* propertyName);
 
 enum LightmapKeywordBits : uint32_t
 {
@@ -43,7 +43,7 @@ struct LightmapTextures
 struct LightmapState
 {
     uint32_t keywords = 0;
-    TextureBinding lightmap, lightmapInd, dynamicLightmap, dynamicDirectionality, dynamicNormal;
+    CheckedTextureBinding lightmap, lightmapInd, dynamicLightmap, dynamicDirectionality, dynamicNormal;
 };
 
 void SetLightmapState(const LightmapTextures& snapshot, uint16_t staticIndex, uint16_t dynamicIndex, LightmapState& out);

@@ -69,14 +69,14 @@ TEST(IntermediateRenderers, ACamerasSubmissionsAreCulledByItAndGoneAfterItRender
 TEST(TextureBindings, ADimensionTheSlotDoesNotExpectIsLoggedAndStillBound)
 {
     LogCapture log;
-    TextureBinding flat;
+    CheckedTextureBinding flat;
     SetTextureBinding(flat, 7, kTexDimCUBE, "_MainTex");
     EXPECT_EQ(flat.textureID, 7u);
-    TextureBinding any;
+    CheckedTextureBinding any;
     any.expectedDimension = kTexDimAny;
     SetTextureBinding(any, 8, kTexDim3D, "_Volume");
     SetTextureBinding(flat, 0, 0, "_MainTex");   // unbinding is silent
-    TextureBinding arrays;
+    CheckedTextureBinding arrays;
     SetTextureBinding(arrays, 9, kTexDim2DArray, "_Layers");
     EXPECT_TRUE(log.ExpectMessages({"Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match",
                                     "Error assigning any texture to 2D texture property '_Layers': Dimensions must match"}));
