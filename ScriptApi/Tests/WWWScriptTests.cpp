@@ -56,7 +56,7 @@ Ref<Array<uint8_t>> Bytes(const std::string& s)
 
 Ref<String> S(const char* s) { return String::New(s); }
 
-std::vector<std::string> g_Notes;
+std::vector<std::string> g_DownloadNotes;
 std::string g_Url;
 
 // Yields a download, then notes what it got.
@@ -66,11 +66,11 @@ public:
     Enumerator Start()
     {
         Ref<WWW> www = New<WWW>(String::New(g_Url));
-        g_Notes.push_back(www->get_isDone() ? "done at once" : "waiting");
+        g_DownloadNotes.push_back(www->get_isDone() ? "done at once" : "waiting");
         co_yield www;
-        g_Notes.push_back(std::string("done ") + (www->get_isDone() ? "yes" : "no"));
-        g_Notes.push_back(Utf8(www->get_text()));
-        g_Notes.push_back(std::to_string(www->get_progress()));
+        g_DownloadNotes.push_back(std::string("done ") + (www->get_isDone() ? "yes" : "no"));
+        g_DownloadNotes.push_back(Utf8(www->get_text()));
+        g_DownloadNotes.push_back(std::to_string(www->get_progress()));
         www->Dispose();
     }
 };
@@ -98,7 +98,7 @@ struct ScriptDownloads : ScriptWorld
             ScriptImageBuilder img = RegisterScriptImage("DownloadTest.dll");
             img.Class<Fetcher>("Test", "Fetcher").Base<MonoBehaviour>().Method("Start", &Fetcher::Start);
         }
-        g_Notes.clear();
+        g_DownloadNotes.clear();
         InstallTestFrameClock();
     }
     void TearDown() override
@@ -305,11 +305,11 @@ TEST_F(ScriptDownloads, ACoroutineResumesOnceTheDownloadIsDone)
     fetcher->AddComponent(TypeOf<Fetcher>());
     for (int i = 0; i < 5; ++i)
         Frame();
-    EXPECT_EQ(g_Notes, std::vector<std::string>{"waiting"}) << "it waits while the server holds the answer";
+    EXPECT_EQ(g_DownloadNotes, std::vector<std::string>{"waiting"}) << "it waits while the server holds the answer";
     go = true;
-    for (int i = 0; i < 40000 && g_Notes.size() < 4; ++i)
+    for (int i = 0; i < 40000 && g_DownloadNotes.size() < 4; ++i)
         Frame();
-    EXPECT_EQ(g_Notes, (std::vector<std::string>{"waiting", "done yes", "worth the wait", "1.000000"}));
+    EXPECT_EQ(g_DownloadNotes, (std::vector<std::string>{"waiting", "done yes", "worth the wait", "1.000000"}));
     // The disposed download is let go on a background worker.
     for (int i = 0; i < 10000 && ::WWW::GetLiveCount() != 0; ++i)
         Thread::Sleep(0.001);
@@ -328,13 +328,13 @@ TEST_F(ScriptDownloads, DestroyingTheWaiterGivesTheDownloadBack)
     fetcher->AddComponent(TypeOf<Fetcher>());
     for (int i = 0; i < 3; ++i)
         Frame();
-    ASSERT_EQ(g_Notes, std::vector<std::string>{"waiting"});
+    ASSERT_EQ(g_DownloadNotes, std::vector<std::string>{"waiting"});
     EXPECT_EQ(::WWW::GetLiveCount(), 1u);
     Object::DestroyImmediate(fetcher);
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_EQ(::WWW::GetLiveCount(), 0u) << "the stopped coroutine and its frame let the download go";
-    EXPECT_EQ(g_Notes, std::vector<std::string>{"waiting"});
+    EXPECT_EQ(g_DownloadNotes, std::vector<std::string>{"waiting"});
     go = true;
 }
 
