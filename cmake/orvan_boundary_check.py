@@ -111,6 +111,8 @@ def check_headers(args):
     build = os.path.realpath(args.build_dir)
     folder = os.path.join(source, args.folder)
     allowed = [folder] + [os.path.join(source, a) for a in args.allow]
+    # Build inputs the compiler lists as dependencies (the sanitizer ignore list) are no code.
+    build_inputs = os.path.join(source, "cmake")
     objects = []
     skipped = 0
     for listing in args.objects:
@@ -133,7 +135,7 @@ def check_headers(args):
     for obj, headers in sorted(dependencies(objects, args).items()):
         for h in headers:
             path = os.path.realpath(h if os.path.isabs(h) else os.path.join(args.build_dir, h))
-            if not inside(path, source) or inside(path, build):
+            if not inside(path, source) or inside(path, build) or inside(path, build_inputs):
                 continue
             if not any(inside(path, a) for a in allowed):
                 faults.append("%s reads %s" % (os.path.relpath(obj, args.build_dir), os.path.relpath(path, source)))
