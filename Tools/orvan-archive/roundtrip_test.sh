@@ -13,15 +13,15 @@ printf 'resources' > "$work/in/sub/resources.assets"
 printf 'x' > "$work/in/.hidden"
 "$tool" create --chunk 65536 "$work/a.orvan3d" "$work/in" > /dev/null
 listing="$("$tool" list "$work/a.orvan3d")"
-echo "$listing" | grep -q "OrvanFS version 6"
-echo "$listing" | grep -q " sub/text.txt$"
+grep -q "OrvanFS version 6" <<<"$listing"
+grep -q " sub/text.txt$" <<<"$listing"
 # Serialized files by name: no extension, .assets, .sharedAssets; nothing else.
-echo "$listing" | grep -q " -s empty$"
-echo "$listing" | grep -q " -s level.sharedAssets$"
-echo "$listing" | grep -q " -s sub/resources.assets$"
-echo "$listing" | grep -q " -- random.bin$"
-echo "$listing" | grep -q " -- sub/text.txt$"
-if echo "$listing" | grep -q "hidden"; then echo "hidden file was packed"; exit 1; fi
+grep -q " -s empty$" <<<"$listing"
+grep -q " -s level.sharedAssets$" <<<"$listing"
+grep -q " -s sub/resources.assets$" <<<"$listing"
+grep -q " -- random.bin$" <<<"$listing"
+grep -q " -- sub/text.txt$" <<<"$listing"
+if grep -q "hidden" <<<"$listing"; then echo "hidden file was packed"; exit 1; fi
 "$tool" extract "$work/a.orvan3d" "$work/out" > /dev/null
 cmp "$work/in/random.bin" "$work/out/random.bin"
 cmp "$work/in/sub/text.txt" "$work/out/sub/text.txt"
@@ -44,7 +44,9 @@ data = open(path, 'rb').read()
 assert data.count(b'zz/evil') == 1
 open(path, 'wb').write(data.replace(b'zz/evil', b'../evil'))
 PY
-"$tool" list "$work/climb.orvan3d" | grep -q " \.\./evil$"
+# grep -q stops reading at its match: fed through a pipe under pipefail, the writer's
+# broken pipe would fail the run now and then.
+grep -q " \.\./evil$" <<<"$("$tool" list "$work/climb.orvan3d")"
 if "$tool" extract "$work/climb.orvan3d" "$work/climb-out/inner" 2>/dev/null; then echo "a climbing node was extracted"; exit 1; fi
 [ ! -e "$work/climb-out/evil" ]
 echo ok
