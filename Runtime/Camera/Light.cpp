@@ -7,21 +7,11 @@
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 const char* const kUnsupportedLightTypeMessage = "Unsupported light type";
-
-float GammaToLinearValue(float v)
-{
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
-}
 
 float LinearToGammaValue(float v)
 {
@@ -120,14 +110,14 @@ void SharedLightData::ComputeDerived()
     const float halfAngle = m_SpotAngle * 0.5f * 3.14159265f / 180.0f;
     spotCotangent = std::cos(halfAngle) / std::sin(halfAngle);
     spotInverseCosine = 1.0f / std::cos(halfAngle);
-    linearColor = ColorRGBAf(GammaToLinearValue(m_Intensity * m_Color.r), GammaToLinearValue(m_Intensity * m_Color.g),
-                             GammaToLinearValue(m_Intensity * m_Color.b), m_Intensity * m_Color.a);
+    linearColor = ColorRGBAf(GammaToLinearSpace(m_Intensity * m_Color.r), GammaToLinearSpace(m_Intensity * m_Color.g),
+                             GammaToLinearSpace(m_Intensity * m_Color.b), m_Intensity * m_Color.a);
     areaRange = std::max(m_AreaSize[0], m_AreaSize[1]) * 0.5f * std::sqrt(m_Intensity / 0.005f - 1.0f);
 
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     Vector4f color(m_Intensity * m_Color.r, m_Intensity * m_Color.g, m_Intensity * m_Color.b, m_Intensity * m_Color.a);
     if (linear)
-        color = Vector4f(GammaToLinearValue(color.x), GammaToLinearValue(color.y), GammaToLinearValue(color.z), color.w);
+        color = Vector4f(GammaToLinearSpace(color.x), GammaToLinearSpace(color.y), GammaToLinearSpace(color.z), color.w);
     packed.color = color;
     packed.type = m_Type;
     if (m_Type == kLightArea)

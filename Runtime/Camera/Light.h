@@ -114,7 +114,6 @@ struct SharedLightData
 
 extern const char* const kUnsupportedLightTypeMessage;
 
-float GammaToLinearValue(float v);
 float LinearToGammaValue(float v);
 
 class Light : public Behaviour

@@ -988,15 +988,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
     }
     m_GL.Fn<void(GL_APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(kGL_glReadPixels)(x, y, width, height, GL_RGBA,
                                                                                                        GL_UNSIGNED_BYTE, rgba32);
-    m_State.BindFramebuffer(1, previousRead);
-    m_State.BindFramebuffer(0, previousDraw);
-    if (tempFramebuffer)
-    {
-        m_State.DeleteFramebuffer(tempFramebuffer, m_BackBufferFramebuffer);
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &tempRenderbuffer);
-        m_State.BindFramebuffer(1, previousRead);
-        m_State.BindFramebuffer(0, previousDraw);
-    }
+    ReleaseTemporaryResolve(tempFramebuffer, tempRenderbuffer, previousRead, previousDraw);
     return true;
 }
 

@@ -402,6 +402,8 @@ protected:
     bool CheckCopy(TextureID source, TextureID destination, GLTextureGLES*& src, GLTextureGLES*& dst);
 
     uint32_t ResolveIntoTemporary(uint32_t framebuffer, int width, int height, uint32_t internalFormat, uint32_t& renderbuffer);
+    // Deletes what ResolveIntoTemporary made (nothing when framebuffer is 0) and binds the previous framebuffers again.
+    void ReleaseTemporaryResolve(uint32_t framebuffer, uint32_t renderbuffer, uint32_t previousRead, uint32_t previousDraw);
     bool SourceIsMultisampled(uint32_t framebuffer);
     void AllocateRenderbuffer(GfxRenderSurfaceGLES* surface, uint32_t internalFormat);
     std::unique_ptr<CopyProgramGLES> m_CopyProgram;

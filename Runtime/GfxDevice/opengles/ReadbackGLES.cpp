@@ -41,6 +41,18 @@ namespace
 
 // ---------------------------------------------------------------- temporary resolve targets
 
+void GfxDeviceGLES::ReleaseTemporaryResolve(uint32_t framebuffer, uint32_t renderbuffer, uint32_t previousRead, uint32_t previousDraw)
+{
+    m_State.BindFramebuffer(1, previousRead);
+    m_State.BindFramebuffer(0, previousDraw);
+    if (!framebuffer)
+        return;
+    m_State.DeleteFramebuffer(framebuffer, m_BackBufferFramebuffer);
+    m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &renderbuffer);
+    m_State.BindFramebuffer(1, previousRead);
+    m_State.BindFramebuffer(0, previousDraw);
+}
+
 uint32_t GfxDeviceGLES::ResolveIntoTemporary(uint32_t framebuffer, int width, int height, uint32_t internalFormat, uint32_t& renderbuffer)
 {
     // A multisampled source cannot be read: blit it into a single-sampled copy first.
@@ -137,15 +149,7 @@ bool GfxDeviceGLES::ReadbackImage(void* imageView, int x, int y, int width, int 
         ImageView to(width, height, image->GetRowBytes(), format, destination);
         BlitImage(from, to, kImageBlitCopy);
     }
-    m_State.BindFramebuffer(1, previousRead);
-    m_State.BindFramebuffer(0, previousDraw);
-    if (tempFramebuffer)
-    {
-        m_State.DeleteFramebuffer(tempFramebuffer, m_BackBufferFramebuffer);
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &tempRenderbuffer);
-        m_State.BindFramebuffer(1, previousRead);
-        m_State.BindFramebuffer(0, previousDraw);
-    }
+    ReleaseTemporaryResolve(tempFramebuffer, tempRenderbuffer, previousRead, previousDraw);
     return true;
 }
 
@@ -272,15 +276,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurf
             target->lastWritten = 0;
         }
     }
-    m_State.BindFramebuffer(1, previousRead);
-    m_State.BindFramebuffer(0, previousDraw);
-    if (tempFramebuffer)
-    {
-        m_State.DeleteFramebuffer(tempFramebuffer, m_BackBufferFramebuffer);
-        m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &tempRenderbuffer);
-        m_State.BindFramebuffer(1, previousRead);
-        m_State.BindFramebuffer(0, previousDraw);
-    }
+    ReleaseTemporaryResolve(tempFramebuffer, tempRenderbuffer, previousRead, previousDraw);
 }
 
 CopyProgramGLES* GfxDeviceGLES::GetCopyProgram()
