@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
+#include <algorithm>
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -29,6 +31,14 @@ void RenderNodeQueue::Clear()
         if (m_Nodes[i].cleanup)
             m_Nodes[i].cleanup(*this, i);
     m_Nodes.clear();
+    m_CallbackNodes.clear();
+}
+
+void RenderNodeQueue::AddCallbackNode(const RenderCallbackNode& node)
+{
+    auto at = std::upper_bound(m_CallbackNodes.begin(), m_CallbackNodes.end(), node.key,
+                               [](int32_t key, const RenderCallbackNode& n) { return key < n.key; });
+    m_CallbackNodes.insert(at, node);
 }
 
 void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const IntermediateRenderers* cameraRenderers)

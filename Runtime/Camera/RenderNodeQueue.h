@@ -8,11 +8,43 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Objects/BaseObject.h"
 
 class BaseRenderer;
 class RenderNodeQueue;
+class ShaderPropertySheet;
+struct ChannelAssignments;
 struct CullResults;
+struct PassRenderContext;
+
+// One entry of a pending batch: a node and the sub-mesh it draws.
+struct RenderNodeBatchEntry
+{
+    uint32_t nodeIndex;
+    uint32_t subMesh;
+};
+struct RenderNodeBatch
+{
+    const RenderNodeBatchEntry* entries = nullptr;
+    uint32_t count = 0;
+    bool allowDynamicBatching = false;
+    uint64_t reserved = 0;
+};
+// A node draws itself with the channels of the applied pass; the batch callback
+// draws several nodes of one kind in one go.
+typedef void (*RenderNodeDrawFunc)(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh);
+typedef void (*RenderNodeBatchFunc)(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels);
+
+// Renderer flag word of a node.
+enum RenderNodeFlags : uint32_t
+{
+    kNodeRendererTypeMask = 0x3F,
+    kNodeShadowCastingShift = 6,   // 2 bits: 0 off, 1 on, 2 two-sided, 3 shadows only
+    kNodeReceiveShadows = 1u << 8,
+    kNodeSingleProbe = 1u << 12,
+};
+enum : uint32_t { kShadowCastingShadowsOnly = 3 };
 
 struct RenderNode
 {
@@ -23,11 +55,40 @@ struct RenderNode
     float lodFade = 0.0f;
     std::vector<InstanceID> materials;
     std::vector<int32_t> subMeshes;
+    uint32_t rendererFlags = 0;
+    // Sorting-layer value in the high 16 bits and order in the low 16, both offset by 0x8000.
+    uint32_t sortingKey = 0x80008000u;
+    uint16_t canvasOrder = 0;
+    uint32_t geometryID = 0;   // the mesh's identifier; 0 none
+    float sortingDistanceBias = 0.0f;
+    uint32_t lightmapIndexWord = 0xFFFFFFFFu;   // static index low 16 bits, real-time high 16
+    Vector4f lightmapST = Vector4f(1, 1, 0, 0);
+    Vector4f dynamicLightmapST = Vector4f(1, 1, 0, 0);
+    int32_t staticBatchID = 0;
+    int transformType = 0;
+    bool oddNegativeScale = false;
+    uint16_t probeVolumeIndex = 0xFFFF;
+    // The per-renderer property block (0 hash without one).
+    const ShaderPropertySheet* properties = nullptr;
+    uint32_t propertiesHash = 0;
+    RenderNodeDrawFunc draw = nullptr;
+    RenderNodeDrawFunc drawAlternative = nullptr;
+    RenderNodeBatchFunc drawBatch = nullptr;
+    uint32_t batchKey = 0;
+    uint32_t batchFlags = 0;   // bit 0: may join a batch
     // Called once when the queue is cleared.
     void (*cleanup)(RenderNodeQueue& queue, size_t index) = nullptr;
     void* customData = nullptr;
     InstanceID rendererInstanceID = 0;
     BaseRenderer* renderer = nullptr;
+};
+
+// A node with its own draw function, run by the render loops at its queue position.
+struct RenderCallbackNode
+{
+    int32_t key = 0;   // render queue
+    void (*draw)(RenderNodeQueue& queue, uint32_t callbackIndex, PassRenderContext& context) = nullptr;
+    void* userData = nullptr;
 };
 
 class RenderNodeQueue
@@ -43,9 +104,17 @@ public:
     void Clear();
     size_t Size() const { return m_Nodes.size(); }
     RenderNode& GetNode(size_t i) { return m_Nodes[i]; }
+    const RenderNode& GetNode(size_t i) const { return m_Nodes[i]; }
+    RenderNode* GetNodes() { return m_Nodes.data(); }
+
+    // Callback nodes, kept in ascending key order (equal keys in insertion order).
+    void AddCallbackNode(const RenderCallbackNode& node);
+    size_t GetCallbackNodeCount() const { return m_CallbackNodes.size(); }
+    const RenderCallbackNode& GetCallbackNode(size_t i) const { return m_CallbackNodes[i]; }
 
 private:
     std::vector<RenderNode> m_Nodes;
+    std::vector<RenderCallbackNode> m_CallbackNodes;
 };
 
 // Nodes for the scene's and the intermediate renderers' visible lists of the results.
