@@ -23,6 +23,11 @@ public:
     virtual void RendererBecameInvisible() {}
     virtual void StorePreviousWorldMatrix() { m_PreviousWorldMatrix = m_WorldMatrix; }
 
+    // The low six bits of the type byte: which render-node callbacks the renderer takes.
+    int GetRendererType() const { return m_RendererTypeByte & 0x3F; }
+    // Bits 6 and 7 of the type byte.
+    int GetShadowCastingModeBits() const { return (m_RendererTypeByte >> 6) & 3; }
+
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
@@ -32,4 +37,5 @@ protected:
     Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
     Matrix4x4f m_PreviousWorldMatrix = Matrix4x4f::identity;
     int32_t m_SceneHandle = -1;
+    uint8_t m_RendererTypeByte = 0;
 };
