@@ -41,20 +41,118 @@ void RenderNodeQueue::AddCallbackNode(const RenderCallbackNode& node)
     m_CallbackNodes.insert(at, node);
 }
 
-void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const IntermediateRenderers* cameraRenderers)
+namespace
+{
+struct RenderNodeCallbacks
+{
+    RenderNodeCreateJobDataFunc createJobData;
+    RenderNodeDestroyJobDataFunc destroyJobData;
+    RenderNodeMainThreadAddFunc mainThreadAdd;
+    RenderNodeJobAddFunc jobAdd;
+};
+RenderNodeCallbacks s_RenderNodeCallbacks[kRenderNodeCallbackTypeCount];
+
+int TypeOf(const SceneNode& node) { return node.renderer ? node.renderer->GetRendererType() & (kRenderNodeCallbackTypeCount - 1) : 0; }
+} // namespace
+
+const SceneNode& RenderNodeContext::Current() const { return nodes[visible[position]]; }
+
+void RegisterRenderNodeCallbacks(int rendererType, RenderNodeMainThreadAddFunc mainThreadAdd, RenderNodeJobAddFunc jobAdd,
+                                 RenderNodeCreateJobDataFunc createJobData, RenderNodeDestroyJobDataFunc destroyJobData)
+{
+    if (rendererType < 0 || rendererType >= kRenderNodeCallbackTypeCount)
+        return;
+    s_RenderNodeCallbacks[rendererType] = RenderNodeCallbacks{createJobData, destroyJobData, mainThreadAdd, jobAdd};
+}
+
+void DeferNodeToMainThread(RenderNodeContext& context)
+{
+    context.deferred->push_back(RenderNodeDeferredItem{static_cast<uint32_t>(context.position), context.list});
+}
+
+void AddNodeForMainThread(RenderNodeContext& context)
+{
+    const int type = TypeOf(context.Current());
+    DeferNodeToMainThread(context);
+    // The run of following items of the same type goes along, so the job pass skips them.
+    while (context.position + 1 < context.visibleCount && TypeOf(context.nodes[context.visible[context.position + 1]]) == type)
+    {
+        ++context.position;
+        DeferNodeToMainThread(context);
+    }
+}
+
+void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const IntermediateRenderers* cameraRenderers, uint32_t flags)
 {
     const size_t total = results.visibleNodes.size() + results.visibleGlobalIntermediate.size() + results.visibleCameraIntermediate.size();
     if (total == 0)
         return;
-    auto addAll = [&](const dynamic_array<uint32_t>& visible, const SceneNode* nodes, size_t count) {
-        for (uint32_t index : visible)
-            if (index < count && nodes[index].renderer)
-                nodes[index].renderer->AddAsRenderNode(queue, 0.0f);   // -1: no node, and no gap
+    struct List
+    {
+        const dynamic_array<uint32_t>* visible;
+        const SceneNode* nodes;
+        size_t count;
     };
     const RendererScene& scene = GetRendererScene();
-    addAll(results.visibleNodes, scene.GetNodes(), scene.GetNodeCount());
     const IntermediateRenderers& global = GetGlobalIntermediateRenderers();
-    addAll(results.visibleGlobalIntermediate, global.GetNodes(), global.Size());
-    if (cameraRenderers)
-        addAll(results.visibleCameraIntermediate, cameraRenderers->GetNodes(), cameraRenderers->Size());
+    const List lists[3] = {
+        {&results.visibleNodes, scene.GetNodes(), scene.GetNodeCount()},
+        {&results.visibleGlobalIntermediate, global.GetNodes(), global.Size()},
+        {&results.visibleCameraIntermediate, cameraRenderers ? cameraRenderers->GetNodes() : nullptr, cameraRenderers ? cameraRenderers->Size() : 0},
+    };
+    void* jobData[kRenderNodeCallbackTypeCount] = {};
+    for (int t = 0; t < kRenderNodeCallbackTypeCount; ++t)
+        if (s_RenderNodeCallbacks[t].createJobData)
+            jobData[t] = s_RenderNodeCallbacks[t].createJobData();
+
+    // Job pass (on this thread): each item through its type's job callback.
+    std::vector<RenderNodeDeferredItem> deferred;
+    std::vector<uint32_t> valid;
+    for (uint32_t l = 0; l < 3; ++l)
+    {
+        const List& list = lists[l];
+        if (!list.nodes)
+            continue;
+        // Indices the list does not hold (or empty slots) are dropped before the walk.
+        valid.clear();
+        for (uint32_t index : *list.visible)
+            if (index < list.count && list.nodes[index].renderer)
+                valid.push_back(index);
+        RenderNodeContext context;
+        context.queue = &queue;
+        context.nodes = list.nodes;
+        context.visible = valid.data();
+        context.visibleCount = valid.size();
+        context.list = l;
+        context.deferred = &deferred;
+        const size_t firstDeferred = deferred.size();
+        for (context.position = 0; context.position < context.visibleCount; ++context.position)
+        {
+            const int type = TypeOf(context.Current());
+            const RenderNodeCallbacks& callbacks = s_RenderNodeCallbacks[type];
+            context.jobData = jobData[type];
+            if (callbacks.mainThreadAdd && callbacks.jobAdd)
+                callbacks.jobAdd(context);
+            else
+                AddNodeForMainThread(context);
+        }
+        // The main-thread pass reads list positions: keep this list's valid indices by value.
+        for (size_t d = firstDeferred; d < deferred.size(); ++d)
+            deferred[d].position = valid[deferred[d].position];
+    }
+
+    // Main-thread pass: the deferred items after the job pass's nodes.
+    for (const RenderNodeDeferredItem& item : deferred)
+    {
+        const SceneNode& node = lists[item.list].nodes[item.position];
+        BaseRenderer& renderer = *node.renderer;
+        const RenderNodeCallbacks& callbacks = s_RenderNodeCallbacks[TypeOf(node)];
+        if (callbacks.mainThreadAdd)
+            callbacks.mainThreadAdd(queue, renderer, node, 0.0f);
+        else if (!(flags & kRenderNodeQueueShadowCasters) || renderer.GetShadowCastingModeBits() != 0)
+            renderer.AddAsRenderNode(queue, 0.0f);   // -1: no node, and no gap
+    }
+    for (int t = 0; t < kRenderNodeCallbackTypeCount; ++t)
+        if (jobData[t] && s_RenderNodeCallbacks[t].destroyJobData)
+            s_RenderNodeCallbacks[t].destroyJobData(jobData[t]);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The flat records one camera render draws from: every visible renderer turns
 // into a node that the render loops sort and draw without touching the
-// renderer again. This engine fills the queue on the calling thread; the
-// per-type job callbacks come with the forward path.
+// renderer again. The queue is filled on the calling thread, in a job pass
+// and a main-thread pass, through per-renderer-type callbacks.
 #include <cstdint>
 #include <vector>
 
@@ -117,5 +117,52 @@ private:
     std::vector<RenderCallbackNode> m_CallbackNodes;
 };
 
+// Per renderer type (the low six bits of a renderer's type byte, 0..15), how its
+// visible renderers become nodes: a job pass walks the visible lists and calls the
+// type's job callback, which writes nodes or defers items to the main-thread pass,
+// which calls the type's main-thread callback (or the renderer's own
+// AddAsRenderNode). Main-thread nodes come after the job pass's nodes.
+enum : int
+{
+    kRenderNodeCallbackTypeCount = 16,
+};
+enum RenderNodeQueueFlags : uint32_t
+{
+    kRenderNodeQueueShadowCasters = 4,   // the default main-thread add skips renderers that cast no shadows
+};
+struct SceneNode;
+struct RenderNodeDeferredItem
+{
+    uint32_t position;   // in its visible list
+    uint32_t list;       // 0 scene, 1 global intermediate, 2 the camera's intermediate
+};
+struct RenderNodeContext
+{
+    RenderNodeQueue* queue = nullptr;
+    const SceneNode* nodes = nullptr;     // of the list walked
+    const uint32_t* visible = nullptr;    // its visible indices
+    size_t visibleCount = 0;
+    size_t position = 0;                  // the item being prepared
+    uint32_t list = 0;
+    float lodFade = 0.0f;
+    void* jobData = nullptr;              // the type's per-job data, or null
+    std::vector<RenderNodeDeferredItem>* deferred = nullptr;
+    const SceneNode& Current() const;
+};
+typedef void (*RenderNodeJobAddFunc)(RenderNodeContext& context);
+// The node's index, or -1 for none.
+typedef int (*RenderNodeMainThreadAddFunc)(RenderNodeQueue& queue, BaseRenderer& renderer, const SceneNode& node, float lodFade);
+typedef void* (*RenderNodeCreateJobDataFunc)();
+typedef void (*RenderNodeDestroyJobDataFunc)(void* data);
+
+// A type out of range is ignored. A job callback is used only with a main-thread one.
+void RegisterRenderNodeCallbacks(int rendererType, RenderNodeMainThreadAddFunc mainThreadAdd, RenderNodeJobAddFunc jobAdd,
+                                 RenderNodeCreateJobDataFunc createJobData, RenderNodeDestroyJobDataFunc destroyJobData);
+// The default job callback: the current item and the following ones of the same
+// renderer type go to the main-thread pass (the context moves past them).
+void AddNodeForMainThread(RenderNodeContext& context);
+// For a job callback that cannot prepare its current item off the main thread.
+void DeferNodeToMainThread(RenderNodeContext& context);
+
 // Nodes for the scene's and the intermediate renderers' visible lists of the results.
-void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const class IntermediateRenderers* cameraRenderers);
+void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const class IntermediateRenderers* cameraRenderers, uint32_t flags = 0);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -157,5 +159,82 @@ TEST(MeshSubmissions, ALargerDerivedClassIsMadeAndFreedOutsideThePool)
     }
     list.Clear(0);   // under the address sanitizer a block freed to the wrong place fails here
     EXPECT_EQ(list.Size(), 0u);
+}
+} // namespace
+
+namespace
+{
+struct TypedRenderer : IntermediateRenderer
+{
+    TypedRenderer(int type, int shadowBits, int layer)
+    {
+        Initialize(Ahead(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), layer, shadowBits, true);
+        m_RendererTypeByte = static_cast<uint8_t>(type | (shadowBits << 6));
+    }
+};
+
+constexpr int kTestRendererType = 13;
+int s_JobDataMade = 0, s_JobDataFreed = 0;
+std::vector<int>* s_MainThreadLayers = nullptr;
+
+// Writes a node for even layers, leaves odd ones to the main thread.
+void JobAddEvenLayers(RenderNodeContext& context)
+{
+    EXPECT_NE(context.jobData, nullptr);
+    BaseRenderer& r = *context.Current().renderer;
+    if (r.GetLayer() % 2 == 0)
+        r.AddAsRenderNode(*context.queue, 0.0f);
+    else
+        DeferNodeToMainThread(context);
+}
+int MainThreadAdd(RenderNodeQueue& queue, BaseRenderer& renderer, const SceneNode&, float lodFade)
+{
+    s_MainThreadLayers->push_back(renderer.GetLayer());
+    return renderer.AddAsRenderNode(queue, lodFade);
+}
+
+TEST(RenderNodeCallbacks, EachTypeGoesThroughItsCallbacksAndMainThreadNodesComeAfterTheJobPass)
+{
+    std::vector<int> mainThreadLayers;
+    s_MainThreadLayers = &mainThreadLayers;
+    s_JobDataMade = s_JobDataFreed = 0;
+    RegisterRenderNodeCallbacks(
+        kTestRendererType, &MainThreadAdd, &JobAddEvenLayers, [] { return static_cast<void*>(new int(++s_JobDataMade)); },
+        [](void* d) {
+            ++s_JobDataFreed;
+            delete static_cast<int*>(d);
+        });
+    IntermediateRenderers list;
+    // Layers 1..6: odd ones deferred; layer 3 is of a type without callbacks, so it and
+    // layer 4 after it (same type) go to the main thread together; layer 6 casts no shadows.
+    list.Add(new TypedRenderer(kTestRendererType, 1, 1));
+    list.Add(new TypedRenderer(kTestRendererType, 1, 2));
+    list.Add(new TypedRenderer(kRendererIntermediate, 1, 3));
+    list.Add(new TypedRenderer(kRendererIntermediate, 1, 4));
+    list.Add(new TypedRenderer(kTestRendererType, 1, 5));
+    list.Add(new TypedRenderer(kRendererIntermediate, 0, 6));
+    CullResults results;
+    for (uint32_t i = 0; i < 6; ++i)
+        results.visibleCameraIntermediate.push_back(i);
+
+    RenderNodeQueue queue;
+    PrepareRenderNodeQueue(results, queue, &list);
+    std::vector<uint32_t> layers;
+    for (size_t i = 0; i < queue.Size(); ++i)
+        layers.push_back(queue.GetNode(i).layer);
+    EXPECT_EQ(layers, (std::vector<uint32_t>{2, 1, 3, 4, 5, 6}));
+    EXPECT_EQ(mainThreadLayers, (std::vector<int>{1, 5}));
+    EXPECT_EQ(s_JobDataMade, 1);
+    EXPECT_EQ(s_JobDataFreed, 1);
+
+    // A shadow pass's queue leaves out the default-added renderer that casts no shadows.
+    queue.Clear();
+    PrepareRenderNodeQueue(results, queue, &list, kRenderNodeQueueShadowCasters);
+    EXPECT_EQ(queue.Size(), 5u);
+
+    RegisterRenderNodeCallbacks(kTestRendererType, nullptr, nullptr, nullptr, nullptr);
+    queue.Clear();
+    list.Clear(0);
+    s_MainThreadLayers = nullptr;
 }
 } // namespace
