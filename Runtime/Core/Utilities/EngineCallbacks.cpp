@@ -13,3 +13,17 @@ EngineCallbacks& GetEngineCallbacks()
     static constinit EngineCallbacks s_Callbacks;
     return s_Callbacks;
 }
+
+bool EngineCallbacks::RegisterForRendererType(int type, RendererTypeCallbacks::Function f)
+{
+    if (type < 0 || type >= kRendererTypeCallbackCount)
+        return false;
+    return rendererTypeCameraUpdate[type].Register(f);
+}
+
+bool EngineCallbacks::RegisterForRendererType(int type, RendererTypeCallbacks::FunctionWithData f, void* userData)
+{
+    if (type < 0 || type >= kRendererTypeCallbackCount)
+        return false;
+    return rendererTypeCameraUpdate[type].Register(f, userData);
+}

@@ -3,6 +3,10 @@
 // them when they are registered; the engine invokes them at the matching point.
 #include "Runtime/Core/Utilities/CallbackArray.h"
 
+class BaseRenderer;
+class Camera;
+class Matrix4x4f;
+
 struct EngineCallbacks
 {
     // Log listeners: (message, post-processed stack trace, log type, is main thread).
@@ -36,6 +40,37 @@ struct EngineCallbacks
     CallbackArray<> singleSceneLoadCompleted;
     // The unloading of unused assets asks for more roots: (its marking context).
     CallbackArray<void*> unloadUnusedAssetsMarkRoots;
+    // A single-mode load's old scenes are unloaded (before its timing is printed).
+    CallbackArray<> oldScenesUnloaded;
+    // The engine started without a graphics device.
+    CallbackArray<> initializedEngineWithoutGraphics;
+    CallbackArray<> audioConfigurationChanged;
+    // The player's run state: (new state).
+    CallbackArray<int> playerRunStateChanged;
+    CallbackArray<> lightProbesChanged;
+
+    // A camera's render: its start, then just before it culls and renders
+    // (skipped for a single stereo eye).
+    CallbackArray<Camera*> cameraRenderBegin;
+    CallbackArray<Camera*> cameraBeforeCullAndRender;
+    // Renderer-scene culling, camera and shadow casters: (culling data, culling output).
+    CallbackArray<void*, void*> rendererSceneCulling;
+
+    // Per renderer type (a renderer's flag word, low 6 bits): prepare the visible
+    // renderers of that type for a camera: (renderers, count, camera, world-to-camera).
+    enum { kRendererTypeCallbackCount = 10 };
+    typedef CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> RendererTypeCallbacks;
+    RendererTypeCallbacks rendererTypeCameraUpdate[kRendererTypeCallbackCount];
+
+    // Appends to the type's list with the same 64-entry limit; false for a type
+    // without a list or a full list.
+    bool RegisterForRendererType(int type, RendererTypeCallbacks::Function f);
+    bool RegisterForRendererType(int type, RendererTypeCallbacks::FunctionWithData f, void* userData);
+    // Callers skip a type whose list is empty.
+    bool HasRendererTypeCallbacks(int type) const
+    {
+        return type >= 0 && type < kRendererTypeCallbackCount && rendererTypeCameraUpdate[type].GetNumRegistered() > 0;
+    }
 };
 
 EngineCallbacks& GetEngineCallbacks();
