@@ -1,0 +1,84 @@
+#include "Platform/SystemFonts/SystemFonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace
+{
+FcConfig* s_PrivateConfig = nullptr;
+int s_LookupCount = 0;
+
+std::string GetString(FcPattern* pattern, const char* object, int index = 0)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, index, &value) != FcResultMatch || !value)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(value));
+}
+
+// Family names of a match: a font may list several (localised ones, aliases).
+bool HasFamily(FcPattern* pattern, const char* name)
+{
+    for (int i = 0;; ++i)
+    {
+        FcChar8* value = nullptr;
+        if (FcPatternGetString(pattern, FC_FAMILY, i, &value) != FcResultMatch)
+            return false;
+        if (value && std::string(reinterpret_cast<const char*>(value)) == name)
+            return true;
+    }
+}
+} // namespace
+
+SystemFontMatch LookupSystemFont(const char* familyName, bool bold, bool italic)
+{
+    SystemFontMatch result;
+    ++s_LookupCount;
+    if (!familyName || !*familyName || !FcInit())
+        return result;
+    FcConfig* config = s_PrivateConfig;   // null: the current (system) configuration
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult outcome = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &outcome);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return result;
+    if (outcome == FcResultMatch && HasFamily(match, familyName))
+    {
+        result.path = GetString(match, FC_FILE);
+        result.familyName = GetString(match, FC_FAMILY);
+        result.styleName = GetString(match, FC_STYLE);
+        result.postScriptName = GetString(match, FC_POSTSCRIPT_NAME);
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        result.faceIndex = index;
+        result.bold = weight >= FC_WEIGHT_BOLD;
+        result.italic = slant != FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+    return result;
+}
+
+void SetSystemFontFoldersForTesting(const std::vector<std::string>& folders)
+{
+    if (s_PrivateConfig)
+    {
+        FcConfigDestroy(s_PrivateConfig);
+        s_PrivateConfig = nullptr;
+    }
+    if (folders.empty())
+        return;
+    FcInit();
+    s_PrivateConfig = FcConfigCreate();
+    for (const std::string& folder : folders)
+        FcConfigAppFontAddDir(s_PrivateConfig, reinterpret_cast<const FcChar8*>(folder.c_str()));
+    FcConfigBuildFonts(s_PrivateConfig);
+}
+
+int GetSystemFontLookupCount() { return s_LookupCount; }
