@@ -90,7 +90,7 @@ protected:
     }
 
     // Every glyph of 'A' to 'z' and the digits: advance 10, a box 8 wide from 8 above
-    // the baseline to 2 below; the space advances 5. Size 16, ascent 12, descent -4,
+    // the baseline to 2 below; the space advances 4. Size 16, ascent 12, descent -4,
     // line spacing 18, padding 1 (no half-pixel growth). 'A' then 'V' kern by -2.
     TextRenderingPrivate::Font& NewBoxFont()
     {
@@ -104,7 +104,7 @@ protected:
         {
             TextRendering::CharacterInfo info;
             info.index = c;
-            info.advance = c == ' ' ? 5.0f : 10.0f;
+            info.advance = c == ' ' ? 4.0f : 10.0f;
             info.vert = c == ' ' ? TextRendering::TextRect{} : TextRendering::TextRect{0.0f, 8.0f, 8.0f, -10.0f};
             info.uv = TextRendering::TextRect{static_cast<float>(c) / 128.0f, 0.0f, 1.0f / 128.0f, 1.0f};
             font.m_CharacterRects.push_back(info);
