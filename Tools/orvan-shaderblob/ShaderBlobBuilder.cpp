@@ -1,5 +1,7 @@
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -230,12 +232,12 @@ int AddBuiltShaders(SerializedFileBuilder& builder, const std::vector<BuiltShade
     return added;
 }
 
-int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFreeLocalID, std::string& error)
+namespace
 {
-    std::vector<BuiltShaderSource> shaders;
-    if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error))
-        return -1;
-    int added = 0;
+// A shader the built-in table names takes the table's identifier, the others the next free one.
+std::vector<int64_t> AssignBuiltinShaderIdentifiers(const std::vector<BuiltShaderSource>& shaders, int64_t firstFreeLocalID)
+{
+    std::vector<int64_t> ids;
     int64_t next = firstFreeLocalID;
     for (const BuiltShaderSource& s : shaders)
     {
@@ -243,7 +245,72 @@ int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFr
         for (const BuiltinResourceManager::TableEntry& e : BuiltinResourceManager::GetTable())
             if (e.classID == Shader::kClassID && s.assetName == e.name)
                 id = e.localIdentifier;
-        if (Shader* shader = static_cast<Shader*>(builder.Produce(Shader::kClassID, id ? id : next++)))
+        ids.push_back(id ? id : next++);
+    }
+    return ids;
+}
+} // namespace
+
+std::string GetDeclaredShaderName(const std::string& text)
+{
+    // The first "Shader" keyword outside comments, followed by its quoted name.
+    size_t i = 0;
+    while (i < text.size())
+    {
+        if (text.compare(i, 2, "//") == 0)
+        {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (text.compare(i, 2, "/*") == 0)
+        {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos)
+                break;
+            i += 2;
+            continue;
+        }
+        if (text.compare(i, 6, "Shader") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]))))
+        {
+            size_t q = i + 6;
+            while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q])))
+                ++q;
+            if (q < text.size() && text[q] == '"')
+            {
+                const size_t end = text.find('"', q + 1);
+                return end == std::string::npos ? std::string() : text.substr(q + 1, end - q - 1);
+            }
+        }
+        ++i;
+    }
+    return std::string();
+}
+
+bool ListBuiltinShaderIdentities(int64_t firstFreeLocalID, std::vector<BuiltinShaderIdentity>& out, std::string& error)
+{
+    std::vector<BuiltShaderSource> shaders;
+    if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error))
+        return false;
+    const std::vector<int64_t> ids = AssignBuiltinShaderIdentifiers(shaders, firstFreeLocalID);
+    out.clear();
+    for (size_t i = 0; i < shaders.size(); ++i)
+        out.push_back({shaders[i].assetName, GetDeclaredShaderName(shaders[i].script), ids[i]});
+    return true;
+}
+
+int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFreeLocalID, std::string& error)
+{
+    std::vector<BuiltShaderSource> shaders;
+    if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error))
+        return -1;
+    const std::vector<int64_t> ids = AssignBuiltinShaderIdentifiers(shaders, firstFreeLocalID);
+    int added = 0;
+    for (size_t i = 0; i < shaders.size(); ++i)
+    {
+        const BuiltShaderSource& s = shaders[i];
+        if (Shader* shader = static_cast<Shader*>(builder.Produce(Shader::kClassID, ids[i])))
         {
             CreateBuiltShader(s, shader);
             ++added;

@@ -41,5 +41,17 @@ int AddBuiltShaders(SerializedFileBuilder& builder, const std::vector<BuiltShade
 // table names (file name, class 48) takes the table's identifier, the others
 // follow from firstFreeLocalID on. Returns how many were added, -1 with error.
 int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFreeLocalID, std::string& error);
+// The local identifier each built-in shader gets in the built-in resource file
+// (as AddBuiltinShadersToResources gives them), by the name the shader declares
+// ("Shader \"Orvan/Lit\""). False with error when the folder cannot be built.
+struct BuiltinShaderIdentity
+{
+    std::string assetName;
+    std::string shaderName;
+    int64_t localIdentifier = 0;
+};
+bool ListBuiltinShaderIdentities(int64_t firstFreeLocalID, std::vector<BuiltinShaderIdentity>& out, std::string& error);
+// The name a ShaderLab text declares, empty when it declares none.
+std::string GetDeclaredShaderName(const std::string& text);
 // The folder of the engine's own shaders in this source tree.
 std::string GetBuiltinShaderSourceFolder();

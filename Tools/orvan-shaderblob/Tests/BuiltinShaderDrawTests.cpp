@@ -124,8 +124,8 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     std::vector<std::string> names;
     for (const BuiltShaderSource& s : BuiltShaders())
         names.push_back(s.assetName);
-    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "Internal-Clear.shader", "Internal-ErrorShader.shader", "Unlit-Color.shader",
-                                               "Unlit-Texture.shader"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "Internal-Clear.shader", "Internal-ErrorShader.shader", "Lit.shader",
+                                               "Skybox-6Sided.shader", "Unlit-Color.shader", "Unlit-Texture.shader"}));
 }
 
 TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGoldenImage)
@@ -203,7 +203,7 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     GetPersistentManager().SetPathRemap(kResources, file);
     LogCapture log;
     Shader::SetBuiltinShaderLookup([](const char* name) -> Shader* {
-        for (int64_t id = 1; id <= 5; ++id)
+        for (int64_t id = 1; id <= int64_t(BuiltShaders().size()); ++id)
             if (Shader* s = PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id));
                 s && std::string(s->GetAssetName()) == name)
                 return s;

@@ -1,0 +1,39 @@
+// Lambert lighting per pixel: albedo × (ambient + N·L × light colour) in the base
+// pass with the main directional light, N·L × light colour added for each further light.
+Shader "Orvan/Lit" {
+Properties {
+    _Color ("Color", Color) = (1,1,1,1)
+    _MainTex ("Albedo (RGB)", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue"="Geometry" "RenderType"="Opaque" }
+    LOD 150
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode"="ForwardBase" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl" }
+            SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "gles " { }
+        }
+    }
+    Pass {
+        Name "FORWARD_DELTA"
+        Tags { "LightMode"="ForwardAdd" }
+        Blend One One
+        ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:Lit-ForwardAdd.gles3.glsl" }
+            SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "gles " { }
+        }
+    }
+}
+Fallback Off
+}

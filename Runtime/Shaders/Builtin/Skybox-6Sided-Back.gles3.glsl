@@ -1,0 +1,23 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _BackTex;
+uniform lowp vec4 _Tint;
+in highp vec2 xlv_TEXCOORD0;
+out mediump vec4 _glesFragData0;
+void main()
+{
+    _glesFragData0 = texture(_BackTex, xlv_TEXCOORD0) * _Tint;
+}
+#endif

@@ -1,0 +1,196 @@
+// The lit and sky shaders drawn pass by pass on the headless device, with the
+// light and ambient values set by hand; every expected pixel is worked out from
+// the shading model (albedo × (ambient + N·L × light colour)) here.
+#include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
+
+#include <array>
+#include <cstring>
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace glestest;
+
+namespace
+{
+    // Red, green / blue, white, as the unlit test's texture.
+    const uint8_t kLitTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+    class LitShaderDrawTest : public ShaderDrawTest
+    {
+    protected:
+        Texture2D* MakeLitTexture()
+        {
+            Texture2D* t = CreateObjectFromCode<Texture2D>();
+            m_Objects.push_back(t);
+            t->InitTexture(2, 2, kTexFormatRGBA32, 0);
+            t->GetSettings().m_FilterMode = kTexFilterNearest;
+            t->GetSettings().m_WrapMode = kTexWrapClamp;
+            ImageView level;
+            EXPECT_TRUE(t->GetImageReference(&level, 0, 0));
+            std::memcpy(level.GetPixels(), kLitTexels, sizeof(kLitTexels));
+            t->Apply(false, false);
+            return t;
+        }
+        // The middle of the target, facing the viewer: normals (0, 0, -1).
+        Mesh* MakeLitQuad()
+        {
+            Mesh* m = CreateObjectFromCode<Mesh>();
+            m_Objects.push_back(m);
+            const Vector3f v[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+            const Vector3f n[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+            const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+            m->SetVertices(v, 4);
+            m->SetNormals(n, 4);
+            m->SetUVs(0, uv, 2, 4);
+            const uint32_t t[6] = {0, 2, 1, 0, 3, 2};
+            m->SetTriangles(t, 6, 0, kPrimitiveTriangles, true);
+            return m;
+        }
+        void SetBuiltinVector(const char* name, const Vector4f& value)
+        {
+            int index = -1;
+            ASSERT_TRUE(FindBuiltinVector(name, index)) << name;
+            device->GetBuiltinValues().GetVector(index) = value;
+        }
+        void DrawPass(Material& material, Mesh& mesh, int pass)
+        {
+            const ChannelAssignments* channels = material.SetPass(pass, *GetGlobalPassContext());
+            ASSERT_NE(channels, nullptr) << "pass " << pass;
+            MeshBuffers buffers;
+            ASSERT_TRUE(mesh.GetVertexBufferData(buffers, mesh.GetChannelMask()));
+            const DrawRange r = mesh.GetSubMeshDrawRange(0, false);
+            DrawBuffersRange range;
+            range.topology = r.topology;
+            range.firstIndexByte = r.firstByte;
+            range.indexCount = r.indexCount;
+            range.baseVertex = r.baseVertex;
+            range.firstVertex = r.firstVertex;
+            range.vertexCount = r.vertexCount;
+            device->DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDecl, *channels);
+        }
+        // The four texel quarters of the quad against their expected colours (alpha not compared).
+        void ExpectQuarters(const std::array<int, 3> (&expected)[4])
+        {
+            const int points[4][2] = {{kWidth * 3 / 8, kHeight * 3 / 8}, {kWidth * 5 / 8, kHeight * 3 / 8}, {kWidth * 3 / 8, kHeight * 5 / 8},
+                                      {kWidth * 5 / 8, kHeight * 5 / 8}};
+            for (int i = 0; i < 4; ++i)
+            {
+                const std::array<int, 4> got = Pixel(points[i][0], points[i][1]);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(got[k], expected[i][k], 1) << "quarter " << i << " channel " << k;
+            }
+        }
+    };
+}
+
+TEST_F(LitShaderDrawTest, ForwardBaseLightsTextureTimesColourWithAmbientPlusNDotL)
+{
+    LogCapture log;
+    MakeShaders();   // the error shader among them, as after a load
+    Shader* lit = FindBuilt("Lit.shader");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_STREQ(lit->GetName(), "Orvan/Lit");
+    EXPECT_TRUE(lit->IsSupported());
+    Material* material = MakeMaterial(lit);
+    ASSERT_EQ(material->GetPassCount(), 2);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    Mesh* quad = MakeLitQuad();
+
+    BeginFrame(ColorRGBAf(0, 0, 0, 1));
+    // Towards the light (0, 0.6, -0.8): N·L = 0.8 for the normal (0, 0, -1).
+    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0.6f, -0.8f, 0));
+    SetBuiltinVector("_LightColor0", Vector4f(1, 0.5f, 0.25f, 1));
+    SetBuiltinVector("orvan_AmbientSky", Vector4f(0.2f, 0.2f, 0.2f, 1));
+    DrawPass(*material, *quad, 0);
+    // ambient + 0.8 × light = (1, 0.6, 0.4); albedo = texel × (1, 1, 0.5).
+    const std::array<int, 3> lit0[4] = {{255, 0, 0}, {0, 153, 0}, {0, 0, 51}, {255, 153, 51}};
+    ExpectQuarters(lit0);
+    device->EndFrame();
+
+    // Lit from behind: N·L clamps at 0 and only the ambient is left.
+    BeginFrame(ColorRGBAf(0, 0, 0, 1));
+    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, 1, 0));
+    DrawPass(*material, *quad, 0);
+    const std::array<int, 3> ambientOnly[4] = {{51, 0, 0}, {0, 51, 0}, {0, 0, 26}, {51, 51, 26}};
+    ExpectQuarters(ambientOnly);
+    device->EndFrame();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(LitShaderDrawTest, ForwardAddAddsNDotLTimesLightWithoutAmbient)
+{
+    LogCapture log;
+    MakeShaders();   // the error shader among them, as after a load
+    Shader* lit = FindBuilt("Lit.shader");
+    ASSERT_NE(lit, nullptr);
+    Material* material = MakeMaterial(lit);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    Mesh* quad = MakeLitQuad();
+    // Added onto the clear colour (0.2, 0.4, 0.6); the ambient must not count twice.
+    BeginFrame(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -1, 0));
+    SetBuiltinVector("_LightColor0", Vector4f(0.4f, 0.4f, 0.4f, 1));
+    SetBuiltinVector("orvan_AmbientSky", Vector4f(0.5f, 0.5f, 0.5f, 1));
+    DrawPass(*material, *quad, 1);
+    const std::array<int, 3> added[4] = {{153, 102, 153}, {51, 204, 153}, {51, 102, 204}, {153, 204, 204}};
+    ExpectQuarters(added);
+    device->EndFrame();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(LitShaderDrawTest, EachSkyPassSamplesItsOwnFaceTexture)
+{
+    LogCapture log;
+    MakeShaders();
+    Shader* sky = FindBuilt("Skybox-6Sided.shader");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_STREQ(sky->GetName(), "Skybox/6 Sided");
+    const char* const faces[6] = {"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex"};
+    Mesh* quad = MakeLitQuad();
+    Texture2D* texture = MakeLitTexture();
+    for (int face = 0; face < 6; ++face)
+    {
+        Material* material = MakeMaterial(sky);
+        ASSERT_EQ(material->GetPassCount(), 6);
+        // Only this face's texture is set; the others keep their grey default.
+        material->SetTexture(FastPropertyName::GetOrCreate(faces[face]), texture);
+        material->SetColor(FastPropertyName::GetOrCreate("_Tint"), ColorRGBAf(1, 1, 1, 1));
+        BeginFrame(ColorRGBAf(0, 0, 0, 1));
+        DrawPass(*material, *quad, face);
+        const std::array<int, 3> texels[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+        ExpectQuarters(texels);
+        device->EndFrame();
+    }
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST(BuiltinShaderIdentities, DeclaredNamesAndTheIdentifiersOfTheResourceFile)
+{
+    std::vector<BuiltinShaderIdentity> shaders;
+    std::string error;
+    ASSERT_TRUE(ListBuiltinShaderIdentities(20000, shaders, error)) << error;
+    auto find = [&](const char* name) -> const BuiltinShaderIdentity* {
+        for (const BuiltinShaderIdentity& s : shaders)
+            if (s.shaderName == name)
+                return &s;
+        return nullptr;
+    };
+    // The table's shader keeps its identifier; the others follow in file-name order.
+    ASSERT_NE(find("Hidden/InternalErrorShader"), nullptr);
+    EXPECT_EQ(find("Hidden/InternalErrorShader")->localIdentifier, 17);
+    ASSERT_NE(find("Orvan/Lit"), nullptr);
+    ASSERT_NE(find("Skybox/6 Sided"), nullptr);
+    EXPECT_EQ(find("Orvan/Lit")->assetName, "Lit.shader");
+    EXPECT_LT(find("Orvan/Lit")->localIdentifier, find("Skybox/6 Sided")->localIdentifier);
+    EXPECT_GE(find("Orvan/Lit")->localIdentifier, 20000);
+
+    EXPECT_EQ(GetDeclaredShaderName("// Shader \"Not/This\"\n/* Shader \"Nor/This\" */ Shader \"A/B\" { }"), "A/B");
+    EXPECT_EQ(GetDeclaredShaderName("SubShader { }"), "");
+}
