@@ -68,6 +68,8 @@ constexpr int64_t kMaxGridCells = 65536;
 
 uint32_t CurrentFrame()
 {
+    if (s_FontHooks.currentFrame)
+        return static_cast<uint32_t>(s_FontHooks.currentFrame());
     TimeManager* time = GetTimeManagerIfExists();
     return time ? static_cast<uint32_t>(time->GetFrameCount()) : 0u;
 }

@@ -192,6 +192,7 @@ struct FontHooks
     void (*textureRebuilt)(Font& font) = nullptr;
     void (*refresh3DText)() = nullptr;
     int (*maxTextureSize)() = nullptr;   // the device's; 4096 when unset
+    int (*currentFrame)() = nullptr;     // the time manager's frame count when unset
 };
 FontHooks& GetFontHooks();
 } // namespace TextRenderingPrivate

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Text/Tests/TextTestSupport.h"
+
+using namespace TextRenderingPrivate;
+using TextRendering::CharacterInfo;
+
+namespace
+{
+int s_Frame = 0;
+int s_Rebuilt = 0;
+int s_MaxTexture = 4096;
+
+class FontTextureTest : public TextTest
+{
+protected:
+    void SetUp() override
+    {
+        saved = GetFontHooks();
+        s_Frame = 1;
+        s_Rebuilt = 0;
+        s_MaxTexture = 4096;
+        GetFontHooks().currentFrame = [] { return s_Frame; };
+        GetFontHooks().textureRebuilt = [](Font&) { ++s_Rebuilt; };
+        GetFontHooks().maxTextureSize = [] { return s_MaxTexture; };
+    }
+    void TearDown() override
+    {
+        GetFontHooks() = saved;
+        TextTest::TearDown();
+    }
+    static bool Cache(Font& font, const std::string& text, int size)
+    {
+        const std::vector<uint16_t> chars(text.begin(), text.end());
+        return font.CacheFontForText(chars.data(), static_cast<int>(chars.size()), size, 0, nullptr, 1.0f);
+    }
+    static const CharacterInfo* Find(Font& font, char c, int size) { return font.FindCharacter(font.GetCharacterIndex(uint32_t(c)), size, 0, 1.0f); }
+    FontHooks saved;
+};
+} // namespace
+
+TEST_F(FontTextureTest, GlyphsArePackedWithoutOverlapAndWideOnesTransposed)
+{
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    s_Rebuilt = 0;
+    ASSERT_TRUE(Cache(font, "Hm-l", 16));
+    // Requests go in character order: '-' is first and sits at the corner.
+    const CharacterInfo* dash = Find(font, '-', 16);
+    ASSERT_NE(dash, nullptr);
+    EXPECT_EQ(dash->uv.x, 0.0f);
+    const CharacterInfo* first = Find(font, 'H', 16);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->flipped);
+    const CharacterInfo* wide = Find(font, 'm', 16);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_TRUE(wide->flipped) << "'m' is wider than tall";
+    // Stored transposed: its texture cell is taller than wide.
+    EXPECT_GT(-wide->uv.height, wide->uv.width);
+    // No two cells overlap.
+    std::vector<const CharacterInfo*> cells = {first, wide, dash, Find(font, 'l', 16)};
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (size_t j = i + 1; j < cells.size(); ++j)
+        {
+            ASSERT_NE(cells[i], nullptr);
+            ASSERT_NE(cells[j], nullptr);
+            const float ax0 = cells[i]->uv.x, ax1 = ax0 + cells[i]->uv.width, ay1 = cells[i]->uv.y, ay0 = ay1 + cells[i]->uv.height;
+            const float bx0 = cells[j]->uv.x, bx1 = bx0 + cells[j]->uv.width, by1 = cells[j]->uv.y, by0 = by1 + cells[j]->uv.height;
+            EXPECT_FALSE(ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1) << i << " and " << j;
+        }
+    // The texture holds the coverage: somewhere inside 'H' a full texel.
+    Texture2D* texture = static_cast<Texture2D*>(static_cast<Texture*>(font.m_Texture));
+    ImageView image;
+    ASSERT_TRUE(texture->GetImageReference(&image, 0, 0));
+    int inked = 0;
+    const int x0 = int(first->uv.x * 256), y0 = int((first->uv.y + first->uv.height) * 256);
+    for (int y = y0; y < y0 + int(-first->uv.height * 256); ++y)
+        for (int x = x0; x < x0 + int(first->uv.width * 256); ++x)
+            inked += image.GetRow(y)[x] > 200;
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(s_Rebuilt, 0);
+    // The same text again rasterises nothing and stamps the frame.
+    const size_t records = font.m_CharacterRects.size();
+    s_Frame = 2;
+    ASSERT_TRUE(Cache(font, "Hm-l", 16));
+    EXPECT_EQ(font.m_CharacterRects.size(), records);
+    EXPECT_EQ(Find(font, 'H', 16)->lastUsedInFrame, 2u);
+}
+
+TEST_F(FontTextureTest, GrowthDoublesOneSideAtATime)
+{
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    EXPECT_EQ(font.m_TexWidth, 256u);
+    EXPECT_EQ(font.m_TexHeight, 256u);
+    const unsigned kSizes[][2] = {{256, 512}, {512, 512}, {512, 1024}};
+    for (const auto& size : kSizes)
+    {
+        font.GrowTexture(16);
+        EXPECT_EQ(font.m_TexWidth, size[0]);
+        EXPECT_EQ(font.m_TexHeight, size[1]);
+    }
+}
+
+TEST_F(FontTextureTest, FullTextureRebuildsKeepingThisFramesGlyphsAndNotifiesOnce)
+{
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    s_Rebuilt = 0;
+    s_Frame = 1;
+    ASSERT_TRUE(Cache(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 40));
+    s_Frame = 2;
+    ASSERT_TRUE(Cache(font, "abc", 40));
+    EXPECT_EQ(s_Rebuilt, 0);
+    // Large glyphs that do not fit beside the others: the texture is rebuilt.
+    const std::string big = "0123456789";
+    ASSERT_TRUE(Cache(font, big, 120));
+    EXPECT_EQ(s_Rebuilt, 1) << "one rebuild, one notification";
+    EXPECT_NE(Find(font, 'a', 40), nullptr) << "used this frame: kept";
+    EXPECT_NE(Find(font, '7', 120), nullptr);
+    EXPECT_EQ(Find(font, 'A', 40), nullptr) << "used in an earlier frame: dropped";
+    EXPECT_GT(font.m_TexWidth * font.m_TexHeight, 256u * 256u);
+}
+
+TEST_F(FontTextureTest, TextBeyondTheLargestTextureLogsTheError)
+{
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    s_MaxTexture = 256;
+    LogCapture log;
+    EXPECT_FALSE(Cache(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 200));
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_EQ(log.Messages().back(),
+              "Failed to update dynamic font (font) texture; all the needed characters do not fit onto a single texture (max size 256). Try "
+              "using less text or a smaller font size.");
+    EXPECT_EQ(font.m_TexWidth, 256u);
+    EXPECT_EQ(font.m_TexHeight, 256u);
+}
