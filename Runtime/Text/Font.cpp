@@ -466,11 +466,19 @@ bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
                 break;
         if (it != m_FreePositions.end())
         {
+            // Slide left, then up, as far as it still fits: to the nearest edge of a
+            // rectangle beside it (the same place as stepping one pixel at a time).
             int x = it->x, y = it->y;
-            while (FitsAt(x - 1, y, cw, ch))
-                --x;
-            while (FitsAt(x, y - 1, cw, ch))
-                --y;
+            int stopX = 0;
+            for (const PackRect& r : m_PlacedRects)
+                if (r.y < y + ch && y < r.y + r.height && r.x + r.width <= x)
+                    stopX = std::max(stopX, r.x + r.width);
+            x = stopX;
+            int stopY = 0;
+            for (const PackRect& r : m_PlacedRects)
+                if (r.x < x + cw && x < r.x + r.width && r.y + r.height <= y)
+                    stopY = std::max(stopY, r.y + r.height);
+            y = stopY;
             m_PlacedRects.push_back(PackRect{x, y, cw, ch});
             m_CurrentPosition = m_FreePositions.erase(it);
             if (x + cw < m_TileSize)
