@@ -241,3 +241,33 @@ TEST_F(TextLayoutTest, PopulateFlipsYAndPlacesThePivot)
     EXPECT_FALSE(PopulateUITextGenerator(data, text.data(), text.size(), nullptr, settings));
     EXPECT_FALSE(data.populated);
 }
+
+TEST_F(TextLayoutTest, BestFitEndsAtTheLargestSizeThatFits)
+{
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    const std::string text = "Best fit keeps this line inside its box";
+    // The box's height: between the heights of the text laid out at 22 and at 23.
+    auto heightAt = [&](int size) {
+        UITextGeneratorData data;
+        UITextGenerationSettings settings;
+        settings.fontSize = size;
+        settings.extentsX = 200.0f;
+        settings.extentsY = 1000.0f;
+        settings.verticalOverflow = 1;
+        settings.updateBounds = true;
+        EXPECT_TRUE(PopulateUITextGenerator(data, text.data(), text.size(), &font, settings));
+        return data.extentsHeight;
+    };
+    const float at22 = heightAt(22), at23 = heightAt(23);
+    ASSERT_LT(at22, at23) << "the sizes must wrap differently for the box to tell them apart";
+    UITextGeneratorData data;
+    UITextGenerationSettings settings;
+    settings.fontSize = 30;
+    settings.bestFit = true;
+    settings.minSize = 10;
+    settings.maxSize = 40;
+    settings.extentsX = 200.0f;
+    settings.extentsY = (at22 + at23) / 2.0f;
+    ASSERT_TRUE(PopulateUITextGenerator(data, text.data(), text.size(), &font, settings));
+    EXPECT_EQ(data.fontSizeUsed, 22);
+}
