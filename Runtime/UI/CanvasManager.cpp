@@ -1,0 +1,445 @@
+#include "Runtime/UI/CanvasManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/UI/Canvas.h"
+
+const char* const kGUIZTestModeName = "orvan_GUIZTestMode";
+
+namespace
+{
+std::unique_ptr<CanvasManager> s_Manager;
+WillRenderCanvasesHook s_WillRender = nullptr;
+
+void ForEachCanvas(Canvas& canvas, void (*fn)(Canvas&))
+{
+    fn(canvas);
+    const std::vector<Canvas*> children = canvas.GetChildren();
+    for (Canvas* c : children)
+        ForEachCanvas(*c, fn);
+}
+} // namespace
+
+CanvasManager& GetCanvasManager()
+{
+    if (!s_Manager)
+        s_Manager.reset(new CanvasManager());
+    return *s_Manager;
+}
+CanvasManager* GetCanvasManagerIfExists() { return s_Manager.get(); }
+void CreateCanvasManager() { GetCanvasManager(); }
+void DestroyCanvasManager() { s_Manager.reset(); }
+void SetWillRenderCanvasesHook(WillRenderCanvasesHook hook) { s_WillRender = hook; }
+
+bool CanvasRootLess(Canvas* a, Canvas* b)
+{
+    const int ma = a->GetRenderMode(), mb = b->GetRenderMode();
+    if (ma != mb)
+        return ma < mb;
+    if (ma == kCanvasCameraView && a->GetPlaneDistance() != b->GetPlaneDistance())
+        return a->GetPlaneDistance() > b->GetPlaneDistance();
+    if (ma == kCanvasOverlay && a->GetSortingOrder() != b->GetSortingOrder())
+        return a->GetSortingOrder() < b->GetSortingOrder();
+    return a->GetInstanceID() < b->GetInstanceID();
+}
+
+bool CanvasChildLess(Canvas* a, Canvas* b)
+{
+    if (a->GetRenderMode() != kCanvasOverlay)
+    {
+        if (a->GetOwnSortingLayerValue() != b->GetOwnSortingLayerValue())
+            return a->GetOwnSortingLayerValue() < b->GetOwnSortingLayerValue();
+        if (a->GetSortingOrder() != b->GetSortingOrder())
+            return a->GetSortingOrder() < b->GetSortingOrder();
+    }
+    else if (a->GetSortingOrder() != b->GetSortingOrder())
+        return a->GetSortingOrder() < b->GetSortingOrder();
+    const float oa = a->GetOrderInParent(), ob = b->GetOrderInParent();
+    if (oa == -1.0f)
+        return false;
+    return oa < ob || ob == -1.0f;
+}
+
+bool CanvasManager::IsRoot(const Canvas& canvas) const { return std::find(m_Roots.begin(), m_Roots.end(), &canvas) != m_Roots.end(); }
+
+void CanvasManager::AddRoot(Canvas& canvas)
+{
+    if (IsRoot(canvas))
+        return;
+    if (canvas.GetRenderMode() == kCanvasOverlay)
+    {
+        const int16_t order = canvas.GetSortingOrder();
+        auto at = std::find_if(m_Roots.begin(), m_Roots.end(), [&](Canvas* r) { return r->GetSortingOrder() > order; });
+        m_Roots.insert(at, &canvas);
+    }
+    else
+        m_Roots.push_back(&canvas);
+}
+
+void CanvasManager::RemoveRoot(Canvas& canvas)
+{
+    m_Roots.erase(std::remove(m_Roots.begin(), m_Roots.end(), &canvas), m_Roots.end());
+    m_Dirty.erase(&canvas);
+}
+
+void CanvasManager::SortRoots() { std::stable_sort(m_Roots.begin(), m_Roots.end(), &CanvasRootLess); }
+
+void CanvasManager::MarkAllDirty()
+{
+    for (Canvas* root : m_Roots)
+        ForEachCanvas(*root, [](Canvas& c) { c.GetRenderData().flags |= kCanvasRebuildEntries; });
+}
+
+int CanvasManager::GetRenderOrder(Canvas& canvas) const
+{
+    auto it = std::find(m_Roots.begin(), m_Roots.end(), &canvas);
+    return int(it - m_Roots.begin());
+}
+
+void CanvasManager::AddDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    if (canvas && canvas->IsActive())
+        m_Dirty[canvas].insert(&renderer);
+}
+
+void CanvasManager::RemoveDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    auto it = m_Dirty.find(canvas);
+    if (it != m_Dirty.end())
+        it->second.erase(&renderer);
+}
+
+size_t CanvasManager::DirtyCount(Canvas& canvas) const
+{
+    auto it = m_Dirty.find(&canvas);
+    return it == m_Dirty.end() ? 0 : it->second.size();
+}
+
+void CanvasManager::SyncDirty(Canvas& canvas)
+{
+    auto it = m_Dirty.find(&canvas);
+    if (it == m_Dirty.end())
+        return;
+    const std::set<CanvasRenderer*> renderers = std::move(it->second);
+    m_Dirty.erase(it);
+    for (CanvasRenderer* r : renderers)
+        r->Sync();
+}
+
+// ---- entries
+
+namespace
+{
+void ClearEntries(CanvasRenderData& data)
+{
+    for (EntryRegistration* r : data.registrations)
+        if (r && r->renderData == &data)
+            r->Reset();
+    data.registrations.clear();
+    for (CanvasEntry& e : data.entries)
+        e.SetMesh(nullptr);
+    data.entries.clear();
+    data.vertexTotal = data.indexTotal = 0;
+}
+
+void AddPlaceholder(Canvas& canvas, Canvas& nested, float& counter)
+{
+    CanvasRenderData& data = canvas.GetRenderData();
+    CanvasEntry e;
+    e.index = int32_t(data.entries.size());
+    e.nested = true;
+    GameObject* go = nested.GetGameObjectPtr();
+    Transform* t = go ? go->GetTransform() : nullptr;
+    e.matrix = data.rootWorldToLocal * (t ? t->GetLocalToWorldMatrix() : Matrix4x4f::identity);
+    if (RectTransform* rt = go ? go->QueryComponent<RectTransform>() : nullptr)
+    {
+        const RectTransformRect r = rt->GetRect();
+        e.localBounds = MinMaxAABB(Vector3f(std::min(r.x, r.x + r.width), std::min(r.y, r.y + r.height), 0),
+                                   Vector3f(std::max(r.x, r.x + r.width), std::max(r.y, r.y + r.height), 0));
+    }
+    else
+        e.localBounds = MinMaxAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    e.UpdateBounds();
+    data.entries.push_back(e);
+    nested.SetOrderInParent(counter);
+    counter += 1.0f;
+}
+
+void Walk(Canvas& canvas, Transform& node, float& counter)
+{
+    GameObject* go = node.GetGameObjectPtr();
+    CanvasRenderer* r = go ? go->QueryComponent<CanvasRenderer>() : nullptr;
+    if (r)
+    {
+        Canvas* c = FindNearestCanvas(go);
+        if (c == &canvas)
+        {
+            r->Register(canvas.GetRenderData(), false);
+            for (size_t i = 0; i < node.GetChildCount(); ++i)
+                Walk(canvas, *node.GetChild(int(i)), counter);
+            if (r->GetHasPopInstruction())
+                r->Register(canvas.GetRenderData(), true);
+            return;
+        }
+        if (c)
+        {
+            Canvas* reached = c;
+            while (reached->GetParentCanvas() && reached->GetParentCanvas() != &canvas)
+                reached = reached->GetParentCanvas();
+            if (reached->GetOrderInParent() == -1.0f)
+                AddPlaceholder(canvas, *reached, counter);
+        }
+        return;
+    }
+    for (size_t i = 0; i < node.GetChildCount(); ++i)
+        Walk(canvas, *node.GetChild(int(i)), counter);
+}
+
+void NumberCanvas(Canvas& canvas, int32_t& counter)
+{
+    const std::vector<Canvas*>& children = canvas.GetChildren();
+    size_t child = 0;
+    int32_t p = 0;
+    for (EntryRegistration* reg : canvas.GetRenderData().registrations)
+    {
+        if (!reg)
+        {
+            ++p;
+            continue;
+        }
+        while (reg->entryIndex > p && child < children.size())
+        {
+            NumberCanvas(*children[child++], counter);
+            ++p;
+        }
+        reg->absoluteDepth = counter++;
+        ++p;
+    }
+    while (child < children.size())
+        NumberCanvas(*children[child++], counter);
+}
+
+void RebuildEntryList(Canvas& canvas)
+{
+    CanvasRenderData& data = canvas.GetRenderData();
+    ClearEntries(data);
+    for (Canvas* child : canvas.GetChildren())
+        child->SetOrderInParent(-1.0f);
+    float counter = 0.0f;
+    if (GameObject* go = canvas.GetGameObjectPtr())
+        if (Transform* t = go->GetTransform())
+            Walk(canvas, *t, counter);
+    canvas.SortChildren();
+    int32_t depth = 0;
+    NumberCanvas(*canvas.GetSortingOwner(), depth);
+    data.flags = uint16_t((data.flags & ~kCanvasRebuildEntries) | kCanvasRebuildBatches);
+}
+
+void UploadBatches(CanvasBatchData& b)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const size_t vbytes = b.output.vertices.size() * sizeof(UIVertex), ibytes = b.output.indices.size() * 2;
+    if (vbytes == 0 || ibytes == 0)
+        return;
+    if (!b.vertexBuffer)
+        b.vertexBuffer = device.CreateVertexBuffer();
+    if (!b.indexBuffer)
+        b.indexBuffer = device.CreateIndexBuffer();
+    if (!b.vertexBuffer || !b.indexBuffer)
+        return;
+    // Sized only upward; the data always goes in from the start.
+    b.vertexCapacity = std::max(b.vertexCapacity, vbytes);
+    b.indexCapacity = std::max(b.indexCapacity, ibytes);
+    std::vector<uint8_t> vb(b.vertexCapacity, 0), ib(b.indexCapacity, 0);
+    std::memcpy(vb.data(), b.output.vertices.data(), vbytes);
+    std::memcpy(ib.data(), b.output.indices.data(), ibytes);
+    device.UpdateBuffer(b.vertexBuffer, GfxBuffer::kDynamic, 0, vb.size(), vb.data(), 0);
+    device.UpdateBuffer(b.indexBuffer, GfxBuffer::kDynamic, 0, ib.size(), ib.data(), 0);
+    if (!b.declaration)
+        b.declaration = device.GetVertexDeclaration(GetUIVertexChannelLayout());
+}
+} // namespace
+
+void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
+{
+    if (updateRect)
+        Canvas::UpdateCanvasRectTransform(canvas, true);
+    const float alpha = canvas.ComputeCanvasAlpha();
+    CanvasRenderData& data = canvas.GetRenderData();
+    if (data.flags & kCanvasRebuildEntries)
+        RebuildEntryList(canvas);
+    GetCanvasManager().SyncDirty(canvas);
+    if (data.flags & kCanvasRebuildBatches)
+    {
+        Canvas* root = canvas.GetRootCanvas();
+        CanvasBatchInfo info;
+        info.screenSpace = canvas.GetRenderMode() != kCanvasWorld;
+        info.bucketSize = root->GetSortingBucketNormalizedSize() == 0.0f ? 0.1f : root->GetSortingBucketNormalizedSize();
+        GameObject* go = canvas.GetGameObjectPtr();
+        if (RectTransform* rt = go ? go->QueryComponent<RectTransform>() : nullptr)
+            info.minimumCellSize = std::max(1, int(std::trunc(std::max(rt->GetSizeDelta().x, rt->GetSizeDelta().y) * info.bucketSize)));
+        else
+            info.minimumCellSize = 120;
+        const int entryCount = alpha > 0.0f ? int(data.entries.size()) : 0;
+        CanvasBatchData& b = canvas.GetBatchData();
+        GenerateCanvasBatches(data.entries.data(), entryCount, data.vertexTotal, data.indexTotal, info, alpha, GetActiveColorSpace() == kLinearColorSpace,
+                              b.output);
+        ++b.rebuildCount;
+        UploadBatches(b);
+        data.flags &= uint16_t(~kCanvasRebuildBatches);
+        canvas.MarkHierarchyBoundsDirty();
+    }
+    const std::vector<Canvas*> children = canvas.GetChildren();
+    for (Canvas* child : children)
+        UpdateCanvas(*child, false);
+}
+
+// ---- frame hooks
+
+void CanvasManager::UpdateCanvasRects()
+{
+    const std::vector<Canvas*> roots = m_Roots;
+    for (Canvas* root : roots)
+        Canvas::UpdateCanvasRectTransform(*root, false);
+}
+
+void CanvasManager::PlaceCameraCanvases()
+{
+    const std::vector<Canvas*> roots = m_Roots;
+    for (Canvas* root : roots)
+        if (root->GetRenderMode() == kCanvasCameraView)
+        {
+            uint32_t mask = 0;
+            Canvas::PlaceInFrontOfCamera(*root, mask);
+        }
+}
+
+void CanvasManager::UpdateAllCanvases()
+{
+    if (s_WillRender)
+        s_WillRender();
+    const std::vector<Canvas*> roots = m_Roots;
+    for (Canvas* root : roots)
+        if (IsRoot(*root))
+            UpdateCanvas(*root, false);
+}
+
+namespace
+{
+void DrawBatch(Canvas& canvas, const CanvasBatch& batch)
+{
+    CanvasBatchData& b = canvas.GetBatchData();
+    Material* material = PPtr<Material>::FromInstanceID(batch.material);
+    Shader* shader = material ? material->GetShader() : nullptr;
+    ShaderLab::RuntimeShader* rs = shader ? shader->GetRuntimeShader() : nullptr;
+    if (!rs || rs->GetSubShaderCount() == 0 || rs->GetActiveSubShader().GetPassCount() == 0)
+        return;
+    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
+    static const int32_t kAlphaTex = FastPropertyName::GetOrCreate("_AlphaTex");
+    static const int32_t kTexelSize = FastPropertyName::GetOrCreate("_MainTex_TexelSize");
+    static const int32_t kSampleAdd = FastPropertyName::GetOrCreate("_TextureSampleAdd");
+    static const int32_t kUseClip = FastPropertyName::GetOrCreate("_UseClipRect");
+    static const int32_t kClipRect = FastPropertyName::GetOrCreate("_ClipRect");
+    GfxDevice& device = GetGfxDevice();
+    PassRenderContext& context = *GetGlobalPassContext();
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    ShaderPropertySheet sheet;
+    VertexStreamSource stream;
+    stream.buffer = b.vertexBuffer;
+    stream.stride = uint32_t(b.stride);
+    ShaderLab::SubShader& sub = rs->GetActiveSubShader();
+    for (int p = 0; p < sub.GetPassCount(); ++p)
+        for (int d = 0; d < batch.drawCallCount; ++d)
+        {
+            const CanvasDrawCall& call = b.output.drawCalls[size_t(batch.firstDrawCall + d)];
+            // The device applies properties only with the pass, so each draw call's values
+            // go in over the material's own and the pass is set up with them.
+            sheet.CopyFrom(shared->properties);
+            const CanvasDrawCallProperties& pr = call.properties;
+            sheet.SetTextureWithTexelSize(kMainTex, pr.texture, int(pr.texelSize.z), int(pr.texelSize.w), pr.texelSize.x, pr.texelSize.y);
+            sheet.SetTextureID(kAlphaTex, pr.alphaTexture, kTexDim2D);
+            sheet.SetVector(kTexelSize, pr.texelSize, 0);
+            sheet.SetVector(kSampleAdd, pr.textureSampleAdd, 0);
+            sheet.SetFloat(kUseClip, 0, pr.useClipRect);
+            sheet.SetVector(kClipRect, pr.clipRect, 0);
+            const ShaderKeywordSet saved = context.keywords;
+            context.keywords.words[0] |= shared->keywords.words[0];
+            context.keywords.words[1] |= shared->keywords.words[1];
+            const ChannelAssignments* channels = sub.GetPass(p)->ApplyPass(shared->stateKey, &sheet, context, shader, nullptr, nullptr);
+            context.keywords = saved;
+            if (!channels)
+                continue;
+            device.DrawBuffers(b.indexBuffer, &stream, 1, &call.range, 1, b.declaration, *channels);
+        }
+    shared->Release();
+}
+} // namespace
+
+void CanvasManager::DrawCanvas(Canvas& canvas)
+{
+    CanvasBatchData& b = canvas.GetBatchData();
+    const std::vector<Canvas*> children = canvas.GetChildren();
+    size_t child = 0;
+    if (b.output.batches.empty())
+    {
+        for (Canvas* c : children)
+            DrawCanvas(*c);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    for (const CanvasBatch& batch : b.output.batches)
+    {
+        if (batch.nested)
+        {
+            if (child < children.size())
+                DrawCanvas(*children[child++]);
+            continue;
+        }
+        device.SetProjectionMatrix(canvas.GetOverlayProjection());
+        device.SetViewMatrix(Matrix4x4f::identity);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        if (b.vertexBuffer && b.indexBuffer)
+            DrawBatch(canvas, batch);
+    }
+}
+
+void CanvasManager::DrawOverlayCanvases(int display)
+{
+    if (!IsGfxDevice())
+        return;
+    const CanvasHooks& hooks = GetCanvasHooks();
+    int w = 0, h = 0;
+    const int count = hooks.displayCount ? hooks.displayCount() : 1;
+    if (!(display > 0 && display < count && hooks.displaySize && hooks.displaySize(display, w, h)))
+        if (!(hooks.screenSize && hooks.screenSize(w, h)) && GetCameraHooks().screenSize)
+            GetCameraHooks().screenSize(w, h);
+    GfxDevice& device = GetGfxDevice();
+    RectInt viewport;
+    viewport.width = w;
+    viewport.height = h;
+    device.SetViewport(viewport);
+    static const int32_t kZTest = FastPropertyName::GetOrCreate(kGUIZTestModeName);
+    GetGlobalPassContext()->properties.SetFloat(kZTest, 0, 8.0f);
+    const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
+    const std::vector<Canvas*> roots = m_Roots;
+    for (Canvas* root : roots)
+        if (root->GetOwnTargetDisplay() == display && root->GetRenderMode() == kCanvasOverlay)
+            DrawCanvas(*root);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}

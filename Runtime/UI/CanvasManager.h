@@ -1,0 +1,59 @@
+#pragma once
+// The canvas manager: the root canvases in drawing order, the renderers each
+// canvas must synchronise at its next update, and the frame hooks that size,
+// place, update, submit and draw canvases.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+class Camera;
+class Canvas;
+class CanvasRenderer;
+
+class CanvasManager
+{
+public:
+    void AddRoot(Canvas& canvas);
+    void RemoveRoot(Canvas& canvas);
+    void SortRoots();
+    void MarkAllDirty();
+    int GetRenderOrder(Canvas& canvas) const;
+    const std::vector<Canvas*>& GetRoots() const { return m_Roots; }
+    bool IsRoot(const Canvas& canvas) const;
+
+    void AddDirty(Canvas* canvas, CanvasRenderer& renderer);
+    void RemoveDirty(Canvas* canvas, CanvasRenderer& renderer);
+    void EraseDirtyKey(Canvas& canvas) { m_Dirty.erase(&canvas); }
+    void SyncDirty(Canvas& canvas);
+    size_t DirtyCount(Canvas& canvas) const;
+
+    // Frame hooks.
+    void UpdateCanvasRects();
+    void PlaceCameraCanvases();
+    void UpdateAllCanvases();
+    void DrawOverlayCanvases(int display);
+
+    static void UpdateCanvas(Canvas& canvas, bool updateRect);
+    static void DrawCanvas(Canvas& canvas);
+
+private:
+    std::vector<Canvas*> m_Roots;
+    std::map<Canvas*, std::set<CanvasRenderer*>> m_Dirty;
+};
+
+CanvasManager& GetCanvasManager();
+CanvasManager* GetCanvasManagerIfExists();
+void CreateCanvasManager();
+void DestroyCanvasManager();
+
+// The script side's "SendWillRenderCanvases", installed by the scripting layer.
+typedef void (*WillRenderCanvasesHook)();
+void SetWillRenderCanvasesHook(WillRenderCanvasesHook hook);
+
+// Root order and child order of canvases.
+bool CanvasRootLess(Canvas* a, Canvas* b);
+bool CanvasChildLess(Canvas* a, Canvas* b);
+
+extern const char* const kGUIZTestModeName;

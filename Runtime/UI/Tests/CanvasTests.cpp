@@ -1,0 +1,256 @@
+// Canvases as components: defaults, effective values, setters, the root list,
+// dirty tracking through the canvas update, and canvas groups.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+
+namespace
+{
+int s_CanvasScreenWidth = 800, s_CanvasScreenHeight = 600;
+
+class CanvasTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = GetCanvasHooks();
+        GetCanvasHooks().screenSize = [](int& w, int& h) {
+            w = s_CanvasScreenWidth;
+            h = s_CanvasScreenHeight;
+            return true;
+        };
+        material = Material::CreateMaterial(nullptr, 0);
+        quad = CreateObjectFromCode<Mesh>();
+        const Vector3f p[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
+        quad->ResizeVertices(4, 1u << kShaderChannelVertex);
+        quad->SetVertices(p, 4);
+        const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+        quad->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kSource16Bit);
+        quad->RecalculateBounds();
+    }
+    void TearDown() override
+    {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyGameObjectHierarchy(**it);
+        DestroyObject(quad);
+        DestroyObject(material);
+        GetCanvasHooks() = saved;
+    }
+    GameObject& NewObject(const char* name, const char* const* components, Transform* parent)
+    {
+        GameObject* go = CreateGameObjectWithComponents(name, components);
+        EXPECT_NE(go, nullptr);
+        if (parent)
+            go->GetTransform()->SetParent(parent, false);
+        else
+            objects.push_back(go);
+        return *go;
+    }
+    Canvas& NewCanvas(const char* name = "canvas", Transform* parent = nullptr)
+    {
+        const char* const components[] = {"RectTransform", "Canvas", nullptr};
+        Canvas* c = NewObject(name, components, parent).QueryComponent<Canvas>();
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    CanvasRenderer& NewImage(Transform& parent, const char* name = "image")
+    {
+        const char* const components[] = {"RectTransform", "CanvasRenderer", nullptr};
+        CanvasRenderer* r = NewObject(name, components, &parent).QueryComponent<CanvasRenderer>();
+        EXPECT_NE(r, nullptr);
+        r->SetMesh(quad);
+        r->SetMaterialCount(1);
+        r->SetMaterial(material, 0);
+        return *r;
+    }
+    static Transform& T(Orvan::Component& c) { return *c.GetGameObject().GetTransform(); }
+    static void Update() { GetCanvasManager().UpdateAllCanvases(); }
+
+    CanvasHooks saved;
+    Material* material = nullptr;
+    Mesh* quad = nullptr;
+    std::vector<GameObject*> objects;
+};
+
+TEST_F(CanvasTest, ACanvasAddedByCodeIsAWorldCanvasWithItsDefaults)
+{
+    Canvas& c = NewCanvas();
+    EXPECT_EQ(c.GetOwnRenderMode(), kCanvasWorld);
+    EXPECT_EQ(c.GetPlaneDistance(), 100.0f);
+    EXPECT_EQ(c.GetScaleFactor(), 1.0f);
+    EXPECT_EQ(c.GetReferencePixelsPerUnit(), 100.0f);
+    EXPECT_TRUE(GetCanvasManager().IsRoot(c));
+}
+
+TEST_F(CanvasTest, ACameraCanvasWithoutACameraActsAsOverlay)
+{
+    Canvas& c = NewCanvas();
+    c.SetRenderMode(kCanvasCameraView);
+    EXPECT_EQ(c.GetOwnRenderMode(), kCanvasCameraView);
+    EXPECT_EQ(c.GetRenderMode(), kCanvasOverlay);
+    // Sized as an overlay: the screen, centred, unscaled.
+    RectTransform* rt = c.GetGameObject().QueryComponent<RectTransform>();
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->GetSizeDelta(), Vector2f(800, 600));
+    EXPECT_EQ(rt->GetAnchoredPosition(), Vector2f(400, 300));
+    EXPECT_EQ(rt->GetLocalScale(), Vector3f(1, 1, 1));
+}
+
+TEST_F(CanvasTest, ScaleFactorZeroStoresItsFloorAndNotANumberChangesNothing)
+{
+    Canvas& c = NewCanvas();
+    c.SetRenderMode(kCanvasOverlay);
+    c.SetScaleFactor(0.0f);
+    EXPECT_EQ(c.GetScaleFactor(), 0.0001f);
+    c.SetScaleFactor(2.0f);
+    c.SetScaleFactor(NAN);
+    EXPECT_EQ(c.GetScaleFactor(), 2.0f);
+    // An overlay canvas of scale 2 covers the screen with half as many units.
+    EXPECT_EQ(c.GetGameObject().QueryComponent<RectTransform>()->GetSizeDelta(), Vector2f(400, 300));
+}
+
+TEST_F(CanvasTest, SortingOrderIsKeptInSixteenBitsAndANestedCanvasWithoutOverrideIgnoresIt)
+{
+    Canvas& root = NewCanvas();
+    root.SetSortingOrder(70000);
+    EXPECT_EQ(root.GetSortingOrder(), 4464);
+    Canvas& nested = NewCanvas("nested", &T(root));
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    nested.SetSortingOrder(7);
+    EXPECT_EQ(nested.GetOwnSortingOrder(), 0);
+    EXPECT_EQ(nested.GetSortingOrder(), 4464);
+    nested.SetOverrideSorting(true);
+    nested.SetSortingOrder(7);
+    EXPECT_EQ(nested.GetSortingOrder(), 7);
+    EXPECT_TRUE(GetCanvasManager().IsRoot(nested));
+}
+
+TEST_F(CanvasTest, OverlayRootsDrawBySortingOrderAndANewOneIsInsertedBetween)
+{
+    Canvas& a = NewCanvas("a");
+    Canvas& b = NewCanvas("b");
+    a.SetRenderMode(kCanvasOverlay);
+    b.SetRenderMode(kCanvasOverlay);
+    b.SetSortingOrder(5);
+    a.SetSortingOrder(0);
+    Canvas& c = NewCanvas("c");
+    c.SetEnabled(false);
+    c.SetRenderMode(kCanvasOverlay);
+    c.SetSortingOrder(3);
+    c.SetEnabled(true);
+    CanvasManager& m = GetCanvasManager();
+    EXPECT_LT(m.GetRenderOrder(a), m.GetRenderOrder(c));
+    EXPECT_LT(m.GetRenderOrder(c), m.GetRenderOrder(b));
+}
+
+TEST_F(CanvasTest, AMaterialIndexOutsideTheListIsRefusedWithItsMessage)
+{
+    Canvas& c = NewCanvas();
+    CanvasRenderer& r = NewImage(T(c));
+    LogCapture log;
+    r.SetMaterial(material, 1);
+    r.SetPopMaterial(material, 0);
+    EXPECT_TRUE(log.ExpectMessages({kCanvasMaterialIndexMessage, kCanvasMaterialIndexMessage}));
+    EXPECT_EQ(r.GetMaterialCount(), 1);
+}
+
+TEST_F(CanvasTest, MovingAWholeCanvasRebuildsNothingAndMovingOneRendererRebuilds)
+{
+    Canvas& c = NewCanvas();
+    CanvasRenderer& r = NewImage(T(c));
+    Update();
+    const CanvasBatchData& b = c.GetBatchData();
+    ASSERT_EQ(b.output.batches.size(), 1u);
+    const uint32_t built = b.rebuildCount;
+
+    T(c).SetPosition(Vector3f(50, 20, 0));
+    Update();
+    EXPECT_EQ(b.rebuildCount, built) << "the canvas moved with its content";
+
+    T(r).SetLocalPosition(Vector3f(5, 0, 0));
+    Update();
+    EXPECT_EQ(b.rebuildCount, built + 1) << "one renderer moved inside the canvas";
+    EXPECT_EQ(b.output.vertices[0].position.x, 5.0f);
+
+    // A colour set to its own value still rebuilds.
+    r.SetColor(r.GetColor());
+    Update();
+    EXPECT_EQ(b.rebuildCount, built + 2);
+}
+
+TEST_F(CanvasTest, GroupAlphasMultiplyAndAGroupOfAlphaZeroAboveTheCanvasBuildsNothing)
+{
+    Canvas& c = NewCanvas();
+    const char* const group[] = {"RectTransform", "CanvasGroup", nullptr};
+    GameObject& outer = NewObject("outer", group, &T(c));
+    GameObject& inner = NewObject("inner", group, outer.GetTransform());
+    CanvasRenderer& r = NewImage(*inner.GetTransform());
+    outer.QueryComponent<CanvasGroup>()->SetAlpha(0.5f);
+    inner.QueryComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Update();
+    const CanvasBatchData& b = c.GetBatchData();
+    ASSERT_EQ(b.output.vertices.size(), 4u);
+    EXPECT_EQ(b.output.vertices[0].color.a, 64);   // 255 * 0.25, rounded
+    EXPECT_EQ(CanvasGroup::GetGroupAlpha(&T(r), &T(c), 1.0f), 0.25f);
+
+    // Cut off from the groups above it, the inner group counts alone.
+    inner.QueryComponent<CanvasGroup>()->SetIgnoreParentGroupsForLoad(true);
+    EXPECT_EQ(CanvasGroup::GetGroupAlpha(&T(r), &T(c), 1.0f), 0.5f);
+    inner.QueryComponent<CanvasGroup>()->SetIgnoreParentGroupsForLoad(false);
+
+    // On the canvas's own object a group fades the canvas, not the renderers.
+    const char* const top[] = {"CanvasGroup", nullptr};
+    (void)top;
+    CanvasGroup* own = static_cast<CanvasGroup*>(AddComponent(c.GetGameObject(), ClassID(CanvasGroup)));
+    ASSERT_NE(own, nullptr);
+    own->SetAlpha(0.0f);
+    c.GetRenderData().flags |= kCanvasRebuildBatches;
+    Update();
+    EXPECT_TRUE(b.output.batches.empty());
+    EXPECT_EQ(c.ComputeCanvasAlpha(), 0.0f);
+}
+
+TEST_F(CanvasTest, SetAlphaClampsAndComparesBeforeClamping)
+{
+    Canvas& c = NewCanvas();
+    CanvasGroup* g = static_cast<CanvasGroup*>(AddComponent(c.GetGameObject(), ClassID(CanvasGroup)));
+    ASSERT_NE(g, nullptr);
+    g->SetAlpha(1.5f);
+    EXPECT_EQ(g->GetAlpha(), 1.0f);
+    g->SetAlpha(-2.0f);
+    EXPECT_EQ(g->GetAlpha(), 0.0f);
+}
+
+TEST_F(CanvasTest, NestedCanvasesArePlaceholdersOfTheirParentAndRenderersAreNumberedInDrawingOrder)
+{
+    Canvas& root = NewCanvas();
+    CanvasRenderer& first = NewImage(T(root), "first");
+    Canvas& nested = NewCanvas("nested", &T(root));
+    CanvasRenderer& inner = NewImage(T(nested), "inner");
+    CanvasRenderer& last = NewImage(T(root), "last");
+    EXPECT_EQ(inner.GetAbsoluteDepth(), -1);
+    Update();
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    const CanvasRenderData& data = root.GetRenderData();
+    ASSERT_EQ(data.entries.size(), 3u);
+    EXPECT_TRUE(data.entries[1].nested);
+    EXPECT_EQ(first.GetAbsoluteDepth(), 0);
+    EXPECT_EQ(inner.GetAbsoluteDepth(), 1);
+    EXPECT_EQ(last.GetAbsoluteDepth(), 2);
+    EXPECT_EQ(first.GetCanvas(), &root);
+    EXPECT_EQ(inner.GetCanvas(), &nested);
+    // The parent's batches keep the nested canvas's place.
+    const std::vector<CanvasBatch>& batches = root.GetBatchData().output.batches;
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_TRUE(batches[1].nested);
+}
+} // namespace
