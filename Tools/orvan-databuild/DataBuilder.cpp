@@ -16,6 +16,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
 #include "Runtime/Core/Files/Compression.h"
@@ -99,16 +100,20 @@ bool ParseInstanceIDReference(const std::string& ref, InstanceID& id)
     return true;
 }
 
-// References in descriptions: "#<instance ID>" (made by the builder) or a game
-// object's path in the scene ("Root/Child").
+// References in descriptions: "#<instance ID>" (made by the builder), an asset's
+// path ("Assets/Resources/Meshes/Cube.mesh") or a game object's path in the
+// scene ("Root/Child").
 struct Names
 {
     std::map<std::string, InstanceID> byName;
+    const ResourceFilesWriter* assets = nullptr;
     ReferenceResolver Resolver() const
     {
         return [this](const std::string& ref, InstanceID& id) {
             if (!ref.empty() && ref[0] == '#')
                 return ParseInstanceIDReference(ref, id);
+            if (ref.compare(0, 7, "Assets/") == 0)
+                return assets && assets->FindAsset(ref, id);
             auto it = byName.find(ref);
             if (it == byName.end())
                 return false;
@@ -130,8 +135,12 @@ typedef std::map<std::string, ScriptComponentClass> ScriptComponentClasses;
 class SceneWriter
 {
 public:
-    SceneWriter(const std::string& file, const std::string& serializedPath, TagManager* tags, const ScriptComponentClasses* scripts)
-        : m_File(file), m_Builder(serializedPath), m_Tags(tags), m_Scripts(scripts) {}
+    SceneWriter(const std::string& file, const std::string& serializedPath, TagManager* tags, const ScriptComponentClasses* scripts,
+                const ResourceFilesWriter* assets = nullptr)
+        : m_File(file), m_Builder(serializedPath), m_Tags(tags), m_Scripts(scripts)
+    {
+        m_Names.assets = assets;
+    }
 
     bool Build(const rapidjson::Value& root, std::string& error)
     {
@@ -467,8 +476,9 @@ void InitializeDataBuildClasses()
 {
     // Meshes described in the assets: their class joins before the classes are registered.
     AddGraphicsModuleClasses();
-    // Scenes describe cameras.
+    // Scenes describe cameras; the assets hold materials and name shaders.
     AddCameraModuleClasses();
+    AddShadersModuleClasses();
     InitializeScriptingModuleClasses();
 }
 
@@ -563,6 +573,10 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         return false;
     }
 
+    // The assets first: scenes name them.
+    ResourceFilesWriter resourceFiles;
+    if (!resourceFiles.Build(options.assetsFolder, globals, error))
+        return false;
     std::vector<std::string> files;
     for (size_t i = 0; i < build->scenes.size(); ++i)
     {
@@ -578,13 +592,12 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         if (!ReadJson(description, doc, error))
             return false;
         const std::string level = "level" + std::to_string(i);
-        SceneWriter writer(description, level, tags, &scriptComponents);
+        SceneWriter writer(description, level, tags, &scriptComponents, &resourceFiles);
         if (!writer.Build(doc, error) || !writer.Write(dataFolder + "/" + level, error))
             return false;
         files.push_back(level);
     }
 
-    ResourceFilesWriter resourceFiles;
     if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, build->scenes.size(), files, error))
         return false;
     std::string message;

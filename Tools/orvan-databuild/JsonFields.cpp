@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -252,6 +253,13 @@ struct Walker
         {
             if (!resolve || !resolve(v.GetString(), id))
                 return Fail(path, std::string("names no object: '") + v.GetString() + "'");
+            // A live object of the wrong class would load as a broken reference: refuse it here.
+            const std::string type = it.Type();
+            const int32_t expected = type.size() > 6 ? ClassNameToIDFromChars(type.substr(5, type.size() - 6).c_str()) : -1;
+            const Object* target = FindObjectByInstanceID(id);
+            if (expected >= 0 && target && !target->IsDerivedFrom(expected))
+                return Fail(path, "names a " + std::string(ClassIDToName(target->GetClassID()) ? ClassIDToName(target->GetClassID()) : "object") + ", not a " + type.substr(5, type.size() - 6) + ": '" +
+                                      v.GetString() + "'");
         }
         else if (!v.IsNull())
             return Fail(path, "expected the name of an object or null");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
@@ -13,6 +14,9 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
+#include "Tools/orvan-databuild/TextureAssets.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -23,6 +27,9 @@ const char* const kBuiltinResourcesFile = "orvan default resources";
 
 namespace
 {
+// Built-in shaders the built-in table does not name take identifiers from here on.
+const int64_t kFirstFreeBuiltinLocalID = 20000;
+
 bool WritePreloadFile(const std::string& dataFolder, const std::string& name, std::vector<std::string>& files, std::string& error,
                       const std::vector<InstanceID>& assets = {})
 {
@@ -96,7 +103,7 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
         script->Init(core::string(), core::string(e.name), core::string("OrvanEngine"), core::string("OrvanEngine.dll"), false);
     }
     // The engine's shaders, with their compiled programs (only the shader tool can write those).
-    if (AddBuiltinShadersToResources(b, 20000, error) < 0)
+    if (AddBuiltinShadersToResources(b, kFirstFreeBuiltinLocalID, error) < 0)
         return false;
     std::string message;
     const bool ok = b.WriteToFile(dataFolder + "/" + kBuiltinResourcesFile, true, &message);
@@ -111,19 +118,9 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
 }
 } // namespace
 
-bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
-                                std::vector<std::string>& files, std::string& error)
+bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error)
 {
-    // The script assets load at start: a scene's script components need their classes while they are read.
-    std::vector<InstanceID> scripts;
-    if (auto* mono = dynamic_cast<MonoManager*>(FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(globals.GetPath(), kMonoManager + 1))))
-        scripts.assign(mono->m_Scripts.begin(), mono->m_Scripts.end());
-    if (!WritePreloadFile(dataFolder, "globalgamemanagers.assets", files, error, scripts))
-        return false;
-    for (size_t i = 0; i < sceneCount; ++i)
-        if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error))
-            return false;
-
+    m_Built = true;
     // Described in the managers' file, or made here.
     const InstanceID managerID = SerializedFileBuilder::ReferenceTo(globals.GetPath(), kResourceManager + 1);
     auto* manager = static_cast<ResourceManager*>(FindObjectByInstanceID(managerID));
@@ -137,38 +134,107 @@ bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::stri
     std::vector<std::string> resources;
     ListFiles(assetsFolder + "/Resources", "", resources);
     m_Resources.reset(new SerializedFileBuilder("resources.assets"));
+    m_Assets.clear();
+    std::vector<BuiltinShaderIdentity> shaders;
     int64_t local = 1;
-    for (const std::string& rel : resources)
-    {
-        std::ifstream in(assetsFolder + "/Resources/" + rel, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string key = ResourceKey(rel);
-        if (IsMeshDescription(rel))
+    auto readFile = [](const std::string& path, std::string& bytes) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+        return bool(in);
+    };
+    // Materials last: they name textures, which must exist by then.
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& rel : resources)
         {
+            if (IsMaterialDescription(rel) != (round == 1) || IsTextureSettingsFile(rel))
+                continue;
+            const std::string file = assetsFolder + "/Resources/" + rel;
+            std::string bytes;
+            const bool read = readFile(file, bytes);
+            const std::string key = ResourceKey(rel);
             const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
             std::string reason = "cannot be read";
-            Mesh* mesh = in ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes.str(), reason) : nullptr;
-            if (!mesh)
+            Object* asset = nullptr;
+            if (IsMeshDescription(rel))
+                asset = read ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes, reason) : nullptr;
+            else if (IsTextureFile(rel))
             {
-                error = assetsFolder + "/Resources/" + rel + ": " + reason;
+                std::string settings;
+                if (read && access((file + ".json").c_str(), F_OK) == 0 && !readFile(file + ".json", settings))
+                {
+                    error = file + ".json: cannot be read";
+                    return false;
+                }
+                asset = read ? BuildTextureFromPNG(*m_Resources, local++, rel.substr(start, rel.size() - 4 - start), bytes, settings, reason) : nullptr;
+            }
+            else if (IsMaterialDescription(rel))
+            {
+                if (shaders.empty() && !ListBuiltinShaderIdentities(kFirstFreeBuiltinLocalID, shaders, error))
+                    return false;
+                const AssetLookup findTexture = [this](const std::string& path, InstanceID& id) {
+                    return FindAsset(path, id) && dynamic_cast<Texture*>(FindObjectByInstanceID(id)) != nullptr;
+                };
+                const AssetLookup findShader = [&shaders](const std::string& name, InstanceID& id) {
+                    for (const BuiltinShaderIdentity& s : shaders)
+                        if (s.shaderName == name)
+                        {
+                            id = SerializedFileBuilder::ReferenceTo(kBuiltinResourcesPath, s.localIdentifier);
+                            return true;
+                        }
+                    return false;
+                };
+                asset = read ? BuildMaterialFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 9 - start), bytes, findTexture,
+                                                            findShader, reason)
+                             : nullptr;
+            }
+            else
+            {
+                auto* text = read ? static_cast<TextAsset*>(m_Resources->Produce(ClassID(TextAsset), local++)) : nullptr;
+                if (text)
+                {
+                    const size_t slash = key.rfind('/');
+                    text->SetName(slash == std::string::npos ? key.c_str() : key.c_str() + slash + 1);
+                    text->SetScript(core::string(bytes));
+                }
+                asset = text;
+            }
+            if (!asset)
+            {
+                error = file + ": " + reason;
                 return false;
             }
-            manager->AddResource(core::string(key), mesh->GetInstanceID());
-            continue;
+            manager->AddResource(core::string(key), asset->GetInstanceID());
+            m_Assets["Assets/Resources/" + rel] = asset->GetInstanceID();
         }
-        auto* text = static_cast<TextAsset*>(m_Resources->Produce(ClassID(TextAsset), local++));
-        if (!in || !text)
-        {
-            error = assetsFolder + "/Resources/" + rel + ": cannot be read";
+    return true;
+}
+
+bool ResourceFilesWriter::FindAsset(const std::string& assetPath, InstanceID& id) const
+{
+    auto it = m_Assets.find(assetPath);
+    if (it == m_Assets.end())
+        return false;
+    id = it->second;
+    return true;
+}
+
+bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
+                                std::vector<std::string>& files, std::string& error)
+{
+    if (!m_Built && !Build(assetsFolder, globals, error))
+        return false;
+    // The script assets load at start: a scene's script components need their classes while they are read.
+    std::vector<InstanceID> scripts;
+    if (auto* mono = dynamic_cast<MonoManager*>(FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(globals.GetPath(), kMonoManager + 1))))
+        scripts.assign(mono->m_Scripts.begin(), mono->m_Scripts.end());
+    if (!WritePreloadFile(dataFolder, "globalgamemanagers.assets", files, error, scripts))
+        return false;
+    for (size_t i = 0; i < sceneCount; ++i)
+        if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error))
             return false;
-        }
-        const size_t slash = key.rfind('/');
-        text->SetName(slash == std::string::npos ? key.c_str() : key.c_str() + slash + 1);
-        text->SetScript(core::string(bytes.str()));
-        manager->AddResource(core::string(key), text->GetInstanceID());
-    }
-    if (!resources.empty())
+    if (!m_Assets.empty())
     {
         std::string message;
         if (!m_Resources->WriteToFile(dataFolder + "/resources.assets", true, &message))

@@ -4,27 +4,38 @@
 //   sharedassets<i>.assets         each scene's preload data;
 //   resources.assets               every file under Assets/Resources as a text
 //                                  asset (a mesh for a ".mesh" description, see
-//                                  MeshAssets.h), reachable by its lower-case path
-//                                  without extension through the resource manager;
+//                                  MeshAssets.h; a texture for a ".png" and a
+//                                  material for a ".material", see TextureAssets.h),
+//                                  reachable by its lower-case path without
+//                                  extension through the resource manager;
 //   orvan default resources        the built-in resources this build can make.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Runtime/Objects/BaseObject.h"
 
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
 class ResourceFilesWriter
 {
 public:
-    // Adds the resource manager to the global managers (unless described) and
-    // writes the resource files; the assets live until Finish, so the global
-    // managers' file can reference them.
+    // Makes the assets of Assets/Resources and adds them to the resource manager
+    // (added to the global managers unless described). They live until Finish,
+    // so scenes and the global managers' file can reference them.
+    bool Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error);
+    // The assets made, by their path ("Assets/Resources/Meshes/Cube.mesh").
+    bool FindAsset(const std::string& assetPath, InstanceID& id) const;
+    // Writes the preload files, the resource file and the built-in resources.
     bool Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
                std::vector<std::string>& files, std::string& error);
     void Finish();
 
 private:
     std::unique_ptr<SerializedFileBuilder> m_Resources;
+    std::map<std::string, InstanceID> m_Assets;
+    bool m_Built = false;
 };
 // The built-in resource file stays loose beside an archive.
 extern const char* const kBuiltinResourcesFile;
