@@ -89,6 +89,7 @@ bool SameKey(const CharacterInfo& a, const CharacterInfo& b)
 } // namespace
 
 FontHooks& GetFontHooks() { return s_FontHooks; }
+uint32_t GetCurrentTextFrame() { return CurrentFrame(); }
 
 void RefreshAll3DText()
 {

@@ -195,4 +195,6 @@ struct FontHooks
     int (*currentFrame)() = nullptr;     // the time manager's frame count when unset
 };
 FontHooks& GetFontHooks();
+// The frame number glyph records and cached text meshes are stamped with.
+uint32_t GetCurrentTextFrame();
 } // namespace TextRenderingPrivate

@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/TransferRegistries.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -17,9 +18,11 @@ void InitializeFontClass()
     RegisterAllowedFieldRename("CharacterInfo", "width", "advance");
 }
 void CleanupFontClass() { TextRenderingPrivate::CleanupFreeType(); }
+void InitializeTextMeshClass() { TextRenderingPrivate::TextMesh::InitializeClass(); }
 
 const ClassImplementation kTextImplementations[] = {
     {ClassID(Font), &RegisterClassDescriptor<TextRenderingPrivate::Font>, &InitializeFontClass, nullptr, &CleanupFontClass},
+    {ClassID(TextMesh), &RegisterClassDescriptor<TextRenderingPrivate::TextMesh>, &InitializeTextMeshClass, nullptr, nullptr},
 };
 } // namespace
 
