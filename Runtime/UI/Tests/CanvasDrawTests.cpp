@@ -1,0 +1,152 @@
+// Overlay canvases drawn on the headless OpenGL ES device with the built-in
+// "UI/Default": a 2x2 texture sampled nearest on an image, checked at chosen
+// pixels against values worked out by hand (the texels, and the blend of a
+// half-transparent image over the clear colour).
+#include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
+
+#include <cstring>
+
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+
+using namespace glestest;
+
+namespace
+{
+// Bottom row red, green; top row blue, white.
+const uint8_t kCanvasTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+class CanvasDrawTest : public ShaderDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderDrawTest::SetUp();
+        if (IsSkipped() || !device)
+            return;
+        saved = GetCanvasHooks();
+        GetCanvasHooks().screenSize = [](int& w, int& h) {
+            w = kWidth;
+            h = kHeight;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        if (device)
+        {
+            for (GameObject* go : roots)
+                DestroyGameObjectHierarchy(*go);
+            GetCanvasHooks() = saved;
+        }
+        ShaderDrawTest::TearDown();
+    }
+    Texture2D* MakeTexture()
+    {
+        Texture2D* t = CreateObjectFromCode<Texture2D>();
+        m_Objects.push_back(t);
+        t->InitTexture(2, 2, kTexFormatRGBA32, 0);
+        t->GetSettings().m_FilterMode = kTexFilterNearest;
+        t->GetSettings().m_WrapMode = kTexWrapClamp;
+        ImageView level;
+        EXPECT_TRUE(t->GetImageReference(&level, 0, 0));
+        std::memcpy(level.GetPixels(), kCanvasTexels, sizeof(kCanvasTexels));
+        t->Apply(false, false);
+        return t;
+    }
+    // A quad of 32 x 24 canvas units around its object's origin, uv 0..1.
+    Mesh* MakeQuad()
+    {
+        Mesh* m = CreateObjectFromCode<Mesh>();
+        m_Objects.push_back(m);
+        const Vector3f v[4] = {{-16, -12, 0}, {16, -12, 0}, {16, 12, 0}, {-16, 12, 0}};
+        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        m->SetVertices(v, 4);
+        m->SetUVs(0, uv, 2, 4);
+        const uint32_t t[6] = {0, 2, 1, 0, 3, 2};
+        m->SetTriangles(t, 6, 0, kPrimitiveTriangles, true);
+        return m;
+    }
+    CanvasRenderer& MakeOverlayImage(Material& material, Texture2D& texture)
+    {
+        const char* const canvasComponents[] = {"RectTransform", "Canvas", nullptr};
+        GameObject* canvasObject = CreateGameObjectWithComponents("canvas", canvasComponents);
+        EXPECT_NE(canvasObject, nullptr);
+        roots.push_back(canvasObject);
+        Canvas* canvas = canvasObject->QueryComponent<Canvas>();
+        canvas->SetRenderMode(kCanvasOverlay);
+        const char* const imageComponents[] = {"RectTransform", "CanvasRenderer", nullptr};
+        GameObject* image = CreateGameObjectWithComponents("image", imageComponents);
+        image->GetTransform()->SetParent(canvasObject->GetTransform(), false);
+        CanvasRenderer* r = image->QueryComponent<CanvasRenderer>();
+        r->SetMesh(MakeQuad());
+        r->SetMaterialCount(1);
+        r->SetMaterial(&material, 0);
+        r->SetTexture(&texture);
+        return *r;
+    }
+    void DrawCanvases(const ColorRGBAf& clear)
+    {
+        BeginFrame(clear);
+        GetCanvasManager().UpdateAllCanvases();
+        GetCanvasManager().DrawOverlayCanvases(0);
+    }
+
+    CanvasHooks saved;
+    std::vector<GameObject*> roots;
+};
+
+TEST_F(CanvasDrawTest, AnOverlayImageShowsItsTexelsExactlyWhereTheCanvasPlacesIt)
+{
+    Shader* shader = MakeShader("UI-Default.shader");
+    ASSERT_NE(shader, nullptr);
+    Material* material = MakeMaterial(shader);
+    Texture2D* texture = MakeTexture();
+    MakeOverlayImage(*material, *texture);
+
+    DrawCanvases(ColorRGBAf(0.1f, 0.2f, 0.3f, 1));
+    // The canvas covers the 64 x 48 screen centred on its object; the image spans pixels 16..47 x 12..35.
+    const std::array<int, 4> red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255}, white = {255, 255, 255, 255};
+    EXPECT_EQ(Pixel(17, 13), red);
+    EXPECT_EQ(Pixel(30, 22), red);
+    EXPECT_EQ(Pixel(33, 13), green);
+    EXPECT_EQ(Pixel(46, 22), green);
+    EXPECT_EQ(Pixel(17, 25), blue);
+    EXPECT_EQ(Pixel(46, 34), white);
+    for (const auto& [x, y] : {std::pair{15, 20}, std::pair{48, 20}, std::pair{30, 11}, std::pair{30, 36}})
+    {
+        const std::array<int, 4> outside = Pixel(x, y);
+        EXPECT_NEAR(outside[0], 26, 1) << x << "," << y;
+        EXPECT_NEAR(outside[1], 51, 1) << x << "," << y;
+        EXPECT_NEAR(outside[2], 77, 1) << x << "," << y;
+    }
+    EndFrame();
+    EXPECT_GE(device->GetFrameStats().drawCalls, 1);
+}
+
+TEST_F(CanvasDrawTest, AHalfTransparentImageBlendsOverWhatIsThere)
+{
+    Shader* shader = MakeShader("UI-Default.shader");
+    ASSERT_NE(shader, nullptr);
+    Material* material = MakeMaterial(shader);
+    Texture2D* texture = MakeTexture();
+    CanvasRenderer& image = MakeOverlayImage(*material, *texture);
+    image.SetColor(ColorRGBAf(1, 1, 1, 0.5f));
+
+    DrawCanvases(ColorRGBAf(0, 0, 0, 1));
+    // Vertex alpha 128/255 over black: red texel 255 * 128/255 = 128, green 0.
+    const std::array<int, 4> p = Pixel(20, 15);
+    EXPECT_NEAR(p[0], 128, 1);
+    EXPECT_NEAR(p[1], 0, 1);
+    const std::array<int, 4> w = Pixel(44, 32);
+    EXPECT_NEAR(w[0], 128, 1);
+    EXPECT_NEAR(w[1], 128, 1);
+    EXPECT_NEAR(w[2], 128, 1);
+    EndFrame();
+}
+} // namespace
