@@ -125,7 +125,8 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     for (const BuiltShaderSource& s : BuiltShaders())
         names.push_back(s.assetName);
     EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "Internal-Clear.shader", "Internal-ErrorShader.shader", "Lit.shader",
-                                               "Skybox-6Sided.shader", "Unlit-Color.shader", "Unlit-Texture.shader"}));
+                                               "Skybox-6Sided.shader", "UI-Default.shader", "UI-DefaultETC1.shader", "Unlit-Color.shader",
+                                               "Unlit-Texture.shader"}));
 }
 
 TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGoldenImage)
