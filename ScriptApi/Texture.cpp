@@ -185,6 +185,11 @@ bool Texture2D::LoadImage(const Ref<Array<uint8_t>>& data, bool markNonReadable)
                (const ScriptObject*, const ArrayBase*, bool));
     return ic(this, data.Get(), markNonReadable);
 }
+Ref<Array<uint8_t>> Texture2D::GetRawTextureData() const
+{
+    TEXTURE_IC(Ref<ArrayBase>, "Texture2D::GetRawTextureData()", (const ScriptObject*));
+    return ArrayAs<uint8_t>(ic(this));
+}
 void Texture2D::LoadRawTextureData(const Ref<Array<uint8_t>>& data)
 {
     TEXTURE_IC(void, "Texture2D::LoadRawTextureData(System.Byte[])", (const ScriptObject*, const ArrayBase*));

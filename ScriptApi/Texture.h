@@ -64,6 +64,8 @@ public:
     void Compress(bool highQuality);
     void ReadPixels(Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps = true);
     bool LoadImage(const Ref<Array<uint8_t>>& data, bool markNonReadable = false);
+    // Every image and mip level as stored; an unreadable texture raises.
+    Ref<Array<uint8_t>> GetRawTextureData() const;
     void LoadRawTextureData(const Ref<Array<uint8_t>>& data);
     Ref<Array<uint8_t>> EncodeToPNG() const;
     Ref<Array<uint8_t>> EncodeToJPG(int32_t quality = 75) const;

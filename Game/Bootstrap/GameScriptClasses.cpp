@@ -7,6 +7,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Patrol.h"
+#include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -23,6 +24,8 @@ void RegisterGameScriptClasses()
         .Method("Update", &Patrol::Update)
         .Method("Start", &Patrol::Start);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
+    // Stepped by the engine when a coroutine yields it.
+    img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();
     img.Class<GoalKeeper>("Game", "GoalKeeper")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &GoalKeeper::OnEnable)

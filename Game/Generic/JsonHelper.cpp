@@ -1,7 +1,122 @@
 #include "Game/Generic/JsonHelper.h"
 
+#include "Game/Base/Errors.h"
+
 namespace Game
 {
+namespace json_detail
+{
+float ReadComponent(const JsonIn& object, const char* member)
+{
+    if (object.GetKind() != JsonIn::Kind::Object)
+        object.RaiseKind("an object");
+    JsonIn value(nullptr, true);
+    if (!object.FindMember(member, value))
+        ThrowKeyNotFound("The given key '" + std::string(member) + "' was not present in the dictionary.");
+    switch (value.GetKind())
+    {
+    case JsonIn::Kind::Null: return 0.0f;
+    case JsonIn::Kind::Number: return static_cast<float>(value.GetDouble());
+    case JsonIn::Kind::String:
+    {
+        double d = 0;
+        if (TryParseDouble(value.GetString(), d))
+            return static_cast<float>(d);
+        break;
+    }
+    default: break;
+    }
+    value.RaiseKind("a number");
+}
+
+void RaiseDictionaryWrite() { ThrowNotSupported("This dictionary type is read from configuration documents and never written."); }
+
+// A value's text form: a number as written, a text as it is.
+std::string DictionaryText(const JsonIn& value)
+{
+    switch (value.GetKind())
+    {
+    case JsonIn::Kind::String: return value.GetString();
+    case JsonIn::Kind::Null: ThrowArgumentNull("value");
+    default: return value.Text();
+    }
+}
+int32_t DictionaryInt(const JsonIn& value) { return ParseInt32(DictionaryText(value)); }
+// Invariant culture, and no thousands separators: "1,000" is not a number here.
+double DictionaryDouble(const JsonIn& value) { return ParseDouble(DictionaryText(value)); }
+int32_t DictionaryIntKey(std::string_view name) { return ParseInt32(name); }
+} // namespace json_detail
+
+void JsonCodec<OrvanEngine::Vector3>::Read(const JsonIn& in, OrvanEngine::Vector3& v)
+{
+    v = OrvanEngine::Vector3(json_detail::ReadComponent(in, "x"), json_detail::ReadComponent(in, "y"), json_detail::ReadComponent(in, "z"));
+}
+void JsonCodec<OrvanEngine::Vector3>::Write(JsonOut& out, const OrvanEngine::Vector3& v)
+{
+    out.StartObject();
+    out.Key("x");
+    out.Float(v.x);
+    out.Key("y");
+    out.Float(v.y);
+    out.Key("z");
+    out.Float(v.z);
+    out.EndObject();
+}
+void JsonCodec<OrvanEngine::Vector2>::Read(const JsonIn& in, OrvanEngine::Vector2& v)
+{
+    v = OrvanEngine::Vector2(json_detail::ReadComponent(in, "x"), json_detail::ReadComponent(in, "y"));
+}
+void JsonCodec<OrvanEngine::Vector2>::Write(JsonOut& out, const OrvanEngine::Vector2& v)
+{
+    out.StartObject();
+    out.Key("x");
+    out.Float(v.x);
+    out.Key("y");
+    out.Float(v.y);
+    out.EndObject();
+}
+void JsonCodec<OrvanEngine::Quaternion>::Read(const JsonIn& in, OrvanEngine::Quaternion& v)
+{
+    v = OrvanEngine::Quaternion(json_detail::ReadComponent(in, "x"), json_detail::ReadComponent(in, "y"), json_detail::ReadComponent(in, "z"),
+                                json_detail::ReadComponent(in, "w"));
+}
+void JsonCodec<OrvanEngine::Quaternion>::Write(JsonOut& out, const OrvanEngine::Quaternion& v)
+{
+    out.StartObject();
+    out.Key("x");
+    out.Float(v.x);
+    out.Key("y");
+    out.Float(v.y);
+    out.Key("z");
+    out.Float(v.z);
+    out.Key("w");
+    out.Float(v.w);
+    out.EndObject();
+}
+void JsonCodec<OrvanEngine::Color>::Read(const JsonIn& in, OrvanEngine::Color& v)
+{
+    v = OrvanEngine::Color(json_detail::ReadComponent(in, "r"), json_detail::ReadComponent(in, "g"), json_detail::ReadComponent(in, "b"),
+                           json_detail::ReadComponent(in, "a"));
+}
+void JsonCodec<OrvanEngine::Color>::Write(JsonOut& out, const OrvanEngine::Color& v)
+{
+    out.StartObject();
+    out.Key("r");
+    out.Float(v.r);
+    out.Key("g");
+    out.Float(v.g);
+    out.Key("b");
+    out.Float(v.b);
+    out.Key("a");
+    out.Float(v.a);
+    out.EndObject();
+}
+
+int32_t JsonHelper::CharSum(std::string_view text)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Utf16UnitSum(text))));
+}
+
 size_t JsonHelper::FindRootMember(std::string_view json, std::string_view member)
 {
     const std::string search = "\"" + std::string(member) + "\":";

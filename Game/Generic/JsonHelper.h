@@ -9,9 +9,117 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Json.h"
 #include "Game/Base/Text.h"
+#include "ScriptApi/Color.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
+// ---- The game's converters ---------------------------------------------------
+// Engine value types as objects of single-precision numbers. Reading: every
+// member must be there (the missing-key error), null is 0, numeric text counts
+// (invariant culture), any other value is the reader's invalid-cast error.
+namespace json_detail
+{
+float ReadComponent(const JsonIn& object, const char* member);
+} // namespace json_detail
+template <>
+struct JsonCodec<OrvanEngine::Vector3>
+{
+    static void Read(const JsonIn& in, OrvanEngine::Vector3& v);
+    static void Write(JsonOut& out, const OrvanEngine::Vector3& v);
+};
+template <>
+struct JsonCodec<OrvanEngine::Vector2>
+{
+    static void Read(const JsonIn& in, OrvanEngine::Vector2& v);
+    static void Write(JsonOut& out, const OrvanEngine::Vector2& v);
+};
+template <>
+struct JsonCodec<OrvanEngine::Quaternion>
+{
+    static void Read(const JsonIn& in, OrvanEngine::Quaternion& v);
+    static void Write(JsonOut& out, const OrvanEngine::Quaternion& v);
+};
+template <>
+struct JsonCodec<OrvanEngine::Color>
+{
+    static void Read(const JsonIn& in, OrvanEngine::Color& v);
+    static void Write(JsonOut& out, const OrvanEngine::Color& v);
+};
+
+// Dictionaries the configuration documents carry and the game only reads:
+// enumeration keys by exact member name (letter case included; no numbers,
+// no white space), integer keys as decimal text, and values whose text form is
+// parsed in the invariant culture, thousands separators refused. Writing one
+// is the not-supported error. A key enumeration (the balance keys, the
+// character entry kinds) opts in with JsonReadOnlyKeys; a record type read
+// from a text-keyed dictionary with JsonReadOnlyTextRecords.
+template <class E>
+struct JsonReadOnlyKeys : std::false_type
+{
+};
+template <class R>
+struct JsonReadOnlyTextRecords : std::false_type
+{
+};
+template <class K, class V>
+concept JsonReadOnlyDictionary =
+    (GameEnum<K> && JsonReadOnlyKeys<K>::value && (std::is_same_v<V, int32_t> || std::is_same_v<V, std::string> || JsonRecord<V>)) ||
+    (std::is_same_v<K, int32_t> && (std::is_same_v<V, int32_t> || std::is_same_v<V, double>)) ||
+    (std::is_same_v<K, std::string> && JsonRecord<V> && JsonReadOnlyTextRecords<V>::value);
+
+namespace json_detail
+{
+[[noreturn]] void RaiseDictionaryWrite();
+int32_t DictionaryInt(const JsonIn& value);
+double DictionaryDouble(const JsonIn& value);
+std::string DictionaryText(const JsonIn& value);
+int32_t DictionaryIntKey(std::string_view name);
+} // namespace json_detail
+
+template <class K, class V>
+    requires JsonReadOnlyDictionary<K, V>
+struct JsonCodec<OrderedDict<K, V>, void>
+{
+    static void Read(const JsonIn& in, OrderedDict<K, V>& d)
+    {
+        d.Clear();
+        if (in.IsNull())
+            return;
+        if (in.GetKind() != JsonIn::Kind::Object)
+            in.RaiseKind("an object");
+        in.ForEachMember([&](std::string_view name, const JsonIn& value) {
+            K key{};
+            if constexpr (GameEnum<K>)
+            {
+                int32_t v = 0;
+                if (!EnumTableOf<K>().TryParseName(name, v))
+                    ThrowArgument("Requested value '" + std::string(name) + "' was not found.");
+                key = static_cast<K>(v);
+            }
+            else if constexpr (std::is_same_v<K, int32_t>)
+                key = json_detail::DictionaryIntKey(name);
+            else
+                key = std::string(name);
+            if (d.ContainsKey(key))
+                ThrowArgument("An item with the same key has already been added.");
+            V v{};
+            if constexpr (std::is_same_v<V, int32_t>)
+                v = json_detail::DictionaryInt(value);
+            else if constexpr (std::is_same_v<V, double>)
+                v = json_detail::DictionaryDouble(value);
+            else if constexpr (std::is_same_v<V, std::string>)
+                v = json_detail::DictionaryText(value);
+            else
+                JsonCodec<V>::Read(value, v);
+            d.Set(key, std::move(v));
+        });
+    }
+    static void Write(JsonOut&, const OrderedDict<K, V>&) { json_detail::RaiseDictionaryWrite(); }
+};
+
 struct JsonHelper
 {
     // The document read as T. A missing text is the null-reference error.
@@ -42,6 +150,11 @@ struct JsonHelper
     }
     template <class T>
     static std::string Serialize(const T& value) { return JsonWrite(value); }
+    // Fills an existing object: members missing from the text keep their values.
+    template <class T>
+    static void Populate(T& into, std::string_view json, bool allowNull = true) { JsonPopulate(json, into, allowNull); }
+    // The sum of the text's UTF-16 units, wrapping in 32 bits.
+    static int32_t CharSum(std::string_view text);
 
     // Where the member's value starts, or npos (the error logged).
     static size_t FindRootMember(std::string_view json, std::string_view member);

@@ -27,6 +27,9 @@ void EnsureGameFacingBindings()
     RegisterTransformBindings();
     RegisterRandomBindings();
     RegisterDebugBindings();
+    RegisterCurveBindings();
+    RegisterQuaternionBindings();
+    RegisterRectBindings();
 }
 
 ScopedTestTimeManager::ScopedTestTimeManager()

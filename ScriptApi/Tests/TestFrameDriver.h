@@ -3,7 +3,8 @@
 // behaviour and delayed-call passes in the player's order, without engine headers.
 namespace OrvanEngine::scripttest
 {
-// Registers the bindings game code reaches (transforms, random, logging), once.
+// Registers the bindings game code reaches (transforms, random, logging, curves,
+// rotations, user-interface rectangles), once.
 void EnsureGameFacingBindings();
 // Starts the fixed-step clock at zero and makes it the delayed calls' clock.
 void InstallTestFrameClock();
