@@ -14,6 +14,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::Core
@@ -31,6 +32,9 @@ void AppBootstrap::RegisterServices()
     ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    // After the hub, which hears the first language; its construction loads the texts.
+    if (!ServiceRegistry::get_Localizer())
+        ServiceRegistry::set_Localizer(std::make_shared<TextLocalizer>());
 }
 
 Enumerator AppBootstrap::StartupRoutine(bool firstStart)

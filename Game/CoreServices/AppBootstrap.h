@@ -15,7 +15,8 @@ class AppBootstrap : public OrvanEngine::MonoBehaviour, public IAppBootstrap
 public:
     void Start();
     bool get_SkipServiceCalls() const override { return false; }
-    // Fills the core registry: this bootstrap and the core event hub.
+    // Fills the core registry: this bootstrap, the core event hub and the
+    // localisation manager (each made once).
     void RegisterServices();
     OrvanEngine::Enumerator StartupRoutine(bool firstStart);
     // Subscribes the back request and the back key, each removing an earlier

@@ -1,6 +1,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 
 #include "Game/CoreServices/CoreEvents.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 
 namespace Game::Core
 {
@@ -9,6 +10,7 @@ namespace
 struct CoreEntries
 {
     std::shared_ptr<ICoreEvents> events;
+    std::shared_ptr<TextLocalizer> localizer;
     OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour> bootstrapObject;
     IAppBootstrap* bootstrap = nullptr;
 };
@@ -22,6 +24,8 @@ CoreEntries& Entries()
 
 ICoreEvents* ServiceRegistry::get_Events() { return Entries().events.get(); }
 void ServiceRegistry::set_Events(std::shared_ptr<ICoreEvents> hub) { Entries().events = std::move(hub); }
+TextLocalizer* ServiceRegistry::get_Localizer() { return Entries().localizer.get(); }
+void ServiceRegistry::set_Localizer(std::shared_ptr<TextLocalizer> localizer) { Entries().localizer = std::move(localizer); }
 
 IAppBootstrap* ServiceRegistry::get_AppBootstrap()
 {

@@ -1,5 +1,6 @@
 #pragma once
-// The core services' registry: the app bootstrap and the core event hub, set
+// The core services' registry: the app bootstrap, the core event hub and the
+// localisation manager, set
 // by the app bootstrap's service registration and kept for the whole run.
 #include <memory>
 
@@ -8,6 +9,7 @@
 namespace Game
 {
 class ICoreEvents;
+class TextLocalizer;
 }
 
 namespace Game::Core
@@ -26,6 +28,9 @@ struct ServiceRegistry
     // Null before the app bootstrap registered its services.
     static ICoreEvents* get_Events();
     static void set_Events(std::shared_ptr<ICoreEvents> hub);
+    // The localisation manager; null before the app bootstrap registered its services.
+    static TextLocalizer* get_Localizer();
+    static void set_Localizer(std::shared_ptr<TextLocalizer> localizer);
     // Held weakly: the bootstrap lives with its game object.
     static IAppBootstrap* get_AppBootstrap();
     template <class T>

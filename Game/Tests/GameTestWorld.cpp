@@ -4,9 +4,28 @@
 #include "Game/Tests/TestTypes.h"
 
 #include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace Game::test
 {
+namespace
+{
+OrvanEngine::Ref<OrvanEngine::String> TestPreferredLanguage() { return OrvanEngine::String::New(TestDevice::PreferredLanguage()); }
+int32_t TestSystemLanguage() { return static_cast<int32_t>(TestDevice::Language()); }
+} // namespace
+
+std::string& TestDevice::PreferredLanguage()
+{
+    static std::string language;
+    return language;
+}
+
+OrvanEngine::SystemLanguage& TestDevice::Language()
+{
+    static OrvanEngine::SystemLanguage language = OrvanEngine::SystemLanguage::English;
+    return language;
+}
+
 void EnsureGameTestWorld()
 {
     OrvanEngine::scripttest::EnsureScriptWorld();
@@ -15,6 +34,8 @@ void EnsureGameTestWorld()
         return;
     done = true;
     OrvanEngine::scripttest::EnsureGameFacingBindings();
+    OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
 }
 
 void GameWorld::SetUp()
@@ -24,6 +45,8 @@ void GameWorld::SetUp()
     RegisterGameTestClasses();
     RegisterGameScriptClasses();
     Listener::Heard().clear();
+    TestDevice::PreferredLanguage().clear();
+    TestDevice::Language() = OrvanEngine::SystemLanguage::English;
     OrvanEngine::scripttest::InstallTestFrameClock();
 }
 

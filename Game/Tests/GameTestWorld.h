@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/Base/GameLog.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
@@ -22,6 +23,15 @@ struct GameWorld : OrvanEngine::scripttest::ScriptWorld
     void TearDown() override;
     // One player-loop frame through the behaviour managers and delayed calls.
     static void Frame();
+};
+
+// The device the test world stands in for: its first preferred language (what the
+// game's native code gives) and the engine's reading of its language. Each
+// GameWorld test starts with none and English.
+struct TestDevice
+{
+    static std::string& PreferredLanguage();
+    static OrvanEngine::SystemLanguage& Language();
 };
 
 // The messages of the captured records that contain `part`.

@@ -58,6 +58,7 @@ void RegisterPlayerInternalCalls()
     RegisterKeyboardBindings();
     RegisterTextureBindings();
     RegisterGameCenterBindings();
+    RegisterGameNativeBindings();
 }
 
 void InstallPlayerBindingServices()
