@@ -176,7 +176,14 @@ int PlayerMain(int argc, const char* const* argv)
         summary = "not loaded (this build has no scene loader yet)";
     std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());
     if (!s_ScreenshotPath.empty())
-        WriteLastFrame(s_ScreenshotPath);
+    {
+        if (WriteLastFrame(s_ScreenshotPath))
+        {
+            const PresentedFrameFigures& f = GetLastPresentedFrameFigures();
+            std::printf("orvan-player: last frame drew %d draw calls, %d batches, %d set-pass calls, %d triangles\n", f.drawCalls, f.batches,
+                        f.setPassCalls, f.triangles);
+        }
+    }
     std::fflush(stdout);
     if (status == 0 && !sceneError.empty())
         return 1;

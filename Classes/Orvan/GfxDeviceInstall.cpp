@@ -58,12 +58,25 @@ namespace
             d->Clear(kGfxClearAll, ColorRGBAf(s_Clear[0], s_Clear[1], s_Clear[2], s_Clear[3]), 1.0f, 0);
     }
 
+    PresentedFrameFigures s_LastFigures;
+
     void Present()
     {
         if (GfxDevice* d = Device())
+        {
+            // The counters reset after the frame ends: keep them as they stood when it was shown.
+            const GfxDeviceStats& stats = d->GetFrameStats();
+            s_LastFigures.drawCalls = stats.drawCalls;
+            s_LastFigures.batches = stats.batches;
+            s_LastFigures.setPassCalls = stats.setPassCalls;
+            s_LastFigures.triangles = stats.triangles;
+            s_LastFigures.presented = true;
             d->PresentFrame();
+        }
     }
 }
+
+const PresentedFrameFigures& GetLastPresentedFrameFigures() { return s_LastFigures; }
 
 void SetDisplayClearColor(float r, float g, float b, float a)
 {

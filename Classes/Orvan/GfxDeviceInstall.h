@@ -8,3 +8,11 @@
 void InstallGfxDevice();
 // The colour each display frame is cleared to before anything draws (RGBA, 0..1).
 void SetDisplayClearColor(float r, float g, float b, float a);
+
+// What the device counted for the last presented frame.
+struct PresentedFrameFigures
+{
+    int drawCalls = 0, batches = 0, setPassCalls = 0, triangles = 0;
+    bool presented = false;
+};
+const PresentedFrameFigures& GetLastPresentedFrameFigures();
