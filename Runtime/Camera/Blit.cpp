@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Blit.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 const char* const kBlitShaderNotReadyMessage = "Unable to use Blit. Shader is not yet initialized!";
@@ -18,9 +21,59 @@ const char* const kBlitShaderNotReadyMessage = "Unable to use Blit. Shader is no
 namespace
 {
 PPtr<Material> s_BlitCopyMaterial;
+
+int32_t MainTexName()
+{
+    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
+    return kMainTex;
 }
 
+// The destination becomes the target when asked, when the active texture is
+// multisampled (it must be resolved into), or while random-write targets are bound.
+void BindDestination(GfxDevice& device, RenderTexture* destination, bool setTarget, int face)
+{
+    RenderTexture* active = RenderTexture::GetActive();
+    const bool multisampled = active && active->GetAntiAliasing() > 1;
+    if (setTarget || multisampled || device.HasRandomWriteTargets())
+        RenderTexture::SetActive(destination, 0, face, 0, multisampled ? 2u : 0u);
+}
+
+bool IsFlipped(const Texture* source) { return source && source->GetTexelSizeY() < 0.0f; }
+
+// Padded non-power-of-two storage samples only the part holding data.
+void SourceUVs(const Texture* source, float& width, float& height)
+{
+    width = height = 1.0f;
+    if (source && source->GetUsageMode() == 6 && source->GetGLWidth() > 0 && source->GetGLHeight() > 0)
+    {
+        width = static_cast<float>(source->GetDataWidth()) / static_cast<float>(source->GetGLWidth());
+        height = static_cast<float>(source->GetDataHeight()) / static_cast<float>(source->GetGLHeight());
+    }
+}
+
+// Saves the matrices and loads the full-screen ortho ones; restores on the way out.
+struct FullScreenMatrices
+{
+    explicit FullScreenMatrices(GfxDevice& d)
+        : device(d), world(d.GetWorldMatrix()), view(d.GetViewMatrix()), projection(d.GetProjectionMatrix())
+    {
+        device.SetProjectionMatrix(FullScreenOrthoMatrix());
+        device.SetViewMatrix(Matrix4x4f::identity);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+    }
+    ~FullScreenMatrices()
+    {
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world);
+    }
+    GfxDevice& device;
+    Matrix4x4f world, view, projection;
+};
+} // namespace
+
 void Graphics::SetBlitCopyMaterialForTesting(Material* material) { s_BlitCopyMaterial = PPtr<Material>(material); }
+void Graphics::ReleaseBlitCopyMaterial() { s_BlitCopyMaterial = PPtr<Material>(); }
 
 Material* Graphics::GetBlitCopyMaterial()
 {
@@ -37,6 +90,16 @@ Material* Graphics::GetBlitCopyMaterial()
 
 void Graphics::Blit(Texture* source, RenderTexture* destination)
 {
+    if (!source && destination)
+    {
+        // The screen (or the active target) into the destination.
+        RectInt rect{0, 0, destination->GetGLWidth(), destination->GetGLHeight()};
+        if (CameraManager* manager = GetCameraManagerPtr())
+            if (Camera* camera = manager->GetCurrentCamera())
+                rect = camera->GetPixelRect();
+        destination->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+        return;
+    }
     Material* material = GetBlitCopyMaterial();
     if (!material)
     {
@@ -46,7 +109,8 @@ void Graphics::Blit(Texture* source, RenderTexture* destination)
     BlitMaterial(source, destination, *material, -1, true);
 }
 
-void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Material& material, int pass, bool setTarget)
+void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Material& material, int pass, bool setTarget, int face,
+                            const Vector2f& scale, const Vector2f& offset)
 {
     const int passCount = material.GetPassCount();
     if (pass != -1 && (pass < 0 || pass >= passCount))
@@ -57,26 +121,120 @@ void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Materia
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    if (setTarget || (RenderTexture::GetActive() && RenderTexture::GetActive()->GetAntiAliasing() > 1))
-        RenderTexture::SetActive(destination);
-    // The source goes in as the main texture of the material's copy of the properties.
-    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
-    if (source && material.HasProperty(kMainTex))
-        material.SetTexture(kMainTex, source);
-    const bool flipped = source && source->GetTexelSizeY() < 0.0f;
+    BindDestination(device, destination, setTarget, face);
+    // The source reaches the shader through this blit's own sheet; the material keeps its texture.
+    ShaderPropertySheet sheet(kMemShader);
+    if (source && material.HasProperty(MainTexName()))
+    {
+        if (scale.x != 1.0f || scale.y != 1.0f || offset.x != 0.0f || offset.y != 0.0f)
+            sheet.SetTextureWithScaleOffset(MainTexName(), source, scale, offset);
+        else
+            sheet.SetTexture(MainTexName(), source);
+    }
+    const bool flipped = IsFlipped(source);
+    float uvWidth, uvHeight;
+    SourceUVs(source, uvWidth, uvHeight);
 
-    const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
-    device.SetProjectionMatrix(FullScreenOrthoMatrix());
-    device.SetViewMatrix(Matrix4x4f::identity);
-    device.SetWorldMatrix(Matrix4x4f::identity);
+    FullScreenMatrices matrices(device);
     PassRenderContext& context = *GetGlobalPassContext();
     const int first = pass == -1 ? 0 : pass, last = pass == -1 ? passCount : pass + 1;
     for (int p = first; p < last; ++p)
     {
         const ChannelAssignments* channels = material.SetPass(p, context);
-        GraphicsHelper::DrawQuad(device, channels, flipped, 0.0f, 0.0f, 1.0f, 1.0f);
+        device.ApplyShaderProperties(sheet);
+        GraphicsHelper::DrawQuad(device, channels, flipped, 0.0f, 0.0f, uvWidth, uvHeight);
     }
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
+}
+
+void Graphics::BlitMultiTap(Texture* source, RenderTexture* destination, Material& material, const std::vector<Vector2f>& offsets)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    BindDestination(device, destination, true, -1);
+    const float texelWidth = source && source->GetGLWidth() > 0 ? 1.0f / static_cast<float>(source->GetGLWidth()) : 0.0f;
+    const float texelHeight = source && source->GetGLHeight() > 0 ? 1.0f / static_cast<float>(source->GetGLHeight()) : 0.0f;
+    const bool flipped = IsFlipped(source);
+    ShaderPropertySheet sheet(kMemShader);
+    const bool hasMainTex = material.HasProperty(MainTexName());
+    if (source && hasMainTex)
+        sheet.SetTexture(MainTexName(), source);
+    static const int32_t kBlurOffsets = FastPropertyName::GetOrCreate("_BlurOffsets");
+    const Vector2f firstOffset = offsets.empty() ? Vector2f(0, 0) : offsets[0];
+
+    FullScreenMatrices matrices(device);
+    PassRenderContext& context = *GetGlobalPassContext();
+    static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int p = 0; p < material.GetPassCount(); ++p)
+    {
+        material.SetColor(kBlurOffsets, ColorRGBAf(firstOffset.x, firstOffset.y, 0.0f, flipped ? 1.0f : 0.0f));
+        const ChannelAssignments* channels = material.SetPass(p, context);
+        device.ApplyShaderProperties(sheet);
+        device.ImmediateBegin(kPrimitiveQuads, channels);
+        for (const float* corner : kCorners)
+        {
+            const float u = corner[0];
+            const float v = flipped ? 1.0f - corner[1] : corner[1];
+            for (size_t i = 0; i < offsets.size(); ++i)
+            {
+                const float dy = (flipped ? -offsets[i].y : offsets[i].y) * texelHeight;
+                device.ImmediateTexCoord(static_cast<int>(i), offsets[i].x * texelWidth + u, dy + v, 0.0f);
+            }
+            device.ImmediateVertex(corner[0], corner[1], 0.1f);
+        }
+        device.ImmediateEnd();
+    }
+    if (hasMainTex)
+        material.SetTexture(MainTexName(), nullptr);
+}
+
+void Graphics::BlitWithPassList(Texture* source, RenderTexture* destination, SharedMaterialData& materialData, Shader* shader,
+                                const std::vector<ShaderLab::Pass*>& passes, int pass, bool setTarget, int face)
+{
+    const int passCount = static_cast<int>(passes.size());
+    if (pass != -1 && (pass < 0 || pass >= passCount))
+    {
+        const Material* material = PPtr<Material>::FromInstanceID(materialData.materialInstanceID);
+        ErrorString(FormatString("Invalid pass number (%d) for Graphics.Blit. Material=%s, npasses=%d", pass, material ? material->GetName() : "",
+                                 passCount)
+                        .c_str());
+        return;
+    }
+    if (!IsGfxDevice() || !shader)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    BindDestination(device, destination, setTarget, face);
+    ShaderPropertySheet sheet(kMemShader);
+    if (source && materialData.properties.HasProperty(MainTexName()))
+        sheet.SetTexture(MainTexName(), source);
+    const bool flipped = IsFlipped(source);
+    float uvWidth, uvHeight;
+    SourceUVs(source, uvWidth, uvHeight);
+
+    PassRenderContext& context = *GetGlobalPassContext();
+    // The material's keywords join the current ones for the blit only.
+    const ShaderKeywordSet savedKeywords = context.keywords;
+    context.keywords.words[0] |= materialData.keywords.words[0];
+    context.keywords.words[1] |= materialData.keywords.words[1];
+    {
+        FullScreenMatrices matrices(device);
+        const int first = pass == -1 ? 0 : pass, last = pass == -1 ? passCount : pass + 1;
+        for (int p = first; p < last; ++p)
+        {
+            if (!passes[p])
+                continue;
+            const ChannelAssignments* channels = SetPassWithSharedMaterialData(materialData, context, shader, *passes[p], nullptr, nullptr);
+            device.ApplyShaderProperties(sheet);
+            GraphicsHelper::DrawQuad(device, channels, flipped, 0.0f, 0.0f, uvWidth, uvHeight);
+        }
+    }
+    context.keywords = savedKeywords;
+}
+
+void SetMainTexture(Material& material, Texture* texture)
+{
+    if (!material.HasProperty(MainTexName()))
+        return;
+    material.SetTexture(MainTexName(), texture);
+    material.SetTextureScaleAndOffset(MainTexName(), Vector2f(1, 1), Vector2f(0, 0));
 }

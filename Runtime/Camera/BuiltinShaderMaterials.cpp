@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 const char* const kTooFewPassesMessageFormat = "This custom render path shader needs to have at least %i passes.";
 
@@ -27,4 +28,11 @@ void SetupBuiltinShaderMaterial(const BuiltinShaderSettings& entry, PPtr<Materia
         return;
     }
     slot = PPtr<Material>(Material::CreateMaterial(shader, hideFlags));
+}
+
+void GraphicsSettings::PreloadShaders()
+{
+    for (const PPtr<ShaderVariantCollectionReferenceTarget>& entry : GetPreloadedShaders())
+        if (ShaderVariantCollection* collection = PPtr<ShaderVariantCollection>::FromInstanceID(entry.GetInstanceID()))
+            collection->WarmUp();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -62,7 +63,8 @@ struct CameraColor
 CameraHooks& GetCameraHooks() { return s_CameraHooks; }
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_IntermediateRenderers(new IntermediateRenderers()), m_ShadowCache(new CameraShadowCache())
+    : Behaviour(label, mode), m_IntermediateRenderers(new IntermediateRenderers()), m_ShadowCache(new CameraShadowCache()),
+      m_ImageFilters(new ImageFilters())
 {
     Reset();
     m_CullingMask = 0xFFFFFFFFu;
@@ -168,17 +170,20 @@ void Camera::AwakeAfterLoad(int awakeMode)
 
 void Camera::AddToManager()
 {
-    GetCameraManager().AddCamera(*this);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->AddCamera(*this);
     if (m_ImplicitAspect)
         ResetAspect();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0, 0, 0);
+    StorePreviousViewProjection();
 }
 
 void Camera::RemoveFromManager()
 {
     m_IntermediateRenderers->Clear(0);
-    GetCameraManager().RemoveCamera(*this);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->RemoveCamera(*this);
 }
 
 void Camera::Reregister()
@@ -245,17 +250,6 @@ void Camera::SetDepthTextureMode(uint32_t mode)
 void Camera::SetLayerCullDistances(const float distances[32]) { std::memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances)); }
 
 RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture; }
-
-void Camera::SetTargetTexture(RenderTexture* texture)
-{
-    if (m_TargetTexture.GetInstanceID() == (texture ? texture->GetInstanceID() : 0))
-        return;
-    m_TargetTexture = PPtr<RenderTexture>(texture);
-    if (m_ImplicitAspect)
-        ResetAspect();
-    // The manager keeps cameras with a target texture in a list of their own.
-    Reregister();
-}
 
 Vector3f Camera::GetPosition() const
 {

@@ -15,7 +15,9 @@
 #include "Runtime/Serialize/PPtr.h"
 
 class RenderTexture;
+class ImageFilters;
 struct CullResults;
+struct GfxRenderSurface;
 class IntermediateRenderers;
 class CameraShadowCache;
 
@@ -92,6 +94,13 @@ CameraHooks& GetCameraHooks();
 extern const char* const kRecursiveCullingMessage;
 extern const char* const kRenderWhileRenderingMessage;
 extern const char* const kMotionVectorsNeedDepthMessage;
+extern const char* const kReleasedTargetBufferMessage;
+extern const char* const kReleasedTargetTextureMessage;
+
+enum : int
+{
+    kMaxCameraTargetBuffers = 8,
+};
 
 class Camera : public Behaviour
 {
@@ -136,7 +145,21 @@ public:
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     PPtr<RenderTexture> GetTargetTexturePPtr() const { return m_TargetTexture; }
     RenderTexture* GetTargetTexture() const;
+    // With a texture its colour and depth surfaces, without one the back buffer's.
     void SetTargetTexture(RenderTexture* texture);
+    // Explicit targets: count colour buffers (up to 8) and a depth buffer, with the
+    // render textures they came from; the manager re-sorts the camera.
+    void SetTargetBuffers(RenderTexture* texture, int count, GfxRenderSurface* const* colorBuffers, GfxRenderSurface* depthBuffer,
+                          RenderTexture* const* bufferTextures);
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    GfxRenderSurface* GetTargetColorBuffer(int index) const { return index >= 0 && index < kMaxCameraTargetBuffers ? m_TargetColorBuffers[index] : nullptr; }
+    GfxRenderSurface* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    RenderTexture* GetTargetBufferTexture(int index) const;
+    // A render texture's surface is going away, or the texture itself.
+    void OnRenderTextureReleased(GfxRenderSurface* surface, RenderTexture* texture);
+    void OnRenderTextureDestroyed(RenderTexture* texture);
+    // Every camera field but the per-render state, and the transform and layer.
+    void CopyFrom(const Camera& other);
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(uint32_t mode);
     float GetAspect() const { return m_Aspect; }
@@ -163,6 +186,13 @@ public:
     bool IsImplicitProjection() const { return m_ImplicitProjection; }
     bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
     Vector3f GetPosition() const;
+    // The world-space velocity since the last update, from the frame time.
+    void UpdateVelocity();
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    // The device projection times the view as of now, read later by motion vectors.
+    void StorePreviousViewProjection();
+    const Matrix4x4f& GetPreviousWorldToClipMatrix() const { return m_PreviousWorldToClip; }
+    bool IsMotionVectorProjectionValid() const { return m_MotionVectorProjectionValid; }
 
     // Rectangles: the viewport in target pixels, clipped to the target, and rounded.
     Rectf GetScreenViewportRect() const;
@@ -192,6 +222,9 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     // The shadow maps of the render in progress; empty between renders.
     CameraShadowCache& GetShadowCache() { return *m_ShadowCache; }
+    // The post-processing chain of the camera's script components.
+    ImageFilters& GetImageFilters() { return *m_ImageFilters; }
+    bool GetHDR() const { return m_HDR; }
 
 protected:
     ~Camera() override;
@@ -249,4 +282,12 @@ private:
     bool m_IsCulling = false;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     std::unique_ptr<CameraShadowCache> m_ShadowCache;
+    std::unique_ptr<ImageFilters> m_ImageFilters;
+
+    GfxRenderSurface* m_TargetColorBuffers[kMaxCameraTargetBuffers] = {};
+    int32_t m_TargetColorBufferCount = 1;
+    GfxRenderSurface* m_TargetDepthBuffer = nullptr;
+    PPtr<RenderTexture> m_TargetBufferTextures[kMaxCameraTargetBuffers];
+    Matrix4x4f m_PreviousWorldToClip = Matrix4x4f::identity;
+    bool m_MotionVectorProjectionValid = false;
 };

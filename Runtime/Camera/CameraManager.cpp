@@ -6,6 +6,12 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Serialize/PPtr.h"
 
 namespace
@@ -15,10 +21,47 @@ void Erase(std::vector<InstanceID>& list, InstanceID id) { list.erase(std::remov
 Camera* Resolve(InstanceID id) { return id ? static_cast<Camera*>(PPtr<Camera>::FromInstanceID(id)) : nullptr; }
 } // namespace
 
+namespace
+{
+CameraManager* s_CameraManager = nullptr;
+
+// The rendering module's start-up and shut-down ride on the graphics settings' class callbacks.
+void InstallGraphicsSettingsCallbacks(void*)
+{
+    GraphicsSettingsClassCallbacks& callbacks = GetGraphicsSettingsClassCallbacks();
+    callbacks.initialize = &CreateCameraManager;
+    callbacks.cleanup = &DestroyCameraManager;
+    RenderTextureCameraHooks& textures = GetRenderTextureCameraHooks();
+    textures.surfaceReleased = [](GfxRenderSurface* surface, RenderTexture* texture) {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->OnRenderTextureReleased(surface, texture);
+    };
+    textures.destroyed = [](RenderTexture* texture) {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->OnRenderTextureDestroyed(texture);
+    };
+}
+StaticInitCleanupEntry s_CameraManagerCallbacks(&InstallGraphicsSettingsCallbacks, nullptr, 0);
+} // namespace
+
+void CreateCameraManager()
+{
+    if (!s_CameraManager)
+        s_CameraManager = new CameraManager();
+}
+
+void DestroyCameraManager()
+{
+    delete s_CameraManager;
+    s_CameraManager = nullptr;
+}
+
+CameraManager* GetCameraManagerPtr() { return s_CameraManager; }
+
 CameraManager& GetCameraManager()
 {
-    static CameraManager* s_Manager = new CameraManager();
-    return *s_Manager;
+    // Only between the class start-up and clean-up.
+    return *s_CameraManager;
 }
 
 void CameraManager::AddCamera(Camera& camera) { DoAdd(camera.GetInstanceID()); }
@@ -92,6 +135,7 @@ void CameraManager::RenderOne(InstanceID id)
         camera = Resolve(id);
         if (camera && camera->GetEnabled())
         {
+            camera->UpdateVelocity();
             camera->Render(results, kRenderFlagSetTarget);
             if ((camera = Resolve(id)) != nullptr)
                 camera->GetIntermediateRenderers().Clear(0);
@@ -112,6 +156,12 @@ void CameraManager::RenderOffscreenCameras()
 
 void CameraManager::RenderCameras(int displayIndex)
 {
+    if (m_ClearScreenPending)
+    {
+        if (IsGfxDevice())
+            GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, nullptr);
+        m_ClearScreenPending = false;
+    }
     m_Iterating = true;
     const std::vector<InstanceID> cameras = m_Onscreen;
     for (InstanceID id : cameras)
@@ -137,7 +187,49 @@ bool CameraManager::AnyCameraNeedsMotionVectors() const
     return false;
 }
 
-void CameraManager::StorePreviousMatrices() {}
+void CameraManager::StorePreviousMatrices()
+{
+    for (const std::vector<InstanceID>* list : {&m_Onscreen, &m_Offscreen})
+        for (InstanceID id : *list)
+            if (Camera* c = Resolve(id))
+                c->StorePreviousViewProjection();
+}
+
+void CameraManager::ClearAllIntermediateRenderers()
+{
+    GetRendererScene().UpdateDirtyBounds();
+    for (Camera* c : GetAllCameras())
+        c->GetIntermediateRenderers().Clear(0);
+}
+
+void CameraManager::ReleaseIntermediateRenderers()
+{
+    GetGlobalIntermediateRenderers().Clear(0);
+    for (Camera* c : GetAllCameras())
+        c->GetIntermediateRenderers().Clear(0);
+}
+
+void CameraManager::OnRenderTextureReleased(GfxRenderSurface* surface, RenderTexture* texture)
+{
+    for (Camera* c : GetAllCameras())
+        c->OnRenderTextureReleased(surface, texture);
+}
+
+void CameraManager::OnRenderTextureDestroyed(RenderTexture* texture)
+{
+    // Only off-screen cameras have a target texture; dropping it moves the camera,
+    // so the walk is over a copy.
+    const std::vector<InstanceID> cameras = m_Offscreen;
+    for (InstanceID id : cameras)
+        if (Camera* c = Resolve(id))
+            c->OnRenderTextureDestroyed(texture);
+}
+
+void CameraManager::SetStereoEyePass(bool clearPending)
+{
+    m_StereoEyePass = true;
+    m_ClearScreenPending = clearPending;
+}
 
 void CameraManager::OnScreenSizeChanged()
 {

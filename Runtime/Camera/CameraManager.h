@@ -3,12 +3,15 @@
 // with a target texture, rendered first, and screen cameras, rendered per
 // display), the camera rendering at the moment, and changes requested while a
 // pass iterates, applied when it ends. Lists hold instance IDs; a camera that
-// no longer exists is skipped.
+// no longer exists is skipped. The manager lives from the graphics settings'
+// class start-up to their class clean-up.
 #include <vector>
 
 #include "Runtime/Objects/BaseObject.h"
 
 class Camera;
+class RenderTexture;
+struct GfxRenderSurface;
 
 class CameraManager
 {
@@ -21,8 +24,23 @@ public:
     void RenderOffscreenCameras();
     void RenderCameras(int displayIndex);
     bool AnyCameraNeedsMotionVectors() const;
+    // Every camera (on-screen first) keeps its view-projection as the previous one.
     void StorePreviousMatrices();
     void OnScreenSizeChanged();
+    // A frame that is not rendered: every camera's submissions go (off-screen first).
+    void ClearAllIntermediateRenderers();
+    // The global submissions and every camera's: what the graphics layer asks for
+    // when it lets go of its resources.
+    void ReleaseIntermediateRenderers();
+    // Cameras drop target buffers of a texture that lets go of its surfaces, and a
+    // destroyed texture as their target texture.
+    void OnRenderTextureReleased(GfxRenderSurface* surface, RenderTexture* texture);
+    void OnRenderTextureDestroyed(RenderTexture* texture);
+    // The stereo eye pass of the VR hooks: stereo cameras are skipped while it is
+    // active; a pending clear empties the target before the next screen pass.
+    void SetStereoEyePass(bool clearPending);
+    void EndStereoEyePass() { m_StereoEyePass = false; }
+    bool IsStereoEyePass() const { return m_StereoEyePass; }
 
     const std::vector<InstanceID>& GetOnscreenCameras() const { return m_Onscreen; }
     const std::vector<InstanceID>& GetOffscreenCameras() const { return m_Offscreen; }
@@ -42,6 +60,13 @@ private:
     std::vector<InstanceID> m_PendingAdditions;
     std::vector<InstanceID> m_PendingRemovals;
     bool m_Iterating = false;
+    bool m_StereoEyePass = false;
+    bool m_ClearScreenPending = false;
 };
 
+// Made by the graphics settings' class start-up, destroyed by their clean-up.
+void CreateCameraManager();
+void DestroyCameraManager();
+// Null outside that span.
+CameraManager* GetCameraManagerPtr();
 CameraManager& GetCameraManager();

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Blit.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+
+const char* const kImageFiltersUnsupportedMessage = "can't use image filters (npot-RT are not supported or RT are disabled completely)";
+
 namespace
 {
 void EraseMatching(std::vector<ImageFilter>& list, Object* behaviour, ImageFilterFunction function)
@@ -9,7 +19,56 @@ void EraseMatching(std::vector<ImageFilter>& list, Object* behaviour, ImageFilte
     list.erase(std::remove_if(list.begin(), list.end(), [&](const ImageFilter& f) { return f.behaviour == behaviour && f.function == function; }),
                list.end());
 }
+
+RenderTexture* GetPooledTemporary(bool hdr, bool depth, int antiAliasing)
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    const int format = hdr ? device.GetDefaultHDRRenderTextureFormat() : device.GetDefaultRenderTextureFormat();
+    RenderTexture* texture = GetTempBufferManager().GetTempBuffer(-1, -1, depth ? 2 : 0, format, 0, 0, GetTempBufferManager().GetDefaultVRUsage(),
+                                                                  antiAliasing);
+    if (texture)
+    {
+        texture->SetName("ImageEffects Temp");
+        RenderTexture::SetTexelSizeSign(*texture, true);
+    }
+    return texture;
+}
+
+void ReleasePooledTemporary(RenderTexture* texture) { GetTempBufferManager().ReleaseTempBuffer(texture); }
+
+const ImageFilterTemporaries kPooledTemporaries = {&GetPooledTemporary, &ReleasePooledTemporary};
+ImageFilterTemporaries s_Temporaries = kPooledTemporaries;
+
+// The running chain, saved and restored around each chain so that chains nest.
+struct ChainState
+{
+    bool insideFilter = false;
+    RenderTexture* source = nullptr;
+    RenderTexture* destination = nullptr;
+};
+ChainState s_Chain;
+
+bool SupportsFilterTargets()
+{
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    return caps.hasRenderToTexture && caps.npotRenderSupport > 0;
+}
+
+RenderTexture* Take(bool hdr, bool depth, int antiAliasing) { return s_Temporaries.get ? s_Temporaries.get(hdr, depth, antiAliasing) : nullptr; }
+void GiveBack(RenderTexture* texture)
+{
+    if (texture && s_Temporaries.release)
+        s_Temporaries.release(texture);
+}
 } // namespace
+
+void SetImageFilterTemporaries(const ImageFilterTemporaries& temporaries) { s_Temporaries = temporaries; }
+const ImageFilterTemporaries& GetDefaultImageFilterTemporaries() { return kPooledTemporaries; }
+bool IsInsideImageFilter() { return s_Chain.insideFilter; }
+
+ImageFilters::~ImageFilters() { ReleaseTemporaries(); }
 
 void ImageFilters::Add(const ImageFilter& filter)
 {
@@ -29,47 +88,177 @@ void ImageFilters::Remove(Object* behaviour, ImageFilterFunction function)
     EraseMatching(m_Filters, behaviour, function);
 }
 
-void ImageFilters::Run(RenderTexture* source, RenderTexture* finalDestination, bool afterOpaque, bool hdr, const ImageFilterTemporaries& temporaries)
+void ImageFilters::ReleaseTemporaries()
 {
+    if (m_FinalTarget == m_SecondTemporary || m_FinalTarget == m_FirstTemporary)
+        m_FinalTarget = nullptr;
+    GiveBack(m_FirstTemporary);
+    GiveBack(m_SecondTemporary);
+    m_FirstTemporary = m_SecondTemporary = nullptr;
+}
+
+void ImageFilters::Prepare(bool force, bool hdr, int antiAliasing)
+{
+    if (Empty() && !force)
+        return;
+    if (!SupportsFilterTargets())
+    {
+        static bool s_Logged = false;
+        if (!s_Logged)
+        {
+            s_Logged = true;
+            ErrorString(kImageFiltersUnsupportedMessage);
+        }
+        return;
+    }
+    // A render that never ran its chain still holds last render's pair.
+    ReleaseTemporaries();
+    bool afterOpaqueToLDR = false;
+    for (const ImageFilter& f : m_AfterOpaque)
+        afterOpaqueToLDR |= f.transformsToLDR;
+    m_FirstTemporary = Take(hdr, true, antiAliasing);
+    m_SecondTemporary = Take(hdr && !afterOpaqueToLDR, false, antiAliasing);
+}
+
+RenderTexture* ImageFilters::GetChainSource(bool needsIntermediate, bool rendersToBackBuffer) const
+{
+    if (m_AfterOpaque.empty() || (m_Filters.empty() && !needsIntermediate) || (!needsIntermediate && rendersToBackBuffer))
+        return m_FirstTemporary;
+    return m_SecondTemporary;
+}
+
+void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, bool afterOpaque, bool rendersToBackBuffer, bool hdr)
+{
+    if (!SupportsFilterTargets())
+        return;
+    m_FinalTarget = RenderTexture::GetActive();
+    RenderTexture* source;
+    RenderTexture* chainDestination;
+    if (afterOpaque)
+    {
+        source = m_FirstTemporary;
+        chainDestination = needsIntermediate || (!m_Filters.empty() && !rendersToBackBuffer) ? m_SecondTemporary : finalDestination;
+    }
+    else
+    {
+        source = GetChainSource(needsIntermediate, rendersToBackBuffer);
+        chainDestination = finalDestination;
+    }
+    const ChainState saved = s_Chain;
+    s_Chain.source = source;
+    s_Chain.destination = chainDestination;
+    s_Chain.insideFilter = false;
+
     // A filter may add or remove filters: the chain runs the records there were.
     const std::vector<ImageFilter> chain = afterOpaque ? m_AfterOpaque : m_Filters;
-    if (chain.empty())
-        return;
-    RenderTexture* inHand = nullptr;
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     std::vector<RenderTexture*> taken;
+    auto isTemporary = [&](RenderTexture* t) { return t && (t == m_FirstTemporary || t == m_SecondTemporary || std::find(taken.begin(), taken.end(), t) != taken.end()); };
+    auto release = [&](RenderTexture* t) {
+        if (!t)
+            return;
+        if (t == m_FirstTemporary)
+            m_FirstTemporary = nullptr;
+        else if (t == m_SecondTemporary)
+            m_SecondTemporary = nullptr;
+        else
+            taken.erase(std::remove(taken.begin(), taken.end(), t), taken.end());
+        GiveBack(t);
+    };
+    RenderTexture* inHand = nullptr;
     bool chainHDR = hdr;
+    bool ran = false;
     for (size_t i = 0; i < chain.size(); ++i)
     {
         const ImageFilter& f = chain[i];
         const bool last = i + 1 == chain.size();
-        RenderTexture* destination = finalDestination;
+        RenderTexture* destination = chainDestination;
         if (!last)
         {
             if (f.transformsToLDR && chainHDR)
             {
-                if (inHand && temporaries.release && std::find(taken.begin(), taken.end(), inHand) != taken.end())
+                // An LDR temporary takes the place of the HDR one in hand.
+                RenderTexture* ldr = Take(false, false, 1);
+                if (inHand == m_FirstTemporary && inHand)
+                    m_FirstTemporary = ldr;
+                else if (inHand == m_SecondTemporary && inHand)
+                    m_SecondTemporary = ldr;
+                else
+                    taken.push_back(ldr);
+                if (inHand)
                 {
-                    temporaries.release(inHand);
-                    taken.erase(std::find(taken.begin(), taken.end(), inHand));
+                    if (std::find(taken.begin(), taken.end(), inHand) != taken.end())
+                        taken.erase(std::remove(taken.begin(), taken.end(), inHand), taken.end());
+                    GiveBack(inHand);
                 }
-                inHand = nullptr;
+                inHand = ldr;
                 chainHDR = false;
             }
-            if (!inHand && temporaries.get)
+            else if (!inHand)
             {
-                inHand = temporaries.get(chainHDR, false);
+                inHand = Take(chainHDR, false, 1);
                 taken.push_back(inHand);
             }
             destination = inHand;
         }
+
+        s_Chain.insideFilter = true;
+        if (destination && device)
+        {
+            GfxRenderSurface* color = destination->GetColorBuffer();
+            GfxRenderSurface* depth = destination->GetDepthBuffer();
+            // Never the back buffer: only a texture's surfaces are discarded.
+            if (color)
+                device->DiscardContents(color);
+            if (depth)
+                device->DiscardContents(depth);
+        }
         f.function(f.behaviour, source, destination);
+        s_Chain.insideFilter = false;
+        ran = true;
+
+        if (f.transformsToLDR && hdr && !chainHDR && isTemporary(source) && source != destination)
+        {
+            release(source);
+            source = nullptr;
+        }
+        if (source && isTemporary(source))
+            RenderTexture::SetTexelSizeSign(*source, true);
         // Ping-pong: this destination is the next source, the old source the temporary in hand.
-        // The camera's own temporary is reused here but stays the camera's to release.
         inHand = source;
         source = destination;
     }
-    for (RenderTexture* t : taken)
-        if (temporaries.release)
-            temporaries.release(t);
-    m_FinalTarget = finalDestination;
+
+    bool copied = false;
+    if (needsIntermediate && !afterOpaque && chain.empty() && source)
+    {
+        if (!finalDestination && device)
+            if (GfxRenderSurface* backDepth = device->GetBackBufferDepthSurface())
+                backDepth->loadAction = 1;
+        Graphics::Blit(source, finalDestination);
+        copied = true;
+    }
+
+    // Later drawing for the camera keeps the depth buffer it rendered with.
+    if (device && s_Chain.source && s_Chain.destination && isTemporary(s_Chain.source))
+    {
+        GfxRenderSurface* chainDepth = s_Chain.source->GetDepthSurfaceHandle();
+        GfxRenderSurface* activeDepth = device->GetActiveRenderDepthSurface();
+        GfxRenderSurface* activeColor = device->GetActiveRenderColorSurface(0);
+        if (chainDepth && activeDepth && chainDepth != activeDepth && activeColor && chainDepth->width == activeDepth->width &&
+            chainDepth->height == activeDepth->height && chainDepth->samples == activeDepth->samples)
+        {
+            RenderTexture* active = RenderTexture::GetActive();
+            RenderTexture::SetActive(1, &activeColor, chainDepth, &active, 0, -1, 0, 0);
+        }
+    }
+
+    if (ran || copied)
+        m_FinalTarget = finalDestination;
+    for (RenderTexture* t : std::vector<RenderTexture*>(taken))
+        if (t != m_FirstTemporary && t != m_SecondTemporary)
+            GiveBack(t);
+    if (!afterOpaque)
+        ReleaseTemporaries();
+    s_Chain = saved;
 }

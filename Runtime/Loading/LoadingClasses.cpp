@@ -22,7 +22,7 @@ const ClassImplementation kImplementations[] = {
     {ClassID(TextAsset), &RegisterClassDescriptor<TextAsset>, nullptr, nullptr, nullptr},
     {ClassID(AssetBundle), &RegisterClassDescriptor<AssetBundle>, nullptr, nullptr, nullptr},
     {ClassID(InputManager), &RegisterClassDescriptor<InputManager>, &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass},
-    {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, nullptr, nullptr, nullptr},
+    {ClassID(GraphicsSettings), &RegisterClassDescriptor<GraphicsSettings>, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass},
     {ClassID(QualitySettings), &RegisterClassDescriptor<QualitySettings>, nullptr, nullptr, nullptr},
     {ClassID(PreloadData), &RegisterClassDescriptor<PreloadData>, &PreloadData::InitializeClass, nullptr, nullptr},
     {ClassID(ResourceManager), &RegisterClassDescriptor<ResourceManager>, nullptr, nullptr, nullptr},

@@ -2,6 +2,7 @@
 // settings, and the per-camera shadow-map cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,11 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -79,6 +84,143 @@ TEST(Blit, WithoutTheCopyShaderABlitLogsAndDoesNothing)
     Graphics::Blit(nullptr, nullptr);
     EXPECT_EQ(CountQuads(device), 0u);
     EXPECT_TRUE(log.ExpectMessages({kBlitShaderNotReadyMessage}));
+}
+
+ObjectPtr<Shader> MakeTexturedShader(const std::string& name, int passes)
+{
+    std::string text = "Shader \"" + name + "\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} } SubShader {";
+    for (int i = 0; i < passes; ++i)
+        text += " Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } }";
+    text += " } }";
+    ObjectPtr<Shader> s(CreateObjectFromCode<Shader>());
+    s->SetScript(core::string(text.c_str()));
+    return s;
+}
+
+ObjectPtr<RenderTexture> MakeTarget(int width, int height)
+{
+    ObjectPtr<RenderTexture> t(CreateObjectFromCode<RenderTexture>());
+    t->SetWidth(width);
+    t->SetHeight(height);
+    return t;
+}
+
+TEST(Blit, TheSourceReachesThePassesThroughTheBlitsOwnSheetAndTheMaterialKeepsItsTexture)
+{
+    ShaderTestDevice device;
+    ObjectPtr<Shader> shader = MakeTexturedShader("Test/Textured", 2);
+    ObjectPtr<Material> material(Material::CreateMaterial(shader.get(), 0));
+    ObjectPtr<RenderTexture> own = MakeTarget(8, 8), source = MakeTarget(16, 16);
+    const int32_t mainTex = FastPropertyName::GetOrCreate("_MainTex");
+    material->SetTexture(mainTex, own.get());
+    device.ClearLog();
+    Graphics::BlitMaterial(source.get(), nullptr, *material, -1, false);
+    EXPECT_EQ(CountQuads(device), 2u);
+    EXPECT_EQ(std::count(device.log.begin(), device.log.end(), std::string("ApplyShaderProperties")), 2);
+    EXPECT_EQ(material->GetTexture(mainTex), own.get());
+}
+
+// Records the texture coordinates each immediate vertex was given.
+struct TapDevice : ShaderTestDevice
+{
+    struct Vertex
+    {
+        float x, y;
+        Vector2f taps[2];
+    };
+    std::vector<Vertex> vertices;
+    Vector2f current[2];
+    void ImmediateTexCoord(int unit, float x, float y, float z) override
+    {
+        if (unit < 2)
+            current[unit] = Vector2f(x, y);
+        ShaderTestDevice::ImmediateTexCoord(unit, x, y, z);
+    }
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        vertices.push_back(Vertex{x, y, {current[0], current[1]}});
+        ShaderTestDevice::ImmediateVertex(x, y, z);
+    }
+};
+
+TEST(Blit, MultiTapSamplesEachOffsetInTexelsAndReversesAFlippedSource)
+{
+    TapDevice device;
+    ObjectPtr<Shader> shader = MakeTexturedShader("Test/Taps", 1);
+    ObjectPtr<Material> material(Material::CreateMaterial(shader.get(), 0));
+    ObjectPtr<RenderTexture> source = MakeTarget(4, 8);   // texels of 1/4 by 1/8
+    const std::vector<Vector2f> offsets = {Vector2f(1, 0), Vector2f(0, 2)};
+    struct Case
+    {
+        bool flipped;
+        // (u, v) of the corners in vertex order.
+        float uv[4][2];
+    };
+    const Case cases[] = {
+        {false, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
+        {true, {{0, 1}, {0, 0}, {1, 0}, {1, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture::SetTexelSizeSign(*source, !c.flipped);
+        if (c.flipped && source->GetTexelSizeY() >= 0.0f)
+            continue;   // a device with bottom-up targets never flips
+        device.vertices.clear();
+        Graphics::BlitMultiTap(source.get(), nullptr, *material, offsets);
+        ASSERT_EQ(device.vertices.size(), 4u) << c.flipped;
+        const float dy = c.flipped ? -0.25f : 0.25f;
+        for (int i = 0; i < 4; ++i)
+        {
+            const TapDevice::Vertex& v = device.vertices[i];
+            EXPECT_FLOAT_EQ(v.taps[0].x, c.uv[i][0] + 0.25f) << c.flipped << " " << i;
+            EXPECT_FLOAT_EQ(v.taps[0].y, c.uv[i][1]) << c.flipped << " " << i;
+            EXPECT_FLOAT_EQ(v.taps[1].x, c.uv[i][0]) << c.flipped << " " << i;
+            EXPECT_FLOAT_EQ(v.taps[1].y, c.uv[i][1] + dy) << c.flipped << " " << i;
+        }
+        const ColorRGBAf blur = material->GetColor(FastPropertyName::GetOrCreate("_BlurOffsets"));
+        EXPECT_EQ(blur.r, 1.0f);
+        EXPECT_EQ(blur.a, c.flipped ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(material->GetTexture(FastPropertyName::GetOrCreate("_MainTex")), nullptr);
+}
+
+TEST(Blit, WithoutASourceTheScreenIsGrabbedIntoTheDestination)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    ObjectPtr<RenderTexture> destination = MakeTarget(32, 16);
+    const int before = RenderTexture::GetGrabCount();
+    Graphics::SetBlitCopyMaterialForTesting(nullptr);
+    LogCapture log;
+    device.ClearLog();
+    Graphics::Blit(nullptr, destination.get());
+    EXPECT_EQ(RenderTexture::GetGrabCount(), before + 1);
+    EXPECT_EQ(CountQuads(device), 0u);
+    EXPECT_TRUE(log.ExpectNothing());   // no copy material is needed for a grab
+}
+
+TEST(Blit, APassListBlitRefusesAPassItDoesNotHave)
+{
+    ShaderTestDevice device;
+    ObjectPtr<Shader> shader = MakeShader("Test/Listed", 2);
+    ObjectPtr<Material> material(Material::CreateMaterial(shader.get(), 0));
+    material->SetName("Listed");
+    ShaderLab::RuntimeShader* runtime = shader->GetRuntimeShader();
+    ASSERT_NE(runtime, nullptr);
+    std::vector<ShaderLab::Pass*> passes;
+    for (int i = 0; i < runtime->GetActiveSubShader().GetPassCount(); ++i)
+        passes.push_back(runtime->GetActiveSubShader().GetPass(i));
+    SharedMaterialData data;
+    data.materialInstanceID = material->GetInstanceID();
+    LogCapture log;
+    device.ClearLog();
+    Graphics::BlitWithPassList(nullptr, nullptr, data, shader.get(), passes, 2, false);
+    EXPECT_TRUE(log.ExpectMessages({"Invalid pass number (2) for Graphics.Blit. Material=Listed, npasses=2"}));
+    EXPECT_EQ(CountQuads(device), 0u);
+    Graphics::BlitWithPassList(nullptr, nullptr, data, shader.get(), passes, -1, false);
+    EXPECT_EQ(CountQuads(device), 2u);
 }
 
 TEST(GraphicsSettings, AFreshObjectHasEightShaderlessEntriesInTheirStoredOrder)

@@ -9,6 +9,10 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -327,5 +331,126 @@ TEST_F(CameraTest, ATargetTextureMovesTheCameraToTheOffscreenListAndSizesItsView
     EXPECT_EQ(listed(manager.GetOnscreenCameras()), 1);
     EXPECT_EQ(listed(manager.GetOffscreenCameras()), 0);
     DestroyObject(texture);
+}
+
+TEST_F(CameraTest, TheGraphicsSettingsClassCallbacksMakeAndEndTheCameraManager)
+{
+    // The class start-up ran when the classes were initialised.
+    ASSERT_NE(GetCameraManagerPtr(), nullptr);
+    GraphicsSettings::CleanupClass();
+    EXPECT_EQ(GetCameraManagerPtr(), nullptr);
+    Camera& camera = NewCamera("Early");   // no manager: enabling it registers nowhere
+    GraphicsSettings::InitializeClass();
+    ASSERT_NE(GetCameraManagerPtr(), nullptr);
+    EXPECT_TRUE(GetCameraManager().GetOnscreenCameras().empty());
+    camera.SetEnabled(false);
+    camera.SetEnabled(true);
+    EXPECT_EQ(GetCameraManager().GetOnscreenCameras().size(), 1u);
+}
+
+TEST_F(CameraTest, ReleasedTargetBuffersAndADestroyedTargetTextureAreDroppedWithTheirErrors)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    CameraManager& manager = GetCameraManager();
+    Camera& camera = NewCamera("Buffers");
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    ASSERT_TRUE(texture->Create());
+    GfxRenderSurface* color = texture->GetColorSurfaceHandle();
+    ASSERT_NE(color, nullptr);
+    // Buffers without their texture as the target: the camera stays a screen camera.
+    camera.SetTargetBuffers(nullptr, 1, &color, texture->GetDepthSurfaceHandle(), &texture);
+    EXPECT_EQ(camera.GetTargetColorBuffer(0), color);
+    EXPECT_EQ(std::count(manager.GetOnscreenCameras().begin(), manager.GetOnscreenCameras().end(), camera.GetInstanceID()), 1);
+    {
+        LogCapture log;
+        texture->Release();
+        EXPECT_TRUE(log.ExpectMessages({kReleasedTargetBufferMessage}));
+    }
+    EXPECT_EQ(camera.GetTargetColorBuffer(0), nullptr);
+    EXPECT_EQ(camera.GetTargetDepthBuffer(), nullptr);
+
+    camera.SetTargetTexture(texture);
+    ASSERT_EQ(std::count(manager.GetOffscreenCameras().begin(), manager.GetOffscreenCameras().end(), camera.GetInstanceID()), 1);
+    {
+        LogCapture log;
+        DestroyObject(texture);
+        EXPECT_TRUE(log.ExpectMessages({kReleasedTargetTextureMessage}));
+    }
+    EXPECT_EQ(camera.GetTargetTexturePPtr().GetInstanceID(), 0);
+    EXPECT_EQ(std::count(manager.GetOnscreenCameras().begin(), manager.GetOnscreenCameras().end(), camera.GetInstanceID()), 1);
+    EXPECT_EQ(std::count(manager.GetOffscreenCameras().begin(), manager.GetOffscreenCameras().end(), camera.GetInstanceID()), 0);
+}
+
+TEST_F(CameraTest, ThePreviousViewProjectionIsStoredOnEnableAndByTheManagerOnly)
+{
+    Camera& camera = NewCamera("Moving");
+    const Matrix4x4f atEnable = camera.GetProjectionMatrix() * camera.GetWorldToCameraMatrix();
+    auto same = [](const Matrix4x4f& a, const Matrix4x4f& b) {
+        for (int i = 0; i < 16; ++i)
+            if (std::fabs(a.m_Data[i] - b.m_Data[i]) > 1e-5f)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(camera.GetPreviousWorldToClipMatrix(), atEnable));
+    camera.GetGameObject().GetTransform()->SetPosition(Vector3f(3, 0, 0));
+    const Matrix4x4f moved = camera.GetProjectionMatrix() * camera.GetWorldToCameraMatrix();
+    ASSERT_FALSE(same(moved, atEnable));
+    EXPECT_TRUE(same(camera.GetPreviousWorldToClipMatrix(), atEnable));
+    GetCameraManager().StorePreviousMatrices();
+    EXPECT_TRUE(same(camera.GetPreviousWorldToClipMatrix(), moved));
+}
+
+TEST_F(CameraTest, CopyFromTakesTheSettingsTransformAndPlaceButKeepsItsOwnSubmissions)
+{
+    Camera& source = NewCamera("Source");
+    Camera& copy = NewCamera("Copy");
+    source.SetDepth(4.0f);
+    source.SetFov(30.0f);
+    source.SetClearFlags(kCameraClearNothing);
+    source.SetCullingMask(0x5u);
+    source.GetGameObject().GetTransform()->SetPosition(Vector3f(1, 2, 3));
+    source.GetGameObject().SetLayer(7);
+    MeshIntermediateRenderer* own = new MeshIntermediateRenderer();
+    own->Initialize(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0, 1, true, 0);
+    copy.GetIntermediateRenderers().Add(own);
+
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.GetDepth(), 4.0f);
+    EXPECT_EQ(copy.GetFov(), 30.0f);
+    EXPECT_EQ(copy.GetClearFlags(), static_cast<uint32_t>(kCameraClearNothing));
+    EXPECT_EQ(copy.GetCullingMask(), 0x5u);
+    EXPECT_EQ(copy.GetGameObject().GetLayer(), 7u);
+    EXPECT_NEAR(copy.GetPosition().z, 3.0f, 1e-5f);
+    EXPECT_EQ(copy.GetIntermediateRenderers().Size(), 1u);
+    // Re-sorted by its new depth: after the source, which was enabled first.
+    const std::vector<InstanceID>& list = GetCameraManager().GetOnscreenCameras();
+    const auto at = [&](const Camera& c) { return std::find(list.begin(), list.end(), c.GetInstanceID()) - list.begin(); };
+    EXPECT_LT(at(source), at(copy));
+}
+
+TEST_F(CameraTest, ClearingEveryCamerasSubmissionsLeavesNoneBehind)
+{
+    Camera& a = NewCamera("A");
+    Camera& b = NewCamera("B");
+    for (Camera* c : {&a, &b})
+    {
+        MeshIntermediateRenderer* r = new MeshIntermediateRenderer();
+        r->Initialize(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0, 1, true, 0);
+        c->GetIntermediateRenderers().Add(r);
+    }
+    MeshIntermediateRenderer* global = new MeshIntermediateRenderer();
+    global->Initialize(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0, 1, true, 0);
+    GetGlobalIntermediateRenderers().Add(global);
+    GetCameraManager().ClearAllIntermediateRenderers();
+    EXPECT_EQ(a.GetIntermediateRenderers().Size(), 0u);
+    EXPECT_EQ(b.GetIntermediateRenderers().Size(), 0u);
+    EXPECT_EQ(GetGlobalIntermediateRenderers().Size(), 1u);   // the frame's list is the player loop's
+    GetCameraManager().ReleaseIntermediateRenderers();
+    EXPECT_EQ(GetGlobalIntermediateRenderers().Size(), 0u);
 }
 } // namespace

@@ -1,21 +1,32 @@
-// The image-filter chain: component order, and the temporaries between filters.
+// The image-filter chain: component order, the camera's two temporaries, and
+// the temporaries between filters.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
 std::vector<std::string>* s_Calls = nullptr;
-int s_FilterTaken = 0, s_FilterReleased = 0;
+// Every temporary handed out, with whether it was HDR; and how many are out.
+std::vector<std::pair<RenderTexture*, bool>>* s_Taken = nullptr;
+int s_Outstanding = 0;
 
-RenderTexture* TextureAt(uintptr_t id) { return reinterpret_cast<RenderTexture*>(id); }
 std::string Name(RenderTexture* t)
 {
-    const uintptr_t v = reinterpret_cast<uintptr_t>(t);
-    return v == 0 ? "screen" : v == 1 ? "first" : v == 2 ? "final" : "temp" + std::to_string(v - 100);
+    if (!t)
+        return "screen";
+    for (size_t i = 0; i < s_Taken->size(); ++i)
+        if ((*s_Taken)[i].first == t)
+            return i == 0 ? "first" : i == 1 ? "second" : "temp" + std::to_string(i - 1);
+    return t->GetName();
 }
 
 void Record(Object* behaviour, RenderTexture* source, RenderTexture* destination)
@@ -23,71 +34,165 @@ void Record(Object* behaviour, RenderTexture* source, RenderTexture* destination
     s_Calls->push_back(std::to_string(reinterpret_cast<uintptr_t>(behaviour)) + ": " + Name(source) + " -> " + Name(destination));
 }
 
-ImageFilterTemporaries Counting()
-{
-    ImageFilterTemporaries t;
-    t.get = [](bool, bool) { return TextureAt(100 + uintptr_t(++s_FilterTaken)); };
-    t.release = [](RenderTexture*) { ++s_FilterReleased; };
-    return t;
-}
-
-ImageFilter Filter(uintptr_t behaviour, int componentIndex)
+ImageFilter Filter(uintptr_t behaviour, int componentIndex, bool afterOpaque = false, bool toLDR = false)
 {
     ImageFilter f;
     f.behaviour = reinterpret_cast<Object*>(behaviour);
     f.function = &Record;
     f.componentIndex = componentIndex;
+    f.afterOpaque = afterOpaque;
+    f.transformsToLDR = toLDR;
     return f;
 }
 
-TEST(ImageFilters, OneFilterWritesTheFinalTargetAndTwoShareOneTemporary)
+// Real render textures from a list the test owns, counted out and back.
+class ImageFilterChain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedCaps = GetGfxDeviceCaps();
+        GetGfxDeviceCaps().hasRenderToTexture = true;
+        GetGfxDeviceCaps().npotRenderSupport = 2;
+        s_Calls = &calls;
+        s_Taken = &taken;
+        s_Outstanding = 0;
+        s_Pool = &pool;
+        ImageFilterTemporaries t;
+        t.get = [](bool hdr, bool, int) {
+            RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+            s_Pool->push_back(texture);
+            s_Taken->push_back({texture, hdr});
+            ++s_Outstanding;
+            return texture;
+        };
+        t.release = [](RenderTexture*) { --s_Outstanding; };
+        SetImageFilterTemporaries(t);
+        final = CreateObjectFromCode<RenderTexture>();
+        final->SetName("final");
+    }
+    void TearDown() override
+    {
+        SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+        for (RenderTexture* t : pool)
+            DestroyObject(t);
+        DestroyObject(final);
+        GetGfxDeviceCaps() = savedCaps;
+        s_Calls = nullptr;
+        s_Taken = nullptr;
+        s_Pool = nullptr;
+    }
+    static std::vector<RenderTexture*>* s_Pool;
+    GfxDeviceCaps savedCaps;
+    std::vector<std::string> calls;
+    std::vector<std::pair<RenderTexture*, bool>> taken;
+    std::vector<RenderTexture*> pool;
+    RenderTexture* final = nullptr;
+};
+std::vector<RenderTexture*>* ImageFilterChain::s_Pool = nullptr;
+
+TEST_F(ImageFilterChain, OneFilterWritesTheFinalTargetAndTwoShareOneTemporary)
 {
     struct Case
     {
         int filters;
         std::vector<std::string> calls;
-        int temporaries;
+        size_t temporaries;   // the prepared pair included
     };
     const Case cases[] = {
-        {1, {"1: first -> final"}, 0},
-        {2, {"1: first -> temp1", "2: temp1 -> final"}, 1},
+        {1, {"1: first -> final"}, 2},
+        {2, {"1: first -> temp1", "2: temp1 -> final"}, 3},
         // Three filters ping-pong back into the camera's first temporary, still one of their own.
-        {3, {"1: first -> temp1", "2: temp1 -> first", "3: first -> final"}, 1},
+        {3, {"1: first -> temp1", "2: temp1 -> first", "3: first -> final"}, 3},
     };
     for (const Case& c : cases)
     {
-        std::vector<std::string> calls;
-        s_Calls = &calls;
-        s_FilterTaken = s_FilterReleased = 0;
+        calls.clear();
+        taken.clear();
         ImageFilters filters;
         for (int i = 0; i < c.filters; ++i)
             filters.Add(Filter(uintptr_t(i + 1), i));
-        filters.Run(TextureAt(1), TextureAt(2), false, false, Counting());
+        filters.Prepare(false, false, 1);
+        ASSERT_NE(filters.GetFirstTemporary(), nullptr);
+        EXPECT_EQ(filters.GetChainSource(false, true), filters.GetFirstTemporary());
+        filters.Run(final, false, false, true, false);
         EXPECT_EQ(calls, c.calls) << c.filters;
-        EXPECT_EQ(s_FilterTaken, c.temporaries) << c.filters;
-        EXPECT_EQ(s_FilterReleased, c.temporaries) << c.filters;
-        EXPECT_EQ(filters.GetFinalTarget(), TextureAt(2));
+        EXPECT_EQ(taken.size(), c.temporaries) << c.filters;
+        EXPECT_EQ(s_Outstanding, 0) << c.filters;   // every temporary is back after the main chain
+        EXPECT_EQ(filters.GetFinalTarget(), final);
+        EXPECT_EQ(filters.GetFirstTemporary(), nullptr);
     }
-    s_Calls = nullptr;
 }
 
-TEST(ImageFilters, FiltersRunInComponentOrderWhicheverWasAddedFirst)
+TEST_F(ImageFilterChain, FiltersRunInComponentOrderWhicheverWasAddedFirst)
 {
-    std::vector<std::string> calls;
-    s_Calls = &calls;
     ImageFilters filters;
     filters.Add(Filter(3, 2));
     filters.Add(Filter(1, 0));
     filters.Add(Filter(2, 1));
     filters.Add(Filter(1, 0));   // again: replaces its record
     ASSERT_EQ(filters.GetFilters(false).size(), 3u);
-    filters.Run(TextureAt(1), nullptr, false, false, Counting());
+    filters.Prepare(false, false, 1);
+    filters.Run(nullptr, false, false, true, false);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].substr(0, 2), "1:");
     EXPECT_EQ(calls[1].substr(0, 2), "2:");
     EXPECT_EQ(calls[2], "3: first -> screen");
     filters.Remove(reinterpret_cast<Object*>(2), &Record);
     EXPECT_EQ(filters.GetFilters(false).size(), 2u);
-    s_Calls = nullptr;
+}
+
+TEST_F(ImageFilterChain, AfterOpaqueFiltersHandTheSecondTemporaryToTheFinalChain)
+{
+    ImageFilters filters;
+    filters.Add(Filter(1, 0, true));
+    filters.Add(Filter(2, 1));
+    filters.Prepare(false, true, 4);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_TRUE(taken[0].second);
+    EXPECT_TRUE(taken[1].second);
+    // Into a texture: the opaque chain writes the second temporary, which the final chain reads.
+    filters.Run(final, false, true, false, true);
+    EXPECT_EQ(s_Outstanding, 2);   // the pair stays for the final chain
+    EXPECT_EQ(filters.GetChainSource(false, false), filters.GetSecondTemporary());
+    filters.Run(final, false, false, false, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1: first -> second", "2: second -> final"}));
+    EXPECT_EQ(s_Outstanding, 0);
+}
+
+TEST_F(ImageFilterChain, AFilterThatGoesToLowRangeTakesLowRangeTemporariesFromThenOn)
+{
+    ImageFilters filters;
+    filters.Add(Filter(1, 0, false, true));
+    filters.Add(Filter(2, 1));
+    filters.Add(Filter(3, 2));
+    filters.Prepare(false, true, 1);
+    filters.Run(final, false, false, true, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1: first -> temp1", "2: temp1 -> temp2", "3: temp2 -> final"}));
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_TRUE(taken[0].second);
+    EXPECT_FALSE(taken[2].second);
+    EXPECT_FALSE(taken[3].second);
+    EXPECT_EQ(s_Outstanding, 0);
+}
+
+TEST_F(ImageFilterChain, NothingIsPreparedWithoutFiltersUnlessForcedAndNoRenderTargetsLogOnce)
+{
+    ImageFilters filters;
+    filters.Prepare(false, false, 1);
+    EXPECT_TRUE(taken.empty());
+    filters.Prepare(true, false, 1);
+    EXPECT_EQ(taken.size(), 2u);
+    filters.ReleaseTemporaries();
+    EXPECT_EQ(s_Outstanding, 0);
+
+    GetGfxDeviceCaps().npotRenderSupport = 0;
+    LogCapture log;
+    filters.Add(Filter(1, 0));
+    filters.Prepare(false, false, 1);
+    filters.Prepare(false, false, 1);
+    EXPECT_TRUE(log.ExpectMessages({kImageFiltersUnsupportedMessage}));
+    filters.Run(final, false, false, true, false);
+    EXPECT_TRUE(calls.empty());
 }
 } // namespace

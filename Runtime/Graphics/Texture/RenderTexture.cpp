@@ -325,9 +325,17 @@ void RenderTexture::AwakeAfterLoad(int awakeMode)
     UpdateTexelSizeAndMipCount(m_MipMap);
 }
 
+RenderTextureCameraHooks& GetRenderTextureCameraHooks()
+{
+    static RenderTextureCameraHooks s_Hooks;
+    return s_Hooks;
+}
+
 void RenderTexture::CleanupBeforeDestroy()
 {
     ReleaseChecked();
+    if (GetRenderTextureCameraHooks().destroyed)
+        GetRenderTextureCameraHooks().destroyed(this);
     Unlink();
     UnregisterTextureID(m_SecondaryTexID);
     // The device is the main thread's: the identifier goes back here, not in the destructor.
@@ -539,7 +547,12 @@ void RenderTexture::Release()
         GfxDevice& device = GetGfxDevice();
         for (GfxRenderSurface** handle : {&m_ColorHandle, &m_ResolvedColorHandle, &m_DepthHandle})
             if (*handle)
+            {
+                // Cameras drop it first as a target buffer.
+                if (GetRenderTextureCameraHooks().surfaceReleased)
+                    GetRenderTextureCameraHooks().surfaceReleased(*handle, this);
                 device.DestroyRenderSurface(*handle);
+            }
     }
     m_ColorHandle = m_ResolvedColorHandle = m_DepthHandle = nullptr;
 }

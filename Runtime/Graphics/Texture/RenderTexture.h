@@ -166,3 +166,12 @@ private:
     RenderTexture* m_Next = nullptr;
     bool m_Linked = false;
 };
+
+// The cameras' side of a render texture going away (the camera module puts its
+// manager here): a surface about to be destroyed, and the texture's clean-up.
+struct RenderTextureCameraHooks
+{
+    void (*surfaceReleased)(GfxRenderSurface* surface, RenderTexture* texture) = nullptr;
+    void (*destroyed)(RenderTexture* texture) = nullptr;
+};
+RenderTextureCameraHooks& GetRenderTextureCameraHooks();

@@ -49,4 +49,22 @@ const BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int kind
     }
 }
 
+GraphicsSettingsClassCallbacks& GetGraphicsSettingsClassCallbacks()
+{
+    static GraphicsSettingsClassCallbacks s_Callbacks;
+    return s_Callbacks;
+}
+
+void GraphicsSettings::InitializeClass()
+{
+    if (GetGraphicsSettingsClassCallbacks().initialize)
+        GetGraphicsSettingsClassCallbacks().initialize();
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    if (GetGraphicsSettingsClassCallbacks().cleanup)
+        GetGraphicsSettingsClassCallbacks().cleanup();
+}
+
 GraphicsSettings* GetGraphicsSettingsIfExists() { return static_cast<GraphicsSettings*>(GetManagerIfExists(kGraphicsSettings)); }

@@ -76,6 +76,9 @@ class GraphicsSettings : public GlobalGameManager
     ORVAN_DECLARE_SERIALIZE(GraphicsSettings)
 public:
     GraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    // The class callbacks carry the rendering module's start-up and shut-down.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void ResetToContextDefaults() override;
     // The entry of the kind; unknown kinds (7 among them) answer the deferred-shading entry.
@@ -85,6 +88,9 @@ public:
     const std::vector<PPtr<ShaderReferenceTarget>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
     const std::vector<PPtr<ShaderVariantCollectionReferenceTarget>>& GetPreloadedShaders() const { return m_PreloadedShaders; }
     const PlatformShaderSettings& GetTierSettings(int tier) const { return m_TierSettings[tier < 0 ? 0 : (tier > 2 ? 2 : tier)]; }
+    // Warms up each preloaded variant collection that resolves, in order (the
+    // rendering module defines it: the collections are its classes).
+    void PreloadShaders();
 
 protected:
     ~GraphicsSettings() override {}
@@ -100,3 +106,12 @@ private:
 
 // Null when the global managers hold none.
 GraphicsSettings* GetGraphicsSettingsIfExists();
+
+// What the graphics settings' class start-up and clean-up run: the rendering
+// module puts its own (the camera manager) here before the classes start.
+struct GraphicsSettingsClassCallbacks
+{
+    void (*initialize)() = nullptr;
+    void (*cleanup)() = nullptr;
+};
+GraphicsSettingsClassCallbacks& GetGraphicsSettingsClassCallbacks();
