@@ -4,8 +4,12 @@
 // prints the count and quits. Test.DownloadRun.Begin adds a game object whose
 // script downloads from the streaming-assets folder: "greeting.txt" as text,
 // whose first line names an asset, then "notices.bundle" through the bundle
-// cache (version 3); it logs the asset's text and quits.
+// cache (version 3); it logs the asset's text and quits. Test.TextsAndStoreRun.Begin
+// keeps a JSON document through the game's file store (encrypted, as the game's
+// local files are) in the home folder's persistent data, reads it back, prints
+// where it went and quits.
 #include "Classes/PlayerMain.h"
+#include "Game/Utilities/Storage/FileStore.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "ScriptApi/Application.h"
@@ -16,8 +20,10 @@
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Texture.h"
 #include "ScriptApi/WWW.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -85,6 +91,61 @@ struct DownloadRun : OrvanEngine::ScriptObject
     }
 };
 
+struct StoreCheckRecord
+{
+    int32_t runs = 0;
+    std::string greeting;
+    std::vector<int32_t> ids;
+    static void Describe(Game::JsonFields<StoreCheckRecord>& f)
+    {
+        f("runs", &StoreCheckRecord::runs)("greeting", &StoreCheckRecord::greeting)("ids", &StoreCheckRecord::ids);
+    }
+};
+
+struct TextsAndStoreRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        StoreCheckRecord record;
+        record.runs = 1;
+        record.greeting = "kept through the file store";
+        record.ids = {4, 8, 15};
+        const char* name = "checks/store-check.json";
+        const bool written = Game::FileStore::WriteObject(record, name);
+        const std::optional<StoreCheckRecord> back = Game::FileStore::ReadObject<StoreCheckRecord>(name);
+        std::printf("store written: %s, read back: %s\n", written ? "yes" : "no",
+                    back && back->greeting == record.greeting && back->ids == record.ids ? "same" : "different");
+        std::printf("store file: %s\n", Game::FileStore::GetPath(name).c_str());
+
+        // A texture pair: 4 x 4 RGBA32 with its mip chain; pixel (x, y) holds
+        // (10x, 20y, 30, 255), so level 0's bytes are known without the code under test.
+        Ref<Texture2D> texture = New<Texture2D>(4, 4, TextureFormat::RGBA32, true);
+        Ref<Array<Color32>> pixels = New<Array<Color32>>(16);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                (*pixels)[y * 4 + x] = Color32(uint8_t(10 * x), uint8_t(20 * y), 30, 255);
+        texture->SetPixels32(pixels);
+        texture->Apply(true, false);
+        const bool saved = Game::FileStore::SaveTexture(texture, "checks/texture", true);
+        Ref<Texture2D> loaded = Game::FileStore::LoadTexture("checks/texture");
+        bool same = saved && loaded && loaded->get_width() == 4 && loaded->get_height() == 4 && loaded->get_format() == TextureFormat::RGBA32 &&
+                    loaded->get_mipmapCount() == texture->get_mipmapCount() && texture->get_mipmapCount() > 1;
+        if (same)
+        {
+            Ref<Array<uint8_t>> a = texture->GetRawTextureData();
+            Ref<Array<uint8_t>> b = loaded->GetRawTextureData();
+            same = a->Length() == b->Length() && std::equal(a->begin(), a->end(), b->begin());
+            // Pixel (1, 2) of level 0 at byte (2 * 4 + 1) * 4.
+            same = same && b->Length() > 40 && (*b)[36] == 10 && (*b)[37] == 40 && (*b)[38] == 30 && (*b)[39] == 255;
+        }
+        std::printf("texture pair: %s\n", same ? "same" : "different");
+        std::printf("texture file: %s\n", Game::FileStore::GetPath("checks/texture").c_str());
+        std::fflush(stdout);
+        Application::Quit();
+    }
+};
+
 bool (*s_StartScriptingRuntime)(const char*) = nullptr;
 
 bool StartWithTestScripts(const char* managedFolder)
@@ -94,6 +155,7 @@ bool StartWithTestScripts(const char* managedFolder)
     image.Class<PrefsRun>("Test", "PrefsRun").StaticMethod("Count", &PrefsRun::Count);
     image.Class<StreamingDownloader>("Test", "StreamingDownloader").Base<OrvanEngine::MonoBehaviour>().Method("Start", &StreamingDownloader::Start);
     image.Class<DownloadRun>("Test", "DownloadRun").StaticMethod("Begin", &DownloadRun::Begin);
+    image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     return started;
 }
 } // namespace

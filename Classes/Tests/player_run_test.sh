@@ -4,8 +4,8 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, window (under xvfb-run; exit 77, skipped, without
-# it). The bundle comes from the data builder when one is given with ASSETS, else
+# script-quit, prefs, download, texts-store (KEYFILE as the seventh argument),
+# window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads.
 set -u
 mode=$1 player=$2 work=$3 testbundle=$4
@@ -32,6 +32,7 @@ case "$mode" in
   script-quit) bundle_args="OrvanEngine.Application.Quit" ;;
   prefs) bundle_args="EndToEndScripts.dll Test.PrefsRun.Count" ;;
   download) bundle_args="EndToEndScripts.dll Test.DownloadRun.Begin" ;;
+  texts-store) bundle_args="EndToEndScripts.dll Test.TextsAndStoreRun.Begin" ;;
   *) bundle_args= ;;
 esac
 scene=0
@@ -322,6 +323,32 @@ PY
     expect_status 0
     expect "prefs run 2 (last later)"
     grep -qF '"runs_count"' "$work/home/Library/Preferences/"*.json || { echo "the store file lacks runs_count"; fail=1; }
+    ;;
+  texts-store)
+    # The game's file store keeps its document encrypted under the build's key
+    # (the key file, $7): the openssl command line decrypts it to the JSON.
+    [ $# -ge 7 ] && [ -r "$7" ] || { echo "no cipher settings file"; exit 77; }
+    command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+    run -frames 0
+    expect_status 0
+    expect "store written: yes, read back: same"
+    file=$(sed -n 's/^store file: //p' "$work/out")
+    case "$file" in "$work/home/"*) ;; *) echo "the document is not in the home folder: $file"; fail=1 ;; esac
+    [ -f "$file" ] || { echo "no document at $file"; fail=1; }
+    if [ -f "$file" ]; then
+      size=$(wc -c < "$file")
+      [ $((size % 16)) -eq 0 ] || { echo "the document is not whole cipher blocks: $size bytes"; fail=1; }
+      grep -qF 'kept through' "$file" && { echo "the document is stored in plain text"; fail=1; }
+      key=$(sed -n 1p "$7") iv=$(sed -n 2p "$7")
+      openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$file" -out "$work/plain.json" 2>"$work/openssl.err" || { echo "openssl could not decrypt the document"; cat "$work/openssl.err"; fail=1; }
+      grep -qF '{"runs":1,"greeting":"kept through the file store","ids":[4,8,15]}' "$work/plain.json" || { echo "the decrypted document is not the JSON written"; fail=1; }
+    fi
+    expect "texture pair: same"
+    texture=$(sed -n 's/^texture file: //p' "$work/out")
+    [ -f "$texture" ] && [ -f "$texture.info" ] || { echo "the texture pair is not at $texture"; fail=1; }
+    # Neither the key nor the vector reaches the program's output.
+    grep -qiF -- "$(sed -n 1p "$7")" "$work/out" && { echo "the key was printed"; fail=1; }
+    grep -qiF -- "$(sed -n 2p "$7")" "$work/out" && { echo "the vector was printed"; fail=1; }
     ;;
   download)
     # The script reads a text from the streaming-assets folder over a file URL,

@@ -165,6 +165,23 @@ void Texture2D_LoadRawTextureData(const ScriptObject* self, const ArrayBase* dat
         oe::RaiseArgumentException("LoadRawTextureData: not enough data provided (will result in overread).");
 }
 
+// All images and mip levels in the texture's own layout; an unreadable texture
+// is refused as the engine refuses its pixels.
+Ref<ArrayBase> Texture2D_GetRawTextureData(const ScriptObject* self)
+{
+    const Texture2D& t = Texture2DOf(self);
+    const SharedTextureData* data = t.GetSharedTextureData();
+    if (!t.IsReadable() || !data || !data->HasData())
+        oe::RaiseOrvanException("Texture '%s' is not readable, the texture memory can not be accessed from scripts.", t.GetName());
+    const size_t bytes = size_t(data->GetImageSize()) * size_t(data->GetImageCount());
+    if (bytes > size_t(INT32_MAX) || bytes > data->GetDataSize())
+        oe::RaiseOrvanException("Texture '%s' holds fewer bytes than its size needs.", t.GetName());
+    Ref<oe::Array<uint8_t>> out = oe::New<oe::Array<uint8_t>>(int32_t(bytes));
+    if (bytes > 0)
+        std::memcpy(out->Data(), data->GetData(), bytes);
+    return out;
+}
+
 Ref<ScriptObject> Texture2D_White() { return WrapperOfTexture(GetBuiltinWhiteTexture()); }
 Ref<ScriptObject> Texture2D_Black() { return WrapperOfTexture(GetBuiltinBlackTexture()); }
 
@@ -397,6 +414,7 @@ void RegisterTextureBindings()
     RegisterInternalCall("OrvanEngine.Texture2D::Internal_ResizeWH", &Texture2D_ResizeWH);
     RegisterInternalCall("OrvanEngine.Texture2D::Compress", &Texture2D_Compress);
     RegisterInternalCall("OrvanEngine.Texture2D::ReadPixels", &Texture2D_ReadPixels);
+    RegisterInternalCall("OrvanEngine.Texture2D::GetRawTextureData", &Texture2D_GetRawTextureData);
     RegisterInternalCall("OrvanEngine.Texture2D::LoadRawTextureData", &Texture2D_LoadRawTextureData);
     RegisterInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &Texture2D_White);
     RegisterInternalCall("OrvanEngine.Texture2D::get_blackTexture", &Texture2D_Black);
