@@ -104,3 +104,6 @@ void InstallTextureEngineServices();
 // The camera classes, the display's camera rendering after the shell's clear, and
 // the cameras a super-sized screenshot shifts.
 void InstallCameraEngineServices();
+// The canvas classes and the frame's canvas hooks: sizing, placing, updating and
+// drawing each display's overlay canvases after its cameras.
+void InstallUIEngineServices();
