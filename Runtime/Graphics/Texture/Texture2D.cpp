@@ -24,7 +24,7 @@ SharedTextureData::SharedTextureData(MemoryLabel label, int width, int height, i
     : ThreadSharedObject(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize),
       m_ImageCount(imageCount), m_MipCount(mipCount)
 {
-    if (allocationFlags & kAllocate)
+    if (allocationFlags & 0xFF00)
     {
         // The sizes may come from a file or a download: storage that cannot be had leaves the
         // block without bytes for the caller to refuse, instead of throwing out of a load.
@@ -58,6 +58,27 @@ uint8_t* SharedTextureData::GetImageData(int image, int mip)
     if (m_Data.empty())
         return nullptr;
     return m_Data.data() + (size_t)image * m_ImageSize + CalculateMipMapOffset(m_Width, m_Height, m_Format, mip);
+}
+
+bool SharedTextureData::GetImage(int image, int mip, TextureImageView& out)
+{
+    return GetTextureImageView(m_Data.empty() ? nullptr : m_Data.data(), m_ImageSize, m_Width, m_Height, m_Format, image, mip, out);
+}
+
+bool GetTextureImageView(uint8_t* storage, uint32_t imageSize, int width, int height, int format, int image, int mip, TextureImageView& out)
+{
+    out = TextureImageView();
+    const bool blockCompressed = (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
+    if (!storage || blockCompressed || image < 0 || mip < 0 || mip > 31)
+        return false;
+    out.format = format;
+    out.width = std::max(width >> mip, 1);
+    out.height = std::max(height >> mip, 1);
+    out.rowBytes = GetRowBytesFromWidthAndFormat(out.width, format);
+    const bool readable = (format >= 1 && format <= 8) || (format >= 13 && format <= 21) || format == 23 || format == 1000;
+    if (readable)
+        out.pixels = storage + (size_t)imageSize * (size_t)image + CalculateMipMapOffset(width, height, format, mip);
+    return true;
 }
 
 // ---------------------------------------------------------------- sizes

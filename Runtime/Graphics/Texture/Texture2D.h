@@ -11,11 +11,26 @@
 
 class ImageView;
 
+// One level of one image as the upload and pixel-access code read it; the
+// pixels only for formats whose texels can be read one by one.
+struct TextureImageView
+{
+    int format = 0;
+    int width = 0, height = 0;
+    int rowBytes = 0;
+    uint8_t* pixels = nullptr;
+};
+// The view of image `image`, level `mip` of storage holding `imageSize` bytes per
+// image (all levels); false without storage and for block-compressed formats.
+bool GetTextureImageView(uint8_t* storage, uint32_t imageSize, int width, int height, int format, int image, int mip, TextureImageView& out);
+
 // All images back to back, each with its mip levels.
 class SharedTextureData : public ThreadSharedObject
 {
 public:
-    enum { kAllocate = 256 };   // with a non-zero low byte the new bytes are filled with 0xCD
+    // Storage is made when the flags' second byte is non-zero; a non-zero low byte
+    // fills it with 0xCD.
+    enum { kAllocate = 256 };
     SharedTextureData(MemoryLabel label, int width, int height, int format, uint32_t imageSize, int imageCount, int mipCount,
                       uint32_t allocationFlags);
     SharedTextureData(const SharedTextureData& other);
@@ -35,6 +50,7 @@ public:
     int GetMipCount() const { return m_MipCount; }
     // Image i, level m; null when the block holds no bytes.
     uint8_t* GetImageData(int image, int mip);
+    bool GetImage(int image, int mip, TextureImageView& out);
     dynamic_array<uint8_t>& GetBytes() { return m_Data; }
 
 private:

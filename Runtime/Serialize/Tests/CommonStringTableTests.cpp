@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Serialize/CommonTypeTreeStrings.h"
+
+TEST(CommonStringTable, LooksUpCopiesAndKeepsPointersIntoTheBlock)
+{
+    // A copy of the name finds the block's own text at its stored offset.
+    const std::string vector3 = "Vector3f";
+    EXPECT_EQ(FindCommonTypeTreeString(vector3.c_str()), kCommonTypeTreeStrings + 997);
+    EXPECT_EQ((FindCommonTypeTreeString(vector3.c_str()) - kCommonTypeTreeStrings) | kCommonStringReferenceBit, 0x800003E5u);
+    // Case matters.
+    EXPECT_EQ(FindCommonTypeTreeString(std::string("vector3f").c_str()), nullptr);
+    EXPECT_EQ(FindCommonTypeTreeString(std::string("VECTOR3F").c_str()), nullptr);
+    // A pointer into the block (even mid-name) comes back as it is, without a lookup.
+    EXPECT_EQ(FindCommonTypeTreeString(kCommonTypeTreeStrings + 999), kCommonTypeTreeStrings + 999);
+    EXPECT_EQ(FindCommonTypeTreeString(nullptr), nullptr);
+    // A prefix or an extension of a name is not that name.
+    EXPECT_EQ(FindCommonTypeTreeString(std::string("Vector3").c_str()), nullptr);
+    EXPECT_EQ(FindCommonTypeTreeString(std::string("Vector3ff").c_str()), nullptr);
+}
