@@ -1,5 +1,7 @@
 #include "ScriptApi/Font.h"
 
+#include "Platform/ScriptRuntime/InternalCall.h"
+
 namespace OrvanEngine
 {
 namespace
@@ -23,6 +25,30 @@ void Font::InvokeTextureRebuilt_Internal(Ref<Font> font)
     const FontTextureRebuildCallback own = font->m_FontTextureRebuildCallback;
     if (own)
         own.Invoke();
+}
+
+Ref<Object> Font::get_material() const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.Font::get_material()"};
+    return detail::WrapperAs<Object>(ic(this));
+}
+
+bool Font::HasCharacter(char16_t c) const
+{
+    static InternalCall<bool(const ScriptObject*, char16_t)> ic{"OrvanEngine.Font::HasCharacter(System.Char)"};
+    return ic(this, c);
+}
+
+bool Font::get_dynamic() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.Font::get_dynamic()"};
+    return ic(this);
+}
+
+int32_t Font::get_fontSize() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Font::get_fontSize()"};
+    return ic(this);
 }
 
 void RegisterFontClasses(ScriptImageBuilder& img)

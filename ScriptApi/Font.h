@@ -23,6 +23,11 @@ public:
     // chain first, then the font's own callback (a null font raises after the chain).
     static void InvokeTextureRebuilt_Internal(Ref<Font> font);
 
+    Ref<Object> get_material() const;
+    bool HasCharacter(char16_t c) const;
+    bool get_dynamic() const;
+    int32_t get_fontSize() const;
+
     FontTextureRebuildCallback m_FontTextureRebuildCallback;
 };
 

@@ -10,6 +10,7 @@
 #include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Font.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/LODGroup.h"
 #include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/Display.h"
@@ -108,6 +109,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterCullingGroupClasses(img);
     RegisterLODGroupClasses(img);
     RegisterFontClasses(img);
+    RegisterTextGeneratorClasses(img);
     RegisterAudioSettingsClasses(img);
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);

@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Text/TextBindings.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
 
@@ -35,6 +36,7 @@ void RegisterAllInternalCalls()
     RegisterComputeBufferBindings();         // OrvanEngine.ComputeBuffer
     RegisterCullingGroupBindings();          // OrvanEngine.CullingGroup
     RegisterDebugBindings();                 // OrvanEngine.Debug, DebugLogHandler
+    RegisterTextBindings();                  // OrvanEngine.Font, TextGenerator, TextMesh
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos
     RegisterGradientBindings();              // OrvanEngine.Gradient
