@@ -1075,11 +1075,7 @@ void Mesh::UpdateDeviceData()
                 stream.stride = info.stride;
             }
             else
-            {
-                if (stream.buffer)
-                    device.DeleteBuffer(stream.buffer);
-                stream = VertexStreamSource();
-            }
+                m_RenderingData->ReleaseVertexStream(device, s);
         }
         m_RenderingData->vertexFormat = GetMeshVertexFormatManager().GetVertexFormat(vd.GetChannelLayout());
     }
@@ -1087,15 +1083,10 @@ void Mesh::UpdateDeviceData()
     {
         const std::vector<uint8_t>& ib = shared->m_IndexBuffer;
         if (ib.size() < 2)
-        {
-            if (m_RenderingData->indexBuffer)
-                device.DeleteBuffer(m_RenderingData->indexBuffer);
-            m_RenderingData->indexBuffer = nullptr;
-        }
+            m_RenderingData->ReleaseIndexBuffer(device);
         else
         {
-            if (!m_RenderingData->indexBuffer)
-                m_RenderingData->indexBuffer = device.CreateIndexBuffer();
+            m_RenderingData->CreateIndexBuffer(device);
             bool converts = false;
             for (const SubMesh& sm : shared->m_SubMeshes)
                 converts = converts || sm.topology == kPrimitiveQuads || sm.topology == kPrimitiveTriangleStrip;
@@ -1187,14 +1178,7 @@ void Mesh::ReleaseDeviceData()
         return;
     MakeRenderingDataPrivate(m_RenderingData);
     if (IsGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        if (m_RenderingData->indexBuffer)
-            device.DeleteBuffer(m_RenderingData->indexBuffer);
-        for (VertexStreamSource& s : m_RenderingData->vertexStreams)
-            if (s.buffer)
-                device.DeleteBuffer(s.buffer);
-    }
+        m_RenderingData->ReleaseAll(GetGfxDevice());
     m_RenderingData->indexBuffer = nullptr;
     for (VertexStreamSource& s : m_RenderingData->vertexStreams)
         s = VertexStreamSource();
@@ -1275,4 +1259,36 @@ Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner)
     mesh->SetOwnerInstanceID(owner.GetInstanceID());
     mesh->AwakeAfterLoad(4);
     return mesh;
+}
+
+IndexBuffer* SharedMeshRenderingData::CreateIndexBuffer(GfxDevice& device)
+{
+    if (!indexBuffer)
+        indexBuffer = device.CreateIndexBuffer();
+    return indexBuffer;
+}
+
+void SharedMeshRenderingData::ReleaseIndexBuffer(GfxDevice& device)
+{
+    if (indexBuffer)
+        device.DeleteBuffer(indexBuffer);
+    indexBuffer = nullptr;
+}
+
+void SharedMeshRenderingData::ReleaseVertexStream(GfxDevice& device, int stream)
+{
+    if (stream < 0 || stream >= kMaxVertexStreams)
+        return;
+    VertexStreamSource& s = vertexStreams[stream];
+    if (s.buffer)
+        device.DeleteBuffer(s.buffer);
+    s = VertexStreamSource();
+}
+
+void SharedMeshRenderingData::ReleaseAll(GfxDevice& device)
+{
+    ReleaseIndexBuffer(device);
+    for (int i = 0; i < kMaxVertexStreams; ++i)
+        ReleaseVertexStream(device, i);
+    vertexFormat = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Math/VertexKernels.h"
 #include "Runtime/Objects/NamedObject.h"
 
+class GfxDevice;
 class MeshVertexFormat;
 struct MessageIdentifier;
 
@@ -62,6 +63,15 @@ public:
     IndexBuffer* indexBuffer = nullptr;
     VertexStreamSource vertexStreams[kMaxVertexStreams];
     MeshVertexFormat* vertexFormat = nullptr;
+
+    // A new index buffer from the device, kept unless one is already there.
+    IndexBuffer* CreateIndexBuffer(GfxDevice& device);
+    // Each gives its buffer back to the device when it holds one; repeating is harmless.
+    void ReleaseIndexBuffer(GfxDevice& device);
+    void ReleaseVertexStream(GfxDevice& device, int stream);
+    // The index buffer, every stream, and the vertex format reference (the format
+    // itself belongs to the format cache). Destruction releases nothing: the mesh does.
+    void ReleaseAll(GfxDevice& device);
 };
 
 struct MeshBuffers
