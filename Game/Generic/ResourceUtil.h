@@ -32,6 +32,18 @@ struct ResourceUtil
         OrvanEngine::Ref<OrvanEngine::Object> asset = OrvanEngine::Resources::Load(path, OrvanEngine::TypeOf<T>());
         return CastTo<T>(Check(asset, path, warnOnly), TypeNameOf<T>());
     }
+    // The engine's load of any type, without checks or messages.
+    static OrvanEngine::Ref<OrvanEngine::Object> LoadAny(std::string_view path) { return OrvanEngine::Resources::Load(path); }
+    // Whether an asset of any type is at the path.
+    static bool Exists(std::string_view path) { return static_cast<bool>(LoadAny(path)); }
+    // Whether the asset at the path is of exactly that class (a subclass does not count).
+    static bool ExistsOfType(std::string_view path, const OrvanEngine::ScriptClass* type)
+    {
+        OrvanEngine::Ref<OrvanEngine::Object> asset = LoadAny(path);
+        return asset && asset->GetScriptClass() == type;
+    }
+    // Every asset of any type in the resource folder.
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Object>> LoadAll(std::string_view folder) { return LoadAll<OrvanEngine::Object>(folder); }
     // The engine's typed load, without checks or messages.
     template <class T>
     static OrvanEngine::Ref<T> LoadRaw(std::string_view path) { return OrvanEngine::Resources::Load<T>(path); }

@@ -104,3 +104,22 @@ TEST_F(GameResources, CopiesAndFolders)
 }
 } // namespace
 } // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(GameResources, ExistenceTestsTakeTheExactClass)
+{
+    EXPECT_TRUE(ResourceUtil::Exists("config/balance"));
+    EXPECT_FALSE(ResourceUtil::Exists("config/missing"));
+    EXPECT_TRUE(ResourceUtil::ExistsOfType("config/balance", OrvanEngine::ScriptClassOf<OrvanEngine::TextAsset>()));
+    EXPECT_FALSE(ResourceUtil::ExistsOfType("config/balance", OrvanEngine::ScriptClassOf<OrvanEngine::Object>())) << "a base class does not count";
+    EXPECT_FALSE(ResourceUtil::ExistsOfType("config/missing", OrvanEngine::ScriptClassOf<OrvanEngine::TextAsset>()));
+    ScriptLogCapture log;
+    EXPECT_TRUE(ResourceUtil::LoadAny("config/balance"));
+    EXPECT_FALSE(ResourceUtil::LoadAny("config/missing"));
+    EXPECT_TRUE(log.ExpectNothing()) << "unchecked: no messages";
+}
+} // namespace
+} // namespace Game::test
