@@ -4,11 +4,16 @@
 // prints the count and quits. Test.DownloadRun.Begin adds a game object whose
 // script downloads from the streaming-assets folder: "greeting.txt" as text,
 // whose first line names an asset, then "notices.bundle" through the bundle
-// cache (version 3); it logs the asset's text and quits. Test.TextsAndStoreRun.Begin
-// keeps a JSON document through the game's file store (encrypted, as the game's
+// cache (version 3); it logs the asset's text and quits. Test.TextsRun.Begin adds a
+// game object that waits for the app bootstrap's localisation manager, logs the
+// language it chose and two texts with placeholders (raw and fixed), and quits.
+// Test.TextsAndStoreRun.Begin keeps a JSON document through the game's file store (encrypted, as the game's
 // local files are) in the home folder's persistent data, reads it back, prints
 // where it went and quits.
 #include "Classes/PlayerMain.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Utilities/Storage/FileStore.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -146,6 +151,44 @@ struct TextsAndStoreRun : OrvanEngine::ScriptObject
     }
 };
 
+// Waits (a bounded number of frames) for the localiser the app bootstrap registers.
+class TextsReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Enumerator Start()
+    {
+        using namespace OrvanEngine;
+        for (int frame = 0; frame < 100 && !Game::Core::ServiceRegistry::get_Localizer(); ++frame)
+            co_yield nullptr;
+        const Game::TextLocalizer* localizer = Game::Core::ServiceRegistry::get_Localizer();
+        if (!localizer)
+        {
+            Debug::LogError("texts: no localiser was registered");
+            Application::Quit();
+            co_return;
+        }
+        Debug::Log("texts language: " + Game::TextLocalizer::LanguageName(localizer->get_Language()) + " code " +
+                   localizer->get_LanguageCode().value_or("none") + (Game::LocalizedText::ActiveTable().get_RightToLeft() ? " right to left" : " left to right"));
+        const Game::TextContext welcome = Game::TextContext().Set("name", "Ada");
+        Debug::Log("texts welcome raw: " + Game::LocalizedText::Get("Game.Welcome", welcome, true));
+        Debug::Log("texts welcome: " + Game::LocalizedText::Get("Game.Welcome", welcome));
+        const Game::TextContext floor = Game::TextContext().Set("floor", 3).Set("total", 12);
+        Debug::Log("texts floor raw: " + Game::LocalizedText::Get("Game.FloorReached", floor, true));
+        Debug::Log("texts floor: " + Game::LocalizedText::Get("Game.FloorReached", floor));
+        Application::Quit();
+    }
+};
+
+struct TextsRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> go = New<GameObject>("TextsReporter");
+        go->AddComponent(TypeOf<TextsReporter>());
+    }
+};
+
 bool (*s_StartScriptingRuntime)(const char*) = nullptr;
 
 bool StartWithTestScripts(const char* managedFolder)
@@ -155,6 +198,11 @@ bool StartWithTestScripts(const char* managedFolder)
     image.Class<PrefsRun>("Test", "PrefsRun").StaticMethod("Count", &PrefsRun::Count);
     image.Class<StreamingDownloader>("Test", "StreamingDownloader").Base<OrvanEngine::MonoBehaviour>().Method("Start", &StreamingDownloader::Start);
     image.Class<DownloadRun>("Test", "DownloadRun").StaticMethod("Begin", &DownloadRun::Begin);
+    // The texts run goes on the data builder's bundle, whose scripting manager names the
+    // game's image only: its classes join that image.
+    OrvanEngine::ScriptImageBuilder game = OrvanEngine::RegisterScriptImage("Assembly-Game.dll");
+    game.Class<TextsReporter>("Test", "TextsReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &TextsReporter::Start);
+    game.Class<TextsRun>("Test", "TextsRun").StaticMethod("Begin", &TextsRun::Begin);
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     return started;
 }

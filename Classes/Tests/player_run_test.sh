@@ -6,7 +6,8 @@
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
 # script-quit, prefs, download, texts-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
-# from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads.
+# from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
+# texts builds its own bundle from a copy of ASSETS whose first scene runs its script.
 set -u
 mode=$1 player=$2 work=$3 testbundle=$4
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
@@ -349,6 +350,51 @@ PY
     # Neither the key nor the vector reaches the program's output.
     grep -qiF -- "$(sed -n 1p "$7")" "$work/out" && { echo "the key was printed"; fail=1; }
     grep -qiF -- "$(sed -n 2p "$7")" "$work/out" && { echo "the vector was printed"; fail=1; }
+    ;;
+  texts)
+    # The sample game's data with the test script run after the first scene wakes:
+    # the app bootstrap's localiser loads the table the device prefers and the
+    # script logs texts with placeholders. An Arabic device gets its table right to
+    # left; the fixed lines must equal the fribidi command line's reading of the raw ones.
+    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
+    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
+    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path, encoding="utf-8"))
+doc["RuntimeInitializeOnLoadManager"] = {
+    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
+    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "TextsRun",
+                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
+    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
+    "m_AfterMethodExecutionOrders": [0]}
+json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
+PY
+    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    printf '{ "languages": ["en-GB"] }\n' > "$work/bundle/Device.json"
+    run -frames 0
+    expect_status 0
+    expect "texts language: English code en left to right"
+    expect "texts welcome: Welcome to the tower, Ada!"
+    expect "texts floor: Floor 3 of 12 reached"
+    refuse "falling back to English"
+    refuse "texts: no localiser"
+    printf '{ "languages": ["ar"] }\n' > "$work/bundle/Device.json"
+    run -frames 0
+    expect_status 0
+    expect "texts language: Arabic code ar right to left"
+    expect "texts floor raw: وصلت إلى الطابق 3 من 12"
+    if command -v fribidi >/dev/null; then
+      for line in welcome floor; do
+        raw=$(sed -n "s/^.*texts $line raw: //p" "$work/out")
+        fixed=$(sed -n "s/^.*texts $line: //p" "$work/out")
+        want=$(printf '%s\n' "$raw" | fribidi --nopad --nobreak --clean)
+        [ -n "$raw" ] && [ "$fixed" = "$want" ] || { echo "the $line line is not what fribidi makes of it: '$fixed', expected '$want'"; fail=1; }
+      done
+    else
+      echo "no fribidi command: the Arabic lines are not compared"
+    fi
     ;;
   download)
     # The script reads a text from the streaming-assets folder over a file URL,
