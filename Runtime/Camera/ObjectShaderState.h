@@ -1,8 +1,7 @@
 #pragma once
 // What the render loops set per drawn object: texture bindings checked against
-// the dimension their slot expects, and a renderer's lightmap keywords and
-// lightmap textures. The lightmap state is returned as a record that the
-// forward path applies to its pass context.
+// the dimension their slot expects, and a renderer's lightmap keywords (in the
+// pass context) and lightmap textures (the device's built-in slots).
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -44,6 +43,17 @@ struct LightmapState
 {
     uint32_t keywords = 0;
     CheckedTextureBinding lightmap, lightmapInd, dynamicLightmap, dynamicDirectionality, dynamicNormal;
+    // Which of the five bindings above were made (bit i: the i-th), the others left as they were.
+    uint32_t boundMask = 0;
 };
 
-void SetLightmapState(const LightmapTextures& snapshot, uint16_t staticIndex, uint16_t dynamicIndex, LightmapState& out);
+struct PassRenderContext;
+struct Vector4f;
+
+// The state a renderer's indices ask for.
+void ComputeLightmapState(const LightmapTextures& snapshot, uint16_t staticIndex, uint16_t dynamicIndex, LightmapState& out);
+// Sets the six lightmap keywords in the context's set and binds the textures to
+// the device's built-in slots orvan_Lightmap .. orvan_DynamicNormal.
+void SetLightmapState(const LightmapTextures& snapshot, uint16_t staticIndex, uint16_t dynamicIndex, PassRenderContext& context);
+// orvan_Lightmap_HDR and orvan_DynamicLightmap_HDR in the context's sheet.
+void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode, PassRenderContext& context);

@@ -8,6 +8,10 @@
 #include "Runtime/Camera/ObjectShaderState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -110,7 +114,7 @@ TEST(LightmapState, KeywordsAndTexturesFollowTheIndices)
     for (const Case& c : cases)
     {
         LightmapState state;
-        SetLightmapState(snapshot, c.staticIndex, c.dynamicIndex, state);
+        ComputeLightmapState(snapshot, c.staticIndex, c.dynamicIndex, state);
         EXPECT_EQ(state.keywords, c.keywords) << c.why;
         EXPECT_EQ(state.lightmap.textureID, c.lightmap) << c.why;
         EXPECT_EQ(state.dynamicLightmap.textureID, c.dynamicLightmap) << c.why;
@@ -122,6 +126,51 @@ TEST(LightmapState, KeywordsAndTexturesFollowTheIndices)
 namespace
 {
 int s_Cleanups = 0;
+
+TEST(LightmapState, TheKeywordsGoIntoThePassContextAndTheTexturesIntoTheBuiltinSlots)
+{
+    ShaderTestDevice device;
+    const uint32_t pairs[1][2] = {{11, 12}};
+    const uint32_t triples[1][3] = {{21, 22, 23}};
+    LightmapTextures snapshot;
+    snapshot.lightmaps = pairs;
+    snapshot.lightmapCount = 1;
+    snapshot.realtime = triples;
+    snapshot.realtimeCount = 1;
+    snapshot.lightmapsMode = 1;
+    PassRenderContext context;
+    auto has = [&](const char* name) {
+        ShaderKeywordSet one;
+        one.Enable(ShaderKeywords::GetOrCreate(name));
+        return (context.keywords.words[0] & one.words[0]) != 0 || (context.keywords.words[1] & one.words[1]) != 0;
+    };
+    context.keywords.Enable(ShaderKeywords::GetOrCreate("FOG_LINEAR"));
+    SetLightmapState(snapshot, 0, 0, context);
+    EXPECT_TRUE(has("LIGHTMAP_ON"));
+    EXPECT_TRUE(has("DIRLIGHTMAP_COMBINED"));
+    EXPECT_TRUE(has("DYNAMICLIGHTMAP_ON"));
+    EXPECT_FALSE(has("LIGHTMAP_OFF"));
+    EXPECT_TRUE(has("FOG_LINEAR"));   // other keywords stay
+    const BuiltinShaderValues& values = device.GetBuiltinValues();
+    EXPECT_EQ(values.textures[10].textureID, 11u);
+    EXPECT_EQ(values.textures[11].textureID, 12u);
+    EXPECT_EQ(values.textures[12].textureID, 21u);
+    EXPECT_EQ(values.textures[13].textureID, 22u);   // combined directional: the directionality too
+    EXPECT_EQ(values.textures[12].dimension, kTexDim2D);
+
+    // The next object has no lightmaps: the keywords flip and the slots are left alone.
+    SetLightmapState(snapshot, 65535, 65535, context);
+    EXPECT_TRUE(has("LIGHTMAP_OFF"));
+    EXPECT_TRUE(has("DYNAMICLIGHTMAP_OFF"));
+    EXPECT_FALSE(has("LIGHTMAP_ON"));
+    EXPECT_FALSE(has("DIRLIGHTMAP_COMBINED"));
+    EXPECT_EQ(values.textures[10].textureID, 11u);
+
+    SetLightmapDecodeValues(Vector4f(2, 1, 0, 0), Vector4f(4, 2, 0, 0), context);
+    const int at = context.properties.FindPropertyIndex(FastPropertyName::GetOrCreate("orvan_DynamicLightmap_HDR"), ShaderPropertySheet::kVector);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(context.properties.GetVectorAt(at).x, 4.0f);
+}
 
 TEST(RenderNodeQueue, RenderersWithoutANodeLeaveNoGapAndClearingCleansEachNodeOnce)
 {
