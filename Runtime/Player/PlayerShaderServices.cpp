@@ -2,6 +2,7 @@
 // the global shader properties, the time values, the default (error) shader
 // and the empty-slot material at graphics start; shaders whose programs failed
 // are dealt with at the end of each frame.
+#include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Material.h"
@@ -18,6 +19,9 @@ namespace
         ShaderLab::SetTimeParams(-1);
         Shader::LoadDefaultShaders();
         Material::CreateEmptySlotMaterial();
+        // The variant collections the game wants ready, once the error shader is there.
+        if (GraphicsSettings* settings = GetGraphicsSettingsIfExists())
+            settings->PreloadShaders();
     }
 
     void ReleaseBuiltinShaders()

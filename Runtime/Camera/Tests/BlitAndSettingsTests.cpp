@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -287,6 +288,23 @@ TEST(GraphicsSettings, TheBuiltinMaterialNeedsEnoughPassesAndFollowsAReplacedSha
 }
 
 std::vector<RenderTexture*>* s_Released = nullptr;
+
+TEST(GraphicsSettings, PreloadingWarmsUpEachCollectionThatResolvesInOrder)
+{
+    ShaderTestDevice device;
+    ObjectPtr<GraphicsSettings> settings(CreateObjectFromCode<GraphicsSettings>());
+    ObjectPtr<ShaderVariantCollection> first(CreateObjectFromCode<ShaderVariantCollection>());
+    ObjectPtr<ShaderVariantCollection> second(CreateObjectFromCode<ShaderVariantCollection>());
+    auto& list = settings->EditPreloadedShaders();
+    list.push_back(PPtr<ShaderVariantCollectionReferenceTarget>::FromInstanceID(first->GetInstanceID()));
+    list.push_back(PPtr<ShaderVariantCollectionReferenceTarget>::FromInstanceID(123456789));   // gone: skipped
+    list.push_back(PPtr<ShaderVariantCollectionReferenceTarget>::FromInstanceID(second->GetInstanceID()));
+    LogCapture log;
+    settings->PreloadShaders();
+    EXPECT_TRUE(first->IsWarmedUp());
+    EXPECT_TRUE(second->IsWarmedUp());
+    EXPECT_TRUE(log.ExpectNothing());
+}
 
 TEST(CameraShadowCache, TheFirstInsertStaysAndClearingReturnsTheMapsInKeyOrder)
 {

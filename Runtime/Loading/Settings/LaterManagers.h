@@ -87,6 +87,7 @@ public:
     PPtr<MaterialReferenceTarget> GetSpritesDefaultMaterial() const { return m_SpritesDefaultMaterial; }
     const std::vector<PPtr<ShaderReferenceTarget>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
     const std::vector<PPtr<ShaderVariantCollectionReferenceTarget>>& GetPreloadedShaders() const { return m_PreloadedShaders; }
+    std::vector<PPtr<ShaderVariantCollectionReferenceTarget>>& EditPreloadedShaders() { return m_PreloadedShaders; }
     const PlatformShaderSettings& GetTierSettings(int tier) const { return m_TierSettings[tier < 0 ? 0 : (tier > 2 ? 2 : tier)]; }
     // Warms up each preloaded variant collection that resolves, in order (the
     // rendering module defines it: the collections are its classes).
