@@ -80,22 +80,15 @@ float CanvasSRGBToLinear(float v)
 
 namespace
 {
+// One drawable sub-mesh of an entry (or a nested-canvas placeholder); the rest is read from the entry.
 struct Instruction
 {
+    const CanvasEntry* entry;
+    const SubMesh* subMesh;   // null: the empty record
     int32_t material;
-    int32_t texture;
-    int32_t alphaTexture;
-    Vector4f texelSize;
-    const SharedMeshData* mesh;
-    SubMesh subMesh;
     int32_t index;
-    const Matrix4x4f* matrix;
-    CanvasRect rect;
-    MinMaxAABB bounds;
-    ColorRGBAf color;
-    float groupAlpha;
-    Vector4f clipRect;
-    bool alphaOnly, clipping, nested, flat, culled;
+    uint32_t VertexCount() const { return subMesh ? subMesh->vertexCount : 0; }
+    uint32_t IndexCount() const { return subMesh ? subMesh->indexCount : 0; }
 };
 
 struct SortKey
@@ -125,11 +118,13 @@ bool SameClip(const Vector4f& a, const Vector4f& b)
 // Whether N may share a batch with the earlier E (the alpha texture is not compared).
 bool CanShare(const Instruction& n, const Instruction& e)
 {
-    if (!n.flat || n.nested)
+    const CanvasEntry& a = *n.entry;
+    const CanvasEntry& b = *e.entry;
+    if (!a.flat || a.nested)
         return false;
-    if (n.material != e.material || n.clipping != e.clipping || n.texture != e.texture || n.alphaOnly != e.alphaOnly)
+    if (n.material != e.material || a.clipping != b.clipping || a.texture != b.texture || a.alphaOnly != b.alphaOnly)
         return false;
-    if (n.clipping && !SameClip(n.clipRect, e.clipRect))
+    if (a.clipping && !SameClip(a.clipRect, b.clipRect))
         return false;
     return true;
 }
@@ -137,8 +132,22 @@ bool CanShare(const Instruction& n, const Instruction& e)
 // Whether a later instruction may join the draw call that started with first.
 bool JoinsDrawCall(const Instruction& first, const Instruction& i)
 {
-    return !i.nested && i.material == first.material && i.clipping == first.clipping && i.texture == first.texture && i.alphaOnly == first.alphaOnly &&
-           (!first.clipping || SameClip(first.clipRect, i.clipRect));
+    const CanvasEntry& f = *first.entry;
+    const CanvasEntry& e = *i.entry;
+    return !e.nested && i.material == first.material && e.clipping == f.clipping && e.texture == f.texture && e.alphaOnly == f.alphaOnly &&
+           (!f.clipping || SameClip(f.clipRect, e.clipRect));
+}
+
+// floor and ceil for cell coordinates, without the library call.
+int32_t FloorToInt(float v)
+{
+    const int32_t i = int32_t(v);
+    return i - (float(i) > v ? 1 : 0);
+}
+int32_t CeilToInt(float v)
+{
+    const int32_t i = int32_t(v);
+    return i + (float(i) < v ? 1 : 0);
 }
 
 bool DefaultMaterialCheck(int32_t id) { return id != 0 && FindObjectByInstanceID(id) != nullptr; }
@@ -147,6 +156,11 @@ struct GridCell
 {
     std::vector<std::pair<int32_t, int32_t>> keys;   // instruction index, relative depth
     std::vector<CanvasRect> rects;
+    void Clear()
+    {
+        keys.clear();
+        rects.clear();
+    }
 };
 
 struct DrawRecord
@@ -159,77 +173,113 @@ struct DrawRecord
     bool valid = false;
 };
 
+// Per-thread memory of the rebuilds, kept between them.
+struct Scratch
+{
+    std::vector<Instruction> list;
+    std::vector<SortKey> keys;
+    std::vector<DrawRecord> records;
+    std::vector<GridCell> cells;
+    std::vector<int32_t> touched;
+    std::map<std::pair<int32_t, int32_t>, GridCell> sparse;
+};
+Scratch& GetScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 void GenerateInstructions(const CanvasEntry* entries, int entryCount, bool screenSpace, CanvasMaterialCheck check, std::vector<Instruction>& out,
                           int& vertexTotal, int& indexTotal, MinMaxAABB& bounds)
 {
-    out.reserve(size_t(entryCount) * 2);
+    out.clear();
+    out.reserve(size_t(entryCount));
     for (int e = 0; e < entryCount; ++e)
     {
         const CanvasEntry& entry = entries[e];
+        bool nonEmpty = true;
+        if (screenSpace)
+            for (int l = 0; l < 4; ++l)
+                if (!(entry.rect.packedMin[l] < entry.rect.packedMax[l]))
+                    nonEmpty = false;
+        const bool drawable = nonEmpty && entry.mesh && !entry.culled && entry.groupAlpha > 0.0f && entry.color.a > 0.0f;
         for (int k = 0; k == 0 || k < entry.subMeshCount; ++k)
         {
             Instruction in;
+            in.entry = &entry;
+            in.subMesh = k < entry.subMeshCount ? &entry.subMeshes[k] : nullptr;
             in.material = k < entry.subMeshCount ? entry.materials[k] : 0;
-            in.texture = entry.texture;
-            in.alphaTexture = entry.alphaTexture;
-            in.texelSize = entry.texelSize;
-            in.mesh = entry.mesh;
-            in.subMesh = k < entry.subMeshCount ? entry.subMeshes[k] : SubMesh();
-            if (k >= entry.subMeshCount)
-            {
-                in.subMesh.localAABB = AABB::zero;
-                in.subMesh.indexCount = in.subMesh.vertexCount = 0;
-            }
-            in.matrix = &entry.matrix;
-            in.rect = entry.rect;
-            in.bounds = entry.bounds;
-            in.color = entry.color;
-            in.groupAlpha = entry.groupAlpha;
-            in.clipRect = entry.clipRect;
-            in.alphaOnly = entry.alphaOnly, in.clipping = entry.clipping, in.nested = entry.nested, in.flat = entry.flat, in.culled = entry.culled;
-            bool renderable = in.nested;
-            if (!renderable)
-            {
-                bool nonEmpty = true;
-                if (screenSpace)
-                    for (int l = 0; l < 4; ++l)
-                        if (!(in.rect.packedMin[l] < in.rect.packedMax[l]))
-                            nonEmpty = false;
-                renderable = nonEmpty && in.mesh && in.subMesh.vertexCount != 0 && in.subMesh.indexCount != 0 && !in.culled && in.groupAlpha > 0.0f &&
-                             in.color.a > 0.0f && check(in.material);
-            }
+            const bool renderable = entry.nested || (drawable && in.VertexCount() != 0 && in.IndexCount() != 0 && check(in.material));
             if (!renderable)
                 continue;
             in.index = int32_t(out.size());
             out.push_back(in);
-            if (!in.nested)
+            if (!entry.nested)
             {
-                vertexTotal += int(in.subMesh.vertexCount);
-                indexTotal += int(in.subMesh.indexCount);
+                vertexTotal += int(in.VertexCount());
+                indexTotal += int(in.IndexCount());
             }
-            bounds.Encapsulate(in.bounds.m_Min);
-            bounds.Encapsulate(in.bounds.m_Max);
+            bounds.Encapsulate(entry.bounds.m_Min);
+            bounds.Encapsulate(entry.bounds.m_Max);
         }
     }
 }
 
 // Depths by overlap on a grid; the placeholders and renderers out of the canvas plane
 // separate what comes before them from what comes after.
-void AssignDepths(const std::vector<Instruction>& list, int cellSize, std::vector<SortKey>& keys)
+void AssignDepths(const std::vector<Instruction>& list, const MinMaxAABB& listBounds, int cellSize, Scratch& scratch)
 {
+    std::vector<SortKey>& keys = scratch.keys;
     keys.resize(list.size());
-    std::map<std::pair<int32_t, int32_t>, GridCell> grid;
+    const float c = float(std::max(cellSize, 1));
+    // A dense grid over the list's bounds when it is small enough, else a sparse one.
+    int32_t gx0 = 0, gy0 = 0, gnx = 0, gny = 0;
+    bool dense = false;
+    if (listBounds.m_Min.x <= listBounds.m_Max.x)
+    {
+        const double nx = std::ceil(double(listBounds.m_Max.x) / c) - std::floor(double(listBounds.m_Min.x) / c) + 1;
+        const double ny = std::ceil(double(listBounds.m_Max.y) / c) - std::floor(double(listBounds.m_Min.y) / c) + 1;
+        if (nx > 0 && ny > 0 && nx * ny <= 4096.0)
+        {
+            dense = true;
+            gx0 = int32_t(std::floor(listBounds.m_Min.x / c));
+            gy0 = int32_t(std::floor(listBounds.m_Min.y / c));
+            gnx = int32_t(nx);
+            gny = int32_t(ny);
+            if (scratch.cells.size() < size_t(gnx) * size_t(gny))
+                scratch.cells.resize(size_t(gnx) * size_t(gny));
+        }
+    }
+    scratch.touched.clear();
+    scratch.sparse.clear();
+    auto cellAt = [&](int32_t x, int32_t y) -> GridCell& {
+        if (dense)
+        {
+            const int32_t i = (y - gy0) * gnx + (x - gx0);
+            GridCell& cell = scratch.cells[size_t(i)];
+            if (cell.keys.empty())
+                scratch.touched.push_back(i);
+            return cell;
+        }
+        return scratch.sparse[{x, y}];
+    };
+    auto clearGrid = [&] {
+        for (int32_t i : scratch.touched)
+            scratch.cells[size_t(i)].Clear();
+        scratch.touched.clear();
+        scratch.sparse.clear();
+    };
     int32_t runningDepth = 0, baseDepth = 0;
     bool inRun = false;
-    const float c = float(std::max(cellSize, 1));
     for (size_t i = 0; i < list.size(); ++i)
     {
         const Instruction& in = list[i];
+        const CanvasEntry& e = *in.entry;
         SortKey& key = keys[i];
         key.index = in.index;
         key.material = in.material;
-        key.texture = uint32_t(in.texture);
-        if (in.nested || !in.flat)
+        key.texture = uint32_t(e.texture);
+        if (e.nested || !e.flat)
         {
             key.depth = ++runningDepth;
             inRun = true;
@@ -237,75 +287,84 @@ void AssignDepths(const std::vector<Instruction>& list, int cellSize, std::vecto
         }
         if (inRun)
         {
-            grid.clear();
+            clearGrid();
             baseDepth = runningDepth + 1;
             inRun = false;
         }
-        const int32_t x0 = int32_t(std::floor(in.bounds.m_Min.x / c)), x1 = int32_t(std::ceil(in.bounds.m_Max.x / c)) - 1;
-        const int32_t y0 = int32_t(std::floor(in.bounds.m_Min.y / c)), y1 = int32_t(std::ceil(in.bounds.m_Max.y / c)) - 1;
+        int32_t x0 = FloorToInt(e.bounds.m_Min.x / c), x1 = CeilToInt(e.bounds.m_Max.x / c) - 1;
+        int32_t y0 = FloorToInt(e.bounds.m_Min.y / c), y1 = CeilToInt(e.bounds.m_Max.y / c) - 1;
+        if (dense)
+        {
+            x0 = std::max(x0, gx0), y0 = std::max(y0, gy0);
+            x1 = std::min(x1, gx0 + gnx - 1), y1 = std::min(y1, gy0 + gny - 1);
+        }
         int32_t relative = 0;
         for (int32_t x = x0; x <= x1; ++x)
             for (int32_t y = y0; y <= y1; ++y)
             {
-                GridCell& cell = grid[{x, y}];
+                GridCell& cell = cellAt(x, y);
                 int32_t greatest = -1;
+                bool shares = true;
                 for (size_t r = 0; r < cell.keys.size(); ++r)
-                    if (CanvasRect::Overlap(cell.rects[r], in.rect))
-                        greatest = std::max(greatest, cell.keys[r].second);
-                int32_t cellDepth = 0;
-                if (greatest >= 0)
                 {
-                    cellDepth = greatest;
-                    for (size_t r = 0; r < cell.keys.size(); ++r)
-                        if (cell.keys[r].second == greatest && CanvasRect::Overlap(cell.rects[r], in.rect) && !CanShare(in, list[size_t(cell.keys[r].first)]))
-                        {
-                            cellDepth = greatest + 1;
-                            break;
-                        }
+                    if (!CanvasRect::Overlap(cell.rects[r], e.rect))
+                        continue;
+                    const int32_t d = cell.keys[r].second;
+                    if (d > greatest)
+                    {
+                        greatest = d;
+                        shares = CanShare(in, list[size_t(cell.keys[r].first)]);
+                    }
+                    else if (d == greatest && shares)
+                        shares = CanShare(in, list[size_t(cell.keys[r].first)]);
                 }
+                const int32_t cellDepth = greatest < 0 ? 0 : (shares ? greatest : greatest + 1);
                 relative = std::max(relative, cellDepth);
             }
         for (int32_t x = x0; x <= x1; ++x)
             for (int32_t y = y0; y <= y1; ++y)
             {
-                GridCell& cell = grid[{x, y}];
+                GridCell& cell = cellAt(x, y);
                 cell.keys.push_back({in.index, relative});
-                cell.rects.push_back(in.rect);
+                cell.rects.push_back(e.rect);
             }
         key.depth = baseDepth + relative;
         runningDepth = std::max(runningDepth, key.depth);
     }
+    clearGrid();
 }
 
-ColorRGBAf RecordColor(const ColorRGBAf& canvas, const Instruction& in, bool linear)
+ColorRGBAf RecordColor(const ColorRGBAf& canvas, const CanvasEntry& e, bool linear)
 {
     ColorRGBAf c;
     if (linear)
     {
-        c.r = CanvasSRGBToLinear(canvas.r) * CanvasSRGBToLinear(in.color.r);
-        c.g = CanvasSRGBToLinear(canvas.g) * CanvasSRGBToLinear(in.color.g);
-        c.b = CanvasSRGBToLinear(canvas.b) * CanvasSRGBToLinear(in.color.b);
+        c.r = CanvasSRGBToLinear(canvas.r) * CanvasSRGBToLinear(e.color.r);
+        c.g = CanvasSRGBToLinear(canvas.g) * CanvasSRGBToLinear(e.color.g);
+        c.b = CanvasSRGBToLinear(canvas.b) * CanvasSRGBToLinear(e.color.b);
     }
     else
     {
-        c.r = canvas.r * in.color.r;
-        c.g = canvas.g * in.color.g;
-        c.b = canvas.b * in.color.b;
+        c.r = canvas.r * e.color.r;
+        c.g = canvas.g * e.color.g;
+        c.b = canvas.b * e.color.b;
     }
-    c.a = canvas.a * in.color.a * in.groupAlpha;
+    c.a = canvas.a * e.color.a * e.groupAlpha;
     return c;
 }
 
-void BuildBatches(const std::vector<Instruction>& sorted, const ColorRGBAf& canvasColor, bool linear, CanvasBatchOutput& out, std::vector<DrawRecord>& records)
+void BuildBatches(const std::vector<Instruction>& list, const std::vector<SortKey>& order, const ColorRGBAf& canvasColor, bool linear, CanvasBatchOutput& out,
+                  std::vector<DrawRecord>& records)
 {
-    records.assign(sorted.size(), DrawRecord());
+    records.assign(order.size(), DrawRecord());
+    auto at = [&](size_t i) -> const Instruction& { return list[size_t(order[i].index)]; };
     uint32_t V = 0, I = 0;
     size_t i = 0;
-    while (i < sorted.size())
+    while (i < order.size())
     {
         CanvasBatch batch;
-        const Instruction& head = sorted[i];
-        if (head.nested)
+        const Instruction& head = at(i);
+        if (head.entry->nested)
         {
             batch.nested = true;
             batch.firstDrawCall = int32_t(out.drawCalls.size());
@@ -315,27 +374,29 @@ void BuildBatches(const std::vector<Instruction>& sorted, const ColorRGBAf& canv
         }
         batch.material = head.material;
         batch.firstDrawCall = int32_t(out.drawCalls.size());
-        while (i < sorted.size() && !sorted[i].nested && sorted[i].material == batch.material)
+        while (i < order.size() && !at(i).entry->nested && at(i).material == batch.material)
         {
-            const Instruction& first = sorted[i];
+            const Instruction& first = at(i);
+            const CanvasEntry& fe = *first.entry;
             CanvasDrawCall call;
-            call.properties.texture = first.texture;
-            call.properties.alphaTexture = first.alphaTexture;
-            call.properties.texelSize = first.texelSize;
-            call.properties.textureSampleAdd = first.alphaOnly ? Vector4f(1, 1, 1, 0) : Vector4f(0, 0, 0, 0);
-            call.properties.useClipRect = first.clipping ? 1.0f : 0.0f;
-            call.properties.clipRect = first.clipping ? Vector4f(first.clipRect.x, first.clipRect.y, first.clipRect.x + first.clipRect.z, first.clipRect.y + first.clipRect.w)
-                                                      : Vector4f(-INFINITY, -INFINITY, INFINITY, INFINITY);
+            call.properties.texture = fe.texture;
+            call.properties.alphaTexture = fe.alphaTexture;
+            call.properties.texelSize = fe.texelSize;
+            call.properties.textureSampleAdd = fe.alphaOnly ? Vector4f(1, 1, 1, 0) : Vector4f(0, 0, 0, 0);
+            call.properties.useClipRect = fe.clipping ? 1.0f : 0.0f;
+            call.properties.clipRect = fe.clipping ? Vector4f(fe.clipRect.x, fe.clipRect.y, fe.clipRect.x + fe.clipRect.z, fe.clipRect.y + fe.clipRect.w)
+                                                   : Vector4f(-INFINITY, -INFINITY, INFINITY, INFINITY);
             call.range.topology = kPrimitiveTriangles;
             call.range.firstIndexByte = 2 * I;
             call.range.baseVertex = V;
             call.range.firstVertex = 0;
             const uint32_t start = V;
             size_t taken = 0;
-            while (i < sorted.size() && JoinsDrawCall(first, sorted[i]))
+            while (i < order.size() && JoinsDrawCall(first, at(i)))
             {
-                const Instruction& in = sorted[i];
-                if ((V - start) + in.subMesh.vertexCount > uint32_t(kMaxCanvasDrawCallVertices))
+                const Instruction& in = at(i);
+                const CanvasEntry& e = *in.entry;
+                if ((V - start) + in.VertexCount() > uint32_t(kMaxCanvasDrawCallVertices))
                 {
                     // An instruction no draw call can hold is dropped, so the builder moves on.
                     if (taken == 0)
@@ -346,19 +407,19 @@ void BuildBatches(const std::vector<Instruction>& sorted, const ColorRGBAf& canv
                     break;
                 }
                 DrawRecord& r = records[i];
-                r.mesh = in.mesh;
-                r.firstVertex = int32_t(in.subMesh.firstVertex);
-                r.vertexCount = int32_t(in.subMesh.vertexCount);
-                r.firstIndexByte = int32_t(in.subMesh.firstByte);
-                r.indexCount = int32_t(in.subMesh.indexCount);
-                r.matrix = in.matrix;
-                r.color = RecordColor(canvasColor, in, linear);
+                r.mesh = e.mesh;
+                r.firstVertex = int32_t(in.subMesh->firstVertex);
+                r.vertexCount = int32_t(in.subMesh->vertexCount);
+                r.firstIndexByte = int32_t(in.subMesh->firstByte);
+                r.indexCount = int32_t(in.subMesh->indexCount);
+                r.matrix = &e.matrix;
+                r.color = RecordColor(canvasColor, e, linear);
                 r.drawCallVertexStart = int32_t(start);
                 r.valid = true;
-                V += in.subMesh.vertexCount;
-                I += in.subMesh.indexCount;
-                out.bounds.Encapsulate(in.bounds.m_Min);
-                out.bounds.Encapsulate(in.bounds.m_Max);
+                V += in.VertexCount();
+                I += in.IndexCount();
+                out.bounds.Encapsulate(e.bounds.m_Min);
+                out.bounds.Encapsulate(e.bounds.m_Max);
                 ++taken;
                 ++i;
             }
@@ -420,40 +481,66 @@ void WriteGeometry(const std::vector<DrawRecord>& records, bool linear, UIVertex
         const Matrix4x4f& m = *r.matrix;
         Matrix4x4f normalMatrix = m;
         const float len = std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
-        if (len > 1e-6f)
+        if (len > 1e-6f && len != 1.0f)
+        {
+            const float inverse = 1.0f / len;
             for (int c = 0; c < 3; ++c)
                 for (int row = 0; row < 3; ++row)
-                    normalMatrix.Get(row, c) /= len;
+                    normalMatrix.Get(row, c) *= inverse;
+        }
+        // What a missing channel reads as is the same for every vertex of the record.
+        const Vector3f fixedNormal = normalMatrix.MultiplyVector3(Vector3f(0, 0, -1));
+        const Vector3f fixedTangent = normalMatrix.MultiplyVector3(Vector3f(1, 0, 0));
+        auto packColor = [&](const ColorRGBA32& c) {
+            float cr = c.r / 255.0f, cg = c.g / 255.0f, cb = c.b / 255.0f;
+            if (linear)
+                cr = CanvasSRGBToLinear(cr), cg = CanvasSRGBToLinear(cg), cb = CanvasSRGBToLinear(cb);
+            return ColorRGBA32(PackUnit(cr * r.color.r), PackUnit(cg * r.color.g), PackUnit(cb * r.color.b), PackUnit(c.a / 255.0f * r.color.a));
+        };
+        const ColorRGBA32 fixedColor = packColor(ColorRGBA32(255, 255, 255, 255));
+        // A white, opaque record in gamma space leaves vertex colours as they are.
+        const bool keepColors = !linear && r.color.r == 1.0f && r.color.g == 1.0f && r.color.b == 1.0f && r.color.a == 1.0f;
         for (int32_t v = 0; v < r.vertexCount; ++v)
         {
             const size_t src = size_t(r.firstVertex + v);
             UIVertex& out = vertices[P + size_t(v)];
-            Vector3f p(0, 0, 0), n(0, 0, -1);
-            ColorRGBA32 c(255, 255, 255, 255);
-            Vector2f t0(0, 0), t1(0, 0);
-            Vector4f tg(1, 0, 0, -1);
+            Vector3f p(0, 0, 0);
             if (pos)
                 std::memcpy(&p, pos + src * sp, sizeof(p));
-            if (nrm)
-                std::memcpy(&n, nrm + src * sn, sizeof(n));
-            if (col)
-                std::memcpy(&c, col + src * sc, sizeof(c));
-            if (uv0)
-                std::memcpy(&t0, uv0 + src * s0, sizeof(t0));
-            if (uv1)
-                std::memcpy(&t1, uv1 + src * s1, sizeof(t1));
-            if (tan)
-                std::memcpy(&tg, tan + src * st, sizeof(tg));
             out.position = m.MultiplyPoint3(p);
-            out.normal = normalMatrix.MultiplyVector3(n);
-            float cr = c.r / 255.0f, cg = c.g / 255.0f, cb = c.b / 255.0f;
-            if (linear)
-                cr = CanvasSRGBToLinear(cr), cg = CanvasSRGBToLinear(cg), cb = CanvasSRGBToLinear(cb);
-            out.color = ColorRGBA32(PackUnit(cr * r.color.r), PackUnit(cg * r.color.g), PackUnit(cb * r.color.b), PackUnit(c.a / 255.0f * r.color.a));
-            out.uv0 = t0;
-            out.uv1 = t1;
-            const Vector3f tv = normalMatrix.MultiplyVector3(Vector3f(tg.x, tg.y, tg.z));
-            out.tangent = Vector4f(tv.x, tv.y, tv.z, tg.w);
+            if (nrm)
+            {
+                Vector3f n;
+                std::memcpy(&n, nrm + src * sn, sizeof(n));
+                out.normal = normalMatrix.MultiplyVector3(n);
+            }
+            else
+                out.normal = fixedNormal;
+            if (col)
+            {
+                ColorRGBA32 c;
+                std::memcpy(&c, col + src * sc, sizeof(c));
+                out.color = keepColors ? c : packColor(c);
+            }
+            else
+                out.color = fixedColor;
+            if (uv0)
+                std::memcpy(&out.uv0, uv0 + src * s0, sizeof(out.uv0));
+            else
+                out.uv0 = Vector2f(0, 0);
+            if (uv1)
+                std::memcpy(&out.uv1, uv1 + src * s1, sizeof(out.uv1));
+            else
+                out.uv1 = Vector2f(0, 0);
+            if (tan)
+            {
+                Vector4f tg;
+                std::memcpy(&tg, tan + src * st, sizeof(tg));
+                const Vector3f tv = normalMatrix.MultiplyVector3(Vector3f(tg.x, tg.y, tg.z));
+                out.tangent = Vector4f(tv.x, tv.y, tv.z, tg.w);
+            }
+            else
+                out.tangent = Vector4f(fixedTangent.x, fixedTangent.y, fixedTangent.z, -1.0f);
         }
         const uint16_t* source = r.mesh->GetIndices() + r.firstIndexByte / 2;
         const int32_t shift = int32_t(P) - r.drawCallVertexStart - r.firstVertex;
@@ -468,13 +555,17 @@ void WriteGeometry(const std::vector<DrawRecord>& records, bool linear, UIVertex
 void GenerateCanvasBatches(const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info, float canvasAlpha,
                            bool linearColorSpace, CanvasBatchOutput& out, CanvasMaterialCheck materialCheck)
 {
-    out.Clear();
+    out.batches.clear();
+    out.drawCalls.clear();
+    out.bounds = MinMaxAABB();
+    out.sortedDepths.clear();
     if (entryCount <= 0 || vertexTotal <= 0 || indexTotal <= 0)
         return;
     const uint8_t a = uint8_t(std::min(std::max(std::trunc(canvasAlpha * 255.0f + 0.5f), 0.0f), 255.0f));
     const ColorRGBAf canvasColor(1.0f, 1.0f, 1.0f, a / 255.0f);
 
-    std::vector<Instruction> list;
+    Scratch& scratch = GetScratch();
+    std::vector<Instruction>& list = scratch.list;
     int vertices = 0, indices = 0;
     MinMaxAABB listBounds;
     GenerateInstructions(entries, entryCount, info.screenSpace, materialCheck ? materialCheck : &DefaultMaterialCheck, list, vertices, indices, listBounds);
@@ -483,22 +574,15 @@ void GenerateCanvasBatches(const CanvasEntry* entries, int entryCount, int verte
 
     const float extent = listBounds.m_Min.x <= listBounds.m_Max.x ? std::max(listBounds.m_Max.x - listBounds.m_Min.x, listBounds.m_Max.y - listBounds.m_Min.y) : 0.0f;
     const int cellSize = std::max(info.minimumCellSize, int(std::trunc(info.bucketSize * extent)));
-    std::vector<SortKey> keys;
-    AssignDepths(list, cellSize, keys);
-    std::sort(keys.begin(), keys.end(), &SortKeyLess);
-    std::vector<Instruction> sorted;
-    sorted.reserve(list.size());
-    out.sortedDepths.reserve(keys.size());
-    for (const SortKey& k : keys)
-    {
-        sorted.push_back(list[size_t(k.index)]);
+    AssignDepths(list, listBounds, cellSize, scratch);
+    std::sort(scratch.keys.begin(), scratch.keys.end(), [](const SortKey& a, const SortKey& b) { return SortKeyLess(a, b); });
+    out.sortedDepths.reserve(scratch.keys.size());
+    for (const SortKey& k : scratch.keys)
         out.sortedDepths.push_back(k.depth);
-    }
 
-    std::vector<DrawRecord> records;
-    BuildBatches(sorted, canvasColor, linearColorSpace, out, records);
+    BuildBatches(list, scratch.keys, canvasColor, linearColorSpace, out, scratch.records);
     // The buffers hold what the entries announced; what the instructions kept fits inside.
     out.vertices.resize(size_t(std::max(vertexTotal, vertices)));
     out.indices.resize(size_t(std::max(indexTotal, indices)));
-    WriteGeometry(records, linearColorSpace, out.vertices.data(), out.vertices.size(), out.indices.data(), out.indices.size());
+    WriteGeometry(scratch.records, linearColorSpace, out.vertices.data(), out.vertices.size(), out.indices.data(), out.indices.size());
 }

@@ -2,12 +2,16 @@
 // dirty tracking through the canvas update, and canvas groups.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/UI/Canvas.h"
@@ -252,5 +256,60 @@ TEST_F(CanvasTest, NestedCanvasesArePlaceholdersOfTheirParentAndRenderersAreNumb
     const std::vector<CanvasBatch>& batches = root.GetBatchData().output.batches;
     ASSERT_EQ(batches.size(), 3u);
     EXPECT_TRUE(batches[1].nested);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CanvasTest, TheStoredFormKeepsItsFieldsInOrderWithTheirWidths)
+{
+    Canvas& source = NewCanvas();
+    source.SetRenderMode(kCanvasOverlay);
+    source.SetSortingOrder(-3);
+    source.SetPlaneDistanceForLoad(42.0f);
+    source.SetTargetDisplayForLoad(2);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(source, bytes);
+    TypeTree tree;
+    GenerateTypeTree(source, tree);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        if (tree.GetNode(i).depth == 1)
+            names.push_back(tree.GetFieldName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_RenderMode", "m_Camera", "m_PlaneDistance", "m_PixelPerfect",
+                                               "m_ReceivesEvents", "m_OverrideSorting", "m_OverridePixelPerfect", "m_SortingBucketNormalizedSize",
+                                               "m_SortingLayerID", "m_SortingOrder", "m_TargetDisplay"}));
+    // After the behaviour part: 4, 4 + 8, 4, four bytes, 4, then 4, 2, 1 and nothing after.
+    ASSERT_GE(bytes.size(), 39u);
+    const size_t canvasPart = 4 + 12 + 4 + 4 + 4 + 4 + 2 + 1;
+    const size_t at = bytes.size() - canvasPart;
+    int32_t mode = -1;
+    std::memcpy(&mode, bytes.data() + at, 4);
+    EXPECT_EQ(mode, kCanvasOverlay);
+    int16_t order = 0;
+    std::memcpy(&order, bytes.data() + bytes.size() - 3, 2);
+    EXPECT_EQ(order, -3);
+    EXPECT_EQ(int8_t(bytes[bytes.size() - 1]), 2);
+
+    Canvas& read = NewCanvas("read");
+    ASSERT_TRUE(ReadObjectFromVector(read, bytes));
+    EXPECT_EQ(read.GetPlaneDistance(), 42.0f);
+    EXPECT_EQ(read.GetOwnSortingOrder(), -3);
+    EXPECT_EQ(read.GetOwnTargetDisplay(), 2);
+}
+
+TEST_F(CanvasTest, ABucketSizeFromOutsideIsKeptBetweenZeroAndOne)
+{
+    struct Case
+    {
+        float stored, applied;
+    };
+    for (const Case& c : {Case{1.7f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.25f, 0.25f}})
+    {
+        Canvas& canvas = NewCanvas();
+        canvas.SetSortingBucketNormalizedSizeForLoad(c.stored);
+        canvas.AwakeAfterLoad(0x10);
+        EXPECT_EQ(canvas.GetSortingBucketNormalizedSize(), c.applied) << c.stored;
+    }
 }
 } // namespace
