@@ -35,9 +35,17 @@ float CountdownTimer::get_Progress() const
     return OrvanEngine::Mathf::Clamp01((m_Duration - m_Remaining) / m_Duration);
 }
 
+CountdownTimer::~CountdownTimer()
+{
+    if (m_Self)
+        *m_Self = nullptr;
+}
+
 OrvanEngine::Ref<OrvanEngine::ScriptObject> CountdownTimer::WaitUntilFinished()
 {
-    return OrvanEngine::Ref<OrvanEngine::ScriptObject>(OrvanEngine::New<CountdownWait>(this).Get());
+    if (!m_Self)
+        m_Self = std::make_shared<CountdownTimer*>(this);
+    return OrvanEngine::Ref<OrvanEngine::ScriptObject>(OrvanEngine::New<CountdownWait>(m_Self).Get());
 }
 
 bool CountdownWait::MoveNext()
@@ -45,7 +53,7 @@ bool CountdownWait::MoveNext()
     if (m_State != 0 && m_State != 1)
         return false;
     m_State = -1;
-    CountdownTimer& timer = Deref(m_Timer);
+    CountdownTimer& timer = Deref(*m_Timer);
     if (timer.get_IsFinished())
         return false;
     if (timer.Tick(OrvanEngine::Time::get_unscaledDeltaTime()))

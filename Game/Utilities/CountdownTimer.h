@@ -2,6 +2,8 @@
 // A countdown its owner advances with whatever elapsed time it chooses. It
 // reports the moment it runs out exactly once, never holds more time than its
 // duration after AddTime, and gives the elapsed fraction for easing curves.
+#include <memory>
+
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -13,6 +15,16 @@ public:
     CountdownTimer() = default;
     // Not checked: 0 or less finishes on the first Tick.
     explicit CountdownTimer(float duration) : m_Duration(duration), m_Remaining(duration), m_Finished(false) {}
+    // A copy is a timer of its own: waits stay with the timer they were made on.
+    CountdownTimer(const CountdownTimer& other) : m_Duration(other.m_Duration), m_Remaining(other.m_Remaining), m_Finished(other.m_Finished) {}
+    CountdownTimer& operator=(const CountdownTimer& other)
+    {
+        m_Duration = other.m_Duration;
+        m_Remaining = other.m_Remaining;
+        m_Finished = other.m_Finished;
+        return *this;
+    }
+    ~CountdownTimer();
 
     void Restart(float duration)
     {
@@ -43,30 +55,30 @@ public:
     float get_Progress() const;
 
     // A routine that counts this timer down by the unscaled frame time, one
-    // step a frame, until it runs out. It refers to the timer: the timer must
-    // outlive it (the owner keeps both).
+    // step a frame, until it runs out. It refers to the timer without owning
+    // it: a step after the timer is gone is the null-reference error.
     OrvanEngine::Ref<OrvanEngine::ScriptObject> WaitUntilFinished();
 
 private:
     float m_Duration = 0.0f;
     float m_Remaining = 0.0f;
     bool m_Finished = true;
+    // What the waits see of this timer; cleared when it goes away.
+    std::shared_ptr<CountdownTimer*> m_Self;
 };
 
-// The enumerator WaitUntilFinished hands out; the timer may be reset to none,
-// after which a step is the null-reference error.
+// The enumerator WaitUntilFinished hands out.
 class CountdownWait final : public OrvanEngine::ScriptObject, public OrvanEngine::IEnumerator, public OrvanEngine::IDisposable
 {
 public:
-    explicit CountdownWait(CountdownTimer* timer) : m_Timer(timer) {}
+    explicit CountdownWait(std::shared_ptr<CountdownTimer*> timer) : m_Timer(std::move(timer)) {}
     bool MoveNext() override;
     OrvanEngine::Ref<OrvanEngine::ScriptObject> get_Current() override { return nullptr; }
     void Reset() override; // the not-supported error
     void Dispose() override { m_State = -1; }
-    void ForgetTimer() { m_Timer = nullptr; }
 
 private:
-    CountdownTimer* m_Timer;
+    std::shared_ptr<CountdownTimer*> m_Timer;
     int32_t m_State = 0;
 };
 } // namespace Game

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/CountdownTimer.h"
@@ -121,6 +122,17 @@ TEST_F(CountdownWaitWorld, WaitsByUnscaledFramesAndEndsAtOnceWhenFinished)
     dynamic_cast<OrvanEngine::IDisposable*>(disposed.Get())->Dispose();
     EXPECT_FALSE(dynamic_cast<OrvanEngine::IEnumerator*>(disposed.Get())->MoveNext());
     EXPECT_EQ(t.get_Remaining(), 0.6f) << "a disposed wait counts nothing";
+
+    // A wait that outlives its timer raises instead of reading freed memory.
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> orphan;
+    {
+        auto owned = std::make_unique<CountdownTimer>(1.0f);
+        orphan = owned->WaitUntilFinished();
+        CountdownTimer copy = *owned;
+        EXPECT_TRUE(dynamic_cast<OrvanEngine::IEnumerator*>(copy.WaitUntilFinished().Get())->MoveNext());
+        EXPECT_EQ(owned->get_Remaining(), 1.0f) << "the copy's wait counts the copy down";
+    }
+    EXPECT_THROW(dynamic_cast<OrvanEngine::IEnumerator*>(orphan.Get())->MoveNext(), OrvanEngine::NullReferenceException);
 }
 
 // ---- Easing ------------------------------------------------------------------
