@@ -135,7 +135,7 @@ public:
     PPtr<Texture> m_Texture;
     KerningValues m_KerningValues;
     float m_PixelScale = 0.1f;
-    dynamic_array<uint8_t> m_FontData;
+    dynamic_array<char> m_FontData;   // serialized as a vector of "char"
     int32_t m_FontSize = 0;
     float m_Ascent = 0.0f;
     float m_Descent = 0.0f;

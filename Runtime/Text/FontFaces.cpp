@@ -324,7 +324,7 @@ void LoadFontData(Font& font)
     if (!font.m_FontData.empty() && cache.faces.empty() && s_Library)
     {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(s_Library, font.m_FontData.data(), static_cast<FT_Long>(font.m_FontData.size()), 0, &face) != 0)
+        if (FT_New_Memory_Face(s_Library, reinterpret_cast<const FT_Byte*>(font.m_FontData.data()), static_cast<FT_Long>(font.m_FontData.size()), 0, &face) != 0)
             ErrorString("Failed to load font from memory");
         else
         {
@@ -336,7 +336,7 @@ void LoadFontData(Font& font)
             if (bits != 0)
             {
                 FT_Face plain = nullptr;
-                if (FT_New_Memory_Face(s_Library, font.m_FontData.data(), static_cast<FT_Long>(font.m_FontData.size()), 0, &plain) == 0)
+                if (FT_New_Memory_Face(s_Library, reinterpret_cast<const FT_Byte*>(font.m_FontData.data()), static_cast<FT_Long>(font.m_FontData.size()), 0, &plain) == 0)
                     cache.faces[FontFaceKey{family, 0}] = plain;
             }
         }

@@ -16,6 +16,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Text/TextClasses.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
@@ -478,6 +479,8 @@ void InitializeDataBuildClasses()
     AddGraphicsModuleClasses();
     // Scenes describe cameras; the assets hold materials and name shaders.
     AddCameraModuleClasses();
+    // The built-in font.
+    AddTextModuleClasses();
     AddShadersModuleClasses();
     InitializeScriptingModuleClasses();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Tools/orvan-databuild/FontAssets.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 #include "Runtime/Loading/Resources/PreloadData.h"
 #include "Runtime/Loading/Resources/ResourceManager.h"
@@ -104,6 +105,8 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
     }
     // The engine's shaders, with their compiled programs (only the shader tool can write those).
     if (AddBuiltinShadersToResources(b, kFirstFreeBuiltinLocalID, error) < 0)
+        return false;
+    if (!AddBuiltinFontToResources(b, error))
         return false;
     std::string message;
     const bool ok = b.WriteToFile(dataFolder + "/" + kBuiltinResourcesFile, true, &message);

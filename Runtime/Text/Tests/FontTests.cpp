@@ -330,3 +330,99 @@ TEST_F(FontTest, DynamicFontWithoutNamesIsRepairedWithArial)
     ASSERT_FALSE(font.m_FontNames.empty());
     EXPECT_EQ(font.m_FontNames.back(), "Arial");
 }
+
+TEST_F(FontTest, TypeTreeMatchesTheStoredLayout)
+{
+    struct Row
+    {
+        int depth;
+        const char* name;
+        const char* type;
+        int size;
+        uint32_t flags;
+        int version;
+    };
+    // Depth first, as files of this version store it.
+    const Row kRows[] = {
+        {0, "Base", "Font", -1, 0x8000, 5},
+        {1, "m_Name", "string", -1, 0x8001, 1},
+        {2, "Array", "Array", -1, 0x4001, 1},
+        {3, "size", "int", 4, 0x1, 1},
+        {3, "data", "char", 1, 0x1, 1},
+        {1, "m_AsciiStartOffset", "int", 4, 0, 1},
+        {1, "m_Tracking", "float", 4, 0, 1},
+        {1, "m_LineSpacing", "float", 4, 0, 1},
+        {1, "m_CharacterSpacing", "int", 4, 0, 1},
+        {1, "m_CharacterPadding", "int", 4, 0, 1},
+        {1, "m_ConvertCase", "int", 4, 0, 1},
+        {1, "m_DefaultMaterial", "PPtr<Material>", 12, 0, 1},
+        {2, "m_FileID", "int", 4, 0x1, 1},
+        {2, "m_PathID", "SInt64", 8, 0x1, 1},
+        {1, "m_CharacterRects", "vector", -1, 0x8000, 1},
+        {2, "Array", "Array", -1, 0x8000, 1},
+        {3, "size", "int", 4, 0, 1},
+        {3, "data", "CharacterInfo", 41, 0x8000, 2},
+        {4, "index", "unsigned int", 4, 0, 1},
+        {4, "uv", "Rectf", 16, 0, 2},
+        {5, "x", "float", 4, 0, 1},
+        {5, "y", "float", 4, 0, 1},
+        {5, "width", "float", 4, 0, 1},
+        {5, "height", "float", 4, 0, 1},
+        {4, "vert", "Rectf", 16, 0, 2},
+        {5, "x", "float", 4, 0, 1},
+        {5, "y", "float", 4, 0, 1},
+        {5, "width", "float", 4, 0, 1},
+        {5, "height", "float", 4, 0, 1},
+        {4, "advance", "float", 4, 0, 1},
+        {4, "flipped", "bool", 1, 0x4000, 1},
+        {1, "m_Texture", "PPtr<Texture>", 12, 0x1, 1},
+        {2, "m_FileID", "int", 4, 0x1, 1},
+        {2, "m_PathID", "SInt64", 8, 0x1, 1},
+        {1, "m_KerningValues", "map", -1, 0x1, 1},
+        {2, "Array", "Array", -1, 0x1, 1},
+        {3, "size", "int", 4, 0x1, 1},
+        {3, "data", "pair", 8, 0x1, 1},
+        {4, "first", "pair", 4, 0x1, 1},
+        {5, "first", "UInt16", 2, 0x1, 1},
+        {5, "second", "UInt16", 2, 0x1, 1},
+        {4, "second", "float", 4, 0x1, 1},
+        {1, "m_PixelScale", "float", 4, 0x4001, 1},
+        {1, "m_FontData", "vector", -1, 0x4001, 1},
+        {2, "Array", "Array", -1, 0x1, 1},
+        {3, "size", "int", 4, 0x1, 1},
+        {3, "data", "char", 1, 0x1, 1},
+        {1, "m_FontSize", "float", 4, 0x1, 1},
+        {1, "m_Ascent", "float", 4, 0x1, 1},
+        {1, "m_Descent", "float", 4, 0x1, 1},
+        {1, "m_DefaultStyle", "unsigned int", 4, 0x1, 1},
+        {1, "m_FontNames", "vector", -1, 0x8001, 1},
+        {2, "Array", "Array", -1, 0x8001, 1},
+        {3, "size", "int", 4, 0x1, 1},
+        {3, "data", "string", -1, 0x8001, 1},
+        {4, "Array", "Array", -1, 0x4001, 1},
+        {5, "size", "int", 4, 0x1, 1},
+        {5, "data", "char", 1, 0x1, 1},
+        {1, "m_FallbackFonts", "vector", -1, 0x4001, 1},
+        {2, "Array", "Array", -1, 0x1, 1},
+        {3, "size", "int", 4, 0x1, 1},
+        {3, "data", "PPtr<Font>", 12, 0x1, 1},
+        {4, "m_FileID", "int", 4, 0x1, 1},
+        {4, "m_PathID", "SInt64", 8, 0x1, 1},
+        {1, "m_FontRenderingMode", "int", 4, 0, 1},
+    };
+    Font& font = NewFont();
+    TypeTree tree;
+    GenerateTypeTree(font, tree);
+    ASSERT_EQ(tree.GetNodeCount(), sizeof(kRows) / sizeof(kRows[0]));
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const Row& row = kRows[i];
+        const TypeTreeNode& node = tree.GetNode(i);
+        EXPECT_EQ(node.depth, row.depth) << "row " << i << " " << row.name;
+        EXPECT_STREQ(tree.GetFieldName(i), row.name) << "row " << i;
+        EXPECT_STREQ(tree.GetTypeName(i), row.type) << "row " << i << " " << row.name;
+        EXPECT_EQ(node.byteSize, row.size) << "row " << i << " " << row.name;
+        EXPECT_EQ(node.metaFlags, row.flags) << "row " << i << " " << row.name;
+        EXPECT_EQ(node.version, row.version) << "row " << i << " " << row.name;
+    }
+}
