@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/TestTypes.h"
+#include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/CoroutineHelper.h"
 #include "Game/Utilities/RectTransformUtil.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace Game::test
 {
@@ -125,6 +128,43 @@ TEST_F(LayoutWorld, SwitchesWriteOnlyOnAChangeAndClearHandlesStopNothing)
     CoroutineHelper::SetActive(child, false);
     EXPECT_FALSE(child->get_activeSelf());
     EXPECT_THROW(CoroutineHelper::SetActive(nullptr, true), OrvanEngine::NullReferenceException);
+}
+float LayoutFrameDelta() { return 0.25f; }
+
+TEST_F(LayoutWorld, AHandleStaysSetAfterItsRoutineEndsUntilStopped)
+{
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &LayoutFrameDelta);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Host");
+    Ref<Listener> host = go->AddComponent(OrvanEngine::TypeOf<Listener>()).As<Listener>();
+    ASSERT_TRUE(host);
+    CountdownTimer timer(0.5f);
+    CoroutineHelper::Handle handle = CoroutineHelper::Start(host, timer.WaitUntilFinished());
+    ASSERT_TRUE(CoroutineHelper::IsRunning(handle));
+    for (int i = 0; i < 4 && !timer.get_IsFinished(); ++i)
+        Frame();
+    EXPECT_TRUE(timer.get_IsFinished()) << "the host stepped the wait";
+    EXPECT_TRUE(CoroutineHelper::IsRunning(handle)) << "the caller's field, not the routine";
+    CoroutineHelper::Stop(host, handle);
+    EXPECT_FALSE(CoroutineHelper::IsRunning(handle));
+    CoroutineHelper::Stop(host, handle);
+
+    // A second start while one runs starts another; stopping one leaves the other.
+    CountdownTimer a(10.0f), b(10.0f);
+    CoroutineHelper::Handle first = CoroutineHelper::Start(host, a.WaitUntilFinished());
+    CoroutineHelper::Handle second = CoroutineHelper::Start(host, b.WaitUntilFinished());
+    CoroutineHelper::Stop(host, first);
+    Frame();
+    EXPECT_EQ(a.get_Remaining(), 10.0f - 0.25f) << "stepped once when started, then stopped";
+    EXPECT_LT(b.get_Remaining(), 10.0f - 0.25f);
+    CoroutineHelper::Stop(host, second);
+
+    CoroutineHelper::SetEnabled(host, false);
+    EXPECT_FALSE(host->get_enabled());
+    CoroutineHelper::SetEnabled(host, true);
+    EXPECT_TRUE(host->get_enabled());
+    EXPECT_THROW(CoroutineHelper::Stop(nullptr, second = CoroutineHelper::Start(host, b.WaitUntilFinished())), OrvanEngine::NullReferenceException);
+    EXPECT_TRUE(CoroutineHelper::IsRunning(second)) << "left set when the stop raised";
+    CoroutineHelper::Stop(host, second);
 }
 } // namespace
 } // namespace Game::test
