@@ -44,14 +44,26 @@ void InstallGraphicsSettingsCallbacks(void*)
 StaticInitCleanupEntry s_CameraManagerCallbacks(&InstallGraphicsSettingsCallbacks, nullptr, 0);
 } // namespace
 
+namespace
+{
+void ReleaseIntermediateRenderersForGraphics()
+{
+    if (s_CameraManager)
+        s_CameraManager->ReleaseIntermediateRenderers();
+}
+} // namespace
+
 void CreateCameraManager()
 {
-    if (!s_CameraManager)
-        s_CameraManager = new CameraManager();
+    if (s_CameraManager)
+        return;
+    s_CameraManager = new CameraManager();
+    GetGraphicsCallbackList().Register(&ReleaseIntermediateRenderersForGraphics);
 }
 
 void DestroyCameraManager()
 {
+    GetGraphicsCallbackList().Unregister(&ReleaseIntermediateRenderersForGraphics);
     delete s_CameraManager;
     s_CameraManager = nullptr;
 }

@@ -124,10 +124,17 @@ void SetGfxDevice(GfxDevice* device)
 
 uint32_t GetGfxDeviceGeneration() { return s_DeviceGeneration; }
 
+CallbackArray<>& GetGraphicsCallbackList()
+{
+    static CallbackArray<> s_List;
+    return s_List;
+}
+
 void DestroyGfxDevice()
 {
     if (!s_MainDevice)
         return;
+    GetGraphicsCallbackList().Invoke();
     GfxDevice* device = s_MainDevice;
     // A direct device is also the real one; it must not outlive its own pointer.
     if (s_RealDevice == device)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Core/Utilities/CallbackArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
@@ -29,6 +30,10 @@ struct GfxDeviceHooks
     void (*asyncUploadSync)(const AsyncUploadHandle& handle, int bufferSizeMB) = nullptr;
 };
 GfxDeviceHooks& GetGfxDeviceHooks();
+
+// What the camera manager and the canvas register to let go of their transient
+// draws before the device goes; DestroyGfxDevice runs it first.
+CallbackArray<>& GetGraphicsCallbackList();
 
 enum GfxDeviceCreationFlags : uint32_t
 {

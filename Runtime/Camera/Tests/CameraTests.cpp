@@ -450,7 +450,8 @@ TEST_F(CameraTest, ClearingEveryCamerasSubmissionsLeavesNoneBehind)
     EXPECT_EQ(a.GetIntermediateRenderers().Size(), 0u);
     EXPECT_EQ(b.GetIntermediateRenderers().Size(), 0u);
     EXPECT_EQ(GetGlobalIntermediateRenderers().Size(), 1u);   // the frame's list is the player loop's
-    GetCameraManager().ReleaseIntermediateRenderers();
+    // The graphics layer's list asks for the global ones too.
+    GetGraphicsCallbackList().Invoke();
     EXPECT_EQ(GetGlobalIntermediateRenderers().Size(), 0u);
 }
 } // namespace
