@@ -370,9 +370,12 @@ void Canvas::UpdateCanvasRectTransform(Canvas& canvas, bool placeInFrontOfCamera
             (void)changed;   // the setters above notify their own changes
         }
     }
-    const std::vector<Canvas*> children = canvas.m_Children;
-    for (Canvas* child : children)
-        UpdateCanvasRectTransform(*child, true);
+    std::vector<InstanceID> children;
+    for (Canvas* child : canvas.m_Children)
+        children.push_back(child->GetInstanceID());
+    for (InstanceID id : children)
+        if (Canvas* child = static_cast<Canvas*>(FindObjectByInstanceID(id)))
+            UpdateCanvasRectTransform(*child, true);
 }
 
 void Canvas::PlaceInFrontOfCamera(Canvas& canvas, uint32_t& changedMask)
@@ -571,10 +574,14 @@ void Canvas::CleanupBeforeDestroy()
         manager->RemoveRoot(*this);
         if (m_Parent)
             m_Parent->RemoveChild(*this);
-        // Children that still name this canvas find their parent again.
+        // Children that still name this canvas become roots until they find a parent again.
         for (Canvas* child : m_Children)
             if (child->m_Parent == this)
+            {
                 child->m_Parent = nullptr;
+                manager->AddRoot(*child);
+                child->m_RenderData.flags |= kCanvasRebuildBatches | kCanvasRebuildEntries;
+            }
     }
     m_Children.clear();
     DropEntries(m_RenderData);

@@ -256,8 +256,9 @@ public:
     bool GetHasMoved() const { return (m_Dirty & (kDirtyWhileInactive | kDirtyLocalBounds | kDirtyMatrix | kDirtyBounds)) != 0; }
     int32_t GetAbsoluteDepth() const { return m_Main.renderData ? m_Main.absoluteDepth : -1; }
 
-    // The canvas side.
-    Canvas* GetCanvas() const { return m_Canvas; }
+    // The canvas side. The canvas is looked up again by its instance ID: it may have been
+    // destroyed since the renderer last met it.
+    Canvas* GetCanvas() const;
     void SetCanvas(Canvas* canvas);
     uint16_t GetDirtyBits() const { return m_Dirty; }
     void MarkDirty(uint16_t bits);
@@ -292,6 +293,7 @@ private:
     Vector4f m_ClipRect = Vector4f(0, 0, 0, 0);
     bool m_HasPopInstruction = false;
     Canvas* m_Canvas = nullptr;
+    InstanceID m_CanvasInstanceID = 0;
     int32_t m_VertexContribution = 0;
     int32_t m_IndexContribution = 0;
     bool m_CanvasTransformChanged = false;

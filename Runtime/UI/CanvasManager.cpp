@@ -303,39 +303,53 @@ void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
         data.flags &= uint16_t(~kCanvasRebuildBatches);
         canvas.MarkHierarchyBoundsDirty();
     }
-    const std::vector<Canvas*> children = canvas.GetChildren();
-    for (Canvas* child : children)
-        UpdateCanvas(*child, false);
+    std::vector<InstanceID> children;
+    for (Canvas* child : canvas.GetChildren())
+        children.push_back(child->GetInstanceID());
+    for (InstanceID id : children)
+        if (Canvas* child = static_cast<Canvas*>(FindObjectByInstanceID(id)))
+            UpdateCanvas(*child, false);
 }
 
 // ---- frame hooks
 
+// The roots by instance ID: a step that reaches script code (rect changes send
+// messages) may destroy canvases, so each one is looked up again before its turn.
+void CanvasManager::ForEachRoot(void (*fn)(Canvas&))
+{
+    std::vector<InstanceID> ids;
+    ids.reserve(m_Roots.size());
+    for (Canvas* root : m_Roots)
+        ids.push_back(root->GetInstanceID());
+    for (InstanceID id : ids)
+    {
+        Canvas* root = static_cast<Canvas*>(FindObjectByInstanceID(id));
+        if (root && IsRoot(*root))
+            fn(*root);
+    }
+}
+
 void CanvasManager::UpdateCanvasRects()
 {
-    const std::vector<Canvas*> roots = m_Roots;
-    for (Canvas* root : roots)
-        Canvas::UpdateCanvasRectTransform(*root, false);
+    ForEachRoot([](Canvas& root) { Canvas::UpdateCanvasRectTransform(root, false); });
 }
 
 void CanvasManager::PlaceCameraCanvases()
 {
-    const std::vector<Canvas*> roots = m_Roots;
-    for (Canvas* root : roots)
-        if (root->GetRenderMode() == kCanvasCameraView)
+    ForEachRoot([](Canvas& root) {
+        if (root.GetRenderMode() == kCanvasCameraView)
         {
             uint32_t mask = 0;
-            Canvas::PlaceInFrontOfCamera(*root, mask);
+            Canvas::PlaceInFrontOfCamera(root, mask);
         }
+    });
 }
 
 void CanvasManager::UpdateAllCanvases()
 {
     if (s_WillRender)
         s_WillRender();
-    const std::vector<Canvas*> roots = m_Roots;
-    for (Canvas* root : roots)
-        if (IsRoot(*root))
-            UpdateCanvas(*root, false);
+    ForEachRoot([](Canvas& root) { UpdateCanvas(root, false); });
 }
 
 namespace
@@ -435,8 +449,8 @@ void CanvasManager::DrawOverlayCanvases(int display)
     static const int32_t kZTest = FastPropertyName::GetOrCreate(kGUIZTestModeName);
     GetGlobalPassContext()->properties.SetFloat(kZTest, 0, 8.0f);
     const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
-    const std::vector<Canvas*> roots = m_Roots;
-    for (Canvas* root : roots)
+    // Drawing reaches no script code: the list stays as it is.
+    for (Canvas* root : m_Roots)
         if (root->GetOwnTargetDisplay() == display && root->GetRenderMode() == kCanvasOverlay)
             DrawCanvas(*root);
     device.SetProjectionMatrix(projection);

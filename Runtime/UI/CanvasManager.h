@@ -39,6 +39,7 @@ public:
     static void DrawCanvas(Canvas& canvas);
 
 private:
+    void ForEachRoot(void (*fn)(Canvas&));
     std::vector<Canvas*> m_Roots;
     std::map<Canvas*, std::set<CanvasRenderer*>> m_Dirty;
 };

@@ -38,21 +38,31 @@ void CanvasRenderer::InitializeClass()
                             0);
 }
 
+Canvas* CanvasRenderer::GetCanvas() const
+{
+    if (!m_Canvas || FindObjectByInstanceID(m_CanvasInstanceID) != m_Canvas)
+        return nullptr;
+    return m_Canvas;
+}
+
 void CanvasRenderer::SetCanvas(Canvas* canvas)
 {
-    if (canvas == m_Canvas)
+    if (canvas == m_Canvas && (!canvas || GetCanvas()))
         return;
+    // The old canvas's set is keyed by its address; the erase does not read the canvas.
     if (CanvasManager* manager = GetCanvasManagerIfExists())
         manager->RemoveDirty(m_Canvas, *this);
     m_Canvas = canvas;
+    m_CanvasInstanceID = canvas ? canvas->GetInstanceID() : 0;
 }
 
 void CanvasRenderer::MarkDirty(uint16_t bits)
 {
     m_Dirty |= bits;
-    if (m_Canvas && m_Canvas->IsActive())
+    Canvas* canvas = GetCanvas();
+    if (canvas && canvas->IsActive())
         if (CanvasManager* manager = GetCanvasManagerIfExists())
-            manager->AddDirty(m_Canvas, *this);
+            manager->AddDirty(canvas, *this);
 }
 
 void CanvasRenderer::SetColor(const ColorRGBAf& color)
@@ -93,8 +103,8 @@ void CanvasRenderer::SetHasPopInstruction(bool value)
     if (value == m_HasPopInstruction)
         return;
     m_HasPopInstruction = value;
-    if (m_Canvas)
-        m_Canvas->GetRenderData().flags |= kCanvasRebuildEntries;
+    if (Canvas* canvas = GetCanvas())
+        canvas->GetRenderData().flags |= kCanvasRebuildEntries;
 }
 
 void CanvasRenderer::SetMaterialCount(int count)
@@ -227,7 +237,8 @@ void CanvasRenderer::Unregister(EntryRegistration& reg)
 
 void CanvasRenderer::UpdateContributions()
 {
-    if (!m_Canvas)
+    Canvas* canvas = GetCanvas();
+    if (!canvas)
         return;
     int32_t v = 0, i = 0;
     if (!m_Cull)
@@ -238,7 +249,7 @@ void CanvasRenderer::UpdateContributions()
         }
     if (m_HasPopInstruction)
         v *= 2, i *= 2;
-    CanvasRenderData& data = m_Canvas->GetRenderData();
+    CanvasRenderData& data = canvas->GetRenderData();
     data.vertexTotal += v - m_VertexContribution;
     data.indexTotal += i - m_IndexContribution;
     m_VertexContribution = v;
@@ -321,7 +332,8 @@ void CanvasRenderer::Sync()
         }
         if (m_Dirty & kDirtyGroupAlpha)
         {
-            GameObject* cgo = m_Canvas ? m_Canvas->GetGameObjectPtr() : nullptr;
+            Canvas* canvas = GetCanvas();
+            GameObject* cgo = canvas ? canvas->GetGameObjectPtr() : nullptr;
             e.groupAlpha = CanvasGroup::GetGroupAlpha(transform, cgo ? cgo->GetTransform() : nullptr, 1.0f);
             mark();
         }
@@ -345,7 +357,8 @@ void CanvasRenderer::OnTransformChanged(uint32_t mask)
     if (m_CanvasTransformChanged)
     {
         m_CanvasTransformChanged = false;
-        const bool pixelPerfect = m_Canvas && m_Canvas->GetRenderMode() != kCanvasWorld && m_Canvas->GetPixelPerfect();
+        Canvas* canvas = GetCanvas();
+        const bool pixelPerfect = canvas && canvas->GetRenderMode() != kCanvasWorld && canvas->GetPixelPerfect();
         if ((mask & 0x10) && !pixelPerfect)
         {
             MarkDirty(kDirtyBounds | kDirtyMatrix | kDirtyClipping);
@@ -374,7 +387,8 @@ void CanvasRenderer::OnTransformChanged(uint32_t mask)
         m_Main.renderData->flags |= kCanvasRebuildEntries;
         full = false;
     }
-    if ((mask & 0xB) && m_Canvas && m_Canvas->GetRenderMode() != kCanvasWorld && m_Canvas->GetPixelPerfect())
+    Canvas* own = GetCanvas();
+    if ((mask & 0xB) && own && own->GetRenderMode() != kCanvasWorld && own->GetPixelPerfect())
     {
         MessageData data = MakeEmptyMessageData();
         if (GameObject* go = GetGameObjectPtr())
@@ -390,8 +404,8 @@ void CanvasRenderer::AwakeAfterLoad(int awakeMode)
     if (IsActive() && !(awakeMode & 0x1) && !m_Main.renderData)
     {
         SetCanvas(FindNearestCanvas(GetGameObjectPtr()));
-        if (m_Canvas)
-            m_Canvas->SetRebuildEntriesUpToFilled();
+        if (Canvas* canvas = GetCanvas())
+            canvas->SetRebuildEntriesUpToFilled();
     }
 }
 

@@ -313,3 +313,36 @@ TEST_F(CanvasTest, ABucketSizeFromOutsideIsKeptBetweenZeroAndOne)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanvasTest, ARendererWhoseCanvasWasDestroyedNoLongerReachesIt)
+{
+    Canvas& c = NewCanvas();
+    CanvasRenderer& r = NewImage(T(c));
+    Update();
+    ASSERT_EQ(r.GetCanvas(), &c);
+    DestroyObjectChecked(&c);
+    // The setters mark the renderer without touching the gone canvas (a sanitizer build sees it).
+    EXPECT_EQ(r.GetCanvas(), nullptr);
+    r.SetColor(ColorRGBAf(1, 0, 0, 1));
+    r.SetCull(true);
+    r.SetHasPopInstruction(true);
+    EXPECT_NE(r.GetDirtyBits(), 0);
+    Update();
+}
+
+TEST_F(CanvasTest, ChildrenOfADestroyedCanvasBecomeRoots)
+{
+    Canvas& root = NewCanvas();
+    Canvas& nested = NewCanvas("nested", &T(root));
+    NewImage(T(nested));
+    Update();
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    DestroyObjectChecked(&root);
+    EXPECT_EQ(nested.GetParentCanvas(), nullptr);
+    EXPECT_TRUE(GetCanvasManager().IsRoot(nested));
+    Update();
+    EXPECT_EQ(nested.GetBatchData().output.batches.size(), 1u);
+}
+} // namespace
