@@ -5,6 +5,7 @@
 
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
 {
@@ -36,6 +37,11 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::EnsureGameFacingBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
+    // The player always reaches its resources (the app bootstrap's localiser loads a
+    // language at start): opening an empty resource file once registers the
+    // resource bindings, so a bare world's loads find nothing instead of no binding.
+    OrvanEngine::scripttest::TestResourceFile none("gameworld.assets");
+    none.Open("gameworld");
 }
 
 void GameWorld::SetUp()

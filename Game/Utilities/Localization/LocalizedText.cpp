@@ -39,23 +39,12 @@ std::string Placeholder(char16_t delimiter, std::string_view name)
     return p;
 }
 
-// Every occurrence of the placeholder in the text replaced, in place.
+// Every occurrence of the placeholder in the text replaced, in place; the scan goes
+// on after each inserted value, so a value never fills itself.
 void ReplaceInPlace(std::string& text, const std::string& placeholder, std::string_view value)
 {
-    size_t at = text.find(placeholder);
-    if (at == std::string::npos)
-        return;
-    std::string out;
-    out.reserve(text.size() + value.size());
-    size_t from = 0;
-    for (; at != std::string::npos; at = text.find(placeholder, from))
-    {
-        out.append(text, from, at - from);
-        out += value;
-        from = at + placeholder.size();
-    }
-    out.append(text, from, std::string::npos);
-    text.swap(out);
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
 }
 } // namespace
 
@@ -171,6 +160,8 @@ std::string LocalizedTextTable::Resolve(std::string_view key, const TextContext*
 std::string LocalizedText::Get(std::string_view key, const TextContext* context, bool raw)
 {
     LocalizedTextState& s = TextState();
+    if (s.prefix.empty())
+        return s.table.Resolve(key, context, raw);
     return s.prefix + s.table.Resolve(key, context, raw);
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Generic/PlaceholderRecords.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
@@ -329,6 +330,30 @@ TEST(TextLocalizerCodes, TwelveCodesGermanFirstSimplifiedChineseLast)
     EXPECT_TRUE(TextLocalizer::IsRightToLeftText("\xD7\xA9"));  // Hebrew shin
     EXPECT_FALSE(TextLocalizer::IsRightToLeftText("Caf\xC3\xA9"));
     EXPECT_EQ(TextLocalizer::LanguageName(Language::ChineseSimplified), "ChineseSimplified");
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// The defaults register once per run, on the first read of any field: one test
+// sees the whole story in order.
+TEST(LocalizedTextDefaultsCatalogue, TheFirstReadFillsWhatTheLoadedTableLacks)
+{
+    LocalizedText::SetMarkerEnabled(false);
+    InstallTable({{"Game.Welcome", "loaded $name$"}});
+    const std::string& welcome = LocalizedTextDefaults::Welcome();
+    EXPECT_EQ(welcome, "Game.Welcome") << "a field holds its key";
+    EXPECT_EQ(LocalizedText::Get(welcome, TextContext().Set("name", "Ada")), "loaded Ada") << "the loaded text stays";
+    EXPECT_EQ(LocalizedText::Get(LocalizedTextDefaults::Coins(), TextContext().Set("amount", 3)), "You have 3 coins");
+    EXPECT_EQ(LocalizedText::Get(LocalizedTextDefaults::NoBadge()), "") << "an empty default";
+    EXPECT_EQ(LocalizedText::ActiveTable().get_Texts().Count(), LocalizedTextDefaults::Count()) << "every key once";
+    // A change of language drops the defaults: a key the new table lacks is itself.
+    InstallTable({{"Other", "o"}});
+    EXPECT_EQ(LocalizedText::Get(LocalizedTextDefaults::Coins()), "Game.Coins");
+    LocalizedText::SetTable(LocalizedTextTable());
 }
 } // namespace
 } // namespace Game::test
