@@ -16,6 +16,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RectUtility.h"
 
 namespace
 {
@@ -344,5 +345,54 @@ TEST_F(CanvasTest, ChildrenOfADestroyedCanvasBecomeRoots)
     EXPECT_TRUE(GetCanvasManager().IsRoot(nested));
     Update();
     EXPECT_EQ(nested.GetBatchData().output.batches.size(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CanvasTest, ScreenPointsOnAnEdgeOfARectangleAreInsideAndDepthIsIgnored)
+{
+    Canvas& c = NewCanvas();
+    c.SetRenderMode(kCanvasOverlay);
+    CanvasRenderer& r = NewImage(T(c));
+    RectTransform* rt = r.GetGameObject().QueryComponent<RectTransform>();
+    ASSERT_NE(rt, nullptr);
+    rt->SetSizeDelta(Vector2f(100, 50));
+    T(r).SetLocalPosition(Vector3f(0, 0, 30));
+    // The canvas sits at the screen's centre (400, 300): the rectangle spans 350..450 x 275..325.
+    struct Case
+    {
+        Vector2f point;
+        bool inside;
+    };
+    const Case cases[] = {{{400, 300}, true}, {{350, 300}, true}, {{450, 325}, true}, {{349.5f, 300}, false}, {{400, 326}, false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(rt, k.point, nullptr), k.inside) << k.point.x << "," << k.point.y;
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(nullptr, Vector2f(400, 300), nullptr));
+}
+
+TEST_F(CanvasTest, PixelAdjustmentSnapsToTheCanvasPixelsAndLeavesWorldCanvasesAlone)
+{
+    Canvas& c = NewCanvas();
+    CanvasRenderer& r = NewImage(T(c));
+    EXPECT_EQ(RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 5.6f), &T(r), &c), Vector2f(10.3f, 5.6f)) << "world canvas";
+    c.SetRenderMode(kCanvasOverlay);
+    // The canvas rectangle starts at (-400, -300): whole units at scale 1, half units at scale 2.
+    EXPECT_EQ(RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 5.6f), &T(r), &c), Vector2f(10, 6));
+    c.SetScaleFactor(2.0f);
+    EXPECT_EQ(RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 5.6f), &T(r), &c), Vector2f(10.5f, 5.5f));
+    EXPECT_EQ(RectTransformUtility::PixelAdjustPoint(Vector2f(1, 2), nullptr, &c), Vector2f(1, 2));
+}
+
+TEST_F(CanvasTest, TheDefaultCanvasMaterialIsMadeOnceWithItsName)
+{
+    Material* m = GetDefaultCanvasMaterial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetDefaultCanvasMaterial(), m);
+    EXPECT_STREQ(m->GetName(), kDefaultUIMaterialName);
+    Material* etc = GetETC1SupportedCanvasMaterial();
+    ASSERT_NE(etc, nullptr);
+    EXPECT_NE(etc, m);
+    EXPECT_STREQ(etc->GetName(), kETC1UIMaterialName);
 }
 } // namespace
