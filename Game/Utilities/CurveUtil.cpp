@@ -9,10 +9,6 @@
 
 namespace Game
 {
-using OrvanEngine::Array;
-using OrvanEngine::Keyframe;
-using OrvanEngine::Mathf;
-using OrvanEngine::Ref;
 
 namespace
 {
@@ -20,9 +16,9 @@ constexpr float kCurveInf = std::numeric_limits<float>::infinity();
 
 CurveUtil::Keys KeysOf(const CurveUtil::Curve& curve) { return Deref(curve).get_keys(); }
 
-CurveUtil::Keys ToArray(const std::vector<Keyframe>& keys)
+CurveUtil::Keys ToArray(const std::vector<OrvanEngine::Keyframe>& keys)
 {
-    CurveUtil::Keys out = OrvanEngine::New<Array<Keyframe>>(static_cast<int32_t>(keys.size()));
+    CurveUtil::Keys out = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Keyframe>>(static_cast<int32_t>(keys.size()));
     for (size_t i = 0; i < keys.size(); ++i)
         (*out)[static_cast<int32_t>(i)] = keys[i];
     return out;
@@ -70,19 +66,19 @@ void EditKey(const CurveUtil::Curve& curve, int32_t index, Edit edit)
 
 float CurveUtil::GetStartTime(const Curve& curve)
 {
-    return ScanKeys(curve, kCurveInf, [](float v, float r) { return v < r; }, [](const Keyframe& k) { return k.m_Time; });
+    return ScanKeys(curve, kCurveInf, [](float v, float r) { return v < r; }, [](const OrvanEngine::Keyframe& k) { return k.m_Time; });
 }
 float CurveUtil::GetEndTime(const Curve& curve)
 {
-    return ScanKeys(curve, -kCurveInf, [](float v, float r) { return v > r; }, [](const Keyframe& k) { return k.m_Time; });
+    return ScanKeys(curve, -kCurveInf, [](float v, float r) { return v > r; }, [](const OrvanEngine::Keyframe& k) { return k.m_Time; });
 }
 float CurveUtil::GetMinKeyValue(const Curve& curve)
 {
-    return ScanKeys(curve, kCurveInf, [](float v, float r) { return v < r; }, [](const Keyframe& k) { return k.m_Value; });
+    return ScanKeys(curve, kCurveInf, [](float v, float r) { return v < r; }, [](const OrvanEngine::Keyframe& k) { return k.m_Value; });
 }
 float CurveUtil::GetMaxKeyValue(const Curve& curve)
 {
-    return ScanKeys(curve, kCurveInf, [](float v, float r) { return v > r; }, [](const Keyframe& k) { return k.m_Value; });
+    return ScanKeys(curve, kCurveInf, [](float v, float r) { return v > r; }, [](const OrvanEngine::Keyframe& k) { return k.m_Value; });
 }
 float CurveUtil::SampleMin(const Curve& curve, int32_t samples)
 {
@@ -97,7 +93,7 @@ float CurveUtil::EvaluateNormalized(const Curve& curve, float t)
 {
     const float start = GetStartTime(curve);
     const float end = GetEndTime(curve);
-    return curve->Evaluate(Mathf::Lerp(start, end, t));
+    return curve->Evaluate(OrvanEngine::Mathf::Lerp(start, end, t));
 }
 
 void CurveUtil::Rescale(const Curve& curve, float timeFactor, float valueFactor)
@@ -115,12 +111,12 @@ void CurveUtil::Rescale(const Curve& curve, float timeFactor, float valueFactor)
     // Without a span the fraction would be 0/0 and every key NaN.
     const bool scaleTime = timeFactor != 1.0f && end - start != 0.0f;
     const bool scaleValue = valueFactor != 1.0f && high - low != 0.0f;
-    for (Keyframe& k : *keys)
+    for (OrvanEngine::Keyframe& k : *keys)
     {
         if (scaleTime)
-            k.m_Time = Mathf::Lerp(start, start + (end - start) * timeFactor, (k.m_Time - start) / (end - start));
+            k.m_Time = OrvanEngine::Mathf::Lerp(start, start + (end - start) * timeFactor, (k.m_Time - start) / (end - start));
         if (scaleValue)
-            k.m_Value = Mathf::Lerp(low, low + (high - low) * valueFactor, (k.m_Value - low) / (high - low));
+            k.m_Value = OrvanEngine::Mathf::Lerp(low, low + (high - low) * valueFactor, (k.m_Value - low) / (high - low));
     }
     curve->set_keys(keys);
 }
@@ -139,11 +135,11 @@ void CurveUtil::Reverse(const Curve& curve)
     const float start = GetStartTime(curve);
     const float end = GetEndTime(curve);
     Keys keys = KeysOf(curve);
-    std::vector<Keyframe> mirrored;
+    std::vector<OrvanEngine::Keyframe> mirrored;
     mirrored.reserve(static_cast<size_t>(keys->Length()));
     for (int32_t i = keys->Length() - 1; i >= 0; --i)
     {
-        const Keyframe& k = (*keys)[i];
+        const OrvanEngine::Keyframe& k = (*keys)[i];
         mirrored.emplace_back(end - (k.m_Time - start), k.m_Value, -k.m_OutTangent, -k.m_InTangent);
     }
     curve->set_keys(ToArray(mirrored));
@@ -152,11 +148,11 @@ void CurveUtil::Reverse(const Curve& curve)
 void CurveUtil::Append(const Curve& curve, const Keys& extra)
 {
     Keys keys = KeysOf(curve);
-    std::vector<Keyframe> list(keys->begin(), keys->end());
+    std::vector<OrvanEngine::Keyframe> list(keys->begin(), keys->end());
     if (list.empty())
         ThrowArgumentOutOfRange("Index was out of range. Must be non-negative and less than the size of the collection.");
     const float t0 = list.back().m_Time;
-    for (Keyframe& k : Deref(extra))
+    for (OrvanEngine::Keyframe& k : Deref(extra))
     {
         k.m_Time += t0;
         list.push_back(k);
@@ -167,12 +163,12 @@ void CurveUtil::Append(const Curve& curve, const Keys& extra)
 void CurveUtil::ClampValues(const Curve& curve, bool flatten, float minimum, float maximum)
 {
     Keys keys = KeysOf(curve);
-    std::vector<Keyframe> out;
+    std::vector<OrvanEngine::Keyframe> out;
     out.reserve(static_cast<size_t>(keys->Length()));
     bool carry = false;
     for (int32_t i = 0; i < keys->Length(); ++i)
     {
-        Keyframe k = (*keys)[i];
+        OrvanEngine::Keyframe k = (*keys)[i];
         if (k.m_Value > maximum)
             k.m_Value = maximum;
         else if (k.m_Value < minimum)
@@ -184,7 +180,7 @@ void CurveUtil::ClampValues(const Curve& curve, bool flatten, float minimum, flo
         {
             // The curve itself is stored back only at the end: these samples
             // see it as it was.
-            Ref<Array<float>> samples = Sample(curve, 3, (*keys)[i].m_Time, (*keys)[i + 1].m_Time);
+            OrvanEngine::Ref<OrvanEngine::Array<float>> samples = Sample(curve, 3, (*keys)[i].m_Time, (*keys)[i + 1].m_Time);
             for (float s : *samples)
                 if (s > maximum || s < minimum)
                 {
@@ -198,12 +194,12 @@ void CurveUtil::ClampValues(const Curve& curve, bool flatten, float minimum, flo
     curve->set_keys(ToArray(out));
 }
 
-Ref<Array<float>> CurveUtil::Sample(const Curve& curve, int32_t n, float from, float to)
+OrvanEngine::Ref<OrvanEngine::Array<float>> CurveUtil::Sample(const Curve& curve, int32_t n, float from, float to)
 {
     const OrvanEngine::AnimationCurve& c = Deref(curve);
     if (n < 0)
         ThrowOverflow();
-    Ref<Array<float>> out = OrvanEngine::New<Array<float>>(n);
+    OrvanEngine::Ref<OrvanEngine::Array<float>> out = OrvanEngine::New<OrvanEngine::Array<float>>(n);
     for (int32_t i = 0; i < n; ++i)
         (*out)[i] = c.Evaluate(from + (to - from) / static_cast<float>(n) * static_cast<float>(i + 1));
     return out;
@@ -211,26 +207,26 @@ Ref<Array<float>> CurveUtil::Sample(const Curve& curve, int32_t n, float from, f
 
 void CurveUtil::SetKeyTangents(const Curve& curve, int32_t index, float inTangent, float outTangent)
 {
-    EditKey(curve, index, [&](Keyframe& k) {
+    EditKey(curve, index, [&](OrvanEngine::Keyframe& k) {
         k.m_InTangent = inTangent;
         k.m_OutTangent = outTangent;
     });
 }
 void CurveUtil::SetKeyValue(const Curve& curve, int32_t index, float value)
 {
-    EditKey(curve, index, [&](Keyframe& k) { k.m_Value = value; });
+    EditKey(curve, index, [&](OrvanEngine::Keyframe& k) { k.m_Value = value; });
 }
 void CurveUtil::SetKeyTime(const Curve& curve, int32_t index, float time)
 {
-    EditKey(curve, index, [&](Keyframe& k) { k.m_Time = time; });
+    EditKey(curve, index, [&](OrvanEngine::Keyframe& k) { k.m_Time = time; });
 }
 
-Keyframe CurveUtil::GetFirstKey(const Curve& curve)
+OrvanEngine::Keyframe CurveUtil::GetFirstKey(const Curve& curve)
 {
     Keys keys = KeysOf(curve);
     return (*keys)[0];
 }
-Keyframe CurveUtil::GetLastKey(const Curve& curve)
+OrvanEngine::Keyframe CurveUtil::GetLastKey(const Curve& curve)
 {
     Keys keys = KeysOf(curve);
     return (*keys)[keys->Length() - 1];

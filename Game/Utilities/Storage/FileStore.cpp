@@ -14,8 +14,6 @@
 namespace Game
 {
 namespace fs = std::filesystem;
-using OrvanEngine::Ref;
-using OrvanEngine::Texture2D;
 
 namespace
 {
@@ -278,27 +276,27 @@ void FileStore::CopyInDataPath(std::string_view source, std::string_view target,
         ThrowIO(ec.message() + ": \"" + to.string() + "\"");
 }
 
-FileStore::TextureFileInfo::TextureFileInfo(const Texture2D& texture)
+FileStore::TextureFileInfo::TextureFileInfo(const OrvanEngine::Texture2D& texture)
     : Width(texture.get_width()), Height(texture.get_height()), Format(texture.get_format()), HasMipmaps(texture.get_mipmapCount() > 1)
 {
 }
 
-Ref<Texture2D> FileStore::TextureFileInfo::CreateTexture() const
+OrvanEngine::Ref<OrvanEngine::Texture2D> FileStore::TextureFileInfo::CreateTexture() const
 {
-    return OrvanEngine::New<Texture2D>(Width, Height, Format, HasMipmaps, false);
+    return OrvanEngine::New<OrvanEngine::Texture2D>(Width, Height, Format, HasMipmaps, false);
 }
 
-bool FileStore::SaveTexture(const Ref<Texture2D>& texture, std::string_view name, bool overwrite)
+bool FileStore::SaveTexture(const OrvanEngine::Ref<OrvanEngine::Texture2D>& texture, std::string_view name, bool overwrite)
 {
     const TextureFileInfo info(Deref(texture));
     if (!WriteObject(info, std::string(name) + kTextureInfoSuffix))
         return false;
-    Ref<OrvanEngine::Array<uint8_t>> raw = texture->GetRawTextureData();
+    OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> raw = texture->GetRawTextureData();
     const Bytes bytes(Deref(raw).begin(), raw->end());
     return WriteBytes(bytes, name, BuildConfig::EncryptLocalFiles, overwrite);
 }
 
-Ref<Texture2D> FileStore::LoadTexture(std::string_view name)
+OrvanEngine::Ref<OrvanEngine::Texture2D> FileStore::LoadTexture(std::string_view name)
 {
     const std::optional<TextureFileInfo> info = ReadObject<TextureFileInfo>(std::string(name) + kTextureInfoSuffix);
     if (!info)
@@ -306,8 +304,8 @@ Ref<Texture2D> FileStore::LoadTexture(std::string_view name)
     const std::optional<Bytes> raw = ReadBytes(name);
     if (!raw || raw->size() > static_cast<size_t>(INT32_MAX))
         return nullptr;
-    Ref<Texture2D> texture = info->CreateTexture();
-    Ref<OrvanEngine::Array<uint8_t>> data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(raw->size()));
+    OrvanEngine::Ref<OrvanEngine::Texture2D> texture = info->CreateTexture();
+    OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(raw->size()));
     std::copy(raw->begin(), raw->end(), data->begin());
     texture->LoadRawTextureData(data);
     texture->Apply(true, false);
