@@ -14,7 +14,7 @@ struct DefaultKeys
 #undef GAME_LOCALIZED_TEXT_MEMBER
 };
 
-const DefaultKeys& Keys()
+const DefaultKeys& RegisteredKeys()
 {
     // Never destroyed: texts may be looked up while the process exits.
     static const DefaultKeys* keys = new DefaultKeys();
@@ -23,7 +23,7 @@ const DefaultKeys& Keys()
 } // namespace
 
 #define GAME_LOCALIZED_TEXT_GETTER(Field, Key, Text) \
-    const std::string& LocalizedTextDefaults::Field() { return Keys().Field; }
+    const std::string& LocalizedTextDefaults::Field() { return RegisteredKeys().Field; }
 GAME_LOCALIZED_TEXT_DEFAULTS(GAME_LOCALIZED_TEXT_GETTER)
 #undef GAME_LOCALIZED_TEXT_GETTER
 
