@@ -454,4 +454,23 @@ TEST_F(CameraTest, ClearingEveryCamerasSubmissionsLeavesNoneBehind)
     GetGraphicsCallbackList().Invoke();
     EXPECT_EQ(GetGlobalIntermediateRenderers().Size(), 0u);
 }
+
+TEST_F(CameraTest, AStereoEyePassWithAPendingClearEmptiesTheTargetOnceBeforeTheScreenCameras)
+{
+    ShaderTestDevice device;
+    CameraManager& manager = GetCameraManager();
+    auto clears = [&] {
+        return std::count_if(device.log.begin(), device.log.end(), [](const std::string& l) { return l.rfind("Clear flags=7 color=0,0,0,0 depth=1 stencil=0", 0) == 0; });
+    };
+    manager.SetStereoEyePass(true);
+    EXPECT_TRUE(manager.IsStereoEyePass());
+    device.ClearLog();
+    manager.RenderCameras(0);
+    EXPECT_EQ(clears(), 1);
+    device.ClearLog();
+    manager.RenderCameras(0);
+    EXPECT_EQ(clears(), 0);
+    manager.EndStereoEyePass();
+    EXPECT_FALSE(manager.IsStereoEyePass());
+}
 } // namespace
