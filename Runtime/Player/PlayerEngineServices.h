@@ -107,3 +107,5 @@ void InstallCameraEngineServices();
 // The canvas classes and the frame's canvas hooks: sizing, placing, updating and
 // drawing each display's overlay canvases after its cameras.
 void InstallUIEngineServices();
+// The font and 3D text classes, the text module behind GetITextRendering and its frame hook.
+void InstallTextEngineServices();

@@ -261,6 +261,7 @@ bool InitializeEngine()
     // The class list, the manager table's class IDs and the classes' own start-up.
     AddGraphicsModuleClasses();
     InstallCameraEngineServices();
+    InstallTextEngineServices();
     InstallUIEngineServices();
     InstallShaderEngineServices();
     InstallTextureEngineServices();
