@@ -1,6 +1,7 @@
 // What the frame calls of canvases: sizing screen-space roots before the input
 // update and again after the late updates, placing camera canvases, the canvas
-// update, and each display's overlay canvases after its cameras.
+// update, world and camera canvases handed to the cameras before they render,
+// and each display's overlay canvases after its cameras.
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -42,6 +43,16 @@ namespace
         if (CanvasManager* m = GetCanvasManagerIfExists())
             m->UpdateAllCanvases();
     }
+    void SubmitWorldCanvases()
+    {
+        if (CanvasManager* m = GetCanvasManagerIfExists())
+            m->SubmitWorldCanvases();
+    }
+    void SubmitCameraCanvases()
+    {
+        if (CanvasManager* m = GetCanvasManagerIfExists())
+            m->SubmitCameraCanvases();
+    }
     void DrawOverlays(int display)
     {
         if (CanvasManager* m = GetCanvasManagerIfExists())
@@ -66,5 +77,9 @@ void InstallUIEngineServices()
         loop.Set(39, &PlaceCameraCanvases);
     if (!loop.IsSet(40))
         loop.Set(40, &UpdateAllCanvases);
+    if (!loop.IsSet(41))
+        loop.Set(41, &SubmitWorldCanvases);
+    if (!loop.IsSet(42))
+        loop.Set(42, &SubmitCameraCanvases);
     loop.SetDisplayHook(43, &DrawOverlays);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasManager.h"
 
 CanvasHooks& GetCanvasHooks()
@@ -55,7 +56,7 @@ Canvas* FindNearestCanvas(GameObject* go)
 
 Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) { m_RenderData.owner = this; }
 
-Canvas::~Canvas() {}
+Canvas::~Canvas() { ReleaseCanvasBatchBuffers(m_BatchData); }
 
 void Canvas::InitializeClass()
 {
@@ -518,7 +519,7 @@ void Canvas::AddToManager()
 
 namespace
 {
-void DropEntries(CanvasRenderData& data)
+void DropEntries(CanvasEntryList& data)
 {
     for (EntryRegistration* r : data.registrations)
         if (r && r->renderData == &data)
@@ -530,23 +531,27 @@ void DropEntries(CanvasRenderData& data)
     data.vertexTotal = data.indexTotal = 0;
 }
 
-void ReleaseDeviceBuffers(CanvasBatchData& b)
+void ReleaseDeviceBuffers(CanvasBatchData& b) { ReleaseCanvasBatchBuffers(b); }
+} // namespace
+
+void ReleaseCanvasBatchBuffers(CanvasBatchData& b)
 {
-    if (IsGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        if (b.vertexBuffer)
-            device.DeleteBuffer(b.vertexBuffer);
-        if (b.indexBuffer)
-            device.DeleteBuffer(b.indexBuffer);
-    }
+    // The last holder deletes a buffer through the device.
+    if (b.sharedVertexBuffer)
+        b.sharedVertexBuffer->Release();
+    if (b.sharedIndexBuffer)
+        b.sharedIndexBuffer->Release();
+    b.sharedVertexBuffer = b.sharedIndexBuffer = nullptr;
+    for (ShaderPropertySheet* sheet : b.sheetPool)
+        sheet->Release();
+    b.sheetPool.clear();
+    b.drawCallSheets.clear();
     b.vertexBuffer = nullptr;
     b.indexBuffer = nullptr;
     b.vertexCapacity = b.indexCapacity = 0;
     b.declaration = nullptr;
     b.output.Clear();
 }
-} // namespace
 
 void Canvas::RemoveFromManager()
 {
@@ -585,6 +590,8 @@ void Canvas::CleanupBeforeDestroy()
     }
     m_Children.clear();
     DropEntries(m_RenderData);
+    // Submissions still in a camera's list let go of the buffers before they do.
+    NotifyIntermediateUsers(m_Submissions, kIntermediateDependencyDestroyed);
     ReleaseDeviceBuffers(m_BatchData);
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/UI/CanvasBatch.h"
@@ -23,7 +24,7 @@ class Mesh;
 class RectTransform;
 class Texture;
 class Transform;
-struct CanvasRenderData;
+struct CanvasEntryList;
 
 enum CanvasRenderMode : int32_t
 {
@@ -40,14 +41,14 @@ enum CanvasRebuildFlags : uint16_t
 
 struct EntryRegistration
 {
-    CanvasRenderData* renderData = nullptr;
+    CanvasEntryList* renderData = nullptr;
     int32_t entryIndex = -1;
     int32_t slotIndex = -1;
     int32_t absoluteDepth = -1;
     void Reset() { *this = EntryRegistration(); }
 };
 
-struct CanvasRenderData
+struct CanvasEntryList
 {
     Matrix4x4f rootWorldToLocal = Matrix4x4f::identity;
     std::vector<EntryRegistration*> registrations;
@@ -59,12 +60,19 @@ struct CanvasRenderData
     Canvas* owner = nullptr;
 };
 
-// A canvas's batches and the device buffers they draw from.
+// A canvas's batches and the device buffers they draw from. The buffers and the
+// draw calls' property sheets are shared with the camera submissions made from
+// them: a rebuild replaces a buffer that a submission still holds.
 struct CanvasBatchData
 {
     CanvasBatchOutput output;
+    SharedGfxBuffer* sharedVertexBuffer = nullptr;
+    SharedGfxBuffer* sharedIndexBuffer = nullptr;
     VertexBuffer* vertexBuffer = nullptr;
     IndexBuffer* indexBuffer = nullptr;
+    // One per used draw call, from the pool; the pool owns one reference of each.
+    std::vector<ShaderPropertySheet*> drawCallSheets;
+    std::vector<ShaderPropertySheet*> sheetPool;
     size_t vertexCapacity = 0;
     size_t indexCapacity = 0;
     VertexDeclaration* declaration = nullptr;
@@ -158,8 +166,10 @@ public:
     // Sets RebuildEntries on this canvas and its ancestors up to the first whose entry list is not empty.
     void SetRebuildEntriesUpToFilled();
 
-    CanvasRenderData& GetRenderData() { return m_RenderData; }
+    CanvasEntryList& GetRenderData() { return m_RenderData; }
     CanvasBatchData& GetBatchData() { return m_BatchData; }
+    // The camera submissions made from this canvas's batches.
+    IntermediateUserList& GetSubmissions() { return m_Submissions; }
     // The effective alpha of the canvas groups over this canvas.
     float ComputeCanvasAlpha();
 
@@ -177,7 +187,7 @@ private:
 
     int32_t m_RenderMode = kCanvasWorld;
     InstanceID m_Camera = 0;
-    CanvasRenderData m_RenderData;
+    CanvasEntryList m_RenderData;
     CanvasBatchData m_BatchData;
     Canvas* m_Parent = nullptr;
     float m_OrderInParent = -1.0f;
@@ -200,7 +210,11 @@ private:
     float m_AppliedBucketSize = 0.0f;
     int16_t m_SortingLayerValue = 0;
     std::vector<Canvas*> m_Children;
+    IntermediateUserList m_Submissions;
 };
+
+// Lets go of a canvas's buffers and property sheets.
+void ReleaseCanvasBatchBuffers(CanvasBatchData& batchData);
 
 // Dirty bits of a canvas renderer.
 enum CanvasRendererDirty : uint16_t
@@ -265,7 +279,7 @@ public:
     EntryRegistration& GetMainRegistration() { return m_Main; }
     EntryRegistration& GetPopRegistration() { return m_Pop; }
     void SetCanvasTransformChanged() { m_CanvasTransformChanged = true; }
-    void Register(CanvasRenderData& data, bool pop);
+    void Register(CanvasEntryList& data, bool pop);
     static void Unregister(EntryRegistration& registration);
     void Sync();
 

@@ -1,10 +1,14 @@
 #include "Runtime/UI/CanvasManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -142,7 +146,7 @@ void CanvasManager::SyncDirty(Canvas& canvas)
 
 namespace
 {
-void ClearEntries(CanvasRenderData& data)
+void ClearEntries(CanvasEntryList& data)
 {
     for (EntryRegistration* r : data.registrations)
         if (r && r->renderData == &data)
@@ -156,7 +160,7 @@ void ClearEntries(CanvasRenderData& data)
 
 void AddPlaceholder(Canvas& canvas, Canvas& nested, float& counter)
 {
-    CanvasRenderData& data = canvas.GetRenderData();
+    CanvasEntryList& data = canvas.GetRenderData();
     CanvasEntry e;
     e.index = int32_t(data.entries.size());
     e.nested = true;
@@ -233,7 +237,7 @@ void NumberCanvas(Canvas& canvas, int32_t& counter)
 
 void RebuildEntryList(Canvas& canvas)
 {
-    CanvasRenderData& data = canvas.GetRenderData();
+    CanvasEntryList& data = canvas.GetRenderData();
     ClearEntries(data);
     for (Canvas* child : canvas.GetChildren())
         child->SetOrderInParent(-1.0f);
@@ -247,18 +251,73 @@ void RebuildEntryList(Canvas& canvas)
     data.flags = uint16_t((data.flags & ~kCanvasRebuildEntries) | kCanvasRebuildBatches);
 }
 
+// A buffer that a camera submission of an earlier frame still holds is replaced, not overwritten.
+template <class T>
+T* UniqueBuffer(SharedGfxBuffer*& shared, size_t& capacity, T* (GfxDevice::*create)())
+{
+    if (shared && shared->GetRefCount() > 1)
+    {
+        shared->Release();
+        shared = nullptr;
+        capacity = 0;
+    }
+    if (!shared)
+    {
+        GfxBuffer* buffer = (GetGfxDevice().*create)();
+        if (!buffer)
+            return nullptr;
+        shared = new SharedGfxBuffer(buffer);
+    }
+    return static_cast<T*>(shared->Get());
+}
+
+ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& b)
+{
+    // A pooled sheet held by nobody but the pool, else a new one.
+    for (ShaderPropertySheet* sheet : b.sheetPool)
+        if (sheet->GetRefCount() < 2 && std::find(b.drawCallSheets.begin(), b.drawCallSheets.end(), sheet) == b.drawCallSheets.end())
+            return sheet;
+    ShaderPropertySheet* sheet = new ShaderPropertySheet(kMemShader);
+    b.sheetPool.push_back(sheet);
+    return sheet;
+}
+
+void FillDrawCallSheets(CanvasBatchData& b)
+{
+    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
+    static const int32_t kAlphaTex = FastPropertyName::GetOrCreate("_AlphaTex");
+    static const int32_t kTexelSize = FastPropertyName::GetOrCreate("_MainTex_TexelSize");
+    static const int32_t kSampleAdd = FastPropertyName::GetOrCreate("_TextureSampleAdd");
+    static const int32_t kUseClip = FastPropertyName::GetOrCreate("_UseClipRect");
+    static const int32_t kClipRect = FastPropertyName::GetOrCreate("_ClipRect");
+    b.drawCallSheets.clear();
+    for (const CanvasDrawCall& call : b.output.drawCalls)
+    {
+        ShaderPropertySheet* sheet = AcquirePropertySheet(b);
+        sheet->Clear(true);
+        sheet->Reserve(6);
+        const CanvasDrawCallProperties& pr = call.properties;
+        sheet->SetTextureWithTexelSize(kMainTex, pr.texture, int(pr.texelSize.z), int(pr.texelSize.w), pr.texelSize.x, pr.texelSize.y);
+        sheet->SetVector(kTexelSize, pr.texelSize, 0);
+        sheet->SetTextureID(kAlphaTex, pr.alphaTexture, kTexDim2D);
+        sheet->SetVector(kSampleAdd, pr.textureSampleAdd, 0);
+        sheet->SetFloat(kUseClip, 0, pr.useClipRect);
+        sheet->SetVector(kClipRect, pr.clipRect, 0);
+        b.drawCallSheets.push_back(sheet);
+    }
+}
+
 void UploadBatches(CanvasBatchData& b)
 {
+    FillDrawCallSheets(b);
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     const size_t vbytes = b.output.vertices.size() * sizeof(UIVertex), ibytes = b.output.indices.size() * 2;
-    if (vbytes == 0 || ibytes == 0)
+    if (vbytes == 0 || ibytes == 0 || b.output.drawCalls.empty())
         return;
-    if (!b.vertexBuffer)
-        b.vertexBuffer = device.CreateVertexBuffer();
-    if (!b.indexBuffer)
-        b.indexBuffer = device.CreateIndexBuffer();
+    b.vertexBuffer = UniqueBuffer<VertexBuffer>(b.sharedVertexBuffer, b.vertexCapacity, &GfxDevice::CreateVertexBuffer);
+    b.indexBuffer = UniqueBuffer<IndexBuffer>(b.sharedIndexBuffer, b.indexCapacity, &GfxDevice::CreateIndexBuffer);
     if (!b.vertexBuffer || !b.indexBuffer)
         return;
     // Sized only upward; the data always goes in from the start.
@@ -279,7 +338,7 @@ void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
     if (updateRect)
         Canvas::UpdateCanvasRectTransform(canvas, true);
     const float alpha = canvas.ComputeCanvasAlpha();
-    CanvasRenderData& data = canvas.GetRenderData();
+    CanvasEntryList& data = canvas.GetRenderData();
     if (data.flags & kCanvasRebuildEntries)
         RebuildEntryList(canvas);
     GetCanvasManager().SyncDirty(canvas);
@@ -402,6 +461,114 @@ void DrawBatch(Canvas& canvas, const CanvasBatch& batch)
     shared->Release();
 }
 } // namespace
+
+// ---- camera and world canvases
+
+namespace
+{
+void SetGUIZTestMode(float value)
+{
+    static const int32_t kZTest = FastPropertyName::GetOrCreate(kGUIZTestModeName);
+    if (PassRenderContext* context = GetGlobalPassContext())
+        context->properties.SetFloat(kZTest, 0, value);
+}
+
+void SubmitBatch(Canvas& canvas, const CanvasBatch& batch, const Matrix4x4f& matrix, int layer, Camera* camera, uint16_t order)
+{
+    CanvasBatchData& b = canvas.GetBatchData();
+    Canvas* owner = canvas.GetSortingOwner();
+    const MinMaxAABB bounds = owner->GetHierarchyBounds();
+    if (bounds.m_Min == Vector3f::infinityVec || bounds.m_Max == -Vector3f::infinityVec)
+        return;
+    if (!b.sharedVertexBuffer || !b.sharedIndexBuffer)
+        return;
+    const AABB local((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
+    TagManager* tags = GetTagManager();
+    const int32_t layerValue = tags ? tags->SortingLayerValue(uint32_t(owner->GetSortingLayerID())) : 0;
+    const int32_t sortingValue = int32_t(uint32_t(layerValue + 32768) * 65536u + uint32_t(owner->GetSortingOrder() + 32768));
+    CanvasBatchIntermediateRenderer* r =
+        CreateCanvasBatchIntermediateRenderer(&canvas.GetSubmissions(), b.sharedVertexBuffer, b.declaration, kUIVertexChannelMask, uint32_t(b.stride),
+                                              b.sharedIndexBuffer, matrix, sortingValue, local, PPtr<Material>::FromInstanceID(batch.material), layer, 0, false,
+                                              camera);
+    if (!r)
+        return;
+    (void)order;
+    for (int d = 0; d < batch.drawCallCount; ++d)
+    {
+        const size_t index = size_t(batch.firstDrawCall + d);
+        r->AddDraw(b.output.drawCalls[index].range, index < b.drawCallSheets.size() ? b.drawCallSheets[index] : nullptr);
+    }
+}
+
+void SubmitToCamera(Canvas& canvas, Camera* camera, uint16_t& counter, bool force)
+{
+    if (camera && !force && !(camera->GetEnabled() && camera->IsActive()))
+        return;
+    GameObject* go = canvas.GetGameObjectPtr();
+    const int layer = go ? int(go->GetLayer()) : 0;
+    Canvas* root = canvas.GetRootCanvas();
+    GameObject* rgo = root->GetGameObjectPtr();
+    const Matrix4x4f matrix = rgo && rgo->GetTransform() ? rgo->GetTransform()->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+    const std::vector<Canvas*> children = canvas.GetChildren();
+    const std::vector<CanvasBatch>& batches = canvas.GetBatchData().output.batches;
+    if (batches.empty())
+    {
+        for (Canvas* c : children)
+            SubmitToCamera(*c, camera, counter, force);
+        return;
+    }
+    size_t child = 0;
+    for (const CanvasBatch& batch : batches)
+    {
+        if (batch.nested)
+        {
+            if (child < children.size())
+                SubmitToCamera(*children[child++], camera, counter, force);
+            continue;
+        }
+        ++counter;
+        SubmitBatch(canvas, batch, matrix, layer, camera, counter);
+    }
+}
+} // namespace
+
+void CanvasManager::SubmitWorldCanvases()
+{
+    SetGUIZTestMode(4.0f);
+    CameraManager& cameras = GetCameraManager();
+    const std::vector<InstanceID> offscreen = cameras.GetOffscreenCameras(), onscreen = cameras.GetOnscreenCameras();
+    uint16_t counter = 0;
+    for (Canvas* root : m_Roots)
+    {
+        if (root->GetRenderMode() != kCanvasWorld)
+            continue;
+        for (const std::vector<InstanceID>* list : {&offscreen, &onscreen})
+            for (InstanceID id : *list)
+                if (Camera* camera = PPtr<Camera>::FromInstanceID(id))
+                    SubmitToCamera(*root, camera, counter, false);
+    }
+}
+
+void CanvasManager::SubmitCameraCanvases()
+{
+    SetGUIZTestMode(4.0f);
+    uint16_t counter = 0;
+    for (Canvas* root : m_Roots)
+        if (root->GetRenderMode() == kCanvasCameraView)
+            SubmitToCamera(*root, root->GetCamera(), counter, false);
+}
+
+void CanvasManager::SubmitCanvasesForCamera(Camera& camera)
+{
+    SetGUIZTestMode(4.0f);
+    uint16_t counter = 0;
+    for (Canvas* root : m_Roots)
+    {
+        const int mode = root->GetRenderMode();
+        if (mode == kCanvasWorld || (mode == kCanvasCameraView && root->GetCamera() == &camera))
+            SubmitToCamera(*root, &camera, counter, true);
+    }
+}
 
 void CanvasManager::DrawCanvas(Canvas& canvas)
 {

@@ -34,6 +34,11 @@ public:
     void PlaceCameraCanvases();
     void UpdateAllCanvases();
     void DrawOverlayCanvases(int display);
+    // World canvases to every camera (render-texture cameras first), camera canvases to
+    // their camera, and both to one camera rendered on request.
+    void SubmitWorldCanvases();
+    void SubmitCameraCanvases();
+    void SubmitCanvasesForCamera(Camera& camera);
 
     static void UpdateCanvas(Canvas& canvas, bool updateRect);
     static void DrawCanvas(Canvas& canvas);

@@ -208,7 +208,7 @@ void CanvasRenderer::Clear()
     MarkDirty(0xc6d);
 }
 
-void CanvasRenderer::Register(CanvasRenderData& data, bool pop)
+void CanvasRenderer::Register(CanvasEntryList& data, bool pop)
 {
     SetCanvas(data.owner);
     EntryRegistration& reg = pop ? m_Pop : m_Main;
@@ -226,7 +226,7 @@ void CanvasRenderer::Unregister(EntryRegistration& reg)
 {
     if (!reg.renderData)
         return;
-    CanvasRenderData& data = *reg.renderData;
+    CanvasEntryList& data = *reg.renderData;
     if (reg.entryIndex >= 0 && size_t(reg.entryIndex) < data.entries.size())
         data.entries[size_t(reg.entryIndex)].SetMesh(nullptr);
     if (reg.slotIndex >= 0 && size_t(reg.slotIndex) < data.registrations.size())
@@ -249,7 +249,7 @@ void CanvasRenderer::UpdateContributions()
         }
     if (m_HasPopInstruction)
         v *= 2, i *= 2;
-    CanvasRenderData& data = canvas->GetRenderData();
+    CanvasEntryList& data = canvas->GetRenderData();
     data.vertexTotal += v - m_VertexContribution;
     data.indexTotal += i - m_IndexContribution;
     m_VertexContribution = v;
@@ -271,7 +271,7 @@ void CanvasRenderer::Sync()
         EntryRegistration& reg = which == 0 ? m_Main : m_Pop;
         if (!reg.renderData || reg.entryIndex < 0 || size_t(reg.entryIndex) >= reg.renderData->entries.size())
             continue;
-        CanvasRenderData& data = *reg.renderData;
+        CanvasEntryList& data = *reg.renderData;
         CanvasEntry& e = data.entries[size_t(reg.entryIndex)];
         const std::vector<int32_t>& list = which == 0 ? m_Materials : m_PopMaterials;
         auto mark = [&] { data.flags |= kCanvasRebuildBatches; };

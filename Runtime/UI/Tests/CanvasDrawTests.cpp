@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 
@@ -148,5 +149,51 @@ TEST_F(CanvasDrawTest, AHalfTransparentImageBlendsOverWhatIsThere)
     EXPECT_NEAR(w[1], 128, 1);
     EXPECT_NEAR(w[2], 128, 1);
     EndFrame();
+}
+} // namespace
+
+namespace
+{
+TEST_F(CanvasDrawTest, AWorldCanvasGoesToEveryCameraAsOneSubmissionPerBatchHoldingItsBuffers)
+{
+    Shader* shader = MakeShader("UI-Default.shader");
+    ASSERT_NE(shader, nullptr);
+    Material* material = MakeMaterial(shader);
+    Texture2D* texture = MakeTexture();
+    CanvasRenderer& image = MakeOverlayImage(*material, *texture);
+    Canvas* canvas = image.GetCanvas();
+    GetCanvasManager().UpdateAllCanvases();
+    canvas = FindNearestCanvas(image.GetGameObjectPtr());
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetRenderMode(kCanvasWorld);
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* cameraObject = CreateGameObjectWithComponents("camera", cameraComponents);
+    ASSERT_NE(cameraObject, nullptr);
+    roots.push_back(cameraObject);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->GetIntermediateRenderers().Clear(0);
+
+    canvas->GetRenderData().flags |= kCanvasRebuildBatches;
+    GetCanvasManager().UpdateAllCanvases();
+    GetCanvasManager().SubmitWorldCanvases();
+    ASSERT_EQ(camera->GetIntermediateRenderers().Size(), 1u);
+    CanvasBatchData& b = canvas->GetBatchData();
+    SharedGfxBuffer* held = b.sharedVertexBuffer;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetRefCount(), 2) << "the canvas and the submission";
+
+    // A rebuild while the submission still holds the buffer writes into a new one.
+    image.SetColor(ColorRGBAf(1, 0, 0, 1));
+    GetCanvasManager().UpdateAllCanvases();
+    EXPECT_NE(b.sharedVertexBuffer, held);
+    camera->GetIntermediateRenderers().Clear(0);
+    EXPECT_EQ(b.sharedVertexBuffer->GetRefCount(), 1);
+
+    // An overlay canvas is not submitted to cameras.
+    canvas->SetRenderMode(kCanvasOverlay);
+    GetCanvasManager().SubmitWorldCanvases();
+    GetCanvasManager().SubmitCameraCanvases();
+    EXPECT_EQ(camera->GetIntermediateRenderers().Size(), 0u);
 }
 } // namespace

@@ -245,7 +245,7 @@ TEST_F(CanvasTest, NestedCanvasesArePlaceholdersOfTheirParentAndRenderersAreNumb
     EXPECT_EQ(inner.GetAbsoluteDepth(), -1);
     Update();
     ASSERT_EQ(nested.GetParentCanvas(), &root);
-    const CanvasRenderData& data = root.GetRenderData();
+    const CanvasEntryList& data = root.GetRenderData();
     ASSERT_EQ(data.entries.size(), 3u);
     EXPECT_TRUE(data.entries[1].nested);
     EXPECT_EQ(first.GetAbsoluteDepth(), 0);
