@@ -135,9 +135,9 @@ struct Lights
             d->m_Type = i % 2 ? kLightPoint : kLightSpot;
             d->m_Range = 2.0f + float(i % 5);
             const Vector3f position(float(i % 16 - 8) * 3.0f, float(i / 16 % 4) * 2.0f, (i % 3 == 0 ? -1.0f : 1.0f) * float(5 + i % 40));
-            d->lightToWorld.SetTranslate(position);
-            d->lightToWorld.InvertFull(d->worldToLight);
-            d->ComputeDerived();
+            d->m_LightToWorld.SetTranslate(position);
+            d->m_LightToWorld.InvertFull(d->m_WorldToLight);
+            d->Precompute();
             lights.push_back(d);
         }
     }
@@ -176,7 +176,7 @@ void NaiveLightLoop(benchmark::State& state)
         for (const SharedLightData* d : l.lights)
         {
             const Vector3f c = d->GetWorldPosition();
-            const float r = d->m_Type == kLightSpot ? d->m_Range * d->spotInverseCosine : d->m_Range;
+            const float r = d->m_Type == kLightSpot ? d->m_Range * d->m_SpotInvCosine : d->m_Range;
             bool inside = true;
             for (int p = 0; p < 6 && inside; ++p)
                 inside = l.params.planes[p].GetDistanceToPoint(c) + r >= 0.0f;

@@ -546,6 +546,7 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     for (const Light* light : GetLightList().GetLights())
         lights.push_back(&light->GetLightData());
     CullLights(lightParams, lights.data(), lights.size(), results.lights);
+    BuildForwardLightLists(results);
     results.isCulled = true;
     camera->m_IsCulling = false;
 }

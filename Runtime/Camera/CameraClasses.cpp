@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -10,10 +11,15 @@ namespace
 {
 void InitializeCameraClass() { Camera::InitializeClass(); }
 void InitializeLightClass() { Light::InitializeClass(); }
+void InitializeRendererClass() { Renderer::InitializeClass(); }
+void CleanupRendererClass() { Renderer::CleanupClass(); }
+void InitializeMeshRendererClass() { MeshRenderer::InitializeClass(); }
 
 const ClassImplementation kCameraImplementations[] = {
     {ClassID(Camera), &RegisterClassDescriptor<Camera>, &InitializeCameraClass, nullptr, nullptr},
     {ClassID(Light), &RegisterClassDescriptor<Light>, &InitializeLightClass, nullptr, nullptr},
+    {ClassID(Renderer), &RegisterClassDescriptor<Renderer>, &InitializeRendererClass, nullptr, &CleanupRendererClass},
+    {ClassID(MeshRenderer), &RegisterClassDescriptor<MeshRenderer>, &InitializeMeshRendererClass, nullptr, nullptr},
 };
 } // namespace
 

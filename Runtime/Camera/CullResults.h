@@ -1,11 +1,12 @@
 #pragma once
 // What one camera's cull produces: the parameters the camera computed, the
-// visible node indices of the renderer scene and, when the light culler ran,
-// the visible lights. One layer-and-frustum job fills the visible list; the
-// forward path's culling jobs and node filters take its place later.
+// visible node indices of the renderer scene and the intermediate renderers,
+// the visible lights and the per-object light lists. The visible lists come
+// from the renderer culling jobs (RendererCulling.h) and their node filters.
 #include <cstdint>
 
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/ForwardLightLists.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
@@ -39,6 +40,15 @@ struct SceneCullingParameters
     bool useOcclusion = false;
     bool cullShadowCasters = false;
     bool stereo = false;
+    // The planar layer-distance mode's plane normal; zero: the camera's far direction.
+    Vector3f layerCullPlaneNormal = Vector3f(0, 0, 0);
+    // LOD tables: per table one byte of active levels per LOD group (none given: every level shows).
+    const uint8_t* const* lodActiveMasks = nullptr;
+    const uint32_t* lodActiveMaskCounts = nullptr;
+    uint32_t lodTableCount = 0;
+    // Runs last on each culled range: narrows the survivors in place and returns their new count.
+    size_t (*customCull)(const SceneNode* nodes, const AABB* bounds, uint32_t* survivors, size_t count, void* userData) = nullptr;
+    void* customCullUserData = nullptr;
 };
 
 struct CullResults
@@ -48,13 +58,17 @@ struct CullResults
     dynamic_array<uint32_t> visibleGlobalIntermediate;
     dynamic_array<uint32_t> visibleCameraIntermediate;
     LightCullingOutput lights;
+    // Per visible scene node, the lights that may reach it, best first (ForwardLightLists.h).
+    ForwardLightLists lightLists;
     bool isCulled = false;
 };
 
-// The one culling job of this engine: nodes whose layer is in the mask, whose
-// bounds are not fully behind one of the planes and, per layer, not beyond that
-// layer's far distance. Appends the visible indices.
+// One node list through the culling filters (layer and LOD, frustum, per-layer
+// distance, the custom callback), on the job workers; appends the visible indices.
 void CullNodesAgainstFrustum(const SceneCullingParameters& params, const SceneNode* nodes, const AABB* bounds, size_t count,
                              dynamic_array<uint32_t>& visible);
-// The cull of the renderer scene into the results; tells the scene what became visible.
+// The cull of the renderer scene into the results: pending renderers join first,
+// dirty bounds are refreshed, and the scene hears what became visible.
 void CullRendererScene(RendererScene& scene, CullResults& results);
+// The per-object light lists of the visible scene nodes, once the lights are culled too.
+void BuildForwardLightLists(CullResults& results);

@@ -6,12 +6,14 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 const char* const kUnsupportedLightTypeMessage = "Unsupported light type";
+const char* const kSpotCookieNotSquareMessage = "Spotlight cookies must be square (width and height must be equal)";
 
 float LinearToGammaValue(float v)
 {
@@ -78,16 +80,16 @@ struct LightBitField
 } // namespace
 
 SharedLightData::SharedLightData(const SharedLightData& o)
-    : refCount(1), ownerInstanceID(o.ownerInstanceID), m_Color(o.m_Color), m_CullingMask(o.m_CullingMask), m_Type(o.m_Type),
+    : refCount(1), m_OwnerInstanceID(o.m_OwnerInstanceID), m_Color(o.m_Color), m_CullingMask(o.m_CullingMask), m_Type(o.m_Type),
       m_Intensity(o.m_Intensity), m_Range(o.m_Range), m_AreaSize{o.m_AreaSize[0], o.m_AreaSize[1]}, m_SpotAngle(o.m_SpotAngle),
-      m_CookieSize(o.m_CookieSize), spotCotangent(o.spotCotangent), spotInverseCosine(o.spotInverseCosine), m_RenderMode(o.m_RenderMode),
-      m_Lightmapping(o.m_Lightmapping), hasCookie(o.hasCookie), m_DrawHalo(o.m_DrawHalo), m_BakedIndex(o.m_BakedIndex), m_Cookie(o.m_Cookie),
-      m_Shadows(o.m_Shadows), packed(o.packed), linearColor(o.linearColor), areaRange(o.areaRange), lightToWorld(o.lightToWorld),
-      worldToLight(o.worldToLight)
+      m_CookieSize(o.m_CookieSize), m_SpotCotangent(o.m_SpotCotangent), m_SpotInvCosine(o.m_SpotInvCosine), m_RenderMode(o.m_RenderMode),
+      m_Lightmapping(o.m_Lightmapping), m_HasCookie(o.m_HasCookie), m_DrawHalo(o.m_DrawHalo), m_BakedIndex(o.m_BakedIndex), m_Cookie(o.m_Cookie),
+      m_Shadows(o.m_Shadows), m_ShaderParams(o.m_ShaderParams), m_FinalColorLinear(o.m_FinalColorLinear), m_AreaRange(o.m_AreaRange),
+      m_LightToWorld(o.m_LightToWorld), m_WorldToLight(o.m_WorldToLight)
 {
 }
 
-void SharedLightData::SetDefaults()
+void SharedLightData::Reset()
 {
     m_Color = ColorRGBAf(1, 1, 1, 1);
     m_CullingMask = 0xFFFFFFFFu;
@@ -97,63 +99,115 @@ void SharedLightData::SetDefaults()
     m_AreaSize[0] = m_AreaSize[1] = 1.0f;
     m_SpotAngle = 30.0f;
     m_CookieSize = 10.0f;
+    m_SpotCotangent = 3.7320507f;
+    m_SpotInvCosine = 1.0352762f;
     m_RenderMode = kLightRenderAuto;
     m_Lightmapping = 4;
+    m_HasCookie = false;
     m_DrawHalo = false;
-    m_Cookie = PPtr<Texture>();
+    m_FinalColorLinear = ColorRGBAf(1, 1, 1, 1);
+    m_AreaRange = 7.0533681f;
     m_Shadows = ShadowSettings();
 }
 
-void SharedLightData::ComputeDerived()
+void SharedLightData::CheckConsistency()
 {
-    hasCookie = m_Cookie.GetInstanceID() != 0 && static_cast<Texture*>(m_Cookie) != nullptr;
-    const float halfAngle = m_SpotAngle * 0.5f * 3.14159265f / 180.0f;
-    spotCotangent = std::cos(halfAngle) / std::sin(halfAngle);
-    spotInverseCosine = 1.0f / std::cos(halfAngle);
-    linearColor = ColorRGBAf(GammaToLinearSpace(m_Intensity * m_Color.r), GammaToLinearSpace(m_Intensity * m_Color.g),
-                             GammaToLinearSpace(m_Intensity * m_Color.b), m_Intensity * m_Color.a);
-    areaRange = std::max(m_AreaSize[0], m_AreaSize[1]) * 0.5f * std::sqrt(m_Intensity / 0.005f - 1.0f);
-
-    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    Vector4f color(m_Intensity * m_Color.r, m_Intensity * m_Color.g, m_Intensity * m_Color.b, m_Intensity * m_Color.a);
-    if (linear)
-        color = Vector4f(GammaToLinearSpace(color.x), GammaToLinearSpace(color.y), GammaToLinearSpace(color.z), color.w);
-    packed.color = color;
-    packed.type = m_Type;
-    if (m_Type == kLightArea)
+    if (Texture* cookie = m_Cookie)
     {
-        packed.range = areaRange;
-        return;
+        const bool cube = cookie->GetClassID() == ClassID(Cubemap);
+        if ((m_Type == kLightPoint) != cube)
+            m_Cookie = PPtr<Texture>();
+        else if (m_Type == kLightSpot && cookie->GetGLWidth() != cookie->GetGLHeight())
+        {
+            ErrorStringObject(kSpotCookieNotSquareMessage, m_OwnerInstanceID);
+            m_Cookie = PPtr<Texture>();
+        }
     }
-    packed.range = m_Range;
-    const Vector3f forward = lightToWorld.GetAxisZ(), position = lightToWorld.GetPosition();
+    m_Type = std::clamp(m_Type, 0, 3);
+    if (m_Lightmapping != 1 && m_Lightmapping != 2 && m_Lightmapping != 4)
+        m_Lightmapping = 4;
+    m_Range = std::max(m_Range, 0.0f);
+    m_AreaSize[0] = std::max(m_AreaSize[0], 0.0f);
+    m_AreaSize[1] = std::max(m_AreaSize[1], 0.0f);
+    if (m_SpotAngle > 179.0f)
+        m_SpotAngle = 179.0f;
+    if (m_SpotAngle < 1.0f)
+        m_SpotAngle = 1.0f;
+    m_CookieSize = std::max(m_CookieSize, 0.0f);
+    m_Shadows.m_Bias = std::clamp(m_Shadows.m_Bias, 0.0f, 10.0f);
+    m_Shadows.m_NormalBias = std::clamp(m_Shadows.m_NormalBias, 0.0f, 3.0f);
+    const float lower = std::min(0.01f * m_Range, 0.1f);
+    if (m_Shadows.m_NearPlane < lower)
+        m_Shadows.m_NearPlane = lower;
+    else if (m_Shadows.m_NearPlane > 10.0f)
+        m_Shadows.m_NearPlane = 10.0f;
+    m_Shadows.m_Strength = std::clamp(m_Shadows.m_Strength, 0.0f, 1.0f);
+}
+
+void SharedLightData::UpdateMatrices(const Transform& transform)
+{
+    m_LightToWorld = transform.GetLocalToWorldMatrixNoScale();
+    m_WorldToLight = transform.GetWorldToLocalMatrixNoScale();
+}
+
+void SharedLightData::Precompute()
+{
+    m_HasCookie = m_Cookie.GetInstanceID() != 0 && static_cast<Texture*>(m_Cookie) != nullptr;
+    const float I = m_Intensity;
+    // Whatever the project's colour space: the linear colour is what lighting sums up.
+    m_FinalColorLinear = ColorRGBAf(GammaToLinearSpace(m_Color.r * I), GammaToLinearSpace(m_Color.g * I), GammaToLinearSpace(m_Color.b * I),
+                                    m_Color.a * I);
+    const float h = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.14159265358979f;
+    m_SpotCotangent = std::cos(h) / std::sin(h);
+    m_SpotInvCosine = 1.0f / std::cos(h);
+
+    LightShaderParams& p = m_ShaderParams;
+    const Vector3f forward = m_LightToWorld.GetAxisZ(), position = m_LightToWorld.GetPosition();
     switch (m_Type)
     {
         case kLightSpot:
-            packed.position = Vector4f(position.x, position.y, position.z, 1);
-            packed.spotDirection = Vector4f(forward.x, forward.y, forward.z, 0);
-            packed.quadAttenuation = 25.0f / (m_Range * m_Range);
-            packed.spotAngle = m_SpotAngle;
+            p.position = Vector4f(position.x, position.y, position.z, 1);
+            p.spotDirection = Vector4f(forward.x, forward.y, forward.z, 0);
+            p.attenuationFactor = 25.0f / (m_Range * m_Range);
+            p.spotAngle = m_SpotAngle;
             break;
         case kLightDirectional:
-            packed.position = Vector4f(forward.x, forward.y, forward.z, 0);
-            packed.spotDirection = Vector4f(1, 0, 0, 0);
-            packed.quadAttenuation = 0.0f;
-            packed.spotAngle = -1.0f;
+            p.position = Vector4f(forward.x, forward.y, forward.z, 0);
+            p.spotDirection = Vector4f(1, 0, 0, 0);
+            p.attenuationFactor = 0.0f;
+            p.spotAngle = -1.0f;
             break;
         case kLightPoint:
-            packed.position = Vector4f(position.x, position.y, position.z, 1);
-            packed.spotDirection = Vector4f(1, 0, 0, 0);
-            packed.quadAttenuation = 25.0f / (m_Range * m_Range);
-            packed.spotAngle = -1.0f;
+            p.position = Vector4f(position.x, position.y, position.z, 1);
+            p.spotDirection = Vector4f(1, 0, 0, 0);
+            p.attenuationFactor = 25.0f / (m_Range * m_Range);
+            p.spotAngle = -1.0f;
             break;
-        default: ErrorStringObject(kUnsupportedLightTypeMessage, ownerInstanceID); break;
+        case kLightArea: break;
+        default: ErrorStringObject(kUnsupportedLightTypeMessage, m_OwnerInstanceID); break;
     }
+    Vector4f color(m_Color.r * I, m_Color.g * I, m_Color.b * I, m_Color.a * I);
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        color = Vector4f(GammaToLinearSpace(color.x), GammaToLinearSpace(color.y), GammaToLinearSpace(color.z), color.w);
+    p.color = color;
+    // An area light's reach as it stood before this computation; it follows below.
+    p.range = m_Type == kLightArea ? m_AreaRange : m_Range;
+    p.type = m_Type;
+
+    m_AreaRange = std::max(m_AreaSize[0], m_AreaSize[1]) * 0.5f * std::sqrt(I / 0.005f - 1.0f);
+}
+
+int32_t SharedLightData::GetShadowResolution() const
+{
+    if (m_Shadows.m_Resolution != -1)
+        return m_Shadows.m_Resolution;
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    return quality ? quality->GetCurrent().shadowResolution : 0;
 }
 
 Light::Light(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_Data(new SharedLightData())
 {
-    m_Data->ComputeDerived();
+    m_Data->Precompute();
 }
 
 Light::~Light()
@@ -187,31 +241,30 @@ void Light::MakeDataUnique()
 void Light::RefreshRenderState()
 {
     MakeDataUnique();
-    m_Data->ComputeDerived();
+    m_Data->Precompute();
 }
 
 void Light::Reset()
 {
     Super::Reset();
     MakeDataUnique();
-    m_Data->SetDefaults();
+    m_Data->Reset();
     m_BounceIntensity = 1.0f;
-    m_Data->ComputeDerived();
+    m_Data->Precompute();
 }
 
 void Light::CheckConsistency()
 {
     Super::CheckConsistency();
     MakeDataUnique();
-    // Loaded data never reaches the packed values with a type they do not know.
-    m_Data->m_Type = std::clamp(m_Data->m_Type, 0, 3);
+    m_Data->CheckConsistency();
 }
 
 void Light::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     MakeDataUnique();
-    m_Data->ownerInstanceID = GetInstanceID();
+    m_Data->m_OwnerInstanceID = GetInstanceID();
     if ((awakeMode & 1) == 0 && GetEnabled() && IsActive())
         UpdateMatrices();
     RefreshRenderState();
@@ -238,8 +291,7 @@ void Light::UpdateMatrices()
     const GameObject* go = GetGameObjectPtr();
     if (!go || !go->GetTransform())
         return;
-    m_Data->lightToWorld = go->GetTransform()->GetLocalToWorldMatrixNoScale();
-    m_Data->worldToLight = go->GetTransform()->GetWorldToLocalMatrixNoScale();
+    m_Data->UpdateMatrices(*go->GetTransform());
 }
 
 void Light::SetColor(const ColorRGBAf& color)

@@ -56,23 +56,23 @@ struct ShadowSettings
     }
 };
 
-struct PackedLightValues
+// What the shaders get of a light, filled by Precompute.
+struct LightShaderParams
 {
     Vector4f position = Vector4f(0, 0, 0, 1);
     Vector4f spotDirection = Vector4f(0, 0, 1, 1);
     Vector4f color = Vector4f(0, 0, 0, 1);
     float range = 0.0f;
-    float quadAttenuation = 0.0f;
+    float attenuationFactor = 0.0f;
     float spotAngle = 0.0f;
     int32_t type = 1;
 };
 
 // The render record. Only the light that owns it writes it, and only while it holds the one reference.
-// The record's validation and the remaining derived values come with the forward path.
 struct SharedLightData
 {
     std::atomic<int> refCount{1};
-    InstanceID ownerInstanceID = 0;
+    InstanceID m_OwnerInstanceID = 0;
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
     uint32_t m_CullingMask = 0xFFFFFFFFu;
     int32_t m_Type = kLightPoint;
@@ -81,20 +81,20 @@ struct SharedLightData
     float m_AreaSize[2] = {1.0f, 1.0f};
     float m_SpotAngle = 30.0f;
     float m_CookieSize = 10.0f;
-    float spotCotangent = 1.0f;
-    float spotInverseCosine = 1.0f;
+    float m_SpotCotangent = 3.7320507f;
+    float m_SpotInvCosine = 1.0352762f;
     int32_t m_RenderMode = kLightRenderAuto;
     int32_t m_Lightmapping = 4;
-    bool hasCookie = false;
+    bool m_HasCookie = false;
     bool m_DrawHalo = false;
     int32_t m_BakedIndex = -1;
     PPtr<Texture> m_Cookie;
     ShadowSettings m_Shadows;
-    PackedLightValues packed;
-    ColorRGBAf linearColor = ColorRGBAf(0, 0, 0, 0);
-    float areaRange = 0.0f;
-    Matrix4x4f lightToWorld = Matrix4x4f::identity;
-    Matrix4x4f worldToLight = Matrix4x4f::identity;
+    LightShaderParams m_ShaderParams;
+    ColorRGBAf m_FinalColorLinear = ColorRGBAf(1, 1, 1, 1);
+    float m_AreaRange = 7.0533681f;
+    Matrix4x4f m_LightToWorld = Matrix4x4f::identity;
+    Matrix4x4f m_WorldToLight = Matrix4x4f::identity;
 
     SharedLightData() = default;
     SharedLightData(const SharedLightData& o);
@@ -106,13 +106,22 @@ struct SharedLightData
         if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
-    void SetDefaults();
-    void ComputeDerived();
+    // The authored defaults; the owner, baked index, cookie, shader values and matrices stay.
+    void Reset();
+    // Repairs loaded or scripted settings into their valid ranges.
+    void CheckConsistency();
+    // Placement without scale, from the transform.
+    void UpdateMatrices(const class Transform& transform);
+    // The values derived from the settings: cookie presence, linear colour, spot constants, shader values, area range.
+    void Precompute();
+    // The light's own shadow resolution, else the current quality level's.
+    int32_t GetShadowResolution() const;
     float GetBrightness() const { return m_Intensity * (0.3f * m_Color.r + 0.59f * m_Color.g + 0.11f * m_Color.b); }
-    Vector3f GetWorldPosition() const { return lightToWorld.GetPosition(); }
+    Vector3f GetWorldPosition() const { return m_LightToWorld.GetPosition(); }
 };
 
 extern const char* const kUnsupportedLightTypeMessage;
+extern const char* const kSpotCookieNotSquareMessage;
 
 float LinearToGammaValue(float v);
 

@@ -25,7 +25,7 @@ void FillCommon(const SharedLightData& l, CulledLight& r)
     r.shadowCullIndex = -1;
     r.lightmapMode = LightmapModeOf(l);
     r.cullingMask = l.m_CullingMask;
-    r.hasCookie = l.hasCookie;
+    r.hasCookie = l.m_HasCookie;
     r.renderMode = l.m_RenderMode;
     r.type = l.m_Type;
     r.brightness = l.GetBrightness();
@@ -45,9 +45,9 @@ void FillDirectionalLightRecord(const SharedLightData& l, CulledLight& r)
 // The apex and the four far corners of a spot light's cone.
 void SpotPyramid(const SharedLightData& l, Vector3f out[5])
 {
-    const Matrix4x4f& m = l.lightToWorld;
+    const Matrix4x4f& m = l.m_LightToWorld;
     const Vector3f position = m.GetPosition(), right = m.GetAxisX(), up = m.GetAxisY(), forward = m.GetAxisZ();
-    const float half = l.m_Range / l.spotCotangent;
+    const float half = l.m_Range / l.m_SpotCotangent;
     const Vector3f centre = position + forward * l.m_Range;
     out[0] = position;
     out[1] = centre - right * half - up * half;
@@ -176,7 +176,7 @@ void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData
     r.fade = fade;
     r.lightIndex = lightIndex;
     const Vector3f position = l.GetWorldPosition();
-    r.sphere = Vector4f(position.x, position.y, position.z, l.m_Type == kLightArea ? l.areaRange : l.m_Range);
+    r.sphere = Vector4f(position.x, position.y, position.z, l.m_Type == kLightArea ? l.m_AreaRange : l.m_Range);
 
     const Vector3f centre(sphere.x, sphere.y, sphere.z);
     const float radius = sphere.w;
@@ -282,12 +282,12 @@ void CullLights(const LightCullingParameters& p, const SharedLightData* const* l
         else if (l.m_Type == kLightSpot || l.m_Type == kLightPoint)
         {
             const Vector3f c = l.GetWorldPosition();
-            const float radius = l.m_Type == kLightSpot ? l.m_Range * l.spotInverseCosine : l.m_Range;
+            const float radius = l.m_Type == kLightSpot ? l.m_Range * l.m_SpotInvCosine : l.m_Range;
             out.localSpheres.push_back(Vector4f(c.x, c.y, c.z, radius));
             local.push_back(&l);
         }
         else
-            ErrorStringObject(kUnsupportedLightTypeMessage, l.ownerInstanceID);
+            ErrorStringObject(kUnsupportedLightTypeMessage, l.m_OwnerInstanceID);
     }
     out.lights.reserve(directional.size() + local.size());
 

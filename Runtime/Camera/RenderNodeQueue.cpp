@@ -6,6 +6,17 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+void ReleaseRenderNodeProperties(RenderNodeQueue& queue, size_t index)
+{
+    RenderNode& node = queue.GetNode(index);
+    if (node.propertySheet)
+        node.propertySheet->Release();
+    node.propertySheet = nullptr;
+    node.properties = nullptr;
+}
 
 int BaseRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
 {
@@ -13,9 +24,30 @@ int BaseRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
     node.worldMatrix = m_WorldMatrix;
     node.previousWorldMatrix = m_PreviousWorldMatrix;
     GetWorldBounds(node.worldBounds);
+    node.localBounds = m_LocalAABB;
+    node.transformType = m_TransformType;
+    node.sortingKey = m_SortingKey;
+    node.rendererFlags = m_RendererFlags;
+    node.lightmapIndex = m_LightmapIndex;
+    node.realtimeLightmapIndex = m_LightmapIndexDynamic;
+    node.lightmapST = m_LightmapST;
+    node.realtimeLightmapST = m_LightmapSTDynamic;
     node.layer = static_cast<uint32_t>(GetLayer());
     node.lodFade = lodFade;
     node.renderer = this;
+    if (GetRendererType() <= 8)
+        node.rendererInstanceID = GetRendererInstanceID();
+    node.lightmapIndexWord = static_cast<uint32_t>(m_LightmapIndex) | (static_cast<uint32_t>(m_LightmapIndexDynamic) << 16);
+    node.dynamicLightmapST = m_LightmapSTDynamic;
+    if (m_PropertySheet)
+    {
+        // The renderer may go before the queue is cleared: the node keeps the sheet alive.
+        m_PropertySheet->AddRef();
+        node.propertySheet = m_PropertySheet;
+        node.properties = m_PropertySheet;
+        node.propertiesHash = m_PropertySheet->GetFullHash();
+        node.cleanup = &ReleaseRenderNodeProperties;
+    }
     return static_cast<int>(queue.AddNode(std::move(node)));
 }
 

@@ -51,31 +51,41 @@ struct RenderNode
     Matrix4x4f worldMatrix = Matrix4x4f::identity;
     Matrix4x4f previousWorldMatrix = Matrix4x4f::identity;
     AABB worldBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    AABB localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    int32_t transformType = 0;
+    uint32_t sortingKey = 0x80008000u;
+    uint32_t rendererFlags = 0;
+    uint16_t lightmapIndex = 0xFFFF;
+    uint16_t realtimeLightmapIndex = 0xFFFF;
+    Vector4f lightmapST = Vector4f(1, 1, 0, 0);
+    Vector4f realtimeLightmapST = Vector4f(1, 1, 0, 0);
     uint32_t layer = 0;
     float lodFade = 0.0f;
+    // Per material slot: the material (0 when it is gone) and its sub-mesh.
     std::vector<InstanceID> materials;
     std::vector<int32_t> subMeshes;
-    uint32_t rendererFlags = 0;
-    // Sorting-layer value in the high 16 bits and order in the low 16, both offset by 0x8000.
-    uint32_t sortingKey = 0x80008000u;
+    uint32_t meshSortNumber = 0;
+    uint32_t staticBatchMeshID = 0;
+    // Bit 0: may be drawn in a dynamic batch; bit 1: not statically batched.
+    uint32_t batchFlags = 0;
+    // The renderer's own property block; a renderer's node holds a reference, released by its cleanup.
+    class ShaderPropertySheet* propertySheet = nullptr;
     uint16_t canvasOrder = 0;
     uint32_t geometryID = 0;   // the mesh's identifier; 0 none
     float sortingDistanceBias = 0.0f;
-    uint32_t lightmapIndexWord = 0xFFFFFFFFu;   // static index low 16 bits, real-time high 16
-    Vector4f lightmapST = Vector4f(1, 1, 0, 0);
-    Vector4f dynamicLightmapST = Vector4f(1, 1, 0, 0);
-    int32_t staticBatchID = 0;
-    int transformType = 0;
     bool oddNegativeScale = false;
     uint16_t probeVolumeIndex = 0xFFFF;
-    // The per-renderer property block (0 hash without one).
-    const ShaderPropertySheet* properties = nullptr;
+    // Content hash of propertySheet, 0 without one: a change breaks a batch.
     uint32_t propertiesHash = 0;
+    // The earlier forms of the lightmap, static-batch and property fields, kept while their readers move over.
+    uint32_t lightmapIndexWord = 0xFFFFFFFFu;   // static index low 16 bits, real-time high 16
+    Vector4f dynamicLightmapST = Vector4f(1, 1, 0, 0);
+    int32_t staticBatchID = 0;
+    const ShaderPropertySheet* properties = nullptr;
     RenderNodeDrawFunc draw = nullptr;
     RenderNodeDrawFunc drawAlternative = nullptr;
     RenderNodeBatchFunc drawBatch = nullptr;
     uint32_t batchKey = 0;
-    uint32_t batchFlags = 0;   // bit 0: may join a batch
     // Called once when the queue is cleared.
     void (*cleanup)(RenderNodeQueue& queue, size_t index) = nullptr;
     void* customData = nullptr;
@@ -163,6 +173,9 @@ void RegisterRenderNodeCallbacks(int rendererType, RenderNodeMainThreadAddFunc m
 void AddNodeForMainThread(RenderNodeContext& context);
 // For a job callback that cannot prepare its current item off the main thread.
 void DeferNodeToMainThread(RenderNodeContext& context);
+
+// The cleanup of a renderer's node that holds a reference to its property sheet.
+void ReleaseRenderNodeProperties(RenderNodeQueue& queue, size_t index);
 
 // Nodes for the scene's and the intermediate renderers' visible lists of the results.
 void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const class IntermediateRenderers* cameraRenderers, uint32_t flags = 0);

@@ -5,6 +5,8 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererCulling.h"
 #include "Runtime/Core/Log/Log.h"
 
 const char* const kInvalidSceneHandleMessage = "Invalid SceneHandle";
@@ -53,17 +55,22 @@ BaseRenderer* RendererScene::RemoveRenderer(SceneHandle h)
         if (!m_Nodes[index].pendingRemoval)
             m_PendingRemovals.push_back(h);
         m_Nodes[index].pendingRemoval = 1;
+        // The caller may destroy the renderer before the removal is applied: the node forgets it now.
+        m_Nodes[index].renderer = nullptr;
+        if (removed && removed->GetSceneHandle() == h)
+            removed->SetSceneHandle(-1);
         return removed;
     }
     const size_t last = m_Nodes.size() - 1;
-    if (index != last && m_Nodes[last].renderer)
+    if (index != last)
     {
         m_Nodes[index] = m_Nodes[last];
         m_Bounds[index] = m_Bounds[last];
         m_Visibility[index] = m_Visibility[last];
         if (m_Nodes[index].boundsDirty)
             m_DirtyBounds.push_back(h);
-        m_Nodes[index].renderer->SetSceneHandle(h);
+        if (m_Nodes[index].renderer)
+            m_Nodes[index].renderer->SetSceneHandle(h);
     }
     m_Nodes.resize(last);
     m_Bounds.resize(last);
@@ -116,6 +123,30 @@ void RendererScene::SetNodeLayer(SceneHandle h, uint32_t layer)
         m_Nodes[static_cast<size_t>(h)].layer = layer;
 }
 
+void RendererScene::SetNodeBounds(SceneHandle h, const AABB& bounds)
+{
+    if (h < 0 || static_cast<size_t>(h) >= m_Nodes.size())
+        return;
+    m_Bounds[static_cast<size_t>(h)] = bounds;
+    m_Nodes[static_cast<size_t>(h)].boundsDirty = 0;
+}
+
+void RendererScene::SetNodeVisibilityMessages(SceneHandle h, bool handles)
+{
+    if (h >= 0 && static_cast<size_t>(h) < m_Nodes.size())
+        m_Nodes[static_cast<size_t>(h)].visibilityMessages = handles ? 1 : 0;
+}
+
+void RendererScene::SetNodeLOD(SceneHandle h, uint16_t tableIndex, uint16_t groupIndex, uint32_t mask)
+{
+    if (h < 0 || static_cast<size_t>(h) >= m_Nodes.size())
+        return;
+    SceneNode& node = m_Nodes[static_cast<size_t>(h)];
+    node.lodTableIndex = tableIndex;
+    node.lodGroupIndex = groupIndex;
+    node.lodMask = mask;
+}
+
 void RendererScene::NotifyVisible(const uint32_t* indices, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -161,51 +192,23 @@ RendererScene& GetRendererScene()
 void CullNodesAgainstFrustum(const SceneCullingParameters& params, const SceneNode* nodes, const AABB* bounds, size_t count,
                              dynamic_array<uint32_t>& visible)
 {
-    const Plane* planes = params.planes;
-    const int planeCount = params.planeCount;
-    const bool perLayer = params.layerCullMode != kLayerCullNone;
-    const bool spherical = params.layerCullMode == kLayerCullSpherical;
-    const Plane& nearPlane = planes[kPlaneNear];
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint32_t layer = nodes[i].layer & 31u;
-        if ((params.cullingMask & (1u << layer)) == 0)
-            continue;
-        const AABB& b = bounds[i];
-        bool inside = true;
-        for (int p = 0; p < planeCount && inside; ++p)
-        {
-            const Vector3f& n = planes[p].normal;
-            const float reach = std::fabs(n.x) * b.m_Extent.x + std::fabs(n.y) * b.m_Extent.y + std::fabs(n.z) * b.m_Extent.z;
-            inside = planes[p].GetDistanceToPoint(b.m_Center) + reach >= 0.0f;
-        }
-        if (!inside)
-            continue;
-        if (perLayer)
-        {
-            const float far = params.layerFarCullDistances[layer];
-            if (spherical)
-            {
-                // A raw distance of 0 keeps the camera's own far plane (already tested above).
-                if (far > 0.0f && Magnitude(b.m_Center - params.position) - Magnitude(b.m_Extent) > far)
-                    continue;
-            }
-            else
-            {
-                // Along the view direction: the near plane's normal is the camera's forward axis.
-                const float along = Dot(nearPlane.normal, b.m_Center);
-                const float reach = std::fabs(nearPlane.normal.x) * b.m_Extent.x + std::fabs(nearPlane.normal.y) * b.m_Extent.y +
-                                    std::fabs(nearPlane.normal.z) * b.m_Extent.z;
-                if (along - reach > far)
-                    continue;
-            }
-        }
-        visible.push_back(static_cast<uint32_t>(i));
-    }
+    RendererCullingList list;
+    list.nodes = nodes;
+    list.bounds = bounds;
+    list.count = count;
+    dynamic_array<uint32_t> culled(kMemTempJobAlloc);
+    dynamic_array<uint32_t>* outputs[1] = {&culled};
+    RendererCullingJobs jobs;
+    jobs.Schedule(params, &list, outputs, 1);
+    jobs.Sync();
+    for (uint32_t index : culled)
+        visible.push_back(index);
 }
 
 void CullRendererScene(RendererScene& scene, CullResults& results)
 {
+    // Renderers enabled since the last pass join before the bounds are brought up to date.
+    Renderer::ProcessPendingSceneRefreshes(false);
     scene.UpdateDirtyBounds();
     results.visibleNodes.clear();
     CullNodesAgainstFrustum(results.sceneCullParameters, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), results.visibleNodes);

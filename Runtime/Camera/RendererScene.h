@@ -2,8 +2,9 @@
 // The one registry of everything that can be culled: a node per renderer in
 // packed arrays (renderers, world bounds, layers, visibility bytes) that culling
 // reads instead of walking game objects. Script notifications run with the scene
-// locked: removals then wait in a pending list and additions are refused. There
-// is no occlusion data in this engine, so every node is dynamic.
+// locked: removals then wait in a pending list (the node loses its renderer at
+// once, so nothing reaches a renderer that is gone) and additions are refused.
+// There is no occlusion data in this engine, so every node is dynamic.
 #include <cstdint>
 
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -20,6 +21,15 @@ struct SceneNode
     int32_t staticIndex = -1;
     uint8_t boundsDirty = 0;
     uint8_t pendingRemoval = 0;
+    // Set: never visible.
+    uint8_t excluded = 0;
+    // The game object handles the visibility messages.
+    uint8_t visibilityMessages = 0;
+    // LOD data: the LOD table (provider), the group within it and the group levels
+    // that list this renderer; mask 0 = not in a LOD group.
+    uint16_t lodTableIndex = 0;
+    uint16_t lodGroupIndex = 0;
+    uint32_t lodMask = 0;
 };
 
 enum SceneVisibilityBits : uint8_t
@@ -47,6 +57,10 @@ public:
     void SetDirtyBounds(SceneHandle handle);
     void UpdateDirtyBounds();
     void SetNodeLayer(SceneHandle handle, uint32_t layer);
+    // The renderer's node refresh: bounds (the node leaves the dirty queue), flags and LOD data.
+    void SetNodeBounds(SceneHandle handle, const AABB& bounds);
+    void SetNodeVisibilityMessages(SceneHandle handle, bool handles);
+    void SetNodeLOD(SceneHandle handle, uint16_t tableIndex, uint16_t groupIndex, uint32_t mask);
 
     // Visibility: culling marks visible indices; once per frame the frame advances.
     void NotifyVisible(const uint32_t* indices, size_t count);

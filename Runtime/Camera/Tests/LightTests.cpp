@@ -58,9 +58,9 @@ TEST_F(LightTest, ResetGivesThePointLightDefaultsAndTheirDerivedValues)
     EXPECT_EQ(d.m_Shadows.m_Type, 0);
     EXPECT_EQ(d.m_Shadows.m_Resolution, -1);
     EXPECT_EQ(d.m_Shadows.m_NearPlane, 0.2f);
-    EXPECT_NEAR(d.spotCotangent, 3.7320507f, 1e-5f);
-    EXPECT_NEAR(d.spotInverseCosine, 1.0352762f, 1e-6f);
-    EXPECT_NEAR(d.areaRange, 7.053368f, 1e-4f);
+    EXPECT_NEAR(d.m_SpotCotangent, 3.7320507f, 1e-5f);
+    EXPECT_NEAR(d.m_SpotInvCosine, 1.0352762f, 1e-6f);
+    EXPECT_NEAR(d.m_AreaRange, 7.053368f, 1e-4f);
 }
 
 TEST_F(LightTest, IntensityIsKeptBetweenZeroAndEight)
@@ -197,9 +197,9 @@ std::vector<SharedLightData*> MakeLights(const std::vector<LightSpec>& specs)
         const Vector3f f = s.forward;
         const Vector3f up = std::fabs(f.y) > 0.9f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
         const Vector3f right = Normalize(Cross(up, f));
-        d->lightToWorld.SetPositionAndOrthoNormalBasis(s.position, right, Cross(f, right), f);
-        d->lightToWorld.InvertFull(d->worldToLight);
-        d->ComputeDerived();
+        d->m_LightToWorld.SetPositionAndOrthoNormalBasis(s.position, right, Cross(f, right), f);
+        d->m_LightToWorld.InvertFull(d->m_WorldToLight);
+        d->Precompute();
         out.push_back(d);
     }
     return out;
