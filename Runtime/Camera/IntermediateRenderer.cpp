@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -56,6 +57,18 @@ void PoolDelete(FixedBlockPool& pool, void* block, size_t size)
         ::operator delete(block);
     else
         pool.Deallocate(block);
+}
+
+void ReleaseIntermediateMeshNode(RenderNodeQueue& queue, size_t index)
+{
+    RenderNode& node = queue.GetNode(index);
+    if (MeshRenderData* data = static_cast<MeshRenderData*>(node.customData))
+    {
+        MeshRenderer::ReleaseMeshRenderData(*data);
+        ORVAN_DELETE(data, kMemTempJobAlloc);
+    }
+    node.customData = nullptr;
+    ReleaseRenderNodeProperties(queue, index);
 }
 
 void ReleaseSheet(ShaderPropertySheet*& sheet)
@@ -123,9 +136,9 @@ SharedGfxBuffer::~SharedGfxBuffer()
 
 IntermediateRenderer::~IntermediateRenderer()
 {
-    m_Visible = false;
+    m_RendererFlags &= ~kRendererVisible;
     ReleaseSheet(m_OwnProperties);
-    ReleaseSheet(m_CustomProperties);
+    ReleaseSheet(m_PropertySheet);
     UnlinkUser();
 }
 
@@ -136,7 +149,9 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     m_Layer = static_cast<uint32_t>(layer) < 32u ? layer : 0;
     m_ShadowCasting = shadowCasting & 3;
     m_ReceiveShadows = receiveShadows;
-    m_RendererTypeByte = static_cast<uint8_t>(kRendererIntermediate | (m_ShadowCasting << 6));
+    // Bits 9 and 10 (motion vectors among them) are cleared: the transform never moves.
+    m_RendererFlags = (m_RendererFlags & kRendererVisible) | kRendererIntermediate | (static_cast<uint32_t>(m_ShadowCasting) << kRendererCastShadowsShift) |
+                      (receiveShadows ? kRendererReceiveShadows : 0u);
     m_WorldMatrix = matrix;
     m_LocalBounds = localBounds;
     TransformAABB(localBounds, matrix, m_WorldBounds);
@@ -147,15 +162,17 @@ void IntermediateRenderer::SetPropertySheet(ShaderPropertySheet* sheet)
 {
     if (sheet)
         sheet->AddRef();
-    ReleaseSheet(m_CustomProperties);
-    m_CustomProperties = sheet;
+    ReleaseSheet(m_PropertySheet);
+    m_PropertySheet = sheet;
 }
 
 void IntermediateRenderer::SetPropertyBlock(const ShaderPropertySheet& block)
 {
     if (!m_OwnProperties || m_OwnProperties->GetFullHash() != block.GetFullHash())
     {
-        if (!m_OwnProperties || m_OwnProperties->GetRefCount() > 1)
+        // The renderer holds its own sheet once, twice while it is also the sheet nodes copy.
+        const int rendererHolds = m_PropertySheet == m_OwnProperties ? 2 : 1;
+        if (!m_OwnProperties || m_OwnProperties->GetRefCount() > rendererHolds)
         {
             // Shared (a node still holds them): the renderer takes a private copy.
             ReleaseSheet(m_OwnProperties);
@@ -171,15 +188,8 @@ int IntermediateRenderer::AddBaseNode(RenderNodeQueue& queue, float lodFade)
     const int index = BaseRenderer::AddAsRenderNode(queue, lodFade);
     if (index < 0)
         return index;
-    RenderNode& node = queue.GetNode(static_cast<size_t>(index));
-    node.rendererFlags = static_cast<uint32_t>(kRendererIntermediate) | (static_cast<uint32_t>(m_ShadowCasting) << kNodeShadowCastingShift) |
-                         (m_ReceiveShadows ? kNodeReceiveShadows : 0u);
-    // The queue is cleared before the renderer's list, so the node borrows the sheet.
-    if (m_CustomProperties)
-    {
-        node.properties = m_CustomProperties;
-        node.propertiesHash = m_CustomProperties->GetFullHash();
-    }
+    // Not a component: the node names no renderer instance.
+    queue.GetNode(static_cast<size_t>(index)).rendererInstanceID = 0;
     return index;
 }
 
@@ -217,11 +227,21 @@ int MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodF
 {
     if (!m_Mesh)
         return -1;
+    // Changes made this frame reach the device before the node takes the mesh's buffers.
+    if (m_Mesh->GetDirtyFlags() & (Mesh::kVertexDirty | Mesh::kIndexDirty))
+        m_Mesh->UpdateDeviceData();
     const int index = AddBaseNode(queue, lodFade);
     RenderNode& node = queue.GetNode(static_cast<size_t>(index));
     node.materials.push_back(m_Material.GetInstanceID());
     node.subMeshes.push_back(m_SubMesh);
     node.geometryID = static_cast<uint32_t>(m_Mesh->GetInstanceID());
+    node.meshSortNumber = m_Mesh->GetMeshID();
+    node.batchFlags = kNodeMayBatch | kNodeNotStaticBatched;
+    // The mesh renderers' draw data, held by the node until the queue is cleared.
+    MeshRenderData* data = ORVAN_NEW(MeshRenderData, kMemTempJobAlloc)();
+    MeshRenderer::FillMeshRenderData(*data, *m_Mesh, nullptr, 0, nullptr, nullptr);
+    node.customData = data;
+    node.cleanup = &ReleaseIntermediateMeshNode;
     return index;
 }
 
@@ -335,6 +355,8 @@ void DrawCanvasNode(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAss
 
 void CleanupCanvasNode(RenderNodeQueue& queue, size_t index)
 {
+    // The sheet reference every node takes goes too.
+    ReleaseRenderNodeProperties(queue, index);
     RenderNode& node = queue.GetNode(index);
     CanvasRenderData* data = static_cast<CanvasRenderData*>(node.customData);
     if (!data)

@@ -66,7 +66,7 @@ private:
 class IntermediateRenderer : public BaseRenderer
 {
 public:
-    IntermediateRenderer() { m_RendererTypeByte = kRendererIntermediate; }
+    IntermediateRenderer() { m_RendererFlags = (m_RendererFlags & ~kRendererTypeMask) | kRendererIntermediate; }
     ~IntermediateRenderer() override;
     IntermediateRenderer(const IntermediateRenderer&) = delete;
     IntermediateRenderer& operator=(const IntermediateRenderer&) = delete;
@@ -75,12 +75,13 @@ public:
     void Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material, int layer, int shadowCasting, bool receiveShadows);
     void GetWorldBounds(AABB& out) override { out = m_WorldBounds; }
     int GetLayer() const override { return m_Layer; }
-    void RendererBecameVisible() override { m_Visible = true; }
-    void RendererBecameInvisible() override { m_Visible = false; }
+    void RendererBecameVisible() override { m_RendererFlags |= kRendererVisible; }
+    void RendererBecameInvisible() override { m_RendererFlags &= ~kRendererVisible; }
     uint32_t GetLayerMask() const { return 1u << (m_Layer & 31); }
     PPtr<Material> GetMaterial() const { return m_Material; }
-    int GetMaterialCount() const { return 1; }
-    bool IsVisible() const { return m_Visible; }
+    int GetMaterialCount() const override { return 1; }
+    InstanceID GetMaterialID(int) const override { return m_Material.GetInstanceID(); }
+    bool IsVisible() const { return (m_RendererFlags & kRendererVisible) != 0; }
     int GetShadowCasting() const { return m_ShadowCasting; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
 
@@ -90,7 +91,6 @@ public:
 
     // The sheet nodes copy (a reference is taken; null for none).
     void SetPropertySheet(ShaderPropertySheet* sheet);
-    ShaderPropertySheet* GetPropertySheet() const { return m_CustomProperties; }
     // Copies the block into the renderer's own properties (a private copy when
     // they are shared) and makes them the sheet nodes copy.
     void SetPropertyBlock(const ShaderPropertySheet& block);
@@ -108,9 +108,7 @@ protected:
     int m_Layer = 0;
     int m_ShadowCasting = 1;
     bool m_ReceiveShadows = true;
-    bool m_Visible = false;
     ShaderPropertySheet* m_OwnProperties = nullptr;
-    ShaderPropertySheet* m_CustomProperties = nullptr;
 
 private:
     friend struct IntermediateUserList;
@@ -132,6 +130,7 @@ public:
     void OnDependencyDestroyed() override { m_Mesh = nullptr; }
     Mesh* GetMesh() const { return m_Mesh; }
     int GetSubMeshIndex() const { return m_SubMesh; }
+    int GetSubsetIndex(int) const override { return m_SubMesh; }
 
     // Blocks of the "MeshIntermediateRenderer" pool; a larger derived class takes the general heap.
     static void* operator new(size_t size);

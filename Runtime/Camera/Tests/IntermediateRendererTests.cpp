@@ -7,8 +7,10 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -56,6 +58,8 @@ TEST(CanvasBatches, ANodeDrawsEachRecordAndKeepsTheBuffersAfterItsRendererIsGone
     two->AddDraw(second, sheet);
     EXPECT_EQ(two->GetLayer(), 0);   // 40 is no layer
     EXPECT_EQ(two->GetRendererType(), kRendererIntermediate);
+    ShaderPropertySheet* block = ORVAN_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    two->SetPropertySheet(block);
     list.Add(empty);
     list.Add(two);
 
@@ -66,6 +70,7 @@ TEST(CanvasBatches, ANodeDrawsEachRecordAndKeepsTheBuffersAfterItsRendererIsGone
     EXPECT_EQ(queue.GetNode(0).canvasOrder, 7u);
     ASSERT_EQ(queue.GetNode(0).draw, &DrawCanvasNode);
 
+    EXPECT_EQ(block->GetRefCount(), 3);   // this test's, the renderer's and the node's
     list.Clear(0);   // the renderers go before the node is drawn
     sheet->Release();
     device.ClearLog();
@@ -82,6 +87,8 @@ TEST(CanvasBatches, ANodeDrawsEachRecordAndKeepsTheBuffersAfterItsRendererIsGone
     device.ClearLog();
     queue.Clear();
     EXPECT_EQ(CountLines(device, "DeleteBuffer"), 2u);
+    EXPECT_EQ(block->GetRefCount(), 1);
+    block->Release();
 }
 
 TEST(CanvasBatches, ACanvasThatGoesAwayFirstLeavesItsBatchesWithoutANode)
@@ -128,9 +135,16 @@ TEST(MeshSubmissions, AnOutOfRangeSubMeshDrawsZeroAndADestroyedMeshMakesNoNodeAn
     }
     RenderNodeQueue queue;
     auto* first = static_cast<MeshIntermediateRenderer*>(list.GetNodes()[0].renderer);
+    const int meshReferences = mesh->GetSharedMeshData()->GetRefCount();
     ASSERT_EQ(first->AddAsRenderNode(queue, 0.0f), 0);
     EXPECT_EQ(queue.GetNode(0).subMeshes[0], 1);
+    // The node carries the mesh's draw data with its own reference, given back with the queue.
+    const MeshRenderData* data = static_cast<const MeshRenderData*>(queue.GetNode(0).customData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->meshData, mesh->GetSharedMeshData());
+    EXPECT_EQ(mesh->GetSharedMeshData()->GetRefCount(), meshReferences + 1);
     queue.Clear();
+    EXPECT_EQ(mesh->GetSharedMeshData()->GetRefCount(), meshReferences);
 
     LogCapture log;
     DestroyObject(mesh);
@@ -143,6 +157,43 @@ TEST(MeshSubmissions, AnOutOfRangeSubMeshDrawsZeroAndADestroyedMeshMakesNoNodeAn
     EXPECT_EQ(queue.Size(), 0u);
     EXPECT_TRUE(log.ExpectNothing());
     list.Clear(0);
+}
+
+TEST(MeshSubmissions, APropertyBlockIsCopiedIntoTheRenderersOwnSheetAndANodesHoldIsNeverWrittenUnder)
+{
+    const int32_t tint = FastPropertyName::GetOrCreate("_Tint");
+    ShaderPropertySheet block(kMemShader);
+    block.SetFloat(tint, 0, 1.0f);
+    block.UpdateHash();
+    MeshIntermediateRenderer* r = new MeshIntermediateRenderer();
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    r->Initialize(Ahead(), mesh, PPtr<Material>(), 0, 1, true, 0);
+    r->SetPropertyBlock(block);
+    ShaderPropertySheet* own = r->GetPropertySheet();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, &block);
+    // Without a node holding it, a change is written into the same sheet.
+    block.SetFloat(tint, 0, 1.5f);
+    block.UpdateHash();
+    r->SetPropertyBlock(block);
+    EXPECT_EQ(r->GetPropertySheet(), own);
+    block.SetFloat(tint, 0, 1.0f);
+    block.UpdateHash();
+    r->SetPropertyBlock(block);
+    RenderNodeQueue queue;
+    ASSERT_EQ(r->AddAsRenderNode(queue, 0.0f), 0);
+    ASSERT_EQ(queue.GetNode(0).propertySheet, own);
+
+    // A changed block while a node holds the sheet: the renderer takes a new one, the node keeps the old values.
+    block.SetFloat(tint, 0, 2.0f);
+    block.UpdateHash();
+    r->SetPropertyBlock(block);
+    EXPECT_NE(r->GetPropertySheet(), own);
+    const ShaderPropertySheet& held = *queue.GetNode(0).propertySheet;
+    EXPECT_EQ(*held.FloatPtrAt(held.FindPropertyIndex(tint, ShaderPropertySheet::kFloat)), 1.0f);
+    queue.Clear();
+    delete r;
+    DestroyObject(mesh);
 }
 
 TEST(MeshSubmissions, ALargerDerivedClassIsMadeAndFreedOutsideThePool)
@@ -169,7 +220,7 @@ struct TypedRenderer : IntermediateRenderer
     TypedRenderer(int type, int shadowBits, int layer)
     {
         Initialize(Ahead(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), layer, shadowBits, true);
-        m_RendererTypeByte = static_cast<uint8_t>(type | (shadowBits << 6));
+        m_RendererFlags = (m_RendererFlags & ~(kRendererTypeMask | kRendererCastShadowsMask)) | static_cast<uint32_t>(type) | (static_cast<uint32_t>(shadowBits) << kRendererCastShadowsShift);
     }
 };
 
