@@ -112,6 +112,9 @@ Renderer::Renderer(MemoryLabel label, ObjectCreationMode mode, uint32_t renderer
 
 Renderer::~Renderer()
 {
+    // A renderer deleted without its clean-up must not stay behind in the scene.
+    if (m_SceneHandle != -1)
+        GetRendererScene().RemoveRenderer(m_SceneHandle);
     m_PendingNode.Unlink();
     ClearPropertyBlock();
 }

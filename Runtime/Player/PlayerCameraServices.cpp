@@ -1,11 +1,13 @@
 // What the frame calls of cameras: the shell's display clear stays first, then
 // the camera manager renders the screen cameras of the display; off-screen
 // cameras in batch mode; the renderer scene's visibility frame at the frame's
-// start; the cameras a super-sized screenshot shifts.
+// start and its pending renderers before rendering; the cameras a super-sized
+// screenshot shifts.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -114,6 +116,9 @@ void InstallCameraEngineServices()
         loop.clearRendererSceneFrameList = [] { GetGlobalIntermediateRenderers().Clear(0); };
     if (!loop.advanceRendererSceneState)
         loop.advanceRendererSceneState = [] { GetRendererScene().AdvanceVisibilityFrame(); };
+    // Renderers enabled during the frame join the scene once, before any camera culls.
+    if (!loop.preparePreRender)
+        loop.preparePreRender = [] { Renderer::ProcessPendingSceneRefreshes(true); };
 
     ScreenshotCameraHooks& shots = GetScreenshotCameraHooks();
     if (!shots.collectCameras)

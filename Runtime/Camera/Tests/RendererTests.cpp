@@ -13,6 +13,8 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -311,6 +313,47 @@ TEST_F(RendererTest, SetupDrawClampsTheSubMeshAndRefusesAnEmptyRecord)
     DrawRange range;
     EXPECT_FALSE(MeshRenderer::SetupDraw(empty, 1, 0, buffers, range, 0, false));
     EXPECT_EQ(buffers.vertexStreamCount, 0);
+}
+
+TEST_F(RendererTest, StoredFieldsRoundTripInTheirOrder)
+{
+    MeshRenderer& source = NewMeshRenderer();
+    source.SetCastShadows(3);
+    source.SetReceiveShadows(false);
+    source.SetLightProbeUsage(2);
+    source.SetLightmapIndex(4, 0);
+    source.SetLightmapST(Vector4f(0.5f, 0.25f, 0.1f, 0.2f), 0);
+    source.SetMaterialCount(2);
+    source.SetSubsetIndex(1, 6);
+    source.SetSortingOrder(-5);
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(source, bytes);
+
+    MeshRenderer& read = NewMeshRenderer();
+    ASSERT_TRUE(ReadObjectFromVector(read, bytes));
+    EXPECT_EQ(read.GetCastShadows(), 3);
+    EXPECT_FALSE(read.GetReceiveShadows());
+    EXPECT_TRUE(read.GetMotionVectors());
+    EXPECT_EQ(read.GetLightProbeUsage(), 2);
+    EXPECT_EQ(read.GetReflectionProbeUsage(), 1);
+    EXPECT_EQ(read.GetLightmapIndex(), 4);
+    EXPECT_EQ(read.GetLightmapST(), Vector4f(0.5f, 0.25f, 0.1f, 0.2f));
+    EXPECT_EQ(read.GetMaterials().size(), 2u);
+    EXPECT_EQ(read.GetSubsetIndices(), (std::vector<uint32_t>{0, 6}));
+    EXPECT_EQ(read.GetSortingOrder(), -5);
+    EXPECT_EQ(read.GetRendererType(), static_cast<int>(kRendererMesh)) << "reading keeps the type bits";
+
+    TypeTree tree;
+    GenerateTypeTree(source, tree);
+    const char* const order[] = {"m_GameObject", "m_Enabled", "m_CastShadows", "m_ReceiveShadows", "m_MotionVectors", "m_LightProbeUsage",
+                                 "m_ReflectionProbeUsage", "m_LightmapIndex", "m_LightmapIndexDynamic", "m_LightmapTilingOffset",
+                                 "m_LightmapTilingOffsetDynamic", "m_Materials", "m_SubsetIndices", "m_StaticBatchRoot", "m_ProbeAnchor",
+                                 "m_LightProbeVolumeOverride", "m_SortingLayerID", "m_SortingOrder", "m_AdditionalVertexStreams"};
+    size_t next = 0;
+    for (size_t i = 0; i < tree.GetNodeCount() && next < sizeof(order) / sizeof(order[0]); ++i)
+        if (std::string(tree.GetFieldName(i)) == order[next])
+            ++next;
+    EXPECT_EQ(next, sizeof(order) / sizeof(order[0])) << "stopped before " << (next < 19 ? order[next] : "");
 }
 
 TEST(RendererBounds, IsFiniteAABBRejectsInfinitiesAndNaNs)
