@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::Ui
@@ -17,6 +19,9 @@ Enumerator UiBootstrap::SetupServices()
     // A restart runs the set-up again: the hub and its subscribers stay.
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
+    // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
+    if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
+        localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
     co_return;
 }
 } // namespace Game::Ui

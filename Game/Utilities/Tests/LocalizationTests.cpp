@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Generic/PlaceholderRecords.h"
@@ -15,6 +17,7 @@
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
@@ -317,6 +320,31 @@ TEST_F(Localizer, TurkishCasingStaysAfterLeavingTurkish)
     ASSERT_TRUE(r.upper && r.lower);
     EXPECT_EQ(*r.upper, (std::vector<TextPair>{{"i", "\xC4\xB0"}}));
     EXPECT_EQ(*r.lower, (std::vector<TextPair>{{"I", "\xC4\xB1"}}));
+}
+
+// The menu-side set-up loads the device's language into a localiser that has loaded
+// nothing, and leaves a loaded one alone.
+TEST_F(Localizer, TheMenuSideSetUpLoadsALanguageOnlyWhenNoneIsLoaded)
+{
+    OpenAll();
+    auto localizer = std::make_shared<TextLocalizer>();
+    Core::ServiceRegistry::set_Localizer(localizer);
+    OrvanEngine::Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("Menus");
+    OrvanEngine::Ref<Ui::UiBootstrap> menus = host->AddComponent<Ui::UiBootstrap>();
+    for (bool loaded : {true, false})
+    {
+        localizer->set_IsLoaded(loaded);
+        m_Heard.clear();
+        OrvanEngine::Enumerator setup = menus->SetupServices();
+        while (setup->MoveNext())
+        {
+        }
+        EXPECT_TRUE(localizer->get_IsLoaded());
+        EXPECT_EQ(m_Heard.size(), loaded ? 0u : 1u) << loaded;
+    }
+    OrvanEngine::Object::DestroyImmediate(host);
+    Core::ServiceRegistry::set_Localizer(nullptr);
+    Ui::ServiceRegistry::set_Events(nullptr);
 }
 
 TEST(TextLocalizerCodes, TwelveCodesGermanFirstSimplifiedChineseLast)
