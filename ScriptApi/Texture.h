@@ -121,10 +121,18 @@ public:
 };
 
 class ComputeBuffer;
+class Mesh;
+struct Matrix4x4;
+struct Quaternion;
+struct Vector3;
 
 class Graphics final : public ScriptObject
 {
 public:
+    // With the pass Material.SetPass set last; without one "DrawMesh requires material.SetPass before!" is logged.
+    // materialIndex -1 draws every sub-mesh.
+    static void DrawMeshNow(const Ref<Mesh>& mesh, const Vector3& position, const Quaternion& rotation, int32_t materialIndex = -1);
+    static void DrawMeshNow(const Ref<Mesh>& mesh, const Matrix4x4& matrix, int32_t materialIndex = -1);
     // Binds the buffer as random-write target index of the next draws; its counter starts at 0
     // unless it is to keep its value (defined with ComputeBuffer).
     static void SetRandomWriteTarget(int32_t index, const Ref<ComputeBuffer>& buffer, bool preserveCounterValue = false);

@@ -11,6 +11,8 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -572,7 +574,6 @@ void Camera::Render(CullResults& results, uint32_t flags)
     if (!camera)
         return;
 
-    // The render loop of this engine so far: the viewport and the clear the flags ask for.
     if (device && camera->IsValidToRender())
     {
         const RectInt rect = camera->GetPixelRect();
@@ -583,16 +584,14 @@ void Camera::Render(CullResults& results, uint32_t flags)
         }
         device->SetProjectionMatrix(camera->GetProjectionMatrix());
         device->SetViewMatrix(camera->GetWorldToCameraMatrix());
-        uint32_t clear = 0;
-        switch (camera->m_ClearFlags)
-        {
-            case kCameraClearSkybox:
-            case kCameraClearSolidColor: clear = kGfxClearAll; break;
-            case kCameraClearDepth: clear = kGfxClearDepth | kGfxClearStencil; break;
-            default: break;
-        }
-        if (clear)
-            GraphicsHelper::Clear(clear, camera->m_BackGroundColor, 1.0f, 0, nullptr);
+        RenderNodeQueue nodes;
+        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get());
+        CameraRenderLoop* loop = CreateCameraRenderLoop();
+        StartRenderLoop(*camera, nodes, *loop);
+        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
+        RenderImageEffects(*loop, camera->GetTargetTexture(), false);
+        RaiseCameraEvent(*camera, kCameraEventAfterEverything);
+        DeleteCameraRenderLoop(loop);
         if (flags & kRenderFlagSetTarget)
             device->DisableScissor();
     }

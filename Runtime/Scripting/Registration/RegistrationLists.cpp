@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
 #include "Runtime/Camera/CameraBindings.h"
+#include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
@@ -40,6 +41,7 @@ void RegisterAllInternalCalls()
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos
     RegisterGradientBindings();              // OrvanEngine.Gradient
+    RegisterImmediateDrawBindings();         // OrvanEngine.Graphics (immediate mesh draws)
     RegisterGUIUtilityBindings();            // OrvanEngine.GUIUtility
     RegisterHash128Bindings();               // OrvanEngine.Hash128
     RegisterDeviceBindings();                // OrvanEngine.iOS.Device

@@ -1,0 +1,463 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardLighting.h"
+#include "Runtime/Camera/RenderLoops/PerObjectState.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+
+namespace
+{
+    using ShaderLab::Pass;
+
+    uint32_t ForwardFloatBits(float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    }
+
+    // -1: a first, 1: b first, 0: tie.
+    template <class T>
+    int ForwardAsc(T a, T b)
+    {
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+
+    // The objects of one loop with what was resolved for them when it started.
+    struct ForwardObject
+    {
+        Material* material = nullptr;
+        Shader* shader = nullptr;
+        int subShader = -1;
+        bool lightmapped = false;
+        ObjectLightBlock lights;
+    };
+
+    struct ForwardLoopState
+    {
+        RenderLoopContext* context = nullptr;
+        dynamic_array<RenderObjectEntry> objects{kMemRenderer};
+        std::vector<ForwardObject> prepared;
+        std::vector<ForwardSortFields> fields;
+        dynamic_array<ForwardPassEntry> passes{kMemRenderer};
+        int queueBegin = 0, queueEnd = 0;
+        bool dynamicBatching = false;
+        bool inUse = false;
+    };
+
+    // The loops' scratch, kept between frames so a frame allocates nothing; a loop
+    // started from within another (a callback node rendering) takes the next one.
+    ForwardLoopState& AcquireLoopState()
+    {
+        static std::vector<std::unique_ptr<ForwardLoopState>> s_States;
+        for (auto& state : s_States)
+            if (!state->inUse)
+            {
+                state->inUse = true;
+                return *state;
+            }
+        s_States.push_back(std::make_unique<ForwardLoopState>());
+        s_States.back()->inUse = true;
+        return *s_States.back();
+    }
+    struct ReleaseLoopState
+    {
+        ForwardLoopState& state;
+        ~ReleaseLoopState() { state.inUse = false; }
+    };
+
+    // Runs the callback nodes from next on whose key is at most limit, passing over those below the range.
+    void RunCallbackNodes(RenderNodeQueue& queue, size_t& next, int32_t rangeBegin, int32_t limit, bool inclusive, PassRenderContext& context)
+    {
+        const size_t count = queue.GetCallbackNodeCount();
+        while (next < count)
+        {
+            const RenderCallbackNode& node = queue.GetCallbackNode(next);
+            if (inclusive ? node.key > limit : node.key >= limit)
+                break;
+            const size_t index = next++;
+            if (node.key >= rangeBegin && node.draw)
+                node.draw(queue, static_cast<uint32_t>(index), context);
+        }
+    }
+
+    uint32_t LODFadeBits(float fade) { return fade > 0.0f ? 1u << 16 : (fade < 0.0f ? 2u << 16 : 0u); }
+    int LODFadeSignOfBits(uint32_t flags)
+    {
+        const uint32_t b = (flags >> 16) & 3;
+        return b == 1 ? 1 : (b == 2 ? -1 : 0);
+    }
+
+    void DrawForwardChunk(ForwardLoopState& loop, PassRenderContext& context, GfxDevice& device, size_t begin, size_t end, bool isLast)
+    {
+        RenderLoopContext& rc = *loop.context;
+        RenderNodeQueue& queue = *rc.m_Nodes;
+        ForwardLighting& lighting = GetForwardLighting();
+        RenderNodeBatcher batcher(device, queue, loop.dynamicBatching);
+        SHTracker sh;
+        sh.Init(batcher);
+        LightmapSTTracker lightmapST;
+        lightmapST.Init(batcher);
+        LODFadeTracker lodFade;
+        lodFade.Init(batcher);
+        ProbeVolumeTracker probeVolume;
+        probeVolume.Init(batcher);
+        ReflectionProbeBlendData lastProbes;
+        lastProbes.Init(batcher);
+
+        ForwardDrawItem last;
+        bool haveLast = false;
+        uint32_t lastHash = 0;
+        int lastMode = -1;
+        size_t nextCallback = 0;
+        int32_t lastQueue = loop.queueBegin;
+        static const float kZeroSH[27] = {};
+
+        for (size_t p = begin; p < end; ++p)
+        {
+            const ForwardPassEntry& pe = loop.passes[p];
+            const RenderObjectEntry& e = loop.objects[pe.objectIndex];
+            ForwardObject& o = loop.prepared[pe.objectIndex];
+            const RenderNode& n = queue.GetNode(e.nodeIndex);
+            const int32_t Q = e.queue;
+            const int mode = static_cast<int>((pe.passFlags >> kForwardLightModeShift) & 0xFF);
+            const int passIndex = static_cast<int>(pe.passFlags & kForwardPassIndexMask);
+
+            if (Q > lastQueue)
+            {
+                batcher.Flush();
+                RunCallbackNodes(queue, nextCallback, loop.queueBegin, Q, true, context);
+                lastQueue = Q;
+            }
+
+            ForwardDrawItem item;
+            item.material = o.material;
+            item.shader = o.shader;
+            item.pass = pe.pass;
+            item.flags = static_cast<uint32_t>(o.subShader & 0x7FFF) | (n.oddNegativeScale ? 1u << 15 : 0u) | LODFadeBits(n.lodFade);
+            // Without shadow maps in this engine no receiver takes shadows.
+            item.lightmapIndexWord = LightmapIndexWord(n);
+            item.lights = &o.lights;
+
+            const bool changed = !haveLast || mode == ShaderLab::kLightModeForwardAdd || lastMode == ShaderLab::kLightModeForwardAdd ||
+                                 IsDrawStateChanged(last, item) || n.propertiesHash != lastHash;
+            if (changed)
+            {
+                batcher.Flush();
+                last = item;
+                haveLast = true;
+                lastHash = n.propertiesHash;
+                SetLODFadeKeywords(context, LODFadeSignOfBits(item.flags));
+                device.SetInvertWinding((item.flags >> 15) & 1);
+            }
+            else if (n.lodFade != lodFade.GetCurrent())
+                batcher.Flush();
+            lastMode = mode;
+
+            lightmapST.Apply(n);
+            lodFade.Apply(n.lodFade);
+            sh.Apply(mode == ShaderLab::kLightModeForwardBase ? o.lights.sh : kZeroSH);
+            probeVolume.Apply(n.probeVolumeIndex, nullptr, 0);
+
+            const uint32_t subMesh = e.subsetIndex;
+            if (mode == ShaderLab::kLightModeForwardAdd)
+            {
+                for (int l = 0; l < o.lights.pixelLightCount; ++l)
+                {
+                    const float fade = l == o.lights.pixelLightCount - 1 ? o.lights.lastPixelLightFade : 1.0f;
+                    lighting.SetupAdditionalLight(device, context, *o.lights.lights[l], fade);
+                    batcher.RenderSingle(context, *o.material, o.shader, *pe.pass, passIndex, e.nodeIndex, subMesh, false);
+                }
+                lighting.RestoreLightState(device, context);
+                continue;
+            }
+            if (changed)
+            {
+                if (mode == ShaderLab::kLightModeForwardBase)
+                    lighting.SetupForwardBaseLights(device, context, o.lights);
+                else if (mode >= ShaderLab::kLightModeVertex && mode <= ShaderLab::kLightModeVertexLMRGBM)
+                {
+                    device.SetWorldMatrix(Matrix4x4f::identity);
+                    lighting.SetupVertexLights(device, context, o.lights);
+                }
+                batcher.ApplyPass(context, *o.material, o.shader, *pe.pass, passIndex, (pe.passFlags & kForwardMultiPass) != 0, n.lodFade);
+            }
+            batcher.Add(e.nodeIndex, subMesh);
+        }
+        batcher.Flush();
+        lighting.RestoreLightState(device, context);
+        SetLODFadeKeywords(context, 0);
+        device.SetInvertWinding(false);
+
+        if (isLast)
+        {
+            // Whatever the objects did not reach runs at the end, so an empty list still runs them.
+            RunCallbackNodes(queue, nextCallback, loop.queueBegin, loop.queueEnd, false, context);
+        }
+    }
+}
+
+bool IsForwardPassUsed(bool softVegetation, int passFlags, int lightMode, bool lightmapped, bool rgbmLightmaps, bool vertexLit,
+                       bool hasAdditionalPixelLights)
+{
+    if ((passFlags & 1) && !softVegetation)
+        return false;
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+            case ShaderLab::kLightModeAlways: return true;
+            case ShaderLab::kLightModeVertex: return !lightmapped;
+            case ShaderLab::kLightModeVertexLM: return lightmapped && !rgbmLightmaps;
+            case ShaderLab::kLightModeVertexLMRGBM: return lightmapped && rgbmLightmaps;
+            default: return false;
+        }
+    }
+    switch (lightMode)
+    {
+        case ShaderLab::kLightModeAlways:
+        case ShaderLab::kLightModeForwardBase: return true;
+        case ShaderLab::kLightModeForwardAdd: return hasAdditionalPixelLights;
+        default: return false;
+    }
+}
+
+bool CompareForwardOpaque(const ForwardSortData& d, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderObjectEntry& ea = d.objects[a.objectIndex];
+    const RenderObjectEntry& eb = d.objects[b.objectIndex];
+    const ForwardSortFields& na = d.fields[a.objectIndex];
+    const ForwardSortFields& nb = d.fields[b.objectIndex];
+    int c = ForwardAsc(na.sortingKey, nb.sortingKey);
+    if (!c)
+        c = ForwardAsc(ea.queue, eb.queue);
+    if (!c)
+        c = ForwardAsc((b.passFlags & kForwardFirstPass) != 0, (a.passFlags & kForwardFirstPass) != 0);
+    if (!c && d.distanceBuckets)
+        c = ForwardAsc(ForwardFloatBits(ea.distance) >> 24, ForwardFloatBits(eb.distance) >> 24);
+    if (!c)
+        c = ForwardAsc(na.lightmapIndexWord, nb.lightmapIndexWord);
+    if (!c)
+        c = ForwardAsc(nb.staticBatch, na.staticBatch);
+    if (!c)
+        c = ForwardAsc(na.shaderID, nb.shaderID);
+    if (!c)
+        c = ForwardAsc(ea.materialID, eb.materialID);
+    if (!c)
+        c = ForwardAsc(a.passFlags & kForwardPassIndexMask, b.passFlags & kForwardPassIndexMask);
+    if (!c)
+        c = ForwardAsc(eb.batchKey, ea.batchKey);
+    if (!c)
+        c = ForwardAsc(eb.distance, ea.distance);
+    if (!c)
+        c = ForwardAsc(nb.canvasOrder, na.canvasOrder);
+    if (!c)
+        c = ForwardAsc(a.objectIndex, b.objectIndex);
+    return c < 0;
+}
+
+bool CompareForwardTransparent(const ForwardSortData& d, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderObjectEntry& ea = d.objects[a.objectIndex];
+    const RenderObjectEntry& eb = d.objects[b.objectIndex];
+    const ForwardSortFields& na = d.fields[a.objectIndex];
+    const ForwardSortFields& nb = d.fields[b.objectIndex];
+    int c = ForwardAsc(na.sortingKey, nb.sortingKey);
+    if (!c)
+        c = ForwardAsc(ea.queue, eb.queue);
+    if (!c)
+        c = ForwardAsc(ea.distance, eb.distance);
+    if (!c)
+        c = ForwardAsc(na.canvasOrder, nb.canvasOrder);
+    if (!c)
+        c = ForwardAsc(ea.materialIndex, eb.materialIndex);
+    if (!c)
+        c = ForwardAsc((b.passFlags & kForwardFirstPass) != 0, (a.passFlags & kForwardFirstPass) != 0);
+    if (!c)
+        c = ForwardAsc(na.lightmapIndexWord, nb.lightmapIndexWord);
+    if (!c)
+        c = ForwardAsc(nb.staticBatch, na.staticBatch);
+    if (!c)
+        c = ForwardAsc(na.shaderID, nb.shaderID);
+    if (!c)
+        c = ForwardAsc(ea.materialID, eb.materialID);
+    if (!c)
+        c = ForwardAsc(a.passFlags & kForwardPassIndexMask, b.passFlags & kForwardPassIndexMask);
+    if (!c)
+        c = ForwardAsc(a.objectIndex, b.objectIndex);
+    return c < 0;
+}
+
+bool IsDrawStateChanged(const ForwardDrawItem& a, const ForwardDrawItem& b)
+{
+    if (a.material != b.material || a.shader != b.shader || a.pass != b.pass || a.flags != b.flags || a.lightmapIndexWord != b.lightmapIndexWord)
+        return true;
+    if (!a.lights || !b.lights)
+        return false;
+    const ObjectLightBlock& x = *a.lights;
+    const ObjectLightBlock& y = *b.lights;
+    if (x.mainLight != y.mainLight || x.vertexLightCount != y.vertexLightCount || x.pixelLightCount != y.pixelLightCount)
+        return true;
+    const int count = std::min(x.pixelLightCount + x.vertexLightCount, static_cast<int>(ObjectLightBlock::kMaxLights));
+    for (int i = 0; i < count; ++i)
+        if (x.lights[i] != y.lights[i])
+            return true;
+    return std::fabs(x.lastPixelLightFade - y.lastPixelLightFade) > 1e-6f || std::fabs(x.lastVertexLightFade - y.lastVertexLightFade) > 1e-6f;
+}
+
+void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& objects, bool opaque, bool noDynamicBatching,
+                          bool clearCamera, bool leftover)
+{
+    GfxDevice& device = GetGfxDevice();
+    PassRenderContext* passContext = GetGlobalPassContext();
+    if (!passContext || !context.m_Nodes)
+        return;
+    RenderNodeQueue& queue = *context.m_Nodes;
+    const CullResults* results = context.m_CullResults;
+    const bool vertexLitPath = results && results->sceneCullParameters.renderingPath == 0;
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    const bool haveQuality = quality && quality->GetLevelCount() > 0;
+    const bool softVegetation = haveQuality && quality->GetCurrent().softVegetation;
+    const int pixelLightBudget = vertexLitPath || !haveQuality ? 0 : quality->GetCurrent().pixelLightCount;
+    // No device of this engine stores lightmaps as RGBM.
+    const bool rgbm = false;
+
+    ForwardLoopState& loop = AcquireLoopState();
+    ReleaseLoopState release{loop};
+    loop.context = &context;
+    loop.objects.assign(objects.begin(), objects.end());
+    loop.prepared.resize(objects.size());
+    loop.fields.resize(objects.size());
+    loop.passes.clear();
+    loop.queueBegin = opaque ? 0 : 2501;
+    loop.queueEnd = opaque ? 2501 : 5000;
+    static const LightCullingOutput kNoLights;
+    const LightCullingOutput& lights = results ? results->lights : kNoLights;
+    ForwardLighting& lighting = GetForwardLighting();
+
+    int32_t lastMaterialID = 0;
+    Material* lastMaterial = nullptr;
+    Shader* lastShader = nullptr;
+    for (size_t i = 0; i < loop.objects.size(); ++i)
+    {
+        RenderObjectEntry& e = loop.objects[i];
+        ForwardObject& o = loop.prepared[i];
+        o.material = nullptr;
+        o.shader = nullptr;
+        o.subShader = -1;
+        // Re-read here: scripts may have destroyed the material since the lists were built.
+        if (e.materialID != lastMaterialID || !lastMaterial)
+        {
+            lastMaterialID = e.materialID;
+            lastMaterial = PPtr<Material>::FromInstanceID(e.materialID);
+            lastShader = lastMaterial ? lastMaterial->GetShader() : nullptr;
+        }
+        o.material = lastMaterial;
+        if (!o.material || e.nodeIndex >= queue.Size())
+            continue;
+        if (!context.m_HasReplacementShader)
+            e.shader = lastShader;
+        o.shader = e.shader;
+        ShaderLab::RuntimeShader* rt = o.shader ? o.shader->GetRuntimeShader() : nullptr;
+        if (!rt || rt->GetSubShaderCount() == 0)
+            continue;
+        const RenderNode& node = queue.GetNode(e.nodeIndex);
+        ForwardSortFields& f = loop.fields[i];
+        f.sortingKey = node.sortingKey;
+        f.lightmapIndexWord = LightmapIndexWord(node);
+        f.staticBatch = static_cast<int32_t>(node.staticBatchMeshID);
+        f.canvasOrder = node.canvasOrder;
+        f.shaderID = o.shader ? o.shader->GetInstanceID() : 0;
+        o.lightmapped = (f.lightmapIndexWord & 0xFFFF) < 0xFFFE;
+        int sub = e.subShaderIndex;
+        bool vertexLit = false;
+        if (sub < 0)
+        {
+            sub = rt->pathSubShader[2];
+            if (vertexLitPath || sub < 0)
+            {
+                sub = rt->pathSubShader[o.lightmapped ? 1 : 0];
+                vertexLit = true;
+            }
+            // A sub-shader of path-independent passes only draws on every path.
+            if (sub < 0 && (rt->GetActiveSubShader().renderPathMask & 0x3F) == 0)
+            {
+                sub = rt->activeSubShader;
+                vertexLit = vertexLitPath;
+            }
+        }
+        if (sub < 0 || sub >= rt->GetSubShaderCount())
+            continue;
+        e.subShaderIndex = static_cast<int16_t>(sub);
+        o.subShader = sub;
+        const ShaderLab::SubShader& subShader = rt->GetSubShader(sub);
+        const bool noPixelLights = vertexLit || !subShader.hasForwardAdd;
+        const bool noPerObjectLights = !vertexLit && subShader.forwardBaseOnlyDirectional;
+        lighting.BuildLightBlock(lights, node, vertexLit ? 0 : pixelLightBudget, noPixelLights, noPerObjectLights, o.lights);
+
+        int used[256];
+        int usedCount = 0;
+        for (int p = 0; p < subShader.GetPassCount() && usedCount < 256; ++p)
+        {
+            const Pass* pass = subShader.GetPass(p);
+            if (pass->type == Pass::kGrabPass)
+                continue;
+            if (IsForwardPassUsed(softVegetation, pass->passFlags, pass->lightMode, o.lightmapped, rgbm, vertexLit, o.lights.pixelLightCount > 0))
+                used[usedCount++] = p;
+        }
+        for (int k = 0; k < usedCount; ++k)
+        {
+            Pass* pass = subShader.GetPass(used[k]);
+            uint32_t flags = static_cast<uint32_t>(used[k]) | (static_cast<uint32_t>(pass->lightMode) << kForwardLightModeShift);
+            if (k == 0)
+                flags |= kForwardFirstPass;
+            if (usedCount >= 2)
+                flags |= kForwardMultiPass;
+            loop.passes.push_back(ForwardPassEntry{pass, static_cast<int32_t>(i), flags});
+        }
+    }
+
+    ForwardSortData sort;
+    sort.objects = loop.objects.data();
+    sort.fields = loop.fields.data();
+    // The camera's default opaque sort: GL devices render without depth-bucketed ordering.
+    sort.distanceBuckets = !IsGLSLRenderer(device.GetRenderer());
+    if (opaque)
+        std::sort(loop.passes.begin(), loop.passes.end(), [&](const ForwardPassEntry& a, const ForwardPassEntry& b) { return CompareForwardOpaque(sort, a, b); });
+    else
+        std::sort(loop.passes.begin(), loop.passes.end(),
+                  [&](const ForwardPassEntry& a, const ForwardPassEntry& b) { return CompareForwardTransparent(sort, a, b); });
+
+    device.SetViewMatrix(context.m_WorldToCamera);
+    if (clearCamera && context.m_Camera)
+        ClearCameraTarget(*context.m_Camera);
+    lighting.WriteAmbient(device);
+    if (context.m_Camera)
+        RaiseCameraEvent(*context.m_Camera, opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+
+    const BuildSettings* build = GetBuildSettingsIfExists();
+    loop.dynamicBatching = (!build || build->enableDynamicBatching) && !noDynamicBatching && !passContext->jobified;
+    (void)leftover;
+
+    // The device runs the chunks one after the other; this engine makes one.
+    DrawForwardChunk(loop, *passContext, device, 0, loop.passes.size(), true);
+
+    device.SetViewMatrix(context.m_WorldToCamera);
+    if (context.m_Camera)
+        RaiseCameraEvent(*context.m_Camera, opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+}

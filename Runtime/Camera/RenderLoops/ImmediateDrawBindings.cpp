@@ -1,0 +1,56 @@
+#include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ShaderBindings.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Vector3.h"
+
+namespace
+{
+using OrvanEngine::ScriptObject;
+
+// The pass script code set, or the error and nothing to draw with.
+const ChannelAssignments* PassForImmediateDraw()
+{
+    const ScriptPassState& state = GetScriptPassState();
+    // A material destroyed since its pass was set leaves no pass either.
+    if (state.materialInstanceID == 0 || !PPtr<Material>::FromInstanceID(state.materialInstanceID))
+    {
+        ErrorString(kDrawMeshNeedsSetPassMessage);
+        return nullptr;
+    }
+    return IsGfxDevice() ? &state.channels : nullptr;
+}
+
+void Graphics_DrawMeshNowTRS(const ScriptObject* mesh, int32_t subMesh, const OrvanEngine::Vector3* position, const OrvanEngine::Quaternion* rotation)
+{
+    ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
+    if (const ChannelAssignments* channels = PassForImmediateDraw())
+        DrawMeshNowTRS(*channels, m, Vector3f(position->x, position->y, position->z), Quaternionf(rotation->x, rotation->y, rotation->z, rotation->w),
+                       subMesh);
+}
+
+void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, int32_t subMesh, const OrvanEngine::Matrix4x4* matrix)
+{
+    ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
+    Matrix4x4f native;
+    for (int i = 0; i < 16; ++i)
+        native[i] = matrix->get_Item(i);
+    if (const ChannelAssignments* channels = PassForImmediateDraw())
+        DrawMeshNowMatrix(*channels, m, native, subMesh);
+}
+}
+
+void RegisterImmediateDrawBindings()
+{
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1", &Graphics_DrawMeshNowTRS);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2", &Graphics_DrawMeshNowMatrix);
+}

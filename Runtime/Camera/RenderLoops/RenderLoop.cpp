@@ -1,0 +1,217 @@
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
+#include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+    RenderLoopHooks s_RenderLoopHooks;
+
+    struct RenderLoopWireframeRestore
+    {
+        GfxDevice& device;
+        bool wireframe;
+        ~RenderLoopWireframeRestore() { device.SetWireframe(wireframe); }
+    };
+}
+
+RenderLoopHooks& GetRenderLoopHooks() { return s_RenderLoopHooks; }
+
+void RaiseCameraEvent(Camera& camera, int event)
+{
+    if (s_RenderLoopHooks.cameraEvent)
+        s_RenderLoopHooks.cameraEvent(camera, event);
+}
+
+RenderLoopContext::RenderLoopContext() : ThreadSharedObject(kMemTempJobAlloc), m_OpaqueObjects(kMemTempJobAlloc), m_TransparentObjects(kMemTempJobAlloc)
+{
+}
+
+RenderLoopContext::~RenderLoopContext() = default;
+
+CameraRenderLoop* CreateCameraRenderLoop() { return new CameraRenderLoop(); }
+
+void DeleteCameraRenderLoop(CameraRenderLoop* loop)
+{
+    if (!loop)
+        return;
+    CleanupCameraRenderLoop(*loop);
+    delete loop;
+}
+
+void CleanupCameraRenderLoop(CameraRenderLoop& loop)
+{
+    for (RenderTexture*& slot : loop.m_BuiltinTextures)
+        if (slot)
+        {
+            GetTempBufferManager().ReleaseTempBuffer(slot);
+            slot = nullptr;
+        }
+    if (loop.m_Context)
+    {
+        loop.m_Context->Release();
+        loop.m_Context = nullptr;
+    }
+}
+
+void SetBuiltinTexture(CameraRenderLoop& loop, int slot, RenderTexture* texture)
+{
+    if (slot >= 0 && slot < kBuiltinRenderTextureSlots)
+        loop.m_BuiltinTextures[slot] = texture;
+}
+
+RenderTexture* GetBuiltinTexture(const CameraRenderLoop& loop, int slot)
+{
+    if (slot == 1)
+        return RenderTexture::GetActive();
+    return slot >= 0 && slot < kBuiltinRenderTextureSlots ? loop.m_BuiltinTextures[slot] : nullptr;
+}
+
+void StartRenderLoop(Camera& camera, RenderNodeQueue& nodes, CameraRenderLoop& loop)
+{
+    if (loop.m_Context)
+        loop.m_Context->Release();
+    RenderLoopContext* context = ORVAN_NEW(RenderLoopContext, kMemTempJobAlloc)();
+    context->m_Camera = &camera;
+    context->m_Nodes = &nodes;
+    context->m_Owner = &loop;
+    loop.m_Context = context;
+}
+
+void BuildRenderObjectLists(RenderLoopContext& context)
+{
+    RenderNodeQueue& queue = *context.m_Nodes;
+    const Matrix4x4f& w2c = context.m_WorldToCamera;
+    context.m_OpaqueObjects.clear();
+    context.m_TransparentObjects.clear();
+    // Neighbouring nodes mostly share materials: one look-up per run of equal IDs.
+    InstanceID lastID = 0;
+    Material* lastMaterial = nullptr;
+    Shader* lastShader = nullptr;
+    int lastQueue = 0;
+    for (size_t i = 0; i < queue.Size(); ++i)
+    {
+        const RenderNode& node = queue.GetNode(i);
+        if (((node.rendererFlags >> kNodeShadowCastingShift) & 3) == kShadowCastingShadowsOnly)
+            continue;
+        const Vector3f& c = node.worldBounds.m_Center;
+        const float viewZ = w2c.Get(2, 0) * c.x + w2c.Get(2, 1) * c.y + w2c.Get(2, 2) * c.z + w2c.Get(2, 3);
+        float d;
+        if (context.m_OrthographicSort)
+            d = viewZ;
+        else
+        {
+            const Vector3f delta = c - context.m_CameraPosition;
+            d = -(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+        }
+        for (size_t j = 0; j < node.materials.size(); ++j)
+        {
+            if (node.materials[j] != lastID || !lastMaterial)
+            {
+                lastID = node.materials[j];
+                lastMaterial = PPtr<Material>::FromInstanceID(lastID);
+                lastShader = lastMaterial ? lastMaterial->GetShader() : nullptr;
+                // The custom queue when set (0 or more), else the shader's.
+                lastQueue = lastMaterial ? lastMaterial->GetActualRenderQueue() : 0;
+            }
+            Shader* shader = lastShader;
+            if (!shader)
+                continue;
+            const int queueValue = lastQueue;
+            RenderObjectEntry e;
+            e.shader = shader;
+            e.materialID = node.materials[j];
+            e.nodeIndex = static_cast<uint32_t>(i);
+            e.queue = static_cast<int16_t>(queueValue);
+            const int32_t subset = j < node.subMeshes.size() ? node.subMeshes[j] : static_cast<int32_t>(j);
+            e.subsetIndex = static_cast<uint16_t>(subset);
+            e.subShaderIndex = -1;
+            e.materialIndex = static_cast<uint16_t>(j);
+            e.distance = d - node.sortingDistanceBias;
+            e.depth = -viewZ;
+            e.batchKey = (node.geometryID << 16) | e.subsetIndex;
+            (queueValue < 2501 ? context.m_OpaqueObjects : context.m_TransparentObjects).push_back(e);
+        }
+    }
+}
+
+void ClearCameraTarget(Camera& camera)
+{
+    uint32_t clear = 0;
+    switch (camera.GetClearFlags())
+    {
+        case kCameraClearSkybox:
+        case kCameraClearSolidColor: clear = kGfxClearAll; break;
+        case kCameraClearDepth: clear = kGfxClearDepth | kGfxClearStencil; break;
+        default: break;
+    }
+    if (clear)
+        GraphicsHelper::Clear(clear, camera.GetBackgroundColor(), 1.0f, 0, nullptr);
+}
+
+void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache)
+{
+    RenderLoopContext* context = loop.m_Context;
+    if (!context || !context->m_Camera)
+        return;
+    (void)renderingPath;
+    GfxDevice& device = GetGfxDevice();
+    context->m_CullResults = &results;
+    context->m_ShadowCache = shadowCache;
+    RenderLoopWireframeRestore restore{device, device.GetWireframe()};
+
+    Camera& camera = *context->m_Camera;
+    context->m_WorldToCamera = camera.GetWorldToCameraMatrix();
+    const RectInt rect = camera.GetPixelRect();
+    context->m_Viewport[0] = static_cast<float>(rect.x);
+    context->m_Viewport[1] = static_cast<float>(rect.y);
+    context->m_Viewport[2] = static_cast<float>(rect.width);
+    context->m_Viewport[3] = static_cast<float>(rect.height);
+    context->m_CameraPosition = camera.GetPosition();
+    context->m_OrthographicSort = camera.GetOrthographic();
+    context->m_HasReplacementShader = false;
+    for (RenderTexture*& slot : loop.m_BuiltinTextures)
+        slot = nullptr;
+
+    BuildRenderObjectLists(*context);
+    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+
+    // Every path draws its opaque objects forward until the deferred loops exist.
+    RunForwardRenderLoop(*context, context->m_OpaqueObjects, true, false, true, false);
+
+    if (camera.GetClearFlags() == kCameraClearSkybox && s_RenderLoopHooks.skyboxMaterial)
+        if (Material* sky = s_RenderLoopHooks.skyboxMaterial(camera))
+        {
+            RaiseCameraEvent(camera, kCameraEventBeforeSkybox);
+            RenderSkybox(sky, camera);
+            RaiseCameraEvent(camera, kCameraEventAfterSkybox);
+        }
+
+    RenderImageEffects(loop, camera.GetTargetTexture(), true);
+    RunForwardRenderLoop(*context, context->m_TransparentObjects, false, false, false, false);
+}
+
+void RenderImageEffects(CameraRenderLoop& loop, RenderTexture* target, bool afterOpaque)
+{
+    (void)target;
+    RenderLoopContext* context = loop.m_Context;
+    if (!context || !context->m_Camera)
+        return;
+    Camera& camera = *context->m_Camera;
+    RaiseCameraEvent(camera, afterOpaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    if (s_RenderLoopHooks.imageEffects)
+        s_RenderLoopHooks.imageEffects(camera, afterOpaque);
+    RaiseCameraEvent(camera, afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
+}

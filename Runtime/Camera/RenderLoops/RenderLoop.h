@@ -1,0 +1,114 @@
+#pragma once
+// A camera's render loop: a reference-counted snapshot of what the draw code
+// needs, the visible nodes split into an opaque and a transparent list of
+// (node, material) entries, and the passes of a frame in their fixed order
+// (opaque objects, sky, after-opaque effects, transparent objects). The
+// deferred paths are not part of this engine yet: every path but vertex-lit
+// draws forward. Main thread only.
+#include <cstdint>
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/ThreadSharedObject.h"
+
+class Camera;
+class CameraShadowCache;
+class Material;
+class RenderTexture;
+class Shader;
+struct CullResults;
+
+struct RenderObjectEntry
+{
+    Shader* shader;   // the material's shader, re-read by each loop when it starts
+    int32_t materialID;
+    uint32_t nodeIndex;
+    int16_t queue;
+    uint16_t subsetIndex;
+    int16_t subShaderIndex;   // -1 without replacement
+    uint16_t materialIndex;
+    float distance;   // larger is nearer
+    float depth;      // in front of the camera along its view axis
+    uint32_t batchKey;   // geometry identifier high 16 bits, sub-mesh low 16
+};
+
+struct CameraRenderLoop;
+
+// Static lightmap index in the low 16 bits, real-time in the high 16.
+inline uint32_t LightmapIndexWord(const RenderNode& node) { return (static_cast<uint32_t>(node.realtimeLightmapIndex) << 16) | node.lightmapIndex; }
+
+class RenderLoopContext : public ThreadSharedObject
+{
+public:
+    RenderLoopContext();
+    ~RenderLoopContext();
+
+    Camera* m_Camera = nullptr;
+    CullResults* m_CullResults = nullptr;
+    CameraShadowCache* m_ShadowCache = nullptr;
+    Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;
+    float m_Viewport[4] = {0, 0, 0, 0};
+    Vector3f m_CameraPosition = Vector3f(0, 0, 0);
+    bool m_OrthographicSort = false;
+    bool m_HasReplacementShader = false;
+    RenderNodeQueue* m_Nodes = nullptr;
+    dynamic_array<RenderObjectEntry> m_OpaqueObjects;
+    dynamic_array<RenderObjectEntry> m_TransparentObjects;
+    CameraRenderLoop* m_Owner = nullptr;
+};
+
+enum { kBuiltinRenderTextureSlots = 16 };
+
+struct CameraRenderLoop
+{
+    RenderLoopContext* m_Context = nullptr;
+    RenderTexture* m_BuiltinTextures[kBuiltinRenderTextureSlots] = {};
+};
+
+// Camera event numbers raised on the road of one camera render.
+enum CameraEvent
+{
+    kCameraEventBeforeForwardOpaque = 10,
+    kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeImageEffectsOpaque = 12,
+    kCameraEventAfterImageEffectsOpaque = 13,
+    kCameraEventBeforeSkybox = 14,
+    kCameraEventAfterSkybox = 15,
+    kCameraEventBeforeForwardAlpha = 16,
+    kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
+    kCameraEventAfterEverything = 20,
+};
+
+// What the loop asks of modules it does not know: the command buffers attached
+// to a camera's events, and the sky material of a camera (per-camera override,
+// else the render settings').
+struct RenderLoopHooks
+{
+    void (*cameraEvent)(Camera& camera, int event) = nullptr;
+    Material* (*skyboxMaterial)(Camera& camera) = nullptr;
+    // Effects that run after opaque geometry (true) or at the end; none in this engine yet.
+    bool (*imageEffects)(Camera& camera, bool afterOpaque) = nullptr;
+};
+RenderLoopHooks& GetRenderLoopHooks();
+void RaiseCameraEvent(Camera& camera, int event);
+
+CameraRenderLoop* CreateCameraRenderLoop();
+void DeleteCameraRenderLoop(CameraRenderLoop* loop);
+void CleanupCameraRenderLoop(CameraRenderLoop& loop);
+void SetBuiltinTexture(CameraRenderLoop& loop, int slot, RenderTexture* texture);
+RenderTexture* GetBuiltinTexture(const CameraRenderLoop& loop, int slot);
+
+// The context owns nothing of the queue: the camera keeps it alive for the render.
+void StartRenderLoop(Camera& camera, RenderNodeQueue& nodes, CameraRenderLoop& loop);
+// Rendering path as the camera's cull recorded it: 0 vertex-lit, 1 forward, 2 and 3 the deferred paths.
+void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache);
+void RenderImageEffects(CameraRenderLoop& loop, RenderTexture* target, bool afterOpaque);
+
+// Step 4 of the loop on its own: one entry per visible (node, material), split at queue 2500.
+void BuildRenderObjectLists(RenderLoopContext& context);
+// The camera's clear by its clear mode (sky and solid colour clear everything, depth-only clears depth and stencil).
+void ClearCameraTarget(Camera& camera);

@@ -1,0 +1,709 @@
+// The camera render loop's object lists, the forward loop's pass choice, orders,
+// callback nodes and per-light draws, the batcher, and the per-object state
+// trackers, against a recording device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/ForwardLighting.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
+#include "Runtime/Camera/RenderLoops/PerObjectState.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/MeshNodeBatcher.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+struct DestroyRL
+{
+    void operator()(Object* o) const { DestroyObject(o); }
+};
+template <class T>
+using RLPtr = std::unique_ptr<T, DestroyRL>;
+
+const char kProgram[] = " Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } ";
+
+// passes: light-mode names, one pass each; queue: the sub-shader's "Queue" tag or empty.
+RLPtr<Shader> MakeLitShader(const std::string& name, const std::vector<std::string>& passes, const std::string& queue = "")
+{
+    std::string text = "Shader \"" + name + "\" { SubShader { ";
+    if (!queue.empty())
+        text += "Tags { \"Queue\"=\"" + queue + "\" } ";
+    for (const std::string& mode : passes)
+        text += "Pass { Tags { \"LightMode\"=\"" + mode + "\" }" + kProgram + "} ";
+    text += "} }";
+    RLPtr<Shader> s(CreateObjectFromCode<Shader>());
+    s->SetScript(core::string(text.c_str()));
+    return s;
+}
+
+// The draws every test reads back, in order.
+std::vector<std::string>* s_Draws = nullptr;
+void Note(const std::string& line)
+{
+    if (s_Draws)
+        s_Draws->push_back(line);
+}
+void DrawCallback(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int subMesh)
+{
+    Note("draw " + std::to_string(node) + "/" + std::to_string(subMesh));
+}
+void BatchCallback(RenderNodeQueue&, const RenderNodeBatch& batch, const ChannelAssignments&)
+{
+    std::string line = "batch";
+    for (uint32_t i = 0; i < batch.count; ++i)
+        line += " " + std::to_string(batch.entries[i].nodeIndex);
+    Note(line);
+}
+
+// A device that notes which built-in vectors each per-draw sheet carried.
+class CountingDevice : public ShaderTestDevice
+{
+public:
+    void ApplyShaderProperties(const ShaderPropertySheet& sheet) override
+    {
+        ShaderTestDevice::ApplyShaderProperties(sheet);
+        for (int i = sheet.RangeStart(ShaderPropertySheet::kVector); i < sheet.RangeEnd(ShaderPropertySheet::kVector); ++i)
+            sent.push_back(GetBuiltinVectorName(sheet.NameAt(i) & 0x3FFFFFFF));
+    }
+    size_t Sent(const std::string& name) const { return static_cast<size_t>(std::count(sent.begin(), sent.end(), name)); }
+    std::vector<std::string> sent;
+};
+
+// Lights the tests choose per node: pixel lights and SH from the node's layer.
+struct ScriptedLighting : ForwardLighting
+{
+    std::vector<const SharedLightData*> pixelLights;
+    float lastFade = 1.0f;
+    std::vector<float> fades;
+    void BuildLightBlock(const LightCullingOutput& lights, const RenderNode& node, int budget, bool noPixelLights, bool noPerObject,
+                         ObjectLightBlock& out) override
+    {
+        ForwardLighting::BuildLightBlock(lights, node, budget, noPixelLights, noPerObject, out);
+        out.sh[0] = static_cast<float>(node.layer);
+        if (noPixelLights)
+            return;
+        for (const SharedLightData* l : pixelLights)
+            out.lights[out.pixelLightCount++] = l;
+        out.lastPixelLightFade = lastFade;
+    }
+    void SetupAdditionalLight(GfxDevice& device, PassRenderContext& context, const SharedLightData& light, float fade) override
+    {
+        ForwardLighting::SetupAdditionalLight(device, context, light, fade);
+        fades.push_back(fade);
+    }
+};
+
+class RenderLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Draws = &draws;
+        InitBuiltinShaderParamNames();
+        context.m_Nodes = &queue;
+        context.m_CullResults = &results;
+    }
+    void TearDown() override
+    {
+        SetForwardLighting(nullptr);
+        GetRenderLoopHooks() = RenderLoopHooks();
+        queue.Clear();
+        s_Draws = nullptr;
+    }
+    Material& NewMaterial(Shader& shader, int customQueue = -1)
+    {
+        materials.emplace_back(Material::CreateMaterial(&shader, 0));
+        materials.back()->SetCustomRenderQueue(customQueue);
+        return *materials.back();
+    }
+    uint32_t AddNode(std::vector<Material*> mats, const Vector3f& centre = Vector3f(0, 0, -5), uint32_t layer = 0)
+    {
+        RenderNode node;
+        node.worldBounds = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
+        node.layer = layer;
+        for (size_t i = 0; i < mats.size(); ++i)
+        {
+            node.materials.push_back(mats[i] ? mats[i]->GetInstanceID() : 0);
+            node.subMeshes.push_back(static_cast<int32_t>(i));
+        }
+        node.draw = &DrawCallback;
+        node.drawBatch = &BatchCallback;
+        node.batchFlags = 1;
+        node.geometryID = 7;
+        return static_cast<uint32_t>(queue.AddNode(std::move(node)));
+    }
+    void RunOpaque()
+    {
+        BuildRenderObjectLists(context);
+        RunForwardRenderLoop(context, context.m_OpaqueObjects, true, false, false, false);
+    }
+    std::vector<std::string> DrawsOnly() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& d : draws)
+            if (d.rfind("draw", 0) == 0 || d.rfind("batch", 0) == 0)
+                out.push_back(d);
+        return out;
+    }
+
+    CountingDevice device;
+    std::vector<std::string> draws;
+    std::vector<RLPtr<Shader>> shaders;
+    std::vector<RLPtr<Material>> materials;
+    RenderNodeQueue queue;
+    CullResults results;
+    RenderLoopContext context;
+};
+}
+
+// ---------------------------------------------------------------- object lists
+
+TEST_F(RenderLoopTest, EntriesSplitAtQueue2500AndFollowNodeAndMaterialOrder)
+{
+    RLPtr<Shader> opaque = MakeLitShader("Test/Opaque", {"ForwardBase"});
+    RLPtr<Shader> transparent = MakeLitShader("Test/Transparent", {"ForwardBase"}, "Transparent");
+    ASSERT_TRUE(opaque->IsSupported());
+    Material& at2500 = NewMaterial(*opaque, 2500);
+    Material& at2501 = NewMaterial(*opaque, 2501);
+    Material& shaderQueue = NewMaterial(*transparent, -1);
+    Material& plain = NewMaterial(*opaque);
+    AddNode({&at2500, &at2501, &shaderQueue});
+    const uint32_t shadowsOnly = AddNode({&plain});
+    queue.GetNode(shadowsOnly).rendererFlags = kShadowCastingShadowsOnly << kNodeShadowCastingShift;
+    AddNode({&plain, nullptr});   // a slot whose material is gone gives no entry
+
+    BuildRenderObjectLists(context);
+    ASSERT_EQ(context.m_OpaqueObjects.size(), 2u);
+    EXPECT_EQ(context.m_OpaqueObjects[0].queue, 2500);
+    EXPECT_EQ(context.m_OpaqueObjects[0].materialIndex, 0);
+    EXPECT_EQ(context.m_OpaqueObjects[1].nodeIndex, 2u);
+    EXPECT_EQ(context.m_OpaqueObjects[1].queue, 2000);
+    ASSERT_EQ(context.m_TransparentObjects.size(), 2u);
+    EXPECT_EQ(context.m_TransparentObjects[0].queue, 2501);
+    EXPECT_EQ(context.m_TransparentObjects[1].queue, 3000);
+    // Three materials of one renderer: slots 0, 1, 2 in order, each with its own sub-mesh.
+    EXPECT_EQ(context.m_TransparentObjects[0].materialIndex, 1);
+    EXPECT_EQ(context.m_TransparentObjects[1].materialIndex, 2);
+    EXPECT_EQ(context.m_TransparentObjects[1].subsetIndex, 2);
+    EXPECT_EQ(context.m_TransparentObjects[1].batchKey, (7u << 16) | 2u);
+}
+
+TEST_F(RenderLoopTest, SortDistancesAreNearerLargerInBothModes)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Dist", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    context.m_CameraPosition = Vector3f(0, 0, 0);
+    AddNode({&m}, Vector3f(0, 0, -2));
+    AddNode({&m}, Vector3f(3, 0, -4));
+    queue.GetNode(1).sortingDistanceBias = 0.5f;
+
+    BuildRenderObjectLists(context);
+    EXPECT_FLOAT_EQ(context.m_OpaqueObjects[0].distance, -4.0f);
+    EXPECT_FLOAT_EQ(context.m_OpaqueObjects[1].distance, -25.5f);
+    EXPECT_FLOAT_EQ(context.m_OpaqueObjects[1].depth, 4.0f);
+    context.m_OrthographicSort = true;
+    BuildRenderObjectLists(context);
+    EXPECT_FLOAT_EQ(context.m_OpaqueObjects[0].distance, -2.0f);
+    EXPECT_FLOAT_EQ(context.m_OpaqueObjects[1].distance, -4.5f);
+}
+
+// ---------------------------------------------------------------- pass choice and orders
+
+TEST(ForwardPassUse, LightModesByPathLightmapAndPixelLights)
+{
+    enum { A = 0, V = 1, VLM = 2, RGBM = 3, FB = 4, FA = 5, PB = 6 };
+    struct Case
+    {
+        int mode;
+        bool lightmapped, rgbm, vertexLit, pixelLights, softVegetation;
+        int passFlags;
+        bool used;
+    } cases[] = {
+        {V, false, false, true, false, false, 0, true},
+        {V, true, false, true, false, false, 0, false},   // a lightmapped object takes the lightmap pass instead
+        {VLM, true, false, true, false, false, 0, true},
+        {VLM, true, true, true, false, false, 0, false},  // RGBM devices use the RGBM pass
+        {RGBM, true, true, true, false, false, 0, true},
+        {FB, false, false, true, false, false, 0, false},  // vertex-lit draws no forward passes
+        {A, false, false, true, false, false, 0, true},
+        {FB, false, false, false, false, false, 0, true},
+        {FA, false, false, false, false, false, 0, false},  // no pixel lights: no additive pass
+        {FA, false, false, false, true, false, 0, true},
+        {V, false, false, false, false, false, 0, false},
+        {PB, false, false, false, false, false, 0, false},
+        {FB, false, false, false, false, false, 1, false},  // needs soft vegetation, which is off
+        {FB, false, false, false, false, true, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsForwardPassUsed(c.softVegetation, c.passFlags, c.mode, c.lightmapped, c.rgbm, c.vertexLit, c.pixelLights), c.used)
+            << "mode " << c.mode << " lightmapped " << c.lightmapped << " rgbm " << c.rgbm << " vertexLit " << c.vertexLit;
+}
+
+TEST(ForwardPassOrder, OpaqueAndTransparentKeysInTheirPrecedence)
+{
+    Shader* s1 = nullptr;
+    struct Obj
+    {
+        uint32_t sortingKey = 0x80008000u;
+        int16_t queue = 2000;
+        float distance = -10.0f;
+        uint32_t lightmap = 0xFFFFFFFFu;
+        int32_t staticBatch = 0;
+        int32_t shader = 5;
+        int32_t material = 10;
+        uint32_t batchKey = 0;
+        uint16_t canvas = 0;
+        uint16_t materialIndex = 0;
+        uint32_t pass = 0;
+        bool first = true;
+    };
+    struct Case
+    {
+        const char* what;
+        Obj a, b;
+        bool transparent;
+        bool aFirst;
+    };
+    auto with = [](auto f) {
+        Obj o;
+        f(o);
+        return o;
+    };
+    const Case cases[] = {
+        {"sorting key before queue", with([](Obj& o) { o.sortingKey = 1, o.queue = 3000; }), Obj(), false, true},
+        {"queue ascending", with([](Obj& o) { o.queue = 1999; }), Obj(), false, true},
+        {"first pass first", Obj(), with([](Obj& o) { o.first = false, o.distance = -1.0f; }), false, true},
+        // -2 and -3 share the top 8 bits of their pattern; the bucket does not split them, the final distance does.
+        {"same bucket: nearer first", with([](Obj& o) { o.distance = -2.0f; }), with([](Obj& o) { o.distance = -3.0f; }), false, true},
+        {"buckets before lightmaps", with([](Obj& o) { o.distance = -1.0f, o.lightmap = 9; }), with([](Obj& o) { o.lightmap = 1; }), false, true},
+        {"lightmap ascending", with([](Obj& o) { o.lightmap = 1; }), Obj(), false, true},
+        {"static batch descending", with([](Obj& o) { o.staticBatch = 5; }), Obj(), false, true},
+        {"shader before material", with([](Obj& o) { o.shader = 4, o.material = 11; }), Obj(), false, true},
+        {"material ascending", with([](Obj& o) { o.material = 9; }), Obj(), false, true},
+        {"pass index ascending", Obj(), with([](Obj& o) { o.pass = 1; }), false, true},
+        {"batch key descending", with([](Obj& o) { o.batchKey = 2; }), Obj(), false, true},
+        {"canvas order descending", with([](Obj& o) { o.canvas = 3; }), Obj(), false, true},
+        {"transparent: farther first", with([](Obj& o) { o.distance = -20.0f; }), Obj(), true, true},
+        {"transparent: distance before first pass", with([](Obj& o) { o.distance = -20.0f, o.first = false; }), Obj(), true, true},
+        {"transparent: canvas ascending", Obj(), with([](Obj& o) { o.canvas = 3; }), true, true},
+        {"transparent: material index before first pass", with([](Obj& o) { o.first = false; }), with([](Obj& o) { o.materialIndex = 1; }),
+         true, true},
+        {"transparent: one object's first pass first", Obj(), with([](Obj& o) { o.first = false, o.pass = 1; }), true, true},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardSortFields nodes[2];
+        RenderObjectEntry objects[2];
+        ForwardPassEntry passes[2];
+        const Obj* o[2] = {&c.a, &c.b};
+        for (int i = 0; i < 2; ++i)
+        {
+            nodes[i].sortingKey = o[i]->sortingKey;
+            nodes[i].lightmapIndexWord = o[i]->lightmap;
+            nodes[i].staticBatch = o[i]->staticBatch;
+            nodes[i].canvasOrder = o[i]->canvas;
+            nodes[i].shaderID = o[i]->shader;
+            objects[i] = RenderObjectEntry{s1, o[i]->material, static_cast<uint32_t>(i), o[i]->queue, 0, -1, o[i]->materialIndex, o[i]->distance,
+                                           0.0f, o[i]->batchKey};
+            passes[i] = ForwardPassEntry{nullptr, i, o[i]->pass | (o[i]->first ? kForwardFirstPass : 0u)};
+        }
+        ForwardSortData data{objects, nodes, true};
+        auto less = c.transparent ? &CompareForwardTransparent : &CompareForwardOpaque;
+        EXPECT_EQ(less(data, passes[0], passes[1]), c.aFirst) << c.what;
+        EXPECT_EQ(less(data, passes[1], passes[0]), !c.aFirst) << c.what;
+    }
+    // Without buckets the lightmap decides what the bucket decided above.
+    ForwardSortFields nodes[2];
+    nodes[0].lightmapIndexWord = 9;
+    nodes[1].lightmapIndexWord = 1;
+    RenderObjectEntry objects[2] = {{s1, 10, 0, 2000, 0, -1, 0, -1.0f, 0, 0}, {s1, 10, 1, 2000, 0, -1, 0, -10.0f, 0, 0}};
+    ForwardPassEntry passes[2] = {{nullptr, 0, kForwardFirstPass}, {nullptr, 1, kForwardFirstPass}};
+    ForwardSortData noBuckets{objects, nodes, false};
+    EXPECT_TRUE(CompareForwardOpaque(noBuckets, passes[1], passes[0]));
+}
+
+// ---------------------------------------------------------------- the forward loop
+
+TEST_F(RenderLoopTest, ForwardAddDrawsOncePerPixelLightWithTheLastLightsFade)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Lit", {"ForwardBase", "ForwardAdd"});
+    ASSERT_TRUE(shader->IsSupported());
+    Material& m = NewMaterial(*shader);
+    AddNode({&m});
+    ScriptedLighting lighting;
+    SetForwardLighting(&lighting);
+
+    RunOpaque();
+    EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"draw 0/0"}));
+    EXPECT_TRUE(lighting.fades.empty());
+
+    SharedLightData lights[4];
+    for (SharedLightData& l : lights)
+        lighting.pixelLights.push_back(&l);
+    lighting.lastFade = 0.25f;
+    draws.clear();
+    RunOpaque();
+    EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"draw 0/0", "draw 0/0", "draw 0/0", "draw 0/0", "draw 0/0"}));
+    EXPECT_EQ(lighting.fades, (std::vector<float>{1.0f, 1.0f, 1.0f, 0.25f}));
+}
+
+TEST_F(RenderLoopTest, CallbackNodesRunOnceAtTheirQueuePositions)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Cb", {"ForwardBase"});
+    Material& early = NewMaterial(*shader, 1000);
+    Material& late = NewMaterial(*shader, 2450);
+    Material& glass = NewMaterial(*shader, 3000);
+    AddNode({&early});
+    AddNode({&late});
+    AddNode({&glass});
+    auto callback = [](RenderNodeQueue& q, uint32_t index, PassRenderContext&) { Note("callback " + std::to_string(q.GetCallbackNode(index).key)); };
+    for (int key : {2000, 500, 4000})
+        queue.AddCallbackNode(RenderCallbackNode{key, callback, nullptr});
+
+    BuildRenderObjectLists(context);
+    RunForwardRenderLoop(context, context.m_OpaqueObjects, true, false, false, false);
+    RunForwardRenderLoop(context, context.m_TransparentObjects, false, false, false, false);
+    EXPECT_EQ(draws, (std::vector<std::string>{"callback 500", "draw 0/0", "callback 2000", "draw 1/0", "draw 2/0", "callback 4000"}));
+
+    // No objects at all: every callback node of each range still runs, at the end.
+    draws.clear();
+    dynamic_array<RenderObjectEntry> none(kMemTempJobAlloc);
+    RunForwardRenderLoop(context, none, true, false, false, false);
+    RunForwardRenderLoop(context, none, false, false, false, false);
+    EXPECT_EQ(draws, (std::vector<std::string>{"callback 500", "callback 2000", "callback 4000"}));
+}
+
+TEST_F(RenderLoopTest, IdenticalNodesBatchAndAPropertyBlockBreaksTheBatch)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Batch", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    for (int i = 0; i < 4; ++i)
+        AddNode({&m}, Vector3f(0, 0, -5.0f - i));
+    RunOpaque();
+    EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"batch 0 1 2 3"}));
+
+    ShaderPropertySheet block;
+    queue.GetNode(2).propertySheet = &block;
+    queue.GetNode(2).propertiesHash = 0x1234;
+    draws.clear();
+    RunOpaque();
+    EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"batch 0 1", "draw 2/0", "draw 3/0"}));
+}
+
+TEST_F(RenderLoopTest, SHGoesOutOnlyWhenItChanges)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/SH", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    ScriptedLighting lighting;   // SH band 0 = the node's layer
+    SetForwardLighting(&lighting);
+    AddNode({&m}, Vector3f(0, 0, -5), 1);
+    AddNode({&m}, Vector3f(0, 0, -6), 1);
+    AddNode({&m}, Vector3f(0, 0, -7), 2);
+    RunOpaque();
+    EXPECT_EQ(device.Sent("orvan_SHAr"), 2u);
+    EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"batch 0 1", "draw 2/0"}));
+    EXPECT_EQ(device.GetBuiltinValues().vectors[kBuiltinSHAr].w, 2.0f);
+}
+
+// ---------------------------------------------------------------- the batcher on its own
+
+TEST_F(RenderLoopTest, BatcherDrawsAOneEntryBatchThroughTheDrawCallbackAndSplitsOnCallbacks)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Batcher", {"Always"});
+    Material& m = NewMaterial(*shader);
+    for (int i = 0; i < 3; ++i)
+        AddNode({&m});
+    queue.GetNode(2).drawBatch = nullptr;   // another kind of node
+    RenderNodeBatcher batcher(device, queue, true);
+    ShaderLab::Pass& pass = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    ASSERT_TRUE(batcher.ApplyPass(*GetGlobalPassContext(), m, shader.get(), pass, 0, false));
+    batcher.Add(0, 0);
+    batcher.Flush();
+    batcher.Add(0, 0);
+    batcher.Add(1, 0);
+    batcher.Add(2, 0);
+    batcher.Flush();
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0/0", "batch 0 1", "draw 2/0"}));
+}
+
+TEST_F(RenderLoopTest, SmallMeshesOfOneMaterialBecomeOneDynamicBatch)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Meshes", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    // One quad of position-only vertices, shared by every node.
+    const float vertices[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    MeshBatchData mesh;
+    mesh.layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    mesh.stride = 12;
+    mesh.vertices = reinterpret_cast<const uint8_t*>(vertices);
+    mesh.vertexCount = 4;
+    mesh.indices = indices;
+    mesh.subMeshes.push_back(MeshSubMesh{0, 6, kPrimitiveTriangles, 0, 4});
+    mesh.vertexBuffer = device.CreateVertexBuffer();
+    mesh.indexBuffer = device.CreateIndexBuffer();
+    std::vector<MeshRenderNode> meshNodes(8);
+    for (int i = 0; i < 8; ++i)
+    {
+        meshNodes[i].mesh = &mesh;
+        const uint32_t n = AddNode({&m}, Vector3f(static_cast<float>(i), 0, -5));
+        queue.GetNode(n).customData = &meshNodes[i];
+        queue.GetNode(n).draw = &MeshBatchNodeRender;
+        queue.GetNode(n).drawBatch = &MeshBatchNodeBatchRender;
+        queue.GetNode(n).worldMatrix.SetTranslate(Vector3f(static_cast<float>(i), 0, 0));
+    }
+    ShaderPropertySheet block;
+    queue.GetNode(7).propertiesHash = 99;
+    queue.GetNode(7).propertySheet = &block;
+
+    device.ResetFrameStats();
+    RunOpaque();
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    EXPECT_EQ(stats.dynamicBatches, 1);
+    EXPECT_EQ(stats.dynamicBatchedDrawCalls, 7);
+    EXPECT_EQ(stats.drawCalls, 2);   // the batch, and the node with its own property block
+    EXPECT_EQ(stats.setPassCalls, 2);
+}
+
+// ---------------------------------------------------------------- per-object state
+
+TEST_F(RenderLoopTest, LODFadeGoesOutOnlyWhenItsSixteenthStepOrSignChanges)
+{
+    RenderNodeBatcher batcher(device, queue, true);
+    LODFadeTracker tracker;
+    tracker.Init(batcher);
+    const Vector4f& sent = device.GetBuiltinValues().vectors[kBuiltinLODFade];
+    struct Case
+    {
+        float fade;
+        bool sends;
+        Vector4f value;
+    } cases[] = {
+        {0.50f, true, Vector4f(0.5f, 0.5f, 0, 0)},
+        {0.53f, false, Vector4f(0.5f, 0.5f, 0, 0)},   // same 1/16 step
+        {0.57f, true, Vector4f(0.57f, 0.5625f, 0, 0)},
+        {1.0f, true, Vector4f(1.0f, 0.9375f, 0, 0)},     // capped below a whole step
+        {-0.3f, true, Vector4f(0.3f, 0.25f, 0, 0)},      // sign change
+        {-0.3000001f, false, Vector4f(0.3f, 0.25f, 0, 0)},
+        {-0.31f, true, Vector4f(0.31f, 0.25f, 0, 0)},    // negative fades compare by value
+        {0.0f, true, Vector4f(0, 0, 0, 0)},
+        {-0.0f, false, Vector4f(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        batcher.FlushProperties();
+        device.sent.clear();
+        tracker.Apply(c.fade);
+        EXPECT_EQ(device.sent.empty() && batcher.GetPerDrawSheet().Count() == 0, !c.sends) << c.fade;
+        batcher.FlushProperties();
+        EXPECT_EQ(device.Sent("orvan_LODFade"), c.sends ? 1u : 0u) << c.fade;
+        EXPECT_FLOAT_EQ(sent.x, c.value.x) << c.fade;
+        EXPECT_FLOAT_EQ(sent.y, c.value.y) << c.fade;
+    }
+    PassRenderContext& pass = *GetGlobalPassContext();
+    SetLODFadeDirect(device, pass, -0.3f);
+    EXPECT_TRUE(pass.keywords.IsEnabled(ShaderKeywords::GetOrCreate("LOD_FADE_PERCENTAGE")));
+    EXPECT_FALSE(pass.keywords.IsEnabled(ShaderKeywords::GetOrCreate("LOD_FADE_CROSSFADE")));
+    SetLODFadeDirect(device, pass, 0.4f);
+    EXPECT_TRUE(pass.keywords.IsEnabled(ShaderKeywords::GetOrCreate("LOD_FADE_CROSSFADE")));
+    SetLODFadeKeywords(pass, 0);
+    EXPECT_FALSE(pass.keywords.IsEnabled(ShaderKeywords::GetOrCreate("LOD_FADE_CROSSFADE")));
+}
+
+TEST_F(RenderLoopTest, SHVectorsAndTheirBuiltinNames)
+{
+    float sh[27];
+    for (int i = 0; i < 27; ++i)
+        sh[i] = static_cast<float>(i + 1);
+    Vector4f v[7];
+    SHCoefficientsToVectors(sh, v);
+    // Red: (C3, C1, C2, C0 - C6); green and blue the same nine further on.
+    EXPECT_EQ(v[0], Vector4f(4, 2, 3, 1 - 7));
+    EXPECT_EQ(v[1], Vector4f(13, 11, 12, 10 - 16));
+    EXPECT_EQ(v[3], Vector4f(5, 6, 21, 8));
+    EXPECT_EQ(v[6], Vector4f(9, 18, 27, 1));
+    const char* const names[] = {"orvan_LODFade", "orvan_LightmapST", "orvan_DynamicLightmapST", "orvan_SHAr", "orvan_SHC"};
+    const int indices[] = {kBuiltinLODFade, kBuiltinLightmapST, kBuiltinDynamicLightmapST, kBuiltinSHAr, kBuiltinSHAr + 6};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(GetBuiltinVectorName(indices[i]), names[i]);
+    EXPECT_STREQ(GetBuiltinVectorName(kBuiltinProbeVolumeParams), "orvan_ProbeVolumeParams");
+    EXPECT_STREQ(GetBuiltinVectorName(108), "orvan_SpecCube0_HDR");
+}
+
+TEST_F(RenderLoopTest, LightmapScaleOffsetDefaultsOnceAndStaticBatchesKeepTheDefault)
+{
+    RenderNodeBatcher batcher(device, queue, true);
+    LightmapSTTracker tracker;
+    tracker.Init(batcher);
+    RenderNode plain, lightmapped, batched;
+    lightmapped.lightmapIndex = 3;
+    lightmapped.lightmapST = Vector4f(0.5f, 0.5f, 0.25f, 0);
+    batched = lightmapped;
+    batched.staticBatchMeshID = 4;
+    tracker.Apply(plain);
+    EXPECT_EQ(batcher.GetPerDrawSheet().Count(), 0);   // the default is current already
+    tracker.Apply(lightmapped);
+    EXPECT_EQ(device.GetBuiltinValues().vectors[kBuiltinLightmapST], Vector4f(0.5f, 0.5f, 0.25f, 0));
+    tracker.Apply(batched);
+    EXPECT_EQ(device.GetBuiltinValues().vectors[kBuiltinLightmapST], Vector4f(1, 1, 0, 0));
+}
+
+// ---------------------------------------------------------------- the sky
+
+namespace
+{
+class SkyTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        savedCameraHooks = GetCameraHooks();
+        GetCameraHooks().screenSize = [](int& w, int& h) {
+            w = 64;
+            h = 64;
+            return true;
+        };
+        const char* const components[] = {"Transform", "Camera", nullptr};
+        go = CreateGameObjectWithComponents("SkyEye", components);
+        ASSERT_NE(go, nullptr);
+        camera = go->QueryComponent<Camera>();
+        ASSERT_NE(camera, nullptr);
+        camera->SetClearFlags(kCameraClearSkybox);
+        s_Device = &device;
+        GetRenderLoopHooks().cameraEvent = [](Camera&, int event) { s_Device->Log("CameraEvent " + std::to_string(event)); };
+        GetRenderLoopHooks().skyboxMaterial = [](Camera&) { return s_Sky; };
+    }
+    void TearDown() override
+    {
+        s_Sky = nullptr;
+        DestroyGameObjectHierarchy(*go);
+        GetCameraHooks() = savedCameraHooks;
+        ReleaseSkyboxBuffers();
+        RenderLoopTest::TearDown();
+    }
+    // The draws between the sky's two camera events, as vertex counts.
+    std::vector<std::string> SkyDraws()
+    {
+        CameraRenderLoop* loop = CreateCameraRenderLoop();
+        StartRenderLoop(*camera, queue, *loop);
+        device.ClearLog();
+        DoRenderLoop(*loop, 1, results, nullptr);
+        DeleteCameraRenderLoop(loop);
+        std::vector<std::string> out;
+        bool inside = false;
+        for (const std::string& line : device.log)
+        {
+            if (line == "CameraEvent 14")
+                inside = true;
+            else if (line == "CameraEvent 15")
+                inside = false;
+            else if (inside && line.rfind("DrawBuffers", 0) == 0)
+                out.push_back(line.substr(line.find("vertices=")).substr(0, line.substr(line.find("vertices=")).find(' ')));
+        }
+        EXPECT_FALSE(inside);
+        return out;
+    }
+    static CountingDevice* s_Device;
+    static Material* s_Sky;
+    CameraHooks savedCameraHooks;
+    GameObject* go = nullptr;
+    Camera* camera = nullptr;
+};
+CountingDevice* SkyTest::s_Device = nullptr;
+Material* SkyTest::s_Sky = nullptr;
+}
+
+TEST_F(SkyTest, ASixPassSkyDrawsSixFacesBetweenItsCameraEvents)
+{
+    RLPtr<Shader> sky = MakeLitShader("Test/SixSided", {"Always", "Always", "Always", "Always", "Always", "Always"});
+    s_Sky = &NewMaterial(*sky);
+    const std::vector<std::string> six(6, "vertices=6");
+    EXPECT_EQ(SkyDraws(), six);
+    // Events come in their order on the road: forward opaque, sky, opaque effects, transparent.
+    std::vector<std::string> events;
+    for (const std::string& line : device.log)
+        if (line.rfind("CameraEvent", 0) == 0)
+            events.push_back(line.substr(12));
+    EXPECT_EQ(events, (std::vector<std::string>{"10", "11", "14", "15", "12", "13", "16", "17"}));
+
+    camera->SetClearFlags(kCameraClearSolidColor);
+    EXPECT_TRUE(SkyDraws().empty());
+}
+
+TEST_F(SkyTest, OtherSkiesDrawTheSphereOncePerUsablePass)
+{
+    std::vector<Vector3f> sphere;
+    BuildSkyboxSphere(sphere);
+    ASSERT_EQ(sphere.size() % 3, 0u);
+    for (const Vector3f& p : sphere)
+        ASSERT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0f, 1e-5f);
+    const std::string whole = "vertices=" + std::to_string(sphere.size());
+    RLPtr<Shader> sky = MakeLitShader("Test/Cube", {"Always", "ForwardAdd", "ForwardBase"});
+    s_Sky = &NewMaterial(*sky);
+    EXPECT_EQ(SkyDraws(), (std::vector<std::string>{whole, whole}));
+}
+
+// ---------------------------------------------------------------- immediate draws
+
+TEST_F(RenderLoopTest, ProceduralDrawsNeedTheirCapabilitiesAndShortGeometryDrawsNothing)
+{
+    GetGfxDeviceCaps().hasInstancing = false;
+    device.ResetFrameStats();
+    {
+        LogCapture log;
+        DrawProcedural(kPrimitiveTriangles, 3, 1);
+        DrawProcedural(kPrimitiveTriangles, 3, 2);
+        DrawProceduralIndirect(kPrimitiveTriangles, 5, 0);
+        EXPECT_TRUE(log.ExpectMessages({"Can't do instanced Graphics.DrawProcedural", "Can't do indirect Graphics.DrawProcedural"}));
+    }
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(device.GetFrameStats().vertices, 3);
+    GetGfxDeviceCaps().hasInstancing = true;
+    GetGfxDeviceCaps().hasCompute = true;
+    {
+        LogCapture log;
+        DrawProceduralIndirect(kPrimitiveTriangles, 0, 0);
+        EXPECT_TRUE(log.ExpectMessages({"Graphics.DrawProcedural with invalid buffer"}));
+    }
+
+    // Dynamic geometry: two vertices draw nothing, three draw one chunk range; a batch is one draw.
+    DynamicGeometryNodeData shortLine, triangle;
+    shortLine.vertexCount = 2;
+    triangle.vertexCount = 3;
+    RenderNode a, b;
+    a.customData = &shortLine;
+    b.customData = &triangle;
+    queue.AddNode(std::move(a));
+    queue.AddNode(std::move(b));
+    ChannelAssignments channels;
+    device.ClearLog();
+    DynamicGeometryNodeRender(queue, 0, channels, 0);
+    EXPECT_TRUE(device.Calls("DynamicVBO.DrawChunk").empty());
+    DynamicGeometryNodeRender(queue, 1, channels, 0);
+    const RenderNodeBatchEntry entries[2] = {{0, 0}, {1, 0}};
+    RenderNodeBatch batch;
+    batch.entries = entries;
+    batch.count = 2;
+    DynamicGeometryBatchRender(queue, batch, channels);
+    EXPECT_EQ(device.Calls("DynamicVBO.DrawChunk").size(), 2u);
+}
