@@ -240,7 +240,13 @@ void Renderer::ResetToContextDefaults() { SetMaterialCount(1); }
 
 void Renderer::CleanupBeforeDestroy()
 {
-    RemoveFromScene();
+    // Going away without deactivation: leave the scene without messages, the game object is being taken apart.
+    if (m_SceneHandle != -1)
+    {
+        GetRendererScene().RemoveRenderer(m_SceneHandle);
+        m_SceneHandle = -1;
+        m_RendererFlags &= ~kRendererVisible;
+    }
     m_PendingNode.Unlink();
     if (m_LODGroup)
     {
