@@ -11,7 +11,7 @@
 
 struct SceneNode;
 struct LightCullingOutput;
-struct AABB;
+class AABB;
 
 struct ForwardLightPair
 {
