@@ -60,9 +60,16 @@ struct Fixture : ::testing::Test
     void SetUp() override { mesh = MakeQuads(1); }
     void TearDown() override
     {
+        Reset();
+        mesh->Release();
+    }
+    // The entries let go of their mesh references before the next case.
+    void Reset()
+    {
         for (CanvasEntry& e : entries)
             e.SetMesh(nullptr);
-        mesh->Release();
+        entries.clear();
+        out.Clear();
     }
     // An image entry with the one-quad mesh placed at (x, y) and sized w x h.
     CanvasEntry& Add(int32_t material, int32_t texture, float x, float y, float w, float h, SharedMeshData* data = nullptr)
@@ -109,8 +116,7 @@ TEST_F(Fixture, OverlappingImagesOfOneMaterialMakeOneDrawCallAndATextBetweenThem
     EXPECT_EQ(out.sortedDepths, (std::vector<int32_t>{0, 0}));
 
     // A text (another texture) over the first and under the second raises the second to depth 2.
-    entries.clear();
-    out.Clear();
+    Reset();
     Add(1, 100, 0, 0, 50, 50);
     Add(1, 200, 10, 10, 60, 60);
     Add(1, 100, 25, 25, 50, 50);
@@ -166,8 +172,7 @@ TEST_F(Fixture, ClipRectanglesWithinAMillionthShareADrawCallAndBeyondItDoNot)
     const Case cases[] = {{1e-7f, 1}, {1e-5f, 2}};
     for (const Case& c : cases)
     {
-        entries.clear();
-        out.Clear();
+        Reset();
         CanvasEntry& a = Add(1, 100, 0, 0, 10, 10);
         a.clipping = true;
         a.clipRect = Vector4f(0.5f, 0.5f, 100, 100);
@@ -231,8 +236,7 @@ TEST_F(Fixture, EntriesThatCannotDrawBuildNothing)
     };
     for (const Case& c : cases)
     {
-        entries.clear();
-        out.Clear();
+        Reset();
         c.spoil(Add(1, 100, 0, 0, 10, 10));
         Build();
         EXPECT_TRUE(out.batches.empty()) << c.what;

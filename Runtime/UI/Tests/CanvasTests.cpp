@@ -394,5 +394,7 @@ TEST_F(CanvasTest, TheDefaultCanvasMaterialIsMadeOnceWithItsName)
     ASSERT_NE(etc, nullptr);
     EXPECT_NE(etc, m);
     EXPECT_STREQ(etc->GetName(), kETC1UIMaterialName);
+    DestroyObject(m);
+    DestroyObject(etc);
 }
 } // namespace
