@@ -68,7 +68,12 @@ void SetImageFilterTemporaries(const ImageFilterTemporaries& temporaries) { s_Te
 const ImageFilterTemporaries& GetDefaultImageFilterTemporaries() { return kPooledTemporaries; }
 bool IsInsideImageFilter() { return s_Chain.insideFilter; }
 
-ImageFilters::~ImageFilters() { ReleaseTemporaries(); }
+ImageFilters::~ImageFilters()
+{
+    if (m_RunAlive)
+        *m_RunAlive = false;
+    ReleaseTemporaries();
+}
 
 void ImageFilters::Add(const ImageFilter& filter)
 {
@@ -213,7 +218,22 @@ void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, 
             if (depth)
                 device->DiscardContents(depth);
         }
+        bool alive = true;
+        bool* const outerAlive = m_RunAlive;
+        m_RunAlive = &alive;
         f.function(f.behaviour, source, destination);
+        if (!alive)
+        {
+            // The chain went with its camera (which gave back its own pair): only
+            // the temporaries this run took are still to give back.
+            for (RenderTexture* t : taken)
+                GiveBack(t);
+            if (outerAlive)
+                *outerAlive = false;
+            s_Chain = saved;
+            return;
+        }
+        m_RunAlive = outerAlive;
         s_Chain.insideFilter = false;
         ran = true;
 

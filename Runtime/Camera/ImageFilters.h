@@ -73,4 +73,6 @@ private:
     RenderTexture* m_FirstTemporary = nullptr;
     RenderTexture* m_SecondTemporary = nullptr;
     RenderTexture* m_FinalTarget = nullptr;
+    // Set while Run calls filters: a filter's script code may destroy the camera and this chain with it.
+    bool* m_RunAlive = nullptr;
 };

@@ -195,4 +195,25 @@ TEST_F(ImageFilterChain, NothingIsPreparedWithoutFiltersUnlessForcedAndNoRenderT
     filters.Run(final, false, false, true, false);
     EXPECT_TRUE(calls.empty());
 }
+
+ImageFilters* s_DoomedChain = nullptr;
+
+TEST_F(ImageFilterChain, AFilterWhoseScriptDestroysTheCameraEndsTheChainWithEveryTemporaryBack)
+{
+    s_DoomedChain = new ImageFilters();
+    ImageFilter destroyer = Filter(1, 0);
+    destroyer.function = [](Object* behaviour, RenderTexture* source, RenderTexture* destination) {
+        Record(behaviour, source, destination);
+        delete s_DoomedChain;   // what destroying the camera does to its chain
+        s_DoomedChain = nullptr;
+    };
+    s_DoomedChain->Add(destroyer);
+    s_DoomedChain->Add(Filter(2, 1));
+    s_DoomedChain->Add(Filter(3, 2));
+    s_DoomedChain->Prepare(false, false, 1);
+    s_DoomedChain->Run(final, false, false, true, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1: first -> temp1"}));
+    EXPECT_EQ(s_Outstanding, 0);
+    EXPECT_FALSE(IsInsideImageFilter());
+}
 } // namespace
