@@ -413,6 +413,36 @@ TEST(ForwardLightListsTest, DirectionalLightsWithShadowsCountSixteenTimes)
     EXPECT_FLOAT_EQ(lists.Begin(0)[0].importance, 8.0f);
 }
 
+TEST(ForwardLightListsTest, SpotLightsReachOnlyWhatTheirConeHolds)
+{
+    LightListFixture f;
+    // Two spots 3 units behind the node on z, one facing it (+z) and one facing away.
+    for (float facing : {1.0f, -1.0f})
+    {
+        SharedLightData* d = new SharedLightData();
+        d->m_Type = kLightSpot;
+        d->m_Range = 10.0f;
+        d->m_SpotAngle = 60.0f;
+        d->m_LightToWorld.SetPositionAndOrthoNormalBasis(Vector3f(0, 0, -3), Vector3f(facing, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, facing));
+        d->m_LightToWorld.InvertFull(d->m_WorldToLight);
+        d->Precompute();
+        f.records.push_back(d);
+        CulledLight l;
+        l.lightData = d;
+        d->Retain();
+        l.type = kLightSpot;
+        l.cullingMask = 0xFFFFFFFFu;
+        l.brightness = 1.0f;
+        l.bounds = AABB(Vector3f(0, 0, -3), Vector3f(10, 10, 10));
+        f.lights.lights.push_back(l);
+        f.lights.counts[kOnScreenSpotGroup]++;
+    }
+    ForwardLightLists lists = f.Build();
+    ASSERT_EQ(lists.End(0) - lists.Begin(0), 1);
+    EXPECT_EQ(lists.Begin(0)[0].lightIndex, 0);
+    EXPECT_FLOAT_EQ(lists.Begin(0)[0].importance, 1.0f / (1.0f + 25.0f * 9.0f / 100.0f));
+}
+
 TEST(ForwardLightListsTest, RangesAimAtFiveHundredPairsAJob)
 {
     JobRange ranges[kMaxJobRanges];
