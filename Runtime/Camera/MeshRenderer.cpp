@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -218,6 +219,7 @@ int MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
     MeshRenderData* data = ORVAN_NEW(MeshRenderData, kMemTempJobAlloc)();
     FillMeshRenderData(*data, mesh, m_CachedAdditionalMesh, GetInstanceID(), nullptr, nullptr);
     node.customData = data;
+    node.draw = &MeshNodeRender;
     node.batchFlags = kNodeMayBatch | (node.staticBatchMeshID == 0 ? kNodeNotStaticBatched : 0u);
     node.cleanup = &ReleaseMeshNodeData;
     return index;

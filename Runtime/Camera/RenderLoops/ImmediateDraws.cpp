@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -104,6 +105,31 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, int argumentBuffer, uint3
     GfxDeviceStats& stats = device.GetFrameStats();
     ++stats.drawCalls;
     ++stats.batches;
+}
+
+void MeshNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh)
+{
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const MeshRenderData* data = static_cast<const MeshRenderData*>(node.customData);
+    if (!data || !data->meshData)
+        return;
+    MeshBuffers buffers;
+    DrawRange range;
+    if (!MeshRenderer::SetupDraw(*data, channels.channelMask, static_cast<uint32_t>(subMesh), buffers, range, 0, false))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (node.propertySheet)
+        device.ApplyShaderPropertiesShared(*node.propertySheet);
+    if (range.vertexCount == 0)
+        return;
+    DrawBuffersRange r;
+    r.topology = range.topology;
+    r.firstIndexByte = range.firstByte;
+    r.indexCount = range.indexCount;
+    r.baseVertex = range.baseVertex;
+    r.firstVertex = range.firstVertex;
+    r.vertexCount = range.vertexCount;
+    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &r, 1, buffers.vertexDecl, channels);
 }
 
 // ---------------------------------------------------------------- dynamic geometry

@@ -43,6 +43,10 @@ enum { kDynamicGeometryStride = 24 };   // position, colour, texture coordinate 
 void DynamicGeometryNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh);
 void DynamicGeometryBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels);
 
+// Mesh renderers' nodes (customData a MeshRenderData): the node's mesh data for the pass
+// channels and sub-mesh, with the renderer's property block; cleanup releases the data.
+void MeshNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh);
+
 // Nodes whose customData is a MeshRenderNode of the device's mesh batcher: single
 // draws through the node's buffers, batches through the batcher's static and
 // dynamic batching.

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
@@ -23,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/MeshNodeBatcher.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -706,4 +708,37 @@ TEST_F(RenderLoopTest, ProceduralDrawsNeedTheirCapabilitiesAndShortGeometryDraws
     batch.count = 2;
     DynamicGeometryBatchRender(queue, batch, channels);
     EXPECT_EQ(device.Calls("DynamicVBO.DrawChunk").size(), 2u);
+}
+
+// ---------------------------------------------------------------- mesh renderers
+
+TEST_F(RenderLoopTest, AMeshRenderersNodeDrawsEachSubMeshWithItsMaterial)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/MeshNode", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    RLPtr<Mesh> mesh(CreateObjectFromCode<Mesh>());
+    const Vector3f v[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
+    mesh->SetVertices(v, 6);
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t a[3] = {0, 1, 2}, b[3] = {3, 4, 5};
+    mesh->SetTriangles(a, 3, 0, kPrimitiveTriangles, true);
+    mesh->SetTriangles(b, 3, 1, kPrimitiveTriangles, true);
+    const char* const components[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("MeshNode", components);
+    ASSERT_NE(go, nullptr);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetMeshID(mesh->GetInstanceID());
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(0, m.GetInstanceID());
+    renderer->SetMaterial(1, m.GetInstanceID());
+    ASSERT_EQ(renderer->AddAsRenderNode(queue, 0.0f), 0);
+
+    device.ClearLog();
+    RunOpaque();
+    const std::vector<std::string> drawn = device.Calls("DrawBuffers");
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_NE(drawn[0].find("indices=3"), std::string::npos) << drawn[0];
+    queue.Clear();
+    DestroyGameObjectHierarchy(*go);
 }
