@@ -149,7 +149,12 @@ void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, 
         valid.clear();
         for (uint32_t index : *list.visible)
             if (index < list.count && list.nodes[index].renderer)
+            {
+                // A shadow-caster pass leaves out renderers that cast no shadows, whatever their type's callbacks.
+                if ((flags & kRenderNodeQueueShadowCasters) && list.nodes[index].renderer->GetShadowCastingModeBits() == 0)
+                    continue;
                 valid.push_back(index);
+            }
         RenderNodeContext context;
         context.queue = &queue;
         context.nodes = list.nodes;

@@ -306,6 +306,29 @@ TEST_F(RendererTest, ANodeCarriesTheRendererRecordAndHoldsTheMeshData)
     EXPECT_EQ(queue.GetNode(0).materials, (std::vector<InstanceID>{0, 0}));
 }
 
+TEST_F(RendererTest, AShadowCasterQueueLeavesOutRenderersThatCastNoShadows)
+{
+    Mesh& mesh = NewMesh();
+    MeshRenderer& casting = NewMeshRenderer();
+    MeshRenderer& silent = NewMeshRenderer();
+    casting.SetMeshID(mesh.GetInstanceID());
+    silent.SetMeshID(mesh.GetInstanceID());
+    silent.SetCastShadows(0);
+    Renderer::ProcessPendingSceneRefreshes(false);
+    ASSERT_TRUE(casting.IsInScene());
+    ASSERT_TRUE(silent.IsInScene());
+    CullResults results;
+    results.visibleNodes.push_back(static_cast<uint32_t>(casting.GetSceneHandle()));
+    results.visibleNodes.push_back(static_cast<uint32_t>(silent.GetSceneHandle()));
+    RenderNodeQueue shadows;
+    PrepareRenderNodeQueue(results, shadows, nullptr, kRenderNodeQueueShadowCasters);
+    ASSERT_EQ(shadows.Size(), 1u);
+    EXPECT_EQ(shadows.GetNode(0).rendererInstanceID, casting.GetInstanceID());
+    RenderNodeQueue all;
+    PrepareRenderNodeQueue(results, all, nullptr);
+    EXPECT_EQ(all.Size(), 2u);
+}
+
 TEST_F(RendererTest, SetupDrawClampsTheSubMeshAndRefusesAnEmptyRecord)
 {
     MeshRenderData empty;
