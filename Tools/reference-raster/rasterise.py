@@ -9,7 +9,8 @@ draws the first camera's view with the shading model of docs/rendering.md:
 
 with one directional light, the engine's constant ambient of 0.2, gamma colour
 space (no conversions), perspective-correct interpolation, pixel centres,
-a depth test and nearest or bilinear sampling as each texture's settings say.
+a depth test, back faces culled (front faces wind clockwise as the camera sees
+them) and nearest or bilinear sampling as each texture's settings say.
 
     rasterise.py --assets Assets --scene Scenes/Sample.scene.json \
                  --size 1136x640 --out reference.png [--compare frame.png]
@@ -265,7 +266,9 @@ def render(scene, width, height):
             sx, sy = (ndc[:, 0] + 1) * 0.5 * width, (ndc[:, 1] + 1) * 0.5 * height
             zw = (ndc[:, 2] + 1) * 0.5
             area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0])
-            if area == 0:
+            # Cull Back: front faces wind clockwise on the screen (window y up), so a
+            # positive (counter-clockwise) area is a back face.
+            if area >= 0:
                 continue
             x0, x1 = max(int(math.floor(sx.min())), 0), min(int(math.ceil(sx.max())), width)
             y0, y1 = max(int(math.floor(sy.min())), 0), min(int(math.ceil(sy.max())), height)

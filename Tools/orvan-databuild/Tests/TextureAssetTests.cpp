@@ -24,6 +24,11 @@
 
 namespace
 {
+void WriteAssetFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // An 8-bit RGBA PNG of the given rows (top row first), written with zlib here.
 std::string EncodeTestPNG(int width, int height, const std::vector<uint8_t>& rgba)
 {
@@ -173,4 +178,58 @@ TEST(TextureAssets, AMaterialNamesItsShaderAndHoldsItsProperties)
         EXPECT_EQ(why, c.error) << c.what;
     }
     file.DestroyObjects();
+}
+
+TEST(TextureAssets, ScenesNameMeshesAndMaterialsByPathAndAMissingOneIsRefused)
+{
+    const std::string assets = NewTestFolder("databuild-assets");
+    for (const char* folder : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Meshes", "/Resources/Textures", "/Resources/Materials"})
+        mkdir((assets + folder).c_str(), 0755);
+    WriteAssetFile(assets + "/ProjectSettings/GlobalGameManagers.json", R"({
+      "PlayerSettings": {"productName": "Mini"},
+      "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {}, "TagManager": {},
+      "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})");
+    WriteAssetFile(assets + "/Resources/Meshes/Tri.mesh", R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2]})");
+    WriteAssetFile(assets + "/Resources/Textures/Dots.png", EncodeTestPNG(2, 2, kDotTexels));
+    WriteAssetFile(assets + "/Resources/Textures/Dots.png.json", R"({"filterMode": "nearest"})");
+    WriteAssetFile(assets + "/Resources/Materials/Dots.material",
+                   R"({"shader": "Orvan/Lit", "properties": {"_MainTex": "Assets/Resources/Textures/Dots.png"}})");
+    auto scene = [](const std::string& mesh, const std::string& material) {
+        return R"({"gameObjects": [{"m_Name": "Thing", "components": [{"class": "MeshFilter", "m_Mesh": ")" + mesh +
+               R"("}, {"class": "MeshRenderer", "m_Materials": [")" + material + R"("]}]}]})";
+    };
+    const std::string mesh = "Assets/Resources/Meshes/Tri.mesh", material = "Assets/Resources/Materials/Dots.material";
+    {
+        WriteAssetFile(assets + "/Scenes/One.scene.json", scene(mesh, material));
+        std::string error;
+        std::vector<std::string> files;
+        EXPECT_TRUE(BuildPlayerData({assets, NewTestFolder("databuild-out"), false}, error, &files)) << error;
+    }
+    struct Case
+    {
+        const char* what;
+        std::string scene, expected;
+    } const cases[] = {
+        {"a missing material", scene(mesh, "Assets/Resources/Materials/Gone.material"),
+         "field gameObjects[0].components[1].m_Materials[0]: names no object: 'Assets/Resources/Materials/Gone.material'"},
+        {"a missing mesh", scene("Assets/Resources/Meshes/Gone.mesh", material),
+         "field gameObjects[0].components[0].m_Mesh: names no object: 'Assets/Resources/Meshes/Gone.mesh'"},
+        {"a texture as the mesh", scene("Assets/Resources/Textures/Dots.png", material),
+         "field gameObjects[0].components[0].m_Mesh: names a Texture2D, not a Mesh: 'Assets/Resources/Textures/Dots.png'"},
+        {"a mesh as the material", scene(mesh, mesh),
+         "field gameObjects[0].components[1].m_Materials[0]: names a Mesh, not a Material: 'Assets/Resources/Meshes/Tri.mesh'"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteAssetFile(assets + "/Scenes/One.scene.json", c.scene);
+        std::string error;
+        EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("databuild-out"), false}, error)) << c.what;
+        EXPECT_EQ(error, assets + "/Scenes/One.scene.json: " + c.expected) << c.what;
+    }
+    // A material naming a shader this build lacks is refused in its own file.
+    WriteAssetFile(assets + "/Scenes/One.scene.json", scene(mesh, material));
+    WriteAssetFile(assets + "/Resources/Materials/Dots.material", R"({"shader": "Orvan/Missing"})");
+    std::string error;
+    EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("databuild-out"), false}, error));
+    EXPECT_EQ(error, assets + "/Resources/Materials/Dots.material: field shader: 'Orvan/Missing' is not a shader of this build");
 }
