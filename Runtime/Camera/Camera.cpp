@@ -584,6 +584,17 @@ void Camera::Render(CullResults& results, uint32_t flags)
         }
         device->SetProjectionMatrix(camera->GetProjectionMatrix());
         device->SetViewMatrix(camera->GetWorldToCameraMatrix());
+        // With image filters the camera draws into the chain's first temporary (its
+        // own pixel size), which the final chain brings to the real target.
+        ImageFilters& filters = *camera->m_ImageFilters;
+        filters.Prepare(filters.HasAfterOpaqueFilters(), camera->m_HDR, 1);
+        if (RenderTexture* first = filters.GetFirstTemporary(); first && (flags & kRenderFlagSetTarget))
+        {
+            RenderTexture::SetActive(first);
+            const RectInt whole{0, 0, rect.width, rect.height};
+            device->SetViewport(whole);
+            device->SetScissorRect(whole);
+        }
         RenderNodeQueue nodes;
         PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get());
         CameraRenderLoop* loop = CreateCameraRenderLoop();
@@ -600,6 +611,8 @@ void Camera::Render(CullResults& results, uint32_t flags)
         camera->SendRenderEvent(CameraHooks::kPostRender);
     if (Camera* after = PPtr<Camera>::FromInstanceID(self))
     {
+        // A render whose chain did not run (no filters left) gives its pair back here.
+        after->m_ImageFilters->ReleaseTemporaries();
         after->m_ShadowCache->Clear();
         after->m_IsRendering = false;
     }

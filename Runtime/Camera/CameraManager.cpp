@@ -4,7 +4,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -31,6 +33,17 @@ void InstallGraphicsSettingsCallbacks(void*)
     GraphicsSettingsClassCallbacks& callbacks = GetGraphicsSettingsClassCallbacks();
     callbacks.initialize = &CreateCameraManager;
     callbacks.cleanup = &DestroyCameraManager;
+    // The render loop's image-effect points run the camera's filter chains.
+    RenderLoopHooks& loop = GetRenderLoopHooks();
+    if (!loop.imageEffects)
+        loop.imageEffects = [](Camera& camera, bool afterOpaque) {
+            ImageFilters& filters = camera.GetImageFilters();
+            if (!filters.GetFirstTemporary())
+                return false;
+            RenderTexture* target = camera.GetTargetTexture();
+            filters.Run(target, filters.HasAfterOpaqueFilters(), afterOpaque, target == nullptr, camera.GetHDR());
+            return true;
+        };
     RenderTextureCameraHooks& textures = GetRenderTextureCameraHooks();
     textures.surfaceReleased = [](GfxRenderSurface* surface, RenderTexture* texture) {
         if (CameraManager* manager = GetCameraManagerPtr())

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
@@ -472,5 +473,61 @@ TEST_F(CameraTest, AStereoEyePassWithAPendingClearEmptiesTheTargetOnceBeforeTheS
     EXPECT_EQ(clears(), 0);
     manager.EndStereoEyePass();
     EXPECT_FALSE(manager.IsStereoEyePass());
+}
+
+std::vector<std::pair<RenderTexture*, RenderTexture*>>* s_FilterRuns = nullptr;
+int s_CameraTemporariesOut = 0;
+
+TEST_F(CameraTest, ACamerasRenderDrawsIntoTheFirstTemporaryAndItsFilterWritesTheTarget)
+{
+    ShaderTestDevice device;
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    caps.hasRenderToTexture = true;
+    caps.npotRenderSupport = 2;
+    caps.supportsRenderTextureFormat[0] = true;
+    caps.maxRenderTextureSize = 4096;
+    std::vector<RenderTexture*> made;
+    static std::vector<RenderTexture*>* s_Made = nullptr;
+    s_Made = &made;
+    ImageFilterTemporaries temporaries;
+    temporaries.get = [](bool, bool, int) {
+        RenderTexture* t = CreateObjectFromCode<RenderTexture>();
+        t->SetWidth(64);
+        t->SetHeight(64);
+        s_Made->push_back(t);
+        ++s_CameraTemporariesOut;
+        return t;
+    };
+    temporaries.release = [](RenderTexture*) { --s_CameraTemporariesOut; };
+    SetImageFilterTemporaries(temporaries);
+    std::vector<std::pair<RenderTexture*, RenderTexture*>> runs;
+    s_FilterRuns = &runs;
+
+    Camera& camera = NewCamera("Filtered");
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(64);
+    target->SetHeight(64);
+    camera.SetTargetTexture(target);
+    ImageFilter filter;
+    filter.behaviour = &camera;
+    filter.function = [](Object*, RenderTexture* source, RenderTexture* destination) {
+        s_FilterRuns->push_back({source, destination});
+        // What the render wrote into: the filter's source.
+        EXPECT_EQ(RenderTexture::GetActive(), source);
+    };
+    camera.GetImageFilters().Add(filter);
+    GetCameraManager().RenderOffscreenCameras();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(runs[0].first, made[0]);
+    EXPECT_EQ(runs[0].second, target);
+    EXPECT_EQ(s_CameraTemporariesOut, 0);
+
+    SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+    s_FilterRuns = nullptr;
+    camera.SetTargetTexture(nullptr);
+    for (RenderTexture* t : made)
+        DestroyObject(t);
+    DestroyObject(target);
 }
 } // namespace
