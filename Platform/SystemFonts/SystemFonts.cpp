@@ -1,5 +1,7 @@
 #include "Platform/SystemFonts/SystemFonts.h"
 
+#include <cstdlib>
+
 #include <fontconfig/fontconfig.h>
 
 namespace
@@ -73,12 +75,25 @@ void SetSystemFontFoldersForTesting(const std::vector<std::string>& folders)
         s_PrivateConfig = nullptr;
     }
     if (folders.empty())
+    {
+        // Back to the system's configuration, loaded again on the next lookup.
+        FcFini();
         return;
+    }
     FcInit();
-    s_PrivateConfig = FcConfigCreate();
+    // A configuration of these folders only, with a cache folder it may write.
+    std::string xml = "<?xml version=\"1.0\"?><fontconfig>";
     for (const std::string& folder : folders)
-        FcConfigAppFontAddDir(s_PrivateConfig, reinterpret_cast<const FcChar8*>(folder.c_str()));
-    FcConfigBuildFonts(s_PrivateConfig);
+        xml += "<dir>" + folder + "</dir>";
+    const char* tmp = std::getenv("TMPDIR");
+    xml += std::string("<cachedir>") + (tmp && *tmp ? tmp : "/tmp") + "/orvan-fontconfig-cache</cachedir></fontconfig>";
+    s_PrivateConfig = FcConfigCreate();
+    if (!FcConfigParseAndLoadFromMemory(s_PrivateConfig, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(s_PrivateConfig))
+    {
+        FcConfigDestroy(s_PrivateConfig);
+        s_PrivateConfig = nullptr;
+    }
 }
 
 int GetSystemFontLookupCount() { return s_LookupCount; }

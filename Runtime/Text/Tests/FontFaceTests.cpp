@@ -177,6 +177,7 @@ TEST_F(FontFaceTest, SystemLookupAnswersOnlyForTheFamilyAskedFor)
     // The private configuration holds the Liberation fonts only; fontconfig's nearest match is no answer.
     EXPECT_FALSE(LookupSystemFont("Liberation Sans", false, false).path.empty());
     EXPECT_TRUE(LookupSystemFont("Arial", false, false).path.empty());
+    EXPECT_TRUE(LookupSystemFont("DejaVu Sans", false, false).path.empty()) << "installed, but outside the private configuration";
     EXPECT_TRUE(LookupSystemFont("No Such Family", true, false).path.empty());
     const SystemFontMatch bold = LookupSystemFont("Liberation Sans", true, false);
     EXPECT_TRUE(bold.bold);
