@@ -64,16 +64,17 @@ namespace
     // started from within another (a callback node rendering) takes the next one.
     ForwardLoopState& AcquireLoopState()
     {
-        static std::vector<std::unique_ptr<ForwardLoopState>> s_States;
-        for (auto& state : s_States)
+        // Never destroyed: nothing frees into the memory manager after it has shut down.
+        static std::vector<ForwardLoopState*>* const s_States = new std::vector<ForwardLoopState*>();
+        for (ForwardLoopState* state : *s_States)
             if (!state->inUse)
             {
                 state->inUse = true;
                 return *state;
             }
-        s_States.push_back(std::make_unique<ForwardLoopState>());
-        s_States.back()->inUse = true;
-        return *s_States.back();
+        s_States->push_back(new ForwardLoopState());
+        s_States->back()->inUse = true;
+        return *s_States->back();
     }
     struct ReleaseLoopState
     {

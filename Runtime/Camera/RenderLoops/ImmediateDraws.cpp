@@ -271,8 +271,16 @@ void MeshBatchNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const Chann
 
 void MeshBatchNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels)
 {
-    thread_local std::vector<MeshRenderNode> t_Nodes;
-    thread_local std::vector<MeshBatchItem> t_Items;
+    // Kept for the thread's life and never destroyed, so no free reaches the memory manager after its shutdown.
+    thread_local std::vector<MeshRenderNode>* t_NodeStore = nullptr;
+    thread_local std::vector<MeshBatchItem>* t_ItemStore = nullptr;
+    if (!t_NodeStore)
+    {
+        t_NodeStore = new std::vector<MeshRenderNode>();
+        t_ItemStore = new std::vector<MeshBatchItem>();
+    }
+    std::vector<MeshRenderNode>& t_Nodes = *t_NodeStore;
+    std::vector<MeshBatchItem>& t_Items = *t_ItemStore;
     t_Nodes.clear();
     t_Items.clear();
     for (uint32_t i = 0; i < batch.count; ++i)

@@ -484,6 +484,9 @@ TEST_F(RenderLoopTest, SmallMeshesOfOneMaterialBecomeOneDynamicBatch)
     EXPECT_EQ(stats.dynamicBatchedDrawCalls, 7);
     EXPECT_EQ(stats.drawCalls, 2);   // the batch, and the node with its own property block
     EXPECT_EQ(stats.setPassCalls, 2);
+    queue.Clear();
+    device.DeleteBuffer(mesh.vertexBuffer);
+    device.DeleteBuffer(mesh.indexBuffer);
 }
 
 // ---------------------------------------------------------------- per-object state
