@@ -73,7 +73,7 @@ void BatchCallback(RenderNodeQueue&, const RenderNodeBatch& batch, const Channel
     std::string line = "batch";
     for (uint32_t i = 0; i < batch.count; ++i)
         line += " " + std::to_string(batch.entries[i].nodeIndex);
-    Note(line);
+    Note(line + (batch.allowDynamicBatching ? "" : " (no dynamic batching)"));
 }
 
 // A device that notes which built-in vectors each per-draw sheet carried.
@@ -357,6 +357,14 @@ TEST_F(RenderLoopTest, ForwardAddDrawsOncePerPixelLightWithTheLastLightsFade)
     RunOpaque();
     EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"draw 0/0"}));
     EXPECT_TRUE(lighting.fades.empty());
+    // Without pixel lights the base pass is the only one and two such objects batch dynamically;
+    // with them it is one of several passes and the batch keeps its objects apart.
+    AddNode({&m}, Vector3f(0, 0, -5.5f));
+    draws.clear();
+    RunOpaque();
+    EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"batch 0 1"}));
+    queue.Clear();
+    AddNode({&m});
 
     SharedLightData lights[4];
     for (SharedLightData& l : lights)
@@ -366,6 +374,12 @@ TEST_F(RenderLoopTest, ForwardAddDrawsOncePerPixelLightWithTheLastLightsFade)
     RunOpaque();
     EXPECT_EQ(DrawsOnly(), (std::vector<std::string>{"draw 0/0", "draw 0/0", "draw 0/0", "draw 0/0", "draw 0/0"}));
     EXPECT_EQ(lighting.fades, (std::vector<float>{1.0f, 1.0f, 1.0f, 0.25f}));
+    AddNode({&m}, Vector3f(0, 0, -5.5f));
+    draws.clear();
+    RunOpaque();
+    ASSERT_FALSE(DrawsOnly().empty());
+    EXPECT_EQ(DrawsOnly()[0], "batch 0 1 (no dynamic batching)");
+    EXPECT_EQ(DrawsOnly().size(), 9u);   // the base batch, then four additive draws per object
 }
 
 TEST_F(RenderLoopTest, CallbackNodesRunOnceAtTheirQueuePositions)
