@@ -131,3 +131,25 @@ TEST_F(TextMeshTest, SameTextTwiceRegeneratesOnce)
     EXPECT_EQ(text.GetRegenerationCount(), before + 1);
     ASSERT_NE(text.GetMesh(), nullptr);
 }
+
+TEST_F(TextMeshTest, CursorIndexAtAPointFollowsTheCharacterMidpoints)
+{
+    Font& font = NewBoxFont();
+    CachedTextMesh* record = Request(font, "ab");
+    ASSERT_NE(record, nullptr);
+    const TextRectangle rect;
+    struct Case
+    {
+        float x, y;
+        int index;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {-5.0f, 5.0f, 0, "left of the first character: that character"},
+        {4.0f, 5.0f, 0, "before the first midpoint"},
+        {6.0f, 5.0f, 1, "past the first midpoint"},
+        {100.0f, 5.0f, 2, "right of the last midpoint: the line's final position"},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(GetCursorIndexAtPosition(*record, rect, Vector2f(c.x, c.y)), c.index) << c.why;
+}
