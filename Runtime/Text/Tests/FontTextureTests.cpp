@@ -137,3 +137,28 @@ TEST_F(FontTextureTest, TextBeyondTheLargestTextureLogsTheError)
     EXPECT_EQ(font.m_TexWidth, 256u);
     EXPECT_EQ(font.m_TexHeight, 256u);
 }
+
+TEST_F(FontTextureTest, AwakeFromFileNotifiesScriptsAndFromCodeRefreshes3DText)
+{
+    static int refreshed = 0;
+    GetFontHooks().refresh3DText = [] { ++refreshed; };
+    struct Case
+    {
+        int mode;
+        int notified, refreshes;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {3, 1, 0, "loaded from a file: the texture-rebuilt notification, no 3D text refresh"},
+        {4, 0, 1, "created from code: the 3D texts refresh, no notification"},
+    };
+    for (const Case& c : kCases)
+    {
+        Font& font = NewDynamicFont(kLiberationSans, 16);
+        s_Rebuilt = 0;
+        refreshed = 0;
+        font.AwakeAfterLoad(c.mode);
+        EXPECT_EQ(s_Rebuilt, c.notified) << c.why;
+        EXPECT_EQ(refreshed, c.refreshes) << c.why;
+    }
+}
