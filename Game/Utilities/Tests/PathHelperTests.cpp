@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "Game/Utilities/Storage/PathUtil.h"
-#include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace Game::test
 {
@@ -17,26 +17,17 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string g_PathHome;
-std::vector<std::string> g_NoBackupMarks;
-OrvanEngine::Ref<OrvanEngine::String> PathDocuments() { return OrvanEngine::String::New(g_PathHome + "/Documents"); }
-OrvanEngine::Ref<OrvanEngine::String> PathCaches() { return OrvanEngine::String::New(g_PathHome + "/Caches"); }
-OrvanEngine::Ref<OrvanEngine::String> PathData() { return OrvanEngine::String::New(g_PathHome + "/Tower.app/Data"); }
-void MarkNoBackup(const OrvanEngine::String* path) { g_NoBackupMarks.push_back(path ? path->ToUTF8() : std::string()); }
-
 struct PathWorld : GameWorld
 {
     void SetUp() override
     {
         GameWorld::SetUp();
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_persistentDataPath", &PathDocuments);
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_temporaryCachePath", &PathCaches);
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_dataPath", &PathData);
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.iOS.Device::SetNoBackupFlag", &MarkNoBackup);
+        AppFolderStandIns::Install();
         m_Home = fs::temp_directory_path() / ("pathutil-" + std::to_string(std::random_device{}()));
         fs::create_directories(m_Home);
-        g_PathHome = m_Home.string();
-        g_NoBackupMarks.clear();
+        AppFolderStandIns::persistent = (m_Home / "Documents").string();
+        AppFolderStandIns::cache = (m_Home / "Caches").string();
+        AppFolderStandIns::data = (m_Home / "Tower.app" / "Data").string();
     }
     void TearDown() override
     {
@@ -81,7 +72,7 @@ TEST_F(PathWorld, AtomicWritesReplaceTheFileAndMarkItForNoBackup)
     PathUtil::WriteTextAtomic("new", path);
     EXPECT_EQ(Get(path), "new");
     EXPECT_FALSE(fs::exists(path + PathUtil::kTemporarySuffix));
-    EXPECT_EQ(g_NoBackupMarks, std::vector<std::string>{path});
+    EXPECT_EQ(AppFolderStandIns::noBackupMarks, std::vector<std::string>{path});
     EXPECT_FALSE(PathUtil::IsFileLocked((m_Home / "missing").string()));
     EXPECT_FALSE(PathUtil::IsFileLocked(path));
     PathUtil::DeleteIfExists(path);

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "Game/Utilities/Storage/DataCipher.h"
 #include "Game/Utilities/Storage/FileStore.h"
-#include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace Game::test
 {
@@ -86,23 +86,17 @@ TEST(DataCipher, PartBlocksBadPaddingAndBadBase64RaiseTheirErrors)
     EXPECT_THROW(DataCipher::DecryptText("not base64!"), OrvanEngine::FormatException);
 }
 
-std::string g_StoreRoot;
-std::string g_DataRoot;
-OrvanEngine::Ref<OrvanEngine::String> StoreRoot() { return OrvanEngine::String::New(g_StoreRoot); }
-OrvanEngine::Ref<OrvanEngine::String> DataRootPath() { return OrvanEngine::String::New(g_DataRoot); }
-
 struct FileStoreWorld : GameWorld
 {
     void SetUp() override
     {
         GameWorld::SetUp();
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_persistentDataPath", &StoreRoot);
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_dataPath", &DataRootPath);
+        AppFolderStandIns::Install();
         m_Root = fs::temp_directory_path() / ("filestore-" + std::to_string(std::random_device{}()));
         fs::create_directories(m_Root / "documents");
         fs::create_directories(m_Root / "data");
-        g_StoreRoot = (m_Root / "documents").string();
-        g_DataRoot = (m_Root / "data").string();
+        AppFolderStandIns::persistent = (m_Root / "documents").string();
+        AppFolderStandIns::data = (m_Root / "data").string();
         BuildConfig::EncryptLocalFiles = true;
     }
     void TearDown() override
