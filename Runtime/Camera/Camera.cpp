@@ -600,15 +600,19 @@ void Camera::Render(CullResults& results, uint32_t flags)
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, nodes, *loop);
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
-        RenderImageEffects(*loop, camera->GetTargetTexture(), false);
-        RaiseCameraEvent(*camera, kCameraEventAfterEverything);
+        // Both filter chains run script code that may destroy this camera.
+        if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
+            RenderImageEffects(*loop, camera->GetTargetTexture(), false);
+        if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
+            RaiseCameraEvent(*camera, kCameraEventAfterEverything);
         DeleteCameraRenderLoop(loop);
         if (flags & kRenderFlagSetTarget)
             device->DisableScissor();
     }
 
     if (!(flags & kRenderFlagNoRenderMessages))
-        camera->SendRenderEvent(CameraHooks::kPostRender);
+        if (Camera* after = PPtr<Camera>::FromInstanceID(self))
+            after->SendRenderEvent(CameraHooks::kPostRender);
     if (Camera* after = PPtr<Camera>::FromInstanceID(self))
     {
         // A render whose chain did not run (no filters left) gives its pair back here.

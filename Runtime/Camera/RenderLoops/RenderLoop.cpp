@@ -200,6 +200,9 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
         }
 
     RenderImageEffects(loop, camera.GetTargetTexture(), true);
+    // The after-opaque filters run script code, which may have destroyed the camera.
+    if (!context->m_Camera)
+        return;
     RunForwardRenderLoop(*context, context->m_TransparentObjects, false, false, false, false);
 }
 
@@ -209,9 +212,13 @@ void RenderImageEffects(CameraRenderLoop& loop, RenderTexture* target, bool afte
     RenderLoopContext* context = loop.m_Context;
     if (!context || !context->m_Camera)
         return;
-    Camera& camera = *context->m_Camera;
-    RaiseCameraEvent(camera, afterOpaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    const InstanceID cameraID = context->m_Camera->GetInstanceID();
+    RaiseCameraEvent(*context->m_Camera, afterOpaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
     if (s_RenderLoopHooks.imageEffects)
-        s_RenderLoopHooks.imageEffects(camera, afterOpaque);
-    RaiseCameraEvent(camera, afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
+        if (Camera* camera = PPtr<Camera>::FromInstanceID(cameraID))
+            s_RenderLoopHooks.imageEffects(*camera, afterOpaque);
+    // Filters are script code: the camera may be gone, and the rest of the render must see that.
+    context->m_Camera = PPtr<Camera>::FromInstanceID(cameraID);
+    if (context->m_Camera)
+        RaiseCameraEvent(*context->m_Camera, afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
 }

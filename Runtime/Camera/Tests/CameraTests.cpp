@@ -19,6 +19,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -526,6 +527,72 @@ TEST_F(CameraTest, ACamerasRenderDrawsIntoTheFirstTemporaryAndItsFilterWritesThe
     SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
     s_FilterRuns = nullptr;
     camera.SetTargetTexture(nullptr);
+    for (RenderTexture* t : made)
+        DestroyObject(t);
+    DestroyObject(target);
+}
+std::vector<GameObject*>* s_DoomedCameraOwners = nullptr;
+std::vector<std::string>* s_DoomedCameraEvents = nullptr;
+
+// An after-opaque filter runs script code in the middle of the render loop; a
+// script that destroys its camera there must not leave the rest of the render
+// (transparent objects, the final chain, the closing events) touching it.
+TEST_F(CameraTest, AnAfterOpaqueFilterThatDestroysItsCameraEndsTheRenderQuietly)
+{
+    ShaderTestDevice device;
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    caps.hasRenderToTexture = true;
+    caps.npotRenderSupport = 2;
+    caps.supportsRenderTextureFormat[0] = true;
+    caps.maxRenderTextureSize = 4096;
+    std::vector<RenderTexture*> made;
+    static std::vector<RenderTexture*>* s_Made = nullptr;
+    s_Made = &made;
+    ImageFilterTemporaries temporaries;
+    temporaries.get = [](bool, bool, int) {
+        RenderTexture* t = CreateObjectFromCode<RenderTexture>();
+        t->SetWidth(64);
+        t->SetHeight(64);
+        s_Made->push_back(t);
+        ++s_CameraTemporariesOut;
+        return t;
+    };
+    temporaries.release = [](RenderTexture*) { --s_CameraTemporariesOut; };
+    SetImageFilterTemporaries(temporaries);
+    s_CameraTemporariesOut = 0;
+    std::vector<std::string> events;
+    s_DoomedCameraEvents = &events;
+    GetCameraHooks().fireScriptEvent = [](CameraHooks::ScriptEvent e, Camera&) {
+        s_DoomedCameraEvents->push_back(e == CameraHooks::kPreCull ? "PreCull" : e == CameraHooks::kPreRender ? "PreRender" : "PostRender");
+    };
+
+    Camera& camera = NewCamera("Doomed");
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(64);
+    target->SetHeight(64);
+    camera.SetTargetTexture(target);
+    s_DoomedCameraOwners = &objects;
+    ImageFilter filter;
+    filter.behaviour = &camera;
+    filter.afterOpaque = true;
+    filter.function = [](Object* behaviour, RenderTexture*, RenderTexture*) {
+        s_DoomedCameraEvents->push_back("filter");
+        GameObject* go = &static_cast<Camera*>(behaviour)->GetGameObject();
+        s_DoomedCameraOwners->erase(std::remove(s_DoomedCameraOwners->begin(), s_DoomedCameraOwners->end(), go), s_DoomedCameraOwners->end());
+        DestroyGameObjectHierarchy(*go);
+    };
+    camera.GetImageFilters().Add(filter);
+    const InstanceID id = camera.GetInstanceID();
+    GetCameraManager().RenderOffscreenCameras();
+
+    EXPECT_EQ(static_cast<Camera*>(PPtr<Camera>::FromInstanceID(id)), nullptr);
+    // The gone camera sends no post-render message.
+    EXPECT_EQ(events, (std::vector<std::string>{"PreCull", "PreRender", "filter"}));
+    EXPECT_EQ(s_CameraTemporariesOut, 0);
+
+    SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+    s_DoomedCameraOwners = nullptr;
+    s_DoomedCameraEvents = nullptr;
     for (RenderTexture* t : made)
         DestroyObject(t);
     DestroyObject(target);
