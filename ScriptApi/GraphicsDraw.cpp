@@ -1,8 +1,9 @@
-// OrvanEngine.Graphics' immediate mesh draws.
+// OrvanEngine.Graphics' immediate mesh draws and blits.
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Vector3.h"
 
@@ -20,5 +21,25 @@ void Graphics::DrawMeshNow(const Ref<Mesh>& mesh, const Matrix4x4& matrix, int32
     static InternalCall<void(const ScriptObject*, int32_t, const Matrix4x4*)> ic{
         "OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(OrvanEngine.Mesh,System.Int32,OrvanEngine.Matrix4x4&)"};
     ic(mesh.Get(), materialIndex, &matrix);
+}
+
+void Graphics::Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{"OrvanEngine.Graphics::Blit(OrvanEngine.Texture,OrvanEngine.RenderTexture)"};
+    ic(source.Get(), dest.Get());
+}
+
+void Graphics::Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest, const Ref<Material>& mat, int32_t pass)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*, const ScriptObject*, int32_t, bool)> ic{
+        "OrvanEngine.Graphics::Internal_BlitMaterial(OrvanEngine.Texture,OrvanEngine.RenderTexture,OrvanEngine.Material,System.Int32,System.Boolean)"};
+    ic(source.Get(), dest.Get(), mat.Get(), pass, true);
+}
+
+void Graphics::BlitMultiTap(const Ref<Texture>& source, const Ref<RenderTexture>& dest, const Ref<Material>& mat, const Ref<Array<Vector2>>& offsets)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*, const ScriptObject*, const ArrayBase*)> ic{
+        "OrvanEngine.Graphics::Internal_BlitMultiTap(OrvanEngine.Texture,OrvanEngine.RenderTexture,OrvanEngine.Material,OrvanEngine.Vector2[])"};
+    ic(source.Get(), dest.Get(), mat.Get(), offsets.Get());
 }
 }

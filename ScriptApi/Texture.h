@@ -121,6 +121,7 @@ public:
 };
 
 class ComputeBuffer;
+class Material;
 class Mesh;
 struct Matrix4x4;
 struct Quaternion;
@@ -133,6 +134,14 @@ public:
     // materialIndex -1 draws every sub-mesh.
     static void DrawMeshNow(const Ref<Mesh>& mesh, const Vector3& position, const Quaternion& rotation, int32_t materialIndex = -1);
     static void DrawMeshNow(const Ref<Mesh>& mesh, const Matrix4x4& matrix, int32_t materialIndex = -1);
+    // A null or destroyed source with a destination copies the screen into it; a null destination is the screen.
+    static void Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest);
+    // pass -1 draws every pass; a null or destroyed material raises ArgumentException "material is null".
+    static void Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest, const Ref<Material>& mat, int32_t pass = -1);
+    // One quad per pass whose texture coordinate set i samples offsets[i] texels away; null offsets
+    // raise ArgumentException "offsets is null".
+    static void BlitMultiTap(const Ref<Texture>& source, const Ref<RenderTexture>& dest, const Ref<Material>& mat,
+                             const Ref<Array<Vector2>>& offsets);
     // Binds the buffer as random-write target index of the next draws; its counter starts at 0
     // unless it is to keep its value (defined with ComputeBuffer).
     static void SetRandomWriteTarget(int32_t index, const Ref<ComputeBuffer>& buffer, bool preserveCounterValue = false);

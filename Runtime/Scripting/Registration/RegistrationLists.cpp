@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
+#include "Runtime/Camera/BlitBindings.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
@@ -41,6 +42,7 @@ void RegisterAllInternalCalls()
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos
     RegisterGradientBindings();              // OrvanEngine.Gradient
+    RegisterBlitBindings();                  // OrvanEngine.Graphics (blits)
     RegisterImmediateDrawBindings();         // OrvanEngine.Graphics (immediate mesh draws)
     RegisterGUIUtilityBindings();            // OrvanEngine.GUIUtility
     RegisterHash128Bindings();               // OrvanEngine.Hash128
