@@ -10,6 +10,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceInternal.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 
 namespace
 {
@@ -249,24 +250,6 @@ void GfxDevice::BeginDynamicBatch(const ChannelAssignments& assignments, uint32_
     b.indexWrite = static_cast<uint16_t*>(b.chunk.indexData);
 }
 
-namespace
-{
-    void TransformPoint(const Matrix4x4f& m, const float* in, float* out)
-    {
-        const float x = in[0], y = in[1], z = in[2];
-        out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
-        out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
-        out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
-    }
-    void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
-    {
-        const float x = in[0], y = in[1], z = in[2];
-        out[0] = m[0] * x + m[4] * y + m[8] * z;
-        out[1] = m[1] * x + m[5] * y + m[9] * z;
-        out[2] = m[2] * x + m[6] * y + m[10] * z;
-    }
-}
-
 void GfxDevice::AddToDynamicBatch(const Matrix4x4f& matrix, const void* vertices, size_t stride, uint32_t firstVertex, uint32_t vertexCount,
                                   const uint16_t* indices, uint32_t indexCount, uint32_t transformFlags)
 {
@@ -318,15 +301,21 @@ void GfxDevice::AddToDynamicBatch(const Matrix4x4f& matrix, const void* vertices
     uint8_t* dst = b.vertexWrite;
     const bool normals = (b.channelMask & (1u << kShaderChannelNormal)) || (transformFlags & 2);
     const bool tangents = (b.channelMask & (1u << kShaderChannelTangent)) || (transformFlags & 0x80);
-    for (uint32_t v = 0; v < vertexCount; ++v, src += stride, dst += stride)
+    if (stride < 12)
     {
-        std::memcpy(dst, src, stride);
-        if (stride >= 12)
-            TransformPoint(matrix, reinterpret_cast<const float*>(src), reinterpret_cast<float*>(dst));
-        if (normals && stride >= 24)
-            TransformDirection(matrix, reinterpret_cast<const float*>(src + 12), reinterpret_cast<float*>(dst + 12));
-        if (tangents && stride >= 40)
-            TransformDirection(matrix, reinterpret_cast<const float*>(src + stride - 16), reinterpret_cast<float*>(dst + stride - 16));
+        std::memcpy(dst, src, static_cast<size_t>(vertexCount) * stride);
+        dst += static_cast<size_t>(vertexCount) * stride;
+    }
+    else
+    {
+        // The batch keeps the mesh's layout: everything between the transformed channels is copied as one block.
+        const int normalOffset = normals && stride >= 24 ? 12 : -1;
+        const int tangentOffset = tangents && stride >= 40 ? static_cast<int>(stride) - 16 : -1;
+        const size_t copyBegin = normalOffset >= 0 ? 24 : 12;
+        const size_t copyEnd = tangentOffset >= 0 ? stride - 16 : stride;
+        const uint32_t copySize = static_cast<uint32_t>(copyEnd - copyBegin);
+        dst = TransformVerticesForBatch(dst, matrix, static_cast<int>(vertexCount), src, normalOffset, tangentOffset, static_cast<int>(stride),
+                                        copySize ? src + copyBegin : nullptr, PackCopyBlock(copySize, static_cast<uint32_t>(stride)), 0);
     }
     b.vertexWrite = dst;
     b.indexWrite = out;

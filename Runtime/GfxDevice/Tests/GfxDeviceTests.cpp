@@ -466,6 +466,67 @@ TEST_F(GfxDeviceDrawing, DynamicBatchesJoinStripsConvertQuadsAndCountStatistics)
     EXPECT_EQ(vbo.indexCount, 12u);
 }
 
+// Mesh layouts as the batcher hands them over: position, normal, the channels
+// between (copied as they are), tangent last.
+TEST_F(GfxDeviceDrawing, DynamicBatchTransformsPositionNormalAndTangentAndCopiesTheRest)
+{
+    struct Vertex
+    {
+        float p[3], n[3];
+        uint8_t color[4];
+        float uv[2], t[4];
+    };
+    static_assert(sizeof(Vertex) == 52);
+    const Vertex source[2] = {{{1, 2, 3}, {0, 0, 1}, {1, 2, 3, 4}, {0.25f, 0.75f}, {1, 0, 0, -1}},
+                              {{-1, 0, 0}, {0, 1, 0}, {5, 6, 7, 8}, {0.5f, 0.5f}, {0, 1, 0, 1}}};
+    const uint16_t tri[3] = {0, 1, 1};
+    // Scale x by 2, turn 90 degrees about z (x to y), move by (10, 20, 30).
+    Matrix4x4f m = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    m.Get(0, 0) = 0;
+    m.Get(1, 0) = 2;
+    m.Get(0, 1) = -1;
+    m.Get(1, 1) = 0;
+    m.Get(0, 3) = 10;
+    m.Get(1, 3) = 20;
+    m.Get(2, 3) = 30;
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                              (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTangent);
+    struct Case
+    {
+        uint32_t mask;
+        bool normal, tangent;
+    } cases[] = {{channels, true, true}, {(1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), false, false}};
+    for (const Case& c : cases)
+    {
+        device->BeginDynamicBatch(ChannelAssignments(), c.mask, sizeof(Vertex), nullptr, 8, 8, kPrimitiveTriangles);
+        device->AddToDynamicBatch(m, source, sizeof(Vertex), 0, 2, tri, 3, c.mask);
+        device->EndDynamicBatch(0);
+        const auto& vbo = *device->GetLoggingDynamicVBO();
+        ASSERT_GE(vbo.vertices.size(), 2 * sizeof(Vertex));
+        Vertex out[2];
+        std::memcpy(out, vbo.vertices.data(), sizeof(out));
+        // (1, 2, 3) -> (-2 + 10, 2 + 20, 3 + 30); (-1, 0, 0) -> (10, 18, 30).
+        EXPECT_EQ(out[0].p[0], 8.0f);
+        EXPECT_EQ(out[0].p[1], 22.0f);
+        EXPECT_EQ(out[0].p[2], 33.0f);
+        EXPECT_EQ(out[1].p[0], 10.0f);
+        EXPECT_EQ(out[1].p[1], 18.0f);
+        EXPECT_EQ(out[1].p[2], 30.0f);
+        // Directions by the upper 3 x 3, not renormalised: (0, 1, 0) -> (-1, 0, 0), (1, 0, 0) -> (0, 2, 0).
+        const float n1x = c.normal ? -1.0f : 0.0f, n1y = c.normal ? 0.0f : 1.0f;
+        EXPECT_EQ(out[1].n[0], n1x);
+        EXPECT_EQ(out[1].n[1], n1y);
+        EXPECT_EQ(out[0].n[2], 1.0f);
+        EXPECT_EQ(out[0].t[0], 0.0f + (c.tangent ? 0.0f : 1.0f));
+        EXPECT_EQ(out[0].t[1], c.tangent ? 2.0f : 0.0f);
+        EXPECT_EQ(out[0].t[3], -1.0f);
+        EXPECT_EQ(out[1].t[3], 1.0f);
+        EXPECT_EQ(std::memcmp(out[1].color, source[1].color, 4), 0);
+        EXPECT_EQ(out[0].uv[0], 0.25f);
+        EXPECT_EQ(out[1].uv[1], 0.5f);
+    }
+}
+
 TEST_F(GfxDeviceDrawing, DynamicBatchRefusesWhatItHasNoRoomFor)
 {
     const float verts[4][3] = {};
