@@ -39,6 +39,10 @@ namespace
     void UploadSkyBuffer(GfxDevice& device, SkyBuffer& sky, const std::vector<uint8_t>& bytes, uint32_t stride, uint32_t count, int texDim)
     {
         sky.buffer = device.CreateVertexBuffer();
+        // The buffers live until the device goes; its shutdown list gives them back.
+        CallbackArray<>& shutdown = GetGraphicsCallbackList();
+        if (!shutdown.IsRegistered(&ReleaseSkyboxBuffers))
+            shutdown.Register(&ReleaseSkyboxBuffers);
         sky.stride = stride;
         sky.vertexCount = count;
         sky.layout = SkyVertexLayout(texDim);

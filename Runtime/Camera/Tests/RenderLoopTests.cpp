@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/MeshNodeBatcher.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
@@ -667,6 +668,8 @@ TEST_F(SkyTest, ASixPassSkyDrawsSixFacesBetweenItsCameraEvents)
 
     camera->SetClearFlags(kCameraClearSolidColor);
     EXPECT_TRUE(SkyDraws().empty());
+    // The sky's buffers go back when the device shuts down.
+    EXPECT_TRUE(GetGraphicsCallbackList().IsRegistered(&ReleaseSkyboxBuffers));
 }
 
 TEST_F(SkyTest, OtherSkiesDrawTheSphereOncePerUsablePass)
