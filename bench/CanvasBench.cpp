@@ -1,4 +1,4 @@
-// bench-deps: OrvanUI
+// bench-deps: OrvanCanvas
 // Batch generation of a canvas of 1,000 image entries (one quad each, laid out
 // on a grid with a quarter of them overlapping their neighbour) over 4
 // materials, against a plain loop over the same entries that sorts them by

@@ -1666,7 +1666,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     ASSERT_TRUE(welcome);
     const int32_t welcomeID = welcome->GetInstanceID();
     EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 1);
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 2);
+    // The balance, the welcome text and the two language tables.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 4);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
