@@ -112,6 +112,41 @@ void JsonCodec<OrvanEngine::Color>::Write(JsonOut& out, const OrvanEngine::Color
     out.EndObject();
 }
 
+const JsonWriterSettings& JsonSharedSettings::Writer()
+{
+    if (!m_Writer)
+    {
+        m_Writer = std::make_unique<JsonWriterSettings>();
+        m_Writer->compact = true;
+        m_Writer->converters = {"Vector3JsonConverter", "Vector2JsonConverter", "QuaternionJsonConverter", "ColorJsonConverter"};
+    }
+    return *m_Writer;
+}
+
+const JsonReaderSettings& JsonSharedSettings::Reader(bool allowNullForValueTypes)
+{
+    if (!m_Reader)
+    {
+        m_Reader = std::make_unique<JsonReaderSettings>();
+        m_Reader->converters = {"Vector3JsonConverter",          "Vector2JsonConverter",          "QuaternionJsonConverter",
+                                "ColorJsonConverter",            "EnumIntDictionaryConverter",    "EnumRecordDictionaryConverter",
+                                "IntDoubleDictionaryConverter",  "IntIntDictionaryConverter",     "TextRecordDictionaryConverter",
+                                "EnumTextDictionaryConverter"};
+        m_Reader->allowNullForValueTypes = allowNullForValueTypes;
+    }
+    return *m_Reader;
+}
+
+JsonSharedSettings& JsonHelper::Shared()
+{
+    static JsonSharedSettings shared;
+    return shared;
+}
+
+JsonWriter JsonHelper::CreateWriter(std::string& builder) { return JsonWriter(builder, Shared().Writer()); }
+
+JsonReader JsonHelper::CreateReader(std::string_view json, bool allowNull) { return JsonReader(json, Shared().Reader(allowNull)); }
+
 int32_t JsonHelper::CharSum(std::string_view text)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Utf16UnitSum(text))));

@@ -1,6 +1,7 @@
 #pragma once
 // The typed entry points of the game's JSON helper, and a key-path walk through
 // parsed dictionaries.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,86 @@ struct JsonCodec<OrderedDict<K, V>, void>
     static void Write(JsonOut&, const OrderedDict<K, V>&) { json_detail::RaiseDictionaryWrite(); }
 };
 
+// The settings every reader and writer of the helper shares. The converters
+// themselves are the codecs above, picked by type at compile time; the lists
+// name them in the order they are registered.
+struct JsonWriterSettings
+{
+    bool compact = true;
+    std::vector<std::string> converters;
+};
+struct JsonReaderSettings
+{
+    std::vector<std::string> converters;
+    // A JSON null for a value-type member reads as its zero value.
+    bool allowNullForValueTypes = false;
+};
+
+// Writes values into a text builder the caller owns.
+class JsonWriter
+{
+public:
+    JsonWriter(std::string& builder, const JsonWriterSettings& settings) : m_Builder(&builder), m_Settings(&settings) {}
+    template <class T>
+    void Write(const T& value)
+    {
+        *m_Builder += JsonWrite(value);
+    }
+    // Everything the builder holds.
+    const std::string& Text() const { return *m_Builder; }
+    const JsonWriterSettings& Settings() const { return *m_Settings; }
+
+private:
+    std::string* m_Builder;
+    const JsonWriterSettings* m_Settings;
+};
+
+// Reads values out of its own copy of the text, so a reader made over a
+// temporary stays valid.
+class JsonReader
+{
+public:
+    JsonReader(std::string_view text, const JsonReaderSettings& settings) : m_Text(text), m_Settings(&settings) {}
+    template <class T>
+    T Read() const
+    {
+        return JsonRead<T>(m_Text, m_Settings->allowNullForValueTypes);
+    }
+    // The value that starts at the (byte) index.
+    template <class T>
+    T ReadAt(size_t start) const
+    {
+        return JsonReadAt<T>(m_Text, start, m_Settings->allowNullForValueTypes);
+    }
+    // Members missing from the text keep their values.
+    template <class T>
+    T& Populate(T& into) const
+    {
+        JsonPopulate(m_Text, into, m_Settings->allowNullForValueTypes);
+        return into;
+    }
+    const std::string& Text() const { return m_Text; }
+    const JsonReaderSettings& Settings() const { return *m_Settings; }
+
+private:
+    std::string m_Text;
+    const JsonReaderSettings* m_Settings;
+};
+
+// The two settings objects, each made on first use and never replaced. The
+// reader's null option is the one of the call that makes the settings; later
+// calls take the settings as they are.
+class JsonSharedSettings
+{
+public:
+    const JsonWriterSettings& Writer();
+    const JsonReaderSettings& Reader(bool allowNullForValueTypes);
+
+private:
+    std::unique_ptr<JsonWriterSettings> m_Writer;
+    std::unique_ptr<JsonReaderSettings> m_Reader;
+};
+
 struct JsonHelper
 {
     // The document read as T. A missing text is the null-reference error.
@@ -128,13 +209,13 @@ struct JsonHelper
     {
         if (!json)
             ThrowNullReference("The JSON text to read is missing.");
-        return JsonRead<T>(*json, allowNull);
+        return CreateReader(*json, allowNull).template Read<T>();
     }
     // The value that starts at the (byte) index.
     template <class T>
     static T DeserializeAt(std::string_view json, size_t start, bool allowNull = true)
     {
-        return JsonReadAt<T>(json, start, allowNull);
+        return CreateReader(json, allowNull).template ReadAt<T>(start);
     }
     // The root object's member of that name, found in the text without reading
     // the rest: the first occurrence of "name": at brace depth 1 (braces are
@@ -149,15 +230,35 @@ struct JsonHelper
         return DeserializeAt<T>(json, at, true);
     }
     template <class T>
-    static std::string Serialize(const T& value) { return JsonWrite(value); }
+    static std::string Serialize(const T& value)
+    {
+        std::string builder;
+        JsonWriter writer = CreateWriter(builder);
+        writer.Write(value);
+        return builder;
+    }
+    static JsonWriter CreateWriter(std::string& builder);
+    // Writes the value with the writer; the writer's whole text is the result.
+    template <class T>
+    static std::string SerializeWith(const T& value, JsonWriter& writer)
+    {
+        writer.Write(value);
+        return writer.Text();
+    }
+    static JsonReader CreateReader(std::string_view json, bool allowNull);
     // Fills an existing object: members missing from the text keep their values.
     template <class T>
-    static void Populate(T& into, std::string_view json, bool allowNull = true) { JsonPopulate(json, into, allowNull); }
+    static T& Populate(T& into, std::string_view json, bool allowNull = true)
+    {
+        return CreateReader(json, allowNull).Populate(into);
+    }
     // The sum of the text's UTF-16 units, wrapping in 32 bits.
     static int32_t CharSum(std::string_view text);
 
     // Where the member's value starts, or npos (the error logged).
     static size_t FindRootMember(std::string_view json, std::string_view member);
+    // The settings CreateWriter and CreateReader share.
+    static JsonSharedSettings& Shared();
 };
 
 // Follows a key path through nested dictionaries of a parsed JSON object:

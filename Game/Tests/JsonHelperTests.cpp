@@ -32,6 +32,77 @@ TEST_F(JsonHelpers, DeserializeDocumentsAndNulls)
     EXPECT_EQ(byName.EntryAt(1).second.level, 1);
 }
 
+TEST_F(JsonHelpers, SettingsAreMadeOnceAndKeepTheFirstNullOption)
+{
+    const std::vector<std::string> writerConverters = {"Vector3JsonConverter", "Vector2JsonConverter", "QuaternionJsonConverter", "ColorJsonConverter"};
+    std::vector<std::string> readerConverters = writerConverters;
+    for (const char* c : {"EnumIntDictionaryConverter", "EnumRecordDictionaryConverter", "IntDoubleDictionaryConverter", "IntIntDictionaryConverter",
+                          "TextRecordDictionaryConverter", "EnumTextDictionaryConverter"})
+        readerConverters.push_back(c);
+
+    for (const bool first : {false, true})
+    {
+        JsonSharedSettings shared;
+        const JsonReaderSettings& made = shared.Reader(first);
+        const JsonReaderSettings& again = shared.Reader(!first);
+        EXPECT_EQ(&made, &again) << "never replaced";
+        EXPECT_EQ(again.allowNullForValueTypes, first) << "the option of the call that made them";
+        EXPECT_EQ(again.converters, readerConverters);
+        const JsonWriterSettings& writer = shared.Writer();
+        EXPECT_EQ(&writer, &shared.Writer());
+        EXPECT_TRUE(writer.compact);
+        EXPECT_EQ(writer.converters, writerConverters);
+
+        // The option decides how a reader over these settings takes a null.
+        const JsonReader reader(R"({"level":null})", again);
+        if (first)
+            EXPECT_EQ(reader.Read<Item>().level, 0);
+        else
+            EXPECT_THROW(reader.Read<Item>(), OrvanEngine::InvalidCastException);
+    }
+
+    // The helper's own settings are shared by every reader and writer it makes,
+    // and the typed reads take them as they are.
+    const JsonReader a = JsonHelper::CreateReader("1", true);
+    const JsonReader b = JsonHelper::CreateReader("2", false);
+    EXPECT_EQ(&a.Settings(), &b.Settings());
+    EXPECT_EQ(&a.Settings(), &JsonHelper::Shared().Reader(false));
+    EXPECT_TRUE(b.Settings().allowNullForValueTypes);
+    EXPECT_EQ(JsonHelper::Deserialize<Item>(std::string(R"({"level":null})"), false).level, 0);
+    EXPECT_EQ(JsonHelper::DeserializeAt<int32_t>("[null]", 1, false), 0);
+    std::string one, two;
+    EXPECT_EQ(&JsonHelper::CreateWriter(one).Settings(), &JsonHelper::CreateWriter(two).Settings());
+}
+
+TEST_F(JsonHelpers, SerializeWithWritesThroughTheGivenWriter)
+{
+    std::string builder = "[";
+    JsonWriter writer = JsonHelper::CreateWriter(builder);
+    EXPECT_EQ(JsonHelper::SerializeWith(OrvanEngine::Vector2(1.0f, 2.0f), writer), R"([{"x":1.0,"y":2.0})");
+    EXPECT_EQ(builder, R"([{"x":1.0,"y":2.0})") << "into the caller's builder";
+    builder += ",";
+    EXPECT_EQ(JsonHelper::SerializeWith(Item{"a", 2}, writer), R"([{"x":1.0,"y":2.0},{"id":"a","level":2})") << "the writer's whole text";
+    EXPECT_EQ(JsonHelper::Serialize(Item{"b", 3}), R"({"id":"b","level":3})");
+}
+
+TEST_F(JsonHelpers, PopulateFillsThroughAReader)
+{
+    Item item{"keep", 7};
+    Item& filled = JsonHelper::Populate(item, R"({"level":null,"other":1})", false);
+    EXPECT_EQ(&filled, &item);
+    EXPECT_EQ(item.id, "keep") << "a member missing from the text keeps its value";
+    EXPECT_EQ(item.level, 0) << "null is zero under the shared settings";
+
+    // A reader keeps its own copy of the text.
+    const JsonReader reader = JsonHelper::CreateReader(std::string(R"({"id":"a"} {"id":"b"})"), true);
+    EXPECT_EQ(reader.Read<Item>().id, "a");
+    EXPECT_EQ(reader.ReadAt<Item>(11).id, "b");
+    Item other;
+    EXPECT_EQ(reader.Populate(other).id, "a");
+    EXPECT_EQ(other.level, 1);
+    EXPECT_THROW(JsonHelper::Populate(other, "{\"id\":"), OrvanEngine::FormatException) << "errors reach the caller";
+}
+
 TEST_F(JsonHelpers, MembersAreFoundAtTheRootOnly)
 {
     const std::string text = R"({"inner":{"level":9},"level":4})";
