@@ -600,6 +600,10 @@ void Camera::Render(CullResults& results, uint32_t flags)
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, nodes, *loop);
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
+        // The temporary's whole-texture scissor would clip the final chain's blit
+        // into the camera's rectangle of the real target.
+        if (flags & kRenderFlagSetTarget)
+            device->DisableScissor();
         // Both filter chains run script code that may destroy this camera.
         if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
             RenderImageEffects(*loop, camera->GetTargetTexture(), false);

@@ -53,6 +53,14 @@ void InstallGraphicsSettingsCallbacks(void*)
         if (CameraManager* manager = GetCameraManagerPtr())
             manager->OnRenderTextureDestroyed(texture);
     };
+    textures.renderingCameraRect = [](RectInt& rect) {
+        CameraManager* manager = GetCameraManagerPtr();
+        Camera* camera = manager ? manager->GetCurrentCamera() : nullptr;
+        if (!camera || !camera->IsCurrentlyRendering())
+            return false;
+        rect = camera->GetPixelRect();
+        return true;
+    };
 }
 StaticInitCleanupEntry s_CameraManagerCallbacks(&InstallGraphicsSettingsCallbacks, nullptr, 0);
 } // namespace

@@ -11,8 +11,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -262,3 +266,77 @@ TEST_F(CameraRenderTest, ListChangesDuringAPassWaitForItsEnd)
     EXPECT_NE(std::find(events.begin(), events.end(), "PreCull Joining"), events.end());
 }
 } // namespace
+
+namespace
+{
+// What a filter writing the screen would draw into: the viewport and scissor once the screen is bound.
+struct ScreenBinding
+{
+    RectInt viewport;
+    bool scissor = false;
+    RectInt scissorRect;
+    int calls = 0;
+};
+ScreenBinding* s_Binding = nullptr;
+
+void BindScreenAndLook(Object*, RenderTexture*, RenderTexture* destination)
+{
+    RenderTexture::SetActive(destination);
+    GfxDevice& device = GetGfxDevice();
+    s_Binding->viewport = device.GetViewport();
+    s_Binding->scissor = device.IsScissorEnabled();
+    s_Binding->scissorRect = device.GetScissorRect();
+    ++s_Binding->calls;
+}
+} // namespace
+
+TEST_F(CameraRenderTest, AFinalFilterWritingTheScreenKeepsToTheCamerasPixelRectangle)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().npotRenderSupport = 2;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    ScreenBinding binding;
+    s_Binding = &binding;
+    Camera& camera = NewCamera("Right");
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));   // (100, 0, 100, 100) of 200 x 100
+    ImageFilter filter;
+    filter.behaviour = &camera;
+    filter.function = &BindScreenAndLook;
+    camera.GetImageFilters().Add(filter);
+    // Plain textures stand in for the pool, which needs a real device.
+    static std::vector<RenderTexture*> s_Textures;
+    ImageFilterTemporaries temporaries;
+    temporaries.get = [](bool, bool, int) {
+        s_Textures.push_back(CreateObjectFromCode<RenderTexture>());
+        s_Textures.back()->SetWidth(100);
+        s_Textures.back()->SetHeight(100);
+        return s_Textures.back();
+    };
+    temporaries.release = [](RenderTexture*) {};
+    SetImageFilterTemporaries(temporaries);
+    camera.StandaloneRender(0, false);
+    SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+    for (RenderTexture* t : s_Textures)
+        DestroyObject(t);
+    s_Textures.clear();
+    camera.GetImageFilters().Remove(&camera, &BindScreenAndLook);
+    s_Binding = nullptr;
+
+    ASSERT_EQ(binding.calls, 1);
+    const RectInt rect = camera.GetPixelRect();
+    EXPECT_EQ(rect.x, 100);
+    EXPECT_EQ(rect.width, 100);
+    EXPECT_EQ(binding.viewport.x, rect.x);
+    EXPECT_EQ(binding.viewport.y, rect.y);
+    EXPECT_EQ(binding.viewport.width, rect.width);
+    EXPECT_EQ(binding.viewport.height, rect.height);
+    // A scissor left from the camera's temporary would cut the blit short of the rectangle.
+    EXPECT_FALSE(binding.scissor && (binding.scissorRect.x > rect.x || binding.scissorRect.x + binding.scissorRect.width < rect.x + rect.width))
+        << binding.scissorRect.x << " " << binding.scissorRect.width;
+
+    // With no camera rendering the screen is bound whole again.
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(device.GetViewport().x, 0);
+}

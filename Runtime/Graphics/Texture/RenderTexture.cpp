@@ -698,9 +698,16 @@ bool RenderTexture::SetActive(int count, GfxRenderSurface** colors, GfxRenderSur
         RectInt viewport;
         if (backBuffer)
         {
-            const GfxRenderSurface* bb = device.GetBackBufferColorSurface();
-            viewport.width = bb ? bb->width : 0;
-            viewport.height = bb ? bb->height : 0;
+            // A camera drawing to the screen keeps to its own rectangle, so a filter's
+            // final blit leaves the rest of the screen alone.
+            const RenderTextureCameraHooks& hooks = GetRenderTextureCameraHooks();
+            if (!hooks.renderingCameraRect || !hooks.renderingCameraRect(viewport))
+            {
+                const GfxRenderSurface* bb = device.GetBackBufferColorSurface();
+                viewport = RectInt();
+                viewport.width = bb ? bb->width : 0;
+                viewport.height = bb ? bb->height : 0;
+            }
         }
         else
         {

@@ -173,5 +173,7 @@ struct RenderTextureCameraHooks
 {
     void (*surfaceReleased)(GfxRenderSurface* surface, RenderTexture* texture) = nullptr;
     void (*destroyed)(RenderTexture* texture) = nullptr;
+    // The pixel rectangle of the camera rendering now, if one is: the back buffer's viewport.
+    bool (*renderingCameraRect)(RectInt& rect) = nullptr;
 };
 RenderTextureCameraHooks& GetRenderTextureCameraHooks();
