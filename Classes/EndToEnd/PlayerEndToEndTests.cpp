@@ -1746,7 +1746,7 @@ namespace
         {
             std::string error;
             SerializedFileBuilder b("library/orvan default resources");
-            ASSERT_EQ(AddBuiltinShadersToResources(b, 20000, error), 9) << error;
+            ASSERT_EQ(AddBuiltinShadersToResources(b, 20000, error), 10) << error;
             ASSERT_TRUE(b.WriteToFile(data + "/orvan default resources", true, &error)) << error;
         }
     };

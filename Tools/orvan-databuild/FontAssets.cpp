@@ -4,19 +4,69 @@
 #include <iterator>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Tools/orvan-databuild/TextureAssets.h"
 
 const char* const kBuiltinFontSource = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 namespace
 {
+constexpr int64_t kBuiltinFontMaterialLocalID = 10100;
 constexpr int64_t kBuiltinFontLocalID = 10102;
 // Past the fixed table, below the shaders (20000 and up).
 constexpr int64_t kBuiltinFontTextureLocalID = 19000;
+
+// The font, its glyph texture and the material that draws it; the glyphs are
+// rasterised at run time, so the stored image only sets the format and size.
+TextRenderingPrivate::Font* MakeDynamicFont(SerializedFileBuilder& b, const FontAssetIdentifiers& ids, InstanceID shader, const std::string& name,
+                                            const std::string& family, const std::vector<char>& bytes, std::string& error)
+{
+    auto* texture = static_cast<Texture2D*>(b.Produce(ClassID(Texture2D), ids.texture));
+    if (!texture)
+    {
+        error = "the font texture cannot be made";
+        return nullptr;
+    }
+    texture->SetName("Font Texture");
+    texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
+    const InstanceID textureID = texture->GetInstanceID();
+    const AssetLookup findTexture = [textureID](const std::string&, InstanceID& id) {
+        id = textureID;
+        return true;
+    };
+    const AssetLookup findShader = [shader](const std::string&, InstanceID& id) {
+        id = shader;
+        return true;
+    };
+    Material* material = BuildMaterialFromDescription(b, ids.material, "Font Material",
+                                                      "{\"shader\": \"GUI/Text Shader\", \"properties\": {\"_MainTex\": \"texture\"}}", findTexture,
+                                                      findShader, error);
+    if (!material)
+        return nullptr;
+    auto* font = static_cast<TextRenderingPrivate::Font*>(b.Produce(ClassID(Font), ids.font));
+    if (!font)
+    {
+        error = "the font cannot be made";
+        return nullptr;
+    }
+    font->SetName(name.c_str());
+    font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
+    font->m_FontSize = 16;
+    font->m_CharacterPadding = 1;
+    font->m_FontNames = {core::string(family.c_str())};
+    font->m_FontData.assign(bytes.begin(), bytes.end());
+    font->m_Texture = texture;
+    font->m_DefaultMaterial = material;
+    return font;
 }
+} // namespace
 
 bool AddBuiltinFontToResources(SerializedFileBuilder& b, std::string& error)
 {
@@ -27,22 +77,55 @@ bool AddBuiltinFontToResources(SerializedFileBuilder& b, std::string& error)
         error = std::string(kBuiltinFontSource) + ": cannot read the built-in font (package fonts-liberation2)";
         return false;
     }
-    auto* texture = static_cast<Texture2D*>(b.Produce(ClassID(Texture2D), kBuiltinFontTextureLocalID));
-    auto* font = static_cast<TextRenderingPrivate::Font*>(b.Produce(ClassID(Font), kBuiltinFontLocalID));
-    if (!texture || !font)
+    const FontAssetIdentifiers ids{kBuiltinFontLocalID, kBuiltinFontTextureLocalID, kBuiltinFontMaterialLocalID};
+    std::string reason;
+    if (!MakeDynamicFont(b, ids, SerializedFileBuilder::ReferenceTo(b.GetPath(), kBuiltinFontShaderLocalID), "Arial", "Arial", bytes, reason))
     {
-        error = "the built-in font's identifiers are taken";
+        error = "the built-in font cannot be made: " + reason;
         return false;
     }
-    texture->SetName("Font Texture");
-    // The glyphs are rasterised at run time; the stored image only sets the format and size.
-    texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
-    font->SetName("Arial");
-    font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
-    font->m_FontSize = 16;
-    font->m_CharacterPadding = 1;
-    font->m_FontNames = {core::string("Arial")};
-    font->m_FontData.assign(bytes.begin(), bytes.end());
-    font->m_Texture = texture;
     return true;
+}
+
+bool IsFontFile(const std::string& relativePath)
+{
+    const size_t n = relativePath.size();
+    if (n < 4)
+        return false;
+    std::string ext = relativePath.substr(n - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return ext == ".ttf";
+}
+
+TextRenderingPrivate::Font* BuildFontFromTTF(SerializedFileBuilder& file, const FontAssetIdentifiers& ids, InstanceID fontShader,
+                                             const std::string& name, const std::string& bytes, std::string& error)
+{
+    // The player reads the file with FreeType: one it cannot open would only draw
+    // with the fallbacks, so it is refused here. The family name is what the
+    // system-font lookup asks for.
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        error = "FreeType cannot be started";
+        return nullptr;
+    }
+    FT_Face face = nullptr;
+    std::string family;
+    const bool opened = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face) == 0;
+    if (opened)
+    {
+        family = face->family_name ? face->family_name : "";
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    if (!opened)
+    {
+        error = "not a font file FreeType can read";
+        return nullptr;
+    }
+    if (family.empty())
+        family = name;
+    return MakeDynamicFont(file, ids, fontShader, name, family, std::vector<char>(bytes.begin(), bytes.end()), error);
 }

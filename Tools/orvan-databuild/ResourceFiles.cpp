@@ -18,6 +18,7 @@
 #include "Tools/orvan-databuild/TextureAssets.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -171,6 +172,14 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                     return false;
                 }
                 asset = read ? BuildTextureFromPNG(*m_Resources, local++, rel.substr(start, rel.size() - 4 - start), bytes, settings, reason) : nullptr;
+            }
+            else if (IsFontFile(rel))
+            {
+                // The texture and the material of a font come after the fixed identifiers of the other assets' order.
+                const FontAssetIdentifiers ids{local, local + 1, local + 2};
+                local += 3;
+                const InstanceID shader = SerializedFileBuilder::ReferenceTo(kBuiltinResourcesPath, kBuiltinFontShaderLocalID);
+                asset = read ? BuildFontFromTTF(*m_Resources, ids, shader, rel.substr(start, rel.size() - 4 - start), bytes, reason) : nullptr;
             }
             else if (IsMaterialDescription(rel))
             {

@@ -5,7 +5,8 @@
 //   resources.assets               every file under Assets/Resources as a text
 //                                  asset (a mesh for a ".mesh" description, see
 //                                  MeshAssets.h; a texture for a ".png" and a
-//                                  material for a ".material", see TextureAssets.h),
+//                                  material for a ".material", see TextureAssets.h;
+//                                  a font for a ".ttf", see FontAssets.h),
 //                                  reachable by its lower-case path without
 //                                  extension through the resource manager;
 //   orvan default resources        the built-in resources this build can make.
