@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -587,7 +589,15 @@ void Camera::Render(CullResults& results, uint32_t flags)
         // With image filters the camera draws into the chain's first temporary (its
         // own pixel size), which the final chain brings to the real target.
         ImageFilters& filters = *camera->m_ImageFilters;
-        filters.Prepare(filters.HasAfterOpaqueFilters(), camera->m_HDR, 1);
+        // A deferred path always renders into an intermediate target; forward does
+        // when filters must run between the opaque and the transparent objects.
+        const int path = results.sceneCullParameters.renderingPath;
+        const bool deferred = path == 2 || path == 3;
+        const bool needsIntermediate = deferred || filters.HasAfterOpaqueFilters();
+        int msaa = 1;
+        if (GetGfxDeviceCaps().hasMSAARenderTargets && !deferred && camera->GetTargetTexture())
+            msaa = std::max(1, camera->GetTargetTexture()->GetAntiAliasing());
+        filters.Prepare(needsIntermediate, camera->m_HDR, msaa);
         if (RenderTexture* first = filters.GetFirstTemporary(); first && (flags & kRenderFlagSetTarget))
         {
             RenderTexture::SetActive(first);

@@ -41,7 +41,7 @@ void InstallGraphicsSettingsCallbacks(void*)
             if (!filters.GetFirstTemporary())
                 return false;
             RenderTexture* target = camera.GetTargetTexture();
-            filters.Run(target, filters.HasAfterOpaqueFilters(), afterOpaque, target == nullptr, camera.GetHDR());
+            filters.Run(target, filters.GetPreparedNeedsIntermediate(), afterOpaque, target == nullptr, camera.GetHDR());
             return true;
         };
     RenderTextureCameraHooks& textures = GetRenderTextureCameraHooks();

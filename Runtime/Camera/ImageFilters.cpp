@@ -104,6 +104,7 @@ void ImageFilters::ReleaseTemporaries()
 
 void ImageFilters::Prepare(bool force, bool hdr, int antiAliasing)
 {
+    m_NeedsIntermediate = force;
     if (Empty() && !force)
         return;
     if (!SupportsFilterTargets())

@@ -54,6 +54,8 @@ public:
     // Takes the two temporaries the camera renders into (nothing without filters
     // unless forced); logs once per run when the device cannot render into them.
     void Prepare(bool force, bool hdr, int antiAliasing);
+    // The needs-intermediate flag of the last Prepare, for the chains of the same render.
+    bool GetPreparedNeedsIntermediate() const { return m_NeedsIntermediate; }
     RenderTexture* GetFirstTemporary() const { return m_FirstTemporary; }
     RenderTexture* GetSecondTemporary() const { return m_SecondTemporary; }
     // The texture the chain last wrote, null for the screen.
@@ -73,6 +75,7 @@ private:
     RenderTexture* m_FirstTemporary = nullptr;
     RenderTexture* m_SecondTemporary = nullptr;
     RenderTexture* m_FinalTarget = nullptr;
+    bool m_NeedsIntermediate = false;
     // Set while Run calls filters: a filter's script code may destroy the camera and this chain with it.
     bool* m_RunAlive = nullptr;
 };

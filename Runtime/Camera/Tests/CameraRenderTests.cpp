@@ -340,3 +340,67 @@ TEST_F(CameraRenderTest, AFinalFilterWritingTheScreenKeepsToTheCamerasPixelRecta
     RenderTexture::SetActive(nullptr);
     EXPECT_EQ(device.GetViewport().x, 0);
 }
+
+namespace
+{
+// The anti-aliasing each temporary was asked with.
+std::vector<int>* s_TemporaryAA = nullptr;
+std::vector<RenderTexture*>* s_TemporaryTextures = nullptr;
+} // namespace
+
+TEST_F(CameraRenderTest, TheCameraPreparesItsTemporariesForItsPathAndItsTargetsSamples)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().npotRenderSupport = 2;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    GetGfxDeviceCaps().hasMSAARenderTargets = true;
+    std::vector<int> aa;
+    std::vector<RenderTexture*> textures;
+    s_TemporaryAA = &aa;
+    s_TemporaryTextures = &textures;
+    ImageFilterTemporaries temporaries;
+    temporaries.get = [](bool, bool, int antiAliasing) {
+        s_TemporaryAA->push_back(antiAliasing);
+        s_TemporaryTextures->push_back(CreateObjectFromCode<RenderTexture>());
+        s_TemporaryTextures->back()->SetWidth(100);
+        s_TemporaryTextures->back()->SetHeight(100);
+        return s_TemporaryTextures->back();
+    };
+    temporaries.release = [](RenderTexture*) {};
+    SetImageFilterTemporaries(temporaries);
+
+    // A deferred camera needs its intermediate pair even without filters; forward does not.
+    Camera& camera = NewCamera("Deferred");
+    camera.SetRenderingPath(1);
+    camera.StandaloneRender(0, false);
+    EXPECT_TRUE(aa.empty());
+    camera.SetRenderingPath(2);
+    camera.StandaloneRender(0, false);
+    EXPECT_EQ(aa, (std::vector<int>{1, 1}));   // and a deferred path never multisamples
+
+    // A forward camera with a filter takes its target texture's sample count.
+    aa.clear();
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(64);
+    target->SetHeight(64);
+    target->SetAntiAliasing(4);
+    camera.SetRenderingPath(1);
+    camera.SetTargetTexture(target);
+    ImageFilter filter;
+    filter.behaviour = &camera;
+    filter.function = [](Object*, RenderTexture*, RenderTexture*) {};
+    camera.GetImageFilters().Add(filter);
+    camera.StandaloneRender(0, false);
+    EXPECT_EQ(aa, (std::vector<int>{4, 4}));
+    camera.GetImageFilters().Remove(&camera, filter.function);
+    camera.SetTargetTexture(nullptr);
+    DestroyObject(target);
+
+    SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+    for (RenderTexture* t : textures)
+        DestroyObject(t);
+    s_TemporaryAA = nullptr;
+    s_TemporaryTextures = nullptr;
+}
