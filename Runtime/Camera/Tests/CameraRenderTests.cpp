@@ -300,7 +300,7 @@ TEST_F(CameraRenderTest, AFinalFilterWritingTheScreenKeepsToTheCamerasPixelRecta
     ScreenBinding binding;
     s_Binding = &binding;
     Camera& camera = NewCamera("Right");
-    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));   // (100, 0, 100, 100) of 200 x 100
+    camera.SetNormalizedViewportRect(Rectf{0.5f, 0.0f, 0.5f, 1.0f});   // (100, 0, 100, 100) of 200 x 100
     ImageFilter filter;
     filter.behaviour = &camera;
     filter.function = &BindScreenAndLook;
