@@ -2,7 +2,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Generic/PlaceholderRecords.h"
-#include "Platform/TextShaping/ArabicShaper.h"
+#include "ScriptApi/TextShaping.h"
 
 namespace Game
 {
@@ -212,7 +212,7 @@ std::string LocalizedText::FixRightToLeft(std::string_view text)
     for (char& c : swapped)
         if (IsBracket(c))
             c = SwapBracket(std::string_view(&c, 1))[0];
-    return textshaping::ShapeArabicForDisplay(swapped);
+    return OrvanEngine::ShapeArabicForDisplay(swapped);
 }
 
 LocalizedTextTable& LocalizedText::ActiveTable() { return TextState().table; }
