@@ -2,6 +2,9 @@
 
 #include "Game/Base/Errors.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace Game
 {
 namespace json_detail
@@ -45,6 +48,18 @@ int32_t DictionaryInt(const JsonIn& value) { return ParseInt32(DictionaryText(va
 // Invariant culture, and no thousands separators: "1,000" is not a number here.
 double DictionaryDouble(const JsonIn& value) { return ParseDouble(DictionaryText(value)); }
 int32_t DictionaryIntKey(std::string_view name) { return ParseInt32(name); }
+
+// An engine value as an object of named numbers, in the order given.
+void WriteComponents(JsonOut& out, std::initializer_list<std::pair<const char*, float>> components)
+{
+    out.StartObject();
+    for (const auto& [name, value] : components)
+    {
+        out.Key(name);
+        out.Float(value);
+    }
+    out.EndObject();
+}
 } // namespace json_detail
 
 void JsonCodec<OrvanEngine::Vector3>::Read(const JsonIn& in, OrvanEngine::Vector3& v)
@@ -53,14 +68,7 @@ void JsonCodec<OrvanEngine::Vector3>::Read(const JsonIn& in, OrvanEngine::Vector
 }
 void JsonCodec<OrvanEngine::Vector3>::Write(JsonOut& out, const OrvanEngine::Vector3& v)
 {
-    out.StartObject();
-    out.Key("x");
-    out.Float(v.x);
-    out.Key("y");
-    out.Float(v.y);
-    out.Key("z");
-    out.Float(v.z);
-    out.EndObject();
+    json_detail::WriteComponents(out, {{"x", v.x}, {"y", v.y}, {"z", v.z}});
 }
 void JsonCodec<OrvanEngine::Vector2>::Read(const JsonIn& in, OrvanEngine::Vector2& v)
 {
@@ -68,12 +76,7 @@ void JsonCodec<OrvanEngine::Vector2>::Read(const JsonIn& in, OrvanEngine::Vector
 }
 void JsonCodec<OrvanEngine::Vector2>::Write(JsonOut& out, const OrvanEngine::Vector2& v)
 {
-    out.StartObject();
-    out.Key("x");
-    out.Float(v.x);
-    out.Key("y");
-    out.Float(v.y);
-    out.EndObject();
+    json_detail::WriteComponents(out, {{"x", v.x}, {"y", v.y}});
 }
 void JsonCodec<OrvanEngine::Quaternion>::Read(const JsonIn& in, OrvanEngine::Quaternion& v)
 {
@@ -82,16 +85,7 @@ void JsonCodec<OrvanEngine::Quaternion>::Read(const JsonIn& in, OrvanEngine::Qua
 }
 void JsonCodec<OrvanEngine::Quaternion>::Write(JsonOut& out, const OrvanEngine::Quaternion& v)
 {
-    out.StartObject();
-    out.Key("x");
-    out.Float(v.x);
-    out.Key("y");
-    out.Float(v.y);
-    out.Key("z");
-    out.Float(v.z);
-    out.Key("w");
-    out.Float(v.w);
-    out.EndObject();
+    json_detail::WriteComponents(out, {{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}});
 }
 void JsonCodec<OrvanEngine::Color>::Read(const JsonIn& in, OrvanEngine::Color& v)
 {
@@ -100,16 +94,7 @@ void JsonCodec<OrvanEngine::Color>::Read(const JsonIn& in, OrvanEngine::Color& v
 }
 void JsonCodec<OrvanEngine::Color>::Write(JsonOut& out, const OrvanEngine::Color& v)
 {
-    out.StartObject();
-    out.Key("r");
-    out.Float(v.r);
-    out.Key("g");
-    out.Float(v.g);
-    out.Key("b");
-    out.Float(v.b);
-    out.Key("a");
-    out.Float(v.a);
-    out.EndObject();
+    json_detail::WriteComponents(out, {{"r", v.r}, {"g", v.g}, {"b", v.b}, {"a", v.a}});
 }
 
 const JsonWriterSettings& JsonSharedSettings::Writer()
