@@ -16,6 +16,22 @@ const char* const kInstancedProceduralMessage = "Can't do instanced Graphics.Dra
 const char* const kIndirectProceduralMessage = "Can't do indirect Graphics.DrawProcedural";
 const char* const kIndirectInvalidBufferMessage = "Graphics.DrawProcedural with invalid buffer";
 
+namespace
+{
+// One sub-mesh's range of a mesh's buffers, as one device draw.
+void DrawMeshRange(GfxDevice& device, const MeshBuffers& buffers, const DrawRange& range, const ChannelAssignments& channels)
+{
+    DrawBuffersRange r;
+    r.topology = range.topology;
+    r.firstIndexByte = range.firstByte;
+    r.indexCount = range.indexCount;
+    r.baseVertex = range.baseVertex;
+    r.firstVertex = range.firstVertex;
+    r.vertexCount = range.vertexCount;
+    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &r, 1, buffers.vertexDecl, channels);
+}
+} // namespace
+
 void DrawSubMesh(const MeshBuffers& buffers, Mesh& mesh, const ChannelAssignments& channels, int subMesh)
 {
     const int count = mesh.GetSubMeshCount();
@@ -28,14 +44,7 @@ void DrawSubMesh(const MeshBuffers& buffers, Mesh& mesh, const ChannelAssignment
     const DrawRange range = mesh.GetSubMeshDrawRange(index, tessellation);
     if (range.vertexCount == 0)
         return;
-    DrawBuffersRange r;
-    r.topology = range.topology;
-    r.firstIndexByte = range.firstByte;
-    r.indexCount = range.indexCount;
-    r.baseVertex = range.baseVertex;
-    r.firstVertex = range.firstVertex;
-    r.vertexCount = range.vertexCount;
-    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &r, 1, buffers.vertexDecl, channels);
+    DrawMeshRange(device, buffers, range, channels);
 }
 
 void DrawMeshWithStreams(const ChannelAssignments& channels, Mesh& mesh, int subMesh, Mesh* additionalStreams)
@@ -122,14 +131,7 @@ void MeshNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAss
         device.ApplyShaderPropertiesShared(*node.propertySheet);
     if (range.vertexCount == 0)
         return;
-    DrawBuffersRange r;
-    r.topology = range.topology;
-    r.firstIndexByte = range.firstByte;
-    r.indexCount = range.indexCount;
-    r.baseVertex = range.baseVertex;
-    r.firstVertex = range.firstVertex;
-    r.vertexCount = range.vertexCount;
-    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &r, 1, buffers.vertexDecl, channels);
+    DrawMeshRange(device, buffers, range, channels);
 }
 
 // ---------------------------------------------------------------- dynamic geometry
