@@ -87,6 +87,9 @@ TEST_F(JsonHelpers, SerializeWithWritesThroughTheGivenWriter)
 
 TEST_F(JsonHelpers, PopulateFillsThroughAReader)
 {
+    // The shared settings exist by now in a running game (every caller passes true); made
+    // here too, so the case holds when it runs alone in its process.
+    JsonHelper::CreateReader("{}", true);
     Item item{"keep", 7};
     Item& filled = JsonHelper::Populate(item, R"({"level":null,"other":1})", false);
     EXPECT_EQ(&filled, &item);
