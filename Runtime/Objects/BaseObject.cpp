@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/Core/Log/Log.h"
@@ -168,13 +169,41 @@ bool Object::HasObjectEventCallback(ObjectEventCallback callback, void* userData
 
 void Object::InvokeObjectEvent(int eventKind)
 {
-    ObjectEventEntry* entry = m_EventIndex;
-    while (entry)
+    // A callback may remove any subscription, its neighbours' included, or destroy this
+    // object and free the whole list: walk a copy, and before each further call check
+    // that the object still lives and still holds that subscription. Lists are a few
+    // entries long, so the check's walk costs less than any bookkeeping on the object.
+    struct Subscription
     {
-        // Read the next entry first: a callback may remove its own.
-        ObjectEventEntry* next = entry->next;
-        entry->callback(entry->userData, this, eventKind);
-        entry = next;
+        ObjectEventCallback callback;
+        void* userData;
+    };
+    Subscription local[8];
+    std::vector<Subscription> spilled;
+    size_t count = 0;
+    for (const ObjectEventEntry* e = m_EventIndex; e; e = e->next)
+        ++count;
+    Subscription* copy = local;
+    if (count > sizeof(local) / sizeof(local[0]))
+    {
+        spilled.resize(count);
+        copy = spilled.data();
+    }
+    size_t n = 0;
+    for (const ObjectEventEntry* e = m_EventIndex; e; e = e->next)
+        copy[n++] = Subscription{e->callback, e->userData};
+
+    const InstanceID self = m_InstanceID;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i > 0)
+        {
+            if (self != 0 && FindObjectByInstanceID(self) != this)
+                return;
+            if (!HasObjectEventCallback(copy[i].callback, copy[i].userData))
+                continue;
+        }
+        copy[i].callback(copy[i].userData, this, eventKind);
     }
 }
 

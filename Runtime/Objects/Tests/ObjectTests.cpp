@@ -244,6 +244,46 @@ TEST_F(ObjectTable, DeletingSendsTheDestroyEventOnceNewestFirstBeforeLeavingTheT
     EXPECT_TRUE(foundDuringEvent);
 }
 
+TEST_F(ObjectTable, AnEventCallbackMayRemoveItsNeighbourOrDestroyTheSender)
+{
+    // Removing the subscription the walk would reach next: it is not called.
+    TestAsset* asset = MakeAsset();
+    EventLog events;
+    std::pair<EventLog*, int> a{&events, 1}, b{&events, 2};
+    static std::pair<EventLog*, int>* s_Victim;
+    s_Victim = &a;
+    struct Callbacks
+    {
+        static void RemoveOther(void* userData, void* sender, int kind)
+        {
+            RecordEvent(userData, sender, kind);
+            static_cast<Object*>(sender)->RemoveObjectEventCallback(&RecordEvent, s_Victim);
+        }
+        static void DestroySender(void* userData, void* sender, int kind)
+        {
+            RecordEvent(userData, sender, kind);
+            if (kind == kObjectEventBecameVisible)
+                DestroyObject(static_cast<Object*>(sender));
+        }
+    };
+    asset->AddObjectEventCallback(&RecordEvent, &a);
+    asset->AddObjectEventCallback(&Callbacks::RemoveOther, &b);   // newest: runs first
+    asset->InvokeObjectEvent(kObjectEventBecameVisible);
+    EXPECT_EQ(events.calls, (std::vector<std::pair<int, int>>{{2, 0}}));
+    EXPECT_FALSE(asset->HasObjectEventCallback(&RecordEvent, &a));
+    DestroyObject(asset);
+
+    // Destroying the sender frees its list: the destroy event reaches every subscriber
+    // once, and the walk that was under way stops.
+    events.calls.clear();
+    asset = MakeAsset();
+    std::pair<EventLog*, int> c{&events, 3};
+    asset->AddObjectEventCallback(&RecordEvent, &c);
+    asset->AddObjectEventCallback(&Callbacks::DestroySender, &b);
+    asset->InvokeObjectEvent(kObjectEventBecameVisible);
+    EXPECT_EQ(events.calls, (std::vector<std::pair<int, int>>{{2, 0}, {2, 2}, {3, 2}}));
+}
+
 TEST_F(ObjectTable, CleanupRunsOnceAndClearsTheIdentifier)
 {
     TestAsset* asset = MakeAsset();
