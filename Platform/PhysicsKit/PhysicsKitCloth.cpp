@@ -1,0 +1,228 @@
+// A position-based cloth: Verlet integration at the solver frequency, distance
+// constraints along the triangles' edges, then the motion constraints (stay within
+// a sphere around the skinned position; radius 0 pins), separation spheres and
+// collision spheres and capsules. Particles live in the cloth's frame; a moved
+// target pose drags the cloth by the inertia scale.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+namespace physkit
+{
+namespace
+{
+Vec3 ClothAdd(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
+Vec3 ClothSub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+Vec3 ClothScale(const Vec3& a, float s) { return Vec3(a.x * s, a.y * s, a.z * s); }
+float ClothDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float ClothLength(const Vec3& a) { return std::sqrt(ClothDot(a, a)); }
+
+// Keeps p outside the sphere (c, r).
+void ClothPushOut(Vec3& p, const Vec3& c, float r)
+{
+    const Vec3 d = ClothSub(p, c);
+    const float l = ClothLength(d);
+    if (l >= r)
+        return;
+    p = l > 1e-6f ? ClothAdd(c, ClothScale(d, r / l)) : ClothAdd(c, Vec3(0, r, 0));
+}
+} // namespace
+
+Cloth* Cloth::Create(const Pose& globalPose, const ClothParticle* particles, uint32_t count, const uint16_t* triangles, uint32_t triangleCount)
+{
+    if (count == 0 || count > 65536 || !particles)
+        return nullptr;
+    for (uint32_t i = 0; i < triangleCount * 3; ++i)
+        if (triangles[i] >= count)
+            return nullptr;
+    Cloth* c = new Cloth();
+    c->m_Pose = c->m_Target = globalPose;
+    c->m_Particles.assign(particles, particles + count);
+    c->m_Previous.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        c->m_Previous[i] = particles[i].pos;
+    std::set<std::pair<uint16_t, uint16_t>> edges;
+    for (uint32_t t = 0; t < triangleCount; ++t)
+        for (int e = 0; e < 3; ++e)
+        {
+            uint16_t a = triangles[t * 3 + e], b = triangles[t * 3 + (e + 1) % 3];
+            if (a > b)
+                std::swap(a, b);
+            if (a != b && edges.insert({a, b}).second)
+                c->m_Edges.push_back(Edge{a, b, ClothLength(ClothSub(particles[a].pos, particles[b].pos))});
+        }
+    return c;
+}
+
+void Cloth::Release() { delete this; }
+
+void Cloth::SetParticles(const ClothParticle* current, const ClothParticle* previous)
+{
+    if (current)
+        std::copy(current, current + m_Particles.size(), m_Particles.begin());
+    if (previous)
+        for (size_t i = 0; i < m_Previous.size(); ++i)
+            m_Previous[i] = previous[i].pos;
+}
+
+void Cloth::SetMotionConstraints(const ClothSphere* spheres)
+{
+    if (spheres)
+        m_Motion.assign(spheres, spheres + m_Particles.size());
+    else
+        m_Motion.clear();
+}
+
+bool Cloth::GetMotionConstraints(ClothSphere* out) const
+{
+    if (m_Motion.empty())
+        return false;
+    std::copy(m_Motion.begin(), m_Motion.end(), out);
+    return true;
+}
+
+void Cloth::SetSeparationConstraints(const ClothSphere* spheres)
+{
+    if (spheres)
+        m_Separation.assign(spheres, spheres + m_Particles.size());
+    else
+        m_Separation.clear();
+}
+
+void Cloth::SetCollisionSpheres(const ClothSphere* spheres, uint32_t count)
+{
+    m_Spheres.assign(spheres, spheres + count);
+    // Capsules naming spheres that are gone go with them.
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i + 1 < m_Capsules.size(); i += 2)
+        if (m_Capsules[i] < count && m_Capsules[i + 1] < count)
+        {
+            kept.push_back(m_Capsules[i]);
+            kept.push_back(m_Capsules[i + 1]);
+        }
+    m_Capsules.swap(kept);
+}
+
+void Cloth::AddCollisionCapsule(uint32_t first, uint32_t second)
+{
+    if (first < m_Spheres.size() && second < m_Spheres.size())
+    {
+        m_Capsules.push_back(first);
+        m_Capsules.push_back(second);
+    }
+}
+
+Bounds Cloth::GetWorldBounds() const
+{
+    Bounds b;
+    if (m_Particles.empty())
+        return b;
+    b.minimum = b.maximum = Transform(m_Pose, m_Particles[0].pos);
+    for (const ClothParticle& p : m_Particles)
+    {
+        const Vec3 w = Transform(m_Pose, p.pos);
+        b.minimum = Vec3(std::min(b.minimum.x, w.x), std::min(b.minimum.y, w.y), std::min(b.minimum.z, w.z));
+        b.maximum = Vec3(std::max(b.maximum.x, w.x), std::max(b.maximum.y, w.y), std::max(b.maximum.z, w.z));
+    }
+    return b;
+}
+
+void Cloth::Simulate(float dt, const Vec3& gravity)
+{
+    if (m_Sleeping || dt <= 0 || m_Particles.empty())
+        return;
+    // The frame moves to the target: particles keep their world place, scaled by
+    // the inertia scale (1: fully world-anchored, 0: carried with the frame).
+    const Pose toLocal = Multiply(Inverse(m_Target), m_Pose);
+    for (size_t i = 0; i < m_Particles.size(); ++i)
+    {
+        if (m_Particles[i].invWeight <= 0)
+            continue;
+        const Vec3 carried = m_Particles[i].pos;
+        const Vec3 anchored = Transform(toLocal, carried);
+        m_Particles[i].pos = ClothAdd(carried, ClothScale(ClothSub(anchored, carried), m_InertiaScale));
+        const Vec3 prevAnchored = Transform(toLocal, m_Previous[i]);
+        m_Previous[i] = ClothAdd(m_Previous[i], ClothScale(ClothSub(prevAnchored, m_Previous[i]), m_InertiaScale));
+    }
+    m_Pose = m_Target;
+
+    const int steps = std::clamp(int(std::ceil(dt * std::max(1.0f, m_Frequency))), 1, 64);
+    const float h = dt / float(steps);
+    const Vec3 g = m_UseGravity ? Rotate(Conjugate(m_Pose.q), gravity) : Vec3();
+    const Vec3 accel = ClothAdd(g, Rotate(Conjugate(m_Pose.q), m_ExternalAcceleration));
+    const float keep = 1.0f - std::clamp(m_Damping, 0.0f, 1.0f);
+    const float stiffness = std::clamp(m_Stretch, 0.0f, 1.0f);
+    float maxSpeed = 0;
+    for (int s = 0; s < steps; ++s)
+    {
+        for (size_t i = 0; i < m_Particles.size(); ++i)
+        {
+            ClothParticle& p = m_Particles[i];
+            if (p.invWeight <= 0)
+            {
+                m_Previous[i] = p.pos;
+                continue;
+            }
+            const Vec3 velocity = ClothScale(ClothSub(p.pos, m_Previous[i]), keep);
+            m_Previous[i] = p.pos;
+            p.pos = ClothAdd(ClothAdd(p.pos, velocity), ClothScale(accel, h * h));
+        }
+        for (int iteration = 0; iteration < 4; ++iteration)
+            for (const Edge& e : m_Edges)
+            {
+                ClothParticle& a = m_Particles[e.a];
+                ClothParticle& b = m_Particles[e.b];
+                const float w = a.invWeight + b.invWeight;
+                if (w <= 0)
+                    continue;
+                const Vec3 d = ClothSub(b.pos, a.pos);
+                const float l = ClothLength(d);
+                if (l < 1e-9f)
+                    continue;
+                const Vec3 corr = ClothScale(d, stiffness * (l - e.rest) / (l * w));
+                a.pos = ClothAdd(a.pos, ClothScale(corr, a.invWeight));
+                b.pos = ClothSub(b.pos, ClothScale(corr, b.invWeight));
+            }
+        for (size_t i = 0; i < m_Particles.size(); ++i)
+        {
+            ClothParticle& p = m_Particles[i];
+            if (!m_Motion.empty())
+            {
+                const ClothSphere& m = m_Motion[i];
+                const Vec3 d = ClothSub(p.pos, m.center);
+                const float l = ClothLength(d);
+                const float r = std::max(0.0f, m.radius);
+                if (l > r)
+                    p.pos = l > 1e-9f ? ClothAdd(m.center, ClothScale(d, r / l)) : m.center;
+            }
+            if (!m_Separation.empty())
+                ClothPushOut(p.pos, m_Separation[i].center, m_Separation[i].radius);
+            for (const ClothSphere& sphere : m_Spheres)
+                ClothPushOut(p.pos, sphere.center, sphere.radius);
+            for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
+            {
+                const ClothSphere& s0 = m_Spheres[m_Capsules[c]];
+                const ClothSphere& s1 = m_Spheres[m_Capsules[c + 1]];
+                const Vec3 axis = ClothSub(s1.center, s0.center);
+                const float len2 = ClothDot(axis, axis);
+                const float t = len2 > 0 ? std::clamp(ClothDot(ClothSub(p.pos, s0.center), axis) / len2, 0.0f, 1.0f) : 0.0f;
+                ClothPushOut(p.pos, ClothAdd(s0.center, ClothScale(axis, t)), s0.radius + (s1.radius - s0.radius) * t);
+            }
+        }
+        for (size_t i = 0; i < m_Particles.size(); ++i)
+            maxSpeed = std::max(maxSpeed, ClothLength(ClothSub(m_Particles[i].pos, m_Previous[i])) / h);
+    }
+    // Asleep after a second below the sleep velocity.
+    if (maxSpeed < m_SleepVelocity)
+    {
+        m_StillTime += dt;
+        if (m_StillTime >= 1.0f)
+            m_Sleeping = true;
+    }
+    else
+        m_StillTime = 0;
+}
+} // namespace physkit

@@ -1,0 +1,388 @@
+// Scene queries on the query world: one pre-filter per candidate shape, a
+// post-filter per hit where the query asks for it, the nearest blocking hit or
+// every touch handed over in batches of 128. Casts that start inside a shape
+// report it at distance 0 (an overlap test at the start pose).
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
+
+namespace physkit
+{
+namespace
+{
+// Bullet's trees cannot take infinite segments: "no limit" is this far.
+constexpr float kQueryRayLimit = 1.0e7f;
+
+float KitDotBt(const btVector3& a, const btVector3& b) { return a.dot(b); }
+
+float KitClampDistance(float d) { return std::isfinite(d) ? std::min(d, kQueryRayLimit) : kQueryRayLimit; }
+
+struct KitFilterState
+{
+    const QueryFilter* filter;
+    HitType defaultType;
+    mutable const btCollisionObject* lastObject = nullptr;
+    mutable HitType lastType = kHitNone;
+
+    HitType Candidate(const btCollisionObject* o) const
+    {
+        if (o == lastObject)
+            return lastType;
+        lastObject = o;
+        lastType = Evaluate(o);
+        return lastType;
+    }
+    HitType Evaluate(const btCollisionObject* o) const
+    {
+        const Shape* s = static_cast<const Shape*>(o->getUserPointer());
+        if (!s || !s->GetActor())
+            return kHitNone;
+        if (!(s->GetFlags() & (kShapeSceneQuery)))
+            return kHitNone;
+        const bool dynamic = s->GetActor()->IsDynamic();
+        if (dynamic ? !(filter->flags & kQueryDynamic) : !(filter->flags & kQueryStatic))
+            return kHitNone;
+        if ((filter->flags & kQueryPrefilter) && filter->callback)
+            return filter->callback->PreFilter(filter->data, *s, *s->GetActor());
+        return defaultType;
+    }
+    bool Post(const QueryHit& hit) const
+    {
+        if ((filter->flags & kQueryPostfilter) && filter->callback)
+            return filter->callback->PostFilter(filter->data, hit) != kHitNone;
+        return true;
+    }
+};
+
+// The cooked triangle behind Bullet's part and triangle index, and the hit's
+// barycentric coordinates on it.
+void KitFillTriangle(QueryHit& hit, const Shape& shape, int triangle, const Vec3& worldPoint)
+{
+    const TriangleMesh* mesh = shape.GetGeometry().triangleMesh;
+    if (shape.GetGeometry().type != kGeometryTriangleMesh || !mesh || triangle < 0 || uint32_t(triangle) >= mesh->GetTriangleCount())
+        return;
+    hit.faceIndex = int32_t(mesh->GetTriangleRemap()[size_t(triangle)]);
+    const Pose world = shape.GetWorldPose();
+    const Vec3 sc = shape.GetGeometry().meshScale;
+    auto vertex = [&](uint32_t i) {
+        const Vec3& v = mesh->GetVertices()[mesh->GetIndices()[size_t(triangle) * 3 + i]];
+        return Transform(world, Vec3(v.x * sc.x, v.y * sc.y, v.z * sc.z));
+    };
+    const btVector3 a = ToBt(vertex(0)), b = ToBt(vertex(1)), c = ToBt(vertex(2)), p = ToBt(worldPoint);
+    const btVector3 v0 = b - a, v1 = c - a, v2 = p - a;
+    const float d00 = v0.dot(v0), d01 = v0.dot(v1), d11 = v1.dot(v1), d20 = v2.dot(v0), d21 = v2.dot(v1);
+    const float den = d00 * d11 - d01 * d01;
+    if (den != 0)
+    {
+        hit.u = (d11 * d20 - d01 * d21) / den;
+        hit.v = (d00 * d21 - d01 * d20) / den;
+    }
+}
+
+class KitTouchBuffer
+{
+public:
+    explicit KitTouchBuffer(TouchReceiver& r) : m_Receiver(r) {}
+    bool Add(const QueryHit& h)
+    {
+        if (m_Stopped)
+            return false;
+        m_Hits[m_Count++] = h;
+        if (m_Count == kTouchBatch)
+            return Flush();
+        return true;
+    }
+    bool Flush()
+    {
+        if (m_Count && !m_Stopped)
+            m_Stopped = !m_Receiver.ProcessTouches(m_Hits, m_Count);
+        m_Count = 0;
+        return !m_Stopped;
+    }
+    bool Stopped() const { return m_Stopped; }
+
+private:
+    TouchReceiver& m_Receiver;
+    QueryHit m_Hits[kTouchBatch];
+    uint32_t m_Count = 0;
+    bool m_Stopped = false;
+};
+
+struct KitRayCallback : btCollisionWorld::RayResultCallback
+{
+    KitFilterState state;
+    btVector3 from, dir;
+    float length;
+    KitTouchBuffer* touches = nullptr;   // null: nearest blocking hit
+    bool anyHit = false;
+    QueryHit best;
+    bool hasBlock = false;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return state.Candidate(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != kHitNone;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        const btCollisionObject* o = r.m_collisionObject;
+        Shape* shape = static_cast<Shape*>(o->getUserPointer());
+        QueryHit h;
+        h.shape = shape;
+        h.actor = shape->GetActor();
+        h.distance = r.m_hitFraction * length;
+        const btVector3 p = from + dir * h.distance;
+        h.position = FromBt(p);
+        h.normal = FromBt(normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+        if (r.m_localShapeInfo)
+            KitFillTriangle(h, *shape, r.m_localShapeInfo->m_triangleIndex, h.position);
+        if (!state.Post(h))
+            return m_closestHitFraction;
+        const HitType type = state.Candidate(o);
+        if (touches && type == kHitTouch)
+        {
+            if (!touches->Add(h))
+                return 0;
+            return m_closestHitFraction;
+        }
+        if (!hasBlock || h.distance < best.distance)
+        {
+            best = h;
+            hasBlock = true;
+            m_collisionObject = o;
+        }
+        if (anyHit)
+            return 0;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
+{
+    KitFilterState state;
+    btVector3 from, dir;
+    float length;
+    KitTouchBuffer* touches = nullptr;
+    const std::set<const Shape*>* skip = nullptr;
+    QueryHit best;
+    bool hasBlock = false;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (skip && skip->count(static_cast<const Shape*>(o->getUserPointer())))
+            return false;
+        return state.Candidate(o) != kHitNone;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        const btCollisionObject* o = r.m_hitCollisionObject;
+        Shape* shape = static_cast<Shape*>(o->getUserPointer());
+        QueryHit h;
+        h.shape = shape;
+        h.actor = shape->GetActor();
+        h.distance = r.m_hitFraction * length;
+        h.position = FromBt(r.m_hitPointLocal);
+        h.normal = FromBt(normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+        if (r.m_localShapeInfo)
+            KitFillTriangle(h, *shape, r.m_localShapeInfo->m_triangleIndex, h.position);
+        h.u = h.v = 0;
+        if ((state.filter->flags & kQuerySweepMovingInto) && KitDotBt(ToBt(h.normal), dir) > -1e-4f)
+            return m_closestHitFraction;
+        if (!state.Post(h))
+            return m_closestHitFraction;
+        if (touches && state.Candidate(o) == kHitTouch)
+        {
+            if (!touches->Add(h))
+                return 0;
+            return m_closestHitFraction;
+        }
+        if (!hasBlock || h.distance < best.distance)
+        {
+            best = h;
+            hasBlock = true;
+        }
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
+{
+    KitFilterState state;
+    const btCollisionObject* self;
+    std::set<const btCollisionObject*> seen;
+    KitTouchBuffer* touches = nullptr;
+    bool any = false;
+    bool stopAtFirst = false;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == self || (stopAtFirst && any) || seen.count(o))
+            return false;
+        return state.Candidate(o) != kHitNone;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int) override
+    {
+        if (cp.getDistance() > 0)
+            return 0;
+        const btCollisionObject* o = w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
+        if (!seen.insert(o).second)
+            return 0;
+        any = true;
+        if (touches && state.Candidate(o) == kHitTouch)
+        {
+            QueryHit h;
+            h.shape = static_cast<Shape*>(o->getUserPointer());
+            h.actor = h.shape->GetActor();
+            touches->Add(h);
+        }
+        return 0;
+    }
+};
+
+void KitOverlapRun(btCollisionWorld& world, const Geometry& geometry, const Pose& pose, KitOverlapCallback& cb)
+{
+    btCollisionShape* shape = CreateBulletShape(geometry);
+    btCollisionObject object;
+    object.setCollisionShape(shape);
+    object.setWorldTransform(ToBt(pose));
+    cb.self = &object;
+    world.contactTest(&object, cb);
+    delete shape;
+}
+} // namespace
+
+bool Scene::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, const QueryFilter& filter, QueryHit* blockOut)
+{
+    KitRayCallback cb;
+    cb.state.filter = &filter;
+    cb.state.defaultType = kHitBlock;
+    cb.from = ToBt(origin);
+    cb.dir = ToBt(dir);
+    cb.length = KitClampDistance(maxDistance);
+    cb.anyHit = (filter.flags & kQueryAnyHit) != 0;
+    m_Impl->queryWorld.rayTest(cb.from, cb.from + cb.dir * cb.length, cb);
+    if (cb.hasBlock && blockOut)
+        *blockOut = cb.best;
+    return cb.hasBlock;
+}
+
+void Scene::RaycastTouches(const Vec3& origin, const Vec3& dir, float maxDistance, const QueryFilter& filter, TouchReceiver& receiver)
+{
+    KitTouchBuffer buffer(receiver);
+    KitRayCallback cb;
+    cb.state.filter = &filter;
+    cb.state.defaultType = kHitTouch;
+    cb.touches = &buffer;
+    cb.from = ToBt(origin);
+    cb.dir = ToBt(dir);
+    cb.length = KitClampDistance(maxDistance);
+    m_Impl->queryWorld.rayTest(cb.from, cb.from + cb.dir * cb.length, cb);
+    buffer.Flush();
+}
+
+namespace
+{
+bool KitSweep(Scene::Impl& s, const Pose& pose, float radius, float halfHeight, const Vec3& dir, float distance, const QueryFilter& filter,
+              KitTouchBuffer* touches, QueryHit* blockOut)
+{
+    // What the capsule overlaps where it starts: hits at distance 0.
+    KitOverlapCallback start;
+    start.state.filter = &filter;
+    start.state.defaultType = touches ? kHitTouch : kHitBlock;
+    std::set<const Shape*> skip;
+    QueryHit best;
+    bool hasBlock = false;
+    if (!(filter.flags & kQuerySweepMovingInto))
+    {
+        btCapsuleShapeX capsule(radius, 2.0f * halfHeight);
+        btCollisionObject object;
+        object.setCollisionShape(&capsule);
+        object.setWorldTransform(ToBt(pose));
+        start.self = &object;
+        s.queryWorld.contactTest(&object, start);
+    }
+    for (const btCollisionObject* o : start.seen)
+    {
+        Shape* shape = static_cast<Shape*>(o->getUserPointer());
+        skip.insert(shape);
+        QueryHit h;
+        h.shape = shape;
+        h.actor = shape->GetActor();
+        h.distance = 0;
+        h.position = pose.p;
+        h.normal = Vec3(-dir.x, -dir.y, -dir.z);
+        if (!start.state.Post(h))
+            continue;
+        if (touches && start.state.Candidate(o) == kHitTouch)
+            touches->Add(h);
+        else if (!hasBlock)
+        {
+            best = h;
+            hasBlock = true;
+        }
+    }
+    KitSweepCallback cb;
+    cb.state.filter = &filter;
+    cb.state.defaultType = touches ? kHitTouch : kHitBlock;
+    cb.touches = touches;
+    cb.skip = &skip;
+    cb.from = ToBt(pose.p);
+    cb.dir = ToBt(dir);
+    cb.length = KitClampDistance(distance);
+    if (cb.length > 0 && !(hasBlock && !touches))
+    {
+        btCapsuleShapeX capsule(radius, 2.0f * halfHeight);
+        btTransform from = ToBt(pose), to = from;
+        to.setOrigin(from.getOrigin() + cb.dir * cb.length);
+        s.queryWorld.convexSweepTest(&capsule, from, to, cb, 0.0f);
+    }
+    if (cb.hasBlock && (!hasBlock || cb.best.distance < best.distance))
+    {
+        best = cb.best;
+        hasBlock = true;
+    }
+    if (hasBlock && blockOut)
+        *blockOut = best;
+    return hasBlock;
+}
+} // namespace
+
+bool Scene::SweepCapsule(const Pose& pose, float radius, float halfHeight, const Vec3& dir, float distance, const QueryFilter& filter, QueryHit* blockOut)
+{
+    return KitSweep(*m_Impl, pose, radius, halfHeight, dir, distance, filter, nullptr, blockOut);
+}
+
+void Scene::SweepCapsuleTouches(const Pose& pose, float radius, float halfHeight, const Vec3& dir, float distance, const QueryFilter& filter,
+                                TouchReceiver& receiver)
+{
+    KitTouchBuffer buffer(receiver);
+    KitSweep(*m_Impl, pose, radius, halfHeight, dir, distance, filter, &buffer, nullptr);
+    buffer.Flush();
+}
+
+bool Scene::OverlapAny(const Geometry& geometry, const Pose& pose, const QueryFilter& filter)
+{
+    KitOverlapCallback cb;
+    cb.state.filter = &filter;
+    cb.state.defaultType = kHitBlock;
+    cb.stopAtFirst = true;
+    KitOverlapRun(m_Impl->queryWorld, geometry, pose, cb);
+    return cb.any;
+}
+
+void Scene::OverlapTouches(const Geometry& geometry, const Pose& pose, const QueryFilter& filter, TouchReceiver& receiver)
+{
+    KitTouchBuffer buffer(receiver);
+    KitOverlapCallback cb;
+    cb.state.filter = &filter;
+    cb.state.defaultType = kHitTouch;
+    cb.touches = &buffer;
+    KitOverlapRun(m_Impl->queryWorld, geometry, pose, cb);
+    buffer.Flush();
+}
+} // namespace physkit

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
+
+using namespace physkit;
+
+namespace
+{
+struct KitTestBytesOut : OutputStream
+{
+    std::vector<uint8_t> bytes;
+    uint32_t Write(const void* b, uint32_t n) override
+    {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(b), static_cast<const uint8_t*>(b) + n);
+        return n;
+    }
+};
+struct KitTestBytesIn : InputStream
+{
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+    explicit KitTestBytesIn(const std::vector<uint8_t>& b) : bytes(b) {}
+    uint32_t Read(void* d, uint32_t n) override
+    {
+        const uint32_t k = uint32_t(std::min<uint64_t>(n, bytes.size() - at));
+        std::memcpy(d, bytes.data() + at, k);
+        at += k;
+        return k;
+    }
+    uint64_t Remaining() const override { return bytes.size() - at; }
+};
+
+struct KitTestWorld
+{
+    Scene* scene = Scene::Create(SceneDesc{});
+    ~KitTestWorld() { scene->Release(); }
+    Actor* Ground(const Vec3& halfExtents = Vec3(50, 0.5f, 50), const Pose& pose = Pose(Vec3(0, -0.5f, 0), Quat()))
+    {
+        Actor* a = scene->CreateStatic(pose);
+        a->CreateShape(Geometry::Box(halfExtents), Material{}, kShapeSimulation | kShapeSceneQuery);
+        scene->AddActor(*a);
+        return a;
+    }
+};
+
+struct KitTestEvents : SimulationEventCallback
+{
+    std::vector<uint32_t> contactEvents, triggerEvents;
+    void OnConstraintBreak(D6Joint* const*, uint32_t) override {}
+    void OnContact(const ContactPair* p, uint32_t n) override
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            contactEvents.push_back(p[i].events);
+    }
+    void OnTrigger(const TriggerPair* p, uint32_t n) override
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            triggerEvents.push_back(p[i].status);
+    }
+};
+
+uint32_t KitTestNotifyAll(uint32_t, const FilterData&, uint32_t, const FilterData&, uint32_t& flags)
+{
+    flags = kPairSolveContact | kPairDetectDiscrete | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost | kPairNotifyContactPoints;
+    return kFilterDefault;
+}
+} // namespace
+
+// The kit's box falls pose for pose as the same box in a Bullet world of its own.
+TEST(PhysicsKit, DroppedBoxMatchesRawBulletAndRests)
+{
+    KitTestWorld w;
+    w.Ground();
+    Actor* box = w.scene->CreateDynamic(Pose(Vec3(0, 3, 0), Quat()));
+    box->CreateShape(Geometry::Box(Vec3(0.5f, 0.5f, 0.5f)), Material{}, kShapeSimulation | kShapeSceneQuery);
+    box->SetMassSpaceInertia(Vec3(1.0f / 6, 1.0f / 6, 1.0f / 6));
+    w.scene->AddActor(*box);
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld raw(&dispatcher, &broadphase, &solver, &config);
+    raw.setGravity(btVector3(0, -9.81f, 0));
+    raw.getSolverInfo().m_numIterations = 6;
+    btBoxShape groundShape(btVector3(50, 0.5f, 50)), boxShape(btVector3(0.5f, 0.5f, 0.5f));
+    btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    ground.setFriction(0.6f);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, btVector3(1.0f / 6, 1.0f / 6, 1.0f / 6));
+    info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(0, 3, 0));
+    info.m_friction = 0.6f;
+    info.m_angularDamping = 0.05f;
+    btRigidBody body(info);
+    raw.addRigidBody(&ground);
+    raw.addRigidBody(&body);
+    for (int i = 0; i < 120; ++i)
+    {
+        w.scene->Simulate(0.02f);
+        w.scene->FetchResults();
+        raw.stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_FLOAT_EQ(box->GetGlobalPose().p.y, body.getWorldTransform().getOrigin().y()) << "step " << i;
+    }
+    EXPECT_NEAR(box->GetGlobalPose().p.y, 0.5f, 0.02f);
+    raw.removeRigidBody(&body);
+    raw.removeRigidBody(&ground);
+}
+
+// Found, then persists, then lost as a body falls on the ground and is lifted off.
+TEST(PhysicsKit, ContactEventsFoundPersistsLost)
+{
+    SceneDesc desc;
+    desc.filterShader = &KitTestNotifyAll;
+    Scene* scene = Scene::Create(desc);
+    KitTestEvents events;
+    scene->SetEventCallback(&events);
+    Actor* ground = scene->CreateStatic(Pose(Vec3(0, -0.5f, 0), Quat()));
+    ground->CreateShape(Geometry::Box(Vec3(5, 0.5f, 5)), Material{}, kShapeSimulation);
+    scene->AddActor(*ground);
+    Actor* ball = scene->CreateDynamic(Pose(Vec3(0, 0.6f, 0), Quat()));
+    ball->CreateShape(Geometry::Sphere(0.5f), Material{}, kShapeSimulation);
+    scene->AddActor(*ball);
+    for (int i = 0; i < 30; ++i)
+    {
+        scene->Simulate(0.02f);
+        scene->FetchResults();
+    }
+    ASSERT_GE(events.contactEvents.size(), 2u);
+    EXPECT_EQ(events.contactEvents[0], uint32_t(kPairNotifyTouchFound));
+    EXPECT_EQ(events.contactEvents[1], uint32_t(kPairNotifyTouchPersists));
+    ball->SetGlobalPose(Pose(Vec3(0, 5, 0), Quat()));
+    events.contactEvents.clear();
+    scene->Simulate(0.02f);
+    scene->FetchResults();
+    ASSERT_EQ(events.contactEvents.size(), 1u);
+    EXPECT_EQ(events.contactEvents[0], uint32_t(kPairNotifyTouchLost));
+    scene->Release();
+}
+
+namespace
+{
+struct KitTestCollect : TouchReceiver
+{
+    std::vector<uint32_t> batches;
+    std::vector<QueryHit> hits;
+    bool ProcessTouches(const QueryHit* h, uint32_t n) override
+    {
+        batches.push_back(n);
+        hits.insert(hits.end(), h, h + n);
+        return true;
+    }
+};
+} // namespace
+
+// 300 touches come in batches of at most 128, all of them.
+TEST(PhysicsKit, TouchesArriveInBatchesOf128)
+{
+    KitTestWorld w;
+    for (int i = 0; i < 300; ++i)
+    {
+        Actor* a = w.scene->CreateStatic(Pose(Vec3(float(i % 20) * 0.01f, float(i / 20) * 0.01f, 0), Quat()));
+        a->CreateShape(Geometry::Sphere(1), Material{}, kShapeSceneQuery);
+        w.scene->AddActor(*a);
+    }
+    KitTestCollect c;
+    QueryFilter f;
+    w.scene->OverlapTouches(Geometry::Sphere(0.5f), Pose(), f, c);
+    EXPECT_EQ(c.hits.size(), 300u);
+    EXPECT_EQ(c.batches, (std::vector<uint32_t>{128, 128, 44}));
+}
+
+// A ray hit on a cooked mesh names the source triangle, past the degenerate one
+// the cooking dropped.
+TEST(PhysicsKit, MeshHitNamesSourceTriangleAndDamagedBytesAreRefused)
+{
+    const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {5, 0, 0}, {6, 0, 0}, {5, 0, 1}};
+    const uint16_t indices[] = {0, 1, 2, 0, 0, 1, 3, 5, 4};
+    TriangleMeshDesc d;
+    d.points = points;
+    d.pointCount = 6;
+    d.indices = indices;
+    d.triangleCount = 3;
+    KitTestBytesOut out;
+    ASSERT_TRUE(CookTriangleMesh(d, out));
+    {
+        KitTestBytesIn in(out.bytes);
+        TriangleMesh* mesh = CreateTriangleMesh(in);
+        ASSERT_NE(mesh, nullptr);
+        KitTestWorld w;
+        Actor* a = w.scene->CreateStatic(Pose());
+        a->CreateShape(Geometry::Triangles(mesh, Vec3(1, 1, 1)), Material{}, kShapeSceneQuery);
+        w.scene->AddActor(*a);
+        QueryHit hit;
+        ASSERT_TRUE(w.scene->Raycast(Vec3(5.2f, 1, 0.2f), Vec3(0, -1, 0), 10, QueryFilter{}, &hit));
+        EXPECT_EQ(hit.faceIndex, 2);
+        EXPECT_NEAR(hit.distance, 1.0f, 1e-4f);
+        a->Release();
+        mesh->Release();
+    }
+    // Every cut short of the whole, and counts that promise more than is there.
+    for (size_t cut = 0; cut < out.bytes.size(); ++cut)
+    {
+        std::vector<uint8_t> part(out.bytes.begin(), out.bytes.begin() + long(cut));
+        KitTestBytesIn in(part);
+        EXPECT_EQ(CreateTriangleMesh(in), nullptr) << cut;
+    }
+    std::vector<uint8_t> huge = out.bytes;
+    const uint32_t big = 0x40000000u;
+    std::memcpy(huge.data() + 8, &big, 4);
+    KitTestBytesIn hugeIn(huge);
+    EXPECT_EQ(CreateTriangleMesh(hugeIn), nullptr);
+    std::vector<uint8_t> badIndex = out.bytes;
+    const uint32_t outOfRange = 99;
+    std::memcpy(badIndex.data() + 16 + 6 * 12, &outOfRange, 4);
+    KitTestBytesIn badIn(badIndex);
+    EXPECT_EQ(CreateTriangleMesh(badIn), nullptr);
+}
+
+namespace
+{
+struct KitTestController
+{
+    KitTestWorld w;
+    ControllerManager* manager = ControllerManager::Create(*w.scene);
+    Controller* c = nullptr;
+    explicit KitTestController(float stepOffset = 0.3f, float slopeCos = std::cos(45.0f * 3.14159265f / 180))
+    {
+        w.Ground();
+        CapsuleControllerDesc d;
+        d.radius = 0.5f;
+        d.height = 1.0f;
+        d.stepOffset = stepOffset;
+        d.slopeLimit = slopeCos;
+        d.contactOffset = 0.01f;
+        d.position[1] = 1.01;
+        c = manager->CreateController(d);
+    }
+    ~KitTestController() { manager->Release(); }
+    double X() const
+    {
+        double p[3];
+        c->GetPosition(p);
+        return p[0];
+    }
+    double Y() const
+    {
+        double p[3];
+        c->GetPosition(p);
+        return p[1];
+    }
+    uint8_t Walk(const Vec3& step, int frames)
+    {
+        uint8_t f = 0;
+        for (int i = 0; i < frames; ++i)
+            f = c->Move(Vec3(step.x, step.y - 0.05f, step.z), 0.0001f, 0.02f, ControllerFilters{});
+        return f;
+    }
+};
+} // namespace
+
+TEST(PhysicsKitController, StandsClimbsStepsUpToTheOffsetOnly)
+{
+    for (float height : {0.29f, 0.31f})
+    {
+        KitTestController t;
+        ASSERT_NE(t.c, nullptr);
+        EXPECT_EQ(t.Walk(Vec3(), 3) & kCollisionDown, kCollisionDown);
+        Actor* step = t.w.scene->CreateStatic(Pose(Vec3(3, height * 0.5f, 0), Quat()));
+        step->CreateShape(Geometry::Box(Vec3(1, height * 0.5f, 2)), Material{}, kShapeSimulation | kShapeSceneQuery);
+        t.w.scene->AddActor(*step);
+        t.Walk(Vec3(0.1f, 0, 0), 40);
+        if (height < 0.3f)
+        {
+            EXPECT_GT(t.X(), 2.5) << height;
+            EXPECT_NEAR(t.Y(), 1.01 + height, 0.03) << height;
+        }
+        else
+            EXPECT_LT(t.X(), 1.6) << height;
+    }
+}
+
+TEST(PhysicsKitController, WalksSlopesUnderTheLimitOnly)
+{
+    for (float degrees : {40.0f, 50.0f})
+    {
+        KitTestController t;
+        const float a = degrees * 3.14159265f / 180;
+        // A ramp rising along +x from x = 1.
+        const Quat tilt(0, 0, std::sin(a / 2), std::cos(a / 2));
+        Actor* ramp = t.w.scene->CreateStatic(Pose(Vec3(1 + 5 * std::cos(a), 5 * std::sin(a) - 0.5f * std::cos(a), 0), tilt));
+        ramp->CreateShape(Geometry::Box(Vec3(5, 0.5f, 3)), Material{}, kShapeSimulation | kShapeSceneQuery);
+        t.w.scene->AddActor(*ramp);
+        t.Walk(Vec3(0.05f, 0, 0), 60);
+        if (degrees < 45)
+            EXPECT_GT(t.Y(), 1.5) << degrees;
+        else
+            EXPECT_LT(t.Y(), 1.3) << degrees;
+    }
+}
+
+TEST(PhysicsKitController, SlidesAlongAWallAndReportsSides)
+{
+    KitTestController t;
+    Actor* wall = t.w.scene->CreateStatic(Pose(Vec3(0, 1, 2), Quat()));
+    wall->CreateShape(Geometry::Box(Vec3(10, 1, 0.5f)), Material{}, kShapeSimulation | kShapeSceneQuery);
+    t.w.scene->AddActor(*wall);
+    uint8_t flags = 0;
+    for (int i = 0; i < 40; ++i)
+        flags |= t.c->Move(Vec3(0.1f, -0.05f, 0.1f), 0.0001f, 0.02f, ControllerFilters{});
+    double p[3];
+    t.c->GetPosition(p);
+    EXPECT_TRUE(flags & kCollisionSides);
+    EXPECT_LT(p[2], 1.0);
+    EXPECT_GT(p[0], 2.0);
+}
+
+TEST(PhysicsKitCloth, PinnedParticlesFollowTheirSpheresFreeOnesStayWithin)
+{
+    ClothParticle ps[3] = {{Vec3(0, 0, 0), 0}, {Vec3(1, 0, 0), 1}, {Vec3(0, 0, 1), 1}};
+    const uint16_t tri[3] = {0, 1, 2};
+    Cloth* cloth = Cloth::Create(Pose(), ps, 3, tri, 1);
+    ASSERT_NE(cloth, nullptr);
+    ClothSphere motion[3] = {{Vec3(0, 2, 0), 0}, {Vec3(1, 2, 0), 0.2f}, {Vec3(0, 2, 1), 0.2f}};
+    cloth->SetMotionConstraints(motion);
+    for (int i = 0; i < 50; ++i)
+        cloth->Simulate(0.02f, Vec3(0, -9.81f, 0));
+    const ClothParticle* p = cloth->LockParticles();
+    EXPECT_NEAR(p[0].pos.y, 2.0f, 1e-5f);
+    for (int i = 1; i < 3; ++i)
+    {
+        const float dx = p[i].pos.x - motion[i].center.x, dy = p[i].pos.y - motion[i].center.y, dz = p[i].pos.z - motion[i].center.z;
+        EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 0.2001f);
+    }
+    cloth->Release();
+    const uint16_t bad[3] = {0, 1, 7};
+    EXPECT_EQ(Cloth::Create(Pose(), ps, 3, bad, 1), nullptr);
+}
