@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -34,8 +35,18 @@ void BindDestination(GfxDevice& device, RenderTexture* destination, bool setTarg
 {
     RenderTexture* active = RenderTexture::GetActive();
     const bool multisampled = active && active->GetAntiAliasing() > 1;
-    if (setTarget || multisampled || device.HasRandomWriteTargets())
-        RenderTexture::SetActive(destination, 0, face, 0, multisampled ? 2u : 0u);
+    if (!setTarget && !multisampled && !device.HasRandomWriteTargets())
+        return;
+    // Inside a filter the screen may be the rendering camera's own target surfaces.
+    GfxRenderSurface* color = nullptr;
+    GfxRenderSurface* depth = nullptr;
+    if (!destination && GetImageFilterScreenSurfaces(color, depth))
+    {
+        RenderTexture* texture = RenderTexture::FindRenderTextureForSurface(color);
+        RenderTexture::SetActive(1, &color, depth, &texture, 0, face, 0, multisampled ? 2u : 0u);
+        return;
+    }
+    RenderTexture::SetActive(destination, 0, face, 0, multisampled ? 2u : 0u);
 }
 
 bool IsFlipped(const Texture* source) { return source && source->GetTexelSizeY() < 0.0f; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -579,32 +580,44 @@ void Camera::Render(CullResults& results, uint32_t flags)
     if (device && camera->IsValidToRender())
     {
         const RectInt rect = camera->GetPixelRect();
-        if (flags & kRenderFlagSetTarget)
-        {
-            device->SetViewport(rect);
-            device->SetScissorRect(rect);
-        }
-        device->SetProjectionMatrix(camera->GetProjectionMatrix());
-        device->SetViewMatrix(camera->GetWorldToCameraMatrix());
         // With image filters the camera draws into the chain's first temporary (its
         // own pixel size), which the final chain brings to the real target.
         ImageFilters& filters = *camera->m_ImageFilters;
-        // A deferred path always renders into an intermediate target; forward does
-        // when filters must run between the opaque and the transparent objects.
-        const int path = results.sceneCullParameters.renderingPath;
-        const bool deferred = path == 2 || path == 3;
-        const bool needsIntermediate = deferred || filters.HasAfterOpaqueFilters();
-        int msaa = 1;
-        if (GetGfxDeviceCaps().hasMSAARenderTargets && !deferred && camera->GetTargetTexture())
-            msaa = std::max(1, camera->GetTargetTexture()->GetAntiAliasing());
-        filters.Prepare(needsIntermediate, camera->m_HDR, msaa);
-        if (RenderTexture* first = filters.GetFirstTemporary(); first && (flags & kRenderFlagSetTarget))
+        const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        RenderTexture* targetTexture = camera->GetTargetTexture();
+        const CameraTargetSetup setup =
+            CalculateCameraTargetSetup(caps, quality ? quality->GetCurrent().antiAliasing : 0, results.sceneCullParameters.renderingPath,
+                                       filters.HasAfterOpaqueFilters(), !filters.Empty(), targetTexture ? std::max(1, targetTexture->GetAntiAliasing()) : 0);
+        filters.Prepare(setup.needsIntermediate, camera->m_HDR, setup.msaa);
+        // Straight into the back buffer when nothing needs an intermediate target and the
+        // back buffer either holds the anti-aliased image or keeps what is under the camera.
+        GfxRenderSurface* firstBuffer = camera->m_TargetColorBuffers[0];
+        const bool keepsContents = camera->m_ClearFlags == kCameraClearDepth || camera->m_ClearFlags == kCameraClearNothing;
+        camera->m_RendersToBackBuffer = !setup.needsIntermediate && !targetTexture && (!firstBuffer || firstBuffer == device->GetBackBufferColorSurface()) &&
+                                        (setup.antiAliasing || keepsContents);
+        RenderTexture* current = nullptr;
+        if (!camera->m_RendersToBackBuffer)
         {
-            RenderTexture::SetActive(first);
-            const RectInt whole{0, 0, rect.width, rect.height};
-            device->SetViewport(whole);
-            device->SetScissorRect(whole);
+            current = (flags & kRenderFlagFinalFilterTarget) ? filters.GetFinalTarget() : filters.GetFirstTemporary();
+            // Without filters to read it back, the anti-aliased temporary is only ever stored resolved.
+            if (current && setup.needsIntermediate && caps.msaaStoreOnDemand && filters.Empty())
+                for (GfxRenderSurface* s : {current->GetColorBuffer(), current->GetDepthBuffer()})
+                    if (s && s->samples >= 2)
+                        device->SetRenderSurfaceStoreAction(s, 4, 0);
+            // A camera that keeps its target's contents starts from them.
+            if (current && targetTexture && !(flags & kRenderFlagNoTargetCopy) && keepsContents)
+                Graphics::Blit(targetTexture, current);
         }
+        camera->m_CurrentTargetTexture = PPtr<RenderTexture>(current ? current : targetTexture);
+        if (flags & kRenderFlagSetTarget)
+        {
+            const RectInt viewport = camera->ActivateTargets() ? rect : camera->GetCurrentTargetRect();
+            device->SetViewport(viewport);
+            device->SetScissorRect(viewport);
+        }
+        device->SetProjectionMatrix(camera->GetProjectionMatrix());
+        device->SetViewMatrix(camera->GetWorldToCameraMatrix());
         RenderNodeQueue nodes;
         PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get());
         CameraRenderLoop* loop = CreateCameraRenderLoop();
@@ -633,7 +646,77 @@ void Camera::Render(CullResults& results, uint32_t flags)
         after->m_ImageFilters->ReleaseTemporaries();
         after->m_ShadowCache->Clear();
         after->m_IsRendering = false;
+        after->m_RendersToBackBuffer = false;
+        after->m_CurrentTargetTexture = after->m_TargetTexture;
     }
+}
+
+RenderTexture* Camera::GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+
+bool Camera::ActivateTargets()
+{
+    if (!IsGfxDevice())
+        return true;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* current = m_CurrentTargetTexture;
+    // Without render-texture support everything goes to the back buffer.
+    if (!GetGfxDeviceCaps().hasRenderToTexture)
+        current = nullptr;
+    GfxRenderSurface* colors[kMaxCameraTargetBuffers] = {};
+    RenderTexture* textures[kMaxCameraTargetBuffers] = {};
+    GfxRenderSurface* depth = nullptr;
+    int count = 1;
+    if (current)
+    {
+        colors[0] = current->GetColorBuffer();
+        depth = current->GetDepthBuffer();
+        textures[0] = current;
+    }
+    else
+    {
+        count = GetGfxDeviceCaps().hasRenderToTexture ? std::clamp(m_TargetColorBufferCount, 1, static_cast<int>(kMaxCameraTargetBuffers)) : 1;
+        for (int i = 0; i < count; ++i)
+        {
+            colors[i] = m_TargetColorBuffers[i];
+            textures[i] = m_TargetBufferTextures[i];
+        }
+        if (!colors[0])
+            colors[0] = device.GetBackBufferColorSurface();
+        depth = m_TargetDepthBuffer ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
+        m_CurrentTargetTexture = PPtr<RenderTexture>(textures[0]);
+    }
+    RenderTexture::SetActive(count, colors, depth, textures, 0, -1, 0, kActivateKeepViewport);
+    const GfxRenderSurface* first = device.GetActiveRenderColorSurface(0);
+    return !first || first->backBuffer;
+}
+
+RectInt Camera::GetCurrentTargetRect() const
+{
+    RenderTexture* current = m_CurrentTargetTexture;
+    if (current && current->GetInstanceID() != m_TargetTexture.GetInstanceID() && current->GetInstanceID() != m_TargetBufferTextures[0].GetInstanceID())
+        return RectInt{0, 0, current->GetWidth(), current->GetHeight()};
+    return GetPixelRect();
+}
+
+CameraTargetSetup CalculateCameraTargetSetup(const GfxDeviceCaps& caps, int qualityAntiAliasing, int renderingPath, bool hasAfterOpaqueFilters,
+                                             bool hasFilters, int targetAntiAliasing)
+{
+    CameraTargetSetup setup;
+    const bool deferred = renderingPath == 2 || renderingPath == 3;
+    setup.antiAliasing = qualityAntiAliasing >= 2 && caps.hasMSAARenderTargets && !caps.msaaRestricted;
+    if (deferred)
+        setup.needsIntermediate = true;
+    else if (!setup.antiAliasing)
+        setup.needsIntermediate = hasAfterOpaqueFilters;
+    else
+        setup.needsIntermediate = caps.msaaStoreOnDemand && hasFilters;
+    if (!caps.hasMSAARenderTargets || deferred)
+        setup.msaa = 1;
+    else if (targetAntiAliasing > 0)
+        setup.msaa = targetAntiAliasing;
+    else if (setup.antiAliasing && caps.msaaStoreOnDemand)
+        setup.msaa = qualityAntiAliasing;
+    return setup;
 }
 
 void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)

@@ -64,8 +64,23 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagExplicit = 0x1,
     kRenderFlagSetTarget = 0x4,
     kRenderFlagPrepareImageFilters = 0x8,
+    kRenderFlagFinalFilterTarget = 0x20,
     kRenderFlagNoRenderMessages = 0x40,
+    kRenderFlagNoTargetCopy = 0x80,
 };
+
+struct GfxDeviceCaps;
+// How one render is targeted: whether the quality level's anti-aliasing applies,
+// whether the camera must draw into an intermediate target, and the sample count
+// its filter temporaries take. targetAntiAliasing is 0 without a target texture.
+struct CameraTargetSetup
+{
+    bool antiAliasing = false;
+    bool needsIntermediate = false;
+    int msaa = 1;
+};
+CameraTargetSetup CalculateCameraTargetSetup(const GfxDeviceCaps& caps, int qualityAntiAliasing, int renderingPath, bool hasAfterOpaqueFilters,
+                                             bool hasFilters, int targetAntiAliasing);
 
 // Culling request flags.
 enum CameraCullFlags : uint32_t
@@ -225,6 +240,15 @@ public:
     // The post-processing chain of the camera's script components.
     ImageFilters& GetImageFilters() { return *m_ImageFilters; }
     bool GetHDR() const { return m_HDR; }
+    // Whether the render in progress draws straight into the back buffer.
+    bool RendersToBackBuffer() const { return m_RendersToBackBuffer; }
+    // The texture drawn into by the render in progress (the target texture between renders).
+    RenderTexture* GetCurrentTargetTexture() const;
+    // Binds the current target texture, else the camera's target buffers (the back
+    // buffer's surfaces where it has none); true when the first colour surface bound is the back buffer.
+    bool ActivateTargets();
+    // The whole of an intermediate texture the camera draws into, else its pixel rectangle.
+    RectInt GetCurrentTargetRect() const;
 
 protected:
     ~Camera() override;
@@ -280,6 +304,8 @@ private:
 
     bool m_IsRendering = false;
     bool m_IsCulling = false;
+    bool m_RendersToBackBuffer = false;
+    PPtr<RenderTexture> m_CurrentTargetTexture;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     std::unique_ptr<CameraShadowCache> m_ShadowCache;
     std::unique_ptr<ImageFilters> m_ImageFilters;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -41,7 +42,11 @@ void InstallGraphicsSettingsCallbacks(void*)
             if (!filters.GetFirstTemporary())
                 return false;
             RenderTexture* target = camera.GetTargetTexture();
-            filters.Run(target, filters.GetPreparedNeedsIntermediate(), afterOpaque, target == nullptr, camera.GetHDR());
+            // A camera that drew straight into the back buffer hands the chain what it drew there.
+            const bool direct = camera.RendersToBackBuffer();
+            if (direct)
+                Graphics::Blit(nullptr, filters.GetFirstTemporary());
+            filters.Run(target, filters.GetPreparedNeedsIntermediate(), afterOpaque, direct, camera.GetHDR());
             return true;
         };
     RenderTextureCameraHooks& textures = GetRenderTextureCameraHooks();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -47,6 +49,9 @@ struct ChainState
     bool insideFilter = false;
     RenderTexture* source = nullptr;
     RenderTexture* destination = nullptr;
+    // The camera's surfaces standing in for the screen while the current filter runs.
+    GfxRenderSurface* screenColor = nullptr;
+    GfxRenderSurface* screenDepth = nullptr;
 };
 ChainState s_Chain;
 
@@ -54,6 +59,57 @@ bool SupportsFilterTargets()
 {
     const GfxDeviceCaps& caps = GetGfxDeviceCaps();
     return caps.hasRenderToTexture && caps.npotRenderSupport > 0;
+}
+
+// The surfaces a filter writes, and whether each is the destination's own.
+struct FilterTargetSurfaces
+{
+    GfxRenderSurface* color = nullptr;
+    GfxRenderSurface* depth = nullptr;
+    bool ownColor = false;
+    bool ownDepth = false;
+};
+
+FilterTargetSurfaces GetFilterTargetSurfaces(GfxDevice& device, RenderTexture* destination, RenderTexture* source, bool isChainDestination,
+                                             bool nested)
+{
+    FilterTargetSurfaces t;
+    if (!destination)
+    {
+        t.color = device.GetBackBufferColorSurface();
+        t.depth = device.GetBackBufferDepthSurface();
+        return t;
+    }
+    t.color = destination->GetColorBuffer();
+    t.depth = destination->GetDepthBuffer();
+    t.ownColor = t.ownDepth = true;
+    // A chain run from inside another filter writes its result over the depth the outer chain drew with.
+    if (isChainDestination && nested && source && source->GetWidth() == destination->GetWidth() && source->GetHeight() == destination->GetHeight())
+        if (GfxRenderSurface* depth = source->GetDepthBuffer())
+        {
+            t.depth = depth;
+            t.ownDepth = false;
+        }
+    return t;
+}
+
+// The chain's screen is the rendering camera's own targets when it has explicit ones.
+void SubstituteCameraTargetSurfaces(RenderTexture* destination, FilterTargetSurfaces& t)
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    Camera* camera = manager ? manager->GetCurrentCamera() : nullptr;
+    if (destination || !camera || !camera->IsCurrentlyRendering() || camera->GetTargetTexture())
+        return;
+    if (GfxRenderSurface* color = camera->GetTargetColorBuffer(0))
+    {
+        t.color = color;
+        t.ownColor = false;
+    }
+    if (GfxRenderSurface* depth = camera->GetTargetDepthBuffer())
+    {
+        t.depth = depth;
+        t.ownDepth = false;
+    }
 }
 
 RenderTexture* Take(bool hdr, bool depth, int antiAliasing) { return s_Temporaries.get ? s_Temporaries.get(hdr, depth, antiAliasing) : nullptr; }
@@ -67,6 +123,15 @@ void GiveBack(RenderTexture* texture)
 void SetImageFilterTemporaries(const ImageFilterTemporaries& temporaries) { s_Temporaries = temporaries; }
 const ImageFilterTemporaries& GetDefaultImageFilterTemporaries() { return kPooledTemporaries; }
 bool IsInsideImageFilter() { return s_Chain.insideFilter; }
+
+bool GetImageFilterScreenSurfaces(GfxRenderSurface*& color, GfxRenderSurface*& depth)
+{
+    if (!s_Chain.insideFilter || !s_Chain.screenColor)
+        return false;
+    color = s_Chain.screenColor;
+    depth = s_Chain.screenDepth;
+    return true;
+}
 
 ImageFilters::~ImageFilters()
 {
@@ -154,6 +219,7 @@ void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, 
     s_Chain.source = source;
     s_Chain.destination = chainDestination;
     s_Chain.insideFilter = false;
+    s_Chain.screenColor = s_Chain.screenDepth = nullptr;
 
     // A filter may add or remove filters: the chain runs the records there were.
     const std::vector<ImageFilter> chain = afterOpaque ? m_AfterOpaque : m_Filters;
@@ -209,15 +275,27 @@ void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, 
         }
 
         s_Chain.insideFilter = true;
-        if (destination && device)
+        if (device)
         {
-            GfxRenderSurface* color = destination->GetColorBuffer();
-            GfxRenderSurface* depth = destination->GetDepthBuffer();
-            // Never the back buffer: only a texture's surfaces are discarded.
-            if (color)
-                device->DiscardContents(color);
-            if (depth)
-                device->DiscardContents(depth);
+            FilterTargetSurfaces target = GetFilterTargetSurfaces(*device, destination, source, destination == chainDestination, saved.insideFilter);
+            if (destination == chainDestination && needsIntermediate && GetGfxDeviceCaps().cameraTargetsForImageFilters)
+                SubstituteCameraTargetSurfaces(destination, target);
+            if (!destination && target.color != device->GetBackBufferColorSurface())
+            {
+                s_Chain.screenColor = target.color;
+                s_Chain.screenDepth = target.depth;
+            }
+            // Only what belongs to the destination alone: never the back buffer, nor a
+            // depth buffer or camera target that stands in for it.
+            if (target.ownColor && target.color)
+                device->DiscardContents(target.color);
+            if (target.ownDepth && target.depth)
+                device->DiscardContents(target.depth);
+            if (target.color)
+            {
+                RenderTexture* textures[1] = {destination};
+                RenderTexture::SetActive(1, &target.color, target.depth, textures, 0, -1, 0, 0);
+            }
         }
         bool alive = true;
         bool* const outerAlive = m_RunAlive;
@@ -236,6 +314,7 @@ void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, 
         }
         m_RunAlive = outerAlive;
         s_Chain.insideFilter = false;
+        s_Chain.screenColor = s_Chain.screenDepth = nullptr;
         ran = true;
 
         if (f.transformsToLDR && hdr && !chainHDR && isTemporary(source) && source != destination)

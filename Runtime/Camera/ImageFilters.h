@@ -35,6 +35,9 @@ extern const char* const kImageFiltersUnsupportedMessage;
 
 // While a filter function runs.
 bool IsInsideImageFilter();
+// While a filter runs whose screen destination the rendering camera's own target
+// surfaces stand in for: those surfaces, which a blit to the screen then writes.
+bool GetImageFilterScreenSurfaces(struct GfxRenderSurface*& color, struct GfxRenderSurface*& depth);
 
 class ImageFilters
 {

@@ -48,6 +48,14 @@ struct GfxDeviceCaps
     bool hasMultisampledRenderToTexture = false;
     bool flagAfterMSRenderToTexture = false;
     bool clearResolvedOnTargetSwitch = false;
+    // The quality level's anti-aliasing may not be used although multisampled
+    // targets exist; a camera then renders as without anti-aliasing.
+    bool msaaRestricted = false;
+    // Multisampled surfaces are stored resolved as they are written, so an
+    // anti-aliased camera renders through an intermediate target at no resolve cost.
+    bool msaaStoreOnDemand = false;
+    // A camera's own target surfaces may stand in for the last image filter's screen destination.
+    bool cameraTargetsForImageFilters = false;
     bool hasExtendedBlendFactors = true;
     bool hasSeparateAlphaBlend = false;
     bool hasBlendSubtract = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
@@ -16,6 +17,8 @@
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -403,4 +406,229 @@ TEST_F(CameraRenderTest, TheCameraPreparesItsTemporariesForItsPathAndItsTargetsS
         DestroyObject(t);
     s_TemporaryAA = nullptr;
     s_TemporaryTextures = nullptr;
+}
+
+TEST(CameraTargetSetup, AntiAliasingIntermediateTargetAndSampleCountFollowTheDevice)
+{
+    struct Case
+    {
+        bool ms, mr, md;
+        int quality, path;
+        bool opaqueFilters, filters;
+        int targetAA;
+        bool antiAliasing, needsIntermediate;
+        int msaa;
+    };
+    const Case cases[] = {
+        // No multisampled targets: no anti-aliasing, even a target texture's samples are dropped.
+        {false, false, false, 4, 1, false, false, 8, false, false, 1},
+        // Anti-aliasing in the back buffer: opaque filters need no intermediate without on-demand storing.
+        {true, false, false, 4, 1, true, true, 0, true, false, 1},
+        // With on-demand storing any filter renders through an anti-aliased intermediate.
+        {true, false, true, 4, 1, false, true, 0, true, true, 4},
+        {true, false, true, 4, 1, false, false, 0, true, false, 4},
+        // A restricted device renders as without anti-aliasing.
+        {true, true, true, 4, 1, true, true, 0, false, true, 1},
+        {true, false, true, 1, 1, false, true, 0, false, false, 1},
+        // Deferred always has an intermediate and never multisamples.
+        {true, false, true, 4, 2, false, false, 4, true, true, 1},
+        {true, false, false, 0, 3, false, false, 0, false, true, 1},
+        // A target texture's samples win.
+        {true, false, false, 0, 1, false, true, 8, false, false, 8},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        GfxDeviceCaps caps;
+        caps.hasMSAARenderTargets = c.ms;
+        caps.msaaRestricted = c.mr;
+        caps.msaaStoreOnDemand = c.md;
+        const CameraTargetSetup setup = CalculateCameraTargetSetup(caps, c.quality, c.path, c.opaqueFilters, c.filters, c.targetAA);
+        EXPECT_EQ(setup.antiAliasing, c.antiAliasing) << i;
+        EXPECT_EQ(setup.needsIntermediate, c.needsIntermediate) << i;
+        EXPECT_EQ(setup.msaa, c.msaa) << i;
+    }
+}
+
+namespace
+{
+struct BackBufferProbe
+{
+    int calls = 0;
+    bool direct = false;
+    GfxRenderSurface* color = nullptr;
+    GfxRenderSurface* depth = nullptr;
+    // Where the filter's own blit to the screen went.
+    Material* blit = nullptr;
+    GfxRenderSurface* blitColor = nullptr;
+    GfxRenderSurface* blitDepth = nullptr;
+};
+BackBufferProbe* s_BackBufferProbe = nullptr;
+std::vector<RenderTexture*>* s_ProbeTextures = nullptr;
+
+void ProbeCameraTarget(Object* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    ++s_BackBufferProbe->calls;
+    s_BackBufferProbe->direct = static_cast<Camera*>(behaviour)->RendersToBackBuffer();
+    s_BackBufferProbe->color = GetGfxDevice().GetActiveRenderColorSurface(0);
+    s_BackBufferProbe->depth = GetGfxDevice().GetActiveRenderDepthSurface();
+    if (!s_BackBufferProbe->blit)
+        return;
+    // Whatever was bound in between, a blit to the screen finds the camera's stand-ins.
+    RenderTexture::SetActive(source);
+    Graphics::BlitMaterial(source, destination, *s_BackBufferProbe->blit, -1, true);
+    s_BackBufferProbe->blitColor = GetGfxDevice().GetActiveRenderColorSurface(0);
+    s_BackBufferProbe->blitDepth = GetGfxDevice().GetActiveRenderDepthSurface();
+}
+} // namespace
+
+TEST_F(CameraRenderTest, ACameraKeepingItsContentsDrawsStraightIntoTheBackBufferAndItsOwnTargetsStandInForTheScreen)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().npotRenderSupport = 2;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    std::vector<RenderTexture*> textures;
+    s_ProbeTextures = &textures;
+    ImageFilterTemporaries temporaries;
+    temporaries.get = [](bool, bool depth, int) {
+        s_ProbeTextures->push_back(CreateObjectFromCode<RenderTexture>());
+        s_ProbeTextures->back()->SetWidth(200);
+        s_ProbeTextures->back()->SetHeight(100);
+        s_ProbeTextures->back()->SetDepthFormat(depth ? 2 : 0);
+        return s_ProbeTextures->back();
+    };
+    temporaries.release = [](RenderTexture*) {};
+    SetImageFilterTemporaries(temporaries);
+    BackBufferProbe probe;
+    s_BackBufferProbe = &probe;
+
+    Camera& camera = NewCamera("Probe");
+    ImageFilter final;
+    final.behaviour = &camera;
+    final.function = &ProbeCameraTarget;
+    camera.GetImageFilters().Add(final);
+    // Clearing colour needs the temporary; keeping what is under the camera does not.
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.StandaloneRender(0, false);
+    ASSERT_EQ(probe.calls, 1);
+    EXPECT_FALSE(probe.direct);
+    camera.SetClearFlags(kCameraClearNothing);
+    camera.StandaloneRender(0, false);
+    ASSERT_EQ(probe.calls, 2);
+    EXPECT_TRUE(probe.direct);
+    EXPECT_FALSE(camera.RendersToBackBuffer());   // only while it renders
+
+    // An opaque filter makes an intermediate target; the last final filter then writes
+    // the camera's explicit buffers in place of the screen.
+    camera.SetClearFlags(kCameraClearSolidColor);
+    RenderTexture* buffers = CreateObjectFromCode<RenderTexture>();
+    buffers->SetWidth(200);
+    buffers->SetHeight(100);
+    buffers->SetDepthFormat(2);
+    GfxRenderSurface* color = buffers->GetColorBuffer();
+    GfxRenderSurface* depth = buffers->GetDepthBuffer();
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    camera.SetTargetBuffers(nullptr, 1, &color, depth, nullptr);
+    ImageFilter opaque;
+    opaque.behaviour = &camera;
+    opaque.function = [](Object*, RenderTexture*, RenderTexture*) {};
+    opaque.afterOpaque = true;
+    camera.GetImageFilters().Add(opaque);
+    GetGfxDeviceCaps().cameraTargetsForImageFilters = true;
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetScript(core::string("Shader \"Test/ProbeBlit\" { SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    Material* material = Material::CreateMaterial(shader, 0);
+    probe.blit = material;
+    camera.StandaloneRender(0, false);
+    ASSERT_EQ(probe.calls, 3);
+    EXPECT_EQ(probe.color, color);
+    EXPECT_EQ(probe.depth, depth);
+    EXPECT_EQ(probe.blitColor, color);
+    EXPECT_EQ(probe.blitDepth, depth);
+    // A device that does not allow it writes the screen.
+    GetGfxDeviceCaps().cameraTargetsForImageFilters = false;
+    camera.StandaloneRender(0, false);
+    ASSERT_EQ(probe.calls, 4);
+    EXPECT_EQ(probe.color, device.GetBackBufferColorSurface());
+    EXPECT_EQ(probe.blitColor, device.GetBackBufferColorSurface());
+    // Outside a filter the screen is the back buffer again.
+    Graphics::BlitMaterial(nullptr, nullptr, *material, -1, true);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    probe.blit = nullptr;
+    DestroyObject(material);
+    DestroyObject(shader);
+
+    camera.GetImageFilters().Remove(&camera, final.function);
+    camera.GetImageFilters().Remove(&camera, opaque.function);
+    camera.SetTargetTexture(nullptr);
+    SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+    DestroyObject(buffers);
+    for (RenderTexture* t : textures)
+        DestroyObject(t);
+    s_BackBufferProbe = nullptr;
+    s_ProbeTextures = nullptr;
+}
+
+TEST_F(CameraRenderTest, ACameraWithoutFiltersDrawsIntoItsTargetTextureOrItsExplicitBuffers)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().npotRenderSupport = 2;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(64);
+    target->SetHeight(32);
+    target->SetDepthFormat(2);
+    Camera& camera = NewCamera("Offscreen");
+    camera.SetNormalizedViewportRect(Rectf{0.5f, 0.0f, 0.5f, 1.0f});
+    camera.SetTargetTexture(target);
+    // What the render pass saw bound, from the post-render callback.
+    static RenderTexture* s_Bound = nullptr;
+    static RectInt s_Viewport;
+    static RenderTexture* s_Current = nullptr;
+    s_OnEvent = [](CameraHooks::ScriptEvent e, Camera& c) {
+        if (e != CameraHooks::kPostRender)
+            return;
+        s_Bound = RenderTexture::GetActive();
+        s_Viewport = GetGfxDevice().GetViewport();
+        s_Current = c.GetCurrentTargetTexture();
+    };
+    GetCameraManager().RenderOffscreenCameras();
+    EXPECT_EQ(s_Bound, target);
+    EXPECT_EQ(s_Current, target);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), target->GetColorSurfaceHandle());
+    // The camera's rectangle of its texture: the right half.
+    EXPECT_EQ(s_Viewport.x, 32);
+    EXPECT_EQ(s_Viewport.y, 0);
+    EXPECT_EQ(s_Viewport.width, 32);
+    EXPECT_EQ(s_Viewport.height, 32);
+
+    // Explicit buffers without a texture: those surfaces are bound.
+    RenderTexture* buffers = CreateObjectFromCode<RenderTexture>();
+    buffers->SetWidth(200);
+    buffers->SetHeight(100);
+    buffers->SetDepthFormat(2);
+    GfxRenderSurface* color = buffers->GetColorBuffer();
+    GfxRenderSurface* depth = buffers->GetDepthBuffer();
+    camera.SetTargetBuffers(nullptr, 1, &color, depth, &buffers);
+    camera.StandaloneRender(0, false);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(s_Current, buffers);
+    EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+
+    // Without render-texture support everything goes to the back buffer.
+    GetGfxDeviceCaps().hasRenderToTexture = false;
+    camera.StandaloneRender(0, false);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+
+    s_OnEvent = nullptr;
+    camera.SetTargetTexture(nullptr);
+    DestroyObject(buffers);
+    DestroyObject(target);
 }

@@ -513,8 +513,8 @@ TEST_F(CameraTest, ACamerasRenderDrawsIntoTheFirstTemporaryAndItsFilterWritesThe
     filter.behaviour = &camera;
     filter.function = [](Object*, RenderTexture* source, RenderTexture* destination) {
         s_FilterRuns->push_back({source, destination});
-        // What the render wrote into: the filter's source.
-        EXPECT_EQ(RenderTexture::GetActive(), source);
+        // The render wrote into the source, and the filter finds its destination bound.
+        EXPECT_EQ(RenderTexture::GetActive(), destination);
     };
     camera.GetImageFilters().Add(filter);
     GetCameraManager().RenderOffscreenCameras();

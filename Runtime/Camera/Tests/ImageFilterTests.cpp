@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -194,6 +195,102 @@ TEST_F(ImageFilterChain, NothingIsPreparedWithoutFiltersUnlessForcedAndNoRenderT
     EXPECT_TRUE(log.ExpectMessages({kImageFiltersUnsupportedMessage}));
     filters.Run(final, false, false, true, false);
     EXPECT_TRUE(calls.empty());
+}
+
+// What the innermost filter found bound, and the chain it runs from inside a filter.
+struct NestedChainProbe
+{
+    GfxRenderSurface* color = nullptr;
+    GfxRenderSurface* depth = nullptr;
+    GfxRenderSurface* sourceDepth = nullptr;
+};
+NestedChainProbe* s_NestedProbe = nullptr;
+ImageFilters* s_InnerChain = nullptr;
+RenderTexture* s_InnerDestination = nullptr;
+
+void ProbeBoundSurfaces(Object*, RenderTexture* source, RenderTexture*)
+{
+    s_NestedProbe->color = GetGfxDevice().GetActiveRenderColorSurface(0);
+    s_NestedProbe->depth = GetGfxDevice().GetActiveRenderDepthSurface();
+    s_NestedProbe->sourceDepth = source ? source->GetDepthBuffer() : nullptr;
+}
+
+void RunInnerChain(Object*, RenderTexture*, RenderTexture*)
+{
+    s_InnerChain->Prepare(false, false, 1);
+    s_InnerChain->Run(s_InnerDestination, false, false, false, false);
+}
+
+TEST_F(ImageFilterChain, AChainRunFromInsideAFilterWritesItsResultOverItsSourcesDepth)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().npotRenderSupport = 2;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().maxRenderTextureSize = 1024;
+    ImageFilterTemporaries sized;
+    sized.get = [](bool hdr, bool depth, int) {
+        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+        texture->SetWidth(64);
+        texture->SetHeight(32);
+        texture->SetDepthFormat(depth ? 2 : 0);
+        s_Pool->push_back(texture);
+        s_Taken->push_back({texture, hdr});
+        ++s_Outstanding;
+        return texture;
+    };
+    sized.release = [](RenderTexture*) { --s_Outstanding; };
+    SetImageFilterTemporaries(sized);
+    RenderTexture* destination = CreateObjectFromCode<RenderTexture>();
+    destination->SetWidth(64);
+    destination->SetHeight(32);
+    destination->SetDepthFormat(2);
+    NestedChainProbe probe;
+    s_NestedProbe = &probe;
+    s_InnerDestination = destination;
+    ImageFilters inner;
+    s_InnerChain = &inner;
+    ImageFilter probeFilter = Filter(2, 0);
+    probeFilter.function = &ProbeBoundSurfaces;
+    inner.Add(probeFilter);
+
+    // On its own the chain writes its destination's own surfaces, both discarded first.
+    device.ClearLog();
+    RunInnerChain(nullptr, nullptr, nullptr);
+    ASSERT_NE(probe.color, nullptr);
+    EXPECT_EQ(probe.color, destination->GetColorBuffer());
+    EXPECT_EQ(probe.depth, destination->GetDepthBuffer());
+    EXPECT_EQ(device.Calls("DiscardContents").size(), 2u);
+
+    // From inside an outer filter its last filter keeps the source's depth, which is not discarded.
+    probe = NestedChainProbe();
+    ImageFilters outer;
+    ImageFilter runner = Filter(1, 0);
+    runner.function = &RunInnerChain;
+    outer.Add(runner);
+    outer.Prepare(false, false, 1);
+    RenderTexture* outerDestination = CreateObjectFromCode<RenderTexture>();
+    outerDestination->SetWidth(64);
+    outerDestination->SetHeight(32);
+    outerDestination->SetDepthFormat(2);
+    device.ClearLog();
+    outer.Run(outerDestination, false, false, false, false);
+    ASSERT_NE(probe.sourceDepth, nullptr);
+    EXPECT_EQ(probe.color, destination->GetColorBuffer());
+    EXPECT_EQ(probe.depth, probe.sourceDepth);
+    EXPECT_NE(probe.depth, destination->GetDepthBuffer());
+    // The outer filter's destination (two surfaces) and the inner one's colour only.
+    EXPECT_EQ(device.Calls("DiscardContents").size(), 3u);
+    EXPECT_EQ(s_Outstanding, 0);
+
+    s_NestedProbe = nullptr;
+    s_InnerChain = nullptr;
+    s_InnerDestination = nullptr;
+    DestroyObject(destination);
+    DestroyObject(outerDestination);
+    for (RenderTexture* t : pool)
+        DestroyObject(t);
+    pool.clear();
 }
 
 ImageFilters* s_DoomedChain = nullptr;

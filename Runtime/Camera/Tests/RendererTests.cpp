@@ -247,6 +247,22 @@ TEST_F(RendererTest, TheMeshFilterHandsItsMeshToTheRendererAndBoundsFollowTheSub
     EXPECT_EQ(r.GetStaticBatchMeshID(), 0u);
 }
 
+TEST_F(RendererTest, AMeshRendererAddedBesideAFilterTakesTheFiltersMesh)
+{
+    Mesh& mesh = NewMesh();
+    const char* const components[] = {"Transform", "MeshFilter", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("late renderer", components);
+    ASSERT_NE(go, nullptr);
+    objects.push_back(go);
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
+    Orvan::Component* added = AddComponent(*go, ClassID(MeshRenderer));
+    ASSERT_NE(added, nullptr);
+    MeshRenderer* r = go->QueryComponent<MeshRenderer>();
+    ASSERT_EQ(static_cast<Orvan::Component*>(r), added);
+    EXPECT_EQ(r->GetMeshID(), mesh.GetInstanceID());
+    EXPECT_EQ(r->GetCachedMesh(), &mesh);
+}
+
 TEST_F(RendererTest, NoMeshMeansNoNodeAndADeletedMeshIsForgotten)
 {
     MeshRenderer& r = NewMeshRenderer();

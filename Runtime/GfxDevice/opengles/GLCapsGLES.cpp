@@ -163,6 +163,12 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
         if (samples == 0)
             caps.hasMSAARenderTargets = caps.hasMultisampledRenderToTexture = false;
     }
+    // Nothing here restricts the quality level's samples; multisampled render-to-texture
+    // resolves as tiles are stored, which is on-demand storing; a framebuffer takes any
+    // surfaces of one size, so a camera's own targets may stand in for the screen.
+    caps.msaaRestricted = false;
+    caps.msaaStoreOnDemand = caps.hasMultisampledRenderToTexture;
+    caps.cameraTargetsForImageFilters = true;
     caps.hasNVDepthNonlinear = fext("GL_NV_depth_nonlinear");
     caps.hasNVCoverageSample = fext("GL_NV_coverage_sample");
     caps.hasSRGB = core || es3 || fext("GL_EXT_sRGB") || fext("GL_EXT_texture_sRGB");
