@@ -22,6 +22,7 @@
 #include "ScriptApi/iOSAds.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Network.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Physics2D.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
@@ -114,6 +115,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);
     RegisterStateMachineBehaviourClasses(img);
+    RegisterPhysicsClasses(img);
     RegisterPhysics2DClasses(img);
     RegisterTextEditorClasses(img);
     img.Class<TreePrototype>("OrvanEngine", "TreePrototype", kScriptClassSealed).Field("m_Prefab", &TreePrototype::m_Prefab, kScriptFieldPrivate);

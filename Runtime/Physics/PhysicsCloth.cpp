@@ -1,0 +1,170 @@
+#include "Runtime/Physics/PhysicsCloth.h"
+
+#include <algorithm>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+template <class TransferFunction>
+void Cloth::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_StretchingStiffness, "m_StretchingStiffness");
+    transfer.Transfer(m_Damping, "m_Damping");
+    transfer.Transfer(m_UseGravity, "m_UseGravity");
+    transfer.Transfer(m_WorldVelocityScale, "m_WorldVelocityScale");
+    transfer.Transfer(m_WorldAccelerationScale, "m_WorldAccelerationScale");
+}
+ORVAN_IMPLEMENT_SERIALIZE(Cloth)
+
+Cloth::~Cloth() {}
+
+void Cloth::AddToManager()
+{
+    if (PhysicsManager* m = GetPhysicsManagerIfExists())
+        m->AddCloth(*this);
+    Build();
+}
+
+void Cloth::RemoveFromManager()
+{
+    if (PhysicsManager* m = GetPhysicsManagerIfExists())
+        m->RemoveCloth(*this);
+    Drop();
+}
+
+void Cloth::CleanupBeforeDestroy()
+{
+    RemoveFromManager();
+    Super::CleanupBeforeDestroy();
+}
+
+void Cloth::SetSkin(ClothSkin* skin)
+{
+    m_Skin = skin;
+    Build();
+}
+
+void Cloth::SetMaxDistances(const std::vector<float>& distances)
+{
+    m_MaxDistances = distances;
+    Build();
+}
+
+void Cloth::Drop()
+{
+    if (m_Kit)
+    {
+        if (physkit::Scene* scene = GetPhysicsScene())
+            scene->RemoveCloth(*m_Kit);
+        m_Kit->Release();
+    }
+    m_Kit = nullptr;
+}
+
+void Cloth::Build()
+{
+    Drop();
+    physkit::Scene* scene = GetPhysicsScene();
+    if (!scene || !m_Skin || !IsAddedToManager())
+        return;
+    const std::vector<Vector3f>& v = m_Skin->GetSkinnedVertices();
+    const std::vector<uint16_t>& tris = m_Skin->GetTriangles();
+    if (v.empty() || v.size() > 65536)
+        return;
+    std::vector<physkit::ClothParticle> particles(v.size());
+    bool anyFree = false;
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        particles[i].pos = ToKit(v[i]);
+        const float d = i < m_MaxDistances.size() ? m_MaxDistances[i] : 3.4e38f;
+        particles[i].invWeight = d > 0 ? 1.0f : 0.0f;
+        anyFree |= d > 0;
+    }
+    if (!anyFree)
+    {
+        ErrorStringObject("All cloth particles are fixed so the Cloth component is not initialized", GetInstanceID());
+        return;
+    }
+    m_Kit = physkit::Cloth::Create(physkit::Pose(), particles.data(), uint32_t(particles.size()), tris.data(), uint32_t(tris.size() / 3));
+    if (!m_Kit)
+        return;
+    m_Kit->SetDamping(m_Damping);
+    m_Kit->SetGravityEnabled(m_UseGravity);
+    m_Kit->SetExternalAcceleration(ToKit(m_ExternalAcceleration));
+    m_Kit->SetStretchStiffness(m_StretchingStiffness);
+    scene->AddCloth(*m_Kit);
+}
+
+void Cloth::PrepareStep()
+{
+    if (!m_Kit || !m_Skin)
+        return;
+    const std::vector<Vector3f>& v = m_Skin->GetSkinnedVertices();
+    if (v.size() != m_Kit->GetParticleCount())
+        return;
+    std::vector<physkit::ClothSphere> spheres(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        spheres[i].center = ToKit(v[i]);
+        spheres[i].radius = i < m_MaxDistances.size() ? std::max(m_MaxDistances[i], 0.0f) : 3.4e38f;
+    }
+    m_Kit->SetMotionConstraints(spheres.data());
+    // Pinned particles sit where the skin puts them.
+    physkit::ClothParticle* p = m_Kit->LockParticles();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (p[i].invWeight <= 0)
+            p[i].pos = ToKit(v[i]);
+    m_Kit->WakeUp();
+}
+
+void Cloth::FinishStep()
+{
+    if (!m_Kit || !m_Skin)
+        return;
+    const uint32_t n = m_Kit->GetParticleCount();
+    std::vector<Vector3f> out(n);
+    const physkit::ClothParticle* p = m_Kit->LockParticles();
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = FromKit(p[i].pos);
+    m_Skin->WriteBack(out.data(), out.size());
+}
+
+void Cloth::SetDamping(float d)
+{
+    m_Damping = std::clamp(d, 0.0f, 1.0f);
+    if (m_Kit)
+        m_Kit->SetDamping(m_Damping);
+}
+
+void Cloth::SetExternalAcceleration(const Vector3f& a)
+{
+    m_ExternalAcceleration = a;
+    if (m_Kit)
+        m_Kit->SetExternalAcceleration(ToKit(a));
+}
+
+void Cloth::SetUseGravity(bool on)
+{
+    m_UseGravity = on;
+    if (m_Kit)
+        m_Kit->SetGravityEnabled(on);
+}
+
+void Cloth::SetStretchingStiffness(float s)
+{
+    if (s > 1)
+    {
+        ErrorStringObject("value must be smaller than or equal to 1", GetInstanceID());
+        s = 1;
+    }
+    else if (!(s > 0))
+    {
+        ErrorStringObject("value must be greater than 0", GetInstanceID());
+        s = 1e-4f;
+    }
+    m_StretchingStiffness = s;
+    if (m_Kit)
+        m_Kit->SetStretchStiffness(s);
+}

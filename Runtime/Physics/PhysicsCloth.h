@@ -1,0 +1,71 @@
+#pragma once
+// Cloth over a skinned mesh: each vertex is a particle that stays within its
+// max distance of where skinning puts it (0 pins it there). The skin is reached
+// through ClothSkin, the smallest interface the renderer provides: the skinned
+// world-space vertices of the step, the triangles, and where the cloth's result
+// is written back.
+#include <cstdint>
+#include <vector>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+
+class ClothSkin
+{
+public:
+    virtual ~ClothSkin() = default;
+    virtual const std::vector<Vector3f>& GetSkinnedVertices() = 0;
+    virtual const std::vector<uint16_t>& GetTriangles() = 0;
+    virtual void WriteBack(const Vector3f* positions, size_t count) = 0;
+};
+
+class Cloth final : public Behaviour
+{
+    ORVAN_DECLARE_OBJECT(Cloth, Behaviour)
+    ORVAN_DECLARE_SERIALIZE(Cloth)
+public:
+    Cloth(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void CleanupBeforeDestroy() override;
+
+    // The skin this cloth follows (the renderer's); null detaches.
+    void SetSkin(ClothSkin* skin);
+    // Per vertex: how far the particle may leave its skinned place (0 pins it).
+    void SetMaxDistances(const std::vector<float>& distances);
+
+    void SetDamping(float d);
+    void SetExternalAcceleration(const Vector3f& a);
+    void SetRandomAcceleration(const Vector3f& a) { m_RandomAcceleration = a; }
+    void SetUseGravity(bool on);
+    void SetWorldVelocityScale(float s) { m_WorldVelocityScale = s; }
+    void SetWorldAccelerationScale(float s) { m_WorldAccelerationScale = s; }
+    // At most 1; 0 or less is clamped to a small positive stiffness, with the message.
+    void SetStretchingStiffness(float s);
+    float GetStretchingStiffness() const { return m_StretchingStiffness; }
+    bool IsSleeping() const { return !m_Kit || m_Kit->IsSleeping(); }
+
+    // The manager's step: targets from the skin before, the result written back after.
+    void PrepareStep();
+    void FinishStep();
+    physkit::Cloth* GetKitCloth() const { return m_Kit; }
+
+    float m_Damping = 0;
+    float m_StretchingStiffness = 1;
+    bool m_UseGravity = true;
+    Vector3f m_ExternalAcceleration{0, 0, 0};
+    Vector3f m_RandomAcceleration{0, 0, 0};
+    float m_WorldVelocityScale = 0.5f;
+    float m_WorldAccelerationScale = 1;
+
+protected:
+    ~Cloth() override;
+
+private:
+    void Build();
+    void Drop();
+    ClothSkin* m_Skin = nullptr;
+    physkit::Cloth* m_Kit = nullptr;
+    std::vector<float> m_MaxDistances;
+};

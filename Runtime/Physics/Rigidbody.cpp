@@ -1,0 +1,337 @@
+#include "Runtime/Physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+void RigidbodyTransformChangedMessage(Object* receiver, int, MessageData& data)
+{
+    Rigidbody& body = *static_cast<Rigidbody*>(receiver);
+    PhysicsManager* manager = GetPhysicsManagerIfExists();
+    if (!body.GetActor() || (manager && manager->IsWritingPoses()))
+        return;
+    Transform& t = body.GetComponentTransform();
+    // The manager's own writes may arrive late: a pose the actor has already is no move.
+    const physkit::Pose now = ToKitPose(t.GetPosition(), t.GetRotation());
+    const physkit::Pose has = body.GetActor()->GetGlobalPose();
+    const float d = std::fabs(now.p.x - has.p.x) + std::fabs(now.p.y - has.p.y) + std::fabs(now.p.z - has.p.z) + std::fabs(now.q.x - has.q.x) +
+                    std::fabs(now.q.y - has.q.y) + std::fabs(now.q.z - has.q.z) + std::fabs(now.q.w - has.q.w);
+    if (d > 1e-6f)
+        body.GetActor()->SetGlobalPose(now);
+    if (static_cast<uint32_t>(data.intValue) & kTransformChangedScale)
+        body.RecreateColliders();
+}
+
+// Every collider on the object and below it whose nearest body is this one.
+void RigidbodyCollectColliders(Transform& t, Rigidbody& body, std::vector<Collider*>& out, int depth)
+{
+    GameObject& go = t.GetGameObject();
+    if (depth > 0 && go.QueryComponent<Rigidbody>())
+        return;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Orvan::Component& c = go.GetComponentAtIndex(i);
+        if (c.Is<Collider>())
+            out.push_back(static_cast<Collider*>(&c));
+    }
+    for (size_t i = 0; i < t.GetChildCount(); ++i)
+        RigidbodyCollectColliders(*t.GetChild(int(i)), body, out, depth + 1);
+}
+} // namespace
+
+Rigidbody* FindAttachedRigidbody(GameObject& go)
+{
+    for (Transform* t = go.GetTransform(); t; t = t->GetParent())
+        if (Rigidbody* b = t->GetGameObject().QueryComponent<Rigidbody>())
+            return b->IsActive() ? b : nullptr;
+    return nullptr;
+}
+
+template <class TransferFunction>
+void Rigidbody::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mass, "m_Mass");
+    transfer.Transfer(m_Drag, "m_Drag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_UseGravity, "m_UseGravity");
+    transfer.Transfer(m_IsKinematic, "m_IsKinematic");
+    transfer.Transfer(m_Interpolate, "m_Interpolate");
+    transfer.Transfer(m_Constraints, "m_Constraints");
+    transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+}
+ORVAN_IMPLEMENT_SERIALIZE(Rigidbody)
+
+Rigidbody::~Rigidbody() {}
+
+void Rigidbody::InitializeClass()
+{
+    RegisterMessageCallback(ClassID(Rigidbody), kMessageOnTransformChanged, &RigidbodyTransformChangedMessage, kMessageOnTransformChanged.parameterClassId);
+}
+
+void Rigidbody::Reset()
+{
+    Super::Reset();
+    m_Mass = 1.0f;
+    m_Drag = 0.0f;
+    m_AngularDrag = 0.05f;
+    m_UseGravity = true;
+    m_IsKinematic = false;
+    m_Interpolate = 0;
+    m_Constraints = 0;
+}
+
+void Rigidbody::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Mass = std::clamp(std::isfinite(m_Mass) ? m_Mass : 1.0f, 1e-7f, 1e9f);
+    m_Drag = std::max(m_Drag, 0.0f);
+    m_AngularDrag = std::max(m_AngularDrag, 0.0f);
+}
+
+void Rigidbody::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    if (IsActive() && !m_Actor)
+        CreateActor();
+}
+
+void Rigidbody::Deactivate(int deactivateOperation)
+{
+    DestroyActor();
+    Super::Deactivate(deactivateOperation);
+}
+
+void Rigidbody::CleanupBeforeDestroy()
+{
+    DestroyActor();
+    Super::CleanupBeforeDestroy();
+}
+
+void Rigidbody::CreateActor()
+{
+    physkit::Scene* scene = GetPhysicsScene();
+    PhysicsManager* manager = GetPhysicsManagerIfExists();
+    if (!scene)
+        return;
+    Transform& t = GetComponentTransform();
+    m_Actor = scene->CreateDynamic(ToKitPose(t.GetPosition(), t.GetRotation()));
+    m_Actor->userData = this;
+    m_Actor->SetDamping(m_Drag, m_AngularDrag);
+    m_Actor->SetGravityEnabled(m_UseGravity);
+    m_Actor->SetKinematic(m_IsKinematic);
+    m_Actor->SetCCD(m_CollisionDetection != 0);
+    if (manager)
+    {
+        m_Actor->SetSleepThreshold(manager->GetSleepThreshold());
+        m_Actor->SetSolverIterations(uint32_t(manager->m_SolverIterationCount), uint32_t(manager->m_SolverVelocityIterations));
+    }
+    m_Actor->SetMass(m_Mass);
+    scene->AddActor(*m_Actor);
+    m_Current = m_Previous = m_Actor->GetGlobalPose();
+    if (manager)
+        manager->AddBody(*this);
+    RecreateColliders();
+}
+
+void Rigidbody::DestroyActor()
+{
+    if (!m_Actor)
+        return;
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->RemoveBody(*this);
+    physkit::Actor* actor = m_Actor;
+    m_Actor = nullptr;
+    // The colliders' shapes go with the actor: they move to static actors of their own.
+    std::vector<Collider*> colliders;
+    RigidbodyCollectColliders(GetComponentTransform(), *this, colliders, 0);
+    for (Collider* c : colliders)
+        if (c->GetAttachedRigidbody() == this)
+            c->Cleanup();
+    actor->Release();
+    if (IsActive())
+        for (Collider* c : colliders)
+            c->Create();
+}
+
+void Rigidbody::RecreateColliders()
+{
+    std::vector<Collider*> colliders;
+    RigidbodyCollectColliders(GetComponentTransform(), *this, colliders, 0);
+    for (Collider* c : colliders)
+        c->Create();
+    UpdateMassDistribution();
+}
+
+void Rigidbody::UpdateMassDistribution()
+{
+    if (!m_Actor)
+        return;
+    m_Actor->SetMassAndUpdateInertia(m_Mass, nullptr, false);
+    // Frozen rotation axes (constraint bits 16, 32, 64) have infinite inertia.
+    physkit::Vec3 inertia = m_Actor->GetMassSpaceInertia();
+    if (m_Constraints & 16)
+        inertia.x = 0;
+    if (m_Constraints & 32)
+        inertia.y = 0;
+    if (m_Constraints & 64)
+        inertia.z = 0;
+    if (m_Constraints & 112)
+        m_Actor->SetMassSpaceInertia(inertia);
+}
+
+Vector3f Rigidbody::GetVelocity() const { return m_Actor ? FromKit(m_Actor->GetLinearVelocity()) : Vector3f(0, 0, 0); }
+void Rigidbody::SetVelocity(const Vector3f& v)
+{
+    if (m_Actor)
+        m_Actor->SetLinearVelocity(ToKit(v));
+}
+Vector3f Rigidbody::GetAngularVelocity() const { return m_Actor ? FromKit(m_Actor->GetAngularVelocity()) : Vector3f(0, 0, 0); }
+void Rigidbody::SetAngularVelocity(const Vector3f& v)
+{
+    if (m_Actor)
+        m_Actor->SetAngularVelocity(ToKit(v));
+}
+Vector3f Rigidbody::GetPosition() const
+{
+    return m_Actor ? FromKit(m_Actor->GetGlobalPose().p) : GetComponentTransform().GetPosition();
+}
+Quaternionf Rigidbody::GetRotation() const
+{
+    return m_Actor ? FromKit(m_Actor->GetGlobalPose().q) : GetComponentTransform().GetRotation();
+}
+
+void Rigidbody::SetPosition(const Vector3f& p)
+{
+    if (!m_Actor)
+        return;
+    physkit::Pose pose = m_Actor->GetGlobalPose();
+    pose.p = ToKit(p);
+    if (m_IsKinematic)
+        m_Actor->SetKinematicTarget(pose);
+    else
+        m_Actor->SetGlobalPose(pose);
+}
+
+bool Rigidbody::SetRotation(const Quaternionf& q)
+{
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!std::isfinite(len) || std::fabs(len - 1.0f) >= 0.01f)
+    {
+        ErrorStringObject("Rotation quaternions must be unit length.", GetInstanceID());
+        return false;
+    }
+    if (!m_Actor)
+        return true;
+    physkit::Pose pose = m_Actor->GetGlobalPose();
+    pose.q = physkit::Quat(q.x, q.y, q.z, q.w);
+    if (m_IsKinematic)
+        m_Actor->SetKinematicTarget(pose);
+    else
+        m_Actor->SetGlobalPose(pose);
+    return true;
+}
+
+void Rigidbody::MovePosition(const Vector3f& p)
+{
+    if (!m_Actor)
+        return;
+    physkit::Pose pose = m_Actor->GetGlobalPose();
+    pose.p = ToKit(p);
+    if (m_IsKinematic)
+        m_Actor->SetKinematicTarget(pose);
+    else
+        m_Actor->SetGlobalPose(pose);
+}
+
+void Rigidbody::SetUseGravity(bool on)
+{
+    m_UseGravity = on;
+    if (m_Actor)
+        m_Actor->SetGravityEnabled(on);
+}
+
+void Rigidbody::SetIsKinematic(bool on)
+{
+    m_IsKinematic = on;
+    if (m_Actor)
+    {
+        m_Actor->SetKinematic(on);
+        // Concave mesh shapes exist only on kinematic bodies: the colliders decide again.
+        RecreateColliders();
+    }
+}
+
+void Rigidbody::SetDetectCollisions(bool on) { m_DetectCollisions = on; }
+
+void Rigidbody::SetMass(float mass)
+{
+    m_Mass = std::clamp(mass, 1e-7f, 1e9f);
+    UpdateMassDistribution();
+}
+
+void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
+{
+    if (!m_Actor || m_IsKinematic)
+        return;
+    switch (mode)
+    {
+        case 1:   // impulse
+            m_Actor->AddForce(ToKit(force), physkit::kImpulse);
+            break;
+        case 2:   // velocity change: an impulse of mass times the change
+            m_Actor->AddForce(ToKit(force * m_Actor->GetMass()), physkit::kImpulse);
+            break;
+        case 5:   // acceleration
+            m_Actor->AddForce(ToKit(force * m_Actor->GetMass()), physkit::kForce);
+            break;
+        default:
+            m_Actor->AddForce(ToKit(force), physkit::kForce);
+            break;
+    }
+}
+
+bool Rigidbody::IsSleeping() const { return !m_Actor || m_Actor->IsSleeping(); }
+
+int32_t Rigidbody::GetDepth() const
+{
+    int32_t depth = 0;
+    for (Transform* t = GetComponentTransform().GetParent(); t; t = t->GetParent())
+        ++depth;
+    return depth;
+}
+
+void Rigidbody::StorePose(bool previous)
+{
+    if (!m_Actor)
+        return;
+    if (previous)
+        m_Previous = m_Current;
+    m_Current = m_Actor->GetGlobalPose();
+}
+
+void Rigidbody::WriteInterpolated(float t)
+{
+    if (!m_Actor || m_Interpolate != 1)
+        return;
+    const float a = std::clamp(t, 0.0f, 1.0f);
+    const physkit::Vec3 p(m_Previous.p.x + (m_Current.p.x - m_Previous.p.x) * a, m_Previous.p.y + (m_Current.p.y - m_Previous.p.y) * a,
+                          m_Previous.p.z + (m_Current.p.z - m_Previous.p.z) * a);
+    // Normalised linear blend of the rotations, along the shorter way.
+    physkit::Quat q0 = m_Previous.q, q1 = m_Current.q;
+    const float dot = q0.x * q1.x + q0.y * q1.y + q0.z * q1.z + q0.w * q1.w;
+    const float s = dot < 0 ? -1.0f : 1.0f;
+    physkit::Quat q(q0.x + (s * q1.x - q0.x) * a, q0.y + (s * q1.y - q0.y) * a, q0.z + (s * q1.z - q0.z) * a, q0.w + (s * q1.w - q0.w) * a);
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (n > 0)
+        q = physkit::Quat(q.x / n, q.y / n, q.z / n, q.w / n);
+    GetComponentTransform().SetPositionAndRotation(FromKit(p), FromKit(q));
+}

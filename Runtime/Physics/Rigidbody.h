@@ -1,0 +1,76 @@
+#pragma once
+// The rigid body: one dynamic kit actor that carries the shapes of the colliders
+// on its object and below it (down to the next body). The manager writes the
+// actor's pose back to the transform after each step.
+#include <cstdint>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+
+class Rigidbody final : public Orvan::Component
+{
+    ORVAN_DECLARE_OBJECT(Rigidbody, Orvan::Component)
+    ORVAN_DECLARE_SERIALIZE(Rigidbody)
+public:
+    Rigidbody(MemoryLabel label, ObjectCreationMode mode) : Orvan::Component(label, mode) {}
+    static void InitializeClass();
+
+    void AwakeAfterLoad(int awakeMode) override;
+    void Deactivate(int deactivateOperation) override;
+    void CleanupBeforeDestroy() override;
+    void Reset() override;
+    void CheckConsistency() override;
+
+    physkit::Actor* GetActor() const { return m_Actor; }
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& v);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& v);
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void SetPosition(const Vector3f& p);
+    // Refused (with its message) unless finite and of length within 0.01 of 1.
+    bool SetRotation(const Quaternionf& q);
+    void MovePosition(const Vector3f& p);
+    void SetUseGravity(bool on);
+    void SetIsKinematic(bool on);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    void SetDetectCollisions(bool on);
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    void SetMass(float mass);
+    // Modes 0 force, 1 impulse, 2 velocity change, 5 acceleration.
+    void AddForce(const Vector3f& force, int32_t mode);
+    bool IsSleeping() const;
+
+    // The colliders re-attach their shapes after the actor is made anew.
+    void RecreateColliders();
+    void UpdateMassDistribution();
+    // Pose of the last two steps, for interpolation.
+    void StorePose(bool previous);
+    void WriteInterpolated(float t);
+    int32_t GetDepth() const;
+
+    float m_Mass = 1.0f;
+    float m_Drag = 0.0f;
+    float m_AngularDrag = 0.05f;
+    bool m_UseGravity = true;
+    bool m_IsKinematic = false;
+    int32_t m_Interpolate = 0;
+    int32_t m_Constraints = 0;
+    int32_t m_CollisionDetection = 0;
+    bool m_DetectCollisions = true;
+
+protected:
+    ~Rigidbody() override;
+
+private:
+    void CreateActor();
+    void DestroyActor();
+    physkit::Actor* m_Actor = nullptr;
+    physkit::Pose m_Previous, m_Current;
+};
+
+// Rigidbody on the object or its nearest ancestor that has one.
+Rigidbody* FindAttachedRigidbody(GameObject& go);

@@ -1,0 +1,459 @@
+// The 3D physics module through the script API, as game code meets it: a crate
+// falling on a floor and the messages both sides get, the queries and their
+// filters, the controller, cloth on a skin, the settings and the guarded inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Physics/PhysicsBindings.h"
+#include "Runtime/Physics/PhysicsCloth.h"
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+std::vector<std::string>& PhysicsLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Records the physics messages its object receives.
+class PhysicsReceiver : public MonoBehaviour
+{
+public:
+    void OnCollisionEnter(Ref<Collision> c)
+    {
+        const Ref<ContactPoint> p = c->get_contacts()->Length() ? (*c->get_contacts())[0] : Ref<ContactPoint>();
+        char normal[64] = "";
+        if (p != nullptr)
+            std::snprintf(normal, sizeof normal, " %+.0f", p->get_normal().y);
+        PhysicsLog().push_back(Name(get_gameObject()) + ".Enter " + Name(c->get_collider()->get_gameObject()) + normal);
+    }
+    void OnCollisionExit(Ref<Collision> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".Exit " + Name(c->get_collider()->get_gameObject())); }
+    void OnTriggerEnter(Ref<Collider> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".TriggerEnter " + Name(c->get_gameObject())); }
+    void OnTriggerExit(Ref<Collider> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".TriggerExit " + Name(c->get_gameObject())); }
+};
+
+struct PhysicsClassesEnvironment : ::testing::Environment
+{
+    void SetUp() override
+    {
+        GetMemoryManager().ThreadInitialize(1024 * 1024);
+        AddGraphicsModuleClasses();
+        AddPhysicsModuleClasses();
+        InitializeScriptingModuleClasses();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const s_PhysicsEnvironment = ::testing::AddGlobalTestEnvironment(new PhysicsClassesEnvironment);
+
+struct PhysicsWorld : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            ScriptImageBuilder img = RegisterScriptImage("PhysicsTest.dll");
+            img.Class<PhysicsReceiver>("PhysicsTest", "PhysicsReceiver")
+                .Base<MonoBehaviour>()
+                .Method("OnCollisionEnter", &PhysicsReceiver::OnCollisionEnter)
+                .Method("OnCollisionExit", &PhysicsReceiver::OnCollisionExit)
+                .Method("OnTriggerEnter", &PhysicsReceiver::OnTriggerEnter)
+                .Method("OnTriggerExit", &PhysicsReceiver::OnTriggerExit);
+            RegisterPhysicsBindings();
+            RegisterTransformBindings();
+            // Message parameters are checked against the script classes the manager maps.
+            auto* scripts = static_cast<MonoManager*>(CreateObjectFromCode(ClassID(MonoManager)));
+            scripts->m_AssemblyNames = {"OrvanEngine.dll", "PhysicsTest.dll"};
+            SetManager(kMonoManager, scripts);
+            LogCapture quiet;
+            scripts->AwakeAfterLoad(0);
+        }
+        manager = CreateObjectFromCode<PhysicsManager>();
+        SetManager(kPhysicsManager, manager);
+        PhysicsLog().clear();
+    }
+    void TearDown() override
+    {
+        ScriptWorld::TearDown();
+        SetManager(kPhysicsManager, nullptr);
+        DestroyObject(manager);
+    }
+    Ref<GameObject> Make(const char* name, Vector3 position, Vector3 scale = Vector3(1, 1, 1), int32_t layer = 0)
+    {
+        Ref<GameObject> go = New<GameObject>(name);
+        go->set_layer(layer);
+        go->get_transform()->set_position(position);
+        go->get_transform()->set_localScale(scale);
+        return go;
+    }
+    template <class T>
+    Ref<T> Add(const Ref<GameObject>& go)
+    {
+        Ref<T> c = go->AddComponent<T>();
+        EXPECT_TRUE(c != nullptr);
+        return c;
+    }
+    template <class N, class S>
+    static N& NativeOf(const Ref<S>& s)
+    {
+        return *static_cast<N*>(s->GetCachedNative());
+    }
+    void Step(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            manager->Simulate(0.02f);
+    }
+    PhysicsManager* manager = nullptr;
+};
+} // namespace
+
+TEST_F(PhysicsWorld, AFallingCrateRestsOnTheFloorAndBothSidesHearOfIt)
+{
+    Ref<GameObject> floor = Make("Floor", Vector3(0, 0, 0), Vector3(8, 0.5f, 8));
+    Add<BoxCollider>(floor);
+    Add<PhysicsReceiver>(floor);
+    Ref<GameObject> crate = Make("Crate", Vector3(0, 2, 0));
+    // A child collider's collision goes to the body's object.
+    Ref<GameObject> lid = Make("Lid", Vector3(0, 2, 0));
+    lid->get_transform()->SetParent(crate->get_transform());
+    Add<BoxCollider>(lid);
+    Add<Rigidbody>(crate);
+    Add<PhysicsReceiver>(crate);
+    const uint64_t before = manager->GetStepCount();
+    Step(100);
+    EXPECT_EQ(manager->GetStepCount(), before + 100);
+    EXPECT_NEAR(crate->get_transform()->get_position().y, 0.75f, 0.03f);
+    // The other side gets the negated normal.
+    std::vector<std::string> log = PhysicsLog();
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"Crate.Enter Floor +1", "Floor.Enter Lid -1"}));
+}
+
+TEST_F(PhysicsWorld, WithoutADynamicBodyNoStepRuns)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0)));
+    const uint64_t before = manager->GetStepCount();
+    Step(3);
+    EXPECT_EQ(manager->GetStepCount(), before);
+}
+
+TEST_F(PhysicsWorld, AClearedMatrixBitLetsTheCrateFallThrough)
+{
+    manager->m_LayerCollisionMatrix[8] &= ~(1u << 9);
+    manager->m_LayerCollisionMatrix[9] &= ~(1u << 8);
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(8, 0.5f, 8), 8));
+    Ref<GameObject> crate = Make("Crate", Vector3(0, 2, 0), Vector3(1, 1, 1), 9);
+    Add<BoxCollider>(crate);
+    Add<Rigidbody>(crate);
+    Step(60);
+    EXPECT_LT(crate->get_transform()->get_position().y, -1.0f);
+}
+
+TEST_F(PhysicsWorld, DisablingAColliderInsideATriggerEndsThePairWithoutExit)
+{
+    Ref<GameObject> zone = Make("Zone", Vector3(0, 0, 0), Vector3(4, 4, 4));
+    Ref<BoxCollider> zoneCollider = Add<BoxCollider>(zone);
+    zoneCollider->set_isTrigger(true);
+    Add<PhysicsReceiver>(zone);
+    Ref<GameObject> ball = Make("Ball", Vector3(0, 0, 0));
+    Ref<SphereCollider> sphere = Add<SphereCollider>(ball);
+    Add<Rigidbody>(ball)->set_useGravity(false);
+    Step(2);
+    EXPECT_EQ(PhysicsLog(), (std::vector<std::string>{"Zone.TriggerEnter Ball"}));
+    sphere->set_enabled(false);
+    Step(3);
+    EXPECT_EQ(PhysicsLog(), (std::vector<std::string>{"Zone.TriggerEnter Ball"}));
+}
+
+TEST_F(PhysicsWorld, RaysSkipLayerTwoAndTheirStartColliderOverlapsSearchAllLayers)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(8, 0.5f, 8)));
+    Add<BoxCollider>(Make("Hidden", Vector3(0, 3, 0), Vector3(1, 1, 1), 2));
+    Ref<RaycastHit> hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vector3(0, -2, 0), hit));
+    EXPECT_EQ(Name(hit->get_collider()->get_gameObject()), "Floor");
+    EXPECT_NEAR(hit->get_distance(), 9.75f, 1e-3f);
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 3, 0), 0.2f)->Length(), 1);
+    // A ray that starts inside a collider does not report it; a zero direction asks nothing.
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, -1, 0), 0.2f));
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0, 10, 0), Vector3(0, 0, 0))->Length(), 0);
+    // The start overlap: CapsuleCast leaves it out, CapsuleCastAll reports it at (0, 0, 0).
+    Ref<RaycastHit> capsuleHit;
+    EXPECT_FALSE(Physics::CapsuleCast(Vector3(0, -0.2f, 0), Vector3(0, 0.2f, 0), 0.1f, Vector3(1, 0, 0), capsuleHit, 0.5f));
+    Ref<Array<Ref<RaycastHit>>> all = Physics::CapsuleCastAll(Vector3(0, -0.2f, 0), Vector3(0, 0.2f, 0), 0.1f, Vector3(1, 0, 0), 0.5f);
+    ASSERT_EQ(all->Length(), 1);
+    EXPECT_EQ((*all)[0]->get_point().x, 0.0f);
+    EXPECT_EQ((*all)[0]->get_point().y, 0.0f);
+    EXPECT_EQ((*all)[0]->get_distance(), 0.0f);
+}
+
+TEST_F(PhysicsWorld, TriggerRulesAndLayerBitsFilterEveryQuery)
+{
+    Ref<GameObject> zone = Make("Zone", Vector3(0, 0, 0), Vector3(2, 2, 2), 31);
+    Add<BoxCollider>(zone)->set_isTrigger(true);
+    struct Case
+    {
+        int32_t mask;
+        QueryTriggerInteraction rule;
+        bool queriesHitTriggers;
+        bool hit;
+    };
+    const Case cases[] = {
+        {-1, QueryTriggerInteraction::UseGlobal, true, true},
+        {-1, QueryTriggerInteraction::UseGlobal, false, false},
+        {-1, QueryTriggerInteraction::Ignore, true, false},
+        {-1, QueryTriggerInteraction::Collide, false, true},
+        // A rule outside 0..2 counts as 0.
+        {-1, static_cast<QueryTriggerInteraction>(7), false, false},
+        {-1, static_cast<QueryTriggerInteraction>(7), true, true},
+        // Layer 31 needs bit 31; mask 0 hits nothing.
+        {0x7fffffff, QueryTriggerInteraction::Collide, true, false},
+        {0, QueryTriggerInteraction::Collide, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        manager->m_QueriesHitTriggers = c.queriesHitTriggers;
+        const std::string row = std::to_string(c.mask) + " " + std::to_string(int(c.rule)) + " " + std::to_string(c.queriesHitTriggers);
+        EXPECT_EQ(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), 10, c.mask, c.rule), c.hit) << row;
+        EXPECT_EQ(Physics::CheckSphere(Vector3(0, 0, 0), 0.1f, c.mask, c.rule), c.hit) << row;
+        EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 0), 0.1f, c.mask, c.rule)->Length(), c.hit ? 1 : 0) << row;
+    }
+}
+
+TEST_F(PhysicsWorld, ThreeHundredOverlappingCollidersAllComeBack)
+{
+    for (int i = 0; i < 300; ++i)
+        Add<SphereCollider>(Make("S", Vector3(float(i % 17) * 0.01f, float(i / 17) * 0.01f, 0)));
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 0), 0.5f)->Length(), 300);
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0.05f, 0.05f, 5), Vector3(0, 0, -1))->Length(), 300);
+}
+
+TEST_F(PhysicsWorld, ScaledPrimitivesAndBodyInputsAreGuarded)
+{
+    {
+        LogCapture log;
+        Ref<GameObject> go = Make("Box", Vector3(0, 0, 0), Vector3(1, -3, 1));
+        Ref<BoxCollider> box = Add<BoxCollider>(go);
+        box->set_size(Vector3(2, 2, 2));
+        const physkit::Geometry& g = NativeOf<::BoxCollider>(box).GetShape()->GetGeometry();
+        EXPECT_FLOAT_EQ(g.halfExtents.x, 1);
+        EXPECT_FLOAT_EQ(g.halfExtents.y, 3);
+        EXPECT_FLOAT_EQ(g.halfExtents.z, 1);
+        size_t warnings = 0;
+        for (const std::string& m : log.Messages())
+            warnings += m.rfind("BoxColliders does not support negative scale or size.", 0) == 0;
+        EXPECT_EQ(warnings, 1u);
+    }
+    {
+        LogCapture log;
+        Ref<GameObject> go = Make("Capsule", Vector3(0, 0, 0));
+        ::CapsuleCollider& capsule = NativeOf<::CapsuleCollider>(Add<CapsuleCollider>(go));
+        capsule.SetDirection(5);
+        EXPECT_EQ(capsule.m_Direction, 1);
+        EXPECT_TRUE(log.ExpectMessages({"Capsule direction must be 0 (X), 1 (Y) or 2 (Z); using 1 (Y)."}));
+    }
+    {
+        LogCapture log;
+        Ref<GameObject> go = Make("Body", Vector3(0, 0, 0));
+        ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(go));
+        const float s = 1.005f;
+        EXPECT_TRUE(body.SetRotation(Quaternionf(0, 0, 0, s)));
+        EXPECT_FALSE(body.SetRotation(Quaternionf(0, 0, 0, 1.02f)));
+        EXPECT_TRUE(log.ExpectMessages({"Rotation quaternions must be unit length."}));
+    }
+}
+
+TEST_F(PhysicsWorld, TheControllerStandsOnTheFloorAndWalks)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
+    Ref<GameObject> hero = Make("Hero", Vector3(0, 1.5f, 0));
+    Ref<CharacterController> cc = Add<CharacterController>(hero);
+    int32_t flags = 0;
+    for (int i = 0; i < 30; ++i)
+        flags = cc->Move(Vector3(0.05f, -0.1f, 0));
+    EXPECT_EQ(flags & CollisionFlagsBelow, CollisionFlagsBelow);
+    EXPECT_NEAR(hero->get_transform()->get_position().x, 1.5f, 0.01f);
+    // Standing on the floor's top (0.25) with the skin width under it.
+    EXPECT_NEAR(hero->get_transform()->get_position().y, 0.25f + 1.0f + 0.08f, 0.02f);
+}
+
+namespace
+{
+struct PhysicsFakeSkin : ClothSkin
+{
+    std::vector<Vector3f> vertices{{0, 2, 0}, {1, 2, 0}, {0, 2, 1}, {1, 2, 1}};
+    std::vector<uint16_t> triangles{0, 1, 2, 1, 3, 2};
+    std::vector<Vector3f> written;
+    const std::vector<Vector3f>& GetSkinnedVertices() override { return vertices; }
+    const std::vector<uint16_t>& GetTriangles() override { return triangles; }
+    void WriteBack(const Vector3f* p, size_t n) override { written.assign(p, p + n); }
+};
+} // namespace
+
+TEST_F(PhysicsWorld, PinnedClothFollowsTheSkinAndFreeParticlesStayWithinReach)
+{
+    Ref<GameObject> go = Make("Cape", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    cloth.SetMaxDistances({0, 0, 0.3f, 0.3f});
+    cloth.SetSkin(&skin);
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        for (Vector3f& v : skin.vertices)
+            v.x += 0.01f;
+        Step(1);
+    }
+    ASSERT_EQ(skin.written.size(), 4u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(Magnitude(skin.written[i] - skin.vertices[i]), 0.0f, 1e-4f) << i;
+    for (int i = 2; i < 4; ++i)
+    {
+        EXPECT_LE(Magnitude(skin.written[i] - skin.vertices[i]), 0.3001f) << i;
+        EXPECT_LT(skin.written[i].y, 1.95f) << i;   // free ends hang
+    }
+    LogCapture log;
+    cloth.SetStretchingStiffness(0);
+    EXPECT_GT(cloth.GetStretchingStiffness(), 0.0f);
+    EXPECT_TRUE(log.ExpectMessages({"value must be greater than 0"}));
+    cloth.SetSkin(nullptr);
+}
+
+TEST_F(PhysicsWorld, LayerMatrixRowsAndStoredSettingsAreRepaired)
+{
+    manager->m_LayerCollisionMatrix[3] &= ~(1u << 5);
+    EXPECT_TRUE(manager->GetIgnoreLayerCollision(3, 5));
+    EXPECT_FALSE(manager->GetIgnoreLayerCollision(5, 3));   // only row 5 is read
+    {
+        LogCapture log;
+        EXPECT_FALSE(manager->GetIgnoreLayerCollision(32, 0));
+        EXPECT_FALSE(manager->GetIgnoreLayerCollision(-1, 0));
+        EXPECT_TRUE(log.ExpectMessages({"layer numbers must be between 0 and 31", "layer numbers must be between 0 and 31"}));
+    }
+    // Stored data: counts clamped to 1..255, a short matrix padded with colliding rows.
+    manager->m_SolverIterationCount = 0;
+    manager->m_SolverVelocityIterations = 1000;
+    manager->m_LayerCollisionMatrix.assign(3, 0u);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*manager, bytes);
+    PhysicsManager* loaded = CreateObjectFromCode<PhysicsManager>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+    EXPECT_EQ(loaded->m_SolverIterationCount, 1);
+    EXPECT_EQ(loaded->m_SolverVelocityIterations, 255);
+    ASSERT_EQ(loaded->m_LayerCollisionMatrix.size(), 32u);
+    EXPECT_EQ(loaded->m_LayerCollisionMatrix[2], 0u);
+    EXPECT_EQ(loaded->m_LayerCollisionMatrix[3], 0xffffffffu);
+    EXPECT_TRUE(loaded->GetIgnoreLayerCollision(0, 7));
+    EXPECT_FALSE(loaded->GetIgnoreLayerCollision(20, 7));
+    DestroyObject(loaded);
+}
+
+TEST_F(PhysicsWorld, DamagedCookedBytesAreRefusedNeverReadPastTheirEnd)
+{
+    IPhysics* physics = StartPhysicsModule();
+    ::Mesh* mesh = CreateObjectFromCode<::Mesh>();
+    const Vector3f v[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    mesh->SetVertices(v, 4);
+    const uint32_t t[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetTriangles(t, 6, 0, kPrimitiveTriangles, true);
+    std::vector<uint8_t> baked;
+    ASSERT_TRUE(physics->BakeMeshData(*mesh, false, 0, baked));
+    void* whole = physics->CreateMeshFromCookedData(false, baked.data(), baked.size());
+    ASSERT_NE(whole, nullptr);
+    physics->ReleaseTriangleMesh(whole);
+    // Each cut copy lives in a block of exactly its size, so a read past it is caught.
+    for (size_t cut = 0; cut < baked.size(); ++cut)
+    {
+        std::vector<uint8_t> part(baked.begin(), baked.begin() + long(cut));
+        EXPECT_EQ(physics->CreateMeshFromCookedData(false, part.data(), part.size()), nullptr) << cut;
+    }
+    std::vector<uint8_t> lying = baked;
+    const uint32_t many = 0x7fffffffu;
+    std::memcpy(lying.data() + 12, &many, 4);
+    EXPECT_EQ(physics->CreateMeshFromCookedData(false, lying.data(), lying.size()), nullptr);
+    EXPECT_EQ(physics->CreateMeshFromCookedData(true, baked.data(), baked.size()), nullptr);   // not a hull
+    DestroyObject(mesh);
+}
+
+TEST_F(PhysicsWorld, AConcaveMeshOnADynamicBodyHasNoShapeUntilKinematic)
+{
+    ::Mesh* mesh = CreateObjectFromCode<::Mesh>();
+    const Vector3f v[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    mesh->SetVertices(v, 4);
+    const uint32_t t[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetTriangles(t, 6, 0, kPrimitiveTriangles, true);
+    StartPhysicsModule();
+    Ref<GameObject> go = Make("Rock", Vector3(0, 0, 0));
+    Ref<Rigidbody> body = Add<Rigidbody>(go);
+    Ref<MeshCollider> mc = Add<MeshCollider>(go);
+    ::MeshCollider& native = NativeOf<::MeshCollider>(mc);
+    {
+        LogCapture log;
+        native.SetSharedMesh(mesh);
+        EXPECT_EQ(native.GetShape(), nullptr);
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    body->set_isKinematic(true);
+    ASSERT_NE(native.GetShape(), nullptr);
+    Ref<RaycastHit> hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0.5f, 1, -0.5f), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit->get_triangleIndex(), 0);
+    ASSERT_TRUE(Physics::Raycast(Vector3(-0.5f, 1, 0.5f), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit->get_triangleIndex(), 1);
+    Object::DestroyImmediate(go);
+    DestroyObject(mesh);
+}
+
+TEST(PhysicsBindings, AllFiftySevenInternalCallsResolve)
+{
+    RegisterPhysicsBindings();
+    const char* const names[] = {
+        "Physics::INTERNAL_get_gravity", "Physics::INTERNAL_CALL_RaycastAll", "Physics::INTERNAL_CALL_OverlapSphere",
+        "Physics::INTERNAL_CALL_CapsuleCastAll", "Physics::INTERNAL_CALL_CheckSphere", "Physics::INTERNAL_CALL_CheckCapsule",
+        "Physics::INTERNAL_CALL_Internal_Raycast", "Physics::INTERNAL_CALL_Internal_CapsuleCast", "Physics::INTERNAL_CALL_Internal_RaycastTest",
+        "Rigidbody::INTERNAL_get_velocity", "Rigidbody::INTERNAL_set_velocity", "Rigidbody::set_useGravity", "Rigidbody::set_isKinematic",
+        "Rigidbody::INTERNAL_CALL_AddForce", "Rigidbody::set_detectCollisions", "Rigidbody::INTERNAL_CALL_MovePosition", "Joint::set_connectedBody",
+        "ConfigurableJoint::set_xMotion", "ConfigurableJoint::set_yMotion", "ConfigurableJoint::set_zMotion", "ConfigurableJoint::set_angularXMotion",
+        "ConfigurableJoint::set_angularYMotion", "ConfigurableJoint::set_angularZMotion", "ConfigurableJoint::INTERNAL_set_targetPosition",
+        "ConfigurableJoint::INTERNAL_set_xDrive", "ConfigurableJoint::INTERNAL_set_yDrive", "ConfigurableJoint::INTERNAL_set_zDrive",
+        "Collider::get_enabled", "Collider::set_enabled", "Collider::get_attachedRigidbody", "Collider::get_isTrigger", "Collider::set_isTrigger",
+        "Collider::INTERNAL_get_bounds", "BoxCollider::INTERNAL_get_center", "BoxCollider::INTERNAL_set_center", "BoxCollider::INTERNAL_get_size",
+        "BoxCollider::INTERNAL_set_size", "SphereCollider::INTERNAL_get_center", "SphereCollider::get_radius", "SphereCollider::set_radius",
+        "MeshCollider::get_sharedMesh", "CapsuleCollider::INTERNAL_get_center", "CapsuleCollider::get_radius", "CapsuleCollider::get_height",
+        "CharacterController::INTERNAL_CALL_SimpleMove", "CharacterController::INTERNAL_CALL_Move", "CharacterController::INTERNAL_get_velocity",
+        "CharacterController::set_radius", "CharacterController::get_height", "CharacterController::set_height", "Cloth::set_damping",
+        "Cloth::INTERNAL_set_externalAcceleration", "Cloth::INTERNAL_set_randomAcceleration", "Cloth::set_useGravity", "Cloth::set_enabled",
+        "Cloth::set_worldVelocityScale", "Cloth::set_worldAccelerationScale",
+    };
+    static_assert(sizeof(names) / sizeof(names[0]) == 57);
+    for (const char* n : names)
+        EXPECT_NE(ResolveInternalCall(std::string("OrvanEngine.") + n), nullptr) << n;
+}
+} // namespace OrvanEngine::scripttest
