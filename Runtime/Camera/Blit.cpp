@@ -77,6 +77,7 @@ struct FullScreenMatrices
         device.SetProjectionMatrix(projection);
         device.SetViewMatrix(view);
         device.SetWorldMatrix(world);
+        UpdateCameraClipPlanes(device);
     }
     GfxDevice& device;
     Matrix4x4f world, view, projection;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -25,6 +27,43 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+
+namespace
+{
+// The built-in slots a camera writes before it draws, looked up once.
+struct CameraGlobalIndices
+{
+    int cameraPosition = -1, screen = -1, zBuffer = -1, ortho = -1;
+    int worldToCamera = -1, cameraToWorld = -1, projection = -1, inverseProjection = -1;
+};
+
+const CameraGlobalIndices& GetCameraGlobalIndices()
+{
+    static const CameraGlobalIndices s_Indices = [] {
+        CameraGlobalIndices i;
+        FindBuiltinVector("_WorldSpaceCameraPos", i.cameraPosition);
+        FindBuiltinVector("_ScreenParams", i.screen);
+        FindBuiltinVector("_ZBufferParams", i.zBuffer);
+        FindBuiltinVector("orvan_OrthoParams", i.ortho);
+        FindBuiltinMatrix("orvan_WorldToCamera", i.worldToCamera);
+        FindBuiltinMatrix("orvan_CameraToWorld", i.cameraToWorld);
+        FindBuiltinMatrix("orvan_CameraProjection", i.projection);
+        FindBuiltinMatrix("orvan_CameraInvProjection", i.inverseProjection);
+        return i;
+    }();
+    return s_Indices;
+}
+
+bool IsDiagonal3x3(const Matrix4x4f& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r != c && m.Get(r, c) != 0.0f)
+                return false;
+    return true;
+}
+} // namespace
 
 const char* const kRecursiveCullingMessage = "Recursive culling with the same camera is not possible.";
 const char* const kRenderWhileRenderingMessage =
@@ -618,6 +657,8 @@ void Camera::Render(CullResults& results, uint32_t flags)
         }
         device->SetProjectionMatrix(camera->GetProjectionMatrix());
         device->SetViewMatrix(camera->GetWorldToCameraMatrix());
+        ShaderLab::SetTimeParams(-1.0f);
+        SetCameraShaderGlobals(*camera, *device);
         RenderNodeQueue nodes;
         PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get());
         CameraRenderLoop* loop = CreateCameraRenderLoop();
@@ -649,6 +690,74 @@ void Camera::Render(CullResults& results, uint32_t flags)
         after->m_RendersToBackBuffer = false;
         after->m_CurrentTargetTexture = after->m_TargetTexture;
     }
+}
+
+float Camera::GetProjectionNear() const
+{
+    if (m_ImplicitProjection)
+        return m_NearClip;
+    const Matrix4x4f& m = m_Projection;
+    if (!IsDiagonal3x3(m))
+        return m_NearClip;
+    const Vector3f n(m.Get(3, 0) + m.Get(2, 0), m.Get(3, 1) + m.Get(2, 1), m.Get(3, 2) + m.Get(2, 2));
+    const float length = Magnitude(n);
+    return length > 0.0f ? -(m.Get(3, 3) + m.Get(2, 3)) / length : m_NearClip;
+}
+
+float Camera::GetProjectionFar() const
+{
+    if (m_ImplicitProjection)
+        return m_FarClip;
+    const Matrix4x4f& m = m_Projection;
+    if (!IsDiagonal3x3(m))
+        return m_FarClip;
+    const Vector3f f(m.Get(3, 0) - m.Get(2, 0), m.Get(3, 1) - m.Get(2, 1), m.Get(3, 2) - m.Get(2, 2));
+    const float length = Magnitude(f);
+    return length > 0.0f ? (m.Get(3, 3) - m.Get(2, 3)) / length : m_FarClip;
+}
+
+void SetCameraShaderGlobals(const Camera& camera, GfxDevice& device)
+{
+    const CameraGlobalIndices& index = GetCameraGlobalIndices();
+    BuiltinShaderValues& values = device.GetBuiltinValues();
+    const Vector3f position = camera.GetPosition();
+    if (index.cameraPosition >= 0)
+        values.vectors[index.cameraPosition] = Vector4f(position.x, position.y, position.z, 0.0f);
+    const float nearPlane = camera.GetProjectionNear(), farPlane = camera.GetProjectionFar();
+    values.vectors[kVecProjectionParams] =
+        Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane, farPlane == 0.0f ? 1.0f : 1.0f / farPlane);
+    const RectInt rect = camera.GetPixelRect();
+    const float width = static_cast<float>(rect.width), height = static_cast<float>(rect.height);
+    if (index.screen >= 0)
+        values.vectors[index.screen] =
+            Vector4f(width, height, width > 0.0f ? 1.0f + 1.0f / width : 1.0f, height > 0.0f ? 1.0f + 1.0f / height : 1.0f);
+    const float ratio = nearPlane == 0.0f ? farPlane : farPlane / nearPlane;
+    const float invFar = farPlane == 0.0f ? 1.0f : 1.0f / farPlane;
+    if (index.zBuffer >= 0)
+        values.vectors[index.zBuffer] = Vector4f(1.0f - ratio, ratio, (1.0f - ratio) * invFar, ratio * invFar);
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const bool orthographic = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f && projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
+    if (index.ortho >= 0)
+        values.vectors[index.ortho] =
+            Vector4f(camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(), 0.0f, orthographic ? 1.0f : 0.0f);
+    if (index.worldToCamera >= 0)
+    {
+        // The camera's world-to-local matrix without scale: undo the view's z flip.
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        Matrix4x4f worldToCamera = flip;
+        worldToCamera.MultiplyAssign(camera.GetWorldToCameraMatrix());
+        values.matrices[index.worldToCamera] = worldToCamera;
+        if (index.cameraToWorld >= 0)
+            worldToCamera.InvertAffine(values.matrices[index.cameraToWorld]);
+    }
+    if (index.projection >= 0)
+    {
+        values.matrices[index.projection] = projection;
+        if (index.inverseProjection >= 0 && !projection.InvertFull(values.matrices[index.inverseProjection]))
+            values.matrices[index.inverseProjection] = Matrix4x4f::identity;
+    }
+    UpdateCameraClipPlanes(device);
 }
 
 RenderTexture* Camera::GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }

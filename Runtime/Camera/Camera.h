@@ -70,6 +70,11 @@ enum CameraRenderFlags : uint32_t
 };
 
 struct GfxDeviceCaps;
+class GfxDevice;
+// The per-camera shader globals: camera position, projection, screen, depth-buffer
+// and orthographic parameters, the camera matrices and the world clip planes.
+void SetCameraShaderGlobals(const class Camera& camera, GfxDevice& device);
+
 // How one render is targeted: whether the quality level's anti-aliasing applies,
 // whether the camera must draw into an intermediate target, and the sample count
 // its filter temporaries take. targetAntiAliasing is 0 without a target texture.
@@ -201,6 +206,10 @@ public:
     bool IsImplicitProjection() const { return m_ImplicitProjection; }
     bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
     Vector3f GetPosition() const;
+    // The clip planes as the projection has them: read back from an explicit
+    // projection with a diagonal upper-left block, else the stored planes.
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
     // The world-space velocity since the last update, from the frame time.
     void UpdateVelocity();
     const Vector3f& GetVelocity() const { return m_Velocity; }

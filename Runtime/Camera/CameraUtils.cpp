@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 void Plane::Normalize()
 {
@@ -24,6 +26,20 @@ void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
         planes[i].distance = rows[i].w;
         planes[i].Normalize();
     }
+}
+
+void UpdateCameraClipPlanes(GfxDevice& device)
+{
+    static int s_First = -1;
+    if (s_First < 0 && !FindBuiltinVector("orvan_CameraWorldClipPlanes0", s_First))
+        return;
+    Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix();
+    viewProjection.MultiplyAssign(device.GetViewMatrix());
+    Plane planes[kPlaneFrustumCount];
+    ExtractProjectionPlanes(viewProjection, planes);
+    BuiltinShaderValues& values = device.GetBuiltinValues();
+    for (int i = 0; i < kPlaneFrustumCount; ++i)
+        values.vectors[s_First + i] = Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance);
 }
 
 namespace

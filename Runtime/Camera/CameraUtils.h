@@ -38,5 +38,10 @@ bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Mat
 // The pixel back into the world at the distance p.z in front of the camera.
 bool CameraUnProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const Rectf& viewport, Vector3f& out);
 
+class GfxDevice;
+// The six world-space clip planes of the device's projection times its view, into
+// the built-in vectors orvan_CameraWorldClipPlanes0..5 in the order above.
+void UpdateCameraClipPlanes(GfxDevice& device);
+
 // A column-major orthographic projection over (0..1, 0..1) with depth -1..100, for full-screen passes.
 Matrix4x4f FullScreenOrthoMatrix();

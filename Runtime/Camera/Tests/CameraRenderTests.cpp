@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,12 +12,15 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
@@ -631,4 +635,52 @@ TEST_F(CameraRenderTest, ACameraWithoutFiltersDrawsIntoItsTargetTextureOrItsExpl
     camera.SetTargetTexture(nullptr);
     DestroyObject(buffers);
     DestroyObject(target);
+}
+
+TEST_F(CameraRenderTest, ARenderWritesTheCameraShaderGlobals)
+{
+    ShaderTestDevice device;
+    // Clip depth -1..1, as OpenGL ES has it: the device projection is the camera's.
+    const bool savedDepth = GetGfxDeviceCaps().usesMinusOneToOneClipDepth;
+    GetGfxDeviceCaps().usesMinusOneToOneClipDepth = true;
+    Camera& camera = NewCamera("Globals");
+    camera.GetGameObject().GetTransform()->SetPosition(Vector3f(1, 2, 3));
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    int position, screen, zBuffer, ortho, worldToCamera, planes;
+    ASSERT_TRUE(FindBuiltinVector("_WorldSpaceCameraPos", position));
+    ASSERT_TRUE(FindBuiltinVector("_ScreenParams", screen));
+    ASSERT_TRUE(FindBuiltinVector("_ZBufferParams", zBuffer));
+    ASSERT_TRUE(FindBuiltinVector("orvan_OrthoParams", ortho));
+    ASSERT_TRUE(FindBuiltinMatrix("orvan_WorldToCamera", worldToCamera));
+    ASSERT_TRUE(FindBuiltinVector("orvan_CameraWorldClipPlanes0", planes));
+    auto vector = [&](int i) { return device.GetBuiltinValues().vectors[i]; };
+    auto near3 = [](const Vector4f& v, float x, float y, float z, float w) {
+        return std::fabs(v.x - x) < 1e-4f && std::fabs(v.y - y) < 1e-4f && std::fabs(v.z - z) < 1e-3f && std::fabs(v.w - w) < 1e-4f;
+    };
+
+    camera.StandaloneRender(0, false);
+    EXPECT_TRUE(near3(vector(position), 1, 2, 3, 0));
+    EXPECT_TRUE(near3(vector(kVecProjectionParams), 1, 0.5f, 100, 0.01f));
+    // The 200 x 100 screen of the fixture.
+    EXPECT_TRUE(near3(vector(screen), 200, 100, 1.005f, 1.01f));
+    // far / near = 200: (1 - 200, 200, -199 / 100, 2).
+    EXPECT_TRUE(near3(vector(zBuffer), -199, 200, -1.99f, 2));
+    EXPECT_EQ(vector(ortho).w, 0.0f);
+    // The camera's world-to-local matrix takes its own position to the origin.
+    const Vector3f local = device.GetBuiltinValues().matrices[worldToCamera].MultiplyPoint3(Vector3f(1, 2, 3));
+    EXPECT_LT(Magnitude(local), 1e-5f);
+    // The near clip plane passes half a unit in front of the camera (it looks down +z).
+    const Vector4f nearPlane = vector(planes + kPlaneNear);
+    EXPECT_NEAR(nearPlane.x * 1 + nearPlane.y * 2 + nearPlane.z * 3.5f + nearPlane.w, 0.0f, 1e-3f);
+
+    // An explicit projection gives its own planes back; an orthographic one says so.
+    Matrix4x4f projection;
+    projection.SetOrtho(-4, 4, -2, 2, 1.0f, 50.0f);
+    camera.SetProjectionMatrix(projection);
+    camera.SetOrthographic(true);
+    camera.StandaloneRender(0, false);
+    EXPECT_TRUE(near3(vector(kVecProjectionParams), 1, 1.0f, 50, 0.02f));
+    EXPECT_TRUE(near3(vector(ortho), 5 * 2, 5, 0, 1));
+    GetGfxDeviceCaps().usesMinusOneToOneClipDepth = savedDepth;
 }
