@@ -12,3 +12,9 @@ struct BuiltinShaderSettings;
 extern const char* const kTooFewPassesMessageFormat;
 
 void SetupBuiltinShaderMaterial(const BuiltinShaderSettings& entry, PPtr<Material>& slot, int requiredPasses, uint32_t hideFlags);
+
+// The material of a built-in feature: the shader the graphics settings name for
+// that kind, else (no settings, or an entry naming no shader) the engine's own
+// shader of that name through the script mapper, or of that file among the
+// built-in resources. Null without any.
+Material* GetBuiltinFeatureMaterial(int kind, const char* builtinShaderName, const char* builtinAssetName, PPtr<Material>& slot, int requiredPasses);

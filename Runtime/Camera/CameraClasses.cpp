@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -14,12 +15,14 @@ void InitializeLightClass() { Light::InitializeClass(); }
 void InitializeRendererClass() { Renderer::InitializeClass(); }
 void CleanupRendererClass() { Renderer::CleanupClass(); }
 void InitializeMeshRendererClass() { MeshRenderer::InitializeClass(); }
+void InitializeProjectorClass() { Projector::InitializeClass(); }
 
 const ClassImplementation kCameraImplementations[] = {
     {ClassID(Camera), &RegisterClassDescriptor<Camera>, &InitializeCameraClass, nullptr, nullptr},
     {ClassID(Light), &RegisterClassDescriptor<Light>, &InitializeLightClass, nullptr, nullptr},
     {ClassID(Renderer), &RegisterClassDescriptor<Renderer>, &InitializeRendererClass, nullptr, &CleanupRendererClass},
     {ClassID(MeshRenderer), &RegisterClassDescriptor<MeshRenderer>, &InitializeMeshRendererClass, nullptr, nullptr},
+    {ClassID(Projector), &RegisterClassDescriptor<Projector>, &InitializeProjectorClass, nullptr, nullptr},
 };
 } // namespace
 

@@ -6,9 +6,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -84,12 +87,16 @@ void CreateCameraManager()
     if (s_CameraManager)
         return;
     s_CameraManager = new CameraManager();
+    CreateHaloManager();
     GetGraphicsCallbackList().Register(&ReleaseIntermediateRenderersForGraphics);
 }
 
 void DestroyCameraManager()
 {
     GetGraphicsCallbackList().Unregister(&ReleaseIntermediateRenderersForGraphics);
+    DestroyHaloManager();
+    DestroyFlareManager();
+    DestroyReflectionProbeManager();
     delete s_CameraManager;
     s_CameraManager = nullptr;
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -242,6 +245,93 @@ void Light::RefreshRenderState()
 {
     MakeDataUnique();
     m_Data->Precompute();
+    UpdateHalo();
+    UpdateFlare();
+}
+
+void Light::UpdateHalo()
+{
+    HaloManager* halos = GetHaloManagerPtr();
+    const GameObject* go = GetGameObjectPtr();
+    if (m_Data->m_DrawHalo && go && IsAddedToManager())
+    {
+        if (!halos)
+            return;
+        if (m_HaloHandle == 0)
+        {
+            const int handle = halos->AddHalo();
+            if (handle == 0)
+                return;
+            m_HaloHandle = static_cast<uint32_t>(handle);
+        }
+        const float s = GetHaloAndFlareSettings().haloStrength;
+        const float g = LinearToGammaValue(s);
+        const ColorRGBAf& c = m_Data->m_Color;
+        const float i = m_Data->m_Intensity;
+        auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        const ColorRGBA32 color(byte(c.r * i * g), byte(c.g * i * g), byte(c.b * i * g), byte(c.a * i * g));
+        const float extent = m_Data->m_Type == kLightArea ? std::max(m_Data->m_AreaSize[0], m_Data->m_AreaSize[1]) : m_Data->m_Range;
+        halos->UpdateHalo(static_cast<int>(m_HaloHandle), m_Data->GetWorldPosition(), color, s * extent, static_cast<int>(1u << (go->GetLayer() & 31)));
+        return;
+    }
+    if (m_HaloHandle != 0)
+    {
+        if (halos)
+            halos->DeleteHalo(static_cast<int>(m_HaloHandle));
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::UpdateFlare()
+{
+    const GameObject* go = GetGameObjectPtr();
+    if (go && IsAddedToManager() && FlareAssetResolves(m_Flare.GetInstanceID()))
+    {
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const bool directional = m_Data->m_Type == kLightDirectional;
+        const Vector3f position = directional ? m_Data->m_LightToWorld.GetAxisZ() : m_Data->GetWorldPosition();
+        const ColorRGBAf& c = m_Data->m_Color;
+        const float i = m_Data->m_Intensity;
+        const HaloAndFlareSettings& settings = GetHaloAndFlareSettings();
+        flares.UpdateFlare(m_FlareHandle, m_Flare.GetInstanceID(), position, directional, ColorRGBAf(c.r * i, c.g * i, c.b * i, c.a * i),
+                           1u << (go->GetLayer() & 31), 6u, settings.flareStrength, settings.flareFadeSpeed);
+        return;
+    }
+    if (m_FlareHandle != -1)
+    {
+        GetFlareManager().RemoveFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
+}
+
+void Light::RemoveHaloAndFlare()
+{
+    if (m_HaloHandle != 0)
+    {
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(static_cast<int>(m_HaloHandle));
+        m_HaloHandle = 0;
+    }
+    if (m_FlareHandle != -1)
+    {
+        GetFlareManager().RemoveFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
+}
+
+void Light::SetDrawHalo(bool draw)
+{
+    MakeDataUnique();
+    m_Data->m_DrawHalo = draw;
+    RefreshRenderState();
+}
+
+void Light::SetFlare(InstanceID flare)
+{
+    m_Flare.SetInstanceID(flare);
+    UpdateFlare();
 }
 
 void Light::Reset()
@@ -274,6 +364,7 @@ void Light::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
     GetLightList().Remove(*this);
+    RemoveHaloAndFlare();
 }
 
 void Light::AddToManager()
@@ -281,9 +372,15 @@ void Light::AddToManager()
     MakeDataUnique();
     UpdateMatrices();
     GetLightList().Add(*this);
+    UpdateHalo();
+    UpdateFlare();
 }
 
-void Light::RemoveFromManager() { GetLightList().Remove(*this); }
+void Light::RemoveFromManager()
+{
+    GetLightList().Remove(*this);
+    RemoveHaloAndFlare();
+}
 
 void Light::UpdateMatrices()
 {

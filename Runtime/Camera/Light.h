@@ -157,9 +157,15 @@ public:
     void SetRenderMode(int32_t mode);
     void SetCullingMask(uint32_t mask);
     void SetLightmapping(int32_t mode, int32_t bakedIndex);
+    void SetDrawHalo(bool draw);
+    void SetFlare(InstanceID flare);
+    uint32_t GetHaloHandle() const { return m_HaloHandle; }
+    int32_t GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
     // The light's transform, copied into the record.
     void UpdateMatrices();
+    // For animation writes: the record made unique and changed by `edit`, then (refresh) repaired and refreshed.
+    void EditLightDataForAnimation(void (*edit)(SharedLightData& data, float value), float value, bool refresh);
 
     // Usable by a camera with the given culling mask.
     static bool IsUsable(const SharedLightData& light, uint32_t cameraMask);
@@ -170,10 +176,16 @@ protected:
 private:
     void MakeDataUnique();
     void RefreshRenderState();
+    // The halo and the flare follow the light while it is enabled and active, and go with it otherwise.
+    void UpdateHalo();
+    void UpdateFlare();
+    void RemoveHaloAndFlare();
 
     SharedLightData* m_Data;
     PPtr<Object> m_Flare;
     float m_BounceIntensity = 1.0f;
+    uint32_t m_HaloHandle = 0;
+    int32_t m_FlareHandle = -1;
 };
 
 // The lights added to the manager, in the order they were added.

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -64,6 +65,7 @@ void RenderNodeQueue::Clear()
             m_Nodes[i].cleanup(*this, i);
     m_Nodes.clear();
     m_CallbackNodes.clear();
+    m_ExtraCount = 0;
 }
 
 void RenderNodeQueue::AddCallbackNode(const RenderCallbackNode& node)
@@ -119,6 +121,7 @@ void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, 
     const size_t total = results.visibleNodes.size() + results.visibleGlobalIntermediate.size() + results.visibleCameraIntermediate.size();
     if (total == 0)
         return;
+    queue.SetExtraCount(0);
     struct List
     {
         const dynamic_array<uint32_t>* visible;
@@ -189,6 +192,8 @@ void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, 
         else if (!(flags & kRenderNodeQueueShadowCasters) || renderer.GetShadowCastingModeBits() != 0)
             renderer.AddAsRenderNode(queue, 0.0f);   // -1: no node, and no gap
     }
+    if (flags & kRenderNodeQueueProjectors)
+        queue.SetExtraCount(AddProjectorNodes(results.sceneCullParameters.cullingMask, queue));
     for (int t = 0; t < kRenderNodeCallbackTypeCount; ++t)
         if (jobData[t] && s_RenderNodeCallbacks[t].destroyJobData)
             s_RenderNodeCallbacks[t].destroyJobData(jobData[t]);

@@ -122,7 +122,12 @@ public:
     size_t GetCallbackNodeCount() const { return m_CallbackNodes.size(); }
     const RenderCallbackNode& GetCallbackNode(size_t i) const { return m_CallbackNodes[i]; }
 
+    // Nodes the projectors added after the renderers' ones.
+    uint32_t GetExtraCount() const { return m_ExtraCount; }
+    void SetExtraCount(uint32_t count) { m_ExtraCount = count; }
+
 private:
+    uint32_t m_ExtraCount = 0;
     std::vector<RenderNode> m_Nodes;
     std::vector<RenderCallbackNode> m_CallbackNodes;
 };
@@ -138,6 +143,7 @@ enum : int
 };
 enum RenderNodeQueueFlags : uint32_t
 {
+    kRenderNodeQueueProjectors = 1,      // the registered projectors add their nodes after the renderers'
     kRenderNodeQueueShadowCasters = 4,   // the default main-thread add skips renderers that cast no shadows
 };
 struct SceneNode;

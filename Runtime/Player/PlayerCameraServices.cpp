@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -104,7 +105,11 @@ void InstallCameraEngineServices()
         loop.renderDisplayCameras = &RenderDisplay;
     }
     if (!loop.renderOffscreenCameras)
-        loop.renderOffscreenCameras = [] { GetCameraManager().RenderOffscreenCameras(); };
+        loop.renderOffscreenCameras = [] {
+            GetCameraManager().RenderOffscreenCameras();
+            // The real-time reflection probes update after the cameras that render into textures.
+            GetReflectionProbeManager().Update();
+        };
     if (!loop.anyCameraWantsPreviousFrameData)
         loop.anyCameraWantsPreviousFrameData = [] { return GetCameraManager().AnyCameraNeedsMotionVectors(); };
     if (!loop.storePreviousFrameData)

@@ -544,6 +544,8 @@ void Shader::ProcessPendingShaderChanges()
     std::vector<InstanceID>().swap(s_ReplacementQueue);
 }
 
+Shader* Shader::FindBuiltinShader(const char* assetName) { return assetName ? LoadBuiltinShader(assetName) : nullptr; }
+
 Shader* Shader::FindLoadedShader(const std::string& name)
 {
     Shader* result = nullptr;

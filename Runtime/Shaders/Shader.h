@@ -73,6 +73,8 @@ public:
     static int GetGlobalMaximumLOD();
     // The last supported live shader whose source declares the name (for runs without a script mapper).
     static Shader* FindLoadedShader(const std::string& name);
+    // A shader of the built-in resources by its file name ("Internal-Halo.shader"), loaded on first use.
+    static Shader* FindBuiltinShader(const char* assetName);
     // Where GetDefault finds built-in shaders (the built-in resource manager installs it).
     typedef Shader* (*BuiltinShaderLookup)(const char* name);
     static void SetBuiltinShaderLookup(BuiltinShaderLookup lookup);

@@ -1,0 +1,22 @@
+// Halos: camera-facing fans whose vertex colour is weighted by the round
+// falloff texture's alpha and added to the target.
+Shader "Hidden/Internal-Halo" {
+SubShader {
+    Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
+    Pass {
+        Cull Off
+        Lighting Off
+        ZWrite Off
+        Blend One One
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-Halo.gles3.glsl" }
+            SubProgram "gles " { "file:Internal-Halo.gles.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "gles " { }
+        }
+    }
+}
+Fallback Off
+}

@@ -1,0 +1,29 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 orvan_Projector;
+uniform highp mat4 orvan_ProjectorClip;
+out highp vec4 xlv_TEXCOORD0;
+out highp float xlv_TEXCOORD1;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = orvan_Projector * _glesVertex;
+    xlv_TEXCOORD1 = (orvan_ProjectorClip * _glesVertex).x;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _ShadowTex;
+uniform lowp vec4 _Color;
+in highp vec4 xlv_TEXCOORD0;
+in highp float xlv_TEXCOORD1;
+out mediump vec4 _glesFragData0;
+void main()
+{
+    highp vec2 uv = xlv_TEXCOORD0.xy / xlv_TEXCOORD0.w;
+    bool inside = xlv_TEXCOORD0.w > 0.0 && uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0 && xlv_TEXCOORD1 >= 0.0 && xlv_TEXCOORD1 <= 1.0;
+    _glesFragData0 = inside ? texture(_ShadowTex, uv) * _Color : vec4(1.0);
+}
+#endif
