@@ -6,6 +6,7 @@
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/System.h"
@@ -23,6 +24,11 @@ void RegisterGameScriptClasses()
         .Field("reports", &Patrol::reports)
         .Method("Update", &Patrol::Update)
         .Method("Start", &Patrol::Start);
+    img.Class<CrateProbe>("Game", "CrateProbe")
+        .Base<MonoBehaviour>()
+        .Field("probeDistance", &CrateProbe::probeDistance)
+        .Method("Start", &CrateProbe::Start)
+        .Method("OnCollisionEnter", &CrateProbe::OnCollisionEnter);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
     // Stepped by the engine when a coroutine yields it.
     img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();

@@ -4,6 +4,9 @@
 
 #include "ScriptApi/System.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/TypedLookups.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game
@@ -12,7 +15,11 @@ using namespace OrvanEngine;
 
 void Patrol::Update()
 {
-    get_transform()->Translate(step, Space::World);
+    // With a character controller the walk goes through it (and stops at walls).
+    if (Ref<CharacterController> controller = GetComponent<CharacterController>())
+        controller->Move(step);
+    else
+        get_transform()->Translate(step, Space::World);
 }
 
 Enumerator Patrol::Start()

@@ -21,6 +21,7 @@
 namespace
 {
 physkit::Scene* s_PhysicsScene = nullptr;
+uint64_t s_PhysicsStepsRun = 0;
 physkit::ControllerManager* s_PhysicsControllers = nullptr;
 
 constexpr float kPhysicsLargestRadius = 9.223372e18f;
@@ -218,6 +219,7 @@ PhysicsManagerEvents s_PhysicsEvents;
 }
 
 physkit::Scene* GetPhysicsScene() { return s_PhysicsScene; }
+uint64_t GetPhysicsStepsRun() { return s_PhysicsStepsRun; }
 physkit::ControllerManager* GetPhysicsControllerManager() { return s_PhysicsControllers; }
 
 physkit::Pose ToKitPose(const Vector3f& p, const Quaternionf& q) { return physkit::Pose(physkit::Vec3(p.x, p.y, p.z), physkit::Quat(q.x, q.y, q.z, q.w)); }
@@ -399,6 +401,7 @@ void PhysicsManager::Simulate(float dt)
         PhysicsStepJob(&step);
     scene->FetchResults();
     ++m_Steps;
+    ++s_PhysicsStepsRun;
     WritePoses();
     for (Cloth* c : m_Cloths)
         c->FinishStep();

@@ -148,6 +148,8 @@ PhysicsManager* GetPhysicsManagerIfExists();
 // The kit objects of the process: made when the manager's class starts, gone at its clean-up.
 physkit::Scene* GetPhysicsScene();
 physkit::ControllerManager* GetPhysicsControllerManager();
+// Steps run in this process, whichever manager ran them (outlives the manager).
+uint64_t GetPhysicsStepsRun();
 // The kit's pose of a transform's world position and rotation, and back.
 physkit::Pose ToKitPose(const Vector3f& p, const Quaternionf& q);
 inline physkit::Vec3 ToKit(const Vector3f& v) { return physkit::Vec3(v.x, v.y, v.z); }

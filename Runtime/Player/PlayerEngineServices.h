@@ -109,3 +109,5 @@ void InstallCameraEngineServices();
 void InstallUIEngineServices();
 // The font and 3D text classes, the text module behind GetITextRendering and its frame hook.
 void InstallTextEngineServices();
+// The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
+void InstallPhysicsEngineServices();

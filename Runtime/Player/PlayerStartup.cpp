@@ -262,6 +262,7 @@ bool InitializeEngine()
     AddGraphicsModuleClasses();
     InstallCameraEngineServices();
     InstallTextEngineServices();
+    InstallPhysicsEngineServices();
     InstallUIEngineServices();
     InstallShaderEngineServices();
     InstallTextureEngineServices();

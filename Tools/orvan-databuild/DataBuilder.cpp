@@ -16,6 +16,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -479,6 +480,8 @@ void InitializeDataBuildClasses()
     AddGraphicsModuleClasses();
     // Scenes describe cameras; the assets hold materials and name shaders.
     AddCameraModuleClasses();
+    // Scenes describe colliders, bodies and controllers.
+    AddPhysicsModuleClasses();
     // The built-in font.
     AddTextModuleClasses();
     AddShadersModuleClasses();

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/BlitBindings.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
+#include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
@@ -56,6 +57,7 @@ void RegisterAllInternalCalls()
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4
     RegisterMeshBindings();                  // OrvanEngine.Mesh
     RegisterObjectBindings();                // OrvanEngine.Object
+    RegisterPhysicsBindings();               // OrvanEngine.Physics, Rigidbody, joints, colliders, CharacterController, Cloth
     RegisterPlayableBindings();              // OrvanEngine.Experimental.Director
     RegisterPlayerPrefsBindings();           // OrvanEngine.PlayerPrefs
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion

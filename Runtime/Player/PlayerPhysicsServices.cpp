@@ -1,0 +1,65 @@
+// The 3D physics module in the player: its classes, the module published as
+// GetIPhysics(), and the loop's simulation (slot 14, every fixed step) and
+// interpolation (slot 17, after the fixed steps) hooks.
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+namespace
+{
+constexpr int kPlayerLoopPhysicsSimulation = 14;
+constexpr int kPlayerLoopPhysicsInterpolation = 17;
+
+void PhysicsSimulationHook()
+{
+    PhysicsManager* manager = GetPhysicsManagerIfExists();
+    TimeManager* time = GetTimeManagerIfExists();
+    if (manager && time)
+        manager->Simulate(time->GetFixedDeltaTime());
+}
+
+void PhysicsInterpolationHook()
+{
+    PhysicsManager* manager = GetPhysicsManagerIfExists();
+    TimeManager* time = GetTimeManagerIfExists();
+    if (!manager || !time || !(time->GetFixedDeltaTime() > 0))
+        return;
+    // 0 shows the pose before the last step, 1 the pose after it.
+    manager->Interpolate(float((time->GetCurTime() - time->GetFixedTime()) / time->GetFixedDeltaTime()));
+}
+
+void InitializePhysicsModule()
+{
+    if (GetIPhysics())
+        return;
+    SetIPhysics(StartPhysicsModule());
+    GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, &PhysicsSimulationHook);
+    GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, &PhysicsInterpolationHook);
+}
+
+void CleanupPhysicsModule()
+{
+    if (!GetIPhysics())
+        return;
+    // The run's proof that the loop stepped the bodies.
+    LogString(FormatString("Physics: stepped %llu times", static_cast<unsigned long long>(GetPhysicsStepsRun())).c_str());
+    GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, nullptr);
+    GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, nullptr);
+    SetIPhysics(nullptr);
+    StopPhysicsModule();
+}
+} // namespace
+
+void InstallPhysicsEngineServices()
+{
+    AddPhysicsModuleClasses();
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.initializeModules.Register(&InitializePhysicsModule);
+    callbacks.cleanupModules.Register(&CleanupPhysicsModule);
+}
