@@ -11,7 +11,6 @@
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
@@ -23,7 +22,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -661,13 +662,10 @@ void Camera::Render(CullResults& results, uint32_t flags)
         ShaderLab::SetTimeParams(-1.0f);
         SetCameraShaderGlobals(*camera, *device);
         RenderNodeQueue nodes;
-        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors);
+        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get());
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, nodes, *loop);
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
-        // A replacement-shader render (it sends no render messages) draws no halos or flares.
-        if ((flags & kRenderFlagExplicit) || camera->GetEnabled())
-            RenderHalosAndFlares(*camera, (flags & kRenderFlagNoRenderMessages) != 0);
         // The temporary's whole-texture scissor would clip the final chain's blit
         // into the camera's rectangle of the real target.
         if (flags & kRenderFlagSetTarget)
@@ -762,6 +760,38 @@ void SetCameraShaderGlobals(const Camera& camera, GfxDevice& device)
             values.matrices[index.inverseProjection] = Matrix4x4f::identity;
     }
     UpdateCameraClipPlanes(device);
+}
+
+void Camera::Clear(bool colorOnly)
+{
+    if (!IsGfxDevice())
+        return;
+    const RenderLoopHooks& hooks = GetRenderLoopHooks();
+    Material* sky = hooks.skyboxMaterial ? hooks.skyboxMaterial(*this) : nullptr;
+    ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t type = kCameraClearSkybox;
+    if (!sky || m_ClearFlags != kCameraClearSkybox)
+    {
+        color = m_BackGroundColor;
+        if (GetActiveColorSpace() == kLinearColorSpace)
+            color = ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+        type = m_ClearFlags;
+    }
+    uint32_t bits;
+    switch (type)
+    {
+        // The sky covers every pixel: only depth and stencil need clearing under it.
+        case kCameraClearSkybox: bits = sky ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll; break;
+        case kCameraClearSolidColor: bits = kGfxClearAll; break;
+        case kCameraClearDepth: bits = kGfxClearDepth | kGfxClearStencil; break;
+        default: return;
+    }
+    if (colorOnly)
+        bits &= kGfxClearColor;
+    GfxDevice& device = GetGfxDevice();
+    device.SetScissorRect(GetCurrentTargetRect());
+    GraphicsHelper::Clear(bits, color, 1.0f, 0, nullptr);
+    device.DisableScissor();
 }
 
 RenderTexture* Camera::GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }

@@ -258,6 +258,9 @@ public:
     bool ActivateTargets();
     // The whole of an intermediate texture the camera draws into, else its pixel rectangle.
     RectInt GetCurrentTargetRect() const;
+    // Clears by the clear flags inside the current target rectangle: a sky leaves the
+    // colour to itself, the background colour goes to linear space when that is active.
+    void Clear(bool colorOnly);
 
 protected:
     ~Camera() override;

@@ -147,19 +147,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
     }
 }
 
-void ClearCameraTarget(Camera& camera)
-{
-    uint32_t clear = 0;
-    switch (camera.GetClearFlags())
-    {
-        case kCameraClearSkybox:
-        case kCameraClearSolidColor: clear = kGfxClearAll; break;
-        case kCameraClearDepth: clear = kGfxClearDepth | kGfxClearStencil; break;
-        default: break;
-    }
-    if (clear)
-        GraphicsHelper::Clear(clear, camera.GetBackgroundColor(), 1.0f, 0, nullptr);
-}
+void ClearCameraTarget(Camera& camera) { camera.Clear(false); }
 
 void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache)
 {

@@ -110,5 +110,5 @@ void RenderImageEffects(CameraRenderLoop& loop, RenderTexture* target, bool afte
 
 // Step 4 of the loop on its own: one entry per visible (node, material), split at queue 2500.
 void BuildRenderObjectLists(RenderLoopContext& context);
-// The camera's clear by its clear mode (sky and solid colour clear everything, depth-only clears depth and stencil).
+// The camera's clear by its clear flags (Camera::Clear).
 void ClearCameraTarget(Camera& camera);

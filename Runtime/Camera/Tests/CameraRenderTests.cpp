@@ -15,7 +15,9 @@
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -683,4 +685,66 @@ TEST_F(CameraRenderTest, ARenderWritesTheCameraShaderGlobals)
     EXPECT_TRUE(near3(vector(kVecProjectionParams), 1, 1.0f, 50, 0.02f));
     EXPECT_TRUE(near3(vector(ortho), 5 * 2, 5, 0, 1));
     GetGfxDeviceCaps().usesMinusOneToOneClipDepth = savedDepth;
+}
+
+namespace
+{
+Material* s_ClearSky = nullptr;
+int s_ClearColorSpace = kGammaColorSpace;
+} // namespace
+
+TEST_F(CameraRenderTest, TheClearFollowsTheFlagsTheSkyAndTheColorSpace)
+{
+    ShaderTestDevice device;
+    Camera& camera = NewCamera("Clearing");
+    camera.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetScript(core::string("Shader \"Test/ClearSky\" { SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    Material* sky = Material::CreateMaterial(shader, 0);
+    const RenderLoopHooks savedHooks = GetRenderLoopHooks();
+    GetRenderLoopHooks().skyboxMaterial = [](Camera&) { return s_ClearSky; };
+    SetDesiredColorSpaceProvider([](int32_t& out) {
+        out = s_ClearColorSpace;
+        return true;
+    });
+    struct Case
+    {
+        uint32_t flags;
+        bool sky, linear, colorOnly;
+        const char* clear;   // the device's clear, or none
+    };
+    const Case cases[] = {
+        {kCameraClearSolidColor, false, false, false, "Clear flags=7 color=0.5,0.5,0.5,1 depth=1 stencil=0"},
+        // The background is stored in gamma space.
+        {kCameraClearSolidColor, false, true, false, "Clear flags=7 color=0.214041,0.214041,0.214041,1 depth=1 stencil=0"},
+        {kCameraClearSolidColor, false, false, true, "Clear flags=1 color=0.5,0.5,0.5,1 depth=1 stencil=0"},
+        // A sky without its material clears like a solid colour; with one it leaves the colour to the sky.
+        {kCameraClearSkybox, false, false, false, "Clear flags=7 color=0.5,0.5,0.5,1 depth=1 stencil=0"},
+        {kCameraClearSkybox, true, false, false, "Clear flags=6 color=0,0,0,0 depth=1 stencil=0"},
+        {kCameraClearSolidColor, true, false, false, "Clear flags=7 color=0.5,0.5,0.5,1 depth=1 stencil=0"},
+        {kCameraClearDepth, false, false, false, "Clear flags=6 color=0.5,0.5,0.5,1 depth=1 stencil=0"},
+        {kCameraClearNothing, false, false, false, nullptr},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        s_ClearSky = c.sky ? sky : nullptr;
+        s_ClearColorSpace = c.linear ? kLinearColorSpace : kGammaColorSpace;
+        camera.SetClearFlags(c.flags);
+        device.ClearLog();
+        camera.Clear(c.colorOnly);
+        const std::vector<std::string> clears = device.Calls("Clear");
+        if (!c.clear)
+        {
+            EXPECT_TRUE(clears.empty()) << i;
+            continue;
+        }
+        ASSERT_EQ(clears.size(), 1u) << i;
+        EXPECT_EQ(clears[0], c.clear) << i;
+    }
+    SetDesiredColorSpaceProvider(nullptr);
+    GetRenderLoopHooks() = savedHooks;
+    s_ClearSky = nullptr;
+    DestroyObject(sky);
+    DestroyObject(shader);
 }
