@@ -251,6 +251,8 @@ FlareManager& GetFlareManager()
     return *s_FlareManager;
 }
 
+FlareManager* GetFlareManagerIfExists() { return s_FlareManager; }
+
 void DestroyFlareManager()
 {
     delete s_FlareManager;

@@ -89,6 +89,7 @@ bool FlareAssetResolves(InstanceID flare);
 
 // Created on first use; destroyed at shut-down.
 FlareManager& GetFlareManager();
+FlareManager* GetFlareManagerIfExists();
 void DestroyFlareManager();
 // The flares of the camera when the manager exists and holds a brightness array for it.
 void RenderCameraFlares(Camera& camera);

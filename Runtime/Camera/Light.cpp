@@ -301,7 +301,8 @@ void Light::UpdateFlare()
     }
     if (m_FlareHandle != -1)
     {
-        GetFlareManager().RemoveFlare(m_FlareHandle);
+        if (FlareManager* flares = GetFlareManagerIfExists())
+            flares->RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -316,7 +317,9 @@ void Light::RemoveHaloAndFlare()
     }
     if (m_FlareHandle != -1)
     {
-        GetFlareManager().RemoveFlare(m_FlareHandle);
+        // The manager may be gone already at shut-down.
+        if (FlareManager* flares = GetFlareManagerIfExists())
+            flares->RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }

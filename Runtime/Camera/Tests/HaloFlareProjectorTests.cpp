@@ -16,6 +16,8 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -335,6 +337,50 @@ TEST_F(FlareTest, DirectionalFlaresCastAgainstTheirDirectionAndRecordsAreReused)
     EXPECT_FLOAT_EQ(Brightness(3), 0.0f);
     EXPECT_EQ(flares.AddFlare(), 12);
     EXPECT_EQ(flares.GetBrightness(*camera)->size(), 13u);
+}
+
+namespace
+{
+Texture* s_FlareTextures[2] = {nullptr, nullptr};
+
+// Asset 1: two elements on the first texture; asset 2: one element on the second.
+bool ResolveTestFlare(InstanceID flare, FlareAssetData& out)
+{
+    if (flare != 1 && flare != 2)
+        return false;
+    out.texture = s_FlareTextures[flare - 1];
+    out.elements.assign(flare == 1 ? 2 : 1, FlareElement());
+    return true;
+}
+} // namespace
+
+TEST_F(FlareTest, VisibleFlaresDrawFourVerticesAndSixIndicesPerElementOneDrawPerTextureRun)
+{
+    ShaderTestDevice device;
+    HaloTestObject<Shader> shader = MakeTestShader("Hidden/Internal-Flare", 1);
+    HaloTestObject<GraphicsSettings> settings(CreateObjectFromCode<GraphicsSettings>());
+    settings->EditBuiltinShaderSettings(kBuiltinLensFlare).m_Shader.SetInstanceID(shader->GetInstanceID());
+    SetManager(kGraphicsSettings, settings.get());
+    HaloTestObject<Texture2D> first(CreateObjectFromCode<Texture2D>()), second(CreateObjectFromCode<Texture2D>());
+    ASSERT_TRUE(first->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    ASSERT_TRUE(second->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    s_FlareTextures[0] = first.get();
+    s_FlareTextures[1] = second.get();
+    const FlareAssetResolver previous = SetFlareAssetResolver(&ResolveTestFlare);
+    FlareManager& flares = GetFlareManager();
+    const int assets[] = {1, 1, 2, 3};   // asset 3 does not resolve
+    for (int asset : assets)
+        flares.UpdateFlare(flares.AddFlare(), asset, Vector3f(0, 0, 20), false, ColorRGBAf(1, 1, 1, 1), 1, 0, 1.0f, 1.0f);
+    const int hidden = flares.AddFlare();   // off screen: brightness stays 0, nothing drawn
+    flares.UpdateFlare(hidden, 1, Vector3f(0, 0, -20), false, ColorRGBAf(1, 1, 1, 1), 1, 0, 1.0f, 1.0f);
+    device.ClearLog();
+    flares.RenderFlares(*camera);
+    SetFlareAssetResolver(previous);
+    SetManager(kGraphicsSettings, nullptr);
+    EXPECT_EQ(device.Calls("DynamicVBO.GetChunk"), (std::vector<std::string>{"DynamicVBO.GetChunk stride=24 vertices=20 indices=30 topology=0"}));
+    EXPECT_EQ(device.Calls("DynamicVBO.DrawChunk").size(), 2u);   // texture one, then texture two
+    s_FlareTextures[0] = s_FlareTextures[1] = nullptr;
+    DestroyFlareManager();
 }
 
 TEST(Flares, IntensityGoesToDisplaySpaceAndBack)
