@@ -1,11 +1,13 @@
 #!/bin/sh
 # The sample scene (Assets/Scenes/Sample.scene.json: a camera clearing to a solid
-# colour, a directional light, a lit cube and a quad with a checker texture
-# sampled nearest) through the data builder and the real player. The written
+# colour, a directional light, two important point lights, trilight ambient and
+# linear fog from its render settings, a lit cube and a quad with a checker
+# texture sampled nearest, the quad carrying a lightmap index past the scene's
+# empty lightmap list) through the data builder and the real player. The written
 # frame is compared with an independent reference drawn by
-# Tools/reference-raster/rasterise.py from the same Assets/ files, at five pixels
-# with values worked out by hand below, and the frame's draw and set-pass counts
-# are checked.
+# Tools/reference-raster/rasterise.py from the same Assets/ files, at pixels with
+# values worked out by hand below, and the frame's draw and set-pass counts are
+# checked.
 #   player_lit_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS RASTERISER
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5
@@ -34,24 +36,31 @@ status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
-# Two objects of two materials, one pixel light (the main directional light, drawn
-# by each object's forward-base pass): one draw and one set-pass call each, no
-# forward-add draws and no sky.
-grep -qF "orvan-player: last frame drew 2 draw calls, 2 batches, 2 set-pass calls," "$work/out" ||
-  { echo "expected 2 draw calls, 2 batches and 2 set-pass calls in the last frame"; exit 1; }
-# Hand-derived values (docs/rendering.md: albedo x (ambient 0.2 + N.L x light colour),
-# gamma space, 8-bit rounding). The light (1, 0.9, 0.8) shines along its forward axis
-# (-0.48, -0.8, 0.36), so L = (0.48, 0.8, -0.36):
-#   clear colour (0.2, 0.4, 0.6)                         -> (51, 102, 153) at (20, 600)
-#   checker texel (220, 60, 40)/255 on the quad facing -Z, N.L = 0.36:
-#     (0.8627 x 0.56, 0.2353 x 0.524, 0.1569 x 0.488) x 255 = (123.2, 31.4, 19.5)  at (585, 135)
-#   cube colour (0.93, 0.55, 0.3), white texture:
-#     front face -Z, N.L = 0.36: x (0.56, 0.524, 0.488) = (132.8, 73.5, 37.3)       at (330, 340)
-#     top face +Y,   N.L = 0.8:  x (1.0, 0.92, 0.84)    = (237.2, 129.0, 64.3)      at (330, 258)
-#     side face +X,  N.L = 0.48: x (0.68, 0.632, 0.584) = (161.3, 88.6, 44.7)       at (412, 320)
+# Two objects of two materials, each drawn by its forward-base pass (the main
+# directional light) and one forward-add pass per point light reaching it (both
+# reach both): six draws and six set-pass calls, no sky.
+grep -qF "orvan-player: last frame drew 6 draw calls, 6 batches, 6 set-pass calls," "$work/out" ||
+  { echo "expected 6 draw calls, 6 batches and 6 set-pass calls in the last frame"; exit 1; }
+# Hand-derived values (docs/rendering.md), gamma space, 8-bit rounding:
+#   ambient(N) = equator + Y(N, +Y)(sky - equator) + Y(N, -Y)(ground - equator), the colours linear:
+#     sky (0.6, 0.65, 0.7) -> (0.31855, 0.38132, 0.44741), equator 0.35 -> 0.10224,
+#     ground (0.2, 0.16, 0.12) -> (0.03311, 0.02217, 0.01370);
+#     Y(+Y, +Y) = 1, Y(+Y, -Y) = 0.058822, Y(-Z, +-Y) = 0.088235.
+#   fog f = (18 - depth) / (18 - 4); colour = mix((0.2, 0.4, 0.6), base, f), then each point light adds
+#     albedo x N.L x atten(d^2/r^2) x colour x f, atten(q) = 1/(25q + 1), times (q - 0.64)/-0.36 + 1 above 0.64.
+#   Sun (1, 0.9, 0.8) along (-0.48, -0.8, 0.36): N.L = 0.8 on top faces, 0.36 on faces towards -Z.
+#   clear colour (0.2, 0.4, 0.6)                                     -> (51, 102, 153) at (20, 600)
+#   cube top (0.93, 0.55, 0.3) at (-1.2627, 1, -0.0564), depth 4.3471, f = 0.97521:
+#     ambient (0.31448, 0.37661, 0.44220); base (1.03647, 0.60314, 0.32466);
+#     fogged (1, 0.59811, 0.33148); warm lamp q = 0.2743, atten 0.12727, N.L 0.22912:
+#     + (0.03174, 0.01126, 0.00307)                                  -> (255, 155, 85) at (330, 258)
+#   quad red texel (220, 60, 40)/255 at (0.7448, 1.8456, 0.6), depth 4.5846, f = 0.95824:
+#     ambient (0.11378, 0.11822, 0.12346); fogged (0.40003, 0.11641, 0.08690);
+#     warm lamp q = 0.9000 (fading), atten 0.011818, N.L 0.75894; cool lamp (0.6, 1.2, 2)
+#     q = 0.5020, atten 0.073807, N.L 0.70573                         -> (111, 34, 26) at (585, 135)
+# The quad draws although its lightmap index points past the list.
 "$python" "$rasteriser" --assets "$work/assets" --scene Scenes/Sample.scene.json --size 1136x640 --out "$work/reference.png" \
   --compare "$work/frame.png" --tolerance 3 --fraction 0.005 \
-  --expect 20,600=51,102,153 --expect 585,135=123,31,20 \
-  --expect 330,340=133,73,37 --expect 330,258=237,129,64 --expect 412,320=161,89,45 ||
+  --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 ||
   { echo "the frame differs from the reference (reference image: $work/reference.png)"; exit 1; }
 exit 0

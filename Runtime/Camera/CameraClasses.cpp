@@ -2,8 +2,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -11,7 +14,14 @@
 namespace
 {
 void InitializeCameraClass() { Camera::InitializeClass(); }
-void InitializeLightClass() { Light::InitializeClass(); }
+void InitializeLightClass()
+{
+    Light::InitializeClass();
+    InitializeLightAnimationBinding();
+}
+void CleanupLightClass() { CleanupLightAnimationBinding(); }
+void InitializeRenderSettingsClass() { RenderSettings::InitializeClass(); }
+void CleanupRenderSettingsClass() { RenderSettings::CleanupClass(); }
 void InitializeRendererClass() { Renderer::InitializeClass(); }
 void CleanupRendererClass() { Renderer::CleanupClass(); }
 void InitializeMeshRendererClass() { MeshRenderer::InitializeClass(); }
@@ -19,10 +29,12 @@ void InitializeProjectorClass() { Projector::InitializeClass(); }
 
 const ClassImplementation kCameraImplementations[] = {
     {ClassID(Camera), &RegisterClassDescriptor<Camera>, &InitializeCameraClass, nullptr, nullptr},
-    {ClassID(Light), &RegisterClassDescriptor<Light>, &InitializeLightClass, nullptr, nullptr},
+    {ClassID(Light), &RegisterClassDescriptor<Light>, &InitializeLightClass, nullptr, &CleanupLightClass},
     {ClassID(Renderer), &RegisterClassDescriptor<Renderer>, &InitializeRendererClass, nullptr, &CleanupRendererClass},
     {ClassID(MeshRenderer), &RegisterClassDescriptor<MeshRenderer>, &InitializeMeshRendererClass, nullptr, nullptr},
     {ClassID(Projector), &RegisterClassDescriptor<Projector>, &InitializeProjectorClass, nullptr, nullptr},
+    {ClassID(LightmapSettings), &RegisterClassDescriptor<LightmapSettings>, nullptr, nullptr, nullptr},
+    {ClassID(RenderSettings), &RegisterClassDescriptor<RenderSettings>, &InitializeRenderSettingsClass, nullptr, &CleanupRenderSettingsClass},
 };
 } // namespace
 

@@ -149,9 +149,24 @@ public:
         auto objects = root.FindMember("gameObjects");
         if (objects == root.MemberEnd() || !objects->value.IsArray())
             return Fail("field gameObjects: expected a list of game objects", error);
+        // Besides its objects a scene may describe its own lighting managers by their fields.
+        static const char* const kSceneManagers[] = {"RenderSettings", "LightmapSettings"};
+        static const char* const kNoIgnoredKeys[] = {nullptr};
         for (auto m = root.MemberBegin(); m != root.MemberEnd(); ++m)
-            if (std::string(m->name.GetString()) != "gameObjects")
-                return Fail(std::string("field ") + m->name.GetString() + ": no such field", error);
+        {
+            const std::string key = m->name.GetString();
+            if (key == "gameObjects")
+                continue;
+            if (std::find(std::begin(kSceneManagers), std::end(kSceneManagers), key) == std::end(kSceneManagers))
+                return Fail("field " + key + ": no such field", error);
+            if (!m->value.IsObject())
+                return Fail("field " + key + ": expected an object of the manager's fields", error);
+            const int32_t classID = ClassNameToIDFromChars(key.c_str());
+            Object* manager = classID >= 0 ? Make(classID) : nullptr;
+            if (!manager)
+                return Fail("field " + key + ": '" + key + "' cannot be made in this build", error);
+            m_Pending.push_back(MakePending(manager, &m->value, key, kNoIgnoredKeys));
+        }
         // First every object, so that references may point forward.
         for (rapidjson::SizeType i = 0; i < objects->value.Size(); ++i)
             if (!Create(objects->value[i], "", nullptr, "gameObjects[" + std::to_string(i) + "]", error))

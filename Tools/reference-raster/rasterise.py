@@ -5,12 +5,18 @@ It reads the same descriptions the data builder reads (a scene's JSON under
 Assets/Scenes, meshes, materials and PNG textures under Assets/Resources) and
 draws the first camera's view with the shading model of docs/rendering.md:
 
-    colour = texture(uv) x _Color x (ambient + max(0, N.L) x light colour)
+    base   = albedo x (ambient(N) + max(0, N.L) x light colour)
+    added  = albedo x max(0, N.L_p) x attenuation(d^2 / r^2) x point light colour
+    colour = mix(fog colour, base, f) + added x f        (f the linear fog factor)
 
-with one directional light, the engine's constant ambient of 0.2, gamma colour
-space (no conversions), perspective-correct interpolation, pixel centres,
-a depth test, back faces culled (front faces wind clockwise as the camera sees
-them) and nearest or bilinear sampling as each texture's settings say.
+with the main directional light, each point light drawn by its own additive
+pass, the ambient of the scene's render settings (the constant 0.2 without
+them) as the spherical harmonics the engine builds and evaluates, linear fog
+by view depth, gamma colour space (light colours unconverted), perspective-
+correct interpolation, pixel centres, a depth test, back faces culled (front
+faces wind clockwise as the camera sees them) and nearest or bilinear
+sampling as each texture's settings say. Each pass is clamped to [0, 1] as an
+8-bit target stores it before the next one adds to it.
 
     rasterise.py --assets Assets --scene Scenes/Sample.scene.json \
                  --size 1136x640 --out reference.png [--compare frame.png]
@@ -31,6 +37,68 @@ import zlib
 import numpy as np
 
 AMBIENT = np.array([0.2, 0.2, 0.2])
+
+
+# ---------------------------------------------------------------- lighting (docs/rendering.md)
+
+def gamma_to_linear(x):
+    if x <= 0.04045:
+        return x / 12.92
+    if x < 1:
+        return ((x + 0.055) / 1.055) ** 2.4
+    return 1.0 if x == 1 else x ** 2.2
+
+
+def sh_directional(d, colour):
+    """27 coefficients (red, green, blue nine each) of a directional light from d."""
+    x, y, z = d
+    basis = np.array([0.2820948 * 0.28209478, 0.48860252 * 0.32573497 * y, 0.48860252 * 0.32573497 * z,
+                      0.48860252 * 0.32573497 * x, 1.0925485 * 0.2731371 * x * y, 1.0925485 * 0.2731371 * y * z,
+                      0.9461747 * 0.07884789 * (z * z - 1.0 / 3.0), 1.0925485 * 0.2731371 * x * z,
+                      0.54627424 * 0.13656855 * (x * x - y * y)])
+    return np.concatenate([basis * c * 2.956793 for c in colour[:3]])
+
+
+def ambient_sh(settings):
+    """The rendering ambient probe of the render settings: trilight or flat colour, linear colours."""
+    sh = np.zeros(27)
+    if settings is None:
+        sh[[0, 9, 18]] = AMBIENT
+        return sh
+    colour = lambda key, default: np.array([gamma_to_linear(settings.get(key, default)[k]) for k in "rgb"])
+    sky = colour("m_AmbientSkyColor", {"r": 0.212, "g": 0.227, "b": 0.259})
+    equator = colour("m_AmbientEquatorColor", {"r": 0.114, "g": 0.125, "b": 0.133})
+    ground = colour("m_AmbientGroundColor", {"r": 0.047, "g": 0.043, "b": 0.035})
+    if settings.get("m_AmbientMode", 0) in (0, 3):   # no skybox material here: flat sky colour
+        equator = ground = sky
+    sh[[0, 9, 18]] += equator
+    sh += sh_directional((0, 1, 0), sky - equator)
+    sh += sh_directional((0, -1, 0), ground - equator)
+    return sh
+
+
+def eval_sh(sh, n):
+    """Per-row normals n (unit): sum of C_i times 1, y, z, x, xy, yz, 3z^2 - 1, xz, x^2 - y^2."""
+    x, y, z = n[:, 0], n[:, 1], n[:, 2]
+    basis = np.stack([np.ones_like(x), y, z, x, x * y, y * z, 3 * z * z - 1, x * z, x * x - y * y], axis=1)
+    return np.stack([basis @ sh[9 * c:9 * c + 9] for c in range(3)], axis=1)
+
+
+def attenuation(q):
+    """1 / (25 q + 1), faded linearly to 0 from q = 0.64 to 1 (q = d^2 / r^2)."""
+    a = 1.0 / (25.0 * q + 1.0)
+    fade = a * ((q - 0.64000005) / -0.35999995 + 1.0)
+    return np.where(q < 0.64000005, a, np.where(q <= 1.0, fade, 0.0))
+
+
+def fog_factor(settings, depth):
+    if not settings or not settings.get("m_Fog", False):
+        return np.ones_like(depth)
+    if settings.get("m_FogMode", 3) != 1:
+        raise ValueError("only linear fog is drawn here")
+    start, end = settings.get("m_LinearFogStart", 0.0), settings.get("m_LinearFogEnd", 300.0)
+    end = max(end, start + 0.01)   # the settings' consistency check
+    return np.clip((end - depth) / (end - start), 0.0, 1.0)
 
 
 # ---------------------------------------------------------------- PNG
@@ -145,8 +213,9 @@ class Scene:
         self.assets = assets
         self.textures, self.materials, self.meshes = {}, {}, {}
         self.camera = self.light = None
-        self.renderers = []
+        self.renderers, self.point_lights = [], []
         doc = json.load(open(assets + "/" + scene_path))
+        self.settings = doc.get("RenderSettings")
         for go in doc["gameObjects"]:
             self.visit(go, np.eye(4), np.eye(3))
 
@@ -169,6 +238,12 @@ class Scene:
                 # Towards the light: against its forward (+Z) axis.
                 self.light = (-(world_rotation @ np.array([0, 0, 1.0])),
                               np.array([colour["r"], colour["g"], colour["b"]]) * intensity)
+            elif c["class"] == "Light" and c.get("m_Type", 2) == 2:
+                colour = c.get("m_Color", {"r": 1, "g": 1, "b": 1})
+                if c.get("m_RenderMode", 0) != 1:
+                    raise ValueError("point lights are drawn here as important (per-pixel) lights only")
+                self.point_lights.append((world[:3, 3].copy(), np.array([colour["r"], colour["g"], colour["b"]]) * c.get("m_Intensity", 1),
+                                          float(c.get("m_Range", 10))))
         mesh = next((c.get("m_Mesh") for c in comps if c["class"] == "MeshFilter"), None)
         renderer = next((c for c in comps if c["class"] == "MeshRenderer"), None)
         if mesh and renderer and renderer.get("m_Enabled", 1):
@@ -249,12 +324,16 @@ def render(scene, width, height):
     view = np.diag([1.0, 1.0, -1.0, 1.0]) @ np.linalg.inv(cam_pose)
     proj = perspective(cam.get("field of view", 60), width / height, cam.get("near clip plane", 0.3), cam.get("far clip plane", 1000))
     to_light, light_colour = scene.light if scene.light else (np.array([0, 0, 1.0]), np.zeros(3))
+    sh = ambient_sh(scene.settings)
+    fog_colour = np.array([scene.settings.get("m_FogColor", {}).get(k, 0.5) for k in "rgb"]) if scene.settings else np.zeros(3)
     ys, xs = np.mgrid[0:height, 0:width]
     # Pixel centres in window coordinates (y up, as GL counts rows).
     px, py = xs + 0.5, (height - 1 - ys) + 0.5
     for world, (vertices, normals, uvs, submeshes), sub, (mcolour, texture, st_scale, st_offset) in scene.renderers:
         if sub >= len(submeshes):
             continue
+        world_positions = (world @ np.c_[vertices, np.ones(len(vertices))].T).T[:, :3]
+        view_depth = -(view @ world @ np.c_[vertices, np.ones(len(vertices))].T).T[:, 2]
         clip = (proj @ view @ world @ np.c_[vertices, np.ones(len(vertices))].T).T
         normal_matrix = np.linalg.inv(world[:3, :3]).T
         world_normals = (normal_matrix @ normals.T).T
@@ -299,7 +378,17 @@ def render(scene, width, height):
             albedo = sample(texture, uv[:, 0], uv[:, 1]) if texture else np.ones((len(uv), 4))
             albedo = albedo * mcolour
             ndotl = np.maximum(0.0, n @ to_light)[:, None]
-            rgb = albedo[:, :3] * (AMBIENT + ndotl * light_colour)
+            f = fog_factor(scene.settings, pw @ view_depth[tri])[:, None]
+            base = albedo[:, :3] * (eval_sh(sh, n) + ndotl * light_colour)
+            rgb = np.clip(fog_colour * (1 - f) + base * f, 0.0, 1.0)
+            p = pw @ world_positions[tri]
+            for position, colour_p, reach in scene.point_lights:
+                d = position[None, :] - p
+                q = (d * d).sum(axis=1) / (reach * reach)
+                l = d / np.linalg.norm(d, axis=1, keepdims=True)
+                ndotl_p = np.maximum(0.0, (n * l).sum(axis=1))[:, None]
+                added = albedo[:, :3] * ndotl_p * attenuation(q)[:, None] * colour_p * f
+                rgb = np.clip(rgb + added, 0.0, 1.0)
             out = colour[rows, x0:x1]
             out[visible] = np.c_[rgb, albedo[:, 3]]
             region[visible] = z[visible]

@@ -2,62 +2,137 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightSelection.h"
+#include "Runtime/Camera/LightShaderParams.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Math/SphericalHarmonics.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/Graphics/Lighting/LightProbes.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
-    constexpr int kAmbientVector = 33;        // glstate_lightmodel_ambient
-    constexpr int kLightPositionVector = 34;  // _WorldSpaceLightPos0
-    constexpr int kLightColorVector = 35;     // _LightColor0
-    constexpr int kAmbientSkyVector = 94;     // orvan_AmbientSky
-    // The five light-type keywords take the lowest bits of every keyword set.
-    constexpr uint64_t kLightKeywordBits = 0x1F;
-    constexpr int kDirectionalKeyword = 1;
+ForwardLighting s_DefaultLighting;
+ForwardLighting* s_Lighting = nullptr;
 
-    ForwardLighting s_DefaultLighting;
-    ForwardLighting* s_Lighting = nullptr;
+int ForwardBuiltinVector(const char* name)
+{
+    InitBuiltinShaderParamNames();
+    int index = -1;
+    FindBuiltinVector(name, index);
+    return index;
+}
 
-    // The light's packed colour (linear in linear colour space) times the factor.
-    Vector4f ForwardLightColor(const SharedLightData& light, float factor)
-    {
-        const Vector4f& c = light.m_ShaderParams.color;
-        return Vector4f(c.x * factor, c.y * factor, c.z * factor, c.w * factor);
-    }
+int ForwardLightmapTextureSlot()
+{
+    static const int s_Slot = [] {
+        InitBuiltinShaderParamNames();
+        int index = -1;
+        FindBuiltinTexture("orvan_Lightmap", index);
+        return index;
+    }();
+    return s_Slot;
+}
 
-    void SetForwardDirectionalLight(GfxDevice& device, PassRenderContext& context, const SharedLightData& light, float factor)
-    {
-        const Vector3f forward = light.m_LightToWorld.GetAxisZ();
-        BuiltinShaderValues& values = device.GetBuiltinValues();
-        values.vectors[kLightPositionVector] = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
-        values.vectors[kLightColorVector] = ForwardLightColor(light, factor);
-        context.keywords.words[0] &= ~kLightKeywordBits;
-        context.keywords.Enable(kDirectionalKeyword);
-    }
+TexturePropertyValue DefaultPointTexture()
+{
+    TexturePropertyValue v;
+    if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
+        v.textureID = static_cast<int32_t>(attenuation->GetTextureID());
+    return v;
+}
+
+TexturePropertyValue DefaultSpotTexture()
+{
+    TexturePropertyValue v;
+    if (RenderSettings* settings = GetRenderSettingsIfExists())
+        if (Texture2D* cookie = settings->GetDefaultSpotCookie())
+            v.textureID = static_cast<int32_t>(cookie->GetTextureID());
+    return v;
+}
+} // namespace
+
+ForwardLighting::LoopScope ForwardLighting::BeginLoop(const CullResults* results)
+{
+    const LoopScope previous = m_Current;
+    m_Current.results = results;
+    // The frame reads the lightmap texture IDs of one snapshot, whatever the main thread changes meanwhile.
+    m_Current.lightmaps = nullptr;
+    if (LightmapSettings* settings = GetLightmapSettingsIfExists())
+        m_Current.lightmaps = &settings->AcquireSharedData();
+    return previous;
+}
+
+void ForwardLighting::EndLoop(const LoopScope& previous)
+{
+    if (m_Current.lightmaps)
+        m_Current.lightmaps->Release();
+    m_Current = previous;
 }
 
 void ForwardLighting::BuildLightBlock(const LightCullingOutput& lights, const RenderNode& node, int pixelLightBudget, bool noPixelLights,
-                                      bool noPerObjectLights, ObjectLightBlock& out)
+                                      bool noPerObjectLights, bool listMode, ObjectLightBlock& out)
 {
-    (void)node, (void)pixelLightBudget, (void)noPixelLights, (void)noPerObjectLights;
-    out.mainLight = nullptr;
-    out.pixelLightCount = out.vertexLightCount = 0;
-    out.lastPixelLightFade = out.lastVertexLightFade = 1.0f;
-    std::memset(out.sh, 0, sizeof(out.sh));
-    if (lights.hasMainLight && !lights.lights.empty() && lights.lights[0].lightData && lights.lights[0].lightData->m_Type == kLightDirectional)
-        out.mainLight = lights.lights[0].lightData;
-    // The constant ambient is the SH band-0 term of each channel.
-    out.sh[0] = ambient.r;
-    out.sh[9] = ambient.g;
-    out.sh[18] = ambient.b;
+    LightSelectionParameters params;
+    const bool lightmapped = node.lightmapIndex < 0xFFFE;
+    params.flags = (lightmapped ? kLightSelectLightmapped : 0u) | (listMode ? kLightSelectListMode : 0u) |
+                   (noPixelLights ? kLightSelectNoAdditionalPixelLights : 0u) | (noPerObjectLights ? kLightSelectNoAdditionalLights : 0u);
+    params.pixelLightLimit = pixelLightBudget;
+    SphericalHarmonicsL2 constant;
+    if (RenderSettings* settings = GetRenderSettingsIfExists())
+        params.ambientSH = settings->GetRenderingAmbientProbe().sh;
+    else
+    {
+        constant.Clear();
+        constant.AddAmbient(ambient);
+        params.ambientSH = constant.sh;
+    }
+    if (LightmapSettings* settings = GetLightmapSettingsIfExists())
+    {
+        params.probes = settings->GetLightProbes();
+        params.probeFlags = (settings->HasLightProbes() ? kLightProbesPresent : 0u) | (settings->HasLightProbeTetrahedra() ? kLightProbeTetrahedraPresent : 0u);
+    }
+
+    LightSelectionObject object;
+    object.layer = node.layer;
+    object.bounds = &node.worldBounds;
+    object.lightProbeUsage = static_cast<int>((node.rendererFlags & kRendererLightProbeMask) >> kRendererLightProbeShift);
+
+    const ForwardLightPair* entries = nullptr;
+    size_t count = 0;
+    const CullResults* results = m_Current.results;
+    if (results && node.renderer && &results->lights == &lights)
+    {
+        const int run = results->lightLists.FindSceneNode(static_cast<uint32_t>(node.renderer->GetSceneHandle()));
+        if (run >= 0)
+        {
+            entries = results->lightLists.Begin(static_cast<size_t>(run));
+            count = static_cast<size_t>(results->lightLists.End(static_cast<size_t>(run)) - entries);
+        }
+    }
+    SelectObjectLights(out, entries, count, lights, object, false, params);
+    out.lightmapIndex = node.lightmapIndex;
 }
 
 void ForwardLighting::WriteAmbient(GfxDevice& device)
 {
+    if (RenderSettings* settings = GetRenderSettingsIfExists())
+    {
+        settings->ApplyAmbientToShaders(device);
+        return;
+    }
+    static const int kAmbientVector = ForwardBuiltinVector("glstate_lightmodel_ambient");
+    static const int kAmbientSkyVector = ForwardBuiltinVector("orvan_AmbientSky");
     BuiltinShaderValues& values = device.GetBuiltinValues();
     values.vectors[kAmbientVector] = Vector4f(ambient.r, ambient.g, ambient.b, ambient.a);
     values.vectors[kAmbientSkyVector] = Vector4f(ambient.r, ambient.g, ambient.b, ambient.a);
@@ -65,46 +140,36 @@ void ForwardLighting::WriteAmbient(GfxDevice& device)
 
 void ForwardLighting::SetupForwardBaseLights(GfxDevice& device, PassRenderContext& context, const ObjectLightBlock& block)
 {
-    if (block.mainLight)
-    {
-        SetForwardDirectionalLight(device, context, *block.mainLight, 1.0f);
+    ApplyObjectLightBlock(device, context, block, DefaultSpotTexture(), DefaultPointTexture());
+    if (block.lightmapIndex >= 0xFFFE)
         return;
-    }
-    BuiltinShaderValues& values = device.GetBuiltinValues();
-    values.vectors[kLightPositionVector] = Vector4f(0, 0, 0, 0);
-    values.vectors[kLightColorVector] = Vector4f(0, 0, 0, 0);
-    context.keywords.words[0] &= ~kLightKeywordBits;
+    const int slot = ForwardLightmapTextureSlot();
+    if (slot < 0)
+        return;
+    // An index past the lightmap list (damaged or stale data) binds no texture, and the object still draws.
+    const SharedLightmapSettingsData* lightmaps = m_Current.lightmaps;
+    uint32_t id = 0;
+    if (lightmaps && block.lightmapIndex < lightmaps->m_LightmapCount)
+        id = static_cast<uint32_t>(lightmaps->m_LightmapTextureIDs[block.lightmapIndex] & 0xFFFFFFFFu);
+    BuiltinTextureEntry& entry = device.GetBuiltinValues().textures[slot];
+    entry.textureID = id;
+    entry.dimension = 2;
 }
 
 void ForwardLighting::SetupAdditionalLight(GfxDevice& device, PassRenderContext& context, const SharedLightData& light, float fade)
 {
-    if (light.m_Type == kLightDirectional)
-        SetForwardDirectionalLight(device, context, light, fade);
-    else
-    {
-        const Vector3f p = light.GetWorldPosition();
-        device.GetBuiltinValues().vectors[kLightPositionVector] = Vector4f(p.x, p.y, p.z, 1.0f);
-        device.GetBuiltinValues().vectors[kLightColorVector] = ForwardLightColor(light, fade);
-        context.keywords.words[0] &= ~kLightKeywordBits;
-    }
+    ApplyPixelLight(device, context, light, GetLightCookieValue(light), DefaultSpotTexture(), DefaultPointTexture(), fade);
 }
 
 void ForwardLighting::SetupVertexLights(GfxDevice& device, PassRenderContext& context, const ObjectLightBlock& block)
 {
-    (void)block;
-    BuiltinShaderValues& values = device.GetBuiltinValues();
-    for (int i = 0; i < 8; ++i)
-    {
-        values.vectors[i] = Vector4f(0, 0, 0, 0);
-        values.vectors[8 + i] = Vector4f(0, 0, 1, 0);
-    }
-    context.keywords.words[0] &= ~kLightKeywordBits;
+    ApplyVertexLitLights(device, context, block.listMode ? block.vertexLightCount : 0, block.culledLights);
 }
 
 void ForwardLighting::RestoreLightState(GfxDevice& device, PassRenderContext& context)
 {
     (void)device;
-    context.keywords.words[0] &= ~kLightKeywordBits;
+    context.keywords.words[0] &= ~static_cast<uint64_t>(kLightKeywordMask);
 }
 
 ForwardLighting& GetForwardLighting() { return s_Lighting ? *s_Lighting : s_DefaultLighting; }

@@ -350,6 +350,7 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     static const LightCullingOutput kNoLights;
     const LightCullingOutput& lights = results ? results->lights : kNoLights;
     ForwardLighting& lighting = GetForwardLighting();
+    const ForwardLighting::LoopScope outerLoop = lighting.BeginLoop(results);
 
     int32_t lastMaterialID = 0;
     Material* lastMaterial = nullptr;
@@ -409,7 +410,7 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         const ShaderLab::SubShader& subShader = rt->GetSubShader(sub);
         const bool noPixelLights = vertexLit || !subShader.hasForwardAdd;
         const bool noPerObjectLights = !vertexLit && subShader.forwardBaseOnlyDirectional;
-        lighting.BuildLightBlock(lights, node, vertexLit ? 0 : pixelLightBudget, noPixelLights, noPerObjectLights, o.lights);
+        lighting.BuildLightBlock(lights, node, vertexLit ? 0 : pixelLightBudget, noPixelLights, noPerObjectLights, vertexLit, o.lights);
 
         int used[256];
         int usedCount = 0;
@@ -459,6 +460,7 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     DrawForwardChunk(loop, *passContext, device, 0, loop.passes.size(), true);
 
     device.SetViewMatrix(context.m_WorldToCamera);
+    lighting.EndLoop(outerLoop);
     if (context.m_Camera)
         RaiseCameraEvent(*context.m_Camera, opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
 }

@@ -97,10 +97,10 @@ struct ScriptedLighting : ForwardLighting
     std::vector<const SharedLightData*> pixelLights;
     float lastFade = 1.0f;
     std::vector<float> fades;
-    void BuildLightBlock(const LightCullingOutput& lights, const RenderNode& node, int budget, bool noPixelLights, bool noPerObject,
+    void BuildLightBlock(const LightCullingOutput& lights, const RenderNode& node, int budget, bool noPixelLights, bool noPerObject, bool listMode,
                          ObjectLightBlock& out) override
     {
-        ForwardLighting::BuildLightBlock(lights, node, budget, noPixelLights, noPerObject, out);
+        ForwardLighting::BuildLightBlock(lights, node, budget, noPixelLights, noPerObject, listMode, out);
         out.sh[0] = static_cast<float>(node.layer);
         if (noPixelLights)
             return;

@@ -106,7 +106,9 @@ TEST_F(LitShaderDrawTest, ForwardBaseLightsTextureTimesColourWithAmbientPlusNDot
     // Towards the light (0, 0.6, -0.8): N·L = 0.8 for the normal (0, 0, -1).
     SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0.6f, -0.8f, 0));
     SetBuiltinVector("_LightColor0", Vector4f(1, 0.5f, 0.25f, 1));
-    SetBuiltinVector("orvan_AmbientSky", Vector4f(0.2f, 0.2f, 0.2f, 1));
+    // A constant ambient of 0.2: the SH's constant term alone; no fog (an empty fog range).
+    for (const char* name : {"orvan_SHAr", "orvan_SHAg", "orvan_SHAb"})
+        SetBuiltinVector(name, Vector4f(0, 0, 0, 0.2f));
     DrawPass(*material, *quad, 0);
     // ambient + 0.8 × light = (1, 0.6, 0.4); albedo = texel × (1, 1, 0.5).
     const std::array<int, 3> lit0[4] = {{255, 0, 0}, {0, 153, 0}, {0, 0, 51}, {255, 153, 51}};
@@ -137,7 +139,8 @@ TEST_F(LitShaderDrawTest, ForwardAddAddsNDotLTimesLightWithoutAmbient)
     BeginFrame(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
     SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -1, 0));
     SetBuiltinVector("_LightColor0", Vector4f(0.4f, 0.4f, 0.4f, 1));
-    SetBuiltinVector("orvan_AmbientSky", Vector4f(0.5f, 0.5f, 0.5f, 1));
+    for (const char* name : {"orvan_SHAr", "orvan_SHAg", "orvan_SHAb"})
+        SetBuiltinVector(name, Vector4f(0, 0, 0, 0.5f));
     DrawPass(*material, *quad, 1);
     const std::array<int, 3> added[4] = {{153, 102, 153}, {51, 204, 153}, {51, 102, 204}, {153, 204, 204}};
     ExpectQuarters(added);
