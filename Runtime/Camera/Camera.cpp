@@ -862,14 +862,92 @@ CameraTargetSetup CalculateCameraTargetSetup(const GfxDeviceCaps& caps, int qual
     return setup;
 }
 
+namespace
+{
+// What an explicit render may change on the device, put back afterwards.
+struct SavedRenderState
+{
+    RectInt viewport;
+    PPtr<RenderTexture> active;
+    bool backBuffer = true;
+    bool sRGBWrite = false;
+    InstanceID camera = 0;
+    Matrix4x4f view, world, projection;
+};
+
+void SaveRenderState(GfxDevice& device, SavedRenderState& out)
+{
+    out.viewport = device.GetViewport();
+    RenderTexture* active = RenderTexture::GetActive();
+    out.active = PPtr<RenderTexture>(active);
+    out.backBuffer = active == nullptr;
+    out.sRGBWrite = device.GetSRGBWrite();
+    CameraManager* manager = GetCameraManagerPtr();
+    Camera* current = manager ? manager->GetCurrentCamera() : nullptr;
+    out.camera = current ? current->GetInstanceID() : 0;
+    out.view = device.GetViewMatrix();
+    out.world = device.GetWorldMatrix();
+    out.projection = device.GetProjectionMatrix();
+}
+
+void RestoreRenderState(GfxDevice& device, const SavedRenderState& in)
+{
+    // The render ran script code: the saved camera and texture are looked up again.
+    Camera* camera = PPtr<Camera>::FromInstanceID(in.camera);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->SetCurrentCamera(camera);
+    if (camera)
+    {
+        device.SetProjectionMatrix(camera->GetProjectionMatrix());
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+        SetCameraShaderGlobals(*camera, device);
+    }
+    RenderTexture* active = in.active;
+    if (active || in.backBuffer)
+        RenderTexture::SetActive(active, 0, -1, 0, kActivateKeepViewport);
+    device.SetSRGBWrite(in.sRGBWrite);
+    device.SetViewport(in.viewport);
+    device.SetProjectionMatrix(in.projection);
+    device.SetViewMatrix(in.view);
+    device.SetWorldMatrix(in.world);
+    UpdateCameraClipPlanes(device);
+}
+} // namespace
+
 void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)
 {
     const InstanceID self = GetInstanceID();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    SavedRenderState saved;
+    const bool keepState = device && !(flags & kRenderFlagNoStateSave);
+    if (keepState)
+        SaveRenderState(*device, saved);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
     CullResults results;
     CustomCull(0, results);
     Camera* camera = PPtr<Camera>::FromInstanceID(self);
-    if (!camera)
-        return;
-    camera->Render(results, flags | kRenderFlagExplicit | kRenderFlagPrepareImageFilters | kRenderFlagSetTarget |
-                                (withReplacementShader ? kRenderFlagNoRenderMessages : 0u));
+    bool beganFrame = false;
+    if (camera && device && !device->IsInsideFrame())
+    {
+        device->BeginFrame();
+        beganFrame = true;
+        // A lost device draws nothing this time.
+        if (!device->IsValidState())
+            camera = nullptr;
+    }
+    if (camera)
+    {
+        camera->UpdateVelocity();
+        camera->Render(results, flags | kRenderFlagExplicit | kRenderFlagPrepareImageFilters | kRenderFlagSetTarget |
+                                    (withReplacementShader ? kRenderFlagNoRenderMessages : 0u));
+        if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
+            camera->m_IntermediateRenderers->Clear(0);
+    }
+    if (keepState)
+        RestoreRenderState(*device, saved);
+    if (beganFrame)
+        device->EndFrame();
 }

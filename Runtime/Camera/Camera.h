@@ -64,6 +64,7 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagExplicit = 0x1,
     kRenderFlagSetTarget = 0x4,
     kRenderFlagPrepareImageFilters = 0x8,
+    kRenderFlagNoStateSave = 0x10,   // explicit renders: leave the device state as the render left it
     kRenderFlagFinalFilterTarget = 0x20,
     kRenderFlagNoRenderMessages = 0x40,
     kRenderFlagNoTargetCopy = 0x80,

@@ -596,12 +596,16 @@ TEST_F(CameraRenderTest, ACameraWithoutFiltersDrawsIntoItsTargetTextureOrItsExpl
     static RenderTexture* s_Bound = nullptr;
     static RectInt s_Viewport;
     static RenderTexture* s_Current = nullptr;
+    static GfxRenderSurface* s_BoundColor = nullptr;
+    static GfxRenderSurface* s_BoundDepth = nullptr;
     s_OnEvent = [](CameraHooks::ScriptEvent e, Camera& c) {
         if (e != CameraHooks::kPostRender)
             return;
         s_Bound = RenderTexture::GetActive();
         s_Viewport = GetGfxDevice().GetViewport();
         s_Current = c.GetCurrentTargetTexture();
+        s_BoundColor = GetGfxDevice().GetActiveRenderColorSurface(0);
+        s_BoundDepth = GetGfxDevice().GetActiveRenderDepthSurface();
     };
     GetCameraManager().RenderOffscreenCameras();
     EXPECT_EQ(s_Bound, target);
@@ -621,16 +625,25 @@ TEST_F(CameraRenderTest, ACameraWithoutFiltersDrawsIntoItsTargetTextureOrItsExpl
     GfxRenderSurface* color = buffers->GetColorBuffer();
     GfxRenderSurface* depth = buffers->GetDepthBuffer();
     camera.SetTargetBuffers(nullptr, 1, &color, depth, &buffers);
+    RenderTexture::SetActive(nullptr);
+    const RectInt before{3, 4, 50, 60};
+    device.SetViewport(before);
     camera.StandaloneRender(0, false);
-    EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
-    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(s_BoundColor, color);
+    EXPECT_EQ(s_BoundDepth, depth);
     EXPECT_EQ(s_Current, buffers);
     EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+    // An explicit render puts back the target and viewport it found, unless told not to.
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    EXPECT_EQ(device.GetViewport().x, 3);
+    EXPECT_EQ(device.GetViewport().height, 60);
+    camera.StandaloneRender(kRenderFlagNoStateSave, false);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
 
     // Without render-texture support everything goes to the back buffer.
     GetGfxDeviceCaps().hasRenderToTexture = false;
     camera.StandaloneRender(0, false);
-    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    EXPECT_EQ(s_BoundColor, device.GetBackBufferColorSurface());
     GetGfxDeviceCaps().hasRenderToTexture = true;
 
     s_OnEvent = nullptr;
