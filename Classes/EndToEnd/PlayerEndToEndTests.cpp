@@ -1665,9 +1665,10 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::Object> welcome = oe::Resources::Load("TEXTS\\Welcome");
     ASSERT_TRUE(welcome);
     const int32_t welcomeID = welcome->GetInstanceID();
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 1);
-    // The balance, the welcome text and the two language tables.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 4);
+    // The balance, the game configuration and the kind and skill tables.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 4);
+    // Those, the welcome text and the two language tables.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 7);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1734,6 +1735,26 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
     EXPECT_GE(material->get_passCount(), 1);
     EXPECT_FALSE(oe::Shader::Find("Unlit/Nothing"));
     oe::Object::DestroyImmediate(material);
+}
+
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/KindCatalog.h"
+#include "Game/Config/SkillsConfig.h"
+
+// The game's data as the data builder packed it: the configuration, the kind and
+// skill tables read through the resources, and every cross-reference between them
+// holds; the balance is not degenerate.
+TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
+{
+    Start();
+    const Game::GameConfig config = Game::GameConfig::Load();
+    EXPECT_EQ(config.Version, 1);
+    const Game::KindCatalog kinds;
+    const Game::SkillTable skills;
+    EXPECT_GE(kinds.Count(), 5);
+    EXPECT_EQ(skills.Count(), 6);
+    EXPECT_EQ(Game::ConfigValidation::CheckGameData(config, kinds, skills), std::vector<std::string>{});
 }
 
 namespace

@@ -4,7 +4,7 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, texts-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, texts-store and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script.
@@ -350,6 +350,43 @@ PY
     # Neither the key nor the vector reaches the program's output.
     grep -qiF -- "$(sed -n 1p "$7")" "$work/out" && { echo "the key was printed"; fail=1; }
     grep -qiF -- "$(sed -n 2p "$7")" "$work/out" && { echo "the vector was printed"; fail=1; }
+    ;;
+  config-store)
+    # The sample game's first start stores its built-in configuration, encrypted
+    # under the build's key (the key file, $7), which the openssl command line
+    # decrypts; the second start keeps that stored copy and leaves the file as it was.
+    [ $# -ge 7 ] && [ -r "$7" ] || { echo "no cipher settings file"; exit 77; }
+    command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+    run -frames 10
+    expect_status 0
+    expect "Game configuration: the built-in copy, version 1, made current and stored"
+    refuse "Game configuration: the built-in copy could not be read"
+    file=$(find "$work/home" -name GameConfig.json | head -n 1)
+    [ -n "$file" ] && [ -f "$file" ] || { echo "no stored configuration under the home folder"; ls -R "$work/home"; exit 1; }
+    grep -qF 'SeriesGrowth' "$file" && { echo "the stored configuration is plain text"; fail=1; }
+    key=$(sed -n 1p "$7") iv=$(sed -n 2p "$7")
+    openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$file" -out "$work/plain.json" 2>"$work/openssl.err" || { echo "openssl could not decrypt the stored configuration"; cat "$work/openssl.err"; fail=1; }
+    python3 - "$work/plain.json" <<'PY' || fail=1
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+b = doc["Balance"]
+problems = []
+if doc.get("Version") != 1: problems.append("Version %r" % doc.get("Version"))
+if not doc.get("SavedAt", 0) > 0: problems.append("SavedAt %r" % doc.get("SavedAt"))
+if b.get("SeriesStepsPerUnit", 0) <= 0 or b.get("SeriesGrowth", 0) <= 1: problems.append("a degenerate series")
+if len(b) != 252: problems.append("%d balance members" % len(b))
+if problems:
+    print("the decrypted configuration: " + ", ".join(problems))
+    sys.exit(1)
+PY
+    cp "$file" "$work/first.copy"
+    sleep 1
+    run -frames 10
+    expect_status 0
+    expect "Game configuration: the stored copy, version 1"
+    refuse "made current and stored"
+    cmp -s "$file" "$work/first.copy" || { echo "the second start rewrote the stored configuration"; fail=1; }
+    grep -qiF -- "$(sed -n 1p "$7")" "$work/out" && { echo "the key was printed"; fail=1; }
     ;;
   texts)
     # The sample game's data with the test script run after the first scene wakes:

@@ -2,6 +2,7 @@
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
@@ -44,6 +45,7 @@ void RegisterGameScriptClasses()
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
     img.Class<GameBootstrap>("Game", "GameBootstrap").Base<MonoBehaviour>().Method("Awake", &GameBootstrap::Awake);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
+    RegisterSkillsConfigClasses(img);
     img.Class<Core::AppBootstrap>("Core", "AppBootstrap").Base<MonoBehaviour>().Method("Start", &Core::AppBootstrap::Start);
 }
 } // namespace Game

@@ -9,13 +9,19 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
 
 namespace Game::Core
 {
@@ -23,13 +29,36 @@ using namespace OrvanEngine;
 
 void AppBootstrap::Start()
 {
+    if (AppSettings::IsLive && !CheckLiveBuild())
+        return;
+    // The static tables first: the kinds, then the skills.
+    BalanceConfig::Initialize();
+    TuningConfig::Initialize();
     RegisterServices();
     StartCoroutine(StartupRoutine(true));
+}
+
+bool AppBootstrap::CheckLiveBuild()
+{
+    if (!AppSettings::RequiredFlag1 || !AppSettings::EnableOptionalService || !AppSettings::EncryptLocalFiles || !AppSettings::RequiredFlag2 ||
+        AppSettings::UseAssetBundles)
+    {
+        LogError("Game start-up: a live build needs its services, encrypted local files and no asset bundles");
+        return false;
+    }
+    if (!ResourceUtil::Load<TextAsset>(GameConfig::BuiltInPath(), false))
+    {
+        LogError("Game start-up: the built-in game configuration of version " + std::to_string(AppSettings::ConfigVersion) + " is missing");
+        return false;
+    }
+    return true;
 }
 
 void AppBootstrap::RegisterServices()
 {
     ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
+    // Until the app services hold it, the configuration provider chooses the current configuration here.
+    ConfigProvider::Current().LoadStartupConfig();
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
     // After the hub, which hears the first language; its construction loads the texts.

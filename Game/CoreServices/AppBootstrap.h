@@ -13,10 +13,14 @@ namespace Game::Core
 class AppBootstrap : public OrvanEngine::MonoBehaviour, public IAppBootstrap
 {
 public:
+    // A live build is checked first (an error logged, nothing started on a
+    // failure); then the kind and skill tables are read and the services registered.
     void Start();
+    bool CheckLiveBuild();
     bool get_SkipServiceCalls() const override { return false; }
-    // Fills the core registry: this bootstrap, the core event hub and the
-    // localisation manager (each made once).
+    // Fills the core registry: this bootstrap, the current configuration (the
+    // stored or the built-in copy), the core event hub and the localisation
+    // manager (each made once).
     void RegisterServices();
     OrvanEngine::Enumerator StartupRoutine(bool firstStart);
     // Subscribes the back request and the back key, each removing an earlier

@@ -1,6 +1,9 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 
+#include "Game/Base/Errors.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreEvents.h"
+#include "ScriptApi/Application.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 
 namespace Game::Core
@@ -21,6 +24,23 @@ CoreEntries& Entries()
     return *entries;
 }
 } // namespace
+
+namespace
+{
+GameConfig& CurrentGameConfig()
+{
+    if (OrvanEngine::Application::get_isPlaying())
+        return Deref(ConfigProvider::Current().get_Config().get());
+    // Outside play mode: the built-in copy, loaded once.
+    static std::shared_ptr<GameConfig> s_OutsidePlay;
+    if (!s_OutsidePlay)
+        s_OutsidePlay = std::make_shared<GameConfig>(GameConfig::Load());
+    return *s_OutsidePlay;
+}
+} // namespace
+
+BalanceConfig& ServiceRegistry::get_Balance() { return CurrentGameConfig().Balance; }
+AreaLayouts& ServiceRegistry::get_AreaLayouts() { return CurrentGameConfig().Layouts; }
 
 ICoreEvents* ServiceRegistry::get_Events() { return Entries().events.get(); }
 void ServiceRegistry::set_Events(std::shared_ptr<ICoreEvents> hub) { Entries().events = std::move(hub); }

@@ -10,6 +10,8 @@ namespace Game
 {
 class ICoreEvents;
 class TextLocalizer;
+class BalanceConfig;
+struct AreaLayouts;
 }
 
 namespace Game::Core
@@ -31,6 +33,11 @@ struct ServiceRegistry
     // The localisation manager; null before the app bootstrap registered its services.
     static TextLocalizer* get_Localizer();
     static void set_Localizer(std::shared_ptr<TextLocalizer> localizer);
+    // The current configuration's sections: while playing, the configuration
+    // provider's (none current: the null-reference error); otherwise one built-in
+    // copy loaded on first use and kept.
+    static BalanceConfig& get_Balance();
+    static AreaLayouts& get_AreaLayouts();
     // Held weakly: the bootstrap lives with its game object.
     static IAppBootstrap* get_AppBootstrap();
     template <class T>

@@ -129,6 +129,55 @@ public:
     virtual bool HasConfig() = 0;
 };
 
+// What the balance formulas read of the player and its characters (player record, characters).
+class IBalanceFacts
+{
+public:
+    virtual ~IBalanceFacts() = default;
+    // The player's progress counter plus its active character's.
+    virtual int32_t GetProgressCounterSum(Player& player) = 0;
+    virtual int32_t GetFloorNumber(Player& player) = 0;
+    virtual int32_t GetPurchaseCounter(Player& player) = 0;
+    virtual int32_t GetPurchaseLevel(Player& player) = 0;
+    virtual double GetAmountMultiplier(Player* player) = 0;
+    virtual double GetCurrency(Player& player, CurrencyKind kind) = 0;
+    // The step sums of the active character's modifiers: the sum over its
+    // levels raised by `bonusLevels` with the factor, and the steps an amount buys.
+    virtual double SumStepValues(Player& player, int32_t bonusLevels, double factor) = 0;
+    virtual int32_t CountAffordableSteps(Player& player, double amount) = 0;
+    // The character's stat modifier (the stat scaling is (1 + modifier) x value x scale).
+    virtual double GetStatModifier(Character& character) = 0;
+    // A product's store price; false for an id the product registry lacks.
+    virtual bool TryGetProductPrice(const std::string& id, double& price) = 0;
+    // A progress quantity (0 to 14, the milestone table's order) of the player's
+    // record plus its active character's.
+    virtual double GetProgressQuantity(Player& player, int32_t quantity) = 0;
+};
+
+// The dungeon levels' registry: its ordered keys and what each floor holds (floors).
+class IFloorLevels
+{
+public:
+    virtual ~IFloorLevels() = default;
+    virtual const std::vector<std::string>& LevelKeys() = 0;
+    virtual bool HasEntries(const std::string& key) = 0;
+    virtual bool IsMarked(const std::string& key) = 0;
+    // Whether the current floor state belongs to a mode run (the null-reference
+    // error without a game model).
+    virtual bool CurrentFloorIsModeRun() = 0;
+};
+
+// The player's inventory as the area layouts draw from it (player record).
+class IInventoryTables
+{
+public:
+    virtual ~IInventoryTables() = default;
+    // The inventory's weighted table of an item type (the same object each time).
+    virtual std::shared_ptr<WeightedTable> GetTypeGroup(int32_t kind) = 0;
+    // The first integer value of the named item's definition (a missing item: the null-reference error).
+    virtual int32_t GetDefinitionValue(const std::string& itemName) = 0;
+};
+
 // Where the owning subsystems publish these interfaces.
 struct GameplaySeams
 {
@@ -140,6 +189,9 @@ struct GameplaySeams
     static std::shared_ptr<IRewardParts>& Rewards();
     static std::shared_ptr<IPerkCatalog>& Perks();
     static std::shared_ptr<IAppServices>& AppServices();
+    static std::shared_ptr<IBalanceFacts>& BalanceFacts();
+    static std::shared_ptr<IFloorLevels>& FloorLevels();
+    static std::shared_ptr<IInventoryTables>& Inventory();
     // Every entry back to none.
     static void Clear();
 };

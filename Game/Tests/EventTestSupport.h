@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Base/Delegate.h"
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Events/GameEventList.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Vector2.h"
@@ -17,10 +18,8 @@
 
 namespace Game
 {
-enum class SkillKind : int32_t {};
 enum class FloorPhase : int32_t {};
 enum class TimedEffectKind : int32_t {};
-enum class CurrencyKind : int32_t {};
 enum class CounterKind : int32_t {};
 enum class UnlockListKind : int32_t {};
 enum class HitKind : int32_t {};

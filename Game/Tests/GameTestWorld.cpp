@@ -13,12 +13,19 @@ namespace
 {
 OrvanEngine::Ref<OrvanEngine::String> TestPreferredLanguage() { return OrvanEngine::String::New(TestDevice::PreferredLanguage()); }
 int32_t TestSystemLanguage() { return static_cast<int32_t>(TestDevice::Language()); }
+bool TestIsPlaying() { return TestDevice::Playing(); }
 } // namespace
 
 std::string& TestDevice::PreferredLanguage()
 {
     static std::string language;
     return language;
+}
+
+bool& TestDevice::Playing()
+{
+    static bool playing = true;
+    return playing;
 }
 
 OrvanEngine::SystemLanguage& TestDevice::Language()
@@ -37,6 +44,7 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::EnsureGameFacingBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
     // The player always reaches its resources (the app bootstrap's localiser loads a
     // language at start): opening an empty resource file once registers the
     // resource bindings, so a bare world's loads find nothing instead of no binding.
@@ -53,6 +61,7 @@ void GameWorld::SetUp()
     Listener::Heard().clear();
     TestDevice::PreferredLanguage().clear();
     TestDevice::Language() = OrvanEngine::SystemLanguage::English;
+    TestDevice::Playing() = true;
     OrvanEngine::scripttest::InstallTestFrameClock();
 }
 

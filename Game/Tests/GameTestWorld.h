@@ -32,6 +32,8 @@ struct TestDevice
 {
     static std::string& PreferredLanguage();
     static OrvanEngine::SystemLanguage& Language();
+    // Whether the engine reports play mode (the player always does); true at each start.
+    static bool& Playing();
 };
 
 // The messages of the captured records that contain `part`.

@@ -13,22 +13,11 @@ namespace Game::test
 {
 namespace
 {
-bool g_Playing = true;
-bool IsPlaying() { return g_Playing; }
-
 struct GameResources : GameWorld
 {
     void SetUp() override
     {
         GameWorld::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            // The player is always playing; tests also need the other side.
-            OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &IsPlaying);
-        }
-        g_Playing = true;
         m_File.AddText(1, "balance", "{}");
         m_File.AddPrefab(2, "Hero");
         m_File.AddPath("config/balance", 1);
@@ -54,11 +43,11 @@ TEST_F(GameResources, CheckedLoadsReportMissingAssetsOnlyWhilePlaying)
                                        {"The resource 'config/missing' is not in the resources.", OrvanEngine::LogType::Error}}));
     }
     {
-        g_Playing = false;
+        TestDevice::Playing() = false;
         ScriptLogCapture log;
         EXPECT_FALSE(ResourceUtil::LoadChecked("config/missing", false));
         EXPECT_TRUE(log.ExpectNothing()) << "outside play mode, silently";
-        g_Playing = true;
+        TestDevice::Playing() = true;
     }
     {
         ScriptLogCapture log;
@@ -71,9 +60,9 @@ TEST_F(GameResources, CheckedLoadsReportMissingAssetsOnlyWhilePlaying)
         ScriptLogCapture log;
         EXPECT_FALSE(ResourceUtil::Load<OrvanEngine::TextAsset>("config/balance", false));
         EXPECT_EQ(log.Count(), 1u);
-        g_Playing = false;
+        TestDevice::Playing() = false;
         EXPECT_TRUE(ResourceUtil::Load<OrvanEngine::TextAsset>("config/balance", false)) << "refused only while playing";
-        g_Playing = true;
+        TestDevice::Playing() = true;
     }
     ResourceUtil::RefusedClass() = before;
 }

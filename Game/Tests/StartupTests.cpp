@@ -10,6 +10,9 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Events/GameEvents.h"
@@ -17,7 +20,9 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::test
@@ -40,8 +45,26 @@ struct FakeNavigation final : IMenuNavigation
 
 struct GameStartup : GameWorld
 {
+    // The data the start reads: the built-in configuration and the kind and skill tables.
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppFolderStandIns::Install();
+        AppFolderStandIns::persistent = std::string(::testing::TempDir()) + "gamestartup-home";
+        ConfigProvider::Current().Reset();
+        m_Data.AddText(1, "GameConfig9", R"({"Version":3,"Balance":{"SeriesStepsPerUnit":10,"SeriesGrowth":1.15}})");
+        m_Data.AddText(2, "Kinds", "Coins\tCurrency\tCoins\nChest\tReward\tChest\nRune\tGear\tRune\n");
+        m_Data.AddText(3, "Skills", "Whirl\t0\t6\nCleave\t0\t4\n");
+        m_Data.AddPath("config/gameconfig9", 1);
+        m_Data.AddPath("config/kinds", 2);
+        m_Data.AddPath("config/skills", 3);
+        ASSERT_TRUE(m_Data.Open("gamestartup"));
+    }
     void TearDown() override
     {
+        ConfigProvider::Current().Reset();
+        TuningConfig::Definitions() = nullptr;
+        m_Data.Close();
         for (auto& o : objects)
             if (o)
                 OrvanEngine::Object::DestroyImmediate(o);
@@ -54,6 +77,7 @@ struct GameStartup : GameWorld
         GameWorld::TearDown();
     }
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> objects;
+    OrvanEngine::scripttest::TestResourceFile m_Data{"gamestartup.assets"};
 };
 } // namespace
 
@@ -71,7 +95,17 @@ TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
     for (int frame = 0; frame < 6; ++frame)
         Frame();
 
-    ASSERT_EQ(bootstrap->CreatedHosts().size(), 2u);
+    ASSERT_EQ(bootstrap->CreatedHosts().size(), 2u) << ::testing::PrintToString(MessagesWith(log, ""));
+    // The start read the tables and chose the configuration.
+    ASSERT_TRUE(BalanceConfig::Catalog());
+    EXPECT_EQ(BalanceConfig::Catalog()->Count(), 3);
+    EXPECT_TRUE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Rune))) << "gear is a listed kind";
+    EXPECT_FALSE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Coins)));
+    ASSERT_TRUE(TuningConfig::Definitions());
+    EXPECT_EQ(TuningConfig::Definitions()->Count(), 2);
+    ASSERT_TRUE(ConfigProvider::Current().get_Config());
+    EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 3);
+    EXPECT_EQ(Core::ServiceRegistry::get_Balance().SeriesStepsPerUnit, 10);
     Ref<EngineObject> gameplay = bootstrap->CreatedHosts()[0]->get_gameObject();
     objects.push_back(gameplay);
     objects.push_back(bootstrap->CreatedHosts()[1]->get_gameObject());

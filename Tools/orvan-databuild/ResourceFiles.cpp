@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Tools/orvan-databuild/FontAssets.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
@@ -88,6 +91,21 @@ std::string ResourceKey(const std::string& relative)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return key;
+}
+
+// A ".json" resource is data the game parses at run time: one that does not
+// parse is refused here rather than failing the game later.
+bool CheckJsonResource(const std::string& relative, const std::string& bytes, std::string& reason)
+{
+    const std::string suffix = ".json";
+    if (relative.size() < suffix.size() || relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (!doc.HasParseError())
+        return true;
+    reason = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());
+    return false;
 }
 
 // The script classes of the built-in table, as script assets of the engine.
@@ -201,6 +219,8 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                                                             findShader, reason)
                              : nullptr;
             }
+            else if (read && !CheckJsonResource(rel, bytes, reason))
+                asset = nullptr;
             else
             {
                 auto* text = read ? static_cast<TextAsset*>(m_Resources->Produce(ClassID(TextAsset), local++)) : nullptr;

@@ -290,6 +290,22 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
     }
 }
 
+// A JSON resource the game would parse at run time is checked at build time:
+// one that does not parse stops the build naming the file; a table is not JSON.
+TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
+{
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    mkdir((assets + "/Resources").c_str(), 0755);
+    mkdir((assets + "/Resources/Config").c_str(), 0755);
+    WriteText(assets + "/Resources/Config/Good.json", R"({"Version": 1})");
+    WriteText(assets + "/Resources/Config/Table.tsv", "a\t{b\n");
+    std::string error;
+    EXPECT_TRUE(BuildPlayerData({assets, TempFolder(), false}, error)) << error;
+    WriteText(assets + "/Resources/Config/Bad.json", R"({"Version": 1,})");
+    EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error));
+    EXPECT_EQ(error, assets + "/Resources/Config/Bad.json: not valid JSON at offset 14: Missing a name for object member.");
+}
+
 namespace
 {
 struct BuiltBehaviour : OrvanEngine::MonoBehaviour

@@ -1,0 +1,85 @@
+#include "Game/Config/GameConfig.h"
+
+#include <ctime>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Generic/JsonHelper.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "ScriptApi/Resources.h"
+
+namespace Game
+{
+std::string GameConfig::BuiltInPath() { return ReplaceAll(kPathPattern, "{0}", std::to_string(AppSettings::ConfigVersion)); }
+
+GameConfig GameConfig::Load()
+{
+    const std::string path = BuiltInPath();
+    const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = SoftCast<OrvanEngine::TextAsset>(ResourceUtil::LoadAny(path));
+    if (!asset)
+        ThrowNullReference("The built-in game configuration '" + path + "' is not a resource of this build.");
+    const OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> bytes = asset->get_bytes();
+    const std::string text = bytes.IsNullReference() ? std::string()
+                                                     : std::string(reinterpret_cast<const char*>(bytes->begin()), static_cast<size_t>(bytes->Length()));
+    return JsonHelper::Deserialize<GameConfig>(text, true);
+}
+
+ConfigProvider& ConfigProvider::Current()
+{
+    static ConfigProvider* s_Provider = new ConfigProvider();
+    return *s_Provider;
+}
+
+void ConfigProvider::SetConfig(std::shared_ptr<GameConfig> config)
+{
+    m_Config = std::move(config);
+    // The event-side readers see the same balance section.
+    GameplaySeams::Balance() = m_Config ? std::shared_ptr<IBalanceConfig>(m_Config, &m_Config->Balance) : nullptr;
+}
+
+void ConfigProvider::LoadStartupConfig()
+{
+    if (m_Config)
+        return;
+    if (AppSettings::IsLive || AppSettings::get_IsStaging())
+    {
+        try
+        {
+            SetConfig(std::make_shared<GameConfig>(JsonHelper::Deserialize<GameConfig>(FileStore::ReadText(kStoredCopyName), true)));
+            Log("Game configuration: the stored copy, version " + std::to_string(m_Config->Version));
+        }
+        catch (const std::exception& e)
+        {
+            Log(std::string("Game configuration: no usable stored copy (") + e.what() + ")");
+        }
+    }
+    std::shared_ptr<GameConfig> builtIn;
+    try
+    {
+        builtIn = std::make_shared<GameConfig>(GameConfig::Load());
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string("Game configuration: the built-in copy could not be read: ") + e.what());
+        builtIn = std::make_shared<GameConfig>();
+    }
+    if (!m_Config || m_Config->Version < builtIn->Version)
+    {
+        SetConfig(builtIn);
+        Log("Game configuration: the built-in copy, version " + std::to_string(m_Config->Version) + ", made current and stored");
+        SaveStoredCopy();
+    }
+}
+
+bool ConfigProvider::SaveStoredCopy()
+{
+    GameConfig& config = Deref(m_Config.get());
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    config.SavedAt = clock ? clock->GetUnixTime() : static_cast<int64_t>(std::time(nullptr));
+    return FileStore::WriteText(JsonHelper::Serialize(config), kStoredCopyName, AppSettings::EncryptLocalFiles, true);
+}
+} // namespace Game

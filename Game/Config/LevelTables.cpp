@@ -1,0 +1,95 @@
+#include "Game/Config/LevelTables.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Events/GameplaySeams.h"
+
+namespace Game
+{
+namespace
+{
+IFloorLevels& LevelRegistry() { return Deref(GameplaySeams::FloorLevels()); }
+}
+
+std::string LevelTables::GetLevelKey(int32_t level)
+{
+    const std::vector<std::string>& keys = LevelRegistry().LevelKeys();
+    const int32_t i = Core::MathUtil::PositiveModulo(level - 1, static_cast<int32_t>(keys.size()));
+    return ElementAt(const_cast<std::vector<std::string>&>(keys), i);
+}
+
+int32_t LevelTables::FirstPopulatedLevelFrom(int32_t level)
+{
+    IFloorLevels& floors = LevelRegistry();
+    // Every level list holds a populated level; a list of none would never end.
+    const int32_t limit = level + static_cast<int32_t>(floors.LevelKeys().size());
+    for (int32_t l = level; l <= limit; ++l)
+        if (floors.HasEntries(GetLevelKey(l)))
+            return l;
+    ThrowInvalidOperation("No dungeon level has entries.");
+}
+
+int32_t LevelTables::FirstMarkedLevelFrom(int32_t level)
+{
+    IFloorLevels& floors = LevelRegistry();
+    const int32_t limit = level + static_cast<int32_t>(floors.LevelKeys().size());
+    for (int32_t l = level; l <= limit; ++l)
+        if (floors.IsMarked(GetLevelKey(l)))
+            return l;
+    ThrowInvalidOperation("No dungeon level is marked.");
+}
+
+bool LevelTables::IsPopulatedLevel(int32_t level) { return level == 0 || LevelRegistry().HasEntries(GetLevelKey(level)); }
+bool LevelTables::IsMarkedLevel(int32_t level) { return LevelRegistry().IsMarked(GetLevelKey(level)); }
+
+NullableText LevelTables::GetBandName(int32_t index)
+{
+    static const char* const kBands[] = {"band.shallows", "band.halls", "band.depths", "band.abyss"};
+    if (index < 0 || index > 3)
+        return std::nullopt;
+    return std::string(kBands[index]);
+}
+
+bool LevelTables::IsBandNameEmpty(int32_t index)
+{
+    const NullableText name = GetBandName(index);
+    return !name || name->empty();
+}
+
+const OrderedDict<int32_t, float>& LevelTables::FactorByKind()
+{
+    static const OrderedDict<int32_t, float> s_Factors{{11, 1.0f}, {12, 0.4f}, {13, 1.0f}, {20, 0.5f}, {21, 0.5f},
+                                                       {22, 0.5f}, {41, 1.0f}, {42, 0.75f}, {51, 1.0f}, {52, 1.0f}};
+    return s_Factors;
+}
+
+const IntRange& GameplayConstants::Range1()
+{
+    static const IntRange s_Range(3, 5);
+    return s_Range;
+}
+const IntRange& GameplayConstants::Range2()
+{
+    static const IntRange s_Range(6, 8);
+    return s_Range;
+}
+
+const char* GameplayConstants::LabelForRatio(double ratio)
+{
+    if (ratio >= 4.5)
+        return RatingLabel0;
+    if (ratio >= 2)
+        return RatingLabel1;
+    if (ratio >= 1.33)
+        return RatingLabel2;
+    return RatingLabel3;
+}
+
+int32_t GameplayConstants::GetRatingIndex(const NullableText& label)
+{
+    static const OrderedDict<std::string, int32_t> s_Index{{RatingLabel3, 0}, {RatingLabel2, 1}, {RatingLabel1, 2}, {RatingLabel0, 3}};
+    const int32_t* i = label ? s_Index.TryGet(*label) : nullptr;
+    if (!i)
+        ThrowArgument("'" + (label ? *label : std::string("null")) + "' is not a difficulty rating label.");
+    return *i;
+}
+} // namespace Game

@@ -1,0 +1,43 @@
+#pragma once
+// Level numbers over the dungeon-level registry (through IFloorLevels), the
+// level bands, and the gameplay constants' difficulty labels.
+#include <cstdint>
+#include <string>
+
+#include "Game/Base/OrderedDict.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/MathUtil.h"
+
+namespace Game
+{
+struct LevelTables
+{
+    static inline int32_t LevelSpan = 90;
+    static inline int32_t LevelStep = 1;
+    // Levels past the list wrap to its start; level 0 is the last key.
+    static std::string GetLevelKey(int32_t level);
+    static int32_t FirstPopulatedLevelFrom(int32_t level);
+    static int32_t FirstMarkedLevelFrom(int32_t level);
+    static bool IsPopulatedLevel(int32_t level);
+    static bool IsMarkedLevel(int32_t level);
+    static NullableText GetBandName(int32_t index);
+    static bool IsBandNameEmpty(int32_t index);
+    static const OrderedDict<int32_t, float>& FactorByKind();
+};
+
+struct GameplayConstants
+{
+    // From hardest to easiest.
+    static constexpr const char* RatingLabel0 = "rating.deadly";
+    static constexpr const char* RatingLabel1 = "rating.hard";
+    static constexpr const char* RatingLabel2 = "rating.fair";
+    static constexpr const char* RatingLabel3 = "rating.easy";
+    static const IntRange& Range1();
+    static const IntRange& Range2();
+    static inline bool Flag4 = false;   // pooled character perks
+    // The label of a difficulty ratio R: >= 4.5, [2, 4.5), [1.33, 2), below.
+    static const char* LabelForRatio(double ratio);
+    // 0 (easiest) to 3; another label: the argument error.
+    static int32_t GetRatingIndex(const NullableText& label);
+};
+} // namespace Game

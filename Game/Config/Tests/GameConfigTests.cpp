@@ -1,0 +1,153 @@
+// The start-up choice between the stored and the built-in configuration: which
+// copy becomes current, when the stored file is rewritten (encrypted, stamped
+// with the server clock) and when it is left alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "Game/Config/AppSettings.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Generic/JsonHelper.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+
+namespace Game::test
+{
+namespace fs = std::filesystem;
+namespace
+{
+struct ClockStandIn final : IAppServices
+{
+    int64_t GetUnixTime() override { return 1700000123; }
+    bool HasConfig() override { return true; }
+};
+
+std::string ConfigText(int32_t version, const std::string& label)
+{
+    return R"({"Version":)" + std::to_string(version) + R"(,"Label":")" + label + R"(","Balance":{"SeriesStepsPerUnit":4,"SeriesGrowth":1.15}})";
+}
+
+struct StartupChoice : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppFolderStandIns::Install();
+        m_Root = fs::temp_directory_path() / ("gameconfig-" + std::to_string(std::random_device{}()));
+        fs::create_directories(m_Root / "documents");
+        AppFolderStandIns::persistent = (m_Root / "documents").string();
+        BuildConfig::EncryptLocalFiles = true;
+        AppSettings::IsLive = true;
+        AppSettings::ConfigVersion = 9;
+        GameplaySeams::AppServices() = std::make_shared<ClockStandIn>();
+        ConfigProvider::Current().Reset();
+        m_File.AddText(1, "GameConfig9", ConfigText(5, "built-in"));
+        m_File.AddPath("config/gameconfig9", 1);
+        ASSERT_TRUE(m_File.Open("gameconfig"));
+    }
+    void TearDown() override
+    {
+        ConfigProvider::Current().Reset();
+        GameplaySeams::Clear();
+        AppSettings::IsLive = true;
+        AppSettings::ConfigVersion = 9;
+        m_File.Close();
+        std::error_code ec;
+        fs::remove_all(m_Root, ec);
+        GameWorld::TearDown();
+    }
+    fs::path Stored() const { return m_Root / "documents" / ConfigProvider::kStoredCopyName; }
+    std::string StoredBytes() const
+    {
+        std::ifstream in(Stored(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Store(int32_t version, const std::string& label)
+    {
+        ASSERT_TRUE(FileStore::WriteText(ConfigText(version, label), ConfigProvider::kStoredCopyName, true, true));
+    }
+    // The stored file, decrypted and read.
+    GameConfig StoredConfig() const { return JsonHelper::Deserialize<GameConfig>(FileStore::ReadText(ConfigProvider::kStoredCopyName), true); }
+    const GameConfig& Current() const { return *ConfigProvider::Current().get_Config(); }
+
+    OrvanEngine::scripttest::TestResourceFile m_File{"gameconfig.assets"};
+    fs::path m_Root;
+};
+} // namespace
+
+TEST_F(StartupChoice, AStoredCopyOfTheSameVersionStaysCurrentAndIsNotRewritten)
+{
+    Store(5, "stored");
+    const std::string before = StoredBytes();
+    ConfigProvider::Current().LoadStartupConfig();
+    EXPECT_EQ(Current().Label, "stored");
+    EXPECT_EQ(StoredBytes(), before);
+    EXPECT_EQ(GameplaySeams::Balance().get(), static_cast<IBalanceConfig*>(&ConfigProvider::Current().get_Config()->Balance))
+        << "the event side reads the same balance";
+}
+
+TEST_F(StartupChoice, AnOlderStoredCopyIsReplacedByTheBuiltInOneStampedWithTheServerClock)
+{
+    Store(4, "stored");
+    ConfigProvider::Current().LoadStartupConfig();
+    EXPECT_EQ(Current().Label, "built-in");
+    EXPECT_EQ(Current().Balance.SeriesStepsPerUnit, 4);
+    const GameConfig stored = StoredConfig();
+    EXPECT_EQ(stored.Version, 5);
+    EXPECT_EQ(stored.Label, "built-in");
+    EXPECT_EQ(stored.SavedAt, 1700000123);
+    EXPECT_EQ(StoredBytes().find("built-in"), std::string::npos) << "written encrypted";
+
+    const std::string after = StoredBytes();
+    ConfigProvider::Current().LoadStartupConfig();
+    EXPECT_EQ(StoredBytes(), after) << "a second start-up choice changes nothing";
+}
+
+TEST_F(StartupChoice, WithoutLiveDataTheStoredFileIsNotReadAndIsOverwritten)
+{
+    Store(9, "stored");
+    AppSettings::IsLive = false;
+    ConfigProvider::Current().LoadStartupConfig();
+    EXPECT_EQ(Current().Label, "built-in") << "a newer stored copy is not even read";
+    EXPECT_EQ(StoredConfig().Label, "built-in");
+}
+
+TEST_F(StartupChoice, WithoutABuiltInCopyTheStoredOneThenADefaultStandsIn)
+{
+    AppSettings::ConfigVersion = 8;   // a path the build does not hold
+    Store(0, "stored");
+    {
+        ScriptLogCapture log;
+        ConfigProvider::Current().LoadStartupConfig();
+        EXPECT_EQ(MessagesWith(log, "the built-in copy could not be read").size(), 1u);
+    }
+    EXPECT_EQ(Current().Label, "stored") << "any stored version is at least the default 0";
+
+    ConfigProvider::Current().Reset();
+    fs::remove(Stored());
+    {
+        ScriptLogCapture log;
+        ConfigProvider::Current().LoadStartupConfig();
+        EXPECT_EQ(MessagesWith(log, "no usable stored copy").size(), 1u);
+    }
+    EXPECT_EQ(Current().Version, 0);
+    EXPECT_EQ(Current().Label, GameConfig().Label);
+    EXPECT_FALSE(Current().Layouts.TablesByKind) << "empty layouts";
+    EXPECT_EQ(StoredConfig().Version, 0) << "the default is written as the stored copy";
+}
+
+TEST_F(StartupChoice, TheBuiltInCopyIsReadAgainOnEveryLoad)
+{
+    const GameConfig a = GameConfig::Load();
+    const GameConfig b = GameConfig::Load();
+    EXPECT_EQ(a.Version, 5);
+    EXPECT_EQ(b.Label, "built-in");
+    AppSettings::ConfigVersion = 8;
+    EXPECT_THROW(GameConfig::Load(), OrvanEngine::NullReferenceException);
+}
+} // namespace Game::test
