@@ -74,6 +74,9 @@
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/Tests/NativeScript.h"
 #include "Runtime/Player/TouchInput.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -715,6 +718,48 @@ TEST_F(PlayerEndToEnd, SceneScriptsRunInExecutionOrderAtTheFrameRateAndFixedStep
     EXPECT_NEAR(fixedSteps, 50, 1);
     DestroyObjectChecked(hero, true);
     DestroyObjectChecked(slime, true);
+}
+
+// The start publishes the 2D physics manager and hooks it into the loop: each
+// fixed step steps the Box2D world (a body dropped into it falls as the fixed
+// steps say), and the 2D internal calls resolve by their full signatures.
+TEST_F(PlayerEndToEnd, TheStartInstallsThe2DWorldAndEveryFixedStepStepsIt)
+{
+    Start();
+    ASSERT_NE(GetIPhysics2D(), nullptr);
+    ASSERT_EQ(GetIPhysics2D(), static_cast<IPhysics2D*>(GetPhysics2DManager()));
+    ASSERT_NE(Physics2DWorld::GetWorld(), nullptr);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(0, 100);
+    b2Body* stone = Physics2DWorld::GetWorld()->CreateBody(&def);
+    b2CircleShape shape;
+    shape.m_radius = 0.5f;
+    stone->CreateFixture(&shape, 1.0f);
+    SetTargetFrameRate(30);
+    const TimeManager& time = GetTimeManager();
+    const double fixedBefore = time.GetFixedTime();
+    const uint64_t stepsBefore = GetPhysics2DManager()->GetStepCount();
+    app().AdvanceDisplayFrames(60);
+    const int steps = static_cast<int>(GetPhysics2DManager()->GetStepCount() - stepsBefore);
+    EXPECT_EQ(steps, static_cast<int>(std::lround((time.GetFixedTime() - fixedBefore) / time.GetFixedDeltaTime())));
+    EXPECT_NEAR(steps, 50, 1);
+    // Semi-implicit Euler over n steps of dt: a drop of g dt^2 n (n + 1) / 2.
+    const double dt = time.GetFixedDeltaTime();
+    EXPECT_NEAR(100.0 - stone->GetPosition().y, 9.81 * dt * dt * steps * (steps + 1) / 2.0, 1e-2);
+    Physics2DWorld::GetWorld()->DestroyBody(stone);
+    for (const char* signature :
+         {"OrvanEngine.Physics2D::INTERNAL_CALL_Internal_Linecast(OrvanEngine.Vector2&,OrvanEngine.Vector2&,System.Int32,System.Single,System.Single,OrvanEngine.RaycastHit2D&)",
+          "OrvanEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(OrvanEngine.Vector2&,OrvanEngine.Vector2&,System.Single,System.Int32,System.Single,System.Single,OrvanEngine.RaycastHit2D&)",
+          "OrvanEngine.Physics2D::INTERNAL_CALL_Internal_CircleCast(OrvanEngine.Vector2&,System.Single,OrvanEngine.Vector2&,System.Single,System.Int32,System.Single,System.Single,OrvanEngine.RaycastHit2D&)",
+          "OrvanEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(OrvanEngine.Ray&,System.Single,System.Int32)",
+          "OrvanEngine.Physics2D::INTERNAL_CALL_OverlapPoint(OrvanEngine.Vector2&,System.Int32,System.Single,System.Single)",
+          "OrvanEngine.Physics2D::INTERNAL_CALL_OverlapCircle(OrvanEngine.Vector2&,System.Single,System.Int32,System.Single,System.Single)",
+          "OrvanEngine.Collider2D::get_attachedRigidbody()",
+          "OrvanEngine.Camera::INTERNAL_CALL_RaycastTry2D(OrvanEngine.Camera,OrvanEngine.Ray&,System.Single,System.Int32)"})
+    {
+        EXPECT_NE(OrvanEngine::ResolveInternalCall(signature), nullptr) << signature;
+    }
 }
 
 TEST_F(PlayerEndToEnd, DelayedCallsPluginMessagesAndMemoryMaintenanceRunInThePlayersFrames)

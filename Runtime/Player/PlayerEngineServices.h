@@ -111,3 +111,5 @@ void InstallUIEngineServices();
 void InstallTextEngineServices();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
 void InstallPhysicsEngineServices();
+// The 2D physics classes, the manager behind GetIPhysics2D and its two loop hooks.
+void InstallPhysics2DEngineServices();

@@ -263,6 +263,7 @@ bool InitializeEngine()
     InstallCameraEngineServices();
     InstallTextEngineServices();
     InstallPhysicsEngineServices();
+    InstallPhysics2DEngineServices();
     InstallUIEngineServices();
     InstallShaderEngineServices();
     InstallTextureEngineServices();

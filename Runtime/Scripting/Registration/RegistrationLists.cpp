@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/Physics/PhysicsBindings.h"
+#include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
@@ -58,6 +59,7 @@ void RegisterAllInternalCalls()
     RegisterMeshBindings();                  // OrvanEngine.Mesh
     RegisterObjectBindings();                // OrvanEngine.Object
     RegisterPhysicsBindings();               // OrvanEngine.Physics, Rigidbody, joints, colliders, CharacterController, Cloth
+    RegisterPhysics2DBindings();             // OrvanEngine.Physics2D, Collider2D, Camera (2D ray test)
     RegisterPlayableBindings();              // OrvanEngine.Experimental.Director
     RegisterPlayerPrefsBindings();           // OrvanEngine.PlayerPrefs
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion

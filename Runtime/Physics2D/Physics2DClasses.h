@@ -1,0 +1,5 @@
+#pragma once
+// The 2D physics module's classes: the settings manager and the collider base.
+void AddPhysics2DModuleClasses();
+// This module's classes, then the loading and object modules' (for tests and tools).
+void InitializePhysics2DModuleClasses();
