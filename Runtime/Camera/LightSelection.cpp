@@ -20,7 +20,7 @@ constexpr float kRenderModeBoundary = 1000.0f;
 float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Entries h - 1 and h + 1 on one side of a render-mode boundary: how far h lies between them.
-bool SelectionFadeBetween(const ForwardLightPair* e, int n, int h, float& fade)
+inline bool SelectionFadeBetween(const ForwardLightPair* e, int n, int h, float& fade)
 {
     if (h < 1 || h >= n - 1)
         return false;
@@ -90,7 +90,7 @@ void SelectObjectLights(ObjectLightBlock& block, const ForwardLightPair* entries
     const AABB& bounds = object.bounds ? *object.bounds : kNoBounds;
     // Off-screen lights leave the list when the caller asks (never in list mode).
     std::vector<ForwardLightPair> filtered;
-    if (!(flags & kLightSelectListMode) && dropOffScreen)
+    if (!(flags & kLightSelectListMode) && dropOffScreen && entryCount > 0)
     {
         filtered.reserve(entryCount);
         for (size_t i = 0; i < entryCount; ++i)
@@ -109,17 +109,19 @@ void SelectObjectLights(ObjectLightBlock& block, const ForwardLightPair* entries
     block.lastPixelLightFade = block.lastVertexLightFade = 1.0f;
     block.probeOcclusion = 1.0f;
     block.listMode = (flags & kLightSelectListMode) != 0;
-    std::memset(block.sh, 0, sizeof(block.sh));
-    auto lightAt = [&](size_t entry) -> const CulledLight* {
-        const int32_t index = entries[entry].lightIndex;
-        if (index < 0 || static_cast<size_t>(index) >= culled.lights.size())
+    const CulledLight* const culledLights = culled.lights.data();
+    const uint32_t culledCount = static_cast<uint32_t>(culled.lights.size());
+    auto lightAt = [entries, culledLights, culledCount](size_t entry) -> const CulledLight* {
+        const uint32_t index = static_cast<uint32_t>(entries[entry].lightIndex);
+        if (index >= culledCount)
             return nullptr;
-        const CulledLight& l = culled.lights[static_cast<size_t>(index)];
-        return l.lightData ? &l : nullptr;
+        const CulledLight* l = culledLights + index;
+        return l->lightData ? l : nullptr;
     };
 
     if (block.listMode)
     {
+        std::memset(block.sh, 0, sizeof(block.sh));
         int count = 0;
         for (size_t j = 0; j < entryCount && count < kListModeLightCount; ++j)
             if (const CulledLight* l = lightAt(j))
@@ -142,6 +144,8 @@ void SelectObjectLights(ObjectLightBlock& block, const ForwardLightPair* entries
     const bool usesProbes = ObjectUsesLightProbes(object, params);
     if (!usesProbes && params.ambientSH)
         std::memcpy(block.sh, params.ambientSH, sizeof(block.sh));
+    else
+        std::memset(block.sh, 0, sizeof(block.sh));
 
     const CulledLight* pixel[ObjectLightBlock::kMaxLights];
     const CulledLight* vertex[kMaxVertexLights + 1];
