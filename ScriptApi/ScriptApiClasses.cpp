@@ -22,6 +22,7 @@
 #include "ScriptApi/iOSAds.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Network.h"
+#include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/Physics2D.h"
 #include "ScriptApi/PlayerPrefs.h"
@@ -117,6 +118,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterStateMachineBehaviourClasses(img);
     RegisterPhysicsClasses(img);
     RegisterPhysics2DClasses(img);
+    Pathfinding::RegisterPathfindingClasses(img);
     RegisterTextEditorClasses(img);
     img.Class<TreePrototype>("OrvanEngine", "TreePrototype", kScriptClassSealed).Field("m_Prefab", &TreePrototype::m_Prefab, kScriptFieldPrivate);
 }
