@@ -29,11 +29,17 @@ int32_t CountTableFields(std::string_view line)
     return n;
 }
 
-void AppendUnescapedCell(std::string_view cell, std::string& out)
+void AppendUnescapedCell(std::string_view cell, NullableText& slot)
 {
-    out.clear();
+    size_t at = cell.find(TextTable::kEscape);
+    if (at == std::string_view::npos)
+    {
+        slot.emplace(cell);
+        return;
+    }
+    std::string& out = slot.emplace();
     out.reserve(cell.size());
-    size_t at = 0;
+    at = 0;
     while (true)
     {
         const size_t next = cell.find(TextTable::kEscape, at);
@@ -115,7 +121,6 @@ TextTable::Grid TextTable::Parse(std::string_view text)
     g.fields = widest + 1;
     g.lines = lineCount + 1;
     g.cells.resize(static_cast<size_t>(g.fields) * static_cast<size_t>(g.lines));
-    std::string cell;
     ForEachTableLine(text, [&](int32_t i, std::string_view line) {
         line = TableLineBody(line);
         if (!TableLineHasFields(line))
@@ -124,8 +129,8 @@ TextTable::Grid TextTable::Parse(std::string_view text)
         for (int32_t j = 0;; ++j)
         {
             const size_t tab = line.find('\t', at);
-            AppendUnescapedCell(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at), cell);
-            g.cells[static_cast<size_t>(j) * static_cast<size_t>(g.lines) + static_cast<size_t>(i)] = cell;
+            AppendUnescapedCell(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at),
+                                g.cells[static_cast<size_t>(i) * static_cast<size_t>(g.fields) + static_cast<size_t>(j)]);
             if (tab == std::string_view::npos)
                 break;
             at = tab + 1;

@@ -34,13 +34,14 @@ public:
     // A table over text (tests and tools); `source` names it in errors.
     static TextTable FromText(std::string_view text, std::string source);
 
-    // The grid, column-major: field count F+1 by line count L+1; cells without a field are none.
+    // The grid: field count F+1 by line count L+1, addressed [field, line] and
+    // stored a line after the other; cells without a field are none.
     struct Grid
     {
         int32_t fields = 0;
         int32_t lines = 0;
         std::vector<NullableText> cells;
-        const NullableText& At(int32_t field, int32_t line) const { return cells[static_cast<size_t>(field) * static_cast<size_t>(lines) + static_cast<size_t>(line)]; }
+        const NullableText& At(int32_t field, int32_t line) const { return cells[static_cast<size_t>(line) * static_cast<size_t>(fields) + static_cast<size_t>(field)]; }
     };
     static Grid Parse(std::string_view text);
     // The fields of one line, in the one shared list (main thread only).
