@@ -20,7 +20,7 @@
 
 namespace
 {
-struct LightSpec
+struct SelectionLightSpec
 {
     int type = kLightPoint;
     int renderMode = kLightRenderAuto;
@@ -47,7 +47,7 @@ struct SelectionFixture
         ambient[0] = 0.25f;
         params.ambientSH = ambient;
     }
-    const SharedLightData* Add(const LightSpec& desc, float importance)
+    const SharedLightData* Add(const SelectionLightSpec& desc, float importance)
     {
         SharedLightData* data = new SharedLightData();
         data->m_Type = desc.type;
@@ -86,9 +86,9 @@ TEST(LightSelection, PixelVertexAndSHLightsFollowTheLimitAndTheRenderModes)
     {
         SelectionFixture f;
         f.culled.hasMainLight = true;
-        const SharedLightData* sun = f.Add(LightSpec{kLightDirectional}, 100);
+        const SharedLightData* sun = f.Add(SelectionLightSpec{kLightDirectional}, 100);
         for (int i = 0; i < 5; ++i)
-            f.Add(LightSpec{kLightPoint, kLightRenderAuto, false, 0, Vector3f(float(i), 1, 0)}, 50.0f - float(i));
+            f.Add(SelectionLightSpec{kLightPoint, kLightRenderAuto, false, 0, Vector3f(float(i), 1, 0)}, 50.0f - float(i));
         f.Select(0, 0);
         EXPECT_EQ(f.block.mainLight, sun);
         EXPECT_EQ(f.block.pixelLightCount, 0);
@@ -99,7 +99,7 @@ TEST(LightSelection, PixelVertexAndSHLightsFollowTheLimitAndTheRenderModes)
     // An important light is per pixel beyond the limit, unless the pass allows no additional pixel lights.
     {
         SelectionFixture f;
-        f.Add(LightSpec{kLightPoint, kLightRenderImportant}, 1010);
+        f.Add(SelectionLightSpec{kLightPoint, kLightRenderImportant}, 1010);
         f.Select(0, 0);
         EXPECT_EQ(f.block.pixelLightCount, 1);
         f.Select(kLightSelectNoAdditionalPixelLights, 0);
@@ -109,8 +109,8 @@ TEST(LightSelection, PixelVertexAndSHLightsFollowTheLimitAndTheRenderModes)
     // A lightmapped object gets no vertex or SH lights from its entries: only the ambient.
     {
         SelectionFixture f;
-        f.Add(LightSpec{kLightPoint}, 5);
-        f.Add(LightSpec{kLightDirectional, kLightRenderNotImportant}, 4);
+        f.Add(SelectionLightSpec{kLightPoint}, 5);
+        f.Add(SelectionLightSpec{kLightDirectional, kLightRenderNotImportant}, 4);
         f.Select(kLightSelectLightmapped, 0);
         EXPECT_EQ(f.block.vertexLightCount, 0);
         EXPECT_EQ(f.block.pixelLightCount, 0);
@@ -120,7 +120,7 @@ TEST(LightSelection, PixelVertexAndSHLightsFollowTheLimitAndTheRenderModes)
     // A directional light with a cookie is never the main light: a pixel light, or an SH light when the pixel lights are full.
     {
         SelectionFixture f;
-        f.Add(LightSpec{kLightDirectional, kLightRenderAuto, true}, 5);
+        f.Add(SelectionLightSpec{kLightDirectional, kLightRenderAuto, true}, 5);
         f.Select(0, 1);
         EXPECT_EQ(f.block.mainLight, nullptr);
         EXPECT_EQ(f.block.pixelLightCount, 1);
@@ -134,9 +134,9 @@ TEST(LightSelection, PixelVertexAndSHLightsFollowTheLimitAndTheRenderModes)
 TEST(LightSelection, TheLightFillingTheLastPixelSlotFadesIntoTheVertexLights)
 {
     SelectionFixture f;
-    const SharedLightData* a = f.Add(LightSpec{}, 10);
-    const SharedLightData* b = f.Add(LightSpec{}, 5);
-    const SharedLightData* c = f.Add(LightSpec{}, 1);
+    const SharedLightData* a = f.Add(SelectionLightSpec{}, 10);
+    const SharedLightData* b = f.Add(SelectionLightSpec{}, 5);
+    const SharedLightData* c = f.Add(SelectionLightSpec{}, 1);
     f.Select(0, 2);
     EXPECT_EQ(f.block.pixelLightCount, 2);
     EXPECT_NEAR(f.block.lastPixelLightFade, 4.0f / 9.001f, 1e-5f);
@@ -153,9 +153,9 @@ TEST(LightSelection, TheLightFillingTheLastPixelSlotFadesIntoTheVertexLights)
 
     // A render-mode boundary (a gap of 1000) between the neighbours: no fade.
     SelectionFixture g;
-    g.Add(LightSpec{kLightPoint, kLightRenderImportant}, 1005);
-    g.Add(LightSpec{}, 10);
-    g.Add(LightSpec{}, 1);
+    g.Add(SelectionLightSpec{kLightPoint, kLightRenderImportant}, 1005);
+    g.Add(SelectionLightSpec{}, 10);
+    g.Add(SelectionLightSpec{}, 1);
     g.Select(0, 2);
     EXPECT_EQ(g.block.pixelLightCount, 2);
     EXPECT_EQ(g.block.lastPixelLightFade, 1.0f);
@@ -165,9 +165,9 @@ TEST(LightSelection, ListModeTakesEightLightsWithoutMainLightOrSH)
 {
     SelectionFixture f;
     f.culled.hasMainLight = true;
-    f.Add(LightSpec{kLightDirectional}, 100);
+    f.Add(SelectionLightSpec{kLightDirectional}, 100);
     for (int i = 0; i < 8; ++i)
-        f.Add(LightSpec{}, 50.0f - float(i));
+        f.Add(SelectionLightSpec{}, 50.0f - float(i));
     f.Select(kLightSelectListMode, 4);
     EXPECT_TRUE(f.block.listMode);
     EXPECT_EQ(f.block.mainLight, nullptr);
