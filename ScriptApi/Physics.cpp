@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Mathf.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/Transform.h"
 
@@ -266,13 +267,82 @@ void Cloth::set_worldAccelerationScale(float value)
 }
 
 // ---- records
+Plane::Plane(const Vector3& inNormal, const Vector3& inPoint)
+{
+    normal = inNormal.get_normalized();
+    distance = -Vector3::Dot(normal, inPoint);
+}
+
+bool Plane::Raycast(const Ray& ray, float& enter) const
+{
+    const float a = Vector3::Dot(ray.direction, normal);
+    const float b = -Vector3::Dot(ray.origin, normal) - distance;
+    if (Mathf::Approximately(a, 0.0f))
+    {
+        enter = 0.0f;
+        return false;
+    }
+    enter = b / a;
+    return enter > 0.0f;
+}
+
+Ref<Rigidbody> RaycastHit::get_rigidbody() const
+{
+    return m_Collider != nullptr ? m_Collider->get_attachedRigidbody() : Ref<Rigidbody>();
+}
+
+Ref<Transform> RaycastHit::get_transform() const
+{
+    const Ref<Rigidbody> body = get_rigidbody();
+    if (body != nullptr)
+        return body->get_transform();
+    if (m_Collider != nullptr)
+        return m_Collider->get_transform();
+    return Ref<Transform>();
+}
+
+Ref<Component> Collision::get_legacyBody() const
+{
+    if (m_Rigidbody != nullptr)
+        return m_Rigidbody;
+    return m_Collider;
+}
+
+Ref<Rigidbody> ControllerColliderHit::get_rigidbody() const
+{
+    if (m_Collider == nullptr)
+        RaiseNullException("%s", "");
+    return m_Collider->get_attachedRigidbody();
+}
+Ref<GameObject> ControllerColliderHit::get_gameObject() const
+{
+    if (m_Collider == nullptr)
+        RaiseNullException("%s", "");
+    return m_Collider->get_gameObject();
+}
+Ref<Transform> ControllerColliderHit::get_transform() const
+{
+    if (m_Collider == nullptr)
+        RaiseNullException("%s", "");
+    return m_Collider->get_transform();
+}
+
+// The body while it is alive (a destroyed one counts as none), else the collider.
 Ref<Transform> Collision::get_transform() const
 {
-    return m_Rigidbody != nullptr ? m_Rigidbody->get_transform() : m_Collider->get_transform();
+    if (m_Rigidbody != nullptr)
+        return m_Rigidbody->get_transform();
+    if (m_Collider == nullptr)
+        RaiseNullException("%s", "");
+    return m_Collider->get_transform();
 }
 Ref<GameObject> Collision::get_gameObject() const
 {
-    return m_Rigidbody != nullptr ? m_Rigidbody->get_gameObject() : m_Collider->get_gameObject();
+    if (m_Rigidbody != nullptr)
+        return m_Rigidbody->get_gameObject();
+    if (m_Collider == nullptr)
+        RaiseNullException("%s", "");
+    return m_Collider->get_gameObject();
 }
 
 // ---- queries
@@ -299,6 +369,43 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, Ref<Rayca
     if (hit == nullptr)
         hit = New<RaycastHit>();
     return ic(&origin, &direction, hit.Get(), maxDistance, layerMask, static_cast<int32_t>(rule));
+}
+bool Physics::Raycast(const Ray& ray, Ref<RaycastHit>& hit, float maxDistance, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, rule);
+}
+Ref<Array<Ref<RaycastHit>>> Physics::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, rule);
+}
+bool Physics::Linecast(const Vector3& start, const Vector3& end, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    // Unnormalised: the engine normalises, and a direction of no length hits nothing.
+    const Vector3 d = end - start;
+    return Raycast(start, d, d.get_magnitude(), layerMask, rule);
+}
+bool Physics::Linecast(const Vector3& start, const Vector3& end, Ref<RaycastHit>& hit, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    const Vector3 d = end - start;
+    return Raycast(start, d, hit, d.get_magnitude(), layerMask, rule);
+}
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, Ref<RaycastHit>& hit, float maxDistance, int32_t layerMask,
+                         QueryTriggerInteraction rule)
+{
+    return CapsuleCast(origin, origin, radius, direction, hit, maxDistance, layerMask, rule);
+}
+bool Physics::SphereCast(const Ray& ray, float radius, float maxDistance, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    Ref<RaycastHit> dropped;
+    return CapsuleCast(ray.origin, ray.origin, radius, ray.direction, dropped, maxDistance, layerMask, rule);
+}
+bool Physics::SphereCast(const Ray& ray, float radius, Ref<RaycastHit>& hit, float maxDistance, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    return CapsuleCast(ray.origin, ray.origin, radius, ray.direction, hit, maxDistance, layerMask, rule);
+}
+Ref<Array<Ref<RaycastHit>>> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int32_t layerMask, QueryTriggerInteraction rule)
+{
+    return CapsuleCastAll(ray.origin, ray.origin, radius, ray.direction, maxDistance, layerMask, rule);
 }
 Ref<Array<Ref<RaycastHit>>> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t layerMask,
                                                 QueryTriggerInteraction rule)
@@ -372,8 +479,10 @@ void RegisterPhysicsClasses(ScriptImageBuilder& img)
         .Field("m_Point", &ContactPoint::m_Point, kScriptFieldPrivate)
         .Field("m_Normal", &ContactPoint::m_Normal, kScriptFieldPrivate)
         .Field("m_ThisCollider", &ContactPoint::m_ThisCollider, kScriptFieldPrivate)
-        .Field("m_OtherCollider", &ContactPoint::m_OtherCollider, kScriptFieldPrivate);
+        .Field("m_OtherCollider", &ContactPoint::m_OtherCollider, kScriptFieldPrivate)
+        .Field("m_Separation", &ContactPoint::m_Separation, kScriptFieldPrivate);
     img.Class<Collision>("OrvanEngine", "Collision", kScriptClassSealed)
+        .Field("m_Impulse", &Collision::m_Impulse, kScriptFieldPrivate)
         .Field("m_RelativeVelocity", &Collision::m_RelativeVelocity, kScriptFieldPrivate)
         .Field("m_Rigidbody", &Collision::m_Rigidbody, kScriptFieldPrivate)
         .Field("m_Collider", &Collision::m_Collider, kScriptFieldPrivate)

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Bounds.h"
+#include "ScriptApi/Ray.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
 
@@ -51,6 +52,27 @@ struct JointDrive
     float positionSpring = 0.0f;
     float positionDamper = 0.0f;
     float maximumForce = std::numeric_limits<float>::max();
+
+    void set_positionSpring(float v) { positionSpring = v; }
+    void set_positionDamper(float v) { positionDamper = v; }
+    void set_maximumForce(float v) { maximumForce = v; }
+};
+
+// A plane through a point: the normal is normalised, and the distance is taken
+// along the normalised normal, so the point lies on the plane whatever the
+// length of the normal given.
+struct Plane
+{
+    Vector3 normal{};
+    float distance = 0.0f;
+
+    Plane() = default;
+    Plane(const Vector3& inNormal, const Vector3& inPoint);
+    Vector3 get_normal() const { return normal; }
+    float get_distance() const { return distance; }
+    // Where the ray meets the plane (enter, also behind the origin); false when
+    // parallel or behind.
+    bool Raycast(const Ray& ray, float& enter) const;
 };
 
 class Collider : public Component
@@ -162,8 +184,13 @@ class RaycastHit : public ScriptObject
 {
 public:
     Vector3 get_point() const { return m_Point; }
+    void set_point(const Vector3& v) { m_Point = v; }
     Vector3 get_normal() const { return m_Normal; }
     float get_distance() const { return m_Distance; }
+    void set_distance(float d) { m_Distance = d; }
+    // The collider's body, else null; its transform, else the collider's.
+    Ref<Rigidbody> get_rigidbody() const;
+    Ref<Transform> get_transform() const;
     int32_t get_triangleIndex() const { return m_FaceIndex; }
     Ref<Collider> get_collider() const { return m_Collider; }
 
@@ -185,14 +212,21 @@ public:
 
     Vector3 m_Point{};
     Vector3 m_Normal{};
+    float get_separation() const { return m_Separation; }
+
     Ref<Collider> m_ThisCollider;
     Ref<Collider> m_OtherCollider;
+    float m_Separation = 0.0f;
 };
 
 class Collision : public ScriptObject
 {
 public:
+    Vector3 get_totalImpulse() const { return m_Impulse; }
     Vector3 get_relativeVelocity() const { return m_RelativeVelocity; }
+    [[deprecated("Use Collision.relativeVelocity instead.")]] Vector3 get_legacyVelocity() const { return m_RelativeVelocity; }
+    [[deprecated("Will always return zero.")]] Vector3 get_legacyZero() const { return Vector3(0, 0, 0); }
+    [[deprecated("Please use Collision.rigidbody, Collision.transform or Collision.collider instead")]] Ref<Component> get_legacyBody() const;
     Ref<Rigidbody> get_rigidbody() const { return m_Rigidbody; }
     Ref<Collider> get_collider() const { return m_Collider; }
     Ref<Array<Ref<ContactPoint>>> get_contacts() const { return m_Contacts; }
@@ -200,6 +234,7 @@ public:
     Ref<Transform> get_transform() const;
     Ref<GameObject> get_gameObject() const;
 
+    Vector3 m_Impulse{};
     Vector3 m_RelativeVelocity{};
     Ref<Rigidbody> m_Rigidbody;
     Ref<Collider> m_Collider;
@@ -215,6 +250,12 @@ public:
     Vector3 get_normal() const { return m_Normal; }
     Vector3 get_moveDirection() const { return m_MoveDirection; }
     float get_moveLength() const { return m_MoveLength; }
+    bool get_push() const { return m_Push != 0; }
+    void set_push(bool on) { m_Push = on ? 1 : 0; }
+    // The collider's (a null collider raises NullReferenceException).
+    Ref<Rigidbody> get_rigidbody() const;
+    Ref<GameObject> get_gameObject() const;
+    Ref<Transform> get_transform() const;
 
     Ref<CharacterController> m_Controller;
     Ref<Collider> m_Collider;
@@ -239,6 +280,24 @@ public:
     // With the nearest hit written into hit (a new record when null).
     static bool Raycast(const Vector3& origin, const Vector3& direction, Ref<RaycastHit>& hit, float maxDistance = kInfinity,
                         int32_t layerMask = DefaultRaycastLayers, QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(const Ray& ray, Ref<RaycastHit>& hit, float maxDistance = kInfinity, int32_t layerMask = DefaultRaycastLayers,
+                        QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    static Ref<Array<Ref<RaycastHit>>> RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask,
+                                                  QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    // The segment from start to end (a segment of no length never hits).
+    static bool Linecast(const Vector3& start, const Vector3& end, int32_t layerMask = DefaultRaycastLayers,
+                         QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    static bool Linecast(const Vector3& start, const Vector3& end, Ref<RaycastHit>& hit, int32_t layerMask = DefaultRaycastLayers,
+                         QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    // Capsule casts of no length.
+    static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, Ref<RaycastHit>& hit, float maxDistance = kInfinity,
+                           int32_t layerMask = DefaultRaycastLayers, QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    static bool SphereCast(const Ray& ray, float radius, float maxDistance = kInfinity, int32_t layerMask = DefaultRaycastLayers,
+                           QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    static bool SphereCast(const Ray& ray, float radius, Ref<RaycastHit>& hit, float maxDistance = kInfinity, int32_t layerMask = DefaultRaycastLayers,
+                           QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
+    static Ref<Array<Ref<RaycastHit>>> SphereCastAll(const Ray& ray, float radius, float maxDistance = kInfinity, int32_t layerMask = DefaultRaycastLayers,
+                                                     QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
     static Ref<Array<Ref<RaycastHit>>> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
                                                   int32_t layerMask = DefaultRaycastLayers, QueryTriggerInteraction rule = QueryTriggerInteraction::UseGlobal);
     static Ref<Array<Ref<Collider>>> OverlapSphere(const Vector3& position, float radius, int32_t layerMask = AllLayers,

@@ -81,6 +81,28 @@ struct Scene::Impl
 
     Impl();
     ~Impl();
+    // The query world's objects come and go through these: after many comes and
+    // goes (a scene loading its colliders one by one) the next query rebuilds the
+    // broadphase trees top-down, which insertion order alone leaves lopsided.
+    void QueryAdd(btCollisionObject* o)
+    {
+        queryWorld.addCollisionObject(o);
+        ++queryChanges;
+    }
+    void QueryRemove(btCollisionObject* o)
+    {
+        queryWorld.removeCollisionObject(o);
+        ++queryChanges;
+    }
+    void PrepareQueries()
+    {
+        if (queryChanges > 64 && queryChanges * 8 > uint64_t(queryWorld.getNumCollisionObjects()))
+        {
+            queryBroadphase.optimize();
+            queryChanges = 0;
+        }
+    }
+    uint64_t queryChanges = 0;
     void ForgetShape(Shape& shape);
     void SyncQueryObject(Shape& shape);
     void BuildReports();

@@ -213,7 +213,10 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
 {
     KitFilterState state;
     const btCollisionObject* self;
-    std::set<const btCollisionObject*> seen;
+    // contactTest hands an object's points over one after another: the last object
+    // seen is enough to report each once.
+    const btCollisionObject* last = nullptr;
+    std::vector<const btCollisionObject*> seen;
     KitTouchBuffer* touches = nullptr;
     bool any = false;
     bool stopAtFirst = false;
@@ -221,7 +224,7 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || (stopAtFirst && any) || seen.count(o))
+        if (o == self || (stopAtFirst && any))
             return false;
         return state.Candidate(o) != kHitNone;
     }
@@ -230,8 +233,10 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
         if (cp.getDistance() > 0)
             return 0;
         const btCollisionObject* o = w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
-        if (!seen.insert(o).second)
+        if (o == last)
             return 0;
+        last = o;
+        seen.push_back(o);
         any = true;
         if (touches && state.Candidate(o) == kHitTouch)
         {
@@ -246,18 +251,27 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
 
 void KitOverlapRun(btCollisionWorld& world, const Geometry& geometry, const Pose& pose, KitOverlapCallback& cb)
 {
-    btCollisionShape* shape = CreateBulletShape(geometry);
+    // The common probes live on the stack; others are made for the query.
+    btSphereShape sphere(geometry.type == kGeometrySphere ? geometry.radius : 1.0f);
+    btCapsuleShapeX capsule(geometry.type == kGeometryCapsule ? geometry.radius : 1.0f, geometry.type == kGeometryCapsule ? 2.0f * geometry.halfHeight : 1.0f);
+    btCollisionShape* made = nullptr;
+    btCollisionShape* shape = &sphere;
+    if (geometry.type == kGeometryCapsule)
+        shape = &capsule;
+    else if (geometry.type != kGeometrySphere)
+        shape = made = CreateBulletShape(geometry);
     btCollisionObject object;
     object.setCollisionShape(shape);
     object.setWorldTransform(ToBt(pose));
     cb.self = &object;
     world.contactTest(&object, cb);
-    delete shape;
+    delete made;
 }
 } // namespace
 
 bool Scene::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, const QueryFilter& filter, QueryHit* blockOut)
 {
+    m_Impl->PrepareQueries();
     KitRayCallback cb;
     cb.state.filter = &filter;
     cb.state.defaultType = kHitBlock;
@@ -273,6 +287,7 @@ bool Scene::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, cons
 
 void Scene::RaycastTouches(const Vec3& origin, const Vec3& dir, float maxDistance, const QueryFilter& filter, TouchReceiver& receiver)
 {
+    m_Impl->PrepareQueries();
     KitTouchBuffer buffer(receiver);
     KitRayCallback cb;
     cb.state.filter = &filter;
@@ -290,6 +305,7 @@ namespace
 bool KitSweep(Scene::Impl& s, const Pose& pose, float radius, float halfHeight, const Vec3& dir, float distance, const QueryFilter& filter,
               KitTouchBuffer* touches, QueryHit* blockOut)
 {
+    s.PrepareQueries();
     // What the capsule overlaps where it starts: hits at distance 0.
     KitOverlapCallback start;
     start.state.filter = &filter;
@@ -367,6 +383,7 @@ void Scene::SweepCapsuleTouches(const Pose& pose, float radius, float halfHeight
 
 bool Scene::OverlapAny(const Geometry& geometry, const Pose& pose, const QueryFilter& filter)
 {
+    m_Impl->PrepareQueries();
     KitOverlapCallback cb;
     cb.state.filter = &filter;
     cb.state.defaultType = kHitBlock;
@@ -377,6 +394,7 @@ bool Scene::OverlapAny(const Geometry& geometry, const Pose& pose, const QueryFi
 
 void Scene::OverlapTouches(const Geometry& geometry, const Pose& pose, const QueryFilter& filter, TouchReceiver& receiver)
 {
+    m_Impl->PrepareQueries();
     KitTouchBuffer buffer(receiver);
     KitOverlapCallback cb;
     cb.state.filter = &filter;

@@ -199,7 +199,7 @@ void Scene::Impl::ForgetShape(Shape& shape)
     }
     if (shape.GetImpl()->inQueryWorld)
     {
-        queryWorld.removeCollisionObject(&shape.GetImpl()->object);
+        QueryRemove(&shape.GetImpl()->object);
         shape.GetImpl()->inQueryWorld = false;
     }
 }
@@ -408,7 +408,7 @@ void Scene::AddActor(Actor& actor)
         if (s->GetFlags() & (kShapeSceneQuery | kShapeTrigger))
         {
             m_Impl->SyncQueryObject(*s);
-            m_Impl->queryWorld.addCollisionObject(&s->GetImpl()->object);
+            m_Impl->QueryAdd(&s->GetImpl()->object);
             s->GetImpl()->inQueryWorld = true;
         }
 }
@@ -564,7 +564,7 @@ void Shape::SetGeometry(const Geometry& geometry)
     Scene* scene = m_Actor->GetScene();
     const bool inQuery = m_Impl->inQueryWorld;
     if (inQuery)
-        scene->GetImpl()->queryWorld.removeCollisionObject(&m_Impl->object);
+        scene->GetImpl()->QueryRemove(&m_Impl->object);
     m_Geometry = geometry;
     btCollisionShape* old = m_Impl->shape;
     m_Impl->shape = CreateBulletShape(geometry);
@@ -575,7 +575,7 @@ void Shape::SetGeometry(const Geometry& geometry)
     if (inQuery)
     {
         scene->GetImpl()->SyncQueryObject(*this);
-        scene->GetImpl()->queryWorld.addCollisionObject(&m_Impl->object);
+        scene->GetImpl()->QueryAdd(&m_Impl->object);
     }
 }
 
@@ -590,12 +590,12 @@ void Shape::SetFlags(uint32_t flags)
         if (wantQuery && !m_Impl->inQueryWorld)
         {
             scene->GetImpl()->SyncQueryObject(*this);
-            scene->GetImpl()->queryWorld.addCollisionObject(&m_Impl->object);
+            scene->GetImpl()->QueryAdd(&m_Impl->object);
             m_Impl->inQueryWorld = true;
         }
         else if (!wantQuery && m_Impl->inQueryWorld)
         {
-            scene->GetImpl()->queryWorld.removeCollisionObject(&m_Impl->object);
+            scene->GetImpl()->QueryRemove(&m_Impl->object);
             m_Impl->inQueryWorld = false;
         }
     }
@@ -662,7 +662,7 @@ Shape* Actor::CreateShape(const Geometry& geometry, const Material& material, ui
     if (m_Scene && (flags & (kShapeSceneQuery | kShapeTrigger)))
     {
         m_Scene->GetImpl()->SyncQueryObject(*s);
-        m_Scene->GetImpl()->queryWorld.addCollisionObject(&s->GetImpl()->object);
+        m_Scene->GetImpl()->QueryAdd(&s->GetImpl()->object);
         s->GetImpl()->inQueryWorld = true;
     }
     RebuildBody();

@@ -487,7 +487,9 @@ OrvanEngine::Ref<OrvanEngine::Collision> PhysicsScriptCollision(const CollisionR
         p->m_Normal = Vector3(k.normal.x * sign, k.normal.y * sign, k.normal.z * sign);
         p->m_ThisCollider = ownScript;
         p->m_OtherCollider = theirScript;
+        p->m_Separation = k.separation;
         (*c->m_Contacts)[int32_t(i)] = p;
+        c->m_Impulse = c->m_Impulse + Vector3(k.normal.x, k.normal.y, k.normal.z) * (k.impulse * sign);
     }
     return c;
 }

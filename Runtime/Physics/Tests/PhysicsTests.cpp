@@ -18,6 +18,8 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Physics/PhysicsCloth.h"
@@ -57,6 +59,7 @@ public:
     void OnCollisionExit(Ref<Collision> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".Exit " + Name(c->get_collider()->get_gameObject())); }
     void OnTriggerEnter(Ref<Collider> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".TriggerEnter " + Name(c->get_gameObject())); }
     void OnTriggerExit(Ref<Collider> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".TriggerExit " + Name(c->get_gameObject())); }
+    void OnJointBreak(float force) { PhysicsLog().push_back(Name(get_gameObject()) + ".JointBreak " + (force > 0 ? "force" : "none")); }
 };
 
 struct PhysicsClassesEnvironment : ::testing::Environment
@@ -86,7 +89,8 @@ struct PhysicsWorld : ScriptWorld
                 .Method("OnCollisionEnter", &PhysicsReceiver::OnCollisionEnter)
                 .Method("OnCollisionExit", &PhysicsReceiver::OnCollisionExit)
                 .Method("OnTriggerEnter", &PhysicsReceiver::OnTriggerEnter)
-                .Method("OnTriggerExit", &PhysicsReceiver::OnTriggerExit);
+                .Method("OnTriggerExit", &PhysicsReceiver::OnTriggerExit)
+                .Method("OnJointBreak", &PhysicsReceiver::OnJointBreak);
             RegisterPhysicsBindings();
             RegisterTransformBindings();
             // Message parameters are checked against the script classes the manager maps.
@@ -213,6 +217,46 @@ TEST_F(PhysicsWorld, RaysSkipLayerTwoAndTheirStartColliderOverlapsSearchAllLayer
     EXPECT_EQ((*all)[0]->get_point().x, 0.0f);
     EXPECT_EQ((*all)[0]->get_point().y, 0.0f);
     EXPECT_EQ((*all)[0]->get_distance(), 0.0f);
+}
+
+TEST_F(PhysicsWorld, LineSphereAndRayFormsReachTheSameQueries)
+{
+    Ref<GameObject> floor = Make("Floor", Vector3(0, 0, 0), Vector3(8, 0.5f, 8));
+    Add<BoxCollider>(floor);
+    Ref<GameObject> crate = Make("Crate", Vector3(0, 2, 0));
+    Add<BoxCollider>(crate);
+    Add<Rigidbody>(crate)->set_isKinematic(true);
+    // A line of no length never hits; one through the floor does.
+    EXPECT_FALSE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 5, 0)));
+    Ref<RaycastHit> hit;
+    ASSERT_TRUE(Physics::Linecast(Vector3(2, 5, 0), Vector3(2, -5, 0), hit));
+    EXPECT_NEAR(hit->get_distance(), 4.75f, 1e-3f);
+    // The hit's transform is its body's when it has one, else its collider's.
+    ASSERT_TRUE(Physics::Raycast(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), hit));
+    EXPECT_EQ(Name(hit->get_transform()->get_gameObject()), "Crate");
+    EXPECT_TRUE(hit->get_rigidbody() != nullptr);
+    ASSERT_TRUE(Physics::SphereCast(Vector3(2, 5, 0), 0.5f, Vector3(0, -1, 0), hit, 10));
+    EXPECT_NEAR(hit->get_distance(), 4.25f, 0.02f);
+    EXPECT_EQ(Name(hit->get_transform()->get_gameObject()), "Floor");
+    EXPECT_TRUE(hit->get_rigidbody() == nullptr);
+    EXPECT_FALSE(Physics::SphereCast(Ray(Vector3(2, 5, 0), Vector3(0, 1, 0)), 0.5f, 10));
+    EXPECT_EQ(Physics::SphereCastAll(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), 0.25f, 10)->Length(), 2);
+    EXPECT_NEAR(Physics::get_gravity().y, -9.81f, 1e-6f);
+}
+
+TEST(PhysicsPlane, TheNormalIsNormalisedAndTheDistanceTakenAlongIt)
+{
+    // The point given lies on the plane whatever the normal's length.
+    const Plane p(Vector3(0, 2, 0), Vector3(0, 3, 0));
+    EXPECT_FLOAT_EQ(p.get_normal().y, 1.0f);
+    EXPECT_FLOAT_EQ(p.get_distance(), -3.0f);
+    float enter = -1;
+    EXPECT_TRUE(p.Raycast(Ray(Vector3(0, 10, 0), Vector3(0, -1, 0)), enter));
+    EXPECT_FLOAT_EQ(enter, 7.0f);
+    EXPECT_FALSE(p.Raycast(Ray(Vector3(0, 10, 0), Vector3(1, 0, 0)), enter));
+    EXPECT_EQ(enter, 0.0f);
+    EXPECT_FALSE(p.Raycast(Ray(Vector3(0, 10, 0), Vector3(0, 1, 0)), enter));
+    EXPECT_FLOAT_EQ(enter, -7.0f);
 }
 
 TEST_F(PhysicsWorld, TriggerRulesAndLayerBitsFilterEveryQuery)
@@ -429,6 +473,76 @@ TEST_F(PhysicsWorld, AConcaveMeshOnADynamicBodyHasNoShapeUntilKinematic)
     EXPECT_EQ(hit->get_triangleIndex(), 1);
     Object::DestroyImmediate(go);
     DestroyObject(mesh);
+}
+
+TEST_F(PhysicsWorld, AJointBreaksAboveItsForceTellsItsObjectAndGoes)
+{
+    for (float breakForce : {1.0f, 3.4028235e38f})
+    {
+        PhysicsLog().clear();
+        Ref<GameObject> go = Make("Body", Vector3(0, 1, 0));
+        Add<BoxCollider>(go);
+        Add<Rigidbody>(go);
+        Add<PhysicsReceiver>(go);
+        Ref<OrvanEngine::ConfigurableJoint> joint = Add<OrvanEngine::ConfigurableJoint>(go);
+        ::ConfigurableJoint& native = NativeOf<::ConfigurableJoint>(joint);
+        joint->set_xMotion(ConfigurableJointMotion::Locked);
+        joint->set_yMotion(ConfigurableJointMotion::Locked);
+        joint->set_zMotion(ConfigurableJointMotion::Locked);
+        native.SetBreakForce(breakForce);
+        const InstanceID id = native.GetInstanceID();
+        Step(30);
+        if (breakForce < 10)
+        {
+            // Gravity on a body of mass 1 pulls with 9.81 at the joint.
+            EXPECT_EQ(PhysicsLog(), (std::vector<std::string>{"Body.JointBreak force"}));
+            EXPECT_EQ(ResolveInstanceID(id), nullptr);
+            EXPECT_LT(go->get_transform()->get_position().y, 0.5f);
+        }
+        else
+        {
+            EXPECT_TRUE(PhysicsLog().empty());
+            EXPECT_NE(ResolveInstanceID(id), nullptr);
+            EXPECT_NEAR(go->get_transform()->get_position().y, 1.0f, 0.05f);
+        }
+        Object::DestroyImmediate(go);
+    }
+}
+
+// The step runs as a job on the job system's workers while the main thread waits;
+// the reports and poses reach the objects afterwards on the main thread.
+struct PhysicsStepOnJobs : PhysicsWorld
+{
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        CreateJobSystem();
+    }
+    void TearDown() override
+    {
+        DestroyJobSystem();
+        PhysicsWorld::TearDown();
+    }
+};
+
+TEST_F(PhysicsStepOnJobs, BodiesFallAndReportThroughTheJobSystem)
+{
+    ASSERT_TRUE(JobSystemExists());
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
+    Add<PhysicsReceiver>(Make("Listener", Vector3(0, -10, 0)));
+    std::vector<Ref<GameObject>> crates;
+    for (int i = 0; i < 8; ++i)
+    {
+        Ref<GameObject> crate = Make("Crate", Vector3(float(i) * 2 - 8, 1.5f, 0));
+        Add<BoxCollider>(crate);
+        Add<Rigidbody>(crate);
+        Add<PhysicsReceiver>(crate);
+        crates.push_back(crate);
+    }
+    Step(60);
+    for (const Ref<GameObject>& c : crates)
+        EXPECT_NEAR(c->get_transform()->get_position().y, 0.75f, 0.03f);
+    EXPECT_EQ(std::count(PhysicsLog().begin(), PhysicsLog().end(), "Crate.Enter Floor +1"), 8);
 }
 
 TEST(PhysicsBindings, AllFiftySevenInternalCallsResolve)
