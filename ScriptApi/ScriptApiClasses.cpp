@@ -7,6 +7,7 @@
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Font.h"
@@ -112,6 +113,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterLODGroupClasses(img);
     RegisterFontClasses(img);
     RegisterTextGeneratorClasses(img);
+    RegisterCanvasClasses(img);
     RegisterAudioSettingsClasses(img);
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);

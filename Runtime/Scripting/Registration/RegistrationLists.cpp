@@ -24,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Text/TextBindings.h"
+#include "Runtime/UI/CanvasBindings.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
 
@@ -36,6 +37,7 @@ void RegisterAllInternalCalls()
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterCameraBindings();                // OrvanEngine.Camera
+    RegisterCanvasBindings();                // OrvanEngine.Canvas, CanvasGroup, CanvasRenderer, RectTransformUtility
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterComputeBufferBindings();         // OrvanEngine.ComputeBuffer
     RegisterCullingGroupBindings();          // OrvanEngine.CullingGroup
