@@ -430,7 +430,7 @@ MinMaxAABB Canvas::GetHierarchyBounds()
 {
     if (m_HierarchyBoundsDirty)
     {
-        m_HierarchyBounds = m_BatchData.output.bounds;
+        m_HierarchyBounds = GetBatchData().output.bounds;
         for (Canvas* child : m_Children)
         {
             const MinMaxAABB b = child->GetHierarchyBounds();
@@ -521,6 +521,8 @@ namespace
 {
 void DropEntries(CanvasEntryList& data)
 {
+    if (data.owner)
+        data.owner->WaitForCanvasJobs();
     for (EntryRegistration* r : data.registrations)
         if (r && r->renderData == &data)
             r->Reset();
@@ -536,6 +538,8 @@ void ReleaseDeviceBuffers(CanvasBatchData& b) { ReleaseCanvasBatchBuffers(b); }
 
 void ReleaseCanvasBatchBuffers(CanvasBatchData& b)
 {
+    DestroyCanvasBatchJobs(b.jobs);
+    b.uploadPending = false;
     // The last holder deletes a buffer through the device.
     if (b.sharedVertexBuffer)
         b.sharedVertexBuffer->Release();
@@ -563,6 +567,23 @@ void Canvas::RemoveFromManager()
     BroadcastHierarchyChanged();
     m_Parent = nullptr;
     DropEntries(m_RenderData);
+}
+
+void Canvas::WaitForCanvasJobs()
+{
+    if (WaitForCanvasBatchJobs(m_BatchData.jobs))
+        m_BatchData.uploadPending = true;
+}
+
+CanvasBatchData& Canvas::GetBatchData()
+{
+    WaitForCanvasJobs();
+    if (m_BatchData.uploadPending)
+    {
+        m_BatchData.uploadPending = false;
+        UploadCanvasBatches(m_BatchData);
+    }
+    return m_BatchData;
 }
 
 void Canvas::ReleaseBatchData()

@@ -79,6 +79,9 @@ struct CanvasBatchData
     int32_t stride = int32_t(sizeof(UIVertex));
     // Rebuilds since creation (for tests: a rebuild is what moving a canvas must not cause).
     uint32_t rebuildCount = 0;
+    // The rebuild's jobs; their output goes to the device once they are done.
+    CanvasBatchJobs jobs;
+    bool uploadPending = false;
 };
 
 // The sizes canvases take from the shell: the screen, and displays 1 and above.
@@ -167,7 +170,11 @@ public:
     void SetRebuildEntriesUpToFilled();
 
     CanvasEntryList& GetRenderData() { return m_RenderData; }
-    CanvasBatchData& GetBatchData() { return m_BatchData; }
+    // Waits for the batch jobs first: what they write is read only after them.
+    CanvasBatchData& GetBatchData();
+    // Waits for the batch jobs of this canvas (helping on this thread). Whatever
+    // changes the entries calls it first, as the jobs read them.
+    void WaitForCanvasJobs();
     // The camera submissions made from this canvas's batches.
     IntermediateUserList& GetSubmissions() { return m_Submissions; }
     // The effective alpha of the canvas groups over this canvas.
@@ -215,6 +222,8 @@ private:
 
 // Lets go of a canvas's buffers and property sheets.
 void ReleaseCanvasBatchBuffers(CanvasBatchData& batchData);
+// Puts a finished rebuild's geometry into the canvas's device buffers.
+void UploadCanvasBatches(CanvasBatchData& batchData);
 
 // Dirty bits of a canvas renderer.
 enum CanvasRendererDirty : uint16_t

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Objects/BaseObject.h"
 
 ChannelLayout GetUIVertexChannelLayout()
@@ -189,12 +190,14 @@ Scratch& GetScratch()
     return scratch;
 }
 
-void GenerateInstructions(const CanvasEntry* entries, int entryCount, bool screenSpace, CanvasMaterialCheck check, std::vector<Instruction>& out,
+// check(entry index, sub-mesh index, material instance ID): whether the material resolves.
+template <class Check>
+void GenerateInstructions(const CanvasEntry* entries, int firstEntry, int entryEnd, bool screenSpace, const Check& check, std::vector<Instruction>& out,
                           int& vertexTotal, int& indexTotal, MinMaxAABB& bounds)
 {
     out.clear();
-    out.reserve(size_t(entryCount));
-    for (int e = 0; e < entryCount; ++e)
+    out.reserve(size_t(entryEnd - firstEntry));
+    for (int e = firstEntry; e < entryEnd; ++e)
     {
         const CanvasEntry& entry = entries[e];
         bool nonEmpty = true;
@@ -209,7 +212,7 @@ void GenerateInstructions(const CanvasEntry* entries, int entryCount, bool scree
             in.entry = &entry;
             in.subMesh = k < entry.subMeshCount ? &entry.subMeshes[k] : nullptr;
             in.material = k < entry.subMeshCount ? entry.materials[k] : 0;
-            const bool renderable = entry.nested || (drawable && in.VertexCount() != 0 && in.IndexCount() != 0 && check(in.material));
+            const bool renderable = entry.nested || (drawable && in.VertexCount() != 0 && in.IndexCount() != 0 && check(e, k, in.material));
             if (!renderable)
                 continue;
             in.index = int32_t(out.size());
@@ -550,39 +553,234 @@ void WriteGeometry(const std::vector<DrawRecord>& records, bool linear, UIVertex
         Q += size_t(r.indexCount);
     }
 }
-} // namespace
+// What the stages of one rebuild share.
+struct BatchRun
+{
+    const CanvasEntry* entries = nullptr;
+    int entryCount = 0;
+    int vertexTotal = 0;
+    int indexTotal = 0;
+    CanvasBatchInfo info;
+    ColorRGBAf canvasColor;
+    bool linear = false;
+    CanvasBatchOutput* out = nullptr;
+    // Of the kept instructions.
+    int vertices = 0;
+    int indices = 0;
+    MinMaxAABB listBounds;
+};
 
-void GenerateCanvasBatches(const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info, float canvasAlpha,
-                           bool linearColorSpace, CanvasBatchOutput& out, CanvasMaterialCheck materialCheck)
+// Empties the output; false when there is nothing to build.
+bool BeginRun(BatchRun& r, const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info, float canvasAlpha,
+              bool linear, CanvasBatchOutput& out)
 {
     out.batches.clear();
     out.drawCalls.clear();
     out.bounds = MinMaxAABB();
     out.sortedDepths.clear();
+    r = BatchRun();
+    r.out = &out;
     if (entryCount <= 0 || vertexTotal <= 0 || indexTotal <= 0)
-        return;
+        return false;
     const uint8_t a = uint8_t(std::min(std::max(std::trunc(canvasAlpha * 255.0f + 0.5f), 0.0f), 255.0f));
-    const ColorRGBAf canvasColor(1.0f, 1.0f, 1.0f, a / 255.0f);
+    r.entries = entries;
+    r.entryCount = entryCount;
+    r.vertexTotal = vertexTotal;
+    r.indexTotal = indexTotal;
+    r.info = info;
+    r.canvasColor = ColorRGBAf(1.0f, 1.0f, 1.0f, a / 255.0f);
+    r.linear = linear;
+    return true;
+}
 
-    Scratch& scratch = GetScratch();
-    std::vector<Instruction>& list = scratch.list;
-    int vertices = 0, indices = 0;
-    MinMaxAABB listBounds;
-    GenerateInstructions(entries, entryCount, info.screenSpace, materialCheck ? materialCheck : &DefaultMaterialCheck, list, vertices, indices, listBounds);
+void SortStage(BatchRun& r, Scratch& scratch)
+{
+    const std::vector<Instruction>& list = scratch.list;
     if (list.empty())
         return;
-
-    const float extent = listBounds.m_Min.x <= listBounds.m_Max.x ? std::max(listBounds.m_Max.x - listBounds.m_Min.x, listBounds.m_Max.y - listBounds.m_Min.y) : 0.0f;
-    const int cellSize = std::max(info.minimumCellSize, int(std::trunc(info.bucketSize * extent)));
-    AssignDepths(list, listBounds, cellSize, scratch);
-    std::sort(scratch.keys.begin(), scratch.keys.end(), [](const SortKey& a, const SortKey& b) { return SortKeyLess(a, b); });
-    out.sortedDepths.reserve(scratch.keys.size());
+    const MinMaxAABB& b = r.listBounds;
+    const float extent = b.m_Min.x <= b.m_Max.x ? std::max(b.m_Max.x - b.m_Min.x, b.m_Max.y - b.m_Min.y) : 0.0f;
+    const int cellSize = std::max(r.info.minimumCellSize, int(std::trunc(r.info.bucketSize * extent)));
+    AssignDepths(list, b, cellSize, scratch);
+    std::sort(scratch.keys.begin(), scratch.keys.end(), [](const SortKey& x, const SortKey& y) { return SortKeyLess(x, y); });
+    r.out->sortedDepths.reserve(scratch.keys.size());
     for (const SortKey& k : scratch.keys)
-        out.sortedDepths.push_back(k.depth);
+        r.out->sortedDepths.push_back(k.depth);
+}
 
-    BuildBatches(list, scratch.keys, canvasColor, linearColorSpace, out, scratch.records);
+void BuildStage(BatchRun& r, Scratch& scratch)
+{
+    if (!scratch.list.empty())
+        BuildBatches(scratch.list, scratch.keys, r.canvasColor, r.linear, *r.out, scratch.records);
+}
+
+void GeometryStage(BatchRun& r, Scratch& scratch)
+{
+    if (scratch.list.empty())
+        return;
     // The buffers hold what the entries announced; what the instructions kept fits inside.
-    out.vertices.resize(size_t(std::max(vertexTotal, vertices)));
-    out.indices.resize(size_t(std::max(indexTotal, indices)));
-    WriteGeometry(scratch.records, linearColorSpace, out.vertices.data(), out.vertices.size(), out.indices.data(), out.indices.size());
+    CanvasBatchOutput& out = *r.out;
+    out.vertices.resize(size_t(std::max(r.vertexTotal, r.vertices)));
+    out.indices.resize(size_t(std::max(r.indexTotal, r.indices)));
+    WriteGeometry(scratch.records, r.linear, out.vertices.data(), out.vertices.size(), out.indices.data(), out.indices.size());
+}
+} // namespace
+
+void GenerateCanvasBatches(const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info, float canvasAlpha,
+                           bool linearColorSpace, CanvasBatchOutput& out, CanvasMaterialCheck materialCheck)
+{
+    BatchRun run;
+    Scratch& scratch = GetScratch();
+    scratch.list.clear();
+    if (!BeginRun(run, entries, entryCount, vertexTotal, indexTotal, info, canvasAlpha, linearColorSpace, out))
+        return;
+    const CanvasMaterialCheck check = materialCheck ? materialCheck : &DefaultMaterialCheck;
+    GenerateInstructions(entries, 0, entryCount, info.screenSpace, [check](int, int, int32_t id) { return check(id); }, scratch.list, run.vertices, run.indices,
+                         run.listBounds);
+    SortStage(run, scratch);
+    BuildStage(run, scratch);
+    GeometryStage(run, scratch);
+}
+
+// ---- the chain on the job system
+
+struct CanvasBatchJob
+{
+    BatchRun run;
+    Scratch scratch;
+    // Bit k of entry e: material k of that entry resolved when the rebuild was scheduled.
+    std::vector<uint8_t> materialResolves;
+    struct Group
+    {
+        int begin = 0;
+        int end = 0;
+        std::vector<Instruction> list;
+        int vertices = 0;
+        int indices = 0;
+        MinMaxAABB bounds;
+    };
+    Group groups[kMaxJobRanges];
+    unsigned groupCount = 0;
+};
+
+namespace
+{
+void GenerateGroupJob(void* user, unsigned g)
+{
+    CanvasBatchJob& job = *static_cast<CanvasBatchJob*>(user);
+    CanvasBatchJob::Group& group = job.groups[g];
+    group.vertices = group.indices = 0;
+    group.bounds = MinMaxAABB();
+    const uint8_t* resolves = job.materialResolves.data();
+    GenerateInstructions(job.run.entries, group.begin, group.end, job.run.info.screenSpace,
+                         [resolves](int e, int k, int32_t) { return (resolves[e] >> k & 1) != 0; }, group.list, group.vertices, group.indices,
+                         group.bounds);
+}
+
+// The groups' kept instructions, in group order, renumbered to their places.
+void CombineGroupsJob(void* user)
+{
+    CanvasBatchJob& job = *static_cast<CanvasBatchJob*>(user);
+    std::vector<Instruction>& list = job.scratch.list;
+    list.clear();
+    for (unsigned g = 0; g < job.groupCount; ++g)
+    {
+        const CanvasBatchJob::Group& group = job.groups[g];
+        list.insert(list.end(), group.list.begin(), group.list.end());
+        job.run.vertices += group.vertices;
+        job.run.indices += group.indices;
+        if (group.bounds.m_Min.x <= group.bounds.m_Max.x)
+        {
+            job.run.listBounds.Encapsulate(group.bounds.m_Min);
+            job.run.listBounds.Encapsulate(group.bounds.m_Max);
+        }
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].index = int32_t(i);
+}
+
+void SortJob(void* user)
+{
+    CanvasBatchJob& job = *static_cast<CanvasBatchJob*>(user);
+    SortStage(job.run, job.scratch);
+}
+
+void BuildJob(void* user)
+{
+    CanvasBatchJob& job = *static_cast<CanvasBatchJob*>(user);
+    BuildStage(job.run, job.scratch);
+}
+
+void GeometryJob(void* user)
+{
+    CanvasBatchJob& job = *static_cast<CanvasBatchJob*>(user);
+    GeometryStage(job.run, job.scratch);
+}
+} // namespace
+
+void ScheduleCanvasBatchJobs(CanvasBatchJobs& jobs, const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info,
+                             float canvasAlpha, bool linearColorSpace, CanvasBatchOutput& out, CanvasMaterialCheck materialCheck)
+{
+    WaitForCanvasBatchJobs(jobs);
+    if (!jobs.job)
+        jobs.job = new CanvasBatchJob();
+    CanvasBatchJob& job = *jobs.job;
+    job.scratch.list.clear();
+    jobs.running = true;
+    if (!BeginRun(job.run, entries, entryCount, vertexTotal, indexTotal, info, canvasAlpha, linearColorSpace, out))
+        return;
+
+    const CanvasMaterialCheck check = materialCheck ? materialCheck : &DefaultMaterialCheck;
+    job.materialResolves.assign(size_t(entryCount), 0);
+    for (int e = 0; e < entryCount; ++e)
+    {
+        const CanvasEntry& entry = entries[e];
+        if (entry.nested || !entry.mesh)
+            continue;
+        uint8_t bits = 0;
+        for (int k = 0; k < std::min(entry.subMeshCount, int(kMaxCanvasSubMeshes)); ++k)
+            if (check(entry.materials[k]))
+                bits = uint8_t(bits | (1u << k));
+        job.materialResolves[size_t(e)] = bits;
+    }
+
+    const bool threaded = JobSystemExists();
+    const int groups = threaded ? std::max(1, std::min(GetJobQueue().ComputeJobRangeCount(uint32_t(entryCount), 1024), int(kMaxJobRanges))) : 1;
+    job.groupCount = unsigned(groups);
+    const int per = entryCount / groups;
+    for (int g = 0; g < groups; ++g)
+    {
+        job.groups[g].begin = g * per;
+        job.groups[g].end = g + 1 == groups ? entryCount : (g + 1) * per;
+    }
+    if (!threaded)
+    {
+        GenerateGroupJob(&job, 0);
+        CombineGroupsJob(&job);
+        SortJob(&job);
+        BuildJob(&job);
+        GeometryJob(&job);
+        return;
+    }
+    JobFence generated, sorted, built;
+    ScheduleJobForEach(generated, &GenerateGroupJob, &job, job.groupCount, &CombineGroupsJob);
+    ScheduleJobDepends(sorted, &SortJob, &job, generated);
+    ScheduleJobDepends(built, &BuildJob, &job, sorted);
+    ScheduleJobDepends(jobs.fence, &GeometryJob, &job, built);
+}
+
+bool WaitForCanvasBatchJobs(CanvasBatchJobs& jobs)
+{
+    if (!jobs.running)
+        return false;
+    SyncFence(jobs.fence);
+    jobs.running = false;
+    return true;
+}
+
+void DestroyCanvasBatchJobs(CanvasBatchJobs& jobs)
+{
+    WaitForCanvasBatchJobs(jobs);
+    delete jobs.job;
+    jobs.job = nullptr;
 }

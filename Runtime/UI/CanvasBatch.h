@@ -14,6 +14,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
@@ -131,5 +132,26 @@ struct CanvasBatchOutput
 // The whole chain of one rebuild. vertexTotal and indexTotal size the buffers.
 void GenerateCanvasBatches(const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info, float canvasAlpha,
                            bool linearColorSpace, CanvasBatchOutput& out, CanvasMaterialCheck materialCheck = nullptr);
+
+// The same chain as four jobs on the job system, chained by fences: generation
+// (over groups of at least 1024 entries, combined in order), depth and sort,
+// batch building, and the geometry. Which materials resolve is asked on the
+// calling (main) thread before the jobs start, since the object table is not
+// for workers. The entries and the output belong to the jobs until
+// WaitForCanvasBatchJobs returns: the caller changes neither before. Without a
+// job system the chain runs at once on the calling thread.
+struct CanvasBatchJob;
+struct CanvasBatchJobs
+{
+    CanvasBatchJob* job = nullptr;   // kept between rebuilds with its scratch memory
+    JobFence fence;
+    bool running = false;
+};
+void ScheduleCanvasBatchJobs(CanvasBatchJobs& jobs, const CanvasEntry* entries, int entryCount, int vertexTotal, int indexTotal, const CanvasBatchInfo& info,
+                             float canvasAlpha, bool linearColorSpace, CanvasBatchOutput& out, CanvasMaterialCheck materialCheck = nullptr);
+// Waits for a scheduled chain, helping on this thread; true when one had been scheduled since the last wait.
+bool WaitForCanvasBatchJobs(CanvasBatchJobs& jobs);
+// Waits, then frees the kept job memory.
+void DestroyCanvasBatchJobs(CanvasBatchJobs& jobs);
 
 float CanvasSRGBToLinear(float v);

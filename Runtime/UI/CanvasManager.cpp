@@ -307,7 +307,7 @@ void FillDrawCallSheets(CanvasBatchData& b)
     }
 }
 
-void UploadBatches(CanvasBatchData& b)
+void UploadBatchesToDevice(CanvasBatchData& b)
 {
     FillDrawCallSheets(b);
     if (!IsGfxDevice())
@@ -333,8 +333,11 @@ void UploadBatches(CanvasBatchData& b)
 }
 } // namespace
 
+void UploadCanvasBatches(CanvasBatchData& b) { UploadBatchesToDevice(b); }
+
 void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
 {
+    canvas.WaitForCanvasJobs();
     if (updateRect)
         Canvas::UpdateCanvasRectTransform(canvas, true);
     const float alpha = canvas.ComputeCanvasAlpha();
@@ -355,10 +358,10 @@ void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
             info.minimumCellSize = 120;
         const int entryCount = alpha > 0.0f ? int(data.entries.size()) : 0;
         CanvasBatchData& b = canvas.GetBatchData();
-        GenerateCanvasBatches(data.entries.data(), entryCount, data.vertexTotal, data.indexTotal, info, alpha, GetActiveColorSpace() == kLinearColorSpace,
-                              b.output);
+        // On the job system; the draw and the camera submissions wait for it through GetBatchData.
+        ScheduleCanvasBatchJobs(b.jobs, data.entries.data(), entryCount, data.vertexTotal, data.indexTotal, info, alpha,
+                                GetActiveColorSpace() == kLinearColorSpace, b.output);
         ++b.rebuildCount;
-        UploadBatches(b);
         data.flags &= uint16_t(~kCanvasRebuildBatches);
         canvas.MarkHierarchyBoundsDirty();
     }

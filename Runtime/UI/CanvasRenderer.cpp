@@ -210,6 +210,8 @@ void CanvasRenderer::Clear()
 
 void CanvasRenderer::Register(CanvasEntryList& data, bool pop)
 {
+    if (data.owner)
+        data.owner->WaitForCanvasJobs();
     SetCanvas(data.owner);
     EntryRegistration& reg = pop ? m_Pop : m_Main;
     data.entries.push_back(CanvasEntry());
@@ -227,6 +229,8 @@ void CanvasRenderer::Unregister(EntryRegistration& reg)
     if (!reg.renderData)
         return;
     CanvasEntryList& data = *reg.renderData;
+    if (data.owner)
+        data.owner->WaitForCanvasJobs();
     if (reg.entryIndex >= 0 && size_t(reg.entryIndex) < data.entries.size())
         data.entries[size_t(reg.entryIndex)].SetMesh(nullptr);
     if (reg.slotIndex >= 0 && size_t(reg.slotIndex) < data.registrations.size())
@@ -272,6 +276,8 @@ void CanvasRenderer::Sync()
         if (!reg.renderData || reg.entryIndex < 0 || size_t(reg.entryIndex) >= reg.renderData->entries.size())
             continue;
         CanvasEntryList& data = *reg.renderData;
+        if (data.owner)
+            data.owner->WaitForCanvasJobs();
         CanvasEntry& e = data.entries[size_t(reg.entryIndex)];
         const std::vector<int32_t>& list = which == 0 ? m_Materials : m_PopMaterials;
         auto mark = [&] { data.flags |= kCanvasRebuildBatches; };

@@ -3,8 +3,10 @@
 // written geometry.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/ThreadSharedObject.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -252,6 +254,54 @@ TEST_F(Fixture, AnAlphaOnlyTextureAddsWhiteToTheSampledColour)
     EXPECT_EQ(out.drawCalls[0].properties.textureSampleAdd, Vector4f(1, 1, 1, 0));
     EXPECT_EQ(out.drawCalls[1].properties.textureSampleAdd, Vector4f(0, 0, 0, 0));
     EXPECT_EQ(out.drawCalls[1].properties.clipRect.x, -INFINITY);
+}
+
+// The job chain on worker threads, with more than one generation group, gives what
+// the chain run in one go gives: the same batches, draw calls, depths and geometry.
+TEST_F(Fixture, TheBatchJobsOnWorkersBuildWhatTheDirectChainBuilds)
+{
+    // 3,000 images over 3 materials (three groups of generation), every third overlapping its neighbour.
+    for (int n = 0; n < 3000; ++n)
+        Add(1 + n % 3, 100 + n % 2, float(n % 60) * 20.0f + (n % 3 == 0 ? 10.0f : 0.0f), float(n / 60) * 20.0f, 15, 15);
+    Build(0.5f);
+    const CanvasBatchOutput direct = out;
+    ASSERT_GT(direct.drawCalls.size(), 3u);
+
+    const bool ownSystem = !JobSystemExists();
+    if (ownSystem)
+        CreateJobSystem();
+    ASSERT_GT(GetJobQueueThreadCount(), 0) << "the machine gives the job system no workers";
+    CanvasBatchJobs jobs;
+    CanvasBatchOutput threaded;
+    CanvasBatchInfo info;
+    info.minimumCellSize = 10;
+    const int v = int(entries.size()) * 4, i = int(entries.size()) * 6;
+    for (int round = 0; round < 2; ++round)   // the kept job memory serves a second rebuild
+    {
+        ScheduleCanvasBatchJobs(jobs, entries.data(), int(entries.size()), v, i, info, 0.5f, false, threaded, &AnyMaterial);
+        EXPECT_TRUE(WaitForCanvasBatchJobs(jobs));
+        EXPECT_FALSE(WaitForCanvasBatchJobs(jobs)) << "nothing left to wait for";
+        ASSERT_EQ(threaded.batches.size(), direct.batches.size());
+        ASSERT_EQ(threaded.drawCalls.size(), direct.drawCalls.size());
+        for (size_t d = 0; d < direct.drawCalls.size(); ++d)
+        {
+            EXPECT_EQ(threaded.drawCalls[d].range.firstIndexByte, direct.drawCalls[d].range.firstIndexByte);
+            EXPECT_EQ(threaded.drawCalls[d].range.indexCount, direct.drawCalls[d].range.indexCount);
+            EXPECT_EQ(threaded.drawCalls[d].properties.texture, direct.drawCalls[d].properties.texture);
+        }
+        EXPECT_EQ(threaded.sortedDepths, direct.sortedDepths);
+        ASSERT_EQ(threaded.vertices.size(), direct.vertices.size());
+        EXPECT_EQ(std::memcmp(threaded.vertices.data(), direct.vertices.data(), direct.vertices.size() * sizeof(UIVertex)), 0);
+        EXPECT_EQ(threaded.indices, direct.indices);
+    }
+    // A material that no longer resolves is asked about on this thread, before the jobs.
+    ScheduleCanvasBatchJobs(jobs, entries.data(), int(entries.size()), v, i, info, 0.5f, false, threaded, [](int32_t id) { return id != 2; });
+    WaitForCanvasBatchJobs(jobs);
+    for (const CanvasBatch& b : threaded.batches)
+        EXPECT_NE(b.material, 2);
+    DestroyCanvasBatchJobs(jobs);
+    if (ownSystem)
+        DestroyJobSystem();
 }
 
 TEST(CanvasColour, SRGBToLinearFollowsItsFourPieces)

@@ -186,7 +186,8 @@ TEST_F(CanvasDrawTest, AWorldCanvasGoesToEveryCameraAsOneSubmissionPerBatchHoldi
     // A rebuild while the submission still holds the buffer writes into a new one.
     image.SetColor(ColorRGBAf(1, 0, 0, 1));
     GetCanvasManager().UpdateAllCanvases();
-    EXPECT_NE(b.sharedVertexBuffer, held);
+    // (Read through GetBatchData: the rebuild's geometry reaches the device once its jobs are done.)
+    EXPECT_NE(canvas->GetBatchData().sharedVertexBuffer, held);
     camera->GetIntermediateRenderers().Clear(0);
     EXPECT_EQ(b.sharedVertexBuffer->GetRefCount(), 1);
 
