@@ -504,24 +504,72 @@ bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
     }
 }
 
+bool Font::FindReusableGlyph(uint32_t c, int size, uint32_t style, float scale, const uint8_t*& pixels, int& width, int& rows, int& pitch, TextRect& quad,
+                             float& advance, bool& flipped) const
+{
+    if (!m_GlyphReuse)
+        return false;
+    if (size == 0)
+        size = m_FontSize;
+    size = std::min(size, static_cast<int>(TextRendering::kMaxFontSize));
+    CharacterInfo key;
+    key.index = GetCharacterIndex(c);
+    key.size = size;
+    key.style = style;
+    key.scale = scale;
+    const std::vector<CharacterInfo>& index = m_GlyphReuse->index;
+    auto it = std::lower_bound(index.begin(), index.end(), key, &TextRendering::CharacterInfoLess);
+    if (it == index.end() || TextRendering::CharacterInfoLess(key, *it))
+        return false;
+    // The cell back from its texture rectangle (powers of two: exact), then the padding off.
+    const int P = m_CharacterPadding, W = m_GlyphReuse->width, H = m_GlyphReuse->height;
+    const int cellW = static_cast<int>(std::lround(it->uv.width * static_cast<float>(W)));
+    const int cellH = static_cast<int>(std::lround(-it->uv.height * static_cast<float>(H)));
+    const int tx = static_cast<int>(std::lround(it->uv.x * static_cast<float>(W)));
+    const int ty = static_cast<int>(std::lround(it->uv.y * static_cast<float>(H))) - cellH;
+    width = cellW - 2 * P;
+    rows = cellH - 2 * P;
+    if (width < 0 || rows < 0 || tx < 0 || ty < 0 || tx + cellW > W || ty + cellH > H)
+        return false;
+    pixels = width * rows != 0 ? &m_GlyphReuse->pixels[static_cast<size_t>(ty + P) * static_cast<size_t>(W) + static_cast<size_t>(tx + P)] : nullptr;
+    pitch = W;
+    quad = TextRect{it->vert.x + static_cast<float>(P), it->vert.y - static_cast<float>(P), it->vert.width - static_cast<float>(2 * P),
+                    it->vert.height + static_cast<float>(2 * P)};
+    advance = it->advance;
+    flipped = it->flipped;
+    return true;
+}
+
 bool Font::AddCharacterToTexture(uint32_t c, int size, uint32_t style, float scale)
 {
-    RenderedGlyph glyph;
-    RenderGlyph(*this, c, size, scale, style | m_DefaultStyle, glyph);
-    int width = glyph.width, rows = glyph.rows, pitch = glyph.pitch;
-    TextRect q = glyph.quad;
-    float advance = glyph.advance;
-    if (!glyph.buffer && width * rows != 0)
-    {
-        width = rows = 0;
-        advance = 0.0f;
-    }
-    if (pitch < 0)
-        pitch = -pitch;
+    int width = 0, rows = 0, pitch = 0;
+    TextRect q;
+    float advance = 0.0f;
     bool flipped = false;
-    const uint8_t* pixels = glyph.buffer;
+    const uint8_t* pixels = nullptr;
     std::vector<uint8_t> scratch;
-    if (pixels && width > rows)
+    const bool reused = FindReusableGlyph(c, size, style, scale, pixels, width, rows, pitch, q, advance, flipped);
+    if (!reused)
+    {
+        RenderedGlyph glyph;
+        RenderGlyph(*this, c, size, scale, style | m_DefaultStyle, glyph);
+        width = glyph.width, rows = glyph.rows, pitch = glyph.pitch;
+        q = glyph.quad;
+        advance = glyph.advance;
+        if (!glyph.buffer && width * rows != 0)
+        {
+            width = rows = 0;
+            advance = 0.0f;
+        }
+        if (pitch < 0)
+            pitch = -pitch;
+        pixels = glyph.buffer;
+    }
+    if (reused)
+    {
+        // Stored as it was: transposed already when it is flipped.
+    }
+    else if (pixels && width > rows)
     {
         // Wide glyphs are stored transposed: tall cells pack better into square tiles.
         scratch.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
@@ -633,6 +681,12 @@ bool Font::CacheFontForText(const uint16_t* chars, int count, int size, uint32_t
     }
 
     bool rebuilt = false;
+    GlyphReuse reuse;
+    struct ReuseEnd
+    {
+        GlyphReuse*& slot;
+        ~ReuseEnd() { slot = nullptr; }
+    } reuseEnd{m_GlyphReuse};
     for (;;)
     {
         bool modified = false, complete = true;
@@ -691,6 +745,23 @@ bool Font::CacheFontForText(const uint16_t* chars, int count, int size, uint32_t
             while (neededArea > static_cast<double>(m_TexWidth) * static_cast<double>(m_TexHeight) && m_TexWidth <= limit && m_TexHeight <= limit)
                 GrowTexture(growSize);
         }
+        // The glyphs drawn so far stay readable in a copy of the old texture: a
+        // glyph kept is copied back from there, not rasterised again.
+        if (!m_GlyphReuse)
+            if (Texture* texture = m_Texture; texture && texture->GetClassID() == ClassID(Texture2D))
+            {
+                ImageView image;
+                if (static_cast<Texture2D*>(texture)->GetImageReference(&image, 0, 0) && image.GetWidth() > 0 && image.GetHeight() > 0)
+                {
+                    reuse.width = image.GetWidth();
+                    reuse.height = image.GetHeight();
+                    reuse.pixels.resize(static_cast<size_t>(reuse.width) * static_cast<size_t>(reuse.height));
+                    for (int y = 0; y < reuse.height; ++y)
+                        std::memcpy(&reuse.pixels[static_cast<size_t>(y) * static_cast<size_t>(reuse.width)], image.GetRow(y), static_cast<size_t>(reuse.width));
+                    reuse.index = m_CharacterIndex;
+                    m_GlyphReuse = &reuse;
+                }
+            }
         if (!ResetCachedTexture())
             return false;
         rebuilt = true;

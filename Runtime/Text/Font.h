@@ -163,6 +163,19 @@ public:
     std::vector<PackRect> m_PlacedRects;
     std::set<PackPosition> m_FreePositions;
     std::set<PackPosition>::iterator m_CurrentPosition;
+    // While a request rebuilds the texture: the glyphs of the texture before it,
+    // copied back from there instead of rasterised again.
+    struct GlyphReuse
+    {
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        std::vector<CharacterInfo> index;
+    };
+    GlyphReuse* m_GlyphReuse = nullptr;
+    // The reused glyph's cell (pixels without padding, as stored) and metrics; false when it was not in the old texture.
+    bool FindReusableGlyph(uint32_t c, int size, uint32_t style, float scale, const uint8_t*& pixels, int& width, int& rows, int& pitch, TextRect& quad,
+                           float& advance, bool& flipped) const;
 
     void RebuildCharacterIndex();
     // A character record of the index, or null.

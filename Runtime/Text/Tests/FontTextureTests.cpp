@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,47 @@ TEST_F(FontTextureTest, FullTextureRebuildsKeepingThisFramesGlyphsAndNotifiesOnc
     EXPECT_NE(Find(font, '7', 120), nullptr);
     EXPECT_EQ(Find(font, 'A', 40), nullptr) << "used in an earlier frame: dropped";
     EXPECT_GT(font.m_TexWidth * font.m_TexHeight, 256u * 256u);
+}
+
+// A glyph kept through a rebuild is copied from the old texture rather than drawn
+// again: its cell, metrics and flip are those of a font that drew it fresh.
+TEST_F(FontTextureTest, GlyphsKeptThroughARebuildMatchFreshlyRasterisedOnes)
+{
+    auto cell = [](Font& font, const CharacterInfo& r) {
+        ImageView image;
+        EXPECT_TRUE(static_cast<Texture2D*>(static_cast<Texture*>(font.m_Texture))->GetImageReference(&image, 0, 0));
+        const float W = float(font.m_TexWidth), H = float(font.m_TexHeight);
+        const int x0 = int(std::lround(r.uv.x * W)), w = int(std::lround(r.uv.width * W));
+        const int h = int(std::lround(-r.uv.height * H)), y0 = int(std::lround(r.uv.y * H)) - h;
+        std::vector<uint8_t> pixels;
+        for (int y = y0; y < y0 + h; ++y)
+            pixels.insert(pixels.end(), image.GetRow(y) + x0, image.GetRow(y) + x0 + w);
+        return pixels;
+    };
+    Font& rebuilt = NewDynamicFont(kLiberationSans, 16);
+    const std::string text = "Hamburgefonstiv WM";
+    ASSERT_TRUE(Cache(rebuilt, text, 40));
+    s_Rebuilt = 0;
+    ASSERT_TRUE(Cache(rebuilt, "0123456789", 120));
+    ASSERT_EQ(s_Rebuilt, 1) << "the case needs a rebuild";
+    Font& fresh = NewDynamicFont(kLiberationSans, 16);
+    ASSERT_TRUE(Cache(fresh, text, 40));
+    for (char c : text)
+    {
+        if (c == ' ')
+            continue;
+        const CharacterInfo* a = Find(rebuilt, c, 40);
+        const CharacterInfo* b = Find(fresh, c, 40);
+        ASSERT_NE(a, nullptr) << c;
+        ASSERT_NE(b, nullptr) << c;
+        EXPECT_EQ(a->flipped, b->flipped) << c;
+        EXPECT_EQ(a->advance, b->advance) << c;
+        EXPECT_EQ(a->vert.x, b->vert.x) << c;
+        EXPECT_EQ(a->vert.y, b->vert.y) << c;
+        EXPECT_EQ(a->vert.width, b->vert.width) << c;
+        EXPECT_EQ(a->vert.height, b->vert.height) << c;
+        EXPECT_EQ(cell(rebuilt, *a), cell(fresh, *b)) << c;
+    }
 }
 
 TEST_F(FontTextureTest, TextBeyondTheLargestTextureLogsTheError)
