@@ -8,6 +8,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/CrateProbe.h"
+#include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/System.h"
@@ -30,6 +31,13 @@ void RegisterGameScriptClasses()
         .Field("probeDistance", &CrateProbe::probeDistance)
         .Method("Start", &CrateProbe::Start)
         .Method("OnCollisionEnter", &CrateProbe::OnCollisionEnter);
+    img.Class<OverlayBanner>("Game", "OverlayBanner")
+        .Base<MonoBehaviour>()
+        .Field("imageCorner", &OverlayBanner::imageCorner)
+        .Field("imageSize", &OverlayBanner::imageSize)
+        .Field("textCorner", &OverlayBanner::textCorner)
+        .Field("fontSize", &OverlayBanner::fontSize)
+        .Method("Start", &OverlayBanner::Start);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
     // Stepped by the engine when a coroutine yields it.
     img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();

@@ -1,11 +1,15 @@
 #include "Runtime/UI/RectUtility.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/GeometryHelpers.h"
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -20,13 +24,36 @@ namespace
 PPtr<Material> s_DefaultUIMaterial;
 PPtr<Material> s_ETC1UIMaterial;
 
-Material* MakeUIMaterial(PPtr<Material>& cache, const char* shaderName, const char* materialName)
+// A shader of the built-in resource file by its file name; none when the file is not there or has none of that name.
+Shader* FindBuiltinUIShader(const char* fileName)
+{
+    PersistentManager* pm = GetPersistentManagerPtr();
+    if (!pm)
+        return nullptr;
+    std::vector<int64_t> ids;
+    std::vector<int32_t> classes;
+    pm->GetLocalIdentifiersAndClassIDsInFile(kBuiltinResourcesPath, ids, classes);
+    for (size_t i = 0; i < ids.size() && i < classes.size(); ++i)
+        if (classes[i] == Shader::kClassID)
+        {
+            Shader* s = PPtr<Shader>::FromInstanceID(pm->GetInstanceIDFromPathAndLocalID(kBuiltinResourcesPath, ids[i]));
+            if (s && std::strcmp(s->GetAssetName(), fileName) == 0)
+                return s;
+        }
+    return nullptr;
+}
+
+Material* MakeUIMaterial(PPtr<Material>& cache, const char* shaderName, const char* builtinFile, const char* materialName)
 {
     if (Material* m = cache)
         return m;
     Shader* shader = nullptr;
     if (ScriptMapper* mapper = GetScriptMapper())
         shader = mapper->FindShader(shaderName);
+    // A player whose shader-name map does not list it (or that has none) still has
+    // the shader in its built-in resource file.
+    if (!shader)
+        shader = FindBuiltinUIShader(builtinFile);
     if (!shader)
         shader = Shader::GetDefault();
     Material* m = Material::CreateMaterial(shader, 0x3D);
@@ -105,8 +132,11 @@ bool MakeSnapper(Transform* element, Canvas* canvas, Snapper& s, RectTransform*&
 }
 } // namespace
 
-Material* GetDefaultCanvasMaterial() { return MakeUIMaterial(s_DefaultUIMaterial, "UI/Default", kDefaultUIMaterialName); }
-Material* GetETC1SupportedCanvasMaterial() { return MakeUIMaterial(s_ETC1UIMaterial, "UI/DefaultETC1", kETC1UIMaterialName); }
+Material* GetDefaultCanvasMaterial() { return MakeUIMaterial(s_DefaultUIMaterial, "UI/Default", "UI-Default.shader", kDefaultUIMaterialName); }
+Material* GetETC1SupportedCanvasMaterial()
+{
+    return MakeUIMaterial(s_ETC1UIMaterial, "UI/DefaultETC1", "UI-DefaultETC1.shader", kETC1UIMaterialName);
+}
 
 bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, const Vector2f& point, Camera* camera)
 {

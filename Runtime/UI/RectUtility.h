@@ -23,7 +23,8 @@ RectTransformRect PixelAdjustRect(RectTransform* rect, Canvas* canvas);
 
 extern const char* const kDefaultUIMaterialName;
 extern const char* const kETC1UIMaterialName;
-// Made on first request from "UI/Default" and "UI/DefaultETC1" (the default shader when
-// missing) and kept for the run.
+// Made on first request from "UI/Default" and "UI/DefaultETC1", found through the
+// shader-name map, else in the built-in resource file ("UI-Default.shader",
+// "UI-DefaultETC1.shader"), else the default shader; kept for the run.
 Material* GetDefaultCanvasMaterial();
 Material* GetETC1SupportedCanvasMaterial();

@@ -36,6 +36,9 @@ TextRenderingPrivate::Font* MakeDynamicFont(SerializedFileBuilder& b, const Font
     }
     texture->SetName("Font Texture");
     texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
+    // Glyphs are drawn texel for pixel: no anisotropic filtering, even when the quality level forces it on
+    // (a forced minimum would otherwise apply to this texture, and some rasterisers then blur it).
+    texture->GetSettings().m_Aniso = 0;
     const InstanceID textureID = texture->GetInstanceID();
     const AssetLookup findTexture = [textureID](const std::string&, InstanceID& id) {
         id = textureID;
