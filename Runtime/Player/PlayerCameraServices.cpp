@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/ProbeProxyVolumes.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -123,7 +124,12 @@ void InstallCameraEngineServices()
         loop.advanceRendererSceneState = [] { GetRendererScene().AdvanceVisibilityFrame(); };
     // Renderers enabled during the frame join the scene once, before any camera culls.
     if (!loop.preparePreRender)
-        loop.preparePreRender = [] { Renderer::ProcessPendingSceneRefreshes(true); };
+        loop.preparePreRender = [] {
+            Renderer::ProcessPendingSceneRefreshes(true);
+            // The light probe proxy volumes resample before the cameras draw with them.
+            if (ProbeProxyVolumeManager* volumes = ProbeProxyVolumeManager::Get())
+                volumes->UpdateAll();
+        };
 
     ScreenshotCameraHooks& shots = GetScreenshotCameraHooks();
     if (!shots.collectCameras)

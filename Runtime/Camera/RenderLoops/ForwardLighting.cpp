@@ -9,6 +9,7 @@
 #include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Camera/LightShaderParams.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/ObjectShaderState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -31,17 +32,6 @@ int ForwardBuiltinVector(const char* name)
     int index = -1;
     FindBuiltinVector(name, index);
     return index;
-}
-
-int ForwardLightmapTextureSlot()
-{
-    static const int s_Slot = [] {
-        InitBuiltinShaderParamNames();
-        int index = -1;
-        FindBuiltinTexture("orvan_Lightmap", index);
-        return index;
-    }();
-    return s_Slot;
 }
 
 TexturePropertyValue DefaultPointTexture()
@@ -70,6 +60,7 @@ ForwardLighting::LoopScope ForwardLighting::BeginLoop(const CullResults* results
     m_Current.lightmaps = nullptr;
     if (LightmapSettings* settings = GetLightmapSettingsIfExists())
         m_Current.lightmaps = &settings->AcquireSharedData();
+    UseLightmapSnapshot(m_Current.lightmaps);
     return previous;
 }
 
@@ -78,6 +69,26 @@ void ForwardLighting::EndLoop(const LoopScope& previous)
     if (m_Current.lightmaps)
         m_Current.lightmaps->Release();
     m_Current = previous;
+    UseLightmapSnapshot(m_Current.lightmaps);
+}
+
+void ForwardLighting::UseLightmapSnapshot(const SharedLightmapSettingsData* snapshot)
+{
+    m_LightmapPairs.clear();
+    m_LightmapTextures = LightmapTextures();
+    if (!snapshot)
+        return;
+    for (int32_t i = 0; i < snapshot->m_LightmapCount; ++i)
+    {
+        const uint64_t ids = snapshot->m_LightmapTextureIDs[i];
+        m_LightmapPairs.push_back({static_cast<uint32_t>(ids & 0xFFFFFFFFu), static_cast<uint32_t>(ids >> 32)});
+    }
+    m_LightmapTextures.lightmaps = reinterpret_cast<const uint32_t(*)[2]>(m_LightmapPairs.data());
+    m_LightmapTextures.lightmapCount = static_cast<uint32_t>(m_LightmapPairs.size());
+    static_assert(sizeof(GISystemTextureIDs) == 3 * sizeof(uint32_t));
+    m_LightmapTextures.realtime = reinterpret_cast<const uint32_t(*)[3]>(snapshot->m_GISystemTextureIDs);
+    m_LightmapTextures.realtimeCount = static_cast<uint32_t>(snapshot->m_GISystemCount > 0 ? snapshot->m_GISystemCount : 0);
+    m_LightmapTextures.lightmapsMode = snapshot->m_LightmapsMode;
 }
 
 void ForwardLighting::BuildLightBlock(const LightCullingOutput& lights, const RenderNode& node, int pixelLightBudget, bool noPixelLights,
@@ -122,10 +133,17 @@ void ForwardLighting::BuildLightBlock(const LightCullingOutput& lights, const Re
     }
     SelectObjectLights(out, entries, count, lights, object, false, params);
     out.lightmapIndex = node.lightmapIndex;
+    out.realtimeLightmapIndex = node.realtimeLightmapIndex;
 }
 
 void ForwardLighting::WriteAmbient(GfxDevice& device)
 {
+    if (PassRenderContext* context = GetGlobalPassContext())
+    {
+        const LightmapSettings* lightmaps = GetLightmapSettingsIfExists();
+        SetLightmapDecodeValues(lightmaps ? lightmaps->GetLightmapDecodeValues() : Vector4f(1.0f, 0.01f, 0, 0),
+                                LightmapSettings::GetRealtimeLightmapDecodeValues(), *context);
+    }
     if (RenderSettings* settings = GetRenderSettingsIfExists())
     {
         settings->ApplyAmbientToShaders(device);
@@ -141,19 +159,8 @@ void ForwardLighting::WriteAmbient(GfxDevice& device)
 void ForwardLighting::SetupForwardBaseLights(GfxDevice& device, PassRenderContext& context, const ObjectLightBlock& block)
 {
     ApplyObjectLightBlock(device, context, block, DefaultSpotTexture(), DefaultPointTexture());
-    if (block.lightmapIndex >= 0xFFFE)
-        return;
-    const int slot = ForwardLightmapTextureSlot();
-    if (slot < 0)
-        return;
-    // An index past the lightmap list (damaged or stale data) binds no texture, and the object still draws.
-    const SharedLightmapSettingsData* lightmaps = m_Current.lightmaps;
-    uint32_t id = 0;
-    if (lightmaps && block.lightmapIndex < lightmaps->m_LightmapCount)
-        id = static_cast<uint32_t>(lightmaps->m_LightmapTextureIDs[block.lightmapIndex] & 0xFFFFFFFFu);
-    BuiltinTextureEntry& entry = device.GetBuiltinValues().textures[slot];
-    entry.textureID = id;
-    entry.dimension = 2;
+    // An index past the lightmap list (damaged or stale data) binds texture 0, and the object still draws.
+    SetLightmapState(m_LightmapTextures, block.lightmapIndex, block.realtimeLightmapIndex, context);
 }
 
 void ForwardLighting::SetupAdditionalLight(GfxDevice& device, PassRenderContext& context, const SharedLightData& light, float fade)

@@ -5,8 +5,11 @@
 // budget, up to four per-vertex lights and the rest folded into the object's SH
 // over the render settings' ambient probe (or the light probes); the light
 // shader values come from LightShaderParams.h. Tests put their own in its place.
+#include <array>
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Camera/ObjectShaderState.h"
 #include "Runtime/Core/Math/Color.h"
 
 class GfxDevice;
@@ -36,8 +39,9 @@ struct ObjectLightBlock
     float probeOcclusion = 1.0f;
     // List mode: `lights` holds up to eight lights for the vertex-lit passes.
     bool listMode = false;
-    // The object's baked lightmap (0xFFFF none).
+    // The object's baked and real-time lightmaps (0xFFFF none).
     uint16_t lightmapIndex = 0xFFFF;
+    uint16_t realtimeLightmapIndex = 0xFFFF;
     float sh[27] = {};
 };
 
@@ -73,7 +77,12 @@ public:
     ColorRGBAf ambient = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
 
 protected:
+    // The snapshot's texture IDs as the lightmap state reads them.
+    void UseLightmapSnapshot(const SharedLightmapSettingsData* snapshot);
+
     LoopScope m_Current;
+    std::vector<std::array<uint32_t, 2>> m_LightmapPairs;
+    LightmapTextures m_LightmapTextures;
 };
 
 ForwardLighting& GetForwardLighting();

@@ -20,6 +20,8 @@
 #include "Runtime/Graphics/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Lighting/LightProbes.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -134,6 +136,33 @@ TEST_F(RenderSettingsTest, ConsistencyClampsTheRanges)
         settings->CheckConsistency();
         EXPECT_EQ(settings->GetReflectionBounces(), c.expectedBounces) << c.bounces;
         EXPECT_EQ(settings->GetHaloStrength(), c.expectedHalo) << c.halo;
+    }
+}
+
+TEST_F(RenderSettingsTest, OlderStoredVersionsAreConverted)
+{
+    settings->SetAmbient(kAmbientTrilight, ColorRGBAf(0.25f, 0.5f, 0.125f, 1), ColorRGBAf(0.1f, 0.1f, 0.1f, 0.5f), ColorRGBAf(0, 0.2f, 0, 1));
+    settings->SetAmbientIntensity(2.0f);
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(*settings, bytes);
+    TypeTree tree;
+    GenerateTypeTree(*settings, tree);
+    EXPECT_EQ(tree.GetNode(0).version, 7);
+    struct Case
+    {
+        int version;
+        float skyRed, equatorAlpha;
+    };
+    // Version 6: the colours (alpha too) times the intensity; version 7 as stored.
+    for (const Case& c : {Case{6, 0.5f, 1.0f}, Case{7, 0.25f, 0.5f}})
+    {
+        TypeTree old = tree;
+        old.GetNode(0).version = c.version;
+        Owned<RenderSettings> read(CreateObjectFromCode<RenderSettings>());
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*read, bytes, old));
+        EXPECT_FLOAT_EQ(read->GetAmbientSkyColor().r, c.skyRed) << c.version;
+        EXPECT_FLOAT_EQ(read->GetAmbientEquatorColor().a, c.equatorAlpha) << c.version;
+        EXPECT_EQ(read->GetAmbientMode(), kAmbientTrilight);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -26,6 +27,7 @@
 #include "Runtime/GfxDevice/MeshNodeBatcher.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -761,4 +763,32 @@ TEST_F(RenderLoopTest, AMeshRenderersNodeDrawsEachSubMeshWithItsMaterial)
     EXPECT_NE(drawn[0].find("indices=3"), std::string::npos) << drawn[0];
     queue.Clear();
     DestroyGameObjectHierarchy(*go);
+}
+
+TEST_F(RenderLoopTest, ALightmapIndexPastTheListBindsNoTextureAndTheObjectDrawsOn)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/Lightmapped", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    RLPtr<Texture2D> lightmap(CreateObjectFromCode<Texture2D>());
+    RLPtr<LightmapSettings> settings(CreateObjectFromCode<LightmapSettings>());
+    LightmapData data;
+    data.m_Lightmap = lightmap.get();
+    settings->SetLightmaps({LightmapData(), data});
+    SetManager(kLightmapSettings, settings.get());
+    int slot = -1;
+    ASSERT_TRUE(FindBuiltinTexture("orvan_Lightmap", slot));
+
+    const uint32_t node = AddNode({&m});
+    queue.GetNode(node).lightmapIndex = 1;
+    RunOpaque();
+    ASSERT_NE(lightmap->GetTextureID(), 0u);
+    EXPECT_EQ(device.GetBuiltinValues().textures[slot].textureID, lightmap->GetTextureID());
+    EXPECT_EQ(DrawsOnly().size(), 1u);
+
+    draws.clear();
+    queue.GetNode(node).lightmapIndex = 7;   // two lightmaps only
+    RunOpaque();
+    EXPECT_EQ(device.GetBuiltinValues().textures[slot].textureID, 0u);
+    EXPECT_EQ(DrawsOnly().size(), 1u);
+    SetManager(kLightmapSettings, nullptr);
 }
