@@ -82,13 +82,17 @@ struct RectBuilder
     explicit RectBuilder(const Matrix4x4f& m) : r0(m.GetRow(0)), r1(m.GetRow(1)), r3(m.GetRow(3)) {}
     void Add(const Vector3f& q)
     {
-        const float w = r3.x * q.x + r3.y * q.y + r3.z * q.z + r3.w;
+        AddClip(r0.x * q.x + r0.y * q.y + r0.z * q.z + r0.w, r1.x * q.x + r1.y * q.y + r1.z * q.z + r1.w, r3.x * q.x + r3.y * q.y + r3.z * q.z + r3.w);
+    }
+    // A point already in clip space: divided by w, or the origin when w is about 0.
+    void AddClip(float cx, float cy, float w)
+    {
         float x = 0.0f, y = 0.0f;
         if (std::fabs(w) > 1e-7f)
         {
             const float inv = 1.0f / w;
-            x = (r0.x * q.x + r0.y * q.y + r0.z * q.z + r0.w) * inv;
-            y = (r1.x * q.x + r1.y * q.y + r1.z * q.z + r1.w) * inv;
+            x = cx * inv;
+            y = cy * inv;
         }
         minX = std::min(minX, x);
         minY = std::min(minY, y);
@@ -97,33 +101,74 @@ struct RectBuilder
     }
 };
 
-bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightData& l, LightRect& rect)
+// The viewport rectangle of x and y from the bounds of the projected outline.
+bool FinishRect(const RectBuilder& b, LightRect& rect)
+{
+    const float minX = std::max(b.minX, -1.0f), minY = std::max(b.minY, -1.0f);
+    const float maxX = std::min(b.maxX, 1.0f), maxY = std::min(b.maxY, 1.0f);
+    if (!(maxX > minX && maxY > minY))
+        return false;
+    rect = LightRect{(minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f};
+    return true;
+}
+
+// The cube's corners are its centre's projection plus or minus the three scaled
+// matrix columns, so the eight corners cost adds instead of matrix products.
+bool PointRectInFront(const Matrix4x4f& m, const Vector3f& c, float r, LightRect& rect)
+{
+    const Vector4f r0 = m.GetRow(0), r1 = m.GetRow(1), r3 = m.GetRow(3);
+    const float cx = r0.x * c.x + r0.y * c.y + r0.z * c.z + r0.w;
+    const float cy = r1.x * c.x + r1.y * c.y + r1.z * c.z + r1.w;
+    const float cw = r3.x * c.x + r3.y * c.y + r3.z * c.z + r3.w;
+    const float ax[3] = {r0.x * r, r0.y * r, r0.z * r}, ay[3] = {r1.x * r, r1.y * r, r1.z * r}, aw[3] = {r3.x * r, r3.y * r, r3.z * r};
+    RectBuilder b(m);
+    for (int i = 0; i < 8; ++i)
+    {
+        const float sx = i & 1 ? 1.0f : -1.0f, sy = i & 2 ? 1.0f : -1.0f, sz = i & 4 ? 1.0f : -1.0f;
+        const float x = cx + sx * ax[0] + sy * ax[1] + sz * ax[2];
+        const float y = cy + sx * ay[0] + sy * ay[1] + sz * ay[2];
+        const float w = cw + sx * aw[0] + sy * aw[1] + sz * aw[2];
+        b.AddClip(x, y, w);
+    }
+    return FinishRect(b, rect);
+}
+
+// The outline: a point light's cube (eight corners, six faces) or a spot light's
+// pyramid (apex and four far corners, given), clipped by the near plane only when
+// some corner lies behind it.
+bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightData& l, const Vector3f* pyramid, LightRect& rect)
 {
     rect = LightRect();
-    // The outline: a point light's cube (eight corners, six faces) or a spot light's pyramid (apex and four far corners).
-    Vector3f corner[8];
-    int cornerCount;
     static const int kCubeFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     static const int kPyramidFaces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+    const float D = p.forwardDotNear;
+    const float d = D + 0.0001f * (l.m_Range + std::fabs(D));
+    Vector3f corner[8];
+    int cornerCount;
     if (l.m_Type == kLightPoint)
     {
         const Vector3f c = l.GetWorldPosition();
         const float r = l.m_Range;
+        // The cube's nearest and farthest corners along the forward axis.
+        const float along = Dot(p.forward, c);
+        const float reach = r * (std::fabs(p.forward.x) + std::fabs(p.forward.y) + std::fabs(p.forward.z));
+        if (along + reach < d)
+            return false;
+        if (along - reach >= d)
+            return PointRectInFront(p.worldToClip, c, r, rect);
         for (int i = 0; i < 8; ++i)
             corner[i] = c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
         cornerCount = 8;
     }
     else if (l.m_Type == kLightSpot)
     {
-        SpotPyramid(l, corner);
+        for (int i = 0; i < 5; ++i)
+            corner[i] = pyramid[i];
         cornerCount = 5;
     }
     else
         return false;
 
-    const Vector3f nearPoint = p.position + p.forward * p.nearClip;
-    const float D = Dot(p.forward, nearPoint);
-    const float d = D + 0.0001f * (l.m_Range + std::fabs(D));
     int inFront = 0;
     for (int i = 0; i < cornerCount; ++i)
         inFront += Dot(p.forward, corner[i]) >= d;
@@ -158,16 +203,11 @@ bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightDa
                 b.Add(clipped[k]);
         }
     }
-    const float minX = std::max(b.minX, -1.0f), minY = std::max(b.minY, -1.0f);
-    const float maxX = std::min(b.maxX, 1.0f), maxY = std::min(b.maxY, 1.0f);
-    if (!(maxX > minX && maxY > minY))
-        return false;
-    rect = LightRect{(minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f};
-    return true;
+    return FinishRect(b, rect);
 }
 
-void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData& l, int lightIndex, const Vector4f& sphere, bool onScreen,
-                          const LightRect& rect, float fade, CulledLight& r)
+void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData& l, int lightIndex, const Vector4f& sphere, const Vector3f* pyramid,
+                          bool onScreen, const LightRect& rect, float fade, CulledLight& r)
 {
     FillCommon(l, r);
     r.onScreen = onScreen;
@@ -180,7 +220,7 @@ void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData
 
     const Vector3f centre(sphere.x, sphere.y, sphere.z);
     const float radius = sphere.w;
-    const float u = Dot(p.forward, centre) - Dot(p.forward, p.position);
+    const float u = Dot(p.forward, centre) - p.forwardDotPosition;
     float nearest = u - radius;
     if (l.m_Type == kLightPoint)
     {
@@ -190,13 +230,12 @@ void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData
     }
     else
     {
-        Vector3f pyramid[5];
-        SpotPyramid(l, pyramid);
         float E = HUGE_VALF, F = -HUGE_VALF;
         Vector3f lo = pyramid[0], hi = pyramid[0];
-        for (const Vector3f& q : pyramid)
+        for (int k = 0; k < 5; ++k)
         {
-            const float depth = Dot(p.forward, q) - Dot(p.forward, p.position);
+            const Vector3f& q = pyramid[k];
+            const float depth = Dot(p.forward, q) - p.forwardDotPosition;
             E = std::min(E, depth);
             F = std::max(F, depth);
             lo = Vector3f(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
@@ -263,14 +302,53 @@ void MakeLightCullingParameters(const Camera& camera, float qualityShadowDistanc
     out.cullLocalShadows = true;
 }
 
-void CullLights(const LightCullingParameters& p, const SharedLightData* const* lights, size_t count, LightCullingOutput& out)
+namespace
+{
+struct VisibleLight
+{
+    uint32_t index;
+    bool hasRect;
+    LightRect rect;
+};
+struct SpotOutline
+{
+    Vector3f points[5];
+};
+// Kept between culls, so a cull allocates only its output.
+struct LightCullScratch
+{
+    std::vector<const SharedLightData*> directional, local;
+    std::vector<SpotOutline> outlines;
+    std::vector<VisibleLight> visible;
+    std::vector<std::pair<uint32_t, float>> offScreen;
+};
+
+inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCount)
+{
+    float worst = 0.0f;
+    for (int i = 0; i < planeCount; ++i)
+        worst = std::max(worst, -(planes[i].normal.x * c.x + planes[i].normal.y * c.y + planes[i].normal.z * c.z + planes[i].distance));
+    return worst;
+}
+} // namespace
+
+void CullLights(const LightCullingParameters& params, const SharedLightData* const* lights, size_t count, LightCullingOutput& out)
 {
     out.Clear();
     if (count == 0)
         return;
-    std::vector<const SharedLightData*> directional, local;
-    directional.reserve(count);
+    LightCullingParameters p = params;
+    p.forwardDotPosition = Dot(p.forward, p.position);
+    p.forwardDotNear = Dot(p.forward, p.position + p.forward * p.nearClip);
+    thread_local LightCullScratch scratch;
+    std::vector<const SharedLightData*>& directional = scratch.directional;
+    std::vector<const SharedLightData*>& local = scratch.local;
+    std::vector<SpotOutline>& outlines = scratch.outlines;
+    directional.clear();
+    local.clear();
+    outlines.clear();
     local.reserve(count);
+    outlines.reserve(count);
     out.localSpheres.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -285,6 +363,9 @@ void CullLights(const LightCullingParameters& p, const SharedLightData* const* l
             const float radius = l.m_Type == kLightSpot ? l.m_Range * l.m_SpotInvCosine : l.m_Range;
             out.localSpheres.push_back(Vector4f(c.x, c.y, c.z, radius));
             local.push_back(&l);
+            outlines.emplace_back();
+            if (l.m_Type == kLightSpot)
+                SpotPyramid(l, outlines.back().points);
         }
         else
             ErrorStringObject(kUnsupportedLightTypeMessage, l.m_OwnerInstanceID);
@@ -311,27 +392,24 @@ void CullLights(const LightCullingParameters& p, const SharedLightData* const* l
     out.counts[kDirectionalGroup] = out.lights.size();
 
     // Local lights against the planes: inside, just outside (with a fade), or dropped.
-    struct Visible
-    {
-        size_t index;
-        LightRect rect;
-        bool hasRect;
-    };
-    std::vector<Visible> visible;
-    std::vector<std::pair<size_t, float>> offScreen;
+    std::vector<VisibleLight>& visible = scratch.visible;
+    std::vector<std::pair<uint32_t, float>>& offScreen = scratch.offScreen;
+    visible.clear();
+    offScreen.clear();
+    const Vector4f* spheres = out.localSpheres.data();
     for (size_t i = 0; i < local.size(); ++i)
     {
-        const Vector4f& s = out.localSpheres[i];
-        const float d = DistanceOutsidePlanes(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount);
+        const Vector4f& s = spheres[i];
+        const float d = DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount);
         const float r = s.w;
         if (r > d)
         {
-            Visible v{i, LightRect(), false};
-            v.hasRect = ComputeLightScreenRect(p, *local[i], v.rect);
+            VisibleLight v{static_cast<uint32_t>(i), false, LightRect()};
+            v.hasRect = ComputeLightScreenRect(p, *local[i], outlines[i].points, v.rect);
             visible.push_back(v);
         }
         else if (2.0f * r > d)
-            offScreen.emplace_back(i, 1.0f - (d - r) / r);
+            offScreen.emplace_back(static_cast<uint32_t>(i), 1.0f - (d - r) / r);
     }
 
     // Spot lights before point lights, each in list order.
@@ -339,9 +417,10 @@ void CullLights(const LightCullingParameters& p, const SharedLightData* const* l
     for (int g = 0; g < 2; ++g)
     {
         const size_t before = out.lights.size();
-        for (const Visible& v : visible)
+        for (const VisibleLight& v : visible)
         {
-            if (local[v.index]->m_Type != kTypeOrder[g])
+            const SharedLightData& l = *local[v.index];
+            if (l.m_Type != kTypeOrder[g])
                 continue;
             if (!v.hasRect)
             {
@@ -349,8 +428,8 @@ void CullLights(const LightCullingParameters& p, const SharedLightData* const* l
                 continue;
             }
             out.lights.emplace_back();
-            FillLocalLightRecord(p, *local[v.index], static_cast<int>(v.index), out.localSpheres[v.index], true, v.rect, 1.0f, out.lights.back());
-            if (p.shadowsEnabled && p.cullLocalShadows && local[v.index]->m_Shadows.m_Type != 0)
+            FillLocalLightRecord(p, l, static_cast<int>(v.index), spheres[v.index], outlines[v.index].points, true, v.rect, 1.0f, out.lights.back());
+            if (p.shadowsEnabled && p.cullLocalShadows && l.m_Shadows.m_Type != 0)
                 out.lights.back().shadowCullIndex = out.shadowCullRecords++;
         }
         out.counts[kOnScreenSpotGroup + g] = out.lights.size() - before;
@@ -360,10 +439,11 @@ void CullLights(const LightCullingParameters& p, const SharedLightData* const* l
         const size_t before = out.lights.size();
         for (const auto& [index, fade] : offScreen)
         {
-            if (local[index]->m_Type != kTypeOrder[g])
+            const SharedLightData& l = *local[index];
+            if (l.m_Type != kTypeOrder[g])
                 continue;
             out.lights.emplace_back();
-            FillLocalLightRecord(p, *local[index], static_cast<int>(index), out.localSpheres[index], false, LightRect(), fade, out.lights.back());
+            FillLocalLightRecord(p, l, static_cast<int>(index), spheres[index], outlines[index].points, false, LightRect(), fade, out.lights.back());
         }
         out.counts[kOffScreenSpotGroup + g] = out.lights.size() - before;
     }

@@ -83,6 +83,9 @@ struct LightCullingParameters
     // The quality level casts shadows, and the cull asks for local shadow culling.
     bool shadowsEnabled = false;
     bool cullLocalShadows = false;
+    // Derived by CullLights: the forward axis dotted with the position and with the near-plane point.
+    float forwardDotPosition = 0.0f;
+    float forwardDotNear = 0.0f;
 };
 
 class Camera;
