@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
@@ -662,10 +663,13 @@ void Camera::Render(CullResults& results, uint32_t flags)
         ShaderLab::SetTimeParams(-1.0f);
         SetCameraShaderGlobals(*camera, *device);
         RenderNodeQueue nodes;
-        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get());
+        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors);
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, nodes, *loop);
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
+        // A replacement-shader render (it sends no render messages) draws no halos or flares.
+        if ((flags & kRenderFlagExplicit) || camera->GetEnabled())
+            RenderHalosAndFlares(*camera, (flags & kRenderFlagNoRenderMessages) != 0);
         // The temporary's whole-texture scissor would clip the final chain's blit
         // into the camera's rectangle of the real target.
         if (flags & kRenderFlagSetTarget)
