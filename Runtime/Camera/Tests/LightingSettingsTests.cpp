@@ -13,6 +13,9 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/ProbeProxyVolumes.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderSettingsBindings.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Color.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -164,6 +167,44 @@ TEST_F(RenderSettingsTest, OlderStoredVersionsAreConverted)
         EXPECT_FLOAT_EQ(read->GetAmbientEquatorColor().a, c.equatorAlpha) << c.version;
         EXPECT_EQ(read->GetAmbientMode(), kAmbientTrilight);
     }
+}
+
+template <class F>
+F RenderSettingsCall(const char* name)
+{
+    const OrvanEngine::InternalCallEntry* entry = OrvanEngine::ResolveInternalCall(std::string("OrvanEngine.RenderSettings::") + name);
+    EXPECT_NE(entry, nullptr) << name;
+    return entry ? reinterpret_cast<F>(entry->function) : nullptr;
+}
+
+TEST_F(RenderSettingsTest, ScriptCallsReachTheActiveSettings)
+{
+    RegisterRenderSettingsBindings();
+    settings->SetFog(false, kFogLinear, 2, 40, 0.25f);
+    RenderSettingsCall<void (*)(bool)>("set_fog")(true);
+    EXPECT_TRUE(settings->GetFogEnabled());
+    EXPECT_TRUE(FogKeyword("FOG_LINEAR"));   // applied at once
+    EXPECT_EQ(RenderSettingsCall<int32_t (*)()>("get_fogMode")(), kFogLinear);
+    EXPECT_EQ(RenderSettingsCall<float (*)()>("get_fogStartDistance")(), 2.0f);
+    EXPECT_EQ(RenderSettingsCall<float (*)()>("get_fogEndDistance")(), 40.0f);
+    EXPECT_EQ(RenderSettingsCall<float (*)()>("get_fogDensity")(), 0.25f);
+    const OrvanEngine::Color red(1, 0, 0, 1);
+    RenderSettingsCall<void (*)(const OrvanEngine::Color*)>("INTERNAL_set_fogColor")(&red);
+    EXPECT_EQ(BuiltinVector(device, "orvan_FogColor").x, 1.0f);
+    OrvanEngine::Color out(0, 0, 0, 0);
+    RenderSettingsCall<void (*)(OrvanEngine::Color*)>("INTERNAL_get_fogColor")(&out);
+    EXPECT_EQ(out.r, 1.0f);
+    settings->SetAmbient(kAmbientFlat, ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+    RenderSettingsCall<void (*)(const OrvanEngine::Color*)>("INTERNAL_set_ambientLight")(&red);
+    EXPECT_EQ(settings->GetRenderingAmbientProbe().Get(0, 0), 1.0f);   // the probe follows
+    RenderSettingsCall<void (*)(OrvanEngine::Color*)>("INTERNAL_get_ambientLight")(&out);
+    EXPECT_EQ(out.r, 1.0f);
+    RenderSettingsCall<void (*)(float)>("set_ambientIntensity")(3.0f);
+    EXPECT_EQ(settings->GetAmbientIntensity(), 3.0f);
+    // Without render settings the calls do nothing and read zeros.
+    SetManager(kRenderSettings, nullptr);
+    RenderSettingsCall<void (*)(bool)>("set_fog")(false);
+    EXPECT_EQ(RenderSettingsCall<float (*)()>("get_fogDensity")(), 0.0f);
 }
 
 // ---------------------------------------------------------------- lightmap settings

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/BlitBindings.h"
 #include "Runtime/Camera/CameraBindings.h"
+#include "Runtime/Camera/RenderSettingsBindings.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
@@ -67,6 +68,7 @@ void RegisterAllInternalCalls()
     RegisterQuaternionBindings();            // OrvanEngine.Quaternion
     RegisterRandomBindings();                // OrvanEngine.Random
     RegisterRectBindings();                  // OrvanEngine.RectOffset, OrvanEngine.RectTransform
+    RegisterRenderSettingsBindings();        // OrvanEngine.RenderSettings
     RegisterResourceBindings();              // OrvanEngine.Resources, OrvanEngine.TextAsset
     RegisterSceneBindings();                 // OrvanEngine.SceneManagement, AsyncOperation's properties
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
