@@ -1,6 +1,8 @@
 // The 3D physics module in the player: its classes, the module published as
 // GetIPhysics(), and the loop's simulation (slot 14, every fixed step) and
-// interpolation (slot 17, after the fixed steps) hooks.
+// interpolation (slot 17, after the fixed steps) hooks, and the ray test rendering
+// asks (lens-flare occlusion) answered by the physics queries.
+#include "Runtime/Camera/PhysicsRaycast.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -34,11 +36,26 @@ void PhysicsInterpolationHook()
     manager->Interpolate(float((time->GetCurTime() - time->GetFixedTime()) / time->GetFixedDeltaTime()));
 }
 
+// Rendering's question through the scene queries: anything on the layers within
+// the distance, triggers as the physics settings say.
+class PhysicsRaycastForRendering final : public RaycastInterface
+{
+public:
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, uint32_t layerMask) override
+    {
+        PhysicsManager* manager = GetPhysicsManagerIfExists();
+        return manager && manager->RaycastTest(origin, direction, distance, layerMask, kQueryTriggerUseGlobal);
+    }
+};
+PhysicsRaycastForRendering s_PhysicsRaycastForRendering;
+RaycastInterface* s_RaycastBeforePhysics = nullptr;
+
 void InitializePhysicsModule()
 {
     if (GetIPhysics())
         return;
     SetIPhysics(StartPhysicsModule());
+    s_RaycastBeforePhysics = SetRaycastInterface(&s_PhysicsRaycastForRendering);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, &PhysicsSimulationHook);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, &PhysicsInterpolationHook);
 }
@@ -51,6 +68,8 @@ void CleanupPhysicsModule()
     LogString(FormatString("Physics: stepped %llu times", static_cast<unsigned long long>(GetPhysicsStepsRun())).c_str());
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, nullptr);
+    if (GetRaycastInterface() == &s_PhysicsRaycastForRendering)
+        SetRaycastInterface(s_RaycastBeforePhysics);
     SetIPhysics(nullptr);
     StopPhysicsModule();
 }
