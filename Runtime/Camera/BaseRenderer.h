@@ -67,6 +67,8 @@ public:
     virtual int GetSubsetIndex(int index) const { return index; }
     virtual uint32_t GetStaticBatchMeshID() const { return 0; }
     virtual InstanceID GetRendererInstanceID() const { return 0; }
+    // The transform reflection probes are looked up at instead of the bounds, if any.
+    virtual class Transform* GetProbeAnchorTransform() const { return nullptr; }
 
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/ForwardLightLists.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 
@@ -60,6 +61,8 @@ struct CullResults
     LightCullingOutput lights;
     // Per visible scene node, the lights that may reach it, best first (ForwardLightLists.h).
     ForwardLightLists lightLists;
+    // The reflection probes as they were when the camera culled; the render loops blend from it.
+    ReflectionProbeCullingData reflectionProbes;
     bool isCulled = false;
 };
 

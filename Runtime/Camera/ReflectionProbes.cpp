@@ -4,7 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Graphics/Image/PixelAccess.h"
@@ -72,17 +77,106 @@ struct ProbeCandidate
 ReflectionProbeManager* s_ReflectionProbeManager = nullptr;
 } // namespace
 
+namespace
+{
+// A new active scene leaves no pooled probe texture behind.
+void ReflectionProbesActiveSceneChanged(int, int)
+{
+    if (s_ReflectionProbeManager)
+        s_ReflectionProbeManager->ReleasePool(true);
+}
+} // namespace
+
 ReflectionProbeManager& GetReflectionProbeManager()
 {
     if (!s_ReflectionProbeManager)
+    {
         s_ReflectionProbeManager = new ReflectionProbeManager();
+        GetEngineCallbacks().activeSceneChanged.Register(&ReflectionProbesActiveSceneChanged);
+    }
     return *s_ReflectionProbeManager;
 }
 
+ReflectionProbeManager* GetReflectionProbeManagerIfExists() { return s_ReflectionProbeManager; }
+
 void DestroyReflectionProbeManager()
 {
+    if (!s_ReflectionProbeManager)
+        return;
+    GetEngineCallbacks().activeSceneChanged.Unregister(&ReflectionProbesActiveSceneChanged);
+    s_ReflectionProbeManager->ReleasePool(false);
     delete s_ReflectionProbeManager;
     s_ReflectionProbeManager = nullptr;
+}
+
+bool RenderNodeUsesLightProbes(const RenderNode& node, int probeMode, uint32_t proxySwitch)
+{
+    if (node.lightmapIndex < 0xFFFE || node.realtimeLightmapIndex < 0xFFFE)
+        return false;
+    const uint32_t usage = (node.rendererFlags >> kLightProbeUsageShift) & 3u;
+    return (usage != 0 && probeMode == 1) || ((node.rendererFlags & kLightProbeProxyVolumeNodeBit) && (proxySwitch & 1u));
+}
+
+void ReflectionProbeManager::GetRendererBlendInfo(const ReflectionProbeCullingData& data, const RenderNode& node, const ReflectionBlendInfo& defaultRecord,
+                                                  ReflectionBlendInfo& out)
+{
+    const int usage = static_cast<int>((node.rendererFlags >> kReflectionProbeUsageShift) & 3u);
+    if (usage == kReflectionProbeUsageOff)
+    {
+        out = defaultRecord;
+        return;
+    }
+    GetBlendInfo(data, node.probeAnchorBox, node.probeAnchorIndex, node.probeAnchorImportance, usage, out);
+}
+
+const ReflectionProbeRecord* ReflectionProbeManager::ResolveProbeAnchor(const Transform* anchor, const AABB& rendererBox, AABB& outBox,
+                                                                        int16_t& anchorIndex, int16_t& anchorImportance) const
+{
+    anchorIndex = -1;
+    anchorImportance = -1;
+    outBox = rendererBox;
+    if (!anchor)
+        return nullptr;
+    if (const GameObject* go = anchor->GetGameObjectPtr())
+    {
+        const InstanceID owner = go->GetInstanceID();
+        for (const ReflectionProbeRecord* p : m_Probes)
+            if (p->gameObject == owner && p->type == kReflectionProbeCube && p->cullingIndex != -1)
+            {
+                anchorIndex = static_cast<int16_t>(p->cullingIndex);
+                anchorImportance = static_cast<int16_t>(p->importance);
+                return p;
+            }
+    }
+    // No terrain module: the anchor only moves the box.
+    outBox = AABB(anchor->GetPosition(), rendererBox.m_Extent);
+    return nullptr;
+}
+
+void ReflectionProbeManager::SetProbeTexture(const ReflectionProbeRecord& probe, InstanceID textureID)
+{
+    if (probe.cullingIndex < 0)
+        return;
+    const size_t i = static_cast<size_t>(probe.cullingIndex);
+    const Texture* texture = ProbeTextureObject(textureID);
+    if (probe.type == kReflectionProbeCube && i < m_Culling.cubeEntries.size())
+    {
+        m_Culling.cubeEntries[i].textureID = texture ? texture->GetTextureID() : ProbeBlackCubeID();
+        m_Culling.cubeEntries[i].decode = ProbeDecode(texture, probe.intensity);
+    }
+    else if (probe.type == kReflectionProbeCard && i < m_Culling.cardEntries.size())
+    {
+        m_Culling.cardEntries[i].textureID = texture ? texture->GetTextureID() : ProbeBlack2DID();
+        m_Culling.cardEntries[i].decode = ProbeDecode(texture, probe.intensity);
+    }
+}
+
+void ReflectionProbeManager::ReleasePool(bool destroyTextures)
+{
+    for (ReflectionProbeRecord* p : m_Probes)
+        p->poolEntry = -1;
+    if (m_Renderer)
+        m_Renderer->ReleasePool(destroyTextures);
 }
 
 void ReflectionProbeManager::SetDefaultReflection(InstanceID texture, float intensity)
@@ -355,20 +449,8 @@ void ReflectionProbeManager::Render(ReflectionProbeRecord& probe, int faceMask)
 {
     // With one bounce probes see each other black.
     if (m_Bounces == 1)
-        for (ReflectionProbeRecord* p : m_Probes)
-            if (p->cullingIndex >= 0)
-            {
-                if (p->type == kReflectionProbeCube && static_cast<size_t>(p->cullingIndex) < m_Culling.cubeEntries.size())
-                {
-                    m_Culling.cubeEntries[static_cast<size_t>(p->cullingIndex)].textureID = ProbeBlackCubeID();
-                    m_Culling.cubeEntries[static_cast<size_t>(p->cullingIndex)].decode = ProbeDecode(nullptr, 1.0f);
-                }
-                else if (p->type == kReflectionProbeCard && static_cast<size_t>(p->cullingIndex) < m_Culling.cardEntries.size())
-                {
-                    m_Culling.cardEntries[static_cast<size_t>(p->cullingIndex)].textureID = ProbeBlack2DID();
-                    m_Culling.cardEntries[static_cast<size_t>(p->cullingIndex)].decode = ProbeDecode(nullptr, 1.0f);
-                }
-            }
+        for (const ReflectionProbeRecord* p : m_Probes)
+            SetProbeTexture(*p, 0);
     if (m_Renderer && (probe.type == kReflectionProbeCube || probe.type == kReflectionProbeCard))
         m_Renderer->RenderFaces(probe, ClampProbeResolution(probe), faceMask);
     if (m_Bounces == 1)
@@ -420,7 +502,13 @@ bool ReflectionProbeManager::Run(const Request& r)
 
 bool ReflectionProbeManager::ProcessRequests()
 {
-    if (!m_RealtimeEnabled)
+    if (m_RealtimeOverride >= 0)
+        m_CachedQualityFlag = m_RealtimeOverride;
+    else if (const QualitySettings* quality = GetQualitySettingsIfExists())
+        m_CachedQualityFlag = quality->GetCurrent().realtimeReflectionProbes ? 1 : 0;
+    else
+        m_CachedQualityFlag = 1;
+    if (!m_CachedQualityFlag)
         return false;
     bool finished = false;
     std::deque<Request> immediate;
@@ -438,7 +526,7 @@ bool ReflectionProbeManager::ProcessRequests()
 
 bool ReflectionProbeManager::Update()
 {
-    for (ReflectionProbeRecord* p : std::vector<ReflectionProbeRecord*>(m_Probes))
+    for (ReflectionProbeRecord* p : std::vector<ReflectionProbeRecord*>(m_Probes))  // RequestUpdate may warn, never edits the list
         if (p->mode == kReflectionProbeRealtime && p->refreshMode == 1)
             RequestUpdate(*p, p->timeSlicingMode, 0, 0);
     RebuildCullingData();

@@ -46,6 +46,7 @@ extern const char* const kMaximumProbeResolutionMessage;
 struct ReflectionProbeRecord
 {
     InstanceID instanceID = 0;
+    InstanceID gameObject = 0;   // the owner, so a renderer's probe anchor can find it
     std::string name;
     Vector3f position = Vector3f(0, 0, 0);
     Matrix4x4f rotation = Matrix4x4f::identity;   // the world matrix without scale
@@ -141,7 +142,24 @@ public:
     virtual void RenderFaces(ReflectionProbeRecord& probe, int resolution, int faceMask) = 0;
     virtual void Convolve(ReflectionProbeRecord& probe, int firstLevel, int lastLevel, bool finish) = 0;
     virtual void Finish(ReflectionProbeRecord& probe) = 0;
+    // Pooled textures go when the active scene changes (destroyed when asked).
+    virtual void ReleasePool(bool destroyTextures) { (void)destroyTextures; }
 };
+
+struct RenderNode;
+class Transform;
+
+// Reflection-probe usage bits of a renderer's flags and light-probe usage bits of a node's.
+enum : uint32_t
+{
+    kReflectionProbeUsageShift = 13,
+    kLightProbeUsageShift = 15,
+    kLightProbeProxyVolumeNodeBit = 1u << 12,
+};
+
+// Light probes light a node when it has no lightmap and either asks for probes
+// while the probe mode is 1, or takes the proxy-volume path while bit 0 of the switch is set.
+bool RenderNodeUsesLightProbes(const RenderNode& node, int probeMode, uint32_t proxySwitch);
 
 class ReflectionProbeManager
 {
@@ -163,6 +181,19 @@ public:
 
     static void GetBlendInfo(const ReflectionProbeCullingData& data, const AABB& rendererBox, int anchorIndex, int anchorImportance, int usage,
                              ReflectionBlendInfo& out);
+    // The render loops' entry: the default record for usage 0, else the blend of the node's probe box and anchor.
+    static void GetRendererBlendInfo(const ReflectionProbeCullingData& data, const RenderNode& node, const ReflectionBlendInfo& defaultRecord,
+                                     ReflectionBlendInfo& out);
+    // A renderer's probe anchor: an enabled cube probe on the anchor's object is forced; otherwise the
+    // anchor moves the box centre. Returns the forced probe, if any.
+    const ReflectionProbeRecord* ResolveProbeAnchor(const Transform* anchor, const AABB& rendererBox, AABB& outBox, int16_t& anchorIndex,
+                                                    int16_t& anchorImportance) const;
+    // The culling jobs read their own copy of the culling data.
+    void CopyCullingData(ReflectionProbeCullingData& out) const { out = m_Culling; }
+    // Rewrites a probe's culling entry: its texture, or black with no texture.
+    void SetProbeTexture(const ReflectionProbeRecord& probe, InstanceID texture);
+    void ReleasePool(bool destroyTextures);
+    int GetReflectionBounces() const { return m_Bounces; }
 
     // Real-time updates.
     int RequestUpdate(ReflectionProbeRecord& probe, int timeSlicingMode, InstanceID targetTexture, uint32_t forceFlags);
@@ -175,8 +206,9 @@ public:
     size_t GetQueuedRequestCount() const { return m_Queue.size(); }
 
     void SetRenderer(ReflectionProbeRenderer* renderer) { m_Renderer = renderer; }
-    // Stand-ins for the quality level's switch and the render settings' bounce count.
-    void SetRealtimeProbesEnabled(bool enabled) { m_RealtimeEnabled = enabled; }
+    ReflectionProbeRenderer* GetRenderer() const { return m_Renderer; }
+    // Forces the real-time switch; without it the current quality level's is read each frame.
+    void SetRealtimeProbesEnabled(bool enabled) { m_RealtimeOverride = enabled ? 1 : 0; }
     void SetReflectionBounces(int bounces) { m_Bounces = bounces < 1 ? 1 : (bounces > 5 ? 5 : bounces); }
     void SetFrameSource(int (*frame)()) { m_Frame = frame; }
 
@@ -200,11 +232,14 @@ private:
     std::deque<Request> m_Immediate;
     std::deque<Request> m_Queue;
     ReflectionProbeRenderer* m_Renderer = nullptr;
-    bool m_RealtimeEnabled = true;
+    int m_RealtimeOverride = -1;
+    int m_CachedQualityFlag = -1;
     int m_Bounces = 1;
     int (*m_Frame)() = nullptr;
 };
 
-// Made on first use; destroyed with the camera manager.
+// Made on first use; destroyed with the camera manager. Creating it registers the
+// active-scene-changed callback that destroys the pooled probe textures.
 ReflectionProbeManager& GetReflectionProbeManager();
+ReflectionProbeManager* GetReflectionProbeManagerIfExists();
 void DestroyReflectionProbeManager();

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -25,6 +26,9 @@ int BaseRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
     node.worldMatrix = m_WorldMatrix;
     node.previousWorldMatrix = m_PreviousWorldMatrix;
     GetWorldBounds(node.worldBounds);
+    node.probeAnchorBox = node.worldBounds;
+    if (const ReflectionProbeManager* probes = GetReflectionProbeManagerIfExists())
+        probes->ResolveProbeAnchor(GetProbeAnchorTransform(), node.worldBounds, node.probeAnchorBox, node.probeAnchorIndex, node.probeAnchorImportance);
     node.localBounds = m_LocalAABB;
     node.transformType = m_TransformType;
     node.sortingKey = m_SortingKey;

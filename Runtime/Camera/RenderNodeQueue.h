@@ -75,6 +75,11 @@ struct RenderNode
     float sortingDistanceBias = 0.0f;
     bool oddNegativeScale = false;
     uint16_t probeVolumeIndex = 0xFFFF;
+    // Where reflection probes are looked up: the world bounds, or moved by the renderer's probe
+    // anchor; an anchor carrying a cube probe forces that probe's culling index.
+    AABB probeAnchorBox = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    int16_t probeAnchorIndex = -1;
+    int16_t probeAnchorImportance = -1;
     // Content hash of propertySheet, 0 without one: a change breaks a batch.
     uint32_t propertiesHash = 0;
     // The earlier forms of the lightmap, static-batch and property fields, kept while their readers move over.

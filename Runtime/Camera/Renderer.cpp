@@ -559,6 +559,12 @@ void Renderer::SetLightProbeUsage(int usage)
 {
     SetFlagBits(kRendererLightProbeMask, static_cast<uint32_t>(usage & 3) << kRendererLightProbeShift);
 }
+Transform* Renderer::GetProbeAnchorTransform() const
+{
+    // Looked up, not loaded.
+    return m_ProbeAnchor.GetInstanceID() ? PPtr<Transform>::FromInstanceID(m_ProbeAnchor.GetInstanceID()) : nullptr;
+}
+
 void Renderer::SetReflectionProbeUsage(int usage)
 {
     SetFlagBits(kRendererReflectionProbeMask, static_cast<uint32_t>(usage & 3) << kRendererReflectionProbeShift);

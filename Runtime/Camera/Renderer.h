@@ -50,6 +50,7 @@ public:
     InstanceID GetMaterialID(int index) const override { return m_Materials[static_cast<size_t>(index)].GetInstanceID(); }
     int GetSubsetIndex(int index) const override;
     InstanceID GetRendererInstanceID() const override { return GetInstanceID(); }
+    Transform* GetProbeAnchorTransform() const override;
 
     // Subclass operations.
     virtual void UpdateTransformInfo();

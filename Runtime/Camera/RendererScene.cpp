@@ -213,4 +213,8 @@ void CullRendererScene(RendererScene& scene, CullResults& results)
     results.visibleNodes.clear();
     CullNodesAgainstFrustum(results.sceneCullParameters, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), results.visibleNodes);
     scene.NotifyVisible(results.visibleNodes.data(), results.visibleNodes.size());
+    if (const ReflectionProbeManager* probes = GetReflectionProbeManagerIfExists())
+        probes->CopyCullingData(results.reflectionProbes);
+    else
+        results.reflectionProbes = ReflectionProbeCullingData();
 }

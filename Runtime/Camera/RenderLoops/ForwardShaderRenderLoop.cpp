@@ -120,6 +120,7 @@ namespace
         probeVolume.Init(batcher);
         ReflectionProbeBlendData lastProbes;
         lastProbes.Init(batcher);
+        const ReflectionProbeCullingData* probeData = rc.m_CullResults ? &rc.m_CullResults->reflectionProbes : nullptr;
 
         ForwardDrawItem last;
         bool haveLast = false;
@@ -174,6 +175,17 @@ namespace
             lodFade.Apply(n.lodFade);
             sh.Apply(mode == ShaderLab::kLightModeForwardBase ? o.lights.sh : kZeroSH);
             probeVolume.Apply(n.probeVolumeIndex, nullptr, 0);
+            if (probeData)
+            {
+                ReflectionBlendInfo blend;
+                ReflectionProbeManager::GetRendererBlendInfo(*probeData, n, probeData->defaultBlend, blend);
+                const ReflectionProbeBlendData record = ToReflectionProbeBlendData(blend);
+                if (!(record == lastProbes))
+                {
+                    ApplyReflectionProbeBlendData(batcher, record);
+                    lastProbes = record;
+                }
+            }
 
             const uint32_t subMesh = e.subsetIndex;
             if (mode == ShaderLab::kLightModeForwardAdd)

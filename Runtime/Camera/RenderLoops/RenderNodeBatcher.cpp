@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -156,6 +157,25 @@ void WriteReflectionProbeParams(RenderNodeBatcher& batcher, const ReflectionProb
             sheet.SetVector(kBatcherVectorName | index, v[k], 0);
         }
     }
+}
+
+ReflectionProbeBlendData ToReflectionProbeBlendData(const ReflectionBlendInfo& info)
+{
+    ReflectionProbeBlendData d;
+    std::memset(&d, 0, sizeof(d));
+    for (int p = 0; p < 2; ++p)
+    {
+        const ReflectionProbeSlot& s = info.probes[p];
+        ReflectionProbeBlendData::Probe& o = d.probes[p];
+        o.boxCentre[0] = s.boxCenter.x, o.boxCentre[1] = s.boxCenter.y, o.boxCentre[2] = s.boxCenter.z;
+        o.boxHalfSize[0] = s.boxExtents.x, o.boxHalfSize[1] = s.boxExtents.y, o.boxHalfSize[2] = s.boxExtents.z;
+        o.cubemap = static_cast<int32_t>(s.textureID);
+        o.hdr[0] = s.decode.x, o.hdr[1] = s.decode.y, o.hdr[2] = s.decode.z, o.hdr[3] = s.decode.w;
+        o.position[0] = s.probePosition.x, o.position[1] = s.probePosition.y, o.position[2] = s.probePosition.z;
+        o.position[3] = s.boxProjection > 0.0f ? 1.0f : 0.0f;
+    }
+    d.blend = info.blendFactor;
+    return d;
 }
 
 void ApplyReflectionProbeBlendData(RenderNodeBatcher& batcher, const ReflectionProbeBlendData& data)

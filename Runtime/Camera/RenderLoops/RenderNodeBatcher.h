@@ -83,4 +83,6 @@ struct ReflectionProbeBlendData
     bool operator==(const ReflectionProbeBlendData& o) const;
 };
 void WriteReflectionProbeParams(RenderNodeBatcher& batcher, const ReflectionProbeBlendData& data);
+// The loops' form of a probe manager blend record (box projection in position.w).
+ReflectionProbeBlendData ToReflectionProbeBlendData(const struct ReflectionBlendInfo& info);
 void ApplyReflectionProbeBlendData(RenderNodeBatcher& batcher, const ReflectionProbeBlendData& data);

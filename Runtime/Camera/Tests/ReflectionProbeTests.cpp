@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -224,4 +228,102 @@ TEST(ReflectionProbes, ResolutionsAreClampedWithWarningsAndDisabledProbesAreDrop
     manager.RequestUpdate(off, kReflectionProbeAllFacesAtOnce, 0, 0);
     EXPECT_TRUE(log.ExpectMessages({kDisabledProbeUpdateMessage}));
     EXPECT_EQ(manager.GetQueuedRequestCount(), 0u);
+}
+
+TEST(ReflectionProbes, TheLoopsEntryGivesTheDefaultForUsageOffAndAnAnchorProbeForcesItsBlend)
+{
+    ReflectionProbeManager manager;
+    ReflectionProbeRecord near = CubeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+    ReflectionProbeRecord anchored = CubeProbe(Vector3f(50, 0, 0), Vector3f(2, 2, 2), 3);
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* owner = CreateGameObjectWithComponents("ProbeOwner", components);
+    GameObject* elsewhere = CreateGameObjectWithComponents("AnchorOnly", components);
+    ASSERT_TRUE(owner && elsewhere);
+    anchored.gameObject = owner->GetInstanceID();
+    elsewhere->GetTransform()->SetPosition(Vector3f(7, 8, 9));
+    manager.AddProbe(&near);
+    manager.AddProbe(&anchored);
+    manager.RebuildCullingData();
+    const ReflectionProbeCullingData& data = manager.GetCullingData();
+
+    RenderNode node;
+    node.worldBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    // Usage 0: the record handed in, untouched by the probes.
+    ReflectionBlendInfo custom;
+    custom.blendFactor = 0.25f;
+    ReflectionBlendInfo out;
+    manager.ResolveProbeAnchor(nullptr, node.worldBounds, node.probeAnchorBox, node.probeAnchorIndex, node.probeAnchorImportance);
+    EXPECT_EQ(node.probeAnchorIndex, -1);
+    ReflectionProbeManager::GetRendererBlendInfo(data, node, custom, out);
+    EXPECT_EQ(out.blendFactor, 0.25f);
+    // Usage 1 without an anchor: the probe around the box.
+    node.rendererFlags = 1u << kReflectionProbeUsageShift;
+    ReflectionProbeManager::GetRendererBlendInfo(data, node, custom, out);
+    EXPECT_FLOAT_EQ(out.blendFactor, 1.0f);
+    EXPECT_FLOAT_EQ(out.probes[0].boxExtents.x, 2.0f);
+    // An anchor without a probe moves the lookup box to its position, extents kept.
+    EXPECT_EQ(manager.ResolveProbeAnchor(elsewhere->GetTransform(), node.worldBounds, node.probeAnchorBox, node.probeAnchorIndex,
+                                         node.probeAnchorImportance),
+              nullptr);
+    EXPECT_EQ(node.probeAnchorBox.m_Center, Vector3f(7, 8, 9));
+    EXPECT_EQ(node.probeAnchorBox.m_Extent, Vector3f(1, 1, 1));
+    EXPECT_EQ(node.probeAnchorIndex, -1);
+    // An anchor carrying a cube probe forces it with factor 1 though it is far away, even for usage 2.
+    EXPECT_EQ(manager.ResolveProbeAnchor(owner->GetTransform(), node.worldBounds, node.probeAnchorBox, node.probeAnchorIndex,
+                                         node.probeAnchorImportance),
+              &anchored);
+    EXPECT_EQ(node.probeAnchorIndex, 1);
+    EXPECT_EQ(node.probeAnchorImportance, 3);
+    node.rendererFlags = 2u << kReflectionProbeUsageShift;
+    ReflectionProbeManager::GetRendererBlendInfo(data, node, custom, out);
+    EXPECT_FLOAT_EQ(out.blendFactor, 1.0f);
+    EXPECT_FLOAT_EQ(out.probes[0].boxCenter.x, 50.0f);
+    DestroyGameObjectHierarchy(*owner);
+    DestroyGameObjectHierarchy(*elsewhere);
+}
+
+TEST(ReflectionProbes, LightProbesLightANodeOnlyWithoutLightmapsByUsageAndModeOrTheProxyPath)
+{
+    struct Row
+    {
+        uint16_t lightmap, dynamicLightmap;
+        uint32_t flags;
+        int mode;
+        uint32_t proxySwitch;
+        bool uses;
+    };
+    const uint32_t usage = 1u << kLightProbeUsageShift, proxy = kLightProbeProxyVolumeNodeBit;
+    const Row rows[] = {
+        {0xFFFF, 0xFFFF, usage, 1, 0, true},     {0xFFFE, 0xFFFF, usage, 1, 0, true},   {3, 0xFFFF, usage, 1, 0, false},
+        {0xFFFF, 0, usage, 1, 0, false},          {0xFFFF, 0xFFFF, usage, 0, 0, false},  {0xFFFF, 0xFFFF, 0, 1, 0, false},
+        {0xFFFF, 0xFFFF, proxy, 0, 1, true},      {0xFFFF, 0xFFFF, proxy, 0, 2, false},  {0xFFFF, 0xFFFF, 3u << kLightProbeUsageShift, 1, 0, true},
+    };
+    for (const Row& r : rows)
+    {
+        RenderNode node;
+        node.lightmapIndex = r.lightmap;
+        node.realtimeLightmapIndex = r.dynamicLightmap;
+        node.rendererFlags = r.flags;
+        EXPECT_EQ(RenderNodeUsesLightProbes(node, r.mode, r.proxySwitch), r.uses) << r.lightmap << " " << r.flags << " " << r.mode;
+    }
+}
+
+TEST(ReflectionProbes, AnActiveSceneChangeDestroysThePooledTextures)
+{
+    ReflectionProbeManager& manager = GetReflectionProbeManager();
+    struct PoolRenderer : CountingRenderer
+    {
+        std::vector<bool> releases;
+        void ReleasePool(bool destroy) override { releases.push_back(destroy); }
+    } renderer;
+    ReflectionProbeRenderer* before = manager.GetRenderer();
+    manager.SetRenderer(&renderer);
+    ReflectionProbeRecord p = CubeProbe(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    manager.AddProbe(&p);
+    p.poolEntry = 2;
+    GetEngineCallbacks().activeSceneChanged.Invoke(1, 2);
+    EXPECT_EQ(renderer.releases, std::vector<bool>{true});
+    EXPECT_EQ(p.poolEntry, -1);
+    manager.RemoveProbe(&p);
+    manager.SetRenderer(before);
 }
