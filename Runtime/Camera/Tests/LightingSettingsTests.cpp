@@ -9,6 +9,8 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/ProbeProxyVolumes.h"
@@ -209,6 +211,15 @@ TEST_F(RenderSettingsTest, ScriptCallsReachTheActiveSettings)
 
 // ---------------------------------------------------------------- lightmap settings
 
+// One probe position and one tetrahedron are all the settings count.
+LightProbes MakeProbeSetForSettings()
+{
+    LightProbes p;
+    p.positions = {Vector3f(0, 0, 0)};
+    p.tetrahedra.resize(1);
+    return p;
+}
+
 std::vector<LightmapData> Lightmaps(int n) { return std::vector<LightmapData>(static_cast<size_t>(n)); }
 
 EnlightenSceneMapping MappingWithAtlases(int atlases)
@@ -307,6 +318,35 @@ TEST_F(LightmapSettingsTest, TheLimitAndTheModeMismatchAreReported)
     EXPECT_EQ(active->GetLightmapsMode(), 1);
 }
 
+TEST_F(LightmapSettingsTest, AnAdditiveLoadWithOnlyLightProbesReplacesTheProbeSet)
+{
+    LogCapture log;
+    LightProbes probes = MakeProbeSetForSettings();
+    Owned<LightmapSettings> active = Make(2, 0), loaded = Make(0, 0);
+    loaded->SetLightmapsMode(2);   // different, but nothing to merge: no warning
+    loaded->SetLightProbes(&probes);
+    SetManager(kLightmapSettings, active.get());
+    LightmapSettings::OnSceneLoaded(6, {loaded.get()}, kLoadSceneAdditive);
+    EXPECT_EQ(active->GetLightProbes(), &probes);
+    EXPECT_TRUE(active->HasLightProbes());
+    EXPECT_EQ(active->GetLightmaps().size(), 2u);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(LightmapSettingsTest, BakedEnvironmentWithoutBakedLightmapsIsWrittenAsRealtime)
+{
+    Owned<LightmapSettings> s = Make(0, 0);
+    s->EditGISettings().m_EnvironmentLightingMode = 1;
+    s->EditGISettings().m_EnableBakedLightmaps = false;
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(*s, bytes);
+    EXPECT_EQ(s->GetGISettings().m_EnvironmentLightingMode, 1u);
+    Owned<LightmapSettings> read(CreateObjectFromCode<LightmapSettings>());
+    ASSERT_TRUE(ReadObjectFromVector(*read, bytes));
+    EXPECT_EQ(read->GetGISettings().m_EnvironmentLightingMode, 0u);
+    EXPECT_FALSE(read->GetGISettings().m_EnableBakedLightmaps);
+}
+
 TEST_F(LightmapSettingsTest, AHeldSnapshotKeepsItsTextureIDs)
 {
     Owned<LightmapSettings> A = Make(2, 0);
@@ -347,6 +387,31 @@ TEST(EnlightenSceneMappingTest, AppendRenumbersAndRemoveShiftsAtlases)
     missing.hashData.u64[0] = 77;
     EXPECT_EQ(base.FindSystemIndex(missing), -1);
     EXPECT_EQ(base.GetRendererCountOfSystem(-1), 0u);
+}
+
+TEST(EnlightenSceneMappingTest, LookupsByRendererAndTerrainChunks)
+{
+    EnlightenSceneMapping m = MappingWithAtlases(8);
+    // Renderer 42 listed at entries 1 and 3: the first wins.
+    m.m_Renderers[1].renderer.SetInstanceID(42);
+    m.m_Renderers[3].renderer.SetInstanceID(42);
+    m.m_Renderers[3].systemId = 3;
+    m.m_Renderers[0].renderer.SetInstanceID(7);
+    for (int i = 0; i < 8; ++i)
+        m.m_Systems[static_cast<size_t>(i)].inputSystemHash.value.hashData.u64[0] = 100 + static_cast<uint64_t>(i);
+    m.m_TerrainChunks.push_back(EnlightenTerrainChunksInformation{0, 4, 2});
+    m.BuildRendererLookup();
+    EXPECT_EQ(m.GetRendererInformation(42), &m.m_Renderers[1]);
+    EXPECT_EQ(m.GetRendererInformation(43), nullptr);
+    Hash128 chunk5;
+    chunk5.hashData.u64[0] = 105;
+    float st[4];
+    ASSERT_TRUE(m.GetTerrainChunkScaleOffset(7, chunk5, st));
+    EXPECT_FLOAT_EQ(st[0], 0.25f);
+    EXPECT_FLOAT_EQ(st[1], 0.5f);
+    EXPECT_FLOAT_EQ(st[2], 0.25f);
+    EXPECT_FLOAT_EQ(st[3], 0.5f);
+    EXPECT_EQ(m.FindSystemIndex(chunk5), 5);
 }
 
 // ---------------------------------------------------------------- light-probe walk
@@ -436,6 +501,36 @@ TEST(LightProbeLookup, RealtimeCoefficientsNeedOneRecordPerProbe)
     absent.hashData.u64[0] = 10;
     EXPECT_EQ(FindProbeSetOffset(probes.sortedProbeSets, absent), -1);
     EXPECT_EQ(FindProbeSetOffset(probes.sortedProbeSets, probes.probeSets[0].hash), 0);
+}
+
+TEST(LightProbeLookup, ABlendProbeObjectTakesTheInterpolatedSH)
+{
+    LightProbes probes = MakeProbeSet();
+    probes.bakedCoefficients.resize(4);
+    for (int p = 0; p < 4; ++p)
+        for (float& v : probes.bakedCoefficients[static_cast<size_t>(p)].sh)
+            v = 0.0f;
+    probes.bakedCoefficients[1].sh[0] = 1.0f;   // the probe at (1, 0, 0)
+    LightCullingOutput culled;
+    AABB bounds(Vector3f(0.25f, 0.25f, 0.25f), Vector3f(0.1f, 0.1f, 0.1f));
+    LightSelectionObject object;
+    object.bounds = &bounds;
+    object.lightProbeUsage = 1;
+    LightSelectionParameters params;
+    float ambient[27] = {};
+    ambient[0] = 5.0f;
+    params.ambientSH = ambient;
+    params.probes = &probes;
+    params.probeFlags = kLightProbesPresent | kLightProbeTetrahedraPresent;
+    ObjectLightBlock block;
+    SelectObjectLights(block, nullptr, 0, culled, object, false, params);
+    // No ambient: the probes replace it; weight 0.25 for the probe at (1, 0, 0).
+    EXPECT_FLOAT_EQ(block.sh[0], 0.25f);
+    EXPECT_EQ(block.probeOcclusion, 1.0f);
+    // Lightmapped objects use no probes and keep the ambient.
+    params.flags = kLightSelectLightmapped;
+    SelectObjectLights(block, nullptr, 0, culled, object, false, params);
+    EXPECT_EQ(block.sh[0], 5.0f);
 }
 
 // ---------------------------------------------------------------- proxy volumes
