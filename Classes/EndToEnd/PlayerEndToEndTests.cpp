@@ -1710,10 +1710,10 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::Object> welcome = oe::Resources::Load("TEXTS\\Welcome");
     ASSERT_TRUE(welcome);
     const int32_t welcomeID = welcome->GetInstanceID();
-    // The balance, the game configuration and the kind and skill tables.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 4);
+    // The balance, the game configuration and the kind, skill, perk and runestone tables.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 6);
     // Those, the welcome text and the two language tables.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 7);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 9);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1785,6 +1785,7 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/KindCatalog.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 
 // The game's data as the data builder packed it: the configuration, the kind and
@@ -1800,6 +1801,12 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_GE(kinds.Count(), 5);
     EXPECT_EQ(skills.Count(), 6);
     EXPECT_EQ(Game::ConfigValidation::CheckGameData(config, kinds, skills), std::vector<std::string>{});
+    const Game::PerkTable perks;
+    Game::PerkCatalog::SetDefinitions(std::make_shared<Game::PerkTable>(perks));
+    const Game::RunestoneTable runestones;
+    EXPECT_EQ(Game::ConfigValidation::CheckPerks(perks, runestones), std::vector<std::string>{});
+    EXPECT_EQ(runestones.Count(), 4) << "a row not stored is left out";
+    Game::PerkCatalog::SetDefinitions(nullptr);
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "Game/Base/Enum.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/KindCatalog.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 
 namespace Game
@@ -81,6 +82,26 @@ std::vector<std::string> ConfigValidation::CheckGameData(const GameConfig& confi
     for (int32_t k : {2, 1, 14, 11, 10, 13})
         if (!skills.ContainsKey(static_cast<SkillKind>(k)))
             problems.push_back("skills: the skill " + EnumText(static_cast<SkillKind>(k)) + " of the default order has no row");
+    return problems;
+}
+std::vector<std::string> ConfigValidation::CheckPerks(const PerkTable& perks, const RunestoneTable& runestones)
+{
+    std::vector<std::string> problems;
+    for (int32_t category = 0; category < 3; ++category)
+    {
+        bool any = false;
+        for (const auto& [type, d] : perks)
+            any = any || d.InItemPool[category];
+        if (!any)
+            problems.push_back("perks: the item category " + std::to_string(category + 1) + " has no perk to roll");
+    }
+    for (const auto& [name, stone] : runestones)
+    {
+        if (stone.Perk && !perks.ContainsKey(static_cast<PerkType>(stone.Perk->id)))
+            problems.push_back("runestones: " + name + " grants a perk the perk table lacks");
+        if (stone.Unlock == UnlockId::None)
+            problems.push_back("runestones: " + name + " belongs to no unlock");
+    }
     return problems;
 }
 } // namespace Game

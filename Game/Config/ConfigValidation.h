@@ -3,7 +3,8 @@
 // (the series formulas give finite, growing values and invert), every kind the
 // area layouts draw has a catalogue entry and a table with weight, the spawn
 // tables exist, every item a layout names has an item factor, and every skill of
-// the default order has a row in the skill table. Each problem is one line.
+// the default order has a row in the skill table; the perk pools and the
+// runestones' perks. Each problem is one line.
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@ struct GameConfig;
 class BalanceConfig;
 class KindCatalog;
 class SkillTable;
+class PerkTable;
+class RunestoneTable;
 
 struct ConfigValidation
 {
     static std::vector<std::string> CheckBalance(const BalanceConfig& balance);
     static std::vector<std::string> CheckGameData(const GameConfig& config, const KindCatalog& kinds, const SkillTable& skills);
+    // Each item category has perks to roll; every runestone's perk and unlock exist.
+    static std::vector<std::string> CheckPerks(const PerkTable& perks, const RunestoneTable& runestones);
 };
 } // namespace Game

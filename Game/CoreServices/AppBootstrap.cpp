@@ -12,6 +12,7 @@
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Events/GameEvents.h"
@@ -56,6 +57,8 @@ bool AppBootstrap::CheckLiveBuild()
 
 void AppBootstrap::RegisterServices()
 {
+    // The perks first: the runestones give them their names and unlocks.
+    PerkCatalog::Initialize();
     ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
     // Until the app services hold it, the configuration provider chooses the current configuration here.
     ConfigProvider::Current().LoadStartupConfig();

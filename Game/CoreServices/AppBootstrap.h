@@ -18,7 +18,8 @@ public:
     void Start();
     bool CheckLiveBuild();
     bool get_SkipServiceCalls() const override { return false; }
-    // Fills the core registry: this bootstrap, the current configuration (the
+    // Reads the perk and runestone tables, then fills the core registry: this
+    // bootstrap, the current configuration (the
     // stored or the built-in copy), the core event hub and the localisation
     // manager (each made once).
     void RegisterServices();

@@ -12,6 +12,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreEvents.h"
@@ -57,13 +58,19 @@ struct GameStartup : GameWorld
         m_Data.AddText(3, "Skills", "Whirl\t0\t6\nCleave\t0\t4\n");
         m_Data.AddPath("config/gameconfig9", 1);
         m_Data.AddPath("config/kinds", 2);
+        m_Data.AddText(4, "Perks", "Damage\t0.1\t0.2\t0\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\ttrue\n");
+        m_Data.AddText(5, "Runestones", "Ember\tBlade\t1\t1\t\t\tDamage\ttrue\n");
         m_Data.AddPath("config/skills", 3);
+        m_Data.AddPath("config/perks", 4);
+        m_Data.AddPath("config/runestones", 5);
         ASSERT_TRUE(m_Data.Open("gamestartup"));
     }
     void TearDown() override
     {
         ConfigProvider::Current().Reset();
         TuningConfig::Definitions() = nullptr;
+        PerkCatalog::SetDefinitions(nullptr);
+        RunestoneCatalog::SetDefinitions(nullptr);
         m_Data.Close();
         for (auto& o : objects)
             if (o)
@@ -106,6 +113,8 @@ TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
     ASSERT_TRUE(ConfigProvider::Current().get_Config());
     EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 3);
     EXPECT_EQ(Core::ServiceRegistry::get_Balance().SeriesStepsPerUnit, 10);
+    EXPECT_EQ(PerkCatalog::Definitions().Get(PerkType::Damage).SourceName, "Ember") << "the runestone names its perk";
+    EXPECT_EQ(PerkCatalog::ItemPools()[1], std::vector<PerkType>{PerkType::Damage});
     Ref<EngineObject> gameplay = bootstrap->CreatedHosts()[0]->get_gameObject();
     objects.push_back(gameplay);
     objects.push_back(bootstrap->CreatedHosts()[1]->get_gameObject());

@@ -257,8 +257,8 @@ uint8_t Controller::Move(const Vec3& displacement, float minDistance, float, con
         }
     }
 
-    // Down pass: back down by the lift, plus the fall asked for.
-    const float downLength = liftedBy + std::max(0.0f, -verticalMove);
+    // Down pass: back down by the step's lift (a jump's rise stays), plus the fall asked for.
+    const float downLength = (walking ? std::min(liftedBy, stepUp) : 0.0f) + std::max(0.0f, -verticalMove);
     if (downLength > 0)
     {
         const Vec3 down = KitScale(up, -1);

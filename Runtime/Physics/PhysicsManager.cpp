@@ -7,6 +7,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -274,10 +275,10 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
 }
 ORVAN_IMPLEMENT_SERIALIZE(PhysicsManager)
 
-void PhysicsManager::InitializeClass()
+namespace
 {
-    if (s_PhysicsScene)
-        return;
+void PhysicsCreateScene()
+{
     physkit::SceneDesc desc;
     desc.filterShader = &PhysicsPairFilter;
     desc.bounceThresholdVelocity = 2.0f;
@@ -285,9 +286,45 @@ void PhysicsManager::InitializeClass()
     s_PhysicsScene->SetEventCallback(&s_PhysicsEvents);
     s_PhysicsControllers = physkit::ControllerManager::Create(*s_PhysicsScene);
 }
+} // namespace
+
+bool PhysicsManager::RebuildSceneIfEmpty()
+{
+    // A scene load that left no actor (and no cloth) gets a fresh scene, with this
+    // manager's settings rather than the start-up defaults.
+    if (!s_PhysicsScene || s_PhysicsScene->GetActorCount(true) || s_PhysicsScene->GetActorCount(false) || !s_PhysicsScene->GetCloths().empty())
+        return false;
+    m_TriggerStay.clear();
+    m_TriggerEvents.clear();
+    m_Collisions.clear();
+    m_JointBreaks.clear();
+    s_PhysicsControllers->Release();
+    s_PhysicsScene->Release();
+    PhysicsCreateScene();
+    AwakeAfterLoad(0);
+    return true;
+}
+
+namespace
+{
+void PhysicsRebuildAfterUnload()
+{
+    if (PhysicsManager* m = GetPhysicsManagerIfExists())
+        m->RebuildSceneIfEmpty();
+}
+} // namespace
+
+void PhysicsManager::InitializeClass()
+{
+    if (s_PhysicsScene)
+        return;
+    PhysicsCreateScene();
+    GetEngineCallbacks().oldScenesUnloaded.Register(&PhysicsRebuildAfterUnload);
+}
 
 void PhysicsManager::CleanupClass()
 {
+    GetEngineCallbacks().oldScenesUnloaded.Unregister(&PhysicsRebuildAfterUnload);
     if (s_PhysicsControllers)
         s_PhysicsControllers->Release();
     s_PhysicsControllers = nullptr;

@@ -75,6 +75,9 @@ public:
     float GetSleepThreshold() const { return m_SleepThreshold; }
     Vector3f GetGravity() const { return Vector3f(m_Gravity.x, m_Gravity.y, m_Gravity.z); }
 
+    // After a scene load: a kit scene holding no actor is replaced by a fresh one.
+    bool RebuildSceneIfEmpty();
+
     // One fixed step of dt seconds: skipped without a dynamic body. The kit runs
     // it as one job; the main thread helps with queued jobs until it is done.
     void Simulate(float dt);

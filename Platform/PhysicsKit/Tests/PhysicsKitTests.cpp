@@ -318,6 +318,18 @@ TEST(PhysicsKitController, SlidesAlongAWallAndReportsSides)
     EXPECT_GT(p[0], 2.0);
 }
 
+TEST(PhysicsKitController, ReportsTheCeilingAboveAJump)
+{
+    KitTestController t;
+    // The capsule's top is at 2.01 (2.02 with its skin), the ceiling's underside at 2.4.
+    Actor* ceiling = t.w.scene->CreateStatic(Pose(Vec3(0, 2.9f, 0), Quat()));
+    ceiling->CreateShape(Geometry::Box(Vec3(5, 0.5f, 5)), Material{}, kShapeSimulation | kShapeSceneQuery);
+    t.w.scene->AddActor(*ceiling);
+    EXPECT_EQ(t.c->Move(Vec3(0, 0.2f, 0), 0.0001f, 0.02f, ControllerFilters{}), 0);   // room left
+    EXPECT_EQ(t.c->Move(Vec3(0, 1.0f, 0), 0.0001f, 0.02f, ControllerFilters{}), uint8_t(kCollisionUp));
+    EXPECT_NEAR(t.Y(), 2.4 - 1.0 - 0.01, 0.02);   // the cap stops a skin below the ceiling
+}
+
 TEST(PhysicsKitCloth, PinnedParticlesFollowTheirSpheresFreeOnesStayWithin)
 {
     ClothParticle ps[3] = {{Vec3(0, 0, 0), 0}, {Vec3(1, 0, 0), 1}, {Vec3(0, 0, 1), 1}};

@@ -161,6 +161,40 @@ TEST_F(PhysicsWorld, AFallingCrateRestsOnTheFloorAndBothSidesHearOfIt)
     EXPECT_EQ(log, (std::vector<std::string>{"Crate.Enter Floor +1", "Floor.Enter Lid -1"}));
 }
 
+TEST_F(PhysicsWorld, InterpolationShowsThePreviousPoseAtZeroAndTheCurrentAtOne)
+{
+    Ref<GameObject> ball = Make("Ball", Vector3(0, 10, 0));
+    Add<SphereCollider>(ball);
+    ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(ball));
+    body.m_Interpolate = 1;
+    Step(5);
+    const float before = body.GetPosition().y;
+    Step(1);
+    const float after = body.GetPosition().y;
+    ASSERT_LT(after, before);
+    manager->Interpolate(0);
+    EXPECT_FLOAT_EQ(ball->get_transform()->get_position().y, before);
+    manager->Interpolate(0.5f);
+    EXPECT_NEAR(ball->get_transform()->get_position().y, (before + after) * 0.5f, 1e-5f);
+    manager->Interpolate(1);
+    EXPECT_FLOAT_EQ(ball->get_transform()->get_position().y, after);
+}
+
+TEST_F(PhysicsWorld, AnEmptySceneIsMadeAnewWithTheManagersGravity)
+{
+    manager->m_Gravity = SettingsVector3{0, -3, 0};
+    physkit::Scene* before = GetPhysicsScene();
+    Ref<GameObject> floor = Make("Floor", Vector3(0, 0, 0));
+    Add<BoxCollider>(floor);
+    EXPECT_FALSE(manager->RebuildSceneIfEmpty());   // it holds an actor
+    EXPECT_EQ(GetPhysicsScene(), before);
+    Object::DestroyImmediate(floor);
+    EXPECT_TRUE(manager->RebuildSceneIfEmpty());
+    EXPECT_FLOAT_EQ(GetPhysicsScene()->GetGravity().y, -3.0f);
+    manager->m_Gravity = SettingsVector3{0, -9.81f, 0};
+    manager->AwakeAfterLoad(0);
+}
+
 TEST_F(PhysicsWorld, WithoutADynamicBodyNoStepRuns)
 {
     Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0)));

@@ -1,0 +1,189 @@
+// The perk and runestone catalogues: setting values, rolls that give up after
+// their attempts, pools, the runestones' names and unlocks copied into their
+// perks, and the group queries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+// A perk row: type, min, max, then the cells up to the pools (empty), pools 1 to 3, 19, 20.
+std::string PerkRow(const std::string& type, const std::string& min, const std::string& max, const std::string& requirement,
+                    const std::string& unlock, const std::string& pools)
+{
+    std::vector<std::string> cells(44);
+    cells[0] = type;
+    cells[1] = min;
+    cells[2] = max;
+    cells[11] = requirement;
+    cells[18] = unlock;
+    cells[21] = "perk." + type;
+    cells[22] = "perk." + type + ".two";
+    for (size_t i = 0; i < pools.size(); ++i)
+        cells[37 + i] = pools[i] == '1' ? "true" : "false";
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i)
+        line += (i ? "\t" : "") + cells[i];
+    return line + "\n";
+}
+
+struct RollFactsStandIn final : IPerkRollFacts
+{
+    std::vector<PerkType> carried;
+    std::vector<UnlockId> unlocks;
+    std::vector<PerkRequirement> requirements;
+    int asked = 0;
+    bool ItemHasPerk(const EquipmentItem&, PerkType type) override
+    {
+        ++asked;
+        for (PerkType t : carried)
+            if (t == type)
+                return true;
+        return false;
+    }
+    bool HasUnlockId(Player&, UnlockId unlock) override
+    {
+        for (UnlockId u : unlocks)
+            if (u == unlock)
+                return true;
+        return false;
+    }
+    bool HasRequirement(Player&, PerkRequirement requirement) override
+    {
+        for (PerkRequirement r : requirements)
+            if (r == requirement)
+                return true;
+        return false;
+    }
+};
+
+struct Perks : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        const TextTable perks = TextTable::FromText(PerkRow("Damage", "3", "-1", "", "", "11000") + PerkRow("Health", "2", "0", "", "", "10001") +
+                                                        PerkRow("Leech", "0.1", "0.5", "Melee", "", "10010") +
+                                                        PerkRow("Cooldown", "1", "2", "", "Runes", "10000"),
+                                                    "Config/Perks");
+        PerkCatalog::SetDefinitions(std::make_shared<PerkTable>(perks));
+        facts = std::make_shared<RollFactsStandIn>();
+        PerkCatalog::RollFacts() = facts;
+    }
+    void TearDown() override
+    {
+        PerkCatalog::RollFacts() = nullptr;
+        PerkCatalog::SetDefinitions(nullptr);
+        RunestoneCatalog::SetDefinitions(nullptr);
+        GameWorld::TearDown();
+    }
+    std::shared_ptr<RollFactsStandIn> facts;
+    int itemStandIn = 0, playerStandIn = 0;
+    const EquipmentItem& item = *reinterpret_cast<const EquipmentItem*>(&itemStandIn);
+    Player& player = *reinterpret_cast<Player*>(&playerStandIn);
+};
+} // namespace
+
+TEST_F(Perks, SettingsTakeTheMaximumUnlessItIsNegativeAndPoolsFollowTheirFlags)
+{
+    EXPECT_EQ(PerkCatalog::GetFloatSetting(PerkType::Damage), 3.0f) << "no range: the minimum";
+    EXPECT_EQ(PerkCatalog::GetFloatSetting(PerkType::Health), 0.0f) << "a maximum of 0 is a value";
+    EXPECT_EQ(PerkCatalog::ItemPools()[1], (std::vector<PerkType>{PerkType::Damage, PerkType::Health, PerkType::Leech, PerkType::Cooldown}));
+    EXPECT_EQ(PerkCatalog::ItemPools()[2], std::vector<PerkType>{PerkType::Damage});
+    EXPECT_TRUE(PerkCatalog::ItemPools()[3].empty());
+    EXPECT_EQ(PerkCatalog::CharacterPools()[19], std::vector<PerkType>{PerkType::Leech});
+    EXPECT_EQ(PerkCatalog::CharacterPools()[20], std::vector<PerkType>{PerkType::Health});
+    EXPECT_TRUE(PerkCatalog::IsInItemPool(2, PerkType::Damage));
+    EXPECT_FALSE(PerkCatalog::IsInItemPool(2, PerkType::Health));
+    EXPECT_TRUE(PerkCatalog::HasUnlockId(PerkType::Cooldown, UnlockId::Runes));
+    EXPECT_THROW(PerkCatalog::GetFloatSetting(PerkType::Armour), OrvanEngine::NullReferenceException);
+    ScopedRandomSource rolls;
+    rolls.QueueFloat(0.5f);
+    rolls.QueueFloat(0.25f);
+    const IdValuePair top = PerkCatalog::CreatePerkRoll(PerkType::Leech);
+    EXPECT_EQ(top.id, static_cast<int32_t>(PerkType::Leech));
+    EXPECT_LT(top.value, 0.5f) << "a roll stays below the maximum";
+    EXPECT_GT(top.value, 0.4999f);
+    EXPECT_EQ(PerkCatalog::CreatePerkRoll(PerkType::Leech).value, 0.25f);
+}
+
+TEST_F(Perks, ARollSkipsWhatTheItemHasOrThePlayerLacksAndGivesUpAfterItsAttempts)
+{
+    // Pool 1 in order: Damage, Health, Leech, Cooldown. Health is carried, Leech
+    // needs melee, Cooldown the runes: the draws 1, 2, 3 are refused, 0 taken.
+    ScopedRandomSource draws;
+    facts->carried = {PerkType::Health};
+    for (int32_t pick : {1, 2, 3, 0})
+        draws.QueueInt(pick);
+    EXPECT_EQ(PerkCatalog::RollPerk(1, item, player).id, static_cast<int32_t>(PerkType::Damage));
+    EXPECT_EQ(draws.Draws(), 5) << "four picks and the value";
+    facts->requirements = {PerkRequirement::Melee};
+    facts->unlocks = {UnlockId::Runes};
+    facts->carried = {PerkType::Damage, PerkType::Health};
+    for (int32_t pick : {0, 1, 2})
+        draws.QueueInt(pick);
+    EXPECT_EQ(PerkCatalog::RollPerk(1, item, player).id, static_cast<int32_t>(PerkType::Leech));
+    draws.QueueInt(3);
+    EXPECT_EQ(PerkCatalog::RollPerk(1, item, player).id, static_cast<int32_t>(PerkType::Cooldown)) << "with the runes unlocked";
+
+    // Every perk of the pool carried: 1000 attempts, one error, the pool's first.
+    facts->carried = {PerkType::Damage, PerkType::Health, PerkType::Leech, PerkType::Cooldown};
+    facts->asked = 0;
+    ScriptLogCapture log;
+    const IdValuePair fallback = PerkCatalog::RollPerk(1, item, player);
+    EXPECT_EQ(facts->asked, 1000);
+    EXPECT_EQ(fallback.id, static_cast<int32_t>(PerkType::Damage));
+    EXPECT_EQ(MessagesWith(log, "item category 1").size(), 1u);
+    EXPECT_THROW(PerkCatalog::RollPerk(3, item, player), OrvanEngine::NullReferenceException) << "an empty pool";
+}
+
+TEST_F(Perks, RunestonesNameTheirPerksAndGroupByOrderThenName)
+{
+    RunestoneCatalog::SetDefinitions(std::make_shared<RunestoneTable>(TextTable::FromText("Ember\tBlade\t2\t1\t\t\tDamage\ttrue\n"
+                                                                                            "Ash\tBlade\t2\t1\t\t\tNone\ttrue\n"
+                                                                                            "Zinc\tBlade\t1\t1\tMainSheet\tzinc\tHealth\ttrue\n"
+                                                                                            "Gale\tBow\t1\t2\t\t\tCooldown\ttrue\n"
+                                                                                            "Hidden\tBow\t1\t5\t\t\tNone\tfalse\n",
+                                                                                            "Config/Runestones")));
+    EXPECT_FALSE(RunestoneCatalog::Contains("Hidden")) << "a row not stored";
+    ASSERT_TRUE(RunestoneCatalog::FindEntry("Ember")->Perk);
+    EXPECT_EQ(RunestoneCatalog::FindEntry("Ember")->Perk->value, 3.0f) << "the perk's setting";
+    EXPECT_FALSE(RunestoneCatalog::FindEntry("Ash")->Perk);
+    EXPECT_EQ(RunestoneCatalog::FindEntry("Zinc")->get_IconName(), "zinc");
+
+    PerkCatalog::Initialize();
+    EXPECT_EQ(PerkCatalog::Definitions().Get(PerkType::Damage).SourceName, "Ember");
+    EXPECT_EQ(PerkCatalog::Definitions().Get(PerkType::Damage).Unlock, UnlockId::Blade);
+    EXPECT_EQ(PerkCatalog::Definitions().Get(PerkType::Cooldown).Unlock, UnlockId::Bow) << "the runestone's unlock replaces the table's";
+    EXPECT_EQ(PerkCatalog::Definitions().Get(PerkType::Leech).SourceName, "") << "a perk no runestone names keeps its values";
+
+    std::vector<std::string> names;
+    for (const RunestoneDefinition* d : RunestoneCatalog::GetGroup(UnlockId::Blade))
+        names.push_back(d->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Zinc", "Ash", "Ember"})) << "order first, equal orders by name";
+    EXPECT_EQ(RunestoneCatalog::GetNameInGroup(UnlockId::Blade, 7), "Ash") << "7 modulo 3";
+    EXPECT_EQ(RunestoneCatalog::IndexInGroup("Gale", UnlockId::Blade), -1);
+    EXPECT_EQ(RunestoneCatalog::IndexInGroup("Gale", UnlockId::Bow), 0);
+    EXPECT_EQ(RunestoneCatalog::PickRandomOfKind(9), nullptr);
+    EXPECT_EQ(RunestoneCatalog::PickRandomOfKind(2)->Name, "Gale");
+    EXPECT_EQ(RunestoneCatalog::GetPerkText2("Zinc"), "perk.Health.two");
+    EXPECT_EQ(RunestoneCatalog::GetPerkText2("Ash"), "");
+    EXPECT_THROW(RunestoneCatalog::GetEntryValue("Nope"), OrvanEngine::NullReferenceException);
+    EXPECT_THROW(RunestoneCatalog::GetNameInGroup(UnlockId::Pets, 0), OrvanEngine::ArgumentException) << "an empty group, not a division by zero";
+
+    // The data check: category 3 has nothing to roll, Ash belongs to an unlock, a
+    // runestone without one is named.
+    RunestoneTable loose(TextTable::FromText("Loose\t\t1\t1\t\t\tNone\ttrue\n", "Config/Runestones"));
+    EXPECT_EQ(ConfigValidation::CheckPerks(PerkCatalog::Definitions(), loose),
+              (std::vector<std::string>{"perks: the item category 3 has no perk to roll", "runestones: Loose belongs to no unlock"}));
+}
+} // namespace Game::test
