@@ -374,7 +374,13 @@ TEST(EnlightenSceneMappingTest, AppendRenumbersAndRemoveShiftsAtlases)
     EXPECT_EQ(base.m_Systems[4].rendererIndex, 4u);
     EXPECT_EQ(base.m_SystemAtlases[5].firstSystemId, 5);
 
+    // A chunked terrain in each scene: the middle one goes, the last one moves down by two systems.
+    base.m_TerrainChunks = {EnlightenTerrainChunksInformation{1, 1, 1}, EnlightenTerrainChunksInformation{2, 1, 2},
+                            EnlightenTerrainChunksInformation{5, 1, 1}};
     const IndexShift shift = base.RemoveScene(base.FindSceneRange(2));
+    ASSERT_EQ(base.m_TerrainChunks.size(), 2u);
+    EXPECT_EQ(base.m_TerrainChunks[0].firstSystemId, 1);
+    EXPECT_EQ(base.m_TerrainChunks[1].firstSystemId, 3);
     EXPECT_EQ(shift.first, 4u);
     EXPECT_EQ(shift.amount, -2);
     EXPECT_EQ(base.m_Systems[2].atlasIndex, 2);   // behind the removed block

@@ -242,19 +242,19 @@ IndexShift EnlightenSceneMapping::RemoveScene(int k)
         m_SystemRanges[i].first -= static_cast<int32_t>(n);
     for (size_t i = atlasFirst; i < m_SystemAtlases.size(); ++i)
         m_SystemAtlases[i].firstSystemId -= static_cast<int32_t>(n);
-    for (size_t i = 0; i < m_TerrainChunks.size();)
+    // Chunks of the removed scene go; those behind it move down (one pass, order kept).
+    size_t kept = 0;
+    for (size_t i = 0; i < m_TerrainChunks.size(); ++i)
     {
-        const uint32_t first = static_cast<uint32_t>(m_TerrainChunks[i].firstSystemId);
-        if (first < f)
-            ++i;
-        else if (first >= e)
-        {
-            m_TerrainChunks[i].firstSystemId -= static_cast<int32_t>(n);
-            ++i;
-        }
-        else
-            m_TerrainChunks.erase(m_TerrainChunks.begin() + static_cast<std::ptrdiff_t>(i));
+        EnlightenTerrainChunksInformation chunk = m_TerrainChunks[i];
+        const uint32_t first = static_cast<uint32_t>(chunk.firstSystemId);
+        if (first >= f && first < e)
+            continue;
+        if (first >= e)
+            chunk.firstSystemId -= static_cast<int32_t>(n);
+        m_TerrainChunks[kept++] = chunk;
     }
+    m_TerrainChunks.resize(kept);
     BuildRendererLookup();
     if (last)
         return IndexShift();
