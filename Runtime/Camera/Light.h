@@ -160,6 +160,14 @@ public:
     void SetDrawHalo(bool draw);
     void SetFlare(InstanceID flare);
     uint32_t GetHaloHandle() const { return m_HaloHandle; }
+    // After the render settings changed: the halo, the flare or both take the new values.
+    void RefreshHaloAndFlare(bool halo, bool flare)
+    {
+        if (halo)
+            UpdateHalo();
+        if (flare)
+            UpdateFlare();
+    }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
     // The light's transform, copied into the record.

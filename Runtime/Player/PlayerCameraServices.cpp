@@ -9,6 +9,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/ProbeProxyVolumes.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderSettingsHooks.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -98,6 +99,7 @@ void InstallCameraEngineServices()
     CameraHooks& hooks = GetCameraHooks();
     if (!hooks.screenSize)
         hooks.screenSize = &ScreenSize;
+    InstallRenderSettingsHooks();
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     if (loop.renderDisplayCameras != &RenderDisplay)

@@ -124,9 +124,10 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     std::vector<std::string> names;
     for (const BuiltShaderSource& s : BuiltShaders())
         names.push_back(s.assetName);
-    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "Font.shader", "Internal-Clear.shader", "Internal-ErrorShader.shader", "Lit.shader",
-                                               "Skybox-6Sided.shader", "UI-Default.shader", "UI-DefaultETC1.shader", "Unlit-Color.shader",
-                                               "Unlit-Texture.shader"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader",
+                                               "Internal-Clear.shader", "Internal-ErrorShader.shader", "Internal-Flare.shader", "Internal-Halo.shader",
+                                               "Lit.shader", "Projector-Multiply.shader", "Skybox-6Sided.shader", "UI-Default.shader",
+                                               "UI-DefaultETC1.shader", "Unlit-Color.shader", "Unlit-Texture.shader"}));
 }
 
 TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGoldenImage)

@@ -1,0 +1,18 @@
+// Cube filter pass: each face of a cube render texture is drawn as a quad whose
+// texture coordinates are the cube directions of its corners.
+Shader "Hidden/CubeCopy" {
+SubShader {
+    Pass {
+        ZTest Always
+        Cull Off
+        ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:CubeCopy.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+}
+Fallback Off
+}
