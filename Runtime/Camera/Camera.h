@@ -187,6 +187,16 @@ public:
     void SetAspect(float aspect);
     void ResetAspect();
     bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    bool IsImplicitFov() const { return m_ImplicitFov; }
+    // Field of view and aspect with their implicit flags at once, as a render that overrides them puts them back.
+    void SetFovAndAspectState(float fov, bool implicitFov, float aspect, bool implicitAspect)
+    {
+        m_FieldOfView = fov;
+        m_ImplicitFov = implicitFov;
+        m_Aspect = aspect;
+        m_ImplicitAspect = implicitAspect;
+        MarkProjectionDirty();
+    }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float distances[32]);
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
