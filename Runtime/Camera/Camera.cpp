@@ -14,6 +14,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -572,7 +573,7 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
         p.layerCullMode = kLayerCullPlanar;
     }
     p.cameraType = camera->m_CameraType;
-    p.renderingPath = camera->m_RenderingPath == -1 ? 1 : camera->m_RenderingPath;
+    p.renderingPath = camera->GetRenderingPath();
     p.cullShadowCasters = (flags & kCullFlagShadowCasters) != 0;
     p.stereo = (flags & kCullFlagStereoCombined) != 0;
 
@@ -696,6 +697,23 @@ void Camera::Render(CullResults& results, uint32_t flags)
         after->m_RendersToBackBuffer = false;
         after->m_CurrentTargetTexture = after->m_TargetTexture;
     }
+}
+
+int32_t Camera::GetRenderingPath() const
+{
+    int32_t path = m_RenderingPath;
+    if (path == -1)
+    {
+        const PlayerSettings* settings = GetPlayerSettingsIfExists();
+        path = settings ? settings->m_MobileRenderingPath : 1;
+    }
+    if (path != 2 && path != 3)
+        return path;
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
+    const bool supported = path == 2 ? caps.supportsDeferredLighting : caps.supportsDeferredShading;
+    return supported && !m_Orthographic && caps.hasRenderToTexture && !oblique ? path : 1;
 }
 
 float Camera::GetProjectionNear() const

@@ -160,6 +160,9 @@ public:
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
+    // The path this camera renders with: its own or the player settings' (for -1), a
+    // deferred one only where the device, a perspective projection and render textures allow it.
+    int32_t GetRenderingPath() const;
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }

@@ -386,7 +386,9 @@ TEST_F(CameraRenderTest, TheCameraPreparesItsTemporariesForItsPathAndItsTargetsS
     camera.StandaloneRender(0, false);
     EXPECT_TRUE(aa.empty());
     camera.SetRenderingPath(2);
+    GetGfxDeviceCaps().supportsDeferredLighting = true;   // else the camera falls back to forward
     camera.StandaloneRender(0, false);
+    GetGfxDeviceCaps().supportsDeferredLighting = false;
     EXPECT_EQ(aa, (std::vector<int>{1, 1}));   // and a deferred path never multisamples
 
     // A forward camera with a filter takes its target texture's sample count.
@@ -760,4 +762,48 @@ TEST_F(CameraRenderTest, TheClearFollowsTheFlagsTheSkyAndTheColorSpace)
     s_ClearSky = nullptr;
     DestroyObject(sky);
     DestroyObject(shader);
+}
+
+TEST_F(CameraRenderTest, ADeferredPathSurvivesOnlyWhereTheDeviceAndTheProjectionAllowIt)
+{
+    Camera& camera = NewCamera("Paths");
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps saved = caps;
+    struct Case
+    {
+        int32_t path;
+        bool lighting, shading, renderTextures, orthographic, oblique;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, false, 0},
+        {1, false, false, false, false, false, 1},
+        // No player settings in this test: -1 takes forward.
+        {-1, true, true, true, false, false, 1},
+        {2, true, false, true, false, false, 2},
+        {2, false, true, true, false, false, 1},
+        {3, false, true, true, false, false, 3},
+        {3, true, false, true, false, false, 1},
+        {3, false, true, false, false, false, 1},
+        {3, false, true, true, true, false, 1},
+        {2, true, false, true, false, true, 1},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        caps.supportsDeferredLighting = c.lighting;
+        caps.supportsDeferredShading = c.shading;
+        caps.hasRenderToTexture = c.renderTextures;
+        camera.SetRenderingPath(c.path);
+        camera.SetOrthographic(c.orthographic);
+        camera.ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera.GetProjectionMatrix();
+            projection.Get(2, 0) = 0.25f;
+            camera.SetProjectionMatrix(projection);
+        }
+        EXPECT_EQ(camera.GetRenderingPath(), c.expected) << i;
+    }
+    caps = saved;
 }
