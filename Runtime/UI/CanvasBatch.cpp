@@ -98,18 +98,19 @@ struct SortKey
     int32_t depth;
     int32_t material;
     uint32_t texture;
+    // The order below packed into two words (set by PackSortKey before sorting).
+    uint64_t high;
+    uint64_t low;
 };
 
-bool SortKeyLess(const SortKey& a, const SortKey& b)
+// Signed values flipped into unsigned order.
+uint64_t OrderBits(int32_t v) { return uint64_t(uint32_t(v) ^ 0x80000000u); }
+void PackSortKey(SortKey& k)
 {
-    if (a.depth != b.depth)
-        return a.depth < b.depth;
-    if (a.material != b.material)
-        return a.material < b.material;
-    if (a.texture != b.texture)
-        return a.texture < b.texture;
-    return a.index < b.index;
+    k.high = OrderBits(k.depth) << 32 | OrderBits(k.material);
+    k.low = uint64_t(k.texture) << 32 | OrderBits(k.index);
 }
+
 
 bool SameClip(const Vector4f& a, const Vector4f& b)
 {
@@ -175,8 +176,17 @@ struct DrawRecord
 };
 
 // Per-thread memory of the rebuilds, kept between them.
+// The two words of a sort key; the low word's bottom half is the instruction index.
+struct PackedSortKey
+{
+    uint64_t high;
+    uint64_t low;
+};
+
 struct Scratch
 {
+    std::vector<PackedSortKey> packed;
+    std::vector<SortKey> unsortedKeys;
     std::vector<Instruction> list;
     std::vector<SortKey> keys;
     std::vector<DrawRecord> records;
@@ -359,7 +369,10 @@ ColorRGBAf RecordColor(const ColorRGBAf& canvas, const CanvasEntry& e, bool line
 void BuildBatches(const std::vector<Instruction>& list, const std::vector<SortKey>& order, const ColorRGBAf& canvasColor, bool linear, CanvasBatchOutput& out,
                   std::vector<DrawRecord>& records)
 {
-    records.assign(order.size(), DrawRecord());
+    // Only the valid flag needs resetting: a valid record is written whole.
+    records.resize(order.size());
+    for (DrawRecord& r : records)
+        r.valid = false;
     auto at = [&](size_t i) -> const Instruction& { return list[size_t(order[i].index)]; };
     uint32_t V = 0, I = 0;
     size_t i = 0;
@@ -455,6 +468,20 @@ uint8_t PackUnit(float v)
 void WriteGeometry(const std::vector<DrawRecord>& records, bool linear, UIVertex* vertices, size_t vertexCapacity, uint16_t* indices, size_t indexCapacity)
 {
     size_t P = 0, Q = 0;
+    // Worked out again only when they change from one record to the next: the
+    // channels of the mesh, the normal matrix with what missing channels read as,
+    // and the record colour's packing.
+    const SharedMeshData* lastMesh = nullptr;
+    uint32_t sp = 0, sn = 0, sc = 0, s0 = 0, s1 = 0, st = 0;
+    const uint8_t *pos = nullptr, *nrm = nullptr, *col = nullptr, *uv0 = nullptr, *uv1 = nullptr, *tan = nullptr;
+    bool haveLinear = false;
+    float lastLinear[9] = {};
+    Matrix4x4f normalMatrix = Matrix4x4f::identity;
+    Vector3f fixedNormal(0, 0, -1), fixedTangent(1, 0, 0);
+    bool haveColor = false;
+    ColorRGBAf lastColor(0, 0, 0, 0);
+    ColorRGBA32 fixedColor;
+    bool keepColors = false;
     for (const DrawRecord& r : records)
     {
         if (!r.valid)
@@ -474,35 +501,69 @@ void WriteGeometry(const std::vector<DrawRecord>& records, bool linear, UIVertex
             Q += size_t(r.indexCount);
             continue;
         }
-        uint32_t sp, sn, sc, s0, s1, st;
-        const uint8_t* pos = Channel<float>(vd, kShaderChannelVertex, kChannelFormatFloat, 3, sp);
-        const uint8_t* nrm = Channel<float>(vd, kShaderChannelNormal, kChannelFormatFloat, 3, sn);
-        const uint8_t* col = Channel<uint8_t>(vd, kShaderChannelColor, kChannelFormatColor, 4, sc);
-        const uint8_t* uv0 = Channel<float>(vd, kShaderChannelTexCoord0, kChannelFormatFloat, 2, s0);
-        const uint8_t* uv1 = Channel<float>(vd, kShaderChannelTexCoord1, kChannelFormatFloat, 2, s1);
-        const uint8_t* tan = Channel<float>(vd, kShaderChannelTangent, kChannelFormatFloat, 4, st);
-        const Matrix4x4f& m = *r.matrix;
-        Matrix4x4f normalMatrix = m;
-        const float len = std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
-        if (len > 1e-6f && len != 1.0f)
+        if (r.mesh != lastMesh)
         {
-            const float inverse = 1.0f / len;
-            for (int c = 0; c < 3; ++c)
-                for (int row = 0; row < 3; ++row)
-                    normalMatrix.Get(row, c) *= inverse;
+            lastMesh = r.mesh;
+            pos = Channel<float>(vd, kShaderChannelVertex, kChannelFormatFloat, 3, sp);
+            nrm = Channel<float>(vd, kShaderChannelNormal, kChannelFormatFloat, 3, sn);
+            col = Channel<uint8_t>(vd, kShaderChannelColor, kChannelFormatColor, 4, sc);
+            uv0 = Channel<float>(vd, kShaderChannelTexCoord0, kChannelFormatFloat, 2, s0);
+            uv1 = Channel<float>(vd, kShaderChannelTexCoord1, kChannelFormatFloat, 2, s1);
+            tan = Channel<float>(vd, kShaderChannelTangent, kChannelFormatFloat, 4, st);
         }
-        // What a missing channel reads as is the same for every vertex of the record.
-        const Vector3f fixedNormal = normalMatrix.MultiplyVector3(Vector3f(0, 0, -1));
-        const Vector3f fixedTangent = normalMatrix.MultiplyVector3(Vector3f(1, 0, 0));
+        const Matrix4x4f& m = *r.matrix;
+        const float linearPart[9] = {m.m_Data[0], m.m_Data[1], m.m_Data[2], m.m_Data[4], m.m_Data[5], m.m_Data[6], m.m_Data[8], m.m_Data[9], m.m_Data[10]};
+        if (!haveLinear || std::memcmp(linearPart, lastLinear, sizeof(lastLinear)) != 0)
+        {
+            haveLinear = true;
+            std::memcpy(lastLinear, linearPart, sizeof(lastLinear));
+            normalMatrix = m;
+            const float len = std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
+            if (len > 1e-6f && len != 1.0f)
+            {
+                const float inverse = 1.0f / len;
+                for (int c = 0; c < 3; ++c)
+                    for (int row = 0; row < 3; ++row)
+                        normalMatrix.Get(row, c) *= inverse;
+            }
+            // What a missing channel reads as is the same for every vertex of the record.
+            fixedNormal = normalMatrix.MultiplyVector3(Vector3f(0, 0, -1));
+            fixedTangent = normalMatrix.MultiplyVector3(Vector3f(1, 0, 0));
+        }
         auto packColor = [&](const ColorRGBA32& c) {
             float cr = c.r / 255.0f, cg = c.g / 255.0f, cb = c.b / 255.0f;
             if (linear)
                 cr = CanvasSRGBToLinear(cr), cg = CanvasSRGBToLinear(cg), cb = CanvasSRGBToLinear(cb);
             return ColorRGBA32(PackUnit(cr * r.color.r), PackUnit(cg * r.color.g), PackUnit(cb * r.color.b), PackUnit(c.a / 255.0f * r.color.a));
         };
-        const ColorRGBA32 fixedColor = packColor(ColorRGBA32(255, 255, 255, 255));
-        // A white, opaque record in gamma space leaves vertex colours as they are.
-        const bool keepColors = !linear && r.color.r == 1.0f && r.color.g == 1.0f && r.color.b == 1.0f && r.color.a == 1.0f;
+        if (!haveColor || !(r.color.r == lastColor.r && r.color.g == lastColor.g && r.color.b == lastColor.b && r.color.a == lastColor.a))
+        {
+            haveColor = true;
+            lastColor = r.color;
+            fixedColor = packColor(ColorRGBA32(255, 255, 255, 255));
+            // A white, opaque record in gamma space leaves vertex colours as they are.
+            keepColors = !linear && r.color.r == 1.0f && r.color.g == 1.0f && r.color.b == 1.0f && r.color.a == 1.0f;
+        }
+        // The usual image and text vertex (position, colour, one set of coordinates, kept
+        // colours): the same values as the general loop below, without its tests.
+        if (pos && col && uv0 && !nrm && !uv1 && !tan && keepColors)
+        {
+            const Vector4f tangent(fixedTangent.x, fixedTangent.y, fixedTangent.z, -1.0f);
+            for (int32_t v = 0; v < r.vertexCount; ++v)
+            {
+                const size_t src = size_t(r.firstVertex + v);
+                UIVertex& out = vertices[P + size_t(v)];
+                Vector3f p;
+                std::memcpy(&p, pos + src * sp, sizeof(p));
+                out.position = m.MultiplyPoint3(p);
+                out.normal = fixedNormal;
+                std::memcpy(&out.color, col + src * sc, sizeof(out.color));
+                std::memcpy(&out.uv0, uv0 + src * s0, sizeof(out.uv0));
+                out.uv1 = Vector2f(0, 0);
+                out.tangent = tangent;
+            }
+        }
+        else
         for (int32_t v = 0; v < r.vertexCount; ++v)
         {
             const size_t src = size_t(r.firstVertex + v);
@@ -602,7 +663,20 @@ void SortStage(BatchRun& r, Scratch& scratch)
     const float extent = b.m_Min.x <= b.m_Max.x ? std::max(b.m_Max.x - b.m_Min.x, b.m_Max.y - b.m_Min.y) : 0.0f;
     const int cellSize = std::max(r.info.minimumCellSize, int(std::trunc(r.info.bucketSize * extent)));
     AssignDepths(list, b, cellSize, scratch);
-    std::sort(scratch.keys.begin(), scratch.keys.end(), [](const SortKey& x, const SortKey& y) { return SortKeyLess(x, y); });
+    // Depth, then material (signed), then texture (unsigned), then index: sorted as
+    // pairs of words (moved and compared cheaply), then the keys gathered in that order.
+    std::vector<PackedSortKey>& packed = scratch.packed;
+    packed.resize(scratch.keys.size());
+    for (size_t i = 0; i < scratch.keys.size(); ++i)
+    {
+        PackSortKey(scratch.keys[i]);
+        packed[i] = PackedSortKey{scratch.keys[i].high, scratch.keys[i].low};
+    }
+    std::sort(packed.begin(), packed.end(), [](const PackedSortKey& x, const PackedSortKey& y) { return x.high != y.high ? x.high < y.high : x.low < y.low; });
+    scratch.unsortedKeys.swap(scratch.keys);
+    scratch.keys.resize(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i)
+        scratch.keys[i] = scratch.unsortedKeys[size_t(uint32_t(packed[i].low) ^ 0x80000000u)];
     r.out->sortedDepths.reserve(scratch.keys.size());
     for (const SortKey& k : scratch.keys)
         r.out->sortedDepths.push_back(k.depth);

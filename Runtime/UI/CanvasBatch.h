@@ -42,12 +42,11 @@ struct CanvasRect
     float packedMax[4];
     void Set(const MinMaxAABB& b);
     // B overlaps A when every lane of B's maximum is above the same lane of A's minimum.
+    // (All four lanes are compared without an early exit, so the compiler can do them at once.)
     static bool Overlap(const CanvasRect& a, const CanvasRect& b)
     {
-        for (int i = 0; i < 4; ++i)
-            if (!(b.packedMax[i] > a.packedMin[i]))
-                return false;
-        return true;
+        return (b.packedMax[0] > a.packedMin[0]) & (b.packedMax[1] > a.packedMin[1]) & (b.packedMax[2] > a.packedMin[2]) &
+               (b.packedMax[3] > a.packedMin[3]);
     }
 };
 
