@@ -46,6 +46,12 @@ std::set<std::string>* s_ScannedFiles = nullptr;
 std::vector<core::string>* s_DefaultFallbacks = nullptr;
 SystemFontLookupFunction s_Lookup = &LookupSystemFont;
 Font* (*s_BuiltinGetter)() = nullptr;
+// The face and character size the last glyph was rendered at: setting the size
+// again costs more than a small glyph, so a run of one size sets it once.
+// Forgotten whenever a face is closed or sized elsewhere, so a face made at a
+// freed one's address is never taken for it.
+FT_Face s_SizedFace = nullptr;
+FT_F26Dot6 s_SizedCharSize = 0;
 
 void* FontAlloc(FT_Memory, long size) { return ORVAN_MALLOC_ALIGNED(kMemFont, static_cast<size_t>(size), 16); }
 void FontFree(FT_Memory, void* block) { ORVAN_FREE(kMemFont, block); }
@@ -79,6 +85,7 @@ void ReleaseFreeType(FT_Library library)
 {
     if (!library)
         return;
+    s_SizedFace = nullptr;
     FT_Done_Library(library);
     ORVAN_FREE(kMemFont, s_LibraryMemory);
     s_LibraryMemory = nullptr;
@@ -135,6 +142,7 @@ void ScanFontFile(const std::string& path)
             if (!table.count(key))
                 table[key] = SystemFontEntry{path, static_cast<int>(i)};
         }
+        s_SizedFace = nullptr;
         FT_Done_Face(face);
     }
 }
@@ -349,6 +357,7 @@ void LoadFontData(Font& font)
             FT_Face face = FaceForKey(font, FontFaceKey{name, 0});
             if (!face)
                 continue;
+            s_SizedFace = nullptr;
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.m_FontSize > 0 ? font.m_FontSize : 0));
             const float ppem = static_cast<float>(face->size->metrics.y_ppem);
             const float upem = static_cast<float>(face->units_per_EM ? face->units_per_EM : 1);
@@ -366,6 +375,7 @@ void DestroyFaceCache(Font& font)
 {
     if (!font.m_FaceCache)
         return;
+    s_SizedFace = nullptr;
     for (auto& entry : font.m_FaceCache->faces)
         if (entry.second)
             FT_Done_Face(entry.second);
@@ -394,7 +404,13 @@ bool RenderGlyph(Font& font, uint32_t c, int size, float scale, uint32_t style, 
     transform.yx = 0;
     transform.yy = 0x10000;
     FT_Set_Transform(face, &transform, nullptr);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(static_cast<float>(size) * scale * 64.0f), 72, 72);
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(static_cast<float>(size) * scale * 64.0f);
+    if (face != s_SizedFace || charSize != s_SizedCharSize)
+    {
+        FT_Set_Char_Size(face, 0, charSize, 72, 72);
+        s_SizedFace = face;
+        s_SizedCharSize = charSize;
+    }
 
     int32_t loadFlags = FT_LOAD_NO_HINTING;
     switch (font.m_FontRenderingMode)
