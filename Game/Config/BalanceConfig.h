@@ -201,8 +201,7 @@ public:
     // Replaces the catalogue by one holding the override values the names list.
     void ApplyCatalogOverrides() const;
     static constexpr const char* kOverrideSeparatorLiteral = " ";
-
-private:
+    // The kinds of categories 3 to 5 of the current catalogue.
     static void RebuildListedKinds();
 };
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "Game/Config/LevelTables.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Events/GameplaySeams.h"
 
 namespace Game
@@ -82,6 +83,15 @@ const char* GameplayConstants::LabelForRatio(double ratio)
     if (ratio >= 1.33)
         return RatingLabel2;
     return RatingLabel3;
+}
+
+double GameplayConstants::RatingRatio(const RatingInputs& in, const BalanceConfig& b)
+{
+    const double h = in.boss ? 1.4 : 1.0;
+    const float inner = in.t * 0.02f + in.u * 0.15f;
+    const double P = 1 + 0.5 * inner;
+    const double m = b.RatingDivisor, I = b.KindMultiplier1, K = b.KindMultiplier2, O = b.EnemyHealthFactor, M = b.EnemyAttackFactor;
+    return ((h * in.G - m * in.D * in.n) / (in.A * in.B * P)) / ((in.C * P) / (h * in.E * in.F)) / ((O / (3 * I)) / (K / M));
 }
 
 int32_t GameplayConstants::GetRatingIndex(const NullableText& label)

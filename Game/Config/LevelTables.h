@@ -25,6 +25,18 @@ struct LevelTables
     static const OrderedDict<int32_t, float>& FactorByKind();
 };
 
+// What the difficulty rating reads of the hero, the reference enemy and the floor.
+struct RatingInputs
+{
+    double A = 0, B = 0, C = 0, D = 0;   // the hero's attack, its float stat 0, virtual stat 0, equipment stat total
+    int32_t n = 0;                        // the hero's ability entries
+    float t = 0, u = 0;                   // its two equipment sums
+    double G = 0, E = 0;                  // the reference enemy's scaled attack and health
+    double F = 0;                         // the prototype's float stat 2
+    bool boss = false;
+};
+class BalanceConfig;
+
 struct GameplayConstants
 {
     // From hardest to easiest.
@@ -37,6 +49,11 @@ struct GameplayConstants
     static inline bool Flag4 = false;   // pooled character perks
     // The label of a difficulty ratio R: >= 4.5, [2, 4.5), [1.33, 2), below.
     static const char* LabelForRatio(double ratio);
+    // R = [(h G - m D n) / (A B P)] / [(C P) / (h E F)] / [(O / (3 I)) / (K / M)] with
+    // h = 1.4 for a boss, P = 1 + 0.5 (t 0.02 + u 0.15) (the sum in single
+    // precision) and m, I, K, O, M the balance's rating divisor, kind multipliers
+    // 1 and 2 and enemy health and attack factors.
+    static double RatingRatio(const RatingInputs& in, const BalanceConfig& balance);
     // 0 (easiest) to 3; another label: the argument error.
     static int32_t GetRatingIndex(const NullableText& label);
 };
