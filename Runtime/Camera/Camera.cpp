@@ -632,7 +632,7 @@ void Camera::Render(CullResults& results, uint32_t flags)
         const CameraTargetSetup setup =
             CalculateCameraTargetSetup(caps, quality ? quality->GetCurrent().antiAliasing : 0, results.sceneCullParameters.renderingPath,
                                        filters.HasAfterOpaqueFilters(), !filters.Empty(), targetTexture ? std::max(1, targetTexture->GetAntiAliasing()) : 0);
-        filters.Prepare(setup.needsIntermediate, camera->m_HDR, setup.msaa);
+        filters.Prepare(setup.needsIntermediate, camera->IsHDRUsable(), setup.msaa);
         // Straight into the back buffer when nothing needs an intermediate target and the
         // back buffer either holds the anti-aliased image or keeps what is under the camera.
         GfxRenderSurface* firstBuffer = camera->m_TargetColorBuffers[0];
@@ -697,6 +697,19 @@ void Camera::Render(CullResults& results, uint32_t flags)
         after->m_RendersToBackBuffer = false;
         after->m_CurrentTargetTexture = after->m_TargetTexture;
     }
+}
+
+bool Camera::IsHDRUsable() const
+{
+    if (!m_HDR || !IsGfxDevice())
+        return false;
+    const int format = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
+    if (format < 0 || format >= kRenderTextureFormatCount || !GetGfxDeviceCaps().supportsRenderTextureFormat[format])
+        return false;
+    const int32_t path = GetRenderingPath();
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    const bool antiAliased = quality && quality->GetCurrent().antiAliasing >= 2;
+    return !antiAliased || path == 2 || path == 3;
 }
 
 int32_t Camera::GetRenderingPath() const

@@ -263,6 +263,10 @@ public:
     // The post-processing chain of the camera's script components.
     ImageFilters& GetImageFilters() { return *m_ImageFilters; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    // HDR asked for and possible: the device renders its HDR format, and the quality
+    // level has no anti-aliasing unless the path is deferred.
+    bool IsHDRUsable() const;
     // Whether the render in progress draws straight into the back buffer.
     bool RendersToBackBuffer() const { return m_RendersToBackBuffer; }
     // The texture drawn into by the render in progress (the target texture between renders).

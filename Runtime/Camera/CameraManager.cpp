@@ -49,7 +49,7 @@ void InstallGraphicsSettingsCallbacks(void*)
             const bool direct = camera.RendersToBackBuffer();
             if (direct)
                 Graphics::Blit(nullptr, filters.GetFirstTemporary());
-            filters.Run(target, filters.GetPreparedNeedsIntermediate(), afterOpaque, direct, camera.GetHDR());
+            filters.Run(target, filters.GetPreparedNeedsIntermediate(), afterOpaque, direct, camera.IsHDRUsable());
             return true;
         };
     RenderTextureCameraHooks& textures = GetRenderTextureCameraHooks();

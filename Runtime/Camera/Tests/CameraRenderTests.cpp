@@ -807,3 +807,57 @@ TEST_F(CameraRenderTest, ADeferredPathSurvivesOnlyWhereTheDeviceAndTheProjection
     }
     caps = saved;
 }
+
+namespace
+{
+std::vector<bool>* s_TemporaryHDR = nullptr;
+std::vector<RenderTexture*>* s_HDRTextures = nullptr;
+} // namespace
+
+TEST_F(CameraRenderTest, AnHDRCameraGetsHDRTemporariesOnlyWhereTheDeviceRendersTheFormat)
+{
+    ShaderTestDevice device;
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    caps.hasRenderToTexture = true;
+    caps.npotRenderSupport = 2;
+    caps.supportsRenderTextureFormat[0] = true;
+    caps.maxRenderTextureSize = 1024;
+    const int hdrFormat = device.GetDefaultHDRRenderTextureFormat();
+    std::vector<bool> hdr;
+    std::vector<RenderTexture*> textures;
+    s_TemporaryHDR = &hdr;
+    s_HDRTextures = &textures;
+    ImageFilterTemporaries temporaries;
+    temporaries.get = [](bool wantsHDR, bool, int) {
+        s_TemporaryHDR->push_back(wantsHDR);
+        s_HDRTextures->push_back(CreateObjectFromCode<RenderTexture>());
+        s_HDRTextures->back()->SetWidth(100);
+        s_HDRTextures->back()->SetHeight(100);
+        return s_HDRTextures->back();
+    };
+    temporaries.release = [](RenderTexture*) {};
+    SetImageFilterTemporaries(temporaries);
+
+    Camera& camera = NewCamera("HDR");
+    camera.SetHDR(true);
+    ImageFilter filter;
+    filter.behaviour = &camera;
+    filter.function = [](Object*, RenderTexture*, RenderTexture*) {};
+    camera.GetImageFilters().Add(filter);
+    caps.supportsRenderTextureFormat[hdrFormat] = false;
+    EXPECT_FALSE(camera.IsHDRUsable());
+    camera.StandaloneRender(0, false);
+    EXPECT_EQ(hdr, (std::vector<bool>{false, false}));
+    hdr.clear();
+    caps.supportsRenderTextureFormat[hdrFormat] = true;
+    EXPECT_TRUE(camera.IsHDRUsable());
+    camera.StandaloneRender(0, false);
+    EXPECT_EQ(hdr, (std::vector<bool>{true, true}));
+
+    camera.GetImageFilters().Remove(&camera, filter.function);
+    SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
+    for (RenderTexture* t : textures)
+        DestroyObject(t);
+    s_TemporaryHDR = nullptr;
+    s_HDRTextures = nullptr;
+}
