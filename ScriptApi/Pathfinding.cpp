@@ -20,7 +20,6 @@ constexpr double kPathCostPerUnit = 1000.0;
 constexpr int32_t kMaxGridSide = 1024;
 constexpr double kPathSqrt2 = 1.4142135623730951;
 
-int32_t PathTagOf(const GraphNode& n) { return static_cast<int32_t>((n.m_Flags.load(std::memory_order_relaxed) & GraphNode::kTagMask) >> GraphNode::kTagShift); }
 
 // A cell index from a coordinate that may lie far outside the grid (or be NaN):
 // clamped to -1..count before the conversion.
@@ -79,8 +78,9 @@ void GraphNode::set_tag(int32_t tag)
 {
     if (tag < 0 || tag > 31)
         OrvanEngine::RaiseArgumentException("Tag %d is out of range: tags are 0 to 31", tag);
-    uint32_t flags = m_Flags.load(std::memory_order_relaxed);
-    while (!m_Flags.compare_exchange_weak(flags, (flags & ~kTagMask) | (static_cast<uint32_t>(tag) << kTagShift), std::memory_order_relaxed))
+    std::atomic<uint32_t>& word = m_Store->flags[m_Index];
+    uint32_t flags = word.load(std::memory_order_relaxed);
+    while (!word.compare_exchange_weak(flags, (flags & ~kTagMask) | (static_cast<uint32_t>(tag) << kTagShift), std::memory_order_relaxed))
     {
     }
 }
@@ -88,9 +88,9 @@ void GraphNode::set_tag(int32_t tag)
 void GraphNode::SetWalkable(bool walkable)
 {
     if (walkable)
-        m_Flags.fetch_or(kWalkableBit, std::memory_order_relaxed);
+        m_Store->flags[m_Index].fetch_or(kWalkableBit, std::memory_order_relaxed);
     else
-        m_Flags.fetch_and(~kWalkableBit, std::memory_order_relaxed);
+        m_Store->flags[m_Index].fetch_and(~kWalkableBit, std::memory_order_relaxed);
 }
 
 void GraphNode::GetConnections(const ScriptAction<Ref<GraphNode>>& action) const
@@ -98,12 +98,12 @@ void GraphNode::GetConnections(const ScriptAction<Ref<GraphNode>>& action) const
     if (!m_Graph)
         return;
     for (int32_t k = 0; k < 8; ++k)
-        if (m_Connections & (1u << k))
+        if (m_Store->links[m_Index] & (1u << k))
             if (Ref<GraphNode> n = m_Graph->GetNode(m_X + GridGraph::kNeighbourX[k], m_Z + GridGraph::kNeighbourZ[k]))
                 action(n);
 }
 
-int32_t GraphNode::get_connectionCount() const { return __builtin_popcount(m_Connections); }
+int32_t GraphNode::get_connectionCount() const { return __builtin_popcount(m_Store->links[m_Index]); }
 
 bool NNConstraint::Suitable(const GraphNode& node) const
 {
@@ -156,7 +156,7 @@ void GridGraph::TestNode(GraphNode& node, GraphCollisionProbe& probe) const
         if (probe.CheckSphere(sphere, radius, collision.mask))
             walkable = false;
     }
-    node.m_Position = p;
+    node.m_Store->positions[node.m_Index] = p;
     node.SetWalkable(walkable);
 }
 
@@ -174,7 +174,7 @@ void GridGraph::Link(GraphNode& node) const
                 continue;
             links = static_cast<uint8_t>(links | (1u << k));
         }
-    node.m_Connections = links;
+    node.m_Store->links[node.m_Index] = links;
 }
 
 void GridGraph::Scan(GraphCollisionProbe& probe)
@@ -186,7 +186,9 @@ void GridGraph::Scan(GraphCollisionProbe& probe)
     if (!(nodeSize > 0.0f) || !std::isfinite(nodeSize))
         nodeSize = 1.0f;
     std::vector<Ref<GraphNode>> nodes;
-    nodes.reserve(static_cast<size_t>(w) * static_cast<size_t>(d));
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(d);
+    nodes.reserve(count);
+    auto store = std::make_shared<GridStore>(count);
     for (int32_t z = 0; z < d; ++z)
         for (int32_t x = 0; x < w; ++x)
         {
@@ -194,8 +196,11 @@ void GridGraph::Scan(GraphCollisionProbe& probe)
             n->m_X = x;
             n->m_Z = z;
             n->m_Graph = this;
+            n->m_Store = store;
+            n->m_Index = nodes.size();
             nodes.push_back(n);
         }
+    m_Store = store;
     // The old nodes stay valid for paths that hold them, but leave the graph.
     for (const Ref<GraphNode>& old : m_Nodes)
         old->m_Graph = nullptr;
@@ -275,12 +280,13 @@ NNInfo GridGraph::GetNearest(const Vector3& position, const NNConstraint* constr
                 const Ref<GraphNode>& n = m_Nodes[static_cast<size_t>(z) * static_cast<size_t>(m_ScannedWidth) + static_cast<size_t>(x)];
                 if (constraint ? !constraint->Suitable(*n) : !n->get_walkable())
                     continue;
-                const float d = Vector3::SqrMagnitude(n->m_Position - position);
+                const Vector3 at = n->get_position();
+                const float d = Vector3::SqrMagnitude(at - position);
                 if (d < bestSq || (d <= bestSq && !best.node))
                 {
                     bestSq = d;
                     best.node = n;
-                    best.position = n->m_Position;
+                    best.position = at;
                 }
             }
         }
@@ -490,6 +496,7 @@ void PathfindingSystem::Search(Path& path, SearchScratch& s) const
     path.m_Nodes.clear();
     path.m_Points.clear();
     path.m_Cost = 0;
+    path.m_Searched = 0;
     // The start may stand on any tag (a character's own node is often tagged); the
     // goal must be a node the search may enter.
     NNConstraint startRule;
@@ -522,6 +529,7 @@ void PathfindingSystem::Search(Path& path, SearchScratch& s) const
         return;
     }
     const std::vector<Ref<GraphNode>>& nodes = graph->GetNodes();
+    const GridStore& st = *graph->store();
     const int32_t width = graph->scannedWidth();
     const double size = graph->scannedSize();
     s.Prepare(nodes.size());
@@ -549,26 +557,30 @@ void PathfindingSystem::Search(Path& path, SearchScratch& s) const
         if (s.closed[ti] == s.stamp || top.g > s.g[ti])
             continue;
         s.closed[ti] = s.stamp;
+        ++path.m_Searched;
         if (top.node == endIndex)
         {
             found = true;
             break;
         }
-        const GraphNode& cur = *nodes[ti];
+        const uint8_t links = st.links[ti];
+        const Vector3 from = st.positions[ti];
+        const int32_t cx = top.node % width, cz = top.node / width;
         for (int32_t k = 0; k < 8; ++k)
         {
-            if ((cur.m_Connections & (1u << k)) == 0)
+            if ((links & (1u << k)) == 0)
                 continue;
-            const int32_t nx = cur.m_X + GridGraph::kNeighbourX[k], nz = cur.m_Z + GridGraph::kNeighbourZ[k];
+            const int32_t nx = cx + GridGraph::kNeighbourX[k], nz = cz + GridGraph::kNeighbourZ[k];
             const int32_t ni = nz * width + nx;
             const size_t nu = static_cast<size_t>(ni);
             if (s.closed[nu] == s.stamp)
                 continue;
-            const GraphNode& next = *nodes[nu];
-            const int32_t tag = PathTagOf(next);
-            if ((traversable & (1 << tag)) == 0 || !next.get_walkable())
+            // Links lead to walkable nodes only (they are rebuilt with every walkability change).
+            const uint32_t flags = st.flags[nu].load(std::memory_order_relaxed);
+            const int32_t tag = static_cast<int32_t>((flags & GraphNode::kTagMask) >> GraphNode::kTagShift);
+            if ((traversable & (1 << tag)) == 0 || (flags & GraphNode::kWalkableBit) == 0)
                 continue;
-            const double g = top.g + PathDistance(cur.m_Position, next.m_Position) * kPathCostPerUnit + next.get_penalty() +
+            const double g = top.g + PathDistance(from, st.positions[nu]) * kPathCostPerUnit + st.penalties[nu].load(std::memory_order_relaxed) +
                              path.m_Weights.penalties[static_cast<size_t>(tag)];
             if (s.seen[nu] == s.stamp && g >= s.g[nu])
                 continue;
@@ -590,12 +602,13 @@ void PathfindingSystem::Search(Path& path, SearchScratch& s) const
     std::reverse(path.m_Nodes.begin(), path.m_Nodes.end());
     path.m_Points.reserve(path.m_Nodes.size());
     for (const Ref<GraphNode>& n : path.m_Nodes)
-        path.m_Points.push_back(n->m_Position);
+        path.m_Points.push_back(n->get_position());
 }
 
 void PathfindingSystem::SearchNow(Path& path) const
 {
-    SearchScratch scratch;
+    // Reused by the thread's later searches, as the worker reuses its own.
+    thread_local SearchScratch scratch;
     std::shared_lock<std::shared_mutex> lock(m_GraphLock);
     Search(path, scratch);
     path.m_Done.store(true, std::memory_order_release);

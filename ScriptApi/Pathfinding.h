@@ -50,6 +50,18 @@ public:
     virtual bool Raycast(const Vector3& origin, const Vector3& direction, float distance, int32_t mask, Vector3& point) = 0;
 };
 
+// A grid's node data in flat arrays, which the search walks. Each node keeps the
+// store it was made with alive, so a node that a path holds stays readable after
+// a rescan made a new store.
+struct GridStore
+{
+    explicit GridStore(size_t n) : flags(new std::atomic<uint32_t>[n]()), penalties(new std::atomic<uint32_t>[n]()), positions(n), links(n, 0) {}
+    std::unique_ptr<std::atomic<uint32_t>[]> flags;     // walkable bit and tag
+    std::unique_ptr<std::atomic<uint32_t>[]> penalties;
+    std::vector<Vector3> positions;                     // written under the exclusive lock
+    std::vector<uint8_t> links;                         // bit k: neighbour k of GridGraph's order
+};
+
 // One cell of a grid graph. Its flag word holds the walkable bit and the tag in
 // bits 19 to 23; tag 0 means untagged.
 class GraphNode final : public ScriptObject
@@ -59,27 +71,25 @@ public:
     static constexpr uint32_t kTagShift = 19;
     static constexpr uint32_t kTagMask = 0x1Fu << kTagShift;
 
-    int32_t get_tag() const { return static_cast<int32_t>((m_Flags.load(std::memory_order_relaxed) & kTagMask) >> kTagShift); }
-    // 0 to 31; anything else raises ArgumentOutOfRangeException.
+    int32_t get_tag() const { return static_cast<int32_t>((get_flags() & kTagMask) >> kTagShift); }
+    // 0 to 31; anything else raises ArgumentException.
     void set_tag(int32_t tag);
-    bool get_walkable() const { return (m_Flags.load(std::memory_order_relaxed) & kWalkableBit) != 0; }
-    uint32_t get_flags() const { return m_Flags.load(std::memory_order_relaxed); }
+    bool get_walkable() const { return (get_flags() & kWalkableBit) != 0; }
+    uint32_t get_flags() const { return m_Store->flags[m_Index].load(std::memory_order_relaxed); }
     // Extra search cost of entering the node (1000 is one world unit of distance).
-    uint32_t get_penalty() const { return m_Penalty.load(std::memory_order_relaxed); }
-    void set_penalty(uint32_t penalty) { m_Penalty.store(penalty, std::memory_order_relaxed); }
-    Vector3 get_position() const { return m_Position; }
+    uint32_t get_penalty() const { return m_Store->penalties[m_Index].load(std::memory_order_relaxed); }
+    void set_penalty(uint32_t penalty) { m_Store->penalties[m_Index].store(penalty, std::memory_order_relaxed); }
+    Vector3 get_position() const { return m_Store->positions[m_Index]; }
     int32_t get_x() const { return m_X; }
     int32_t get_z() const { return m_Z; }
     // Calls action once per connected node, in the fixed neighbour order.
     void GetConnections(const ScriptAction<Ref<GraphNode>>& action) const;
     int32_t get_connectionCount() const;
 
-    // Graph-owned state (written by scans and updates under the exclusive lock).
-    std::atomic<uint32_t> m_Flags{0};
-    std::atomic<uint32_t> m_Penalty{0};
-    Vector3 m_Position{};
+    // Graph-owned state.
+    std::shared_ptr<GridStore> m_Store;
+    size_t m_Index = 0;
     int32_t m_X = 0, m_Z = 0;
-    uint8_t m_Connections = 0; // bit k: neighbour k of GridGraph's neighbour order
     GridGraph* m_Graph = nullptr;
 
     void SetWalkable(bool walkable);
@@ -136,6 +146,7 @@ public:
     // The node at grid cell (x, z), or null outside the grid or before a scan.
     Ref<GraphNode> GetNode(int32_t x, int32_t z) const;
     const std::vector<Ref<GraphNode>>& GetNodes() const { return m_Nodes; }
+    const GridStore* store() const { return m_Store.get(); }
     // The nearest node that the constraint allows (null when none within its distance).
     NNInfo GetNearest(const Vector3& position, const NNConstraint* constraint) const;
     // Where cell (x, z) lies before the ground test.
@@ -159,6 +170,7 @@ private:
     bool Walkable(int32_t x, int32_t z) const;
 
     std::vector<Ref<GraphNode>> m_Nodes;
+    std::shared_ptr<GridStore> m_Store;
     int32_t m_ScannedWidth = 0, m_ScannedDepth = 0;
     float m_ScannedSize = 1.0f;
     Vector3 m_ScannedCenter{};
@@ -204,6 +216,7 @@ public:
     std::vector<Ref<GraphNode>> m_Nodes;
     std::string m_Error;
     double m_Cost = 0;
+    int32_t m_Searched = 0; // nodes the search closed
     std::atomic<bool> m_Done{false};
 
 private:

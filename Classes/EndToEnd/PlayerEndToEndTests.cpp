@@ -722,7 +722,8 @@ TEST_F(PlayerEndToEnd, SceneScriptsRunInExecutionOrderAtTheFrameRateAndFixedStep
 
 // The start publishes the 2D physics manager and hooks it into the loop: each
 // fixed step steps the Box2D world (a body dropped into it falls as the fixed
-// steps say), and the 2D internal calls resolve by their full signatures.
+// steps say), the pointer-message step is installed, and the 2D internal calls
+// and both camera ray tests resolve by their full signatures.
 TEST_F(PlayerEndToEnd, TheStartInstallsThe2DWorldAndEveryFixedStepStepsIt)
 {
     Start();
@@ -740,6 +741,9 @@ TEST_F(PlayerEndToEnd, TheStartInstallsThe2DWorldAndEveryFixedStepStepsIt)
     const TimeManager& time = GetTimeManager();
     const double fixedBefore = time.GetFixedTime();
     const uint64_t stepsBefore = GetPhysics2DManager()->GetStepCount();
+    // The loop's pointer-message step is installed (the sample run checks that it
+    // runs without a missing engine call).
+    ASSERT_NE(GetPlayerLoopServices().dispatchMouseEvents, nullptr);
     app().AdvanceDisplayFrames(60);
     const int steps = static_cast<int>(GetPhysics2DManager()->GetStepCount() - stepsBefore);
     EXPECT_EQ(steps, static_cast<int>(std::lround((time.GetFixedTime() - fixedBefore) / time.GetFixedDeltaTime())));
@@ -756,7 +760,8 @@ TEST_F(PlayerEndToEnd, TheStartInstallsThe2DWorldAndEveryFixedStepStepsIt)
           "OrvanEngine.Physics2D::INTERNAL_CALL_OverlapPoint(OrvanEngine.Vector2&,System.Int32,System.Single,System.Single)",
           "OrvanEngine.Physics2D::INTERNAL_CALL_OverlapCircle(OrvanEngine.Vector2&,System.Single,System.Int32,System.Single,System.Single)",
           "OrvanEngine.Collider2D::get_attachedRigidbody()",
-          "OrvanEngine.Camera::INTERNAL_CALL_RaycastTry2D(OrvanEngine.Camera,OrvanEngine.Ray&,System.Single,System.Int32)"})
+          "OrvanEngine.Camera::INTERNAL_CALL_RaycastTry2D(OrvanEngine.Camera,OrvanEngine.Ray&,System.Single,System.Int32)",
+          "OrvanEngine.Camera::INTERNAL_CALL_RaycastTry(OrvanEngine.Camera,OrvanEngine.Ray&,System.Single,System.Int32,OrvanEngine.QueryTriggerInteraction)"})
     {
         EXPECT_NE(OrvanEngine::ResolveInternalCall(signature), nullptr) << signature;
     }

@@ -76,6 +76,11 @@ case "$mode" in
     # The start-up's core class table finds every required class and engine callback.
     refuse "Unable to find method"
     refuse "Unable to find type"
+    # The 2D world was installed and stepped; the pointer messages ran every frame
+    # through both cameras' ray tests without a missing engine call.
+    expect "Physics2D: stepped"
+    refuse "Physics2D: stepped 0 times"
+    refuse "MissingMethodException"
     if [ "$scene" -eq 1 ]; then
       # The hero's script component moved it 0.1 a frame from x = -2 and reported
       # from its coroutine every 5 frames: after frames 6 and 11.

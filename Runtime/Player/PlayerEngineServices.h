@@ -109,7 +109,11 @@ void InstallCameraEngineServices();
 void InstallUIEngineServices();
 // The font and 3D text classes, the text module behind GetITextRendering and its frame hook.
 void InstallTextEngineServices();
-// The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
-void InstallPhysicsEngineServices();
 // The 2D physics classes, the manager behind GetIPhysics2D and its two loop hooks.
 void InstallPhysics2DEngineServices();
+// The loop's script mouse-events step: DoSendMouseEvents by name when the build uses it.
+void InstallMouseEventEngineServices();
+// The camera's 3D ray test of the pointer messages, over the 3D physics scene.
+void RegisterCameraRaycastInternalCalls();
+// The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
+void InstallPhysicsEngineServices();

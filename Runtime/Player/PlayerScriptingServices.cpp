@@ -14,6 +14,7 @@ void RegisterPlayerBuildInternalCalls()
 {
     RegisterAllInternalCalls();
     RegisterPlayerInternalCalls();
+    RegisterCameraRaycastInternalCalls();
     if (void (*shellCalls)() = GetShellEngineEntries().registerShellInternalCalls)
         shellCalls();
 }

@@ -264,6 +264,7 @@ bool InitializeEngine()
     InstallTextEngineServices();
     InstallPhysicsEngineServices();
     InstallPhysics2DEngineServices();
+    InstallMouseEventEngineServices();
     InstallUIEngineServices();
     InstallShaderEngineServices();
     InstallTextureEngineServices();

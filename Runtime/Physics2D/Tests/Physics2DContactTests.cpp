@@ -119,6 +119,45 @@ TEST_F(Physics2DContacts, AFallingCrateEntersStaysAndExitsWithNormalsFromTheOthe
     EXPECT_EQ(Sorted(m), (Messages{"Crate.OnCollisionExit2D Floor n(0,1)", "Floor.OnCollisionExit2D Crate n(0,-1)"}));
 }
 
+TEST_F(Physics2DContacts, AMovedColliderRebuildsItsShapesAndKeepsItsPairsWithoutNewEnterOrExit)
+{
+    TestCollider2D& floor = Box("Floor", Vector3f(0, 0, 0), Vector2f(5, 0.5f));
+    Crate("Crate", 0, 1.0f);
+    Step(20);
+    Physics2DMessages().clear();
+    floor.GetComponentTransform().SetPosition(Vector3f(0.01f, 0, 0));
+    // The shapes were made again at the new pose (Box2D reuses the fixture's memory).
+    ASSERT_EQ(floor.GetFixtures().size(), 1u);
+    EXPECT_FLOAT_EQ(floor.m_PoseInBody.GetPosition().x, 0.01f);
+    EXPECT_FLOAT_EQ(floor.GetFixtures().front()->GetAABB(0).lowerBound.x, -4.99f - b2_polygonRadius);
+    Step(1);
+    EXPECT_EQ(Physics2DMessages().size(), 2u);
+    for (const std::string& m : Physics2DMessages())
+        EXPECT_NE(m.find("Stay2D"), std::string::npos) << m;
+}
+
+TEST_F(Physics2DContacts, AReceiverThatDisablesItsColliderStopsThePairsOtherReceiversWhenTheSettingSaysSo)
+{
+    for (bool stops : {false, true})
+    {
+        SCOPED_TRACE(stops);
+        TestPhysics2DSettings().m_ChangeStopsCallbacks = stops;
+        Physics2DMessages().clear();
+        TestCollider2D& floor = Box("Floor", Vector3f(0, 0, 0), Vector2f(5, 0.5f));
+        TestCollider2D& crate = Crate("Crate", 0, 1.0f);
+        Physics2DOnNextEnter() = [](Collider2D& c) { c.SetEnabled(false); };
+        Step(1);
+        Physics2DOnNextEnter() = nullptr;
+        EXPECT_EQ(Physics2DMessages().size(), stops ? 1u : 2u) << ::testing::PrintToString(Physics2DMessages());
+        DestroyObjectChecked(&floor.GetGameObject());
+        DestroyObjectChecked(&crate.GetGameObject());
+        objects.clear();
+        GetPhysics2DManager()->RemoveBody(*bodies.back());
+        delete bodies.back();
+        bodies.clear();
+    }
+}
+
 TEST_F(Physics2DContacts, TriggersReportTheOtherColliderAndDisablingInsideEndsThePairWithoutExit)
 {
     Box("Zone", Vector3f(0, 0, 0), Vector2f(2, 2), true);

@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
+#include <utility>
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -64,6 +66,12 @@ std::vector<std::string>& Physics2DMessages()
     return s_Messages;
 }
 
+std::function<void(Collider2D&)>& Physics2DOnNextEnter()
+{
+    static std::function<void(Collider2D&)> s_Hook;
+    return s_Hook;
+}
+
 namespace
 {
 std::string Physics2DTestName(const Object* o)
@@ -93,6 +101,9 @@ void RecordCollision(const char* what, Object* receiver, MessageData& data)
         text += buf;
     }
     Physics2DMessages().push_back(text);
+    if (std::string(what) == "OnCollisionEnter2D")
+        if (auto hook = std::exchange(Physics2DOnNextEnter(), nullptr))
+            hook(*static_cast<Collider2D*>(receiver));
 }
 
 void RegisterPhysics2DTestMessages()

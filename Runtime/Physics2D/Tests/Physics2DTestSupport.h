@@ -5,6 +5,7 @@
 // 2D messages every collider's game object receives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
 // Registers the test collider under the collider base's ID before the module's classes.
 void EnsurePhysics2DTestWorld();
 std::vector<std::string>& Physics2DMessages();
+// Runs once, with the receiving collider, after the next recorded collision enter.
+std::function<void(Collider2D&)>& Physics2DOnNextEnter();
 Physics2DSettings& TestPhysics2DSettings();
 
 struct Physics2DFixture : ::testing::Test

@@ -1,0 +1,104 @@
+// The loop's script mouse-events step: once a frame, when the build's scripts use
+// the pointer messages, the engine calls OrvanEngine.SendMouseEvents.DoSendMouseEvents
+// by name (cameras rendering into a texture are left out). Its 3D hit comes from
+// the camera's ray test, answered here by the 3D physics scene; the 2D one is the
+// 2D module's.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "ScriptApi/Ray.h"
+
+namespace
+{
+bool BuildUsesOnMouseEvents()
+{
+    const BuildSettings* build = GetBuildSettingsIfExists();
+    return build && build->usesOnMouseEvents;
+}
+
+void DispatchScriptMouseEvents(int skipRenderTextureCameras)
+{
+    if (!GetScriptingManagerIfExists())
+        return;
+    const OrvanEngine::ScriptMethod* method = GetCoreScriptingClasses().doSendMouseEvents;
+    if (!method)
+        return;
+    int32_t skip = skipRenderTextureCameras;
+    void* args[] = {&skip};
+    OrvanEngine::Ref<OrvanEngine::ExceptionObject> exception;
+    OrvanEngine::InvokeScriptMethod(method, nullptr, args, &exception);
+    if (!exception.IsNullReference())
+        LogScriptException(exception.Get(), 0);
+}
+
+// The game object of the nearest collider along the ray (its body's when it has
+// one), or null; the camera itself only chose the ray and the mask.
+OrvanEngine::Ref<OrvanEngine::ScriptObject> Camera_RaycastTry(const OrvanEngine::ScriptObject*, const OrvanEngine::Ray* ray, float distance, int32_t mask,
+                                                              int32_t triggerRule)
+{
+    PhysicsManager* physics = GetPhysicsManagerIfExists();
+    if (!physics || !ray)
+        return nullptr;
+    RaycastHit hit;
+    if (!physics->Raycast(Vector3f(ray->origin.x, ray->origin.y, ray->origin.z), Vector3f(ray->direction.x, ray->direction.y, ray->direction.z),
+                          hit, distance, static_cast<uint32_t>(mask), triggerRule) ||
+        !hit.m_Collider)
+        return nullptr;
+    Orvan::Component* owner = hit.m_Collider;
+    if (Rigidbody* body = hit.m_Collider->GetAttachedRigidbody())
+        owner = body;
+    GameObject* go = owner->GetGameObjectPtr();
+    return go ? GetScriptingObjectFor(go) : OrvanEngine::Ref<OrvanEngine::ScriptObject>();
+}
+// Fills the array with the enabled cameras' wrappers, as many as fit; the count written.
+int32_t Camera_GetAllCameras(const OrvanEngine::ArrayBase* array)
+{
+    // The script side hands its array to be filled.
+    OrvanEngine::ArrayBase* cameras = const_cast<OrvanEngine::ArrayBase*>(array);
+    if (!cameras)
+        OrvanEngine::RaiseArgumentNullException("cameras");
+    if (!cameras->HasReferenceElements())
+        OrvanEngine::RaiseArgumentException("%s", "The array does not hold cameras");
+    const std::vector<Camera*> all = GetCameraManager().GetAllCameras();
+    const int32_t n = std::min(cameras->Length(), static_cast<int32_t>(all.size()));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        OrvanEngine::Ref<OrvanEngine::ScriptObject> wrapper = GetScriptingObjectFor(all[static_cast<size_t>(i)]);
+        cameras->SetObject(i, wrapper.Get());
+    }
+    return n;
+}
+} // namespace
+
+void RegisterCameraRaycastInternalCalls()
+{
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_RaycastTry);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
+}
+
+void InstallMouseEventEngineServices()
+{
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (!loop.usesOnMouseEvents)
+        loop.usesOnMouseEvents = &BuildUsesOnMouseEvents;
+    if (!loop.dispatchMouseEvents)
+        loop.dispatchMouseEvents = &DispatchScriptMouseEvents;
+}
