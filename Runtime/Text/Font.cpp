@@ -395,6 +395,35 @@ void Font::ResetPacking()
     m_FreePositions.insert(PackPosition{0, 0});
     m_CurrentPosition = m_FreePositions.begin();
     m_PlacedRects.clear();
+    for (std::vector<int32_t>& square : m_PackGrid)
+        square.clear();
+}
+
+namespace
+{
+constexpr int kPackSquare = 32;
+}
+
+void Font::AddToPackGrid(int32_t rectIndex)
+{
+    const PackRect& r = m_PlacedRects[static_cast<size_t>(rectIndex)];
+    const int n = (m_PackGridTile + kPackSquare - 1) / kPackSquare;
+    const int x0 = std::max(r.x / kPackSquare, 0), x1 = std::min((r.x + r.width - 1) / kPackSquare, n - 1);
+    const int y0 = std::max(r.y / kPackSquare, 0), y1 = std::min((r.y + r.height - 1) / kPackSquare, n - 1);
+    for (int by = y0; by <= y1; ++by)
+        for (int bx = x0; bx <= x1; ++bx)
+            m_PackGrid[static_cast<size_t>(by) * static_cast<size_t>(n) + static_cast<size_t>(bx)].push_back(rectIndex);
+}
+
+void Font::EnsurePackGrid()
+{
+    if (m_PackGridTile == m_TileSize)
+        return;
+    m_PackGridTile = std::max(m_TileSize, 1);
+    const size_t n = static_cast<size_t>((m_PackGridTile + kPackSquare - 1) / kPackSquare);
+    m_PackGrid.assign(n * n, std::vector<int32_t>());
+    for (size_t i = 0; i < m_PlacedRects.size(); ++i)
+        AddToPackGrid(static_cast<int32_t>(i));
 }
 
 bool Font::ResetCachedTexture()
@@ -450,14 +479,30 @@ bool Font::FitsAt(int x, int y, int cw, int ch) const
 {
     if (x < 0 || y < 0 || x + cw > m_TileSize || y + ch > m_TileSize)
         return false;
-    for (const PackRect& r : m_PlacedRects)
-        if (x < r.x + r.width && r.x < x + cw && y < r.y + r.height && r.y < y + ch)
-            return false;
+    if (m_PackGridTile != m_TileSize || cw <= 0 || ch <= 0)
+    {
+        for (const PackRect& r : m_PlacedRects)
+            if (x < r.x + r.width && r.x < x + cw && y < r.y + r.height && r.y < y + ch)
+                return false;
+        return true;
+    }
+    // Only the rectangles that touch the squares under this one can overlap it.
+    const int n = (m_PackGridTile + kPackSquare - 1) / kPackSquare;
+    const int x1 = std::min((x + cw - 1) / kPackSquare, n - 1), y1 = std::min((y + ch - 1) / kPackSquare, n - 1);
+    for (int by = y / kPackSquare; by <= y1; ++by)
+        for (int bx = x / kPackSquare; bx <= x1; ++bx)
+            for (int32_t i : m_PackGrid[static_cast<size_t>(by) * static_cast<size_t>(n) + static_cast<size_t>(bx)])
+            {
+                const PackRect& r = m_PlacedRects[static_cast<size_t>(i)];
+                if (x < r.x + r.width && r.x < x + cw && y < r.y + r.height && r.y < y + ch)
+                    return false;
+            }
     return true;
 }
 
 bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
 {
+    EnsurePackGrid();
     auto start = m_CurrentPosition;
     for (;;)
     {
@@ -481,6 +526,8 @@ bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
                     stopY = std::max(stopY, r.y + r.height);
             y = stopY;
             m_PlacedRects.push_back(PackRect{x, y, cw, ch});
+            if (cw > 0 && ch > 0)
+                AddToPackGrid(static_cast<int32_t>(m_PlacedRects.size() - 1));
             m_CurrentPosition = m_FreePositions.erase(it);
             if (x + cw < m_TileSize)
                 m_FreePositions.insert(PackPosition{x + cw, y});

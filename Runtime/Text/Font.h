@@ -161,6 +161,12 @@ public:
     int32_t m_TileSize = 1;
     int32_t m_TileIndex = 0;
     std::vector<PackRect> m_PlacedRects;
+    // The placed rectangles by the 32-pixel squares of the tile they touch, so that a
+    // fit test looks at its neighbours only (rebuilt when the tile size changes).
+    std::vector<std::vector<int32_t>> m_PackGrid;
+    int32_t m_PackGridTile = 0;
+    void AddToPackGrid(int32_t rectIndex);
+    void EnsurePackGrid();
     std::set<PackPosition> m_FreePositions;
     std::set<PackPosition>::iterator m_CurrentPosition;
     // While a request rebuilds the texture: the glyphs of the texture before it,
