@@ -406,6 +406,12 @@ void ComputeProbeVolumeCoefficients(ProbeProxyVolume& v, const LightProbes* prob
                 const uint32_t t = z * (4 * X * Y) + y * (4 * X) + x;
                 jobs[n / kProbeVolumeSamplesPerJob].samples.push_back(ProbeVolumeSample{p, {t, t + X, t + 2 * X}});
             }
+    if (!JobSystemExists())
+    {
+        for (uint32_t j = 0; j < jobCount; ++j)
+            ProbeVolumeJobFunc(jobs.data(), j);
+        return;
+    }
     JobFence fence;
     ScheduleJobForEach(fence, &ProbeVolumeJobFunc, jobs.data(), jobCount);
     SyncFence(fence);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Graphics/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Lighting/LightProbes.h"
+#include "Runtime/Graphics/Texture/VolumeTextures.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -575,6 +578,50 @@ TEST(ProbeProxyVolumesTest, ResolutionsFromDensityAndCustomValues)
     EXPECT_NEAR(ProbeVolumeSampleCoordinate(c.x, e.x, 1, 4), -1.0f / 3.0f, 1e-6f);
     EXPECT_NEAR(ProbeVolumeSampleCoordinate(c.x, e.x, 3, 4), 1.0f, 1e-6f);
     EXPECT_NEAR(ProbeVolumeSampleCoordinate(c.y, e.y, 0, 1), 0.0f, 1e-6f);
+}
+
+TEST(ProbeProxyVolumesTest, SamplingJobsWriteEachCellsThreeTexels)
+{
+    ShaderTestDevice device;
+    LightProbes probes = MakeProbeSet();
+    probes.bakedCoefficients.assign(4, LightProbeSH{});
+    probes.bakedCoefficients[1].sh[3] = 2.0f;        // red k3 at the probe (1, 0, 0)
+    probes.bakedCoefficients[1].sh[9 + 0] = 1.0f;    // green k0
+    ProbeProxyVolume v;
+    v.boundingBoxMode = kProbeVolumeAutomaticWorld;
+    v.probePositionMode = 1;   // cell centres
+    v.bounds = AABB(Vector3f(0.25f, 0.25f, 0.25f), Vector3f(0.1f, 0.05f, 0.05f));
+    v.resolution[0] = 2, v.resolution[1] = 1, v.resolution[2] = 1;
+    EnsureProbeVolumeTextures(v);
+    ASSERT_NE(v.textures[0], nullptr);
+    EXPECT_EQ(v.textures[1]->GetDataWidth(), 8);
+    // Cell x = 0 at (0.2, 0.25, 0.25): weight 0.2 for that probe. Red block at texel 0, green at texel X = 2.
+    auto expectTexels = [&](const char* where) {
+        EXPECT_EQ(v.currentTexture, 1) << where;
+        const float* texels = reinterpret_cast<const float*>(v.textures[1]->GetPixelData());
+        EXPECT_NEAR(texels[0], 0.4f, 1e-5f) << where;           // (k3, k1, k2, k0 - k6)
+        EXPECT_NEAR(texels[1 * 4 + 0], 0.6f, 1e-5f) << where;   // cell x = 1 at 0.3
+        EXPECT_NEAR(texels[2 * 4 + 3], 0.2f, 1e-5f) << where;   // green k0
+    };
+    // On the job workers, and without a job system on this thread.
+    const bool ownJobs = !JobSystemExists();
+    if (ownJobs)
+        CreateJobSystem();
+    ComputeProbeVolumeCoefficients(v, &probes, nullptr);
+    expectTexels("jobs");
+    if (ownJobs)
+    {
+        DestroyJobSystem();
+        ComputeProbeVolumeCoefficients(v, &probes, nullptr);
+        std::memset(v.textures[1]->GetPixelData(), 0, v.textures[1]->GetDataSize());
+        ComputeProbeVolumeCoefficients(v, &probes, nullptr);
+        expectTexels("this thread");
+    }
+    ProbeVolumeRenderRecord record;
+    FillProbeVolumeRenderRecord(v, record);
+    EXPECT_EQ(record.textureID, static_cast<uint32_t>(v.textures[1]->GetTextureID()));
+    EXPECT_FLOAT_EQ(record.texelSizeX, 0.125f);
+    EXPECT_EQ(record.useMatrix, 0);
 }
 
 TEST(ProbeProxyVolumesTest, OnlyAutomaticVolumesRefreshByThemselves)
