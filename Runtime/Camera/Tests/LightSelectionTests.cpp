@@ -177,6 +177,31 @@ TEST(LightSelection, ListModeTakesEightLightsWithoutMainLightOrSH)
         EXPECT_EQ(v, 0.0f);
 }
 
+TEST(LightSelection, PointLightsEnterTheSHAttenuatedTowardsTheBounds)
+{
+    SharedLightData light;
+    light.m_Type = kLightPoint;
+    light.m_Range = 10.0f;
+    light.m_LightToWorld.SetTranslate(Vector3f(0, 2, 0));
+    light.Precompute();
+    struct Case
+    {
+        float extent;
+        float attenuation;
+    };
+    // d = 2: 1 / (4 x 25 / 100 + 1); an object wider than the light's reach takes only the covered share.
+    for (const Case& c : {Case{0.5f, 0.5f}, Case{10.0f, 1.0f / (300.0f * 25.0f / 100.0f + 1.0f) * (100.0f / 300.0f)}})
+    {
+        const AABB bounds(Vector3f(0, 0, 0), Vector3f(c.extent, c.extent, c.extent));
+        float sh[27] = {};
+        AddLightToSH(bounds, light, sh, 1.0f);
+        EXPECT_NEAR(sh[0], 2.956793f * 0.2820948f * 0.28209478f * c.attenuation, 1e-6f) << c.extent;
+        // From straight above: the y term, and nothing along x or z.
+        EXPECT_NEAR(sh[1], 2.956793f * 0.48860252f * 0.32573497f * c.attenuation, 1e-6f) << c.extent;
+        EXPECT_NEAR(sh[3], 0.0f, 1e-7f);
+    }
+}
+
 TEST(LightSelection, ImportanceFunctions)
 {
     EXPECT_EQ(RenderModeImportanceBias(0), 0.0f);
