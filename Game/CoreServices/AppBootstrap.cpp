@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/DebugHelpers.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
@@ -71,6 +72,7 @@ void AppBootstrap::RegisterServices()
 
 Enumerator AppBootstrap::StartupRoutine(bool firstStart)
 {
+    DebugTiming::RestartWatch();
     if (firstStart)
     {
         // Each bootstrap at the scene root, named after its class.
@@ -84,6 +86,7 @@ Enumerator AppBootstrap::StartupRoutine(bool firstStart)
         co_yield nullptr;
     }
     OnStartupComplete();
+    DebugTiming::LogElapsed("the bootstraps' set-up");
     const bool ready = Game::ServiceRegistry::get_Events() && Ui::ServiceRegistry::get_Events() && ServiceRegistry::get_Events();
     Log(ready ? "Game start-up: gameplay, menu-side and core event hubs registered, " + std::to_string(m_CreatedHosts.size()) + " bootstraps set up"
               : std::string("Game start-up: an event hub is missing"));
