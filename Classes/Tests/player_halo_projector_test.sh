@@ -4,6 +4,7 @@
 # are checked against colours worked out by hand below.
 #   halo:      one camera clearing to black, one point light with its halo on
 #              straight ahead; the halo is the frame's one draw.
+#   halo-settings: the halo scene whose render settings give halo strength 1.
 #   projector: a camera looking down at an unlit floor, an orthographic projector
 #              above it multiplying a blob texture onto it.
 #   player_halo_projector_test.sh MODE PLAYER WORKDIR DATABUILD ASSETS
@@ -15,10 +16,13 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 cp -r "$assets" "$work/assets" || exit 2
 case "$mode" in
-halo)
+halo|halo-settings)
   scene=Halo
-cat > "$work/assets/Scenes/Halo.scene.json" <<'JSON'
+  settings=""
+  [ "$mode" = halo-settings ] && settings='"RenderSettings": { "m_HaloStrength": 1 },'
+cat > "$work/assets/Scenes/Halo.scene.json" <<JSON
 {
+  $settings
   "gameObjects": [
     { "m_Name": "Camera", "tag": "MainCamera",
       "components": [ { "class": "Transform" },
@@ -90,6 +94,13 @@ grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work
 if [ "$mode" = halo ]; then
   grep -qF "orvan-player: last frame drew 1 draw calls," "$work/out" || { echo "expected the halo as the last frame's one draw call"; exit 1; }
   expect="568,320=187,94,47 20,20=0,0,0 1115,620=0,0,0"
+elif [ "$mode" = halo-settings ]; then
+  # Strength 1 from the scene's render settings: linear-to-gamma(1) = 1, so the light's
+  # colour (1, 0.5, 0.25) becomes bytes (255, 128, 64); size 1 x range 4 = 4, still more
+  # than twice its size from the camera at 10, so unfaded. The centre falloff texel 254/255
+  # gives (254, 127.5, 63.7).
+  grep -qF "orvan-player: last frame drew 1 draw calls," "$work/out" || { echo "expected the halo as the last frame's one draw call"; exit 1; }
+  expect="568,320=254,127,64 20,20=0,0,0"
 else
   # The floor, then the projector's node drawing the floor again: two draws.
   grep -qF "orvan-player: last frame drew 2 draw calls," "$work/out" || { echo "expected the floor and its projected blob as two draw calls"; exit 1; }

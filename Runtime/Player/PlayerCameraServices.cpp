@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/ProbeProxyVolumes.h"
+#include "Runtime/Camera/ReflectionProbeRendering.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettingsHooks.h"
 #include "Runtime/Camera/Renderer.h"
@@ -100,6 +101,8 @@ void InstallCameraEngineServices()
     if (!hooks.screenSize)
         hooks.screenSize = &ScreenSize;
     InstallRenderSettingsHooks();
+    // Real-time reflection probes render and convolve on the GPU.
+    InstallReflectionProbeRenderer();
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     if (loop.renderDisplayCameras != &RenderDisplay)
