@@ -23,7 +23,17 @@ namespace Game
     X(Ok, "Common.Ok", "OK")                                                   \
     X(Cancel, "Common.Cancel", "Cancel")                                       \
     X(Close, "Common.Close", "Close")                                          \
-    X(NoBadge, "Common.NoBadge", "")
+    X(NoBadge, "Common.NoBadge", "")                                          \
+    X(DefaultPlayerName, "Player.DefaultName", "Wanderer")                     \
+    X(Rival1, "Ranking.Rival1", "Orsolya the Bold")                            \
+    X(Rival2, "Ranking.Rival2", "Brannoc")                                     \
+    X(Rival3, "Ranking.Rival3", "Ilse Thornwood")                              \
+    X(Rival4, "Ranking.Rival4", "Mattis")                                      \
+    X(Rival5, "Ranking.Rival5", "Kestrel")                                     \
+    X(Rival6, "Ranking.Rival6", "Dunmore")                                     \
+    X(Rival7, "Ranking.Rival7", "Wren")                                        \
+    X(Rival8, "Ranking.Rival8", "Talvi")                                       \
+    X(Rival9, "Ranking.Rival9", "Pim")
 
 struct LocalizedTextDefaults
 {
