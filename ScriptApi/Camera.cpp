@@ -20,6 +20,156 @@ float Camera::get_farClipPlane() const
     return ic(this);
 }
 
+void Camera::set_farClipPlane(float value)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{CAMERA_CALL("set_farClipPlane(System.Single)")};
+    ic(this, value);
+}
+
+float Camera::get_fieldOfView() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{CAMERA_CALL("get_fieldOfView()")};
+    return ic(this);
+}
+
+void Camera::set_fieldOfView(float degrees)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{CAMERA_CALL("set_fieldOfView(System.Single)")};
+    ic(this, degrees);
+}
+
+bool Camera::get_orthographic() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{CAMERA_CALL("get_orthographic()")};
+    return ic(this);
+}
+
+float Camera::get_orthographicSize() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{CAMERA_CALL("get_orthographicSize()")};
+    return ic(this);
+}
+
+void Camera::set_orthographicSize(float size)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{CAMERA_CALL("set_orthographicSize(System.Single)")};
+    ic(this, size);
+}
+
+float Camera::get_depth() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{CAMERA_CALL("get_depth()")};
+    return ic(this);
+}
+
+void Camera::set_depth(float depth)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{CAMERA_CALL("set_depth(System.Single)")};
+    ic(this, depth);
+}
+
+float Camera::get_aspect() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{CAMERA_CALL("get_aspect()")};
+    return ic(this);
+}
+
+bool Camera::get_hdr() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{CAMERA_CALL("get_hdr()")};
+    return ic(this);
+}
+
+void Camera::set_cullingMask(int32_t mask)
+{
+    static InternalCall<void(const ScriptObject*, int32_t)> ic{CAMERA_CALL("set_cullingMask(System.Int32)")};
+    ic(this, mask);
+}
+
+Color Camera::get_backgroundColor() const
+{
+    static InternalCall<void(const ScriptObject*, Color*)> ic{CAMERA_CALL("INTERNAL_get_backgroundColor(OrvanEngine.Color&)")};
+    Color c{};
+    ic(this, &c);
+    return c;
+}
+
+void Camera::set_backgroundColor(Color color)
+{
+    static InternalCall<void(const ScriptObject*, const Color*)> ic{CAMERA_CALL("INTERNAL_set_backgroundColor(OrvanEngine.Color&)")};
+    ic(this, &color);
+}
+
+void Camera::set_clearFlags(CameraClearFlags flags)
+{
+    static InternalCall<void(const ScriptObject*, CameraClearFlags)> ic{CAMERA_CALL("set_clearFlags(OrvanEngine.CameraClearFlags)")};
+    ic(this, flags);
+}
+
+void Camera::set_targetTexture(const Ref<RenderTexture>& texture)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{CAMERA_CALL("set_targetTexture(OrvanEngine.RenderTexture)")};
+    ic(this, texture.Get());
+}
+
+int32_t Camera::get_pixelWidth() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{CAMERA_CALL("get_pixelWidth()")};
+    return ic(this);
+}
+
+int32_t Camera::get_pixelHeight() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{CAMERA_CALL("get_pixelHeight()")};
+    return ic(this);
+}
+
+int32_t Camera::get_depthTextureMode() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{CAMERA_CALL("get_depthTextureMode()")};
+    return ic(this);
+}
+
+void Camera::set_depthTextureMode(int32_t mode)
+{
+    static InternalCall<void(const ScriptObject*, int32_t)> ic{CAMERA_CALL("set_depthTextureMode(OrvanEngine.DepthTextureMode)")};
+    ic(this, mode);
+}
+
+#define CAMERA_POINT_CALL(name)                                                                                                             \
+    Vector3 Camera::name(Vector3 position) const                                                                                            \
+    {                                                                                                                                       \
+        static InternalCall<void(const ScriptObject*, const Vector3*, Vector3*)> ic{                                                        \
+            CAMERA_CALL("INTERNAL_CALL_" #name "(OrvanEngine.Camera,OrvanEngine.Vector3&,OrvanEngine.Vector3&)")};                         \
+        Vector3 out{};                                                                                                                      \
+        ic(this, &position, &out);                                                                                                          \
+        return out;                                                                                                                         \
+    }
+CAMERA_POINT_CALL(WorldToScreenPoint)
+CAMERA_POINT_CALL(WorldToViewportPoint)
+CAMERA_POINT_CALL(ViewportToWorldPoint)
+CAMERA_POINT_CALL(ScreenToWorldPoint)
+CAMERA_POINT_CALL(ScreenToViewportPoint)
+#undef CAMERA_POINT_CALL
+
+void Camera::Render()
+{
+    static InternalCall<void(const ScriptObject*)> ic{CAMERA_CALL("Render()")};
+    ic(this);
+}
+
+void Camera::CopyFrom(const Ref<Camera>& other)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{CAMERA_CALL("CopyFrom(OrvanEngine.Camera)")};
+    ic(this, other.Get());
+}
+
+Ref<Camera> Camera::get_main()
+{
+    static InternalCall<Ref<ScriptObject>()> ic{CAMERA_CALL("get_main()")};
+    return detail::WrapperAs<Camera>(ic());
+}
+
 int32_t Camera::get_cullingMask() const
 {
     static InternalCall<int32_t(const ScriptObject*)> ic{CAMERA_CALL("get_cullingMask()")};

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/Events/ScriptAction.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
@@ -34,6 +35,40 @@ class Camera : public Behaviour
 public:
     float get_nearClipPlane() const;
     float get_farClipPlane() const;
+    void set_farClipPlane(float value);
+    // Vertical, in degrees; setting it stops a head-mounted display from overriding it.
+    float get_fieldOfView() const;
+    void set_fieldOfView(float degrees);
+    bool get_orthographic() const;
+    float get_orthographicSize() const;
+    void set_orthographicSize(float size);
+    // Drawing order among cameras: lower first.
+    float get_depth() const;
+    void set_depth(float depth);
+    float get_aspect() const;
+    // Whether this camera renders in high dynamic range (asked for and possible).
+    bool get_hdr() const;
+    void set_cullingMask(int32_t mask);
+    Color get_backgroundColor() const;
+    void set_backgroundColor(Color color);
+    void set_clearFlags(CameraClearFlags flags);
+    void set_targetTexture(const Ref<RenderTexture>& texture);
+    int32_t get_pixelWidth() const;
+    int32_t get_pixelHeight() const;
+    // Bit 0 depth, bit 1 depth and normals, bit 2 motion vectors (which adds depth).
+    int32_t get_depthTextureMode() const;
+    void set_depthTextureMode(int32_t mode);
+    Vector3 WorldToScreenPoint(Vector3 position) const;
+    Vector3 WorldToViewportPoint(Vector3 position) const;
+    Vector3 ViewportToWorldPoint(Vector3 position) const;
+    Vector3 ScreenToWorldPoint(Vector3 position) const;
+    Vector3 ScreenToViewportPoint(Vector3 position) const;
+    // Renders now, even when disabled.
+    void Render();
+    // Every setting of the other camera, its transform and layer.
+    void CopyFrom(const Ref<Camera>& other);
+    // The first enabled camera tagged "MainCamera", or null.
+    static Ref<Camera> get_main();
     int32_t get_cullingMask() const;
     // Layers that receive pointer events through this camera.
     int32_t get_eventMask() const;

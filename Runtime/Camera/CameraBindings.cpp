@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraBindings.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -9,7 +10,9 @@
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector3.h"
@@ -44,6 +47,76 @@ void Camera_INTERNAL_CALL_ScreenPointToRay(const ScriptObject* self, const Orvan
     const CameraRay ray = Self(self).ScreenPointToRay(Vector3f(position->x, position->y, position->z));
     out->origin = OrvanEngine::Vector3(ray.origin.x, ray.origin.y, ray.origin.z);
     out->direction = OrvanEngine::Vector3(ray.direction.x, ray.direction.y, ray.direction.z);
+}
+
+void Camera_set_farClipPlane(const ScriptObject* self, float value) { Self(self).SetFar(value); }
+float Camera_get_fieldOfView(const ScriptObject* self) { return Self(self).GetFov(); }
+void Camera_set_fieldOfView(const ScriptObject* self, float degrees) { Self(self).SetFov(degrees); }
+bool Camera_get_orthographic(const ScriptObject* self) { return Self(self).GetOrthographic(); }
+float Camera_get_orthographicSize(const ScriptObject* self) { return Self(self).GetOrthographicSize(); }
+void Camera_set_orthographicSize(const ScriptObject* self, float size) { Self(self).SetOrthographicSize(size); }
+float Camera_get_depth(const ScriptObject* self) { return Self(self).GetDepth(); }
+void Camera_set_depth(const ScriptObject* self, float depth) { Self(self).SetDepth(depth); }
+float Camera_get_aspect(const ScriptObject* self) { return Self(self).GetAspect(); }
+bool Camera_get_hdr(const ScriptObject* self) { return Self(self).IsHDRUsable(); }
+void Camera_set_cullingMask(const ScriptObject* self, int32_t mask) { Self(self).SetCullingMask(static_cast<uint32_t>(mask)); }
+void Camera_set_clearFlags(const ScriptObject* self, OrvanEngine::CameraClearFlags flags) { Self(self).SetClearFlags(static_cast<uint32_t>(flags)); }
+int32_t Camera_get_pixelWidth(const ScriptObject* self) { return Self(self).GetPixelRect().width; }
+int32_t Camera_get_pixelHeight(const ScriptObject* self) { return Self(self).GetPixelRect().height; }
+int32_t Camera_get_depthTextureMode(const ScriptObject* self) { return static_cast<int32_t>(Self(self).GetDepthTextureMode()); }
+void Camera_set_depthTextureMode(const ScriptObject* self, int32_t mode) { Self(self).SetDepthTextureMode(static_cast<uint32_t>(mode)); }
+
+void Camera_INTERNAL_get_backgroundColor(const ScriptObject* self, OrvanEngine::Color* out)
+{
+    const ColorRGBAf& c = Self(self).GetBackgroundColor();
+    *out = OrvanEngine::Color(c.r, c.g, c.b, c.a);
+}
+
+void Camera_INTERNAL_set_backgroundColor(const ScriptObject* self, const OrvanEngine::Color* color)
+{
+    Self(self).SetBackgroundColor(ColorRGBAf(color->r, color->g, color->b, color->a));
+}
+
+// A null reference and a wrapper whose texture is gone both mean the screen.
+void Camera_set_targetTexture(const ScriptObject* self, const ScriptObject* texture)
+{
+    Self(self).SetTargetTexture(binding::NativeOrNull(texture) ? &binding::NativeOf<RenderTexture>(texture) : nullptr);
+}
+
+template <Vector3f (::Camera::*Convert)(const Vector3f&) const>
+void ConvertPoint(const ScriptObject* self, const OrvanEngine::Vector3* in, OrvanEngine::Vector3* out)
+{
+    const Vector3f p = (Self(self).*Convert)(Vector3f(in->x, in->y, in->z));
+    *out = OrvanEngine::Vector3(p.x, p.y, p.z);
+}
+
+// The conversions whose failure flag scripts do not see.
+Vector3f WorldToScreen(const ::Camera& c, const Vector3f& p) { return c.WorldToScreenPoint(p); }
+Vector3f ScreenToWorld(const ::Camera& c, const Vector3f& p) { return c.ScreenToWorldPoint(p); }
+void Camera_INTERNAL_CALL_WorldToScreenPoint(const ScriptObject* self, const OrvanEngine::Vector3* in, OrvanEngine::Vector3* out)
+{
+    const Vector3f p = WorldToScreen(Self(self), Vector3f(in->x, in->y, in->z));
+    *out = OrvanEngine::Vector3(p.x, p.y, p.z);
+}
+void Camera_INTERNAL_CALL_ScreenToWorldPoint(const ScriptObject* self, const OrvanEngine::Vector3* in, OrvanEngine::Vector3* out)
+{
+    const Vector3f p = ScreenToWorld(Self(self), Vector3f(in->x, in->y, in->z));
+    *out = OrvanEngine::Vector3(p.x, p.y, p.z);
+}
+
+void Camera_Render(const ScriptObject* self) { Self(self).StandaloneRender(0, false); }
+
+void Camera_CopyFrom(const ScriptObject* self, const ScriptObject* other)
+{
+    if (!binding::NativeOrNull(other))
+        OrvanEngine::RaiseArgumentException("other is null");
+    Self(self).CopyFrom(binding::NativeOf<::Camera>(other));
+}
+
+Ref<ScriptObject> Camera_get_main()
+{
+    Orvan::Component* main = FindMainCamera();
+    return main ? GetScriptingObjectFor(main) : Ref<ScriptObject>();
 }
 
 int32_t Camera_get_allCamerasCount() { return static_cast<int32_t>(GetCameraManager().GetAllCameras().size()); }
@@ -82,5 +155,32 @@ void RegisterCameraBindings()
     RegisterInternalCall("OrvanEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_INTERNAL_CALL_ScreenPointToRay);
     RegisterInternalCall("OrvanEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
+    RegisterInternalCall("OrvanEngine.Camera::set_farClipPlane", &Camera_set_farClipPlane);
+    RegisterInternalCall("OrvanEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
+    RegisterInternalCall("OrvanEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
+    RegisterInternalCall("OrvanEngine.Camera::get_orthographic", &Camera_get_orthographic);
+    RegisterInternalCall("OrvanEngine.Camera::get_orthographicSize", &Camera_get_orthographicSize);
+    RegisterInternalCall("OrvanEngine.Camera::set_orthographicSize", &Camera_set_orthographicSize);
+    RegisterInternalCall("OrvanEngine.Camera::get_depth", &Camera_get_depth);
+    RegisterInternalCall("OrvanEngine.Camera::set_depth", &Camera_set_depth);
+    RegisterInternalCall("OrvanEngine.Camera::get_aspect", &Camera_get_aspect);
+    RegisterInternalCall("OrvanEngine.Camera::get_hdr", &Camera_get_hdr);
+    RegisterInternalCall("OrvanEngine.Camera::set_cullingMask", &Camera_set_cullingMask);
+    RegisterInternalCall("OrvanEngine.Camera::set_clearFlags", &Camera_set_clearFlags);
+    RegisterInternalCall("OrvanEngine.Camera::get_pixelWidth", &Camera_get_pixelWidth);
+    RegisterInternalCall("OrvanEngine.Camera::get_pixelHeight", &Camera_get_pixelHeight);
+    RegisterInternalCall("OrvanEngine.Camera::get_depthTextureMode", &Camera_get_depthTextureMode);
+    RegisterInternalCall("OrvanEngine.Camera::set_depthTextureMode", &Camera_set_depthTextureMode);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_backgroundColor", &Camera_INTERNAL_get_backgroundColor);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_set_backgroundColor", &Camera_INTERNAL_set_backgroundColor);
+    RegisterInternalCall("OrvanEngine.Camera::set_targetTexture", &Camera_set_targetTexture);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_WorldToScreenPoint", &Camera_INTERNAL_CALL_WorldToScreenPoint);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_WorldToViewportPoint", &ConvertPoint<&::Camera::WorldToViewportPoint>);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ViewportToWorldPoint", &ConvertPoint<&::Camera::ViewportToWorldPoint>);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &Camera_INTERNAL_CALL_ScreenToWorldPoint);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &ConvertPoint<&::Camera::ScreenToViewportPoint>);
+    RegisterInternalCall("OrvanEngine.Camera::Render", &Camera_Render);
+    RegisterInternalCall("OrvanEngine.Camera::CopyFrom", &Camera_CopyFrom);
+    RegisterInternalCall("OrvanEngine.Camera::get_main", &Camera_get_main);
     InstallCameraScriptCallbacks();
 }

@@ -91,3 +91,77 @@ TEST_F(ScriptCameras, PropertiesReadTheNativeCamera)
     EXPECT_TRUE(camera->get_targetTexture().IsNullReference());
 }
 } // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptCameras, SettersReachTheNativeCameraAndPointsConvertThroughItsRectangle)
+{
+    camera->set_fieldOfView(45.0f);
+    camera->set_farClipPlane(250.0f);
+    camera->set_depth(3.0f);
+    camera->set_cullingMask(0x7);
+    camera->set_clearFlags(CameraClearFlags::Depth);
+    camera->set_backgroundColor(Color(0.25f, 0.5f, 0.75f, 1.0f));
+    camera->set_orthographicSize(7.0f);
+    EXPECT_EQ(Native().GetFov(), 45.0f);
+    EXPECT_EQ(camera->get_fieldOfView(), 45.0f);
+    EXPECT_EQ(camera->get_farClipPlane(), 250.0f);
+    EXPECT_EQ(camera->get_depth(), 3.0f);
+    EXPECT_EQ(Native().GetCullingMask(), 0x7u);
+    EXPECT_EQ(camera->get_clearFlags(), CameraClearFlags::Depth);
+    EXPECT_EQ(camera->get_backgroundColor().b, 0.75f);
+    EXPECT_EQ(camera->get_orthographicSize(), 7.0f);
+    EXPECT_FALSE(camera->get_orthographic());
+    EXPECT_FALSE(camera->get_hdr());
+    // The fixture's 640 x 480 screen.
+    EXPECT_EQ(camera->get_pixelWidth(), 640);
+    EXPECT_EQ(camera->get_pixelHeight(), 480);
+    EXPECT_FLOAT_EQ(camera->get_aspect(), 640.0f / 480.0f);
+    // Motion vectors need depth: 4 is stored as 5.
+    camera->set_depthTextureMode(4);
+    EXPECT_EQ(camera->get_depthTextureMode(), 5);
+
+    // The camera at the origin looks down +z: a point ahead on the axis is the screen's centre.
+    const Vector3 screen = camera->WorldToScreenPoint(Vector3(0, 0, 10));
+    EXPECT_NEAR(screen.x, 320.0f, 1e-3f);
+    EXPECT_NEAR(screen.y, 240.0f, 1e-3f);
+    EXPECT_NEAR(screen.z, 10.0f, 1e-3f);
+    const Vector3 viewport = camera->WorldToViewportPoint(Vector3(0, 0, 10));
+    EXPECT_NEAR(viewport.x, 0.5f, 1e-5f);
+    const Vector3 back = camera->ScreenToWorldPoint(Vector3(320, 240, 10));
+    EXPECT_NEAR(back.z, 10.0f, 1e-3f);
+    EXPECT_NEAR(back.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(camera->ScreenToViewportPoint(Vector3(160, 120, 0)).x, 0.25f, 1e-5f);
+    EXPECT_NEAR(camera->ViewportToWorldPoint(Vector3(0.5f, 0.5f, 4)).z, 4.0f, 1e-3f);
+}
+
+TEST_F(ScriptCameras, RenderCopyFromAndTheMainCamera)
+{
+    std::vector<std::string> calls;
+    const Camera::CameraCallback postRender([&](Ref<Camera>) { calls.push_back("postrender"); });
+    Camera::postRenderCallbacks() += postRender;
+    // An explicit render runs even for a disabled camera.
+    Native().SetEnabled(false);
+    camera->Render();
+    EXPECT_EQ(calls, (std::vector<std::string>{"postrender"}));
+    Camera::postRenderCallbacks() -= postRender;
+    Native().SetEnabled(true);
+
+    Ref<GameObject> other = New<GameObject>("Copy");
+    Ref<Camera> copy = other->AddComponent<Camera>();
+    ASSERT_TRUE(copy);
+    camera->set_fieldOfView(30.0f);
+    camera->set_depth(-2.0f);
+    copy->CopyFrom(camera);
+    EXPECT_EQ(copy->get_fieldOfView(), 30.0f);
+    EXPECT_EQ(copy->get_depth(), -2.0f);
+
+    // Neither is tagged "MainCamera" yet.
+    EXPECT_TRUE(Camera::get_main().IsNullReference());
+    go->set_tag("MainCamera");
+    const Ref<Camera> main = Camera::get_main();
+    ASSERT_FALSE(main.IsNullReference());
+    EXPECT_EQ(main.Get(), camera.Get());
+    Object::DestroyImmediate(other);
+}
+} // namespace OrvanEngine::scripttest
