@@ -4,7 +4,6 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
-#include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 
 namespace Game
 {
@@ -18,9 +17,6 @@ std::string RankingEntry::DisplayName() const
 const std::array<RankingEntry, 9>& RankingDefaults::RivalEntries()
 {
     static const std::array<RankingEntry, 9> s_Rivals = [] {
-        const std::string* keys[9] = {&LocalizedTextDefaults::Rival1(), &LocalizedTextDefaults::Rival2(), &LocalizedTextDefaults::Rival3(),
-                                      &LocalizedTextDefaults::Rival4(), &LocalizedTextDefaults::Rival5(), &LocalizedTextDefaults::Rival6(),
-                                      &LocalizedTextDefaults::Rival7(), &LocalizedTextDefaults::Rival8(), &LocalizedTextDefaults::Rival9()};
         const int32_t levels[9] = {590, 448, 289, 124, 90, 55, 32, 18, 10};
         std::array<RankingEntry, 9> rivals;
         for (size_t i = 0; i < rivals.size(); ++i)
@@ -28,7 +24,7 @@ const std::array<RankingEntry, 9>& RankingDefaults::RivalEntries()
             RankingEntry& e = rivals[i];
             e.Id = "rival." + std::to_string(i + 1);
             e.NameIsKey = true;
-            e.Name = *keys[i];
+            e.Name = "Ranking.Rival" + std::to_string(i + 1);
             e.Level = levels[i];
             e.Avatar = "avatar.rival" + std::to_string(i + 1);
         }
@@ -44,7 +40,7 @@ bool RankingDefaults::IsCustomName(const NullableText& name)
     const std::string t(Trim(*name));
     if (t.empty())
         return false;
-    return ToLowerInvariant(t) != ToLowerInvariant(LocalizedText::Get(LocalizedTextDefaults::DefaultPlayerName()));
+    return ToLowerInvariant(t) != ToLowerInvariant(LocalizedText::Get(RankingDefaults::kDefaultNameKey));
 }
 
 const std::array<RankingTier, 2>& RankingTiers::Tiers()

@@ -28,6 +28,8 @@ struct RankingEntry
 struct RankingDefaults
 {
     static constexpr int32_t MaxEntries = 100;
+    // Keys of the built-in text table; the rivals' are "Ranking.Rival1" to "Ranking.Rival9".
+    static constexpr const char* kDefaultNameKey = "Player.DefaultName";
     static const std::array<RankingEntry, 9>& RivalEntries();
     // A name of the player's own: not empty after trimming and, ignoring letter
     // case, not the localised default player name.

@@ -4,20 +4,34 @@
 #include "Game/Config/RankingTables.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
-#include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 
 namespace Game::test
 {
 namespace
 {
+// A loaded table with the keys (the built-in defaults register once per run, so
+// this test leaves them alone).
 struct Rankings : GameWorld
 {
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        auto texts = std::make_shared<LocalizedTextTable::Texts>();
+        texts->Add(RankingDefaults::kDefaultNameKey, "Wanderer");
+        texts->Add("Ranking.Rival1", "Orsolya the Bold");
+        LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    }
+    void TearDown() override
+    {
+        LocalizedText::SetTable(LocalizedTextTable());
+        GameWorld::TearDown();
+    }
 };
 } // namespace
 
 TEST_F(Rankings, ACustomNameIsNeitherBlankNorTheDefaultNameInAnyCase)
 {
-    const std::string standard = LocalizedText::Get(LocalizedTextDefaults::DefaultPlayerName());
+    const std::string standard = LocalizedText::Get(RankingDefaults::kDefaultNameKey);
     ASSERT_EQ(standard, "Wanderer");
     const std::pair<NullableText, bool> cases[] = {
         {std::nullopt, false}, {std::string("   "), false}, {std::string("WANDERER"), false}, {std::string("Wanderer "), false},
