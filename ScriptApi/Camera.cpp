@@ -136,6 +136,19 @@ void Camera::set_depthTextureMode(int32_t mode)
     ic(this, mode);
 }
 
+#define CAMERA_MATRIX_CALL(name)                                                                                                            \
+    Matrix4x4 Camera::get_##name() const                                                                                                    \
+    {                                                                                                                                       \
+        static InternalCall<void(const ScriptObject*, Matrix4x4*)> ic{CAMERA_CALL("INTERNAL_get_" #name "(OrvanEngine.Matrix4x4&)")};      \
+        Matrix4x4 m{};                                                                                                                      \
+        ic(this, &m);                                                                                                                       \
+        return m;                                                                                                                           \
+    }
+CAMERA_MATRIX_CALL(worldToCameraMatrix)
+CAMERA_MATRIX_CALL(cameraToWorldMatrix)
+CAMERA_MATRIX_CALL(projectionMatrix)
+#undef CAMERA_MATRIX_CALL
+
 #define CAMERA_POINT_CALL(name)                                                                                                             \
     Vector3 Camera::name(Vector3 position) const                                                                                            \
     {                                                                                                                                       \

@@ -13,6 +13,7 @@
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Events/ScriptAction.h"
+#include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector3.h"
@@ -58,6 +59,10 @@ public:
     // Bit 0 depth, bit 1 depth and normals, bit 2 motion vectors (which adds depth).
     int32_t get_depthTextureMode() const;
     void set_depthTextureMode(int32_t mode);
+    // The view matrix (the camera looks down its negative z), its inverse, and the projection.
+    Matrix4x4 get_worldToCameraMatrix() const;
+    Matrix4x4 get_cameraToWorldMatrix() const;
+    Matrix4x4 get_projectionMatrix() const;
     Vector3 WorldToScreenPoint(Vector3 position) const;
     Vector3 WorldToViewportPoint(Vector3 position) const;
     Vector3 ViewportToWorldPoint(Vector3 position) const;

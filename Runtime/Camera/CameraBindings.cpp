@@ -1,5 +1,7 @@
 #include "Runtime/Camera/CameraBindings.h"
 
+#include <cstring>
+
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector3.h"
@@ -104,6 +107,11 @@ void Camera_INTERNAL_CALL_ScreenToWorldPoint(const ScriptObject* self, const Orv
     *out = OrvanEngine::Vector3(p.x, p.y, p.z);
 }
 
+void CopyMatrix(const Matrix4x4f& from, OrvanEngine::Matrix4x4* out) { std::memcpy(out, from.GetPtr(), sizeof(float) * 16); }
+void Camera_INTERNAL_get_worldToCameraMatrix(const ScriptObject* self, OrvanEngine::Matrix4x4* out) { CopyMatrix(Self(self).GetWorldToCameraMatrix(), out); }
+void Camera_INTERNAL_get_cameraToWorldMatrix(const ScriptObject* self, OrvanEngine::Matrix4x4* out) { CopyMatrix(Self(self).GetCameraToWorldMatrix(), out); }
+void Camera_INTERNAL_get_projectionMatrix(const ScriptObject* self, OrvanEngine::Matrix4x4* out) { CopyMatrix(Self(self).GetProjectionMatrix(), out); }
+
 void Camera_Render(const ScriptObject* self) { Self(self).StandaloneRender(0, false); }
 
 void Camera_CopyFrom(const ScriptObject* self, const ScriptObject* other)
@@ -179,6 +187,9 @@ void RegisterCameraBindings()
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ViewportToWorldPoint", &ConvertPoint<&::Camera::ViewportToWorldPoint>);
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &Camera_INTERNAL_CALL_ScreenToWorldPoint);
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &ConvertPoint<&::Camera::ScreenToViewportPoint>);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_worldToCameraMatrix", &Camera_INTERNAL_get_worldToCameraMatrix);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_cameraToWorldMatrix", &Camera_INTERNAL_get_cameraToWorldMatrix);
+    RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_projectionMatrix", &Camera_INTERNAL_get_projectionMatrix);
     RegisterInternalCall("OrvanEngine.Camera::Render", &Camera_Render);
     RegisterInternalCall("OrvanEngine.Camera::CopyFrom", &Camera_CopyFrom);
     RegisterInternalCall("OrvanEngine.Camera::get_main", &Camera_get_main);

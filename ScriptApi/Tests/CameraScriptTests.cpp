@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Texture.h"
@@ -163,5 +164,23 @@ TEST_F(ScriptCameras, RenderCopyFromAndTheMainCamera)
     ASSERT_FALSE(main.IsNullReference());
     EXPECT_EQ(main.Get(), camera.Get());
     Object::DestroyImmediate(other);
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptCameras, TheMatricesAreTheNativeCamerasColumnByColumn)
+{
+    Native().GetGameObject().GetTransform()->SetPosition(Vector3f(1, 2, 3));
+    const Matrix4x4 view = camera->get_worldToCameraMatrix();
+    const Matrix4x4 toWorld = camera->get_cameraToWorldMatrix();
+    const Matrix4x4 projection = camera->get_projectionMatrix();
+    // The view takes the camera's position to the origin and flips z; its inverse puts it back.
+    EXPECT_NEAR(view.get_Item(0, 3), -1.0f, 1e-5f);
+    EXPECT_NEAR(view.get_Item(2, 3), 3.0f, 1e-5f);
+    EXPECT_NEAR(view.get_Item(2, 2), -1.0f, 1e-5f);
+    EXPECT_NEAR(toWorld.get_Item(1, 3), 2.0f, 1e-5f);
+    EXPECT_EQ(projection.get_Item(3, 2), -1.0f);
+    EXPECT_EQ(projection.get_Item(1, 1), Native().GetProjectionMatrix().Get(1, 1));
 }
 } // namespace OrvanEngine::scripttest
