@@ -220,6 +220,44 @@ TEST_F(Physics2DQueries2D, PointOverlapsAndThreeDimensionalRaysOrderByDepth)
     EXPECT_NEAR(hit.fraction, 0.09f, 1e-5f);
 }
 
+TEST_F(Physics2DQueries2D, ParticlesCastCirclesFindCollidersByIDAndMarkTheOnesInside)
+{
+    TestCollider2D& wall = Box("Wall", Vector3f(4, 0, 0), Vector2f(1, 1));
+    ParticleSegment2D segments[3];
+    segments[0] = {7, Vector3f(0, 0, 5), Vector3f(8, 0, 6), 0.5f};
+    segments[1] = {8, Vector3f(0, 5, 5), Vector3f(8, 5, 6), 0.5f}; // passes above
+    segments[2] = {9, Vector3f(8, 0.5f, 0), Vector3f(0, 0.5f, 0), 0.5f};
+    ParticleHit2D hits[3];
+    ASSERT_EQ(GetPhysics2DManager()->CastParticles(segments, 3, hits, -1, 3), 2);
+    EXPECT_EQ(hits[0].index, 7);
+    // The contact on the wall's face (Box2D's manifold point lies between the two
+    // surfaces at the time of impact), moved out along the normal by the linear slop.
+    EXPECT_NEAR(hits[0].point.x, 3.0f - 0.01f, 5e-3f);
+    EXPECT_FLOAT_EQ(hits[0].point.z, 6.0f);
+    EXPECT_FLOAT_EQ(hits[0].normal.x, -1.0f);
+    EXPECT_EQ(hits[0].colliderInstanceID, wall.GetInstanceID());
+    EXPECT_EQ(hits[0].bodyInstanceID, wall.GetInstanceID());
+    EXPECT_EQ(hits[1].index, 9);
+    EXPECT_NEAR(hits[1].point.x, 5.01f, 5e-3f);
+    EXPECT_NEAR(hits[0].point.x - 3.0f, -(hits[1].point.x - 5.0f), 1e-5f);
+    EXPECT_EQ(GetPhysics2DManager()->CastParticles(segments, 3, hits, -1, 1), 1);
+
+    const int32_t ids[] = {wall.GetGameObject().GetInstanceID(), 987654321};
+    Collider2D* found[2] = {};
+    ASSERT_EQ(GetPhysics2DManager()->GetCollidersByInstanceID(ids, found, 2), 1);
+    EXPECT_EQ(found[0], &wall);
+
+    ParticleOverlap2D particles[3];
+    particles[0] = {Vector2f(4, 0), Vector2f(4, 0), false};       // inside
+    particles[1] = {Vector2f(0, 0), Vector2f(9, 0), false};       // crosses it
+    particles[2] = {Vector2f(0, 3), Vector2f(9, 3), false};       // misses it
+    Collider2D* const colliders[] = {&wall};
+    GetPhysics2DManager()->OverlapParticles(particles, 3, colliders, 1);
+    EXPECT_TRUE(particles[0].inside);
+    EXPECT_TRUE(particles[1].inside);
+    EXPECT_FALSE(particles[2].inside);
+}
+
 TEST_F(Physics2DQueries2D, TheInternalCallsAnswerThroughTheScriptApi)
 {
     using namespace OrvanEngine;
