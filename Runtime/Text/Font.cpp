@@ -99,8 +99,8 @@ void RefreshAll3DText()
 
 Font::Font(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_FontData(label)
 {
-    m_FreePositions.insert(PackPosition{0, 0});
-    m_CurrentPosition = m_FreePositions.begin();
+    m_FreePositions.push_back(PackPosition{0, 0});
+    m_CurrentPosition = 0;
 }
 
 Font::~Font() { DestroyFaceCache(*this); }
@@ -392,8 +392,8 @@ void Font::AddCharacterInfoEntry(uint32_t c, const TextRect& uv, const TextRect&
 void Font::ResetPacking()
 {
     m_FreePositions.clear();
-    m_FreePositions.insert(PackPosition{0, 0});
-    m_CurrentPosition = m_FreePositions.begin();
+    m_FreePositions.push_back(PackPosition{0, 0});
+    m_CurrentPosition = 0;
     m_PlacedRects.clear();
     for (std::vector<int32_t>& square : m_PackGrid)
         square.clear();
@@ -408,8 +408,9 @@ void Font::AddToPackGrid(int32_t rectIndex)
 {
     const PackRect& r = m_PlacedRects[static_cast<size_t>(rectIndex)];
     const int n = (m_PackGridTile + kPackSquare - 1) / kPackSquare;
-    const int x0 = std::max(r.x / kPackSquare, 0), x1 = std::min((r.x + r.width - 1) / kPackSquare, n - 1);
-    const int y0 = std::max(r.y / kPackSquare, 0), y1 = std::min((r.y + r.height - 1) / kPackSquare, n - 1);
+    // An empty rectangle still sits at its corner: the tests below can meet it there.
+    const int x0 = std::max(r.x / kPackSquare, 0), x1 = std::min((r.x + std::max(r.width, 1) - 1) / kPackSquare, n - 1);
+    const int y0 = std::max(r.y / kPackSquare, 0), y1 = std::min((r.y + std::max(r.height, 1) - 1) / kPackSquare, n - 1);
     for (int by = y0; by <= y1; ++by)
         for (int bx = x0; bx <= x1; ++bx)
             m_PackGrid[static_cast<size_t>(by) * static_cast<size_t>(n) + static_cast<size_t>(bx)].push_back(rectIndex);
@@ -481,6 +482,7 @@ bool Font::FitsAt(int x, int y, int cw, int ch) const
         return false;
     if (m_PackGridTile != m_TileSize || cw <= 0 || ch <= 0)
     {
+        // (An empty candidate can still lie inside a rectangle: the plain walk.)
         for (const PackRect& r : m_PlacedRects)
             if (x < r.x + r.width && r.x < x + cw && y < r.y + r.height && r.y < y + ch)
                 return false;
@@ -500,46 +502,78 @@ bool Font::FitsAt(int x, int y, int cw, int ch) const
     return true;
 }
 
+// As an ordered set inserts: nothing when present; the search's start keeps
+// pointing at the same corner.
+void Font::InsertFreePosition(const PackPosition& p)
+{
+    auto it = std::lower_bound(m_FreePositions.begin(), m_FreePositions.end(), p);
+    if (it != m_FreePositions.end() && !(p < *it))
+        return;
+    const size_t at = static_cast<size_t>(it - m_FreePositions.begin());
+    m_FreePositions.insert(it, p);
+    if (at <= m_CurrentPosition)
+        ++m_CurrentPosition;
+}
+
 bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
 {
     EnsurePackGrid();
-    auto start = m_CurrentPosition;
+    size_t start = std::min(m_CurrentPosition, m_FreePositions.size());
     for (;;)
     {
-        auto it = start;
-        for (; it != m_FreePositions.end(); ++it)
-            if (FitsAt(it->x, it->y, cw, ch))
+        size_t it = start;
+        for (; it < m_FreePositions.size(); ++it)
+            if (FitsAt(m_FreePositions[it].x, m_FreePositions[it].y, cw, ch))
                 break;
-        if (it != m_FreePositions.end())
+        if (it < m_FreePositions.size())
         {
             // Slide left, then up, as far as it still fits: to the nearest edge of a
             // rectangle beside it (the same place as stepping one pixel at a time).
-            int x = it->x, y = it->y;
+            int x = m_FreePositions[it].x, y = m_FreePositions[it].y;
+            // The rectangles to look at: all of them, or those of the squares of the
+            // band beside (left of, then above) this one.
+            const bool gridded = m_PackGridTile == m_TileSize && cw > 0 && ch > 0;
+            const int n = (m_PackGridTile + kPackSquare - 1) / kPackSquare;
+            auto forBand = [&](int bx0, int bx1, int by0, int by1, auto&& visit) {
+                if (!gridded)
+                {
+                    for (const PackRect& r : m_PlacedRects)
+                        visit(r);
+                    return;
+                }
+                bx1 = std::min(bx1, n - 1), by1 = std::min(by1, n - 1);
+                for (int by = std::max(by0, 0); by <= by1; ++by)
+                    for (int bx = std::max(bx0, 0); bx <= bx1; ++bx)
+                        for (int32_t i : m_PackGrid[static_cast<size_t>(by) * static_cast<size_t>(n) + static_cast<size_t>(bx)])
+                            visit(m_PlacedRects[static_cast<size_t>(i)]);
+            };
             int stopX = 0;
-            for (const PackRect& r : m_PlacedRects)
+            forBand(0, x / kPackSquare, y / kPackSquare, (y + ch - 1) / kPackSquare, [&](const PackRect& r) {
                 if (r.y < y + ch && y < r.y + r.height && r.x + r.width <= x)
                     stopX = std::max(stopX, r.x + r.width);
+            });
             x = stopX;
             int stopY = 0;
-            for (const PackRect& r : m_PlacedRects)
+            forBand(x / kPackSquare, (x + cw - 1) / kPackSquare, 0, y / kPackSquare, [&](const PackRect& r) {
                 if (r.x < x + cw && x < r.x + r.width && r.y + r.height <= y)
                     stopY = std::max(stopY, r.y + r.height);
+            });
             y = stopY;
             m_PlacedRects.push_back(PackRect{x, y, cw, ch});
-            if (cw > 0 && ch > 0)
-                AddToPackGrid(static_cast<int32_t>(m_PlacedRects.size() - 1));
-            m_CurrentPosition = m_FreePositions.erase(it);
+            AddToPackGrid(static_cast<int32_t>(m_PlacedRects.size() - 1));
+            m_FreePositions.erase(m_FreePositions.begin() + static_cast<std::ptrdiff_t>(it));
+            m_CurrentPosition = it;
             if (x + cw < m_TileSize)
-                m_FreePositions.insert(PackPosition{x + cw, y});
+                InsertFreePosition(PackPosition{x + cw, y});
             if (y + ch < m_TileSize)
-                m_FreePositions.insert(PackPosition{x, y + ch});
+                InsertFreePosition(PackPosition{x, y + ch});
             outX = x;
             outY = y;
             return true;
         }
-        if (start != m_FreePositions.begin())
+        if (start != 0)
         {
-            start = m_FreePositions.begin();
+            start = 0;
             continue;
         }
         const int tiles = static_cast<int>((m_TexHeight / static_cast<uint32_t>(m_TileSize)) * (m_TexWidth / static_cast<uint32_t>(m_TileSize)));
@@ -547,7 +581,7 @@ bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
             return false;
         ++m_TileIndex;
         ResetPacking();
-        start = m_FreePositions.begin();
+        start = 0;
     }
 }
 

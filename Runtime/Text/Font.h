@@ -167,8 +167,11 @@ public:
     int32_t m_PackGridTile = 0;
     void AddToPackGrid(int32_t rectIndex);
     void EnsurePackGrid();
-    std::set<PackPosition> m_FreePositions;
-    std::set<PackPosition>::iterator m_CurrentPosition;
+    // The free corners in ascending order without repeats (an ordered set kept in
+    // one array), and the place the next search starts from.
+    std::vector<PackPosition> m_FreePositions;
+    size_t m_CurrentPosition = 0;
+    void InsertFreePosition(const PackPosition& p);
     // While a request rebuilds the texture: the glyphs of the texture before it,
     // copied back from there instead of rasterised again.
     struct GlyphReuse

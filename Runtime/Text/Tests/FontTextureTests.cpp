@@ -146,6 +146,17 @@ TEST_F(FontTextureTest, GlyphsKeptThroughARebuildMatchFreshlyRasterisedOnes)
     s_Rebuilt = 0;
     ASSERT_TRUE(Cache(rebuilt, "0123456789", 120));
     ASSERT_EQ(s_Rebuilt, 1) << "the case needs a rebuild";
+    // Every cell of the rebuilt texture has its own place.
+    const std::vector<CharacterInfo>& all = rebuilt.m_CharacterRects;
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+        {
+            const CharacterInfo& a = all[i];
+            const CharacterInfo& b = all[j];
+            const bool apart = a.uv.x + a.uv.width <= b.uv.x || b.uv.x + b.uv.width <= a.uv.x || a.uv.y <= b.uv.y + b.uv.height ||
+                               b.uv.y <= a.uv.y + a.uv.height;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
     Font& fresh = NewDynamicFont(kLiberationSans, 16);
     ASSERT_TRUE(Cache(fresh, text, 40));
     for (char c : text)
