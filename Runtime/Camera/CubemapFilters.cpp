@@ -157,13 +157,15 @@ bool CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float t)
     {
         CubeFilterMatrices matrices(device);
         CubeFacePass pass;
-        BeginCubePass(pass, material);
         for (int level = 0; LevelSize(destination->GetWidth(), level) >= 1; ++level)
+        {
+            // The level goes on the material, which its pass then applies.
+            material->SetFloat(N.level, static_cast<float>(level));
+            pass.material = nullptr;
+            BeginCubePass(pass, material);
             for (int face = 0; face < 6; ++face)
-            {
-                pass.sheet.SetFloat(N.level, 0, static_cast<float>(level));
                 DrawCubeFace(device, pass, destination, level, face, kCubeFirstDepth);
-            }
+        }
     }
     RenderTexture::SetActive(nullptr, 0, -1);
     return true;
@@ -192,7 +194,8 @@ int PlanCubemapConvolve(int width, bool sameCube, bool copyFlag, int faceMask, i
     int result = 0;
     if (reachedEnd && finish)
     {
-        for (int level = 1; LevelSize(width, level) >= 1; ++level)
+        // Level 0 too: on cubes up to 32 wide the rebuild of level 1 (and 2) reads below level 1 of B.
+        for (int level = 0; LevelSize(width, level) >= 1; ++level)
             if (static_cast<uint32_t>(level) < first || !(level & 1))
                 steps.push_back({kCubemapFilterCopy, true, false, level, static_cast<float>(level), faceMask});
         for (int t = 1; LevelSize(width, t) >= 1; ++t)
@@ -243,19 +246,22 @@ int CubemapConvolve(RenderTexture* a, RenderTexture* b, bool copyFlag, int faceM
                 b->SetFilterMode(2);
                 trilinearB = true;
             }
-            BeginCubePass(pass, s.kind == kCubemapFilterBlur ? blur : copy);
+            // The step's values go on the material, which its pass then applies.
+            Material* material = s.kind == kCubemapFilterBlur ? blur : copy;
+            material->SetTexture(N.mainTex, s.fromB ? b : a);
+            material->SetFloat(N.level, s.sourceLevel);
+            if (s.kind == kCubemapFilterBlur)
+            {
+                material->SetFloat(N.texel, 1.0f / static_cast<float>(std::max(1, LevelSize(width, s.level))));
+                material->SetFloat(N.scale, 1.0f);
+                material->SetFloat(N.radius, 3.0f);
+            }
+            pass.material = nullptr;
+            BeginCubePass(pass, material);
             for (int face = 0; face < 6; ++face)
             {
                 if (!(s.faceMask & (1 << face)))
                     continue;
-                pass.sheet.SetTexture(N.mainTex, s.fromB ? b : a);
-                pass.sheet.SetFloat(N.level, 0, s.sourceLevel);
-                if (s.kind == kCubemapFilterBlur)
-                {
-                    pass.sheet.SetFloat(N.texel, 0, 1.0f / static_cast<float>(std::max(1, LevelSize(width, s.level))));
-                    pass.sheet.SetFloat(N.scale, 0, 1.0f);
-                    pass.sheet.SetFloat(N.radius, 0, 3.0f);
-                }
                 DrawCubeFace(device, pass, s.intoB ? b : a, s.level, face, depth);
                 depth -= kCubeDepthStep;
             }
