@@ -349,6 +349,7 @@ class Scene
 {
 public:
     static Scene* Create(const SceneDesc& desc);
+    // Releases the joints and the actors added to it with it.
     void Release();
 
     void SetGravity(const Vec3& g);

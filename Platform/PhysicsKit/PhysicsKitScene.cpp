@@ -377,9 +377,10 @@ Scene::~Scene()
 {
     while (!m_Impl->joints.empty())
         (*m_Impl->joints.begin())->Release();
+    // The actors in the scene go with it.
     std::vector<Actor*> actors = m_Impl->actors;
     for (Actor* a : actors)
-        RemoveActor(*a);
+        a->Release();
     delete m_Impl;
 }
 
@@ -626,12 +627,13 @@ Actor::Actor(Scene& owner, bool dynamic, const Pose& pose) : m_Owner(&owner), m_
 
 Actor::~Actor()
 {
-    for (Shape* s : m_Shapes)
-        delete s;
+    // The body and its compound first: a plain body shape is a shape's own, gone with it.
     if (m_Impl->body)
         delete m_Impl->body;
     if (m_Impl->bodyShape && m_Impl->bodyShape->isCompound())
         delete m_Impl->bodyShape;
+    for (Shape* s : m_Shapes)
+        delete s;
     delete m_Impl->motion;
     delete m_Impl;
 }

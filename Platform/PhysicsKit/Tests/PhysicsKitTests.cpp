@@ -27,7 +27,8 @@ struct KitTestBytesIn : InputStream
     uint32_t Read(void* d, uint32_t n) override
     {
         const uint32_t k = uint32_t(std::min<uint64_t>(n, bytes.size() - at));
-        std::memcpy(d, bytes.data() + at, k);
+        if (k)
+            std::memcpy(d, bytes.data() + at, k);
         at += k;
         return k;
     }
