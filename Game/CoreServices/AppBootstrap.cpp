@@ -14,6 +14,7 @@
 #include "Game/Config/DebugHelpers.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Events/GameEvents.h"
@@ -51,6 +52,11 @@ bool AppBootstrap::CheckLiveBuild()
     if (!ResourceUtil::Load<TextAsset>(GameConfig::BuiltInPath(), false))
     {
         LogError("Game start-up: the built-in game configuration of version " + std::to_string(AppSettings::ConfigVersion) + " is missing");
+        return false;
+    }
+    if (PromotionEventDefaults::InjectTestEvent)
+    {
+        LogError("Game start-up: a live build does not inject the test event");
         return false;
     }
     return true;

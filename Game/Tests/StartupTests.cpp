@@ -12,7 +12,9 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreEvents.h"
@@ -199,5 +201,41 @@ TEST_F(GameStartup, TheBackKeyClosesTheTopMenuOrAsksToQuit)
     // Without a menu side the back key fails with the null-reference error.
     MenuServices::Navigation() = nullptr;
     EXPECT_THROW(Ui::ServiceRegistry::get_Events()->RaiseBackPressed(), OrvanEngine::NullReferenceException);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(GameStartup, ALiveBuildStartsOnlyWithItsConfigurationAndNoTestEvent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
+    objects.push_back(app);
+    OrvanEngine::Ref<Core::AppBootstrap> bootstrap = app->AddComponent<Core::AppBootstrap>();
+    EXPECT_TRUE(bootstrap->CheckLiveBuild());
+    struct Case
+    {
+        const char* what;
+        int32_t version;
+        bool inject;
+        bool bundles;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no built-in configuration", 8, false, false, "Game start-up: the built-in game configuration of version 8 is missing"},
+        {"the test event", 9, true, false, "Game start-up: a live build does not inject the test event"},
+        {"asset bundles", 9, false, true, "Game start-up: a live build needs its services, encrypted local files and no asset bundles"},
+    };
+    for (const Case& c : cases)
+    {
+        AppSettings::ConfigVersion = c.version;
+        PromotionEventDefaults::InjectTestEvent = c.inject;
+        AppSettings::UseAssetBundles = c.bundles;
+        ScriptLogCapture log;
+        EXPECT_FALSE(bootstrap->CheckLiveBuild()) << c.what;
+        EXPECT_EQ(MessagesWith(log, "Game start-up:"), std::vector<std::string>{c.message}) << c.what;
+    }
+    AppSettings::ConfigVersion = 9;
+    PromotionEventDefaults::InjectTestEvent = false;
+    AppSettings::UseAssetBundles = false;
 }
 } // namespace Game::test

@@ -1,0 +1,148 @@
+#include "Game/Config/PromotionEvents.h"
+
+#include <ctime>
+
+#include "Game/Base/Errors.h"
+#include "Game/Events/GameplaySeams.h"
+
+namespace Game
+{
+namespace
+{
+// The server-adjusted clock of the app services; the device clock until they exist.
+int64_t EventClockNow()
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    return clock ? clock->GetUnixTime() : static_cast<int64_t>(std::time(nullptr));
+}
+
+int32_t ParseTimingMode(const std::string& text)
+{
+    const std::string t(Trim(text));
+    if (t == "Fixed" || t == "0")
+        return 0;
+    if (t == "Relative" || t == "1")
+        return 1;
+    ThrowArgument("'" + text + "' is not an event timing.");
+}
+} // namespace
+
+bool EventTextTable::Equals(const EventTextTable& other) const
+{
+    if (Kind != other.Kind || Kind2 != other.Kind2 || TextsByIndex.Count() != other.TextsByIndex.Count())
+        return false;
+    for (const auto& [index, text] : TextsByIndex)
+    {
+        const std::string* theirs = other.TextsByIndex.TryGet(index);
+        if (!theirs || *theirs != text)
+            return false;
+    }
+    return true;
+}
+
+int64_t EventGoal::GetStartOffset(const PromotionEventInfo& event) const
+{
+    if (StartOffset + event.Start < event.End)
+        return StartOffset < 0 ? 0 : StartOffset;
+    return 0;
+}
+
+const EventGoal* EventGoalList::FindGoal(const std::string& statName) const
+{
+    for (const EventGoal& g : Deref(Items.get()))
+        if (g.StatName == statName)
+            return &g;
+    return nullptr;
+}
+
+NullableText EventGoalList::GetGoalTitle(const std::string& statName) const
+{
+    const EventGoal* g = FindGoal(statName);
+    return g ? NullableText(g->Title) : std::nullopt;
+}
+
+NullableText EventGoalList::GetGoalDescription(const std::string& statName) const
+{
+    const EventGoal* g = FindGoal(statName);
+    return g ? NullableText(g->Description) : std::nullopt;
+}
+
+PromotionEventInfo PromotionEventInfo::FromRecord(const RemoteEventRecord& record)
+{
+    if (!record.IsEvent)
+        ThrowInvalidCast("The record is not an event record.");
+    PromotionEventInfo e;
+    e.TimingMode = ParseTimingMode(record.Timing);
+    e.Labels = record.Labels;
+    e.Offer.Title = record.OfferTitle;
+    e.Offer.Subtitle = record.OfferSubtitle;
+    e.Offer.Body = record.OfferBody;
+    // Part i keeps icon i; blank parts are skipped but still counted.
+    const std::vector<std::string> parts = Split(record.EntryText, ';');
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const std::string label(Trim(parts[i]));
+        if (label.empty())
+            continue;
+        OfferEntry entry;
+        entry.Icon = i < record.EntryIcons.size() ? record.EntryIcons[i] : std::nullopt;
+        entry.Label = label;
+        e.Offer.Entries.push_back(std::move(entry));
+    }
+    e.Goals.Name = record.GoalListName;
+    e.Goals.Size = record.GoalTemplate.Size;
+    e.Goals.Icon = record.GoalTemplate.Icon;
+    // The goals are the template's own list.
+    e.Goals.Items = record.GoalTemplate.Items;
+    std::vector<EventGoal>& goals = Deref(e.Goals.Items.get());
+    for (size_t i = 0; i < goals.size() && i < record.GoalTexts.size(); ++i)
+    {
+        goals[i].Title = record.GoalTexts[i].first;
+        goals[i].Description = record.GoalTexts[i].second;
+    }
+    e.Extra = record.Extra;
+    e.Start = record.Start;
+    e.End = record.End;
+    e.Flag = record.Flag;
+    e.Duration = record.Hours > 0 ? static_cast<int64_t>(record.Hours) * 3600 : 0;
+    return e;
+}
+
+int64_t PromotionEventInfo::GetStart() const { return TimingMode == 0 ? Start : EventClockNow(); }
+
+int64_t PromotionEventInfo::GetEnd() const { return TimingMode == 0 ? End : GetStart() + Duration; }
+
+const PromotionEventInfo& PromotionEventDefaults::TestEvent()
+{
+    static const PromotionEventInfo s_Event = [] {
+        PromotionEventInfo e;
+        e.TimingMode = 1;
+        e.Labels.Kind = 1;
+        e.Labels.Kind2 = 0;
+        e.Labels.TextsByIndex.Set(1, "event.test.label1");
+        e.Labels.TextsByIndex.Set(2, "event.test.label2");
+        e.Labels.TextsByIndex.Set(3, "event.test.label3");
+        e.Offer.Title = "event.test.offer.title";
+        e.Offer.Subtitle = "event.test.offer.subtitle";
+        e.Offer.Body = "event.test.offer.body";
+        e.Offer.Entries = {{SpriteRef(SpriteRef::kMainSheet, "offer_gems"), "event.test.entry1"},
+                           {SpriteRef(SpriteRef::kMainSheet, "offer_chest"), "event.test.entry2"},
+                           {SpriteRef(SpriteRef::kSecondSheet, "offer_banner"), "event.test.entry3"}};
+        e.Goals.Name = "event.test.goals";
+        e.Goals.Size = 11;
+        e.Goals.Icon = SpriteRef(SpriteRef::kMainSheet, "goal_star");
+        const double rewards[3] = {5.0, 10.0, 15.0};
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string n = std::to_string(i + 1);
+            e.Goals.Items->push_back({"event.test.stat" + n, "event.test.goal" + n + ".title", "event.test.goal" + n + ".text", 3.0, 60 * i, rewards[i]});
+        }
+        e.Start = static_cast<int64_t>(std::time(nullptr));
+        e.End = e.Start + 1209600;
+        e.Flag = false;
+        e.Duration = 30;
+        return e;
+    }();
+    return s_Event;
+}
+} // namespace Game

@@ -1,0 +1,107 @@
+#pragma once
+// Time-limited promotion events as the remote content service delivers them: the
+// event record with its texts, offer and goals, the rules for its start and end,
+// the goal lookups of the event menus, and the built-in test event.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/OrderedDict.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/SpriteRef.h"
+
+namespace Game
+{
+struct EventTextTable
+{
+    int32_t Kind = 0;
+    int32_t Kind2 = 0;
+    OrderedDict<int32_t, std::string> TextsByIndex;
+    bool Equals(const EventTextTable& other) const;
+};
+
+struct OfferEntry
+{
+    OptionalSprite Icon = SpriteRef(SpriteRef::kMainSheet, "offer_entry");
+    std::string Label;
+};
+
+struct EventOffer
+{
+    std::string Title, Subtitle, Body;
+    std::vector<OfferEntry> Entries;
+};
+
+struct PromotionEventInfo;
+
+struct EventGoal
+{
+    std::string StatName;
+    std::string Title;
+    std::string Description;
+    double Target = 0;
+    int64_t StartOffset = 0;
+    double RewardValue = 0;
+    // The offset (at least 0) when it falls before the event's end, else 0.
+    int64_t GetStartOffset(const PromotionEventInfo& event) const;
+};
+
+struct EventGoalList
+{
+    std::string Name;
+    int32_t Size = 0;
+    OptionalSprite Icon;
+    std::shared_ptr<std::vector<EventGoal>> Items = std::make_shared<std::vector<EventGoal>>();
+    const EventGoal* FindGoal(const std::string& statName) const;
+    NullableText GetGoalTitle(const std::string& statName) const;
+    NullableText GetGoalDescription(const std::string& statName) const;
+};
+
+// The remote content service's event record, as far as events read it.
+struct RemoteEventRecord
+{
+    bool IsEvent = true;
+    std::string Timing;   // a member of the timing kinds: "Fixed" or "Relative"
+    EventTextTable Labels;
+    std::string OfferTitle, OfferSubtitle, OfferBody;
+    std::string EntryText;   // labels separated by ';'
+    std::vector<OptionalSprite> EntryIcons;
+    std::string GoalListName;
+    EventGoalList GoalTemplate;
+    std::vector<std::pair<std::string, std::string>> GoalTexts;   // title, description
+    std::string Extra;
+    int64_t Start = 0, End = 0;
+    bool Flag = false;
+    int32_t Hours = 0;
+};
+
+struct PromotionEventInfo
+{
+    // 0: fixed start and end; anything else: from now for Duration.
+    int32_t TimingMode = 0;
+    EventTextTable Labels;
+    EventOffer Offer;
+    EventGoalList Goals;
+    std::string Extra;
+    int64_t Start = 0;
+    int64_t End = 0;
+    bool Flag = false;
+    int64_t Duration = 0;
+
+    // A record of another kind or an unknown timing raises.
+    static PromotionEventInfo FromRecord(const RemoteEventRecord& record);
+    // Now by the server clock for a relative event.
+    int64_t GetStart() const;
+    int64_t GetEnd() const;
+};
+
+struct PromotionEventDefaults
+{
+    // A live build refuses to start with it set.
+    static inline bool InjectTestEvent = false;
+    static constexpr const char* kTestEventKey = "event.test";
+    // Relative, 30 seconds, three goals 60 seconds apart; starts at the device clock's time of first use.
+    static const PromotionEventInfo& TestEvent();
+};
+} // namespace Game
