@@ -188,7 +188,7 @@ void GpuReflectionProbeRenderer::RenderCard(ReflectionProbeRecord& probe, Reflec
     camera->GetGameObject().GetTransform()->SetPositionAndRotation(probe.position + forward * probe.nearClip, look);
     ProbeShadowDistance shadows(probe.shadowDistance);
     SetUpCamera(*camera, probe);
-    camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    camera->SetNormalizedViewportRect(Rectf{0.0f, 0.0f, 1.0f, 1.0f});
     camera->SetOrthographic(true);
     const float size = std::max(probe.lossyScale.y, 0.01f);
     camera->SetOrthographicSize(size);
