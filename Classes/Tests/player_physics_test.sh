@@ -24,6 +24,7 @@ refuse() {
 expect "CrateProbe: Crate sees Floor0 below"
 expect "CrateProbe: Crate landed on Floor0"
 # The hero walks through its character controller, on the floor, 0.1 a frame.
+expect "Patrol: Hero walks on the ground through its character controller"
 expect "Patrol: Hero at (-1.4, 0.5, 0.0), report 1"
 expect "Patrol: Hero at (-0.9, 0.5, 0.0), report 2"
 expect "Physics: stepped"

@@ -17,7 +17,15 @@ void Patrol::Update()
 {
     // With a character controller the walk goes through it (and stops at walls).
     if (Ref<CharacterController> controller = GetComponent<CharacterController>())
-        controller->Move(step);
+    {
+        const CollisionFlags flags = controller->Move(step);
+        // Once, as the walk first finds ground under the controller.
+        if ((flags & CollisionFlagsBelow) && !groundReported)
+        {
+            groundReported = true;
+            Debug::Log("Patrol: " + ToUTF8(get_name()) + " walks on the ground through its character controller");
+        }
+    }
     else
         get_transform()->Translate(step, Space::World);
 }

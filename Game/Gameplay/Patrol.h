@@ -13,6 +13,7 @@ public:
     OrvanEngine::Vector3 step{0.1f, 0.0f, 0.0f};   // world units per frame
     int32_t reportEvery = 5;                        // frames between reports
     int32_t reports = 2;
+    bool groundReported = false;   // the controller's first ground contact was logged
 
     void Update();
     OrvanEngine::Enumerator Start();

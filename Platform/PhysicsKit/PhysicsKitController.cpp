@@ -265,7 +265,17 @@ uint8_t Controller::Move(const Vec3& displacement, float minDistance, float, con
         const Vec3 before = pos;
         QueryHit hit;
         Controller* other = nullptr;
-        const float moved = pass(down, downLength, hit, other);
+        // The sweep looks a skin further than it moves: ground that the capsule ends
+        // up resting on counts as touched.
+        float moved = -1;
+        if (Sweep(pos, down, downLength + m_Desc.contactOffset, filters, hit, &other))
+        {
+            moved = std::min(std::max(0.0f, hit.distance), downLength);
+            pos = KitAdd(pos, KitScale(down, moved));
+            report(hit, other, down, downLength);
+        }
+        else
+            pos = KitAdd(pos, KitScale(down, downLength));
         if (moved >= 0)
         {
             const float cosine = KitDot(hit.normal, up);
