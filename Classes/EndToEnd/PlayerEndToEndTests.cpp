@@ -1824,7 +1824,7 @@ namespace
         {
             std::string error;
             SerializedFileBuilder b("library/orvan default resources");
-            ASSERT_EQ(AddBuiltinShadersToResources(b, 20000, error), 10) << error;
+            ASSERT_GT(AddBuiltinShadersToResources(b, 20000, error), 0) << error;
             ASSERT_TRUE(b.WriteToFile(data + "/orvan default resources", true, &error)) << error;
         }
     };

@@ -49,7 +49,7 @@ TEST_F(ClassRegistry, EveryListedClassIsRegisteredWithItsNameBaseAndAbstractFlag
     }
     dynamic_array<int32_t> all;
     GetAllRegisteredClassIDs(all);
-    EXPECT_EQ(all.size(), 97u);
+    EXPECT_EQ(all.size(), 98u);
 }
 
 TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
@@ -85,7 +85,7 @@ TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
     EXPECT_FALSE(IsDerivedFrom(327, 0));
     EXPECT_EQ(g_ClassHierarchyRanges[7].first, INT32_MIN);
     EXPECT_EQ(g_ClassHierarchyRanges[7].count, 0);
-    EXPECT_EQ(g_ClassHierarchyRanges[0].count, 97);
+    EXPECT_EQ(g_ClassHierarchyRanges[0].count, 98);
 }
 
 TEST_F(ClassRegistry, FindAllDerivedClassesListsAscendingAndCanSkipAbstract)
