@@ -25,6 +25,9 @@ struct Rectf
 {
     float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
 
+    Rectf() = default;
+    constexpr Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
+
     static const char* GetTypeString() { return "Rectf"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>

@@ -122,6 +122,8 @@ class RenderLoopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The graphics settings' class start-up installs the image-effect hook the camera tests need.
+        savedHooks = GetRenderLoopHooks();
         s_Draws = &draws;
         InitBuiltinShaderParamNames();
         context.m_Nodes = &queue;
@@ -130,10 +132,11 @@ protected:
     void TearDown() override
     {
         SetForwardLighting(nullptr);
-        GetRenderLoopHooks() = RenderLoopHooks();
+        GetRenderLoopHooks() = savedHooks;
         queue.Clear();
         s_Draws = nullptr;
     }
+    RenderLoopHooks savedHooks;
     Material& NewMaterial(Shader& shader, int customQueue = -1)
     {
         materials.emplace_back(Material::CreateMaterial(&shader, 0));
