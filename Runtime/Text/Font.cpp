@@ -523,8 +523,15 @@ bool Font::PackRectangle(int cw, int ch, int& outX, int& outY)
     {
         size_t it = start;
         for (; it < m_FreePositions.size(); ++it)
-            if (FitsAt(m_FreePositions[it].x, m_FreePositions[it].y, cw, ch))
+        {
+            PackPosition& p = m_FreePositions[it];
+            if (cw >= p.failedWidth && ch >= p.failedHeight)
+                continue;
+            if (FitsAt(p.x, p.y, cw, ch))
                 break;
+            p.failedWidth = cw;
+            p.failedHeight = ch;
+        }
         if (it < m_FreePositions.size())
         {
             // Slide left, then up, as far as it still fits: to the nearest edge of a

@@ -151,6 +151,9 @@ public:
     struct PackPosition
     {
         int x, y;
+        // The last size that did not fit here: rectangles are only ever added within
+        // a tile, so one at least as wide and as tall cannot fit either.
+        int failedWidth = INT32_MAX, failedHeight = INT32_MAX;
         bool operator<(const PackPosition& o) const { return x + y != o.x + o.y ? x + y < o.x + o.y : x < o.x; }
     };
     struct PackRect
