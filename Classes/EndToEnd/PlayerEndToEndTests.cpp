@@ -1715,8 +1715,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     oe::Ref<oe::Object> welcome = oe::Resources::Load("TEXTS\\Welcome");
     ASSERT_TRUE(welcome);
     const int32_t welcomeID = welcome->GetInstanceID();
-    // The balance, the game configuration and the kind, skill, perk and runestone tables.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 6);
+    // The balance, the game configuration, the kind, skill, perk and runestone
+    // tables and the skills settings asset.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 7);
     // Those, the welcome text and the two language tables.
     EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 9);
     EXPECT_FALSE(oe::Resources::Load("Config"));
@@ -1811,6 +1812,21 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     const Game::RunestoneTable runestones;
     EXPECT_EQ(Game::ConfigValidation::CheckPerks(perks, runestones), std::vector<std::string>{});
     EXPECT_EQ(runestones.Count(), 4) << "a row not stored is left out";
+
+    // The skills settings asset, its fields set by the builder through the
+    // transfer, its sections read back with their defaults.
+    Game::TuningConfig::LoadSettings();
+    ASSERT_TRUE(Game::TuningConfig::Settings());
+    const OrvanEngine::Ref<OrvanEngine::List<int32_t>> order = Game::TuningConfig::get_SkillOrder();
+    ASSERT_TRUE(order);
+    std::vector<int32_t> skillKinds;
+    for (int32_t i = 0; i < order->Count(); ++i)
+        skillKinds.push_back((*order)[i]);
+    EXPECT_EQ(skillKinds, (std::vector<int32_t>{2, 1, 14, 11, 10, 13}));
+    EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section01().value1, 0.6f);
+    EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section20().value1, 45.0f) << "the asset's own value, not the default 60";
+    EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(23).mode, 1);
+    Game::TuningConfig::Settings() = nullptr;
     Game::PerkCatalog::SetDefinitions(nullptr);
 }
 

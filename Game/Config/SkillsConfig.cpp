@@ -1,8 +1,13 @@
 #include "Game/Config/SkillsConfig.h"
 
+#include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/TypedLookups.h"
+
 #include <algorithm>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/TextTable.h"
 #include "ScriptApi/Vector3.h"
@@ -125,6 +130,20 @@ std::vector<SkillKind> TuningConfig::SortSkillOrder(const std::vector<SkillKind>
     std::vector<SkillKind> sorted = order;
     std::stable_sort(sorted.begin(), sorted.end(), [](SkillKind a, SkillKind b) { return GetDefinition(a).SortKey < GetDefinition(b).SortKey; });
     return sorted;
+}
+
+void TuningConfig::LoadSettings()
+{
+    const Ref<ConfigSkillsData> asset = ResourceUtil::Load<ConfigSkillsData>(ConfigSkillsData::kResourcePath, false);
+    if (!asset)
+    {
+        // The section readers raise while there are none.
+        LogError(std::string("The skills settings '") + ConfigSkillsData::kResourcePath + "' are not a resource of this build.");
+        Settings() = nullptr;
+        return;
+    }
+    // A copy: changes at run time never touch the loaded asset.
+    Settings() = OrvanEngine::Object::Instantiate<ConfigSkillsData>(asset);
 }
 
 Ref<List<int32_t>> TuningConfig::get_SkillOrder() { return Deref(Settings()).skillOrder; }

@@ -74,6 +74,9 @@ struct TuningConfig
 
     // Reads the skill table into a new registry.
     static void Initialize();
+    // A copy of the settings asset becomes Settings; without the asset an error
+    // is logged and Settings stays none.
+    static void LoadSettings();
     static const SkillDefinition& GetDefinition(SkillKind kind);
     // skillOrder by sort key, equal keys in their order.
     static std::vector<SkillKind> SortSkillOrder(const std::vector<SkillKind>& order);

@@ -37,6 +37,7 @@ void AppBootstrap::Start()
     // The static tables first: the kinds, then the skills.
     BalanceConfig::Initialize();
     TuningConfig::Initialize();
+    TuningConfig::LoadSettings();
     RegisterServices();
     StartCoroutine(StartupRoutine(true));
 }

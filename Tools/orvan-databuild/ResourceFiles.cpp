@@ -27,6 +27,10 @@
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Tools/orvan-databuild/JsonFields.h"
 
 const char* const kBuiltinResourcesFile = "orvan default resources";
 
@@ -91,6 +95,90 @@ std::string ResourceKey(const std::string& relative)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return key;
+}
+
+// A script data asset ("<Name>.asset.json"): {"class": "Namespace.Class",
+// "fields": {...}}, the class a registered scriptable-object class, its fields set
+// through the instance's transfer.
+const char* const kScriptDataAssetSuffix = ".asset.json";
+
+bool IsScriptDataAsset(const std::string& relative)
+{
+    const std::string suffix = kScriptDataAssetSuffix;
+    return relative.size() > suffix.size() && relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const std::string& name, const std::string& bytes, SerializedFileBuilder& globals,
+                             std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+    {
+        reason = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());
+        return nullptr;
+    }
+    if (!doc.IsObject() || !doc.HasMember("class") || !doc["class"].IsString())
+    {
+        reason = "field class: a script data asset names its class";
+        return nullptr;
+    }
+    const std::string className = doc["class"].GetString();
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+        if (std::string(m->name.GetString()) != "class" && std::string(m->name.GetString()) != "fields")
+        {
+            reason = std::string("field ") + m->name.GetString() + ": no such field";
+            return nullptr;
+        }
+    // The registered class, then the script asset the builder made for it.
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    const OrvanEngine::ScriptClass* klass = nullptr;
+    for (const OrvanEngine::ScriptImage& image : OrvanEngine::GetScriptImages())
+        for (const OrvanEngine::ScriptClass& k : image.classes)
+            if ((k.nameSpace.empty() ? k.name : k.nameSpace + "." + k.name) == className && engine.scriptableObject &&
+                OrvanEngine::ScriptClassHasParent(&k, engine.scriptableObject))
+                klass = &k;
+    auto* mono = dynamic_cast<MonoManager*>(FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(globals.GetPath(), kMonoManager + 1)));
+    InstanceID scriptID = 0;
+    if (klass && mono)
+        for (InstanceID id : mono->m_Scripts)
+            if (auto* script = dynamic_cast<MonoScript*>(FindObjectByInstanceID(id)))
+                if (script->GetScriptClassName() == klass->name.c_str() && script->GetNamespace() == klass->nameSpace.c_str())
+                    scriptID = id;
+    if (!klass || scriptID == 0)
+    {
+        reason = "field class: '" + className + "' is not a script data class of this build";
+        return nullptr;
+    }
+    auto* asset = static_cast<MonoBehaviour*>(file.Produce(ClassID(MonoBehaviour), local));
+    if (!asset)
+    {
+        reason = "a script data asset cannot be made in this build";
+        return nullptr;
+    }
+    asset->SetName(name.c_str());
+    asset->SetScriptInstanceID(scriptID);
+    asset->SetScriptClass(const_cast<OrvanEngine::ScriptClass*>(klass));
+    if (!asset->GetCachedScriptingObject())
+    {
+        reason = "field class: '" + className + "' could not be instantiated";
+        return nullptr;
+    }
+    static const rapidjson::Value kNoFields(rapidjson::kObjectType);
+    const rapidjson::Value& fields = doc.HasMember("fields") ? doc["fields"] : kNoFields;
+    if (!fields.IsObject())
+    {
+        reason = "field fields: expected an object";
+        return nullptr;
+    }
+    std::string error;
+    const ReferenceResolver noReferences = [](const std::string&, InstanceID&) { return false; };
+    if (!ApplyJsonFields(*asset, fields, noReferences, nullptr, error))
+    {
+        reason = error;
+        return nullptr;
+    }
+    return asset;
 }
 
 // A ".json" resource is data the game parses at run time: one that does not
@@ -175,7 +263,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             const std::string file = assetsFolder + "/Resources/" + rel;
             std::string bytes;
             const bool read = readFile(file, bytes);
-            const std::string key = ResourceKey(rel);
+            const std::string key = IsScriptDataAsset(rel) ? ResourceKey(rel.substr(0, rel.size() - 5)) : ResourceKey(rel);
             const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
             std::string reason = "cannot be read";
             Object* asset = nullptr;
@@ -218,6 +306,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 asset = read ? BuildMaterialFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 9 - start), bytes, findTexture,
                                                             findShader, reason)
                              : nullptr;
+            }
+            else if (IsScriptDataAsset(rel))
+            {
+                const std::string base = rel.substr(start, rel.size() - std::string(kScriptDataAssetSuffix).size() - start);
+                asset = read ? BuildScriptDataAsset(*m_Resources, local++, base, bytes, globals, reason) : nullptr;
             }
             else if (read && !CheckJsonResource(rel, bytes, reason))
                 asset = nullptr;

@@ -309,6 +309,19 @@ TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
     WriteText(assets + "/Resources/Config/Bad.json", R"({"Version": 1,})");
     EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error));
     EXPECT_EQ(error, assets + "/Resources/Config/Bad.json: not valid JSON at offset 14: Missing a name for object member.");
+    std::remove((assets + "/Resources/Config/Bad.json").c_str());
+    // A script data asset names a registered scriptable-object class.
+    const std::pair<const char*, const char*> assetCases[] = {
+        {R"({"fields": {}})", "field class: a script data asset names its class"},
+        {R"({"class": "Game.Nope"})", "field class: 'Game.Nope' is not a script data class of this build"},
+        {R"({"class": "Game.Nope", "extra": 1})", "field extra: no such field"},
+    };
+    for (const auto& [text, problem] : assetCases)
+    {
+        WriteText(assets + "/Resources/Config/Tuning.asset.json", text);
+        EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << text;
+        EXPECT_EQ(error, assets + "/Resources/Config/Tuning.asset.json: " + problem);
+    }
 }
 
 namespace
