@@ -6,7 +6,9 @@
 //                                  asset (a mesh for a ".mesh" description, see
 //                                  MeshAssets.h; a texture for a ".png" and a
 //                                  material for a ".material", see TextureAssets.h;
-//                                  a font for a ".ttf", see FontAssets.h),
+//                                  a font for a ".ttf", see FontAssets.h; a
+//                                  script data asset for a "<Name>.asset.json";
+//                                  a ".json" that does not parse is refused),
 //                                  reachable by its lower-case path without
 //                                  extension through the resource manager;
 //   orvan default resources        the built-in resources this build can make.
