@@ -70,8 +70,11 @@ void ConfigProvider::LoadStartupConfig()
     if (!m_Config || m_Config->Version < builtIn->Version)
     {
         SetConfig(builtIn);
-        Log("Game configuration: the built-in copy, version " + std::to_string(m_Config->Version) + ", made current and stored");
-        SaveStoredCopy();
+        if (SaveStoredCopy())
+            Log("Game configuration: the built-in copy, version " + std::to_string(m_Config->Version) + ", made current and stored");
+        else
+            LogError("Game configuration: the built-in copy, version " + std::to_string(m_Config->Version) +
+                     ", is current but the stored copy could not be written");
     }
 }
 

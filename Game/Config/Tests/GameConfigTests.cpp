@@ -141,6 +141,17 @@ TEST_F(StartupChoice, WithoutABuiltInCopyTheStoredOneThenADefaultStandsIn)
     EXPECT_EQ(StoredConfig().Version, 0) << "the default is written as the stored copy";
 }
 
+TEST_F(StartupChoice, AStoredCopyThatCannotBeWrittenIsReportedNotClaimed)
+{
+    // The stored file's place is a folder: the write fails.
+    fs::create_directories(Stored());
+    ScriptLogCapture log;
+    ConfigProvider::Current().LoadStartupConfig();
+    EXPECT_EQ(Current().Label, "built-in");
+    EXPECT_EQ(MessagesWith(log, "the stored copy could not be written").size(), 1u);
+    EXPECT_TRUE(MessagesWith(log, "made current and stored").empty());
+}
+
 TEST_F(StartupChoice, TheBuiltInCopyIsReadAgainOnEveryLoad)
 {
     const GameConfig a = GameConfig::Load();
