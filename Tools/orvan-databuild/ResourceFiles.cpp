@@ -124,10 +124,10 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
         return nullptr;
     }
     const std::string className = doc["class"].GetString();
-    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
-        if (std::string(m->name.GetString()) != "class" && std::string(m->name.GetString()) != "fields")
+    for (const auto& m : doc.GetObject())
+        if (std::string(m.name.GetString()) != "class" && std::string(m.name.GetString()) != "fields")
         {
-            reason = std::string("field ") + m->name.GetString() + ": no such field";
+            reason = std::string("field ") + m.name.GetString() + ": no such field";
             return nullptr;
         }
     // The registered class, then the script asset the builder made for it.
