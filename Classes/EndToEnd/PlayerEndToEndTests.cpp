@@ -2477,3 +2477,36 @@ TEST_F(PlayerEndToEnd, AScriptDownloadsTextAndACachedBundleInThePlayersFrames)
         usleep(1000);
     EXPECT_EQ(::WWW::GetLiveCount(), 0u);
 }
+
+#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+
+TEST_F(PlayerEndToEnd, TheStartInstallsTheProbeRendererAndAnEveryFrameProbeGetsItsTextureInThePlayersFrames)
+{
+    Start();
+    ReflectionProbeManager& probes = GetReflectionProbeManager();
+    ASSERT_NE(probes.GetRenderer(), nullptr);
+    ASSERT_NE(GetRenderSettingsHooks().setDefaultReflection, nullptr);
+    ASSERT_NE(GetRenderSettingsHooks().refreshLights, nullptr);
+    probes.SetRealtimeProbesEnabled(true);
+    ReflectionProbeRecord probe;
+    probe.name = "EveryFrame";
+    probe.mode = kReflectionProbeRealtime;
+    probe.refreshMode = 1;
+    probe.timeSlicingMode = kReflectionProbeNoTimeSlicing;
+    probe.resolution = 16;
+    probes.AddProbe(&probe);
+    app().AdvanceDisplayFrames(3);
+    EXPECT_TRUE(probe.realtimeTextureValid);
+    ASSERT_NE(probe.realtimeTexture, 0);
+    RenderTexture* texture = PPtr<RenderTexture>::FromInstanceID(probe.realtimeTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDimension(), kTexDimCUBE);
+    EXPECT_GE(probe.finishedFrame, 0);
+    // The renderers' blend records point at the probe's own texture now.
+    ASSERT_EQ(probes.GetCullingData().cubeEntries.size(), 1u);
+    EXPECT_EQ(probes.GetCullingData().cubeEntries[0].textureID, texture->GetTextureID());
+    probes.RemoveProbe(&probe);
+    DestroyObject(texture);
+}

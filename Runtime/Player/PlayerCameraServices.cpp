@@ -116,6 +116,10 @@ void InstallCameraEngineServices()
             // The real-time reflection probes update after the cameras that render into textures.
             GetReflectionProbeManager().Update();
         };
+    // A displayed frame prepares its cameras the same way: the off-screen ones and the probes
+    // render once before the displays' cameras (batch mode runs only this step).
+    if (!loop.prepareCamerasForRender)
+        loop.prepareCamerasForRender = loop.renderOffscreenCameras;
     if (!loop.anyCameraWantsPreviousFrameData)
         loop.anyCameraWantsPreviousFrameData = [] { return GetCameraManager().AnyCameraNeedsMotionVectors(); };
     if (!loop.storePreviousFrameData)
