@@ -446,3 +446,28 @@ TEST_F(ConfigTables, TheMilestoneTableHasSixtyStepsAndItsProgressIsClamped)
         EXPECT_EQ(e.Mode, 2);
 }
 } // namespace Game::test
+
+namespace Game::test
+{
+TEST(SpriteRefs, EqualityNoneAndColourTextsRoundTrip)
+{
+    const OptionalSprite a = SpriteRef("MainSheet", "coin"), b = SpriteRef("MainSheet", "coin"), c = SpriteRef("MainSheet", "Coin");
+    EXPECT_TRUE(SpriteRef::Equals(a, b));
+    EXPECT_FALSE(SpriteRef::Equals(a, c)) << "ordinal";
+    EXPECT_TRUE(SpriteRef::Equals(std::nullopt, std::nullopt));
+    EXPECT_FALSE(SpriteRef::Equals(a, std::nullopt));
+    // Every channel value survives the trip through the 8-bit hex text.
+    for (const char* hex : {"FDEDBA", "9FFF71", "000000", "FFFFFF", "010203", "58EAFF"})
+    {
+        const OrvanEngine::Color with = ColorText::FromHex(std::string("#") + hex, 0.5f);
+        const OrvanEngine::Color without = ColorText::FromHex(hex, 0.5f);
+        EXPECT_EQ(with.r, without.r);
+        EXPECT_EQ(with.b, without.b);
+        EXPECT_EQ(with.a, 0.5f);
+        EXPECT_EQ(ColorText::ToHex(with), hex);
+    }
+    EXPECT_FLOAT_EQ(ColorText::FromHex("fded00", 1).g, 237.0f / 255.0f) << "either digit case";
+    EXPECT_THROW(ColorText::FromHex("#12345", 1), OrvanEngine::ArgumentException);
+    EXPECT_THROW(ColorText::FromHex("12345G", 1), OrvanEngine::FormatException);
+}
+} // namespace Game::test
