@@ -243,10 +243,31 @@ void RectTransformUtility_PixelAdjustRect(const ScriptObject* rect, const Script
 
 // ---- the frame's script event
 
+// Looked up at the first frame that needs it; the scripting layer's class-table
+// clean-up forgets it, so a rebuilt script runtime is asked again.
+struct WillRenderCanvasesMethod
+{
+    ScriptingMethodPtr method = nullptr;
+    bool looked = false;
+};
+WillRenderCanvasesMethod s_WillRenderMethod;
+
+void ForgetWillRenderCanvasesMethod() { s_WillRenderMethod = WillRenderCanvasesMethod(); }
+
 void SendWillRenderCanvasesToScripts()
 {
-    // Looked up each frame: a cached method would outlive a restarted script runtime.
-    ScriptingMethodPtr method = FindScriptMethodOrError("OrvanEngine.dll", "OrvanEngine", "Canvas", "SendWillRenderCanvases");
+    if (!s_WillRenderMethod.looked)
+    {
+        static bool s_CleanupRegistered = false;
+        if (!s_CleanupRegistered)
+        {
+            s_CleanupRegistered = true;
+            RegisterScriptingClassesCallbacks(nullptr, &ForgetWillRenderCanvasesMethod);
+        }
+        s_WillRenderMethod.looked = true;
+        s_WillRenderMethod.method = FindScriptMethodOrError("OrvanEngine.dll", "OrvanEngine", "Canvas", "SendWillRenderCanvases");
+    }
+    ScriptingMethodPtr method = s_WillRenderMethod.method;
     if (!method)
         return;
     Ref<OrvanEngine::ExceptionObject> exception;

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Text/TextBindings.h"
@@ -343,6 +344,23 @@ TEST_F(ScriptCanvases, TheCanvasUpdateRunsWillRenderCanvasesFirst)
     EXPECT_EQ(calls, 1) << "removed";
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ScriptCanvases, WillRenderCanvasesIsFoundAgainAfterTheClassTablesAreCleared)
+{
+    // The engine keeps the script method between frames; once the scripting layer
+    // clears its class tables the kept method is stale and must be looked up again.
+    int calls = 0;
+    const Canvas::WillRenderCanvases hook([&] { ++calls; });
+    Canvas::add_willRenderCanvases(hook);
+    LogCapture log;
+    GetCanvasManager().UpdateAllCanvases();
+    GetCanvasManager().UpdateAllCanvases();
+    RunScriptingClassesCleanups();
+    GetCanvasManager().UpdateAllCanvases();
+    Canvas::remove_willRenderCanvases(hook);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(log.ExpectNothing());
 }
 
 TEST_F(ScriptCanvases, TextMeshColourIsStoredAsBytes)
