@@ -101,6 +101,44 @@ void DestroyCameraManager()
     s_CameraManager = nullptr;
 }
 
+CameraManager::CameraManager()
+{
+    m_RenderObjectCallbacks.prev = m_RenderObjectCallbacks.next = &m_RenderObjectCallbacks;
+    MonoBehaviour::SetRenderObjectListHead(&m_RenderObjectCallbacks);
+}
+
+CameraManager::~CameraManager()
+{
+    MonoBehaviour::SetRenderObjectListHead(nullptr);
+    while (m_RenderObjectCallbacks.next != &m_RenderObjectCallbacks)
+        m_RenderObjectCallbacks.next->Unlink();
+}
+
+void CameraManager::InvokeRenderObjectCallbacks()
+{
+    MonoBehaviour::CoroutineLink& head = m_RenderObjectCallbacks;
+    if (head.next == &head)
+        return;
+    // The pending ones move to a local head; each goes back before its call, so a
+    // callback can add, remove or destroy behaviours while the rest wait here.
+    MonoBehaviour::CoroutineLink pending;
+    pending.next = head.next;
+    pending.prev = head.prev;
+    pending.next->prev = &pending;
+    pending.prev->next = &pending;
+    head.prev = head.next = &head;
+    while (pending.next != &pending)
+    {
+        MonoBehaviour::CoroutineLink* link = pending.next;
+        link->Unlink();
+        link->next = &head;
+        link->prev = head.prev;
+        head.prev->next = link;
+        head.prev = link;
+        static_cast<MonoBehaviour::RenderObjectLink*>(link)->owner->InvokeRenderObject();
+    }
+}
+
 CameraManager* GetCameraManagerPtr() { return s_CameraManager; }
 
 CameraManager& GetCameraManager()

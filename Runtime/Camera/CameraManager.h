@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
 
 class Camera;
 class RenderTexture;
@@ -16,6 +17,13 @@ struct GfxRenderSurface;
 class CameraManager
 {
 public:
+    // Script behaviours with a render-object method link themselves into this
+    // manager's list while they are added.
+    CameraManager();
+    ~CameraManager();
+    CameraManager(const CameraManager&) = delete;
+    CameraManager& operator=(const CameraManager&) = delete;
+
     void AddCamera(Camera& camera);
     void RemoveCamera(Camera& camera);
     Camera* GetCurrentCamera() const;
@@ -48,6 +56,11 @@ public:
     std::vector<Camera*> GetAllCameras() const;
     bool IsIterating() const { return m_Iterating; }
 
+    // After a camera's scene: every listed behaviour's render-object method once,
+    // in list order. Behaviours a callback adds wait for the next camera; ones it
+    // removes or destroys are not called.
+    void InvokeRenderObjectCallbacks();
+
 private:
     void DoAdd(InstanceID id);
     void DoRemove(InstanceID id);
@@ -62,6 +75,7 @@ private:
     bool m_Iterating = false;
     bool m_StereoEyePass = false;
     bool m_ClearScreenPending = false;
+    MonoBehaviour::CoroutineLink m_RenderObjectCallbacks;
 };
 
 // Made by the graphics settings' class start-up, destroyed by their clean-up.

@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/BuiltinShaderMaterials.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -256,4 +257,6 @@ void RenderHalosAndFlares(Camera& camera, bool replacementShader)
     if (HaloManager* halos = GetHaloManagerPtr())
         halos->Render(worldToCamera, camera.GetCullingMask(), false);
     RenderCameraFlares(camera);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->InvokeRenderObjectCallbacks();
 }

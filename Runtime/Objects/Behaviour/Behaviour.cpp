@@ -107,8 +107,36 @@ void MonoBehaviour::CoroutineLink::Unlink()
     prev = next = nullptr;
 }
 
+namespace
+{
+MonoBehaviour::CoroutineLink* s_RenderObjectHead = nullptr;
+}
+
+void MonoBehaviour::SetRenderObjectListHead(CoroutineLink* head)
+{
+    s_RenderObjectHead = head;
+}
+
+void MonoBehaviour::LinkRenderObject()
+{
+    if (!s_RenderObjectHead || m_RenderObjectLink.IsInList())
+        return;
+    // At the tail: callbacks run in the order the behaviours were enabled.
+    m_RenderObjectLink.next = s_RenderObjectHead;
+    m_RenderObjectLink.prev = s_RenderObjectHead->prev;
+    s_RenderObjectHead->prev->next = &m_RenderObjectLink;
+    s_RenderObjectHead->prev = &m_RenderObjectLink;
+}
+
+void MonoBehaviour::InvokeRenderObject()
+{
+    if (HasScriptHooks() && gHooks.renderObject)
+        gHooks.renderObject(*this);
+}
+
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
 {
+    m_RenderObjectLink.owner = this;
     m_UpdateNode.owner = this;
     m_FixedUpdateNode.owner = this;
     m_LateUpdateNode.owner = this;
@@ -118,6 +146,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behav
 MonoBehaviour::~MonoBehaviour()
 {
     LeaveUpdateLists();
+    m_RenderObjectLink.Unlink();
     // Records still listed lose their head; they are released by their own counts.
     while (m_Coroutines.next != &m_Coroutines)
         m_Coroutines.next->Unlink();
@@ -223,6 +252,7 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    m_RenderObjectLink.Unlink();
     if (HasScriptHooks() && gHooks.removeFromManager)
         gHooks.removeFromManager(*this);
     else
@@ -254,6 +284,7 @@ void MonoBehaviour::WillDestroyComponent()
 void MonoBehaviour::CleanupBeforeDestroy()
 {
     LeaveUpdateLists();
+    m_RenderObjectLink.Unlink();
     if (gHooks.cleanup)
         gHooks.cleanup(*this);
     Behaviour::CleanupBeforeDestroy();

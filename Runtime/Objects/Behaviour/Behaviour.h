@@ -96,6 +96,8 @@ public:
         void (*remapFields)(MonoBehaviour&, PPtrRemapTransfer&) = nullptr;
         void (*buildFieldTree)(MonoBehaviour&, TypeTreeBuildTransfer&) = nullptr;
         void (*readFieldsByTree)(MonoBehaviour&, TypeTreeReadTransfer&) = nullptr;
+        // The script's render-object method, after its pending start-up calls.
+        void (*renderObject)(MonoBehaviour&) = nullptr;
     };
     // "probably <class>?" for a behaviour whose script asset is in memory, else
     // "script unknown or not yet loaded" (the layout-mismatch report).
@@ -110,6 +112,21 @@ public:
         bool IsInList() const { return prev != nullptr; }
         void Unlink();
     };
+
+    // A link of the camera layer's list of behaviours with a render-object method.
+    struct RenderObjectLink : CoroutineLink
+    {
+        MonoBehaviour* owner = nullptr;
+    };
+    // The camera layer installs its list head (null takes it away); until then
+    // LinkRenderObject does nothing.
+    static void SetRenderObjectListHead(CoroutineLink* head);
+    // Joins the installed list (once) while the behaviour is added; Unlink leaves
+    // whichever list holds it, so a behaviour destroyed mid-pass drops out.
+    void LinkRenderObject();
+    void UnlinkRenderObject() { m_RenderObjectLink.Unlink(); }
+    bool IsRenderObjectLinked() const { return m_RenderObjectLink.IsInList(); }
+    void InvokeRenderObject();
 
     void SetScriptMethods(const ScriptMethods& methods) { m_Methods = methods; }
     const ScriptMethods& GetScriptMethods() const { return m_Methods; }
@@ -185,6 +202,7 @@ private:
     void* m_ClassCache = nullptr;
     const void* m_MethodTable = nullptr;
     CoroutineLink m_Coroutines;
+    RenderObjectLink m_RenderObjectLink;
     core::string m_Name;
     InstanceID m_Script = 0;
     bool m_DestroyOnce = false;

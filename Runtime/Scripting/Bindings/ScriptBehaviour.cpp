@@ -200,6 +200,27 @@ void HookCall(MonoBehaviour& b, MonoBehaviour::Method which)
     CallCallback(raw, method, id);
 }
 
+void HookRenderObject(MonoBehaviour& b)
+{
+    if (IsBehaviourSkipped(b))
+        return;
+    ScriptObject* raw = static_cast<ScriptObject*>(b.GetCachedScriptingObject());
+    if (!raw)
+        return;
+    Ref<ScriptObject> hold(raw);
+    if (!b.DidStart())
+    {
+        RunStart(b);
+        if (!Alive(hold))
+            return;
+    }
+    const ScriptMethod* method = Entry(b, kMethodRenderObject);
+    GameObject* go = b.GetGameObjectPtr();
+    if (!method || !go || !go->IsActiveInHierarchy())
+        return;
+    CallCallback(hold.Get(), method, b.GetInstanceID());
+}
+
 void HookAwakeAfterLoad(MonoBehaviour& b, int awakeMode)
 {
     GameObject* go = b.GetGameObjectPtr();
@@ -256,6 +277,8 @@ void HookAddToManager(MonoBehaviour& b)
     lists.lateUpdate = Entry(b, kMethodLateUpdate) != nullptr;
     lists.executionOrder = ExecutionOrderOf(b);
     b.JoinUpdateLists(lists);
+    if (Entry(b, kMethodRenderObject))
+        b.LinkRenderObject();
     if (Entry(b, kMethodGUI))
         PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
     if (!b.DidAwake())
@@ -553,6 +576,7 @@ void InstallScriptBehaviourHooks()
     hooks.remapFields = &HookTransferFields<PPtrRemapTransfer>;
     hooks.buildFieldTree = &HookTransferFields<TypeTreeBuildTransfer>;
     hooks.readFieldsByTree = &HookTransferFields<TypeTreeReadTransfer>;
+    hooks.renderObject = &HookRenderObject;
     MonoBehaviour::SetScriptHooks(hooks);
     SetArmedBehaviourRun(&RunArmedCallbacks);
 }
