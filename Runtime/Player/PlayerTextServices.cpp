@@ -19,11 +19,31 @@ namespace
 // The player-loop slot that runs after the temporary render textures are released.
 constexpr int kPlayerLoopTextHook = 48;
 
+// Looked up at the first rebuild; forgotten with the scripting layer's class
+// tables, so a rebuilt script runtime is asked again.
+ScriptingMethodPtr s_TextureRebuiltMethod = nullptr;
+bool s_TextureRebuiltLooked = false;
+
+void ForgetTextureRebuiltMethod()
+{
+    s_TextureRebuiltMethod = nullptr;
+    s_TextureRebuiltLooked = false;
+}
+
 void InvokeTextureRebuilt(TextRenderingPrivate::Font& font)
 {
-    static ScriptingMethodPtr method = nullptr;
-    if (!method)
-        method = FindScriptMethodOrError("OrvanEngine.dll", "OrvanEngine", "Font", "InvokeTextureRebuilt_Internal");
+    if (!s_TextureRebuiltLooked)
+    {
+        static bool s_CleanupRegistered = false;
+        if (!s_CleanupRegistered)
+        {
+            s_CleanupRegistered = true;
+            RegisterScriptingClassesCallbacks(nullptr, &ForgetTextureRebuiltMethod);
+        }
+        s_TextureRebuiltLooked = true;
+        s_TextureRebuiltMethod = FindScriptMethodOrError("OrvanEngine.dll", "OrvanEngine", "Font", "InvokeTextureRebuilt_Internal");
+    }
+    ScriptingMethodPtr method = s_TextureRebuiltMethod;
     if (!method)
         return;
     const InstanceID id = font.GetInstanceID();
