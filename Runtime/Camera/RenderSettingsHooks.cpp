@@ -6,7 +6,9 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -35,6 +37,14 @@ void SetDefaultReflectionFromRenderSettings(InstanceID cubemap, float intensity)
     if (const RenderSettings* settings = GetRenderSettingsIfExists())
         probes.SetReflectionBounces(settings->GetReflectionBounces());
     probes.SetDefaultReflection(cubemap, intensity);
+}
+
+// No per-camera sky component is registered: every sky-clearing camera draws the
+// current scene's skybox material, read at each render so a scene change applies.
+Material* SkyboxFromRenderSettings(Camera&)
+{
+    const RenderSettings* settings = GetRenderSettingsIfExists();
+    return settings ? static_cast<Material*>(settings->GetSkyboxMaterial()) : nullptr;
 }
 } // namespace
 
@@ -69,4 +79,5 @@ void InstallRenderSettingsHooks()
     RenderSettingsHooks& hooks = GetRenderSettingsHooks();
     hooks.refreshLights = &RefreshLightsFromRenderSettings;
     hooks.setDefaultReflection = &SetDefaultReflectionFromRenderSettings;
+    GetRenderLoopHooks().skyboxMaterial = &SkyboxFromRenderSettings;
 }

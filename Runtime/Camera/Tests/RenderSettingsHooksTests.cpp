@@ -5,13 +5,19 @@
 #include <cmath>
 #include <memory>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderSettingsHooks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -55,5 +61,52 @@ TEST(RenderSettingsHooks, ApplyingTheSettingsFeedsHalosFlaresFogAndTheReflection
     GetRenderSettingsHooks() = savedHooks;
     GetHaloAndFlareSettings() = savedHalo;
     GetReflectionProbeManager().SetReflectionBounces(1);
+    SetManager(kRenderSettings, nullptr);
+}
+
+// A sky-clearing camera draws the current scene's skybox material: its clear
+// leaves the colour to the sky, and a scene without one clears to the colour.
+TEST(RenderSettingsHooks, TheScenesSkyboxMaterialIsTheSkyOfEverySkyClearingCamera)
+{
+    ShaderTestDevice device;
+    const RenderSettingsHooks savedHooks = GetRenderSettingsHooks();
+    const RenderLoopHooks savedLoop = GetRenderLoopHooks();
+    std::unique_ptr<RenderSettings, DestroyHookedSettings> settings(CreateObjectFromCode<RenderSettings>());
+    InstallRenderSettingsHooks();
+    ASSERT_NE(GetRenderLoopHooks().skyboxMaterial, nullptr);
+
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("Sky camera", components);
+    ASSERT_NE(go, nullptr);
+    Camera& camera = *go->QueryComponent<Camera>();
+    camera.SetClearFlags(kCameraClearSkybox);
+    LogCapture quiet;   // the test shader has no programs for the device
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetScript(core::string("Shader \"Test/SceneSky\" { SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    Material* sky = Material::CreateMaterial(shader, 0);
+
+    auto clearFlags = [&]() {
+        device.ClearLog();
+        camera.Clear(false);
+        const std::vector<std::string> clears = device.Calls("Clear");
+        return clears.empty() ? std::string() : clears[0].substr(0, clears[0].find(' ', 6));
+    };
+    Material* (*const hook)(Camera&) = GetRenderLoopHooks().skyboxMaterial;
+    EXPECT_EQ(hook(camera), nullptr);   // no render settings at all
+    EXPECT_EQ(clearFlags(), "Clear flags=7");
+    SetManager(kRenderSettings, settings.get());
+    EXPECT_EQ(hook(camera), nullptr);   // settings without a sky
+    settings->SetSkyboxMaterial(PPtr<Material>(sky));
+    settings->Apply();
+    EXPECT_EQ(hook(camera), sky);
+    EXPECT_EQ(clearFlags(), "Clear flags=6");
+    camera.SetClearFlags(kCameraClearSolidColor);
+    EXPECT_EQ(clearFlags(), "Clear flags=7");
+
+    DestroyGameObjectHierarchy(*go);
+    DestroyObject(sky);
+    DestroyObject(shader);
+    GetRenderSettingsHooks() = savedHooks;
+    GetRenderLoopHooks() = savedLoop;
     SetManager(kRenderSettings, nullptr);
 }
