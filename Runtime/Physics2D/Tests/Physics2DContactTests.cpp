@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -60,6 +61,39 @@ TEST_F(Physics2DSettingsRules, ConsistencyRepairsOutOfRangeValuesAndResetMakesEv
     EXPECT_FALSE(s.GetIgnoreLayerCollision(-1, 3));
     EXPECT_TRUE(log.ExpectMessages({"Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31",
                                     "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31"}));
+}
+
+// Settings stored at version 1 name the query rules after rays, and older data
+// names the change rule m_DeleteStopsCallbacks.
+struct OldPhysics2DSettings
+{
+    bool m_RaycastsHitTriggers = false;
+    bool m_RaycastsStartInColliders = false;
+    bool m_DeleteStopsCallbacks = true;
+    static const char* GetTypeString() { return "Physics2DSettings"; }
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(1);
+        t.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+        t.Transfer(m_RaycastsStartInColliders, "m_RaycastsStartInColliders");
+        t.Transfer(m_DeleteStopsCallbacks, "m_DeleteStopsCallbacks");
+    }
+};
+
+TEST_F(Physics2DSettingsRules, OldFieldNamesLoadIntoTheirCurrentFields)
+{
+    OldPhysics2DSettings old;
+    TypeTree tree;
+    BuildTree(old, "Physics2DSettings", tree);
+    const dynamic_array<uint8_t> data = WriteBytes(old);
+    Physics2DSettings& s = TestPhysics2DSettings();
+    ASSERT_TRUE(s.m_QueriesHitTriggers);
+    ASSERT_FALSE(s.m_ChangeStopsCallbacks);
+    EXPECT_TRUE(ReadByTree(s, "Physics2DSettings", data, tree));
+    EXPECT_FALSE(s.m_QueriesHitTriggers);
+    EXPECT_FALSE(s.m_QueriesStartInColliders);
+    EXPECT_TRUE(s.m_ChangeStopsCallbacks);
 }
 
 TEST_F(Physics2DSettingsRules, AnEmptyWorldIsReplacedAfterAnUnloadAndOneWithAGroundFixtureIsKept)
