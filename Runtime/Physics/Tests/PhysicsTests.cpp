@@ -579,6 +579,26 @@ TEST_F(PhysicsStepOnJobs, BodiesFallAndReportThroughTheJobSystem)
     EXPECT_EQ(std::count(PhysicsLog().begin(), PhysicsLog().end(), "Crate.Enter Floor +1"), 8);
 }
 
+TEST_F(PhysicsWorld, AMirroredMeshColliderBakesItsOwnCopyAndReleasesItWhenReplaced)
+{
+    ::Mesh* mesh = CreateObjectFromCode<::Mesh>();
+    const Vector3f v[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    mesh->SetVertices(v, 4);
+    const uint32_t t[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetTriangles(t, 6, 0, kPrimitiveTriangles, true);
+    StartPhysicsModule();
+    Ref<GameObject> go = Make("Mirror", Vector3(0, 0, 0), Vector3(1, -1, 1));
+    ::MeshCollider& native = NativeOf<::MeshCollider>(Add<MeshCollider>(go));
+    native.SetSharedMesh(mesh);
+    ASSERT_NE(native.GetShape(), nullptr);
+    // Its own flipped copy, not the mesh's shared one; replacing it (and going) releases it.
+    EXPECT_NE(static_cast<void*>(native.GetShape()->GetGeometry().triangleMesh), mesh->GetSharedTriangleCollisionMesh());
+    native.SetSharedMesh(mesh);
+    EXPECT_TRUE(Physics::Raycast(Vector3(0.5f, 1, 0.5f), Vector3(0, -1, 0), 5));
+    Object::DestroyImmediate(go);
+    DestroyObject(mesh);
+}
+
 TEST(PhysicsBindings, AllFiftySevenInternalCallsResolve)
 {
     RegisterPhysicsBindings();
