@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 
 void Plane::Normalize()
 {
@@ -122,4 +123,46 @@ Matrix4x4f FullScreenOrthoMatrix()
     Matrix4x4f m;
     m.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
     return m;
+}
+
+Matrix4x4f BuildFullScreenOrthoMatrix(bool noHalfTexelOffset, GfxDevice& device, float nearPlane, float farPlane)
+{
+    float dx = 0.0f, dy = 0.0f;
+    if (GetGfxDeviceCaps().needsHalfTexelOffset && !noHalfTexelOffset)
+    {
+        const RectInt viewport = device.GetViewport();
+        dx = viewport.width != 0 ? 0.5f / static_cast<float>(viewport.width) : 0.0f;
+        dy = viewport.height != 0 ? 0.5f / static_cast<float>(viewport.height) : 0.0f;
+        const GfxRenderSurface* color = device.GetActiveRenderColorSurface(0);
+        if (color && color->backBuffer)
+            dy = -dy;
+    }
+    Matrix4x4f m;
+    m.SetOrtho(dx, dx + 1.0f, dy, dy + 1.0f, nearPlane, farPlane);
+    return m;
+}
+
+void LoadFullScreenOrthoMatrix(bool noHalfTexelOffset, GfxDevice& device, float nearPlane, float farPlane)
+{
+    device.SetProjectionMatrix(BuildFullScreenOrthoMatrix(noHalfTexelOffset, device, nearPlane, farPlane));
+    device.SetViewMatrix(Matrix4x4f::identity);
+}
+
+Matrix4x4f OrthoMatrixFromRect(const Rectf& rect)
+{
+    Matrix4x4f m;
+    m.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+    return m;
+}
+
+void ApplyHalfTexelOffset(bool flip, Matrix4x4f& m, bool targetIsBackBuffer)
+{
+    if (!GetGfxDeviceCaps().needsHalfTexelOffset)
+        return;
+    const float ox = 0.5f;
+    float oy = targetIsBackBuffer ? -0.5f : 0.5f;
+    if (flip)
+        oy = -oy;
+    m.Get(0, 3) -= ox * m.Get(0, 0);
+    m.Get(1, 3) -= oy * m.Get(1, 1);
 }

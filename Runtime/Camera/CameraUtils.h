@@ -45,3 +45,13 @@ void UpdateCameraClipPlanes(GfxDevice& device);
 
 // A column-major orthographic projection over (0..1, 0..1) with depth -1..100, for full-screen passes.
 Matrix4x4f FullScreenOrthoMatrix();
+// The same over the given depth range, shifted by half a texel of the device's
+// viewport when the device needs that and the caller does not refuse it (flipped
+// in y when the back buffer is the target).
+Matrix4x4f BuildFullScreenOrthoMatrix(bool noHalfTexelOffset, GfxDevice& device, float nearPlane, float farPlane);
+// Loads that as the device's projection with an identity view.
+void LoadFullScreenOrthoMatrix(bool noHalfTexelOffset, GfxDevice& device, float nearPlane, float farPlane);
+// Orthographic projection over the rectangle, depth -1..100 (GUI drawing in pixels).
+Matrix4x4f OrthoMatrixFromRect(const Rectf& rect);
+// Moves the projection's origin by half a pixel when the device needs it.
+void ApplyHalfTexelOffset(bool flip, Matrix4x4f& m, bool targetIsBackBuffer);

@@ -55,7 +55,7 @@ struct CubeFilterMatrices
 {
     explicit CubeFilterMatrices(GfxDevice& d) : device(d), world(d.GetWorldMatrix()), view(d.GetViewMatrix()), projection(d.GetProjectionMatrix())
     {
-        device.SetProjectionMatrix(FullScreenOrthoMatrix());
+        LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
         device.SetViewMatrix(Matrix4x4f::identity);
         device.SetWorldMatrix(Matrix4x4f::identity);
     }

@@ -26,6 +26,9 @@ struct GfxDeviceCaps
     float videoMemoryMB = 16.0f;
     bool usesMinusOneToOneClipDepth = false;
     bool flagAfterClipDepth = false;
+    // Pixel centres sit half a texel off the rasteriser's grid; full-screen and
+    // GUI projections shift to match. No OpenGL ES device sets it.
+    bool needsHalfTexelOffset = false;
 
     // Texture and target limits.
     int32_t maxAnisoLevel = 1;

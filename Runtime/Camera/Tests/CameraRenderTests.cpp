@@ -861,3 +861,87 @@ TEST_F(CameraRenderTest, AnHDRCameraGetsHDRTemporariesOnlyWhereTheDeviceRendersT
     s_TemporaryHDR = nullptr;
     s_HDRTextures = nullptr;
 }
+
+// Full-screen and GUI projections, with and without the half-texel shift: where a
+// clip-space origin lands is the shift's whole effect, checked by hand-derived values.
+TEST(ProjectionHelpers, OrthographicMatricesAndTheHalfTexelOffset)
+{
+    ShaderTestDevice device;
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const bool savedHalfTexel = caps.needsHalfTexelOffset;
+    device.SetViewport(RectInt(0, 0, 200, 100));
+    GfxRenderSurface texture;   // a render texture's surface, not the back buffer
+    struct Case
+    {
+        const char* name;
+        bool deviceNeedsIt, refused, backBuffer;
+        float tx, ty;   // translation of the full-screen matrix
+    };
+    // Without a shift the 0..1 square maps onto -1..1: translation -1, -1. With
+    // one the square moves by 0.5/200 and 0.5/100, so the translation grows by
+    // twice that: -(2*0.0025) - 1 and -(2*0.005) - 1, y mirrored for the back buffer.
+    const Case cases[] = {
+        {"device without the need", false, false, true, -1.0f, -1.0f},
+        {"refused by the caller", true, true, true, -1.0f, -1.0f},
+        {"into the back buffer", true, false, true, -1.005f, -0.99f},
+        {"into a texture", true, false, false, -1.005f, -1.01f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        caps.needsHalfTexelOffset = c.deviceNeedsIt;
+        RenderTargetSetup targets;
+        targets.colorCount = 1;
+        if (!c.backBuffer)
+        {
+            targets.color[0] = &texture;
+            device.SetRenderTargets(targets);
+        }
+        const Matrix4x4f m = BuildFullScreenOrthoMatrix(c.refused, device, 0.0f, 50.0f);
+        EXPECT_FLOAT_EQ(m.Get(0, 0), 2.0f);
+        EXPECT_FLOAT_EQ(m.Get(1, 1), 2.0f);
+        EXPECT_FLOAT_EQ(m.Get(2, 2), -2.0f / 50.0f);
+        EXPECT_FLOAT_EQ(m.Get(2, 3), -1.0f);
+        EXPECT_NEAR(m.Get(0, 3), c.tx, 1e-6f);
+        EXPECT_NEAR(m.Get(1, 3), c.ty, 1e-6f);
+        if (!c.backBuffer)
+        {
+            // Loading it also resets the view; back to the back buffer for the next case.
+            device.SetViewMatrix(Matrix4x4f().SetScale(Vector3f(2, 2, 2)));
+            LoadFullScreenOrthoMatrix(c.refused, device, 0.0f, 50.0f);
+            EXPECT_NEAR(device.GetProjectionMatrix().Get(1, 3), c.ty, 1e-6f);
+            EXPECT_FLOAT_EQ(device.GetViewMatrix().Get(0, 0), 1.0f);
+            targets.color[0] = nullptr;
+            device.SetRenderTargets(targets);
+        }
+    }
+
+    // A 640 x 480 GUI rectangle from (10, 20): its corners map to -1 and 1; depth -1..100.
+    caps.needsHalfTexelOffset = false;
+    Matrix4x4f gui = OrthoMatrixFromRect(Rectf(10.0f, 20.0f, 640.0f, 480.0f));
+    EXPECT_FLOAT_EQ(gui.Get(0, 0), 2.0f / 640.0f);
+    EXPECT_FLOAT_EQ(gui.Get(1, 1), 2.0f / 480.0f);
+    EXPECT_FLOAT_EQ(gui.Get(0, 3), -(10.0f + 650.0f) / 640.0f);
+    EXPECT_FLOAT_EQ(gui.Get(1, 3), -(20.0f + 500.0f) / 480.0f);
+    EXPECT_FLOAT_EQ(gui.Get(2, 2), -2.0f / 101.0f);
+    EXPECT_FLOAT_EQ(gui.Get(2, 3), -99.0f / 101.0f);
+    ApplyHalfTexelOffset(false, gui, true);   // no need: unchanged
+    EXPECT_FLOAT_EQ(gui.Get(0, 3), -(10.0f + 650.0f) / 640.0f);
+
+    // Half a pixel is 0.5 * (2/640) in clip x; y turns with the back buffer and again with flip.
+    struct Shift
+    {
+        bool flip, backBuffer;
+        float oy;
+    };
+    const Shift shifts[] = {{false, true, -0.5f}, {false, false, 0.5f}, {true, true, 0.5f}, {true, false, -0.5f}};
+    caps.needsHalfTexelOffset = true;
+    for (const Shift& s : shifts)
+    {
+        Matrix4x4f m = OrthoMatrixFromRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+        ApplyHalfTexelOffset(s.flip, m, s.backBuffer);
+        EXPECT_FLOAT_EQ(m.Get(0, 3), -1.0f - 0.5f * 2.0f / 640.0f) << s.flip << s.backBuffer;
+        EXPECT_FLOAT_EQ(m.Get(1, 3), -1.0f - s.oy * 2.0f / 480.0f) << s.flip << s.backBuffer;
+    }
+    caps.needsHalfTexelOffset = savedHalfTexel;
+}
