@@ -126,6 +126,8 @@ bool RenderToCubemap(Camera& camera, Texture* target, int faceMask)
     CubemapSavedDevice savedDevice(*device);
     CameraManager* manager = GetCameraManagerPtr();
     Camera* previousCurrent = manager ? manager->GetCurrentCamera() : nullptr;
+    const InstanceID previousCurrentID = previousCurrent ? previousCurrent->GetInstanceID() : InstanceID();
+    const InstanceID targetID = target->GetInstanceID(), temporaryID = temporary->GetInstanceID();
     if (manager)
         manager->SetCurrentCamera(&camera);
     const PPtr<RenderTexture> savedTarget = camera.GetTargetTexturePPtr();
@@ -144,17 +146,29 @@ bool RenderToCubemap(Camera& camera, Texture* target, int faceMask)
     translation.SetTranslate(-camera.GetPosition());
     device->SetUserBackfaceMode(true);
     Material* copy = cubeTexture ? Graphics::GetBlitCopyMaterial() : nullptr;
-    for (int face = 0; face < 6; ++face)
+    // Script callbacks run inside each face's render and may destroy the camera, the target or the
+    // temporary texture: everything is looked up again after every face.
+    Camera* eye = &camera;
+    for (int face = 0; face < 6 && eye && temporary && target; ++face)
     {
         if (!(faceMask & (1 << face)))
             continue;
         RenderTexture::SetActive(temporary);
-        camera.SetWorldToCameraMatrix(CubemapFaceRotation(face) * translation);
+        eye->SetWorldToCameraMatrix(CubemapFaceRotation(face) * translation);
         CullResults results;
-        camera.CustomCull(0, results);
-        camera.UpdateVelocity();
-        camera.Render(results, kRenderFlagExplicit | kRenderFlagSetTarget);
-        camera.GetIntermediateRenderers().Clear(0);
+        eye->CustomCull(0, results);
+        if ((eye = PPtr<Camera>::FromInstanceID(cameraID)) == nullptr)
+            break;
+        eye->UpdateVelocity();
+        eye->Render(results, kRenderFlagExplicit | kRenderFlagSetTarget);
+        eye = PPtr<Camera>::FromInstanceID(cameraID);
+        target = PPtr<Texture>::FromInstanceID(targetID);
+        temporary = PPtr<RenderTexture>::FromInstanceID(temporaryID);
+        cube = target ? cube : nullptr;
+        cubeTexture = target ? cubeTexture : nullptr;
+        if (!eye || !target || !temporary)
+            break;
+        eye->GetIntermediateRenderers().Clear(0);
         if (cube)
         {
             RenderTexture::SetActive(temporary);
@@ -166,19 +180,24 @@ bool RenderToCubemap(Camera& camera, Texture* target, int faceMask)
             Graphics::BlitMaterial(temporary, cubeTexture, *copy, -1, true, face, Vector2f(1, 1), Vector2f(0, 0));
         }
     }
+    const bool complete = eye && target && temporary;
 
-    camera.SetRenderingPath(savedPath);
-    camera.SetFovAndAspectState(savedFov, savedImplicitFov, savedAspect, savedImplicitAspect);
-    if (savedImplicitView)
-        camera.ResetWorldToCameraMatrix();
-    else
-        camera.SetWorldToCameraMatrix(savedView);
-    camera.SetTargetTexture(static_cast<RenderTexture*>(savedTarget));
+    if (eye)
+    {
+        eye->SetRenderingPath(savedPath);
+        eye->SetFovAndAspectState(savedFov, savedImplicitFov, savedAspect, savedImplicitAspect);
+        if (savedImplicitView)
+            eye->ResetWorldToCameraMatrix();
+        else
+            eye->SetWorldToCameraMatrix(savedView);
+        eye->SetTargetTexture(static_cast<RenderTexture*>(savedTarget));
+    }
     savedDevice.Restore();
     if (manager)
-        manager->SetCurrentCamera(previousCurrent);
+        manager->SetCurrentCamera(previousCurrent ? static_cast<Camera*>(PPtr<Camera>::FromInstanceID(previousCurrentID)) : nullptr);
     device->SetUserBackfaceMode(false);
-    GetTempBufferManager().ReleaseTempBuffer(temporary);
+    if (temporary)
+        GetTempBufferManager().ReleaseTempBuffer(temporary);
 
     if (cube)
     {
@@ -188,5 +207,5 @@ bool RenderToCubemap(Camera& camera, Texture* target, int faceMask)
     }
     if (beganFrame)
         device->EndFrame();
-    return true;
+    return complete;
 }

@@ -34,6 +34,8 @@ struct CubeFaceSeen
     Vector3f forward;   // the camera's view direction in world space
 };
 std::vector<CubeFaceSeen>* s_CubeFaces = nullptr;
+// The object a pre-render callback destroys, once (0: none).
+InstanceID s_CubeDestroyOnPreRender = InstanceID();
 
 class CameraCubemapTest : public ::testing::Test
 {
@@ -52,16 +54,27 @@ protected:
             const Matrix4x4f& v = c.GetWorldToCameraMatrix();
             // Row 2 of the view rotation is the negated view direction.
             s_CubeFaces->push_back({c.GetFov(), c.GetAspect(), c.GetRenderingPathSetting(), Vector3f(-v.Get(2, 0), -v.Get(2, 1), -v.Get(2, 2))});
+            if (Object* doomed = FindObjectByInstanceID(s_CubeDestroyOnPreRender))
+            {
+                s_CubeDestroyOnPreRender = InstanceID();
+                if (GameObject* g = dynamic_cast<GameObject*>(doomed))
+                    DestroyGameObjectHierarchy(*g);
+                else
+                    DestroyObject(doomed);
+            }
         };
         const char* const components[] = {"Transform", "Camera", nullptr};
         go = CreateGameObjectWithComponents("CubeEye", components);
         ASSERT_NE(go, nullptr);
         go->GetTransform()->SetPosition(Vector3f(1, 2, 3));
         camera = go->QueryComponent<Camera>();
+        goID = go->GetInstanceID();
     }
     void TearDown() override
     {
-        DestroyGameObjectHierarchy(*go);
+        s_CubeDestroyOnPreRender = InstanceID();
+        if (GameObject* alive = PPtr<GameObject>::FromInstanceID(goID))
+            DestroyGameObjectHierarchy(*alive);
         GetCameraHooks() = saved;
         s_CubeFaces = nullptr;
         if (madeTemp)
@@ -79,6 +92,7 @@ protected:
     CameraHooks saved;
     bool madeTemp = false;
     GameObject* go = nullptr;
+    InstanceID goID = InstanceID();
     Camera* camera = nullptr;
     std::vector<CubeFaceSeen> faces;
 };
@@ -150,4 +164,26 @@ TEST_F(CameraCubemapTest, FaceMasksRenderTheirFacesAndTheCameraStateComesBack)
     const Vector3f looks[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(faces[static_cast<size_t>(i)].forward, looks[i]) << i;
+}
+
+TEST_F(CameraCubemapTest, ACallbackThatDestroysTheTargetOrTheCameraStopsTheCubeAsAFailure)
+{
+    camera->SetFov(30.0f);
+    {
+        // The callback owns this texture's end.
+        RenderTexture* doomed = NewTexture(kTexDimCUBE).release();
+        s_CubeDestroyOnPreRender = doomed->GetInstanceID();
+        EXPECT_FALSE(RenderToCubemap(*camera, doomed, 63));
+        EXPECT_EQ(faces.size(), 1u);
+        EXPECT_EQ(camera->GetFov(), 30.0f);
+        EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+        EXPECT_EQ(GetTempBufferManager().GetUsedCount(), 0u);
+    }
+    faces.clear();
+    CubeRenderObject<RenderTexture> cube = NewTexture(kTexDimCUBE);
+    s_CubeDestroyOnPreRender = goID;
+    EXPECT_FALSE(RenderToCubemap(*camera, cube.get(), 63));
+    EXPECT_EQ(faces.size(), 1u);
+    EXPECT_EQ(static_cast<GameObject*>(PPtr<GameObject>::FromInstanceID(goID)), nullptr);
+    EXPECT_EQ(GetTempBufferManager().GetUsedCount(), 0u);
 }
