@@ -16,6 +16,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/Config/StatDescriptors.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
@@ -70,6 +71,9 @@ void AppBootstrap::RegisterServices()
     ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
     // Until the app services hold it, the configuration provider chooses the current configuration here.
     ConfigProvider::Current().LoadStartupConfig();
+    // The goals measure their progress through the descriptor table.
+    if (!GameplaySeams::StatDescriptors())
+        GameplaySeams::StatDescriptors() = std::make_shared<StatDescriptorSeam>();
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
     // After the hub, which hears the first language; its construction loads the texts.

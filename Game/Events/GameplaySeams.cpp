@@ -17,6 +17,7 @@ struct Seams
     std::shared_ptr<IBalanceFacts> balanceFacts;
     std::shared_ptr<IFloorLevels> floorLevels;
     std::shared_ptr<IInventoryTables> inventory;
+    std::shared_ptr<IStatFacts> statFacts;
 };
 Seams& All()
 {
@@ -37,5 +38,6 @@ std::shared_ptr<IInventoryTables>& GameplaySeams::Inventory() { return All().inv
 std::shared_ptr<IRewardParts>& GameplaySeams::Rewards() { return All().rewards; }
 std::shared_ptr<IPerkCatalog>& GameplaySeams::Perks() { return All().perks; }
 std::shared_ptr<IAppServices>& GameplaySeams::AppServices() { return All().app; }
+std::shared_ptr<IStatFacts>& GameplaySeams::StatFacts() { return All().statFacts; }
 void GameplaySeams::Clear() { All() = Seams(); }
 } // namespace Game

@@ -5,6 +5,7 @@
 // implement, and where they are published. An interface nobody has published
 // yet reads as the null-reference error where a rule needs it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,38 @@ public:
     virtual int32_t GetDefinitionValue(const std::string& itemName) = 0;
 };
 
+// The progress counters the player, each character and a mode run keep
+// (gameplay model); the stat descriptors read them.
+struct ProgressRecord
+{
+    int32_t Counter1 = 0;
+    double Total1 = 0;
+    int32_t Counter2 = 0, Counter3 = 0, Counter4 = 0, Counter5 = 0;
+    std::map<std::string, int32_t> CountsByName;
+    int32_t KindCounts[3] = {};   // kinds 1, 2, 3
+    std::map<int32_t, int32_t> CountsByIndex;
+    int32_t Counter6 = 0;
+    double Total2 = 0;
+    std::map<std::string, double> AmountsByName;
+};
+
+// What the stat descriptors read of the player, its characters and the mode state.
+class IStatFacts
+{
+public:
+    virtual ~IStatFacts() = default;
+    // Null when there is none (the readers raise the null-reference error).
+    virtual ProgressRecord* GetPlayerRecord(Player& player) = 0;
+    virtual ProgressRecord* GetActiveCharacterRecord(Player& player) = 0;
+    virtual ProgressRecord* GetActiveRunRecord() = 0;
+    // The active character's state values A and B (the null-reference error without one).
+    virtual int32_t GetActiveCharacterStateA(Player& player) = 0;
+    virtual int32_t GetActiveCharacterStateB(Player& player) = 0;
+    virtual bool HasUnlockId(Player& player, int32_t unlockId) = 0;
+    // The names of the runestones the player owns, in the collection's order.
+    virtual std::vector<std::string> GetOwnedRunestones(Player& player) = 0;
+};
+
 // Where the owning subsystems publish these interfaces.
 struct GameplaySeams
 {
@@ -192,6 +225,7 @@ struct GameplaySeams
     static std::shared_ptr<IBalanceFacts>& BalanceFacts();
     static std::shared_ptr<IFloorLevels>& FloorLevels();
     static std::shared_ptr<IInventoryTables>& Inventory();
+    static std::shared_ptr<IStatFacts>& StatFacts();
     // Every entry back to none.
     static void Clear();
 };

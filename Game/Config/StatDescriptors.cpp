@@ -1,0 +1,296 @@
+#include "Game/Config/StatDescriptors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Game/Base/Enum.h"
+#include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/LevelTables.h"
+#include "Game/Config/MilestoneTable.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+namespace
+{
+IStatFacts& StatFactsSeam() { return Deref(GameplaySeams::StatFacts()); }
+
+// Integer quantities add as integers (64-bit, so two records never overflow).
+template <class F>
+double SumBoth(Player& player, ProgressRecord* record, F read)
+{
+    if (record)
+        return static_cast<double>(read(*record));
+    IStatFacts& facts = StatFactsSeam();
+    ProgressRecord& own = Deref(facts.GetPlayerRecord(player));
+    ProgressRecord& hero = Deref(facts.GetActiveCharacterRecord(player));
+    return static_cast<double>(read(own) + read(hero));
+}
+
+class FieldStat final : public StatDescriptor
+{
+public:
+    FieldStat(StatKind kind) : m_Kind(kind) {}
+    bool IsAvailable(Player& player) override
+    {
+        switch (m_Kind)
+        {
+        case StatKind::Counter4:
+        case StatKind::Counter5: return StatFactsSeam().GetActiveCharacterStateA(player) > 0;
+        case StatKind::Counter6: return StatFactsSeam().GetActiveCharacterStateB(player) > 0;
+        default: return true;
+        }
+    }
+    double GetValue(Player& player, ProgressRecord* record) override
+    {
+        switch (m_Kind)
+        {
+        case StatKind::Counter1: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter1}; });
+        case StatKind::Counter2: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter2}; });
+        case StatKind::Counter3: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter3}; });
+        case StatKind::Counter4: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter4}; });
+        case StatKind::Counter5: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter5}; });
+        case StatKind::Counter6: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter6}; });
+        case StatKind::Total1: return SumBoth(player, record, [](const ProgressRecord& r) { return r.Total1; });
+        default: return SumBoth(player, record, [](const ProgressRecord& r) { return r.Total2; });
+        }
+    }
+
+private:
+    StatKind m_Kind;
+};
+
+class ParameterStat : public StatDescriptor
+{
+public:
+    explicit ParameterStat(int32_t parameter) : Parameter(parameter) {}
+    int32_t Parameter;
+};
+
+class NamedCountStat final : public ParameterStat
+{
+public:
+    using ParameterStat::ParameterStat;
+    bool IsAvailable(Player& player) override { return StatFactsSeam().HasUnlockId(player, Parameter); }
+    double GetValue(Player& player, ProgressRecord* record) override
+    {
+        const std::string name = EnumText(static_cast<UnlockId>(Parameter));
+        return SumBoth(player, record, [&](const ProgressRecord& r) {
+            auto it = r.CountsByName.find(name);
+            return int64_t{it == r.CountsByName.end() ? 0 : it->second};
+        });
+    }
+};
+
+class NamedAmountStat final : public ParameterStat
+{
+public:
+    using ParameterStat::ParameterStat;
+    bool IsAvailable(Player& player) override { return StatFactsSeam().HasUnlockId(player, Parameter); }
+    double GetValue(Player& player, ProgressRecord* record) override
+    {
+        const std::string name = EnumText(static_cast<UnlockId>(Parameter));
+        // A record passed in stands for the run: the active run's record is read.
+        ProgressRecord* source = record ? &Deref(StatFactsSeam().GetActiveRunRecord()) : nullptr;
+        return SumBoth(player, source, [&](const ProgressRecord& r) {
+            auto it = r.AmountsByName.find(name);
+            return it == r.AmountsByName.end() ? 0.0 : it->second;
+        });
+    }
+};
+
+class KindCountStat final : public ParameterStat
+{
+public:
+    using ParameterStat::ParameterStat;
+    bool IsAvailable(Player& player) override
+    {
+        if (Parameter < 1 || Parameter > 3)
+            return false;
+        for (const std::string& name : StatFactsSeam().GetOwnedRunestones(player))
+        {
+            const RunestoneDefinition& rune = Deref(RunestoneCatalog::FindEntry(name));
+            if (!rune.Perk)
+                continue;
+            const PerkType type = static_cast<PerkType>(rune.Perk->id);
+            if (!PerkCatalog::Definitions().ContainsKey(type))
+                continue;
+            const PerkDefinition& perk = PerkCatalog::Definitions().Get(type);
+            if ((Parameter == 1 && perk.Category == StatDescriptorTable::FirstCategory) ||
+                (Parameter == 2 && perk.Category == StatDescriptorTable::SecondCategory) || (Parameter == 3 && perk.IsMarked))
+                return true;
+        }
+        return false;
+    }
+    double GetValue(Player& player, ProgressRecord* record) override
+    {
+        if (Parameter < 1 || Parameter > 3)
+            return 0;
+        const int32_t slot = Parameter - 1;
+        return SumBoth(player, record, [slot](const ProgressRecord& r) { return int64_t{r.KindCounts[slot]}; });
+    }
+};
+
+class IndexRangeStat final : public ParameterStat
+{
+public:
+    using ParameterStat::ParameterStat;
+    bool IsAvailable(Player&) override { return true; }
+    static int32_t EndIndex()
+    {
+        const std::shared_ptr<GameConfig>& config = ConfigProvider::Current().get_Config();
+        const int32_t setting = config ? config->Balance.Setting151 : 8;
+        return std::max(setting, GameplayConstants::Range2().Max);
+    }
+    double GetValue(Player& player, ProgressRecord* record) override
+    {
+        const int32_t start = Parameter, end = EndIndex();
+        if (start > end)
+            return 0;
+        // Walk the stored indexes in range, not every index of the range.
+        return SumBoth(player, record, [start, end](const ProgressRecord& r) {
+            int64_t sum = 0;
+            for (auto it = r.CountsByIndex.lower_bound(start); it != r.CountsByIndex.end() && it->first <= end; ++it)
+                sum += it->second;
+            return sum;
+        });
+    }
+    std::string GetDescription(bool highlight, const std::optional<std::string>& textTemplate, double value) override
+    {
+        const std::string text = textTemplate ? *textTemplate : LocalizedText::Get(DescriptionKey);
+        return StatDescriptor::GetDescription(highlight, ReplaceAll(text, kStartPlaceholder, ToText(Parameter)), value);
+    }
+};
+} // namespace
+
+float StatDescriptor::GetProgress(Player& player, double& current, double start, double target)
+{
+    current = GetValue(player, nullptr) - start;
+    if (!(target > 0))
+        return 0;
+    return static_cast<float>(std::clamp(current / target, 0.0, 1.0));
+}
+
+std::string StatDescriptor::FormatValue(double value)
+{
+    if (!std::isfinite(value))
+        return ToText(value);
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(value));
+    const std::string plain = digits;
+    std::string out = value < 0 && plain != "0" ? "-" : "";
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        if (i && (plain.size() - i) % 3 == 0)
+            out += ',';
+        out += plain[i];
+    }
+    return out;
+}
+
+std::string StatDescriptor::GetDescription(bool highlight, const std::optional<std::string>& textTemplate, double value)
+{
+    const std::string text = textTemplate ? *textTemplate : LocalizedText::Get(DescriptionKey);
+    std::string number = FormatValue(value);
+    if (highlight)
+        number = kHighlightOpen + number + kHighlightClose;
+    return ReplaceAll(text, kValuePlaceholder, number);
+}
+
+std::shared_ptr<StatDescriptor> MakeStatDescriptor(StatKind kind, int32_t parameter)
+{
+    switch (kind)
+    {
+    case StatKind::NamedCount: return std::make_shared<NamedCountStat>(parameter);
+    case StatKind::NamedAmount: return std::make_shared<NamedAmountStat>(parameter);
+    case StatKind::KindCount: return std::make_shared<KindCountStat>(parameter);
+    case StatKind::IndexRange: return std::make_shared<IndexRangeStat>(parameter);
+    default: return std::make_shared<FieldStat>(kind);
+    }
+}
+
+const SpriteRef& StatDescriptorTable::DefaultIcon()
+{
+    static const SpriteRef s_Icon(SpriteRef::kMainSheet, "goal_default");
+    return s_Icon;
+}
+
+const SpriteRef& StatDescriptorTable::DefaultSmallIcon()
+{
+    static const SpriteRef s_Icon(SpriteRef::kMainSheet, "goal_default_small");
+    return s_Icon;
+}
+
+namespace
+{
+struct StatRow
+{
+    const char* key;
+    int32_t group;
+    StatKind kind;
+    int32_t parameter;
+};
+const StatRow kStatRows[] = {
+    {MilestoneTable::kKillsKey, 1, StatKind::Counter1, 0},
+    {MilestoneTable::kFloorsKey, 1, StatKind::Counter2, 0},
+    {"stat.chests", 1, StatKind::Counter3, 0},
+    {"stat.bosses", 1, StatKind::Counter4, 0},
+    {"stat.named.blade", 3, StatKind::NamedCount, 1},
+    {"stat.named.eleven", 3, StatKind::NamedCount, 11},
+    {"stat.named.bow", 3, StatKind::NamedCount, 2},
+    {"stat.elites", 2, StatKind::Counter5, 0},
+    {"stat.revives", 2, StatKind::Counter6, 0},
+    {"stat.coins", 2, StatKind::Total1, 0},
+    {"stat.amount.blade", 3, StatKind::NamedAmount, 1},
+    {"stat.amount.ten", 3, StatKind::NamedAmount, 10},
+    {"stat.amount.eleven", 3, StatKind::NamedAmount, 11},
+    {"stat.amount.bow", 3, StatKind::NamedAmount, 2},
+    {"stat.kind.first", 3, StatKind::KindCount, 1},
+    {"stat.kind.marked", 3, StatKind::KindCount, 3},
+    {"stat.deep.floors", 2, StatKind::IndexRange, 5},
+    {"stat.gems", 2, StatKind::Total2, 0},
+};
+} // namespace
+
+const OrderedDict<std::string, std::shared_ptr<StatDescriptor>>& StatDescriptorTable::DescriptorsByKey()
+{
+    static const OrderedDict<std::string, std::shared_ptr<StatDescriptor>> s_Table = [] {
+        OrderedDict<std::string, std::shared_ptr<StatDescriptor>> d;
+        for (const StatRow& row : kStatRows)
+        {
+            std::shared_ptr<StatDescriptor> s = MakeStatDescriptor(row.kind, row.parameter);
+            s->Group = row.group;
+            const std::string group = "goal_group" + ToText(row.group);
+            s->Icon = SpriteRef(SpriteRef::kMainSheet, group);
+            s->SmallIcon = SpriteRef(SpriteRef::kMainSheet, group + "_small");
+            s->DescriptionKey = std::string(row.key) + ".text";
+            s->TitleKey = std::string(row.key) + ".title";
+            d.Set(row.key, std::move(s));
+        }
+        return d;
+    }();
+    return s_Table;
+}
+
+StatDescriptor* StatDescriptorTable::Find(const std::string& key)
+{
+    if (key.empty())
+        return nullptr;
+    const std::shared_ptr<StatDescriptor>* found = DescriptorsByKey().TryGet(key);
+    return found ? found->get() : nullptr;
+}
+
+bool StatDescriptorSeam::TryGetProgress(const std::string& key, Player* player, double& current, double start, double target, float& progress)
+{
+    StatDescriptor* descriptor = StatDescriptorTable::Find(key);
+    if (!descriptor)
+        return false;
+    progress = descriptor->GetProgress(Deref(player), current, start, target);
+    return true;
+}
+} // namespace Game
