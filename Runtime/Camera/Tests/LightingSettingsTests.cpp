@@ -421,6 +421,13 @@ TEST(EnlightenSceneMappingTest, LookupsByRendererAndTerrainChunks)
     EXPECT_FLOAT_EQ(st[2], 0.25f);
     EXPECT_FLOAT_EQ(st[3], 0.5f);
     EXPECT_EQ(m.FindSystemIndex(chunk5), 5);
+
+    // Stored counts whose product passes 32 bits still find the chunk inside the system list.
+    m.m_TerrainChunks.assign(1, EnlightenTerrainChunksInformation{0, 65536, 65536});
+    ASSERT_TRUE(m.GetTerrainChunkScaleOffset(7, chunk5, st));
+    EXPECT_FLOAT_EQ(st[0], 1.0f / 65536.0f);
+    EXPECT_FLOAT_EQ(st[2], 5.0f / 65536.0f);
+    EXPECT_FLOAT_EQ(st[3], 0.0f);
 }
 
 // ---------------------------------------------------------------- light-probe walk

@@ -87,11 +87,12 @@ bool EnlightenSceneMapping::GetTerrainChunkScaleOffset(InstanceID renderer, cons
         const EnlightenRendererInformation* first = GetRendererInformationOfSystem(c.firstSystemId);
         if (!first || first->renderer.GetInstanceID() != renderer || c.numChunksInX <= 0 || c.numChunksInY <= 0)
             continue;
-        const int chunks = c.numChunksInX * c.numChunksInY;
-        for (int j = 0; j < chunks; ++j)
+        // Stored chunk counts may be large: their product is taken in 64 bits and the walk stops at the list's end.
+        const int64_t chunks = static_cast<int64_t>(c.numChunksInX) * c.numChunksInY;
+        for (int64_t j = 0; j < chunks; ++j)
         {
-            const int system = c.firstSystemId + j;
-            if (system < 0 || static_cast<size_t>(system) >= m_Systems.size())
+            const int64_t system = c.firstSystemId + j;
+            if (system < 0 || static_cast<uint64_t>(system) >= m_Systems.size())
                 break;
             if (m_Systems[static_cast<size_t>(system)].inputSystemHash.value != inputSystemHash)
                 continue;
