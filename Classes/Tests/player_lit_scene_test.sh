@@ -3,7 +3,8 @@
 # colour, a directional light, two important point lights, trilight ambient and
 # linear fog from its render settings, a lit cube and a quad with a checker
 # texture sampled nearest, the quad carrying a lightmap index past the scene's
-# empty lightmap list) through the data builder and the real player. The written
+# empty lightmap list, an orthographic projector multiplying a blob onto the
+# quad) through the data builder and the real player. The written
 # frame is compared with an independent reference drawn by
 # Tools/reference-raster/rasterise.py from the same Assets/ files, at pixels with
 # values worked out by hand below, and the frame's draw and set-pass counts are
@@ -38,13 +39,16 @@ cat "$work/out"
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
 # Two objects of two materials, each drawn by its forward-base pass (the main
 # directional light) and one forward-add pass per point light reaching it (both
-# reach both): six draws and six set-pass calls, no sky.
-grep -qF "orvan-player: last frame drew 6 draw calls, 6 batches, 6 set-pass calls," "$work/out" ||
-  { echo "expected 6 draw calls, 6 batches and 6 set-pass calls in the last frame"; exit 1; }
+# reach both): six draws and six set-pass calls, no sky. The projector's frustum
+# holds only the quad, drawn once more by the projector's node, whose pass is set
+# by the loop for the node's material and again by the node for its receiver:
+# seven draws, eight set-pass calls.
+grep -qF "orvan-player: last frame drew 7 draw calls, 7 batches, 8 set-pass calls," "$work/out" ||
+  { echo "expected 7 draw calls, 7 batches and 8 set-pass calls in the last frame"; exit 1; }
 # Hand-derived values (docs/rendering.md), gamma space, 8-bit rounding:
 #   ambient(N) = equator + Y(N, +Y)(sky - equator) + Y(N, -Y)(ground - equator), the colours linear:
-#     sky (0.6, 0.65, 0.7) -> (0.31855, 0.38132, 0.44741), equator 0.35 -> 0.10224,
-#     ground (0.2, 0.16, 0.12) -> (0.03311, 0.02217, 0.01370);
+#     sky (0.6, 0.65, 0.7) -> (0.31855, 0.38006, 0.44799), equator 0.35 -> 0.10048,
+#     ground (0.2, 0.16, 0.12) -> (0.03310, 0.02198, 0.01341);
 #     Y(+Y, +Y) = 1, Y(+Y, -Y) = 0.058822, Y(-Z, +-Y) = 0.088235.
 #   fog f = (18 - depth) / (18 - 4); colour = mix((0.2, 0.4, 0.6), base, f), then each point light adds
 #     albedo x N.L x atten(d^2/r^2) x colour x f, atten(q) = 1/(25q + 1), times (q - 0.64)/-0.36 + 1 above 0.64.
@@ -58,9 +62,20 @@ grep -qF "orvan-player: last frame drew 6 draw calls, 6 batches, 6 set-pass call
 #     ambient (0.11378, 0.11822, 0.12346); fogged (0.40003, 0.11641, 0.08690);
 #     warm lamp q = 0.9000 (fading), atten 0.011818, N.L 0.75894; cool lamp (0.6, 1.2, 2)
 #     q = 0.5020, atten 0.073807, N.L 0.70573                         -> (111, 34, 26) at (585, 135)
+#   blob: the projector at (1.75, 1.35, -0.4) looks along +Z, orthographic size 0.35, so
+#     uv = 0.5 + 0.5 (x - 1.75, y - 1.35) / 0.35; its 8 x 8 texture (Blob.png, bilinear,
+#     clamped) is grey 128 within three texels of the middle, white outside, and the
+#     target's stored bytes are multiplied by texel x _Color (1) (Blend DstColor Zero).
+#   quad cream texel (240, 235, 200)/255 at (1.7435, 1.3758, 0.6), depth 4.7831, f = 0.94406:
+#     ambient (0.11378, 0.11822, 0.12346), sun N.L 0.36: base (0.44591, 0.40754, 0.32271);
+#     fogged (0.43215, 0.40712, 0.33823); warm lamp q = 1.4746, none; cool lamp
+#     q = 0.40404, atten 0.090083, N.L 0.78661: + (0.03778, 0.07398, 0.10494)
+#     -> stored (120, 123, 113); blob uv (0.4906, 0.5368), texels 2-3 by 3-4 all 128:
+#     x 128/255 = (60.24, 61.74, 56.72)                              -> (60, 62, 57) at (700, 192)
 # The quad draws although its lightmap index points past the list.
 "$python" "$rasteriser" --assets "$work/assets" --scene Scenes/Sample.scene.json --size 1136x640 --out "$work/reference.png" \
   --compare "$work/frame.png" --tolerance 3 --fraction 0.005 \
-  --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 ||
+  --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 \
+  --expect 700,192=60,62,57 ||
   { echo "the frame differs from the reference (reference image: $work/reference.png)"; exit 1; }
 exit 0

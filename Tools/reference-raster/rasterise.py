@@ -18,6 +18,15 @@ faces wind clockwise as the camera sees them) and nearest or bilinear
 sampling as each texture's settings say. Each pass is clamped to [0, 1] as an
 8-bit target stores it before the next one adds to it.
 
+After the opaque objects each projector (material "Projector/Multiply") multiplies
+the stored 8-bit colour of every visible surface point P by
+
+    texture(uv) x colour   where, with p = P in the projector's unscaled frame,
+                           uv = (0.5 + 0.5 p.x / (size x aspect), 0.5 + 0.5 p.y / size)
+                                orthographic, or 0.5 + 0.5 (p.x cot(fov/2) / aspect, p.y cot(fov/2)) / p.z,
+                           p.z > 0, uv within [0, 1] and (p.z - near) / (far - near) within [0, 1]
+    1                      elsewhere (no falloff, no fog).
+
     rasterise.py --assets Assets --scene Scenes/Sample.scene.json \
                  --size 1136x640 --out reference.png [--compare frame.png]
 
@@ -213,7 +222,7 @@ class Scene:
         self.assets = assets
         self.textures, self.materials, self.meshes = {}, {}, {}
         self.camera = self.light = None
-        self.renderers, self.point_lights = [], []
+        self.renderers, self.point_lights, self.projectors = [], [], []
         doc = json.load(open(assets + "/" + scene_path))
         self.settings = doc.get("RenderSettings")
         for go in doc["gameObjects"]:
@@ -244,6 +253,10 @@ class Scene:
                     raise ValueError("point lights are drawn here as important (per-pixel) lights only")
                 self.point_lights.append((world[:3, 3].copy(), np.array([colour["r"], colour["g"], colour["b"]]) * c.get("m_Intensity", 1),
                                           float(c.get("m_Range", 10))))
+            elif c["class"] == "Projector" and c.get("m_Enabled", 1) and c.get("m_Material"):
+                if c.get("m_IgnoreLayers", 0):
+                    raise ValueError("projectors ignoring layers are not drawn here")
+                self.projectors.append((world_rotation.copy(), world[:3, 3].copy(), c, self.load_projector_material(c["m_Material"])))
         mesh = next((c.get("m_Mesh") for c in comps if c["class"] == "MeshFilter"), None)
         renderer = next((c for c in comps if c["class"] == "MeshRenderer"), None)
         if mesh and renderer and renderer.get("m_Enabled", 1):
@@ -295,6 +308,40 @@ class Scene:
         return self.materials[asset_path]
 
 
+    def load_projector_material(self, asset_path):
+        d = json.load(open(self.path(asset_path)))
+        if d["shader"] != "Projector/Multiply":
+            raise ValueError(asset_path + ": only the multiplying projector shader is drawn here")
+        props = d.get("properties", {})
+        tex = props.get("_ShadowTex")
+        if isinstance(tex, dict):
+            tex = tex.get("texture")
+        return np.array(props.get("_Color", [1, 1, 1, 1]), float), self.load_texture(tex) if tex else None
+
+
+def projector_factor(projector, points):
+    """Per-row multiplier (RGBA) a projector gives surface points (world positions)."""
+    rotation, position, c, (pcolour, texture) = projector
+    # Into the projector's frame: its transform without scale, inverted.
+    p = (points - position[None, :]) @ rotation
+    near = max(float(c.get("m_NearClipPlane", 0.1)), 0.01)
+    far = max(float(c.get("m_FarClipPlane", 100.0)), near + 0.01)
+    aspect = float(c.get("m_AspectRatio", 1.0))
+    if c.get("m_Orthographic", False):
+        size = float(c.get("m_OrthographicSize", 10.0))
+        w = np.ones(len(p))
+        u, v = 0.5 + 0.5 * p[:, 0] / (size * aspect), 0.5 + 0.5 * p[:, 1] / size
+    else:
+        cot = 1.0 / math.tan(math.radians(float(c.get("m_FieldOfView", 60.0))) / 2)
+        w = p[:, 2]
+        safe = np.where(w > 0, w, 1.0)
+        u, v = 0.5 + 0.5 * p[:, 0] * cot / aspect / safe, 0.5 + 0.5 * p[:, 1] * cot / safe
+    t = (p[:, 2] - near) / (far - near)
+    inside = (w > 0) & (u >= 0) & (u <= 1) & (v >= 0) & (v <= 1) & (t >= 0) & (t <= 1)
+    texel = sample(texture, u, v) if texture else np.ones((len(p), 4))
+    return np.where(inside[:, None], texel * pcolour, 1.0)
+
+
 def sample(texture, u, v):
     texels, settings = texture
     h, w, _ = texels.shape
@@ -317,6 +364,7 @@ def render(scene, width, height):
     colour = np.empty((height, width, 4))
     colour[:, :] = [clear["r"], clear["g"], clear["b"], clear["a"]]
     depth = np.full((height, width), np.inf)
+    surface = np.full((height, width, 3), np.nan)   # world position of each pixel's visible point
     # World to camera without scale, then the camera's forward (+Z) becomes -Z.
     cam_pose = np.eye(4)
     cam_pose[:3, :3] = cam_rotation
@@ -392,6 +440,12 @@ def render(scene, width, height):
             out = colour[rows, x0:x1]
             out[visible] = np.c_[rgb, albedo[:, 3]]
             region[visible] = z[visible]
+            surface[rows, x0:x1][visible] = p
+    # Projectors: Blend DstColor Zero over the 8-bit target, colour channels only.
+    drawn = ~np.isnan(surface[:, :, 0])
+    for projector in scene.projectors:
+        stored = np.clip(np.rint(colour[drawn][:, :3] * 255), 0, 255) / 255.0
+        colour[drawn, :3] = stored * projector_factor(projector, surface[drawn])[:, :3]
     return np.clip(np.rint(colour * 255), 0, 255).astype(np.uint8)
 
 
