@@ -952,6 +952,13 @@ void RestoreRenderState(GfxDevice& device, const SavedRenderState& in)
 void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)
 {
     const InstanceID self = GetInstanceID();
+    if (GetCameraType() != 4 && GetCameraHooks().explicitRender)
+    {
+        GetCameraHooks().explicitRender(*this);
+        // Script code ran: this camera may be gone.
+        if (!PPtr<Camera>::FromInstanceID(self))
+            return;
+    }
     GfxDevice* device = GetUncheckedGfxDevice();
     SavedRenderState saved;
     const bool keepState = device && !(flags & kRenderFlagNoStateSave);

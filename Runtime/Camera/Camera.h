@@ -112,6 +112,9 @@ struct CameraHooks
         kPostRender,
     };
     void (*fireScriptEvent)(ScriptEvent event, class Camera& camera) = nullptr;
+    // Before a render asked for outside the frame's camera pass (the canvases
+    // bring themselves up to date and hand theirs to the camera). May run script code.
+    void (*explicitRender)(class Camera& camera) = nullptr;
 };
 CameraHooks& GetCameraHooks();
 

@@ -2,6 +2,7 @@
 // update and again after the late updates, placing camera canvases, the canvas
 // update, world and camera canvases handed to the cameras before they render,
 // and each display's overlay canvases after its cameras.
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -68,6 +69,8 @@ void InstallUIEngineServices()
         hooks.screenSize = &CanvasScreenSize;
     if (!hooks.displayCount)
         hooks.displayCount = &CanvasDisplayCount;
+    if (!GetCameraHooks().explicitRender)
+        GetCameraHooks().explicitRender = &PrepareCanvasesForExplicitRender;
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
     if (!loop.IsSet(6))
         loop.Set(6, &UpdateRects);

@@ -573,6 +573,28 @@ void CanvasManager::SubmitCanvasesForCamera(Camera& camera)
     }
 }
 
+void PrepareCanvasesForExplicitRender(Camera& camera)
+{
+    CanvasManager* manager = GetCanvasManagerIfExists();
+    if (!manager)
+        return;
+    const InstanceID id = camera.GetInstanceID();
+    // A will-render subscriber that renders a camera itself gets the canvases as they are.
+    static int s_ExplicitDepth = 0;
+    if (s_ExplicitDepth == 0)
+    {
+        ++s_ExplicitDepth;
+        manager->PlaceCameraCanvases();
+        manager->UpdateAllCanvases();
+        --s_ExplicitDepth;
+    }
+    // Script code ran in the update: the camera and the manager are looked up again.
+    Camera* again = PPtr<Camera>::FromInstanceID(id);
+    manager = GetCanvasManagerIfExists();
+    if (again && manager)
+        manager->SubmitCanvasesForCamera(*again);
+}
+
 void CanvasManager::DrawCanvas(Canvas& canvas)
 {
     CanvasBatchData& b = canvas.GetBatchData();

@@ -54,6 +54,11 @@ CanvasManager* GetCanvasManagerIfExists();
 void CreateCanvasManager();
 void DestroyCanvasManager();
 
+// A camera rendered on request: camera canvases placed, every canvas updated
+// (the script side's will-render call included), then the world canvases and the
+// camera's own handed to it, even when it is disabled. The camera's explicit-render hook.
+void PrepareCanvasesForExplicitRender(Camera& camera);
+
 // The script side's "SendWillRenderCanvases", installed by the scripting layer.
 typedef void (*WillRenderCanvasesHook)();
 void SetWillRenderCanvasesHook(WillRenderCanvasesHook hook);

@@ -198,3 +198,55 @@ TEST_F(CanvasDrawTest, AWorldCanvasGoesToEveryCameraAsOneSubmissionPerBatchHoldi
     EXPECT_EQ(camera->GetIntermediateRenderers().Size(), 0u);
 }
 } // namespace
+
+namespace
+{
+int s_WillRenderCalls = 0;
+size_t s_SubmittedAtRender = 0;
+// The real hook, then what the camera holds as its render begins.
+void ExplicitRenderProbe(Camera& camera)
+{
+    PrepareCanvasesForExplicitRender(camera);
+    s_SubmittedAtRender = camera.GetIntermediateRenderers().Size();
+}
+} // namespace
+
+TEST_F(CanvasDrawTest, ACameraRenderedOnRequestGetsTheWorldCanvasesEvenWhenDisabled)
+{
+    Shader* shader = MakeShader("UI-Default.shader");
+    ASSERT_NE(shader, nullptr);
+    Material* material = MakeMaterial(shader);
+    Texture2D* texture = MakeTexture();
+    CanvasRenderer& image = MakeOverlayImage(*material, *texture);
+    GetCanvasManager().UpdateAllCanvases();
+    Canvas* canvas = FindNearestCanvas(image.GetGameObjectPtr());
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetRenderMode(kCanvasWorld);
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* cameraObject = CreateGameObjectWithComponents("camera", cameraComponents);
+    ASSERT_NE(cameraObject, nullptr);
+    roots.push_back(cameraObject);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->SetEnabled(false);
+    camera->GetIntermediateRenderers().Clear(0);
+    canvas->GetRenderData().flags |= kCanvasRebuildBatches;
+
+    const CameraHooks savedCamera = GetCameraHooks();
+    GetCameraHooks().explicitRender = &ExplicitRenderProbe;
+    SetWillRenderCanvasesHook([] { ++s_WillRenderCalls; });
+    s_WillRenderCalls = 0;
+    s_SubmittedAtRender = 0;
+    camera->StandaloneRender(0, false);
+    EXPECT_EQ(s_WillRenderCalls, 1) << "the canvases are updated first";
+    EXPECT_EQ(s_SubmittedAtRender, 1u) << "one batch handed to the disabled camera";
+    EXPECT_EQ(camera->GetIntermediateRenderers().Size(), 0u) << "and released after its render";
+
+    // A camera of type 4 renders without the canvases.
+    camera->SetCameraType(4);
+    s_WillRenderCalls = 0;
+    camera->StandaloneRender(0, false);
+    EXPECT_EQ(s_WillRenderCalls, 0);
+    SetWillRenderCanvasesHook(nullptr);
+    GetCameraHooks() = savedCamera;
+}
