@@ -869,7 +869,7 @@ TEST(ProjectionHelpers, OrthographicMatricesAndTheHalfTexelOffset)
     ShaderTestDevice device;
     GfxDeviceCaps& caps = GetGfxDeviceCaps();
     const bool savedHalfTexel = caps.needsHalfTexelOffset;
-    device.SetViewport(RectInt(0, 0, 200, 100));
+    device.SetViewport(RectInt{0, 0, 200, 100});
     GfxRenderSurface texture;   // a render texture's surface, not the back buffer
     struct Case
     {
