@@ -1812,6 +1812,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     const Game::RunestoneTable runestones;
     EXPECT_EQ(Game::ConfigValidation::CheckPerks(perks, runestones), std::vector<std::string>{});
     EXPECT_EQ(runestones.Count(), 4) << "a row not stored is left out";
+    EXPECT_EQ(Game::ConfigValidation::CheckContent(perks), std::vector<std::string>{});
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.

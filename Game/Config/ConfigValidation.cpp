@@ -1,12 +1,15 @@
 #include "Game/Config/ConfigValidation.h"
 
 #include <cmath>
+#include <set>
 
 #include "Game/Base/Enum.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/Config/StatDescriptors.h"
 
 namespace Game
 {
@@ -101,6 +104,35 @@ std::vector<std::string> ConfigValidation::CheckPerks(const PerkTable& perks, co
             problems.push_back("runestones: " + name + " grants a perk the perk table lacks");
         if (stone.Unlock == UnlockId::None)
             problems.push_back("runestones: " + name + " belongs to no unlock");
+    }
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckContent(const PerkTable& perks)
+{
+    std::vector<std::string> problems;
+    std::set<std::string> ids;
+    const std::vector<ContentDefinition>& products = RewardBuilder::Products();
+    if (products.empty() || products.front().Id != RewardBuilder::SpecialId)
+        problems.push_back("content: the special product is not the first product");
+    for (const std::vector<ContentDefinition>* rows : {&RewardBuilder::Definitions(), &products})
+        for (const ContentDefinition& d : *rows)
+        {
+            if (d.Id.empty() || !ids.insert(d.Id).second)
+                problems.push_back("content: the id '" + d.Id + "' is empty or not unique");
+            if ((d.Type == 3 || d.Type == 4) && d.Text.empty())
+                problems.push_back("content: " + d.Id + " has no text key");
+        }
+    for (const ContentDefinition& p : products)
+        if (!(p.Price > 0))
+            problems.push_back("content: the product " + p.Id + " has no price");
+    for (PerkCategory category : {StatDescriptorTable::FirstCategory, StatDescriptorTable::SecondCategory})
+    {
+        bool any = false;
+        for (const auto& [type, d] : perks)
+            any = any || d.Category == category;
+        if (!any)
+            problems.push_back("stat descriptors: no perk of the category " + EnumText(category));
     }
     return problems;
 }

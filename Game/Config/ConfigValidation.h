@@ -23,5 +23,9 @@ struct ConfigValidation
     static std::vector<std::string> CheckGameData(const GameConfig& config, const KindCatalog& kinds, const SkillTable& skills);
     // Each item category has perks to roll; every runestone's perk and unlock exist.
     static std::vector<std::string> CheckPerks(const PerkTable& perks, const RunestoneTable& runestones);
+    // Content definition ids are unique across both tables, products are priced
+    // with the special one first, levels and tiers carry their text; the perk
+    // categories the stat descriptors look for have a perk.
+    static std::vector<std::string> CheckContent(const PerkTable& perks);
 };
 } // namespace Game

@@ -1,0 +1,50 @@
+#pragma once
+// Everything a reward, an offer or a store product hands out is named by a
+// content definition: the seven store products and the fifty-two general
+// definitions, fixed tables built on first use and never changed.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Config/SpriteRef.h"
+
+namespace Game
+{
+struct ContentDefinition
+{
+    std::string Id;
+    int32_t Type = 0;
+    // Per currency kind; an amount of 0 is computed when the reward is built.
+    std::map<CurrencyKind, double> Contents;
+    double Price = 0;
+    std::string Text;
+    int32_t Level = 0;
+    int32_t Tier = 0;
+    int32_t Param = 0;
+    OptionalSprite Display;
+    int32_t Count = 1;
+    int32_t Count2 = 1;
+    bool IsPack = false;
+    std::string Text2;
+};
+
+struct RewardBuilder
+{
+    // The first product's id: its contents come from the balance.
+    static constexpr const char* SpecialId = "product.starter";
+    static const std::vector<ContentDefinition>& Products();
+    static const std::vector<ContentDefinition>& Definitions();
+    // None for an empty or unknown id; the general definitions are searched first.
+    static const ContentDefinition* FindDefinition(const std::string& id);
+    static const ContentDefinition* FindGeneralDefinition(const std::string& id);
+    static const ContentDefinition* FindProduct(const std::string& id);
+    static bool IsDefinitionId(const std::string& id);
+    static bool IsCurrencyPack(const ContentDefinition& definition) { return definition.Type == 1 || definition.Type == 2; }
+    static std::vector<std::string> GetProductIds();
+    // A uniformly drawn general definition of the type; none of it: the index-out-of-range error.
+    static const ContentDefinition& PickRandomOfType(int32_t type);
+};
+} // namespace Game
