@@ -12,6 +12,7 @@
 #include "Game/Config/LevelTables.h"
 #include "Game/Config/MilestoneTable.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/UiStyle.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -198,7 +199,7 @@ std::string StatDescriptor::GetDescription(bool highlight, const std::optional<s
     const std::string text = textTemplate ? *textTemplate : LocalizedText::Get(DescriptionKey);
     std::string number = FormatValue(value);
     if (highlight)
-        number = kHighlightOpen + number + kHighlightClose;
+        number = "<color=#" + UiStyle::HighlightHex() + ">" + number + kHighlightClose;
     return ReplaceAll(text, kValuePlaceholder, number);
 }
 

@@ -20,7 +20,6 @@ public:
     // Replaced by the value, and (range descriptors) by the start index.
     static constexpr const char* kValuePlaceholder = "{value}";
     static constexpr const char* kStartPlaceholder = "{start}";
-    static constexpr const char* kHighlightOpen = "<color=#FFD24A>";
     static constexpr const char* kHighlightClose = "</color>";
 
     virtual ~StatDescriptor() = default;

@@ -17,6 +17,7 @@
 #include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/StatDescriptors.h"
+#include "Game/Config/UiStyle.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
@@ -37,6 +38,7 @@ void AppBootstrap::Start()
         return;
     // The static tables first: the kinds, then the skills.
     BalanceConfig::Initialize();
+    UiStyle::RefreshRuntimeIcons();
     TuningConfig::Initialize();
     TuningConfig::LoadSettings();
     RegisterServices();

@@ -194,7 +194,7 @@ TEST_F(StatDescriptors, DescriptionsFillTheValueAndTheRangesStartIndex)
 {
     StatDescriptor& kills = *StatDescriptorTable::Find(MilestoneTable::kKillsKey);
     EXPECT_EQ(kills.GetDescription(false, std::string("Slay {value} foes, {value}!"), 1234567.4), "Slay 1,234,567 foes, 1,234,567!");
-    EXPECT_EQ(kills.GetDescription(true, std::string("{value}"), 12), "<color=#FFD24A>12</color>");
+    EXPECT_EQ(kills.GetDescription(true, std::string("{value}"), 12), "<color=#FDEDBA>12</color>");
     EXPECT_EQ(StatDescriptorTable::Find("stat.deep.floors")->GetDescription(false, std::string("{value} below {start}"), 3), "3 below 5");
     EXPECT_EQ(StatDescriptor::FormatValue(-1000), "-1,000");
     EXPECT_EQ(StatDescriptor::FormatValue(999), "999");
