@@ -2,6 +2,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/Events/GameplaySeams.h"
 
 namespace Game
@@ -101,5 +102,31 @@ int32_t GameplayConstants::GetRatingIndex(const NullableText& label)
     if (!i)
         ThrowArgument("'" + (label ? *label : std::string("null")) + "' is not a difficulty rating label.");
     return *i;
+}
+
+std::shared_ptr<IEncounterFacts>& GameplayConstants::EncounterFacts()
+{
+    static std::shared_ptr<IEncounterFacts> s_Facts;
+    return s_Facts;
+}
+
+const char* GameplayConstants::RateEncounter(Player& player, int32_t level, bool boss, const std::string& prototype)
+{
+    RatingInputs in = Deref(EncounterFacts()).GatherRatingInputs(player, level, boss, prototype);
+    in.boss = boss;
+    const std::shared_ptr<GameConfig>& config = ConfigProvider::Current().get_Config();
+    return LabelForRatio(RatingRatio(in, Deref(config.get()).Balance));
+}
+
+float GameplayConstants::GetSizeFactor(const Character& character)
+{
+    IEncounterFacts& facts = Deref(EncounterFacts());
+    const int32_t prototype = facts.GetPrototypeNumber(character);
+    if (!facts.HasEnemyFlag(character) || prototype == 24 || prototype == 25 || prototype == 26)
+        return 1.0f;
+    float factor = prototype == 5 ? 1.5f : 1.75f;
+    if (facts.HasFlagAfterEnemy(character))
+        factor *= 1.05f;
+    return factor;
 }
 } // namespace Game

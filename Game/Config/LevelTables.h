@@ -2,6 +2,7 @@
 // Level numbers over the dungeon-level registry (through IFloorLevels), the
 // level bands, and the gameplay constants' difficulty labels.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Game/Base/OrderedDict.h"
@@ -36,6 +37,23 @@ struct RatingInputs
     bool boss = false;
 };
 class BalanceConfig;
+class Player;
+class Character;
+
+// What the difficulty rating and the size factor read of the hero, the
+// reference enemy and a character (characters, prototypes, stat scaling).
+class IEncounterFacts
+{
+public:
+    virtual ~IEncounterFacts() = default;
+    // The active hero's numbers and those of a reference enemy of the level made
+    // with the enemy flag, scaled by the current rules, and the prototype's float stat 2.
+    virtual RatingInputs GatherRatingInputs(Player& player, int32_t level, bool boss, const std::string& prototype) = 0;
+    virtual bool HasEnemyFlag(const Character& character) = 0;
+    // The flag that follows the enemy flag in the character record.
+    virtual bool HasFlagAfterEnemy(const Character& character) = 0;
+    virtual int32_t GetPrototypeNumber(const Character& character) = 0;
+};
 
 struct GameplayConstants
 {
@@ -56,5 +74,11 @@ struct GameplayConstants
     static double RatingRatio(const RatingInputs& in, const BalanceConfig& balance);
     // 0 (easiest) to 3; another label: the argument error.
     static int32_t GetRatingIndex(const NullableText& label);
+    // Published by the characters' subsystem; none: the null-reference error.
+    static std::shared_ptr<IEncounterFacts>& EncounterFacts();
+    // The label of the ratio of the hero against a reference enemy of the level.
+    static const char* RateEncounter(Player& player, int32_t level, bool boss, const std::string& prototype);
+    // 1 for a non-enemy or prototypes 24 to 26; else 1.5 (prototype 5) or 1.75, times 1.05 with the following flag.
+    static float GetSizeFactor(const Character& character);
 };
 } // namespace Game
