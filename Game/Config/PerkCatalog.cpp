@@ -1,5 +1,8 @@
 #include "Game/Config/PerkCatalog.h"
 
+#include "Game/Base/Text.h"
+#include "Game/Config/LevelTables.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -167,6 +170,37 @@ void PerkCatalog::Initialize()
         d->Unlock = stone.Unlock;
     }
 }
+
+std::shared_ptr<ICharacterPerkFacts>& PerkCatalog::CharacterFacts()
+{
+    static std::shared_ptr<ICharacterPerkFacts> s_Facts;
+    return s_Facts;
+}
+
+PerkType PerkCatalog::PickCharacterPerk(Player& player, const std::string& prototypeName)
+{
+    ICharacterPerkFacts& facts = Deref(CharacterFacts());
+    PerkType own = PerkType::None;
+    int32_t poolKind = 0;
+    if (!facts.FindPrototype(prototypeName, own, poolKind))
+        ThrowNullReference();
+    if (!GameplayConstants::Flag4)
+        return own;
+    const std::vector<PerkType>& pool = CharacterPools()[poolKind];
+    if (pool.empty())
+        ThrowInvalidOperation("Attempted to divide by zero.");
+    // 64-bit: the hash's magnitude and the counter never overflow the sum.
+    const int64_t hash = TextHash(std::string_view(prototypeName));
+    const int64_t index = (static_cast<int64_t>(facts.GetProgressCounter0(player)) + (hash < 0 ? -hash : hash)) % static_cast<int64_t>(pool.size());
+    return pool[static_cast<size_t>(index < 0 ? index + static_cast<int64_t>(pool.size()) : index)];
+}
+
+int32_t PerkCatalogSeam::PickCharacterPerk(Player* player, const std::string& prototypeKey)
+{
+    return static_cast<int32_t>(PerkCatalog::PickCharacterPerk(Deref(player), prototypeKey));
+}
+
+float PerkCatalogSeam::GetFloatSetting(int32_t perkId) { return PerkCatalog::GetFloatSetting(static_cast<PerkType>(perkId)); }
 
 float PerkCatalog::GetFloatSetting(PerkType type)
 {

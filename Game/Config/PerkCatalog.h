@@ -22,6 +22,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Events/CharacterPerks.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Generic/KeyedRegistry.h"
 
 namespace Game
@@ -76,6 +77,16 @@ public:
     virtual bool HasRequirement(Player& player, PerkRequirement requirement) = 0;
 };
 
+// What a character's perk is picked by (character prototypes, player record).
+class ICharacterPerkFacts
+{
+public:
+    virtual ~ICharacterPerkFacts() = default;
+    // False for a name the prototype registry lacks.
+    virtual bool FindPrototype(const std::string& name, PerkType& perk, int32_t& poolKind) = 0;
+    virtual int32_t GetProgressCounter0(Player& player) = 0;
+};
+
 struct PerkCatalog
 {
     static constexpr int32_t kRollAttempts = 1000;
@@ -98,6 +109,10 @@ struct PerkCatalog
     // Up to 1000 draws from the category's pool for a perk the item lacks and the
     // player may have; then an error logged and the pool's first perk.
     static IdValuePair RollPerk(int32_t itemCategory, const EquipmentItem& item, Player& player);
+    static std::shared_ptr<ICharacterPerkFacts>& CharacterFacts();
+    // The prototype's own perk, or with pooled character perks on, the element
+    // (counter 0 + |hash of the name|) modulo the size of its kind's pool.
+    static PerkType PickCharacterPerk(Player& player, const std::string& prototypeName);
     static bool IsInItemPool(int32_t itemCategory, PerkType type);
     static bool HasUnlockId(PerkType type, UnlockId unlock);
 };
@@ -142,5 +157,13 @@ struct RunestoneCatalog
     static std::string GetPerkText2(const std::string& name);
     static std::string GetPerkText3(const std::string& name);
     static std::string GetPerkText4(const std::string& name);
+};
+
+// The perk catalogue as the character perk list reads it.
+class PerkCatalogSeam final : public IPerkCatalog
+{
+public:
+    int32_t PickCharacterPerk(Player* player, const std::string& prototypeKey) override;
+    float GetFloatSetting(int32_t perkId) override;
 };
 } // namespace Game

@@ -73,6 +73,8 @@ void AppBootstrap::RegisterServices()
     ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
     // Until the app services hold it, the configuration provider chooses the current configuration here.
     ConfigProvider::Current().LoadStartupConfig();
+    if (!GameplaySeams::Perks())
+        GameplaySeams::Perks() = std::make_shared<PerkCatalogSeam>();
     // The goals measure their progress through the descriptor table.
     if (!GameplaySeams::StatDescriptors())
         GameplaySeams::StatDescriptors() = std::make_shared<StatDescriptorSeam>();
