@@ -65,22 +65,12 @@ void SourceUVs(const Texture* source, float& width, float& height)
 // Saves the matrices and loads the full-screen ortho ones; restores on the way out.
 struct FullScreenMatrices
 {
-    explicit FullScreenMatrices(GfxDevice& d)
-        : device(d), world(d.GetWorldMatrix()), view(d.GetViewMatrix()), projection(d.GetProjectionMatrix())
+    explicit FullScreenMatrices(GfxDevice& d) : saved(d)
     {
-        LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        device.SetWorldMatrix(Matrix4x4f::identity);
+        LoadFullScreenOrthoMatrix(false, d, -1.0f, 100.0f);
+        d.SetWorldMatrix(Matrix4x4f::identity);
     }
-    ~FullScreenMatrices()
-    {
-        device.SetProjectionMatrix(projection);
-        device.SetViewMatrix(view);
-        device.SetWorldMatrix(world);
-        UpdateCameraClipPlanes(device);
-    }
-    GfxDevice& device;
-    Matrix4x4f world, view, projection;
+    GfxMatricesScope saved;
 };
 } // namespace
 

@@ -118,6 +118,16 @@ bool CameraUnProject(const Vector3f& s, const Matrix4x4f& cameraToWorld, const M
     return true;
 }
 
+GfxMatricesScope::GfxMatricesScope(GfxDevice& d) : device(d), world(d.GetWorldMatrix()), view(d.GetViewMatrix()), projection(d.GetProjectionMatrix()) {}
+
+GfxMatricesScope::~GfxMatricesScope()
+{
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    UpdateCameraClipPlanes(device);
+}
+
 Matrix4x4f FullScreenOrthoMatrix()
 {
     Matrix4x4f m;

@@ -43,6 +43,19 @@ class GfxDevice;
 // the built-in vectors orvan_CameraWorldClipPlanes0..5 in the order above.
 void UpdateCameraClipPlanes(GfxDevice& device);
 
+// Saves the device's world, view and projection matrices; puts back the
+// projection, the view and the world, then its clip planes, on the way out.
+struct GfxMatricesScope
+{
+    explicit GfxMatricesScope(GfxDevice& device);
+    ~GfxMatricesScope();
+    GfxMatricesScope(const GfxMatricesScope&) = delete;
+    GfxMatricesScope& operator=(const GfxMatricesScope&) = delete;
+
+    GfxDevice& device;
+    Matrix4x4f world, view, projection;
+};
+
 // A column-major orthographic projection over (0..1, 0..1) with depth -1..100, for full-screen passes.
 Matrix4x4f FullScreenOrthoMatrix();
 // The same over the given depth range, shifted by half a texel of the device's

@@ -945,3 +945,34 @@ TEST(ProjectionHelpers, OrthographicMatricesAndTheHalfTexelOffset)
     }
     caps.needsHalfTexelOffset = savedHalfTexel;
 }
+
+// A full-screen pass inside the scope leaves the camera's matrices and clip planes as it found them.
+TEST(ProjectionHelpers, TheMatricesScopePutsBackMatricesAndClipPlanes)
+{
+    ShaderTestDevice device;
+    int planes;
+    ASSERT_TRUE(FindBuiltinVector("orvan_CameraWorldClipPlanes0", planes));
+    Matrix4x4f world, view, projection;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    view.SetTranslate(Vector3f(0, 0, -5));
+    projection.SetPerspective(60.0f, 2.0f, 0.3f, 100.0f);
+    device.SetViewMatrix(view);   // setting the view resets the world matrix
+    device.SetWorldMatrix(world);
+    device.SetProjectionMatrix(projection);
+    UpdateCameraClipPlanes(device);
+    const Vector4f left = device.GetBuiltinValues().vectors[planes];
+    {
+        GfxMatricesScope scope(device);
+        LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        UpdateCameraClipPlanes(device);
+        EXPECT_FLOAT_EQ(device.GetViewMatrix().Get(2, 3), 0.0f);
+        EXPECT_NE(device.GetBuiltinValues().vectors[planes].x, left.x);
+    }
+    EXPECT_FLOAT_EQ(device.GetWorldMatrix().Get(1, 3), 2.0f);
+    EXPECT_FLOAT_EQ(device.GetViewMatrix().Get(2, 3), -5.0f);
+    EXPECT_FLOAT_EQ(device.GetProjectionMatrix().Get(0, 0), projection.Get(0, 0));
+    const Vector4f restored = device.GetBuiltinValues().vectors[planes];
+    EXPECT_FLOAT_EQ(restored.x, left.x);
+    EXPECT_FLOAT_EQ(restored.w, left.w);
+}
