@@ -1735,7 +1735,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(sm::SceneManager::get_sceneCount(), 2);
     const sm::Scene first = sm::SceneManager::GetActiveScene();
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
-    EXPECT_EQ(NamesOf(first.GetRootGameObjects()), (std::vector<std::string>{"App", "World"}));
+    EXPECT_EQ(NamesOf(first.GetRootGameObjects()), (std::vector<std::string>{"App", "World", "Overlay", "Overlay Canvas"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
