@@ -668,8 +668,10 @@ void Camera::Render(CullResults& results, uint32_t flags)
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, nodes, *loop);
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
+        // The loop's after-opaque filters run script code that may destroy this camera.
+        camera = PPtr<Camera>::FromInstanceID(self);
         // A replacement-shader render (it sends no render messages) draws no halos or flares.
-        if ((flags & kRenderFlagExplicit) || camera->GetEnabled())
+        if (camera && ((flags & kRenderFlagExplicit) || camera->GetEnabled()))
             RenderHalosAndFlares(*camera, (flags & kRenderFlagNoRenderMessages) != 0);
         // The temporary's whole-texture scissor would clip the final chain's blit
         // into the camera's rectangle of the real target.
