@@ -140,7 +140,11 @@ Material* GetCubemapFilterMaterial(int kind)
 void ReleaseCubemapFilterMaterials()
 {
     for (PPtr<Material>& m : s_CubeFilterMaterials)
+    {
+        if (Material* material = m)
+            DestroyObject(material);
         m = PPtr<Material>();
+    }
 }
 
 bool CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float t)
