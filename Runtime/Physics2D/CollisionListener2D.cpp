@@ -136,7 +136,13 @@ void ContactPairTable::Rehash(size_t buckets)
         }
 }
 
-void ContactPairTable::Clear() { Rehash(kContactTableMinBuckets); }
+// Emptied without rehashing: hashing a key reads its colliders, which may be gone by now.
+void ContactPairTable::Clear()
+{
+    m_Keys.assign(kContactTableMinBuckets, Key());
+    m_Records.assign(kContactTableMinBuckets, ContactRecord2D());
+    m_Used = m_Occupied = 0;
+}
 
 // ---- ContactFilter2D ----
 
