@@ -148,7 +148,18 @@ RuntimeSceneManager::~RuntimeSceneManager()
     Transform::SetRootSceneFunction(nullptr);
     Transform::SetSceneJoinedFunction(nullptr);
     for (RuntimeScene* s : m_Scenes)
+    {
+        // The managers a scene made for itself have no file that would release them.
+        for (int i = 0; i < kSceneManagerSlotCount; ++i)
+            if (s->madeManagers[i])
+                if (Object* manager = FindObjectOrLoad(s->managers[i]))
+                {
+                    if (GetManagerIfExists(kSceneSettings + i) == manager)
+                        SetManager(kSceneSettings + i, nullptr);
+                    DestroyObject(manager);
+                }
         delete s;
+    }
 }
 
 RuntimeScene* RuntimeSceneManager::NewScene(const std::string& path, const std::string& sharedAssetsPath, int32_t buildIndex)
@@ -312,6 +323,7 @@ void RuntimeSceneManager::TakeSceneManagers(RuntimeScene& scene, const std::vect
     for (int i = 0; i < kSceneManagerSlotCount; ++i)
     {
         scene.managers[i] = 0;
+        scene.madeManagers[i] = false;
         const int32_t classID = table.classIDs[kSceneSettings + i];
         for (Object* o : loadedManagers)
         {
@@ -334,6 +346,7 @@ void RuntimeSceneManager::TakeSceneManagers(RuntimeScene& scene, const std::vect
         {
             made->SetName(info->name);
             scene.managers[i] = made->GetInstanceID();
+            scene.madeManagers[i] = true;
         }
     }
 }

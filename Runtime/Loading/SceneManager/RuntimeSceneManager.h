@@ -24,6 +24,8 @@ struct RuntimeScene
     int32_t buildIndex = -1;
     int32_t loadState = kSceneNotLoaded;
     InstanceID managers[kSceneManagerSlotCount] = {};
+    // Which of them the scene made itself (none was loaded): the scene manager destroys those.
+    bool madeManagers[kSceneManagerSlotCount] = {};
     // Set while UnloadScene runs: destroy handlers and unload events that ask to
     // unload or remove the same scene are refused, so the record outlives the call.
     bool unloading = false;
