@@ -32,8 +32,6 @@ float ReadComponent(const JsonIn& object, const char* member)
     value.RaiseKind("a number");
 }
 
-void RaiseDictionaryWrite() { ThrowNotSupported("This dictionary type is read from configuration documents and never written."); }
-
 // A value's text form: a number as written, a text as it is.
 std::string DictionaryText(const JsonIn& value)
 {

@@ -73,7 +73,6 @@ concept JsonReadOnlyDictionary =
 
 namespace json_detail
 {
-[[noreturn]] void RaiseDictionaryWrite();
 int32_t DictionaryInt(const JsonIn& value);
 double DictionaryDouble(const JsonIn& value);
 std::string DictionaryText(const JsonIn& value);
@@ -118,7 +117,33 @@ struct JsonCodec<OrderedDict<K, V>, void>
             d.Set(key, std::move(v));
         });
     }
-    static void Write(JsonOut&, const OrderedDict<K, V>&) { json_detail::RaiseDictionaryWrite(); }
+    // Written back as read: an object of key names to values, so a document that holds
+    // one (a stored configuration copy) keeps it.
+    static void Write(JsonOut& out, const OrderedDict<K, V>& d)
+    {
+        out.StartObject();
+        for (const auto& [key, value] : d)
+        {
+            if constexpr (GameEnum<K>)
+            {
+                const char* name = EnumTableOf<K>().NameOf(static_cast<int32_t>(key));
+                out.Key(name ? std::string_view(name) : std::string_view(std::to_string(static_cast<int32_t>(key))));
+            }
+            else if constexpr (std::is_same_v<K, int32_t>)
+                out.Key(std::to_string(key));
+            else
+                out.Key(key);
+            if constexpr (std::is_same_v<V, int32_t>)
+                out.Int(value);
+            else if constexpr (std::is_same_v<V, double>)
+                out.Double(value);
+            else if constexpr (std::is_same_v<V, std::string>)
+                out.String(value);
+            else
+                JsonCodec<V>::Write(out, value);
+        }
+        out.EndObject();
+    }
 };
 
 // The settings every reader and writer of the helper shares. The converters

@@ -1,6 +1,6 @@
 // The JSON helper's converters: engine value types both ways, and the
 // dictionaries configuration documents carry, read in the invariant culture
-// with exact enumeration names and never written.
+// with exact enumeration names, and written back as plain objects.
 #include <gtest/gtest.h>
 
 #include "Game/Generic/JsonHelper.h"
@@ -132,14 +132,20 @@ TEST_F(JsonConverters, NumberKeyedDictionariesParseInTheInvariantCulture)
     EXPECT_EQ(At(byText, std::string("a b")).count, 1);
 }
 
-TEST_F(JsonConverters, ReadOnlyDictionariesAreNeverWritten)
+TEST_F(JsonConverters, ReadOnlyDictionariesAreWrittenAsPlainObjectsThatReadBack)
 {
-    EXPECT_THROW(JsonHelper::Serialize(KeyInts()), OrvanEngine::NotSupportedException);
-    EXPECT_THROW(JsonHelper::Serialize(KeyRecords()), OrvanEngine::NotSupportedException);
-    EXPECT_THROW(JsonHelper::Serialize(KeyTexts()), OrvanEngine::NotSupportedException);
-    EXPECT_THROW(JsonHelper::Serialize(IntDoubles()), OrvanEngine::NotSupportedException);
-    EXPECT_THROW(JsonHelper::Serialize(IntInts()), OrvanEngine::NotSupportedException);
-    EXPECT_THROW(JsonHelper::Serialize(TextRecords()), OrvanEngine::NotSupportedException);
+    // Their converters only read; a document holding one (a stored configuration
+    // copy) writes it as a plain object of key names, which reads back the same.
+    const auto keys = JsonHelper::Deserialize<KeyInts>(std::string(R"({"Health":3,"Speed":-2})"));
+    EXPECT_EQ(JsonHelper::Serialize(keys), R"({"Health":3,"Speed":-2})");
+    const auto doubles = JsonHelper::Deserialize<IntDoubles>(std::string(R"({"10":0.5,"-3":2})"));
+    const auto again = JsonHelper::Deserialize<IntDoubles>(JsonHelper::Serialize(doubles));
+    EXPECT_EQ(At(again, 10), 0.5);
+    EXPECT_EQ(At(again, -3), 2.0);
+    const auto byText = JsonHelper::Deserialize<TextRecords>(std::string(R"({"a b":{"count":1}})"));
+    const auto textsAgain = JsonHelper::Deserialize<TextRecords>(JsonHelper::Serialize(byText));
+    EXPECT_EQ(At(textsAgain, std::string("a b")).count, 1);
+    EXPECT_EQ(JsonHelper::Serialize(KeyTexts()), "{}");
     // Other dictionaries are written as before.
     OrderedDict<std::string, int32_t> plain;
     plain.Set("a", 1);
