@@ -5,6 +5,8 @@
 # chosen pixels on both sides of the seam.
 #   player_cameras_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
+# The frames are read by pngframe.py beside this script.
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
@@ -24,35 +26,9 @@ grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work
 # screen is 1136 wide: the viewports (0, 0, 0.5, 1) and (0.5, 0, 0.5, 1) are the
 # pixel columns 0..567 and 568..1135, whole rows each.
 python3 - "$work/frame.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-pos, idat, width = 8, b"", 0
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR":
-        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + n
-if (width, height) != (1136, 640) or depth != 8 or ctype not in (2, 6):
-    sys.exit("unexpected PNG header")
-bpp = 4 if ctype == 6 else 3
-raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
-for y in range(height):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
+import sys
+import pngframe
+width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (1136, 640))
 left, right = [204, 51, 102], [51, 153, 255]
 points = [
     (0, 0, left), (0, 639, left), (283, 320, left),

@@ -9,6 +9,8 @@
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script.
 set -u
+# The frames are read by pngframe.py beside this script.
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 mode=$1 player=$2 work=$3 testbundle=$4
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
@@ -216,7 +218,8 @@ JSON
     check_pixels() {
       command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read $1"; return 1; }
       python3 - "$@" <<'PY'
-import json, struct, sys, zlib
+import json, sys
+import pngframe
 path, want = sys.argv[1], [int(v) for v in sys.argv[2:6]]
 cameras = []
 if len(sys.argv) > 6:
@@ -228,34 +231,7 @@ if len(sys.argv) > 6:
             walk(o.get("children", []))
     walk(json.load(open(sys.argv[6]))["gameObjects"])
     cameras.sort(key=lambda c: c.get("m_Depth", 0))
-data = open(path, "rb").read()
-pos, idat, width = 8, b"", 0
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR":
-        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + n
-if width == 0 or depth != 8 or ctype not in (2, 6):
-    sys.exit("unexpected PNG header")
-bpp = 4 if ctype == 6 else 3
-raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
-for y in range(height):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
+width, height, bpp, rows = pngframe.read_rows(path)
 def expected(x, y):
     # Screen coordinates from the bottom, as viewport rectangles are given.
     colour, sx, sy = list(want), (x + 0.5) / width, 1 - (y + 0.5) / height
