@@ -196,16 +196,7 @@ double TextRow::NextDouble()
     return v;
 }
 
-float TextRow::NextFloat()
-{
-    const NullableText t = NextText();
-    if (!t || t->empty())
-        return 0;
-    double v = 0;
-    if (!TryParseDouble(*t, v))
-        ThrowFormat(Where("'" + *t + "' is not a number"));
-    return static_cast<float>(v);
-}
+float TextRow::NextFloat() { return static_cast<float>(NextDouble()); }
 
 bool TextRow::NextBool()
 {
