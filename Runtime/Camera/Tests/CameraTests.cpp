@@ -26,16 +26,6 @@
 
 namespace
 {
-struct CameraClassesEnvironment : ::testing::Environment
-{
-    void SetUp() override
-    {
-        GetMemoryManager().ThreadInitialize(1024 * 1024);
-        InitializeCameraModuleClasses();
-    }
-};
-[[maybe_unused]] ::testing::Environment* const s_CameraEnvironment = ::testing::AddGlobalTestEnvironment(new CameraClassesEnvironment);
-
 int s_ScreenWidth = 1000, s_ScreenHeight = 500;
 
 class CameraTest : public ::testing::Test
