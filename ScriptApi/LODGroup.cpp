@@ -24,7 +24,6 @@ void LODGroup::ForceLOD(int32_t index)
 
 void RegisterLODGroupClasses(ScriptImageBuilder& img)
 {
-    img.Class<Renderer>("OrvanEngine", "Renderer").Base<Component>();
     img.Class<LOD>("OrvanEngine", "LOD", kScriptClassSealed)
         .Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight)
         .Field("fadeTransitionWidth", &LOD::fadeTransitionWidth)

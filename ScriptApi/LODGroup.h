@@ -4,13 +4,10 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Component.h"
+#include "ScriptApi/Renderer.h"
 
 namespace OrvanEngine
 {
-class Renderer : public Component
-{
-};
-
 class LOD : public ScriptObject
 {
 public:

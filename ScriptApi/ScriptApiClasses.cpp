@@ -19,6 +19,7 @@
 #include "ScriptApi/GameCenterPlatform.h"
 #include "ScriptApi/GUILayer.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/GL.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/iOSAds.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -27,6 +28,7 @@
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/Physics2D.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Renderer.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -110,6 +112,8 @@ void RegisterOrvanEngineScriptClasses()
     RegisterGUILayerClasses(img);
     RegisterSendMouseEventsClasses(img);
     RegisterCullingGroupClasses(img);
+    RegisterRendererClasses(img);
+    RegisterGLClasses(img);
     RegisterLODGroupClasses(img);
     RegisterFontClasses(img);
     RegisterTextGeneratorClasses(img);

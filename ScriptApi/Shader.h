@@ -12,6 +12,7 @@
 #include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Texture.h"
+#include "ScriptApi/Vector4.h"
 
 namespace OrvanEngine
 {
@@ -29,6 +30,8 @@ public:
     static void SetGlobalColor(std::string_view name, const Color& color) { SetGlobalColor(PropertyToID(name), color); }
     static void SetGlobalFloat(int32_t nameID, float value);
     static void SetGlobalFloat(std::string_view name, float value) { SetGlobalFloat(PropertyToID(name), value); }
+    // A vector is a colour of the same four floats.
+    static void SetGlobalVector(std::string_view name, const Vector4& vector) { SetGlobalColor(name, Color(vector.x, vector.y, vector.z, vector.w)); }
 };
 
 class Material : public Object
@@ -52,6 +55,9 @@ public:
     void set_color(const Color& color) { SetColor("_Color", color); }
     void SetFloat(int32_t nameID, float value);
     void SetFloat(std::string_view name, float value) { SetFloat(Shader::PropertyToID(name), value); }
+    void SetInt(std::string_view name, int32_t value) { SetFloat(Shader::PropertyToID(name), static_cast<float>(value)); }
+    // Stored as the colour of the same four floats.
+    void SetVector(std::string_view name, const Vector4& vector) { SetColor(name, Color(vector.x, vector.y, vector.z, vector.w)); }
     void SetMatrix(int32_t nameID, const Matrix4x4& matrix);
     void SetMatrix(std::string_view name, const Matrix4x4& matrix) { SetMatrix(Shader::PropertyToID(name), matrix); }
     bool HasProperty(int32_t nameID) const;

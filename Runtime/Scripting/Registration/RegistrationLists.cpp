@@ -2,7 +2,9 @@
 
 #include "Runtime/Camera/BlitBindings.h"
 #include "Runtime/Camera/CameraBindings.h"
+#include "Runtime/Camera/GLBindings.h"
 #include "Runtime/Camera/RenderSettingsBindings.h"
+#include "Runtime/Camera/RendererBindings.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
@@ -46,6 +48,7 @@ void RegisterAllInternalCalls()
     RegisterTextBindings();                  // OrvanEngine.Font, TextGenerator, TextMesh
     RegisterGameObjectBindings();            // OrvanEngine.GameObject
     RegisterGizmoBindings();                 // OrvanEngine.Gizmos
+    RegisterGLBindings();                    // OrvanEngine.GeometryUtility, GL
     RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterBlitBindings();                  // OrvanEngine.Graphics (blits)
     RegisterImmediateDrawBindings();         // OrvanEngine.Graphics (immediate mesh draws)
@@ -60,6 +63,7 @@ void RegisterAllInternalCalls()
     RegisterMathfBindings();                 // OrvanEngine.Mathf
     RegisterMatrix4x4Bindings();             // OrvanEngine.Matrix4x4
     RegisterMeshBindings();                  // OrvanEngine.Mesh
+    RegisterRendererBindings();              // OrvanEngine.MeshFilter, MeshRenderer, Renderer
     RegisterObjectBindings();                // OrvanEngine.Object
     RegisterPhysicsBindings();               // OrvanEngine.Physics, Rigidbody, joints, colliders, CharacterController, Cloth
     RegisterPhysics2DBindings();             // OrvanEngine.Physics2D, Collider2D, Camera (2D ray test)

@@ -1,0 +1,165 @@
+// GL and GeometryUtility from script code, on a recording device: the primitive
+// modes, clears by flag, the matrix stacks and their limits, and the frustum
+// planes of a matrix with the box test.
+#include <memory>
+
+#include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/GLBindings.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/GL.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+struct ScriptGL : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterGLBindings();
+        }
+        device = std::make_unique<ShaderTestDevice>();
+        device->ClearLog();
+    }
+    void TearDown() override
+    {
+        device.reset();
+        ScriptWorld::TearDown();
+    }
+    static Matrix4x4f Scaled(float s)
+    {
+        Matrix4x4f m = Matrix4x4f::identity;
+        m[0] = s;
+        m[5] = s;
+        m[10] = s;
+        return m;
+    }
+    static bool Same(const Matrix4x4f& a, const Matrix4x4f& b)
+    {
+        for (int i = 0; i < 16; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    std::unique_ptr<ShaderTestDevice> device;
+};
+} // namespace
+
+TEST_F(ScriptGL, BeginTakesTheFourModesAndRefusesTheRest)
+{
+    for (const int32_t bad : {0, 2, 3, 6, 8})
+        EXPECT_EQ(RaisedMessage<OrvanException>([&] { GL::Begin(bad); }), "Invalid mode for GL.Begin") << bad;
+
+    // Each mode draws as the device's primitive: lines 3, triangles 0, strip 1, quads 2.
+    const struct
+    {
+        int32_t mode;
+        const char* topology;
+    } modes[] = {{GL::LINES, "topology=3"}, {GL::TRIANGLES, "topology=0"}, {GL::TRIANGLE_STRIP, "topology=1"}, {GL::QUADS, "topology=2"}};
+    for (const auto& m : modes)
+    {
+        device->ClearLog();
+        GL::Begin(m.mode);
+        GL::Vertex3(0, 0, 0);
+        GL::Vertex3(1, 0, 0);
+        GL::Vertex3(1, 1, 0);
+        GL::Vertex3(0, 1, 0);
+        GL::End();
+        const std::vector<std::string> draws = device->Calls("DynamicVBO.DrawChunk");
+        ASSERT_EQ(draws.size(), 1u) << ::testing::PrintToString(device->log);
+        EXPECT_EQ(draws[0], std::string("DynamicVBO.DrawChunk vertices=4 indices=0 ") + m.topology + " channels=0x0 inputs=0x0") << m.mode;
+    }
+}
+
+TEST_F(ScriptGL, ClearSendsTheFlagsOfWhatIsCleared)
+{
+    const struct
+    {
+        bool depth, color;
+        const char* flags;
+    } cases[] = {{true, true, "flags=7"}, {false, true, "flags=1"}, {true, false, "flags=6"}, {false, false, "flags=0"}};
+    for (const auto& c : cases)
+    {
+        device->ClearLog();
+        GL::Clear(c.depth, c.color, Color(0.5f, 0, 0, 1));
+        const std::vector<std::string> clears = device->Calls("Clear");
+        ASSERT_EQ(clears.size(), 1u);
+        EXPECT_EQ(clears[0].rfind(std::string("Clear ") + c.flags + " color=0.5,0,0,1 depth=1", 0), 0u) << clears[0];
+    }
+}
+
+TEST_F(ScriptGL, PushLoadIdentityPopPutsTheThreeMatricesBack)
+{
+    device->SetProjectionMatrix(Scaled(2));
+    device->SetViewMatrix(Scaled(3));
+    device->SetWorldMatrix(Scaled(4));
+    GL::PushMatrix();
+    GL::LoadIdentity();
+    Matrix4x4 ortho = Matrix4x4::get_identity();
+    ortho.e00 = 5;
+    GL::LoadProjectionMatrix(ortho);
+    EXPECT_TRUE(Same(device->GetViewMatrix(), Matrix4x4f::identity));   // the projection leaves the view alone
+    EXPECT_EQ(device->GetProjectionMatrix()[0], 5.0f);
+    GL::PopMatrix();
+    EXPECT_TRUE(Same(device->GetProjectionMatrix(), Scaled(2)));
+    EXPECT_TRUE(Same(device->GetViewMatrix(), Scaled(3)));
+    EXPECT_TRUE(Same(device->GetWorldMatrix(), Scaled(4)));
+}
+
+TEST_F(ScriptGL, TheStacksHoldFifteenPushesAndRefuseAnEmptyPop)
+{
+    {
+        LogCapture log;
+        GL::PopMatrix();
+        EXPECT_TRUE(log.ExpectMessages({"Matrix stack empty", "Matrix stack empty", "Matrix stack empty"}));
+    }
+    for (int i = 0; i < 15; ++i)
+        GL::PushMatrix();
+    {
+        LogCapture log;
+        GL::PushMatrix();
+        EXPECT_TRUE(log.ExpectMessages({"Matrix stack full depth reached", "Matrix stack full depth reached", "Matrix stack full depth reached"}));
+    }
+    LogCapture log;
+    for (int i = 0; i < 15; ++i)
+        GL::PopMatrix();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(ScriptGL, FrustumPlanesOfTheIdentityAreTheUnitCubesInwardFaces)
+{
+    const Ref<Array<Plane>> planes = GeometryUtility::CalculateFrustumPlanes(Matrix4x4::get_identity());
+    ASSERT_EQ(planes->Length(), 6);
+    // Left, right, bottom, top, near, far: x >= -1, x <= 1, y >= -1, y <= 1, z >= -1, z <= 1.
+    const Vector3 normals[6] = {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, -1, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ((*planes)[i].normal, normals[i]) << i;
+        EXPECT_EQ((*planes)[i].distance, 1.0f) << i;
+    }
+    EXPECT_TRUE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(0, 0, 0), Vector3(1, 1, 1))));
+    EXPECT_TRUE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(1.4f, 0, 0), Vector3(1, 1, 1))));   // half inside
+    EXPECT_FALSE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(3, 0, 0), Vector3(1, 1, 1))));
+    EXPECT_TRUE(GeometryUtility::TestPlanesAABB(New<Array<Plane>>(0), Bounds(Vector3(30, 0, 0), Vector3(1, 1, 1))));
+}
+
+TEST_F(ScriptGL, FrustumPlanesOfAScaledMatrixHaveUnitNormals)
+{
+    Matrix4x4 m = Matrix4x4::get_identity();
+    m.e00 = 0.5f;   // x spans -2..2
+    const Ref<Array<Plane>> planes = GeometryUtility::CalculateFrustumPlanes(m);
+    // Left is r3 + r0 = (0.5, 0, 0, 1) divided by its normal's length 0.5.
+    EXPECT_EQ((*planes)[0].normal, Vector3(1, 0, 0));
+    EXPECT_EQ((*planes)[0].distance, 2.0f);
+    EXPECT_EQ((*planes)[1].normal, Vector3(-1, 0, 0));
+    EXPECT_EQ((*planes)[1].distance, 2.0f);
+    EXPECT_EQ((*planes)[2].distance, 1.0f);
+}
+} // namespace OrvanEngine::scripttest
