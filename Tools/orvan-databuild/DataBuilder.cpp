@@ -41,6 +41,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
+#include "Tools/orvan-databuild/SceneWriter.h"
 
 namespace
 {
@@ -84,301 +85,6 @@ bool MakeFolders(const std::string& path)
     return true;
 }
 
-// "#<instance ID>": decimal digits only, a positive 32-bit value that names a live object.
-bool ParseInstanceIDReference(const std::string& ref, InstanceID& id)
-{
-    if (ref.size() < 2 || ref.size() > 11)
-        return false;
-    int64_t value = 0;
-    for (size_t i = 1; i < ref.size(); ++i)
-    {
-        if (ref[i] < '0' || ref[i] > '9')
-            return false;
-        value = value * 10 + (ref[i] - '0');
-    }
-    if (value <= 0 || value > INT32_MAX || !FindObjectByInstanceID(InstanceID(value)))
-        return false;
-    id = InstanceID(value);
-    return true;
-}
-
-// References in descriptions: "#<instance ID>" (made by the builder), an asset's
-// path ("Assets/Resources/Meshes/Cube.mesh") or a game object's path in the
-// scene ("Root/Child").
-struct Names
-{
-    std::map<std::string, InstanceID> byName;
-    const ResourceFilesWriter* assets = nullptr;
-    ReferenceResolver Resolver() const
-    {
-        return [this](const std::string& ref, InstanceID& id) {
-            if (!ref.empty() && ref[0] == '#')
-                return ParseInstanceIDReference(ref, id);
-            if (ref.compare(0, 7, "Assets/") == 0)
-                return assets && assets->FindAsset(ref, id);
-            auto it = byName.find(ref);
-            if (it == byName.end())
-                return false;
-            id = it->second;
-            return true;
-        };
-    }
-};
-
-// The script components a scene may hold: by full class name ("Namespace.Class"),
-// the class and the instance ID of its script asset.
-struct ScriptComponentClass
-{
-    const OrvanEngine::ScriptClass* klass = nullptr;
-    InstanceID script = 0;
-};
-typedef std::map<std::string, ScriptComponentClass> ScriptComponentClasses;
-
-class SceneWriter
-{
-public:
-    SceneWriter(const std::string& file, const std::string& serializedPath, TagManager* tags, const ScriptComponentClasses* scripts,
-                const ResourceFilesWriter* assets = nullptr)
-        : m_File(file), m_Builder(serializedPath), m_Tags(tags), m_Scripts(scripts)
-    {
-        m_Names.assets = assets;
-    }
-
-    bool Build(const rapidjson::Value& root, std::string& error)
-    {
-        auto objects = root.FindMember("gameObjects");
-        if (objects == root.MemberEnd() || !objects->value.IsArray())
-            return Fail("field gameObjects: expected a list of game objects", error);
-        // Besides its objects a scene may describe its own lighting managers by their fields.
-        static const char* const kSceneManagers[] = {"RenderSettings", "LightmapSettings"};
-        static const char* const kNoIgnoredKeys[] = {nullptr};
-        for (auto m = root.MemberBegin(); m != root.MemberEnd(); ++m)
-        {
-            const std::string key = m->name.GetString();
-            if (key == "gameObjects")
-                continue;
-            if (std::find(std::begin(kSceneManagers), std::end(kSceneManagers), key) == std::end(kSceneManagers))
-                return Fail("field " + key + ": no such field", error);
-            if (!m->value.IsObject())
-                return Fail("field " + key + ": expected an object of the manager's fields", error);
-            const int32_t classID = ClassNameToIDFromChars(key.c_str());
-            Object* manager = classID >= 0 ? Make(classID) : nullptr;
-            if (!manager)
-                return Fail("field " + key + ": '" + key + "' cannot be made in this build", error);
-            m_Pending.push_back(MakePending(manager, &m->value, key, kNoIgnoredKeys));
-        }
-        // First every object, so that references may point forward.
-        for (rapidjson::SizeType i = 0; i < objects->value.Size(); ++i)
-            if (!Create(objects->value[i], "", nullptr, "gameObjects[" + std::to_string(i) + "]", error))
-                return false;
-        for (Pending& p : m_Pending)
-            if (!Describe(p, error))
-                return false;
-        return true;
-    }
-
-    bool Write(const std::string& output, std::string& error)
-    {
-        std::string message;
-        const bool ok = m_Builder.WriteToFile(output, true, &message);
-        m_Builder.DestroyObjects();
-        if (!ok)
-            error = m_File + ": " + message;
-        return ok;
-    }
-
-private:
-    struct Pending
-    {
-        Object* object = nullptr;
-        const rapidjson::Value* fields = nullptr;
-        std::string where;
-        const char* const* ignored = nullptr;
-        InstanceID father = 0;
-        std::vector<InstanceID> children;
-        bool isTransform = false;
-    };
-
-    static Pending MakePending(Object* object, const rapidjson::Value* fields, const std::string& where, const char* const* ignored)
-    {
-        Pending p;
-        p.object = object;
-        p.fields = fields;
-        p.where = where;
-        p.ignored = ignored;
-        return p;
-    }
-
-    bool Fail(const std::string& message, std::string& error)
-    {
-        error = m_File + ": " + message;
-        return false;
-    }
-
-    Object* Make(int32_t classID)
-    {
-        return m_Builder.Produce(classID, ++m_NextLocalIdentifier);
-    }
-
-    bool Create(const rapidjson::Value& desc, const std::string& parentPath, Pending* parentTransform, const std::string& where,
-                std::string& error)
-    {
-        static const char* const kGameObjectKeys[] = {"tag", "components", "children", nullptr};
-        static const char* const kComponentKeys[] = {"class", nullptr};
-        static const char* const kScriptComponentKeys[] = {"class", "script", nullptr};
-        if (!desc.IsObject())
-            return Fail("field " + where + ": expected an object", error);
-        auto name = desc.FindMember("m_Name");
-        if (name == desc.MemberEnd() || !name->value.IsString())
-            return Fail("field " + where + ".m_Name: a game object needs a name", error);
-        const std::string path = parentPath.empty() ? name->value.GetString() : parentPath + "/" + name->value.GetString();
-        if (m_Names.byName.count(path))
-            return Fail("field " + where + ".m_Name: another game object has the path '" + path + "'", error);
-
-        auto* go = static_cast<GameObject*>(Make(ClassID(GameObject)));
-        // Active unless the description says otherwise, as a new game object is.
-        go->SetSelfActiveFlag(true);
-        m_Names.byName[path] = go->GetInstanceID();
-        m_Pending.push_back(MakePending(go, &desc, where, kGameObjectKeys));
-        const size_t goIndex = m_Pending.size() - 1;
-
-        // Components: a transform first, then the listed ones in order.
-        std::vector<std::pair<const rapidjson::Value*, std::string>> components;
-        auto list = desc.FindMember("components");
-        const rapidjson::Value* transformDesc = nullptr;
-        if (list != desc.MemberEnd())
-        {
-            if (!list->value.IsArray())
-                return Fail("field " + where + ".components: expected a list", error);
-            for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
-            {
-                const rapidjson::Value& c = list->value[i];
-                const std::string cWhere = where + ".components[" + std::to_string(i) + "]";
-                if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString())
-                    return Fail("field " + cWhere + ".class: a component needs its class name", error);
-                if (std::string(c["class"].GetString()) == "Transform")
-                {
-                    if (transformDesc)
-                        return Fail("field " + cWhere + ": a game object has one transform", error);
-                    transformDesc = &c;
-                }
-                else
-                    components.push_back({&c, cWhere});
-            }
-        }
-        static const rapidjson::Value kEmpty(rapidjson::kObjectType);
-        auto* transform = static_cast<Transform*>(Make(ClassID(Transform)));
-        go->AppendComponentNoAwake(transform);
-        m_Names.byName[path + ":Transform"] = transform->GetInstanceID();
-        m_Pending.push_back(MakePending(transform, transformDesc ? transformDesc : &kEmpty, where + ".components[Transform]", kComponentKeys));
-        const size_t transformIndex = m_Pending.size() - 1;
-        m_Pending[transformIndex].isTransform = true;
-        if (parentTransform)
-        {
-            m_Pending[transformIndex].father = parentTransform->object->GetInstanceID();
-            parentTransform->children.push_back(transform->GetInstanceID());
-        }
-        for (auto& [c, cWhere] : components)
-        {
-            const char* className = (*c)["class"].GetString();
-            const int32_t classID = ClassNameToIDFromChars(className);
-            if (classID < 0 || !IsDerivedFrom(classID, ClassID(Component)))
-                return Fail("field " + cWhere + ".class: '" + className + "' is not a component class", error);
-            const bool isScript = classID == ClassID(MonoBehaviour);
-            const ScriptComponentClass* script = nullptr;
-            if (isScript && !FindScriptClass(*c, cWhere, script, error))
-                return false;
-            Object* component = Make(classID);
-            if (!component)
-                return Fail("field " + cWhere + ".class: '" + className + "' cannot be made in this build", error);
-            if (script)
-            {
-                // The script asset first: the instance is made for its class, so the
-                // description's fields include the script's own.
-                auto* behaviour = static_cast<MonoBehaviour*>(component);
-                behaviour->SetScriptInstanceID(script->script);
-                behaviour->SetScriptClass(const_cast<OrvanEngine::ScriptClass*>(script->klass));
-                if (!behaviour->GetCachedScriptingObject())
-                    return Fail("field " + cWhere + ".script: '" + (*c)["script"].GetString() + "' could not be instantiated", error);
-            }
-            go->AppendComponentNoAwake(static_cast<Orvan::Component*>(component));
-            m_Names.byName[path + ":" + (script ? (*c)["script"].GetString() : className)] = component->GetInstanceID();
-            m_Pending.push_back(MakePending(component, c, cWhere, isScript ? kScriptComponentKeys : kComponentKeys));
-        }
-        (void)goIndex;
-
-        auto children = desc.FindMember("children");
-        if (children != desc.MemberEnd())
-        {
-            if (!children->value.IsArray())
-                return Fail("field " + where + ".children: expected a list", error);
-            for (rapidjson::SizeType i = 0; i < children->value.Size(); ++i)
-            {
-                Pending* parent = &m_Pending[transformIndex];
-                if (!Create(children->value[i], path, parent, where + ".children[" + std::to_string(i) + "]", error))
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    bool FindScriptClass(const rapidjson::Value& desc, const std::string& where, const ScriptComponentClass*& found, std::string& error)
-    {
-        auto name = desc.FindMember("script");
-        if (name == desc.MemberEnd() || !name->value.IsString())
-            return Fail("field " + where + ".script: a script component names its script class", error);
-        if (desc.HasMember("m_Script"))
-            return Fail("field " + where + ".m_Script: the script asset follows from \"script\"", error);
-        auto it = m_Scripts ? m_Scripts->find(name->value.GetString()) : ScriptComponentClasses::const_iterator();
-        if (!m_Scripts || it == m_Scripts->end())
-            return Fail("field " + where + ".script: '" + name->value.GetString() + "' is not a script component class of this build", error);
-        found = &it->second;
-        return true;
-    }
-
-    bool Describe(Pending& p, std::string& error)
-    {
-        rapidjson::Document fields;
-        fields.CopyFrom(*p.fields, fields.GetAllocator());
-        auto& a = fields.GetAllocator();
-        if (p.object->Is<GameObject>())
-        {
-            auto tag = fields.FindMember("tag");
-            if (tag != fields.MemberEnd())
-            {
-                const int32_t number = tag->value.IsString() && m_Tags ? m_Tags->TagNameToNumber(tag->value.GetString()) : -1;
-                if (number < 0)
-                    return Fail("field " + p.where + ".tag: not a tag of the TagManager", error);
-                fields.AddMember("m_Tag", number, a);
-            }
-        }
-        if (p.isTransform)
-        {
-            if (fields.HasMember("m_Father") || fields.HasMember("m_Children"))
-                return Fail("field " + p.where + ": the hierarchy comes from the nesting of game objects", error);
-            rapidjson::Value father;
-            if (p.father)
-                father.SetString(("#" + std::to_string(p.father)).c_str(), a);
-            fields.AddMember("m_Father", father, a);
-            rapidjson::Value children(rapidjson::kArrayType);
-            for (InstanceID id : p.children)
-                children.PushBack(rapidjson::Value(("#" + std::to_string(id)).c_str(), a), a);
-            fields.AddMember("m_Children", children, a);
-        }
-        std::string message;
-        if (!ApplyJsonFields(*p.object, fields, m_Names.Resolver(), p.ignored, message))
-            return Fail(message.compare(0, 6, "field ") == 0 ? "field " + p.where + "." + message.substr(6) : p.where + ": " + message, error);
-        return true;
-    }
-
-    std::string m_File;
-    SerializedFileBuilder m_Builder;
-    TagManager* m_Tags;
-    const ScriptComponentClasses* m_Scripts;
-    Names m_Names;
-    std::deque<Pending> m_Pending;   // stable while children are added
-    int64_t m_NextLocalIdentifier = 0;
-};
 
 bool PackArchive(const std::string& dataFolder, const std::vector<std::string>& files, std::string& error)
 {
@@ -487,6 +193,37 @@ void WriteScriptAssets(SerializedFileBuilder& globals, MonoManager& manager, Scr
         }
     }
 }
+// The script class caches the build makes check message handlers against the
+// scripting manager's table of script classes that stand for engine classes
+// (Collision for the collision messages): without it every such handler would be
+// refused with a false script error. So the build's scripting manager, once it
+// names the script images, is the scripting manager while the build runs, set up
+// as the player's is when loaded; a process that already has one keeps it. Ended
+// before the manager goes, after the behaviours made with it.
+class BuildScriptingManagerScope
+{
+public:
+    explicit BuildScriptingManagerScope(MonoManager& manager)
+    {
+        if (GetManagerIfExists(kMonoManager))
+            return;
+        SetManager(kMonoManager, &manager);
+        manager.AwakeAfterLoad(kDefaultAwakeFromLoad);
+        m_Installed = true;
+    }
+    ~BuildScriptingManagerScope() { End(); }
+    BuildScriptingManagerScope(const BuildScriptingManagerScope&) = delete;
+    BuildScriptingManagerScope& operator=(const BuildScriptingManagerScope&) = delete;
+    void End()
+    {
+        if (m_Installed)
+            SetManager(kMonoManager, nullptr);
+        m_Installed = false;
+    }
+
+private:
+    bool m_Installed = false;
+};
 } // namespace
 
 void InitializeDataBuildClasses()
@@ -531,7 +268,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
 
     SerializedFileBuilder globals("globalgamemanagers");
     const GameManagerTable& table = GetGameManagerTable();
-    Names none;
+    const ReferenceResolver instanceIDs = [](const std::string& ref, InstanceID& id) { return ParseInstanceIDReference(ref, id); };
     PlayerSettings* settings = nullptr;
     BuildSettings* build = nullptr;
     TagManager* tags = nullptr;
@@ -563,7 +300,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
         }
         std::string message;
-        if (!ApplyJsonFields(*manager, m->value, none.Resolver(), nullptr, message))
+        if (!ApplyJsonFields(*manager, m->value, instanceIDs, nullptr, message))
         {
             error = managersFile + ": " + (message.compare(0, 6, "field ") == 0 ? "field " + name + "." + message.substr(6) : name + ": " + message);
             return false;
@@ -587,6 +324,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     }
     ScriptComponentClasses scriptComponents;
     WriteScriptAssets(globals, *static_cast<MonoManager*>(monoManager), scriptComponents);
+    BuildScriptingManagerScope scripting(*static_cast<MonoManager*>(monoManager));
 
     if (!build->scenes.size())
     {
@@ -596,7 +334,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
 
     // The assets first: scenes name them.
     ResourceFilesWriter resourceFiles;
-    if (!resourceFiles.Build(options.assetsFolder, globals, error))
+    if (!resourceFiles.Build(options.assetsFolder, globals, SceneWriterContext{tags, &scriptComponents, nullptr}, error))
         return false;
     std::vector<std::string> files;
     for (size_t i = 0; i < build->scenes.size(); ++i)
@@ -613,7 +351,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         if (!ReadJson(description, doc, error))
             return false;
         const std::string level = "level" + std::to_string(i);
-        SceneWriter writer(description, level, tags, &scriptComponents, &resourceFiles);
+        SceneWriter writer(description, level, SceneWriterContext{tags, &scriptComponents, &resourceFiles});
         if (!writer.Build(doc, error) || !writer.Write(dataFolder + "/" + level, error))
             return false;
         files.push_back(level);
@@ -628,6 +366,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         return false;
     }
     resourceFiles.Finish();
+    scripting.End();
     files.insert(files.begin(), "globalgamemanagers");
     if (!WriteInfo(options.bundleFolder, *settings, error))
         return false;
@@ -651,7 +390,7 @@ bool WriteSceneFile(const std::string& description, const std::string& serialize
     if (!ReadJson(description, doc, error))
         return false;
     const std::string scratch = description + ".level.part";
-    SceneWriter writer(description, serializedPath, nullptr, nullptr);
+    SceneWriter writer(description, serializedPath, SceneWriterContext{});
     if (!writer.Build(doc, error) || !writer.Write(scratch, error))
         return false;
     std::ifstream in(scratch, std::ios::binary);

@@ -31,6 +31,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/orvan-databuild/JsonFields.h"
+#include "Tools/orvan-databuild/SceneWriter.h"
 
 const char* const kBuiltinResourcesFile = "orvan default resources";
 
@@ -181,6 +182,16 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
     return asset;
 }
 
+// A prefab ("<Name>.prefab.json"): one game object in the scenes' form, its
+// objects written into the resource file.
+const char* const kPrefabSuffix = ".prefab.json";
+
+bool IsPrefabDescription(const std::string& relative)
+{
+    const std::string suffix = kPrefabSuffix;
+    return relative.size() > suffix.size() && relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // A ".json" resource is data the game parses at run time: one that does not
 // parse is refused here rather than failing the game later.
 bool CheckJsonResource(const std::string& relative, const std::string& bytes, std::string& reason)
@@ -228,7 +239,7 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
 }
 } // namespace
 
-bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error)
+bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileBuilder& globals, const SceneWriterContext& context, std::string& error)
 {
     m_Built = true;
     // Described in the managers' file, or made here.
@@ -254,16 +265,17 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         bytes = text.str();
         return bool(in);
     };
-    // Materials last: they name textures, which must exist by then.
-    for (int round = 0; round < 2; ++round)
+    // Materials after the textures they name, prefabs last: they name meshes and materials.
+    for (int round = 0; round < 3; ++round)
         for (const std::string& rel : resources)
         {
-            if (IsMaterialDescription(rel) != (round == 1) || IsTextureSettingsFile(rel))
+            const int order = IsPrefabDescription(rel) ? 2 : IsMaterialDescription(rel) ? 1 : 0;
+            if (order != round || IsTextureSettingsFile(rel))
                 continue;
             const std::string file = assetsFolder + "/Resources/" + rel;
             std::string bytes;
-            const bool read = readFile(file, bytes);
-            const std::string key = IsScriptDataAsset(rel) ? ResourceKey(rel.substr(0, rel.size() - 5)) : ResourceKey(rel);
+            bool read = readFile(file, bytes);
+            const std::string key = IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5)) : ResourceKey(rel);
             const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
             std::string reason = "cannot be read";
             Object* asset = nullptr;
@@ -312,6 +324,26 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 const std::string base = rel.substr(start, rel.size() - std::string(kScriptDataAssetSuffix).size() - start);
                 asset = read ? BuildScriptDataAsset(*m_Resources, local++, base, bytes, globals, reason) : nullptr;
             }
+            else if (IsPrefabDescription(rel))
+            {
+                rapidjson::Document doc;
+                if (read && !CheckJsonResource(rel, bytes, reason))
+                    read = false;
+                else if (read)
+                {
+                    doc.Parse(bytes.c_str(), bytes.size());
+                    const std::string base = rel.substr(start, rel.size() - std::string(kPrefabSuffix).size() - start);
+                    SceneWriter writer(file, *m_Resources, local, SceneWriterContext{context.tags, context.scripts, this});
+                    InstanceID root = 0;
+                    std::vector<InstanceID> objects;
+                    if (!writer.BuildGameObject(doc, base, root, objects, error))
+                        return false;
+                    // Loading the prefab brings all of it, its components and children.
+                    objects.erase(std::remove(objects.begin(), objects.end(), root), objects.end());
+                    manager->AddDependencies(root, objects);
+                    asset = FindObjectByInstanceID(root);
+                }
+            }
             else if (read && !CheckJsonResource(rel, bytes, reason))
                 asset = nullptr;
             else
@@ -334,6 +366,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             m_Assets["Assets/Resources/" + rel] = asset->GetInstanceID();
         }
     return true;
+}
+
+bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error)
+{
+    return Build(assetsFolder, globals, SceneWriterContext{}, error);
 }
 
 bool ResourceFilesWriter::FindAsset(const std::string& assetPath, InstanceID& id) const

@@ -8,7 +8,9 @@
 //                                  material for a ".material", see TextureAssets.h;
 //                                  a font for a ".ttf", see FontAssets.h; a
 //                                  script data asset for a "<Name>.asset.json";
-//                                  a ".json" that does not parse is refused),
+//                                  a prefab for a "<Name>.prefab.json", see
+//                                  SceneWriter.h; a ".json" that does not parse
+//                                  is refused),
 //                                  reachable by its lower-case path without
 //                                  extension through the resource manager;
 //   orvan default resources        the built-in resources this build can make.
@@ -21,12 +23,17 @@
 
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
+struct SceneWriterContext;
+
 class ResourceFilesWriter
 {
 public:
     // Makes the assets of Assets/Resources and adds them to the resource manager
     // (added to the global managers unless described). They live until Finish,
-    // so scenes and the global managers' file can reference them.
+    // so scenes and the global managers' file can reference them. Prefabs name
+    // tags and script classes through `context` (its assets are these).
+    bool Build(const std::string& assetsFolder, SerializedFileBuilder& globals, const SceneWriterContext& context, std::string& error);
+    // Without tags or script classes for prefabs.
     bool Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error);
     // The assets made, by their path ("Assets/Resources/Meshes/Cube.mesh").
     bool FindAsset(const std::string& assetPath, InstanceID& id) const;

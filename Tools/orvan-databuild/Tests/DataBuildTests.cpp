@@ -28,6 +28,8 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Transform.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -120,7 +122,12 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     const std::string bundle = TempFolder();
     std::string error;
     std::vector<std::string> files;
-    ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error, &files)) << error;
+    {
+        // The build checks the scripts' message handlers as the player does: no false script errors.
+        LogCapture buildLog;
+        ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error, &files)) << error;
+        EXPECT_TRUE(buildLog.ExpectNothing());
+    }
     EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0", "level1", "globalgamemanagers.assets", "sharedassets0.assets",
                                                "sharedassets1.assets", "resources.assets", "orvan default resources"}));
     const std::string data = bundle + "/Data";
@@ -437,6 +444,81 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     EXPECT_EQ(walker->target->GetCachedNative(), &FindLoadedTransform("Goal")->GetGameObject());
     ExpectObjectsReadBackAsWritten("level0");
     DestroyFileObjects("level0");
+    DestroyFileObjects("globalgamemanagers.assets");
+    DestroyFileObjects("globalgamemanagers");
+    GetFileSystem().SetCurrentDirectory(previous.c_str());
+}
+
+// A prefab under the resources is one game object in the scenes' form: it is
+// written into the resource file, loads by its path and copies with its
+// children, and a copy's references into the prefab name the copy's own parts.
+TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
+{
+    RegisterBuildGameImage();
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    mkdir((assets + "/Resources").c_str(), 0755);
+    mkdir((assets + "/Resources/Prefabs").c_str(), 0755);
+    const std::string prefab = assets + "/Resources/Prefabs/Crate.prefab.json";
+    WriteText(prefab, R"({"tag": "Enemy", "m_IsActive": false,
+        "components": [{"class": "MonoBehaviour", "script": "Game.Walker", "speed": 2.5, "label": "crate", "target": "Crate/Lid"}],
+        "children": [{"m_Name": "Lid", "components": [{"class": "Transform", "m_LocalPosition": {"x": 0, "y": 1, "z": 0}}]}]})");
+    const std::string bundle = TempFolder();
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error)) << error;
+
+    // Each fault names the prefab's file and, where it has one, the field.
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.Walker", "sped": 1}]})", "field components[0].sped: no such field"},
+        {R"({"children": [{"components": []}]})", "field children[0].m_Name: a game object needs a name"},
+        {R"({"m_Name": 3})", "field m_Name: a game object needs a name"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.Nope"}]})",
+         "field components[0].script: 'Game.Nope' is not a script component class of this build"},
+        {R"({"tag": "Nope"})", "field tag: not a tag of the TagManager"},
+        {R"({"children": [{"m_Name": "A"}, {"m_Name": "A"}]})", "field children[1].m_Name: another game object has the path 'Broken/A'"},
+        {R"([1])", "expected a game object"},
+        {R"({"m_Name": "A",})", "not valid JSON at offset 15: Missing a name for object member."},
+    };
+    const std::string broken = assets + "/Resources/Prefabs/Broken.prefab.json";
+    for (const auto& [text, problem] : bad)
+    {
+        WriteText(broken, text);
+        EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << text;
+        EXPECT_EQ(error, broken + ": " + problem);
+    }
+    std::remove(broken.c_str());
+
+    // As the player.
+    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    LogCapture log;
+    ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
+    ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets",
+                                          (1u << kMonoManager) | (1u << kTagManager) | (1u << kResourceManager)),
+              "");
+    {
+        namespace E = OrvanEngine;
+        E::Ref<E::GameObject> loaded = E::Resources::Load<E::GameObject>("Prefabs/Crate");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(E::ToUTF8(loaded->get_name()), "Crate") << "named by its file";
+        EXPECT_EQ(E::ToUTF8(loaded->get_tag()), "Enemy");
+        EXPECT_FALSE(loaded->get_activeSelf());
+        E::Ref<E::GameObject> copy = E::Object::Instantiate<E::GameObject>(loaded);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(E::ToUTF8(copy->get_name()), "Crate(Clone)");
+        ASSERT_EQ(copy->get_transform()->get_childCount(), 1);
+        E::Ref<E::Transform> lid = copy->get_transform()->GetChild(0);
+        EXPECT_EQ(E::ToUTF8(lid->get_gameObject()->get_name()), "Lid");
+        EXPECT_EQ(lid->get_localPosition().y, 1.0f);
+        E::Ref<Walker> walker = copy->GetComponent(E::TypeOf<Walker>()).As<Walker>();
+        ASSERT_TRUE(walker);
+        EXPECT_EQ(walker->speed, 2.5f);
+        EXPECT_EQ(E::ToUTF8(walker->label), "crate");
+        EXPECT_EQ(walker->steps, 4) << "not described: the class's own value";
+        ASSERT_TRUE(walker->target);
+        EXPECT_EQ(walker->target.Get(), lid->get_gameObject().Get()) << "the copy's own lid, not the prefab's";
+        E::Object::DestroyImmediate(copy);
+    }
+    EXPECT_TRUE(log.ExpectNothing());
+    DestroyFileObjects("resources.assets");
     DestroyFileObjects("globalgamemanagers.assets");
     DestroyFileObjects("globalgamemanagers");
     GetFileSystem().SetCurrentDirectory(previous.c_str());
