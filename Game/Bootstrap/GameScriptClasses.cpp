@@ -9,6 +9,7 @@
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
+#include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/System.h"
@@ -38,6 +39,15 @@ void RegisterGameScriptClasses()
         .Field("textCorner", &OverlayBanner::textCorner)
         .Field("fontSize", &OverlayBanner::fontSize)
         .Method("Start", &OverlayBanner::Start);
+    img.Class<ScriptApiSample>("Game", "ScriptApiSample")
+        .Base<MonoBehaviour>()
+        .Field("cubeCentre", &ScriptApiSample::cubeCentre)
+        .Field("cubeHalfSize", &ScriptApiSample::cubeHalfSize)
+        .Field("cubeColor", &ScriptApiSample::cubeColor)
+        .Field("imageCorner", &ScriptApiSample::imageCorner)
+        .Field("imageSize", &ScriptApiSample::imageSize)
+        .Field("fontSize", &ScriptApiSample::fontSize)
+        .Method("Start", &ScriptApiSample::Start);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
     // Stepped by the engine when a coroutine yields it.
     img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();
