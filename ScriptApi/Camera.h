@@ -90,7 +90,10 @@ public:
 
     static int32_t get_allCamerasCount();
     // Fills the array with every camera and returns their number (a shorter array is refused).
+    // Fills the array with the cameras and null after them; the count. A null array
+    // raises NullReferenceException, one shorter than the count ArgumentException.
     static int32_t GetAllCameras(const Ref<Array<Ref<Camera>>>& cameras);
+    static Ref<Array<Ref<Camera>>> get_allCameras();
 
     // OrvanEngine.Camera/CameraCallback: one argument, the camera.
     using CameraCallback = ScriptAction<Ref<Camera>>;

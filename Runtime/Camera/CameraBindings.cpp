@@ -1,10 +1,12 @@
 #include "Runtime/Camera/CameraBindings.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -116,9 +118,50 @@ void Camera_Render(const ScriptObject* self) { Self(self).StandaloneRender(0, fa
 
 void Camera_CopyFrom(const ScriptObject* self, const ScriptObject* other)
 {
-    if (!binding::NativeOrNull(other))
-        OrvanEngine::RaiseArgumentException("other is null");
-    Self(self).CopyFrom(binding::NativeOf<::Camera>(other));
+    ::Camera& camera = Self(self);
+    ::Object* source = binding::NativeOrNull(other);
+    if (!source || !source->IsDerivedFrom(ClassID(Camera)))
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    camera.CopyFrom(*static_cast<::Camera*>(source));
+}
+
+// The manager's cameras into the array, the rest of it null; the count.
+int32_t Camera_GetAllCameras(OrvanEngine::ArrayBase* cameras)
+{
+    if (!cameras)
+        OrvanEngine::RaiseNullException("(null)");
+    const std::vector<::Camera*> all = GetCameraManager().GetAllCameras();
+    if (static_cast<size_t>(cameras->Length()) < all.size())
+        OrvanEngine::RaiseArgumentException(
+            "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
+    std::vector<InstanceID> ids;
+    ids.reserve(all.size());
+    for (::Camera* c : all)
+        ids.push_back(c->GetInstanceID());
+    int32_t filled = 0;
+    for (const InstanceID id : ids)
+    {
+        // Looked up again: making a wrapper may run script code.
+        ::Camera* camera = PPtr<::Camera>::FromInstanceID(id);
+        if (!camera)
+            continue;
+        Ref<ScriptObject> wrapper = GetScriptingObjectFor(camera);
+        cameras->SetObject(filled++, wrapper.Get());
+    }
+    for (int32_t i = filled; i < cameras->Length(); ++i)
+        cameras->SetObject(i, nullptr);
+    return static_cast<int32_t>(ids.size());
+}
+
+Ref<OrvanEngine::Array<Ref<OrvanEngine::Camera>>> Camera_get_allCameras()
+{
+    Ref<OrvanEngine::Array<Ref<OrvanEngine::Camera>>> out =
+        OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::Camera>>>(static_cast<int32_t>(GetCameraManager().GetAllCameras().size()));
+    Camera_GetAllCameras(out.Get());
+    return out;
 }
 
 Ref<ScriptObject> Camera_get_main()
@@ -192,6 +235,8 @@ void RegisterCameraBindings()
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_projectionMatrix", &Camera_INTERNAL_get_projectionMatrix);
     RegisterInternalCall("OrvanEngine.Camera::Render", &Camera_Render);
     RegisterInternalCall("OrvanEngine.Camera::CopyFrom", &Camera_CopyFrom);
+    RegisterInternalCall("OrvanEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
+    RegisterInternalCall("OrvanEngine.Camera::get_allCameras", &Camera_get_allCameras);
     RegisterInternalCall("OrvanEngine.Camera::get_main", &Camera_get_main);
     InstallCameraScriptCallbacks();
 }

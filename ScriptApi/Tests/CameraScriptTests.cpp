@@ -8,6 +8,9 @@
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Texture.h"
+#include "Runtime/Testing/LogCapture.h"
+
+#include <set>
 
 namespace OrvanEngine::scripttest
 {
@@ -182,5 +185,42 @@ TEST_F(ScriptCameras, TheMatricesAreTheNativeCamerasColumnByColumn)
     EXPECT_NEAR(toWorld.get_Item(1, 3), 2.0f, 1e-5f);
     EXPECT_EQ(projection.get_Item(3, 2), -1.0f);
     EXPECT_EQ(projection.get_Item(1, 1), Native().GetProjectionMatrix().Get(1, 1));
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptCameras, CameraListsFillTheArrayAndRefuseNullOrShortOnes)
+{
+    Ref<GameObject> other = New<GameObject>("Second");
+    Ref<Camera> second = other->AddComponent<Camera>();
+    ASSERT_TRUE(second);
+    const int32_t count = Camera::get_allCamerasCount();
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([] { Camera::GetAllCameras(nullptr); }), "(null)");
+    EXPECT_EQ(RaisedMessage<ArgumentException>([] { Camera::GetAllCameras(New<Array<Ref<Camera>>>(1)); }),
+              "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
+    // A longer array: the cameras, then null.
+    Ref<Array<Ref<Camera>>> filled = Array<Ref<Camera>>::From({camera, camera, camera, camera});
+    EXPECT_EQ(Camera::GetAllCameras(filled), 2);
+    std::set<const Camera*> found{(*filled)[0].Get(), (*filled)[1].Get()};
+    EXPECT_EQ(found, (std::set<const Camera*>{camera.Get(), second.Get()}));
+    EXPECT_TRUE(ReferenceEquals((*filled)[2], nullptr));
+    EXPECT_TRUE(ReferenceEquals((*filled)[3], nullptr));
+    EXPECT_EQ(Camera::get_allCameras()->Length(), 2);
+
+    // Copying from null or a destroyed camera logs and changes nothing.
+    second->set_fieldOfView(20.0f);
+    camera->set_fieldOfView(70.0f);
+    Ref<Camera> gone = second;
+    Object::DestroyImmediate(other);
+    for (const Ref<Camera>& source : {Ref<Camera>(), gone})
+    {
+        LogCapture log;
+        camera->CopyFrom(source);
+        EXPECT_TRUE(log.ExpectMessages({"Camera to copy from must not be null"}));
+        EXPECT_EQ(camera->get_fieldOfView(), 70.0f);
+    }
+    EXPECT_EQ(Camera::get_allCameras()->Length(), 1);
 }
 } // namespace OrvanEngine::scripttest

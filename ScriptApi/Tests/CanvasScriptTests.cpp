@@ -175,6 +175,8 @@ TEST_F(ScriptCanvases, SettersStoreTheirLimitedFormsAndNestedCanvasesReadTheirRo
     EXPECT_EQ(root->get_scaleFactor(), 0.0001f) << "NaN is ignored";
     root->set_referencePixelsPerUnit(-3.0f);
     EXPECT_EQ(root->get_referencePixelsPerUnit(), 0.0001f);
+    root->set_sortingOrder(40000);
+    EXPECT_EQ(root->get_sortingOrder(), -25536) << "sign-extended from 16 bits";
     root->set_sortingOrder(70000);
     EXPECT_EQ(root->get_sortingOrder(), 4464) << "truncated to 16 bits";
     root->set_renderMode(RenderMode::ScreenSpaceOverlay);
