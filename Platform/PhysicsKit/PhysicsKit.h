@@ -108,12 +108,30 @@ constexpr uint32_t kFilterAttributeTrigger = 0x20;
 // Called while a scene simulates (from the simulating thread).
 using PairFilterShader = uint32_t (*)(uint32_t attributes0, const FilterData& data0, uint32_t attributes1, const FilterData& data1, uint32_t& pairFlags);
 
+// How the two materials of a contact give its friction and restitution: the
+// higher mode of the two wins (average < min < multiply < max).
+enum CombineMode : int32_t
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
 struct Material
 {
     float staticFriction = 0.6f;
     float dynamicFriction = 0.6f;
     float restitution = 0.0f;
+    int32_t frictionCombine = kCombineAverage;
+    int32_t bounceCombine = kCombineAverage;
 };
+// The value two materials' values combine to under their modes.
+float CombineMaterialValues(float a, int32_t modeA, float b, int32_t modeB);
+// The process's default material: what shapes whose owner names no material of
+// its own are made with. Made with friction 1, 1 and restitution 0.01; its owner
+// replaces the values. Main thread only.
+const Material& GetDefaultMaterial();
+void SetDefaultMaterial(const Material& material);
 
 class Actor;
 class Scene;
@@ -334,6 +352,12 @@ public:
     virtual ~TouchReceiver() = default;
     virtual bool ProcessTouches(const QueryHit* hits, uint32_t count) = 0;
 };
+
+// A sphere (radius 0: a ray) swept from origin along the unit dir over distance
+// against one shape of a scene alone. A sphere that overlaps the shape where it
+// starts hits at minus its depth (0 or less), at the deepest point on the shape,
+// when initialOverlap is asked for, and misses otherwise. Reads the scene only.
+bool SweepSphereAgainstShape(const Shape& shape, const Vec3& origin, float radius, const Vec3& dir, float distance, bool initialOverlap, QueryHit& hit);
 
 struct SceneDesc
 {

@@ -2,8 +2,8 @@
 // capsule sweeps. A move runs three passes: up by the step offset (so a ledge no
 // higher than it is stepped over), sideways with sliding along what it meets, then
 // down by the up distance plus the requested fall. Ground steeper than the slope
-// limit counts as a side. The capsule keeps the contact offset away from
-// everything it touches.
+// limit counts as a side (and, in non-walkable mode 1, is slid down). The
+// capsule keeps the contact offset away from everything it touches.
 #include <algorithm>
 #include <cmath>
 
@@ -262,7 +262,6 @@ uint8_t Controller::Move(const Vec3& displacement, float minDistance, float, con
     if (downLength > 0)
     {
         const Vec3 down = KitScale(up, -1);
-        const Vec3 before = pos;
         QueryHit hit;
         Controller* other = nullptr;
         // The sweep looks a skin further than it moves: ground that the capsule ends
@@ -297,11 +296,23 @@ uint8_t Controller::Move(const Vec3& displacement, float minDistance, float, con
                 return uint8_t(again | kCollisionSides);
             }
             else
+            {
                 flags |= kCollisionSides;
-        }
-        else if (walking && stepUp > 0 && liftedBy > 0 && verticalMove >= 0)
-        {
-            (void)before;
+                // Non-walkable mode 1: ground too steep to stand on is slid down,
+                // the rest of the fall taken along its surface.
+                const float left = downLength - moved;
+                if (m_Desc.nonWalkableMode == 1 && cosine > 0 && cosine < m_Desc.slopeLimit && left > 0)
+                {
+                    const Vec3 along = KitSub(down, KitScale(hit.normal, KitDot(down, hit.normal)));
+                    const float alongLength = KitLength(along);
+                    if (alongLength > 1e-6f)
+                    {
+                        QueryHit slideHit;
+                        Controller* slideOther = nullptr;
+                        pass(KitScale(along, 1.0f / alongLength), left * alongLength, slideHit, slideOther);
+                    }
+                }
+            }
         }
     }
 

@@ -403,4 +403,92 @@ void Scene::OverlapTouches(const Geometry& geometry, const Pose& pose, const Que
     KitOverlapRun(m_Impl->queryWorld, geometry, pose, cb);
     buffer.Flush();
 }
+
+namespace
+{
+// The deepest point of the probe's overlap with the target, on the target.
+struct KitDeepestContact : btCollisionWorld::ContactResultCallback
+{
+    const btCollisionObject* probe = nullptr;
+    float depth = 0;
+    btVector3 point;
+    bool any = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper*, int, int) override
+    {
+        const float d = cp.getDistance();
+        if (d <= 0 && (!any || d < depth))
+        {
+            depth = d;
+            point = w0->getCollisionObject() == probe ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+            any = true;
+        }
+        return 0;
+    }
+};
+} // namespace
+
+bool SweepSphereAgainstShape(const Shape& shape, const Vec3& origin, float radius, const Vec3& dir, float distance, bool initialOverlap, QueryHit& hit)
+{
+    Scene* scene = shape.GetActor() ? shape.GetActor()->GetScene() : nullptr;
+    if (!scene || !shape.GetImpl() || !shape.GetImpl()->shape || !(distance >= 0))
+        return false;
+    btCollisionShape* targetShape = shape.GetImpl()->shape;
+    btCollisionObject target;
+    target.setCollisionShape(targetShape);
+    target.setWorldTransform(ToBt(shape.GetWorldPose()));
+    const float r = std::max(radius, 0.0f);
+    btSphereShape sphere(std::max(r, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
+
+    KitDeepestContact start;
+    start.probe = &probe;
+    scene->GetImpl()->queryWorld.contactPairTest(&probe, &target, start);
+    if (start.any)
+    {
+        if (!initialOverlap)
+            return false;
+        hit = QueryHit{};
+        hit.shape = const_cast<Shape*>(&shape);
+        hit.actor = shape.GetActor();
+        hit.position = FromBt(start.point);
+        hit.distance = start.depth;
+        return true;
+    }
+    const float length = KitClampDistance(distance);
+    const btVector3 from = ToBt(origin), to = from + ToBt(dir) * length;
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    float fraction = 1;
+    btVector3 point, normal;
+    if (r <= 0)
+    {
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        btCollisionWorld::rayTestSingle(fromT, toT, &target, targetShape, target.getWorldTransform(), cb);
+        if (!cb.hasHit())
+            return false;
+        fraction = cb.m_closestHitFraction;
+        point = cb.m_hitPointWorld;
+        normal = cb.m_hitNormalWorld;
+    }
+    else
+    {
+        btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+        btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, &target, targetShape, target.getWorldTransform(), cb, 0);
+        if (!cb.hasHit())
+            return false;
+        fraction = cb.m_closestHitFraction;
+        point = cb.m_hitPointWorld;
+        normal = cb.m_hitNormalWorld;
+    }
+    if (normal.length2() > 0)
+        normal.normalize();
+    hit = QueryHit{};
+    hit.shape = const_cast<Shape*>(&shape);
+    hit.actor = shape.GetActor();
+    hit.position = FromBt(point);
+    hit.normal = FromBt(normal);
+    hit.distance = fraction * length;
+    return true;
+}
 } // namespace physkit

@@ -259,7 +259,58 @@ struct KitTriggerOverlapCallback : btCollisionWorld::ContactResultCallback
         return 0;
     }
 };
+// The kit shape on one side of a new contact point: the compound's child the
+// point lies on (the wrapper just below the compound's), else the body's one shape.
+const Shape* KitShapeOfContactSide(const btCollisionObjectWrapper* w)
+{
+    const Actor* actor = ActorOf(w->getCollisionObject());
+    if (!actor)
+        return nullptr;
+    const auto& shapes = actor->GetImpl()->bodyShapes;
+    if (shapes.empty())
+        return nullptr;
+    if (!w->getCollisionObject()->getCollisionShape()->isCompound())
+        return shapes[0];
+    while (w->m_parent && !w->m_parent->getCollisionShape()->isCompound())
+        w = w->m_parent;
+    if (!w->m_parent)
+        return shapes[0];
+    return w->m_index >= 0 && size_t(w->m_index) < shapes.size() ? shapes[size_t(w->m_index)] : shapes[0];
+}
+
+// Bullet multiplies the two bodies' values; the kit combines the two shapes'
+// materials by their modes instead.
+bool KitContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
+{
+    const Shape* s0 = KitShapeOfContactSide(w0);
+    const Shape* s1 = KitShapeOfContactSide(w1);
+    const Material& m0 = s0 ? s0->GetMaterial() : GetDefaultMaterial();
+    const Material& m1 = s1 ? s1->GetMaterial() : GetDefaultMaterial();
+    cp.m_combinedFriction = CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
+    cp.m_combinedRestitution = CombineMaterialValues(m0.restitution, m0.bounceCombine, m1.restitution, m1.bounceCombine);
+    return true;
+}
+
+Material s_KitDefaultMaterial{1.0f, 1.0f, 0.01f, kCombineAverage, kCombineAverage};
 } // namespace
+
+float CombineMaterialValues(float a, int32_t modeA, float b, int32_t modeB)
+{
+    switch (std::clamp(std::max(modeA, modeB), int32_t(kCombineAverage), int32_t(kCombineMax)))
+    {
+        case kCombineMin:
+            return std::min(a, b);
+        case kCombineMultiply:
+            return a * b;
+        case kCombineMax:
+            return std::max(a, b);
+        default:
+            return (a + b) * 0.5f;
+    }
+}
+
+const Material& GetDefaultMaterial() { return s_KitDefaultMaterial; }
+void SetDefaultMaterial(const Material& material) { s_KitDefaultMaterial = material; }
 
 void Scene::Impl::BuildReports()
 {
@@ -367,6 +418,7 @@ Scene* Scene::Create(const SceneDesc& desc)
 {
     Scene* s = new Scene();
     s->m_Impl = new Impl();
+    gContactAddedCallback = &KitContactAdded;
     s->m_Impl->shader = desc.filterShader;
     s->m_BounceThreshold = desc.bounceThresholdVelocity;
     s->SetGravity(desc.gravity);
@@ -466,6 +518,8 @@ void Scene::Simulate(float dt)
                 j->GetImpl()->constraint->setBreakingImpulseThreshold(impulse);
             }
         s.world.getSolverInfo().m_numIterations = int(std::max<uint32_t>(1, m_SolverIterations));
+        // Contacts approaching slower than this do not bounce.
+        s.world.getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
         s.world.stepSimulation(dt, 0, dt);
         for (Actor* a : s.actors)
         {
@@ -754,6 +808,7 @@ void Actor::RebuildBody()
     }
     a.body = new btRigidBody(info);
     a.body->setUserPointer(this);
+    a.body->setCollisionFlags(a.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (kinematic)
     {
         a.body->setCollisionFlags(a.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

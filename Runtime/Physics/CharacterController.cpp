@@ -69,20 +69,45 @@ public:
     }
 } s_ControllerHitForwarder;
 
-// Skips shapes on layers the controller's layer ignores, and trigger shapes.
-class ControllerLayerFilter : public physkit::QueryFilterCallback
+// What a move's sweeps may meet: not the controller's own shape, not a layer
+// its layer ignores, and never a collider on its own object or below it.
+class ControllerContactFilter : public physkit::QueryFilterCallback
 {
 public:
-    uint32_t layer = 0;
-    physkit::HitType PreFilter(const physkit::FilterData&, const physkit::Shape& shape, const physkit::Actor&) override
+    const physkit::Shape* own = nullptr;
+    const Transform* ownTransform = nullptr;
+    physkit::HitType PreFilter(const physkit::FilterData& data, const physkit::Shape& shape, const physkit::Actor&) override
     {
-        PhysicsManager* manager = GetPhysicsManagerIfExists();
-        if (manager && manager->GetIgnoreLayerCollision(int32_t(layer), int32_t(shape.GetQueryFilterData().word0 & 31)))
+        if (&shape == own)
             return physkit::kHitNone;
+        PhysicsManager* manager = GetPhysicsManagerIfExists();
+        if (manager && manager->GetIgnoreLayerCollision(int32_t(data.word0 & 0xFF), int32_t(shape.GetQueryFilterData().word0 & 0xFF)))
+            return physkit::kHitNone;
+        if (const Collider* c = static_cast<const Collider*>(shape.userData))
+            if (GameObject* go = c->GetGameObjectPtr())
+                for (const Transform* t = go->GetTransform(); t; t = t->GetParent())
+                    if (t == ownTransform)
+                        return physkit::kHitNone;
         return physkit::kHitBlock;
     }
     physkit::HitType PostFilter(const physkit::FilterData&, const physkit::QueryHit&) override { return physkit::kHitBlock; }
 };
+
+// Two controllers meet unless the layer matrix keeps their layers apart.
+class ControllerFilterCallback : public physkit::ControllerFilterCallback
+{
+public:
+    bool Filter(const physkit::Controller& a, const physkit::Controller& b) override
+    {
+        const auto* ca = static_cast<const CharacterController*>(a.GetUserData());
+        const auto* cb = static_cast<const CharacterController*>(b.GetUserData());
+        PhysicsManager* manager = GetPhysicsManagerIfExists();
+        if (!ca || !cb || !manager)
+            return true;
+        const int32_t la = ca->GetGameObject().GetLayer(), lb = cb->GetGameObject().GetLayer();
+        return !manager->GetIgnoreLayerCollision(la, lb);
+    }
+} s_ControllerFilter;
 } // namespace
 
 template <class TransferFunction>
@@ -167,6 +192,7 @@ void CharacterController::Create()
     d.slopeLimit = std::cos(m_SlopeLimit * 3.14159265f / 180.0f);
     d.contactOffset = std::max(m_SkinWidth, 1e-4f);
     d.reportCallback = &s_ControllerHitForwarder;
+    d.material = physkit::GetDefaultMaterial();
     d.userData = this;
     const Vector3f c = t.GetPosition() + Vector3f(m_Center.x * s.x, m_Center.y * s.y, m_Center.z * s.z);
     d.position[0] = c.x;
@@ -206,10 +232,15 @@ int32_t CharacterController::Move(const Vector3f& motion)
     const double at[3] = {start.x, start.y, start.z};
     m_Controller->SetPosition(at);
 
-    ControllerLayerFilter layers;
-    layers.layer = GetGameObject().GetLayer();
+    ControllerContactFilter contacts;
+    contacts.own = m_Shape;
+    contacts.ownTransform = &t;
     physkit::ControllerFilters filters;
-    filters.filterCallback = &layers;
+    const physkit::FilterData ownData = m_Shape ? m_Shape->GetQueryFilterData() : physkit::FilterData{};
+    filters.filterData = &ownData;
+    filters.filterCallback = &contacts;
+    filters.filterFlags = physkit::kQueryStatic | physkit::kQueryDynamic | physkit::kQueryPrefilter;
+    filters.controllerFilter = &s_ControllerFilter;
     ControllerHitCollector hits;
     t_ControllerHits = &hits;
     const TimeManager* time = GetTimeManagerIfExists();

@@ -23,8 +23,6 @@ Vector3f ColliderAbs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::f
 bool ColliderFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vector3f ColliderScaled(const Vector3f& a, const Vector3f& s) { return Vector3f(a.x * s.x, a.y * s.y, a.z * s.z); }
 
-physkit::Material ColliderDefaultMaterial() { return physkit::Material{0.6f, 0.6f, 0.0f}; }
-
 template <class T>
 void TransferVector3(T& transfer, Vector3f& v, const char* name)
 {
@@ -40,10 +38,26 @@ template <class TransferFunction>
 void Collider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_IsTrigger, "m_IsTrigger");
     transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Align();
 }
 ORVAN_IMPLEMENT_SERIALIZE(Collider)
+
+physkit::Material Collider::GetKitMaterial() const
+{
+    // No class of this system carries a kit material of its own, so whatever the
+    // reference names, the shape takes the kit's default material.
+    return physkit::GetDefaultMaterial();
+}
+
+void Collider::SetMaterial(InstanceID material)
+{
+    m_Material.SetInstanceID(material);
+    if (m_Shape)
+        m_Shape->SetMaterial(GetKitMaterial());
+}
 
 Collider::~Collider() {}
 
@@ -67,6 +81,8 @@ void Collider::Deactivate(int deactivateOperation)
 
 void Collider::CleanupBeforeDestroy()
 {
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->DropDeferredMessages(GetInstanceID());
     Cleanup();
     Super::CleanupBeforeDestroy();
 }
@@ -144,7 +160,7 @@ void Collider::Create()
         m_OwnActor = scene->CreateStatic(world);
         actor = m_OwnActor;
     }
-    m_Shape = actor->CreateShape(geometry, ColliderDefaultMaterial(), ShapeFlags());
+    m_Shape = actor->CreateShape(geometry, GetKitMaterial(), ShapeFlags());
     m_Shape->SetLocalPose(local);
     physkit::FilterData filter;
     filter.word0 = GetGameObject().GetLayer();
@@ -429,14 +445,16 @@ bool MeshCollider::GetGeometry(const Vector3f& scale, physkit::Geometry& geometr
         return false;
     if (!m_Convex && m_IsTrigger)
     {
-        ErrorStringObject("Triggers on concave MeshColliders are not supported", GetInstanceID());
+        if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+            manager->QueueDeferredMessage("Triggers on concave MeshColliders are not supported", GetInstanceID(), false, 0);
         return false;
     }
     if (!m_Convex && m_Body && !m_Body->GetIsKinematic())
     {
-        ErrorStringObject("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in Orvan 5.\nIf you want to use a non-convex mesh "
-                          "either make the Rigidbody kinematic or remove the Rigidbody component.",
-                          GetInstanceID());
+        if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+            manager->QueueDeferredMessage("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in Orvan 5.\nIf you want to use a "
+                                          "non-convex mesh either make the Rigidbody kinematic or remove the Rigidbody component.",
+                                          GetInstanceID(), false, 0);
         return false;
     }
     const bool mirrored = scale.x * scale.y * scale.z < 0;

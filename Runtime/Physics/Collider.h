@@ -13,6 +13,12 @@
 class Rigidbody;
 class Mesh;
 
+struct PhysicMaterialReferenceTarget
+{
+    static constexpr int32_t kClassID = 134;
+    static const char* GetClassStringStatic() { return "PhysicMaterial"; }
+};
+
 class Collider : public Orvan::Component
 {
     ORVAN_DECLARE_OBJECT(Collider, Orvan::Component)
@@ -27,6 +33,10 @@ public:
 
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
+    // The physic material reference (0 for none) and the kit material it stands for.
+    InstanceID GetMaterial() const { return m_Material.GetInstanceID(); }
+    void SetMaterial(InstanceID material);
+    physkit::Material GetKitMaterial() const;
     bool GetIsTrigger() const { return m_IsTrigger; }
     virtual void SetIsTrigger(bool trigger);
     // The body whose actor carries the shape (on this object or the nearest ancestor).
@@ -50,6 +60,7 @@ protected:
     bool ShouldExist() const;
     uint32_t ShapeFlags() const;
 
+    PPtr<PhysicMaterialReferenceTarget> m_Material;
     bool m_Enabled = true;
     bool m_IsTrigger = false;
     physkit::Shape* m_Shape = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -232,6 +233,19 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode) : Glo
 {
     m_Gravity.y = -9.81f;
     m_LayerCollisionMatrix.assign(32, 0xffffffffu);
+    if (s_PhysicsScene)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::ApplyDefaultMaterial()
+{
+    // No class of this system is a physic material, so the reference never
+    // resolves to values to copy; the kit default takes the fallback ones.
+    physkit::Material m;
+    m.staticFriction = 0.6f;
+    m.dynamicFriction = 0.6f;
+    m.restitution = 0.0f;
+    physkit::SetDefaultMaterial(m);
 }
 
 PhysicsManager::~PhysicsManager() {}
@@ -285,6 +299,8 @@ void PhysicsCreateScene()
     s_PhysicsScene = physkit::Scene::Create(desc);
     s_PhysicsScene->SetEventCallback(&s_PhysicsEvents);
     s_PhysicsControllers = physkit::ControllerManager::Create(*s_PhysicsScene);
+    // A new scene starts from the kit's own default material; the manager's awake replaces it.
+    physkit::SetDefaultMaterial(physkit::Material{1.0f, 1.0f, 0.01f, physkit::kCombineAverage, physkit::kCombineAverage});
 }
 } // namespace
 
@@ -341,6 +357,8 @@ void PhysicsManager::AwakeAfterLoad(int awakeMode)
         s_PhysicsScene->SetGravity(ToKit(GetGravity()));
         s_PhysicsScene->SetBounceThresholdVelocity(m_BounceThreshold);
         s_PhysicsScene->SetSolverIterations(uint32_t(m_SolverIterationCount));
+        if (GetManagerIfExists(kPhysicsManager))
+            ApplyDefaultMaterial();
     }
 }
 
@@ -414,11 +432,54 @@ void PhysicsManager::EndPairsOfCollider(const Collider& collider)
                           m_TriggerEvents.end());
 }
 
+void PhysicsManager::QueueDeferredMessage(const char* text, InstanceID object, bool warning, int kind)
+{
+    for (DeferredMessage& m : m_Deferred)
+        if (m.object == object && m.kind == kind)
+        {
+            m.text = text;
+            m.warning = warning;
+            return;
+        }
+    m_Deferred.push_back({text, object, warning, kind});
+}
+
+void PhysicsManager::DropDeferredMessages(InstanceID object)
+{
+    m_Deferred.erase(std::remove_if(m_Deferred.begin(), m_Deferred.end(), [object](const DeferredMessage& m) { return m.object == object; }),
+                     m_Deferred.end());
+}
+
+void PhysicsManager::LogDeferredMessages()
+{
+    std::vector<DeferredMessage> messages;
+    messages.swap(m_Deferred);
+    for (const DeferredMessage& m : messages)
+    {
+        std::string text = m.text;
+        text += ' ';
+        Object* o = ResolveInstanceID(m.object);
+        const auto* component = o && o->Is<Orvan::Component>() ? static_cast<const Orvan::Component*>(o) : nullptr;
+        if (component && component->GetGameObjectPtr())
+        {
+            std::string path;
+            for (const Transform* t = component->GetGameObject().GetTransform(); t; t = t->GetParent())
+                path = path.empty() ? std::string(t->GetGameObject().GetName()) : std::string(t->GetGameObject().GetName()) + "/" + path;
+            text += "Scene hierarchy path \"" + path + "\"";
+            if (o->Is<MeshCollider>())
+                if (const Mesh* mesh = static_cast<const MeshCollider*>(o)->GetSharedMesh())
+                    text += ", Mesh asset path \"\" Mesh name \"" + std::string(mesh->GetName()) + "\"";
+        }
+        LogMessageOnce(text.c_str(), m.warning ? kLogModeWarning : kLogModeError, m.object);
+    }
+}
+
 void PhysicsManager::Simulate(float dt)
 {
     physkit::Scene* scene = s_PhysicsScene;
     if (!scene || !(dt > 0))
         return;
+    LogDeferredMessages();
     // Cloth follows its skin whether or not bodies move.
     for (Cloth* c : m_Cloths)
         c->PrepareStep();
@@ -459,6 +520,9 @@ void PhysicsManager::WritePoses()
         Rigidbody* b = static_cast<Rigidbody*>(ResolveInstanceID(id));
         if (!b || !b->GetActor())
             continue;
+        // The kit has no axis locks: an awake body's frozen axes are put back first.
+        if (b->GetConstraints() != 0 && !b->GetActor()->IsSleeping())
+            b->ApplyConstraints();
         b->StorePose(true);
         if (b->GetIsKinematic() || b->m_Interpolate == 1)
             continue;

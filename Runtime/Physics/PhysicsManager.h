@@ -4,6 +4,7 @@
 // the pair filter, the contact and trigger reports and the scene queries.
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,18 +14,13 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Loading/Settings/SettingsTypes.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Serialize/PPtr.h"
 
-class Collider;
 class Rigidbody;
 class ConfigurableJoint;
 class Cloth;
 
-struct PhysicMaterialReferenceTarget
-{
-    static constexpr int32_t kClassID = 134;
-    static const char* GetClassStringStatic() { return "PhysicMaterial"; }
-};
 
 // A query hit; m_Collider is the native collider until a binding converts it.
 struct RaycastHit
@@ -71,6 +67,9 @@ public:
     // True when the layers ignore each other; a layer outside 0..31 logs and collides.
     bool GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const;
     void SetDefaultContactOffset(float offset);
+    // The kit default material takes the default physic material's values, or
+    // friction 0.6, 0.6 and no bounce when it names none.
+    void ApplyDefaultMaterial();
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
     float GetSleepThreshold() const { return m_SleepThreshold; }
     Vector3f GetGravity() const { return Vector3f(m_Gravity.x, m_Gravity.y, m_Gravity.z); }
@@ -106,6 +105,11 @@ public:
     void RemoveCloth(Cloth& cloth);
     // A collider leaves: its trigger pairs end without exit messages.
     void EndPairsOfCollider(const Collider& collider);
+    // A collider's note, logged at the next step (once per text and object) with
+    // where the object sits in its scene; one queued note per object and kind.
+    void QueueDeferredMessage(const char* text, InstanceID object, bool warning, int kind);
+    void DropDeferredMessages(InstanceID object);
+    size_t GetDeferredMessageCount() const { return m_Deferred.size(); }
     // While the manager writes poses, the components ignore their transform messages.
     bool IsWritingPoses() const { return m_WritingPoses; }
 
@@ -126,6 +130,7 @@ protected:
 
 private:
     friend class PhysicsManagerEvents;
+    void LogDeferredMessages();
     void SendReports();
     void WritePoses();
 
@@ -134,6 +139,14 @@ private:
         uint32_t status;
         InstanceID trigger, other;
     };
+    struct DeferredMessage
+    {
+        std::string text;
+        InstanceID object;
+        bool warning;
+        int kind;
+    };
+    std::vector<DeferredMessage> m_Deferred;
     std::vector<TriggerEvent> m_TriggerEvents;
     std::vector<CollisionRecord> m_Collisions;
     std::vector<std::pair<InstanceID, float>> m_JointBreaks;

@@ -131,7 +131,10 @@ public:
     }
     void SetCapsuleHeight(Object& o, float h) override { static_cast<CapsuleCollider&>(o).SetHeight(h); }
     OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateScriptCollision(const CollisionRecord& r, int side) override { return ::CreateScriptCollision(r, side); }
-    int32_t GetColliderMaterialID(Object&) override { return 0; }
+    int32_t GetColliderMaterialID(Object& collider) override
+    {
+        return collider.Is<Collider>() ? static_cast<Collider&>(collider).GetMaterial() : 0;
+    }
     int32_t GetMeshColliderMeshID(Object& o) override { return static_cast<MeshCollider&>(o).m_Mesh.GetInstanceID(); }
     void* CreateMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f&, int transformFlags) override
     {

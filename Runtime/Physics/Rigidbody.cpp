@@ -59,13 +59,25 @@ template <class TransferFunction>
 void Rigidbody::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
     transfer.Transfer(m_Mass, "m_Mass");
     transfer.Transfer(m_Drag, "m_Drag");
     transfer.Transfer(m_AngularDrag, "m_AngularDrag");
     transfer.Transfer(m_UseGravity, "m_UseGravity");
     transfer.Transfer(m_IsKinematic, "m_IsKinematic");
     transfer.Transfer(m_Interpolate, "m_Interpolate");
-    transfer.Transfer(m_Constraints, "m_Constraints");
+    bool oldFreeze = false;
+    if constexpr (TransferFunction::kIsReadingByTypeTree)
+        oldFreeze = transfer.StoredVersionAtMost(1);
+    if (oldFreeze)
+    {
+        // Data from before the axis constraints froze all rotation or none.
+        bool freezeRotation = false;
+        transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        m_Constraints = freezeRotation ? 112 : 0;
+    }
+    else
+        transfer.Transfer(m_Constraints, "m_Constraints");
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
 }
 ORVAN_IMPLEMENT_SERIALIZE(Rigidbody)
@@ -175,30 +187,134 @@ void Rigidbody::UpdateMassDistribution()
 {
     if (!m_Actor)
         return;
+    if (m_IsKinematic)
+    {
+        m_Actor->SetMass(m_Mass);
+        return;
+    }
     m_Actor->SetMassAndUpdateInertia(m_Mass, nullptr, false);
-    // Frozen rotation axes (constraint bits 16, 32, 64) have infinite inertia.
-    physkit::Vec3 inertia = m_Actor->GetMassSpaceInertia();
-    if (m_Constraints & 16)
-        inertia.x = 0;
-    if (m_Constraints & 32)
-        inertia.y = 0;
-    if (m_Constraints & 64)
-        inertia.z = 0;
+    if (m_Constraints != 0)
+        ApplyConstraints();
+}
+
+void Rigidbody::SetConstraints(int32_t constraints)
+{
+    if (constraints == m_Constraints)
+        return;
+    // A released axis may move again at once.
+    if (m_Actor && (m_Constraints & ~constraints) != 0)
+        m_Actor->WakeUp();
+    m_Constraints = constraints;
+    UpdateMassDistribution();
+}
+
+void Rigidbody::ApplyConstraints()
+{
+    if (!m_Actor)
+        return;
+    const physkit::Pose com = m_Actor->GetCenterOfMassPose();
+    Transform& t = GetComponentTransform();
+    const physkit::Pose held = ToKitPose(t.GetPosition(), t.GetRotation());
+    const physkit::Pose actor = m_Actor->GetGlobalPose();
+    const physkit::Vec3 heldCentre = physkit::Transform(held, com.p);
+    const physkit::Vec3 actorCentre = physkit::Transform(actor, com.p);
+    physkit::Vec3 v = m_Actor->GetLinearVelocity();
+    physkit::Vec3 centre = actorCentre;
+    if (m_Constraints & 2)
+    {
+        centre.x = heldCentre.x;
+        v.x = 0;
+    }
+    if (m_Constraints & 4)
+    {
+        centre.y = heldCentre.y;
+        v.y = 0;
+    }
+    if (m_Constraints & 8)
+    {
+        centre.z = heldCentre.z;
+        v.z = 0;
+    }
+    if (!m_IsKinematic)
+        m_Actor->SetLinearVelocity(v, false);
     if (m_Constraints & 112)
-        m_Actor->SetMassSpaceInertia(inertia);
+    {
+        // The frozen rotation axes are those of the mass frame.
+        const physkit::Quat frame = physkit::Multiply(actor.q, com.q);
+        physkit::Vec3 w = physkit::Rotate(physkit::Conjugate(frame), m_Actor->GetAngularVelocity());
+        physkit::Vec3 inertia = m_Actor->GetMassSpaceInertia();
+        bool changed = false;
+        auto freeze = [&](int32_t bit, float& moment, float& spin) {
+            if ((m_Constraints & bit) && moment > 0)
+            {
+                moment = 0;
+                spin = 0;
+                changed = true;
+            }
+        };
+        freeze(16, inertia.x, w.x);
+        freeze(32, inertia.y, w.y);
+        freeze(64, inertia.z, w.z);
+        if (changed)
+        {
+            m_Actor->SetMassSpaceInertia(inertia);
+            if (!m_IsKinematic)
+                m_Actor->SetAngularVelocity(physkit::Rotate(frame, w), true);
+        }
+    }
+    const physkit::Vec3 offset = physkit::Rotate(actor.q, com.p);
+    m_Actor->SetGlobalPose(physkit::Pose(physkit::Vec3(centre.x - offset.x, centre.y - offset.y, centre.z - offset.z), actor.q), false);
 }
 
 Vector3f Rigidbody::GetVelocity() const { return m_Actor ? FromKit(m_Actor->GetLinearVelocity()) : Vector3f(0, 0, 0); }
-void Rigidbody::SetVelocity(const Vector3f& v)
+void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
-    if (m_Actor)
-        m_Actor->SetLinearVelocity(ToKit(v));
+    if (!m_Actor)
+        return;
+    Vector3f v = velocity;
+    if (m_Constraints & 2)
+        v.x = 0;
+    if (m_Constraints & 4)
+        v.y = 0;
+    if (m_Constraints & 8)
+        v.z = 0;
+    m_Actor->SetLinearVelocity(ToKit(v));
 }
 Vector3f Rigidbody::GetAngularVelocity() const { return m_Actor ? FromKit(m_Actor->GetAngularVelocity()) : Vector3f(0, 0, 0); }
-void Rigidbody::SetAngularVelocity(const Vector3f& v)
+void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
-    if (m_Actor)
-        m_Actor->SetAngularVelocity(ToKit(v));
+    if (!m_Actor)
+        return;
+    Vector3f v = velocity;
+    if (m_Constraints & 16)
+        v.x = 0;
+    if (m_Constraints & 32)
+        v.y = 0;
+    if (m_Constraints & 64)
+        v.z = 0;
+    m_Actor->SetAngularVelocity(ToKit(v));
+}
+
+void Rigidbody::SetKinematicTargetPosition(const Vector3f& p)
+{
+    if (!m_Actor || !m_Actor->GetScene())
+        return;
+    physkit::Pose target;
+    if (!m_Actor->GetKinematicTarget(target))
+        target = m_Actor->GetGlobalPose();
+    target.p = ToKit(p);
+    m_Actor->SetKinematicTarget(target);
+}
+
+void Rigidbody::SetKinematicTargetRotation(const Quaternionf& q)
+{
+    if (!m_Actor || !m_Actor->GetScene())
+        return;
+    physkit::Pose target;
+    if (!m_Actor->GetKinematicTarget(target))
+        target = m_Actor->GetGlobalPose();
+    target.q = physkit::Quat(q.x, q.y, q.z, q.w);
+    m_Actor->SetKinematicTarget(target);
 }
 Vector3f Rigidbody::GetPosition() const
 {
@@ -244,12 +360,35 @@ void Rigidbody::MovePosition(const Vector3f& p)
 {
     if (!m_Actor)
         return;
+    if (m_IsKinematic)
+    {
+        SetKinematicTargetPosition(p);
+        return;
+    }
     physkit::Pose pose = m_Actor->GetGlobalPose();
     pose.p = ToKit(p);
+    m_Actor->SetGlobalPose(pose);
+}
+
+bool Rigidbody::MoveRotation(const Quaternionf& q)
+{
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!std::isfinite(len) || std::fabs(len - 1.0f) >= 0.01f)
+    {
+        ErrorStringObject("Rotation quaternions must be unit length.", GetInstanceID());
+        return false;
+    }
+    if (!m_Actor)
+        return true;
     if (m_IsKinematic)
-        m_Actor->SetKinematicTarget(pose);
-    else
-        m_Actor->SetGlobalPose(pose);
+    {
+        SetKinematicTargetRotation(q);
+        return true;
+    }
+    physkit::Pose pose = m_Actor->GetGlobalPose();
+    pose.q = physkit::Quat(q.x, q.y, q.z, q.w);
+    m_Actor->SetGlobalPose(pose);
+    return true;
 }
 
 void Rigidbody::SetUseGravity(bool on)

@@ -34,6 +34,15 @@ public:
     // Refused (with its message) unless finite and of length within 0.01 of 1.
     bool SetRotation(const Quaternionf& q);
     void MovePosition(const Vector3f& p);
+    // Refused as SetRotation is; a kinematic body takes it as its target.
+    bool MoveRotation(const Quaternionf& q);
+    // Frozen axes: bits 2, 4, 8 position x, y, z; 16, 32, 64 rotation x, y, z
+    // (of the mass frame). The kit has no axis locks: the body holds them itself.
+    void SetConstraints(int32_t constraints);
+    int32_t GetConstraints() const { return m_Constraints; }
+    // Puts frozen position axes back where the transform has them, stops frozen
+    // velocities and makes frozen rotation axes infinitely heavy.
+    void ApplyConstraints();
     void SetUseGravity(bool on);
     void SetIsKinematic(bool on);
     bool GetIsKinematic() const { return m_IsKinematic; }
@@ -66,6 +75,8 @@ protected:
     ~Rigidbody() override;
 
 private:
+    void SetKinematicTargetPosition(const Vector3f& p);
+    void SetKinematicTargetRotation(const Quaternionf& q);
     void CreateActor();
     void DestroyActor();
     physkit::Actor* m_Actor = nullptr;

@@ -1,13 +1,15 @@
 // The 3D physics module in the player: its classes, the module published as
 // GetIPhysics(), and the loop's simulation (slot 14, every fixed step) and
 // interpolation (slot 17, after the fixed steps) hooks, and the ray test rendering
-// asks (lens-flare occlusion) answered by the physics queries.
+// asks (lens-flare occlusion) answered by the physics queries; the raycast
+// interface (GetIRaycast) for segment and ray questions of other modules.
 #include "Runtime/Camera/PhysicsRaycast.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Physics/IRaycast.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -54,6 +56,8 @@ void InitializePhysicsModule()
 {
     if (GetIPhysics())
         return;
+    // The raycast interface comes first, before anything of the kit.
+    SetIRaycast(CreateRaycastInterface());
     SetIPhysics(StartPhysicsModule());
     s_RaycastBeforePhysics = SetRaycastInterface(&s_PhysicsRaycastForRendering);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, &PhysicsSimulationHook);
@@ -66,6 +70,8 @@ void CleanupPhysicsModule()
         return;
     // The run's proof that the loop stepped the bodies.
     LogString(FormatString("Physics: stepped %llu times", static_cast<unsigned long long>(GetPhysicsStepsRun())).c_str());
+    DestroyRaycastInterface(GetIRaycast());
+    SetIRaycast(nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, nullptr);
     if (GetRaycastInterface() == &s_PhysicsRaycastForRendering)

@@ -91,7 +91,8 @@ TEST(PhysicsKit, DroppedBoxMatchesRawBulletAndRests)
     btBoxShape groundShape(btVector3(50, 0.5f, 50)), boxShape(btVector3(0.5f, 0.5f, 0.5f));
     btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    ground.setFriction(0.6f);
+    // Bullet multiplies the two frictions where the kit averages its materials': 1 x 0.6 is their 0.6.
+    ground.setFriction(1.0f);
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, btVector3(1.0f / 6, 1.0f / 6, 1.0f / 6));
     info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(0, 3, 0));
     info.m_friction = 0.6f;
@@ -109,6 +110,81 @@ TEST(PhysicsKit, DroppedBoxMatchesRawBulletAndRests)
     EXPECT_NEAR(box->GetGlobalPose().p.y, 0.5f, 0.02f);
     raw.removeRigidBody(&body);
     raw.removeRigidBody(&ground);
+}
+
+// A box sliding on the ground slows by the friction its two materials combine to
+// (the higher mode wins); the same holds for a compound body's child shapes.
+TEST(PhysicsKit, ContactsCombineTheTwoMaterialsByTheHigherMode)
+{
+    struct Case
+    {
+        int32_t groundMode, boxMode;
+        float expected;
+        bool compound;
+    } cases[] = {
+        {kCombineAverage, kCombineAverage, 0.4f, false}, {kCombineAverage, kCombineMin, 0.2f, false},
+        {kCombineMultiply, kCombineAverage, 0.12f, false}, {kCombineMin, kCombineMax, 0.6f, false},
+        {kCombineAverage, kCombineMin, 0.2f, true},
+    };
+    for (const Case& c : cases)
+    {
+        KitTestWorld w;
+        Actor* ground = w.scene->CreateStatic(Pose(Vec3(0, -0.5f, 0), Quat()));
+        ground->CreateShape(Geometry::Box(Vec3(50, 0.5f, 50)), Material{0.6f, 0.6f, 0, c.groundMode, kCombineAverage}, kShapeSimulation);
+        w.scene->AddActor(*ground);
+        Actor* box = w.scene->CreateDynamic(Pose(Vec3(0, 0.5f, 0), Quat()));
+        Shape* s = box->CreateShape(Geometry::Box(Vec3(0.5f, 0.5f, 0.5f)), Material{0.2f, 0.2f, 0, c.boxMode, kCombineAverage}, kShapeSimulation);
+        if (c.compound)
+        {
+            // A second, frictionless child high above the ground: only the touching child's material counts.
+            s->SetLocalPose(Pose(Vec3(0, 0, 0), Quat()));
+            Shape* top = box->CreateShape(Geometry::Sphere(0.1f), Material{0, 0, 0, kCombineAverage, kCombineAverage}, kShapeSimulation);
+            top->SetLocalPose(Pose(Vec3(0, 2, 0), Quat()));
+        }
+        box->SetMass(1);
+        box->SetMassSpaceInertia(Vec3(0, 0, 0));   // no tipping
+        w.scene->AddActor(*box);
+        w.scene->Simulate(0.02f);   // settle onto the ground
+        w.scene->FetchResults();
+        box->SetLinearVelocity(Vec3(8, 0, 0));
+        for (int i = 0; i < 25; ++i)
+        {
+            w.scene->Simulate(0.02f);
+            w.scene->FetchResults();
+        }
+        const float slowed = 8 - box->GetLinearVelocity().x;
+        EXPECT_NEAR(slowed / (9.81f * 0.5f), c.expected, 0.02f) << c.groundMode << " " << c.boxMode << " " << c.compound;
+    }
+    EXPECT_FLOAT_EQ(CombineMaterialValues(0.3f, 7, 0.5f, kCombineAverage), 0.5f);   // an unknown mode counts as the highest
+}
+
+// A ball bounces by the combined restitution, unless it arrives slower than the scene's bounce threshold.
+TEST(PhysicsKit, BouncesAboveTheThresholdOnly)
+{
+    for (float threshold : {2.0f, 10.0f})
+    {
+        KitTestWorld w;
+        w.scene->SetBounceThresholdVelocity(threshold);
+        Actor* ground = w.scene->CreateStatic(Pose(Vec3(0, -0.5f, 0), Quat()));
+        ground->CreateShape(Geometry::Box(Vec3(50, 0.5f, 50)), Material{0.6f, 0.6f, 0.0f}, kShapeSimulation);
+        w.scene->AddActor(*ground);
+        Actor* ball = w.scene->CreateDynamic(Pose(Vec3(0, 2, 0), Quat()));
+        ball->CreateShape(Geometry::Sphere(0.5f), Material{0.6f, 0.6f, 1.0f}, kShapeSimulation);
+        w.scene->AddActor(*ball);
+        float rise = 0;
+        for (int i = 0; i < 50; ++i)
+        {
+            w.scene->Simulate(0.02f);
+            w.scene->FetchResults();
+            rise = std::max(rise, ball->GetLinearVelocity().y);
+        }
+        // About 5.4 m/s at the ground and restitution (1 + 0) / 2: well up again
+        // (multiplied, 1 x 0 would not bounce at all).
+        if (threshold < 5)
+            EXPECT_GT(rise, 1.0f);
+        else
+            EXPECT_LT(rise, 0.3f);
+    }
 }
 
 // Found, then persists, then lost as a body falls on the ground and is lifted off.
@@ -301,6 +377,41 @@ TEST(PhysicsKitController, WalksSlopesUnderTheLimitOnly)
         else
             EXPECT_LT(t.Y(), 1.3) << degrees;
     }
+}
+
+// Falling onto a 60-degree ramp: mode 0 stays where it lands, mode 1 slides down it.
+TEST(PhysicsKitController, NonWalkableModeOneSlidesDownSteepGround)
+{
+    double landed[2] = {}, later[2] = {};
+    for (int32_t mode = 0; mode < 2; ++mode)
+    {
+        KitTestController t;
+        const float a = 60.0f * 3.14159265f / 180;
+        const Quat tilt(0, 0, std::sin(a / 2), std::cos(a / 2));
+        Actor* ramp = t.w.scene->CreateStatic(Pose(Vec3(1 + 5 * std::cos(a), 5 * std::sin(a) - 0.5f * std::cos(a), 0), tilt));
+        ramp->CreateShape(Geometry::Box(Vec3(5, 0.5f, 3)), Material{}, kShapeSimulation | kShapeSceneQuery);
+        t.w.scene->AddActor(*ramp);
+        CapsuleControllerDesc d;
+        d.radius = 0.5f;
+        d.height = 1.0f;
+        d.contactOffset = 0.01f;
+        d.nonWalkableMode = mode;
+        d.position[0] = 3.5;
+        d.position[1] = 7.0;
+        Controller* c = t.manager->CreateController(d);
+        ASSERT_NE(c, nullptr);
+        double p[3];
+        for (int i = 0; i < 40; ++i)
+            c->Move(Vec3(0, -0.1f, 0), 0.0001f, 0.02f, ControllerFilters{});
+        c->GetPosition(p);
+        landed[mode] = p[1];
+        for (int i = 0; i < 40; ++i)
+            c->Move(Vec3(0, -0.1f, 0), 0.0001f, 0.02f, ControllerFilters{});
+        c->GetPosition(p);
+        later[mode] = p[1];
+    }
+    EXPECT_NEAR(later[0], landed[0], 1e-3);
+    EXPECT_LT(later[1], landed[1] - 1.0);
 }
 
 TEST(PhysicsKitController, SlidesAlongAWallAndReportsSides)

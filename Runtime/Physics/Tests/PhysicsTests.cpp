@@ -21,6 +21,7 @@
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Physics/IRaycast.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Physics/PhysicsCloth.h"
 #include "Runtime/Physics/PhysicsClasses.h"
@@ -495,7 +496,17 @@ TEST_F(PhysicsWorld, AConcaveMeshOnADynamicBodyHasNoShapeUntilKinematic)
     {
         LogCapture log;
         native.SetSharedMesh(mesh);
+        native.SetSharedMesh(mesh);
         EXPECT_EQ(native.GetShape(), nullptr);
+        // Logged once at the next step, with where the collider sits and its mesh.
+        EXPECT_EQ(log.Count(), 0u);
+        ClearLogMessageOnce();
+        Step(1);
+        ASSERT_EQ(log.Count(), 1u);
+        EXPECT_NE(log.Messages()[0].find("remove the Rigidbody component. Scene hierarchy path \"Rock\", Mesh asset path \"\" Mesh name \""),
+                  std::string::npos)
+            << log.Messages()[0];
+        Step(1);
         EXPECT_EQ(log.Count(), 1u);
     }
     body->set_isKinematic(true);
@@ -597,6 +608,206 @@ TEST_F(PhysicsWorld, AMirroredMeshColliderBakesItsOwnCopyAndReleasesItWhenReplac
     EXPECT_TRUE(Physics::Raycast(Vector3(0.5f, 1, 0.5f), Vector3(0, -1, 0), 5));
     Object::DestroyImmediate(go);
     DestroyObject(mesh);
+}
+
+TEST_F(PhysicsWorld, ShapesTakeTheKitDefaultMaterialWhichTheManagerGivesItsFallbackValues)
+{
+    // A new scene starts the default at 1, 1, 0.01; the manager's awake replaces it.
+    physkit::SetDefaultMaterial(physkit::Material{1, 1, 0.01f});
+    manager->AwakeAfterLoad(0);
+    const physkit::Material& m = physkit::GetDefaultMaterial();
+    EXPECT_FLOAT_EQ(m.staticFriction, 0.6f);
+    EXPECT_FLOAT_EQ(m.dynamicFriction, 0.6f);
+    EXPECT_FLOAT_EQ(m.restitution, 0.0f);
+    Ref<GameObject> go = Make("Box", Vector3(0, 0, 0));
+    ::BoxCollider& box = NativeOf<::BoxCollider>(Add<BoxCollider>(go));
+    EXPECT_FLOAT_EQ(box.GetShape()->GetMaterial().dynamicFriction, 0.6f);
+    // A reference nothing resolves keeps the default; the module reports the reference.
+    box.SetMaterial(4242);
+    EXPECT_FLOAT_EQ(box.GetShape()->GetMaterial().restitution, 0.0f);
+    IPhysics* physics = StartPhysicsModule();
+    EXPECT_EQ(physics->GetColliderMaterialID(box), 4242);
+    // The reference is stored with the collider.
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(box, bytes);
+    ::BoxCollider* loaded = CreateObjectFromCode<::BoxCollider>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+    EXPECT_EQ(loaded->GetMaterial(), 4242);
+    DestroyObject(loaded);
+}
+
+TEST_F(PhysicsWorld, FrozenAxesHoldPositionVelocityAndRotation)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
+    // A frozen height: the ball hangs where its transform is, sliding freely sideways.
+    Ref<GameObject> ball = Make("Ball", Vector3(0, 5, 0));
+    Add<SphereCollider>(ball);
+    ::Rigidbody& hanging = NativeOf<::Rigidbody>(Add<Rigidbody>(ball));
+    hanging.SetConstraints(4);
+    hanging.SetVelocity(Vector3f(1, 3, 0));
+    EXPECT_FLOAT_EQ(hanging.GetVelocity().y, 0.0f);
+    EXPECT_FLOAT_EQ(hanging.GetVelocity().x, 1.0f);
+    Step(25);
+    EXPECT_NEAR(ball->get_transform()->get_position().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(ball->get_transform()->get_position().x, 0.5f, 0.02f);
+
+    // A tilted box with all rotation frozen lands on a corner and stays tilted;
+    // the same box left free settles flat.
+    const Quaternionf tilt(0, 0, std::sin(0.3f), std::cos(0.3f));
+    float tiltAfter[2] = {};
+    for (int frozen = 0; frozen < 2; ++frozen)
+    {
+        Ref<GameObject> box = Make(frozen ? "Frozen" : "Free", Vector3(frozen ? 5.0f : -5.0f, 2, 0));
+        box->get_transform()->set_rotation(Quaternion(tilt.x, tilt.y, tilt.z, tilt.w));
+        Add<BoxCollider>(box);
+        ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(box));
+        if (frozen)
+        {
+            body.SetConstraints(112);
+            const physkit::Vec3 inertia = body.GetActor()->GetMassSpaceInertia();
+            EXPECT_EQ(inertia.x + inertia.y + inertia.z, 0.0f);
+            body.SetAngularVelocity(Vector3f(1, 2, 3));
+            EXPECT_EQ(Magnitude(body.GetAngularVelocity()), 0.0f);
+        }
+        Step(150);
+        const Quaternionf q = body.GetRotation();
+        tiltAfter[frozen] = std::fabs(q.z);
+        if (frozen)
+        {
+            // Releasing the axes gives the body its inertia back.
+            body.SetConstraints(0);
+            EXPECT_GT(body.GetActor()->GetMassSpaceInertia().z, 0.0f);
+        }
+    }
+    EXPECT_LT(tiltAfter[0], 0.02f);
+    EXPECT_NEAR(tiltAfter[1], std::sin(0.3f), 1e-3f);
+}
+
+TEST_F(PhysicsWorld, MoveRotationTurnsABodyOrAKinematicTargetKeepingItsMovedPosition)
+{
+    const Quaternionf quarter(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
+    Ref<GameObject> free = Make("Free", Vector3(0, 5, 0));
+    Add<BoxCollider>(free);
+    ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(free));
+    EXPECT_TRUE(body.MoveRotation(quarter));
+    EXPECT_NEAR(body.GetRotation().y, quarter.y, 1e-6f);
+    {
+        LogCapture log;
+        EXPECT_FALSE(body.MoveRotation(Quaternionf(0, 0, 0, 1.02f)));
+        EXPECT_TRUE(log.ExpectMessages({"Rotation quaternions must be unit length."}));
+    }
+    EXPECT_NEAR(body.GetRotation().y, quarter.y, 1e-6f);
+
+    Ref<GameObject> platform = Make("Platform", Vector3(0, 0, 0));
+    Add<BoxCollider>(platform);
+    ::Rigidbody& kinematic = NativeOf<::Rigidbody>(Add<Rigidbody>(platform));
+    kinematic.SetIsKinematic(true);
+    kinematic.MovePosition(Vector3f(2, 0, 0));
+    EXPECT_TRUE(kinematic.MoveRotation(quarter));
+    // The target moves it in the step, not at once, and holds both moves.
+    EXPECT_FLOAT_EQ(kinematic.GetPosition().x, 0.0f);
+    Step(1);
+    EXPECT_FLOAT_EQ(kinematic.GetPosition().x, 2.0f);
+    EXPECT_NEAR(kinematic.GetRotation().y, quarter.y, 1e-6f);
+}
+
+TEST_F(PhysicsWorld, ControllersMeetByTheLayerMatrixAndNeverBumpIntoTheirOwnChildren)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
+    float reached[2] = {};
+    for (int apart = 0; apart < 2; ++apart)
+    {
+        manager->m_LayerCollisionMatrix.assign(32, 0xffffffffu);
+        if (apart)
+        {
+            manager->m_LayerCollisionMatrix[8] &= ~(1u << 9);
+            manager->m_LayerCollisionMatrix[9] &= ~(1u << 8);
+        }
+        Ref<GameObject> walker = Make("Walker", Vector3(-2, 1.5f, 0), Vector3(1, 1, 1), 8);
+        Ref<CharacterController> cc = Add<CharacterController>(walker);
+        // A shield carried ahead of the walker, on its own child: never in its way.
+        Ref<GameObject> shield = Make("Shield", Vector3(-1.0f, 1.5f, 0), Vector3(0.2f, 0.2f, 0.2f));
+        shield->get_transform()->SetParent(walker->get_transform());
+        Add<BoxCollider>(shield);
+        Ref<GameObject> other = Make("Other", Vector3(0, 1.5f, 0), Vector3(1, 1, 1), 9);
+        Add<CharacterController>(other);
+        for (int i = 0; i < 30; ++i)
+            cc->Move(Vector3(0.1f, -0.05f, 0));
+        reached[apart] = walker->get_transform()->get_position().x;
+        Object::DestroyImmediate(walker);
+        Object::DestroyImmediate(other);
+    }
+    // Stopped by the other controller's capsule (radii 0.5 and 0.5), not by the shield.
+    EXPECT_GT(reached[0], -1.3f);
+    EXPECT_LT(reached[0], -0.9f);
+    EXPECT_NEAR(reached[1], 1.0f, 0.02f);
+}
+
+TEST_F(PhysicsWorld, SegmentsCollideWithTheNearestSolidShapeTheirBatchGathered)
+{
+    IRaycast* raycast = CreateRaycastInterface();
+    Ref<GameObject> wall = Make("Wall", Vector3(3, 0, 0), Vector3(1, 4, 4));
+    Add<BoxCollider>(wall);
+    // A body's child wall: its collisions name the body.
+    Ref<GameObject> crate = Make("Crate", Vector3(0, 0, 6));
+    ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(crate));
+    body.SetUseGravity(false);
+    Ref<GameObject> side = Make("Side", Vector3(0, 0, 6));
+    side->get_transform()->SetParent(crate->get_transform());
+    Add<BoxCollider>(side);
+    // A nearer trigger in front of the wall hides nothing.
+    Ref<GameObject> mist = Make("Mist", Vector3(1.5f, 0, 0), Vector3(0.5f, 4, 4));
+    Add<BoxCollider>(mist)->set_isTrigger(true);
+
+    std::vector<CollisionSegment> segments(4);
+    segments[0].start = Vector3f(0, 0, 0);
+    segments[0].end = Vector3f(5, 0, 0);
+    segments[0].radius = 0.1f;
+    segments[1].start = segments[1].end = Vector3f(2.4f, 0, 0);   // no length: skipped
+    segments[2].start = Vector3f(0, 0, 3);
+    segments[2].end = Vector3f(0, 0, 9);
+    segments[3].start = Vector3f(3.2f, 0, 0);   // starts inside the wall
+    segments[3].end = Vector3f(3.2f, 0.1f, 0);
+    segments[3].radius = 0.05f;
+    std::vector<SegmentCollision> out;
+    EXPECT_EQ(raycast->CollideSegments(segments, out, ~0u, true, 0, kQueryTriggerCollide, false), 0);
+    ASSERT_EQ(raycast->CollideSegments(segments, out, ~0u, true, 16, kQueryTriggerCollide, false), 2);
+    EXPECT_EQ(out[0].segment, 0u);
+    EXPECT_EQ(out[0].colliderID, NativeOf<::BoxCollider>(wall->GetComponent<BoxCollider>()).GetInstanceID());
+    EXPECT_EQ(out[0].bodyID, out[0].colliderID);
+    EXPECT_NEAR(out[0].position.x, 2.5f, 1e-3f);
+    EXPECT_NEAR(out[0].normal.x, -1.0f, 1e-3f);
+    EXPECT_EQ(out[1].segment, 2u);
+    EXPECT_EQ(out[1].bodyID, body.GetInstanceID());
+    EXPECT_NEAR(out[1].position.z, 5.5f, 1e-3f);
+    // Without dynamic actors the body's wall is not gathered.
+    EXPECT_EQ(raycast->CollideSegments(segments, out, ~0u, false, 16, kQueryTriggerCollide, false), 1);
+    // Interior hits accepted: the inside start collides, its normal pointing back to the start.
+    ASSERT_EQ(raycast->CollideSegments({segments[3]}, out, ~0u, true, 16, kQueryTriggerCollide, true), 1);
+    // (the nearest face is at x = 3.5; the position is the sphere's rim that way).
+    EXPECT_NEAR(out[0].normal.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(out[0].position.x, 3.2f + 0.05f, 1e-4f);
+
+    // Trigger volumes: a segment crossing one is marked, one far from all keeps its byte.
+    std::vector<TriggerSegment> probes(2);
+    probes[0].start = Vector3f(1.5f, -5, 0);
+    probes[0].end = Vector3f(1.5f, 5, 0);
+    probes[1].start = Vector3f(40, 0, 0);
+    probes[1].end = Vector3f(41, 0, 0);
+    probes[1].result = 7;
+    ::Collider* trigger = &NativeOf<::BoxCollider>(mist->GetComponent<BoxCollider>());
+    raycast->TestSegmentsAgainstColliders(probes, &trigger, 1);
+    EXPECT_EQ(probes[0].result, 1);
+    EXPECT_EQ(probes[1].result, 7);
+
+    // A hit under a body stands for the body's object.
+    ::RaycastHit hit;
+    ASSERT_TRUE(raycast->Raycast(Vector3f(0, 0, 3), Vector3f(0, 0, 1), ~0u, kQueryTriggerIgnore, hit, 100));
+    EXPECT_EQ(raycast->GetHitGameObject(hit), &body.GetGameObject());
+    std::vector<::RaycastHit> all(1);
+    raycast->RaycastAll(Vector3f(0, 0, 0), Vector3f(1, 0, 0), ~0u, kQueryTriggerCollide, all, 100);
+    EXPECT_EQ(all.size(), 3u);   // the one it held, the trigger and the wall
+    DestroyRaycastInterface(raycast);
 }
 
 TEST(PhysicsBindings, AllFiftySevenInternalCallsResolve)
