@@ -1,8 +1,11 @@
 #include "ScriptApi/Canvas.h"
 
+#include <vector>
+
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Mesh.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Texture.h"
@@ -368,6 +371,125 @@ void TextMesh::set_color(Color color)
 {
     static InternalCall<void(const ScriptObject*, const Color*)> ic{"OrvanEngine.TextMesh::INTERNAL_set_color(OrvanEngine.Color&)"};
     ic(this, &color);
+}
+
+Ray RectTransformUtility::ScreenPointToRay(const Ref<Camera>& cam, Vector2 screenPos)
+{
+    if (cam != nullptr)
+        return cam->ScreenPointToRay(Vector3(screenPos.x, screenPos.y, 0.0f));
+    return Ray(Vector3(screenPos.x, screenPos.y, -100.0f), Vector3::get_forward());
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const Ref<RectTransform>& rect, Vector2 screenPoint, const Ref<Camera>& cam,
+                                                              Vector3& worldPoint)
+{
+    worldPoint = Vector3(0.0f, 0.0f, 0.0f);
+    const Ray ray = ScreenPointToRay(cam, screenPoint);
+    Plane plane;
+    plane.normal = rect->get_rotation() * Vector3::get_back();
+    plane.distance = -Vector3::Dot(plane.normal, rect->get_position());
+    float enter = 0.0f;
+    if (!plane.Raycast(ray, enter))
+        return false;
+    worldPoint = ray.GetPoint(enter);
+    return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const Ref<RectTransform>& rect, Vector2 screenPoint, const Ref<Camera>& cam,
+                                                              Vector2& localPoint)
+{
+    localPoint = Vector2(0.0f, 0.0f);
+    Vector3 world;
+    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world))
+        return false;
+    const Vector3 local = rect->InverseTransformPoint(world);
+    localPoint = Vector2(local.x, local.y);
+    return true;
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Ref<Camera>& cam, Vector3 worldPoint)
+{
+    if (cam == nullptr)
+        return Vector2(worldPoint.x, worldPoint.y);
+    const Vector3 screen = cam->WorldToScreenPoint(worldPoint);
+    return Vector2(screen.x, screen.y);
+}
+
+namespace
+{
+// Every live rectangle transform below the root, deepest last, through an explicit
+// stack: a deep hierarchy cannot exhaust the call stack.
+std::vector<Ref<RectTransform>> RectTransformDescendants(const Ref<RectTransform>& root)
+{
+    std::vector<Ref<RectTransform>> found, pending{root};
+    while (!pending.empty())
+    {
+        const Ref<RectTransform> node = pending.back();
+        pending.pop_back();
+        for (int32_t i = 0; i < node->get_childCount(); ++i)
+        {
+            const Ref<RectTransform> child = node->GetChild(i).As<RectTransform>();
+            if (child != nullptr)
+            {
+                found.push_back(child);
+                pending.push_back(child);
+            }
+        }
+    }
+    return found;
+}
+
+void FlipOneOnAxis(const Ref<RectTransform>& rect, int32_t axis, bool keepPositioning)
+{
+    Vector2 pivot = rect->get_pivot();
+    pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
+    rect->set_pivot(pivot);
+    if (keepPositioning)
+        return;
+    Vector2 position = rect->get_anchoredPosition();
+    position.set_Item(axis, -position.get_Item(axis));
+    rect->set_anchoredPosition(position);
+    Vector2 anchorMin = rect->get_anchorMin(), anchorMax = rect->get_anchorMax();
+    const float low = anchorMin.get_Item(axis), high = anchorMax.get_Item(axis);
+    anchorMin.set_Item(axis, 1.0f - high);
+    anchorMax.set_Item(axis, 1.0f - low);
+    rect->set_anchorMin(anchorMin);
+    rect->set_anchorMax(anchorMax);
+}
+
+Vector2 RectUtilityTransposed(Vector2 v) { return Vector2(v.y, v.x); }
+
+void FlipOneAxes(const Ref<RectTransform>& rect, bool keepPositioning)
+{
+    rect->set_pivot(RectUtilityTransposed(rect->get_pivot()));
+    rect->set_sizeDelta(RectUtilityTransposed(rect->get_sizeDelta()));
+    if (keepPositioning)
+        return;
+    rect->set_anchoredPosition(RectUtilityTransposed(rect->get_anchoredPosition()));
+    rect->set_anchorMin(RectUtilityTransposed(rect->get_anchorMin()));
+    rect->set_anchorMax(RectUtilityTransposed(rect->get_anchorMax()));
+}
+} // namespace
+
+// Children are always flipped with their positions, whatever the flag says for the root.
+void RectTransformUtility::FlipLayoutOnAxis(const Ref<RectTransform>& rect, int32_t axis, bool keepPositioning, bool recursive)
+{
+    if (rect == nullptr)
+        return;
+    if (recursive)
+        for (const Ref<RectTransform>& child : RectTransformDescendants(rect))
+            FlipOneOnAxis(child, axis, false);
+    FlipOneOnAxis(rect, axis, keepPositioning);
+}
+
+void RectTransformUtility::FlipLayoutAxes(const Ref<RectTransform>& rect, bool keepPositioning, bool recursive)
+{
+    if (rect == nullptr)
+        return;
+    if (recursive)
+        for (const Ref<RectTransform>& child : RectTransformDescendants(rect))
+            FlipOneAxes(child, false);
+    FlipOneAxes(rect, keepPositioning);
 }
 
 void RegisterCanvasClasses(ScriptImageBuilder& img)

@@ -12,6 +12,7 @@
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Events/ScriptAction.h"
+#include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/UIVertex.h"
 #include "ScriptApi/Vector2.h"
@@ -135,6 +136,18 @@ public:
     static bool RectangleContainsScreenPoint(const Ref<RectTransform>& rect, Vector2 screenPoint, const Ref<Camera>& camera = nullptr);
     static Vector2 PixelAdjustPoint(Vector2 point, const Ref<Transform>& elementTransform, const Ref<Canvas>& canvas);
     static Rect PixelAdjustRect(const Ref<RectTransform>& rectTransform, const Ref<Canvas>& canvas);
+
+    // The camera's ray through the point; without a live camera from (x, y, -100) along +z.
+    static Ray ScreenPointToRay(const Ref<Camera>& cam, Vector2 screenPos);
+    // Where that ray meets the rectangle's plane; false (and zero) when parallel or behind.
+    static bool ScreenPointToWorldPointInRectangle(const Ref<RectTransform>& rect, Vector2 screenPoint, const Ref<Camera>& cam, Vector3& worldPoint);
+    static bool ScreenPointToLocalPointInRectangle(const Ref<RectTransform>& rect, Vector2 screenPoint, const Ref<Camera>& cam, Vector2& localPoint);
+    // The camera's screen point without z; without a live camera the point's x and y.
+    static Vector2 WorldToScreenPoint(const Ref<Camera>& cam, Vector3 worldPoint);
+    // Mirrors the pivot (and, unless keepPositioning, position and anchors) on the axis;
+    // children are always flipped with their positions.
+    static void FlipLayoutOnAxis(const Ref<RectTransform>& rect, int32_t axis, bool keepPositioning, bool recursive);
+    static void FlipLayoutAxes(const Ref<RectTransform>& rect, bool keepPositioning, bool recursive);
 };
 
 class TextMesh : public Component

@@ -52,6 +52,84 @@ ORVAN_RECT_TRANSFORM_PROPERTY(anchoredPosition)
 ORVAN_RECT_TRANSFORM_PROPERTY(sizeDelta)
 ORVAN_RECT_TRANSFORM_PROPERTY(pivot)
 #undef ORVAN_RECT_TRANSFORM_PROPERTY
+void RectTransform::set_anchoredPosition3D(Vector3 value)
+{
+    set_anchoredPosition(Vector2(value.x, value.y));
+    const Vector3 local = get_localPosition();
+    set_localPosition(Vector3(local.x, local.y, value.z));
+}
+
+Vector2 RectTransform::get_offsetMin() const { return get_anchoredPosition() - Vector2::Scale(get_sizeDelta(), get_pivot()); }
+
+void RectTransform::set_offsetMin(Vector2 value)
+{
+    const Vector2 offset = value - (get_anchoredPosition() - Vector2::Scale(get_sizeDelta(), get_pivot()));
+    set_sizeDelta(get_sizeDelta() - offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, Vector2::get_one() - get_pivot()));
+}
+
+Vector2 RectTransform::get_offsetMax() const { return get_anchoredPosition() + Vector2::Scale(get_sizeDelta(), Vector2::get_one() - get_pivot()); }
+
+void RectTransform::set_offsetMax(Vector2 value)
+{
+    const Vector2 offset = value - (get_anchoredPosition() + Vector2::Scale(get_sizeDelta(), Vector2::get_one() - get_pivot()));
+    set_sizeDelta(get_sizeDelta() + offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, get_pivot()));
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    const int32_t axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool farEnd = edge == Edge::Top || edge == Edge::Right;
+    const float anchorValue = farEnd ? 1.0f : 0.0f;
+    Vector2 anchor = get_anchorMin();
+    anchor.set_Item(axis, anchorValue);
+    set_anchorMin(anchor);
+    anchor = get_anchorMax();
+    anchor.set_Item(axis, anchorValue);
+    set_anchorMax(anchor);
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(axis, size);
+    set_sizeDelta(sizeDelta);
+    Vector2 position = get_anchoredPosition();
+    const Vector2 pivot = get_pivot();
+    position.set_Item(axis, farEnd ? -inset - (1.0f - pivot.get_Item(axis)) * size : inset + pivot.get_Item(axis) * size);
+    set_anchoredPosition(position);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const int32_t i = static_cast<int32_t>(axis);
+    Vector2 sizeDelta = get_sizeDelta();
+    const Vector2 parentSize = GetParentSize();
+    const Vector2 anchorMax = get_anchorMax(), anchorMin = get_anchorMin();
+    sizeDelta.set_Item(i, size - parentSize.get_Item(i) * (anchorMax.get_Item(i) - anchorMin.get_Item(i)));
+    set_sizeDelta(sizeDelta);
+}
+
+Vector2 RectTransform::GetParentSize() const
+{
+    const Ref<RectTransform> parent = get_parent().As<RectTransform>();
+    if (!parent)
+        return Vector2(0.0f, 0.0f);
+    const Rect r = parent->get_rect();
+    return Vector2(r.width, r.height);
+}
+
+void RectTransform::GetLocalCorners(const Ref<Array<Vector3>>& corners) const
+{
+    if (corners.IsNullReference() || corners->Length() < 4)
+    {
+        Debug::LogError("Calling GetLocalCorners with an array that is null or has less than 4 elements.");
+        return;
+    }
+    const Rect r = get_rect();
+    (*corners)[0] = Vector3(r.x, r.y, 0.0f);
+    (*corners)[1] = Vector3(r.x, r.y + r.height, 0.0f);
+    (*corners)[2] = Vector3(r.x + r.width, r.y + r.height, 0.0f);
+    (*corners)[3] = Vector3(r.x + r.width, r.y, 0.0f);
+}
+
 void RectTransform::GetWorldCorners(const Ref<Array<Vector3>>& corners) const
 {
     if (corners.IsNullReference() || corners->Length() < 4)
@@ -59,10 +137,8 @@ void RectTransform::GetWorldCorners(const Ref<Array<Vector3>>& corners) const
         Debug::LogError("Calling GetWorldCorners with an array that is null or has less than 4 elements.");
         return;
     }
-    const Rect r = get_rect();
-    const Vector3 local[4] = {Vector3(r.x, r.y, 0.0f), Vector3(r.x, r.y + r.height, 0.0f), Vector3(r.x + r.width, r.y + r.height, 0.0f),
-                              Vector3(r.x + r.width, r.y, 0.0f)};
+    GetLocalCorners(corners);
     for (int32_t i = 0; i < 4; ++i)
-        (*corners)[i] = TransformPoint(local[i]);
+        (*corners)[i] = TransformPoint((*corners)[i]);
 }
 } // namespace OrvanEngine

@@ -12,6 +12,9 @@ namespace OrvanEngine
 class RectTransform : public Transform
 {
 public:
+    enum class Edge : int32_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+    enum class Axis : int32_t { Horizontal = 0, Vertical = 1 };
+
     // Computed first when it never was.
     Rect get_rect() const;
     // Setters ignore a value within the engine's tolerance of the stored one.
@@ -26,6 +29,20 @@ public:
     Vector2 get_pivot() const;
     void set_pivot(Vector2 value);
 
+    // Anchored position (x, y) with the local position's z.
+    void set_anchoredPosition3D(Vector3 value);
+    // The lower-left corner relative to the lower-left anchor; setting it keeps the upper-right corner.
+    Vector2 get_offsetMin() const;
+    void set_offsetMin(Vector2 value);
+    // The upper-right corner relative to the upper-right anchor; setting it keeps the lower-left corner.
+    Vector2 get_offsetMax() const;
+    void set_offsetMax(Vector2 value);
+    // Both anchors on the parent's edge, the size on that axis, the near side inset from the edge.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+    // The size along the axis, whatever the anchors.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // The rectangle's corners in local space, clockwise from the bottom left, into the first four elements.
+    void GetLocalCorners(const Ref<Array<Vector3>>& corners) const;
     // The rectangle's corners in world space, clockwise from the bottom left, into
     // the first four elements; a null or shorter array is refused with an error.
     void GetWorldCorners(const Ref<Array<Vector3>>& corners) const;
@@ -37,5 +54,9 @@ public:
     static void remove_reapplyDrivenProperties(const ReapplyDrivenProperties& callback);
     // Called by the engine by name after a rect transform woke from loading or changed.
     static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
+
+private:
+    // The parent rectangle's size; (0, 0) without a live rectangle-transform parent.
+    Vector2 GetParentSize() const;
 };
 } // namespace OrvanEngine
