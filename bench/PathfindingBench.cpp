@@ -2,7 +2,7 @@
 // Path requests on a floor: the kit's grid A* (the search a request runs on the
 // worker) against Detour's findPath over a Recast navigation mesh built from the
 // same geometry, with the same end points. The floor is 40 x 40 units with
-// sixteen 2 x 2 pillars; the grid has 0.5-unit nodes (80 x 80).
+// sixteen 2 x 2 pillars; the grid has 0.5-unit nodes (80 x 80), or 1-unit ones.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,12 +78,12 @@ struct KitFloor
 {
     Ref<Pathfinding::PathfindingSystem> system = New<Pathfinding::PathfindingSystem>();
     FloorProbe probe;
-    KitFloor()
+    explicit KitFloor(float nodeSize = 0.5f)
     {
         system->SetCollisionProbe(&probe);
         Ref<Pathfinding::GridGraph> g = system->AddGridGraph();
-        g->width = g->depth = 80;
-        g->nodeSize = 0.5f;
+        g->width = g->depth = static_cast<int32_t>(kFloorSize / nodeSize);
+        g->nodeSize = nodeSize;
         g->center = Vector3(kFloorSize * 0.5f, 0, kFloorSize * 0.5f);
         g->collision.mask = 1;
         g->collision.diameter = 1.0f;
@@ -93,9 +93,11 @@ struct KitFloor
     }
 };
 
+// The argument is the node size in tenths of a unit: 5 is the 80 x 80 grid, 10
+// the coarser 40 x 40 one a floor with no gap narrower than a unit allows.
 void KitGridPath(benchmark::State& state)
 {
-    KitFloor floor;
+    KitFloor floor(static_cast<float>(state.range(0)) / 10.0f);
     const auto ends = EndPoints();
     size_t i = 0, nodes = 0, searched = 0;
     for (auto _ : state)
@@ -112,7 +114,7 @@ void KitGridPath(benchmark::State& state)
     state.counters["nodes/path"] = static_cast<double>(nodes) / static_cast<double>(state.iterations());
     state.counters["searched/path"] = static_cast<double>(searched) / static_cast<double>(state.iterations());
 }
-BENCHMARK(KitGridPath);
+BENCHMARK(KitGridPath)->Arg(5)->Arg(10);
 
 // ---- the Detour reference ----
 
