@@ -1,11 +1,43 @@
 #include "ScriptApi/Mesh.h"
 
+#include <bit>
+#include <cmath>
+
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "ScriptApi/Debug.h"
 
 namespace OrvanEngine
 {
+namespace
+{
+int32_t BoneWeightBits(float f) { return std::bit_cast<int32_t>(f); }
+// Shifts on the unsigned value: a left shift drops the bits shifted out without overflow.
+int32_t BoneWeightShl(int32_t v, int n) { return static_cast<int32_t>(static_cast<uint32_t>(v) << n); }
+int32_t BoneWeightSar(int32_t v, int n) { return v >> n; }   // arithmetic for negative values (C++20)
+bool BoneWeightSame(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+} // namespace
+
+int32_t BoneWeight::GetHashCode() const
+{
+    return boneIndex0 ^ BoneWeightShl(boneIndex1, 2) ^ BoneWeightSar(boneIndex2, 2) ^ BoneWeightSar(boneIndex3, 1) ^ BoneWeightShl(BoneWeightBits(weight0), 5) ^
+           BoneWeightShl(BoneWeightBits(weight1), 4) ^ BoneWeightSar(BoneWeightBits(weight2), 4) ^ BoneWeightSar(BoneWeightBits(weight3), 3);
+}
+
+bool BoneWeight::Equals(const BoneWeight& o) const
+{
+    return boneIndex0 == o.boneIndex0 && boneIndex1 == o.boneIndex1 && boneIndex2 == o.boneIndex2 && boneIndex3 == o.boneIndex3 &&
+           BoneWeightSame(weight0, o.weight0) && BoneWeightSame(weight1, o.weight1) && BoneWeightSame(weight2, o.weight2) &&
+           BoneWeightSame(weight3, o.weight3);
+}
+
+bool BoneWeight::Equals(const ScriptObject* other) const
+{
+    if (!other || other->GetScriptClass() != ScriptClassOf<BoneWeight>())
+        return false;
+    return Equals(*static_cast<const BoneWeight*>(Unbox(const_cast<ScriptObject*>(other))));
+}
+
 namespace
 {
 using Channel = Mesh::InternalShaderChannel;

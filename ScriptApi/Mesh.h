@@ -17,10 +17,36 @@
 namespace OrvanEngine
 {
 // The skin of one vertex: up to four bones and their weights, as the engine stores it.
+// How one vertex follows up to four bones: four weights, then four bone indices,
+// laid out as the mesh stores them.
 struct BoneWeight
 {
     float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
     int32_t boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+
+    float get_weight0() const { return weight0; }
+    void set_weight0(float v) { weight0 = v; }
+    float get_weight1() const { return weight1; }
+    void set_weight1(float v) { weight1 = v; }
+    float get_weight2() const { return weight2; }
+    void set_weight2(float v) { weight2 = v; }
+    float get_weight3() const { return weight3; }
+    void set_weight3(float v) { weight3 = v; }
+    int32_t get_boneIndex0() const { return boneIndex0; }
+    void set_boneIndex0(int32_t v) { boneIndex0 = v; }
+    int32_t get_boneIndex1() const { return boneIndex1; }
+    void set_boneIndex1(int32_t v) { boneIndex1 = v; }
+    int32_t get_boneIndex2() const { return boneIndex2; }
+    void set_boneIndex2(int32_t v) { boneIndex2 = v; }
+    int32_t get_boneIndex3() const { return boneIndex3; }
+    void set_boneIndex3(int32_t v) { boneIndex3 = v; }
+
+    // Over the weights' bit patterns: +0 and -0 hash apart although they compare equal.
+    int32_t GetHashCode() const;
+    // Indices equal and weights equal as floats, NaN equal to NaN.
+    bool Equals(const BoneWeight& other) const;
+    // False for null or a boxed value of another type.
+    bool Equals(const ScriptObject* other) const;
 };
 static_assert(sizeof(BoneWeight) == 32);
 

@@ -188,3 +188,40 @@ TEST_F(ScriptMeshes, ACountBeyondTheArrayOrElementsOfAnotherSizeAreRefused)
 }
 } // namespace
 } // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptMeshes, BoneWeightsCompareByValueAndHashTheirBitPatterns)
+{
+    static_assert(offsetof(BoneWeight, weight3) == 12 && offsetof(BoneWeight, boneIndex0) == 16 && offsetof(BoneWeight, boneIndex3) == 28);
+    BoneWeight a;
+    a.set_boneIndex0(1);
+    a.set_boneIndex1(2);
+    a.set_boneIndex2(3);
+    a.set_boneIndex3(-1);   // enters through an arithmetic shift: -1 sar 1 is -1
+    a.set_weight0(0.5f);
+    a.set_weight1(0.25f);
+    // Worked out by hand (and in python's struct module) from the bit patterns.
+    EXPECT_EQ(a.GetHashCode(), -134217738);
+    BoneWeight b = a;
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    // +0 against -0: equal, hashed apart.
+    b.set_weight3(-0.0f);
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_EQ(b.GetHashCode(), 134217718);
+    // NaN in the same place is equal; an index that differs is not.
+    BoneWeight n = a, m = a;
+    n.set_weight2(std::nanf(""));
+    m.set_weight2(std::nanf(""));
+    EXPECT_TRUE(n.Equals(m));
+    EXPECT_FALSE(n.Equals(a));
+    m = a;
+    m.set_boneIndex2(4);
+    EXPECT_FALSE(m.Equals(a));
+    // Boxed: the same type by value, anything else or null unequal.
+    EXPECT_TRUE(a.Equals(BoxValue(b).Get()));
+    EXPECT_FALSE(a.Equals(BoxValue(Vector4(0.5f, 0.25f, 0, 0)).Get()));
+    EXPECT_FALSE(a.Equals(static_cast<const ScriptObject*>(nullptr)));
+}
+} // namespace OrvanEngine::scripttest

@@ -2,6 +2,7 @@
 // materials made from a shader or another material, properties, keywords,
 // global properties and the pass set for immediate draws.
 #include <memory>
+#include <vector>
 
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -261,6 +262,21 @@ TEST_F(ScriptShaders, GlobalPropertiesGoToTheGlobalSheet)
     const int tint = sheet.FindPropertyIndex(FastPropertyName::GetOrCreate("_GlobalTint"), ShaderPropertySheet::kVector);
     ASSERT_GE(tint, 0);
     EXPECT_EQ(sheet.FloatPtrAt(tint)[1], 0.25f);
+    // A vector is the colour of the same four floats.
+    Shader::SetGlobalVector("_GlobalTint", Vector4(1, 2, 3, 4));
+    const float* v = sheet.FloatPtrAt(sheet.FindPropertyIndex(FastPropertyName::GetOrCreate("_GlobalTint"), ShaderPropertySheet::kVector));
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{1, 2, 3, 4}));
+}
+
+TEST_F(ScriptShaders, VectorAndIntegerPropertiesAreColoursAndFloats)
+{
+    Ref<Material> m = New<Material>(Shader::Find("Unlit/Color"));
+    m->SetVector("_Color", Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_TRUE(m->GetColor("_Color").Equals(Color(0.1f, 0.2f, 0.3f, 0.4f)));
+    m->SetInt("_Gloss", 3);
+    ::Material& native = *static_cast<::Material*>(m->GetCachedPtr());
+    EXPECT_EQ(native.GetFloat(FastPropertyName::GetOrCreate("_Gloss")), 3.0f);
+    Object::DestroyImmediate(m);
 }
 } // namespace
 } // namespace OrvanEngine::scripttest
