@@ -1716,8 +1716,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     ASSERT_TRUE(welcome);
     const int32_t welcomeID = welcome->GetInstanceID();
     // The balance, the game configuration, the kind, skill, perk and runestone
-    // tables and the skills settings asset.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 7);
+    // tables and the skills, perk and runestone settings assets.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 9);
     // Those, the welcome text and the two language tables.
     EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 9);
     EXPECT_FALSE(oe::Resources::Load("Config"));
@@ -1812,7 +1812,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     const Game::RunestoneTable runestones;
     EXPECT_EQ(Game::ConfigValidation::CheckPerks(perks, runestones), std::vector<std::string>{});
     EXPECT_EQ(runestones.Count(), 4) << "a row not stored is left out";
-    EXPECT_EQ(Game::ConfigValidation::CheckContent(perks), std::vector<std::string>{});
+    EXPECT_EQ(Game::ConfigValidation::CheckContent(), std::vector<std::string>{});
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.
@@ -1828,6 +1828,29 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section20().value1, 45.0f) << "the asset's own value, not the default 60";
     EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(23).mode, 1);
     Game::TuningConfig::Settings() = nullptr;
+
+    // The perk and runestone settings assets: the asset's own values over the
+    // defaults, and the data check of both against the perk table.
+    Game::PerkSetup::Run();
+    ASSERT_TRUE(Game::PerkCatalog::Settings());
+    ASSERT_TRUE(Game::RunestoneCatalog::Settings());
+    EXPECT_FLOAT_EQ(Game::PerkCatalog::GetChanceHitMultiplier().max, 2.0f);
+    EXPECT_EQ(Game::PerkCatalog::GetSplitCount().get_Range(), Game::IntRange(1, 2));
+    EXPECT_FLOAT_EQ(Game::PerkCatalog::GetRadius4().value, 8.0f);
+    EXPECT_FLOAT_EQ(Game::PerkCatalog::GetRadius6().value, 10.0f) << "not in the asset: the default";
+    EXPECT_EQ(Game::PerkCatalog::GetFirstCategory().get_Category().get_Value(), Game::PerkCategory::Fury);
+    EXPECT_EQ(Game::RunestoneCatalog::GetSprites().GetSprite(2).Value, Game::SpriteRef("MainSheet", "rune_kind_bow"));
+    EXPECT_FALSE(Game::RunestoneCatalog::GetSprites().GetSprite(14).Value) << "the asset's table replaces the default one";
+    EXPECT_EQ(Game::RunestoneCatalog::GetKinds()->Count(), 4);
+    EXPECT_EQ(Game::ConfigValidation::CheckPerkSettings(*Game::PerkCatalog::Settings(), *Game::RunestoneCatalog::Settings(), perks),
+              std::vector<std::string>{});
+    for (const Game::RunestoneDefinition* stone : {Game::RunestoneCatalog::FindEntry("Ember"), Game::RunestoneCatalog::FindEntry("Gale")})
+        EXPECT_TRUE(stone && Game::RunestoneCatalog::GetSprites().GetSprite(stone->Kind).Value) << "every runestone kind has its sprite";
+    OrvanEngine::Object::DestroyImmediate(Game::PerkCatalog::Settings());
+    OrvanEngine::Object::DestroyImmediate(Game::RunestoneCatalog::Settings());
+    Game::PerkCatalog::Settings() = nullptr;
+    Game::RunestoneCatalog::Settings() = nullptr;
+    Game::RunestoneCatalog::SetDefinitions(nullptr);
     Game::PerkCatalog::SetDefinitions(nullptr);
 }
 

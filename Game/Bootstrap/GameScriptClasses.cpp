@@ -2,6 +2,7 @@
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Config/PerkSettings.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/Events/ChoiceMenu.h"
@@ -64,6 +65,7 @@ void RegisterGameScriptClasses()
     img.Class<GameBootstrap>("Game", "GameBootstrap").Base<MonoBehaviour>().Method("Awake", &GameBootstrap::Awake);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
     RegisterSkillsConfigClasses(img);
+    RegisterPerkSettingsClasses(img);
     img.Class<Core::AppBootstrap>("Core", "AppBootstrap").Base<MonoBehaviour>().Method("Start", &Core::AppBootstrap::Start);
 }
 } // namespace Game

@@ -13,6 +13,8 @@
 
 namespace Game
 {
+using OrvanEngine::Ref;
+
 namespace
 {
 void CheckLayoutTable(const std::string& name, const TableRef& table, std::vector<std::string>& problems)
@@ -108,7 +110,7 @@ std::vector<std::string> ConfigValidation::CheckPerks(const PerkTable& perks, co
     return problems;
 }
 
-std::vector<std::string> ConfigValidation::CheckContent(const PerkTable& perks)
+std::vector<std::string> ConfigValidation::CheckContent()
 {
     std::vector<std::string> problems;
     std::set<std::string> ids;
@@ -126,14 +128,66 @@ std::vector<std::string> ConfigValidation::CheckContent(const PerkTable& perks)
     for (const ContentDefinition& p : products)
         if (!(p.Price > 0))
             problems.push_back("content: the product " + p.Id + " has no price");
-    for (PerkCategory category : {StatDescriptorTable::FirstCategory, StatDescriptorTable::SecondCategory})
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckPerkSettings(const ConfigPerksData& settings, const ConfigRunestonesData& runestoneSettings,
+                                                              const PerkTable& perks)
+{
+    std::vector<std::string> problems;
+    const std::pair<const char*, const Ref<PerkCategorySection>*> categories[] = {{"FirstCategory", &settings.FirstCategory},
+                                                                                 {"SecondCategory", &settings.SecondCategory}};
+    for (const auto& [name, section] : categories)
     {
+        PerkCategory category = PerkCategory::None;
+        const std::string text = *section && (*section)->category ? OrvanEngine::ToUTF8((*section)->category) : std::string();
+        if (!*section || !TryParseEnumName(text, category) || category == PerkCategory::None)
+        {
+            problems.push_back(std::string("perk settings: ") + name + " '" + text + "' is not a perk category");
+            continue;
+        }
+        // The stat descriptors and effects look for it among the perks.
         bool any = false;
         for (const auto& [type, d] : perks)
             any = any || d.Category == category;
         if (!any)
-            problems.push_back("stat descriptors: no perk of the category " + EnumText(category));
+            problems.push_back(std::string("perk settings: no perk of the ") + name + " " + text);
     }
+    const std::pair<const char*, const Ref<PerkRangeSection>*> ranges[] = {{"ChanceHitMultiplier", &settings.ChanceHitMultiplier},
+                                                                           {"ForcedHitMultiplier", &settings.ForcedHitMultiplier}};
+    for (const auto& [name, section] : ranges)
+        if (!*section || !((*section)->min <= (*section)->max))
+            problems.push_back(std::string("perk settings: ") + name + " is missing or its minimum is above its maximum");
+    if (!settings.RepeatCount || settings.RepeatCount->range.Min < 0 || settings.RepeatCount->range.Min > settings.RepeatCount->range.Max)
+        problems.push_back("perk settings: RepeatCount is missing, negative or its minimum is above its maximum");
+    // A hit is divided by the split count: zero would divide by zero.
+    if (!settings.SplitCount || settings.SplitCount->range.Min < 1 || settings.SplitCount->range.Min > settings.SplitCount->range.Max)
+        problems.push_back("perk settings: SplitCount is missing, below 1 or its minimum is above its maximum");
+    for (const Ref<PerkValueSection>* s : {&settings.Radius1, &settings.Radius2, &settings.Radius3, &settings.Radius4, &settings.Radius5,
+                                           &settings.EffectValue1, &settings.Radius6})
+        if (!*s)
+            problems.push_back("perk settings: a one-value section is missing");
+    if (!settings.EffectSection || !settings.OffsetSection)
+        problems.push_back("perk settings: EffectSection or OffsetSection is missing");
+    if (!settings.WeightsByIndex || settings.WeightsByIndex->Count() == 0)
+        problems.push_back("perk settings: WeightsByIndex is empty");
+
+    // Each kind's sprite once, with a name.
+    std::set<int32_t> kinds;
+    const Ref<RunestoneSpriteTable>& sprites = runestoneSettings.Sprites;
+    if (!sprites || !sprites->entries || sprites->entries->Count() == 0)
+        problems.push_back("runestone settings: the sprite table is empty");
+    else
+        for (int32_t i = 0; i < sprites->entries->Count(); ++i)
+        {
+            const Ref<BasicRunestoneSpritesDataContainer>& e = (*sprites->entries)[i];
+            if (!e || !kinds.insert(e->Kind).second)
+                problems.push_back("runestone settings: sprite entry " + std::to_string(i) + " is missing or repeats its kind");
+            else if (!e->Sprite || OrvanEngine::ToUTF8(e->Sprite).empty() || !e->Sheet || OrvanEngine::ToUTF8(e->Sheet).empty())
+                problems.push_back("runestone settings: the sprite of kind " + std::to_string(e->Kind) + " names no sheet and sprite");
+        }
+    if (!runestoneSettings.Kinds || runestoneSettings.Kinds->Count() == 0)
+        problems.push_back("runestone settings: Kinds is empty");
     return problems;
 }
 } // namespace Game

@@ -16,6 +16,8 @@ class KindCatalog;
 class SkillTable;
 class PerkTable;
 class RunestoneTable;
+class ConfigPerksData;
+class ConfigRunestonesData;
 
 struct ConfigValidation
 {
@@ -24,8 +26,12 @@ struct ConfigValidation
     // Each item category has perks to roll; every runestone's perk and unlock exist.
     static std::vector<std::string> CheckPerks(const PerkTable& perks, const RunestoneTable& runestones);
     // Content definition ids are unique across both tables, products are priced
-    // with the special one first, levels and tiers carry their text; the perk
-    // categories the stat descriptors look for have a perk.
-    static std::vector<std::string> CheckContent(const PerkTable& perks);
+    // with the special one first, levels and tiers carry their text.
+    static std::vector<std::string> CheckContent();
+    // The perk settings' categories are perk categories some perk has, their
+    // ranges are ordered and a hit is never split by zero; each runestone
+    // kind's sprite is named once.
+    static std::vector<std::string> CheckPerkSettings(const ConfigPerksData& settings, const ConfigRunestonesData& runestoneSettings,
+                                                      const PerkTable& perks);
 };
 } // namespace Game

@@ -251,6 +251,17 @@ bool PerkCatalog::IsInItemPool(int32_t itemCategory, PerkType type)
 
 bool PerkCatalog::HasUnlockId(PerkType type, UnlockId unlock) { return PerkOf(type).Unlock == unlock; }
 
+OrvanEngine::Ref<ConfigPerksData>& PerkCatalog::Settings()
+{
+    static auto* s_Settings = new OrvanEngine::Ref<ConfigPerksData>();
+    return *s_Settings;
+}
+#define GAME_PERK_SETTING_GETTER_BODY(Type, Name) \
+    Type& PerkCatalog::Get##Name() { return Deref(Deref(Settings()).Name); }
+GAME_PERK_SETTING_FIELDS(GAME_PERK_SETTING_GETTER_BODY)
+#undef GAME_PERK_SETTING_GETTER_BODY
+OrvanEngine::Ref<OrvanEngine::List<int32_t>> PerkCatalog::GetWeightsByIndex() { return Deref(Settings()).WeightsByIndex; }
+
 RunestoneTable::RunestoneTable(std::string_view path) { Fill(TextTable(path)); }
 
 void RunestoneTable::Fill(const TextTable& table)
@@ -357,6 +368,14 @@ std::string RunestoneCatalog::GetPerkText3(const std::string& name)
     const PerkDefinition* d = PerkOfRunestone(name);
     return d ? d->Text3 : std::string();
 }
+OrvanEngine::Ref<ConfigRunestonesData>& RunestoneCatalog::Settings()
+{
+    static auto* s_Settings = new OrvanEngine::Ref<ConfigRunestonesData>();
+    return *s_Settings;
+}
+OrvanEngine::Ref<OrvanEngine::List<int32_t>> RunestoneCatalog::GetKinds() { return Deref(Settings()).Kinds; }
+RunestoneSpriteTable& RunestoneCatalog::GetSprites() { return Deref(Deref(Settings()).Sprites); }
+
 std::string RunestoneCatalog::GetPerkText4(const std::string& name)
 {
     const PerkDefinition* d = PerkOfRunestone(name);

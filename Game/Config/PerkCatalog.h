@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Config/PerkSettings.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Events/CharacterPerks.h"
 #include "Game/Events/GameplaySeams.h"
@@ -115,6 +116,20 @@ struct PerkCatalog
     static PerkType PickCharacterPerk(Player& player, const std::string& prototypeName);
     static bool IsInItemPool(int32_t itemCategory, PerkType type);
     static bool HasUnlockId(PerkType type, UnlockId unlock);
+
+    // The perk settings asset (a copy, PerkSetup); its readers raise the null
+    // reference error while there is none.
+    static OrvanEngine::Ref<ConfigPerksData>& Settings();
+#define GAME_PERK_SETTING_FIELDS(X)                                                                                    \
+    X(PerkRangeSection, ChanceHitMultiplier) X(PerkRangeSection, ForcedHitMultiplier) X(PerkCountSection, RepeatCount)  \
+    X(PerkCountSection, SplitCount) X(PerkValueSection, Radius1) X(PerkValueSection, Radius2)                           \
+    X(PerkValueSection, Radius3) X(PerkValueSection, Radius4) X(PerkValueSection, Radius5)                              \
+    X(PerkValueSection, EffectValue1) X(PerkValueSection, Radius6) X(PerkPairSection, EffectSection)                    \
+    X(PerkCategorySection, SecondCategory) X(PerkCategorySection, FirstCategory) X(PerkPairSection, OffsetSection)
+#define GAME_PERK_SETTING_GETTER(Type, Name) static Type& Get##Name();
+    GAME_PERK_SETTING_FIELDS(GAME_PERK_SETTING_GETTER)
+#undef GAME_PERK_SETTING_GETTER
+    static OrvanEngine::Ref<OrvanEngine::List<int32_t>> GetWeightsByIndex();
 };
 
 struct RunestoneDefinition
@@ -157,6 +172,11 @@ struct RunestoneCatalog
     static std::string GetPerkText2(const std::string& name);
     static std::string GetPerkText3(const std::string& name);
     static std::string GetPerkText4(const std::string& name);
+
+    // The runestone settings asset (a copy, PerkSetup); its readers raise while there is none.
+    static OrvanEngine::Ref<ConfigRunestonesData>& Settings();
+    static OrvanEngine::Ref<OrvanEngine::List<int32_t>> GetKinds();
+    static RunestoneSpriteTable& GetSprites();
 };
 
 // The perk catalogue as the character perk list reads it.

@@ -113,6 +113,10 @@ public:
     {
         if (Parameter < 1 || Parameter > 3)
             return false;
+        // Kinds 1 and 2 look for the perk settings' first and second category.
+        const PerkCategory wanted = Parameter == 1   ? PerkCatalog::GetFirstCategory().get_Category().get_Value()
+                                    : Parameter == 2 ? PerkCatalog::GetSecondCategory().get_Category().get_Value()
+                                                     : PerkCategory::None;
         for (const std::string& name : StatFactsSeam().GetOwnedRunestones(player))
         {
             const RunestoneDefinition& rune = Deref(RunestoneCatalog::FindEntry(name));
@@ -122,8 +126,7 @@ public:
             if (!PerkCatalog::Definitions().ContainsKey(type))
                 continue;
             const PerkDefinition& perk = PerkCatalog::Definitions().Get(type);
-            if ((Parameter == 1 && perk.Category == StatDescriptorTable::FirstCategory) ||
-                (Parameter == 2 && perk.Category == StatDescriptorTable::SecondCategory) || (Parameter == 3 && perk.IsMarked))
+            if ((Parameter == 3 && perk.IsMarked) || (Parameter != 3 && perk.Category == wanted))
                 return true;
         }
         return false;

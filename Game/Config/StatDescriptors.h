@@ -51,10 +51,6 @@ struct StatDescriptorTable
     static const SpriteRef& DefaultIcon();
     static const SpriteRef& DefaultSmallIcon();
     static constexpr int32_t SlotLimit = 3;
-    // The perk categories kinds 1 and 2 of the kind-count descriptor look for
-    // among the owned runestones' perks.
-    static inline PerkCategory FirstCategory = PerkCategory::Offence;
-    static inline PerkCategory SecondCategory = PerkCategory::Defence;
     static const OrderedDict<std::string, std::shared_ptr<StatDescriptor>>& DescriptorsByKey();
     // Null for an empty or unknown key.
     static StatDescriptor* Find(const std::string& key);

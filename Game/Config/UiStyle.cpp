@@ -229,7 +229,7 @@ int32_t UiStyle::GetEffectCode(const EffectRecord& record)
             return static_cast<int32_t>(category);
     }
     if (record.KindVisual == 25)
-        return static_cast<int32_t>(StatDescriptorTable::FirstCategory);
+        return static_cast<int32_t>(PerkCatalog::GetFirstCategory().get_Category().get_Value());
     return 0;
 }
 } // namespace Game

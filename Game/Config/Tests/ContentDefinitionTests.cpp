@@ -84,15 +84,8 @@ TEST_F(ContentDefinitions, ATypedDrawTakesOneOfThatTypesRowsAndAnAbsentTypeIsOut
     EXPECT_THROW(RewardBuilder::PickRandomOfType(18), OrvanEngine::IndexOutOfRangeException);
 }
 
-TEST_F(ContentDefinitions, TheContentCheckNamesAMissingDescriptorCategory)
+TEST_F(ContentDefinitions, TheBuiltInTablesPassTheContentCheck)
 {
-    std::vector<std::string> cells(44);
-    cells[0] = "Damage";
-    cells[26] = "Offence";
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "\t" : "") + cells[i];
-    const PerkTable perks(TextTable::FromText(line + "\n", "Config/Perks"));
-    EXPECT_EQ(ConfigValidation::CheckContent(perks), std::vector<std::string>{"stat descriptors: no perk of the category Defence"});
+    EXPECT_EQ(ConfigValidation::CheckContent(), std::vector<std::string>{});
 }
 } // namespace Game::test

@@ -81,6 +81,12 @@ struct Perks : GameWorld
     }
     void TearDown() override
     {
+        for (OrvanEngine::Ref<OrvanEngine::Object> settings :
+             {OrvanEngine::Ref<OrvanEngine::Object>(PerkCatalog::Settings().Get()), OrvanEngine::Ref<OrvanEngine::Object>(RunestoneCatalog::Settings().Get())})
+            if (settings)
+                OrvanEngine::Object::DestroyImmediate(settings);
+        PerkCatalog::Settings() = nullptr;
+        RunestoneCatalog::Settings() = nullptr;
         PerkCatalog::RollFacts() = nullptr;
         PerkCatalog::SetDefinitions(nullptr);
         RunestoneCatalog::SetDefinitions(nullptr);
@@ -185,5 +191,69 @@ TEST_F(Perks, RunestonesNameTheirPerksAndGroupByOrderThenName)
     RunestoneTable loose(TextTable::FromText("Loose\t\t1\t1\t\t\tNone\ttrue\n", "Config/Runestones"));
     EXPECT_EQ(ConfigValidation::CheckPerks(PerkCatalog::Definitions(), loose),
               (std::vector<std::string>{"perks: the item category 3 has no perk to roll", "runestones: Loose belongs to no unlock"}));
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+// The settings assets as first made, the catalogues' readers of them, the
+// sprite table's lookup and the data check of both.
+TEST_F(Perks, TheSettingsAssetsHoldTheirDefaultsAndTheCheckRefusesUnusableOnes)
+{
+    EXPECT_THROW(PerkCatalog::GetChanceHitMultiplier(), OrvanEngine::NullReferenceException) << "no settings loaded yet";
+    EXPECT_THROW(RunestoneCatalog::GetSprites(), OrvanEngine::NullReferenceException);
+    PerkCatalog::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigPerksData>();
+    RunestoneCatalog::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigRunestonesData>();
+    ASSERT_TRUE(PerkCatalog::Settings() && RunestoneCatalog::Settings());
+
+    EXPECT_EQ(PerkCatalog::GetChanceHitMultiplier().get_Range().Min, 24.0f);
+    EXPECT_EQ(PerkCatalog::GetForcedHitMultiplier().get_Range().Max, 26.0f);
+    EXPECT_EQ(PerkCatalog::GetRepeatCount().get_Range(), IntRange(3, 4));
+    EXPECT_EQ(PerkCatalog::GetSplitCount().get_Range(), IntRange(1, 1));
+    EXPECT_EQ(PerkCatalog::GetRadius4().value, 10.0f);
+    EXPECT_EQ(PerkCatalog::GetOffsetSection().value1, -0.33f);
+    EXPECT_EQ(PerkCatalog::GetFirstCategory().get_Category().get_Value(), PerkCategory::Fury);
+    EXPECT_EQ(PerkCatalog::GetSecondCategory().get_Category().get_Value(), PerkCategory::Fortune);
+    EXPECT_EQ(PerkCatalog::GetFirstCategory().value2, 0.9f);
+    std::vector<int32_t> weights;
+    for (int32_t i = 0; i < PerkCatalog::GetWeightsByIndex()->Count(); ++i)
+        weights.push_back((*PerkCatalog::GetWeightsByIndex())[i]);
+    EXPECT_EQ(weights, (std::vector<int32_t>{0, 1, 2, 2, 0}));
+    {
+        ScopedRandomSource draws;
+        draws.QueueFloat(26.0f);
+        EXPECT_LT(PerkCatalog::GetChanceHitMultiplier().GetRandom(), 26.0f) << "a multiplier stays below the maximum";
+    }
+
+    std::vector<int32_t> kinds;
+    for (int32_t i = 0; i < RunestoneCatalog::GetKinds()->Count(); ++i)
+        kinds.push_back((*RunestoneCatalog::GetKinds())[i]);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 3, 7, 20}));
+    const RunestoneSprite fourteen = RunestoneCatalog::GetSprites().GetSprite(14);
+    EXPECT_EQ(fourteen.Kind, 14);
+    ASSERT_TRUE(fourteen.Value);
+    EXPECT_EQ(fourteen.Value->Sheet(), SpriteRef::kMainSheet);
+    const RunestoneSprite five = RunestoneCatalog::GetSprites().GetSprite(5);
+    EXPECT_EQ(five.Kind, 0) << "a kind the table lacks: the empty entry";
+    EXPECT_FALSE(five.Value);
+
+    // The perks here have no Fury or Fortune perk; a category name is parsed; a split of 0 divides by zero.
+    ConfigPerksData& settings = *PerkCatalog::Settings();
+    ConfigRunestonesData& stones = *RunestoneCatalog::Settings();
+    EXPECT_EQ(ConfigValidation::CheckPerkSettings(settings, stones, PerkCatalog::Definitions()),
+              (std::vector<std::string>{"perk settings: no perk of the FirstCategory Fury", "perk settings: no perk of the SecondCategory Fortune"}));
+    settings.FirstCategory->category = OrvanEngine::String::New("Health");
+    settings.SecondCategory = nullptr;
+    settings.SplitCount->range = IntRange(0, 2);
+    settings.ChanceHitMultiplier->min = 30.0f;
+    stones.Sprites->entries->Add((*stones.Sprites->entries)[0]);
+    EXPECT_EQ(ConfigValidation::CheckPerkSettings(settings, stones, PerkCatalog::Definitions()),
+              (std::vector<std::string>{"perk settings: FirstCategory 'Health' is not a perk category",
+                                        "perk settings: SecondCategory '' is not a perk category",
+                                        "perk settings: ChanceHitMultiplier is missing or its minimum is above its maximum",
+                                        "perk settings: SplitCount is missing, below 1 or its minimum is above its maximum",
+                                        "runestone settings: sprite entry 6 is missing or repeats its kind"}));
+    EXPECT_THROW(PerkCatalog::GetFirstCategory().get_Category(), OrvanEngine::ArgumentException);
+
 }
 } // namespace Game::test

@@ -65,6 +65,9 @@ struct StatDescriptors : GameWorld
     void TearDown() override
     {
         GameplaySeams::StatFacts() = nullptr;
+        if (PerkCatalog::Settings())
+            OrvanEngine::Object::DestroyImmediate(PerkCatalog::Settings());
+        PerkCatalog::Settings() = nullptr;
         PerkCatalog::SetDefinitions(nullptr);
         RunestoneCatalog::SetDefinitions(nullptr);
         GameWorld::TearDown();
@@ -170,6 +173,10 @@ TEST_F(StatDescriptors, AvailabilityFollowsStateValuesAndTheOwnedRunestonesPerks
 
     PerkCatalog::SetDefinitions(std::make_shared<PerkTable>(
         TextTable::FromText(PerkLine("Damage", "Offence", false) + PerkLine("Health", "Utility", true), "Config/Perks")));
+    // The first category the perk settings name is the damage perk's.
+    PerkCatalog::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigPerksData>();
+    ASSERT_TRUE(PerkCatalog::Settings());
+    PerkCatalog::Settings()->FirstCategory->category = OrvanEngine::String::New("Offence");
     RunestoneCatalog::SetDefinitions(std::make_shared<RunestoneTable>(
         TextTable::FromText("Ember\tBlade\t1\t1\t\t\tDamage\ttrue\nGlyph\tBlade\t2\t1\t\t\tHealth\ttrue\n", "Config/Runestones")));
     StatDescriptor& first = *StatDescriptorTable::Find("stat.kind.first");
@@ -180,7 +187,7 @@ TEST_F(StatDescriptors, AvailabilityFollowsStateValuesAndTheOwnedRunestonesPerks
     EXPECT_TRUE(marked.IsAvailable(player));
     facts->runes = {"Glyph", "Ember"};
     EXPECT_TRUE(first.IsAvailable(player));
-    EXPECT_FALSE(MakeStatDescriptor(StatKind::KindCount, 2)->IsAvailable(player)) << "no defence perk owned";
+    EXPECT_FALSE(MakeStatDescriptor(StatKind::KindCount, 2)->IsAvailable(player)) << "no perk of the second category (Fortune) owned";
     std::shared_ptr<StatDescriptor> fourth = MakeStatDescriptor(StatKind::KindCount, 4);
     EXPECT_FALSE(fourth->IsAvailable(player));
     facts->own.KindCounts[2] = 5;

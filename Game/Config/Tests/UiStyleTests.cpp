@@ -7,6 +7,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/KindCatalog.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -66,7 +67,12 @@ TEST_F(UiStyleTable, ADefinitionsIconFollowsItsTypeAndTheRuntimeIconsComeFromThe
     UiStyle::RefreshRuntimeIcons();
 
     EXPECT_EQ(UiStyle::GetEffectCode(EffectRecord{3, 0, 0}), 66);
-    EXPECT_EQ(UiStyle::GetEffectCode(EffectRecord{0, 0, 25}), static_cast<int32_t>(PerkCategory::Offence));
+    // Kind visual 25 takes the perk settings' first category.
+    EXPECT_THROW(UiStyle::GetEffectCode(EffectRecord{0, 0, 25}), OrvanEngine::NullReferenceException) << "no perk settings loaded";
+    PerkCatalog::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigPerksData>();
+    EXPECT_EQ(UiStyle::GetEffectCode(EffectRecord{0, 0, 25}), static_cast<int32_t>(PerkCategory::Fury));
+    OrvanEngine::Object::DestroyImmediate(PerkCatalog::Settings());
+    PerkCatalog::Settings() = nullptr;
     EXPECT_EQ(UiStyle::GetEffectCode(EffectRecord{0, 0, 24}), 0);
 }
 } // namespace Game::test
