@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -151,8 +152,9 @@ namespace
             item.material = o.material;
             item.shader = o.shader;
             item.pass = pe.pass;
-            item.flags = static_cast<uint32_t>(o.subShader & 0x7FFF) | (n.oddNegativeScale ? 1u << 15 : 0u) | LODFadeBits(n.lodFade);
-            // Without shadow maps in this engine no receiver takes shadows.
+            const bool receivesShadows = rc.m_MainLightShadows && (n.rendererFlags & kNodeReceiveShadows);
+            item.flags = static_cast<uint32_t>(o.subShader & 0x7FFF) | (n.oddNegativeScale ? 1u << 15 : 0u) | LODFadeBits(n.lodFade) |
+                         (receivesShadows ? 1u << 18 : 0u);
             item.lightmapIndexWord = LightmapIndexWord(n);
             item.lights = &o.lights;
 
@@ -165,6 +167,9 @@ namespace
                 haveLast = true;
                 lastHash = n.propertiesHash;
                 SetLODFadeKeywords(context, LODFadeSignOfBits(item.flags));
+                // Only receivers read the main light's shadow mask.
+                if (rc.m_MainLightShadows)
+                    SetShadowKeywordBit(context, kShadowKeywordScreen, receivesShadows);
                 device.SetInvertWinding((item.flags >> 15) & 1);
             }
             else if (n.lodFade != lodFade.GetCurrent())

@@ -3,8 +3,8 @@
 // entry it picks the sub-shader and the passes that apply given the path and
 // the object's lights, sorts the passes and draws them in order through the
 // render-node batcher, running the snapshot's callback nodes at their queue
-// positions. Shadow maps are not part of this engine yet: receivers draw with
-// shadow keywords off.
+// positions. With the main light's shadow mask bound, receivers draw with
+// SHADOWS_SCREEN and the others without it.
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MainLightShadows.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -177,7 +178,11 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
     // Every path draws its opaque objects forward until the deferred loops exist.
+    RenderTexture* shadowMask = RenderMainLightShadows(loop, results);
+    context->m_MainLightShadows = shadowMask != nullptr;
     RunForwardRenderLoop(*context, context->m_OpaqueObjects, true, false, true, false);
+    EndMainLightShadows(shadowMask);
+    context->m_MainLightShadows = false;
 
     if (camera.GetClearFlags() == kCameraClearSkybox && s_RenderLoopHooks.skyboxMaterial)
         if (Material* sky = s_RenderLoopHooks.skyboxMaterial(camera))

@@ -4,7 +4,8 @@
 // (node, material) entries, and the passes of a frame in their fixed order
 // (opaque objects, sky, after-opaque effects, transparent objects). The
 // deferred paths are not part of this engine yet: every path but vertex-lit
-// draws forward. Main thread only.
+// draws forward. A shadowed main directional light gets its shadow map and
+// screen-space mask before the opaque objects. Main thread only.
 #include <cstdint>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -53,6 +54,8 @@ public:
     Vector3f m_CameraPosition = Vector3f(0, 0, 0);
     bool m_OrthographicSort = false;
     bool m_HasReplacementShader = false;
+    // The main light's screen-space shadow mask is bound: receivers draw with SHADOWS_SCREEN.
+    bool m_MainLightShadows = false;
     RenderNodeQueue* m_Nodes = nullptr;
     dynamic_array<RenderObjectEntry> m_OpaqueObjects;
     dynamic_array<RenderObjectEntry> m_TransparentObjects;

@@ -1,5 +1,7 @@
 // Lambert lighting per pixel: albedo × (ambient + N·L × light colour) in the base
 // pass with the main directional light, N·L × light colour added for each further light.
+// With screen-space shadows the main light's term is multiplied by the collected mask;
+// the caster pass writes depth only, pushed back by the light's shadow bias.
 Shader "Orvan/Lit" {
 Properties {
     _Color ("Color", Color) = (1,1,1,1)
@@ -13,10 +15,12 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl" }
+            SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl" Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { }
         }
     }
@@ -28,6 +32,18 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-ForwardAdd.gles3.glsl" }
             SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "gles " { }
+        }
+    }
+    Pass {
+        Name "SHADOWCASTER"
+        Tags { "LightMode"="ShadowCaster" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Lit-ShadowCaster.gles3.glsl" }
+            SubProgram "gles " { "file:Lit-ShadowCaster.gles.glsl" }
         }
         Program "fp" {
             SubProgram "gles3 " { }

@@ -97,7 +97,8 @@ TEST_F(LitShaderDrawTest, ForwardBaseLightsTextureTimesColourWithAmbientPlusNDot
     EXPECT_STREQ(lit->GetName(), "Orvan/Lit");
     EXPECT_TRUE(lit->IsSupported());
     Material* material = MakeMaterial(lit);
-    ASSERT_EQ(material->GetPassCount(), 2);
+    // Base, added light and the shadow caster.
+    ASSERT_EQ(material->GetPassCount(), 3);
     material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
     material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
     Mesh* quad = MakeLitQuad();

@@ -1,0 +1,24 @@
+#pragma once
+// The forward path's shadows of the main directional light: the light's casters
+// culled against the caster volume, its shadow map drawn, the camera's depth
+// texture, and the screen-space mask the receivers' base pass multiplies the
+// light by. Main thread, once per camera render before the opaque objects.
+#include <cstdint>
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
+
+class RenderTexture;
+struct CameraRenderLoop;
+struct CullResults;
+struct ShadowCullData;
+struct SharedLightData;
+
+// The box of the opaque receivers in the loop's lists (their bounds, empty without any).
+MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop);
+
+// The mask for the main light, or none (no shadowed main light, shadows off, no
+// receivers or casters, no map). When one is made the pass context carries
+// SHADOWS_SCREEN and "_ShadowMapTexture" is the mask; EndMainLightShadows undoes both.
+RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& results);
+void EndMainLightShadows(RenderTexture* mask);

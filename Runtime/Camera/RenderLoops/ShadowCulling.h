@@ -1,0 +1,99 @@
+#pragma once
+// What a camera's cull hands to the shadow code: the camera values every light's
+// shadow set-up reads (ShadowCullData), the volume of space whose casters can
+// throw a shadow into the view (the frustum cut at the shadow distance and
+// extruded towards the light, at most ten planes), and the cull of a light's
+// casters against it. Main thread, except the caster culling, which only reads.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class Camera;
+struct SceneNode;
+
+enum { kMaxShadowCullPlanes = 10 };
+
+struct ShadowCullData
+{
+    Matrix4x4f cameraToWorld = Matrix4x4f::identity;
+    Matrix4x4f cameraWorldToClip = Matrix4x4f::identity;
+    Matrix4x4f shadowWorldToClip = Matrix4x4f::identity;
+    Matrix4x4f clipToWorld = Matrix4x4f::identity;
+    Matrix4x4f cameraProjection = Matrix4x4f::identity;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    Vector3f cameraPosition = Vector3f(0, 0, 0);
+    Vector3f cameraForward = Vector3f(0, 0, 1);
+    float viewportWidth = 0.0f, viewportHeight = 0.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+    float cameraPlaneDistance = 0.0f;
+    Plane cameraCullingPlanes[6];
+    Plane shadowCullingPlanes[6];
+    Vector3f shadowSphereCentre = Vector3f(0, 0, 0);
+    float shadowSphereRadius = 1.0e15f;
+    float shadowSphereRadiusSq = 1.0e30f;
+    bool stableFit = false;
+    float shadowDistance = 0.0f;
+    float projectionNear = 0.3f, projectionFar = 1000.0f;
+    float nearClip = 0.3f, farClip = 1000.0f;
+    float fieldOfView = 60.0f, aspect = 1.0f;
+    float shadowDistanceFraction = 1.0f;
+};
+
+// What the camera values are made from, so that tests need no camera.
+struct ShadowCullCamera
+{
+    Matrix4x4f cameraToWorld = Matrix4x4f::identity;
+    Matrix4x4f worldToCamera = Matrix4x4f::identity;
+    Matrix4x4f projection = Matrix4x4f::identity;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    float viewportWidth = 0.0f, viewportHeight = 0.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+    float nearClip = 0.3f, farClip = 1000.0f;
+    float fieldOfView = 60.0f, aspect = 1.0f;
+};
+ShadowCullCamera MakeShadowCullCamera(Camera& camera);
+
+// Quality values the shadow code reads of the level in force.
+struct ShadowQuality
+{
+    int32_t shadows = 0;
+    int32_t shadowResolution = 0;
+    int32_t shadowProjection = 1;
+    int32_t shadowCascades = 1;
+    float shadowDistance = 0.0f;
+    float shadowNearPlaneOffset = 2.0f;
+    float shadowCascade2Split = 0.33333334f;
+    float shadowCascade4Split[3] = {0.06666667f, 0.2f, 0.46666667f};
+};
+// The current quality level's; zeros without quality settings.
+ShadowQuality GetCurrentShadowQuality();
+
+void PrepareShadowCullData(const ShadowCullCamera& camera, const ShadowQuality& quality, ShadowCullData& out);
+
+// 0.4 for orthographic cameras; else 0.4 × clamp(1 − fov / 180, 0, 1) (0 below 0).
+float GetShadowSphereOffset(bool orthographic, float fieldOfView);
+// Stable fit only: the sphere the shadow range fits in, in front of the camera.
+bool CalculateShadowSphere(const Vector3f& cameraPosition, const Vector3f& cameraForward, bool orthographic, float fieldOfView, float shadowDistance,
+                           int projection, Vector3f& centre, float& radius);
+
+// The caster volume. Directional lights give their forward axis as the light vector,
+// others their position. skipMask[i] leaves camera plane i out. Returns the count.
+int CalculateShadowCasterCullPlanes(bool orthographic, const Plane cameraPlanes[6], const Matrix4x4f& clipToWorld, const Vector3f& cameraPosition,
+                                    int lightType, const Vector3f& lightVector, Plane out[kMaxShadowCullPlanes], const bool skipMask[6],
+                                    float nearFraction, float farFraction);
+
+// The light's casters among nodes: nodes that cast shadows, on a layer of the mask,
+// whose bounds touch the caster volume. Lightmapped static renderers are left out
+// when skipLightmapped is set. Appends node indices in node order.
+void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const SceneNode* nodes, const AABB* bounds,
+                       size_t count, dynamic_array<uint32_t>& casters);
+
+// Ranges of at least 4096 nodes, at most min(16, 2 × workers + 2); one without workers.
+int ComputeShadowCullingRangeCount(uint32_t nodeCount, int workerCount);

@@ -1,0 +1,513 @@
+// Shadow maps: cascade splits, map sizes and the memory budget, the cascade
+// matrices, the caster volume and its cull, the caster jobs and sort keys, the
+// shadow keywords and the screen-space collector's choices, and the depth pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingFilters.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/ShadowCasterPass.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowMaps.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+struct DestroyShadowTestObject
+{
+    void operator()(Object* o) const { DestroyObject(o); }
+};
+template <class T>
+using ShadowTestPtr = std::unique_ptr<T, DestroyShadowTestObject>;
+
+ShadowTestPtr<Shader> MakeShadowTestShader(const std::string& text)
+{
+    ShadowTestPtr<Shader> s(CreateObjectFromCode<Shader>());
+    s->SetScript(core::string(text.c_str()));
+    return s;
+}
+
+const char kShadowTestProgram[] = " Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } ";
+
+// A camera at the origin looking down +z with a 60° square frustum from 0.3 to 100.
+ShadowCullCamera ForwardCamera(float shadowDistance, ShadowQuality& quality, int projection = 1)
+{
+    ShadowCullCamera c;
+    c.worldToCamera.SetScale(Vector3f(1, 1, -1));
+    c.cameraToWorld = c.worldToCamera;
+    c.projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    c.viewportWidth = c.viewportHeight = 512;
+    c.nearClip = 0.3f;
+    c.farClip = 100.0f;
+    c.fieldOfView = 60.0f;
+    c.aspect = 1.0f;
+    quality.shadowDistance = shadowDistance;
+    quality.shadowProjection = projection;
+    return c;
+}
+
+float ShadowDot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct SharedLightRelease
+{
+    void operator()(SharedLightData* l) const { l->Release(); }
+};
+}
+
+TEST(ShadowSetup, CascadeSplitsFollowTheQualityLevelAndTheTierSwitch)
+{
+    ShadowQuality q;
+    q.shadowCascades = 4;
+    q.shadowCascade4Split[0] = 0.067f;
+    q.shadowCascade4Split[1] = 0.2f;
+    q.shadowCascade4Split[2] = 0.467f;
+    q.shadowCascade2Split = 0.33333334f;
+    struct Row
+    {
+        int cascades;
+        bool directionalPerspective, tier;
+        int count;
+        float distances[5];
+        float fractions[5];
+    };
+    const Row rows[] = {
+        {4, true, true, 4, {0.3f, 10.3299f, 30.24f, 70.2099f, 150}, {0, 0.067f, 0.2f, 0.467f, 1}},
+        {2, true, true, 2, {0.3f, 50.2f, 150, 151.5f, 153.015f}, {0, 0.33333334f, 1, 1.01f, 1.0201f}},
+        {1, true, true, 1, {0.3f, 150, 151.5f, 153.015f, 154.54515f}, {0, 1, 1.01f, 1.0201f, 1.030301f}},
+        // Cascades off for the tier, or not a directional light on a perspective camera: one.
+        {4, true, false, 1, {0.3f, 150, 151.5f, 153.015f, 154.54515f}, {0, 1, 1.01f, 1.0201f, 1.030301f}},
+        {4, false, true, 1, {0.3f, 150, 151.5f, 153.015f, 154.54515f}, {0, 1, 1.01f, 1.0201f, 1.030301f}},
+    };
+    for (const Row& r : rows)
+    {
+        q.shadowCascades = r.cascades;
+        const ShadowCascadeSplits s = CalculateShadowCascadeSplits(r.directionalPerspective, r.tier, q, 0.3f, 150.0f);
+        EXPECT_EQ(s.count, r.count) << r.cascades;
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_NEAR(s.distances[i], r.distances[i], 2e-3f) << r.cascades << " split " << i;
+            EXPECT_NEAR(s.fractions[i], r.fractions[i], 1e-5f) << r.cascades << " fraction " << i;
+        }
+    }
+    int columns = 0, rows2 = 0;
+    GetShadowAtlasLayout(4, columns, rows2);
+    EXPECT_EQ(columns * 10 + rows2, 22);
+    GetShadowAtlasLayout(2, columns, rows2);
+    EXPECT_EQ(columns * 10 + rows2, 21);
+    GetShadowAtlasLayout(1, columns, rows2);
+    EXPECT_EQ(columns * 10 + rows2, 11);
+}
+
+TEST(ShadowSetup, MapSizesFollowTheLightTypeResolutionAndDeviceLimits)
+{
+    struct Row
+    {
+        int type, custom, shift;
+        float rectW, rectH, videoMB;
+        int expected;
+        const char* what;
+    };
+    const Row rows[] = {
+        {kLightDirectional, -1, 0, 1, 1, 1024, 4096, "1024 x 768 at full resolution: P(3891)"},
+        {kLightDirectional, -1, 0, 1, 1, 256, 2048, "limited under 480 MB"},
+        {kLightDirectional, -1, 3, 1, 1, 1024, 512, "shift 3"},
+        {kLightSpot, 600, 3, 1, 1, 1024, 1024, "a custom resolution is not shifted"},
+        {kLightSpot, -1, 3, 10.0f / 1024, 10.0f / 768, 1024, 16, "P(20) >> 3 = 4 raised to the minimum"},
+        {kLightPoint, -1, 0, 1, 1, 1024, 1024, "the point-light maximum"},
+        {kLightArea, -1, 0, 1, 1, 1024, 128, "area lights are always 128"},
+    };
+    for (const Row& r : rows)
+    {
+        ShadowMapSizeInput in;
+        in.lightType = r.type;
+        in.customResolution = r.custom;
+        in.resolutionShift = r.shift;
+        in.rectWidth = r.rectW;
+        in.rectHeight = r.rectH;
+        in.viewportWidth = 1024;
+        in.viewportHeight = 768;
+        in.videoMemoryMB = r.videoMB;
+        in.maxRenderTextureSize = 16384;
+        in.maxCubeMapSize = 16384;
+        EXPECT_EQ(CalculateShadowMapSize(in), r.expected) << r.what;
+    }
+    ShadowMapSizeInput small;
+    small.lightType = kLightDirectional;
+    small.viewportWidth = small.viewportHeight = 1024;
+    small.videoMemoryMB = 1024;
+    small.maxRenderTextureSize = 1024;
+    EXPECT_EQ(CalculateShadowMapSize(small), 1024) << "the device's render-texture limit";
+}
+
+TEST(ShadowSetup, TheMemoryBudgetHalvesTheMapAndRefusesOneBelowFiveTexels)
+{
+    auto bytes = [](int w, int h, void*) -> int64_t { return int64_t(w) * h * 4; };
+    int w = 4096, h = 4096;
+    // 64 MB for 4096²; a 20 MB budget takes two halvings (16 MB is still too much: 1024 needs 4 MB).
+    EXPECT_TRUE(FitShadowMapToBudget(w, h, 5 * 1024, bytes, nullptr));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 1024);
+    w = h = 64;
+    EXPECT_FALSE(FitShadowMapToBudget(w, h, 0, bytes, nullptr));
+    EXPECT_LT(w, 5);
+    EXPECT_EQ(GetShadowMapMemoryBudgetKB(100.0f, 10 * 1024 * 1024), static_cast<int64_t>(0.3 * (102400 - 10240)));
+}
+
+TEST(ShadowSetup, FadeParamsAndTheSphereOffset)
+{
+    const Vector4f f = CalculateShadowFadeParams(1000.0f, 0.75f, 150.0f, 100.0f);
+    EXPECT_NEAR(f.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(f.y, 6.6667f, 1e-3f);
+    EXPECT_NEAR(f.z, 0.0333f, 1e-4f);
+    EXPECT_NEAR(f.w, -2.3333f, 1e-3f);
+    const Vector4f none = CalculateShadowFadeParams(1000.0f, 1.0f, 150.0f, 0.0f);
+    EXPECT_TRUE(std::isinf(none.y));
+    EXPECT_EQ(none.z, 0.0f);
+    EXPECT_EQ(none.w, 1.0f);
+    EXPECT_NEAR(GetShadowSphereOffset(false, 60.0f), 0.26667f, 1e-5f);
+    EXPECT_EQ(GetShadowSphereOffset(false, 200.0f), 0.0f);
+    EXPECT_EQ(GetShadowSphereOffset(true, 60.0f), 0.4f);
+}
+
+TEST(ShadowSetup, NoReceiversOrNoCastersMakeNoMap)
+{
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightDirectional;
+    light->m_Shadows.m_Type = 1;
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(50, q), q, cull);
+    dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+    casters.push_back(0);
+    ShadowMapRequest request;
+    request.light = light.get();
+    request.cull = &cull;
+    request.quality = q;
+    request.casters = &casters;
+    EXPECT_EQ(CreateShadowMapJob(request), nullptr) << "empty receiver bounds";
+    request.receiverBounds.Encapsulate(Vector3f(0, 0, 5));
+    casters.clear();
+    EXPECT_EQ(CreateShadowMapJob(request), nullptr) << "no casters";
+    EXPECT_EQ(light->refCount.load(), 1) << "an abandoned job keeps no reference";
+}
+
+TEST(ShadowSetup, CascadeMatricesPlaceTheCastersInTheirTilesAndSpheresOnlyWithStableFit)
+{
+    for (int projection : {1, 0})
+    {
+        std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+        light->m_Type = kLightDirectional;
+        // Straight down: right +x, up +z, forward -y.
+        light->m_LightToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+        ShadowMapJobHeader* h = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light);
+        ShadowQuality q;
+        PrepareShadowCullData(ForwardCamera(40, q, projection), q, h->cull);
+        q.shadowCascades = 4;
+        const ShadowCascadeSplits s = CalculateShadowCascadeSplits(true, true, q, 0.3f, h->cull.shadowDistance);
+        h->cascadeCount = s.count;
+        std::copy(s.distances, s.distances + 5, h->splitDistances);
+        std::copy(s.fractions, s.fractions + 5, h->splitFractions);
+        h->projection = projection;
+        h->stableProjection = h->cull.cameraProjection;
+        h->stableCameraToWorld = h->cull.cameraToWorld;
+        h->width = h->height = 1024;
+        h->nearPlaneOffset = q.shadowNearPlaneOffset;
+        h->lightType = kLightDirectional;
+        h->lightRight = Vector3f(1, 0, 0);
+        h->lightUp = Vector3f(0, 0, 1);
+        h->lightForward = Vector3f(0, -1, 0);
+        // A caster on the floor 1.5 units ahead, in the first cascade; the floor takes the receivers.
+        ShadowCaster caster;
+        caster.bounds = AABB(Vector3f(0, 0.5f, 1.5f), Vector3f(0.5f, 0.5f, 0.5f));
+        h->casters.push_back(caster);
+        h->visibleCasterBounds = MinMaxAABB(caster.bounds);
+        h->receiverBounds = MinMaxAABB(Vector3f(-20, -0.1f, 0), Vector3f(20, 0, 40));
+        CalculateShadowMatrices(*h);
+        EXPECT_EQ(h->tileColumns * 10 + h->tileRows, 22);
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_TRUE(h->cascades[k].used) << k;
+            if (projection == 1)
+                EXPECT_GT(h->splitSpheres[k].w, 0.0f) << k;
+            else
+                EXPECT_FLOAT_EQ(h->splitSpheres[k].w, 1.0e18f) << k;
+        }
+        // The caster's centre lands in cascade 0's tile (column 0, row 0), depth within 0..1.
+        Vector3f p;
+        ASSERT_TRUE(h->worldToShadow[0].PerspectiveMultiplyPoint3(Vector3f(0, 1.0f, 1.5f), p));
+        EXPECT_GT(p.x, 0.0f);
+        EXPECT_LT(p.x, 0.5f);
+        EXPECT_GT(p.y, 0.0f);
+        EXPECT_LT(p.y, 0.5f);
+        EXPECT_GT(p.z, 0.0f);
+        EXPECT_LT(p.z, 1.0f);
+        // The floor under it is further from the light than its top.
+        Vector3f floor;
+        ASSERT_TRUE(h->worldToShadow[0].PerspectiveMultiplyPoint3(Vector3f(0, 0, 1.5f), floor));
+        EXPECT_GT(floor.z, p.z);
+        EXPECT_NEAR(floor.x, p.x, 1e-4f);
+        // The last cascade's tile is the top right quarter.
+        Vector3f far;
+        ASSERT_TRUE(h->worldToShadow[3].PerspectiveMultiplyPoint3(Vector3f(0, 0, 30), far));
+        EXPECT_GT(far.x, 0.5f);
+        EXPECT_GT(far.y, 0.5f);
+        // With stable fit the caster near the camera is outside the far cascades' circles.
+        if (projection == 1)
+        {
+            EXPECT_EQ(h->casters[0].cascadeMask & 1, 1);
+        }
+        h->Release();
+    }
+}
+
+TEST(ShadowCasterCulling, TheCasterVolumeKeepsTheRightPlanes)
+{
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(50, q), q, cull);
+    const bool noSkip[6] = {};
+    Plane planes[kMaxShadowCullPlanes];
+
+    // A point light inside the frustum: the six planes, no edges.
+    EXPECT_EQ(CalculateShadowCasterCullPlanes(false, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightPoint, Vector3f(0, 0, 10), planes,
+                                              noSkip, 1.0f, cull.shadowDistanceFraction),
+              6);
+    // Just behind the near plane (less than 0.01): moved so that the light lies on it.
+    const Vector3f nearLight(0, 0, 0.295f);
+    EXPECT_EQ(CalculateShadowCasterCullPlanes(false, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightPoint, nearLight, planes, noSkip,
+                                              1.0f, cull.shadowDistanceFraction),
+              6);
+    EXPECT_NEAR(planes[kPlaneNear].GetDistanceToPoint(nearLight), 0.0f, 1e-6f);
+    // Further behind: the near plane is dropped and its four edges close the volume.
+    EXPECT_EQ(CalculateShadowCasterCullPlanes(false, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightPoint, Vector3f(0, 0, 0.28f),
+                                              planes, noSkip, 1.0f, cull.shadowDistanceFraction),
+              9);
+
+    // Straight down on a level camera: the bottom plane plus its four edges, each containing the light direction.
+    const Vector3f down(0, -1, 0);
+    const int n = CalculateShadowCasterCullPlanes(false, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightDirectional, down, planes,
+                                                  noSkip, 1.0f, cull.shadowDistanceFraction);
+    ASSERT_EQ(n, 5);
+    for (int i = 1; i < n; ++i)
+        EXPECT_NEAR(ShadowDot(planes[i].normal, down), 0.0f, 1e-5f) << i;
+    // Above the view, it shadows the view: kept. Below the view, or behind the camera: culled.
+    EXPECT_TRUE(IsBoxInsidePlanes(AABB(Vector3f(0, 20, 10), Vector3f(1, 1, 1)), planes, n));
+    EXPECT_FALSE(IsBoxInsidePlanes(AABB(Vector3f(0, -60, 10), Vector3f(1, 1, 1)), planes, n));
+    EXPECT_FALSE(IsBoxInsidePlanes(AABB(Vector3f(0, 20, -10), Vector3f(1, 1, 1)), planes, n));
+    // Beyond the shadow distance: culled.
+    EXPECT_FALSE(IsBoxInsidePlanes(AABB(Vector3f(0, 0, 60), Vector3f(1, 1, 1)), planes, n));
+
+    // Any slanted light stays within ten planes.
+    for (const Vector3f& l : {Vector3f(0.6f, -0.6f, 0.52915f), Vector3f(-0.3f, 0.9f, -0.3162f), Vector3f(0.7071f, 0, -0.7071f)})
+        EXPECT_LE(CalculateShadowCasterCullPlanes(false, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightDirectional, l, planes, noSkip,
+                                                  1.0f, cull.shadowDistanceFraction),
+                  kMaxShadowCullPlanes);
+    EXPECT_EQ(ComputeShadowCullingRangeCount(10000, 0), 1);
+    EXPECT_EQ(ComputeShadowCullingRangeCount(10000, 8), 3);
+    EXPECT_EQ(ComputeShadowCullingRangeCount(1000000, 8), 16);
+}
+
+TEST(ShadowCasterCulling, TheCullDataReplacesTheNearAndFarPlanesAndFitsTheStableSphere)
+{
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(150, q), q, cull);
+    EXPECT_FLOAT_EQ(cull.shadowDistance, 100.0f) << "the far clip bounds the shadow distance";
+    EXPECT_NEAR(cull.projectionNear, 0.3f, 1e-4f);
+    EXPECT_NEAR(cull.projectionFar, 100.0f, 0.05f);
+    EXPECT_NEAR(cull.cameraForward.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(cull.shadowCullingPlanes[kPlaneNear].GetDistanceToPoint(Vector3f(0, 0, 0.3f)), 0.0f, 1e-5f);
+    EXPECT_NEAR(cull.shadowCullingPlanes[kPlaneFar].GetDistanceToPoint(Vector3f(0, 0, 100.0f)), 0.0f, 1e-4f);
+    EXPECT_TRUE(cull.stableFit);
+    EXPECT_NEAR(cull.shadowSphereCentre.z, 0.26667f * 100.0f, 1e-3f);
+    EXPECT_NEAR(cull.shadowSphereRadius, (1 - 0.26667f) * 100.0f, 1e-3f);
+    PrepareShadowCullData(ForwardCamera(150, q, 0), q, cull);
+    EXPECT_FALSE(cull.stableFit);
+    EXPECT_EQ(cull.shadowSphereRadius, 1.0e15f);
+}
+
+TEST(ShadowCasterPass, JobsSplitCastersAndFaces)
+{
+    struct Row
+    {
+        int type, casters, workers;
+        std::vector<std::pair<int, int>> shares;   // (first, count) or (first face, last face)
+    };
+    const Row rows[] = {
+        {kLightPoint, 1000, 6, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {kLightPoint, 300, 4, {{0, 2}, {3, 5}}},
+        {kLightPoint, 100, 8, {{0, 5}}},
+        {kLightDirectional, 300, 8, {{0, 100}, {100, 100}, {200, 100}}},
+        {kLightDirectional, 301, 8, {{0, 100}, {100, 100}, {200, 101}}},
+        {kLightSpot, 1000, 1, {{0, 1000}}},
+    };
+    for (const Row& r : rows)
+    {
+        const std::vector<ShadowCasterJobShare> jobs = SplitShadowCasterJobs(r.type, r.casters, r.workers);
+        ASSERT_EQ(jobs.size(), r.shares.size()) << r.casters << " on " << r.workers;
+        for (size_t j = 0; j < jobs.size(); ++j)
+        {
+            const std::pair<int, int> got = r.type == kLightPoint ? std::make_pair(jobs[j].firstFace, jobs[j].lastFace) : std::make_pair(jobs[j].first, jobs[j].count);
+            EXPECT_EQ(got, r.shares[j]) << r.casters << " job " << j;
+        }
+    }
+}
+
+TEST(ShadowCasterPass, SortKeysAndBiases)
+{
+    // Two-sided casters sort last; depth orders casters of one material front to back.
+    const uint64_t nearKey = MakeShadowCasterSortKey(0.1f, 0, 0, false, 7, false);
+    const uint64_t farKey = MakeShadowCasterSortKey(0.9f, 0, 0, false, 7, false);
+    EXPECT_LT(nearKey, farKey);
+    EXPECT_EQ(nearKey >> 40, 7u);
+    EXPECT_EQ(MakeShadowCasterSortKey(0.5f, 3, 0, false, 1, true) >> 63, 1u);
+    EXPECT_EQ(MakeShadowCasterSortKey(2.0f, 0, 0, false, 0, false) & 0x7FFF, 16383u) << "depth clamped to 1";
+    const Vector4f b = CalculateDirectionalShadowBias(0.05f, 0.4f, -0.02f, 0.1f, 0.2f, false);
+    EXPECT_NEAR(b.x, 0.001f, 1e-7f);
+    EXPECT_EQ(b.y, 1.0f);
+    EXPECT_NEAR(b.z, 0.08f, 1e-6f);
+    EXPECT_NEAR(CalculateDirectionalShadowBias(0.05f, 0.4f, -0.02f, 0.1f, 0.2f, true).z, 0.2f, 1e-6f);
+    EXPECT_EQ(CalculateLocalLightShadowBias(0.05f, true), 0.1f) << "OpenGL ES doubles a spot light's bias";
+    EXPECT_EQ(CalculateLocalLightShadowBias(0.05f, false), 0.05f);
+}
+
+TEST(ShadowKeywords, BitsForEachLightAndTheCollection)
+{
+    PassRenderContext context;
+    auto bits = [&] {
+        std::string s;
+        for (int b = kShadowKeywordDepth; b <= kShadowKeywordSingleCascade; ++b)
+            s += context.keywords.IsEnabled(b) ? '1' : '0';
+        return s;   // DEPTH SCREEN CUBE SOFT SPLIT_SPHERES SINGLE_CASCADE
+    };
+    SetShadowKeywords(context, kLightSpot, 2, 1, false, true);
+    EXPECT_EQ(bits(), "100100");
+    SetShadowKeywords(context, kLightPoint, 1, 1, false, true);
+    EXPECT_EQ(bits(), "001000");
+    SetShadowKeywords(context, kLightDirectional, 2, 1, true, false);
+    EXPECT_EQ(bits(), "010010");
+    SetShadowKeywordBit(context, kShadowKeywordSingleCascade, true);
+    SetShadowKeywords(context, kLightDirectional, 1, 0, false, false);
+    EXPECT_EQ(bits(), "100001") << "the single-cascade bit is left to the cascade parameters";
+    ClearShadowKeywords(context);
+    EXPECT_EQ(bits(), "000000");
+    EXPECT_EQ(std::string(ShaderKeywords::GetName(kShadowKeywordScreen)), "SHADOWS_SCREEN");
+    EXPECT_EQ(std::string(ShaderKeywords::GetName(kShadowKeywordSingleCascade)), "SHADOWS_SINGLE_CASCADE");
+}
+
+TEST(ScreenSpaceShadows, TheFilteredSubShaderOnlyForSoftLightsOnCapableDevices)
+{
+    ShaderTestDevice device;
+    ShadowTestPtr<Shader> shader = MakeShadowTestShader(std::string("Shader \"Hidden/SSS\" { SubShader { Tags { \"ShadowmapFilter\"=\"HardShadow\" } Pass {") +
+                                                        kShadowTestProgram + "} } SubShader { Tags { \"ShadowmapFilter\"=\"PCF_5x5\" } Pass {" +
+                                                        kShadowTestProgram + "} } }");
+    ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 2);
+    struct Row
+    {
+        int qualityShadows;
+        float distance;
+        int shadowType, shaderLevel;
+        bool gles2;
+        int expected;
+    };
+    const Row rows[] = {
+        {2, 50, 2, 30, false, 1}, {2, 50, 1, 30, false, 0}, {2, 50, 2, 20, false, 0},
+        {1, 50, 2, 30, false, 0}, {2, 0, 2, 30, false, 0},  {2, 50, 2, 30, true, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(SelectScreenSpaceShadowSubShader(*shader, r.qualityShadows, r.distance, r.shadowType, r.shaderLevel, r.gles2), r.expected)
+            << r.qualityShadows << " " << r.shadowType << " " << r.shaderLevel << " " << r.gles2;
+}
+
+TEST(ScreenSpaceShadows, DisabledInTheGraphicsSettingsWarnsOncePerProcess)
+{
+    ShaderTestDevice device;
+    ShadowTestPtr<GraphicsSettings> settings(CreateObjectFromCode<GraphicsSettings>());
+    settings->EditBuiltinShaderSettings(kBuiltinScreenSpaceShadows).m_Mode = 0;
+    SetManager(kGraphicsSettings, settings.get());
+    ClearLogMessageOnce();
+    LogCapture log;
+    PassRenderContext context;
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    ShadowTestPtr<Camera> camera(CreateObjectFromCode<Camera>());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CollectScreenSpaceShadows(*camera, *light, nullptr, 1, 1, context), nullptr);
+    SetManager(kGraphicsSettings, nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{kScreenSpaceShadowsDisabledMessage});
+    EXPECT_FALSE(context.keywords.IsEnabled(kShadowKeywordScreen));
+}
+
+TEST(DepthPass, KeysChunksAndWhatIsDrawn)
+{
+    // Nearer first within one sub-shader and static batch; the sub-shader decides first.
+    const uint64_t nearKey = MakeDepthPassSortKey(0, 1, 2, -2.0f, 0, 0);
+    const uint64_t farKey = MakeDepthPassSortKey(0, 1, 2, -20.0f, 0, 0);
+    EXPECT_LT(nearKey, farKey);
+    EXPECT_LT(farKey, MakeDepthPassSortKey(0, 1, 2, -2.0f, 0, 1));
+    EXPECT_EQ(nearKey & 0xFFFF, 0u);
+    EXPECT_EQ(ComputeDepthPassChunkCount(600, 4, true), 3);
+    EXPECT_EQ(ComputeDepthPassChunkCount(600, 4, false), 1);
+    EXPECT_EQ(ComputeDepthPassChunkCount(100, 8, true), 1);
+
+    ShaderTestDevice device;
+    const std::string caster = std::string("Pass { Tags { \"LightMode\"=\"ShadowCaster\" }") + kShadowTestProgram + "} ";
+    ShadowTestPtr<Shader> opaque =
+        MakeShadowTestShader("Shader \"T/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass {" + std::string(kShadowTestProgram) + "} " + caster + "} }");
+    ShadowTestPtr<Shader> transparent = MakeShadowTestShader("Shader \"T/Transparent\" { SubShader { Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" } Pass {" +
+                                                             std::string(kShadowTestProgram) + "} " + caster + "} }");
+    ShadowTestPtr<Shader> noCaster = MakeShadowTestShader("Shader \"T/NoCaster\" { SubShader { Pass {" + std::string(kShadowTestProgram) + "} } }");
+    ShadowTestPtr<Material> a(Material::CreateMaterial(opaque.get(), 0));
+    ShadowTestPtr<Material> b(Material::CreateMaterial(transparent.get(), 0));
+    ShadowTestPtr<Material> c(Material::CreateMaterial(noCaster.get(), 0));
+    RenderNodeQueue nodes;
+    RenderNode node;
+    node.materials = {a->GetInstanceID(), b->GetInstanceID(), c->GetInstanceID()};
+    node.subMeshes = {0, 1, 2};
+    nodes.AddNode(std::move(node));
+    dynamic_array<RenderObjectEntry> entries(kMemTempJobAlloc);
+    for (uint16_t m = 0; m < 3; ++m)
+    {
+        RenderObjectEntry e{};
+        e.nodeIndex = 0;
+        e.materialIndex = m;
+        e.subsetIndex = m;
+        e.distance = -5.0f;
+        entries.push_back(e);
+    }
+    dynamic_array<DepthPassItem> items(kMemTempJobAlloc);
+    CollectDepthPassItems(nodes, entries, ReplacementRecord(), items);
+    ASSERT_EQ(items.size(), 1u) << "the transparent material and the one without a caster pass stay out";
+    EXPECT_EQ(items[0].materialIndex, 0);
+
+    // Replacement by tag: only the materials whose shader's value a sub-shader matches; an empty tag takes the first.
+    ShadowTestPtr<Shader> replacement = MakeShadowTestShader("Shader \"T/Replace\" { SubShader { Tags { \"RenderType\"=\"Transparent\" } Pass {" +
+                                                             std::string(kShadowTestProgram) + "} } SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass {" +
+                                                             std::string(kShadowTestProgram) + "} } }");
+    const int32_t renderType = ShaderTagRegistry::GetTagId("RenderType");
+    CollectReplacementPassItems(nodes, entries, ReplacementRecord{replacement.get(), renderType}, items);
+    ASSERT_EQ(items.size(), 2u);
+    for (const DepthPassItem& item : items)
+        EXPECT_EQ(item.subShaderIndex, item.materialIndex == 0 ? 1 : 0);
+    CollectReplacementPassItems(nodes, entries, ReplacementRecord{replacement.get(), -1}, items);
+    ASSERT_EQ(items.size(), 3u);
+    for (const DepthPassItem& item : items)
+        EXPECT_EQ(item.subShaderIndex, 0);
+    nodes.Clear();
+}
