@@ -8,11 +8,14 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/LevelTables.h"
 #include "Game/Config/MilestoneTable.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationSeams.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/Events/Goals.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -287,6 +290,42 @@ StatDescriptor* StatDescriptorTable::Find(const std::string& key)
         return nullptr;
     const std::shared_ptr<StatDescriptor>* found = DescriptorsByKey().TryGet(key);
     return found ? found->get() : nullptr;
+}
+
+OrvanEngine::Ref<OrvanEngine::Object> StatDescriptorTable::GetRewardIcon(const Goal* goal)
+{
+    const Goal& g = Deref(goal);
+    OptionalSprite sprite;
+    if (g.RewardKey.empty())
+    {
+        if (!(g.RewardAmount > 0))
+            return nullptr;
+        sprite = UiStyle::RewardIconsAlt().at(2);
+    }
+    else
+        sprite = UiStyle::GetDefinitionIcon(g.RewardKey);
+    if (!sprite)
+        return nullptr;
+    return Deref(PresentationSeams::Sprites().get()).GetLoadedSpriteByRef(*sprite);
+}
+
+std::optional<std::string> StatDescriptorTable::GetRewardText(const Goal* goal)
+{
+    const Goal& g = Deref(goal);
+    if (g.RewardKey.empty())
+    {
+        if (!(g.RewardAmount > 0))
+            return std::nullopt;
+        return ToText(g.RewardAmount);
+    }
+    const ContentDefinition& d = Deref(RewardBuilder::FindDefinition(g.RewardKey));
+    std::optional<std::string> amount = Deref(PresentationSeams::AmountTexts().get()).GetAmountText(d);
+    if (!amount || amount->empty())
+        return std::string(kNoAmountText);
+    const std::string removed = kRemovedFromAmountText;
+    for (size_t at = amount->find(removed); at != std::string::npos; at = amount->find(removed, at))
+        amount->erase(at, removed.size());
+    return amount;
 }
 
 bool StatDescriptorSeam::TryGetProgress(const std::string& key, Player* player, double& current, double start, double target, float& progress)

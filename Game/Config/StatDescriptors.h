@@ -11,6 +11,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Events/GameplaySeams.h"
+#include "ScriptApi/Object.h"
 
 namespace Game
 {
@@ -54,6 +55,16 @@ struct StatDescriptorTable
     static const OrderedDict<std::string, std::shared_ptr<StatDescriptor>>& DescriptorsByKey();
     // Null for an empty or unknown key.
     static StatDescriptor* Find(const std::string& key);
+    // The loaded sprite (PresentationSeams::Sprites) of a goal's reward: its
+    // definition's icon, or without one the currency-2 icon when it pays an
+    // amount; null when it gives nothing. A null goal: the null-reference error.
+    static OrvanEngine::Ref<OrvanEngine::Object> GetRewardIcon(const Goal* goal);
+    // The text beside it: the amount, or the ceremony presenter's amount text of
+    // the definition without its plus signs ("?" when it has none); none when
+    // the goal gives nothing.
+    static std::optional<std::string> GetRewardText(const Goal* goal);
+    static constexpr const char* kNoAmountText = "?";
+    static constexpr const char* kRemovedFromAmountText = "+";
 };
 
 // The descriptor table as the goals read it.

@@ -7,9 +7,11 @@
 #include "Game/Base/Text.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ContentDefinitions.h"
+#include "Game/Config/DebugHelpers.h"
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
+#include "Game/Config/PresentationSeams.h"
 #include "Game/Config/StatDescriptors.h"
 
 namespace Game
@@ -231,5 +233,116 @@ int32_t UiStyle::GetEffectCode(const EffectRecord& record)
     if (record.KindVisual == 25)
         return static_cast<int32_t>(PerkCatalog::GetFirstCategory().get_Category().get_Value());
     return 0;
+}
+} // namespace Game
+
+namespace Game
+{
+const FloatRange UiStyle::RangeA(1.0f, 3.0f);
+const FloatRange UiStyle::RangeB(7.0f, 10.0f);
+const std::string UiStyle::TextA = "ui.style.text.a";
+const std::string UiStyle::TextB = "ui.style.text.b";
+
+const std::vector<std::string>& UiStyle::TipKeys()
+{
+    static const std::vector<std::string> s_Keys = [] {
+        std::vector<std::string> keys;
+        for (int32_t i = 1; i <= 24; ++i)
+            keys.push_back("tip." + ToText(i));
+        return keys;
+    }();
+    return s_Keys;
+}
+
+const std::map<int32_t, std::string>& UiStyle::KeysByIndex()
+{
+    static const std::map<int32_t, std::string> s_Keys = {{17, "ui.style.key.17"}};
+    return s_Keys;
+}
+
+const SpriteRef& UiStyle::SecondFrameIcon()
+{
+    static const SpriteRef s_Icon = Second("frame_icon2");
+    return s_Icon;
+}
+
+const Color UiStyle::CyanColor1 = Rgb(88, 234, 255);
+const Color UiStyle::CyanColor2 = Rgb(88, 234, 255);
+const Color UiStyle::CyanColor3 = Rgb(88, 234, 255);
+const Color UiStyle::CyanColor4 = Rgb(88, 234, 255);
+const Color UiStyle::HighlightColorA = Rgb(253, 237, 186);
+const Color UiStyle::GreenColorA = Rgb(159, 255, 113);
+const Color UiStyle::HighlightColorB = Rgb(253, 237, 186);
+const Color UiStyle::GreenColorB = Rgb(159, 255, 113);
+const Color UiStyle::YellowColor = Rgb(255, 233, 129);
+const std::string UiStyle::HighlightHexA = ColorText::ToHex(Rgb(253, 237, 186));
+const std::string UiStyle::GreenHexA = ColorText::ToHex(Rgb(159, 255, 113));
+const std::string UiStyle::HighlightHexB = ColorText::ToHex(Rgb(253, 237, 186));
+const std::string UiStyle::GreenHexB = ColorText::ToHex(Rgb(159, 255, 113));
+const std::string UiStyle::YellowHex = ColorText::ToHex(Rgb(255, 233, 129));
+const Color UiStyle::GreyColorA = Rgb(200, 200, 200, 0.902f);
+const Color UiStyle::GreyColorB = Rgb(200, 200, 200, 0.5f);
+const Color UiStyle::YellowColor2 = Rgb(255, 234, 129);
+const Color UiStyle::YellowColor3 = Rgb(255, 234, 129, 0.345f);
+const Color UiStyle::White2 = Rgb(255, 255, 255);
+const Color UiStyle::CreamColor = Rgb(255, 241, 219);
+const Color UiStyle::White3 = Rgb(255, 255, 255);
+const OrvanEngine::Vector3 UiStyle::Offsets[3] = {OrvanEngine::Vector3(0, -49, 0), OrvanEngine::Vector3(0, -40, 0), OrvanEngine::Vector3(20, -40, 0)};
+
+const std::map<int32_t, std::string>& UiStyle::NamesByIndex(int32_t which)
+{
+    static const std::array<std::map<int32_t, std::string>, 4> s_Names = [] {
+        std::array<std::map<int32_t, std::string>, 4> all;
+        for (int32_t list = 0; list < 4; ++list)
+            for (int32_t i = 0; i < 5; ++i)
+                all[static_cast<size_t>(list)][i] = "ui.style.names" + ToText(list + 1) + "." + ToText(i);
+        return all;
+    }();
+    if (which < 1 || which > 4)
+        ThrowArgumentOutOfRange("The name list is 1 to 4.");
+    return s_Names[static_cast<size_t>(which - 1)];
+}
+
+const Color UiStyle::FurtherColorA = Rgb(137, 137, 137);
+const Color UiStyle::FurtherColorB = Rgb(126, 114, 110);
+const Color UiStyle::FurtherColorC = Rgb(255, 255, 255);
+const Color UiStyle::FurtherColorD = Rgb(184, 176, 170);
+const OrvanEngine::Vector3 UiStyle::FurtherOffsetA(0, 2.25f, 0);
+const OrvanEngine::Vector3 UiStyle::FurtherOffsetB(0, 2.6f, 0);
+const Color UiStyle::FurtherColorE = Rgb(130, 154, 189);
+const Color UiStyle::FurtherColorF = Rgb(233, 227, 156);
+
+const CeremonyPreset& UiStyle::GetRewardFrame(const Reward& reward)
+{
+    IRewardFrameFacts& facts = Deref(PresentationSeams::RewardFrames().get());
+    const int32_t type = facts.GetType(reward);
+    if (type == 14)
+        return CeremonyPresets::Get(24);
+    if (facts.GetSourceId(reward) == RewardBuilder::SpecialId)
+        return CeremonyPresets::Get(23);
+    if (type == 28)
+        return CeremonyPresets::Get(26);
+    if (facts.GetFrameKind(reward) == 6)
+        return CeremonyPresets::Get(27);
+    return CeremonyPresets::Preset13();
+}
+} // namespace Game
+
+namespace Game
+{
+std::shared_ptr<ILoadedSprites>& PresentationSeams::Sprites()
+{
+    static auto* s_Sprites = new std::shared_ptr<ILoadedSprites>();
+    return *s_Sprites;
+}
+std::shared_ptr<IRewardAmountTexts>& PresentationSeams::AmountTexts()
+{
+    static auto* s_Texts = new std::shared_ptr<IRewardAmountTexts>();
+    return *s_Texts;
+}
+std::shared_ptr<IRewardFrameFacts>& PresentationSeams::RewardFrames()
+{
+    static auto* s_Frames = new std::shared_ptr<IRewardFrameFacts>();
+    return *s_Frames;
 }
 } // namespace Game

@@ -6,14 +6,20 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Config/MathUtil.h"
 #include "Game/Config/SpriteRef.h"
+#include "Game/Events/GameEventList.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
+struct CeremonyPreset;
+
 struct KindStyle
 {
     OrvanEngine::Vector2 Offset;
@@ -58,7 +64,46 @@ struct UiStyle
     // None for an empty id or an unhandled type (logged); an unknown id: the null-reference error.
     static OptionalSprite GetDefinitionIcon(const std::string& definitionId);
     // The timed effect's code, else the perk's category, else (kind visual 25)
-    // the first stat-descriptor category, else 0.
+    // the perk settings' first category, else 0.
     static int32_t GetEffectCode(const EffectRecord& record);
+    // The ceremony a reward is presented with (its parts read through
+    // PresentationSeams::RewardFrames): type 14, the special product's source,
+    // type 28 and frame kind 6 have their own; any other the general one.
+    static const CeremonyPreset& GetRewardFrame(const Reward& reward);
+
+    // The values the screens' layouts and timings read, in table order.
+    static constexpr bool Flag = false;
+    static const FloatRange RangeA, RangeB;
+    static constexpr int32_t IntA = 0, IntB = 4;
+    static constexpr float ScaleA = 1.0f, ScaleB = 0.85f;
+    static const std::string TextA, TextB;
+    static const std::vector<std::string>& TipKeys();   // 24 consecutive keys
+    static const std::map<int32_t, std::string>& KeysByIndex();
+    static constexpr int32_t IntC = 0, IntD = 8;
+    static constexpr int32_t Switch1 = 1;
+    static constexpr float Switch2 = 0.4f;
+    static constexpr int32_t Switch3 = 1, Switch4 = 1, IntE = 0;
+    static const SpriteRef& SecondFrameIcon();
+    static constexpr float Spacing[19] = {0.1f, 0.1f, 0.1f, 0.12f, 1, 1, 0.15f, 10, 4, 1.0f, 0.2f, 0.15f, 0.15f, 18, 4, 0.1f, 0.05f, 0.9f, 0.25f};
+    static const OrvanEngine::Color CyanColor1, CyanColor2, CyanColor3, CyanColor4;
+    static const OrvanEngine::Color HighlightColorA, GreenColorA, HighlightColorB, GreenColorB, YellowColor;
+    static const std::string HighlightHexA, GreenHexA, HighlightHexB, GreenHexB, YellowHex;
+    static const OrvanEngine::Color GreyColorA, GreyColorB, YellowColor2, YellowColor3, White2, CreamColor, White3;
+    static constexpr int32_t Sizes[3] = {38, 40, 40};
+    static const OrvanEngine::Vector3 Offsets[3];
+    // Timings in seconds and a count; the loading view fades over twice LoadingFadeStep.
+    static constexpr float TimingA = 5.0f, TimingB = 0.7f, LoadingFadeStep = 0.3f, TimingD = 0.3f, TimingE = 0.75f;
+    static constexpr int32_t TimingCount = 3;
+    // 1 to 4; entries 0 to 4.
+    static const std::map<int32_t, std::string>& NamesByIndex(int32_t which);
+    static constexpr bool IconsReady = true;
+    static const OrvanEngine::Color FurtherColorA, FurtherColorB, FurtherColorC, FurtherColorD, FurtherColorE, FurtherColorF;
+    static constexpr float FurtherValueA = 0.5f;
+    static constexpr int32_t FurtherIntA = 3, FurtherIntB = 1, FurtherIntC = 1;
+    static constexpr bool FurtherFlagA = false, FurtherFlagB = true;
+    static constexpr float FurtherValues[6] = {0.2f, 2.0f, 0.2f, 0.85f, 0.21f, 0.04f};
+    static constexpr int32_t FurtherInts[4] = {16, 14, 14, 16};
+    static constexpr float FurtherValuesB[4] = {0.125f, 0.075f, 0.8f, 0};
+    static const OrvanEngine::Vector3 FurtherOffsetA, FurtherOffsetB;
 };
 } // namespace Game

@@ -2,12 +2,22 @@
 // the reference aspects, a definition's icon by its type and the effect code.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ContentDefinitions.h"
+#include "Game/Config/DebugHelpers.h"
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/Config/StatDescriptors.h"
+#include "Game/Events/Goals.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -74,5 +84,128 @@ TEST_F(UiStyleTable, ADefinitionsIconFollowsItsTypeAndTheRuntimeIconsComeFromThe
     OrvanEngine::Object::DestroyImmediate(PerkCatalog::Settings());
     PerkCatalog::Settings() = nullptr;
     EXPECT_EQ(UiStyle::GetEffectCode(EffectRecord{0, 0, 24}), 0);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A reward's parts as the reward record will answer them.
+struct RewardFramesStandIn final : IRewardFrameFacts
+{
+    int32_t type = 0, frameKind = 0;
+    std::string source;
+    int32_t GetType(const Reward&) override { return type; }
+    std::string GetSourceId(const Reward&) override { return source; }
+    int32_t GetFrameKind(const Reward&) override { return frameKind; }
+};
+// The sprite cache knows the sheets' sprites by name; the presenter has amount texts for some definitions.
+struct SpritesStandIn final : ILoadedSprites
+{
+    std::vector<SpriteRef> asked;
+    OrvanEngine::Ref<OrvanEngine::Object> loaded;
+    OrvanEngine::Ref<OrvanEngine::Object> GetLoadedSpriteByRef(const SpriteRef& sprite) override
+    {
+        asked.push_back(sprite);
+        return loaded;
+    }
+};
+struct AmountTextsStandIn final : IRewardAmountTexts
+{
+    std::map<std::string, std::optional<std::string>> texts;
+    std::optional<std::string> GetAmountText(const ContentDefinition& d) override
+    {
+        auto it = texts.find(d.Id);
+        return it == texts.end() ? std::nullopt : it->second;
+    }
+};
+
+struct RewardPresentation : GameWorld
+{
+    void TearDown() override
+    {
+        PresentationSeams::RewardFrames() = nullptr;
+        PresentationSeams::Sprites() = nullptr;
+        PresentationSeams::AmountTexts() = nullptr;
+        GameWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(RewardPresentation, ARewardsFrameFollowsItsTypeSourceAndFrameKindInThatOrder)
+{
+    int rewardStandIn = 0;
+    const Reward& reward = *reinterpret_cast<const Reward*>(&rewardStandIn);
+    EXPECT_THROW(UiStyle::GetRewardFrame(reward), OrvanEngine::NullReferenceException) << "no reward model published";
+    auto facts = std::make_shared<RewardFramesStandIn>();
+    PresentationSeams::RewardFrames() = facts;
+    struct Case
+    {
+        int32_t type;
+        const char* source;
+        int32_t frameKind;
+        int32_t preset;
+    };
+    for (const Case& c : {Case{14, RewardBuilder::SpecialId, 6, 24}, Case{28, RewardBuilder::SpecialId, 6, 23}, Case{28, "product.gems6", 6, 26},
+                          Case{3, "", 6, 27}, Case{3, "", 5, 13}, Case{0, "", 0, 13}})
+    {
+        facts->type = c.type;
+        facts->source = c.source;
+        facts->frameKind = c.frameKind;
+        EXPECT_EQ(&UiStyle::GetRewardFrame(reward), &CeremonyPresets::Get(c.preset)) << c.type << " " << c.source << " " << c.frameKind;
+    }
+}
+
+TEST_F(RewardPresentation, AGoalsRewardShowsItsDefinitionsIconOrTheCurrencyIconAndItsAmountText)
+{
+    auto sprites = std::make_shared<SpritesStandIn>();
+    auto texts = std::make_shared<AmountTextsStandIn>();
+    EXPECT_THROW(StatDescriptorTable::GetRewardIcon(nullptr), OrvanEngine::NullReferenceException);
+    EXPECT_THROW(StatDescriptorTable::GetRewardText(nullptr), OrvanEngine::NullReferenceException);
+    Goal nothing;
+    EXPECT_FALSE(StatDescriptorTable::GetRewardIcon(&nothing)) << "no key, no amount: nothing to show, the cache not asked";
+    EXPECT_FALSE(StatDescriptorTable::GetRewardText(&nothing));
+    Goal paid;
+    paid.RewardAmount = 2.5;
+    EXPECT_THROW(StatDescriptorTable::GetRewardIcon(&paid), OrvanEngine::NullReferenceException) << "no sprite cache published";
+    PresentationSeams::Sprites() = sprites;
+    PresentationSeams::AmountTexts() = texts;
+    sprites->loaded = OrvanEngine::New<OrvanEngine::GameObject>("sprite");
+    EXPECT_EQ(StatDescriptorTable::GetRewardIcon(&paid), sprites->loaded);
+    ASSERT_EQ(sprites->asked.size(), 1u);
+    EXPECT_EQ(sprites->asked[0], UiStyle::RewardIconsAlt().at(2).value()) << "currency 2's icon";
+    EXPECT_EQ(StatDescriptorTable::GetRewardText(&paid), std::optional<std::string>("2.5"));
+
+    Goal item;
+    item.RewardKey = "chest.wood";
+    item.RewardAmount = 9;
+    EXPECT_EQ(StatDescriptorTable::GetRewardIcon(&item), sprites->loaded);
+    EXPECT_EQ(sprites->asked.back(), UiStyle::GetDefinitionIcon("chest.wood").value()) << "the definition's icon, not the amount's";
+    EXPECT_EQ(StatDescriptorTable::GetRewardText(&item), std::optional<std::string>(StatDescriptorTable::kNoAmountText)) << "no amount text";
+    texts->texts["chest.wood"] = std::string("");
+    EXPECT_EQ(StatDescriptorTable::GetRewardText(&item), std::optional<std::string>(StatDescriptorTable::kNoAmountText));
+    texts->texts["chest.wood"] = std::string("+1 +chest+");
+    EXPECT_EQ(StatDescriptorTable::GetRewardText(&item), std::optional<std::string>("1 chest")) << "every plus sign removed";
+    Goal unknown;
+    unknown.RewardKey = "no.such.definition";
+    EXPECT_THROW(StatDescriptorTable::GetRewardText(&unknown), OrvanEngine::NullReferenceException);
+    OrvanEngine::Object::DestroyImmediate(sprites->loaded);
+}
+
+TEST_F(UiStyleTable, TheLayoutValuesAndTimingsHoldTheirTableValues)
+{
+    EXPECT_FLOAT_EQ(2 * UiStyle::LoadingFadeStep, 0.6f) << "the loading view's whole fade";
+    EXPECT_EQ(UiStyle::TipKeys().size(), 24u);
+    EXPECT_EQ(std::set<std::string>(UiStyle::TipKeys().begin(), UiStyle::TipKeys().end()).size(), 24u) << "24 distinct keys";
+    EXPECT_EQ(std::size(UiStyle::Spacing), 19u);
+    EXPECT_EQ(UiStyle::Spacing[13], 18.0f);
+    for (int32_t list = 1; list <= 4; ++list)
+        EXPECT_EQ(UiStyle::NamesByIndex(list).size(), 5u);
+    EXPECT_THROW(UiStyle::NamesByIndex(5), OrvanEngine::ArgumentOutOfRangeException);
+    EXPECT_EQ(UiStyle::HighlightHexA, UiStyle::HighlightHex());
+    EXPECT_EQ(UiStyle::GreenHexA, "9FFF71");
+    EXPECT_FLOAT_EQ(UiStyle::GreyColorA.a, 0.902f);
+    EXPECT_EQ(UiStyle::Offsets[2], OrvanEngine::Vector3(20, -40, 0));
 }
 } // namespace Game::test
