@@ -1,0 +1,423 @@
+// The recording device over a logging device, threaded (its worker thread
+// replays) and not (direct calls): the same calls reach the real device in the
+// same order with the same arguments as when made on it directly; creation,
+// destruction, fences, presentation and ownership keep their handshakes.
+// Every wait here is one of the device's own rendezvous; no test sleeps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedTestDevices.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace threadedtest;
+
+namespace
+{
+    struct ColorLookup : ShaderPropertyLookup
+    {
+        float color[4] = {0.5f, 0.25f, 0.125f, 1};
+        Value FindValue(int, int32_t) const override
+        {
+            Value v;
+            v.data = color;
+            v.count = 1;
+            v.source = kPropertyFromSheet;
+            return v;
+        }
+        Texture FindTexture(int32_t, int) const override { return Texture(); }
+        Value FindBuffer(int32_t) const override { return Value(); }
+    };
+
+    // State, shaders, parameters, draws, buffers, textures, render targets,
+    // immediate geometry, fences and a frame, in one sequence.
+    void RunScript(GfxDevice& d)
+    {
+        Matrix4x4f view = Matrix4x4f::identity, projection = Matrix4x4f::identity, world = Matrix4x4f::identity;
+        view[14] = -5, projection[0] = 2, projection[10] = -1.5f, world[12] = 3;
+        d.InvalidateState();
+        d.SetStateValue(3);
+        d.SetViewMatrix(view);
+        d.SetProjectionMatrix(projection);
+        d.SetWorldMatrix(world);
+        d.SetInvertProjectionMatrix(true);
+        GfxBlendState blend;
+        blend.srcBlend = 5, blend.dstBlend = 10;
+        DeviceBlendState* blendState = d.CreateBlendState(blend);
+        d.SetBlendState(blendState);
+        d.SetBlendState(blendState);
+        GfxDepthState depth;
+        depth.depthFunc = 2;
+        d.SetDepthState(d.CreateDepthState(depth));
+        GfxStencilState stencil;
+        stencil.stencilEnable = true;
+        d.SetStencilState(d.CreateStencilState(stencil), 7);
+        GfxRasterState raster;
+        raster.cullMode = 1, raster.depthBias = 2;
+        d.SetRasterState(d.CreateRasterState(raster));
+        d.SetViewport({1, 2, 30, 40});
+        d.SetScissorRect({3, 4, 5, 6});
+        d.DisableScissor();
+        d.SetSRGBWrite(true);
+        d.SetWireframe(true);
+        d.SetUserBackfaceMode(true);
+        d.SetForceCullMode(1);
+        d.SetWorldMatrixAndType(world, 4);
+        d.SetGlobalDepthBias(1, 2);
+        d.SetStereoMode(1);
+        d.ResetFrameStats();
+        d.BeginFrame();
+        d.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1, 0);
+
+        GpuProgram program;
+        program.programKind = 0;
+        GpuProgramParameters params;
+        params.AddVectorParameter("_Color", 0, 0, 0, 4, -1);
+        params.Finish();
+        ColorLookup lookup;
+        std::vector<uint8_t> values;
+        params.PrepareValues(lookup, values);
+        GpuProgram* programs[kShaderStageCount] = {&program};
+        const GpuProgramParameters* paramSets[kShaderStageCount] = {&params};
+        const uint8_t* blocks[kShaderStageCount] = {values.data()};
+        dynamic_cast<GfxThreadableDevice&>(d).SetShadersThreadable(programs, paramSets, blocks);
+        lookup.color[0] = 0.75f;   // what was given is what arrives, not what the memory holds later
+        values.assign(values.size(), 0);
+
+        const uint8_t pixels[64] = {1, 2, 3, 4, 5};
+        d.UploadTexture2D(500, kTexDim2D, pixels, sizeof(pixels), 4, 4, 4, 1, 0, 0);
+        d.SetTextureParams(500, kTexDim2D, 1, 0, 2, 0.5f, false, 0);
+        GfxTextureParam binding;
+        binding.unit = 1, binding.textureID = 500, binding.samplerUnit = 1;
+        d.SetTextures(kShaderStageFragment, 1, &binding);
+        d.UploadTextureSubData2D(500, pixels + 4, 16, 0, 0, 0, 2, 2, 4, 0);
+        d.SetTextureName(500, "checker");
+
+        const float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const uint16_t indices[] = {0, 1, 2};
+        VertexBuffer* vb = d.CreateVertexBuffer();
+        IndexBuffer* ib = d.CreateIndexBuffer();
+        d.UpdateBuffer(vb, GfxBuffer::kDynamic, 0, sizeof(vertices), vertices, 0);
+        d.UpdateBuffer(ib, GfxBuffer::kStatic, 0, sizeof(indices), indices, 0);
+        uint8_t* w = static_cast<uint8_t*>(d.BeginBufferWrite(vb, 0, 8));
+        std::memset(w, 9, 8);
+        d.EndBufferWrite(vb, 8);
+        ChannelLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        ChannelAssignments channels;
+        AssignChannel(channels, kShaderChannelVertex, 0);
+        VertexStreamSource stream{vb, 12};
+        DrawBuffersRange range;
+        range.indexCount = 3, range.vertexCount = 3;
+        d.DrawBuffers(ib, &stream, 1, &range, 1, d.GetVertexDeclaration(layout), channels);
+        d.DrawBuffers(nullptr, &stream, 1, &range, 1, d.GetVertexDeclaration(layout), channels);
+
+        GfxRenderSurface* color = d.CreateRenderColorSurface(0, 32, 16, 1, 1, kTexDim2D, 0, 0);
+        GfxRenderSurface* depthSurface = d.CreateRenderDepthSurface(0, 32, 16, 1, kTexDim2D, 1, 0);
+        RenderTargetSetup setup;
+        setup.color[0] = color, setup.depth = depthSurface, setup.colorCount = 1;
+        d.SetRenderTargets(setup);
+        setup.color[0] = d.GetBackBufferColorSurface(), setup.depth = d.GetBackBufferDepthSurface();
+        d.SetRenderTargets(setup);
+        d.DestroyRenderSurface(color);
+        d.DestroyRenderSurface(depthSurface);
+
+        d.ImmediateBegin(kPrimitiveTriangles, nullptr);
+        d.ImmediateColor(1, 0, 0, 1);
+        d.ImmediateVertex(0, 0, 0);
+        d.ImmediateVertex(1, 0, 0);
+        d.ImmediateVertex(0, 1, 0);
+        d.ImmediateEnd();
+        d.DrawProcedural(kPrimitiveTriangles, 3, 2);
+        d.WaitOnCPUFence(d.InsertCPUFence());
+        d.DeleteBuffer(vb);
+        d.DeleteBuffer(ib);
+        d.DeleteTexture(500);
+        d.EndFrame();
+        d.PresentFrame();
+    }
+}
+
+TEST_F(RecordingDeviceTest, AScriptedSequenceReachesTheRealDeviceAsTheSameCallsThreadedAndNot)
+{
+    std::vector<std::string> direct;
+    {
+        SinkLoggingDevice d;
+        RunScript(d);
+        direct = d.log;
+    }
+    ASSERT_GT(direct.size(), 40u);
+    for (bool threaded : {false, true})
+    {
+        Make(threaded);
+        ASSERT_NE(client, nullptr);
+        Synced();
+        real->ClearLog();
+        RunScript(*client);
+        const std::vector<std::string> got = Synced();
+        EXPECT_EQ(got, direct) << (threaded ? "threaded" : "not threaded");
+        for (size_t i = 0; i < std::max(got.size(), direct.size()); ++i)
+            if (i >= got.size() || i >= direct.size() || got[i] != direct[i])
+            {
+                ADD_FAILURE() << "first difference at " << i << ": " << (i < got.size() ? got[i] : "(none)") << " | "
+                              << (i < direct.size() ? direct[i] : "(none)");
+                break;
+            }
+    }
+}
+
+TEST_F(RecordingDeviceTest, CreationPrintsItsModeAndANonThreadedDeviceMakesNoRing)
+{
+    for (bool threaded : {false, true})
+    {
+        LogCapture log;
+        Make(threaded);
+        ASSERT_NE(client, nullptr);
+        EXPECT_NE(log.ConsoleText().find(std::string("GfxDevice: creating device client; threaded=") + (threaded ? "1" : "0")), std::string::npos);
+        EXPECT_EQ(GetGfxThreadingMode(), threaded ? kGfxThreadingModeClientWorkerThread : kGfxThreadingModeClientSingleThread);
+        EXPECT_EQ(client->GetCurrentStream()->GetBufferSize(), threaded ? GfxDeviceClient::kRingSize : 0u);
+        EXPECT_EQ(client->IsRecording(), threaded);
+        EXPECT_EQ(client->GetWorker().IsThreaded(), threaded);
+        if (threaded)
+            EXPECT_STREQ(client->GetWorker().GetThread()->GetName(), "OrvanGfxDeviceWorker");
+        // The worker owns the real device again after the attach handshake.
+        // Threaded: the creating thread gives the device to the worker, then borrows it once to attach.
+        const std::vector<std::string> handOver = {"ReleaseThreadOwnership", "AcquireThreadOwnership", "ReleaseThreadOwnership",
+                                                   "AcquireThreadOwnership", "ReleaseThreadOwnership", "AcquireThreadOwnership"};
+        EXPECT_EQ(Synced(), threaded ? handOver : std::vector<std::string>{});
+        EXPECT_FALSE(IsRealGfxDeviceThreadOwner() && threaded);
+    }
+}
+
+TEST_F(RecordingDeviceTest, NoRealDeviceMeansNoDeviceAndTheDirectMode)
+{
+    GetGfxDeviceHooks().createGLESDevice = [](int) -> GfxDevice* { return nullptr; };
+    LogCapture log;
+    EXPECT_EQ(CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxCreateThreaded), nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+}
+
+TEST_F(RecordingDeviceTest, DestructionReturnsOnlyAfterTheWorkerRanEveryEarlierCommand)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    for (int i = 0; i < 1000; ++i)
+        client->SetStateValue(i);
+    client->Submit();
+    Destroy();
+    // Then the worker leaves the device to the destroying thread.
+    ASSERT_EQ(g_LastLog.size(), 1002u);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(g_LastLog[i], "SetStateValue " + std::to_string(i));
+    EXPECT_EQ(g_LastLog[1000], "ReleaseThreadOwnership");
+    EXPECT_EQ(g_LastLog[1001], "AcquireThreadOwnership");
+    EXPECT_EQ(GetUncheckedRealGfxDevice(), nullptr);
+}
+
+TEST_F(RecordingDeviceTest, AFullRingBlocksTheWriterUntilSpaceReturnsAndDropsNothing)
+{
+    Make(true);
+    // Forty 1 MB uploads through an 8 MB ring: the writer waits for the worker many times over.
+    std::vector<uint8_t> data(1 << 20);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        for (size_t k = 0; k < data.size(); k += 4093)
+            data[k] = static_cast<uint8_t>(i * 13 + k);
+        uint32_t sum = 0;
+        for (size_t k = 0; k < data.size(); k += 4093)
+            sum = sum * 31 + data[k];
+        client->UploadTexture2D(700 + i, kTexDim2D, data.data(), data.size(), 512, 512, 4, 1, 0, 0);
+        expected.push_back("  data=1 sum=" + std::to_string(sum));
+    }
+    std::vector<std::string> got;
+    for (const std::string& line : Synced())
+        if (line.rfind("  data=", 0) == 0)
+            got.push_back(line);
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(RecordingDeviceTest, CPUFencesWrapPastZeroAndWaitOnlyForInsertedOnes)
+{
+    Make(true);
+    EXPECT_EQ(client->GetNextCPUFence(), 1u);
+    const uint32_t first = client->InsertCPUFence();
+    EXPECT_EQ(first, 1u);
+    client->WaitOnCPUFence(first);   // returns once the worker passed it
+    EXPECT_GE(client->GetWorker().GetExecutedFences(), 1u);
+    client->WaitOnCPUFence(first);   // already executed: at once
+    LogCapture log;
+    client->WaitOnCPUFence(first + 1);
+    EXPECT_TRUE(log.ExpectMessages({"CPU fence is invalid or very old!"}));
+
+    // Both counters at the top of their range: the next fence is 1 on both sides.
+    client->FinishCommands();
+    client->SetLastCPUFence(0xFFFFFFFFu);
+    client->GetWorker().SetExecutedFences(0xFFFFFFFFu);
+    EXPECT_EQ(client->GetNextCPUFence(), 1u);
+    EXPECT_EQ(client->InsertCPUFence(), 1u);
+    client->WaitOnCPUFence(1);
+    EXPECT_EQ(client->GetWorker().GetExecutedFences(), 1u);
+
+    // Not threaded: no fences at all.
+    Make(false);
+    EXPECT_EQ(client->InsertCPUFence(), 0u);
+    client->WaitOnCPUFence(5);
+}
+
+TEST_F(RecordingDeviceTest, AFrameStartsOnlyAfterThePreviousOneWasPresentedAndASecondPresentSignalsNothing)
+{
+    Make(true);
+    client->BeginFrame();
+    client->EndFrame();
+    client->PresentFrame();
+    EXPECT_TRUE(client->IsPresentPending());
+    client->BeginFrame();   // waits for that present
+    EXPECT_FALSE(client->IsPresentPending());
+    EXPECT_EQ(real->Calls("PresentBackBuffer").size(), 1u);
+    client->EndFrame();
+    // Two presents without a frame start: the second carries no signal, so one wait matches one signal.
+    client->PresentFrame();
+    client->PresentFrame();
+    EXPECT_EQ(client->GetPresentCount(), 3u);
+    client->BeginFrame();
+    client->EndFrame();
+    client->PresentFrame();
+    client->BeginFrame();
+    // Had the second present signalled too, this start could have passed before the fourth present ran.
+    EXPECT_EQ(real->Calls("PresentBackBuffer").size(), 4u);
+    client->EndFrame();
+}
+
+TEST_F(RecordingDeviceTest, NestedOwnershipMovesTheDeviceOnlyForTheOuterPair)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    client->AcquireThreadOwnership();
+    client->AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    EXPECT_FALSE(client->IsRecording());
+    // While the main thread owns it, rule-R operations call the device at once.
+    client->SetStateValue(11);
+    EXPECT_EQ(real->log, (std::vector<std::string>{"ReleaseThreadOwnership", "AcquireThreadOwnership", "SetStateValue 11"}));
+    // A program made now is made at once, on this thread.
+    GpuProgram* program = client->CreateGpuProgram(5, "source", nullptr);
+    EXPECT_EQ(real->log.back(), "CreateGpuProgram 5");
+    client->DestroyGpuProgram(program);
+    client->ReleaseThreadOwnership();
+    EXPECT_EQ(client->GetOwnershipDepth(), 1);
+    client->ReleaseThreadOwnership();
+    EXPECT_TRUE(client->IsRecording());
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+    EXPECT_EQ(Synced(), (std::vector<std::string>{"ReleaseThreadOwnership", "AcquireThreadOwnership", "SetStateValue 11", "CreateGpuProgram 5",
+                                                   "DestroyGpuProgram", "ReleaseThreadOwnership", "AcquireThreadOwnership"}));
+}
+
+TEST_F(RecordingDeviceTest, AProgramMadeOffTheOwnerThreadGoesThroughTheRequestQueue)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    // The main thread does not own the device: the worker makes the program and hands it back.
+    GpuProgram* program = client->CreateGpuProgram(4, "vertex text", nullptr);
+    ASSERT_NE(program, nullptr);
+    GpuProgram* fromOther = nullptr;
+    std::thread other([&] { fromOther = client->CreateGpuProgram(6, "other", nullptr); });
+    other.join();
+    ASSERT_NE(fromOther, nullptr);
+    client->DestroyGpuProgram(program);
+    client->DestroyGpuProgram(fromOther);
+    EXPECT_EQ(Synced(), (std::vector<std::string>{"CreateGpuProgram 4", "CreateGpuProgram 6", "DestroyGpuProgram", "DestroyGpuProgram"}));
+}
+
+TEST_F(RecordingDeviceTest, StatesAreInternedOnceAndUnchangedValuesRecordNothing)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    GfxBlendState a, b;
+    a.srcBlend = b.srcBlend = 2;
+    DeviceBlendState* first = client->CreateBlendState(a);
+    EXPECT_EQ(client->CreateBlendState(b), first);
+    GfxDepthState d1, d2;
+    d1.depthWrite = d2.depthWrite = false;
+    EXPECT_EQ(client->CreateDepthState(d1), client->CreateDepthState(d2));
+    EXPECT_EQ(client->GetStateRecordCount(), 2u);
+    client->SetInvertProjectionMatrix(false);   // the current value
+    EXPECT_FALSE(client->IsScissorEnabled()) << "neither set nor disabled yet";
+    client->SetScissorRect({0, 0, 4, 4});
+    EXPECT_TRUE(client->IsScissorEnabled());
+    EXPECT_EQ(Synced(), (std::vector<std::string>{"CreateBlendState src=2 dst=0", "CreateDepthState func=4 write=0", "SetScissorRect 0,0 4x4"}));
+}
+
+TEST_F(RecordingDeviceTest, RenderTargetsCheckSizesAndAFailedSurfaceIsReportedByItsFlag)
+{
+    for (bool threaded : {false, true})
+    {
+        Make(threaded);
+        GfxRenderSurface* color = client->CreateRenderColorSurface(0, 32, 16, 1, 1, kTexDim2D, 0, 0);
+        GfxRenderSurface* depth = client->CreateRenderDepthSurface(0, 16, 16, 1, kTexDim2D, 1, 0);
+        LogCapture log;
+        RenderTargetSetup setup;
+        setup.color[0] = color, setup.depth = depth, setup.colorCount = 1;
+        client->SetRenderTargets(setup);
+        EXPECT_TRUE(log.ExpectMessages({"Dimensions of color surface does not match dimensions of depth surface"}));
+        EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+        EXPECT_EQ(client->GetCurrentTargetWidth(), 32);
+        log.Clear();
+        // The back buffer with a depth of another size: no message; a null depth is the back buffer's.
+        setup.color[0] = client->GetBackBufferColorSurface(), setup.depth = nullptr;
+        client->SetRenderTargets(setup);
+        EXPECT_TRUE(log.ExpectNothing());
+        EXPECT_EQ(Synced().back(), "  targets color0=0x0 depth=0x0 back=1");
+        // Format -1 makes the logging device fail: the call says true, the flag tells.
+        GfxRenderSurface* failed = client->AllocRenderSurface(true);
+        failed->width = failed->height = 8;
+        EXPECT_EQ(client->CreateColorRenderSurfacePlatform(failed, -1), !threaded ? false : true);
+        Synced();
+        EXPECT_EQ(failed->flags & kSurfaceNoPlatformObject, threaded ? kSurfaceNoPlatformObject : 0);
+        client->DeallocRenderSurface(failed);
+        client->DestroyRenderSurface(color);
+        client->DestroyRenderSurface(depth);
+    }
+}
+
+TEST_F(RecordingDeviceTest, ThreadedOperationsWhileTheMainThreadOwnsTheDeviceAreRefusedLoudly)
+{
+    Make(true);
+    client->AcquireThreadOwnership();
+    LogCapture log;
+    client->SetTextureParams(9, kTexDim2D, 0, 0, 1, 0, false, 0);
+    client->EndDynamicBatch(0);
+    EXPECT_TRUE(log.ExpectMessages({"SetTextureParams called while the main thread owns the real graphics device",
+                                    "EndDynamicBatch called while the main thread owns the real graphics device"}));
+    // They ran directly on this thread, which owns the device, instead of racing the worker.
+    EXPECT_EQ(real->Calls("SetTextureParams").size(), 1u);
+    client->ReleaseThreadOwnership();
+}
+
+TEST_F(RecordingDeviceTest, StatisticsArriveOneSynchronizationLate)
+{
+    Make(true);
+    VertexBuffer* vb = client->CreateVertexBuffer();
+    const float v[9] = {};
+    client->UpdateBuffer(vb, 0, 0, sizeof(v), v, 0);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    VertexStreamSource stream{vb, 12};
+    ChannelLayout layout;
+    layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+    client->DrawBuffers(nullptr, &stream, 1, &range, 1, client->GetVertexDeclaration(layout), ChannelAssignments());
+    client->SynchronizeStats();
+    EXPECT_EQ(client->GetFrameStats().drawCalls, 0);
+    client->FinishCommands();   // the worker has published by now
+    client->SynchronizeStats();
+    EXPECT_EQ(client->GetFrameStats().drawCalls, 1) << "the figures the first call had the worker publish";
+    client->DeleteBuffer(vb);
+}
