@@ -129,4 +129,29 @@ float GameplayConstants::GetSizeFactor(const Character& character)
         factor *= 1.05f;
     return factor;
 }
+
+std::shared_ptr<ICastPoseFacts>& GameplayConstants::CastPoseFacts()
+{
+    static auto* s_Facts = new std::shared_ptr<ICastPoseFacts>();
+    return *s_Facts;
+}
+
+void GameplayConstants::GetCastPose(const Character& character, float x, float y, float z, OrvanEngine::Vector3& origin,
+                                    OrvanEngine::Vector3& flatTarget, float& anchorValue)
+{
+    using OrvanEngine::Vector3;
+    ICastPoseFacts& facts = Deref(CastPoseFacts());
+    const Vector3 p = facts.GetPosition(character);
+    Vector3 toTarget = Vector3(x, y, z) - p;
+    toTarget.y = 0;
+    const Vector3 f = Vector3::Normalize(toTarget);
+    Vector3 offset;
+    if (!facts.TryGetCastAnchorOffset(character, offset))
+        offset = Vector3(0, kCastHeight, kCastHeight);
+    offset = offset * GetSizeFactor(character);
+    origin = p + f + facts.TransformVector(character, Vector3(0, 0, -1)) + facts.TransformVector(character, offset);
+    flatTarget = Vector3(x, kCastHeight, z);
+    float value = 0;
+    anchorValue = facts.TryGetSecondAnchorValue(character, value) ? value : 0.0f;
+}
 } // namespace Game

@@ -8,6 +8,7 @@
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/MathUtil.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
@@ -55,6 +56,20 @@ public:
     virtual int32_t GetPrototypeNumber(const Character& character) = 0;
 };
 
+// What a cast pose reads of a character and its scene view (characters, scene views).
+class ICastPoseFacts
+{
+public:
+    virtual ~ICastPoseFacts() = default;
+    virtual OrvanEngine::Vector3 GetPosition(const Character& character) = 0;
+    // The character transform's TransformVector.
+    virtual OrvanEngine::Vector3 TransformVector(const Character& character, const OrvanEngine::Vector3& vector) = 0;
+    // The local position of the cast anchor of the character's view; false when the view has none.
+    virtual bool TryGetCastAnchorOffset(const Character& character, OrvanEngine::Vector3& offset) = 0;
+    // The value of the view's second anchor; false when it has none.
+    virtual bool TryGetSecondAnchorValue(const Character& character, float& value) = 0;
+};
+
 struct GameplayConstants
 {
     // From hardest to easiest.
@@ -80,5 +95,14 @@ struct GameplayConstants
     static const char* RateEncounter(Player& player, int32_t level, bool boss, const std::string& prototype);
     // 1 for a non-enemy or prototypes 24 to 26; else 1.5 (prototype 5) or 1.75, times 1.05 with the following flag.
     static float GetSizeFactor(const Character& character);
+    // Published by the characters' subsystem and scene views; none: the null-reference error.
+    static std::shared_ptr<ICastPoseFacts>& CastPoseFacts();
+    // Where a character's cast starts and aims: origin = position + the flat
+    // direction to the target + the transformed (0, 0, -1) + the transformed
+    // anchor offset (default (0, 1.5, 1.5)) times the size factor; flatTarget =
+    // (x, 1.5, z); anchorValue = the second anchor's value, else 0.
+    static constexpr float kCastHeight = 1.5f;
+    static void GetCastPose(const Character& character, float x, float y, float z, OrvanEngine::Vector3& origin, OrvanEngine::Vector3& flatTarget,
+                            float& anchorValue);
 };
 } // namespace Game

@@ -1,5 +1,5 @@
-// The encounter rating and the size factor through stand-in character facts:
-// the rating passes the boss flag on and reads the current balance.
+// The encounter rating, the size factor and the cast pose through stand-in
+// character facts: the rating passes the boss flag on and reads the current balance.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,6 +42,7 @@ struct EncounterRating : GameWorld
     void TearDown() override
     {
         GameplayConstants::EncounterFacts() = nullptr;
+        GameplayConstants::CastPoseFacts() = nullptr;
         ConfigProvider::Current().Reset();
         GameWorld::TearDown();
     }
@@ -88,5 +89,81 @@ TEST_F(EncounterRating, TheSizeFactorGrowsEnemiesButNotTheExemptPrototypes)
     }
     GameplayConstants::EncounterFacts() = nullptr;
     EXPECT_THROW(GameplayConstants::GetSizeFactor(character), OrvanEngine::NullReferenceException);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A character at (1, 0, 2) whose transform turns a quarter about y and doubles:
+// (x, y, z) -> (2z, 2y, -2x); its view's anchors as set.
+struct CastPoseStandIn final : ICastPoseFacts
+{
+    bool hasAnchor = false, hasSecond = false;
+    OrvanEngine::Vector3 anchor;
+    float second = 0;
+    OrvanEngine::Vector3 GetPosition(const Character&) override { return OrvanEngine::Vector3(1, 0, 2); }
+    OrvanEngine::Vector3 TransformVector(const Character&, const OrvanEngine::Vector3& v) override
+    {
+        return OrvanEngine::Vector3(2 * v.z, 2 * v.y, -2 * v.x);
+    }
+    bool TryGetCastAnchorOffset(const Character&, OrvanEngine::Vector3& offset) override
+    {
+        if (hasAnchor)
+            offset = anchor;
+        return hasAnchor;
+    }
+    bool TryGetSecondAnchorValue(const Character&, float& value) override
+    {
+        if (hasSecond)
+            value = second;
+        return hasSecond;
+    }
+};
+} // namespace
+
+// Hand-derived: the flat direction to (4, 7, 6) is (0.6, 0, 0.8); the transformed
+// (0, 0, -1) is (-2, 0, 0); the default offset (0, 1.5, 1.5) transforms to (3, 3, 0).
+TEST_F(EncounterRating, ACastStartsAtTheAnchorScaledByTheSizeFactorAndAimsFlat)
+{
+    auto pose = std::make_shared<CastPoseStandIn>();
+    OrvanEngine::Vector3 origin, flat;
+    float value = -1;
+    EXPECT_THROW(GameplayConstants::GetCastPose(character, 4, 7, 6, origin, flat, value), OrvanEngine::NullReferenceException)
+        << "no character views published";
+    GameplayConstants::CastPoseFacts() = pose;
+    struct Case
+    {
+        bool enemy, anchor, second;
+        float x, y, z;
+        OrvanEngine::Vector3 origin;
+        float value;
+    };
+    const Case cases[] = {
+        // Not an enemy: size 1, no anchor: the default offset.
+        {false, false, false, 4, 7, 6, OrvanEngine::Vector3(2.6f, 3, 2.8f), 0},
+        // An enemy of prototype 5 with the following flag: 1.575; the anchor (0, 2, 0) -> (0, 6.3, 0).
+        {true, true, true, 4, 7, 6, OrvanEngine::Vector3(-0.4f, 6.3f, 2.8f), 0.25f},
+        // A target straight above: no flat direction.
+        {false, false, false, 1, 9, 2, OrvanEngine::Vector3(2, 3, 2), 0},
+    };
+    for (const Case& c : cases)
+    {
+        facts->enemy = c.enemy;
+        facts->following = true;
+        facts->prototype = 5;
+        pose->hasAnchor = c.anchor;
+        pose->anchor = OrvanEngine::Vector3(0, 2, 0);
+        pose->hasSecond = c.second;
+        pose->second = 0.25f;
+        GameplayConstants::GetCastPose(character, c.x, c.y, c.z, origin, flat, value);
+        EXPECT_NEAR(origin.x, c.origin.x, 1e-5f) << c.enemy << c.anchor;
+        EXPECT_NEAR(origin.y, c.origin.y, 1e-5f) << c.enemy << c.anchor;
+        EXPECT_NEAR(origin.z, c.origin.z, 1e-5f) << c.enemy << c.anchor;
+        EXPECT_EQ(flat, OrvanEngine::Vector3(c.x, 1.5f, c.z));
+        EXPECT_EQ(value, c.value);
+    }
+    GameplayConstants::CastPoseFacts() = nullptr;
 }
 } // namespace Game::test
