@@ -15,33 +15,6 @@ using namespace threadedtest;
 
 namespace
 {
-    // A threaded recording device whose worker the test pumps by hand.
-    struct PumpedClient
-    {
-        PumpedClient()
-        {
-            client = new GfxDeviceClient(true, kGfxCreateThreaded);
-            real = new SinkLoggingDevice;
-            client->GetWorker().StartupWithDevice(real, false);
-            client->SetRealGfxDevice(real);
-        }
-        ~PumpedClient() { delete client; }
-        void Pump(int commands)
-        {
-            for (int i = 0; i < commands; ++i)
-                client->GetWorker().RunCommand();
-        }
-        const uint8_t* Ring() const { return static_cast<const uint8_t*>(client->GetCurrentStream()->GetBuffer()); }
-        uint32_t Word(size_t offset) const
-        {
-            uint32_t w;
-            std::memcpy(&w, Ring() + offset, 4);
-            return w;
-        }
-        GfxDeviceClient* client;
-        SinkLoggingDevice* real;
-    };
-
     uint8_t* At(StreamRingBuffer& s, uint32_t size, uint32_t alignment = 4)
     {
         return static_cast<uint8_t*>(s.ReserveWrite(size, alignment));

@@ -200,4 +200,31 @@ namespace threadedtest
         SinkLoggingDevice* real = nullptr;
         GfxDeviceHooks m_SavedHooks;
     };
+
+    // A threaded recording device whose worker the test pumps by hand.
+    struct PumpedClient
+    {
+        PumpedClient()
+        {
+            client = new GfxDeviceClient(true, kGfxCreateThreaded);
+            real = new SinkLoggingDevice;
+            client->GetWorker().StartupWithDevice(real, false);
+            client->SetRealGfxDevice(real);
+        }
+        ~PumpedClient() { delete client; }
+        void Pump(int commands)
+        {
+            for (int i = 0; i < commands; ++i)
+                client->GetWorker().RunCommand();
+        }
+        const uint8_t* Ring() const { return static_cast<const uint8_t*>(client->GetCurrentStream()->GetBuffer()); }
+        uint32_t Word(size_t offset) const
+        {
+            uint32_t w;
+            std::memcpy(&w, Ring() + offset, 4);
+            return w;
+        }
+        GfxDeviceClient* client;
+        SinkLoggingDevice* real;
+    };
 }
