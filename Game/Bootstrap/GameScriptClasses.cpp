@@ -8,6 +8,7 @@
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Samples/ScriptApiSample.h"
@@ -64,6 +65,7 @@ void RegisterGameScriptClasses()
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
     img.Class<GameBootstrap>("Game", "GameBootstrap").Base<MonoBehaviour>().Method("Awake", &GameBootstrap::Awake);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
+    RegisterGameplayServiceClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
     img.Class<Core::AppBootstrap>("Core", "AppBootstrap").Base<MonoBehaviour>().Method("Start", &Core::AppBootstrap::Start);

@@ -1,19 +1,27 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 
+#include <array>
+
+#include "Game/Base/Errors.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 
 namespace Game
 {
 namespace
 {
+struct Property
+{
+    OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour> component;
+    std::shared_ptr<void> object;
+};
 struct GameEntries
 {
+    std::array<Property, ServiceRegistry::kPropertyCount> properties;
     OrvanEngine::WeakRef<GameEventHub> hubComponent;
     std::shared_ptr<IGameEvents> hubObject;
-    OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour> bootstrap;
-    std::shared_ptr<IGameModel> game;
-    std::shared_ptr<IEffectService> effects;
 };
 GameEntries& Entries()
 {
@@ -21,7 +29,47 @@ GameEntries& Entries()
     static GameEntries* entries = new GameEntries();
     return *entries;
 }
+Property& PropertyAt(GameService p) { return Entries().properties.at(static_cast<size_t>(p)); }
 } // namespace
+
+bool ServiceRegistry::IsSet(GameService p)
+{
+    if (p == GameService::Events)
+        return get_Events() != nullptr;
+    const Property& e = PropertyAt(p);
+    return e.object || e.component.Lock();
+}
+
+int32_t ServiceRegistry::CountSet()
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < kPropertyCount; ++i)
+        n += IsSet(static_cast<GameService>(i)) ? 1 : 0;
+    return n;
+}
+
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> ServiceRegistry::GetComponent(GameService p) { return PropertyAt(p).component.Lock(); }
+void ServiceRegistry::SetComponent(GameService p, const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& component)
+{
+    Property& e = PropertyAt(p);
+    e.object.reset();
+    e.component = OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour>(component);
+}
+std::shared_ptr<void> ServiceRegistry::GetObject(GameService p) { return PropertyAt(p).object; }
+void ServiceRegistry::SetObject(GameService p, std::shared_ptr<void> object)
+{
+    Property& e = PropertyAt(p);
+    e.component = nullptr;
+    e.object = std::move(object);
+}
+void ServiceRegistry::Clear(GameService p)
+{
+    if (p == GameService::Events)
+        return ClearEvents();
+    PropertyAt(p) = Property();
+}
+
+void ServiceRegistry::set_Coroutines(std::shared_ptr<ICoroutineService> service) { SetObject(GameService::Coroutines, std::move(service)); }
 
 IGameEvents* ServiceRegistry::get_Events()
 {
@@ -30,39 +78,54 @@ IGameEvents* ServiceRegistry::get_Events()
         return e.hubObject.get();
     return e.hubComponent.Lock().Get();
 }
-
 void ServiceRegistry::set_Events(const OrvanEngine::Ref<GameEventHub>& hub)
 {
     GameEntries& e = Entries();
     e.hubObject.reset();
     e.hubComponent = OrvanEngine::WeakRef<GameEventHub>(hub);
 }
-
 void ServiceRegistry::set_Events(std::shared_ptr<IGameEvents> hub)
 {
     GameEntries& e = Entries();
     e.hubComponent = nullptr;
     e.hubObject = std::move(hub);
 }
-
 void ServiceRegistry::ClearEvents() { set_Events(std::shared_ptr<IGameEvents>()); }
 
-OrvanEngine::Ref<OrvanEngine::MonoBehaviour> ServiceRegistry::get_Bootstrap() { return Entries().bootstrap.Lock(); }
-void ServiceRegistry::set_Bootstrap(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& bootstrap)
-{
-    Entries().bootstrap = OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour>(bootstrap);
-}
+void ServiceRegistry::set_Game(std::shared_ptr<IGameModel> model) { SetObject(GameService::Game, std::move(model)); }
 
-IGameModel* ServiceRegistry::get_Game() { return Entries().game.get(); }
-void ServiceRegistry::set_Game(std::shared_ptr<IGameModel> model) { Entries().game = std::move(model); }
-IEffectService* ServiceRegistry::get_EffectService() { return Entries().effects.get(); }
-void ServiceRegistry::set_EffectService(std::shared_ptr<IEffectService> service) { Entries().effects = std::move(service); }
+OrvanEngine::Ref<RoutineHostService> ServiceRegistry::get_RoutineHostService() { return GetComponentAs<RoutineHostService>(GameService::RoutineHostService); }
+OrvanEngine::Ref<GameplayInput> ServiceRegistry::get_Input() { return GetComponentAs<GameplayInput>(GameService::Input); }
+IEffectService* ServiceRegistry::get_EffectService()
+{
+    if (IEffectService* object = GetObjectAs<IEffectService>(GameService::EffectService))
+        return object;
+    return dynamic_cast<IEffectService*>(GetComponent(GameService::EffectService).Get());
+}
+void ServiceRegistry::set_EffectService(std::shared_ptr<IEffectService> service) { SetObject(GameService::EffectService, std::move(service)); }
+OrvanEngine::Ref<CombatService> ServiceRegistry::get_CombatService() { return GetComponentAs<CombatService>(GameService::CombatService); }
+OrvanEngine::Ref<FloorService> ServiceRegistry::get_FloorService() { return GetComponentAs<FloorService>(GameService::FloorService); }
+OrvanEngine::Ref<LevelRecordTracker> ServiceRegistry::get_LevelRecordTracker() { return GetComponentAs<LevelRecordTracker>(GameService::LevelRecordTracker); }
+IBuffQueries* ServiceRegistry::get_BuffService()
+{
+    if (IBuffQueries* object = GetObjectAs<IBuffQueries>(GameService::BuffService))
+        return object;
+    return dynamic_cast<IBuffQueries*>(GetComponent(GameService::BuffService).Get());
+}
+void ServiceRegistry::set_BuffService(std::shared_ptr<IBuffQueries> service) { SetObject(GameService::BuffService, std::move(service)); }
+OrvanEngine::Ref<StateService> ServiceRegistry::get_StateService() { return GetComponentAs<StateService>(GameService::StateService); }
+OrvanEngine::Ref<GameplaySceneRoot> ServiceRegistry::get_SceneRootComponent() { return GetComponentAs<GameplaySceneRoot>(GameService::SceneRootComponent); }
+
+void ServiceRegistry::set_Inventory(std::shared_ptr<Inventory> inventory) { SetObject(GameService::Inventory, std::move(inventory)); }
+void ServiceRegistry::set_CharacterPrototypes(std::shared_ptr<CharacterPrototypeRegistry> registry) { SetObject(GameService::CharacterPrototypes, std::move(registry)); }
+void ServiceRegistry::set_DungeonLevels(std::shared_ptr<DungeonLevelRegistry> registry) { SetObject(GameService::DungeonLevels, std::move(registry)); }
+IStatusWatcher* ServiceRegistry::get_StatusWatcher() { return GetObjectAs<IStatusWatcher>(GameService::StatusWatcher); }
+void ServiceRegistry::set_StatusWatcher(std::shared_ptr<IStatusWatcher> watcher) { SetObject(GameService::StatusWatcher, std::move(watcher)); }
 
 void ServiceRegistry::ClearServices()
 {
-    GameEntries& e = Entries();
-    e.bootstrap = nullptr;
-    e.game.reset();
-    e.effects.reset();
+    for (int32_t i = 0; i < kPropertyCount; ++i)
+        if (static_cast<GameService>(i) != GameService::Events)
+            PropertyAt(static_cast<GameService>(i)) = Property();
 }
 } // namespace Game

@@ -26,6 +26,8 @@ public:
     // Whether the current floor state is a standard floor; the null-reference
     // error when there is no floor state.
     virtual bool IsStandardFloor() = 0;
+    // The floor being played; none before the first floor entry.
+    virtual FloorState* get_CurrentFloor() { return nullptr; }
 };
 
 // The effect service's effect operation: (character, object or none, flag, flag, effect id).

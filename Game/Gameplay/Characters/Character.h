@@ -1,0 +1,274 @@
+#pragma once
+// One fighting character of the dungeon: a hero of the player, a companion
+// beside the active hero, or an enemy. A plain object; its body is the
+// CharacterMover behaviour on a game object. Stats are computed on demand from
+// the prototype, the role (items for heroes, the level curve for others, the
+// active hero's values for followers), floor modifiers and one shared formula;
+// nothing is cached.
+//
+// Where a stat's rule needs an object that is missing (the game model, the
+// prototype, an owner or active hero) the call is the null-reference error.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/OrderedDict.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
+#include "Game/Utilities/CountdownTimer.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game
+{
+class CharacterMover;
+class Character;
+
+// Modifier counts and sums of a character or of what answers for one.
+class IModifierSource
+{
+public:
+    virtual ~IModifierSource() = default;
+    virtual int32_t GetTotalBonus(int32_t id) = 0;
+    virtual void CollectModifiers(int32_t id, std::vector<ModifierRecord>& list) = 0;
+    virtual float GetModifier(int32_t id) = 0;
+};
+
+struct AbilityEntry
+{
+    int32_t Slot = 0;   // the ability id it answers for
+    int32_t Level = 0;
+};
+using AbilityEntryRef = std::shared_ptr<AbilityEntry>;
+
+// Whether movement routines may move the character.
+class MovementLock
+{
+public:
+    explicit MovementLock(Character* subject) : Subject(subject) {}
+    MovementLock(Character* subject, std::vector<int32_t> lockIds, std::vector<int32_t> quietIds)
+        : Subject(subject), LockEffectIds(std::move(lockIds)), QuietLockEffectIds(std::move(quietIds))
+    {
+    }
+    Character* Subject;
+    std::vector<int32_t> LockEffectIds{106, 113, 181};
+    std::vector<int32_t> QuietLockEffectIds{69, 118};
+    bool ForcedLock = false;
+
+    bool IsLocked();
+    bool HasModifierFlag(int32_t kind);
+};
+
+class Character : public IModifierSource
+{
+public:
+    static constexpr const char* kDefaultName = "Character";
+    static constexpr const char* kHeroPrefix = "Hero";
+    static constexpr const char* kOtherPrefix = "Unit";
+    // Layers of Character::ApplyLayer.
+    static inline int32_t CompanionLayer = 9, HeroLayer = 8, OtherLayer = 10;
+
+    MovementLock Lock{this};
+    OrvanEngine::Ref<CharacterMover> Mover;
+    std::shared_ptr<CharacterPrototype> Prototype;
+    Player* Owner = nullptr;
+    bool RoleByte0 = false;
+    bool IsCompanion = false;
+    bool IsSummoned = false;
+    bool IsHero = false;
+    double Health = 0;
+    uint8_t ByteAfterHealth = 0;
+    bool IsEnemy = false;
+    bool EnemyVariant1 = false, EnemyVariant2 = false, EnemyVariant3 = false;
+    uint8_t SpawnOption = 0;
+    float ClearedFloat = 0;
+    int64_t ClearedLong = 0;
+    Character* Target = nullptr;
+    OrvanEngine::Vector3 Position{};
+    OrvanEngine::Vector3 Orientation{0, 0, 1};
+    OrvanEngine::Vector3 TargetPoint{};
+    bool IsMoving = false;
+    CountdownTimer ActionTimer{CharacterTuning::kActionTimerSeconds};
+    std::shared_ptr<void> BusyAction;
+    float AttackCooldown = 0;
+    OrderedDict<int32_t, float> ActiveEffects;
+    bool IsDead = false;
+    OrvanEngine::Vector3 FurtherVector{};
+    bool IsHeld = false;
+    int32_t HeldCount = 0;
+    bool SwitchedSide = false;
+    int32_t Int1 = 0, Int2 = 0, Int3 = 0;
+    uint8_t ByteAfterInts = 0;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RoutineHandle;
+    uint8_t ByteAfterRoutine = 0;
+    ModifierSet OwnModifiers;
+    ModifierSet GrantedModifiers;
+    ModifierSet FallbackModifiers;
+    int32_t BestItemKind = 0, BestItemLevel = 0, BestItemBonusLevel = 0;
+    std::string PrototypeName;
+    LevelRecord Stats;
+    std::vector<AbilityEntryRef> Abilities;
+    std::vector<int32_t> AbilityIds;
+    ItemCollection Items;
+    std::vector<EquipmentSlotRef> EquipmentSlots;
+    int32_t Rank = 0;
+    std::string Name;
+    uint8_t PlacementIndex = 0;
+    bool BehaviourFlag = false;
+
+    Character() = default;
+    Character(const Character&) = delete;
+    Character& operator=(const Character&) = delete;
+    ~Character() override = default;
+
+    // Collections of the template (slots and ability entries shared), its name,
+    // enemy flags and best-item cache; then the prototype resolved.
+    void CopyFrom(const Character& other);
+    void CopyCollections(const Character& other);
+    // The prototype from the registry (none: an assertion logged); ability ids
+    // without zeros and at most three; one slot per slot kind; stacks resolved.
+    void ResolvePrototype();
+    // Back to its pool: everything but the prototype name, statistics, ability
+    // entries and ids, items, slots, rank, placement and behaviour flag cleared.
+    void Reset();
+    void ResetCombatState();
+
+    // ---- Accessors ----------------------------------------------------------
+    float get_Radius() const { return Deref(Prototype.get()).Radius; }
+    const std::string& get_DisplayName() const { return Deref(Prototype.get()).DisplayName; }
+    int32_t get_PrototypeIndex() const { return Deref(Prototype.get()).Index; }
+    CharacterKind get_Kind() const { return Deref(Prototype.get()).Kind; }
+    int32_t get_PrototypeNumber() const { return static_cast<int32_t>(Deref(Prototype.get()).Category); }
+    bool get_PrototypeOption() const { return Deref(Prototype.get()).Option != CharacterOption::None; }
+    bool get_IsSpecialCategory() const;
+    bool get_IsNamedPrototype() const { return PrototypeName == CharacterSeams::Tuning().NamedPrototype; }
+    bool get_IsActiveHero() const;
+    float get_HealthFraction();
+    bool get_IsBusy() const { return static_cast<bool>(BusyAction); }
+    bool get_HasRoutine() const { return static_cast<bool>(RoutineHandle); }
+    bool IsAtLevelCap() const;
+    bool CanEquip(const ItemStack&) const { return true; }
+    virtual OrvanEngine::Ref<OrvanEngine::Transform> get_Transform() const;
+    virtual OrvanEngine::Vector3 GetPosition() const;
+    OrvanEngine::Vector3 GetLowPoint() const;
+    OrvanEngine::Vector3 GetOverheadPoint() const;
+
+    // ---- Relations ----------------------------------------------------------
+    // Nobody's ally while the status watcher reports it; else by hero flags and
+    // switched sides. No status watcher: the null-reference error.
+    bool IsAllyOf(const Character& other) const;
+    void ApplyLayer();
+    bool IsFarFrom(float x, float y, float z) const;
+    bool IsIdleAndFarFrom(float x, float y, float z) const;
+
+    // ---- Stats (includeBuffs: whether the buff service's part counts) -------
+    virtual double GetMaxHealth(bool includeBuffs);
+    double ComputeStat(bool includeBuffs);               // attack
+    double GetEquipmentStatTotal(bool includeBuffs);     // skill power
+    float GetAttackRate(bool includeBuffs);
+    float GetAttackRange(bool includeBuffs);
+    float GetCritChance(bool includeBuffs);
+    float GetCritMultiplier(bool includeBuffs);
+    float GetSplashFraction(bool includeBuffs);
+    float GetSplashRadius(bool includeBuffs);
+    float GetScaledFloatStat(bool includeBuffs);         // move speed
+    float GetThreat(bool includeBuffs);
+    virtual float GetStat11(bool includeBuffs);
+    float GetDamageBonus();
+    double GetDamagePerSecond(bool includeBuffs);
+    float GetAttackInterval() { return 1.0f / GetAttackRate(true); }
+    float StartAttackCooldown();
+    void ResetAttackCooldown() { AttackCooldown = 0; }
+    double ApplyModifier(int32_t a, int32_t b, int32_t c);
+    float GetAbilityCooldown(int32_t kind);
+    float ScaleByModifier54(const CharacterPrototype& prototype);
+
+    // ---- Modifier queries ---------------------------------------------------
+    int32_t GetTotalBonus(int32_t id) override;
+    virtual float GetModifier(int32_t id) override;
+    void CollectModifiers(int32_t id, std::vector<ModifierRecord>& list) override;
+    float GetStatBonus(StatKind stat);
+    float GetCooldownBonus(int32_t kind);
+    float GetCategoryDamageBonus(int32_t category);
+    float GetModifierValueA(int32_t key);
+    int32_t GetAbilityModifierCount(int32_t abilityKind);
+    float GetCategoryAttackBonus(int32_t category);
+    float GetCategoryDefence(int32_t category);
+    float GetModifierValueE(int32_t key);
+    bool HasModifierFlag(int32_t kind) { return Lock.HasModifierFlag(kind); }
+    // The modifier of the last entry of the group that the character has at least once.
+    int32_t GetHighestOwnedUpgrade(const std::vector<int32_t>& groupModifierIds);
+
+    // ---- Equipment, abilities, effects -------------------------------------
+    // The active run's slots and collection while the owner has one running.
+    std::vector<EquipmentSlotRef>& get_EquipmentList();
+    std::vector<ItemStackRef>& get_SecondaryList();
+    ItemStackRef GetEquippedInSlot(EquipmentSlotKind slot);
+    bool IsEquipped(const ItemStack& stack);
+    bool IsInSecondary(const ItemStack& stack);
+    bool HasEquippedItemNamed(const std::string& itemId);
+    bool HasSecondaryNamed(const std::string& itemId);
+    bool OwnsItemNamed(const std::string& itemId) { return HasEquippedItemNamed(itemId) || HasSecondaryNamed(itemId); }
+    int32_t CountItemsNamed(const std::string& itemId);
+    ItemStackRef GetBestStack();
+    int32_t GetBestCountOfKind(ItemType kind, bool& tie);
+    void CacheBestStack();
+    int32_t SumEquipmentScore();
+    int32_t CountItemModifiers();
+    AbilityEntryRef GetAbilityBySlot(int32_t slot) const;
+    AbilityEntryRef FindAbilityOfKind(int32_t kind) const;
+    bool HasAbilityId(int32_t id) const;
+    bool HasActiveEffects() const { return ActiveEffects.Count() > 0; }
+    bool HasActiveEffect(int32_t kind) const { return ActiveEffects.ContainsKey(kind); }
+    bool HasBlockingEffect() const;
+    bool IsMovementLocked() { return Lock.IsLocked(); }
+
+    // The buff service of the registry; none: the null-reference error.
+    static IBuffQueries& Buffs();
+
+private:
+    template <class F>
+    auto ForEquippedStacks(F&& f);
+    Character& Followed() const;
+    bool IsFollower() const { return IsCompanion && Deref(Prototype.get()).Kind == CharacterKind::Follower; }
+};
+using CharacterRef = std::shared_ptr<Character>;
+
+// What Character::IsAllyOf asks of the status watcher.
+class IStatusWatcher
+{
+public:
+    virtual ~IStatusWatcher() = default;
+    virtual bool IsAffected(const Character& character) = 0;
+};
+
+// The shared stat formula and the amounts scaled by a character's modifiers.
+struct CharacterStatFormula
+{
+    static bool IsAdditive(StatKind stat);
+    static double GetMultiplier(Character& c, StatKind stat);
+    static double Apply(Character& c, StatKind stat, bool includeBuffs, bool includeBonuses, double base);
+    static float ApplyFloat(Character& c, StatKind stat, bool includeBuffs, bool includeBonuses, float base);
+    static double ApplyModifierOnly(IModifierSource& c, int32_t id, double value);
+
+    struct Gain
+    {
+        double total = 0, factor = 0, bonus = 0;
+    };
+    static Gain ComputeGain(Character& c, int32_t category, bool with42, double x);
+    static Gain ScaleByModifier126(Character& c, double x);
+    static double ScaleByModifier102(IModifierSource& s, double x);
+    static float ScaleByModifier127(IModifierSource& s, float x);
+    static void ApplyModifierEffects(Character& source, Character& target, int32_t id);
+};
+
+struct CharacterEffects
+{
+    // The character's entries of the id, in one shared list the next call clears.
+    static const std::vector<ModifierRecord>& Collect(Character& c, int32_t id);
+};
+} // namespace Game

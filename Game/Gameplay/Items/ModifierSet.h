@@ -1,0 +1,88 @@
+#pragma once
+// Modifiers: (id, value) entries that perks, items and spawn options give a
+// character, and the definitions the queries compare them by. Ids are integers
+// of one space shared with the perk types (a table cell may name a perk or
+// give the number).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/OrderedDict.h"
+#include "Game/Events/CharacterPerks.h"
+
+namespace Game
+{
+// What the queries read of a modifier's definition.
+struct ModifierDefinition
+{
+    int32_t TargetStat = 0;         // a StatKind
+    int32_t CooldownKind = 0;
+    bool AllCooldowns = false;
+    int32_t TargetCategory = 0;     // a prototype category
+    int32_t FlagKind = 0;
+    int32_t AttackCategory = 0;
+    int32_t DefenceCategory = 0;
+    int32_t AbilityKind = 0;
+    int32_t KeyA = 0;
+    int32_t KeyE = 0;
+    float PerLevel = 0;             // an item stack's extra per upgrade level
+    float MinValue = 0, MaxValue = 0;
+    int32_t UnlockId = 0;
+    float Duration = 0;
+    std::string ConfigKey;          // empty: a table's own value counts
+};
+
+struct ModifierDefinitions
+{
+    // By modifier id; none when the id has no definition.
+    static const ModifierDefinition* Find(int32_t id);
+    static OrderedDict<int32_t, ModifierDefinition>& All();
+    // The null-reference error for an id without a definition.
+    static const ModifierDefinition& Require(int32_t id);
+    // The modifier's setting: the perk table's (its max when that is 0 or more,
+    // else its min) for a perk id, 0 for other ids.
+    static float GetFloatSetting(int32_t id);
+};
+
+// One entry with the object that gave it (CollectModifiers).
+struct ModifierRecord
+{
+    IdValuePair Entry;
+    const void* Source = nullptr;
+};
+
+// A key a per-definition query compares.
+enum class ModifierKey : int32_t
+{
+    Stat,
+    Cooldown,
+    TargetCategory,
+    Flag,
+    KeyA,
+    Ability,
+    AttackCategory,
+    DefenceCategory,
+    KeyE,
+};
+
+class ModifierSet
+{
+public:
+    std::vector<IdValuePair> Entries;
+
+    ModifierSet() = default;
+    int32_t Count() const { return static_cast<int32_t>(Entries.size()); }
+    void Add(int32_t id, float value) { Entries.push_back({id, value}); }
+    void Clear() { Entries.clear(); }
+
+    int32_t CountById(int32_t id) const;
+    float SumById(int32_t id) const;
+    // Whether the entry's definition matches the key (KeyA: never for key 0).
+    static bool Matches(const IdValuePair& entry, ModifierKey kind, int32_t key);
+    float SumMatching(ModifierKey kind, int32_t key) const;
+    int32_t CountMatching(ModifierKey kind, int32_t key) const;
+    bool AnyMatching(ModifierKey kind, int32_t key) const;
+    void CollectById(int32_t id, std::vector<ModifierRecord>& list, const void* source) const;
+};
+} // namespace Game

@@ -1,0 +1,135 @@
+#include "Game/Gameplay/Services/GameplayServices.h"
+
+#include "Game/Base/GameLog.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+template <class T>
+GameServiceFactories::ComponentFactory PersistentChild()
+{
+    return [](const OrvanEngine::Ref<OrvanEngine::Transform>& parent) {
+        return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(GameObjectUtil::CreatePersistentChild<T>(parent).Get());
+    };
+}
+
+// Until the area effects exist, a kind has nothing to make.
+class NoAreaEffects final : public IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> Create(const int32_t& kind) override
+    {
+        LogError("No area effect of kind " + std::to_string(kind) + " can be made");
+        return nullptr;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& item) override
+    {
+        if (item)
+            item->get_gameObject()->SetActive(false);
+    }
+    void Destroy(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& item) override
+    {
+        if (item)
+            OrvanEngine::Object::Destroy(item->get_gameObject());
+    }
+};
+
+class NoRelay final : public IGameplayRelay
+{
+public:
+    void Dispose() override {}
+};
+
+struct Factories
+{
+    std::array<GameServiceFactories::ComponentFactory, ServiceRegistry::kPropertyCount> components;
+    std::function<std::shared_ptr<StatusWatcher>()> watcher = [] { return std::make_shared<StatusWatcher>(); };
+    std::function<std::shared_ptr<SpawnPickTable>()> spawnPicks = [] { return std::make_shared<SpawnPickTable>(); };
+    std::function<std::shared_ptr<EnvironmentPresetRegistry>()> presets = [] { return std::make_shared<EnvironmentPresetRegistry>(); };
+    std::function<std::shared_ptr<DungeonLevelRegistry>()> dungeonLevels = [] { return std::make_shared<DungeonLevelRegistry>(); };
+    std::function<std::shared_ptr<ProductRegistry>()> products = [] { return std::make_shared<ProductRegistry>(); };
+    std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t)> areaEffects = [](int32_t) {
+        return std::make_shared<NoAreaEffects>();
+    };
+    std::function<std::shared_ptr<const OrderedDict<int32_t, int32_t>>()> areaEffectSizes = [] {
+        auto sizes = std::make_shared<OrderedDict<int32_t, int32_t>>();
+        for (int32_t kind = 1; kind <= 4; ++kind)
+            sizes->Set(kind, 1);
+        return std::shared_ptr<const OrderedDict<int32_t, int32_t>>(sizes);
+    };
+    std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, IGameModel*)> thresholdRelay = [](IGameEvents*, IGameModel*) {
+        return std::make_shared<NoRelay>();
+    };
+    std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, OrvanEngine::Ref<FloorService>)> floorRelay = [](IGameEvents*, OrvanEngine::Ref<FloorService>) {
+        return std::make_shared<NoRelay>();
+    };
+
+    Factories()
+    {
+        using S = GameService;
+        auto set = [this](S p, GameServiceFactories::ComponentFactory f) { components[static_cast<size_t>(p)] = std::move(f); };
+        set(S::RoutineHostService, PersistentChild<RoutineHostService>());
+        set(S::Input, PersistentChild<GameplayInput>());
+        set(S::EffectService, PersistentChild<EffectService>());
+        set(S::CombatService, PersistentChild<CombatService>());
+        set(S::FloorService, PersistentChild<FloorService>());
+        set(S::LevelRecordTracker, PersistentChild<LevelRecordTracker>());
+        set(S::BuffService, PersistentChild<BuffService>());
+        set(S::StateService, PersistentChild<StateService>());
+        set(S::MoveService, PersistentChild<MoveService>());
+        for (S p : {S::CameraService, S::ModeControl, S::AudioService, S::FloorFlow, S::SpawnEffects, S::FloorScene, S::Presentation, S::Profile,
+                    S::Weather, S::Tutorial, S::Cheats})
+            set(p, PersistentChild<SupportService>());
+    }
+};
+Factories& All()
+{
+    static auto* f = new Factories();
+    return *f;
+}
+} // namespace
+
+bool StatusWatcher::IsAffected(const Character& character)
+{
+    IBuffQueries* buffs = ServiceRegistry::get_BuffService();
+    return Deref(buffs).HasEffect(const_cast<Character&>(character), kStatusId);
+}
+
+GameServiceFactories::ComponentFactory& GameServiceFactories::Component(GameService property) { return All().components.at(static_cast<size_t>(property)); }
+std::function<std::shared_ptr<StatusWatcher>()>& GameServiceFactories::Watcher() { return All().watcher; }
+std::function<std::shared_ptr<SpawnPickTable>()>& GameServiceFactories::SpawnPicks() { return All().spawnPicks; }
+std::function<std::shared_ptr<EnvironmentPresetRegistry>()>& GameServiceFactories::Presets() { return All().presets; }
+std::function<std::shared_ptr<DungeonLevelRegistry>()>& GameServiceFactories::DungeonLevels() { return All().dungeonLevels; }
+std::function<std::shared_ptr<ProductRegistry>()>& GameServiceFactories::Products() { return All().products; }
+std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t layer)>& GameServiceFactories::AreaEffects()
+{
+    return All().areaEffects;
+}
+std::function<std::shared_ptr<const OrderedDict<int32_t, int32_t>>()>& GameServiceFactories::AreaEffectSizes() { return All().areaEffectSizes; }
+std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, IGameModel*)>& GameServiceFactories::ThresholdRelay() { return All().thresholdRelay; }
+std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, OrvanEngine::Ref<FloorService>)>& GameServiceFactories::FloorRelay() { return All().floorRelay; }
+void GameServiceFactories::Reset() { All() = Factories(); }
+
+void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<RoutineHostService>("Game", "RoutineHostService").Base<MonoBehaviour>();
+    img.Class<GameplayInput>("Game", "GameplayInput").Base<MonoBehaviour>();
+    img.Class<EffectService>("Game", "EffectService").Base<MonoBehaviour>();
+    img.Class<CombatService>("Game", "CombatService").Base<MonoBehaviour>();
+    img.Class<FloorService>("Game", "FloorService").Base<MonoBehaviour>();
+    img.Class<LevelRecordTracker>("Game", "LevelRecordTracker").Base<MonoBehaviour>();
+    img.Class<BuffService>("Game", "BuffService").Base<MonoBehaviour>();
+    img.Class<StateService>("Game", "StateService").Base<MonoBehaviour>();
+    img.Class<MoveService>("Game", "MoveService").Base<MonoBehaviour>();
+    img.Class<SupportService>("Game", "SupportService").Base<MonoBehaviour>();
+    img.Class<GameplaySceneRoot>("Game", "GameplaySceneRoot").Base<MonoBehaviour>();
+    img.Class<PooledPhysicsBody>("Game", "PooledPhysicsBody").Base<MonoBehaviour>();
+    img.Class<CharacterMover>("Game", "CharacterMover").Base<MonoBehaviour>();
+}
+} // namespace Game

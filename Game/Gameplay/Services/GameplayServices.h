@@ -1,0 +1,157 @@
+#pragma once
+// The gameplay bootstrap's services that later subsystems fill in: each is made
+// here in its smallest form, with what the registry's readers call, and the
+// subsystem that owns it replaces its factory (GameServiceFactories) with the
+// full service.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
+
+namespace OrvanEngine
+{
+class ScriptImageBuilder;
+}
+
+namespace Game
+{
+// P8: the behaviour routines are started on.
+class RoutineHostService : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> GetRoutineHost() { return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this); }
+};
+// P10: gameplay input.
+class GameplayInput : public OrvanEngine::MonoBehaviour
+{
+public:
+    bool get_Enabled() const { return m_Enabled; }
+    void set_Enabled(bool on) { m_Enabled = on; }
+
+private:
+    bool m_Enabled = true;
+};
+// P11: the effects on characters; none are shown until the effects exist.
+class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService
+{
+public:
+    void PlayEffect(Character*, AnyObject, bool, bool, int32_t) override {}
+};
+// P12: starts a character's actions; the actions come with the combat code.
+class CombatService : public OrvanEngine::MonoBehaviour
+{
+public:
+    void StartAction(Character&, int32_t, Character*, float) {}
+};
+// P16: what the floor relay forwards a character or value to.
+class FloorService : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnCompanionChanged(Player*) {}
+    void OnCharacterRevived(Character*) {}
+    void OnValue(int32_t) {}
+};
+// P27: the statistics tracker.
+class LevelRecordTracker : public OrvanEngine::MonoBehaviour
+{
+};
+// P32: the buff service; until buffs exist, nothing is buffed.
+class BuffService : public OrvanEngine::MonoBehaviour, public IBuffQueries
+{
+public:
+    float GetStatBonus(Character&, StatKind) override { return 0.0f; }
+    bool HasEffect(Character&, int32_t) override { return false; }
+    float GetCooldownBonus(Character&, int32_t) override { return 0.0f; }
+    void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
+};
+// P34: gameplay state: whether input and automatic moves wait, and the values
+// the hero's power lines show.
+class StateService : public OrvanEngine::MonoBehaviour
+{
+public:
+    bool IsBlocked() const { return false; }
+    float GetValue() const { return 0.0f; }
+    float GetValueFor(const Character&) const { return 0.0f; }
+    int32_t GetCountFor(const Character&, const void*) const { return 0; }
+};
+// P35: makes a character act toward a point.
+class MoveService : public OrvanEngine::MonoBehaviour
+{
+public:
+    void ActToward(Character&, const OrvanEngine::Vector3&) {}
+};
+// The component services without operations of their own (P13, P14, P15, P17,
+// P18, P30, P31, P33, P36, P38, P39).
+class SupportService : public OrvanEngine::MonoBehaviour
+{
+};
+// P41: the component of the gameplay scene root.
+class GameplaySceneRoot : public OrvanEngine::MonoBehaviour
+{
+};
+// The pooled physics body (P6's items).
+class PooledPhysicsBody : public OrvanEngine::MonoBehaviour
+{
+};
+
+// P40: follows one buff status (173): a character under it is nobody's ally.
+class StatusWatcher : public IStatusWatcher
+{
+public:
+    static constexpr int32_t kStatusId = 173;
+    virtual ~StatusWatcher() = default;
+    bool IsAffected(const Character& character) override;
+    virtual void Start() {}
+    virtual void Dispose() {}
+};
+// Plain services whose tables come with the floors, presets and products.
+class SpawnPickTable
+{
+};
+class EnvironmentPresetRegistry
+{
+};
+class DungeonLevelRegistry
+{
+};
+class ProductRegistry
+{
+};
+// A relay the bootstrap keeps and disposes at teardown.
+class IGameplayRelay
+{
+public:
+    virtual ~IGameplayRelay() = default;
+    virtual void Dispose() = 0;
+};
+
+struct GameServiceFactories
+{
+    using ComponentFactory = std::function<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)>;
+    // By property number; the defaults make the classes above as persistent children.
+    static ComponentFactory& Component(GameService property);
+    static std::function<std::shared_ptr<StatusWatcher>()>& Watcher();
+    static std::function<std::shared_ptr<SpawnPickTable>()>& SpawnPicks();
+    static std::function<std::shared_ptr<EnvironmentPresetRegistry>()>& Presets();
+    static std::function<std::shared_ptr<DungeonLevelRegistry>()>& DungeonLevels();
+    static std::function<std::shared_ptr<ProductRegistry>()>& Products();
+    // The area-effect factory of a layer (kinds 1 to 4).
+    static std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t layer)>& AreaEffects();
+    // Pool sizes per area-effect kind.
+    static std::function<std::shared_ptr<const OrderedDict<int32_t, int32_t>>()>& AreaEffectSizes();
+    static std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, IGameModel*)>& ThresholdRelay();
+    static std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, OrvanEngine::Ref<FloorService>)>& FloorRelay();
+    // Everything back to the built-in forms.
+    static void Reset();
+};
+
+// The script classes of the services above (called by the game's registration).
+void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game

@@ -1,0 +1,116 @@
+#include "Game/Generic/TextValueParser.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Utilities/ColorUtil.h"
+
+namespace Game
+{
+namespace
+{
+bool IsAbsent(const NullableTextView& text) { return !text || text->empty(); }
+std::vector<std::string> SplitStripped(std::string_view text, char separator)
+{
+    return Split(ReplaceAll(text, TextValueParser::kStripText, ""), separator);
+}
+bool TryParseFloatCell(std::string_view text, float& out)
+{
+    double v = 0;
+    if (!TryParseDouble(text, v) || (std::isfinite(v) && std::fabs(v) > FLT_MAX))
+    {
+        out = 0;
+        return false;
+    }
+    out = static_cast<float>(v);
+    return true;
+}
+} // namespace
+
+int32_t TextValueParser::ParseInt(const NullableTextView& text) { return IsAbsent(text) ? 0 : ParseInt32(*text); }
+
+double TextValueParser::ParseDouble(const NullableTextView& text) { return IsAbsent(text) ? 0.0 : Game::ParseDouble(*text); }
+
+float TextValueParser::ParseFloat(const NullableTextView& text)
+{
+    if (IsAbsent(text))
+        return 0.0f;
+    const double v = Game::ParseDouble(*text);
+    if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+        ThrowOverflow("Value was either too large or too small for a Single.");
+    return static_cast<float>(v);
+}
+
+bool TextValueParser::ParseBool(const NullableTextView& text)
+{
+    if (IsAbsent(text))
+        return false;
+    const std::string t = ToLowerInvariant(std::string(Trim(*text)));
+    if (t == "true")
+        return true;
+    if (t == "false")
+        return false;
+    ThrowFormat("String '" + std::string(*text) + "' was not recognized as a valid Boolean.");
+}
+
+OrvanEngine::Color TextValueParser::ParseColor(const NullableTextView& text)
+{
+    if (IsAbsent(text))
+        return OrvanEngine::Color(1, 1, 1, 1);
+    return ColorUtil::HexToColor(*text, 1.0f);
+}
+
+std::vector<std::string> TextValueParser::ParseList(const NullableTextView& text)
+{
+    if (IsAbsent(text))
+        return {};
+    return SplitStripped(*text, kListSeparator);
+}
+
+std::vector<std::pair<std::string, int32_t>> TextValueParser::ParseIntPairs(const NullableTextView& text, int32_t defaultValue)
+{
+    std::vector<std::pair<std::string, int32_t>> out;
+    if (IsAbsent(text))
+        return out;
+    for (const std::string& piece : SplitStripped(*text, kListSeparator))
+    {
+        const std::vector<std::string> parts = Split(piece, kPairSeparator);
+        int32_t value = defaultValue;
+        if (parts.size() >= 2 && !TryParseInt32(parts[1], value))
+            value = 0;
+        out.emplace_back(parts[0], value);
+    }
+    return out;
+}
+
+OrderedDict<std::string, int32_t> TextValueParser::ParseIntMap(const NullableTextView& text, int32_t defaultValue)
+{
+    OrderedDict<std::string, int32_t> out;
+    for (auto& [key, value] : ParseIntPairs(text, defaultValue))
+        out.Add(key, value);
+    return out;
+}
+
+std::pair<NullableText, int32_t> TextValueParser::ParseIntPair(const NullableTextView& text)
+{
+    if (IsAbsent(text))
+        return {std::nullopt, 0};
+    const std::vector<std::string> parts = Split(*text, kPairSeparator);
+    int32_t value = 0;
+    if (parts.size() >= 2 && !TryParseInt32(parts[1], value))
+        value = 0;
+    return {parts[0], value};
+}
+
+std::pair<NullableText, float> TextValueParser::ParseFloatPair(const NullableTextView& text)
+{
+    if (IsAbsent(text))
+        return {std::nullopt, 0.0f};
+    const std::vector<std::string> parts = Split(*text, kPairSeparator);
+    float value = 0;
+    if (parts.size() >= 2)
+        TryParseFloatCell(parts[1], value);
+    return {parts[0], value};
+}
+} // namespace Game

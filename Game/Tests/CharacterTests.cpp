@@ -1,0 +1,355 @@
+// Characters: roles and relations, their life cycle in the pool, prototype
+// resolution, and the stat formula on a table of cases.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+// Stand-ins for the player record and the floor: opaque handles the facts key on.
+alignas(16) char g_PlayerToken;
+alignas(16) char g_FloorToken;
+Player* TestPlayer() { return reinterpret_cast<Player*>(&g_PlayerToken); }
+
+struct OwnerFacts final : IOwnerFacts
+{
+    Character* active = nullptr;
+    Character* GetActiveCharacter(Player&) override { return active; }
+    int32_t GetItemLevel(Player&, const ItemStack& stack) override { return stack.ItemLevel; }
+    int32_t CountModifiers(Player&, int32_t, Character&) override { return 0; }
+    float SumModifiers(Player&, int32_t, Character&) override { return 0.0f; }
+    float SumMatching(Player&, ModifierKey, int32_t, Character&) override { return 0.0f; }
+    int32_t CountMatching(Player&, ModifierKey, int32_t, Character&) override { return 0; }
+    bool HasMatching(Player&, ModifierKey, int32_t, Character&) override { return false; }
+    void CollectModifiers(Player&, int32_t, std::vector<ModifierRecord>&, Character&) override {}
+    std::vector<EquipmentSlotRef>* GetRunEquipment(Player&) override { return nullptr; }
+    ItemCollection* GetRunItems(Player&) override { return nullptr; }
+    double GetStatisticsValue(Player&) override { return 0.0; }
+};
+struct FloorFacts final : IFloorFacts
+{
+    std::set<int32_t> modifiers;
+    int32_t activeCharacters = 0;
+    bool HasModifier(FloorState&, int32_t kind) override { return modifiers.count(kind) > 0; }
+    int32_t GetFloorNumber(FloorState&) override { return 1; }
+    int32_t CountActiveCharacters(FloorState&) override { return activeCharacters; }
+    bool IsStandardFloor(FloorState&) override { return true; }
+};
+struct Curve final : ILevelCurve
+{
+    double health = 0, attack = 0;
+    double GetHealth(Character&) override { return health; }
+    double GetAttack(Character&) override { return attack; }
+};
+struct Buffs final : IBuffQueries
+{
+    float cooldownBonus = 0;
+    std::set<std::pair<const Character*, int32_t>> effects;
+    float GetStatBonus(Character&, StatKind) override { return 0.0f; }
+    bool HasEffect(Character& c, int32_t id) override { return effects.count({&c, id}) > 0; }
+    float GetCooldownBonus(Character&, int32_t) override { return cooldownBonus; }
+    void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
+};
+struct Watcher final : IStatusWatcher
+{
+    std::set<const Character*> affected;
+    bool IsAffected(const Character& c) override { return affected.count(&c) > 0; }
+};
+
+// Modifier ids of the cases and what they target.
+constexpr int32_t kRangeBonus = 200, kCritBonus = 201, kRateBonus = 202;
+
+struct CharacterTest : GameWorld
+{
+    std::shared_ptr<OwnerFacts> owners = std::make_shared<OwnerFacts>();
+    std::shared_ptr<FloorFacts> floors = std::make_shared<FloorFacts>();
+    std::shared_ptr<Curve> curve = std::make_shared<Curve>();
+    std::shared_ptr<Buffs> buffs = std::make_shared<Buffs>();
+    std::shared_ptr<Watcher> watcher = std::make_shared<Watcher>();
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<CharacterPrototypeRegistry> prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        CharacterSeams::Reset();
+        CharacterSeams::Owners() = owners;
+        CharacterSeams::Floors() = floors;
+        CharacterSeams::LevelCurve() = curve;
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_BuffService(buffs);
+        ServiceRegistry::set_StatusWatcher(watcher);
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+        ModifierDefinitions::All().Clear();
+        ModifierDefinitions::All().Set(kRangeBonus, ModifierDefinition{.TargetStat = 3});
+        ModifierDefinitions::All().Set(kCritBonus, ModifierDefinition{.TargetStat = 5});
+        ModifierDefinitions::All().Set(kRateBonus, ModifierDefinition{.TargetStat = 2});
+        for (int32_t id : {14, 61, 125, 159})
+            ModifierDefinitions::All().Set(id, ModifierDefinition{.KeyE = 99});
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::ClearServices();
+        CharacterSeams::Reset();
+        ModifierDefinitions::All().Clear();
+        GameWorld::TearDown();
+    }
+    std::shared_ptr<CharacterPrototype> Prototype(const std::string& id, CharacterKind kind, std::map<std::string, double> stats = {})
+    {
+        auto p = std::make_shared<CharacterPrototype>();
+        p->Id = id;
+        p->Kind = kind;
+        for (int32_t k = 1; k <= 13; ++k)
+            p->StatValues.Set(EnumText(static_cast<StatKind>(k)), 0.0);
+        for (auto& [name, value] : stats)
+            p->StatValues.Set(name, value);
+        prototypes->Register(p, 0.5f);
+        return p;
+    }
+    CharacterRef Make(const std::string& prototype)
+    {
+        auto c = std::make_shared<Character>();
+        c->PrototypeName = prototype;
+        c->ResolvePrototype();
+        return c;
+    }
+    CharacterRef Enemy(const std::string& prototype)
+    {
+        CharacterRef c = Make(prototype);
+        c->IsEnemy = true;
+        return c;
+    }
+    CharacterRef Hero(const std::string& prototype, bool active = true)
+    {
+        CharacterRef c = Make(prototype);
+        c->IsHero = true;
+        c->Owner = TestPlayer();
+        if (active)
+            owners->active = c.get();
+        return c;
+    }
+    void EnterFloor() { model->currentFloor = std::shared_ptr<FloorState>(reinterpret_cast<FloorState*>(&g_FloorToken), [](FloorState*) {}); }
+};
+
+TEST_F(CharacterTest, AlliesFollowHeroFlagsAndSwitchedSides)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterRef heroA = Hero("p"), heroB = Hero("p", false), enemy = Enemy("p"), switched = Enemy("p"), switched2 = Enemy("p"), switchedHero = Hero("p", false);
+    switched->SwitchedSide = switched2->SwitchedSide = switchedHero->SwitchedSide = true;
+    EXPECT_TRUE(heroA->IsAllyOf(*heroB));
+    EXPECT_FALSE(heroA->IsAllyOf(*enemy));
+    EXPECT_TRUE(heroA->IsAllyOf(*switched));
+    EXPECT_FALSE(switched->IsAllyOf(*switched2));
+    EXPECT_TRUE(switchedHero->IsAllyOf(*enemy));
+    // Under the watched status a character is nobody's ally.
+    watcher->affected.insert(heroA.get());
+    EXPECT_FALSE(heroA->IsAllyOf(*heroB));
+    ServiceRegistry::Clear(GameService::StatusWatcher);
+    EXPECT_THROW(heroB->IsAllyOf(*heroA), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(CharacterTest, ResolvingKeepsTheFirstThreeNonZeroAbilitiesAndAddsOneSlotPerKind)
+{
+    Prototype("p", CharacterKind::Fighter);
+    auto resolve = [&](std::vector<int32_t> ids) {
+        Character c;
+        c.PrototypeName = "p";
+        c.AbilityIds = std::move(ids);
+        c.ResolvePrototype();
+        EXPECT_EQ(c.EquipmentSlots.size(), 3u);
+        return c.AbilityIds;
+    };
+    EXPECT_EQ(resolve({0, 7, 0}), (std::vector<int32_t>{7}));
+    EXPECT_EQ(resolve({3, 0, 5, 6, 8, 9}), (std::vector<int32_t>{3, 5, 6}));
+    EXPECT_EQ(resolve({}), (std::vector<int32_t>{}));
+    ScriptLogCapture log;
+    Character missing;
+    missing.PrototypeName = "nobody";
+    missing.AbilityIds = {0, 4};
+    missing.ResolvePrototype();
+    EXPECT_FALSE(missing.Prototype);
+    EXPECT_EQ(MessagesWith(log, "nobody").size(), 1u);
+    EXPECT_EQ(missing.AbilityIds, (std::vector<int32_t>{4}));
+    EXPECT_THROW(missing.GetAttackRange(false), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(CharacterTest, ResetKeepsSlotsAndAbilitiesAndCopiesShareSlots)
+{
+    Prototype("p", CharacterKind::Fighter, {{"MaxHealth", 100}});
+    CharacterRef hero = Hero("p");
+    hero->AbilityIds = {7};
+    hero->ResolvePrototype();
+    const std::vector<EquipmentSlotRef> slots = hero->EquipmentSlots;
+    hero->Health = 40;
+    hero->Reset();
+    EXPECT_EQ(hero->EquipmentSlots, slots);
+    EXPECT_EQ(hero->AbilityIds, (std::vector<int32_t>{7}));
+    EXPECT_EQ(hero->PrototypeName, "p");
+    EXPECT_FALSE(hero->Prototype);
+    EXPECT_EQ(hero->Owner, nullptr);
+    EXPECT_FALSE(hero->IsHero);
+    EXPECT_EQ(hero->Health, 0.0);
+    EXPECT_EQ(hero->Name, Character::kDefaultName);
+
+    CharacterRef original = Make("p");
+    Character copy;
+    copy.CopyFrom(*original);
+    auto stack = std::make_shared<ItemStack>();
+    copy.EquipmentSlots[0]->Stack = stack;
+    EXPECT_EQ(original->EquipmentSlots[0]->Stack, stack);
+    EXPECT_EQ(copy.Prototype, original->Prototype);
+}
+
+TEST_F(CharacterTest, HealthFractionIsCappedAtOne)
+{
+    Prototype("p", CharacterKind::Fighter, {{"MaxHealth", 100}});
+    CharacterRef enemy = Enemy("p");
+    enemy->Health = 500;
+    EXPECT_EQ(enemy->get_HealthFraction(), 1.0f);
+    enemy->Health = 25;
+    EXPECT_EQ(enemy->get_HealthFraction(), 0.25f);
+}
+
+// The stat formula: base from the prototype and the role, then the modifiers.
+TEST_F(CharacterTest, StatsOnATableOfCases)
+{
+    Prototype("plain", CharacterKind::Fighter, {{"AttackRange", 0}, {"CritChance", 0.1}, {"AttackRate", 5}, {"MaxHealth", 100}, {"Attack", 10}, {"SkillPower", 40}});
+    Prototype("swarm", CharacterKind::Fighter, {{"Attack", 10}})->SecondTag = CharacterTag::Swarm;
+    prototypes->Get("swarm")->AssetNames[0] = CharacterSeams::Tuning().CrowdName;
+    Prototype("follower", CharacterKind::Follower, {{"CritChance", 0.4}});
+    EnterFloor();
+
+    // A base-0 stat that is not additive gives the bonus sum: range 0 + 2 is 2.
+    CharacterRef enemy = Enemy("plain");
+    enemy->OwnModifiers.Add(kRangeBonus, 2.0f);
+    EXPECT_EQ(enemy->GetAttackRange(false), 2.0f);
+
+    // Crit chance adds: 0.1 + 0.05, capped at 0.5; always 0 for a kind-1 companion.
+    enemy->OwnModifiers.Add(kCritBonus, 0.05f);
+    EXPECT_NEAR(enemy->GetCritChance(false), 0.15f, 1e-6f);
+    enemy->OwnModifiers.Add(kCritBonus, 0.5f);
+    EXPECT_EQ(enemy->GetCritChance(false), 0.5f);
+    CharacterRef hero = Hero("plain");
+    CharacterRef follower = Make("follower");
+    follower->IsCompanion = true;
+    follower->Owner = TestPlayer();
+    EXPECT_EQ(follower->GetCritChance(false), 0.0f);
+
+    // Attack rate stays within 0 and 6.
+    CharacterRef fast = Enemy("plain");
+    fast->OwnModifiers.Add(kRateBonus, 1.0f);
+    EXPECT_EQ(fast->GetAttackRate(false), 6.0f);
+    CharacterRef slow = Enemy("plain");
+    slow->OwnModifiers.Add(kRateBonus, -3.0f);
+    EXPECT_EQ(slow->GetAttackRate(false), 0.0f);
+    EXPECT_GT(slow->StartAttackCooldown(), 1e38f);
+
+    // Floor modifier 19 doubles a non-hero's prototype-plus-curve health, not a hero's.
+    curve->health = 50;
+    EXPECT_EQ(Enemy("plain")->GetMaxHealth(false), 150.0);
+    floors->modifiers.insert(19);
+    EXPECT_EQ(Enemy("plain")->GetMaxHealth(false), 300.0);
+    EXPECT_EQ(hero->GetMaxHealth(false), 100.0);
+
+    // The crowd factor once per active character beyond the first: three times for four.
+    CharacterSeams::Tuning().CrowdFactor = 2.0f;
+    floors->activeCharacters = 4;
+    EXPECT_EQ(Enemy("swarm")->ComputeStat(false), 80.0);
+    floors->activeCharacters = 1;
+    EXPECT_EQ(Enemy("swarm")->ComputeStat(false), 10.0);
+
+    // A kind-1 companion attacks with the hero's skill power times its factor, then only modifier 14.
+    CharacterSeams::Tuning().CompanionAttackFactor = 0.5f;
+    follower->GrantedModifiers.Add(14, 0.5f);
+    EXPECT_EQ(follower->ComputeStat(false), 40.0 * 0.5 * 1.5);
+
+    // Growth through ApplyModifier never falls below 1.
+    CharacterRef weak = Enemy("plain");
+    weak->OwnModifiers.Add(61, -5.0f);
+    EXPECT_GT(CharacterSeams::Balance()->GetGrowthValue(0, 30, 0), 10.0);
+    EXPECT_EQ(weak->ApplyModifier(0, 30, 0), 1.0);
+}
+
+TEST_F(CharacterTest, TheActiveHerosCooldownIsAtLeastTwoAndAnEnemysIsNotBounded)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterSeams::Abilities() = {AbilityDefinition{.Kind = 5, .StandardCooldown = 4.0f, .EnemyCooldown = 4.0f}};
+    buffs->cooldownBonus = -0.9f;
+    CharacterRef hero = Hero("p");
+    CharacterRef other = Hero("p", false);
+    owners->active = hero.get();
+    EXPECT_EQ(hero->GetAbilityCooldown(5), 2.0f);
+    EXPECT_NEAR(other->GetAbilityCooldown(5), 0.4f, 1e-6f);
+    EXPECT_NEAR(Enemy("p")->GetAbilityCooldown(5), 0.4f, 1e-6f);
+}
+
+TEST_F(CharacterTest, SkillPowerBonusAddsHalfALevelPerAbilityLevelAboveOne)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterRef hero = Hero("p");
+    hero->AbilityIds = {1, 2, 3, 4};
+    hero->Abilities = {std::make_shared<AbilityEntry>(AbilityEntry{1, 1}), std::make_shared<AbilityEntry>(AbilityEntry{2, 3}),
+                       std::make_shared<AbilityEntry>(AbilityEntry{3, 4})};
+    EXPECT_FLOAT_EQ(hero->GetStatBonus(StatKind::SkillPower), 0.0f + 1.0f + 1.5f);
+    // Without an owner the fallback set answers, and abilities add nothing.
+    hero->Owner = nullptr;
+    EXPECT_EQ(hero->GetStatBonus(StatKind::SkillPower), 0.0f);
+}
+
+TEST_F(CharacterTest, GainScalesByTheModifiersAndTheBalanceFactor)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterRef c = Enemy("p");
+    CharacterStatFormula::Gain plain = CharacterStatFormula::ComputeGain(*c, 0, false, 10);
+    EXPECT_EQ(plain.total, 10.0);
+    EXPECT_EQ(plain.bonus, 0.0);
+    c->OwnModifiers.Add(125, 0.5f);
+    c->OwnModifiers.Add(159, 0.2f);
+    CharacterStatFormula::Gain g = CharacterStatFormula::ComputeGain(*c, 0, false, 10);
+    EXPECT_NEAR(g.total / (1.0 + 0.2), 15.0, 1e-5);
+    EXPECT_NEAR(g.bonus, 3.0, 1e-5);
+    EXPECT_NEAR(g.total, 18.0, 1e-5);
+    EXPECT_EQ(g.factor, 1.0);
+}
+
+TEST_F(CharacterTest, PooledCharactersAreNumberedFromZeroAndKeepTheirMoverWhenRecycled)
+{
+    CharacterPoolFactory::RunningNumber() = 0;
+    {
+        CharacterPool pool(std::make_shared<CharacterPoolFactory>(nullptr, 8), 2, PoolGrowth::AddOne, true);
+        CharacterRef first = pool.Get();
+        CharacterRef second = pool.Get();
+        CharacterRef third = pool.Get();
+        EXPECT_EQ(ToUTF8(third->Mover->get_gameObject()->get_name()), "Character 2");
+        EXPECT_EQ(third->Mover->get_Character(), third.get());
+        EXPECT_FALSE(third->Mover->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(third->Mover->get_gameObject()->get_layer(), 8);
+        const OrvanEngine::Ref<CharacterMover> mover = first->Mover;
+        first->Mover->get_gameObject()->SetActive(true);
+        pool.Release(first);
+        EXPECT_EQ(first->Mover, mover);
+        EXPECT_FALSE(mover->get_gameObject()->get_activeSelf());
+        CharacterPool another(std::make_shared<CharacterPoolFactory>(nullptr, 8), 1, PoolGrowth::AddOne, true);
+        EXPECT_EQ(ToUTF8(another.Get()->Mover->get_gameObject()->get_name()), "Character 3");
+        pool.ReleaseAll();
+        another.ReleaseAll();
+        pool.Clear();
+        another.Clear();
+    }
+}
+} // namespace
+} // namespace Game::test

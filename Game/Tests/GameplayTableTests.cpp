@@ -1,0 +1,348 @@
+// The game's data tables as the gameplay side reads them: cell values, the item
+// catalogue and item stacks, the statistics record, and the character
+// prototypes from their tables and texts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
+#include "Game/Generic/TextValueParser.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+using Pairs = std::vector<std::pair<std::string, int32_t>>;
+
+TEST(TextValueParser, PairListsTakeTheDefaultOnlyWithoutSeparatorAndBadNumbersAsZero)
+{
+    EXPECT_EQ(TextValueParser::ParseIntPairs("a=1;b;c=x", 5), (Pairs{{"a", 1}, {"b", 5}, {"c", 0}}));
+    EXPECT_TRUE(TextValueParser::ParseIntPairs("", 5).empty());
+    EXPECT_TRUE(TextValueParser::ParseIntPairs(std::nullopt, 5).empty());
+    // The strip text goes before the split: a cell keeps its line's carriage return.
+    EXPECT_EQ(TextValueParser::ParseIntPairs("a=1;b=2\r", 0), (Pairs{{"a", 1}, {"b", 2}}));
+    const auto pair = TextValueParser::ParseIntPair("key");
+    EXPECT_EQ(pair.first, NullableText("key"));
+    EXPECT_EQ(pair.second, 0);
+    EXPECT_EQ(TextValueParser::ParseIntPair(std::nullopt).first, std::nullopt);
+    EXPECT_FLOAT_EQ(TextValueParser::ParseFloatPair("Damage=0.25").second, 0.25f);
+    EXPECT_FLOAT_EQ(TextValueParser::ParseFloatPair("Damage=much").second, 0.0f);
+}
+
+TEST(TextValueParser, ARepeatedMapKeyIsTheDuplicateKeyError)
+{
+    const OrderedDict<std::string, int32_t> map = TextValueParser::ParseIntMap("a=1;b=2", 0);
+    EXPECT_EQ(map.Get("b"), 2);
+    EXPECT_THROW(TextValueParser::ParseIntMap("a=1;a=2", 0), OrvanEngine::ArgumentException);
+}
+
+TEST(TextValueParser, ListsKeepEmptyPiecesAndColoursDefaultToWhite)
+{
+    EXPECT_EQ(TextValueParser::ParseList("sword;;shield"), (std::vector<std::string>{"sword", "", "shield"}));
+    EXPECT_TRUE(TextValueParser::ParseList("").empty());
+    const OrvanEngine::Color white = TextValueParser::ParseColor("");
+    EXPECT_EQ(white.r + white.g + white.b + white.a, 4.0f);
+    const OrvanEngine::Color red = TextValueParser::ParseColor("#FF0000");
+    EXPECT_EQ(red.r, 1.0f);
+    EXPECT_EQ(red.g + red.b, 0.0f);
+    EXPECT_EQ(red.a, 1.0f);
+}
+
+// Numbers are read the same on every device: a point for the decimals and no
+// thousands separators, so a comma-decimal language never changes a table.
+TEST(TextValueParser, NumbersParseInTheInvariantFormAndFailLoudly)
+{
+    EXPECT_EQ(TextValueParser::ParseDouble(" 1.5 "), 1.5);
+    EXPECT_EQ(TextValueParser::ParseDouble("-2e3"), -2000.0);
+    EXPECT_EQ(TextValueParser::ParseInt(""), 0);
+    EXPECT_EQ(TextValueParser::ParseFloat(std::nullopt), 0.0f);
+    EXPECT_FALSE(TextValueParser::ParseBool(""));
+    EXPECT_TRUE(TextValueParser::ParseBool("True"));
+    EXPECT_THROW(TextValueParser::ParseDouble("1,5"), OrvanEngine::FormatException);
+    EXPECT_THROW(TextValueParser::ParseDouble("1,000.5"), OrvanEngine::FormatException);
+    EXPECT_THROW(TextValueParser::ParseInt("seven"), OrvanEngine::FormatException);
+    EXPECT_THROW(TextValueParser::ParseFloat("1e39"), OrvanEngine::OverflowException);
+    EXPECT_THROW(TextValueParser::ParseBool("yes"), OrvanEngine::FormatException);
+}
+
+struct ItemTablesTest : GameWorld
+{
+    std::shared_ptr<Inventory> inventory = std::make_shared<Inventory>();
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ItemTables::Reset();
+        ItemTables::Definitions().Set(5, {3, 10});
+        ItemTables::FloatSetting() = [](int32_t id) { return 0.5f * static_cast<float>(id); };
+        ServiceRegistry::set_Inventory(inventory);
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::ClearServices();
+        ItemTables::Reset();
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(ItemTablesTest, ACatalogueKeepsTheLaterOfTwoEqualIdsAndListsBoth)
+{
+    ScriptLogCapture log;
+    inventory->LoadText("sword\titem.sword\tWeapon\tRarity=rare;Set\tspr_sword\tsword;sword_glow\t2\tDamage;CritChance\tWeapons\titem.sword.text\n"
+                        "\n"
+                        "axe\titem.axe\tWeapon\t\t\t\t1\t\tWeapons\n"
+                        "sword\titem.sword2\tWeapon\t\t\t\t2\t\tMaterials\n"
+                        "ring\titem.ring\tCharm\t\t\t\t1\t\tArmour\n",
+                        "Config/Items1");
+    inventory->SortItems();
+    EXPECT_EQ(inventory->get_ItemIds(), (std::vector<std::string>{"sword", "axe", "sword", "ring"}));
+    ASSERT_EQ(inventory->get_Items().size(), 4u);
+    EXPECT_EQ(inventory->Count(), 3);
+    EXPECT_EQ(inventory->GetItem("sword")->GroupKind, ItemGroupKind::Materials);
+    EXPECT_EQ(inventory->GetItem("nothing"), nullptr);
+    // Definition 1 before 2; equal ids keep their load order.
+    EXPECT_EQ(inventory->get_Items()[0]->Id, "axe");
+    EXPECT_EQ(inventory->get_Items()[1]->Id, "ring");
+    EXPECT_EQ(inventory->get_Items()[2]->GroupKind, ItemGroupKind::Weapons);
+    const Item& first = *inventory->get_Items()[2];
+    EXPECT_EQ(first.Attributes->Get(ItemAttribute::Rarity), "rare");
+    EXPECT_EQ(first.Attributes->Get(ItemAttribute::Set), "");
+    EXPECT_EQ(*first.ResourceNames, (std::vector<std::string>{"sword", "sword_glow"}));
+    ASSERT_EQ(first.Modifiers.Count(), 2);
+    EXPECT_EQ(first.Modifiers.Entries[1].id, 3);
+    EXPECT_FLOAT_EQ(first.Modifiers.Entries[1].value, 1.5f);
+    EXPECT_EQ(inventory->GetTypeGroup(ItemGroupKind::Weapons).Entries.size(), 2u);
+    EXPECT_EQ(inventory->GetLevelRange(ItemGroupKind::Weapons), IntRange(1, 10));
+    // Materials (26) have no group and say nothing; the armour group is not configured.
+    EXPECT_EQ(MessagesWith(log, "group kind has no group").size(), 0u);
+    EXPECT_EQ(inventory->GetTypeGroup(ItemGroupKind::Armour).Entries.size(), 1u);
+}
+
+TEST_F(ItemTablesTest, AnUnknownGroupOtherThanMaterialsWarnsOnceAndABadCellNamesItsLine)
+{
+    ItemTables::GroupKinds() = {1};
+    ScriptLogCapture log;
+    inventory->LoadText("ring\titem.ring\tCharm\t\t\t\t1\t\tCharms\nstone\titem.stone\tMaterial\t\t\t\t1\t\tMaterials\n", "Config/Items2");
+    EXPECT_EQ(MessagesWith(log, "group kind has no group: Charms").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "group kind has no group").size(), 1u);
+    try
+    {
+        inventory->LoadText("ok\tname\tWeapon\nbad\tname\tWeapon\t\t\t\tseven\n", "Config/Items3");
+        FAIL() << "a bad cell must not load";
+    }
+    catch (const OrvanEngine::FormatException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Config/Items3: line 2, cell 6"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ItemTablesTest, AStackLevelOutsideItsSpanIsClampedWithOneError)
+{
+    inventory->LoadText("helm\titem.helm\tArmour\t\t\t\t5\n", "Config/Items1");
+    ScriptLogCapture log;
+    ItemStack stack("helm", 1, 0, 1, nullptr, 12);
+    EXPECT_EQ(stack.ItemLevel, 10);
+    EXPECT_EQ(MessagesWith(log, "clamped").size(), 1u);
+    ASSERT_TRUE(stack.get_Item());
+    EXPECT_EQ(stack.get_Item()->Id, "helm");
+    ItemStack low("helm", 1, 0, 1, nullptr);
+    EXPECT_EQ(low.ItemLevel, 3);
+    // The placeholder resolves to its built-in item without a catalogue entry.
+    ItemStack placeholder;
+    placeholder.ItemId = ItemStack::kPlaceholderId;
+    placeholder.ResolveItem();
+    EXPECT_EQ(placeholder.get_Item()->Id, ItemStack::kPlaceholderId);
+    EXPECT_EQ(placeholder.Tag, ItemTables::DefaultTag());
+}
+
+TEST_F(ItemTablesTest, RestoringACollectionDropsStacksWithoutIdAndKeepsTheOrder)
+{
+    inventory->LoadText("a\tn\tWeapon\t\t\t\t1\nb\tn\tCharm\t\t\t\t1\n", "Config/Items1");
+    ItemCollection items;
+    auto make = [](std::string id) {
+        auto s = std::make_shared<ItemStack>();
+        s->ItemId = std::move(id);
+        return s;
+    };
+    items.Stacks = {make("a"), nullptr, make(""), make("b")};
+    items.Restore();
+    ASSERT_EQ(items.Stacks.size(), 2u);
+    EXPECT_EQ(items.Stacks[0]->get_Item()->Id, "a");
+    EXPECT_EQ(items.Stacks[1]->get_Item()->Id, "b");
+}
+
+TEST(LevelRecord, PlayTimeShowsWholeHoursAndMinutes)
+{
+    EnsureGameTestWorld();
+    LevelRecord r;
+    r.PlaySeconds = 7385;
+    EXPECT_EQ(r.GetPlayTimeText(), "2 h 3 min");
+    r.PlaySeconds = 59;
+    EXPECT_EQ(r.GetPlayTimeText(), "0 h 0 min");
+}
+
+TEST(LevelRecord, TheFirstOfEqualTopCountsWinsAndAnEmptyTallyGivesThePlaceholder)
+{
+    EnsureGameTestWorld();
+    LevelRecord r;
+    r.CompletedCount = 4;
+    std::vector<std::string> values = r.GetStatisticValues(false);
+    ASSERT_EQ(values.size(), 19u);
+    EXPECT_EQ(values[9], LevelRecord::kPlaceholder);
+    EXPECT_EQ(values[16], LevelRecord::kPlaceholder);
+    EXPECT_EQ(r.GetStatisticValues(true)[16], "4");
+    r.ActionCountsByKind.Set("Fire", 3);
+    r.ActionCountsByKind.Set("Melee", 3);
+    r.ActionCountsByKind.Set("Ranged", 1);
+    EXPECT_EQ(r.GetTopActionKind(), ActionKind::Fire);
+    r.DefeatsByCategory.Set("Dragon", 2);
+    ScriptLogCapture log;
+    EXPECT_EQ(r.GetTopCategory(), DefeatCategory::None);
+    EXPECT_EQ(MessagesWith(log, "no member").size(), 1u);
+}
+
+TEST(LevelRecord, MergeSumsKeepsMaximaAndUnitesButNotTheStart)
+{
+    EnsureGameTestWorld();
+    LevelRecord a, b;
+    a.StartedAt = 100;
+    b.StartedAt = 900;
+    a.DefeatCount = 2;
+    b.DefeatCount = 3;
+    a.HighestFloor = 7;
+    b.HighestFloor = 4;
+    a.ItemIds = {"x"};
+    b.ItemIds = {"y", "x"};
+    a.DefeatsByKind.Set("Beast", 1);
+    b.DefeatsByKind.Set("Beast", 2);
+    b.DefeatsByKind.Set("Demon", 5);
+    a.Merge(b);
+    EXPECT_EQ(a.StartedAt, 100);
+    EXPECT_EQ(a.DefeatCount, 5.0);
+    EXPECT_EQ(a.HighestFloor, 7);
+    EXPECT_EQ(a.ItemIds, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(a.DefeatsByKind.Get("Beast"), 3);
+    EXPECT_EQ(a.DefeatsByKind.Get("Demon"), 5);
+    const LevelRecord copy(b);
+    EXPECT_EQ(copy.StartedAt, 900);
+}
+
+struct PrototypeTablesTest : GameWorld
+{
+    CharacterPrototypeRegistry registry{CharacterPrototypeRegistry::Empty{}};
+};
+
+TEST_F(PrototypeTablesTest, InitializeSortsStatsAndSkipsNone)
+{
+    CharacterPrototype p;
+    p.StatValues.Set("None", 5);
+    p.StatValues.Set("Attack", 12);
+    p.StatValues.Set("MoveSpeed", 1.25);
+    p.Initialize();
+    EXPECT_FALSE(p.IntStats.ContainsKey(StatKind::None));
+    EXPECT_EQ(p.GetStat(StatKind::Attack), 12.0);
+    EXPECT_EQ(p.GetFloatStat(StatKind::MoveSpeed), 1.25f);
+    EXPECT_FALSE(p.get_AssetRef());
+    EXPECT_THROW(p.GetStat(StatKind::MaxHealth), OrvanEngine::KeyNotFoundException);
+    CharacterPrototype bad;
+    bad.StatValues.Set("Speed", 1);
+    EXPECT_THROW(bad.Initialize(), OrvanEngine::ArgumentException);
+}
+
+TEST_F(PrototypeTablesTest, CharacterTableLinesFillPrototypesCategoriesAndWeights)
+{
+    registry.LoadCharacterTable("rat\tname.rat\t\tBeast\tFighter\t3\tMelee\tSwarm\tswarm\t\t\tDamage\tNone\t1.5\t"
+                                "40\t1.2\t1.5\t8\t0.1\t1.5\t0\t0\t1\t1\t7\t0.4\n"
+                                "bat\tname.bat\t\tBeast\tFighter\t4\tMelee\tMelee\t\t\t\t\tAlternate\n",
+                                "Config/Characters");
+    ASSERT_TRUE(registry.Has("rat"));
+    const CharacterPrototype& rat = *registry.Get("rat");
+    EXPECT_EQ(rat.Category, CharacterCategory::Beast);
+    EXPECT_EQ(rat.SecondTag, CharacterTag::Swarm);
+    EXPECT_EQ(rat.AssetNames[0], NullableText("swarm"));
+    EXPECT_EQ(rat.GetStat(StatKind::MaxHealth), 40.0);
+    EXPECT_EQ(rat.GetFloatStat(StatKind::Threat), 1.0f);
+    EXPECT_EQ(rat.GetStat(StatKind::SkillPower), 0.0);
+    EXPECT_FLOAT_EQ(rat.Radius, 0.4f);
+    // A line with cells only up to column 12: factor, stats, weight and radius 0.
+    const CharacterPrototype& bat = *registry.Get("bat");
+    EXPECT_EQ(bat.Factor, 0.0f);
+    EXPECT_EQ(bat.GetStat(StatKind::Attack), 0.0);
+    EXPECT_EQ(bat.Radius, 0.0f);
+    EXPECT_EQ(CharacterSpawnWeights::PerCategory().Get(CharacterCategory::Beast).Get("rat"), 7);
+    EXPECT_EQ(CharacterSpawnWeights::PerCategory().Get(CharacterCategory::Beast).Get("bat"), 0);
+    // Side 1 lists option 0; it falls back to the other table, HasCategory does not.
+    EXPECT_EQ(*registry.GetCategoryIds(1, CharacterCategory::Beast), (std::vector<std::string>{"rat"}));
+    EXPECT_EQ(*registry.GetCategoryIds(2, CharacterCategory::Beast), (std::vector<std::string>{"bat"}));
+    EXPECT_FALSE(registry.HasCategory(CharacterCategory::Undead, 1));
+    EXPECT_EQ(registry.GetCategoryIds(1, CharacterCategory::Undead), nullptr);
+}
+
+TEST_F(PrototypeTablesTest, ABadCellRaisesItsErrorNamingTheLineAndAnIdTwiceInACategoryIsTheDuplicateError)
+{
+    try
+    {
+        registry.LoadCharacterTable("rat\tn\t\tBeast\tFighter\tthree\n", "Config/Characters");
+        FAIL();
+    }
+    catch (const OrvanEngine::FormatException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Config/Characters: line 1, cell 5"), std::string::npos) << e.what();
+    }
+    CharacterPrototypeRegistry other{CharacterPrototypeRegistry::Empty{}};
+    EXPECT_THROW(other.LoadCharacterTable("rat\tn\t\tBeast\nrat\tn\t\tBeast\n", "Config/Characters"), OrvanEngine::ArgumentException);
+    CharacterPrototypeRegistry empty{CharacterPrototypeRegistry::Empty{}};
+    empty.LoadCharacterTable("", "Config/Characters");
+    EXPECT_EQ(empty.Count(), 0);
+    EXPECT_EQ(CharacterSpawnWeights::PerCategory().Count(), 0);
+}
+
+TEST_F(PrototypeTablesTest, CompanionLinesTakeFixedValuesAndStopLevelModifiersAtTheFirstEmptyKey)
+{
+    // A level modifier without a value takes the perk's setting (its maximum, 0.25).
+    PerkCatalog::SetDefinitions(std::make_shared<PerkTable>(TextTable::FromText(
+        "Health\t0.1\t0.25\t0\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\ttrue\n", "Config/Perks")));
+    registry.LoadCompanionTable("wisp\tname.wisp\t\tdesc.wisp\tFollower\t1\twisp_icon\tNone\tDamage=0.5\tHealth\t\t\t\t0.75\t2\t1.5\t4\t0.1\t1.5\t0\t0\t1\t1\n"
+                                "imp\tname.imp\t\tdesc.imp\tFighter\t2\t\tNone\t\tHealth=1\tDamage=1\n",
+                                "Config/Companions");
+    const CharacterPrototype& wisp = *registry.Get("wisp");
+    EXPECT_EQ(wisp.Category, CharacterCategory::Companion);
+    EXPECT_FLOAT_EQ(wisp.Radius, 0.3f);
+    EXPECT_EQ(wisp.GetStat(StatKind::MaxHealth), 999.0);
+    EXPECT_EQ(wisp.GetFloatStat(StatKind::AttackRate), 1.5f);
+    EXPECT_FLOAT_EQ(wisp.HeroFactor, 0.75f);
+    ASSERT_EQ(wisp.LevelModifiers.get_Count(), 2);
+    EXPECT_EQ(wisp.LevelModifiers.Entries[0].UnlockLevel, 2);
+    EXPECT_FLOAT_EQ(wisp.LevelModifiers.GetPerk(0).value, 0.5f);
+    EXPECT_EQ(wisp.LevelModifiers.Entries[1].UnlockLevel, 3);
+    EXPECT_FLOAT_EQ(wisp.LevelModifiers.GetPerk(1).value, 0.25f);
+    PerkCatalog::SetDefinitions(nullptr);
+    EXPECT_TRUE(wisp.get_AssetRef());
+    EXPECT_EQ(registry.Get("imp")->LevelModifiers.get_Count(), 0);
+    // The first prototype of a kind gives its icon (none), even when a later one has one.
+    EXPECT_TRUE(registry.FindIconOfKind(CharacterKind::Follower));
+    EXPECT_FALSE(registry.FindIconOfKind(CharacterKind::Fighter));
+    EXPECT_TRUE(wisp.LevelModifiers.IsUnlocked(2, 0));
+    EXPECT_FALSE(wisp.LevelModifiers.IsUnlockedById(2, 2));
+    EXPECT_TRUE(wisp.LevelModifiers.ContainsId(2));
+}
+
+TEST_F(PrototypeTablesTest, AJsonPrototypeAlwaysHasRadiusPointThree)
+{
+    registry.LoadCharacterTable("golem\tn\t\tConstruct\tBrute\n", "Config/Characters");
+    registry.LoadJson(R"({"Id":"golem","Kind":"Brute","Category":"Construct","Radius":4,"StatValues":{"MaxHealth":300,"AttackRate":0.5}})");
+    EXPECT_FLOAT_EQ(registry.Get("golem")->Radius, 0.3f);
+    EXPECT_EQ(registry.Get("golem")->GetStat(StatKind::MaxHealth), 300.0);
+    // Both prototypes of the id are indexed.
+    EXPECT_EQ(registry.GetKind(CharacterKind::Brute)->size(), 2u);
+    EXPECT_EQ(registry.GetCategoryIds(1, CharacterCategory::Construct)->size(), 2u);
+}
+} // namespace
+} // namespace Game::test
