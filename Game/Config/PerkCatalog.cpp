@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -50,6 +51,69 @@ const RunestoneDefinition& RunestoneOf(const std::string& name)
     return *d;
 }
 } // namespace
+
+std::string PerkDefinition::ToString() const
+{
+    std::string out = "Perk {";
+    bool first = true;
+    auto add = [&](const char* label, const std::string& value) {
+        out += (first ? " " : ", ") + std::string(label) + " " + value;
+        first = false;
+    };
+    auto text = [](const std::string& s) { return s.empty() ? std::string("(none)") : "\"" + s + "\""; };
+    add("min", ToText(MinValue));
+    add("max", ToText(MaxValue));
+    add("third", ToText(ThirdValue));
+    for (const PerkTag& t : Tags)
+        add("tag", EnumText(t));
+    for (const PerkRequirement& r : Requirements)
+        add("requires", EnumText(r));
+    add("requirement", EnumText(Requirement));
+    for (const UnlockId& u : Unlocks)
+        add("unlocks", EnumText(u));
+    for (bool f : Flags1)
+        add("flag", ToText(f));
+    add("unlock", EnumText(Unlock));
+    add("icon", Icon ? Icon->ToString() : std::string("(none)"));
+    add("text1", text(Text1));
+    add("text2", text(Text2));
+    add("text3", text(Text3));
+    add("text4", text(Text4));
+    add("flag25", ToText(Flag25));
+    add("category", EnumText(Category));
+    add("marked", ToText(IsMarked));
+    for (float n : Numbers)
+        add("number", ToText(n));
+    for (bool f : Flags2)
+        add("flag", ToText(f));
+    add("source", text(SourceName));
+    add("flag35", ToText(Flag35));
+    add("number36", ToText(Number36));
+    return out + " }";
+}
+
+bool PerkDefinition::Equals(const PerkDefinition* o) const
+{
+    if (!o)
+        return false;
+    auto same = [](const auto& a, const auto& b) { return std::equal(std::begin(a), std::end(a), std::begin(b)); };
+    return MinValue == o->MinValue && MaxValue == o->MaxValue && ThirdValue == o->ThirdValue && same(Tags, o->Tags) &&
+           same(Requirements, o->Requirements) && Requirement == o->Requirement && same(Unlocks, o->Unlocks) && same(Flags1, o->Flags1) &&
+           Unlock == o->Unlock && SpriteRef::Equals(Icon, o->Icon) && Text1 == o->Text1 && Text2 == o->Text2 && Text3 == o->Text3 &&
+           Text4 == o->Text4 && Flag25 == o->Flag25 && Category == o->Category && IsMarked == o->IsMarked && same(Numbers, o->Numbers) &&
+           same(Flags2, o->Flags2) && SourceName == o->SourceName && Flag35 == o->Flag35;
+}
+
+const std::vector<PerkType>& PerkCatalog::AllTypes()
+{
+    static const std::vector<PerkType> s_Types = [] {
+        std::vector<PerkType> types;
+        for (int32_t value : GameEnumTable(static_cast<PerkType*>(nullptr)).ValuesByUnsigned())
+            types.push_back(static_cast<PerkType>(value));
+        return types;
+    }();
+    return s_Types;
+}
 
 PerkTable::PerkTable(std::string_view path) { Fill(TextTable(path)); }
 

@@ -52,6 +52,12 @@ struct PerkDefinition
     bool InItemPool[3] = {};
     bool InCharacterPool19 = false, InCharacterPool20 = false;
     bool Flags3[2] = {};
+
+    // Every value from MinValue to Number36, each after its label; texts quoted,
+    // an empty text as "(none)".
+    std::string ToString() const;
+    // MinValue to Flag35 equal (texts by content, the icon by its sheet and sprite).
+    bool Equals(const PerkDefinition* other) const;
 };
 
 class PerkTable : public KeyedRegistry<PerkType, PerkDefinition>
@@ -91,6 +97,8 @@ public:
 struct PerkCatalog
 {
     static constexpr int32_t kRollAttempts = 1000;
+    // Every perk type, in value order.
+    static const std::vector<PerkType>& AllTypes();
     // Read from the perk table on first use.
     static PerkTable& Definitions();
     // Replaces the definitions (tests, a reload); the pools are rebuilt.

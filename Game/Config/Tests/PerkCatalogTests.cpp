@@ -257,3 +257,29 @@ TEST_F(Perks, TheSettingsAssetsHoldTheirDefaultsAndTheCheckRefusesUnusableOnes)
 
 }
 } // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(Perks, DefinitionsCompareByTheirValuesAndPrintEveryValue)
+{
+    const PerkDefinition& damage = PerkCatalog::Definitions().Get(PerkType::Damage);
+    PerkDefinition copy = damage;
+    EXPECT_TRUE(damage.Equals(&copy));
+    copy.Number36 = 9;
+    EXPECT_TRUE(damage.Equals(&copy)) << "the last number is not compared";
+    copy.Text2 = "other";
+    EXPECT_FALSE(damage.Equals(&copy));
+    copy = damage;
+    copy.Icon = SpriteRef(SpriteRef::kMainSheet, "x");
+    EXPECT_FALSE(damage.Equals(&copy)) << "an icon against none";
+    EXPECT_FALSE(damage.Equals(nullptr));
+    const std::string text = damage.ToString();
+    EXPECT_NE(text.find("min 3, max -1"), std::string::npos) << text;
+    EXPECT_NE(text.find("text1 \"perk.Damage\""), std::string::npos) << text;
+    EXPECT_NE(text.find("source (none)"), std::string::npos) << text;
+    EXPECT_NE(text.find("icon (none)"), std::string::npos) << text;
+    ASSERT_EQ(PerkCatalog::AllTypes().size(), 15u);
+    EXPECT_EQ(PerkCatalog::AllTypes().front(), PerkType::None);
+    EXPECT_EQ(PerkCatalog::AllTypes().back(), PerkType::Regen);
+}
+} // namespace Game::test
