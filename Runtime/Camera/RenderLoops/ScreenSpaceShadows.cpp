@@ -3,6 +3,9 @@
 #include "Runtime/Camera/BuiltinShaderMaterials.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/CommandBuffer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -107,7 +110,6 @@ void CleanupScreenSpaceShadows()
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, SharedLightData& light, RenderTexture* shadowMap, int shadowType, int projection,
                                          PassRenderContext& context)
 {
-    (void)light;
     TempBufferManager& pool = GetTempBufferManager();
     const GraphicsSettings* settings = GetGraphicsSettingsIfExists();
     Material* material = nullptr;
@@ -148,6 +150,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, SharedLightData& light,
     LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
     static const int32_t kShadowMapTexture = FastPropertyName::GetOrCreate("_ShadowMapTexture");
     material->SetTexture(kShadowMapTexture, shadowMap);
+    RenderNodeQueue eventNodes;
+    RunLightCommandBufferEvent(light.m_OwnerInstanceID, 2, context, eventNodes);
 
     const QualitySettings* quality = GetQualitySettingsIfExists();
     const bool haveQuality = quality && quality->GetLevelCount() > 0;
@@ -184,5 +188,6 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, SharedLightData& light,
     ClearKeywordBit(context, kShadowKeywordDepth);
     ClearKeywordBit(context, kShadowKeywordCube);
     context.keywords.Enable(kShadowKeywordScreen);
+    RunLightCommandBufferEvent(light.m_OwnerInstanceID, 3, context, eventNodes);
     return mask;
 }

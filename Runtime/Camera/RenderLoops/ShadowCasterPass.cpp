@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
@@ -229,8 +230,17 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
     GfxMatricesScope matrices(device);
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
+    const InstanceID lightID = h.light->m_OwnerInstanceID;
+    CommandBufferEventLists* lightBuffers = FindLightCommandBuffers(lightID);
+    if (lightBuffers)
+    {
+        lightBuffers->PrepareEvent(0, context, h.nodes);
+        lightBuffers->PrepareEvent(1, context, h.nodes);
+    }
     RenderTexture::SetActive(map, 0, -1, 0, 12);
     device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    if (lightBuffers)
+        lightBuffers->ExecuteEvent(0, context, h.nodes);
 
     const BuildSettings* build = GetBuildSettingsIfExists();
     const bool batching = (!build || build->enableDynamicBatching) && !context.jobified;
@@ -270,6 +280,11 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
             device.SetViewport(RectInt{0, 0, h.width, h.height});
             RenderShadowCasters(h, 0, context, batching);
         }
+    }
+    if (lightBuffers)
+    {
+        lightBuffers->ExecuteEvent(1, context, h.nodes);
+        lightBuffers->ExecuteEventGlobalState(1, context, map);
     }
     device.SetWireframe(wireframe);
     if (kLightPos >= 0)
