@@ -5,6 +5,7 @@
 #include "Game/Config/PerkSettings.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
@@ -63,6 +64,8 @@ void RegisterGameScriptClasses()
         .Base<MenuBase>()
         .Method("RaiseThirdEvent", &ChoiceMenuBase::RaiseThirdEvent)
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
+    // The bootstraps' base, before the bootstraps derived from it.
+    img.Class<Core::CoroutineHost>("Core", "CoroutineHost").Base<MonoBehaviour>().Method("Awake", &Core::CoroutineHost::Awake);
     img.Class<GameBootstrap>("Game", "GameBootstrap").Base<MonoBehaviour>().Method("Awake", &GameBootstrap::Awake);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
     RegisterGameplayServiceClasses(img);
