@@ -206,6 +206,26 @@ void GfxDevice::SyncGeometryJobFence(uint32_t fenceId)
     CompleteSlot(*this, table, fenceId & VersionedIndexPool::kIndexMask);
 }
 
+bool GfxDevice::ReleaseGeometryJobFence(uint32_t fenceId)
+{
+    if (!m_GeometryJobs || !m_GeometryJobs->fences.IsValid(fenceId))
+        return false;
+    m_GeometryJobs->fences.Free(fenceId);
+    return true;
+}
+
+void GfxDevice::ReleaseAllGeometryJobFences()
+{
+    if (m_GeometryJobs)
+        m_GeometryJobs->fences.FreeAll();
+}
+
+void GfxDevice::CompleteGeometryJobSlot(uint32_t fenceId)
+{
+    if (m_GeometryJobs && (fenceId & VersionedIndexPool::kIndexMask) < m_GeometryJobs->records.size())
+        CompleteSlot(*this, *m_GeometryJobs, fenceId & VersionedIndexPool::kIndexMask);
+}
+
 void GfxDevice::WaitOnAllGeometryJobs()
 {
     if (!m_GeometryJobs)

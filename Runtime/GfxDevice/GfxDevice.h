@@ -433,6 +433,11 @@ public:
     // ---- non-virtual services of the base
     // A fence id for a geometry job (live until synchronised).
     uint32_t AllocateGeometryJobFence();
+    // For a device that stands in front of this one: its own fence pool hands out the
+    // ids, this device completes the job slot an id names.
+    bool ReleaseGeometryJobFence(uint32_t fenceId);
+    void ReleaseAllGeometryJobFences();
+    void CompleteGeometryJobSlot(uint32_t fenceId);
     DynamicVBO& GetDynamicVBO();
     DynamicVBO* GetDynamicVBOIfExists() const { return m_DynamicVBO; }
     void ReleaseDynamicVBO();

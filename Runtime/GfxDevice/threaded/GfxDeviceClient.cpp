@@ -951,7 +951,7 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, c
     {
         DynamicVBOChunkHandle handle;
         handle.id = DynamicVBO::TakeChunkId();
-        handle.frame = DynamicVBO::GetCurrentFrame() | 0x80000000u;
+        handle.frame = 0x80000000u;
         if (chunkOut)
             *chunkOut = handle;
         WriteCommand(kGfxCmd_ScheduleDynamicVBOGeometryJobs);
@@ -965,16 +965,22 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, c
     m_Real->ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunkOut);
 }
 
+// Fence ids come from this device's pool (callers allocate them here); the real
+// device completes the job slot the id names.
 void GfxDeviceClient::SyncGeometryJobFence(uint32_t fenceId)
 {
+    if (!ReleaseGeometryJobFence(fenceId))
+        return;
+    const uint32_t slot = fenceId & 0x00FFFFFFu;
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_SyncGeometryJobFence), Put<uint32_t>(fenceId);
+        WriteCommand(kGfxCmd_SyncGeometryJobFence), Put<uint32_t>(slot);
     else
-        m_Real->SyncGeometryJobFence(fenceId);
+        m_Real->CompleteGeometryJobSlot(slot);
 }
 
 void GfxDeviceClient::WaitOnAllGeometryJobs()
 {
+    ReleaseAllGeometryJobFences();
     if (!m_Real)
         return;
     if (m_Threaded && m_OwnershipDepth == 0)

@@ -399,7 +399,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
         case kGfxCmd_DestroyGpuProgram: d.DestroyGpuProgram(static_cast<GpuProgram*>(Get<void*>())); break;
         case kGfxCmd_CreateGpuProgram: ProcessProgramRequests(); break;
         case kGfxCmd_WaitOnAllGeometryJobs: d.WaitOnAllGeometryJobs(); break;
-        case kGfxCmd_SyncGeometryJobFence: d.SyncGeometryJobFence(Get<uint32_t>()); break;
+        case kGfxCmd_SyncGeometryJobFence: d.CompleteGeometryJobSlot(Get<uint32_t>()); break;
         case kGfxCmd_ScheduleGeometryJobs:
         case kGfxCmd_ScheduleDynamicVBOGeometryJobs:
         {
@@ -417,8 +417,10 @@ void GfxDeviceWorker::Execute(uint32_t code)
             else
             {
                 const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(Get<int32_t>());
-                DynamicVBOChunkHandle handle = Get<DynamicVBOChunkHandle>();
-                d.ScheduleDynamicVBOGeometryJobs(function, real.data(), static_cast<int>(real.size()), topology, &handle);
+                const DynamicVBOChunkHandle handle = Get<DynamicVBOChunkHandle>();
+                DynamicVBOChunkHandle made;
+                d.ScheduleDynamicVBOGeometryJobs(function, real.data(), static_cast<int>(real.size()), topology, &made);
+                m_JobChunks[handle.id] = made;
             }
             break;
         }
@@ -908,14 +910,19 @@ void GfxDeviceWorker::Execute(uint32_t code)
             const ChannelAssignments assignments = Get<ChannelAssignments>();
             const uint32_t mask = Get<uint32_t>();
             VertexDeclaration* declaration = static_cast<VertexDeclaration*>(Get<void*>());
-            const DynamicVBOChunkHandle chunk = Get<DynamicVBOChunkHandle>();
+            DynamicVBOChunkHandle chunk = Get<DynamicVBOChunkHandle>();
+            if (auto it = m_JobChunks.find(chunk.id); it != m_JobChunks.end())
+                chunk = it->second;
             const int n = Get<int32_t>();
             const auto* ranges = static_cast<const DynamicVBODrawParams*>(GetBytes(sizeof(DynamicVBODrawParams) * size_t(std::max(n, 0))));
             if (d.IsValidState())
                 d.GetDynamicVBO().DrawChunk(chunk, assignments, mask, ResolveVertexDeclaration(declaration, d), n ? ranges : nullptr, n);
             break;
         }
-        case kGfxCmd_ResetDynamicVBO: d.ResetDynamicVBO(static_cast<uint16_t>(Get<uint32_t>())); break;
+        case kGfxCmd_ResetDynamicVBO:
+            m_JobChunks.clear();
+            d.ResetDynamicVBO(static_cast<uint16_t>(Get<uint32_t>()));
+            break;
         case kGfxCmd_CallDisplayList:
         {
             ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(Get<void*>());

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 
 class GfxDevice;
@@ -97,4 +99,6 @@ private:
     std::atomic<uint32_t> m_ExecutedFences{0};
     bool m_Quit = false;
     LockFreeQueue* m_Requests = nullptr;
+    // Chunks the real device's geometry jobs wrote, by the identity the recording side gave them.
+    std::unordered_map<int32_t, DynamicVBOChunkHandle> m_JobChunks;
 };

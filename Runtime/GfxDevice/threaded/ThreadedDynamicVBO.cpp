@@ -22,7 +22,7 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
     m_Topology = topology;
     chunk.Reset();
     chunk.id = TakeChunkId();
-    chunk.frame = GetCurrentFrame() | 0x80000000u;
+    chunk.frame = 0x80000000u;   // a handle of the worker's buffer: it keeps this identity
     bool ok = true;
     if (maxVertices)
     {

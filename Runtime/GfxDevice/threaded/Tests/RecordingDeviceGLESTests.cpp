@@ -53,6 +53,10 @@ void main() { gl_FragColor = texture2D(_MainTex, uv) * _Tint; }
 
     pal::GLContext* s_Context = nullptr;
 
+    class RecordingDeviceOnGLES : public GLESDeviceTest
+    {
+    };
+
     // A 1x1 texture on a quad over the middle of a cleared frame; the whole frame read back.
     std::vector<uint8_t> DrawFrame(GfxDevice& d, int width, int height)
     {
@@ -106,7 +110,7 @@ void main() { gl_FragColor = texture2D(_MainTex, uv) * _Tint; }
     }
 }
 
-TEST_F(GLESDeviceTest, AFrameThroughTheThreadedRecordingDeviceEqualsTheDirectFrame)
+TEST_F(RecordingDeviceOnGLES, AFrameThroughTheThreadedRecordingDeviceEqualsTheDirectFrame)
 {
     CreateDevice();
     SetGfxDevice(device.get());   // programs are made for the renderer of the process's device

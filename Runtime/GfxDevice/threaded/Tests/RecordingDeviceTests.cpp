@@ -421,3 +421,28 @@ TEST_F(RecordingDeviceTest, StatisticsArriveOneSynchronizationLate)
     EXPECT_EQ(client->GetFrameStats().drawCalls, 1) << "the figures the first call had the worker publish";
     client->DeleteBuffer(vb);
 }
+
+TEST_F(RecordingDeviceTest, AGeometryJobWritesThroughTheRealBufferAndItsFenceSyncsOnce)
+{
+    for (bool threaded : {false, true})
+    {
+        Make(threaded);
+        VertexBuffer* vb = client->CreateVertexBuffer();
+        client->UpdateBuffer(vb, GfxBuffer::kDynamic, 0, 16, nullptr, 0);
+        Synced();
+        real->ClearLog();
+        int value = 7;
+        GeometryJobOutput out;
+        GeometryJobDescription job;
+        job.fenceId = client->AllocateGeometryJobFence();
+        job.output = &out;
+        job.jobData = &value;
+        job.vertexBuffer = vb;
+        job.vertexSize = 16;
+        client->ScheduleGeometryJobs([](void* data, GeometryJobOutput* o) { std::memset(o->vertexPointer, *static_cast<int*>(data), o->vertexSize); }, &job, 1);
+        client->SyncGeometryJobFence(job.fenceId);
+        client->SyncGeometryJobFence(job.fenceId);   // already synced: nothing
+        EXPECT_EQ(Synced(), (std::vector<std::string>{"BeginBufferWrite offset=0 size=16", "EndBufferWrite 16", "  buffer[0]=7"}));
+        client->DeleteBuffer(vb);
+    }
+}
