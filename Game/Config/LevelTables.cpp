@@ -154,4 +154,72 @@ void GameplayConstants::GetCastPose(const Character& character, float x, float y
     float value = 0;
     anchorValue = facts.TryGetSecondAnchorValue(character, value) ? value : 0.0f;
 }
+
+OrvanEngine::Ref<OrvanEngine::ScriptObject>& GameplayConstants::CharacterRef()
+{
+    static auto* s_Ref = new OrvanEngine::Ref<OrvanEngine::ScriptObject>();
+    return *s_Ref;
+}
+
+const OrderedDict<int32_t, KindPresentation>& GameplayConstants::PresentationByKind()
+{
+    static const OrderedDict<int32_t, KindPresentation> s_Table = [] {
+        OrderedDict<int32_t, KindPresentation> t;
+        auto add = [&t](std::initializer_list<int32_t> kinds, float size, float scale, int32_t layer, bool emphasised) {
+            for (int32_t kind : kinds)
+            {
+                KindPresentation p;
+                p.Kind = kind;
+                p.Size = size;
+                p.Scale = scale;
+                p.Layer = layer;
+                p.Emphasised = emphasised;
+                t.Set(kind, p);
+            }
+        };
+        add({2}, 8, 3, 2, false);
+        add({1}, 14, 2, 3, false);
+        add({20}, 12, 2, 3, false);
+        add({5}, 10, 3, 2, false);
+        add({6}, 8, 3, 2, true);
+        add({7, 8, 9, 10, 11, 12, 13}, 10, 3, 2, false);
+        add({14}, 8, 3, 2, true);
+        add({21}, 8, 3, 2, true);
+        add({15}, 10, 3, 2, false);
+        add({17}, 8, 3, 2, true);
+        add({18}, 15, 3, 2, false);
+        add({19}, 10, 3, 2, false);
+        add({16}, 20, 3, 2, false);
+        add({22}, 20, 3, 2, false);
+        return t;
+    }();
+    return s_Table;
+}
+
+std::shared_ptr<ICurrentFloorFacts>& GameplayConstants::CurrentFloorFacts()
+{
+    static auto* s_Facts = new std::shared_ptr<ICurrentFloorFacts>();
+    return *s_Facts;
+}
+
+const char* GameplayConstants::RateCurrentFloor()
+{
+    ICurrentFloorFacts& floor = Deref(CurrentFloorFacts());
+    if (!floor.HasName())
+        return nullptr;
+    return RateEncounter(floor.GetPlayer(), floor.GetLevel(), floor.HasContent(), floor.GetEnemyPrototype());
+}
+
+std::shared_ptr<IKindDescribers>& GameplayConstants::KindDescribers()
+{
+    static auto* s_Describers = new std::shared_ptr<IKindDescribers>();
+    return *s_Describers;
+}
+
+NullableText GameplayConstants::DescribeKind(int32_t kind, AnyObject subject)
+{
+    if (kind != 19 && kind != 20)
+        return std::nullopt;
+    return Deref(KindDescribers()).Describe(kind, subject);
+}
 } // namespace Game

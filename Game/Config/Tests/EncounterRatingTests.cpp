@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/LevelTables.h"
@@ -43,6 +44,8 @@ struct EncounterRating : GameWorld
     {
         GameplayConstants::EncounterFacts() = nullptr;
         GameplayConstants::CastPoseFacts() = nullptr;
+        GameplayConstants::CurrentFloorFacts() = nullptr;
+        GameplayConstants::KindDescribers() = nullptr;
         ConfigProvider::Current().Reset();
         GameWorld::TearDown();
     }
@@ -165,5 +168,72 @@ TEST_F(EncounterRating, ACastStartsAtTheAnchorScaledByTheSizeFactorAndAimsFlat)
         EXPECT_EQ(value, c.value);
     }
     GameplayConstants::CastPoseFacts() = nullptr;
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+struct CurrentFloorStandIn final : ICurrentFloorFacts
+{
+    bool named = true, content = false;
+    Player* player = nullptr;
+    bool HasName() override { return named; }
+    int32_t GetLevel() override { return 7; }
+    bool HasContent() override { return content; }
+    std::string GetEnemyPrototype() override { return "Bat"; }
+    Player& GetPlayer() override { return *player; }
+};
+struct KindDescribersStandIn final : IKindDescribers
+{
+    std::vector<int32_t> asked;
+    NullableText Describe(int32_t kind, AnyObject) override
+    {
+        asked.push_back(kind);
+        return "kind " + std::to_string(kind);
+    }
+};
+} // namespace
+
+TEST_F(EncounterRating, TheCurrentFloorIsRatedByItsLevelContentAndEnemyAndOnlyTwoKindsAreDescribed)
+{
+    EXPECT_THROW(GameplayConstants::RateCurrentFloor(), OrvanEngine::NullReferenceException) << "no gameplay model published";
+    auto floor = std::make_shared<CurrentFloorStandIn>();
+    floor->player = &player;
+    GameplayConstants::CurrentFloorFacts() = floor;
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.EnemyHealthFactor = 3;
+    config->Balance.KindMultiplier1 = config->Balance.KindMultiplier2 = config->Balance.EnemyAttackFactor = 1;
+    ConfigProvider::Current().SetConfig(config);
+    facts->inputs.A = facts->inputs.B = facts->inputs.C = facts->inputs.E = facts->inputs.F = facts->inputs.G = 1;
+    floor->named = false;
+    EXPECT_EQ(GameplayConstants::RateCurrentFloor(), nullptr) << "a floor without a name has no rating";
+    EXPECT_EQ(facts->askedLevel, -1);
+    floor->named = true;
+    floor->content = true;
+    EXPECT_STREQ(GameplayConstants::RateCurrentFloor(), GameplayConstants::RatingLabel2) << "content rates as a boss: 1.96";
+    EXPECT_EQ(facts->askedLevel, 7);
+    EXPECT_EQ(facts->askedPrototype, "Bat");
+    GameplayConstants::CurrentFloorFacts() = nullptr;
+
+    EXPECT_EQ(GameplayConstants::DescribeKind(18, nullptr), std::nullopt) << "not asked, so no describer is needed";
+    EXPECT_THROW(GameplayConstants::DescribeKind(19, nullptr), OrvanEngine::NullReferenceException);
+    auto describers = std::make_shared<KindDescribersStandIn>();
+    GameplayConstants::KindDescribers() = describers;
+    EXPECT_EQ(GameplayConstants::DescribeKind(20, nullptr), NullableText("kind 20"));
+    EXPECT_EQ(GameplayConstants::DescribeKind(21, nullptr), std::nullopt);
+    EXPECT_EQ(describers->asked, (std::vector<int32_t>{20}));
+    GameplayConstants::KindDescribers() = nullptr;
+
+    const OrderedDict<int32_t, KindPresentation>& kinds = GameplayConstants::PresentationByKind();
+    ASSERT_EQ(kinds.Count(), 20);
+    EXPECT_EQ(kinds.EntryAt(0).first, 2);
+    EXPECT_EQ(kinds.EntryAt(19).first, 22) << "in table order";
+    EXPECT_EQ(kinds.Get(1).Layer, 3);
+    EXPECT_TRUE(kinds.Get(17).Emphasised);
+    EXPECT_FALSE(kinds.Get(16).Emphasised);
+    EXPECT_EQ(kinds.Get(16).Size, 20.0f);
+    EXPECT_EQ(kinds.Get(9).Share, 0.6f);
 }
 } // namespace Game::test
