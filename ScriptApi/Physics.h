@@ -48,7 +48,6 @@ enum CollisionFlags : int32_t
 
 struct JointDrive
 {
-    int32_t mode = 0;
     float positionSpring = 0.0f;
     float positionDamper = 0.0f;
     float maximumForce = std::numeric_limits<float>::max();

@@ -564,6 +564,8 @@ public:
     void SetDrivePosition(const Pose& pose);
     Pose GetDrivePosition() const { return m_DrivePose; }
     void SetDriveVelocity(const Vec3& linear, const Vec3& angular);
+    // Projection (constraint flag kConstraintProjection) moves the dynamic body of
+    // a joint whose locked axes drifted further than these back to them.
     void SetProjectionTolerances(float linear, float angular)
     {
         m_ProjectionLinear = linear;
@@ -593,6 +595,13 @@ private:
     ~D6Joint();
     void Rebuild();
     void DropConstraint();
+    // Before a step of dt: the break impulse, and the soft limits' springs where an axis is beyond its limit.
+    void PrepareStep(float dt);
+    // After a step: a joint that projects pulls a drifting body back within its tolerances.
+    void Project();
+    void ApplyDriveTargets();
+    void ApplyAxisDrive(int axis);
+    const JointLimit& KitLimitOf(int axis) const;
     Scene* m_Scene = nullptr;
     Actor* m_Actors[2] = {};
     Pose m_Frames[2];

@@ -512,11 +512,7 @@ void Scene::Simulate(float dt)
                 a->GetImpl()->body->activate(true);
             }
         for (D6Joint* j : s.joints)
-            if (j->GetImpl()->constraint)
-            {
-                const float impulse = j->m_BreakForce >= 3.4e38f ? SIMD_INFINITY : j->m_BreakForce * dt;
-                j->GetImpl()->constraint->setBreakingImpulseThreshold(impulse);
-            }
+            j->PrepareStep(dt);
         s.world.getSolverInfo().m_numIterations = int(std::max<uint32_t>(1, m_SolverIterations));
         // Contacts approaching slower than this do not bounce.
         s.world.getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
@@ -535,6 +531,8 @@ void Scene::Simulate(float dt)
             for (Shape* sh : a->GetShapes())
                 s.SyncQueryObject(*sh);
         }
+        for (D6Joint* j : s.joints)
+            j->Project();
         s.brokenJoints.clear();
         for (D6Joint* j : s.joints)
             if (btGeneric6DofSpring2Constraint* c = j->GetImpl()->constraint)

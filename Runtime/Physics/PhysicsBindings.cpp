@@ -182,7 +182,11 @@ void ConfigurableJoint_set_drive(SelfCall self, const OrvanEngine::JointDrive* d
     ::ConfigurableJoint& j = binding::NativeOf<::ConfigurableJoint>(self);
     JointDriveSettings s;
     if (d)
-        s = JointDriveSettings{d->mode, d->positionSpring, d->positionDamper, d->maximumForce};
+    {
+        s.positionSpring = d->positionSpring;
+        s.positionDamper = d->positionDamper;
+        s.maximumForce = d->maximumForce;
+    }
     j.SetDrive(Axis, s);
 }
 

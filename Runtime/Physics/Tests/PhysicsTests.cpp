@@ -554,6 +554,141 @@ TEST_F(PhysicsWorld, AJointBreaksAboveItsForceTellsItsObjectAndGoes)
     }
 }
 
+namespace
+{
+// A body of mass 1 without gravity or with it, held to the world by a joint at its centre.
+struct JointedBody
+{
+    Ref<GameObject> go;
+    ::Rigidbody* body = nullptr;
+    ::ConfigurableJoint* joint = nullptr;
+};
+} // namespace
+
+TEST_F(PhysicsWorld, JointLimitsAreCheckedSoftenedByTheirSpringsAndScriptDrivesPull)
+{
+    auto make = [&](const char* name, float x) {
+        JointedBody j;
+        j.go = Make(name, Vector3(x, 0, 0));
+        Add<SphereCollider>(j.go);
+        j.body = &NativeOf<::Rigidbody>(Add<Rigidbody>(j.go));
+        Ref<OrvanEngine::ConfigurableJoint> joint = Add<OrvanEngine::ConfigurableJoint>(j.go);
+        j.joint = &NativeOf<::ConfigurableJoint>(joint);
+        return j;
+    };
+    // The stored values are repaired as the check says.
+    {
+        JointedBody j = make("Checked", 0);
+        j.joint->m_LinearLimit.limit = -5;
+        j.joint->m_AngularYLimit.limit = 1;
+        j.joint->m_LowAngularXLimit.limit = 30;
+        j.joint->m_HighAngularXLimit.limit = 10;
+        j.joint->m_ProjectionAngle = 400;
+        j.joint->CheckConsistency();
+        EXPECT_FLOAT_EQ(j.joint->m_LinearLimit.limit, 0.001f);
+        EXPECT_FLOAT_EQ(j.joint->m_AngularYLimit.limit, 3.0f);
+        EXPECT_FLOAT_EQ(j.joint->m_LowAngularXLimit.limit, 10.0f);
+        EXPECT_FLOAT_EQ(j.joint->m_HighAngularXLimit.limit, 10.0f);
+        EXPECT_FLOAT_EQ(j.joint->m_ProjectionAngle, 180.0f);
+        JointDriveSettings negative;
+        negative.positionSpring = -4;
+        j.joint->SetDrive(0, negative);
+        EXPECT_EQ(j.joint->m_Drives[0].positionSpring, 0.0f);
+        // A drive set from script code pulls by its spring (it has no mode to switch it off).
+        Ref<OrvanEngine::ConfigurableJoint> script = j.go->GetComponent<OrvanEngine::ConfigurableJoint>();
+        JointDrive drive;
+        drive.set_positionSpring(25);
+        drive.set_positionDamper(2);
+        script->set_yDrive(drive);
+        EXPECT_FLOAT_EQ(j.joint->GetKitJoint()->GetDrive(1).stiffness, 25.0f);
+        EXPECT_FLOAT_EQ(j.joint->GetKitJoint()->GetDrive(1).damping, 2.0f);
+        Object::DestroyImmediate(j.go);
+    }
+    // A limited drop of 0.5: a hard limit stops the body there, a sprung one lets it sag further.
+    float fell[2] = {};
+    for (int soft = 0; soft < 2; ++soft)
+    {
+        JointedBody j = make(soft ? "Soft" : "Hard", soft ? 5.0f : -5.0f);
+        j.joint->m_LinearLimit.limit = 0.5f;
+        j.joint->m_LinearLimitSpring.spring = soft ? 20.0f : 0.0f;
+        j.joint->m_LinearLimitSpring.damper = soft ? 4.0f : 0.0f;
+        j.joint->SetMotion(0, 0);
+        j.joint->SetMotion(1, 1);
+        j.joint->SetMotion(2, 0);
+        j.joint->SetMotion(3, 0);
+        j.joint->SetMotion(4, 0);
+        j.joint->SetMotion(5, 0);
+        Step(150);
+        fell[soft] = -j.go->get_transform()->get_position().y;
+        Object::DestroyImmediate(j.go);
+    }
+    EXPECT_NEAR(fell[0], 0.5f, 0.05f);
+    EXPECT_GT(fell[1], fell[0] + 0.2f);   // g / k is about half a unit more
+}
+
+TEST_F(PhysicsWorld, AnAngularDriveTurnsTheBodyToItsTargetAndAnchorsConfigureThemselves)
+{
+    Ref<GameObject> go = Make("Wheel", Vector3(0, 0, 0));
+    Add<SphereCollider>(go);
+    ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(go));
+    body.SetUseGravity(false);
+    ::ConfigurableJoint& joint = NativeOf<::ConfigurableJoint>(Add<OrvanEngine::ConfigurableJoint>(go));
+    for (int axis = 0; axis < 3; ++axis)
+        joint.SetMotion(axis, 0);
+    JointDriveSettings twist;
+    twist.positionSpring = 40;
+    twist.positionDamper = 4;
+    joint.m_TargetRotation = Quaternionf(std::sin(0.5f), 0, 0, std::cos(0.5f));   // 1 radian about the primary axis
+    joint.SetDrive(3, twist);
+    Step(200);
+    // The body turned by the target about x, whichever way the drive counts.
+    const Quaternionf q = body.GetRotation();
+    EXPECT_NEAR(2 * std::acos(std::min(1.0f, std::fabs(q.w))), 1.0f, 0.05f);
+    EXPECT_NEAR(std::fabs(q.x), std::sin(0.5f), 0.03f);
+
+    // A connected body: with auto-configure the connected anchor is the anchor's place in its frame.
+    Ref<GameObject> other = Make("Other", Vector3(3, 1, 0));
+    ::Rigidbody& otherBody = NativeOf<::Rigidbody>(Add<Rigidbody>(other));
+    otherBody.SetUseGravity(false);
+    joint.m_Anchor = Vector3f(0, 2, 0);
+    ASSERT_TRUE(joint.SetConnectedBody(otherBody.GetInstanceID()));
+    const Vector3f world = body.GetComponentTransform().TransformPoint(Vector3f(0, 2, 0));
+    const Vector3f expected = otherBody.GetComponentTransform().InverseTransformPoint(world);
+    EXPECT_NEAR(joint.m_ConnectedAnchor.x, expected.x, 1e-4f);
+    EXPECT_NEAR(joint.m_ConnectedAnchor.y, expected.y, 1e-4f);
+    {
+        LogCapture log;
+        EXPECT_FALSE(joint.SetConnectedBody(body.GetInstanceID()));
+        EXPECT_TRUE(log.ExpectMessages({"It is illegal for a joint to connect a rigid body to itself."}));
+    }
+    Object::DestroyImmediate(go);
+    Object::DestroyImmediate(other);
+}
+
+TEST_F(PhysicsWorld, ProjectionPullsADriftedBodyBackWithinItsTolerance)
+{
+    float drift[2] = {};
+    for (int projecting = 0; projecting < 2; ++projecting)
+    {
+        Ref<GameObject> go = Make(projecting ? "Projected" : "Drifting", Vector3(0, 0, 0));
+        Add<SphereCollider>(go);
+        ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(go));
+        body.SetUseGravity(false);
+        ::ConfigurableJoint& joint = NativeOf<::ConfigurableJoint>(Add<OrvanEngine::ConfigurableJoint>(go));
+        joint.m_ProjectionMode = projecting;
+        joint.m_ProjectionDistance = 0.1f;
+        for (int axis = 0; axis < 6; ++axis)
+            joint.SetMotion(axis, 0);
+        // Knocked 3 units off its anchor.
+        body.GetActor()->SetGlobalPose(physkit::Pose(physkit::Vec3(3, 0, 0), physkit::Quat()));
+        Step(1);
+        drift[projecting] = body.GetPosition().x;
+        Object::DestroyImmediate(go);
+    }
+    EXPECT_GT(drift[0], 0.5f);
+    EXPECT_LT(drift[1], 0.1f + 1e-3f);
+}
+
 // The step runs as a job on the job system's workers while the main thread waits;
 // the reports and poses reach the objects afterwards on the main thread.
 struct PhysicsStepOnJobs : PhysicsWorld
