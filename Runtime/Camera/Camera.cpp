@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraShadowCache.h"
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
@@ -576,6 +577,7 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     p.renderingPath = camera->GetRenderingPath();
     p.cullShadowCasters = (flags & kCullFlagShadowCasters) != 0;
     p.stereo = (flags & kCullFlagStereoCombined) != 0;
+    ApplyCameraLODMasks(*camera, p);
 
     CullRendererScene(GetRendererScene(), results);
     // Submissions without a component: the global ones and this camera's own.

@@ -1,8 +1,10 @@
 #pragma once
 // A game object's levels of detail: up to eight entries, each with the screen-relative
 // height at which it hands over to the next, its cross-fade width and its renderers.
-// An active group is registered with the LOD group manager, which keeps its forced
-// level mask.
+// An active group is registered with the LOD group manager, which keeps its world
+// reference point, size and per-level thresholds and works out, per camera, the
+// active level mask and fade of every group. The renderer module claims the
+// listed renderers through the group's renderer hooks.
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,21 @@ public:
 
     void AwakeAfterLoad(int awakeMode) override;
     void Deactivate(int deactivateOperation) override;
+    void ResetToContextDefaults() override;
+
+    int32_t GetFadeMode() const { return m_FadeMode; }
+    void SetFadeMode(int32_t mode);
+    bool GetAnimateCrossFading() const { return m_AnimateCrossFading; }
+    void SetAnimateCrossFading(bool on);
+    bool GetEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // The world reference point and size its manager entry is made from.
+    void GetWorldReference(Vector3f& point, float& size) const;
+    // Re-registers a registered group (after its values or its transform changed).
+    void Refresh();
+    // Renderers this group claimed at its registration, by instance ID.
+    const std::vector<InstanceID>& GetClaimedRenderers() const { return m_Claimed; }
+    void ForgetClaimedRenderer(InstanceID renderer);
 
     // Replaces the entries (at most eight are kept, heights and widths clamped to
     // 0..1) and recomputes the bounds.
@@ -66,26 +83,92 @@ private:
 
     Vector3f m_LocalReferencePoint = Vector3f(0.0f, 0.0f, 0.0f);
     float m_Size = 1.0f;
+    int32_t m_FadeMode = 0;
+    bool m_AnimateCrossFading = false;
     std::vector<LODEntry> m_LODs;
+    bool m_Enabled = true;
     int m_ManagerIndex = -1;
+    std::vector<InstanceID> m_Claimed;
 };
 
-// The registered groups and their forced level masks.
+// What the renderer module does for a group: claim a renderer (false, with the group
+// that holds it, when another group already has it), add a level bit to a claimed
+// renderer's scene mask, and let a renderer go. A renderer not alive is not claimed.
+struct LODGroupRendererHooks
+{
+    bool (*claim)(InstanceID renderer, LODGroup& group, int level, LODGroup** holder) = nullptr;
+    void (*release)(InstanceID renderer, LODGroup& group) = nullptr;
+    // The renderer's name for messages.
+    const char* (*rendererName)(InstanceID renderer) = nullptr;
+};
+LODGroupRendererHooks& GetLODGroupRendererHooks();
+
+extern const char* const kRendererInTwoLODGroupsMessage;   // "Renderer '%s' is registered with more than one LODGroup ('%s' and '%s')."
+extern const char* const kAnimatedCrossFadeDisabledMessage; // "Animated Cross-fading is disabled for LODGroups with %d LODs."
+
+struct LODGroupEntry
+{
+    Vector3f worldReferencePoint = Vector3f(0, 0, 0);
+    float worldSize = 0.0f;
+    float cullThreshold = 0.0f;
+    int32_t lodCount = 0;
+    float thresholds[kMaximumLODLevels] = {};
+    float fades[kMaximumLODLevels] = {};
+    LODGroup* group = nullptr;
+    uint32_t forcedMask = 0;
+};
+
+// What a camera's culling hands the manager.
+struct CameraLODParameters
+{
+    InstanceID camera = 0;
+    Vector3f position = Vector3f(0, 0, 0);
+    float fieldOfView = 60.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+};
+
+// The registered groups (entry 0 a placeholder, so indices start at 1) and the
+// per-camera level masks and fades. Main thread.
 class LODGroupManager
 {
 public:
+    LODGroupManager();
     int Add(LODGroup& group);
     void Remove(LODGroup& group);
+    // Entries, the placeholder included.
     size_t GetGroupCount() const { return m_Groups.size(); }
+    const LODGroupEntry& GetEntry(int index) const { return m_Groups[static_cast<size_t>(index)]; }
     uint32_t GetForcedLODMask(int index) const;
     void SetForcedLODMask(int index, uint32_t mask);
+    void UpdateGroupEntry(int index, LODGroup& group, const Vector3f& point, float size);
+
+    void SetLODBias(float bias) { m_LODBias = bias; }
+    void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
+    float GetFadeDuration() const { return m_FadeDuration; }
+
+    // The camera's masks and fades, one per entry; a second update within 1 ms returns them unchanged.
+    void UpdateForCamera(const CameraLODParameters& camera, double now, float deltaTime, const uint8_t*& masks, const float*& fades, size_t& count);
+    void RemoveCamera(InstanceID camera);
+    void PurgeCameraStates(double now);
+    size_t GetCameraStateCount() const { return m_CameraStates.size(); }
+
+    static void SelectLOD(const LODGroupEntry& entry, int maximumLevel, uint8_t startMask, float metric, float fadeStep, uint8_t& mask, float& fade);
+    // A renderer's cross-fade value from its group's mask and fade and its own level mask.
+    static float GetLODFade(uint8_t groupMask, float groupFade, uint32_t rendererMask);
 
 private:
-    struct Slot
+    struct CameraState
     {
-        LODGroup* group;
-        uint32_t forcedMask;
+        InstanceID camera = 0;
+        double lastUpdate = -1.0e30;
+        std::vector<uint8_t> masks;
+        std::vector<float> fades;
     };
-    std::vector<Slot> m_Groups;
+    std::vector<LODGroupEntry> m_Groups;
+    float m_LODBias = 1.0f;
+    int m_MaximumLODLevel = 0;
+    float m_FadeDuration = 0.5f;
+    std::vector<CameraState> m_CameraStates;
 };
 LODGroupManager& GetLODGroupManager();

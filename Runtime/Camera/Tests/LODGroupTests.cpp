@@ -1,0 +1,192 @@
+// LOD groups: level selection and fades, per-camera updates, and the renderers a
+// group claims in the renderer scene.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+LODGroupEntry MakeLODEntry(float size, std::vector<float> heights)
+{
+    LODGroupEntry e;
+    e.worldSize = size;
+    e.lodCount = static_cast<int32_t>(heights.size());
+    for (size_t i = 0; i < heights.size(); ++i)
+    {
+        e.thresholds[i] = size / heights[i];
+        e.cullThreshold = std::max(e.cullThreshold, e.thresholds[i]);
+    }
+    return e;
+}
+
+class LODGroupTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+        Renderer::ProcessPendingSceneRefreshes(true);
+    }
+    GameObject& NewObject(const char* name, const char* component)
+    {
+        const char* const components[] = {"Transform", component, nullptr};
+        GameObject* go = CreateGameObjectWithComponents(name, components);
+        objects.push_back(go);
+        return *go;
+    }
+    const SceneNode* FindSceneNode(Renderer& r)
+    {
+        Renderer::ProcessPendingSceneRefreshes(true);
+        const RendererScene& scene = GetRendererScene();
+        for (size_t i = 0; i < scene.GetNodeCount(); ++i)
+            if (scene.GetNodes()[i].renderer == static_cast<BaseRenderer*>(&r))
+                return &scene.GetNodes()[i];
+        return nullptr;
+    }
+    std::vector<GameObject*> objects;
+};
+}
+
+TEST(LODSelection, LevelsByDistanceFadesAndCulling)
+{
+    // Size 1, levels at 0.6, 0.3 and 0.1 of the screen: thresholds 1.667, 3.333, 10.
+    const LODGroupEntry e = MakeLODEntry(1.0f, {0.6f, 0.3f, 0.1f});
+    struct Row
+    {
+        int maximumLevel;
+        float metric;
+        uint8_t mask;
+    };
+    const Row rows[] = {{0, 1.0f, 1}, {0, 2.0f, 2}, {0, 5.0f, 4}, {0, 10.0f, 0}, {1, 1.0f, 2}, {3, 1.0f, 0}};
+    for (const Row& r : rows)
+    {
+        uint8_t mask = 0xFF;
+        float fade = 9.0f;
+        LODGroupManager::SelectLOD(e, r.maximumLevel, static_cast<uint8_t>(1u << r.maximumLevel), r.metric, 0.0f, mask, fade);
+        EXPECT_EQ(mask, r.mask) << r.maximumLevel << " " << r.metric;
+        EXPECT_EQ(fade, 0.0f);
+    }
+    // A cross-fade band of 1 before level 1's threshold: both levels, fading by position in the band.
+    LODGroupEntry fading = e;
+    fading.fades[1] = 1.0f;
+    uint8_t mask = 0;
+    float fade = 0.0f;
+    LODGroupManager::SelectLOD(fading, 0, 1, 3.0f, 0.0f, mask, fade);
+    EXPECT_EQ(mask, 0b110);
+    EXPECT_NEAR(fade, 0.3333f, 1e-3f);
+    // Forced levels win; a group of size 0 is always culled.
+    LODGroupEntry forced = e;
+    forced.forcedMask = 4;
+    LODGroupManager::SelectLOD(forced, 0, 1, 1.0f, 0.0f, mask, fade);
+    EXPECT_EQ(mask, 4);
+    const LODGroupEntry empty = MakeLODEntry(0.0f, {0.6f, 0.3f});
+    LODGroupManager::SelectLOD(empty, 0, 1, 0.0f, 0.0f, mask, fade);
+    EXPECT_EQ(mask, 0);
+
+    // A renderer's fade from its group's two active levels, clamped off 0, 0.5 and 1.
+    EXPECT_EQ(LODGroupManager::GetLODFade(0b110, 0.3f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(LODGroupManager::GetLODFade(0b110, 0.3f, 0b010), 0.3f);
+    EXPECT_FLOAT_EQ(LODGroupManager::GetLODFade(0b110, 0.3f, 0b100), 0.7f);
+    EXPECT_FLOAT_EQ(LODGroupManager::GetLODFade(0b110, 0.0f, 0b010), 0.0001f);
+    EXPECT_EQ(LODGroupManager::GetLODFade(0b110, 0.3f, 0b110), 0.0f) << "in both levels: no fade";
+    EXPECT_FLOAT_EQ(LODGroupManager::GetLODFade(0b010, 0.25f, 0b010), -0.25f) << "a within-level fade";
+}
+
+TEST_F(LODGroupTest, RenderersAreClaimedWithTheirLevelMaskAndOnlyByOneGroup)
+{
+    GameObject& rendererObject = NewObject("Rock", "MeshRenderer");
+    MeshRenderer* renderer = rendererObject.QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    GameObject& groupObject = NewObject("RockLODs", "LODGroup");
+    LODGroup* group = groupObject.QueryComponent<LODGroup>();
+    ASSERT_NE(group, nullptr);
+    std::vector<LODEntry> lods(3);
+    lods[0].screenRelativeHeight = 0.6f;
+    lods[1].screenRelativeHeight = 0.3f;
+    lods[2].screenRelativeHeight = 0.1f;
+    lods[0].renderers.push_back(PPtr<Object>(renderer));
+    lods[2].renderers.push_back(PPtr<Object>(renderer));
+    group->SetLODArray(lods);
+    ASSERT_GE(group->GetManagerIndex(), 1) << "entry 0 is the placeholder";
+    EXPECT_EQ(renderer->GetLODGroup(), group);
+    const SceneNode* node = FindSceneNode(*renderer);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->lodMask, 0b101u);
+    EXPECT_EQ(node->lodGroupIndex, group->GetManagerIndex());
+
+    // A second group listing the same renderer warns and leaves it with the first.
+    GameObject& otherObject = NewObject("OtherLODs", "LODGroup");
+    LODGroup* other = otherObject.QueryComponent<LODGroup>();
+    LogCapture log;
+    std::vector<LODEntry> one(1);
+    one[0].screenRelativeHeight = 0.5f;
+    one[0].renderers.push_back(PPtr<Object>(renderer));
+    other->SetLODArray(one);
+    EXPECT_TRUE(log.ExpectMessages({"Renderer 'Rock' is registered with more than one LODGroup ('OtherLODs' and 'RockLODs')."}));
+    EXPECT_EQ(renderer->GetLODGroup(), group);
+
+    // Deactivating the group frees the renderer: its scene entry leaves the group.
+    groupObject.Deactivate(0);
+    EXPECT_EQ(renderer->GetLODGroup(), nullptr);
+    node = FindSceneNode(*renderer);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->lodMask, 0u);
+}
+
+TEST_F(LODGroupTest, CameraUpdatesSelectPerGroupAndEightAnimatedLevelsWarn)
+{
+    GameObject& nearObject = NewObject("Near", "LODGroup");
+    GameObject& farObject = NewObject("Far", "LODGroup");
+    farObject.GetTransform()->SetPosition(Vector3f(0, 0, 100));
+    std::vector<LODEntry> lods(2);
+    lods[0].screenRelativeHeight = 0.5f;
+    lods[1].screenRelativeHeight = 0.1f;
+    LODGroup* nearGroup = nearObject.QueryComponent<LODGroup>();
+    LODGroup* farGroup = farObject.QueryComponent<LODGroup>();
+    nearGroup->SetLODArray(lods);
+    farGroup->SetLODArray(lods);
+    LODGroupManager& manager = GetLODGroupManager();
+    manager.SetLODBias(1.0f);
+    manager.SetMaximumLODLevel(0);
+    CameraLODParameters camera;
+    camera.camera = 424242;
+    camera.position = Vector3f(0, 0, -1);
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    size_t count = 0;
+    manager.UpdateForCamera(camera, 10.0, 0.02f, masks, fades, count);
+    ASSERT_EQ(count, manager.GetGroupCount());
+    EXPECT_EQ(masks[nearGroup->GetManagerIndex()], 1) << "close: the detailed level";
+    EXPECT_EQ(masks[farGroup->GetManagerIndex()], 0) << "101 away: beyond the last level";
+    // Orthographic: the same metric whatever the distance.
+    camera.orthographic = true;
+    camera.orthographicSize = 1.5f;   // metric 3: past level 0 (threshold 2), within level 1 (10)
+    manager.UpdateForCamera(camera, 10.0005, 0.02f, masks, fades, count);
+    EXPECT_EQ(masks[farGroup->GetManagerIndex()], 0) << "within 1 ms nothing changes";
+    manager.UpdateForCamera(camera, 10.1, 0.02f, masks, fades, count);
+    EXPECT_EQ(masks[nearGroup->GetManagerIndex()], masks[farGroup->GetManagerIndex()]);
+    EXPECT_EQ(masks[farGroup->GetManagerIndex()], 2);
+    manager.RemoveCamera(camera.camera);
+
+    LogCapture log;
+    std::vector<LODEntry> eight(8);
+    for (int i = 0; i < 8; ++i)
+        eight[static_cast<size_t>(i)].screenRelativeHeight = 0.9f - 0.1f * static_cast<float>(i);
+    nearGroup->SetFadeMode(1);
+    nearGroup->SetAnimateCrossFading(true);
+    log.Clear();
+    nearGroup->SetLODArray(eight);
+    EXPECT_TRUE(log.ExpectMessages({FormatString(kAnimatedCrossFadeDisabledMessage, 8).c_str()}));
+}
