@@ -1,6 +1,7 @@
 #include "ScriptApi/GameCenterPlatform.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Debug.h"
 
 namespace OrvanEngine::SocialPlatforms::GameCenter
@@ -20,19 +21,13 @@ void ResizeAnswerList(Ref<Array<Ref<T>>>& list, int32_t size)
         list = New<Array<Ref<T>>>(size);
 }
 
-// Out-of-range indices from the engine change nothing.
-template <class T, class V>
-void StoreAnswer(const Ref<Array<Ref<T>>>& list, int32_t index, V value)
-{
-    if (list && index >= 0 && index < list->Length())
-        (*list)[index] = value;
-}
-
 template <class F, class... A>
 void RunCallback(const F& f, A&&... args)
 {
-    if (f)
-        f(std::forward<A>(args)...);
+    // A copy: the callback may make a request that replaces the stored one.
+    const F callback = f;
+    if (callback)
+        callback(std::forward<A>(args)...);
 }
 } // namespace
 
@@ -133,55 +128,257 @@ GameCenterPlatform::Received& GameCenterPlatform::Results()
     return s_Received;
 }
 
+// ---- Record conversions -------------------------------------------------------------
+
+Ref<UserProfile> GcUserProfileData::ToUserProfile() const { return New<UserProfile>(userName, userID, isFriend == 1, 3, image); }
+
+void GcUserProfileData::AddToArray(const UserProfileArray& array, int32_t index) const
+{
+    if (array && index >= 0 && index < array->Length())
+        (*array)[index] = ToUserProfile();
+    else
+        Debug::Log("Failed to add user profile: index out of range");
+}
+
+Ref<AchievementDescription> GcAchievementDescriptionData::ToAchievementDescription() const
+{
+    return New<AchievementDescription>(m_Identifier, m_Title, m_Image, m_AchievedDescription, m_UnachievedDescription, m_Hidden != 0, m_Points);
+}
+
+Ref<Achievement> GcAchievementData::ToAchievement() const
+{
+    return New<Achievement>(m_Identifier, m_PercentCompleted, m_Completed != 0, m_Hidden != 0, DateFromSecondsSince1970(m_LastReportedDate));
+}
+
+Ref<Score> GcScoreData::ToScore() const
+{
+    return New<Score>(m_Category, Value(), m_PlayerID, DateFromSecondsSince1970(m_Date), m_FormattedValue, m_Rank);
+}
+
 namespace
 {
-GameCenterPlatform::LocalUser& MadeLocalUser()
+// The element-by-element conversion of a marshalled array; a null array raises.
+template <class Out, class In, class Convert>
+Ref<Array<Ref<Out>>> ConvertAll(const Ref<Array<Ref<In>>>& in, Convert convert)
 {
-    GameCenterPlatform::Received& r = GameCenterPlatform::Results();
-    if (!r.hasLocalUser)
+    if (!in)
+        RaiseNullException("%s", "");
+    Ref<Array<Ref<Out>>> out = New<Array<Ref<Out>>>(in->Length());
+    for (int32_t i = 0; i < in->Length(); ++i)
     {
-        r.localUser = {};
-        r.localUser.userName = String::New("Uninitialized");
-        r.localUser.userID = String::New(GameCenterPlatform::kDefaultUserID);
-        r.hasLocalUser = true;
+        const Ref<In>& record = (*in)[i];
+        if (!record)
+            RaiseNullException("%s", "");
+        (*out)[i] = convert(*record);
     }
-    return r.localUser;
+    return out;
+}
+
+template <class F>
+const F& Required(const F& callback)
+{
+    if (!callback)
+        RaiseNullException("%s", "");
+    return callback;
 }
 } // namespace
 
+// ---- The local user ---------------------------------------------------------------------
+
 void GameCenterPlatform::PopulateLocalUser()
 {
-    LocalUser& user = MadeLocalUser();
-    user.authenticated = Internal_Authenticated();
-    user.userName = Internal_UserName();
-    user.userID = Internal_UserID();
-    user.underage = Internal_Underage();
-    user.image = Internal_UserImage();
+    Received& r = Results();
+    if (!r.localUser)
+        r.localUser = New<LocalUser>();
+    Ref<LocalUser> user = r.localUser;
+    user->SetAuthenticated(Internal_Authenticated());
+    user->SetUserName(Internal_UserName());
+    user->SetUserID(Internal_UserID());
+    user->SetUnderage(Internal_Underage());
+    user->SetImage(Internal_UserImage());
 }
 
-const GameCenterPlatform::LocalUser& GameCenterPlatform::get_localUser()
+Ref<LocalUser> GameCenterPlatform::get_localUser()
 {
-    LocalUser& user = MadeLocalUser();
-    if (Internal_Authenticated() && ToUTF8(user.userID) == kDefaultUserID)
+    Received& r = Results();
+    if (!r.localUser)
+        r.localUser = New<LocalUser>();
+    if (Internal_Authenticated() && ToUTF8(r.localUser->get_id()) == kDefaultUserID)
         PopulateLocalUser();
-    return user;
+    return r.localUser;
 }
+
+bool GameCenterPlatform::VerifyAuthentication()
+{
+    if (!get_localUser()->get_authenticated())
+    {
+        Debug::Log("Not authenticated to the game service: sign the local user in before this request");
+        return false;
+    }
+    return true;
+}
+
+// ---- Operations -------------------------------------------------------------------------
+
+void GameCenterPlatform::Authenticate(const Ref<LocalUser>&, BoolCallback callback)
+{
+    Results().authenticate = std::move(callback);
+    Internal_Authenticate();
+}
+
+void GameCenterPlatform::LoadFriends(const Ref<LocalUser>&, BoolCallback callback)
+{
+    Results().loadFriends = std::move(callback);
+    Internal_LoadFriends();
+}
+
+void GameCenterPlatform::LoadAchievementDescriptions(std::function<void(AchievementDescriptionArray)> callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(New<Array<Ref<AchievementDescription>>>(0));
+        return;
+    }
+    Results().loadDescriptions = std::move(callback);
+    Internal_LoadAchievementDescriptions();
+}
+
+void GameCenterPlatform::ReportProgress(const Ref<String>& id, double progress, BoolCallback callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(false);
+        return;
+    }
+    Results().progress = std::move(callback);
+    Internal_ReportProgress(id, progress);
+}
+
+void GameCenterPlatform::LoadAchievements(std::function<void(AchievementArray)> callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(New<Array<Ref<Achievement>>>(0));
+        return;
+    }
+    Results().loadAchievements = std::move(callback);
+    Internal_LoadAchievements();
+}
+
+void GameCenterPlatform::ReportScore(int64_t score, const Ref<String>& board, BoolCallback callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(false);
+        return;
+    }
+    Results().score = std::move(callback);
+    Internal_ReportScore(score, board);
+}
+
+void GameCenterPlatform::LoadScores(const Ref<String>& category, std::function<void(ScoreArray)> callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(New<Array<Ref<Score>>>(0));
+        return;
+    }
+    Results().loadScores = std::move(callback);
+    Internal_LoadScores(category);
+}
+
+void GameCenterPlatform::LoadScores(ILeaderboard* board, BoolCallback callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(false);
+        return;
+    }
+    Results().leaderboard = std::move(callback);
+    Leaderboard* record = board ? dynamic_cast<Leaderboard*>(board) : nullptr;
+    if (board && !record)
+        RaiseInvalidCastException("%s", "Specified cast is not valid.");
+    Ref<GcLeaderboard> load = New<GcLeaderboard>(Ref<Leaderboard>(record));
+    Results().boards.push_back(load);
+    if (!record)
+        RaiseNullException("%s", "");
+    const Ref<Array<Ref<String>>> filter = record->GetUserFilter();
+    if (filter && filter->Length() > 0)
+        load->Internal_LoadScoresWithUsers(record->get_id(), record->get_timeScope(), filter);
+    else
+        load->Internal_LoadScores(record->get_id(), record->get_range().from, record->get_range().count, record->get_userScope(), record->get_timeScope());
+}
+
+bool GameCenterPlatform::GetLoading(ILeaderboard* board)
+{
+    if (!VerifyAuthentication())
+        return false;
+    Leaderboard* record = board ? dynamic_cast<Leaderboard*>(board) : nullptr;
+    if (board && !record)
+        RaiseInvalidCastException("%s", "Specified cast is not valid.");
+    // A copy: Loading may run engine code that starts another load.
+    const std::vector<Ref<GcLeaderboard>> boards = Results().boards;
+    for (const Ref<GcLeaderboard>& b : boards)
+        if (b && b->Contains(record))
+            return b->Loading();
+    return false;
+}
+
+void GameCenterPlatform::LoadUsers(const Ref<Array<Ref<String>>>& userIDs, std::function<void(UserProfileArray)> callback)
+{
+    if (!VerifyAuthentication())
+    {
+        Required(callback)(New<Array<Ref<UserProfile>>>(0));
+        return;
+    }
+    Results().loadUsers = std::move(callback);
+    Internal_LoadUsers(userIDs);
+}
+
+void GameCenterPlatform::ShowAchievementsUI() { Internal_ShowAchievementsUI(); }
+void GameCenterPlatform::ShowLeaderboardUI() { Internal_ShowLeaderboardUI(); }
+
+void GameCenterPlatform::ResetAllAchievements(BoolCallback callback)
+{
+    Results().reset = std::move(callback);
+    Internal_ResetAllAchievements();
+}
+
+void GameCenterPlatform::ShowDefaultAchievementCompletionBanner(bool value) { Internal_ShowDefaultAchievementBanner(value); }
+void GameCenterPlatform::ShowLeaderboardUI(const Ref<String>& board, int32_t timeScope) { Internal_ShowSpecificLeaderboardUI(board, timeScope); }
+
+// ---- Answers ------------------------------------------------------------------------------
 
 void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
 {
     PopulateLocalUser();
     // Only the sign-in callback is dropped once answered.
-    std::function<void(bool)> callback = std::move(Results().authenticate);
+    BoolCallback callback = std::move(Results().authenticate);
     Results().authenticate = nullptr;
     RunCallback(callback, result == 1);
 }
 void GameCenterPlatform::FriendsCallbackWrapper(int32_t result) { RunCallback(Results().loadFriends, result == 1); }
 void GameCenterPlatform::ClearFriends(int32_t size) { ResizeAnswerList(Results().friends, size); }
-void GameCenterPlatform::SetFriends(Ref<GcUserProfileData> data, int32_t index) { StoreAnswer(Results().friends, index, data); }
+void GameCenterPlatform::SetFriends(Ref<GcUserProfileData> data, int32_t index)
+{
+    if (!data)
+        RaiseNullException("%s", "");
+    data->AddToArray(Results().friends, index);
+}
 void GameCenterPlatform::SetFriendImage(Ref<ScriptObject> texture, int32_t index) { SafeSetUserImage(Results().friends, texture, index); }
-void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result) { RunCallback(Results().loadFriends, result == 1); }
+void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
+{
+    if (Results().friends)
+        get_localUser()->SetFriends(Results().friends);
+    RunCallback(Results().loadFriends, result == 1);
+}
 void GameCenterPlatform::ClearUsers(int32_t size) { ResizeAnswerList(Results().users, size); }
-void GameCenterPlatform::SetUser(Ref<GcUserProfileData> data, int32_t index) { StoreAnswer(Results().users, index, data); }
+void GameCenterPlatform::SetUser(Ref<GcUserProfileData> data, int32_t index)
+{
+    if (!data)
+        RaiseNullException("%s", "");
+    data->AddToArray(Results().users, index);
+}
 void GameCenterPlatform::SetUserImage(Ref<ScriptObject> texture, int32_t index) { SafeSetUserImage(Results().users, texture, index); }
 void GameCenterPlatform::SafeSetUserImage(UserProfiles list, Ref<ScriptObject> texture, int32_t index)
 {
@@ -192,7 +389,7 @@ void GameCenterPlatform::SafeSetUserImage(UserProfiles list, Ref<ScriptObject> t
         return;
     }
     if ((*list)[index])
-        (*list)[index]->image = texture;
+        (*list)[index]->SetImage(texture);
 }
 void GameCenterPlatform::TriggerUsersCallbackWrapper() { RunCallback(Results().loadUsers, Results().users); }
 void GameCenterPlatform::ClearAchievementDescriptions(int32_t size) { ResizeAnswerList(Results().descriptions, size); }
@@ -201,21 +398,74 @@ void GameCenterPlatform::SetAchievementDescription(Ref<GcAchievementDescriptionD
     if (!Results().descriptions)
         ThrowIndexOutOfRange();
     Results().descriptions->CheckIndex(index);
-    (*Results().descriptions)[index] = data;
+    if (!data)
+        RaiseNullException("%s", "");
+    (*Results().descriptions)[index] = data->ToAchievementDescription();
 }
 void GameCenterPlatform::SetAchievementDescriptionImage(Ref<ScriptObject> texture, int32_t index)
 {
     const AchievementDescriptions& list = Results().descriptions;
-    if (list && index >= 0 && index < list->Length() && (*list)[index])
-        (*list)[index]->m_Image = texture;
+    if (!list || index < 0 || index >= list->Length())
+    {
+        Debug::Log("Failed to set the achievement description image: index out of range");
+        return;
+    }
+    if ((*list)[index])
+        (*list)[index]->SetImage(texture);
 }
-void GameCenterPlatform::TriggerAchievementDescriptionCallback() { RunCallback(Results().loadDescriptions, Results().descriptions); }
-void GameCenterPlatform::AchievementCallbackWrapper(Achievements result) { RunCallback(Results().loadAchievements, result); }
+void GameCenterPlatform::TriggerAchievementDescriptionCallback()
+{
+    Received& r = Results();
+    if (!r.loadDescriptions || !r.descriptions)
+        return;
+    if (r.descriptions->Length() == 0)
+        Debug::Log("No achievement descriptions were received");
+    RunCallback(r.loadDescriptions, r.descriptions);
+}
+void GameCenterPlatform::AchievementCallbackWrapper(Achievements result)
+{
+    if (!Results().loadAchievements)
+        return;
+    if (result && result->Length() == 0)
+        Debug::Log("No achievements were received");
+    AchievementArray achievements = ConvertAll<Achievement>(result, [](const GcAchievementData& d) { return d.ToAchievement(); });
+    RunCallback(Results().loadAchievements, achievements);
+}
 void GameCenterPlatform::ProgressCallbackWrapper(int32_t success) { RunCallback(Results().progress, success == 1); }
 void GameCenterPlatform::ScoreCallbackWrapper(int32_t success) { RunCallback(Results().score, success == 1); }
-void GameCenterPlatform::ScoreLoaderCallbackWrapper(Scores result) { RunCallback(Results().loadScores, result); }
+void GameCenterPlatform::ScoreLoaderCallbackWrapper(Scores result)
+{
+    if (!Results().loadScores)
+        return;
+    ScoreArray scores = ConvertAll<Score>(result, [](const GcScoreData& d) { return d.ToScore(); });
+    RunCallback(Results().loadScores, scores);
+}
 void GameCenterPlatform::LeaderboardCallbackWrapper(int32_t success) { RunCallback(Results().leaderboard, success == 1); }
 void GameCenterPlatform::TriggerResetAchievementCallback(int32_t result) { RunCallback(Results().reset, result == 1); }
+
+void GcLeaderboard::SetScores(Scores scores)
+{
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetScores(ConvertAll<Score>(scores, [](const GcScoreData& d) { return d.ToScore(); }));
+}
+void GcLeaderboard::SetLocalScore(Ref<GcScoreData> score)
+{
+    if (!m_GenericLeaderboard)
+        return;
+    if (!score)
+        RaiseNullException("%s", "");
+    m_GenericLeaderboard->SetLocalUserScore(score->ToScore());
+}
+void GcLeaderboard::SetMaxRange(uint32_t maxRange)
+{
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetMaxRange(maxRange);
+}
+void GcLeaderboard::SetTitle(Ref<String> title)
+{
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetTitle(std::move(title));
+}
 
 GcLeaderboard::~GcLeaderboard()
 {
@@ -248,6 +498,7 @@ void GcLeaderboard::Dispose()
 
 void RegisterGameCenterClasses(ScriptImageBuilder& img)
 {
+    RegisterSocialPlatformRecordClasses(img);
     constexpr const char* ns = "OrvanEngine.SocialPlatforms.GameCenter";
     img.Class<GcUserProfileData>(ns, "GcUserProfileData")
         .Field("userName", &GcUserProfileData::userName)

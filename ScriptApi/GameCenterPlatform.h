@@ -6,10 +6,12 @@
 // request, if any.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/SocialPlatforms.h"
 
 namespace OrvanEngine::SocialPlatforms::GameCenter
 {
@@ -21,6 +23,11 @@ public:
     Ref<String> userID;
     int32_t isFriend = 0;
     Ref<ScriptObject> image;   // a texture
+
+    // Only isFriend 1 is a friend; every profile has state 3.
+    Ref<UserProfile> ToUserProfile() const;
+    // An index outside the array is logged and changes nothing.
+    void AddToArray(const UserProfileArray& array, int32_t index) const;
 };
 
 class GcAchievementDescriptionData : public ScriptObject
@@ -33,6 +40,9 @@ public:
     Ref<String> m_UnachievedDescription;
     int32_t m_Hidden = 0;
     int32_t m_Points = 0;
+
+    // Any nonzero m_Hidden is hidden.
+    Ref<AchievementDescription> ToAchievementDescription() const;
 };
 
 class GcAchievementData : public ScriptObject
@@ -43,6 +53,8 @@ public:
     int32_t m_Completed = 0;
     int32_t m_Hidden = 0;
     int32_t m_LastReportedDate = 0;   // whole seconds since 1970-01-01
+
+    Ref<Achievement> ToAchievement() const;
 };
 
 class GcScoreData : public ScriptObject
@@ -56,17 +68,48 @@ public:
     Ref<String> m_PlayerID;
     int32_t m_Rank = 0;
 
+    // The high word times 2^32 plus the low word read as unsigned.
     int64_t Value() const { return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(m_ValueHigh)) << 32) | static_cast<uint32_t>(m_ValueLow)); }
+    Ref<Score> ToScore() const;
 };
 
-using UserProfiles = Ref<Array<Ref<GcUserProfileData>>>;
-using AchievementDescriptions = Ref<Array<Ref<GcAchievementDescriptionData>>>;
+using UserProfiles = UserProfileArray;
+using AchievementDescriptions = AchievementDescriptionArray;
 using Achievements = Ref<Array<Ref<GcAchievementData>>>;
 using Scores = Ref<Array<Ref<GcScoreData>>>;
+
+class GcLeaderboard;
 
 class GameCenterPlatform : public ScriptObject
 {
 public:
+    using BoolCallback = std::function<void(bool)>;
+
+    // ---- Operations ----
+    // The user argument is not used; a later request replaces the waiting callback.
+    void Authenticate(const Ref<LocalUser>& user, BoolCallback callback);
+    void LoadFriends(const Ref<LocalUser>& user, BoolCallback callback);
+    // Guarded operations: without a signed-in player the callback answers at once
+    // with false or an empty array, and nothing is sent.
+    void LoadAchievementDescriptions(std::function<void(AchievementDescriptionArray)> callback);
+    void ReportProgress(const Ref<String>& id, double progress, BoolCallback callback);
+    void LoadAchievements(std::function<void(AchievementArray)> callback);
+    void ReportScore(int64_t score, const Ref<String>& board, BoolCallback callback);
+    void LoadScores(const Ref<String>& category, std::function<void(ScoreArray)> callback);
+    // Only a Leaderboard record loads; another leaderboard raises InvalidCastException.
+    void LoadScores(ILeaderboard* board, BoolCallback callback);
+    bool GetLoading(ILeaderboard* board);
+    void LoadUsers(const Ref<Array<Ref<String>>>& userIDs, std::function<void(UserProfileArray)> callback);
+    void ShowAchievementsUI();
+    void ShowLeaderboardUI();
+    Ref<Leaderboard> CreateLeaderboard() { return New<Leaderboard>(); }
+    Ref<Achievement> CreateAchievement() { return New<Achievement>(); }
+    static void ResetAllAchievements(BoolCallback callback);
+    static void ShowDefaultAchievementCompletionBanner(bool value);
+    static void ShowLeaderboardUI(const Ref<String>& board, int32_t timeScope);
+    // Logs and answers false without a signed-in player.
+    static bool VerifyAuthentication();
+
     // ---- Requests ----
     static void Internal_Authenticate();
     static bool Internal_Authenticated();
@@ -114,17 +157,9 @@ public:
     static void TriggerResetAchievementCallback(int32_t result);
 
     // The signed-in player; the identifier is kDefaultUserID until it was read.
-    static constexpr const char* kDefaultUserID = "0";
-    struct LocalUser
-    {
-        bool authenticated = false;
-        Ref<String> userName;
-        Ref<String> userID;
-        bool underage = false;
-        Ref<ScriptObject> image;   // a texture
-    };
-    // Read from the engine on the first query after signing in.
-    static const LocalUser& get_localUser();
+    static constexpr const char* kDefaultUserID = SocialPlatforms::kDefaultUserID;
+    // Made on first query; read from the engine on the first query after signing in.
+    static Ref<LocalUser> get_localUser();
 
     // What the answers fill, and the callback of each kind of request (empty: nobody waits).
     struct Received
@@ -134,10 +169,11 @@ public:
         std::function<void(bool)> authenticate, loadFriends, progress, score, leaderboard, reset;
         std::function<void(UserProfiles)> loadUsers;
         std::function<void(AchievementDescriptions)> loadDescriptions;
-        std::function<void(Achievements)> loadAchievements;
-        std::function<void(Scores)> loadScores;
-        LocalUser localUser;
-        bool hasLocalUser = false;
+        std::function<void(AchievementArray)> loadAchievements;
+        std::function<void(ScoreArray)> loadScores;
+        Ref<LocalUser> localUser;
+        // Every leaderboard load started, for the life of the process.
+        std::vector<Ref<GcLeaderboard>> boards;
     };
     static Received& Results();
 };
@@ -147,6 +183,7 @@ class GcLeaderboard : public ScriptObject
 {
 public:
     GcLeaderboard() = default;
+    explicit GcLeaderboard(Ref<Leaderboard> board) : m_GenericLeaderboard(std::move(board)) {}
     ~GcLeaderboard() override;
     GcLeaderboard(const GcLeaderboard&) = delete;
     GcLeaderboard& operator=(const GcLeaderboard&) = delete;
@@ -156,17 +193,17 @@ public:
     bool Loading();
     void Dispose();
 
-    // Called by the engine by name with the results.
-    void SetScores(Scores scores) { m_Scores = scores; }
-    void SetLocalScore(Ref<GcScoreData> score) { m_LocalScore = score; }
-    void SetMaxRange(uint32_t maxRange) { m_MaxRange = maxRange; }
-    void SetTitle(Ref<String> title) { m_Title = title; }
+    // Called by the engine by name with the results; each fills the leaderboard
+    // record (nothing without one).
+    void SetScores(Scores scores);
+    void SetLocalScore(Ref<GcScoreData> score);
+    void SetMaxRange(uint32_t maxRange);
+    void SetTitle(Ref<String> title);
+    // The same record, by identity.
+    bool Contains(const Leaderboard* board) const { return m_GenericLeaderboard.Get() == board; }
 
     intptr_t m_InternalLeaderboard = 0;
-    Scores m_Scores;
-    Ref<GcScoreData> m_LocalScore;
-    uint32_t m_MaxRange = 0;
-    Ref<String> m_Title;
+    Ref<Leaderboard> m_GenericLeaderboard;
 };
 
 void RegisterGameCenterClasses(ScriptImageBuilder& img);

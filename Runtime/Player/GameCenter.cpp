@@ -70,7 +70,8 @@ GameCenterState& GcState()
     return s_State;
 }
 
-// The queue and its recursive lock live for the whole process.
+// The queue and its lock live for the whole process; the lock is never held
+// while script code runs.
 Mutex& GcQueueMutex()
 {
     static Mutex s_Mutex;
@@ -529,12 +530,17 @@ void QueueGameCenterCallback(const char* method)
 
 void DeliverGameCenterCallback()
 {
-    MutexLock lock(GcQueueMutex());
-    if (GcQueue().empty())
-        return;
-    // Taken off first: the call may queue more (the lock is recursive).
-    const QueuedCallback entry = GcQueue().front();
-    GcQueue().pop_front();
+    // The entry is taken under the lock and delivered after it: a script callback
+    // that queues, or a completion queuing on another thread meanwhile, must not
+    // wait for the callback to end.
+    QueuedCallback entry{};
+    {
+        MutexLock lock(GcQueueMutex());
+        if (GcQueue().empty())
+            return;
+        entry = GcQueue().front();
+        GcQueue().pop_front();
+    }
     if (entry.value)
         InvokeGameCenterCallback(entry.method, *entry.value);
     else
@@ -946,7 +952,9 @@ void InstallGameServiceEngineServices()
     if (!s_Registered)
     {
         s_Registered = true;
-        // The script objects it holds go before the scripting runtime does.
+        // The script objects it holds go before the scripting runtime does, and
+        // so do the script side's received records and leaderboard loads.
         GetEngineCallbacks().playerShutdown.Register(&ResetGameCenter);
+        GetEngineCallbacks().playerShutdown.Register(+[] { gc::GameCenterPlatform::Results() = gc::GameCenterPlatform::Received(); });
     }
 }

@@ -218,8 +218,8 @@ TEST_F(EngineCallbacks, UserImagesOutsideTheReceivedListAreLoggedAndChangeNothin
 {
     using namespace SocialPlatforms::GameCenter;
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    UserProfiles friends = New<Array<Ref<GcUserProfileData>>>(2);
-    (*friends)[1] = New<GcUserProfileData>();
+    UserProfiles friends = New<Array<Ref<SocialPlatforms::UserProfile>>>(2);
+    (*friends)[1] = New<GcUserProfileData>()->ToUserProfile();
     Ref<ScriptObject> picture = New<GcUserProfileData>();   // any object stands for the texture
     ScriptLogCapture log;
     for (int32_t index : {-1, 2})
@@ -228,10 +228,10 @@ TEST_F(EngineCallbacks, UserImagesOutsideTheReceivedListAreLoggedAndChangeNothin
         EXPECT_TRUE(CallByEngine(core.gcSafeSetUserImage, {friends.Get(), picture.Get(), &index}).IsNullReference());
         EXPECT_EQ(log.Count(), 2u) << index;
     }
-    EXPECT_TRUE((*friends)[1]->image.IsNullReference());
+    EXPECT_TRUE((*friends)[1]->get_image().IsNullReference());
     int32_t index = 1;
     CallByEngine(core.gcSafeSetUserImage, {friends.Get(), picture.Get(), &index});
-    EXPECT_EQ((*friends)[1]->image.Get(), picture.Get());
+    EXPECT_EQ((*friends)[1]->get_image().Get(), picture.Get());
 }
 struct MouseButton
 {

@@ -2,6 +2,8 @@
 // script class's answer methods, at once or one queued answer per frame.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Platform/GameService/FakeGameService.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Player/GameCenter.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/GameCenterPlatform.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -19,6 +22,8 @@
 using namespace OrvanEngine;
 using namespace OrvanEngine::SocialPlatforms::GameCenter;
 using GC = GameCenterPlatform;
+using SocialPlatforms::AchievementArray;
+using SocialPlatforms::ScoreArray;
 
 namespace
 {
@@ -51,6 +56,7 @@ protected:
                 RegisterOrvanEngineScriptClasses();
             InstallBindingObjectHooks();
             RegisterPlayerInternalCalls();
+            RegisterDebugBindings();   // the script side logs its refusals
             return true;
         }();
         (void)s_Ready;
@@ -212,20 +218,20 @@ TEST_F(GameCenter, UsersArriveInOrderWithPhotosInCompletionOrderThenOneTrigger)
     for (int32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE((*users)[i]);
-        EXPECT_EQ(ToUTF8((*users)[i]->userName), names[i]);
-        EXPECT_EQ((*users)[i]->isFriend, i == 1 ? 1 : 0);
-        ASSERT_NE(NativeTexture((*users)[i]->image), nullptr);
-        EXPECT_EQ(NativeTexture((*users)[i]->image)->GetDataWidth(), 76);
+        EXPECT_EQ(ToUTF8((*users)[i]->get_userName()), names[i]);
+        EXPECT_EQ((*users)[i]->get_isFriend(), i == 1);
+        ASSERT_NE(NativeTexture((*users)[i]->get_image()), nullptr);
+        EXPECT_EQ(NativeTexture((*users)[i]->get_image())->GetDataWidth(), 76);
     }
     ASSERT_EQ(service.PendingCount(), 3u);   // three photos, answered last first
     service.RunPending(2);
-    EXPECT_EQ(NativeTexture((*users)[2]->image)->GetDataWidth(), 2);
-    EXPECT_EQ(NativeTexture((*users)[0]->image)->GetDataWidth(), 76);
+    EXPECT_EQ(NativeTexture((*users)[2]->get_image())->GetDataWidth(), 2);
+    EXPECT_EQ(NativeTexture((*users)[0]->get_image())->GetDataWidth(), 76);
     service.RunPending(1);
     EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);
     service.RunPending(0);
-    EXPECT_EQ(NativeTexture((*users)[0]->image)->GetDataWidth(), 2);
-    EXPECT_EQ(NativeTexture((*users)[1]->image)->GetDataWidth(), 76);   // the failed photo
+    EXPECT_EQ(NativeTexture((*users)[0]->get_image())->GetDataWidth(), 2);
+    EXPECT_EQ(NativeTexture((*users)[1]->get_image())->GetDataWidth(), 76);   // the failed photo
     EXPECT_EQ(triggers, 0);
     Frame();
     EXPECT_EQ(triggers, 1);
@@ -270,18 +276,18 @@ TEST_F(GameCenter, AchievementsFillTheCacheAndProgressIsSentOnlyWhenItRises)
     done->percentComplete = 100;
     done->completed = true;
     service.achievements = {a, done};
-    Achievements loaded;
-    GC::Results().loadAchievements = [&](Achievements r) { loaded = r; };
+    AchievementArray loaded;
+    GC::Results().loadAchievements = [&](AchievementArray r) { loaded = r; };
     {
         LogCapture log;
         GC::Internal_LoadAchievements();
     }
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->Length(), 2);
-    EXPECT_EQ(ToUTF8((*loaded)[0]->m_Identifier), "first");
-    EXPECT_EQ((*loaded)[0]->m_PercentCompleted, 60.0);
-    EXPECT_EQ((*loaded)[0]->m_LastReportedDate, 1000000000);
-    EXPECT_EQ((*loaded)[1]->m_Completed, 1);
+    EXPECT_EQ(ToUTF8((*loaded)[0]->get_id()), "first");
+    EXPECT_EQ((*loaded)[0]->get_percentCompleted(), 60.0);
+    EXPECT_EQ((*loaded)[0]->get_lastReportedDate().ticks, SocialPlatforms::DateFromSecondsSince1970(1000000000).ticks);
+    EXPECT_TRUE((*loaded)[1]->get_completed());
 
     std::vector<bool> progress;
     GC::Results().progress = [&](bool ok) { progress.push_back(ok); };
@@ -367,20 +373,18 @@ TEST_F(GameCenter, ScoresSplitIntoHalvesAndTheTopScoreQueryAsksForOne)
     second.rank = 2;
     second.value = 7;
     service.boards["board"] = {"The Board", {top, second}};
-    Scores scores;
-    GC::Results().loadScores = [&](Scores s) { scores = s; };
+    ScoreArray scores;
+    GC::Results().loadScores = [&](ScoreArray s) { scores = s; };
     {
         LogCapture log;
         GC::Internal_LoadScores(String::New("board"));
     }
     ASSERT_TRUE(scores);
     ASSERT_EQ(scores->Length(), 1);
-    EXPECT_EQ((*scores)[0]->m_ValueLow, 0);
-    EXPECT_EQ((*scores)[0]->m_ValueHigh, 256);
-    EXPECT_EQ((*scores)[0]->Value(), int64_t(1) << 40);
-    EXPECT_EQ((*scores)[0]->m_Date, 1500000000);
-    EXPECT_EQ(ToUTF8((*scores)[0]->m_PlayerID), "G:9");
-    EXPECT_EQ(ToUTF8((*scores)[0]->m_Category), "board");
+    EXPECT_EQ((*scores)[0]->get_value(), int64_t(1) << 40);
+    EXPECT_EQ((*scores)[0]->get_date().ticks, SocialPlatforms::DateFromSecondsSince1970(1500000000).ticks);
+    EXPECT_EQ(ToUTF8((*scores)[0]->get_userID()), "G:9");
+    EXPECT_EQ(ToUTF8((*scores)[0]->get_leaderboardID()), "board");
     EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);   // direct, not queued
 
     // A date past 2038 is the latest the 32-bit record holds; the log line describes it whole.
@@ -394,7 +398,7 @@ TEST_F(GameCenter, ScoresSplitIntoHalvesAndTheTopScoreQueryAsksForOne)
     }
     ASSERT_TRUE(scores);
     ASSERT_EQ(scores->Length(), 1);
-    EXPECT_EQ((*scores)[0]->m_Date, INT32_MAX);
+    EXPECT_EQ((*scores)[0]->get_date().ticks, SocialPlatforms::DateFromSecondsSince1970(INT32_MAX).ticks);
 
     service.failures["LoadScores"] = "offline";
     {
@@ -416,7 +420,8 @@ TEST_F(GameCenter, ALeaderboardReceivesItsScoresLocalScoreRangeAndTitle)
     other.playerID = "G:x";
     service.boards["b"] = {"Bee", {other, other, mine}};
     service.deferCompletions = true;
-    Ref<GcLeaderboard> board = New<GcLeaderboard>();
+    Ref<SocialPlatforms::Leaderboard> record = New<SocialPlatforms::Leaderboard>();
+    Ref<GcLeaderboard> board = New<GcLeaderboard>(record);
     std::vector<bool> done;
     GC::Results().leaderboard = [&](bool ok) { done.push_back(ok); };
     {
@@ -426,12 +431,12 @@ TEST_F(GameCenter, ALeaderboardReceivesItsScoresLocalScoreRangeAndTitle)
         service.RunAllPending();
     }
     EXPECT_FALSE(board->Loading());
-    ASSERT_TRUE(board->m_Scores);
-    EXPECT_EQ(board->m_Scores->Length(), 2);   // ranks 2 and 3
-    ASSERT_TRUE(board->m_LocalScore);
-    EXPECT_EQ(board->m_LocalScore->m_ValueLow, 42);
-    EXPECT_EQ(board->m_MaxRange, 3u);
-    EXPECT_EQ(ToUTF8(board->m_Title), "Bee");
+    ASSERT_TRUE(record->get_scores());
+    EXPECT_EQ(record->get_scores()->Length(), 2);   // ranks 2 and 3
+    ASSERT_TRUE(record->get_localUserScore());
+    EXPECT_EQ(record->get_localUserScore()->get_value(), 42);
+    EXPECT_EQ(record->get_maxRange(), 3u);
+    EXPECT_EQ(ToUTF8(record->get_title()), "Bee");
     EXPECT_TRUE(done.empty());
     Frame();
     EXPECT_EQ(done, std::vector<bool>({true}));
@@ -443,18 +448,18 @@ TEST_F(GameCenter, ALeaderboardReceivesItsScoresLocalScoreRangeAndTitle)
         LogCapture log;
         service.RunAllPending();
     }
-    ASSERT_TRUE(board->m_Scores);
-    EXPECT_EQ(board->m_Scores->Length(), 2);
+    ASSERT_TRUE(record->get_scores());
+    EXPECT_EQ(record->get_scores()->Length(), 2);
 
     // A failed load sets nothing and answers 0.
     service.failures["LoadScores"] = "offline";
-    board->m_Scores = nullptr;
+    record->SetScores(nullptr);
     board->Internal_LoadScores(String::New("b"), 1, 5, 0, 1);
     {
         LogCapture log;
         service.RunAllPending();
     }
-    EXPECT_FALSE(board->m_Scores);
+    EXPECT_FALSE(record->get_scores());
     Frame();
     Frame();
     EXPECT_EQ(done, std::vector<bool>({true, true, false}));
@@ -491,9 +496,9 @@ TEST_F(GameCenter, DescriptionsThenTheirImagesThenOneTrigger)
     AchievementDescriptions list = GC::Results().descriptions;
     ASSERT_TRUE(list);
     ASSERT_EQ(list->Length(), 2);
-    EXPECT_EQ(ToUTF8((*list)[0]->m_Title), "First");
-    EXPECT_EQ((*list)[0]->m_Hidden, 1);
-    EXPECT_EQ((*list)[0]->m_Points, 10);
+    EXPECT_EQ(ToUTF8((*list)[0]->get_title()), "First");
+    EXPECT_TRUE((*list)[0]->get_hidden());
+    EXPECT_EQ((*list)[0]->get_points(), 10);
     EXPECT_FALSE((*list)[0]->m_Image);
     service.RunAllPending();
     EXPECT_FALSE((*list)[0]->m_Image);
@@ -528,4 +533,279 @@ TEST_F(GameCenter, AScreenIsShownOnceAndReleasedWhenThePlayerClosesIt)
     ASSERT_EQ(service.screens.size(), 3u);
     EXPECT_EQ(service.screens[1]->viewState, 0);
     EXPECT_EQ(service.screens[2]->viewState, 1);
+}
+
+// The queue's lock is not held while a delivered callback runs: completions on
+// other threads and the callback itself queue freely, and each frame still
+// delivers one entry in queue order.
+using GameCenterQueueThreads = GameCenter;
+
+TEST_F(GameCenterQueueThreads, ACallbackThatWaitsForAnotherThreadsQueueingGoesOn)
+{
+    std::vector<std::string> order;
+    GC::Results().score = [&](bool ok) {
+        order.push_back(ok ? "score 1" : "score 0");
+        // A completion on another thread while this callback runs: with the lock
+        // held across the call, the join would never return.
+        std::thread completion([] { QueueGameCenterCallback("ProgressCallbackWrapper", 0); });
+        completion.join();
+        QueueGameCenterCallback("TriggerResetAchievementCallback", 1);   // and one from the callback
+    };
+    GC::Results().progress = [&](bool ok) { order.push_back(ok ? "progress 1" : "progress 0"); };
+    GC::Results().reset = [&](bool ok) { order.push_back(ok ? "reset 1" : "reset 0"); };
+    QueueGameCenterCallback("ScoreCallbackWrapper", 1);
+    Frame();
+    EXPECT_EQ(order, std::vector<std::string>({"score 1"}));
+    EXPECT_EQ(GameCenterQueuedCallbackCount(), 2u);
+    Frame();
+    Frame();
+    EXPECT_EQ(order, std::vector<std::string>({"score 1", "progress 0", "reset 1"}));
+}
+
+TEST_F(GameCenterQueueThreads, CompletionsFromSeveralThreadsArriveOnePerFrameInEachThreadsOrder)
+{
+    // Each producer has its own answer kind and alternates 1, 0, 1, ...: a lost,
+    // repeated or reordered entry of one producer breaks its alternation.
+    constexpr int kPerThread = 60;
+    const char* methods[] = {"ScoreCallbackWrapper", "ProgressCallbackWrapper", "TriggerResetAchievementCallback", "LeaderboardCallbackWrapper"};
+    std::vector<bool> seen[4];
+    GC::Results().score = [&](bool ok) { seen[0].push_back(ok); };
+    GC::Results().progress = [&](bool ok) { seen[1].push_back(ok); };
+    GC::Results().reset = [&](bool ok) { seen[2].push_back(ok); };
+    GC::Results().leaderboard = [&](bool ok) { seen[3].push_back(ok); };
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t)
+        producers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i)
+                QueueGameCenterCallback(methods[t], i % 2 == 0 ? 1 : 0);
+        });
+    size_t delivered = 0;
+    while (delivered < 4 * kPerThread)
+    {
+        Frame();
+        size_t now = 0;
+        for (const std::vector<bool>& s : seen)
+            now += s.size();
+        ASSERT_LE(now, delivered + 1) << "more than one entry in a frame";
+        const bool progressed = now > delivered;
+        delivered = now;
+        if (!progressed)
+            std::this_thread::yield();
+    }
+    for (std::thread& p : producers)
+        p.join();
+    for (int t = 0; t < 4; ++t)
+    {
+        ASSERT_EQ(seen[t].size(), static_cast<size_t>(kPerThread)) << methods[t];
+        for (int i = 0; i < kPerThread; ++i)
+            EXPECT_EQ(seen[t][i], i % 2 == 0) << methods[t] << " entry " << i;
+    }
+    EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);
+}
+
+// ---- The script side's operations and records over the same service ----------------
+
+namespace
+{
+Ref<GcScoreData> ScoreData(int32_t low, int32_t high)
+{
+    Ref<GcScoreData> d = New<GcScoreData>();
+    d->m_Category = String::New("b");
+    d->m_ValueLow = low;
+    d->m_ValueHigh = high;
+    return d;
+}
+} // namespace
+
+TEST_F(GameCenterUnavailable, TheScriptSideSignsInToNothingAndRefusesGuardedRequestsAtOnce)
+{
+    pal::SetGameServiceForTesting(nullptr);
+    ResetGameCenter();
+    Ref<GC> platform = New<GC>();
+    std::vector<std::string> answers;
+    platform->Authenticate(GC::get_localUser(), [&](bool ok) { answers.push_back(ok ? "signed in" : "not signed in"); });
+    EXPECT_EQ(answers, std::vector<std::string>({"not signed in"}));   // before Authenticate returned
+    EXPECT_EQ(ToUTF8(GC::get_localUser()->get_userName()), "");
+    EXPECT_FALSE(GC::get_localUser()->get_authenticated());
+
+    LogCapture log;
+    SocialPlatforms::AchievementArray achievements;
+    platform->LoadAchievements([&](SocialPlatforms::AchievementArray a) { achievements = a; });
+    ASSERT_TRUE(achievements);
+    EXPECT_EQ(achievements->Length(), 0);
+    EXPECT_FALSE(GC::Results().loadAchievements);   // nothing stored, nothing sent
+    EXPECT_EQ(log.Count(), 1u);
+    bool reported = true;
+    platform->ReportScore(5, String::New("b"), [&](bool ok) { reported = ok; });
+    EXPECT_FALSE(reported);
+    EXPECT_FALSE(platform->GetLoading(platform->CreateLeaderboard().Get()));
+    // A guarded request without a callback is a null-reference error.
+    EXPECT_THROW(platform->LoadAchievements(nullptr), NullReferenceException);
+}
+
+TEST_F(GameCenter, GuardedRequestsSendNothingUntilSignedInThenRunEndToEnd)
+{
+    service.authenticated = false;
+    Ref<GC> platform = New<GC>();
+    {
+        LogCapture log;
+        platform->LoadAchievements([](SocialPlatforms::AchievementArray) {});
+        platform->ReportProgress(String::New("a"), 10, [](bool) {});
+    }
+    EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "LoadAchievements"), 0);
+    EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "ReportAchievement"), 0);
+
+    // Two sign-ins before the answer: only the second callback hears it.
+    service.deferCompletions = true;
+    service.signInSucceeds = true;
+    std::vector<std::string> answers;
+    platform->Authenticate(nullptr, [&](bool ok) { answers.push_back(ok ? "first 1" : "first 0"); });
+    platform->Authenticate(nullptr, [&](bool ok) { answers.push_back(ok ? "second 1" : "second 0"); });
+    service.RunAllPending();
+    while (GameCenterQueuedCallbackCount() > 0)
+        Frame();
+    EXPECT_EQ(answers, std::vector<std::string>({"second 1"}));
+    ASSERT_TRUE(GC::get_localUser()->get_authenticated());
+    EXPECT_EQ(ToUTF8(GC::get_localUser()->get_userName()), "Local Player");
+    EXPECT_EQ(ToUTF8(GC::get_localUser()->get_id()), service.localPlayer.playerID);
+
+    // Signed in: a score report, a progress report and a leaderboard load.
+    service.deferCompletions = false;
+    std::vector<std::string> done;
+    platform->ReportScore(int64_t(5) << 32, String::New("b"), [&](bool ok) { done.push_back(ok ? "score 1" : "score 0"); });
+    Frame();
+    platform->ReportProgress(String::New("a"), 40, [&](bool ok) { done.push_back(ok ? "progress 1" : "progress 0"); });
+    Frame();
+    pal::GsScore s;
+    s.leaderboardID = "b";
+    s.playerID = "G:x";
+    s.value = 7;
+    s.rank = 1;
+    service.boards["b"] = {"Bee", {s}};
+    Ref<SocialPlatforms::Leaderboard> board = platform->CreateLeaderboard();
+    board->set_id(String::New("b"));
+    {
+        LogCapture log;
+        platform->LoadScores(board.Get(), [&](bool ok) { done.push_back(ok ? "board 1" : "board 0"); });
+    }
+    Frame();
+    EXPECT_EQ(done, std::vector<std::string>({"score 1", "progress 1", "board 1"}));
+    ASSERT_TRUE(board->get_scores());
+    ASSERT_EQ(board->get_scores()->Length(), 1);
+    EXPECT_EQ((*board->get_scores())[0]->get_value(), 7);
+    EXPECT_EQ(ToUTF8(board->get_title()), "Bee");
+    EXPECT_FALSE(platform->GetLoading(board.Get()));
+    EXPECT_EQ(GC::Results().boards.size(), 1u);
+    // Another leaderboard type is refused.
+    struct OtherBoard : SocialPlatforms::ILeaderboard
+    {
+    } other;
+    EXPECT_THROW(platform->LoadScores(&other, [](bool) {}), InvalidCastException);
+}
+
+TEST_F(GameCenter, AnOutOfRangeFriendImageIsLoggedAndChangesNothing)
+{
+    GC::ClearFriends(1);
+    Ref<GcUserProfileData> friendData = New<GcUserProfileData>();
+    friendData->userName = String::New("f");
+    friendData->isFriend = 1;
+    GC::SetFriends(friendData, 0);
+    UserProfiles before = GC::Results().friends;
+    Ref<SocialPlatforms::UserProfile> kept = (*before)[0];
+    Ref<ScriptObject> picture = New<GcUserProfileData>();   // any object stands for the texture
+    LogCapture log;
+    GC::SetFriendImage(picture, -1);
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_EQ(GC::Results().friends.Get(), before.Get());
+    EXPECT_EQ((*before)[0].Get(), kept.Get());
+    EXPECT_TRUE(kept->get_image().IsNullReference());
+    EXPECT_TRUE(kept->get_isFriend());
+}
+
+TEST(GameCenterRecords, MarshalledRecordsConvertFieldByField)
+{
+    // Scores: the low word is unsigned whatever its sign bit says.
+    const struct
+    {
+        int32_t low, high;
+        int64_t value;
+    } scores[] = {
+        {static_cast<int32_t>(3000000000u), 0, 3000000000},   // negative as signed
+        {5, 1, 4294967301},
+        {-1, -1, -1},
+        {0, 0, 0},
+    };
+    for (const auto& c : scores)
+        EXPECT_EQ(ScoreData(c.low, c.high)->ToScore()->get_value(), c.value) << c.low << " " << c.high;
+
+    Ref<GcAchievementData> a = New<GcAchievementData>();
+    a->m_LastReportedDate = 86400;
+    a->m_Hidden = 2;
+    EXPECT_EQ(SocialPlatforms::DateText(a->ToAchievement()->get_lastReportedDate()), "1970-01-02 00:00:00");
+    EXPECT_TRUE(a->ToAchievement()->get_hidden());
+
+    // Only 1 is a friend; any nonzero hidden flag hides.
+    Ref<GcUserProfileData> p = New<GcUserProfileData>();
+    for (int32_t flag : {0, 1, 2, -1})
+    {
+        p->isFriend = flag;
+        EXPECT_EQ(p->ToUserProfile()->get_isFriend(), flag == 1) << flag;
+        EXPECT_EQ(p->ToUserProfile()->get_state(), 3);
+    }
+    Ref<GcAchievementDescriptionData> d = New<GcAchievementDescriptionData>();
+    for (int32_t flag : {0, 1, 2})
+    {
+        d->m_Hidden = flag;
+        EXPECT_EQ(d->ToAchievementDescription()->get_hidden(), flag != 0) << flag;
+    }
+
+    // AddToArray outside the array logs and keeps it.
+    SocialPlatforms::UserProfileArray list = New<Array<Ref<SocialPlatforms::UserProfile>>>(1);
+    p->AddToArray(list, 0);
+    Ref<SocialPlatforms::UserProfile> first = (*list)[0];
+    ASSERT_TRUE(first);
+    p->AddToArray(list, 1);
+    p->AddToArray(list, -1);
+    EXPECT_EQ((*list)[0].Get(), first.Get());
+}
+
+TEST(GameCenterRecords, NewRecordsHoldTheirDefaults)
+{
+    Ref<SocialPlatforms::Leaderboard> board = New<SocialPlatforms::Leaderboard>();
+    EXPECT_EQ(board->get_range().from, 1);
+    EXPECT_EQ(board->get_range().count, 10);
+    EXPECT_EQ(board->get_userScope(), 0);
+    EXPECT_EQ(board->get_timeScope(), 2);
+    ASSERT_TRUE(board->GetUserFilter());
+    EXPECT_EQ(board->GetUserFilter()->Length(), 0);
+    ASSERT_TRUE(board->get_scores());
+    EXPECT_EQ(board->get_scores()->Length(), 0);
+    EXPECT_FALSE(board->get_loading());
+    EXPECT_EQ(board->get_maxRange(), 0u);
+    ASSERT_TRUE(board->get_localUserScore());
+    EXPECT_EQ(board->get_localUserScore()->get_value(), 0);
+
+    Ref<SocialPlatforms::Score> score = New<SocialPlatforms::Score>(String::New("b"), 9);
+    EXPECT_EQ(score->get_rank(), -1);
+    EXPECT_EQ(ToUTF8(score->get_userID()), SocialPlatforms::kDefaultUserID);
+    EXPECT_EQ(ToUTF8(score->get_formattedValue()), "");
+
+    Ref<SocialPlatforms::Achievement> achievement = New<SocialPlatforms::Achievement>(String::New("x"), 25.0);
+    EXPECT_FALSE(achievement->get_completed());
+    EXPECT_FALSE(achievement->get_hidden());
+    EXPECT_EQ(achievement->get_lastReportedDate().ticks, 0);   // the earliest date
+
+    Ref<SocialPlatforms::LocalUser> user = New<SocialPlatforms::LocalUser>();
+    EXPECT_EQ(ToUTF8(user->get_id()), SocialPlatforms::kDefaultUserID);
+    EXPECT_FALSE(user->get_authenticated());
+    EXPECT_FALSE(user->get_isFriend());
+    EXPECT_EQ(user->get_state(), 3);
+    ASSERT_TRUE(user->get_friends());
+    EXPECT_EQ(user->get_friends()->Length(), 0);
+
+    // The text forms list their parts in order.
+    EXPECT_EQ(New<SocialPlatforms::UserProfile>(String::New("n"), String::New("id"), true, 3, Ref<ScriptObject>())->ToString(), "id - n - True - 3");
+    EXPECT_EQ(New<SocialPlatforms::Score>(String::New("b"), 4, String::New("p"), SocialPlatforms::DateFromSecondsSince1970(0), String::New("4"), 2)
+                  ->ToString(),
+              "Rank: '2' Value: '4' Category: 'b' PlayerID: 'p' Date: '1970-01-01 00:00:00'");
 }
