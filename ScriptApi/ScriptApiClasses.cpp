@@ -22,6 +22,7 @@
 #include "ScriptApi/GL.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/iOSAds.h"
+#include "ScriptApi/AndroidJNI.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Network.h"
 #include "ScriptApi/Pathfinding.h"
@@ -108,6 +109,7 @@ void RegisterOrvanEngineScriptClasses()
     iOS::RegisterNotificationClasses(img);
     SocialPlatforms::GameCenter::RegisterGameCenterClasses(img);
     iOS::RegisterAdClasses(img);
+    RegisterAndroidBridgeClasses(img);
     RegisterCameraClasses(img);
     RegisterGUILayerClasses(img);
     RegisterSendMouseEventsClasses(img);

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
+#include "Runtime/Scripting/Bindings/AndroidJNIBindings.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
@@ -34,6 +35,7 @@
 void RegisterAllInternalCalls()
 {
     // One line per group, in the list's order.
+    RegisterAndroidJNIBindings();            // OrvanEngine.AndroidJNI, AndroidJNIHelper
     RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
     RegisterApplicationLogBindings();        // OrvanEngine.Application (log callbacks)
     RegisterAssetBundleBindings();           // OrvanEngine.AssetBundle, AssetBundleCreateRequest
