@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/LODGroupRenderers.h"
+#include "Runtime/Graphics/LOD/CullingGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
@@ -580,6 +581,18 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     ApplyCameraLODMasks(*camera, p);
 
     CullRendererScene(GetRendererScene(), results);
+    // Script culling groups see every culled camera's frustum.
+    {
+        float planes[kPlaneFrustumCount][4];
+        for (int i = 0; i < p.planeCount && i < kPlaneFrustumCount; ++i)
+        {
+            planes[i][0] = p.planes[i].normal.x;
+            planes[i][1] = p.planes[i].normal.y;
+            planes[i][2] = p.planes[i].normal.z;
+            planes[i][3] = p.planes[i].distance;
+        }
+        UpdateCullingGroups(self, planes, std::min(p.planeCount, static_cast<int>(kPlaneFrustumCount)));
+    }
     // Submissions without a component: the global ones and this camera's own.
     results.visibleGlobalIntermediate.clear();
     results.visibleCameraIntermediate.clear();

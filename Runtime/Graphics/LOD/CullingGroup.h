@@ -1,12 +1,47 @@
 #pragma once
-// A script culling group's native side: the scene keeps every live group in its
-// culling list so that cameras can test the group's spheres. Groups are made and
+// A script culling group's native side: bounding spheres whose visibility from
+// one target camera and whose distance band from a reference point are worked
+// out every time a camera culls, with the changes reported back as events. The
+// scene keeps every live group in its culling list. Groups are made, changed and
 // destroyed on the main thread.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Objects/BaseObject.h"
 
 class CullingGroup;
+
+// State byte: bit 7 visible, bits 0..6 the distance band.
+enum : uint8_t { kCullingGroupVisible = 0x80 };
+
+struct CullingGroupEvent
+{
+    int32_t index;
+    uint8_t previousState;
+    uint8_t currentState;
+    uint8_t unused[2];
+};
+static_assert(sizeof(CullingGroupEvent) == 8, "the script side reads events 8 bytes apart");
 
 CullingGroup* CreateCullingGroup();
 // Takes the group out of the scene's culling and frees it; null does nothing.
 void DestroyCullingGroup(CullingGroup* group);
 size_t GetSceneCullingGroupCount();
+
+// The group's values; the spheres are (x, y, z, radius), copied.
+void SetCullingGroupSpheres(CullingGroup& group, const float* spheres, int count);
+void SetCullingGroupTargetCamera(CullingGroup& group, InstanceID camera);
+void SetCullingGroupReferencePoint(CullingGroup& group, float x, float y, float z);
+// Distances (not squared), ascending; a sphere past the last one is invisible unless keepBeyondLast.
+void SetCullingGroupDistances(CullingGroup& group, const float* distances, int count, bool keepBeyondLast);
+void SetCullingGroupScriptObject(CullingGroup& group, void* scriptObject);
+uint8_t GetCullingGroupState(const CullingGroup& group, int sphere);
+
+// Where the events go: the script side's SendEvents, called twice per group and camera
+// (the spheres that became visible, then every other change), even with no events.
+typedef void (*CullingGroupEventSink)(void* scriptObject, const CullingGroupEvent* events, int count);
+void SetCullingGroupEventSink(CullingGroupEventSink sink);
+
+// Every group for one culled camera: planes are (nx, ny, nz, d), a point p is inside when n·p + d >= 0.
+void UpdateCullingGroups(InstanceID camera, const float (*planes)[4], int planeCount);
