@@ -202,6 +202,25 @@ double BalanceConfig::GetItemAmountForLevel(Player& player, double f, double x) 
     const double s = facts.SumStepValues(player, bonus, f);
     return std::floor(MaxOfBalance(s, ItemAmountMinimumScale * f));
 }
+std::shared_ptr<IStepCostFacts>& BalanceConfig::StepCostFacts()
+{
+    static auto* s_Facts = new std::shared_ptr<IStepCostFacts>();
+    return *s_Facts;
+}
+int32_t BalanceConfig::GetAffordableSteps(Player& player, int32_t kind, int32_t n, double base) const
+{
+    const int32_t stat = kind == 1 ? 4 : kind == 2 ? 1 : kind == 3 ? 12 : 0;
+    IStepCostFacts& facts = Deref(StepCostFacts());
+    const double v = facts.GetPrototypeStat(player, stat);
+    const double w = facts.GetScaledStat(player, stat);
+    const double t = (std::pow(base, n) * SeriesSum(n) * GetKindMultiplier(kind) * StepCostScale - v) / w;
+    return GetKindSeriesSteps(kind, t);
+}
+int32_t BalanceConfig::GetPerUnitTotal(const UnitValues& record, int32_t a, bool second)
+{
+    const int64_t product = static_cast<int64_t>(a) * (second ? record.Second : record.First);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(product)));
+}
 double BalanceConfig::GetRewardAmountA(Player& player) const
 {
     return std::floor(MaxOfBalance(BalanceFactsSeam().SumStepValues(player, 0, RewardAmountFactorA), RewardAmountFactorA * ItemAmountMinimumScale));

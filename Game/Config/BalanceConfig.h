@@ -79,6 +79,23 @@ using WeightedEntryMapRef = std::shared_ptr<OrderedDict<std::string, BalanceWeig
 using SizedEntryList = std::vector<BalanceSizedEntry>;
 using CatalogValueMap = OrderedDict<std::string, KindEntry>;
 
+// What the affordable-step count reads of the active character (characters, prototypes).
+class IStepCostFacts
+{
+public:
+    virtual ~IStepCostFacts() = default;
+    // The active character's prototype's stat, and the character's scaled stat.
+    virtual double GetPrototypeStat(Player& player, int32_t stat) = 0;
+    virtual double GetScaledStat(Player& player, int32_t stat) = 0;
+};
+
+// A record's two unit values (per-unit totals).
+struct UnitValues
+{
+    int32_t First = 0;
+    int32_t Second = 0;
+};
+
 class BalanceConfig final : public IBalanceConfig
 {
 public:
@@ -136,6 +153,14 @@ public:
     double GetItemAmountForLevel(Player& player, double f, double x) const;
     double GetRewardAmountA(Player& player) const;
     double GetRewardAmountB(Player& player) const;
+    // Published by the characters' subsystem; none: the null-reference error.
+    static std::shared_ptr<IStepCostFacts>& StepCostFacts();
+    // The steps of the kind's series that (base^n S(n) x kind multiplier x
+    // StepCostScale - the prototype's stat) / the scaled stat buys; the stat is 4,
+    // 1 or 12 for kinds 1 to 3, else 0.
+    int32_t GetAffordableSteps(Player& player, int32_t kind, int32_t n, double base) const;
+    // a x the second or first unit value, wrapping as 32-bit arithmetic does.
+    static int32_t GetPerUnitTotal(const UnitValues& record, int32_t a, bool second);
 
     // ---- Milestones --------------------------------------------------------
     int32_t NextMilestoneLevel(int32_t level, int32_t start, int32_t step) const;

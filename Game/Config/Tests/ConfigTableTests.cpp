@@ -471,3 +471,49 @@ TEST(SpriteRefs, EqualityNoneAndColourTextsRoundTrip)
     EXPECT_THROW(ColorText::FromHex("12345G", 1), OrvanEngine::FormatException);
 }
 } // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// The active character's stats by id: the prototype's and the scaled one.
+struct StepCostStandIn final : IStepCostFacts
+{
+    std::vector<int32_t> asked;
+    double GetPrototypeStat(Player&, int32_t stat) override
+    {
+        asked.push_back(stat);
+        return 1;
+    }
+    double GetScaledStat(Player&, int32_t) override { return 2; }
+};
+} // namespace
+
+// Hand-derived with b = 2, K = 1: base 1, n = 3 gives (1 x 7 x 1 x 1 - 1) / 2 = 3,
+// which the kind series (multiplier 1) reaches in log2(4) = 2 steps.
+TEST_F(ConfigTables, AffordableStepsReadTheKindsStatAndPerUnitTotalsWrap)
+{
+    BalanceConfig b;
+    b.SeriesGrowth = 2;
+    b.SeriesStepsPerUnit = 1;
+    b.KindMultiplier1 = 1;
+    b.KindMultiplier2 = 3;
+    b.KindMultiplier3 = 1;
+    StandInPlayer who;
+    Player& player = *reinterpret_cast<Player*>(&who);
+    EXPECT_THROW(b.GetAffordableSteps(player, 1, 3, 1), OrvanEngine::NullReferenceException) << "no characters published";
+    auto facts = std::make_shared<StepCostStandIn>();
+    BalanceConfig::StepCostFacts() = facts;
+    EXPECT_EQ(b.GetAffordableSteps(player, 1, 3, 1), 2);
+    // Kind 2 triples the cost and the series: (21 - 1) / 2 = 10 of 3 x (2^s - 1): s = log2(10 / 3 + 1), truncated to 2.
+    EXPECT_EQ(b.GetAffordableSteps(player, 2, 3, 1), 2);
+    EXPECT_EQ(b.GetAffordableSteps(player, 3, 1, 1), 0) << "(1 - 1) / 2 buys nothing";
+    EXPECT_EQ(b.GetAffordableSteps(player, 7, 1, 1), 0);
+    EXPECT_EQ(facts->asked, (std::vector<int32_t>{4, 1, 12, 0}));
+    BalanceConfig::StepCostFacts() = nullptr;
+
+    EXPECT_EQ(BalanceConfig::GetPerUnitTotal(UnitValues{3, 5}, 4, false), 12);
+    EXPECT_EQ(BalanceConfig::GetPerUnitTotal(UnitValues{3, 5}, 4, true), 20);
+    EXPECT_EQ(BalanceConfig::GetPerUnitTotal(UnitValues{0, 65536}, 65536, true), 0) << "2^32 wraps to 0";
+}
+} // namespace Game::test
