@@ -483,6 +483,10 @@ void PhysicsManager::Simulate(float dt)
     // Cloth follows its skin whether or not bodies move.
     for (Cloth* c : m_Cloths)
         c->PrepareStep();
+    // The pose before this step is what interpolation starts from.
+    for (Rigidbody* b : m_Bodies)
+        if (b->m_Interpolate != 0)
+            b->BeginInterpolationStep();
     if (scene->GetDynamicBodyCount() == 0 && m_Cloths.empty())
         return;
     for (ConfigurableJoint* j : m_Joints)
@@ -523,8 +527,7 @@ void PhysicsManager::WritePoses()
         // The kit has no axis locks: an awake body's frozen axes are put back first.
         if (b->GetConstraints() != 0 && !b->GetActor()->IsSleeping())
             b->ApplyConstraints();
-        b->StorePose(true);
-        if (b->GetIsKinematic() || b->m_Interpolate == 1)
+        if (b->GetIsKinematic())
             continue;
         const physkit::Pose p = b->GetActor()->GetGlobalPose();
         b->GetComponentTransform().SetPositionAndRotation(FromKit(p.p), FromKit(p.q));
@@ -532,12 +535,18 @@ void PhysicsManager::WritePoses()
     m_WritingPoses = false;
 }
 
-void PhysicsManager::Interpolate(float t)
+void PhysicsManager::Interpolate(float a, float elapsed)
 {
     m_WritingPoses = true;
     for (Rigidbody* b : std::vector<Rigidbody*>(m_Bodies))
-        b->WriteInterpolated(t);
+        b->WriteInterpolated(a, elapsed);
     m_WritingPoses = false;
+}
+
+void PhysicsManager::RestoreBodyPoses()
+{
+    for (Rigidbody* b : m_Bodies)
+        b->RestorePose();
 }
 
 namespace

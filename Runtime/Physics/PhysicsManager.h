@@ -80,8 +80,11 @@ public:
     // One fixed step of dt seconds: skipped without a dynamic body. The kit runs
     // it as one job; the main thread helps with queued jobs until it is done.
     void Simulate(float dt);
-    // Poses between the last two steps, for bodies that interpolate (t in 0..1).
-    void Interpolate(float t);
+    // Poses between the last two steps for bodies that interpolate (a in 0..1),
+    // ahead of the last by `elapsed` seconds for those that extrapolate.
+    void Interpolate(float a, float elapsed = 0);
+    // Before a frame's fixed steps: those bodies' transforms back at their actors' poses.
+    void RestoreBodyPoses();
     uint64_t GetStepCount() const { return m_Steps; }
 
     // Queries. Directions are unit vectors.

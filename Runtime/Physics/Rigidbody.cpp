@@ -25,7 +25,11 @@ void RigidbodyTransformChangedMessage(Object* receiver, int, MessageData& data)
     const float d = std::fabs(now.p.x - has.p.x) + std::fabs(now.p.y - has.p.y) + std::fabs(now.p.z - has.p.z) + std::fabs(now.q.x - has.q.x) +
                     std::fabs(now.q.y - has.q.y) + std::fabs(now.q.z - has.q.z) + std::fabs(now.q.w - has.q.w);
     if (d > 1e-6f)
+    {
+        // Moved by its transform: a teleport, not a pose to interpolate from.
+        body.ResetInterpolation();
         body.GetActor()->SetGlobalPose(now);
+    }
     if (static_cast<uint32_t>(data.intValue) & kTransformChangedScale)
         body.RecreateColliders();
 }
@@ -148,7 +152,8 @@ void Rigidbody::CreateActor()
     }
     m_Actor->SetMass(m_Mass);
     scene->AddActor(*m_Actor);
-    m_Current = m_Previous = m_Actor->GetGlobalPose();
+    m_Previous = m_Actor->GetGlobalPose();
+    m_InterpolationReset = true;
     if (manager)
         manager->AddBody(*this);
     RecreateColliders();
@@ -334,7 +339,10 @@ void Rigidbody::SetPosition(const Vector3f& p)
     if (m_IsKinematic)
         m_Actor->SetKinematicTarget(pose);
     else
+    {
+        m_InterpolationReset = true;
         m_Actor->SetGlobalPose(pose);
+    }
 }
 
 bool Rigidbody::SetRotation(const Quaternionf& q)
@@ -352,7 +360,10 @@ bool Rigidbody::SetRotation(const Quaternionf& q)
     if (m_IsKinematic)
         m_Actor->SetKinematicTarget(pose);
     else
+    {
+        m_InterpolationReset = true;
         m_Actor->SetGlobalPose(pose);
+    }
     return true;
 }
 
@@ -448,29 +459,68 @@ int32_t Rigidbody::GetDepth() const
     return depth;
 }
 
-void Rigidbody::StorePose(bool previous)
+void Rigidbody::BeginInterpolationStep()
 {
-    if (!m_Actor)
-        return;
-    if (previous)
-        m_Previous = m_Current;
-    m_Current = m_Actor->GetGlobalPose();
+    m_InterpolationReset = false;
+    if (m_Actor && m_Interpolate == 1)
+        m_Previous = m_Actor->GetGlobalPose();
 }
 
-void Rigidbody::WriteInterpolated(float t)
+void Rigidbody::WriteInterpolated(float t, float elapsed)
 {
-    if (!m_Actor || m_Interpolate != 1)
+    if (!m_Actor || m_Interpolate == 0 || m_InterpolationReset || m_Actor->IsSleeping())
         return;
-    const float a = std::clamp(t, 0.0f, 1.0f);
-    const physkit::Vec3 p(m_Previous.p.x + (m_Current.p.x - m_Previous.p.x) * a, m_Previous.p.y + (m_Current.p.y - m_Previous.p.y) * a,
-                          m_Previous.p.z + (m_Current.p.z - m_Previous.p.z) * a);
-    // Normalised linear blend of the rotations, along the shorter way.
-    physkit::Quat q0 = m_Previous.q, q1 = m_Current.q;
-    const float dot = q0.x * q1.x + q0.y * q1.y + q0.z * q1.z + q0.w * q1.w;
-    const float s = dot < 0 ? -1.0f : 1.0f;
-    physkit::Quat q(q0.x + (s * q1.x - q0.x) * a, q0.y + (s * q1.y - q0.y) * a, q0.z + (s * q1.z - q0.z) * a, q0.w + (s * q1.w - q0.w) * a);
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (n > 0)
-        q = physkit::Quat(q.x / n, q.y / n, q.z / n, q.w / n);
+    const physkit::Pose now = m_Actor->GetGlobalPose();
+    physkit::Vec3 p;
+    physkit::Quat q;
+    if (m_Interpolate == 2)
+    {
+        // Ahead of the actor by its velocities over the time since the step.
+        const physkit::Vec3 v = m_Actor->GetLinearVelocity(), w = m_Actor->GetAngularVelocity();
+        p = physkit::Vec3(now.p.x + v.x * elapsed, now.p.y + v.y * elapsed, now.p.z + v.z * elapsed);
+        const float wl = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+        physkit::Quat turn;
+        if (wl > 1e-5f)
+        {
+            const float s = std::sin(elapsed * wl * 0.5f) / wl;
+            turn = physkit::Quat(w.x * s, w.y * s, w.z * s, std::cos(elapsed * wl * 0.5f));
+            const float n = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z + turn.w * turn.w);
+            turn = n < 1e-5f ? physkit::Quat() : physkit::Quat(turn.x / n, turn.y / n, turn.z / n, turn.w / n);
+        }
+        q = physkit::Multiply(turn, now.q);
+    }
+    else
+    {
+        const float a = std::clamp(t, 0.0f, 1.0f);
+        p = physkit::Vec3(m_Previous.p.x + (now.p.x - m_Previous.p.x) * a, m_Previous.p.y + (now.p.y - m_Previous.p.y) * a,
+                          m_Previous.p.z + (now.p.z - m_Previous.p.z) * a);
+        // Spherical along the shorter arc; linear and normalised when the two are close.
+        physkit::Quat q0 = m_Previous.q, q1 = now.q;
+        float cosine = q0.x * q1.x + q0.y * q1.y + q0.z * q1.z + q0.w * q1.w;
+        if (cosine < 0)
+        {
+            q1 = physkit::Quat(-q1.x, -q1.y, -q1.z, -q1.w);
+            cosine = -cosine;
+        }
+        float k0 = 1 - a, k1 = a;
+        if (cosine < 0.95f)
+        {
+            const float angle = std::acos(cosine), s = std::sin(angle);
+            k0 = std::sin((1 - a) * angle) / s;
+            k1 = std::sin(a * angle) / s;
+        }
+        q = physkit::Quat(q0.x * k0 + q1.x * k1, q0.y * k0 + q1.y * k1, q0.z * k0 + q1.z * k1, q0.w * k0 + q1.w * k1);
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        if (n > 0)
+            q = physkit::Quat(q.x / n, q.y / n, q.z / n, q.w / n);
+    }
     GetComponentTransform().SetPositionAndRotation(FromKit(p), FromKit(q));
+}
+
+void Rigidbody::RestorePose()
+{
+    if (!m_Actor || m_Interpolate == 0 || m_Actor->IsSleeping())
+        return;
+    const physkit::Pose now = m_Actor->GetGlobalPose();
+    GetComponentTransform().SetPositionAndRotationSilently(FromKit(now.p), FromKit(now.q));
 }

@@ -56,9 +56,14 @@ public:
     // The colliders re-attach their shapes after the actor is made anew.
     void RecreateColliders();
     void UpdateMassDistribution();
-    // Pose of the last two steps, for interpolation.
-    void StorePose(bool previous);
-    void WriteInterpolated(float t);
+    // Interpolation (m_Interpolate 1) and extrapolation (2) between fixed steps:
+    // the pose before the step is kept, the transform shows a pose between it and
+    // the actor's (or ahead of the actor's by its velocities) and is put back to
+    // the actor's pose before the next steps. A teleport skips one frame of it.
+    void BeginInterpolationStep();
+    void WriteInterpolated(float a, float elapsed);
+    void RestorePose();
+    void ResetInterpolation() { m_InterpolationReset = true; }
     int32_t GetDepth() const;
 
     float m_Mass = 1.0f;
@@ -80,7 +85,8 @@ private:
     void CreateActor();
     void DestroyActor();
     physkit::Actor* m_Actor = nullptr;
-    physkit::Pose m_Previous, m_Current;
+    physkit::Pose m_Previous;
+    bool m_InterpolationReset = true;
 };
 
 // Rigidbody on the object or its nearest ancestor that has one.

@@ -1,6 +1,7 @@
 // The 3D physics module in the player: its classes, the module published as
-// GetIPhysics(), and the loop's simulation (slot 14, every fixed step) and
-// interpolation (slot 17, after the fixed steps) hooks, and the ray test rendering
+// GetIPhysics(), and the loop's pose restore (slot 10, a frame's first fixed
+// step), simulation (slot 14, every fixed step) and interpolation (slot 17,
+// after the fixed steps) hooks, and the ray test rendering
 // asks (lens-flare occlusion) answered by the physics queries; the raycast
 // interface (GetIRaycast) for segment and ray questions of other modules.
 #include "Runtime/Camera/PhysicsRaycast.h"
@@ -17,6 +18,7 @@
 
 namespace
 {
+constexpr int kPlayerLoopPhysicsPoseRestore = 10;
 constexpr int kPlayerLoopPhysicsSimulation = 14;
 constexpr int kPlayerLoopPhysicsInterpolation = 17;
 
@@ -34,8 +36,17 @@ void PhysicsInterpolationHook()
     TimeManager* time = GetTimeManagerIfExists();
     if (!manager || !time || !(time->GetFixedDeltaTime() > 0))
         return;
-    // 0 shows the pose before the last step, 1 the pose after it.
-    manager->Interpolate(float((time->GetCurTime() - time->GetFixedTime()) / time->GetFixedDeltaTime()));
+    // 0 shows the pose before the last step, 1 the pose after it; extrapolation
+    // runs ahead by the time since that step.
+    const float elapsed = float(time->GetCurTime()) - float(time->GetFixedTime());
+    manager->Interpolate(elapsed / float(time->GetFixedDeltaTime()), elapsed);
+}
+
+// In a frame's first fixed step: the shown poses give way to the simulated ones.
+void PhysicsPoseRestoreHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->RestoreBodyPoses();
 }
 
 // Rendering's question through the scene queries: anything on the layers within
@@ -60,6 +71,7 @@ void InitializePhysicsModule()
     SetIRaycast(CreateRaycastInterface());
     SetIPhysics(StartPhysicsModule());
     s_RaycastBeforePhysics = SetRaycastInterface(&s_PhysicsRaycastForRendering);
+    GetPlayerLoopHooks().Set(kPlayerLoopPhysicsPoseRestore, &PhysicsPoseRestoreHook);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, &PhysicsSimulationHook);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, &PhysicsInterpolationHook);
 }
@@ -72,6 +84,7 @@ void CleanupPhysicsModule()
     LogString(FormatString("Physics: stepped %llu times", static_cast<unsigned long long>(GetPhysicsStepsRun())).c_str());
     DestroyRaycastInterface(GetIRaycast());
     SetIRaycast(nullptr);
+    GetPlayerLoopHooks().Set(kPlayerLoopPhysicsPoseRestore, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, nullptr);
     if (GetRaycastInterface() == &s_PhysicsRaycastForRendering)

@@ -181,6 +181,36 @@ TEST_F(PhysicsWorld, InterpolationShowsThePreviousPoseAtZeroAndTheCurrentAtOne)
     EXPECT_FLOAT_EQ(ball->get_transform()->get_position().y, after);
 }
 
+TEST_F(PhysicsWorld, ExtrapolationRunsAheadByTheVelocitiesATeleportSkipsAFrameAndTheStepRestores)
+{
+    Ref<GameObject> ball = Make("Ball", Vector3(0, 10, 0));
+    Add<SphereCollider>(ball);
+    ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(ball));
+    body.m_Interpolate = 2;
+    body.SetUseGravity(false);
+    body.SetVelocity(Vector3f(2, 0, 0));
+    body.SetAngularVelocity(Vector3f(0, 3, 0));
+    Step(2);
+    const float x = body.GetPosition().x;
+    manager->Interpolate(0.5f, 0.01f);
+    EXPECT_NEAR(ball->get_transform()->get_position().x, x + 0.02f, 1e-5f);
+    // Turned ahead by 0.03 radians about y as well.
+    const Quaternion shown = ball->get_transform()->get_rotation();
+    const Quaternionf actual = body.GetRotation();
+    EXPECT_NEAR(2 * std::asin(std::fabs(shown.y * actual.w - shown.w * actual.y)), 0.03f, 1e-3f);
+    // Before the next steps the transform shows the simulated pose again.
+    manager->RestoreBodyPoses();
+    EXPECT_FLOAT_EQ(ball->get_transform()->get_position().x, x);
+    // After a teleport the transform is left alone until the next step.
+    body.SetPosition(Vector3f(-4, 10, 0));
+    manager->Interpolate(0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(ball->get_transform()->get_position().x, x);
+    Step(1);
+    manager->Interpolate(0.5f, 0.01f);
+    EXPECT_NEAR(ball->get_transform()->get_position().x, body.GetPosition().x + 0.02f, 1e-5f);
+    EXPECT_LT(body.GetPosition().x, -3.9f);
+}
+
 TEST_F(PhysicsWorld, AnEmptySceneIsMadeAnewWithTheManagersGravity)
 {
     manager->m_Gravity = SettingsVector3{0, -3, 0};
