@@ -1716,10 +1716,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     ASSERT_TRUE(welcome);
     const int32_t welcomeID = welcome->GetInstanceID();
     // The balance, the game configuration, the kind, skill, perk and runestone
-    // tables and the skills, perk and runestone settings assets.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 9);
-    // Those, the welcome text and the two language tables.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 9);
+    // tables, the skills, perk and runestone settings assets, the three item
+    // tables and the character and companion tables.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 14);
+    // The text ones, the welcome text, the two language tables and the prototype text.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 15);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1793,6 +1794,8 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
 
 // The game's data as the data builder packed it: the configuration, the kind and
 // skill tables read through the resources, and every cross-reference between them
@@ -1850,6 +1853,18 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     OrvanEngine::Object::DestroyImmediate(Game::RunestoneCatalog::Settings());
     Game::PerkCatalog::Settings() = nullptr;
     Game::RunestoneCatalog::Settings() = nullptr;
+
+    // The gameplay tables: the item catalogue and the character prototypes of the
+    // character and companion tables and the prototype texts, checked against the perks.
+    {
+        Game::Inventory items;
+        items.Initialize();
+        EXPECT_EQ(items.Count(), 10);
+        const Game::CharacterPrototypeRegistry prototypes;
+        EXPECT_EQ(prototypes.Count(), 10);
+        EXPECT_TRUE(prototypes.Has("training_dummy")) << "the prototype texts are read";
+        EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+    }
     Game::RunestoneCatalog::SetDefinitions(nullptr);
     Game::PerkCatalog::SetDefinitions(nullptr);
 }

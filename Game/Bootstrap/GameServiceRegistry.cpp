@@ -56,6 +56,7 @@ void ServiceRegistry::SetComponent(GameService p, const OrvanEngine::Ref<OrvanEn
     e.component = OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour>(component);
 }
 std::shared_ptr<void> ServiceRegistry::GetObject(GameService p) { return PropertyAt(p).object; }
+void* ServiceRegistry::GetObjectPointer(GameService p) { return PropertyAt(p).object.get(); }
 void ServiceRegistry::SetObject(GameService p, std::shared_ptr<void> object)
 {
     Property& e = PropertyAt(p);

@@ -71,10 +71,12 @@ struct ServiceRegistry
     }
     static void SetComponent(GameService property, const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& component);
     static std::shared_ptr<void> GetObject(GameService property);
+    // The object itself, without taking a share of it (the readers' path).
+    static void* GetObjectPointer(GameService property);
     template <class T>
     static T* GetObjectAs(GameService property)
     {
-        return static_cast<T*>(GetObject(property).get());
+        return static_cast<T*>(GetObjectPointer(property));
     }
     static void SetObject(GameService property, std::shared_ptr<void> object);
     // The property back to none.

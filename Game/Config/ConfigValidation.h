@@ -18,6 +18,8 @@ class PerkTable;
 class RunestoneTable;
 class ConfigPerksData;
 class ConfigRunestonesData;
+class Inventory;
+class CharacterPrototypeRegistry;
 
 struct ConfigValidation
 {
@@ -33,5 +35,9 @@ struct ConfigValidation
     // kind's sprite is named once.
     static std::vector<std::string> CheckPerkSettings(const ConfigPerksData& settings, const ConfigRunestonesData& runestoneSettings,
                                                       const PerkTable& perks);
+    // Item ids are unique with existing definitions, configured groups and perk
+    // modifiers; every character prototype has all thirteen stats, a radius and
+    // perks for its level modifiers; a hero prototype exists.
+    static std::vector<std::string> CheckGameplayTables(const Inventory& items, const CharacterPrototypeRegistry& prototypes, const PerkTable& perks);
 };
 } // namespace Game

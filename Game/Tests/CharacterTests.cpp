@@ -94,18 +94,18 @@ struct CharacterTest : GameWorld
         ServiceRegistry::set_BuffService(buffs);
         ServiceRegistry::set_StatusWatcher(watcher);
         ServiceRegistry::set_CharacterPrototypes(prototypes);
-        ModifierDefinitions::All().Clear();
-        ModifierDefinitions::All().Set(kRangeBonus, ModifierDefinition{.TargetStat = 3});
-        ModifierDefinitions::All().Set(kCritBonus, ModifierDefinition{.TargetStat = 5});
-        ModifierDefinitions::All().Set(kRateBonus, ModifierDefinition{.TargetStat = 2});
+        ModifierDefinitions::Clear();
+        ModifierDefinitions::Set(kRangeBonus, ModifierDefinition{.TargetStat = 3});
+        ModifierDefinitions::Set(kCritBonus, ModifierDefinition{.TargetStat = 5});
+        ModifierDefinitions::Set(kRateBonus, ModifierDefinition{.TargetStat = 2});
         for (int32_t id : {14, 61, 125, 159})
-            ModifierDefinitions::All().Set(id, ModifierDefinition{.KeyE = 99});
+            ModifierDefinitions::Set(id, ModifierDefinition{.KeyE = 99});
     }
     void TearDown() override
     {
         ServiceRegistry::ClearServices();
         CharacterSeams::Reset();
-        ModifierDefinitions::All().Clear();
+        ModifierDefinitions::Clear();
         GameWorld::TearDown();
     }
     std::shared_ptr<CharacterPrototype> Prototype(const std::string& id, CharacterKind kind, std::map<std::string, double> stats = {})

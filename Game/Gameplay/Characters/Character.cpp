@@ -32,6 +32,9 @@ const CharacterTuning& Tuning() { return CharacterSeams::Tuning(); }
 
 // ---- Life cycle ---------------------------------------------------------------
 
+Character::Character() = default;
+Character::~Character() = default;
+
 void Character::CopyCollections(const Character& other)
 {
     PrototypeName = other.PrototypeName;

@@ -120,10 +120,11 @@ public:
     uint8_t PlacementIndex = 0;
     bool BehaviourFlag = false;
 
-    Character() = default;
+    // Made and destroyed where the mover's class is complete.
+    Character();
     Character(const Character&) = delete;
     Character& operator=(const Character&) = delete;
-    ~Character() override = default;
+    ~Character() override;
 
     // Collections of the template (slots and ability entries shared), its name,
     // enemy flags and best-item cache; then the prototype resolved.

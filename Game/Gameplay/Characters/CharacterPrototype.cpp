@@ -13,15 +13,43 @@ void CharacterPrototype::Initialize()
             ThrowArgument("Requested value '" + name + "' was not found.");
         if (stat == StatKind::None)
             continue;
+        const size_t slot = static_cast<size_t>(stat);
         if (stat == StatKind::MaxHealth || stat == StatKind::Attack || stat == StatKind::SkillPower)
+        {
             IntStats.Set(stat, value);
+            m_Ints[slot] = {value, true};
+        }
         else
+        {
             FloatStats.Set(stat, static_cast<float>(value));
+            m_Floats[slot] = {static_cast<float>(value), true};
+        }
     }
     if (IconName.empty())
         m_AssetRef.reset();
     else
         m_AssetRef = SpriteRef(kIconSheet, IconName);
+}
+
+namespace
+{
+[[noreturn]] void MissingStat(StatKind stat) { ThrowKeyNotFound("The given key '" + EnumText(stat) + "' was not present in the dictionary."); }
+} // namespace
+
+double CharacterPrototype::GetStat(StatKind stat) const
+{
+    const size_t slot = static_cast<size_t>(stat);
+    if (slot >= m_Ints.size() || !m_Ints[slot].set)
+        MissingStat(stat);
+    return m_Ints[slot].value;
+}
+
+float CharacterPrototype::GetFloatStat(StatKind stat) const
+{
+    const size_t slot = static_cast<size_t>(stat);
+    if (slot >= m_Floats.size() || !m_Floats[slot].set)
+        MissingStat(stat);
+    return static_cast<float>(m_Floats[slot].value);
 }
 
 void CharacterPrototype::Describe(JsonFields<CharacterPrototype>& f)

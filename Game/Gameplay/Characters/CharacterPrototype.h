@@ -67,9 +67,10 @@ public:
     // SkillPower as doubles, the rest as floats) and the icon. A name that is no
     // stat is the argument error; what was added before it stays.
     void Initialize();
-    // The missing-key error for a stat the prototype does not define.
-    double GetStat(StatKind stat) const { return IntStats.Get(stat); }
-    float GetFloatStat(StatKind stat) const { return FloatStats.Get(stat); }
+    // The missing-key error for a stat the prototype does not define. Read from
+    // the table Initialize makes (every stat query asks).
+    double GetStat(StatKind stat) const;
+    float GetFloatStat(StatKind stat) const;
     const OptionalSprite& get_AssetRef() const { return m_AssetRef; }
     void set_AssetRef(OptionalSprite ref) { m_AssetRef = std::move(ref); }
 
@@ -78,5 +79,13 @@ public:
 
 private:
     OptionalSprite m_AssetRef;
+    // By stat number: the value and whether the prototype has it.
+    struct StatSlot
+    {
+        double value = 0;
+        bool set = false;
+    };
+    std::array<StatSlot, 14> m_Ints{};
+    std::array<StatSlot, 14> m_Floats{};
 };
 } // namespace Game

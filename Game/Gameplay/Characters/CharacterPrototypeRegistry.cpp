@@ -37,7 +37,17 @@ double DoubleCell(const TableCells& cells, int32_t field, int32_t line)
 {
     return cells.Read(field, line, [](NullableTextView c) { return TextValueParser::ParseDouble(c); });
 }
-std::string StatName(int32_t stat) { return EnumText(static_cast<StatKind>(stat)); }
+// The stats' member names, made once: every table line keys its stats by them.
+const std::string& StatName(int32_t stat)
+{
+    static const std::vector<std::string> s_Names = [] {
+        std::vector<std::string> names;
+        for (int32_t k = 0; k <= 13; ++k)
+            names.push_back(EnumText(static_cast<StatKind>(k)));
+        return names;
+    }();
+    return s_Names[static_cast<size_t>(stat)];
+}
 template <class M, class K, class V>
 void AppendTo(M& map, const K& key, V value)
 {

@@ -5,12 +5,50 @@
 
 namespace Game
 {
-OrderedDict<int32_t, ModifierDefinition>& ModifierDefinitions::All()
+namespace
 {
-    static auto* all = new OrderedDict<int32_t, ModifierDefinition>();
-    return *all;
+struct DefinitionTable
+{
+    OrderedDict<int32_t, ModifierDefinition> byId;
+    // Ids 0 to 4095 point into byId's entries; others are looked up.
+    std::vector<const ModifierDefinition*> dense;
+    void Reindex()
+    {
+        dense.assign(dense.size(), nullptr);
+        for (const auto& [id, d] : byId)
+            if (id >= 0 && id < 4096)
+            {
+                if (static_cast<size_t>(id) >= dense.size())
+                    dense.resize(static_cast<size_t>(id) + 1, nullptr);
+                dense[static_cast<size_t>(id)] = &d;
+            }
+    }
+};
+DefinitionTable& Definitions()
+{
+    static auto* t = new DefinitionTable();
+    return *t;
 }
-const ModifierDefinition* ModifierDefinitions::Find(int32_t id) { return All().TryGet(id); }
+} // namespace
+
+const OrderedDict<int32_t, ModifierDefinition>& ModifierDefinitions::All() { return Definitions().byId; }
+void ModifierDefinitions::Set(int32_t id, const ModifierDefinition& definition)
+{
+    Definitions().byId.Set(id, definition);
+    Definitions().Reindex();
+}
+void ModifierDefinitions::Clear()
+{
+    Definitions().byId.Clear();
+    Definitions().Reindex();
+}
+const ModifierDefinition* ModifierDefinitions::Find(int32_t id)
+{
+    const DefinitionTable& t = Definitions();
+    if (id >= 0 && id < 4096)
+        return static_cast<size_t>(id) < t.dense.size() ? t.dense[static_cast<size_t>(id)] : nullptr;
+    return t.byId.TryGet(id);
+}
 const ModifierDefinition& ModifierDefinitions::Require(int32_t id)
 {
     const ModifierDefinition* d = Find(id);

@@ -35,9 +35,12 @@ struct ModifierDefinition
 
 struct ModifierDefinitions
 {
-    // By modifier id; none when the id has no definition.
+    // By modifier id; none when the id has no definition. Every stat query asks
+    // for each entry's definition, so ids index a dense table.
     static const ModifierDefinition* Find(int32_t id);
-    static OrderedDict<int32_t, ModifierDefinition>& All();
+    static const OrderedDict<int32_t, ModifierDefinition>& All();
+    static void Set(int32_t id, const ModifierDefinition& definition);
+    static void Clear();
     // The null-reference error for an id without a definition.
     static const ModifierDefinition& Require(int32_t id);
     // The modifier's setting: the perk table's (its max when that is 0 or more,
