@@ -14,6 +14,9 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -272,4 +275,61 @@ RenderTexture* RenderCameraDepthTexture(CameraRenderLoop& loop)
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     device.SetViewMatrix(context->m_WorldToCamera);
     return depth;
+}
+
+const char* const kDepthNormalsShaderName = "Hidden/Internal-DepthNormalsTexture";
+
+namespace
+{
+    // The graphics settings' depth-normals shader, else the engine's own.
+    Shader* FindDepthNormalsShader()
+    {
+        if (const GraphicsSettings* settings = GetGraphicsSettingsIfExists())
+            if (Shader* shader = PPtr<Shader>::FromInstanceID(settings->GetBuiltinShaderSettings(kBuiltinDepthNormals).m_Shader.GetInstanceID()))
+                return shader;
+        if (ScriptMapper* mapper = static_cast<ScriptMapper*>(GetManagerIfExists(kScriptMapper)))
+            if (Shader* shader = mapper->FindShader(kDepthNormalsShaderName))
+                return shader;
+        return Shader::FindBuiltinShader("Internal-DepthNormalsTexture.shader");
+    }
+}
+
+RenderTexture* RenderCameraDepthNormalsTexture(CameraRenderLoop& loop)
+{
+    RenderLoopContext* context = loop.m_Context;
+    PassRenderContext* passContext = GetGlobalPassContext();
+    if (!context || !context->m_Camera || !context->m_Nodes || !passContext)
+        return nullptr;
+    Shader* shader = FindDepthNormalsShader();
+    if (!shader || !shader->GetRuntimeShader())
+        return nullptr;
+    Camera& camera = *context->m_Camera;
+    TempBufferManager& pool = GetTempBufferManager();
+    const RectInt pixels = camera.GetPixelRect();
+    RenderTexture* texture = pool.GetTempBuffer(std::max(1, pixels.width), std::max(1, pixels.height), 2, 0, 0, 1, pool.GetDefaultVRUsage(), 1);
+    if (!texture)
+        return nullptr;
+    texture->SetName("Camera DepthNormalsTexture");
+    texture->SetFilterMode(0);
+    texture->ApplySettings();
+    if (RenderTexture* old = loop.m_BuiltinTextures[kBuiltinSlotDepthNormalsTexture])
+        pool.ReleaseTempBuffer(old);
+    SetBuiltinTexture(loop, kBuiltinSlotDepthNormalsTexture, texture);
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(texture, 0, -1, 0, 0);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
+    RaiseCameraEvent(camera, 2);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(context->m_WorldToCamera);
+    static const int32_t kRenderType = ShaderTagRegistry::GetTagId("RenderType");
+    RenderReplacementForList(*context->m_Nodes, context->m_OpaqueObjects, *shader, kRenderType, *passContext);
+    static const int32_t kDepthNormals = FastPropertyName::GetOrCreate("_CameraDepthNormalsTexture");
+    passContext->properties.SetTexture(kDepthNormals, texture);
+    RaiseCameraEvent(camera, 3);
+    const RectInt viewport = camera.ActivateTargets() ? pixels : camera.GetCurrentTargetRect();
+    device.SetViewport(viewport);
+    device.SetScissorRect(viewport);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(context->m_WorldToCamera);
+    return texture;
 }

@@ -55,5 +55,10 @@ void RenderReplacementForList(RenderNodeQueue& nodes, const dynamic_array<Render
 // The camera's depth texture ("_CameraDepthTexture", a camera-sized depth render
 // texture) from the loop's opaque list; the camera's target is active again after.
 // The texture goes into built-in slot kBuiltinSlotDepthTexture and is released with the loop.
-enum { kBuiltinSlotDepthTexture = 3 };
+enum { kBuiltinSlotDepthTexture = 3, kBuiltinSlotDepthNormalsTexture = 4 };
 RenderTexture* RenderCameraDepthTexture(CameraRenderLoop& loop);
+// The camera's depth-normals texture ("_CameraDepthNormalsTexture", 8-bit colour cleared
+// to (0.5, 0.5, 1, 1)) drawn by "RenderType" with the built-in depth-normals shader;
+// none without that shader. Slot kBuiltinSlotDepthNormalsTexture, released with the loop.
+RenderTexture* RenderCameraDepthNormalsTexture(CameraRenderLoop& loop);
+extern const char* const kDepthNormalsShaderName;   // "Hidden/Internal-DepthNormalsTexture"

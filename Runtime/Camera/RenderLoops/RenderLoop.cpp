@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MainLightShadows.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
@@ -177,8 +178,13 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
     BuildRenderObjectLists(*context);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
-    // Every path draws its opaque objects forward until the deferred loops exist.
+    // The camera's own depth textures first; the main light's shadows make the depth texture themselves.
     RenderTexture* shadowMask = RenderMainLightShadows(loop, results);
+    if ((camera.GetDepthTextureMode() & kDepthTextureDepth) && !GetBuiltinTexture(loop, kBuiltinSlotDepthTexture))
+        RenderCameraDepthTexture(loop);
+    if (camera.GetDepthTextureMode() & kDepthTextureDepthNormals)
+        RenderCameraDepthNormalsTexture(loop);
+    // Every path draws its opaque objects forward until the deferred loops exist.
     context->m_MainLightShadows = shadowMask != nullptr;
     RunForwardRenderLoop(*context, context->m_OpaqueObjects, true, false, true, false);
     EndMainLightShadows(shadowMask);
