@@ -15,6 +15,8 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseGravity, "m_UseGravity");
     transfer.Transfer(m_WorldVelocityScale, "m_WorldVelocityScale");
     transfer.Transfer(m_WorldAccelerationScale, "m_WorldAccelerationScale");
+    transfer.Transfer(m_CapsuleColliders, "m_CapsuleColliders");
+    transfer.Transfer(m_SphereColliders, "m_SphereColliders");
 }
 ORVAN_IMPLEMENT_SERIALIZE(Cloth)
 
@@ -94,7 +96,90 @@ void Cloth::Build()
     m_Kit->SetGravityEnabled(m_UseGravity);
     m_Kit->SetExternalAcceleration(ToKit(m_ExternalAcceleration));
     m_Kit->SetStretchStiffness(m_StretchingStiffness);
+    UpdateCollisionSpheres(true);
     scene->AddCloth(*m_Kit);
+}
+
+void Cloth::SetSphereColliders(const std::vector<ClothSphereColliderPair>& pairs)
+{
+    m_SphereColliders = pairs;
+    Build();
+}
+
+void Cloth::SetCapsuleColliders(const std::vector<PPtr<CapsuleCollider>>& capsules)
+{
+    m_CapsuleColliders = capsules;
+    Build();
+}
+
+void Cloth::UpdateCollisionSpheres(bool addCapsules)
+{
+    if (!m_Kit)
+        return;
+    // Unique sphere colliders in order of first appearance; a pair of two live,
+    // different ones is a capsule between them.
+    std::vector<SphereCollider*> unique;
+    unique.reserve(2 * (m_SphereColliders.size() + m_CapsuleColliders.size()));
+    std::vector<uint32_t> capsules;
+    auto indexOf = [&](SphereCollider* c) -> int32_t {
+        if (!c)
+            return -1;
+        for (size_t i = 0; i < unique.size(); ++i)
+            if (unique[i] == c)
+                return int32_t(i);
+        unique.push_back(c);
+        return int32_t(unique.size() - 1);
+    };
+    for (const ClothSphereColliderPair& pair : m_SphereColliders)
+    {
+        const int32_t a = indexOf(pair.first), b = indexOf(pair.second);
+        if (a >= 0 && b >= 0 && a != b)
+        {
+            capsules.push_back(uint32_t(a));
+            capsules.push_back(uint32_t(b));
+        }
+    }
+    std::vector<physkit::ClothSphere> spheres;
+    spheres.reserve(unique.size() + 2 * m_CapsuleColliders.size());
+    for (SphereCollider* c : unique)
+    {
+        physkit::ClothSphere sphere;
+        if (const physkit::Shape* shape = c->GetShape())
+        {
+            sphere.center = shape->GetWorldPose().p;
+            sphere.radius = shape->GetGeometry().radius;
+        }
+        spheres.push_back(sphere);
+    }
+    // A capsule collider is two spheres at its cap centres, joined.
+    for (const PPtr<CapsuleCollider>& ref : m_CapsuleColliders)
+    {
+        CapsuleCollider* c = ref;
+        const physkit::Shape* shape = c ? c->GetShape() : nullptr;
+        if (!shape)
+            continue;
+        const physkit::Pose pose = shape->GetWorldPose();
+        const physkit::Vec3 axis = physkit::Rotate(pose.q, physkit::Vec3(shape->GetGeometry().halfHeight, 0, 0));
+        const float r = shape->GetGeometry().radius;
+        capsules.push_back(uint32_t(spheres.size()));
+        spheres.push_back({physkit::Vec3(pose.p.x - axis.x, pose.p.y - axis.y, pose.p.z - axis.z), r});
+        capsules.push_back(uint32_t(spheres.size()));
+        spheres.push_back({physkit::Vec3(pose.p.x + axis.x, pose.p.y + axis.y, pose.p.z + axis.z), r});
+    }
+    if (spheres.empty() && m_Kit->GetCollisionSphereCount() == 0)
+        return;
+    m_Kit->SetCollisionSpheres(spheres.data(), uint32_t(spheres.size()));
+    if (addCapsules)
+        for (size_t i = 0; i + 1 < capsules.size(); i += 2)
+            m_Kit->AddCollisionCapsule(capsules[i], capsules[i + 1]);
+}
+
+void Cloth::UpdateFromSkinning(const Vector3f* positions, size_t count, bool writeBack)
+{
+    if (!m_Kit || !positions)
+        return;
+    if (ApplyTargets(positions, count) && writeBack)
+        FinishStep();
 }
 
 void Cloth::PrepareStep()
@@ -102,10 +187,17 @@ void Cloth::PrepareStep()
     if (!m_Kit || !m_Skin)
         return;
     const std::vector<Vector3f>& v = m_Skin->GetSkinnedVertices();
-    if (v.size() != m_Kit->GetParticleCount())
-        return;
-    std::vector<physkit::ClothSphere> spheres(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
+    ApplyTargets(v.data(), v.size());
+}
+
+bool Cloth::ApplyTargets(const Vector3f* v, size_t count)
+{
+    if (count != m_Kit->GetParticleCount())
+        return false;
+    // The colliders may have moved since the last step.
+    UpdateCollisionSpheres(false);
+    std::vector<physkit::ClothSphere> spheres(count);
+    for (size_t i = 0; i < count; ++i)
     {
         spheres[i].center = ToKit(v[i]);
         spheres[i].radius = i < m_MaxDistances.size() ? std::max(m_MaxDistances[i], 0.0f) : 3.4e38f;
@@ -113,10 +205,11 @@ void Cloth::PrepareStep()
     m_Kit->SetMotionConstraints(spheres.data());
     // Pinned particles sit where the skin puts them.
     physkit::ClothParticle* p = m_Kit->LockParticles();
-    for (size_t i = 0; i < v.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         if (p[i].invWeight <= 0)
             p[i].pos = ToKit(v[i]);
     m_Kit->WakeUp();
+    return true;
 }
 
 void Cloth::FinishStep()

@@ -10,6 +10,23 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Serialize/PPtr.h"
+
+// Two sphere colliders joined into a tapered capsule, or one alone (second none or the same).
+struct ClothSphereColliderPair
+{
+    PPtr<SphereCollider> first;
+    PPtr<SphereCollider> second;
+    static const char* GetTypeString() { return "pair"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
 
 class ClothSkin
 {
@@ -34,6 +51,13 @@ public:
     void SetSkin(ClothSkin* skin);
     // Per vertex: how far the particle may leave its skinned place (0 pins it).
     void SetMaxDistances(const std::vector<float>& distances);
+    // The colliders the particles are kept out of.
+    void SetSphereColliders(const std::vector<ClothSphereColliderPair>& pairs);
+    void SetCapsuleColliders(const std::vector<PPtr<CapsuleCollider>>& capsules);
+    // The skinned mesh renderer's hand-over after skinning (the module interface's
+    // slot 10): the skinned vertices become the particles' targets; with writeBack
+    // the cloth's positions go back at once.
+    void UpdateFromSkinning(const Vector3f* positions, size_t count, bool writeBack);
 
     void SetDamping(float d);
     void SetExternalAcceleration(const Vector3f& a);
@@ -62,9 +86,17 @@ public:
 protected:
     ~Cloth() override;
 
+    std::vector<ClothSphereColliderPair> m_SphereColliders;
+    std::vector<PPtr<CapsuleCollider>> m_CapsuleColliders;
+
 private:
     void Build();
     void Drop();
+    // The unique spheres of the pairs and the two end spheres of each capsule
+    // collider, as the kit's collision spheres; with capsules, the kit's capsules too.
+    void UpdateCollisionSpheres(bool addCapsules);
+    // False for a vertex count that is not the cloth's.
+    bool ApplyTargets(const Vector3f* positions, size_t count);
     ClothSkin* m_Skin = nullptr;
     physkit::Cloth* m_Kit = nullptr;
     std::vector<float> m_MaxDistances;

@@ -455,6 +455,78 @@ TEST_F(PhysicsWorld, PinnedClothFollowsTheSkinAndFreeParticlesStayWithinReach)
     cloth.SetSkin(nullptr);
 }
 
+// The free edge of a cape pinned along its top swings down through where a sphere,
+// a pair of spheres or a capsule collider sits: each keeps it out.
+TEST_F(PhysicsWorld, ClothCollidesWithItsSphereAndCapsuleColliders)
+{
+    const Vector3 onTheArc(0.5f, 2 - 0.7071f, 0.7071f);
+    float swungTo[4] = {};
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        // The sphere on particle 2's arc (x = 0); the capsule across the cape's width.
+        Ref<GameObject> blocker = Make("Blocker", kind == 3 ? onTheArc : Vector3(0, onTheArc.y, onTheArc.z));
+        std::vector<::ClothSphereColliderPair> pairs;
+        std::vector<PPtr<::CapsuleCollider>> capsules;
+        if (kind == 1 || kind == 2)
+        {
+            Ref<SphereCollider> sphere = Add<SphereCollider>(blocker);
+            sphere->set_radius(0.2f);
+            ::SphereCollider* native = &NativeOf<::SphereCollider>(sphere);
+            // Alone, or paired with itself: one sphere, no capsule.
+            pairs.push_back({PPtr<::SphereCollider>(native), PPtr<::SphereCollider>(kind == 2 ? native : nullptr)});
+        }
+        else if (kind == 3)
+        {
+            ::CapsuleCollider& capsule = NativeOf<::CapsuleCollider>(Add<CapsuleCollider>(blocker));
+            capsule.SetDirection(0);
+            capsule.SetRadius(0.2f);
+            capsule.SetHeight(1.4f);
+            capsules.push_back(PPtr<::CapsuleCollider>(&capsule));
+        }
+        Ref<GameObject> go = Make("Cape", Vector3(0, 0, 0));
+        ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+        PhysicsFakeSkin skin;
+        cloth.SetMaxDistances({0, 0});
+        cloth.SetSphereColliders(pairs);
+        cloth.SetCapsuleColliders(capsules);
+        cloth.SetSkin(&skin);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        EXPECT_EQ(cloth.GetKitCloth()->GetCollisionSphereCount(), kind == 0 ? 0u : (kind == 3 ? 2u : 1u));
+        Step(80);
+        ASSERT_EQ(skin.written.size(), 4u);
+        swungTo[kind] = skin.written[2].z;
+        cloth.SetSkin(nullptr);
+        Object::DestroyImmediate(go);
+        Object::DestroyImmediate(blocker);
+    }
+    EXPECT_LT(swungTo[0], 0.3f);   // free, it hangs below its pins
+    for (int kind = 1; kind < 4; ++kind)
+        EXPECT_GT(swungTo[kind], 0.5f) << kind;
+}
+
+// The skinned mesh renderer's hand-over through the module interface moves the
+// pinned particles and, when asked, writes the result back at once.
+TEST_F(PhysicsWorld, TheModuleHandsSkinnedVerticesToTheClothAndWritesBack)
+{
+    IPhysics* physics = StartPhysicsModule();
+    Ref<GameObject> go = Make("Cape", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    cloth.SetMaxDistances({0, 0, 0.3f, 0.3f});
+    cloth.SetSkin(&skin);
+    const Vector3f moved[4] = {{0, 3, 0}, {1, 3, 0}, {0, 3, 1}, {1, 3, 1}};
+    physics->UpdateClothFromSkinning(cloth, moved, nullptr, 4, true);
+    ASSERT_EQ(skin.written.size(), 4u);
+    EXPECT_FLOAT_EQ(skin.written[0].y, 3.0f);
+    EXPECT_FLOAT_EQ(skin.written[1].y, 3.0f);
+    // A count that is not the cloth's is refused.
+    skin.written.clear();
+    physics->UpdateClothFromSkinning(cloth, moved, nullptr, 3, true);
+    EXPECT_TRUE(skin.written.empty());
+    cloth.SetSkin(nullptr);
+    Object::DestroyImmediate(go);
+}
+
 TEST_F(PhysicsWorld, LayerMatrixRowsAndStoredSettingsAreRepaired)
 {
     manager->m_LayerCollisionMatrix[3] &= ~(1u << 5);
