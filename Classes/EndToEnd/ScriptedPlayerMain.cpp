@@ -9,7 +9,10 @@
 // language it chose and two texts with placeholders (raw and fixed), and quits.
 // Test.TextsAndStoreRun.Begin keeps a JSON document through the game's file store (encrypted, as the game's
 // local files are) in the home folder's persistent data, reads it back, prints
-// where it went and quits.
+// where it went and quits. Test.ServicesRun.Begin adds a game object whose script
+// posts a form to the echo server named by ORVAN_TEST_ECHO_URL and logs the answer,
+// schedules a local notification a second ahead and logs it once it was
+// delivered, then signs in to the game service and logs the answer; then it quits.
 #include "Classes/PlayerMain.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -27,9 +30,13 @@
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/WWW.h"
+#include "ScriptApi/GameCenterPlatform.h"
+#include "ScriptApi/iOSNotifications.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -189,6 +196,66 @@ struct TextsRun : OrvanEngine::ScriptObject
     }
 };
 
+class ServicesRunner : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Enumerator Start()
+    {
+        using namespace OrvanEngine;
+        const char* url = std::getenv("ORVAN_TEST_ECHO_URL");
+        if (!url)
+        {
+            Debug::LogError("services: no echo server");
+            Application::Quit();
+            co_return;
+        }
+        Ref<WWWForm> form = New<WWWForm>();
+        form->AddField(String::New("greeting"), String::New("hello world"));
+        form->AddField(String::New("mark"), String::New("a&b"));
+        Ref<WWW> post = New<WWW>(String::New(url), form);
+        co_yield post;
+        if (!post->get_error().IsNullReference())
+            Debug::LogError("services echo failed: " + ToUTF8(post->get_error()));
+        else
+            Debug::Log("services echo: " + ToUTF8(post->get_text()));
+        post->Dispose();
+
+        // A second ahead by the wall clock, which the platform clock starts from.
+        const int64_t micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        Ref<iOS::LocalNotification> reminder = New<iOS::LocalNotification>();
+        reminder->set_alertBody(String::New("the gates open at dawn"));
+        reminder->set_fireDate(DateTime{621355968000000000 + micros * 10 + 10000000});
+        iOS::NotificationServices::ScheduleLocalNotification(reminder);
+        for (int frame = 0; frame < 600 && iOS::NotificationServices::get_localNotificationCount() == 0; ++frame)
+            co_yield nullptr;
+        if (iOS::NotificationServices::get_localNotificationCount() == 0)
+            Debug::LogError("services notification: nothing was delivered");
+        else
+            Debug::Log("services notification: " + ToUTF8(iOS::NotificationServices::GetLocalNotification(0)->get_alertBody()));
+
+        using SocialPlatforms::GameCenter::GameCenterPlatform;
+        Ref<GameCenterPlatform> platform = New<GameCenterPlatform>();
+        platform->Authenticate(GameCenterPlatform::get_localUser(), [](bool signedIn) {
+            if (signedIn)
+                Debug::Log("services sign-in: signed in");
+            else
+                Debug::Log("services sign-in failed: no game service answered");
+        });
+        Application::Quit();
+    }
+};
+
+struct ServicesRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> go = New<GameObject>("ServicesRunner");
+        go->AddComponent(TypeOf<ServicesRunner>());
+    }
+};
+
 bool (*s_StartScriptingRuntime)(const char*) = nullptr;
 
 bool StartWithTestScripts(const char* managedFolder)
@@ -204,6 +271,8 @@ bool StartWithTestScripts(const char* managedFolder)
     game.Class<TextsReporter>("Test", "TextsReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &TextsReporter::Start);
     game.Class<TextsRun>("Test", "TextsRun").StaticMethod("Begin", &TextsRun::Begin);
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
+    image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
+    image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);
     return started;
 }
 } // namespace
