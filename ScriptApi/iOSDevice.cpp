@@ -1,6 +1,7 @@
 #include "ScriptApi/iOSDevice.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Application.h"
 
 namespace OrvanEngine::iOS
 {
@@ -25,7 +26,10 @@ Ref<String> Device::get_vendorIdentifier()
 Ref<String> Device::get_advertisingIdentifier()
 {
     static InternalCall<Ref<String>()> ic{"OrvanEngine.iOS.Device::GetAdvertisingIdentifier()"};
-    return ic();
+    Ref<String> identifier = ic();
+    // Every read tells the application's advertising-identifier callback too.
+    Application::InvokeOnAdvertisingIdentifierCallback(identifier, get_advertisingTrackingEnabled());
+    return identifier;
 }
 
 bool Device::get_advertisingTrackingEnabled()

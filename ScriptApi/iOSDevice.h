@@ -17,7 +17,8 @@ public:
     static int32_t get_generation();
     static void SetNoBackupFlag(std::string_view path);
     static Ref<String> get_vendorIdentifier();
-    // Null when the device offers no advertising identifier.
+    // Null when the device offers no advertising identifier; each read also calls
+    // the application's advertising-identifier callback with it.
     static Ref<String> get_advertisingIdentifier();
     static bool get_advertisingTrackingEnabled();
 };

@@ -189,6 +189,22 @@ Ref<LocalNotification> NotificationServices::GetLocalNotification(int32_t index)
     ORVAN_SERVICES_IC(Ref<LocalNotification>(int32_t), "GetLocalNotification(System.Int32)");
     return ic(index);
 }
+Ref<Array<Ref<LocalNotification>>> NotificationServices::get_localNotifications()
+{
+    const int32_t count = get_localNotificationCount();
+    Ref<Array<Ref<LocalNotification>>> all = New<Array<Ref<LocalNotification>>>(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*all)[i] = GetLocalNotification(i);
+    return all;
+}
+Ref<Array<Ref<RemoteNotification>>> NotificationServices::get_remoteNotifications()
+{
+    const int32_t count = get_remoteNotificationCount();
+    Ref<Array<Ref<RemoteNotification>>> all = New<Array<Ref<RemoteNotification>>>(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*all)[i] = GetRemoteNotification(i);
+    return all;
+}
 void NotificationServices::ScheduleLocalNotification(const Ref<LocalNotification>& notification)
 {
     ORVAN_SERVICES_IC(void(const LocalNotification*), "ScheduleLocalNotification(OrvanEngine.iOS.LocalNotification)");

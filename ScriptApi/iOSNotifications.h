@@ -108,6 +108,9 @@ public:
     static int32_t get_localNotificationCount();
     // "Index out of bounds." outside 0 .. count - 1.
     static Ref<LocalNotification> GetLocalNotification(int32_t index);
+    // New wrappers of every delivered notification, on each call.
+    static Ref<Array<Ref<LocalNotification>>> get_localNotifications();
+    static Ref<Array<Ref<RemoteNotification>>> get_remoteNotifications();
     static void ScheduleLocalNotification(const Ref<LocalNotification>& notification);
     static void PresentLocalNotificationNow(const Ref<LocalNotification>& notification);
     static void CancelLocalNotification(const Ref<LocalNotification>& notification);

@@ -3,6 +3,7 @@
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 #include "Platform/Notifications/NotificationStore.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/Shell/Application.h"
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
@@ -284,5 +285,49 @@ TEST_F(ScriptNotifications, ServicesReadTheStoreAndScheduleThroughThePlatform)
     NotificationServices::UnregisterForRemoteNotifications();
     EXPECT_EQ(NotificationServices::get_deviceToken(), nullptr);
     EXPECT_EQ(NotificationServices::get_registrationError(), nullptr);
+}
+TEST_F(ScriptNotifications, TheReferenceDateSendsZeroAndEveryListReadIsNew)
+{
+    Ref<LocalNotification> n = New<LocalNotification>();
+    n->set_fireDate(DateTime{DateTime::kTicksAt2001});
+    static InternalCall<double(const LocalNotification*)> sent{"OrvanEngine.iOS.LocalNotification::GetFireDate()"};
+    EXPECT_EQ(sent(n.Get()), 0.0);
+    EXPECT_EQ(n->get_fireDate().ticks, DateTime::kTicksAt2001);
+
+    Ref<Array<Ref<LocalNotification>>> none = NotificationServices::get_localNotifications();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Length(), 0);
+    EXPECT_NE(NotificationServices::get_localNotifications().Get(), none.Get());
+    pal::LocalNotification received = pal::LocalNotification::Make();
+    received.alertBody = "arrived";
+    pal::NotificationStore::Shared().localNotifications.push_back(received);
+    Ref<Array<Ref<LocalNotification>>> first = NotificationServices::get_localNotifications();
+    Ref<Array<Ref<LocalNotification>>> second = NotificationServices::get_localNotifications();
+    ASSERT_EQ(first->Length(), 1);
+    ASSERT_EQ(second->Length(), 1);
+    EXPECT_NE((*first)[0].Get(), (*second)[0].Get());
+    EXPECT_EQ(ToUTF8((*second)[0]->get_alertBody()), "arrived");
+
+    // An integer key refuses the whole dictionary: what was there stays.
+    Ref<Hashtable> kept = New<Hashtable>();
+    kept->Add(Key("room"), S("12"));
+    n->set_userInfo(kept);
+    Ref<Hashtable> bad = New<Hashtable>();
+    bad->Add(Key("fine"), S("yes"));
+    bad->Add(BoxValue<int32_t>(3), S("three"));
+    EXPECT_EQ(Raised([&] { n->set_userInfo(bad); }), "Invalid key/value type.");
+    EXPECT_EQ(n->get_userInfo()->get_Count(), 1);
+    EXPECT_TRUE(n->get_userInfo()->ContainsKey(Key("room")));
+
+    // A push whose alert is plain text: its body, with the action shown.
+    pal::InfoValue aps = pal::InfoValue::Dictionary();
+    aps.Set("alert", pal::InfoValue::String("your chest is ready"));
+    pal::InfoValue payload = pal::InfoValue::Dictionary();
+    payload.Set("aps", aps);
+    pal::NotificationStore::Shared().remoteNotifications.push_back(pal::ParseRemoteNotification(payload));
+    Ref<Array<Ref<RemoteNotification>>> pushed = NotificationServices::get_remoteNotifications();
+    ASSERT_EQ(pushed->Length(), 1);
+    EXPECT_EQ(ToUTF8((*pushed)[0]->get_alertBody()), "your chest is ready");
+    EXPECT_TRUE((*pushed)[0]->get_hasAction());
 }
 } // namespace OrvanEngine
