@@ -88,6 +88,11 @@ case "$mode" in
       # from its coroutine every 5 frames: after frames 6 and 11.
       expect "Patrol: Hero at (-1.4, 0.5, 0.0), report 1"
       expect "Patrol: Hero at (-0.9, 0.5, 0.0), report 2"
+      # The gameplay set-up's ten steps, one a frame, each logging the registry's
+      # services and the prototypes and items read from the sample tables.
+      expect "Gameplay set-up step 0: 4 of 42 services, 0 prototypes, 0 items"
+      expect "Gameplay set-up step 5: 11 of 42 services, 10 prototypes, 10 items"
+      expect "Gameplay set-up step 9: 36 of 42 services, 10 prototypes, 10 items"
       # The first scene's app bootstrap set up the gameplay and menu-side
       # bootstraps; every event hub was registered.
       expect "Game start-up: gameplay, menu-side and core event hubs registered, 2 bootstraps set up"

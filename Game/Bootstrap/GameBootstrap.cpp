@@ -1,30 +1,322 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 
+#include <string>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Generic/ComponentPoolFactory.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
 {
-using namespace OrvanEngine;
+using OrvanEngine::Ref;
 
-void GameBootstrap::Awake() { Object::DontDestroyOnLoad(get_gameObject()); }
-
-Enumerator GameBootstrap::SetupServices()
+namespace
 {
-    ServiceRegistry::set_Bootstrap(Ref<MonoBehaviour>(this));
-    ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(get_transform()));
-    co_yield nullptr;
+// A pool on the bootstrap's release list: a restart gives everything it lent back.
+template <class Pool>
+class PoolRelease final : public Core::IRegistration
+{
+public:
+    explicit PoolRelease(std::shared_ptr<Pool> pool) : m_Pool(std::move(pool)) {}
+    void Dispose() override { Deref(m_Pool.get()).ReleaseAll(); }
+
+private:
+    std::shared_ptr<Pool> m_Pool;
+};
+
+void AddService(GameService property, const Ref<OrvanEngine::Transform>& parent)
+{
+    const GameServiceFactories::ComponentFactory& make = GameServiceFactories::Component(property);
+    if (!make)
+        ThrowNullReference("No factory makes the gameplay service " + std::to_string(static_cast<int32_t>(property)));
+    ServiceRegistry::SetComponent(property, make(parent));
+}
+
+// Teardown of one component property: it must hold the service's class (else the
+// invalid-cast error); a live component goes with its object; the property is cleared.
+template <class T>
+void DestroyService(GameService property)
+{
+    const Ref<OrvanEngine::MonoBehaviour> component = ServiceRegistry::GetComponent(property);
+    const Ref<T> typed = CastTo<T>(component, TypeNameOf<T>());
+    GameObjectUtil::DestroyComponentAndObject(typed);
+    ServiceRegistry::Clear(property);
+}
+
+// The core services' persistent root, when they publish one.
+Ref<OrvanEngine::Transform> PersistentRoot()
+{
+    const std::function<Ref<OrvanEngine::Transform>()>& root = GameplayHostSeams::PersistentRoot();
+    return root ? root() : nullptr;
+}
+
+std::string Counts()
+{
+    const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    const Inventory* items = ServiceRegistry::get_Inventory();
+    return std::to_string(ServiceRegistry::CountSet()) + " of " + std::to_string(ServiceRegistry::kPropertyCount) + " services, " +
+           std::to_string(prototypes ? prototypes->Count() : 0) + " prototypes, " + std::to_string(items ? items->Count() : 0) + " items";
+}
+} // namespace
+
+std::function<bool()>& GameplayHostSeams::IsGameReady()
+{
+    static auto* f = new std::function<bool()>();
+    return *f;
+}
+std::function<void(Player&)>& GameplayHostSeams::SavePlayer()
+{
+    static auto* f = new std::function<void(Player&)>();
+    return *f;
+}
+std::function<OrvanEngine::Ref<OrvanEngine::Transform>()>& GameplayHostSeams::PersistentRoot()
+{
+    static auto* f = new std::function<OrvanEngine::Ref<OrvanEngine::Transform>()>();
+    return *f;
+}
+Event<>& GameplayHostSeams::ConfigurationChanged()
+{
+    static auto* e = new Event<>();
+    return *e;
+}
+
+void GameBootstrap::LogStep(int32_t step)
+{
+    ++m_StepsRun;
+    Log("Gameplay set-up step " + std::to_string(step) + ": " + Counts());
+}
+
+OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
+{
+    m_StepsRun = 0;
+    // Re-read after every step: a frame passes between steps.
+    Ref<GameBootstrap> self(this);
+    Ref<OrvanEngine::Transform> parent = Deref(self).get_CachedTransform() ? self->get_CachedTransform() : self->get_transform();
+
+    // Step 0: the bootstrap, the coroutine service, the event hub and the goal keeper.
+    ServiceRegistry::set_Bootstrap(Ref<OrvanEngine::MonoBehaviour>(self.Get()));
+    ServiceRegistry::set_BootstrapBehaviour(Ref<OrvanEngine::MonoBehaviour>(self.Get()));
+    ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(self));
+    ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(parent));
     // Subscribes as it is enabled: the hub is there.
-    m_GoalKeeper = GameObjectUtil::CreatePersistentChild<GoalKeeper>(get_transform());
+    self->m_GoalKeeper = GameObjectUtil::CreatePersistentChild<GoalKeeper>(parent);
+    self->LogStep(0);
+    co_yield nullptr;
+
+    if (firstStart)
+    {
+        // Step 1: the character pool (six made at once).
+        Deref(self);
+        Ref<OrvanEngine::Transform> root = PersistentRoot();
+        auto characters = std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(root, kCharacterLayer), 6, PoolGrowth::AddOne, true);
+        ServiceRegistry::SetObject(GameService::CharacterPool, characters);
+        self->Registrations.push_back(std::make_shared<PoolRelease<CharacterPool>>(characters));
+        self->LogStep(1);
+        co_yield nullptr;
+
+        // Step 2: the physics-body pool.
+        Deref(self);
+        auto bodyObjects = std::make_shared<EmptyObjectFactory>("PhysicsBody", PersistentRoot(), kPhysicsBodyLayer);
+        class BodyFactory final : public IPoolFactory<Ref<PooledPhysicsBody>>
+        {
+        public:
+            explicit BodyFactory(std::shared_ptr<EmptyObjectFactory> objects) : m_Objects(std::move(objects)) {}
+            Ref<PooledPhysicsBody> Create() override
+            {
+                Ref<OrvanEngine::GameObject> go = m_Objects->Create();
+                Ref<PooledPhysicsBody> body = go->AddComponent<PooledPhysicsBody>();
+                go->SetActive(false);
+                return body;
+            }
+            void ReleaseResources() override { m_Objects->ReleasePrefab(); }
+            void Recycle(const Ref<PooledPhysicsBody>& item) override { m_Objects->Recycle(Deref(item).get_gameObject()); }
+            void Destroy(const Ref<PooledPhysicsBody>& item) override { m_Objects->Destroy(Deref(item).get_gameObject()); }
+
+        private:
+            std::shared_ptr<EmptyObjectFactory> m_Objects;
+        };
+        auto bodies = std::make_shared<PhysicsBodyPool>(std::make_shared<BodyFactory>(bodyObjects), 1, PoolGrowth::AddOne, false);
+        ServiceRegistry::SetObject(GameService::PhysicsBodyPool, bodies);
+        self->Registrations.push_back(std::make_shared<PoolRelease<PhysicsBodyPool>>(bodies));
+        self->LogStep(2);
+        co_yield nullptr;
+
+        // Step 3: the area-effect pool, by effect kind.
+        Deref(self);
+        using EffectPool = KeyedObjectPool<Ref<OrvanEngine::MonoBehaviour>, int32_t>;
+        auto effects = std::make_shared<EffectPool>(GameServiceFactories::AreaEffects()(kAreaEffectLayer), 1, GameServiceFactories::AreaEffectSizes()(),
+                                                    PoolGrowth::AddOne, false);
+        ServiceRegistry::SetObject(GameService::AreaEffectPool, std::shared_ptr<AreaEffectPool>(effects));
+        self->Registrations.push_back(std::make_shared<PoolRelease<EffectPool>>(effects));
+        self->LogStep(3);
+        co_yield nullptr;
+    }
+
+    // Step 4: the spawn picks, the game model and the item catalogue.
+    Deref(self);
+    ServiceRegistry::SetObject(GameService::SpawnPickTable, GameServiceFactories::SpawnPicks()());
+    ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(std::make_shared<GameModel>()));
+    ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
+    Deref(ServiceRegistry::get_Inventory()).Initialize();
+    self->LogStep(4);
+    co_yield nullptr;
+
+    // Step 5: the character prototypes (a bad table cell ends the step: nothing is published).
+    Deref(self);
+    ServiceRegistry::set_CharacterPrototypes(std::make_shared<CharacterPrototypeRegistry>());
+    self->LogStep(5);
+    co_yield nullptr;
+
+    // Step 6: the environment presets and the dungeon levels, published at once.
+    Deref(self);
+    ServiceRegistry::SetObject(GameService::EnvironmentPresets, GameServiceFactories::Presets()());
+    self->m_DungeonLevels = GameServiceFactories::DungeonLevels()();
+    self->PublishDungeonLevelsNow();
+    self->LogStep(6);
+    co_yield nullptr;
+
+    // Step 7: component services.
+    parent = Deref(self).get_CachedTransform() ? self->get_CachedTransform() : self->get_transform();
+    for (GameService p : {GameService::RoutineHostService, GameService::Input, GameService::EffectService, GameService::CombatService,
+                          GameService::CameraService, GameService::ModeControl, GameService::AudioService})
+        AddService(p, parent);
+    self->LogStep(7);
+    co_yield nullptr;
+
+    // Step 8.
+    parent = Deref(self).get_CachedTransform() ? self->get_CachedTransform() : self->get_transform();
+    for (GameService p : {GameService::FloorService, GameService::FloorFlow, GameService::SpawnEffects, GameService::LevelRecordTracker, GameService::FloorScene})
+        AddService(p, parent);
+    self->LogStep(8);
+    co_yield nullptr;
+
+    // Step 9, the last: no yield after it.
+    parent = Deref(self).get_CachedTransform() ? self->get_CachedTransform() : self->get_transform();
+    AddService(GameService::Presentation, parent);
+    {
+        std::shared_ptr<StatusWatcher> watcher = GameServiceFactories::Watcher()();
+        ServiceRegistry::set_StatusWatcher(std::shared_ptr<IStatusWatcher>(watcher));
+        Deref(dynamic_cast<StatusWatcher*>(ServiceRegistry::get_StatusWatcher())).Start();
+    }
+    for (GameService p : {GameService::BuffService, GameService::Profile, GameService::StateService, GameService::MoveService, GameService::Weather})
+        AddService(p, parent);
+    ServiceRegistry::SetObject(GameService::Products, GameServiceFactories::Products()());
+    for (GameService p : {GameService::Tutorial, GameService::Cheats})
+        AddService(p, parent);
+    {
+        Ref<OrvanEngine::GameObject> root;
+        if (ResourceUtil::Exists(kSceneRootPrefabPath))
+            root = CastTo<OrvanEngine::GameObject>(ResourceUtil::LoadInstance(kSceneRootPrefabPath), "GameObject");
+        else
+        {
+            // No prefab in the bundle: an empty root carries the component.
+            root = OrvanEngine::New<OrvanEngine::GameObject>("GameplayRoot");
+            root->AddComponent<GameplaySceneRoot>();
+        }
+        Deref(root).get_transform()->SetParent(parent, false);
+        ServiceRegistry::SetComponent(GameService::SceneRootComponent, Ref<OrvanEngine::MonoBehaviour>(root->GetComponent<GameplaySceneRoot>().Get()));
+    }
+    self->m_ThresholdRelay = GameServiceFactories::ThresholdRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_Game());
+    self->m_FloorRelay = GameServiceFactories::FloorRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_FloorService());
+    self->LogStep(9);
 }
 
 void GameBootstrap::TeardownServices()
 {
-    ServiceRegistry::ClearServices();
+    Deref(m_FloorRelay.get()).Dispose();
+    m_FloorRelay.reset();
+    Deref(m_ThresholdRelay.get()).Dispose();
+    m_ThresholdRelay.reset();
+
+    for (GameService p : {GameService::Bootstrap, GameService::BootstrapBehaviour, GameService::Coroutines, GameService::Game, GameService::LevelData,
+                          GameService::Inventory, GameService::Unused21, GameService::CharacterPrototypes, GameService::EnvironmentPresets,
+                          GameService::DungeonLevels, GameService::Unused25, GameService::WeekdaySchedule})
+        ServiceRegistry::Clear(p);
+
+    DestroyService<RoutineHostService>(GameService::RoutineHostService);
+    DestroyService<GameplayInput>(GameService::Input);
+    DestroyService<EffectService>(GameService::EffectService);
+    DestroyService<CombatService>(GameService::CombatService);
+    for (GameService p : {GameService::CameraService, GameService::ModeControl, GameService::AudioService})
+        DestroyService<SupportService>(p);
+    DestroyService<FloorService>(GameService::FloorService);
+    DestroyService<SupportService>(GameService::FloorFlow);
+    DestroyService<SupportService>(GameService::SpawnEffects);
+    DestroyService<LevelRecordTracker>(GameService::LevelRecordTracker);
+    DestroyService<SupportService>(GameService::FloorScene);
+    DestroyService<SupportService>(GameService::Presentation);
+    DestroyService<BuffService>(GameService::BuffService);
+
+    Deref(dynamic_cast<StatusWatcher*>(ServiceRegistry::get_StatusWatcher())).Dispose();
+    ServiceRegistry::Clear(GameService::StatusWatcher);
+
+    DestroyService<SupportService>(GameService::Profile);
+    DestroyService<StateService>(GameService::StateService);
+    DestroyService<MoveService>(GameService::MoveService);
+    for (GameService p : {GameService::Weather, GameService::Tutorial, GameService::Cheats})
+        DestroyService<SupportService>(p);
+
     GameObjectUtil::DestroyComponentAndObject(m_GoalKeeper);
     m_GoalKeeper = nullptr;
+    m_DungeonLevels.reset();
+}
+
+void GameBootstrap::OnEnable()
+{
+    Event<>& changed = GameplayHostSeams::ConfigurationChanged();
+    changed -= Delegate<void()>::Bind<&GameBootstrap::PublishDungeonLevels>(Ref<GameBootstrap>(this));
+    changed += Delegate<void()>::Bind<&GameBootstrap::PublishDungeonLevels>(Ref<GameBootstrap>(this));
+}
+
+void GameBootstrap::OnDisable()
+{
+    GameplayHostSeams::ConfigurationChanged() -= Delegate<void()>::Bind<&GameBootstrap::PublishDungeonLevels>(Ref<GameBootstrap>(this));
+}
+
+void GameBootstrap::PublishDungeonLevels() { ServiceRegistry::set_DungeonLevels(m_DungeonLevels); }
+
+void GameBootstrap::OnApplicationPause(bool paused)
+{
+    if (!Core::ServiceRegistry::get_AppBootstrap())
+        return;
+    const std::function<bool()>& ready = GameplayHostSeams::IsGameReady();
+    if (!ready || !ready())
+        return;
+    if (paused)
+        SaveGame();
+}
+
+void GameBootstrap::OnApplicationFocus(bool focused)
+{
+    if (!OrvanEngine::Application::get_isEditor())
+        return;
+    if (GameplayHostSeams::SaveOnFocusLoss && !focused)
+        SaveGame();
+}
+
+void GameBootstrap::SaveGame()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    if (!model)
+        return;
+    Player* player = model->get_Player();
+    if (!player)
+        return;
+    if (const std::function<void(Player&)>& save = GameplayHostSeams::SavePlayer())
+        save(*player);
 }
 } // namespace Game

@@ -66,7 +66,12 @@ void RegisterGameScriptClasses()
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
     // The bootstraps' base, before the bootstraps derived from it.
     img.Class<Core::CoroutineHost>("Core", "CoroutineHost").Base<MonoBehaviour>().Method("Awake", &Core::CoroutineHost::Awake);
-    img.Class<GameBootstrap>("Game", "GameBootstrap").Base<MonoBehaviour>().Method("Awake", &GameBootstrap::Awake);
+    img.Class<GameBootstrap>("Game", "GameBootstrap")
+        .Base<Core::CoroutineHost>()
+        .Method("OnEnable", &GameBootstrap::OnEnable)
+        .Method("OnDisable", &GameBootstrap::OnDisable)
+        .Method("OnApplicationPause", &GameBootstrap::OnApplicationPause)
+        .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
     RegisterGameplayServiceClasses(img);
     RegisterSkillsConfigClasses(img);

@@ -65,6 +65,17 @@ struct GameStartup : GameWorld
         m_Data.AddPath("config/skills", 3);
         m_Data.AddPath("config/perks", 4);
         m_Data.AddPath("config/runestones", 5);
+        // The gameplay set-up's item, character and companion tables.
+        m_Data.AddText(20, "Items1", "sword\titem.sword\tWeapon\t\t\t\t1\tDamage\tWeapons\n");
+        m_Data.AddText(21, "Items2", "");
+        m_Data.AddText(22, "Items3", "");
+        m_Data.AddText(23, "Characters", "rat\tname.rat\t\tBeast\tFighter\t1\n");
+        m_Data.AddText(24, "Companions", "");
+        m_Data.AddPath("config/items1", 20);
+        m_Data.AddPath("config/items2", 21);
+        m_Data.AddPath("config/items3", 22);
+        m_Data.AddPath("config/characters", 23);
+        m_Data.AddPath("config/companions", 24);
         ASSERT_TRUE(m_Data.Open("gamestartup"));
     }
     void TearDown() override
@@ -101,7 +112,8 @@ TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
     objects.push_back(app);
     Ref<Core::AppBootstrap> bootstrap = app->AddComponent<Core::AppBootstrap>();
     EXPECT_EQ(ServiceRegistry::get_Events(), nullptr) << "nothing before the start";
-    for (int frame = 0; frame < 6; ++frame)
+    // The gameplay set-up takes ten frames, the menu side's one.
+    for (int frame = 0; frame < 16; ++frame)
         Frame();
 
     ASSERT_EQ(bootstrap->CreatedHosts().size(), 2u) << ::testing::PrintToString(MessagesWith(log, ""));

@@ -9,7 +9,13 @@
 
 namespace
 {
-    uint32_t RingAlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+    // Every field passes here on both sides of the graphics stream: powers of two take a mask, not a division.
+    uint32_t RingAlignUp(uint32_t value, uint32_t alignment)
+    {
+        if ((alignment & (alignment - 1)) == 0)
+            return (value + alignment - 1) & ~(alignment - 1);
+        return (value + alignment - 1) / alignment * alignment;
+    }
 
     double RingSecondsSince(std::chrono::steady_clock::time_point start)
     {
@@ -125,7 +131,9 @@ uint32_t StreamRingBuffer::GetDataSize() const
 // Chunk and value layout: positions stay multiples of 4; an alignment of 5 or more
 // also aligns the position; the size is rounded up to max(4, alignment). In the
 // threaded ring a reservation that would pass the end starts the next lap.
-StreamRingBuffer::Reservation StreamRingBuffer::Place(uint32_t position, uint32_t size, uint32_t alignment, uint32_t& lapBase) const
+// Inlined: both sides call it for every field, and a returned record costs more than the placing.
+__attribute__((always_inline)) inline StreamRingBuffer::Reservation StreamRingBuffer::Place(uint32_t position, uint32_t size, uint32_t alignment,
+                                                                                           uint32_t& lapBase) const
 {
     uint32_t p = alignment >= 5 ? RingAlignUp(position, alignment) : position;
     uint32_t e = p + RingAlignUp(size, std::max<uint32_t>(4, alignment));

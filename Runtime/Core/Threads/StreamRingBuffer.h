@@ -103,24 +103,27 @@ private:
     uint32_t m_SpinCount;
     Semaphore* m_WriterSemaphore;
     Semaphore* m_ReaderSemaphore;
-    std::atomic<int32_t> m_WriterWaiting;
+    // Each side's fields on cache lines of their own: a side writes its position at
+    // every reservation, and sharing a line with the other side's would make every
+    // field of the stream a cache miss on both threads.
+    alignas(64) std::atomic<int32_t> m_WriterWaiting;
     std::atomic<int32_t> m_ReaderWaiting;
     double m_ReaderBlockedSeconds;
     double m_WriterBlockedSeconds;
 
     // Reader's own.
-    uint32_t m_ReadPosition;
+    alignas(64) uint32_t m_ReadPosition;
     uint32_t m_ReadLapBase;
     uint32_t m_ReadEnd;
-    std::atomic<uint32_t> m_CommittedRead;
+    alignas(64) std::atomic<uint32_t> m_CommittedRead;
     // Writer's own.
-    uint32_t m_WritePosition;
+    alignas(64) uint32_t m_WritePosition;
     uint32_t m_WriteLapBase;
     uint32_t m_WriteEnd;
-    std::atomic<uint32_t> m_CommittedWrite;
+    alignas(64) std::atomic<uint32_t> m_CommittedWrite;
     std::atomic<bool> m_WriteEnded;
 
-    WaitNotification m_ReaderNotify;
+    alignas(64) WaitNotification m_ReaderNotify;
     void* m_ReaderNotifyData;
     WaitNotification m_WriterNotify;
     void* m_WriterNotifyData;

@@ -171,6 +171,29 @@ void GfxDeviceClient::PutBytes(const void* data, size_t size)
         std::memcpy(p, data, size);
 }
 
+uint8_t* GfxDeviceClient::WritePacked(GfxCommandCode code, size_t payloadBytes)
+{
+    WriteCommand(code);
+    return static_cast<uint8_t*>(m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(payloadBytes)), 4));
+}
+
+uint8_t* GfxDeviceClient::WritePackedSized(GfxCommandCode code, size_t payloadBytes)
+{
+    WriteCommand(code);
+    Put<uint32_t>(static_cast<uint32_t>(payloadBytes));
+    return static_cast<uint8_t*>(m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(payloadBytes)), 4));
+}
+
+namespace
+{
+    template <class T>
+    uint8_t* PackInto(uint8_t* p, const T& v)
+    {
+        std::memcpy(p, &v, sizeof(T));
+        return p + sizeof(T);
+    }
+}
+
 void GfxDeviceClient::PutName(const char* name)
 {
     const std::string s = name ? name : "";
@@ -295,7 +318,7 @@ void GfxDeviceClient::SetStateValue(int value)
 {
     m_StateValue7 = value;
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetStateValue), Put<int32_t>(value);
+        PackInto(WritePacked(kGfxCmd_SetStateValue, 4), int32_t(value));
     else
         m_Real->SetStateValue(value);
 }
@@ -371,21 +394,21 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& s)
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* s)
 {
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetBlendState), Put<const void*>(s);
+        PackInto(WritePacked(kGfxCmd_SetBlendState, sizeof(void*)), static_cast<const void*>(s));
     else
         m_Real->SetBlendState(s ? static_cast<const CachedBlendState*>(s)->real : nullptr);
 }
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* s)
 {
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetRasterState), Put<const void*>(s);
+        PackInto(WritePacked(kGfxCmd_SetRasterState, sizeof(void*)), static_cast<const void*>(s));
     else
         m_Real->SetRasterState(s ? static_cast<const CachedRasterState*>(s)->real : nullptr);
 }
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* s)
 {
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetDepthState), Put<const void*>(s);
+        PackInto(WritePacked(kGfxCmd_SetDepthState, sizeof(void*)), static_cast<const void*>(s));
     else
         m_Real->SetDepthState(s ? static_cast<const CachedDepthState*>(s)->real : nullptr);
 }
@@ -445,7 +468,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& m)
 {
     GfxDevice::SetWorldMatrix(m);
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetWorldMatrix), Put(m);
+        PackInto(WritePacked(kGfxCmd_SetWorldMatrix, sizeof(Matrix4x4f)), m);
     else
         m_Real->SetWorldMatrix(m);
 }
@@ -456,7 +479,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& m)
     GfxDevice::SetViewMatrix(m);
     m_InMatrixSetter = false;
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetViewMatrix), Put(m);
+        PackInto(WritePacked(kGfxCmd_SetViewMatrix, sizeof(Matrix4x4f)), m);
     else
         m_Real->SetViewMatrix(m);
 }
@@ -467,7 +490,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& m)
     GfxDevice::SetProjectionMatrix(m);
     m_InMatrixSetter = false;
     if (m_Recording)
-        WriteCommand(kGfxCmd_SetProjectionMatrix), Put(m);
+        PackInto(WritePacked(kGfxCmd_SetProjectionMatrix, sizeof(Matrix4x4f)), m);
     else
         m_Real->SetProjectionMatrix(m);
 }
@@ -759,17 +782,29 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const Gp
             threadable->SetShadersThreadable(programs, params, paramsBuffer);
         return;
     }
-    WriteCommand(kGfxCmd_SetShadersMainThread);
-    for (int s = 0; s < kShaderStageCount; ++s)
-        Put<const void*>(programs ? programs[s] : nullptr);
-    for (int s = 0; s < kShaderStageCount; ++s)
-        Put<const void*>(programs && programs[s] && params ? params[s] : nullptr);
+    // Twelve pointers, then for each stage with a program its value bytes' length and the bytes.
+    size_t sizes[kShaderStageCount] = {};
+    size_t total = 12 * sizeof(void*);
     for (int s = 0; s < kShaderStageCount; ++s)
         if (programs && programs[s])
         {
-            const size_t n = params && params[s] && paramsBuffer ? MeasureParameterValues(*params[s], paramsBuffer[s]) : 0;
-            Put<uint32_t>(static_cast<uint32_t>(n));
-            PutBytes(paramsBuffer ? paramsBuffer[s] : nullptr, n);
+            sizes[s] = params && params[s] && paramsBuffer ? MeasureParameterValues(*params[s], paramsBuffer[s]) : 0;
+            total += 4 + ClientAlign4(sizes[s]);
+        }
+    uint8_t* p = WritePackedSized(kGfxCmd_SetShadersMainThread, total);
+    if (!p)
+        return;
+    for (int s = 0; s < kShaderStageCount; ++s)
+        p = PackInto(p, static_cast<const void*>(programs ? programs[s] : nullptr));
+    for (int s = 0; s < kShaderStageCount; ++s)
+        p = PackInto(p, static_cast<const void*>(programs && programs[s] && params ? params[s] : nullptr));
+    for (int s = 0; s < kShaderStageCount; ++s)
+        if (programs && programs[s])
+        {
+            p = PackInto(p, static_cast<uint32_t>(sizes[s]));
+            if (sizes[s])
+                std::memcpy(p, paramsBuffer[s], sizes[s]);
+            p += ClientAlign4(sizes[s]);
         }
 }
 
@@ -900,11 +935,21 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
     streamCount = std::clamp(streamCount, 0, 8);
     if (m_Threaded && m_OwnershipDepth == 0)
     {
-        WriteCommand(kGfxCmd_DrawBuffers);
-        Put<void*>(indexBuffer), Put<int32_t>(streamCount), Put<int32_t>(rangeCount), Put<void*>(declaration), Put(channels);
-        for (int i = 0; i < streamCount; ++i)
-            Put<void*>(streams[i].buffer), Put<uint32_t>(streams[i].stride);
-        PutBytes(ranges, sizeof(DrawBuffersRange) * static_cast<size_t>(std::max(rangeCount, 0)));
+        rangeCount = std::max(rangeCount, 0);
+        const size_t rangeBytes = sizeof(DrawBuffersRange) * static_cast<size_t>(rangeCount);
+        const size_t total = 2 * sizeof(void*) + 8 + sizeof(ChannelAssignments) + streamCount * (sizeof(void*) + 4) + rangeBytes;
+        if (uint8_t* p = WritePackedSized(kGfxCmd_DrawBuffers, total))
+        {
+            p = PackInto(p, static_cast<void*>(indexBuffer));
+            p = PackInto(p, int32_t(streamCount));
+            p = PackInto(p, int32_t(rangeCount));
+            p = PackInto(p, static_cast<void*>(declaration));
+            p = PackInto(p, channels);
+            for (int i = 0; i < streamCount; ++i)
+                p = PackInto(p, static_cast<void*>(streams[i].buffer)), p = PackInto(p, streams[i].stride);
+            if (rangeBytes)
+                std::memcpy(p, ranges, rangeBytes);
+        }
         Submit();
         return;
     }

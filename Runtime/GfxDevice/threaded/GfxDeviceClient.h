@@ -78,6 +78,11 @@ public:
             m_Stream->WriteValue<T>(value);
     }
     void PutBytes(const void* data, size_t size);
+    // The busiest commands write their payload as one unit (one placing instead of one
+    // per field); a payload of varying size is preceded by its length. Reader and
+    // writer must take the same units, or a wrap at the ring's end would part them.
+    uint8_t* WritePacked(GfxCommandCode code, size_t payloadBytes);
+    uint8_t* WritePackedSized(GfxCommandCode code, size_t payloadBytes);
     void PutName(const char* name);
     void Submit() { m_Stream->CommitWrite(); }
     void WriteBufferData(const void* data, size_t size, bool pointerForm);

@@ -31,6 +31,8 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDepth, StreamRingBuffer* mainStream) : m
         m_Readers.push_back(new StreamRingBuffer);
     m_Stack.assign(maxDepth, nullptr);
     m_Requests = CreateLockFreeQueue();
+    if (mainStream)
+        mainStream->SetReaderNotification(&GfxDeviceWorker::ReleaseBeforeBlocking, this);
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -152,6 +154,23 @@ void GfxDeviceWorker::ProcessProgramRequests()
 
 // ---------------------------------------------------------------- reading
 
+namespace
+{
+    // The reading side of packed payloads.
+    struct Unpacker
+    {
+        const uint8_t* p;
+        template <class T>
+        T Take()
+        {
+            T v;
+            std::memcpy(&v, p, sizeof(T));
+            p += sizeof(T);
+            return v;
+        }
+    };
+}
+
 template <class T>
 T GfxDeviceWorker::Get()
 {
@@ -251,8 +270,19 @@ void GfxDeviceWorker::RunCommand()
     }
     Execute(code);
     s_LastCommand.store(code, std::memory_order_relaxed);
-    if (m_Depth == 0)
+    // Space goes back to the writer in batches; before the reader blocks it releases
+    // everything (the stream's wait hook), so a waiting writer always gets it back.
+    if (m_Depth == 0 && ++m_UncommittedCommands >= kCommitBatch)
+    {
+        m_UncommittedCommands = 0;
         m_MainStream->CommitRead();
+    }
+}
+
+void GfxDeviceWorker::ReleaseBeforeBlocking(bool blocking, void* self)
+{
+    if (blocking)
+        static_cast<GfxDeviceWorker*>(self)->m_MainStream->CommitRead();
 }
 
 namespace
@@ -270,7 +300,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
     switch (code)
     {
         case kGfxCmd_InvalidateState: d.InvalidateState(); break;
-        case kGfxCmd_SetStateValue: d.SetStateValue(Get<int32_t>()); break;
+        case kGfxCmd_SetStateValue: d.SetStateValue(Unpacker{static_cast<const uint8_t*>(GetBytes(4))}.Take<int32_t>()); break;
         case kGfxCmd_Clear:
         {
             const uint32_t flags = Get<uint32_t>();
@@ -308,15 +338,15 @@ void GfxDeviceWorker::Execute(uint32_t code)
             r->real = d.CreateRasterState(r->source);
             break;
         }
-        case kGfxCmd_SetBlendState: d.SetBlendState(RealState<DeviceBlendState>(Get<const void*>())); break;
-        case kGfxCmd_SetDepthState: d.SetDepthState(RealState<DeviceDepthState>(Get<const void*>())); break;
+        case kGfxCmd_SetBlendState: d.SetBlendState(RealState<DeviceBlendState>(Unpacker{static_cast<const uint8_t*>(GetBytes(sizeof(void*)))}.Take<const void*>())); break;
+        case kGfxCmd_SetDepthState: d.SetDepthState(RealState<DeviceDepthState>(Unpacker{static_cast<const uint8_t*>(GetBytes(sizeof(void*)))}.Take<const void*>())); break;
         case kGfxCmd_SetStencilState:
         {
             DeviceStencilState* s = RealState<DeviceStencilState>(Get<const void*>());
             d.SetStencilState(s, Get<int32_t>());
             break;
         }
-        case kGfxCmd_SetRasterState: d.SetRasterState(RealState<DeviceRasterState>(Get<const void*>())); break;
+        case kGfxCmd_SetRasterState: d.SetRasterState(RealState<DeviceRasterState>(Unpacker{static_cast<const uint8_t*>(GetBytes(sizeof(void*)))}.Take<const void*>())); break;
         case kGfxCmd_SetSRGBWrite: d.SetSRGBWrite(Get<bool>()); break;
         case kGfxCmd_SetInvertWinding: d.SetInvertWinding(Get<bool>()); break;
         case kGfxCmd_SetGlobalDepthBias:
@@ -326,9 +356,9 @@ void GfxDeviceWorker::Execute(uint32_t code)
             break;
         }
         case kGfxCmd_SetWireframe: d.SetWireframe(Get<bool>()); break;
-        case kGfxCmd_SetWorldMatrix: d.SetWorldMatrix(Get<Matrix4x4f>()); break;
-        case kGfxCmd_SetViewMatrix: d.SetViewMatrix(Get<Matrix4x4f>()); break;
-        case kGfxCmd_SetProjectionMatrix: d.SetProjectionMatrix(Get<Matrix4x4f>()); break;
+        case kGfxCmd_SetWorldMatrix: d.SetWorldMatrix(Unpacker{static_cast<const uint8_t*>(GetBytes(sizeof(Matrix4x4f)))}.Take<Matrix4x4f>()); break;
+        case kGfxCmd_SetViewMatrix: d.SetViewMatrix(Unpacker{static_cast<const uint8_t*>(GetBytes(sizeof(Matrix4x4f)))}.Take<Matrix4x4f>()); break;
+        case kGfxCmd_SetProjectionMatrix: d.SetProjectionMatrix(Unpacker{static_cast<const uint8_t*>(GetBytes(sizeof(Matrix4x4f)))}.Take<Matrix4x4f>()); break;
         case kGfxCmd_UpdateViewProjectionMatrix: d.UpdateViewProjectionMatrix(); break;
         case kGfxCmd_SetViewport: d.SetViewport(Get<RectInt>()); break;
         case kGfxCmd_SetScissorRect: d.SetScissorRect(Get<RectInt>()); break;
@@ -373,15 +403,20 @@ void GfxDeviceWorker::Execute(uint32_t code)
             GpuProgram* programs[kShaderStageCount];
             const GpuProgramParameters* params[kShaderStageCount];
             const uint8_t* blocks[kShaderStageCount] = {};
+            const uint32_t total = Get<uint32_t>();
+            Unpacker u{static_cast<const uint8_t*>(GetBytes(total))};
+            if (!u.p)
+                break;
             for (auto& program : programs)
-                program = static_cast<GpuProgram*>(Get<void*>());
+                program = static_cast<GpuProgram*>(u.Take<void*>());
             for (auto& param : params)
-                param = static_cast<const GpuProgramParameters*>(Get<const void*>());
+                param = static_cast<const GpuProgramParameters*>(u.Take<const void*>());
             for (int s = 0; s < kShaderStageCount; ++s)
                 if (programs[s])
                 {
-                    const uint32_t n = Get<uint32_t>();
-                    blocks[s] = static_cast<const uint8_t*>(GetBytes(n));
+                    const uint32_t n = u.Take<uint32_t>();
+                    blocks[s] = n ? u.p : nullptr;
+                    u.p += (n + 3) & ~3u;
                 }
             if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&d))
                 threadable->SetShadersThreadable(programs, params, blocks);
@@ -873,18 +908,23 @@ void GfxDeviceWorker::Execute(uint32_t code)
         }
         case kGfxCmd_DrawBuffers:
         {
-            IndexBuffer* indexBuffer = static_cast<IndexBuffer*>(Get<void*>());
-            const int streamCount = std::clamp(Get<int32_t>(), 0, 8);
-            const int rangeCount = Get<int32_t>();
-            VertexDeclaration* declaration = static_cast<VertexDeclaration*>(Get<void*>());
-            const ChannelAssignments channels = Get<ChannelAssignments>();
+            const uint32_t total = Get<uint32_t>();
+            Unpacker u{static_cast<const uint8_t*>(GetBytes(total))};
+            if (!u.p)
+                break;
+            IndexBuffer* indexBuffer = static_cast<IndexBuffer*>(u.Take<void*>());
+            const int streamCount = std::clamp(u.Take<int32_t>(), 0, 8);
+            const int rangeCount = std::max(u.Take<int32_t>(), 0);
+            VertexDeclaration* declaration = static_cast<VertexDeclaration*>(u.Take<void*>());
+            const ChannelAssignments channels = u.Take<ChannelAssignments>();
+            Unpacker& r = u;   // the streams and ranges follow in the same block
             VertexStreamSource streams[8];
             for (int i = 0; i < streamCount; ++i)
             {
-                streams[i].buffer = GetRealVertexBuffer(static_cast<VertexBuffer*>(Get<void*>()));
-                streams[i].stride = Get<uint32_t>();
+                streams[i].buffer = GetRealVertexBuffer(static_cast<VertexBuffer*>(r.Take<void*>()));
+                streams[i].stride = r.Take<uint32_t>();
             }
-            const auto* ranges = static_cast<const DrawBuffersRange*>(GetBytes(sizeof(DrawBuffersRange) * size_t(std::max(rangeCount, 0))));
+            const auto* ranges = rangeCount ? reinterpret_cast<const DrawBuffersRange*>(r.p) : nullptr;
             d.DrawBuffers(GetRealIndexBuffer(indexBuffer), streams, streamCount, ranges, rangeCount, ResolveVertexDeclaration(declaration, d), channels);
             break;
         }

@@ -50,6 +50,8 @@ public:
 
     // Reads and executes one command of the current stream.
     void RunCommand();
+    // Gives the bytes read so far back to the writer (a worker thread does so in batches and before it waits).
+    void ReleaseReadSpace() { m_MainStream->CommitRead(); }
     // Plays a display list on the calling thread until its end.
     void CallImmediate(ThreadedDisplayList* list);
 
@@ -72,6 +74,8 @@ public:
 
 private:
     static void* ThreadEntry(void* self);
+    static void ReleaseBeforeBlocking(bool blocking, void* self);
+    static constexpr int kCommitBatch = 32;
     // Streams in the reader's side of the large-data rule.
     const void* ReadData(size_t size, bool pointerForm);
     template <class T>
@@ -95,6 +99,7 @@ private:
     std::vector<StreamRingBuffer*> m_Readers;
     std::vector<ThreadedDisplayList*> m_Stack;
     int m_Depth = 0;
+    int m_UncommittedCommands = 0;
     int m_MaxDepth;
     std::atomic<uint32_t> m_ExecutedFences{0};
     bool m_Quit = false;

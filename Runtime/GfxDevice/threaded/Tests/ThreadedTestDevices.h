@@ -216,6 +216,8 @@ namespace threadedtest
         {
             for (int i = 0; i < commands; ++i)
                 client->GetWorker().RunCommand();
+            // A worker thread gives the space back before it waits; this one never waits.
+            client->GetWorker().ReleaseReadSpace();
         }
         const uint8_t* Ring() const { return static_cast<const uint8_t*>(client->GetCurrentStream()->GetBuffer()); }
         uint32_t Word(size_t offset) const

@@ -1,0 +1,238 @@
+// The gameplay bootstrap's set-up over its ten steps, what it leaves in the
+// gameplay registry, its teardown and a second set-up after a restart, and its
+// pause and configuration handling.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+
+namespace Game::test
+{
+namespace
+{
+alignas(16) char g_SavedPlayer;
+// The player's answer outside the editor.
+bool NotInTheEditor() { return false; }
+
+struct GameplaySetup : GameWorld
+{
+    OrvanEngine::scripttest::TestResourceFile data{"gameplaysetup.assets"};
+    OrvanEngine::Ref<GameBootstrap> bootstrap;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ServiceRegistry::ClearServices();
+        ItemTables::Reset();
+        data.AddText(1, "Items1", "sword\titem.sword\tWeapon\t\t\t\t1\t\tWeapons\n");
+        data.AddText(2, "Items2", "helm\titem.helm\tArmour\t\t\t\t1\t\tArmour\n");
+        data.AddText(3, "Items3", "");
+        data.AddText(4, "Characters", "rat\tname.rat\t\tBeast\tFighter\t1\tMelee\tNone\trat\t\t\tNone\tNone\t1\t30\t1\t1\t4\t0\t1.5\t0\t0\t1\t1\t5\t0.3\n");
+        data.AddText(5, "Companions", "wisp\tname.wisp\t\tdesc\tFollower\t1\t\tNone\n");
+        data.AddPath("config/items1", 1);
+        data.AddPath("config/items2", 2);
+        data.AddPath("config/items3", 3);
+        data.AddPath("config/characters", 4);
+        data.AddPath("config/companions", 5);
+        ASSERT_TRUE(data.Open("gameplaysetup"));
+        bootstrap = GameObjectUtil::CreateChild<GameBootstrap>(nullptr);
+    }
+    void TearDown() override
+    {
+        if (bootstrap)
+        {
+            for (const auto& r : bootstrap->Registrations)
+                r->Dispose();
+            if (auto* pool = ServiceRegistry::get_CharacterPool())
+                pool->Clear();
+            if (auto* bodies = ServiceRegistry::get_PhysicsBodyPool())
+                bodies->Clear();
+            if (auto* effects = ServiceRegistry::get_AreaEffectPool())
+                effects->Dispose();
+            OrvanEngine::Object::DestroyImmediate(bootstrap->get_gameObject());
+        }
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        GameplayHostSeams::IsGameReady() = nullptr;
+        GameplayHostSeams::SavePlayer() = nullptr;
+        data.Close();
+        GameWorld::TearDown();
+    }
+    // Advances the set-up to its end; the number of yields.
+    int32_t RunSetup(bool firstStart)
+    {
+        OrvanEngine::Enumerator routine = bootstrap->SetupServices(firstStart);
+        int32_t yields = 0;
+        while (routine->MoveNext())
+            ++yields;
+        return yields;
+    }
+    static std::set<int32_t> Empty()
+    {
+        std::set<int32_t> out;
+        for (int32_t i = 0; i < ServiceRegistry::kPropertyCount; ++i)
+            if (!ServiceRegistry::IsSet(static_cast<GameService>(i)))
+                out.insert(i);
+        return out;
+    }
+};
+
+TEST_F(GameplaySetup, AFirstStartRunsTenStepsAndFillsEveryPropertyButTheUnusedOnes)
+{
+    EXPECT_EQ(ServiceRegistry::CountSet(), 0) << "every getter answers none before the first step";
+    ScriptLogCapture log;
+    EXPECT_EQ(RunSetup(true), 9);
+    EXPECT_EQ(bootstrap->get_StepsRun(), 10);
+    EXPECT_EQ(MessagesWith(log, "Gameplay set-up step").size(), 10u);
+    EXPECT_EQ(MessagesWith(log, "Gameplay set-up step 9: 36 of 42 services, 2 prototypes, 2 items").size(), 1u);
+    // The dungeon levels are published with step 6, not only on a configuration change.
+    EXPECT_EQ(Empty(), (std::set<int32_t>{9, 19, 21, 25, 26, 28}));
+    EXPECT_EQ(ServiceRegistry::get_Bootstrap(), ServiceRegistry::get_BootstrapBehaviour());
+    EXPECT_EQ(ServiceRegistry::get_CharacterPool()->CountAll(), 6);
+    EXPECT_EQ(ServiceRegistry::get_PhysicsBodyPool()->CountAll(), 0);
+    EXPECT_EQ(bootstrap->Registrations.size(), 3u);
+    EXPECT_TRUE(ServiceRegistry::get_CharacterPrototypes()->Has("wisp"));
+    EXPECT_TRUE(ServiceRegistry::get_SceneRootComponent());
+    EXPECT_EQ(ServiceRegistry::get_SceneRootComponent()->get_transform()->get_parent(), bootstrap->get_transform());
+}
+
+TEST_F(GameplaySetup, TeardownKeepsTheHubPoolsPicksProductsAndSceneRootAndARestartRunsSevenSteps)
+{
+    RunSetup(true);
+    const std::shared_ptr<void> characters = ServiceRegistry::GetObject(GameService::CharacterPool);
+    const std::shared_ptr<void> bodies = ServiceRegistry::GetObject(GameService::PhysicsBodyPool);
+    const std::shared_ptr<void> effects = ServiceRegistry::GetObject(GameService::AreaEffectPool);
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> buffs = ServiceRegistry::GetComponent(GameService::BuffService);
+    bootstrap->TeardownServices();
+    std::set<int32_t> kept;
+    for (int32_t i = 0; i < ServiceRegistry::kPropertyCount; ++i)
+        if (ServiceRegistry::IsSet(static_cast<GameService>(i)))
+            kept.insert(i);
+    Frame();
+    EXPECT_EQ(kept, (std::set<int32_t>{3, 5, 6, 7, 29, 37, 41}));
+    EXPECT_FALSE(buffs) << "the component service went with its object";
+
+    ScriptLogCapture log;
+    EXPECT_EQ(RunSetup(false), 6);
+    EXPECT_EQ(bootstrap->get_StepsRun(), 7);
+    EXPECT_EQ(MessagesWith(log, "Gameplay set-up step").size(), 7u);
+    EXPECT_EQ(ServiceRegistry::GetObject(GameService::CharacterPool), characters);
+    EXPECT_EQ(ServiceRegistry::GetObject(GameService::PhysicsBodyPool), bodies);
+    EXPECT_EQ(ServiceRegistry::GetObject(GameService::AreaEffectPool), effects);
+    EXPECT_EQ(bootstrap->Registrations.size(), 3u);
+    EXPECT_TRUE(ServiceRegistry::get_DungeonLevels()) << "a restart does not leave floor entry without the dungeon levels";
+    EXPECT_EQ(Empty(), (std::set<int32_t>{9, 19, 21, 25, 26, 28}));
+}
+
+TEST_F(GameplaySetup, AComponentPropertyOfAnotherClassIsTheInvalidCastErrorAtTeardown)
+{
+    RunSetup(true);
+    ServiceRegistry::SetComponent(GameService::Input, ServiceRegistry::GetComponent(GameService::CombatService));
+    EXPECT_THROW(bootstrap->TeardownServices(), OrvanEngine::InvalidCastException);
+}
+
+TEST_F(GameplaySetup, ABadTableCellEndsTheStepAndNothingIsPublished)
+{
+    data.Close();
+    OrvanEngine::scripttest::TestResourceFile broken("gameplaysetup-broken.assets");
+    broken.AddText(1, "Items1", "");
+    broken.AddText(2, "Items2", "");
+    broken.AddText(3, "Items3", "");
+    broken.AddText(4, "Characters", "rat\tname.rat\t\tBeast\tFighter\tone\n");
+    broken.AddText(5, "Companions", "");
+    for (int64_t i = 1; i <= 5; ++i)
+        broken.AddPath(std::string("config/") + (i <= 3 ? "items" + std::to_string(i) : i == 4 ? "characters" : "companions"), i);
+    ASSERT_TRUE(broken.Open("gameplaysetup-broken"));
+    OrvanEngine::Enumerator routine = bootstrap->SetupServices(true);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(routine->MoveNext());
+    try
+    {
+        routine->MoveNext();
+        FAIL() << "the prototype step must fail";
+    }
+    catch (const OrvanEngine::FormatException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Config/Characters: line 1, cell 5"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(ServiceRegistry::get_CharacterPrototypes());
+    broken.Close();
+}
+
+TEST_F(GameplaySetup, EnablingTwiceLeavesOneConfigurationHandlerWhichPublishesTheDungeonLevels)
+{
+    RunSetup(true);
+    Event<>& changed = GameplayHostSeams::ConfigurationChanged();
+    const int32_t before = changed.Count();
+    bootstrap->OnEnable();
+    bootstrap->OnEnable();
+    EXPECT_EQ(changed.Count(), before);
+    ServiceRegistry::Clear(GameService::DungeonLevels);
+    changed.Raise();
+    EXPECT_TRUE(ServiceRegistry::get_DungeonLevels());
+    bootstrap->OnDisable();
+    EXPECT_EQ(changed.Count(), before - 1);
+}
+
+TEST_F(GameplaySetup, APauseSavesOnlyWhileTheGameIsReadyAndThereIsAPlayer)
+{
+    RunSetup(true);
+    int32_t saves = 0;
+    GameplayHostSeams::SavePlayer() = [&](Player&) { ++saves; };
+    GameplayHostSeams::IsGameReady() = [] { return false; };
+    auto* model = static_cast<GameModel*>(ServiceRegistry::get_Game());
+    model->player = std::shared_ptr<Player>(reinterpret_cast<Player*>(&g_SavedPlayer), [](Player*) {});
+    bootstrap->OnApplicationPause(true);
+    EXPECT_EQ(saves, 0);
+    // Focus is looked at only in the editor.
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isEditor", &NotInTheEditor);
+    GameplayHostSeams::SaveOnFocusLoss = true;
+    bootstrap->OnApplicationFocus(false);
+    GameplayHostSeams::SaveOnFocusLoss = false;
+    EXPECT_EQ(saves, 0);
+    bootstrap->SaveGame();
+    EXPECT_EQ(saves, 1);
+    model->player = nullptr;
+    bootstrap->SaveGame();
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(GameplaySetup, TheCoroutineServiceRunsItsRoutinesOnTheBootstrap)
+{
+    RunSetup(true);
+    struct Once final : IGameOperation
+    {
+        int32_t* runs;
+        explicit Once(int32_t* r) : runs(r) {}
+        OrvanEngine::Enumerator Run() override { return Body(runs); }
+        static OrvanEngine::Enumerator Body(int32_t* runs)
+        {
+            co_yield nullptr;
+            ++*runs;
+        }
+    };
+    int32_t runs = 0;
+    ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<Once>(&runs), 0);
+    Frame();
+    EXPECT_EQ(runs, 1);
+    ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<Once>(&runs), 0);
+    bootstrap->StopRoutines();
+    Frame();
+    EXPECT_EQ(runs, 1);
+}
+} // namespace
+} // namespace Game::test
