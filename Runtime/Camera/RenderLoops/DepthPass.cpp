@@ -321,7 +321,7 @@ RenderTexture* RenderCameraDepthNormalsTexture(CameraRenderLoop& loop)
     RaiseCameraEvent(camera, 2);
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     device.SetViewMatrix(context->m_WorldToCamera);
-    static const int32_t kRenderType = ShaderTagRegistry::GetTagId("RenderType");
+    const int32_t kRenderType = ShaderTagRegistry::GetTagId("RenderType");
     RenderReplacementForList(*context->m_Nodes, context->m_OpaqueObjects, *shader, kRenderType, *passContext);
     static const int32_t kDepthNormals = FastPropertyName::GetOrCreate("_CameraDepthNormalsTexture");
     passContext->properties.SetTexture(kDepthNormals, texture);

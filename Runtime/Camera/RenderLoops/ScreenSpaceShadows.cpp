@@ -90,8 +90,9 @@ int SelectScreenSpaceShadowSubShader(Shader& shader, int qualityShadows, float q
     ShaderLab::RuntimeShader* rt = shader.GetRuntimeShader();
     if (!soft || !rt)
         return 0;
-    static const int32_t kFilterTag = ShaderTagRegistry::GetTagId("ShadowmapFilter");
-    static const int32_t kPCF = ShaderTagRegistry::GetTagId("PCF_5x5");
+    // Looked up each time: the tag table is rebuilt when the shader module restarts.
+    const int32_t kFilterTag = ShaderTagRegistry::GetTagId("ShadowmapFilter");
+    const int32_t kPCF = ShaderTagRegistry::GetTagId("PCF_5x5");
     for (int i = 0; i < rt->GetSubShaderCount(); ++i)
     {
         const ShaderTagMap& tags = rt->GetSubShader(i).tags;
