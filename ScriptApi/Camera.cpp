@@ -247,7 +247,7 @@ int32_t Camera::get_allCamerasCount()
 
 int32_t Camera::GetAllCameras(const Ref<Array<Ref<Camera>>>& cameras)
 {
-    static InternalCall<int32_t(ArrayBase*)> ic{CAMERA_CALL("GetAllCameras(OrvanEngine.Camera[])")};
+    static InternalCall<int32_t(const ArrayBase*)> ic{CAMERA_CALL("GetAllCameras(OrvanEngine.Camera[])")};
     return ic(cameras.Get());
 }
 

@@ -200,8 +200,10 @@ public:
         return Ref<Array<T>>(typed);
     }
 
-private:
+    // Whether script code may read the mesh's data.
     bool get_canAccess() const;
+
+private:
     bool HasChannel(InternalShaderChannel channel) const;
     void PrintErrorCantAccessMesh(InternalShaderChannel channel) const;
     void PrintErrorCantAccessMeshForIndices() const;

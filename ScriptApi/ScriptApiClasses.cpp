@@ -35,6 +35,7 @@
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Shader.h"
+#include "ScriptApi/StaticBatching.h"
 #include "ScriptApi/StateMachineBehaviour.h"
 #include "ScriptApi/TextEditor.h"
 #include "ScriptApi/Texture.h"
@@ -116,6 +117,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterCullingGroupClasses(img);
     RegisterRendererClasses(img);
     RegisterGLClasses(img);
+    RegisterStaticBatchingClasses(img);
     RegisterLODGroupClasses(img);
     RegisterFontClasses(img);
     RegisterTextGeneratorClasses(img);

@@ -95,6 +95,26 @@ Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format, bool m
     CreateTexture2D(this, width, height, format, mipmap, linear);
 }
 
+Texture3D::Texture3D(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipmap)
+{
+    SetScriptClassInternal(ScriptClassOf<Texture3D>());
+    static InternalCall<void(ScriptObject*, int32_t, int32_t, int32_t, int32_t, bool)> ic{
+        "OrvanEngine.Texture3D::Internal_Create(OrvanEngine.Texture3D,System.Int32,System.Int32,System.Int32,OrvanEngine.TextureFormat,System.Boolean)"};
+    ic(this, width, height, depth, int32_t(format), mipmap);
+}
+
+void Texture3D::SetPixels(const Ref<Array<Color>>& colors, int32_t miplevel)
+{
+    TEXTURE_IC(void, "Texture3D::SetPixels(OrvanEngine.Color[],System.Int32)", (const ScriptObject*, const ArrayBase*, int32_t));
+    ic(this, colors.Get(), miplevel);
+}
+
+void Texture3D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    TEXTURE_IC(void, "Texture3D::Apply(System.Boolean,System.Boolean)", (const ScriptObject*, bool, bool));
+    ic(this, updateMipmaps, makeNoLongerReadable);
+}
+
 int32_t Texture2D::get_mipmapCount() const
 {
     TEXTURE_IC(int32_t, "Texture2D::get_mipmapCount()", (const ScriptObject*));
@@ -365,6 +385,7 @@ namespace
 // Wrappers for textures the engine made: no new native texture.
 ScriptObject* CreateTexture2DWrapper() { return new Texture2D(Texture2D::ForNative{}); }
 ScriptObject* CreateRenderTextureWrapper() { return new RenderTexture(RenderTexture::ForNative{}); }
+ScriptObject* CreateTexture3DWrapper() { return new Texture3D(Texture3D::ForNative{}); }
 } // namespace
 
 void RegisterTextureClasses(ScriptImageBuilder& img)
@@ -372,6 +393,7 @@ void RegisterTextureClasses(ScriptImageBuilder& img)
     img.Class<Texture>("OrvanEngine", "Texture").Base<Object>();
     img.Class<Texture2D>("OrvanEngine", "Texture2D").Base<Texture>().Get().create = &CreateTexture2DWrapper;
     img.Class<RenderTexture>("OrvanEngine", "RenderTexture").Base<Texture>().Get().create = &CreateRenderTextureWrapper;
+    img.Class<Texture3D>("OrvanEngine", "Texture3D").Base<Texture>().Get().create = &CreateTexture3DWrapper;
     img.ValueType<RenderBuffer>("OrvanEngine", "RenderBuffer");
     img.Class<Graphics>("OrvanEngine", "Graphics", kScriptClassAbstract);
 }

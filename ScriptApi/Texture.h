@@ -74,6 +74,22 @@ public:
     static Ref<Texture2D> get_blackTexture();
 };
 
+// A volume texture: width x height x depth texels, each side a power of two.
+class Texture3D : public Texture
+{
+public:
+    struct ForNative
+    {
+    };
+    explicit Texture3D(ForNative) {}
+    // Failure raises OrvanException "Failed to create texture because of invalid parameters."
+    Texture3D(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipmap);
+
+    // The whole mip level; an unreadable texture raises.
+    void SetPixels(const Ref<Array<Color>>& colors, int32_t miplevel = 0);
+    void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+};
+
 // One colour or depth surface of a render texture (or of the screen) as Graphics.SetRenderTarget takes it.
 struct RenderBuffer
 {

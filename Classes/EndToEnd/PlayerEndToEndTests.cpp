@@ -2549,3 +2549,68 @@ TEST_F(PlayerEndToEnd, TheStartInstallsTheProbeRendererAndAnEveryFrameProbeGetsI
     probes.RemoveProbe(&probe);
     DestroyObject(texture);
 }
+
+// Script textures that cannot be made or decoded: a texture too wide is refused
+// with the creation error and leaves no native texture behind (a 3D one too), and
+// bytes that are no image leave the texture's placeholder and report failure.
+#include "Runtime/Graphics/Texture/VolumeTextures.h"
+
+TEST_F(BuiltinShaderStartup, ScriptTexturesRefuseBadParametersAndUndecodableBytesAndVolumesFillThroughTheBindings)
+{
+    Start();
+    ASSERT_TRUE(IsGfxDevice());
+    const auto count = [](int classID) {
+        dynamic_array<Object*> found;
+        FindLoadedObjectsOfClass(classID, found);
+        return found.size();
+    };
+    const size_t textures2D = count(ClassID(Texture2D)), textures3D = count(ClassID(Texture3D));
+    try
+    {
+        oe::New<oe::Texture2D>(16385, 4, oe::TextureFormat::RGBA32, false);
+        ADD_FAILURE() << "a texture 16,385 wide was made";
+    }
+    catch (const oe::OrvanException& e)
+    {
+        EXPECT_EQ(e.Object()->GetMessage(), "Failed to create texture because of invalid parameters.");
+    }
+    EXPECT_EQ(count(ClassID(Texture2D)), textures2D) << "the half-made texture is destroyed";
+    try
+    {
+        oe::New<oe::Texture3D>(3, 4, 4, oe::TextureFormat::RGBA32, false);   // not a power of two
+        ADD_FAILURE() << "a 3 x 4 x 4 volume was made";
+    }
+    catch (const oe::OrvanException& e)
+    {
+        EXPECT_EQ(e.Object()->GetMessage(), "Failed to create texture because of invalid parameters.");
+    }
+    EXPECT_EQ(count(ClassID(Texture3D)), textures3D) << "the half-made volume is destroyed";
+
+    // A volume filled level by level and applied; unreadable afterwards, its pixels are refused.
+    oe::Ref<oe::Texture3D> volume = oe::New<oe::Texture3D>(2, 2, 2, oe::TextureFormat::RGBA32, false);
+    oe::Ref<oe::Array<oe::Color>> colors = oe::New<oe::Array<oe::Color>>(8);
+    for (int i = 0; i < 8; ++i)
+        (*colors)[i] = oe::Color(i / 8.0f, 0, 1, 1);
+    volume->SetPixels(colors);
+    volume->Apply(false, true);
+    EXPECT_FALSE(static_cast<Texture3D*>(volume->GetCachedNative())->IsReadable());
+    try
+    {
+        volume->SetPixels(colors);
+        ADD_FAILURE() << "an unreadable volume took pixels";
+    }
+    catch (const oe::OrvanException& e)
+    {
+        EXPECT_NE(e.Object()->GetMessage().find("is not readable, the texture memory can not be accessed from scripts. You can make the texture "
+                                                 "readable in the Texture Import Settings."),
+                  std::string::npos);
+    }
+    oe::Object::DestroyImmediate(volume);
+
+    // Bytes that are no image: false, and the texture keeps its 8 x 8 placeholder.
+    oe::Ref<oe::Texture2D> t = oe::New<oe::Texture2D>(2, 2);
+    EXPECT_FALSE(t->LoadImage(oe::Array<uint8_t>::From({1, 2, 3, 4, 5, 6, 7, 8, 9})));
+    EXPECT_EQ(t->get_width(), 8);
+    EXPECT_EQ(t->get_height(), 8);
+    oe::Object::DestroyImmediate(t);
+}

@@ -320,12 +320,21 @@ public:
         ScriptClassSlot<I>::value = &k;
         return ScriptClassBuilder<I>(k);
     }
+    // A value type nested in an already registered class.
+    template <class T, class Outer>
+    ScriptClassBuilder<T> NestedValueType(std::string_view name, uint32_t flags = 0)
+    {
+        const ScriptClass* outer = ScriptClassOf<Outer>();
+        if (!outer)
+            detail::FailRegistration("nested value type registered before its outer class", name);
+        return ValueType<T>(outer->nameSpace, name, flags, outer);
+    }
     // A value type (a plain struct), or an enum.
     template <class T>
-    ScriptClassBuilder<T> ValueType(std::string_view nameSpace, std::string_view name, uint32_t flags = 0)
+    ScriptClassBuilder<T> ValueType(std::string_view nameSpace, std::string_view name, uint32_t flags = 0, const ScriptClass* declaring = nullptr)
     {
         static_assert(std::is_trivially_copyable_v<T>, "value types are plain data");
-        ScriptClass& k = detail::AddClass(*m_Image, nameSpace, name, nullptr);
+        ScriptClass& k = detail::AddClass(*m_Image, nameSpace, name, declaring);
         k.flags = flags | kScriptClassValueType | kScriptClassSealed | (std::is_enum_v<T> ? static_cast<uint32_t>(kScriptClassEnum) : 0u);
         k.instanceSize = sizeof(T);
         k.valueSize = sizeof(T);

@@ -129,10 +129,14 @@ void Camera_CopyFrom(const ScriptObject* self, const ScriptObject* other)
 }
 
 // The manager's cameras into the array, the rest of it null; the count.
-int32_t Camera_GetAllCameras(OrvanEngine::ArrayBase* cameras)
+int32_t Camera_GetAllCameras(const OrvanEngine::ArrayBase* array)
 {
+    // The script side hands its own array to be filled.
+    OrvanEngine::ArrayBase* cameras = const_cast<OrvanEngine::ArrayBase*>(array);
     if (!cameras)
         OrvanEngine::RaiseNullException("(null)");
+    if (!cameras->HasReferenceElements())
+        OrvanEngine::RaiseArgumentException("%s", "The array does not hold cameras");
     const std::vector<::Camera*> all = GetCameraManager().GetAllCameras();
     if (static_cast<size_t>(cameras->Length()) < all.size())
         OrvanEngine::RaiseArgumentException(

@@ -68,30 +68,11 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> Camera_RaycastTry(const OrvanEngine:
     GameObject* go = owner->GetGameObjectPtr();
     return go ? GetScriptingObjectFor(go) : OrvanEngine::Ref<OrvanEngine::ScriptObject>();
 }
-// Fills the array with the enabled cameras' wrappers, as many as fit; the count written.
-int32_t Camera_GetAllCameras(const OrvanEngine::ArrayBase* array)
-{
-    // The script side hands its array to be filled.
-    OrvanEngine::ArrayBase* cameras = const_cast<OrvanEngine::ArrayBase*>(array);
-    if (!cameras)
-        OrvanEngine::RaiseArgumentNullException("cameras");
-    if (!cameras->HasReferenceElements())
-        OrvanEngine::RaiseArgumentException("%s", "The array does not hold cameras");
-    const std::vector<Camera*> all = GetCameraManager().GetAllCameras();
-    const int32_t n = std::min(cameras->Length(), static_cast<int32_t>(all.size()));
-    for (int32_t i = 0; i < n; ++i)
-    {
-        OrvanEngine::Ref<OrvanEngine::ScriptObject> wrapper = GetScriptingObjectFor(all[static_cast<size_t>(i)]);
-        cameras->SetObject(i, wrapper.Get());
-    }
-    return n;
-}
 } // namespace
 
 void RegisterCameraRaycastInternalCalls()
 {
     OrvanEngine::RegisterInternalCall("OrvanEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_RaycastTry);
-    OrvanEngine::RegisterInternalCall("OrvanEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
 }
 
 void InstallMouseEventEngineServices()

@@ -1136,8 +1136,10 @@ bool Texture2D::LoadRawTextureData(const uint8_t* bytes, size_t length)
 
 // ---------------------------------------------------------------- image files
 
-bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable)
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decodedOut)
 {
+    if (decodedOut)
+        *decodedOut = false;
     texture.UnshareTextureData();
     const bool useCompression = compress && IsGfxDevice() && GetGfxDeviceCaps().supportsTextureFormat[kTexFormatDXT5];
     const bool mips = (texture.GetCreationFlags() & Texture2D::kMipmapMask) ? true : texture.HasMipMap();
@@ -1190,6 +1192,8 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t lengt
             }
         }
     }
+    if (decodedOut)
+        *decodedOut = decoded;
     if (!decoded)
     {
         if (!texture.InitTexture(8, 8, kTexFormatRGB24, 0, 1, -1))
@@ -1206,9 +1210,9 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t lengt
     return true;
 }
 
-bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable)
+bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decoded)
 {
-    if (!LoadImageIntoTexture(texture, bytes, length, compress, markNonReadable))
+    if (!LoadImageIntoTexture(texture, bytes, length, compress, markNonReadable, decoded))
         return false;
     texture.UpdateImageDataWithMipMaps();
     return true;

@@ -189,6 +189,8 @@ void BuildDeviceCopies(const uint8_t* source, int width, int height, int format,
 
 // PNG or JPEG bytes into a texture (the 8 x 8 placeholder for bytes that do not decode, for an
 // image larger than the device takes, and for one whose pixel memory cannot be had).
-bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
-bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
+// True also when the bytes did not decode and the texture took the placeholder;
+// decoded (when given) tells the two apart.
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decoded = nullptr);
+bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decoded = nullptr);
 Texture2D* CreateTextureFromImageBytes(const uint8_t* bytes, size_t length, bool markNonReadable);

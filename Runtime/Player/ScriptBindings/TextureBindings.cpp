@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/TextureCopy.h"
+#include "Runtime/Graphics/Texture/VolumeTextures.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -55,15 +56,64 @@ int32_t Texture_NativeID(const ScriptObject* self) { return TextureOf(self).GetT
 // any shift past the chain only has to stay defined.
 int LevelSide(int side, int mip) { return std::max(side >> std::clamp(mip, 0, 31), 1); }
 
+const char kInvalidTextureParameters[] = "Failed to create texture because of invalid parameters.";
+
+// A texture that cannot be made is destroyed before the error: nothing half-made stays registered.
 void Texture2D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear)
 {
     Texture2D* t = CreateObjectFromCode<Texture2D>();
     if (!t)
         return;
-    t->InitTexture(width, height, format, mipmap ? Texture2D::kMipmapMask : 0, 1, -1);
+    if (!t->InitTexture(width, height, format, mipmap ? Texture2D::kMipmapMask : 0, 1, -1))
+    {
+        DestroyObject(t);
+        oe::RaiseOrvanException("%s", kInvalidTextureParameters);
+    }
     t->SetStoredColorSpaceNoDirty(linear ? 0 : 1);
     if (self)
         AttachScriptingWrapper(self, t);
+}
+
+// ---- Texture3D
+
+Texture3D& Texture3DOf(const ScriptObject* self) { return binding::NativeOf<Texture3D>(self); }
+
+void RequireReadable3D(const Texture3D& t)
+{
+    if (!t.IsReadable())
+        oe::RaiseOrvanException(
+            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
+            t.GetName());
+}
+
+void Texture3D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t depth, int32_t format, bool mipmap)
+{
+    Texture3D* t = CreateObjectFromCode<Texture3D>();
+    if (!t)
+        return;
+    if (!t->Init(width, height, depth, format, mipmap))
+    {
+        DestroyObject(t);
+        oe::RaiseOrvanException("%s", kInvalidTextureParameters);
+    }
+    if (self)
+        AttachScriptingWrapper(self, t);
+}
+
+void Texture3D_SetPixels(const ScriptObject* self, const ArrayBase* colors, int32_t mip)
+{
+    Texture3D& t = Texture3DOf(self);
+    RequireReadable3D(t);
+    if (!colors)
+        oe::RaiseArgumentNullException("colors");
+    t.SetPixels(size_t(colors->Length()), static_cast<const ColorRGBAf*>(colors->Data()), mip);
+}
+
+void Texture3D_Apply(const ScriptObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    Texture3D& t = Texture3DOf(self);
+    RequireReadable3D(t);
+    t.Apply(updateMipmaps, makeNoLongerReadable);
 }
 
 int32_t Texture2D_MipmapCount(const ScriptObject* self) { return Texture2DOf(self).CountDataMipmaps(); }
@@ -172,7 +222,9 @@ Ref<ArrayBase> Texture2D_GetRawTextureData(const ScriptObject* self)
     const Texture2D& t = Texture2DOf(self);
     const SharedTextureData* data = t.GetSharedTextureData();
     if (!t.IsReadable() || !data || !data->HasData())
-        oe::RaiseOrvanException("Texture '%s' is not readable, the texture memory can not be accessed from scripts.", t.GetName());
+        oe::RaiseOrvanException(
+            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
+            t.GetName());
     const size_t bytes = size_t(data->GetImageSize()) * size_t(data->GetImageCount());
     if (bytes > size_t(INT32_MAX) || bytes > data->GetDataSize())
         oe::RaiseOrvanException("Texture '%s' holds fewer bytes than its size needs.", t.GetName());
@@ -189,7 +241,10 @@ bool ImageConversion_LoadImage(const ScriptObject* self, const ArrayBase* data, 
 {
     if (!data)
         oe::RaiseArgumentNullException("data");
-    return LoadImage(Texture2DOf(self), static_cast<const uint8_t*>(data->Data()), size_t(data->Length()), false, markNonReadable);
+    // Bytes that do not decode leave the placeholder, and script code learns of the failure.
+    bool decoded = false;
+    const bool loaded = LoadImage(Texture2DOf(self), static_cast<const uint8_t*>(data->Data()), size_t(data->Length()), false, markNonReadable, &decoded);
+    return loaded && decoded;
 }
 
 Ref<ArrayBase> Encode(const ScriptObject* self, int kind, int quality)
@@ -421,6 +476,9 @@ void RegisterTextureBindings()
     RegisterInternalCall("OrvanEngine.ImageConversion::LoadImage", &ImageConversion_LoadImage);
     RegisterInternalCall("OrvanEngine.ImageConversion::EncodeToPNG", &ImageConversion_EncodeToPNG);
     RegisterInternalCall("OrvanEngine.ImageConversion::EncodeToJPG", &ImageConversion_EncodeToJPG);
+    RegisterInternalCall("OrvanEngine.Texture3D::Internal_Create", &Texture3D_Create);
+    RegisterInternalCall("OrvanEngine.Texture3D::SetPixels", &Texture3D_SetPixels);
+    RegisterInternalCall("OrvanEngine.Texture3D::Apply", &Texture3D_Apply);
     RegisterInternalCall("OrvanEngine.RenderTexture::Internal_Create", &RenderTexture_Create);
     RegisterInternalCall("OrvanEngine.RenderTexture::set_width", &RenderTexture_SetWidth);
     RegisterInternalCall("OrvanEngine.RenderTexture::set_height", &RenderTexture_SetHeight);

@@ -45,7 +45,24 @@ Ref<ArrayBase> ChannelArray(const Mesh& mesh, int channel, int dimension)
 {
     const int32_t n = int32_t(mesh.GetVertexCount());
     Ref<Array<T>> out = OrvanEngine::New<Array<T>>(n);
-    if (n > 0 && !ExtractChannelAsFloats(mesh.GetVertexData(), channel, dimension, reinterpret_cast<float*>(out->begin())))
+    if (n <= 0)
+        return out;
+    // Floats stored with the asked dimension copy straight across (one block when packed);
+    // anything else converts component by component.
+    const VertexData& vd = mesh.GetVertexData();
+    if (vd.HasChannel(channel) && vd.GetData() && vd.GetChannel(channel).format == kChannelFormatFloat && vd.GetChannel(channel).dimension == dimension)
+    {
+        const uint8_t* p = vd.GetChannelPointer(channel);
+        const uint32_t stride = vd.GetChannelStride(channel);
+        uint8_t* dst = reinterpret_cast<uint8_t*>(out->begin());
+        if (stride == sizeof(T))
+            std::memcpy(dst, p, sizeof(T) * size_t(n));
+        else
+            for (int32_t i = 0; i < n; ++i)
+                std::memcpy(dst + size_t(i) * sizeof(T), p + size_t(i) * stride, sizeof(T));
+        return out;
+    }
+    if (!ExtractChannelAsFloats(vd, channel, dimension, reinterpret_cast<float*>(out->begin())))
         std::memset(out->begin(), 0, sizeof(T) * size_t(n));
     return out;
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
+#include "Runtime/Scripting/Bindings/StaticBatchingBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
@@ -80,6 +81,7 @@ void RegisterAllInternalCalls()
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
     RegisterShaderBindings();                // OrvanEngine.Shader, ShaderVariantCollection
     RegisterSortingLayerBindings();          // OrvanEngine.SortingLayer
+    RegisterStaticBatchingBindings();        // OrvanEngine.StaticBatchingUtility
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
