@@ -809,3 +809,40 @@ TEST(GameCenterRecords, NewRecordsHoldTheirDefaults)
                   ->ToString(),
               "Rank: '2' Value: '4' Category: 'b' PlayerID: 'p' Date: '1970-01-01 00:00:00'");
 }
+
+TEST_F(GameCenter, TheLocalUserIsReadOnceAndAFilteredLeaderboardLoadsForItsUsers)
+{
+    Ref<GC> platform = New<GC>();
+    Ref<SocialPlatforms::LocalUser> user = GC::get_localUser();
+    EXPECT_EQ(ToUTF8(user->get_userName()), "Local Player");
+    EXPECT_EQ(ToUTF8(user->get_id()), "G:local");
+    service.localPlayer.alias = "Renamed";
+    EXPECT_EQ(ToUTF8(GC::get_localUser()->get_userName()), "Local Player");   // not read again
+    EXPECT_EQ(GC::get_localUser().Get(), user.Get());
+
+    pal::GsScore mine;
+    mine.leaderboardID = "b";
+    mine.playerID = "G:x";
+    mine.value = 3;
+    pal::GsScore other = mine;
+    other.playerID = "G:y";
+    other.value = 4;
+    service.boards["b"] = {"Bee", {mine, other}};
+    service.AddPlayer("G:x", "x", false, false);
+    Ref<SocialPlatforms::Leaderboard> board = platform->CreateLeaderboard();
+    board->set_id(String::New("b"));
+    board->SetUserFilter(IDs({"G:x"}));
+    std::vector<bool> done;
+    {
+        LogCapture log;
+        platform->LoadScores(board.Get(), [&](bool ok) { done.push_back(ok); });
+    }
+    EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "LoadPlayers"), 1);
+    Frame();
+    EXPECT_EQ(done, std::vector<bool>({true}));
+    ASSERT_TRUE(board->get_scores());
+    ASSERT_EQ(board->get_scores()->Length(), 1);   // only the filtered user's
+    EXPECT_EQ(ToUTF8((*board->get_scores())[0]->get_userID()), "G:x");
+    // A board never loaded is not loading.
+    EXPECT_FALSE(platform->GetLoading(platform->CreateLeaderboard().Get()));
+}
