@@ -222,6 +222,25 @@ void MeshFilter::set_sharedMesh(const Ref<Mesh>& mesh)
     ic(this, mesh.Get());
 }
 
+LightType Light::get_type() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Light::get_type()"};
+    return static_cast<LightType>(ic(this));
+}
+
+void Light::set_color(const Color& value)
+{
+    static InternalCall<void(const ScriptObject*, const Color*)> ic{"OrvanEngine.Light::INTERNAL_set_color(OrvanEngine.Color&)"};
+    const Color copy = value;
+    ic(this, &copy);
+}
+
+void Light::set_intensity(float value)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{"OrvanEngine.Light::set_intensity(System.Single)"};
+    ic(this, value);
+}
+
 void RenderSettings::set_fog(bool value)
 {
     static InternalCall<void(bool)> ic{"OrvanEngine.RenderSettings::set_fog(System.Boolean)"};
@@ -294,5 +313,6 @@ void RegisterRendererClasses(ScriptImageBuilder& img)
     img.Class<MeshRenderer>("OrvanEngine", "MeshRenderer").Base<Renderer>();
     img.Class<MeshFilter>("OrvanEngine", "MeshFilter", kScriptClassSealed).Base<Component>();
     img.Class<RenderSettings>("OrvanEngine", "RenderSettings", kScriptClassSealed).Base<Object>();
+    img.Class<Light>("OrvanEngine", "Light", kScriptClassSealed).Base<Behaviour>();
 }
 } // namespace OrvanEngine

@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Vector4.h"
@@ -27,6 +28,7 @@ enum class ReflectionProbeUsage : int32_t { Off = 0, BlendProbes = 1, BlendProbe
 } // namespace Rendering
 
 enum class FogMode : int32_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+enum class LightType : int32_t { Spot = 0, Directional = 1, Point = 2, Area = 3 };
 
 class Renderer : public Component
 {
@@ -88,6 +90,15 @@ public:
     void set_mesh(const Ref<Mesh>& mesh);
     Ref<Mesh> get_sharedMesh() const;
     void set_sharedMesh(const Ref<Mesh>& mesh);
+};
+
+class Light : public Behaviour
+{
+public:
+    LightType get_type() const;
+    void set_color(const Color& value);
+    // Stored clamped to 0..8.
+    void set_intensity(float value);
 };
 
 // The active scene's render settings; getters answer zero values when no scene has any.

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Shaders/Material.h"
 #include "ScriptApi/Bounds.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Vector4.h"
@@ -169,11 +171,20 @@ Ref<ScriptObject> MeshFilter_get_sharedMesh(const ScriptObject* self)
     ::Mesh* mesh = binding::NativeOf<::MeshFilter>(self).GetSharedMesh();
     return WrapperOf(mesh);
 }
+int32_t Light_get_type(const ScriptObject* self) { return binding::NativeOf<::Light>(self).GetLightData().m_Type; }
+void Light_INTERNAL_set_color(const ScriptObject* self, const OrvanEngine::Color* c)
+{
+    binding::NativeOf<::Light>(self).SetColor(ColorRGBAf(c->r, c->g, c->b, c->a));
+}
+void Light_set_intensity(const ScriptObject* self, float value) { binding::NativeOf<::Light>(self).SetIntensity(value); }
 } // namespace
 
 void RegisterRendererBindings()
 {
     using OrvanEngine::RegisterInternalCall;
+    RegisterInternalCall("OrvanEngine.Light::get_type", &Light_get_type);
+    RegisterInternalCall("OrvanEngine.Light::INTERNAL_set_color", &Light_INTERNAL_set_color);
+    RegisterInternalCall("OrvanEngine.Light::set_intensity", &Light_set_intensity);
     RegisterInternalCall("OrvanEngine.MeshFilter::get_sharedMesh", &MeshFilter_get_sharedMesh);
     RegisterInternalCall("OrvanEngine.MeshFilter::set_mesh", &MeshFilter_set_sharedMesh);
     RegisterInternalCall("OrvanEngine.MeshFilter::set_sharedMesh", &MeshFilter_set_sharedMesh);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderSettingsBindings.h"
@@ -209,5 +210,29 @@ TEST_F(ScriptRenderers, RenderSettingsReadAndWriteTheActiveScenesSettings)
     EXPECT_TRUE(settings->GetFogEnabled());
     SetManager(kRenderSettings, nullptr);
     ::DestroyObject(settings);
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptRenderers, LightsClampTheirIntensityAndTakeTheirColour)
+{
+    Ref<GameObject> lamp = New<GameObject>("Lamp");
+    Ref<Light> light = lamp->AddComponent<Light>();
+    ASSERT_TRUE(light);
+    const ::Light& native = *static_cast<::Light*>(light->GetCachedNative());
+    EXPECT_EQ(light->get_type(), static_cast<LightType>(native.GetLightData().m_Type));
+    const struct
+    {
+        float set, stored;
+    } cases[] = {{12.0f, 8.0f}, {-1.0f, 0.0f}, {2.5f, 2.5f}};
+    for (const auto& c : cases)
+    {
+        light->set_intensity(c.set);
+        EXPECT_EQ(native.GetLightData().m_Intensity, c.stored) << c.set;
+    }
+    light->set_color(Color(0.25f, 0.5f, 1.0f, 1.0f));
+    EXPECT_EQ(native.GetLightData().m_Color.g, 0.5f);
+    Object::DestroyImmediate(lamp);
 }
 } // namespace OrvanEngine::scripttest
