@@ -105,6 +105,8 @@ int SelectScreenSpaceShadowSubShader(Shader& shader, int qualityShadows, float q
 
 void CleanupScreenSpaceShadows()
 {
+    if (Material* material = s_ScreenSpaceShadowMaterial)
+        DestroyObject(material);
     s_ScreenSpaceShadowMaterial = PPtr<Material>();
 }
 

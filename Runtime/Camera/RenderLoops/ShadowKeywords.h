@@ -41,5 +41,5 @@ int SelectScreenSpaceShadowSubShader(Shader& shader, int qualityShadows, float q
 // goes back to the pool either way; the mask is the caller's to release.
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, SharedLightData& light, RenderTexture* shadowMap, int shadowType, int projection,
                                          PassRenderContext& context);
-// Forgets the collector's material (shutdown and tests).
+// Destroys the collector's material (shutdown and tests).
 void CleanupScreenSpaceShadows();

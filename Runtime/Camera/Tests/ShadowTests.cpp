@@ -17,9 +17,14 @@
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Camera/RenderLoops/ShadowMaps.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
@@ -510,4 +515,109 @@ TEST(DepthPass, KeysChunksAndWhatIsDrawn)
     for (const DepthPassItem& item : items)
         EXPECT_EQ(item.subShaderIndex, 0);
     nodes.Clear();
+}
+
+namespace
+{
+std::vector<std::string>* s_CasterDraws = nullptr;
+void RecordCasterDraw(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
+{
+    if (s_CasterDraws)
+        s_CasterDraws->push_back("draw " + std::to_string(node));
+}
+}
+
+TEST(ShadowCasterPass, ALoneCascadeKeepsABorderAndTwoSidedCastersDrawWithoutCulling)
+{
+    ShaderTestDevice device;
+    // A depth map on the recording device.
+    GetGfxDeviceCaps().hasDepthTextures = true;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[1] = true;
+    ShadowTestPtr<Shader> shader = MakeShadowTestShader(std::string("Shader \"T/Caster\" { SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" }") +
+                                                        kShadowTestProgram + "} } }");
+    ShadowTestPtr<Material> material(Material::CreateMaterial(shader.get(), 0));
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightDirectional;
+    light->m_Shadows.m_Type = 1;
+    light->m_LightToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    ShadowMapJobHeader* h = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light);
+    ShadowQuality q;
+    PrepareShadowCullData(ForwardCamera(40, q), q, h->cull);
+    h->width = h->height = 64;
+    h->format = 1;
+    h->lightType = kLightDirectional;
+    h->lightRight = Vector3f(1, 0, 0);
+    h->lightUp = Vector3f(0, 0, 1);
+    h->lightForward = Vector3f(0, -1, 0);
+    h->splitFractions[1] = 1.0f;
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderNode node;
+        node.worldBounds = AABB(Vector3f(float(i), 0.5f, 3), Vector3f(0.5f, 0.5f, 0.5f));
+        node.materials.push_back(material->GetInstanceID());
+        node.subMeshes.push_back(0);
+        node.draw = &RecordCasterDraw;
+        // The second caster is two-sided.
+        node.rendererFlags = (i == 0 ? 1u : 2u) << kNodeShadowCastingShift;
+        h->nodes.AddNode(std::move(node));
+        ShadowCaster c;
+        c.bounds = h->nodes.GetNode(static_cast<size_t>(i)).worldBounds;
+        c.nodeIndex = i;
+        c.firstPass = i;
+        c.endPass = i + 1;
+        h->casters.push_back(c);
+        ShadowCasterPass p;
+        p.shader = shader.get();
+        p.material = material.get();
+        h->casterPasses.push_back(p);
+        h->visibleCasterBounds.Encapsulate(c.bounds.GetMin());
+        h->visibleCasterBounds.Encapsulate(c.bounds.GetMax());
+    }
+    h->receiverBounds = MinMaxAABB(Vector3f(-5, -0.1f, 0), Vector3f(5, 0, 10));
+    CalculateShadowMatrices(*h);
+    std::vector<std::string> draws;
+    s_CasterDraws = &draws;
+    device.ClearLog();
+    RenderTexture* map = RenderShadowMap(*h, *GetGlobalPassContext());
+    s_CasterDraws = nullptr;
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(device.Calls("SetScissorRect"), std::vector<std::string>{"SetScissorRect 1,1 62x62"});
+    // Culling is forced off for the two-sided caster only and handed back at the end.
+    EXPECT_EQ(device.Calls("SetForceCullMode"), (std::vector<std::string>{"SetForceCullMode -1", "SetForceCullMode 0", "SetForceCullMode -1"}));
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0", "draw 1"}));
+    EXPECT_EQ(device.GetFrameStats().moduleCounters[kShadowCasterStatCounter], 2);
+    GetTempBufferManager().ReleaseTempBuffer(map);
+    h->Release();
+}
+
+TEST(ScreenSpaceShadows, TheCollectionLeavesTheReceiversWithScreenShadows)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    ShadowTestPtr<Shader> shader =
+        MakeShadowTestShader(std::string("Shader \"Hidden/Internal-ScreenSpaceShadows\" { SubShader { Pass {") + kShadowTestProgram + "} } }");
+    ShadowTestPtr<GraphicsSettings> settings(CreateObjectFromCode<GraphicsSettings>());
+    settings->EditBuiltinShaderSettings(kBuiltinScreenSpaceShadows).m_Shader.SetInstanceID(shader->GetInstanceID());
+    SetManager(kGraphicsSettings, settings.get());
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("SSSCamera", components);
+    Camera* camera = go->QueryComponent<Camera>();
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    PassRenderContext context;
+    context.keywords.Enable(kShadowKeywordDepth);
+    context.keywords.Enable(kShadowKeywordCube);
+    device.ClearLog();
+    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *light, nullptr, 2, 1, context);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(context.keywords.IsEnabled(kShadowKeywordScreen));
+    EXPECT_FALSE(context.keywords.IsEnabled(kShadowKeywordDepth));
+    EXPECT_FALSE(context.keywords.IsEnabled(kShadowKeywordCube));
+    EXPECT_TRUE(context.keywords.IsEnabled(kShadowKeywordSoft)) << "a soft light's receivers filter softly";
+    EXPECT_TRUE(context.keywords.IsEnabled(kShadowKeywordSplitSpheres)) << "stable fit";
+    // The mask is cleared to lit before the quad.
+    EXPECT_EQ(device.Calls("Clear").front(), "Clear flags=1 color=1,0,1,0 depth=1 stencil=0");
+    GetTempBufferManager().ReleaseTempBuffer(mask);
+    CleanupScreenSpaceShadows();
+    DestroyGameObjectHierarchy(*go);
+    SetManager(kGraphicsSettings, nullptr);
 }
