@@ -53,11 +53,9 @@ protected:
     void SetUp() override
     {
         static const bool s_Ready = [] {
-            if (!FindClassInfo(ClassID(GameObject)))
-                InitializeObjectsModuleClasses();
+            // Script classes and internal calls only: no engine objects are made here.
             if (!FindClassInImage(FindScriptImage(kEngineImageName), "OrvanEngine", "GameObject"))
                 RegisterOrvanEngineScriptClasses();
-            InstallBindingObjectHooks();
             RegisterPlayerInternalCalls();
             RegisterDebugBindings();
             RegisterDeviceBindings();
