@@ -39,14 +39,14 @@ double SumBoth(Player& player, ProgressRecord* record, F read)
 class FieldStat final : public StatDescriptor
 {
 public:
-    FieldStat(StatKind kind) : m_Kind(kind) {}
+    FieldStat(StatDescriptorKind kind) : m_Kind(kind) {}
     bool IsAvailable(Player& player) override
     {
         switch (m_Kind)
         {
-        case StatKind::Counter4:
-        case StatKind::Counter5: return StatFactsSeam().GetActiveCharacterStateA(player) > 0;
-        case StatKind::Counter6: return StatFactsSeam().GetActiveCharacterStateB(player) > 0;
+        case StatDescriptorKind::Counter4:
+        case StatDescriptorKind::Counter5: return StatFactsSeam().GetActiveCharacterStateA(player) > 0;
+        case StatDescriptorKind::Counter6: return StatFactsSeam().GetActiveCharacterStateB(player) > 0;
         default: return true;
         }
     }
@@ -54,19 +54,19 @@ public:
     {
         switch (m_Kind)
         {
-        case StatKind::Counter1: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter1}; });
-        case StatKind::Counter2: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter2}; });
-        case StatKind::Counter3: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter3}; });
-        case StatKind::Counter4: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter4}; });
-        case StatKind::Counter5: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter5}; });
-        case StatKind::Counter6: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter6}; });
-        case StatKind::Total1: return SumBoth(player, record, [](const ProgressRecord& r) { return r.Total1; });
+        case StatDescriptorKind::Counter1: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter1}; });
+        case StatDescriptorKind::Counter2: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter2}; });
+        case StatDescriptorKind::Counter3: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter3}; });
+        case StatDescriptorKind::Counter4: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter4}; });
+        case StatDescriptorKind::Counter5: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter5}; });
+        case StatDescriptorKind::Counter6: return SumBoth(player, record, [](const ProgressRecord& r) { return int64_t{r.Counter6}; });
+        case StatDescriptorKind::Total1: return SumBoth(player, record, [](const ProgressRecord& r) { return r.Total1; });
         default: return SumBoth(player, record, [](const ProgressRecord& r) { return r.Total2; });
         }
     }
 
 private:
-    StatKind m_Kind;
+    StatDescriptorKind m_Kind;
 };
 
 class ParameterStat : public StatDescriptor
@@ -209,14 +209,14 @@ std::string StatDescriptor::GetDescription(bool highlight, const std::optional<s
     return ReplaceAll(text, kValuePlaceholder, number);
 }
 
-std::shared_ptr<StatDescriptor> MakeStatDescriptor(StatKind kind, int32_t parameter)
+std::shared_ptr<StatDescriptor> MakeStatDescriptor(StatDescriptorKind kind, int32_t parameter)
 {
     switch (kind)
     {
-    case StatKind::NamedCount: return std::make_shared<NamedCountStat>(parameter);
-    case StatKind::NamedAmount: return std::make_shared<NamedAmountStat>(parameter);
-    case StatKind::KindCount: return std::make_shared<KindCountStat>(parameter);
-    case StatKind::IndexRange: return std::make_shared<IndexRangeStat>(parameter);
+    case StatDescriptorKind::NamedCount: return std::make_shared<NamedCountStat>(parameter);
+    case StatDescriptorKind::NamedAmount: return std::make_shared<NamedAmountStat>(parameter);
+    case StatDescriptorKind::KindCount: return std::make_shared<KindCountStat>(parameter);
+    case StatDescriptorKind::IndexRange: return std::make_shared<IndexRangeStat>(parameter);
     default: return std::make_shared<FieldStat>(kind);
     }
 }
@@ -239,28 +239,28 @@ struct StatRow
 {
     const char* key;
     int32_t group;
-    StatKind kind;
+    StatDescriptorKind kind;
     int32_t parameter;
 };
 const StatRow kStatRows[] = {
-    {MilestoneTable::kKillsKey, 1, StatKind::Counter1, 0},
-    {MilestoneTable::kFloorsKey, 1, StatKind::Counter2, 0},
-    {"stat.chests", 1, StatKind::Counter3, 0},
-    {"stat.bosses", 1, StatKind::Counter4, 0},
-    {"stat.named.blade", 3, StatKind::NamedCount, 1},
-    {"stat.named.eleven", 3, StatKind::NamedCount, 11},
-    {"stat.named.bow", 3, StatKind::NamedCount, 2},
-    {"stat.elites", 2, StatKind::Counter5, 0},
-    {"stat.revives", 2, StatKind::Counter6, 0},
-    {"stat.coins", 2, StatKind::Total1, 0},
-    {"stat.amount.blade", 3, StatKind::NamedAmount, 1},
-    {"stat.amount.ten", 3, StatKind::NamedAmount, 10},
-    {"stat.amount.eleven", 3, StatKind::NamedAmount, 11},
-    {"stat.amount.bow", 3, StatKind::NamedAmount, 2},
-    {"stat.kind.first", 3, StatKind::KindCount, 1},
-    {"stat.kind.marked", 3, StatKind::KindCount, 3},
-    {"stat.deep.floors", 2, StatKind::IndexRange, 5},
-    {"stat.gems", 2, StatKind::Total2, 0},
+    {MilestoneTable::kKillsKey, 1, StatDescriptorKind::Counter1, 0},
+    {MilestoneTable::kFloorsKey, 1, StatDescriptorKind::Counter2, 0},
+    {"stat.chests", 1, StatDescriptorKind::Counter3, 0},
+    {"stat.bosses", 1, StatDescriptorKind::Counter4, 0},
+    {"stat.named.blade", 3, StatDescriptorKind::NamedCount, 1},
+    {"stat.named.eleven", 3, StatDescriptorKind::NamedCount, 11},
+    {"stat.named.bow", 3, StatDescriptorKind::NamedCount, 2},
+    {"stat.elites", 2, StatDescriptorKind::Counter5, 0},
+    {"stat.revives", 2, StatDescriptorKind::Counter6, 0},
+    {"stat.coins", 2, StatDescriptorKind::Total1, 0},
+    {"stat.amount.blade", 3, StatDescriptorKind::NamedAmount, 1},
+    {"stat.amount.ten", 3, StatDescriptorKind::NamedAmount, 10},
+    {"stat.amount.eleven", 3, StatDescriptorKind::NamedAmount, 11},
+    {"stat.amount.bow", 3, StatDescriptorKind::NamedAmount, 2},
+    {"stat.kind.first", 3, StatDescriptorKind::KindCount, 1},
+    {"stat.kind.marked", 3, StatDescriptorKind::KindCount, 3},
+    {"stat.deep.floors", 2, StatDescriptorKind::IndexRange, 5},
+    {"stat.gems", 2, StatDescriptorKind::Total2, 0},
 };
 } // namespace
 

@@ -40,12 +40,12 @@ public:
 };
 
 // The descriptor kinds; those with a parameter keep it in Parameter.
-enum class StatKind
+enum class StatDescriptorKind
 {
     Counter1, Counter2, Counter3, Counter4, Counter5, Counter6, Total1, Total2,
     NamedCount, NamedAmount, KindCount, IndexRange,
 };
-std::shared_ptr<StatDescriptor> MakeStatDescriptor(StatKind kind, int32_t parameter = 0);
+std::shared_ptr<StatDescriptor> MakeStatDescriptor(StatDescriptorKind kind, int32_t parameter = 0);
 
 struct StatDescriptorTable
 {

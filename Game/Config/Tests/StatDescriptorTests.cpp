@@ -132,7 +132,7 @@ TEST_F(StatDescriptors, ValuesAddThePlayersAndTheHerosRecordOrReadOneRecord)
     for (int32_t index : {4, 5, 8, 9})
         facts->own.CountsByIndex[index] = index;
     EXPECT_EQ(StatDescriptorTable::Find("stat.deep.floors")->GetValue(player, nullptr), 13.0);
-    EXPECT_EQ(MakeStatDescriptor(StatKind::IndexRange, 9)->GetValue(player, nullptr), 0.0) << "start beyond the end";
+    EXPECT_EQ(MakeStatDescriptor(StatDescriptorKind::IndexRange, 9)->GetValue(player, nullptr), 0.0) << "start beyond the end";
 
     facts->hasHero = false;
     EXPECT_THROW(kills.GetValue(player, nullptr), OrvanEngine::NullReferenceException);
@@ -187,8 +187,8 @@ TEST_F(StatDescriptors, AvailabilityFollowsStateValuesAndTheOwnedRunestonesPerks
     EXPECT_TRUE(marked.IsAvailable(player));
     facts->runes = {"Glyph", "Ember"};
     EXPECT_TRUE(first.IsAvailable(player));
-    EXPECT_FALSE(MakeStatDescriptor(StatKind::KindCount, 2)->IsAvailable(player)) << "no perk of the second category (Fortune) owned";
-    std::shared_ptr<StatDescriptor> fourth = MakeStatDescriptor(StatKind::KindCount, 4);
+    EXPECT_FALSE(MakeStatDescriptor(StatDescriptorKind::KindCount, 2)->IsAvailable(player)) << "no perk of the second category (Fortune) owned";
+    std::shared_ptr<StatDescriptor> fourth = MakeStatDescriptor(StatDescriptorKind::KindCount, 4);
     EXPECT_FALSE(fourth->IsAvailable(player));
     facts->own.KindCounts[2] = 5;
     EXPECT_EQ(fourth->GetValue(player, nullptr), 0.0);
