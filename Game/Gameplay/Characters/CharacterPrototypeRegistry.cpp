@@ -131,7 +131,10 @@ void CharacterPrototypeRegistry::LoadCompanionTable(std::string_view text, const
         p->Tag = EnumCell<CharacterTag>(cells, 7, line);
         for (int32_t j = 0; j < 4; ++j)
         {
-            const auto [key, value] = TextValueParser::ParseFloatPair(cells.At(8 + j, line));
+            // Named members, not a structured binding: the lambda below reads the key.
+            const std::pair<NullableText, float> parsed = TextValueParser::ParseFloatPair(cells.At(8 + j, line));
+            const NullableText& key = parsed.first;
+            const float value = parsed.second;
             if (!key || key->empty() || j >= static_cast<int32_t>(std::size(kUnlockLevels)))
                 break;
             const int32_t id = cells.Read(8 + j, line, [&](NullableTextView) { return static_cast<int32_t>(TextValueParser::ParseEnum<PerkType>(*key)); });
