@@ -116,13 +116,7 @@ void BM_CallsDirectOnLoggingDevice(benchmark::State& state)
 }
 BENCHMARK(BM_CallsDirectOnLoggingDevice)->Unit(benchmark::kMicrosecond);
 
-GfxDeviceClient* MakeThreadedClientOver(GfxDevice* real)
-{
-    auto* client = new GfxDeviceClient(true, kGfxCreateThreaded);
-    client->GetWorker().StartupWithDevice(real, true);
-    client->SetRealGfxDevice(real);
-    return client;
-}
+GfxDeviceClient* MakeThreadedClientOver(GfxDevice* real) { return static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(real, true)); }
 
 void BM_CallsThroughThreadedRecordingDevice(benchmark::State& state)
 {

@@ -134,15 +134,19 @@ GfxDevice* CreateClientGfxDeviceWithWorker(int renderer, uint32_t flags)
 {
     if (flags & kGfxCreateDirect)
         return CreateRealGfxDevice(renderer);
-    const bool threaded = (flags & kGfxCreateThreaded) != 0;
-    GfxDeviceClient* client = new GfxDeviceClient(threaded, flags);
-    GfxDevice* real = client->GetWorker().Startup(renderer, threaded);
+    GfxDevice* real = CreateRealGfxDevice(renderer);
     if (!real)
     {
         SetGfxThreadingMode(kGfxThreadingModeDirect);
-        delete client;
         return nullptr;
     }
+    return CreateRecordingGfxDeviceOver(real, (flags & kGfxCreateThreaded) != 0);
+}
+
+GfxDevice* CreateRecordingGfxDeviceOver(GfxDevice* real, bool threaded)
+{
+    GfxDeviceClient* client = new GfxDeviceClient(threaded, threaded ? kGfxCreateThreaded : 0u);
+    client->GetWorker().StartupWithDevice(real, threaded);
     client->SetRealGfxDevice(real);
     client->AcquireThreadOwnership();
     if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(real))

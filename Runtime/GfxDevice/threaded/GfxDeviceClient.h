@@ -338,6 +338,8 @@ private:
 
 // The recording device's creation: direct (flag 4) gives the real device alone.
 GfxDevice* CreateClientGfxDeviceWithWorker(int renderer, uint32_t flags);
+// The recording device in front of a real device made already (its worker takes it over).
+GfxDevice* CreateRecordingGfxDeviceOver(GfxDevice* real, bool threaded);
 // Installs the recording device as the device creation's client maker (tests
 // and back ends that run behind it).
 void InstallRecordingGfxDevice();
