@@ -39,6 +39,8 @@ struct OwnerFacts final : IOwnerFacts
     std::vector<EquipmentSlotRef>* GetRunEquipment(Player&) override { return nullptr; }
     ItemCollection* GetRunItems(Player&) override { return nullptr; }
     double GetStatisticsValue(Player&) override { return 0.0; }
+    Character* selected = nullptr;
+    Character* GetSelectionCharacter(Player&) override { return selected; }
 };
 struct FloorFacts final : IFloorFacts
 {
@@ -59,10 +61,11 @@ struct Buffs final : IBuffQueries
 {
     float cooldownBonus = 0;
     std::set<std::pair<const Character*, int32_t>> effects;
+    std::vector<std::pair<int32_t, double>> applied;
     float GetStatBonus(Character&, StatKind) override { return 0.0f; }
     bool HasEffect(Character& c, int32_t id) override { return effects.count({&c, id}) > 0; }
     float GetCooldownBonus(Character&, int32_t) override { return cooldownBonus; }
-    void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
+    void ApplyEffect(Character&, int32_t id, int32_t, Character&, float, double amount) override { applied.emplace_back(id, amount); }
 };
 struct Watcher final : IStatusWatcher
 {
@@ -324,6 +327,53 @@ TEST_F(CharacterTest, GainScalesByTheModifiersAndTheBalanceFactor)
     EXPECT_NEAR(g.bonus, 3.0, 1e-5);
     EXPECT_NEAR(g.total, 18.0, 1e-5);
     EXPECT_EQ(g.factor, 1.0);
+}
+
+TEST_F(CharacterTest, ModifierEffectsReachTheBuffServiceOncePerEntryScaledBySkillPower)
+{
+    Prototype("p", CharacterKind::Fighter, {{"Attack", 10}});
+    ModifierDefinitions::Set(60, ModifierDefinition{.Duration = 2.0f});
+    CharacterRef source = Enemy("p");
+    CharacterRef target = Enemy("p");
+    CharacterStatFormula::ApplyModifierEffects(*source, *target, 60);
+    EXPECT_TRUE(buffs->applied.empty());
+    source->OwnModifiers.Add(60, 0.5f);
+    source->OwnModifiers.Add(60, 0.25f);
+    CharacterStatFormula::ApplyModifierEffects(*source, *target, 60);
+    EXPECT_EQ(buffs->applied, (std::vector<std::pair<int32_t, double>>{{60, 5.0}, {60, 2.5}}));
+}
+
+TEST_F(CharacterTest, DisplayLinesEndWithTheComparisonAndStrikesCarryTheAttack)
+{
+    Prototype("p", CharacterKind::Fighter, {{"Attack", 12}, {"AttackRate", 1.256}, {"CritChance", 0.1}, {"CritMultiplier", 1.5}});
+    Prototype("blank", CharacterKind::Fighter);
+    model->player = std::shared_ptr<Player>(TestPlayer(), [](Player*) {});
+    // The active hero's splash asks the floor.
+    EnterFloor();
+    CharacterRef hero = Hero("p");
+    std::vector<std::string> lines = hero->GetStatLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "12");
+    EXPECT_EQ(lines[3], "1.26");
+    EXPECT_EQ(lines[5], "10%");
+    EXPECT_EQ(lines[6], "150%");
+    EXPECT_EQ(lines[7], Character::kNoComparison);
+    CharacterRef other = Hero("p", false);
+    owners->selected = other.get();
+    EXPECT_EQ(hero->GetStatLines()[7], "12");
+    EXPECT_EQ(Character::AttackLabels().size(), 7u);
+    EXPECT_EQ(Character::HealthLabels().size(), 4u);
+    EXPECT_EQ(Character::PowerLabels().size(), 8u);
+    EXPECT_THROW(hero->GetPowerLines(), OrvanEngine::NullReferenceException) << "no state service";
+
+    CharacterRef idle = Enemy("blank");
+    idle->Mover = OrvanEngine::New<OrvanEngine::GameObject>("idle")->AddComponent<CharacterMover>();
+    const AttackStrike strike(*idle);
+    EXPECT_EQ(strike.Amount, 0.0);
+    EXPECT_EQ(strike.Kind, StrikeRecord::kAttackKind);
+    EXPECT_EQ(strike.CurrentValue, strike.FirstValue);
+    EXPECT_EQ(strike.Anchor, idle->Mover->get_transform());
+    OrvanEngine::Object::DestroyImmediate(idle->Mover->get_gameObject());
 }
 
 TEST_F(CharacterTest, PooledCharactersAreNumberedFromZeroAndKeepTheirMoverWhenRecycled)

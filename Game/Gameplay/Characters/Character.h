@@ -228,6 +228,19 @@ public:
     bool HasBlockingEffect() const;
     bool IsMovementLocked() { return Lock.IsLocked(); }
 
+    // ---- Display lines (the hero details menu) --------------------------------
+    static const std::vector<std::string>& AttackLabels();   // 7 keys
+    static const std::vector<std::string>& HealthLabels();   // 4 keys
+    static const std::vector<std::string>& PowerLabels();    // 8 keys
+    static constexpr const char* kNoComparison = "-";
+    // Attack, its bonuses, rate, splash, crit chance and multiplier, and the
+    // selected companion's attack to compare with (the default text without one).
+    std::vector<std::string> GetStatLines();
+    std::vector<std::string> GetHealthLines();
+    // Skill power and its bonuses with the state service's values (none: the
+    // null-reference error).
+    std::vector<std::string> GetPowerLines();
+
     // The buff service of the registry; none: the null-reference error.
     static IBuffQueries& Buffs();
 
@@ -265,6 +278,38 @@ struct CharacterStatFormula
     static double ScaleByModifier102(IModifierSource& s, double x);
     static float ScaleByModifier127(IModifierSource& s, float x);
     static void ApplyModifierEffects(Character& source, Character& target, int32_t id);
+};
+
+// One hit's source, amount and tuning, from the code that starts an attack or a
+// projectile to the code that applies it.
+class StrikeRecord
+{
+public:
+    static constexpr int32_t kAttackKind = 32, kProjectileKind = 33;
+    Character* Source = nullptr;
+    OrvanEngine::Ref<OrvanEngine::Transform> Anchor;
+    double Amount = 0;
+    float FirstValue = 0;
+    float SecondValue = 0;
+    int32_t Count = 0;
+    int32_t Kind = 0;
+    float CurrentValue = 0;
+    std::vector<Character*> HitList;
+
+    StrikeRecord(Character* source, OrvanEngine::Ref<OrvanEngine::Transform> anchor, int32_t count, int32_t kind, double amount, float first, float second)
+        : Source(source), Anchor(std::move(anchor)), Amount(amount), FirstValue(first), SecondValue(second), Count(count), Kind(kind), CurrentValue(first)
+    {
+    }
+    virtual ~StrikeRecord() = default;
+};
+
+// An attack's strike: from the source's transform, its attack (with buffs) times
+// the strike tuning's amount factor.
+class AttackStrike : public StrikeRecord
+{
+public:
+    explicit AttackStrike(Character& source);
+    AttackStrike(Character& source, int32_t count, float amountFactor, float first, float second);
 };
 
 struct CharacterEffects

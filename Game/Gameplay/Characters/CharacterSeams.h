@@ -40,6 +40,8 @@ public:
     virtual ItemCollection* GetRunItems(Player& player) = 0;
     // The statistics value the floor factor looks at.
     virtual double GetStatisticsValue(Player& player) = 0;
+    // The character of the current entry of the player's companion selection; none without one.
+    virtual Character* GetSelectionCharacter(Player&) { return nullptr; }
 };
 
 class IFloorFacts
@@ -117,6 +119,11 @@ struct CharacterTuning
     double GainFactor = 1.0;
     double SecondFactor = 1.0;
     int32_t StateReferenceCount = 7;
+    // The strike section: amount factor, first and second values, count.
+    float StrikeAmountFactor = 1.0f;
+    float StrikeFirstValue = 0.25f;
+    float StrikeSecondValue = 0.5f;
+    int32_t StrikeCount = 1;
 
     static constexpr float kAttackRateCap = 6.0f;
     static constexpr float kCritChanceCap = 0.5f;
