@@ -35,6 +35,7 @@
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Shader.h"
+#include "ScriptApi/Sprite.h"
 #include "ScriptApi/StaticBatching.h"
 #include "ScriptApi/StateMachineBehaviour.h"
 #include "ScriptApi/TextEditor.h"
@@ -118,6 +119,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterRendererClasses(img);
     RegisterGLClasses(img);
     RegisterStaticBatchingClasses(img);
+    RegisterSpriteClasses(img);
     RegisterLODGroupClasses(img);
     RegisterFontClasses(img);
     RegisterTextGeneratorClasses(img);

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
+#include "Runtime/Scripting/Bindings/SpriteBindings.h"
 #include "Runtime/Scripting/Bindings/StaticBatchingBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
@@ -81,6 +82,7 @@ void RegisterAllInternalCalls()
     RegisterScriptableObjectBindings();      // OrvanEngine.ScriptableObject
     RegisterShaderBindings();                // OrvanEngine.Shader, ShaderVariantCollection
     RegisterSortingLayerBindings();          // OrvanEngine.SortingLayer
+    RegisterSpriteBindings();                // OrvanEngine.Sprite, SpriteRenderer, Sprites.DataUtility
     RegisterStaticBatchingBindings();        // OrvanEngine.StaticBatchingUtility
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
