@@ -166,11 +166,11 @@ void InstallRecordingGfxDevice()
 
 void GfxDeviceClient::WriteCommand(GfxCommandCode code) { m_Stream->WriteValue<uint32_t>(code); }
 
-void GfxDeviceClient::PutBytes(const void* data, size_t size)
+void GfxDeviceClient::PutBytes(const void* data, size_t size, uint32_t alignment)
 {
     if (size == 0)
         return;
-    void* p = m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(size)), 4);
+    void* p = m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(size)), alignment);
     if (p)
         std::memcpy(p, data, size);
 }
@@ -581,7 +581,7 @@ void GfxDeviceClient::ApplyShaderProperties(const ShaderPropertySheet& sheet)
     WriteCommand(kGfxCmd_ApplyShaderProperties);
     const size_t size = sheet.GetFlatSize();
     Put<uint64_t>(size);
-    if (uint8_t* p = static_cast<uint8_t*>(m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(size)), 4)))
+    if (uint8_t* p = static_cast<uint8_t*>(m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(size)), 8)))
         sheet.WriteFlat(p);
 }
 
@@ -984,7 +984,7 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
     {
         WriteCommand(kGfxCmd_ScheduleGeometryJobs);
         Put<void*>(reinterpret_cast<void*>(function)), Put<int32_t>(count);
-        PutBytes(jobs, sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)));
+        PutBytes(jobs, sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)), 8);
         Submit();
         return;
     }
@@ -1005,7 +1005,7 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, c
             *chunkOut = handle;
         WriteCommand(kGfxCmd_ScheduleDynamicVBOGeometryJobs);
         Put<void*>(reinterpret_cast<void*>(function)), Put<int32_t>(count);
-        PutBytes(jobs, sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)));
+        PutBytes(jobs, sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)), 8);
         Put<int32_t>(topology), Put(handle);
         Submit();
         return;

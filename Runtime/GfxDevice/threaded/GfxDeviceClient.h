@@ -44,6 +44,7 @@ public:
 
     void SetRealGfxDevice(GfxDevice* device);
     GfxDevice* GetRealDevice() const { return m_Real; }
+    uint32_t GetCreationFlags() const { return m_Flags; }
     GfxDeviceWorker& GetWorker() { return *m_Worker; }
     bool IsThreaded() const { return m_Threaded; }
     bool IsRecording() const { return m_Recording; }
@@ -77,7 +78,7 @@ public:
         else
             m_Stream->WriteValue<T>(value);
     }
-    void PutBytes(const void* data, size_t size);
+    void PutBytes(const void* data, size_t size, uint32_t alignment = 4);
     // The busiest commands write their payload as one unit (one placing instead of one
     // per field); a payload of varying size is preceded by its length. Reader and
     // writer must take the same units, or a wrap at the ring's end would part them.

@@ -180,11 +180,11 @@ T GfxDeviceWorker::Get()
         return m_Stream->ReadValue<T>();
 }
 
-const void* GfxDeviceWorker::GetBytes(size_t size)
+const void* GfxDeviceWorker::GetBytes(size_t size, uint32_t alignment)
 {
     if (size == 0)
         return nullptr;
-    return m_Stream->ReserveRead(static_cast<uint32_t>((size + 3) & ~size_t(3)), 4);
+    return m_Stream->ReserveRead(static_cast<uint32_t>((size + 3) & ~size_t(3)), alignment);
 }
 
 void GfxDeviceWorker::SkipName()
@@ -385,7 +385,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
         case kGfxCmd_ApplyShaderProperties:
         {
             const uint64_t size = Get<uint64_t>();
-            uint8_t* bytes = const_cast<uint8_t*>(static_cast<const uint8_t*>(GetBytes(size)));
+            uint8_t* bytes = const_cast<uint8_t*>(static_cast<const uint8_t*>(GetBytes(size, 8)));
             ShaderPropertySheet sheet;
             if (bytes && sheet.ReadFlatInPlace(bytes, size))
                 d.ApplyShaderProperties(sheet);
@@ -440,7 +440,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
         {
             GeometryJobFunc function = reinterpret_cast<GeometryJobFunc>(Get<void*>());
             const int count = Get<int32_t>();
-            const auto* jobs = static_cast<const GeometryJobDescription*>(GetBytes(sizeof(GeometryJobDescription) * size_t(std::max(count, 0))));
+            const auto* jobs = static_cast<const GeometryJobDescription*>(GetBytes(sizeof(GeometryJobDescription) * size_t(std::max(count, 0)), 8));
             std::vector<GeometryJobDescription> real(jobs, jobs + (jobs ? count : 0));
             for (GeometryJobDescription& j : real)
             {

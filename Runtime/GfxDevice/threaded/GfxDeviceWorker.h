@@ -80,7 +80,7 @@ private:
     const void* ReadData(size_t size, bool pointerForm);
     template <class T>
     T Get();
-    const void* GetBytes(size_t size);
+    const void* GetBytes(size_t size, uint32_t alignment = 4);
     void SkipName();
     bool PushList(ThreadedDisplayList* list);
     void PopList();

@@ -5,6 +5,7 @@
 // Every wait here is one of the device's own rendezvous; no test sleeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -87,6 +88,10 @@ namespace
         dynamic_cast<GfxThreadableDevice&>(d).SetShadersThreadable(programs, paramSets, blocks);
         lookup.color[0] = 0.75f;   // what was given is what arrives, not what the memory holds later
         values.assign(values.size(), 0);
+        ShaderPropertySheet sheet;
+        sheet.SetFloat(ShaderPropertyName::FromName("_ScriptFloat"), 0, 2.5f);
+        sheet.SetVector(ShaderPropertyName::FromName("_ScriptVector"), Vector4f(1, 2, 3, 4), 0);
+        d.ApplyShaderProperties(sheet);
 
         const uint8_t pixels[64] = {1, 2, 3, 4, 5};
         d.UploadTexture2D(500, kTexDim2D, pixels, sizeof(pixels), 4, 4, 4, 1, 0, 0);
@@ -151,6 +156,7 @@ TEST_F(RecordingDeviceTest, AScriptedSequenceReachesTheRealDeviceAsTheSameCallsT
         direct = d.log;
     }
     ASSERT_GT(direct.size(), 40u);
+    EXPECT_NE(std::find(direct.begin(), direct.end(), "ApplyShaderProperties count=2 first=2.5"), direct.end());
     for (bool threaded : {false, true})
     {
         Make(threaded);

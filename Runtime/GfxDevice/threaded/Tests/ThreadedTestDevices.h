@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace threadedtest
 {
@@ -86,6 +87,10 @@ namespace threadedtest
             if (programs && programs[0] && blocks && blocks[0])
                 std::memcpy(&v, blocks[0] + 4, 4);
             LogF("SetShadersThreadable program=%d value=%g", programs && programs[0] ? programs[0]->programKind : -1, v);
+        }
+        void ApplyShaderProperties(const ShaderPropertySheet& sheet) override
+        {
+            LogF("ApplyShaderProperties count=%d first=%g", sheet.Count(), sheet.Count() ? sheet.GetFloatAt(0) : -1.0f);
         }
         void AcquireThreadOwnership() override { Log("AcquireThreadOwnership"); }
         void ReleaseThreadOwnership() override { Log("ReleaseThreadOwnership"); }
