@@ -70,6 +70,26 @@ void SpriteRenderer::set_color(const Color& value)
     ic(this, &copy);
 }
 
+void LineRenderer::SetWidth(float start, float end)
+{
+    static InternalCall<void(const ScriptObject*, float, float)> ic{"OrvanEngine.LineRenderer::INTERNAL_CALL_SetWidth(OrvanEngine.LineRenderer,System.Single,System.Single)"};
+    ic(this, start, end);
+}
+
+void LineRenderer::SetVertexCount(int32_t count)
+{
+    static InternalCall<void(const ScriptObject*, int32_t)> ic{"OrvanEngine.LineRenderer::INTERNAL_CALL_SetVertexCount(OrvanEngine.LineRenderer,System.Int32)"};
+    ic(this, count);
+}
+
+void LineRenderer::SetPosition(int32_t index, const Vector3& position)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const Vector3*)> ic{
+        "OrvanEngine.LineRenderer::INTERNAL_CALL_SetPosition(OrvanEngine.LineRenderer,System.Int32,OrvanEngine.Vector3&)"};
+    const Vector3 copy = position;
+    ic(this, index, &copy);
+}
+
 namespace Sprites
 {
 Vector4 DataUtility::GetInnerUV(const Ref<Sprite>& sprite)
@@ -109,6 +129,7 @@ void RegisterSpriteClasses(ScriptImageBuilder& img)
 {
     img.Class<Sprite>("OrvanEngine", "Sprite", kScriptClassSealed).Base<Object>();
     img.Class<SpriteRenderer>("OrvanEngine", "SpriteRenderer", kScriptClassSealed).Base<Renderer>();
+    img.Class<LineRenderer>("OrvanEngine", "LineRenderer", kScriptClassSealed).Base<Renderer>();
     img.Class<Sprites::DataUtility>("OrvanEngine.Sprites", "DataUtility", kScriptClassSealed);
 }
 } // namespace OrvanEngine

@@ -1,5 +1,5 @@
 #pragma once
-// OrvanEngine.Sprite, SpriteRenderer and Sprites.DataUtility: a sprite's rectangle,
+// OrvanEngine.Sprite, SpriteRenderer, Sprites.DataUtility and LineRenderer: a sprite's rectangle,
 // border and texture, the renderer's sprite and tint, and the texture coordinates,
 // padding and minimum size the UI library builds image meshes from.
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
 #include "ScriptApi/Vector4.h"
 
 namespace OrvanEngine
@@ -35,6 +36,17 @@ public:
     void set_sprite(const Ref<Sprite>& sprite);
     Color get_color() const;
     void set_color(const Color& value);
+};
+
+// A line through a list of positions, drawn by the lines module.
+class LineRenderer final : public Renderer
+{
+public:
+    void SetWidth(float start, float end);
+    // A negative count logs an error and counts as 0.
+    void SetVertexCount(int32_t count);
+    // An index outside the list logs an error and changes nothing.
+    void SetPosition(int32_t index, const Vector3& position);
 };
 
 namespace Sprites

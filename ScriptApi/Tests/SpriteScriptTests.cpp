@@ -2,14 +2,17 @@
 // standing in for the one a later module installs: rectangles, borders, texture
 // coordinates, padding and minimum size, and the renderer's sprite and tint.
 #include <map>
+#include <vector>
 
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Sprites/LineRendererModule.h"
 #include "Runtime/Graphics/Sprites/SpriteModule.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/SpriteBindings.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Sprite.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Texture.h"
@@ -128,5 +131,61 @@ TEST_F(ScriptSprites, TheRendererTakesItsSpriteAndTintAndDeadObjectsRaise)
     spriteNative = CreateObjectFromCode<::Mesh>();   // for the teardown
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { (void)sprite->get_rect(); }), "");
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { (void)Sprites::DataUtility::GetMinSize(sprite); }), "");
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+class TestLineModule : public ILineRendererModule
+{
+public:
+    struct Line
+    {
+        float start = 1, end = 1;
+        std::vector<Vector3f> positions;
+    };
+    std::map<InstanceID, Line> lines;
+    int32_t GetPositionCount(::Object& line) override { return int32_t(lines[line.GetInstanceID()].positions.size()); }
+    void SetWidths(::Object& line, float start, float end) override
+    {
+        lines[line.GetInstanceID()].start = start;
+        lines[line.GetInstanceID()].end = end;
+    }
+    void SetPositionCount(::Object& line, int32_t count) override { lines[line.GetInstanceID()].positions.resize(size_t(count)); }
+    void SetPosition(::Object& line, int32_t index, const Vector3f& p) override { lines[line.GetInstanceID()].positions[size_t(index)] = p; }
+};
+} // namespace
+
+TEST_F(ScriptSprites, LinesKeepTheirCountInRangeAndRefuseAPositionPastIt)
+{
+    TestLineModule lines;
+    SetLineRendererModule(&lines);
+    ::Mesh* native = CreateObjectFromCode<::Mesh>();
+    Ref<LineRenderer> line = New<LineRenderer>();
+    AttachScriptingWrapper(line.Get(), native);
+    TestLineModule::Line& l = lines.lines[native->GetInstanceID()];
+
+    line->SetWidth(0.5f, 0.25f);
+    EXPECT_EQ(l.start, 0.5f);
+    EXPECT_EQ(l.end, 0.25f);
+    line->SetVertexCount(3);
+    line->SetPosition(2, Vector3(1, 2, 3));
+    EXPECT_EQ(l.positions[2].y, 2.0f);
+    {
+        LogCapture log;
+        line->SetPosition(3, Vector3(9, 9, 9));   // the count itself is past the end
+        line->SetPosition(-1, Vector3(9, 9, 9));
+        EXPECT_TRUE(log.ExpectMessages({"LineRenderer.SetPosition index out of bounds!", "LineRenderer.SetPosition index out of bounds!"}));
+    }
+    {
+        LogCapture log;
+        line->SetVertexCount(-4);
+        EXPECT_TRUE(log.ExpectMessages({"LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"}));
+    }
+    EXPECT_TRUE(l.positions.empty());
+    SetLineRendererModule(nullptr);
+    ::DestroyObject(native);
 }
 } // namespace OrvanEngine::scripttest

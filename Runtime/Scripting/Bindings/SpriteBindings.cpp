@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/Sprites/LineRendererModule.h"
 #include "Runtime/Graphics/Sprites/SpriteModule.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
@@ -9,6 +11,7 @@
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
 #include "ScriptApi/Vector4.h"
 
 namespace
@@ -106,11 +109,44 @@ void DataUtility_Internal_GetMinSize(const ScriptObject* sprite, OrvanEngine::Ve
     const Vector4f b = GeometryOf(sprite).border;
     *out = OrvanEngine::Vector2(b.x + b.z, b.y + b.w);
 }
+void LineRenderer_SetWidth(const ScriptObject* self, float start, float end)
+{
+    ::Object* line = OrvanEngine::GetNativeOrRaise(self);
+    if (ILineRendererModule* module = GetLineRendererModule())
+        module->SetWidths(*line, start, end);
+}
+void LineRenderer_SetVertexCount(const ScriptObject* self, int32_t count)
+{
+    ::Object* line = OrvanEngine::GetNativeOrRaise(self);
+    if (count < 0)
+    {
+        ErrorString("LineRenderer.SetVertexCount: Vertex count can't be set to negative value!");
+        count = 0;
+    }
+    if (ILineRendererModule* module = GetLineRendererModule())
+        module->SetPositionCount(*line, count);
+}
+void LineRenderer_SetPosition(const ScriptObject* self, int32_t index, const OrvanEngine::Vector3* p)
+{
+    ::Object* line = OrvanEngine::GetNativeOrRaise(self);
+    ILineRendererModule* module = GetLineRendererModule();
+    if (!module)
+        return;
+    if (index < 0 || index >= module->GetPositionCount(*line))
+    {
+        ErrorString("LineRenderer.SetPosition index out of bounds!");
+        return;
+    }
+    module->SetPosition(*line, index, Vector3f(p->x, p->y, p->z));
+}
 } // namespace
 
 void RegisterSpriteBindings()
 {
     using OrvanEngine::RegisterInternalCall;
+    RegisterInternalCall("OrvanEngine.LineRenderer::INTERNAL_CALL_SetWidth", &LineRenderer_SetWidth);
+    RegisterInternalCall("OrvanEngine.LineRenderer::INTERNAL_CALL_SetVertexCount", &LineRenderer_SetVertexCount);
+    RegisterInternalCall("OrvanEngine.LineRenderer::INTERNAL_CALL_SetPosition", &LineRenderer_SetPosition);
     RegisterInternalCall("OrvanEngine.Sprite::INTERNAL_get_rect", &Sprite_INTERNAL_get_rect);
     RegisterInternalCall("OrvanEngine.Sprite::get_pixelsPerUnit", &Sprite_get_pixelsPerUnit);
     RegisterInternalCall("OrvanEngine.Sprite::get_texture", &Sprite_get_texture);

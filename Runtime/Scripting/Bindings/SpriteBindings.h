@@ -1,4 +1,5 @@
 #pragma once
-// The engine side of OrvanEngine.Sprite, SpriteRenderer and Sprites.DataUtility,
-// over the sprites module's interface (Runtime/Graphics/Sprites/SpriteModule.h).
+// The engine side of OrvanEngine.Sprite, SpriteRenderer, Sprites.DataUtility and
+// LineRenderer, over the interfaces the sprites and lines modules install
+// (Runtime/Graphics/Sprites/SpriteModule.h, LineRendererModule.h).
 void RegisterSpriteBindings();
