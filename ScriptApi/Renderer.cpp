@@ -204,6 +204,56 @@ void MeshRenderer::set_additionalVertexStreams(const Ref<Mesh>& mesh)
     ic(this, mesh.Get());
 }
 
+Ref<Array<Ref<Transform>>> SkinnedMeshRenderer::get_bones() const
+{
+    static InternalCall<Ref<Array<Ref<Transform>>>(const ScriptObject*)> ic{"OrvanEngine.SkinnedMeshRenderer::get_bones()"};
+    return ic(this);
+}
+
+void SkinnedMeshRenderer::set_bones(const Ref<Array<Ref<Transform>>>& bones)
+{
+    static InternalCall<void(const ScriptObject*, const Array<Ref<Transform>>*)> ic{"OrvanEngine.SkinnedMeshRenderer::set_bones(OrvanEngine.Transform[])"};
+    ic(this, bones.Get());
+}
+
+SkinQuality SkinnedMeshRenderer::get_quality() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.SkinnedMeshRenderer::get_quality()"};
+    return static_cast<SkinQuality>(ic(this));
+}
+
+void SkinnedMeshRenderer::set_quality(SkinQuality quality)
+{
+    static InternalCall<void(const ScriptObject*, int32_t)> ic{"OrvanEngine.SkinnedMeshRenderer::set_quality(OrvanEngine.SkinQuality)"};
+    ic(this, static_cast<int32_t>(quality));
+}
+
+Ref<Mesh> SkinnedMeshRenderer::get_sharedMesh() const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.SkinnedMeshRenderer::get_sharedMesh()"};
+    return WrapperAs<Mesh>(ic(this));
+}
+
+void SkinnedMeshRenderer::set_sharedMesh(const Ref<Mesh>& mesh)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{"OrvanEngine.SkinnedMeshRenderer::set_sharedMesh(OrvanEngine.Mesh)"};
+    ic(this, mesh.Get());
+}
+
+void SkinnedMeshRenderer::set_updateWhenOffscreen(bool value)
+{
+    static InternalCall<void(const ScriptObject*, bool)> ic{"OrvanEngine.SkinnedMeshRenderer::set_updateWhenOffscreen(System.Boolean)"};
+    ic(this, value);
+}
+
+Bounds SkinnedMeshRenderer::get_localBounds() const
+{
+    static InternalCall<void(const ScriptObject*, Bounds*)> ic{"OrvanEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds(OrvanEngine.Bounds&)"};
+    Bounds out{};
+    ic(this, &out);
+    return out;
+}
+
 void MeshFilter::set_mesh(const Ref<Mesh>& mesh)
 {
     static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{"OrvanEngine.MeshFilter::set_mesh(OrvanEngine.Mesh)"};
@@ -311,6 +361,7 @@ void RegisterRendererClasses(ScriptImageBuilder& img)
 {
     img.Class<Renderer>("OrvanEngine", "Renderer").Base<Component>();
     img.Class<MeshRenderer>("OrvanEngine", "MeshRenderer").Base<Renderer>();
+    img.Class<SkinnedMeshRenderer>("OrvanEngine", "SkinnedMeshRenderer", kScriptClassSealed).Base<Renderer>();
     img.Class<MeshFilter>("OrvanEngine", "MeshFilter", kScriptClassSealed).Base<Component>();
     img.Class<RenderSettings>("OrvanEngine", "RenderSettings", kScriptClassSealed).Base<Object>();
     img.Class<Light>("OrvanEngine", "Light", kScriptClassSealed).Base<Behaviour>();

@@ -83,6 +83,23 @@ public:
     void set_additionalVertexStreams(const Ref<Mesh>& mesh);
 };
 
+enum class SkinQuality : int32_t { Auto = 0, Bone1 = 1, Bone2 = 2, Bone4 = 4 };
+
+class SkinnedMeshRenderer final : public Renderer
+{
+public:
+    // One entry per bone, null for a bone that no longer exists.
+    Ref<Array<Ref<Transform>>> get_bones() const;
+    // Null clears the list.
+    void set_bones(const Ref<Array<Ref<Transform>>>& bones);
+    SkinQuality get_quality() const;
+    void set_quality(SkinQuality quality);
+    Ref<Mesh> get_sharedMesh() const;
+    void set_sharedMesh(const Ref<Mesh>& mesh);
+    void set_updateWhenOffscreen(bool value);
+    Bounds get_localBounds() const;
+};
+
 class MeshFilter : public Component
 {
 public:

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererBindings.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererModule.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -18,6 +20,7 @@
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Shader.h"
+#include "ScriptApi/Transform.h"
 #include "ScriptApi/Vector4.h"
 
 namespace
@@ -171,6 +174,75 @@ Ref<ScriptObject> MeshFilter_get_sharedMesh(const ScriptObject* self)
     ::Mesh* mesh = binding::NativeOf<::MeshFilter>(self).GetSharedMesh();
     return WrapperOf(mesh);
 }
+// ---- SkinnedMeshRenderer, over the skinning module's interface
+
+using ScriptTransformArray = Array<Ref<OrvanEngine::Transform>>;
+
+Ref<ScriptTransformArray> SkinnedMeshRenderer_get_bones(const ScriptObject* self)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule();
+    const std::vector<InstanceID> bones = module ? module->GetBones(*renderer) : std::vector<InstanceID>();
+    Ref<ScriptTransformArray> out = OrvanEngine::New<ScriptTransformArray>(static_cast<int32_t>(bones.size()));
+    for (size_t i = 0; i < bones.size(); ++i)
+    {
+        // Looked up one by one: making a wrapper may run script code.
+        Ref<ScriptObject> wrapper = WrapperOf(PPtr<Transform>::FromInstanceID(bones[i]));
+        (*out)[static_cast<int32_t>(i)] = Ref<OrvanEngine::Transform>(static_cast<OrvanEngine::Transform*>(wrapper.Get()));
+    }
+    return out;
+}
+
+void SkinnedMeshRenderer_set_bones(const ScriptObject* self, const ScriptTransformArray* bones)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    std::vector<InstanceID> ids;
+    if (bones)
+        for (const Ref<OrvanEngine::Transform>& b : *bones)
+            ids.push_back(InstanceIDOf(b.Get()));
+    if (ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule())
+        module->SetBones(*renderer, ids);
+}
+
+int32_t SkinnedMeshRenderer_get_quality(const ScriptObject* self)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule();
+    return module ? module->GetQuality(*renderer) : 0;
+}
+void SkinnedMeshRenderer_set_quality(const ScriptObject* self, int32_t quality)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    if (ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule())
+        module->SetQuality(*renderer, quality);
+}
+Ref<ScriptObject> SkinnedMeshRenderer_get_sharedMesh(const ScriptObject* self)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule();
+    return module ? WrapperOf(PPtr<::Mesh>::FromInstanceID(module->GetSharedMesh(*renderer))) : Ref<ScriptObject>();
+}
+void SkinnedMeshRenderer_set_sharedMesh(const ScriptObject* self, const ScriptObject* mesh)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    if (ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule())
+        module->SetSharedMesh(*renderer, NativeArgument<::Mesh>(mesh) ? InstanceIDOf(mesh) : 0);
+}
+void SkinnedMeshRenderer_set_updateWhenOffscreen(const ScriptObject* self, bool value)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    if (ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule())
+        module->SetUpdateWhenOffscreen(*renderer, value);
+}
+void SkinnedMeshRenderer_INTERNAL_get_localBounds(const ScriptObject* self, OrvanEngine::Bounds* out)
+{
+    ::Object* renderer = OrvanEngine::GetNativeOrRaise(self);
+    ISkinnedMeshRendererModule* module = GetSkinnedMeshRendererModule();
+    const AABB box = module ? module->GetLocalBounds(*renderer) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    out->center = OrvanEngine::Vector3(box.m_Center.x, box.m_Center.y, box.m_Center.z);
+    out->extents = OrvanEngine::Vector3(box.m_Extent.x, box.m_Extent.y, box.m_Extent.z);
+}
+
 int32_t Light_get_type(const ScriptObject* self) { return binding::NativeOf<::Light>(self).GetLightData().m_Type; }
 void Light_INTERNAL_set_color(const ScriptObject* self, const OrvanEngine::Color* c)
 {
@@ -182,6 +254,14 @@ void Light_set_intensity(const ScriptObject* self, float value) { binding::Nativ
 void RegisterRendererBindings()
 {
     using OrvanEngine::RegisterInternalCall;
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::get_bones", &SkinnedMeshRenderer_get_bones);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::set_bones", &SkinnedMeshRenderer_set_bones);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::get_quality", &SkinnedMeshRenderer_get_quality);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::set_quality", &SkinnedMeshRenderer_set_quality);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::get_sharedMesh", &SkinnedMeshRenderer_get_sharedMesh);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::set_sharedMesh", &SkinnedMeshRenderer_set_sharedMesh);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::set_updateWhenOffscreen", &SkinnedMeshRenderer_set_updateWhenOffscreen);
+    RegisterInternalCall("OrvanEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds", &SkinnedMeshRenderer_INTERNAL_get_localBounds);
     RegisterInternalCall("OrvanEngine.Light::get_type", &Light_get_type);
     RegisterInternalCall("OrvanEngine.Light::INTERNAL_set_color", &Light_INTERNAL_set_color);
     RegisterInternalCall("OrvanEngine.Light::set_intensity", &Light_set_intensity);

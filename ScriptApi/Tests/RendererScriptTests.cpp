@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RendererBindings.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererModule.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -234,5 +235,65 @@ TEST_F(ScriptRenderers, LightsClampTheirIntensityAndTakeTheirColour)
     light->set_color(Color(0.25f, 0.5f, 1.0f, 1.0f));
     EXPECT_EQ(native.GetLightData().m_Color.g, 0.5f);
     Object::DestroyImmediate(lamp);
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+// Bone lists and settings by renderer, as a skinning module keeps them on its components.
+class TestSkinningModule : public ISkinnedMeshRendererModule
+{
+public:
+    std::vector<InstanceID> bones;
+    int32_t quality = 0;
+    InstanceID mesh = 0;
+    bool offscreen = false;
+    std::vector<InstanceID> GetBones(::Object&) override { return bones; }
+    void SetBones(::Object&, const std::vector<InstanceID>& b) override { bones = b; }
+    int32_t GetQuality(::Object&) override { return quality; }
+    void SetQuality(::Object&, int32_t q) override { quality = q; }
+    InstanceID GetSharedMesh(::Object&) override { return mesh; }
+    void SetSharedMesh(::Object&, InstanceID m) override { mesh = m; }
+    void SetUpdateWhenOffscreen(::Object&, bool v) override { offscreen = v; }
+    AABB GetLocalBounds(::Object&) override { return AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 0.5f, 0.5f)); }
+};
+} // namespace
+
+TEST_F(ScriptRenderers, SkinnedRenderersPassBonesAndSettingsToTheSkinningModule)
+{
+    TestSkinningModule skinning;
+    SetSkinnedMeshRendererModule(&skinning);
+    ::Mesh* native = CreateObjectFromCode<::Mesh>();   // the renderer's stand-in native object
+    Ref<SkinnedMeshRenderer> skinned = New<SkinnedMeshRenderer>();
+    AttachScriptingWrapper(skinned.Get(), native);
+
+    Ref<GameObject> hip = New<GameObject>("Hip"), knee = New<GameObject>("Knee");
+    skinned->set_bones(Array<Ref<Transform>>::From({hip->get_transform(), nullptr, knee->get_transform()}));
+    EXPECT_EQ(skinning.bones, (std::vector<InstanceID>{hip->get_transform()->GetInstanceID(), 0, knee->get_transform()->GetInstanceID()}));
+    Object::DestroyImmediate(knee);
+    const Ref<Array<Ref<Transform>>> read = skinned->get_bones();
+    ASSERT_EQ(read->Length(), 3);
+    EXPECT_EQ((*read)[0].Get(), hip->get_transform().Get());
+    EXPECT_TRUE(ReferenceEquals((*read)[1], nullptr));
+    EXPECT_TRUE(ReferenceEquals((*read)[2], nullptr)) << "a bone that no longer exists reads null";
+    skinned->set_bones(nullptr);
+    EXPECT_TRUE(skinning.bones.empty());
+
+    skinned->set_quality(SkinQuality::Bone2);
+    EXPECT_EQ(skinned->get_quality(), SkinQuality::Bone2);
+    Ref<Mesh> mesh = New<Mesh>();
+    skinned->set_sharedMesh(mesh);
+    EXPECT_EQ(skinned->get_sharedMesh().Get(), mesh.Get());
+    skinned->set_updateWhenOffscreen(true);
+    EXPECT_TRUE(skinning.offscreen);
+    EXPECT_EQ(skinned->get_localBounds().center, Vector3(1, 2, 3));
+    EXPECT_EQ(skinned->get_localBounds().extents, Vector3(0.5f, 0.5f, 0.5f));
+
+    SetSkinnedMeshRendererModule(nullptr);
+    Object::DestroyImmediate(mesh);
+    Object::DestroyImmediate(hip);
+    ::DestroyObject(native);
 }
 } // namespace OrvanEngine::scripttest
