@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MainLightShadows.h"
+#include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -198,6 +199,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
             RaiseCameraEvent(camera, kCameraEventAfterSkybox);
         }
 
+    RenderMotionVectors(loop);
     RenderImageEffects(loop, camera.GetTargetTexture(), true);
     // The after-opaque filters run script code, which may have destroyed the camera.
     if (!context->m_Camera)

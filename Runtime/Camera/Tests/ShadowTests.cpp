@@ -1,6 +1,7 @@
 // Shadow maps: cascade splits, map sizes and the memory budget, the cascade
 // matrices, the caster volume and its cull, the caster jobs and sort keys, the
-// shadow keywords and the screen-space collector's choices, and the depth pass.
+// shadow keywords and the screen-space collector's choices, the depth pass and the
+// motion-vector selection.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderLoops/ShadowCasterPass.h"
 #include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
@@ -620,4 +622,58 @@ TEST(ScreenSpaceShadows, TheCollectionLeavesTheReceiversWithScreenShadows)
     CleanupScreenSpaceShadows();
     DestroyGameObjectHierarchy(*go);
     SetManager(kGraphicsSettings, nullptr);
+}
+
+TEST(MotionVectors, OnlyMovedObjectsOrOwnPassesAndOnlyWithTheDepthBit)
+{
+    ShaderTestDevice device;
+    ShadowTestPtr<Shader> plain = MakeShadowTestShader(std::string("Shader \"T/Plain\" { SubShader { Pass {") + kShadowTestProgram + "} } }");
+    ShadowTestPtr<Shader> own = MakeShadowTestShader(std::string("Shader \"T/Own\" { SubShader { Pass {") + kShadowTestProgram + "} Pass { Tags { \"LightMode\"=\"MotionVectors\" }" +
+                                                     kShadowTestProgram + "} } }");
+    EXPECT_EQ(FindMotionVectorPass(*plain), -1);
+    EXPECT_EQ(FindMotionVectorPass(*own), 1);
+    RenderNodeQueue nodes;
+    dynamic_array<RenderObjectEntry> entries(kMemTempJobAlloc);
+    struct Row
+    {
+        uint32_t flags;
+        float moved;
+        Shader* shader;
+    };
+    const Row rows[] = {
+        {kNodeMotionVectors, 0.0f, plain.get()},                          // static: left out
+        {kNodeMotionVectors, 0.001f, plain.get()},                        // moved a little: drawn
+        {0, 1.0f, plain.get()},                                           // motion vectors off
+        {kNodeMotionVectors | kNodeLastPositionData, 0.0f, plain.get()},  // skinned: drawn
+        {kNodeMotionVectors, 0.0f, own.get()},                            // its own pass: drawn
+    };
+    for (const Row& r : rows)
+    {
+        RenderNode node;
+        node.rendererFlags = r.flags;
+        node.worldMatrix.SetTranslate(Vector3f(r.moved, 0, 0));
+        RenderObjectEntry e{};
+        e.nodeIndex = static_cast<uint32_t>(nodes.AddNode(std::move(node)));
+        e.shader = r.shader;
+        entries.push_back(e);
+    }
+    dynamic_array<MotionVectorItem> items(kMemTempJobAlloc);
+    SelectMotionVectorItems(nodes, entries, items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].entry, 1);
+    EXPECT_EQ(items[1].entry, 3);
+    EXPECT_EQ(items[2].entry, 4);
+    EXPECT_TRUE(items[2].ownPass);
+
+    // Motion vectors without the depth bit render nothing.
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("MVCamera", components);
+    Camera* camera = go->QueryComponent<Camera>();
+    camera->SetDepthTextureMode(kDepthTextureMotionVectors);
+    CameraRenderLoop* loop = CreateCameraRenderLoop();
+    StartRenderLoop(*camera, nodes, *loop);
+    EXPECT_EQ(RenderMotionVectors(*loop), nullptr);
+    DeleteCameraRenderLoop(loop);
+    DestroyGameObjectHierarchy(*go);
+    nodes.Clear();
 }

@@ -1,0 +1,35 @@
+// Per-pixel motion in clip units × 0.5: pass 0 an object between its previous and
+// current matrices, passes 1 and 2 the camera's own motion from its depth texture.
+Shader "Hidden/Internal-MotionVectors" {
+SubShader {
+    Pass {
+        Tags { "LightMode"="MotionVectors" }
+        ZTest LEqual ZWrite On Cull Back
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-MotionVectors-Object.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+    Pass {
+        ZTest Always ZWrite Off Cull Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-MotionVectors-Camera.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+    Pass {
+        ZTest Always ZWrite Off Cull Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-MotionVectors-Camera.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+}
+Fallback Off
+}
