@@ -846,3 +846,32 @@ TEST_F(GameCenter, TheLocalUserIsReadOnceAndAFilteredLeaderboardLoadsForItsUsers
     // A board never loaded is not loading.
     EXPECT_FALSE(platform->GetLoading(platform->CreateLeaderboard().Get()));
 }
+
+TEST_F(GameCenter, UsersOfNoIdentifiersQueueTheirTriggerAloneAndAFailedBoardSetsNothing)
+{
+    int triggered = 0;
+    GC::Results().loadUsers = [&](UserProfiles) { ++triggered; };
+    const size_t callsBefore = service.calls.size();
+    GC::Internal_LoadUsers(IDs({}));
+    EXPECT_EQ(service.calls.size(), callsBefore);   // nothing asked of the service
+    EXPECT_EQ(GameCenterQueuedCallbackCount(), 1u);
+    EXPECT_EQ(triggered, 0);
+    Frame();
+    EXPECT_EQ(triggered, 1);
+
+    // A failed leaderboard load: no scores set, only the answer 0.
+    service.failures["LoadScores"] = "offline";
+    Ref<SocialPlatforms::Leaderboard> record = New<SocialPlatforms::Leaderboard>();
+    Ref<GcLeaderboard> board = New<GcLeaderboard>(record);
+    std::vector<bool> done;
+    GC::Results().leaderboard = [&](bool ok) { done.push_back(ok); };
+    {
+        LogCapture log;
+        board->Internal_LoadScores(String::New("b"), 1, 10, 0, 2);
+    }
+    Frame();
+    EXPECT_EQ(done, std::vector<bool>({false}));
+    ASSERT_TRUE(record->get_scores());
+    EXPECT_EQ(record->get_scores()->Length(), 0);   // still the new record's empty list
+    EXPECT_EQ(ToUTF8(record->get_title()), SocialPlatforms::kLeaderboardPlaceholder);
+}
