@@ -1869,6 +1869,50 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     Game::PerkCatalog::SetDefinitions(nullptr);
 }
 
+#include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "ScriptApi/TypedLookups.h"
+
+// The gameplay set-up as the sample game's start runs it: its ten steps in the
+// start-up's frames, one line each with the registry's services and the
+// prototypes and items of the sample tables; a restart's set-up runs seven steps
+// and keeps the pools the first start made.
+TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
+{
+    namespace oe = OrvanEngine;
+    LogCapture log;
+    Start();
+    for (int frame = 0; frame < 20; ++frame)
+        app().AdvanceDisplayFrames(1);
+    auto steps = [&log] {
+        std::vector<std::string> lines;
+        for (const std::string& m : log.Messages())
+            if (m.rfind("Gameplay set-up step", 0) == 0)
+                lines.push_back(m);
+        return lines;
+    };
+    std::vector<std::string> first = steps();
+    ASSERT_EQ(first.size(), 10u) << ::testing::PrintToString(first);
+    EXPECT_EQ(first[9], "Gameplay set-up step 9: 36 of 42 services, 10 prototypes, 10 items");
+    const oe::Ref<Game::GameBootstrap> gameplay = oe::Object::FindObjectOfType<Game::GameBootstrap>();
+    ASSERT_TRUE(gameplay);
+    const std::shared_ptr<void> characters = Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool);
+    ASSERT_TRUE(characters);
+
+    log.Clear();
+    gameplay->DisposeRegistrations();
+    gameplay->TeardownServices();
+    EXPECT_EQ(Game::ServiceRegistry::CountSet(), 7);
+    gameplay->StartCoroutine(gameplay->Initialize(false));
+    for (int frame = 0; frame < 10; ++frame)
+        app().AdvanceDisplayFrames(1);
+    const std::vector<std::string> second = steps();
+    ASSERT_EQ(second.size(), 7u) << ::testing::PrintToString(second);
+    EXPECT_EQ(second.front(), "Gameplay set-up step 0: 10 of 42 services, 0 prototypes, 0 items") << "the kept ones, the bootstrap twice and the coroutines";
+    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 36 of 42 services, 10 prototypes, 10 items");
+    EXPECT_EQ(Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool), characters);
+}
+
 namespace
 {
     // The engine's own shaders in the built-in resource file, as the shader tool writes them.

@@ -111,7 +111,7 @@ TEST_F(ItemTablesTest, ACatalogueKeepsTheLaterOfTwoEqualIdsAndListsBoth)
     EXPECT_EQ(inventory->get_Items()[0]->Id, "axe");
     EXPECT_EQ(inventory->get_Items()[1]->Id, "ring");
     EXPECT_EQ(inventory->get_Items()[2]->GroupKind, ItemGroupKind::Weapons);
-    const Item& first = *inventory->get_Items()[2];
+    const Game::Item& first = *inventory->get_Items()[2];
     EXPECT_EQ(first.Attributes->Get(ItemAttribute::Rarity), "rare");
     EXPECT_EQ(first.Attributes->Get(ItemAttribute::Set), "");
     EXPECT_EQ(*first.ResourceNames, (std::vector<std::string>{"sword", "sword_glow"}));
@@ -176,6 +176,35 @@ TEST_F(ItemTablesTest, RestoringACollectionDropsStacksWithoutIdAndKeepsTheOrder)
     ASSERT_EQ(items.Stacks.size(), 2u);
     EXPECT_EQ(items.Stacks[0]->get_Item()->Id, "a");
     EXPECT_EQ(items.Stacks[1]->get_Item()->Id, "b");
+}
+
+TEST_F(ItemTablesTest, ValidatingKeepsTheFirstModifiersAndUpgradesCountTheirCosts)
+{
+    inventory->LoadText("helm\titem.helm\tArmour\t\t\t\t5\naxe\titem.axe\tWeapon\t\t\t\t5\n", "Config/Items1");
+    ModifierDefinitions::Set(1, ModifierDefinition{.MinValue = 0.0f, .MaxValue = 0.5f});
+    ModifierDefinitions::Set(2, ModifierDefinition{.MinValue = 0.0f, .MaxValue = 0.5f});
+    ItemStack stack("helm", 1, 0, 1, nullptr, 3);
+    ASSERT_EQ(At(ItemTables::ScoreTable(), 3), 1);
+    stack.RolledModifiers.Entries = {{1, 0.9f}, {2, 0.1f}, {1, 0.2f}};
+    stack.ValidateModifiers(nullptr);
+    ASSERT_EQ(stack.RolledModifiers.Count(), 1);
+    EXPECT_EQ(stack.RolledModifiers.Entries[0].id, 1);
+    EXPECT_EQ(stack.RolledModifiers.Entries[0].value, 0.5f) << "clamped into its range";
+    ModifierDefinitions::Clear();
+
+    // Costs 1, 2, 3...: 4 bonus copies pay levels 1 and 2 (3) and hold 1 of the next 3.
+    stack.BonusCount = 4;
+    stack.UpgradeLevel = 2;
+    EXPECT_EQ(stack.GetUpgradeProgress(), 1);
+    EXPECT_FLOAT_EQ(stack.GetUpgradeFraction(), 1.0f / 3.0f);
+    ItemTables::UpgradeCost() = [](int32_t) { return 0.0; };
+    EXPECT_EQ(stack.GetUpgradeFraction(), 1.0f);
+
+    // Equal definitions compare by load order; counts first.
+    ItemStack axe("axe", 1, 0, 1, nullptr);
+    EXPECT_LT(stack.get_Item()->CompareTo(*axe.get_Item()), 0);
+    axe.Count = 0;
+    EXPECT_GT(stack.CompareTo(axe), 0);
 }
 
 TEST(LevelRecord, PlayTimeShowsWholeHoursAndMinutes)

@@ -27,6 +27,8 @@ struct ItemTableState
     std::string defaultTag;
     std::vector<int32_t> kindLists[3];
     std::function<float(int32_t)> floatSetting;
+    std::function<double(int32_t)> upgradeCost;
+    std::function<bool(int32_t, int32_t)> modifierAllowed;
 };
 ItemTableState DefaultItemTables()
 {
@@ -45,6 +47,9 @@ ItemTableState DefaultItemTables()
     s.kindLists[1] = {2};
     s.kindLists[2] = {3};
     s.floatSetting = [](int32_t id) { return ModifierDefinitions::GetFloatSetting(id); };
+    // Each level costs one more copy than the one before.
+    s.upgradeCost = [](int32_t level) { return static_cast<double>(level); };
+    s.modifierAllowed = [](int32_t, int32_t id) { return ModifierDefinitions::Find(id) != nullptr; };
     return s;
 }
 ItemTableState& Tables()
@@ -61,9 +66,29 @@ std::vector<int32_t>& ItemTables::ScoreTable() { return Tables().scoreTable; }
 std::string& ItemTables::DefaultTag() { return Tables().defaultTag; }
 std::vector<int32_t>& ItemTables::KindList(int32_t which) { return Tables().kindLists[std::clamp(which, 0, 2)]; }
 std::function<float(int32_t)>& ItemTables::FloatSetting() { return Tables().floatSetting; }
+std::function<double(int32_t)>& ItemTables::UpgradeCost() { return Tables().upgradeCost; }
+std::function<bool(int32_t, int32_t)>& ItemTables::ModifierAllowed() { return Tables().modifierAllowed; }
 void ItemTables::Reset() { Tables() = DefaultItemTables(); }
 
 const ItemDefinition& Item::get_Definition() const { return ItemTables::Definitions().Get(DefinitionId); }
+
+int32_t Item::CompareTo(const Item& other) const
+{
+    if (DefinitionId != other.DefinitionId)
+        return DefinitionId < other.DefinitionId ? -1 : 1;
+    const Inventory& inventory = Deref(ServiceRegistry::get_Inventory());
+    const int32_t a = inventory.IndexOfId(Id), b = inventory.IndexOfId(other.Id);
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+OrvanEngine::Ref<OrvanEngine::Object> Inventory::LoadItemResource(const Item& item, int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= item.ResourceNames->size())
+        return nullptr;
+    return ResourceUtil::LoadCopy<OrvanEngine::Object>(std::string(kResourceFolder) + (*item.ResourceNames)[static_cast<size_t>(index)]);
+}
+
+void Inventory::DestroyResource(const OrvanEngine::Ref<OrvanEngine::Object>& object) { OrvanEngine::Object::Destroy(object); }
 
 std::shared_ptr<IItemPlayerFacts>& ItemSeams::Players()
 {

@@ -17,6 +17,7 @@
 #include "Game/Config/MathUtil.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Generic/KeyedRegistry.h"
+#include "ScriptApi/Object.h"
 
 namespace Game
 {
@@ -53,6 +54,10 @@ struct ItemTables
     static std::vector<int32_t>& KindList(int32_t which);
     // A modifier's value when an item lists it.
     static std::function<float(int32_t)>& FloatSetting();
+    // The balance's upgrade cost of an upgrade level.
+    static std::function<double(int32_t)>& UpgradeCost();
+    // Whether a modifier may be on an item of the type.
+    static std::function<bool(int32_t itemType, int32_t modifierId)>& ModifierAllowed();
     // Everything back to the built-in defaults.
     static void Reset();
 };
@@ -81,6 +86,9 @@ public:
     const ItemDefinition& get_Definition() const;
     bool IsSpecial() const { return DefinitionId == ItemTables::SpecialDefinitionId() && ItemTables::Definitions().ContainsKey(DefinitionId); }
     const std::string& get_SpriteName() const { return SpriteName; }
+    // By definition id; equal ids by the position of each id in the catalogue's
+    // load order (the registry's inventory).
+    int32_t CompareTo(const Item& other) const;
 };
 using ItemRef = std::shared_ptr<Item>;
 
@@ -121,6 +129,9 @@ public:
     const IntRange& GetLevelRange(ItemGroupKind kind) const { return m_LevelRanges.Get(kind); }
     int32_t CountGroupEntries() const { return CountGroupEntriesIn(0) + CountGroupEntriesIn(1) + CountGroupEntriesIn(2); }
     int32_t CountGroupEntriesIn(int32_t list) const;
+    // A named copy of the item's resource at the index; none past its names.
+    OrvanEngine::Ref<OrvanEngine::Object> LoadItemResource(const Item& item, int32_t index) const;
+    static void DestroyResource(const OrvanEngine::Ref<OrvanEngine::Object>& object);
     ItemRef PickRandomOfType(ItemType type);
     // Items whose level span holds the level, of the type (0: any), ungrouped or
     // of a kind the player may have and never of kind 29.
@@ -144,6 +155,7 @@ class IItemPlayerFacts
 public:
     virtual ~IItemPlayerFacts() = default;
     virtual bool IsKindAvailable(Player& player, int32_t kind) = 0;
+    virtual bool HasUnlockId(Player& player, int32_t unlockId) = 0;
 };
 struct ItemSeams
 {

@@ -54,6 +54,57 @@ void ItemStack::ResolveItem()
         Tag = ItemTables::DefaultTag();
 }
 
+void ItemStack::ValidateModifiers(Player* player)
+{
+    const int32_t n = At(ItemTables::ScoreTable(), ItemLevel);
+    std::vector<IdValuePair>& entries = RolledModifiers.Entries;
+    if (static_cast<int32_t>(entries.size()) > n)
+        entries.resize(static_cast<size_t>(std::max(n, 0)));
+    const ItemType type = m_Item ? m_Item->Type : ItemType::None;
+    auto& roll = RollModifier();
+    auto reroll = [&]() -> std::optional<IdValuePair> { return roll ? roll(type, RolledModifiers, player) : std::nullopt; };
+    while (static_cast<int32_t>(entries.size()) < n)
+    {
+        std::optional<IdValuePair> m = reroll();
+        if (!m)
+            break;
+        entries.push_back(*m);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const ModifierDefinition* d = ModifierDefinitions::Find(entries[i].id);
+        IItemPlayerFacts* facts = ItemSeams::Players().get();
+        const bool unlocked = d && (d->UnlockId == 0 || (player && facts && facts->HasUnlockId(*player, d->UnlockId)));
+        if (d && ItemTables::ModifierAllowed()(static_cast<int32_t>(type), entries[i].id) && unlocked)
+            entries[i].value = std::clamp(entries[i].value, d->MinValue, std::max(d->MinValue, d->MaxValue));
+        else if (std::optional<IdValuePair> m = reroll())
+            entries[i] = *m;
+    }
+}
+
+int32_t ItemStack::GetUpgradeProgress() const
+{
+    double paid = 0;
+    for (int32_t k = 1; k <= UpgradeLevel; ++k)
+        paid += ItemTables::UpgradeCost()(k);
+    return static_cast<int32_t>(std::max(0.0, static_cast<double>(BonusCount) - paid));
+}
+
+float ItemStack::GetUpgradeFraction() const
+{
+    const double next = GetNextUpgradeCost();
+    if (next == 0)
+        return 1.0f;
+    return static_cast<float>(std::clamp(static_cast<double>(GetUpgradeProgress()) / next, 0.0, 1.0));
+}
+
+int32_t ItemStack::CompareTo(const ItemStack& other) const
+{
+    if (Count != other.Count)
+        return Count < other.Count ? -1 : 1;
+    return Deref(m_Item.get()).CompareTo(Deref(other.m_Item.get()));
+}
+
 float ItemStack::GetLevelBonus(int32_t modifierId, int32_t level)
 {
     // Level 0 adds nothing whatever the definition says.

@@ -57,6 +57,18 @@ public:
     // The placeholder's built-in item, else the inventory's (none: an error logged).
     void ResolveItem();
 
+    // The rolled modifiers cut or filled to the count the item level allows; each
+    // one not allowed for the type or not unlocked for the player rolled again,
+    // the others clamped into their definition's value range.
+    void ValidateModifiers(Player* player);
+    // What the bonus copies hold beyond the upgrades paid for (at least 0), the
+    // next upgrade's cost, and their fraction (1 when the next costs nothing).
+    int32_t GetUpgradeProgress() const;
+    double GetNextUpgradeCost() const { return ItemTables::UpgradeCost()(UpgradeLevel + 1); }
+    float GetUpgradeFraction() const;
+    // By count; equal counts by their items.
+    int32_t CompareTo(const ItemStack& other) const;
+
     // level x the modifier's per-level value.
     static float GetLevelBonus(int32_t modifierId, int32_t level);
     float GetLevelBonus(int32_t modifierId) const { return GetLevelBonus(modifierId, UpgradeLevel); }
