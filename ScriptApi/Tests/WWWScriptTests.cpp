@@ -422,4 +422,26 @@ TEST_F(ScriptDownloads, ACachedDownloadLandsInTheCacheAndLoads)
     www->Dispose();
     bundle->Unload(true);
 }
+TEST_F(ScriptDownloads, TextAndHeadersWaitForTheEndAndAnUnknownCharsetIsLoggedAtEachRead)
+{
+    std::atomic<bool> go{false};
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        for (int i = 0; i < 1000 && !go; ++i)
+            c.Pause(5);
+        c.Send(HttpResponse(200, "OK", "caf\xC3\xA9", "Content-Type: text/plain; charset=klingon\r\n"));
+    }, 1);
+    Ref<WWW> www = New<WWW>(String::New(server.URL("/held")));
+    ASSERT_FALSE(www->get_isDone());   // the server holds its answer
+    EXPECT_FALSE(RaisedMessage<OrvanException>([&] { www->get_text(); }).empty());
+    EXPECT_FALSE(RaisedMessage<OrvanException>([&] { www->get_responseHeaders(); }).empty());
+    ASSERT_TRUE(www->get_bytes());
+    EXPECT_EQ(www->get_bytes()->Length(), 0);
+    go = true;
+    Finished(www);
+    LogCapture log;
+    EXPECT_EQ(Utf8(www->get_text()), "caf\xC3\xA9");
+    EXPECT_EQ(Utf8(www->get_text()), "caf\xC3\xA9");
+    EXPECT_EQ(log.Messages().size(), 2u);   // once per read
+    www->Dispose();
+}
 } // namespace OrvanEngine::scripttest
