@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,8 +237,13 @@ void GfxDeviceClient::CheckNotOwnedByMainThread(const char* operation) const
 {
     if (m_Threaded && m_OwnershipDepth > 0)
     {
-        ErrorString((std::string(operation) + " called while the main thread owns the real graphics device").c_str());
-        assert(!"operation not allowed while the main thread owns the real device");
+        // A caller error: the operation runs directly (this thread owns the device), and says so.
+        const std::string message = std::string(operation) + " called while the main thread owns the real graphics device";
+#ifdef NDEBUG
+        ErrorString(message.c_str());
+#else
+        AssertString(message.c_str());
+#endif
     }
 }
 
