@@ -2,7 +2,7 @@
 # Runs the player program as `./orvan run` does and checks its exit status and
 # the lines it prints.
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
-# MODE: missing-managers, broken-managers, sample, damaged-scene, corrupt-scene,
+# MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
 # script-quit, prefs, download, texts-store and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
@@ -71,7 +71,9 @@ case "$mode" in
     expect "-> applicationDidBecomeActive()"
     expect "Initialize engine version: 5.4.2f2 (b7e030c65c9b)"
     expect "-> applicationWillTerminate()"
-    expect "orvan-player: 17 frames run"
+    # The sample game runs at its device tier's 60 frames a second once the app
+    # bootstrap has started; the test bundle at the default 30.
+    if [ "$scene" -eq 1 ]; then expect "orvan-player: 33 frames run"; else expect "orvan-player: 17 frames run"; fi
     # Either bundle's first scene loads through the program's own scene loader.
     expect 'first scene "level0" loaded'
     refuse "no scene loader yet"
@@ -93,9 +95,12 @@ case "$mode" in
       expect "Gameplay set-up step 0: 4 of 42 services, 0 prototypes, 0 items"
       expect "Gameplay set-up step 5: 11 of 42 services, 10 prototypes, 10 items"
       expect "Gameplay set-up step 9: 36 of 42 services, 10 prototypes, 10 items"
-      # The first scene's app bootstrap set up the gameplay and menu-side
-      # bootstraps; every event hub was registered.
-      expect "Game start-up: gameplay, menu-side and core event hubs registered, 2 bootstraps set up"
+      # The first scene's app bootstrap created the five bootstraps of a live
+      # build in order, moved the loading progress and completed the launch.
+      game=$(grep -o 'Game start-up: .*' "$work/out" | grep -v 'waiting' | tr '\n' '|')
+      want='Game start-up: loading progress 0.1|Game start-up: created Game.GameBootstrap|Game start-up: loading progress 0.2|Game start-up: created App.ServicesBootstrap|Game start-up: created Ui.UiBootstrap|Game start-up: loading progress 0.3|Game start-up: created Ai.AiBootstrap|Game start-up: created Mode.ModeBootstrap|Game start-up: loading progress 0.4|Game start-up: loading progress 0.5|Game start-up: loading progress 0.618|Game start-up: loading progress 0.764|Game start-up: loading progress 1|Game start-up: the launch is complete|'
+      [ "$game" = "$want" ] || { echo "start-up lines: $game"; fail=1; }
+      refuse "Build information:"
       refuse "The referenced script on this Behaviour"
       refuse "Recursive Serialization"
     fi
@@ -131,7 +136,7 @@ case "$mode" in
     run -frames 30
     expect_status 1
     expect "level0' is corrupted! Remove it and launch orvan again!"
-    expect "orvan-player: 17 frames run; first scene \"level0\" not loaded: the level file 'level0' is damaged (objects read with errors: "
+    expect "orvan-player: 33 frames run; first scene \"level0\" not loaded: the level file 'level0' is damaged (objects read with errors: "
     refuse 'first scene "level0" loaded'
     expect "-> applicationWillTerminate()"
     ;;
@@ -373,6 +378,19 @@ PY
     refuse "made current and stored"
     cmp -s "$file" "$work/first.copy" || { echo "the second start rewrote the stored configuration"; fail=1; }
     grep -qiF -- "$(sed -n 1p "$7")" "$work/out" && { echo "the key was printed"; fail=1; }
+    ;;
+  no-buildinfo)
+    # The sample game's data without its build information resource: one error,
+    # and the start-up goes on to the launch.
+    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
+    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
+    rm -f "$work/assets/Resources/BuildInfo.json"
+    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    run -frames 30
+    expect_status 0
+    [ "$(grep -c 'Build information: the resource "BuildInfo" is missing' "$work/out")" -eq 1 ] || { echo "not one build information error"; fail=1; }
+    expect "Game start-up: the launch is complete"
+    expect 'first scene "level0" loaded'
     ;;
   texts)
     # The sample game's data with the test script run after the first scene wakes:

@@ -4,8 +4,7 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Config/PerkSettings.h"
 #include "Game/Config/SkillsConfig.h"
-#include "Game/CoreServices/AppBootstrap.h"
-#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/CoreServices/CoreServiceClasses.h"
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
@@ -64,18 +63,17 @@ void RegisterGameScriptClasses()
         .Base<MenuBase>()
         .Method("RaiseThirdEvent", &ChoiceMenuBase::RaiseThirdEvent)
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
-    // The bootstraps' base, before the bootstraps derived from it.
-    img.Class<Core::CoroutineHost>("Core", "CoroutineHost").Base<MonoBehaviour>().Method("Awake", &Core::CoroutineHost::Awake);
+    // The bootstraps' base and the core services, before the bootstraps derived from it.
+    Core::RegisterCoreServiceClasses(img);
     img.Class<GameBootstrap>("Game", "GameBootstrap")
         .Base<Core::CoroutineHost>()
         .Method("OnEnable", &GameBootstrap::OnEnable)
         .Method("OnDisable", &GameBootstrap::OnDisable)
         .Method("OnApplicationPause", &GameBootstrap::OnApplicationPause)
         .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);
-    img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<MonoBehaviour>().Method("Awake", &Ui::UiBootstrap::Awake);
+    img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<Core::CoroutineHost>();
     RegisterGameplayServiceClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
-    img.Class<Core::AppBootstrap>("Core", "AppBootstrap").Base<MonoBehaviour>().Method("Start", &Core::AppBootstrap::Start);
 }
 } // namespace Game

@@ -12,9 +12,7 @@ namespace Game::Ui
 {
 using namespace OrvanEngine;
 
-void UiBootstrap::Awake() { Object::DontDestroyOnLoad(get_gameObject()); }
-
-Enumerator UiBootstrap::SetupServices()
+Enumerator UiBootstrap::SetupRoutine(bool)
 {
     // A restart runs the set-up again: the hub and its subscribers stay.
     if (!ServiceRegistry::get_Events())

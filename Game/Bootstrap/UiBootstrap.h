@@ -1,15 +1,13 @@
 #pragma once
 // The menu-side bootstrap: its set-up creates the menu-side event hub and
 // stores it in the menu-side registry, where it lives for the rest of the run.
-#include "ScriptApi/Coroutine.h"
-#include "ScriptApi/MonoBehaviour.h"
+#include "Game/CoreServices/CoroutineHost.h"
 
 namespace Game::Ui
 {
-class UiBootstrap : public OrvanEngine::MonoBehaviour
+class UiBootstrap : public Core::CoroutineHost
 {
 public:
-    void Awake();
-    OrvanEngine::Enumerator SetupServices();
+    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
 };
 } // namespace Game::Ui

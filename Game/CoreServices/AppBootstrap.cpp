@@ -1,10 +1,15 @@
 #include "Game/CoreServices/AppBootstrap.h"
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Base/TypeName.h"
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -12,37 +17,127 @@
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/DebugHelpers.h"
+#include "Game/Config/DeviceTier.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/StatDescriptors.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/BuildInfo.h"
 #include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/GameCenterService.h"
+#include "Game/CoreServices/Layers.h"
+#include "Game/CoreServices/LoadingView.h"
+#include "Game/CoreServices/NativeRuntime.h"
+#include "Game/CoreServices/NotificationSetupTrigger.h"
+#include "Game/CoreServices/StartupHosts.h"
+#include "Game/CoreServices/StartupSeams.h"
+#include "Game/CoreServices/TamperProofClock.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Utilities/LogHelper.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Screen.h"
+#include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/Time.h"
+
+// Steps a routine inside the calling coroutine, yielding every value it yields,
+// so that the waits it asks for take effect here and it ends before the caller goes on.
+#define GAME_STEP_INSIDE(routine)                                                                   \
+    for (OrvanEngine::Enumerator game_stepped_ = (routine); Deref(game_stepped_).MoveNext();) \
+    co_yield game_stepped_->get_Current()
 
 namespace Game::Core
 {
-using namespace OrvanEngine;
+namespace
+{
+using OrvanEngine::Enumerator;
+using OrvanEngine::Ref;
+
+void DestroyChildren(const Ref<OrvanEngine::Transform>& parent)
+{
+    for (const Ref<OrvanEngine::Transform>& child : TransformExtensions::GetChildren(parent, false))
+        OrvanEngine::Object::Destroy(child->get_gameObject());
+}
+
+// The stored language name as a language value; none (the error logged) when it names none.
+std::optional<TextLocalizer::Language> ParseStoredLanguage(const std::string& name)
+{
+    try
+    {
+        for (int32_t v = 0; v <= static_cast<int32_t>(TextLocalizer::Language::Unknown); ++v)
+            if (TextLocalizer::LanguageName(static_cast<TextLocalizer::Language>(v)) == name)
+                return static_cast<TextLocalizer::Language>(v);
+        ThrowArgument("Requested value '" + name + "' was not found.");
+    }
+    catch (const OrvanEngine::ArgumentException& e)
+    {
+        OrvanEngine::Debug::LogException(e);
+    }
+    return std::nullopt;
+}
+
+// The gameplay bootstrap with a set-up of its own before it became a coroutine host:
+// the host is a component beside it that runs that set-up and teardown.
+template <class T>
+Ref<CoroutineHost> AsHost(const Ref<T>& made)
+{
+    if constexpr (std::is_base_of_v<CoroutineHost, T>)
+        return Ref<CoroutineHost>(made.Get());
+    else
+    {
+        Ref<DelegatedSetupHost> host = made->get_gameObject()->template AddComponent<DelegatedSetupHost>();
+        OrvanEngine::WeakRef<T> weak(made.Get());
+        host->Setup = [weak](bool) { return Deref(weak.Lock()).SetupServices(); };
+        host->TeardownStep = [weak] {
+            if (Ref<T> t = weak.Lock())
+                t->TeardownServices();
+        };
+        return Ref<CoroutineHost>(host.Get());
+    }
+}
+} // namespace
+
+void QuitConfirmation::Show()
+{
+    if (IMenuNavigation* menus = MenuServices::Navigation().get())
+        menus->ShowQuitConfirmation();
+}
 
 void AppBootstrap::Start()
 {
     if (AppSettings::IsLive && !CheckLiveBuild())
         return;
-    // The static tables first: the kinds, then the skills.
+    // The static tables: the kinds, the skills, then the icons the kinds name.
     BalanceConfig::Initialize();
-    UiStyle::RefreshRuntimeIcons();
     TuningConfig::Initialize();
     TuningConfig::LoadSettings();
+    UiStyle::RefreshRuntimeIcons();
+    OrvanEngine::QualitySettings::set_antiAliasing(AppSettings::DebugSwitch1 ? 8 : 0);
+    TuneGarbageCollector();
+    Layers::Initialize();
+    ApplyFrameRateSettings();
+    OrvanEngine::Screen::set_sleepTimeout(OrvanEngine::SleepTimeout::NeverSleep);
     RegisterServices();
-    StartCoroutine(StartupRoutine(true));
+    BackgroundTime = App::ServiceRegistry::Clock().GetUnixTime();
+    QuitDialog = std::make_unique<QuitConfirmation>(this);
+    // The loader serves the built-in resources in the frame it was made in.
+    Ref<OrvanEngine::GameObject> view = Deref(ServiceRegistry::get_AssetLoader()).Instantiate(kLoadingViewPath);
+    m_LoadingView = Deref(view).GetComponent<LoadingView>();
+    Deref(m_LoadingView).get_transform()->SetParent(get_CachedTransform(), false);
+    m_LoadingView->SetVisible(true);
+    StartCoroutine(StartupRoutine(true, nullptr));
 }
 
 bool AppBootstrap::CheckLiveBuild()
@@ -53,7 +148,7 @@ bool AppBootstrap::CheckLiveBuild()
         LogError("Game start-up: a live build needs its services, encrypted local files and no asset bundles");
         return false;
     }
-    if (!ResourceUtil::Load<TextAsset>(GameConfig::BuiltInPath(), false))
+    if (!ResourceUtil::Load<OrvanEngine::TextAsset>(GameConfig::BuiltInPath(), false))
     {
         LogError("Game start-up: the built-in game configuration of version " + std::to_string(AppSettings::ConfigVersion) + " is missing");
         return false;
@@ -71,50 +166,235 @@ void AppBootstrap::RegisterServices()
     // The perks first: the runestones give them their names and unlocks.
     PerkCatalog::Initialize();
     ServiceRegistry::set_AppBootstrap(Ref<AppBootstrap>(this));
-    // Until the app services hold it, the configuration provider chooses the current configuration here.
-    ConfigProvider::Current().LoadStartupConfig();
+    ServiceRegistry::set_BuildInfo(std::make_shared<BuildInfo>());
+    Ref<OrvanEngine::GameObject> persistent = OrvanEngine::New<OrvanEngine::GameObject>(kPersistentRootName);
+    ServiceRegistry::set_PersistentRoot(persistent->get_transform());
+    OrvanEngine::Object::DontDestroyOnLoad(persistent->get_transform());
+    Ref<OrvanEngine::GameObject> transient = OrvanEngine::New<OrvanEngine::GameObject>(kTransientRootName);
+    ServiceRegistry::set_TransientRoot(transient->get_transform());
+    OrvanEngine::Object::DontDestroyOnLoad(transient->get_transform());
     if (!GameplaySeams::Perks())
         GameplaySeams::Perks() = std::make_shared<PerkCatalogSeam>();
     // The goals measure their progress through the descriptor table.
     if (!GameplaySeams::StatDescriptors())
         GameplaySeams::StatDescriptors() = std::make_shared<StatDescriptorSeam>();
-    if (!ServiceRegistry::get_Events())
-        ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    ServiceRegistry::set_AssetLoader(GameObjectUtil::CreatePersistentChild<AssetLoader>(get_CachedTransform()));
     // After the hub, which hears the first language; its construction loads the texts.
-    if (!ServiceRegistry::get_Localizer())
-        ServiceRegistry::set_Localizer(std::make_shared<TextLocalizer>());
+    ServiceRegistry::set_Localizer(std::make_shared<TextLocalizer>());
+    ServiceRegistry::set_DeviceClock(GameObjectUtil::CreatePersistentChild<TamperProofClock>(get_CachedTransform()));
 }
 
-Enumerator AppBootstrap::StartupRoutine(bool firstStart)
+void AppBootstrap::ApplyFrameRateSettings()
 {
+    const int32_t tier = IsLowTierForced() ? 1 : DeviceTier::Get();
+    if (tier == AppliedTier)
+        return;
+    const bool low = tier == 1;
+    OrvanEngine::Application::set_targetFrameRate(low ? 30 : 60);
+    OrvanEngine::Time::set_fixedDeltaTime(low ? 0.04f : 0.02f);
+    OrvanEngine::Time::set_maximumDeltaTime(low ? 0.3f : 0.2f);
+    AppliedTier = tier;
+}
+
+bool AppBootstrap::IsLowTierForced() { return OrvanEngine::PlayerPrefs::GetInt(kLowTierKey, 0) != 0; }
+
+void AppBootstrap::SetLowTierForced(bool forced)
+{
+    OrvanEngine::PlayerPrefs::SetInt(kLowTierKey, forced ? 1 : 0);
+    ApplyFrameRateSettings();
+}
+
+void AppBootstrap::TuneGarbageCollector()
+{
+    if (DeviceTier::Get() <= 1 && !OrvanEngine::Application::get_isEditor())
+        NativeRuntime::SetGcFreeSpaceDivisor(16);
+}
+
+bool AppBootstrap::IsRestartable()
+{
+    if (!m_LoadingView || CoroutineHelper::IsRunning(RestartHandle))
+        return false;
+    if (const std::shared_ptr<App::ActivityGuard> guard = App::ServiceRegistry::Activity(); guard && guard->IsBusy())
+        return false;
+    if (NotificationSetupTrigger* trigger = ServiceRegistry::get_NotificationSetup(); trigger && trigger->Waiting)
+        return false;
+    const std::optional<int32_t> floor = StartupSeams::Operations()->CurrentFloorState();
+    return floor && *floor != 0;
+}
+
+void AppBootstrap::ShowProgress(float value)
+{
+    Deref(m_LoadingView).SetProgress(value);
+    Log("Game start-up: loading progress " + ToText(value));
+}
+
+template <class T>
+Enumerator AppBootstrap::CreateHost()
+{
+    Ref<CoroutineHost> host = AsHost(GameObjectUtil::CreateChild<T>(nullptr));
+    Log("Game start-up: created " + TypeNameOf<T>());
+    GAME_STEP_INSIDE(host->Initialize(true));
+    CreatedHosts.push_back(host);
+}
+
+Enumerator AppBootstrap::StartupRoutine(bool firstStart, std::shared_ptr<IStartupPlayer> player)
+{
+    m_StartingUp = true;
     DebugTiming::RestartWatch();
+    Stopwatch whole = DebugTiming::StartNew();
+    const std::shared_ptr<IStartupOperations> operations = StartupSeams::Operations();
     if (firstStart)
     {
-        // Each bootstrap at the scene root, named after its class.
-        Ref<GameBootstrap> gameplay = GameObjectUtil::CreateChild<GameBootstrap>(nullptr);
-        co_yield gameplay->SetupServices();
-        m_CreatedHosts.push_back(Ref<MonoBehaviour>(gameplay.Get()));
+        ShowProgress(0.1f);
+        GAME_STEP_INSIDE(CreateHost<GameBootstrap>());
         co_yield nullptr;
-        Ref<Ui::UiBootstrap> menus = GameObjectUtil::CreateChild<Ui::UiBootstrap>(nullptr);
-        co_yield menus->SetupServices();
-        m_CreatedHosts.push_back(Ref<MonoBehaviour>(menus.Get()));
+        if (!AppSettings::IsLive)
+        {
+            GAME_STEP_INSIDE(CreateHost<DevBootstrap>());
+            co_yield nullptr;
+        }
+        ShowProgress(0.2f);
+        GAME_STEP_INSIDE(CreateHost<App::ServicesBootstrap>());
+        GAME_STEP_INSIDE(CreateHost<Ui::UiBootstrap>());
         co_yield nullptr;
+        ShowProgress(0.3f);
+        GAME_STEP_INSIDE(CreateHost<Ai::AiBootstrap>());
+        co_yield nullptr;
+        GAME_STEP_INSIDE(CreateHost<Mode::ModeBootstrap>());
+        co_yield nullptr;
+        GAME_STEP_INSIDE(Initialize(true));
+        co_yield nullptr;
+        ShowProgress(0.4f);
     }
-    OnStartupComplete();
+    else
+    {
+        // A copy: the list is the run's, and a host's set-up must not change what is walked.
+        const std::vector<Ref<CoroutineHost>> hosts = CreatedHosts;
+        for (const Ref<CoroutineHost>& host : hosts)
+        {
+            Deref(host).get_gameObject()->SetActive(true);
+            GAME_STEP_INSIDE(host->Initialize(false));
+        }
+        for (const Ref<OrvanEngine::Transform>& child : TransformExtensions::GetChildren(get_CachedTransform(), false))
+            child->get_gameObject()->SetActive(true);
+    }
     DebugTiming::LogElapsed("the bootstraps' set-up");
-    const bool ready = Game::ServiceRegistry::get_Events() && Ui::ServiceRegistry::get_Events() && ServiceRegistry::get_Events();
-    Log(ready ? "Game start-up: gameplay, menu-side and core event hubs registered, " + std::to_string(m_CreatedHosts.size()) + " bootstraps set up"
-              : std::string("Game start-up: an event hub is missing"));
+
+    if (!player)
+        player = operations->LoadOrCreatePlayer();
+    Deref(player.get()).ApplyPendingState();
+    if (!AppSettings::IsLive)
+    {
+        TextLocalizer& localizer = Deref(ServiceRegistry::get_Localizer());
+        const std::string current = TextLocalizer::LanguageName(localizer.get_Language());
+        const NullableText stored = player->GetStoredLanguage();
+        if (stored && !stored->empty() && *stored != current)
+            if (const std::optional<TextLocalizer::Language> language = ParseStoredLanguage(*stored))
+            {
+                Log("Game start-up: the language " + current + " differs from the stored " + *stored + "; switching");
+                localizer.SetLanguage(*language);
+                m_StartingUp = false;
+                Restart(nullptr);
+                co_return;
+            }
+    }
+    co_yield operations->RunPreparation(player);
+
+    ShowProgress(0.5f);
+    if (!AppSettings::IsLive)
+    {
+        const NullableText chosen = player->GetChosenIdentifier();
+        if (!chosen || chosen->empty())
+            co_yield StartCoroutine(Deref(m_LoadingView).ShowChoices(player, operations->ChoiceEntries()));
+    }
+
+    ShowProgress(0.618f);
+    {
+        const std::vector<Ref<CoroutineHost>> hosts = CreatedHosts;
+        for (const Ref<CoroutineHost>& host : hosts)
+            Deref(host).NotifyStartupComplete();
+    }
+    NotifyStartupComplete();
+    co_yield StartCoroutine(Deref(App::ServiceRegistry::get_Bootstrap()).PostStartRoutine(player));
+
+    co_yield operations->RunInstallation(player);
+    operations->InstallStatScaling(player);
+    ShowProgress(0.764f);
+
+    if (firstStart)
+    {
+        Deref(App::ServiceRegistry::Online()).ReportTiming(player, kStartupTimingLabel, static_cast<int64_t>(whole.ElapsedMilliseconds()));
+        ServiceRegistry::set_NotificationSetup(std::make_shared<NotificationSetupTrigger>());
+    }
+    m_StartingUp = false;
+    Log("Game start-up: " + std::to_string(CreatedHosts.size()) + " bootstraps set up, waiting for the launch");
+}
+
+void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player)
+{
+    Assert::IsFalse(CoroutineHelper::IsRunning(RestartHandle), std::string("A restart was asked for while one runs; it replaces the running one."));
+    CoroutineHelper::Stop(Ref<OrvanEngine::MonoBehaviour>(this), RestartHandle);
+    if (const std::shared_ptr<App::RestartMarker> marker = App::ServiceRegistry::Restart())
+        marker->Restarting = true;
+    RestartHandle = CoroutineHelper::Start(Ref<OrvanEngine::MonoBehaviour>(this), RestartRoutine(std::move(player)));
+}
+
+Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
+{
+    Deref(m_LoadingView).SetVisible(true);
+    co_yield nullptr;
+    const std::vector<Ref<CoroutineHost>> hosts = CreatedHosts;
+    for (const Ref<CoroutineHost>& host : hosts)
+        Deref(host).DisposeRegistrations();
+    if (Ref<OrvanEngine::Transform> transient = ServiceRegistry::get_TransientRoot())
+        DestroyChildren(transient);
+    for (auto it = hosts.rbegin(); it != hosts.rend(); ++it)
+    {
+        Deref(*it).Teardown();
+        DestroyChildren((*it)->get_CachedTransform());
+    }
+    for (const Ref<CoroutineHost>& host : hosts)
+        Deref(host).get_gameObject()->SetActive(false);
+    const Ref<OrvanEngine::GameObject> viewObject = Deref(m_LoadingView).get_gameObject();
+    for (const Ref<OrvanEngine::Transform>& child : TransformExtensions::GetChildren(get_CachedTransform(), false))
+        if (child->get_gameObject() != viewObject)
+            child->get_gameObject()->SetActive(false);
+    // The script heap is reference-counted: what the teardown let go is already freed.
+    ApplyFrameRateSettings();
+    GAME_STEP_INSIDE(StartupRoutine(false, player));
+    RestartHandle = nullptr;
+}
+
+Enumerator AppBootstrap::SetupRoutine(bool)
+{
+    if (AppSettings::EnableOptionalService)
+        ServiceRegistry::set_OptionalService(GameObjectUtil::CreatePersistentChild<OptionalServiceComponent>(get_CachedTransform()));
+    ServiceRegistry::set_GameCenter(GameObjectUtil::CreatePersistentChild<TestGameCenterService>(get_CachedTransform()));
+    co_return;
 }
 
 void AppBootstrap::OnStartupComplete()
 {
+    const Ref<AppBootstrap> self(this);
+    IGameEvents& gameplay = Deref(Game::ServiceRegistry::get_Events());
+    gameplay.remove_FloorEntered(GameEvent001Handler::Bind<&AppBootstrap::RefreshTables>(self));
+    gameplay.add_FloorEntered(GameEvent001Handler::Bind<&AppBootstrap::RefreshTables>(self));
     ICoreEvents& core = Deref(ServiceRegistry::get_Events());
-    core.remove_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(Ref<AppBootstrap>(this)));
-    core.add_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(Ref<AppBootstrap>(this)));
+    core.remove_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(self));
+    core.add_BackRequested(CoreEvent6Handler::Bind<&AppBootstrap::ForwardBackRequest>(self));
     IUiEvents& menus = Deref(Ui::ServiceRegistry::get_Events());
-    menus.remove_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(Ref<AppBootstrap>(this)));
-    menus.add_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(Ref<AppBootstrap>(this)));
+    menus.remove_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(self));
+    menus.add_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(self));
+    App::AppEventHub& app = Deref(App::ServiceRegistry::Events().get());
+    app.LaunchReady -= Delegate<void()>::Bind<&AppBootstrap::CompleteLaunch>(self);
+    app.LaunchReady += Delegate<void()>::Bind<&AppBootstrap::CompleteLaunch>(self);
+}
+
+void AppBootstrap::RefreshTables(FloorState*)
+{
+    ServiceRegistry::get_Balance().ApplyCatalogOverrides();
+    UiStyle::RefreshRuntimeIcons();
 }
 
 void AppBootstrap::HandleBackRequest()
@@ -125,8 +405,85 @@ void AppBootstrap::HandleBackRequest()
     if (menus.GetTopMenuId() != 0 && menus.InputEnabled())
         menus.CloseMenu(true);
     else
-        menus.ShowQuitConfirmation();
+        Deref(QuitDialog.get()).Show();
 }
 
 void AppBootstrap::ForwardBackRequest() { Deref(Ui::ServiceRegistry::get_Events()).RaiseBackPressed(); }
+
+void AppBootstrap::CompleteLaunch()
+{
+    OrvanEngine::Screen::set_sleepTimeout(OrvanEngine::SleepTimeout::SystemSetting);
+    ShowProgress(1.0f);
+    Log("Game start-up: the launch is complete");
+    if (!App::StartupParams::Read().empty())
+        Deref(App::ServiceRegistry::Events().get()).HandleStartParameters();
+    Deref(App::ServiceRegistry::Online()).ResumeAfterLaunch();
+}
+
+void AppBootstrap::OnApplicationPause(bool paused)
+{
+    if (OrvanEngine::Application::get_isEditor() && !m_PauseSeen)
+    {
+        m_PauseSeen = true;
+        return;
+    }
+    if (!IsRestartable())
+        return;
+    App::ServerClock& clock = App::ServiceRegistry::Clock();
+    if (paused)
+    {
+        BackgroundTime = clock.GetUnixTime();
+        return;
+    }
+    const int64_t elapsed = clock.GetUnixTime() - BackgroundTime;
+    if (ServiceRegistry::get_Balance().BackgroundRestartSeconds < elapsed)
+        Restart(nullptr);
+    else
+    {
+        Deref(m_LoadingView).SetVisible(false);
+        if (const std::shared_ptr<App::ResumeNotifier> resume = App::ServiceRegistry::Resume())
+            resume->NotifyAll();
+    }
+}
+
+void AppBootstrap::OnApplicationFocus(bool focused)
+{
+    if (!OrvanEngine::Application::get_isEditor())
+        return;
+    if (!m_FocusSeen)
+    {
+        m_FocusSeen = true;
+        return;
+    }
+    if (AppSettings::DebugSwitch7)
+        OnApplicationPause(!focused);
+}
+
+void AppBootstrap::StartRestartSoakTest() { StartCoroutine(RestartSoakRoutine()); }
+
+Enumerator AppBootstrap::RestartSoakRoutine()
+{
+    for (int32_t run = 0; run < kSoakRestarts; ++run)
+    {
+        while (CoroutineHelper::IsRunning(RestartHandle))
+            co_yield nullptr;
+        Restart(nullptr);
+        while (CoroutineHelper::IsRunning(RestartHandle))
+            co_yield nullptr;
+        for (std::optional<int32_t> floor = StartupSeams::Operations()->CurrentFloorState(); !floor || *floor != 1;
+             floor = StartupSeams::Operations()->CurrentFloorState())
+            co_yield nullptr;
+        const int32_t hosts = static_cast<int32_t>(OrvanEngine::Object::FindObjectsOfType<CoroutineHost>().Length());
+        int32_t pooled = 0;
+        if (Ref<OrvanEngine::Transform> root = ServiceRegistry::get_PersistentRoot())
+            pooled = static_cast<int32_t>(root->template GetComponentsInChildren<OrvanEngine::Transform>(true).Length());
+        const std::string report = "hosts: " + std::to_string(hosts) + ", pooled: " + std::to_string(pooled) +
+                                   ", heap: " + std::to_string(OrvanEngine::Profiler::get_usedHeapSize()) + ", script heap: " +
+                                   std::to_string(OrvanEngine::Profiler::GetMonoHeapSize()) + ", script heap used: " +
+                                   std::to_string(OrvanEngine::Profiler::GetMonoUsedSize());
+        m_SoakReports.push_back(report);
+        Log("Restart soak: " + report);
+        co_yield nullptr;
+    }
+}
 } // namespace Game::Core

@@ -1,10 +1,14 @@
 #pragma once
-// The core services' registry: the app bootstrap, the core event hub and the
-// localisation manager, set
-// by the app bootstrap's service registration and kept for the whole run.
+// The core services' registry: the app bootstrap, the build information, the
+// two persistent roots, the core event hub, the asset loader, the localisation
+// manager, the platform game service, the notification set-up, the device clock
+// guard and the current configuration's sections. The app bootstrap fills it
+// while it starts; nothing clears it, so a restart keeps every entry.
 #include <memory>
 
+#include "ScriptApi/Component.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game
 {
@@ -16,6 +20,12 @@ struct AreaLayouts;
 
 namespace Game::Core
 {
+class BuildInfo;
+class IAssetLoader;
+class IGameCenterService;
+class NotificationSetupTrigger;
+class TamperProofClock;
+
 // What the registry's readers ask of the app bootstrap.
 class IAppBootstrap
 {
@@ -23,6 +33,35 @@ public:
     virtual ~IAppBootstrap() = default;
     // Whether calls to the game's services are skipped (never, in this game).
     virtual bool get_SkipServiceCalls() const = 0;
+    // Whether the game side is settled enough to restart (see the app bootstrap).
+    virtual bool IsRestartable() { return false; }
+    // Whether a start-up (first or after a restart) is running.
+    virtual bool IsStartingUp() const { return false; }
+};
+
+// A component seen through one of its interfaces, held weakly: it lives with its
+// game object, and a destroyed one reads as none.
+template <class I>
+class ComponentEntry
+{
+public:
+    template <class T>
+    void Set(const OrvanEngine::Ref<T>& component)
+    {
+        m_Object = OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour>(component.Get());
+        m_Interface = component ? static_cast<I*>(component.Get()) : nullptr;
+    }
+    void Clear()
+    {
+        m_Object = {};
+        m_Interface = nullptr;
+    }
+    I* Get() const { return m_Object.Lock() ? m_Interface : nullptr; }
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> Object() const { return m_Object.Lock(); }
+
+private:
+    OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour> m_Object;
+    I* m_Interface = nullptr;
 };
 
 struct ServiceRegistry
@@ -46,6 +85,34 @@ struct ServiceRegistry
         SetAppBootstrap(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(bootstrap.Get()), bootstrap.Get());
     }
     static void ClearAppBootstrap() { SetAppBootstrap(nullptr, nullptr); }
+
+    static BuildInfo* get_BuildInfo();
+    static void set_BuildInfo(std::shared_ptr<BuildInfo> info);
+    // The parent of pooled objects, kept across scene loads.
+    static OrvanEngine::Ref<OrvanEngine::Transform> get_PersistentRoot();
+    static void set_PersistentRoot(const OrvanEngine::Ref<OrvanEngine::Transform>& root);
+    // Kept across scene loads too; its children go on every restart.
+    static OrvanEngine::Ref<OrvanEngine::Transform> get_TransientRoot();
+    static void set_TransientRoot(const OrvanEngine::Ref<OrvanEngine::Transform>& root);
+    static IAssetLoader* get_AssetLoader();
+    static ComponentEntry<IAssetLoader>& AssetLoaderEntry();
+    template <class T>
+    static void set_AssetLoader(const OrvanEngine::Ref<T>& loader) { AssetLoaderEntry().Set(loader); }
+    // Nothing reads it back; it is kept while the optional service runs.
+    static OrvanEngine::Ref<OrvanEngine::Component> get_OptionalService();
+    static void set_OptionalService(const OrvanEngine::Ref<OrvanEngine::Component>& service);
+    static IGameCenterService* get_GameCenter();
+    static ComponentEntry<IGameCenterService>& GameCenterEntry();
+    template <class T>
+    static void set_GameCenter(const OrvanEngine::Ref<T>& service) { GameCenterEntry().Set(service); }
+    // None until the first start-up ends.
+    static NotificationSetupTrigger* get_NotificationSetup();
+    static void set_NotificationSetup(std::shared_ptr<NotificationSetupTrigger> trigger);
+    static OrvanEngine::Ref<TamperProofClock> get_DeviceClock();
+    static void set_DeviceClock(const OrvanEngine::Ref<TamperProofClock>& clock);
+
+    // Back to empty (tests; nothing in the game clears the registry).
+    static void ClearAll();
 
 private:
     static void SetAppBootstrap(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& object, IAppBootstrap* bootstrap);

@@ -1,37 +1,57 @@
-// The game's start-up as the first scene runs it: the app bootstrap registers
-// the core hub, creates the gameplay and menu-side bootstraps one after the
-// other, and the hubs and the goal keeper are live when the start-up is over.
+// The game's start-up as the first scene runs it: the app bootstrap's checks of
+// a live build, the hosts it creates one after another with the loading
+// progress frame by frame, the launch completed by the app services' event, a
+// restart of the same hosts, pause and resume against the background limit, the
+// frame rates by tier, and the back key.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
-#include "Game/Config/AppSettings.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/BuildInfo.h"
 #include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/GameCenterService.h"
+#include "Game/CoreServices/LoadingView.h"
+#include "Game/CoreServices/NotificationSetupTrigger.h"
+#include "Game/CoreServices/StartupHosts.h"
+#include "Game/CoreServices/StartupSeams.h"
+#include "Game/CoreServices/TamperProofClock.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::test
 {
 namespace
 {
+using OrvanEngine::Ref;
+using EngineObject = OrvanEngine::GameObject;
+
 // The menu side as the back key sees it; notes what the back key did.
 struct FakeNavigation final : IMenuNavigation
 {
@@ -46,16 +66,87 @@ struct FakeNavigation final : IMenuNavigation
     void ShowQuitConfirmation() override { done.push_back("quit?"); }
 };
 
+// The later subsystems' start-up steps as a test sets them: a floor state, a
+// player whose choice may be open, counted steps.
+struct FakeOperations final : Core::IStartupOperations
+{
+    struct Player final : Core::IStartupPlayer
+    {
+        NullableText chosen = std::string("local");
+        NullableText language;
+        int pending = 0;
+        void ApplyPendingState() override { ++pending; }
+        NullableText GetStoredLanguage() const override { return language; }
+        NullableText GetChosenIdentifier() const override { return chosen; }
+        void SetChosenIdentifier(const std::string& id) override { chosen = id; }
+    };
+    std::shared_ptr<Player> player = std::make_shared<Player>();
+    std::optional<int32_t> floor;
+    int loads = 0, preparations = 0, installations = 0, scalings = 0;
+    std::vector<Core::ChoiceEntry> entries;
+    std::shared_ptr<Core::IStartupPlayer> LoadOrCreatePlayer() override
+    {
+        ++loads;
+        return player;
+    }
+    OrvanEngine::Enumerator RunPreparation(const std::shared_ptr<Core::IStartupPlayer>&) override
+    {
+        ++preparations;
+        co_return;
+    }
+    OrvanEngine::Enumerator RunInstallation(const std::shared_ptr<Core::IStartupPlayer>&) override
+    {
+        ++installations;
+        co_return;
+    }
+    void InstallStatScaling(const std::shared_ptr<Core::IStartupPlayer>&) override { ++scalings; }
+    std::optional<int32_t> CurrentFloorState() override { return floor; }
+    std::vector<Core::ChoiceEntry> ChoiceEntries() override { return entries; }
+    bool PlayerHasFlag(const std::string&) override { return false; }
+};
+
+// A host a test adds to the created ones: notes its registrations, teardowns and set-ups.
+class RecordingHost : public Core::CoroutineHost
+{
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override
+    {
+        journal->push_back(label + (firstStart ? " set up (first)" : " set up (again)"));
+        co_return;
+    }
+    void OnTeardown() override { journal->push_back(label + " torn down"); }
+};
+struct JournalRegistration final : Core::IRegistration
+{
+    std::vector<std::string>* journal;
+    std::string label;
+    JournalRegistration(std::vector<std::string>* j, std::string l) : journal(j), label(std::move(l)) {}
+    void Dispose() override { journal->push_back(label + " disposed"); }
+};
+
 struct GameStartup : GameWorld
 {
-    // The data the start reads: the built-in configuration and the kind and skill tables.
+    // The data the start reads: the built-in configuration, the kind, skill, perk
+    // and runestone tables, the build information and the loading view's prefab.
     void SetUp() override
     {
         GameWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("StartupTests.dll");
+            img.Class<RecordingHost>("Test", "RecordingHost").Base<Core::CoroutineHost>();
+        }
+        CoreTestDevice::Reset();
+        time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>();
         AppFolderStandIns::Install();
         AppFolderStandIns::persistent = std::string(::testing::TempDir()) + "gamestartup-home";
         ConfigProvider::Current().Reset();
-        m_Data.AddText(1, "GameConfig9", R"({"Version":3,"Balance":{"SeriesStepsPerUnit":10,"SeriesGrowth":1.15}})");
+        Core::StartupSeams::Operations() = operations;
+        m_Data.AddText(1, "GameConfig9", R"({"Version":3,"Balance":{"SeriesStepsPerUnit":10,"SeriesGrowth":1.15,"BackgroundRestartSeconds":600}})");
         m_Data.AddText(2, "Kinds", "Coins\tCurrency\tCoins\nChest\tReward\tChest\nRune\tGear\tRune\n");
         m_Data.AddText(3, "Skills", "Whirl\t0\t6\nCleave\t0\t4\n");
         m_Data.AddPath("config/gameconfig9", 1);
@@ -65,6 +156,10 @@ struct GameStartup : GameWorld
         m_Data.AddPath("config/skills", 3);
         m_Data.AddPath("config/perks", 4);
         m_Data.AddPath("config/runestones", 5);
+        m_Data.AddText(6, "BuildInfo", R"({"revision":"0123456789abcdef0123456789abcdef01234567","branch":"main"})");
+        m_Data.AddPath("buildinfo", 6);
+        m_Data.AddPrefab(10, "LoadingView");
+        m_Data.AddPath("ui/loadingview", 10);
         // The gameplay set-up's item, character and companion tables.
         m_Data.AddText(20, "Items1", "sword\titem.sword\tWeapon\t\t\t\t1\tDamage\tWeapons\n");
         m_Data.AddText(21, "Items2", "");
@@ -77,6 +172,12 @@ struct GameStartup : GameWorld
         m_Data.AddPath("config/characters", 23);
         m_Data.AddPath("config/companions", 24);
         ASSERT_TRUE(m_Data.Open("gamestartup"));
+        // The loading view's prefab, made in code: the view, its fader and its bar.
+        Ref<EngineObject> prefab = OrvanEngine::Resources::Load<EngineObject>(Core::AppBootstrap::kLoadingViewPath);
+        ASSERT_TRUE(prefab);
+        Ref<Core::LoadingView> view = prefab->AddComponent<Core::LoadingView>();
+        view->Fader = prefab->AddComponent<Ui::CanvasFader>();
+        view->ProgressBar = prefab->AddComponent<Ui::AnimatedSlider>();
     }
     void TearDown() override
     {
@@ -84,145 +185,313 @@ struct GameStartup : GameWorld
         TuningConfig::Definitions() = nullptr;
         PerkCatalog::SetDefinitions(nullptr);
         RunestoneCatalog::SetDefinitions(nullptr);
-        m_Data.Close();
+        // What the start made at the scene root, and the roots of the registry.
+        if (bootstrap)
+            for (const Ref<Core::CoroutineHost>& host : bootstrap->CreatedHosts)
+                if (host)
+                    objects.push_back(host->get_gameObject());
+        for (Ref<OrvanEngine::Transform> root : {Core::ServiceRegistry::get_PersistentRoot(), Core::ServiceRegistry::get_TransientRoot()})
+            if (root)
+                objects.push_back(root->get_gameObject());
         for (auto& o : objects)
             if (o)
                 OrvanEngine::Object::DestroyImmediate(o);
+        m_Data.Close();
         ServiceRegistry::ClearEvents();
         ServiceRegistry::ClearServices();
         Ui::ServiceRegistry::set_Events(nullptr);
-        Core::ServiceRegistry::set_Events(nullptr);
-        Core::ServiceRegistry::ClearAppBootstrap();
+        Core::ServiceRegistry::ClearAll();
+        App::ServiceRegistry::ClearAll();
+        Core::StartupSeams::Operations() = nullptr;
         MenuServices::Navigation() = nullptr;
+        AppSettings::IsLive = true;
+        AppSettings::TierOverride = 0;
+        time.reset();
         GameWorld::TearDown();
     }
-    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> objects;
+    Ref<Core::AppBootstrap> StartApp()
+    {
+        Ref<EngineObject> app = OrvanEngine::New<EngineObject>("App");
+        objects.push_back(app);
+        bootstrap = app->AddComponent<Core::AppBootstrap>();
+        return bootstrap;
+    }
+    // Frames until the launch completed (at most `limit`), each frame's new lines noted.
+    void RunFrames(int limit, ScriptLogCapture& log)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            const size_t before = log.Messages().size();
+            Frame();
+            ++frame;
+            const std::vector<std::string> all = log.Messages();
+            for (size_t k = before; k < all.size(); ++k)
+                seen.emplace_back(frame, all[k]);
+        }
+    }
+    Ref<Core::AppBootstrap> bootstrap;
+    int frame = 0;
+    std::vector<std::pair<int, std::string>> seen;
+    std::shared_ptr<FakeOperations> operations = std::make_shared<FakeOperations>();
+    // The frame rates set the fixed and maximum steps of a time manager.
+    std::unique_ptr<OrvanEngine::scripttest::ScopedTestTimeManager> time;
+    std::vector<Ref<EngineObject>> objects;
     OrvanEngine::scripttest::TestResourceFile m_Data{"gamestartup.assets"};
 };
+
+// The start-up's lines frame by frame: "<frame>: <line>", frames counted from
+// the one that showed the first progress.
+std::vector<std::string> StartupLines(const std::vector<std::pair<int, std::string>>& seen)
+{
+    std::vector<std::string> lines;
+    int first = -1;
+    for (const auto& [frame, line] : seen)
+    {
+        if (line.rfind("Game start-up: ", 0) != 0 || line.find("waiting") != std::string::npos)
+            continue;
+        if (first < 0)
+            first = frame;
+        lines.push_back(std::to_string(frame - first) + ": " + line.substr(15));
+    }
+    return lines;
+}
 } // namespace
 
-TEST_F(GameStartup, TheFirstScenesBootstrapLeavesEveryHubAndTheGoalKeeperLive)
+// A live build makes five hosts, any other six.
+void CheckStartup(GameStartup& t, bool live)
 {
-    using OrvanEngine::New;
-    using OrvanEngine::Ref;
-    using OrvanEngine::ToUTF8;
-    using EngineObject = OrvanEngine::GameObject;
-    ScriptLogCapture log;
-    Ref<EngineObject> app = New<EngineObject>("App");
-    objects.push_back(app);
-    Ref<Core::AppBootstrap> bootstrap = app->AddComponent<Core::AppBootstrap>();
-    EXPECT_EQ(ServiceRegistry::get_Events(), nullptr) << "nothing before the start";
-    // The gameplay set-up takes ten frames, the menu side's one.
-    for (int frame = 0; frame < 16; ++frame)
-        Frame();
+    auto& operations = t.operations;
+    // Frame 0 is the gameplay bootstrap's (its set-up takes frames of its own).
+    // The services and the menu side come in one frame; after the mode bootstrap
+    // the app bootstrap's own set-up, then the player's steps, each routine the
+    // start-up waits for ending a frame later; 1.0 only with the services' event,
+    // the frame after the start-up ended.
+    const std::vector<std::string> tail = {"0: loading progress 0.2",   "0: created App.ServicesBootstrap", "0: created Ui.UiBootstrap",
+                                           "1: loading progress 0.3",   "1: created Ai.AiBootstrap",        "2: created Mode.ModeBootstrap",
+                                           "4: loading progress 0.4",   "5: loading progress 0.5",          "5: loading progress 0.618",
+                                           "7: loading progress 0.764", "8: loading progress 1",            "8: the launch is complete"};
+    {
+        AppSettings::IsLive = live;
+        ScriptLogCapture log;
+        Ref<Core::AppBootstrap> app = t.StartApp();
+        t.RunFrames(30, log);
+        std::vector<std::string> lines = StartupLines(t.seen);
+        ASSERT_GE(lines.size(), 2u) << ::testing::PrintToString(log.Messages());
+        EXPECT_EQ(lines[0], "0: loading progress 0.1");
+        EXPECT_EQ(lines[1], "0: created Game.GameBootstrap");
+        // From the first line after the gameplay bootstrap's set-up, relative frames.
+        size_t next = live ? 2 : 3;
+        ASSERT_GT(lines.size(), next);
+        if (!live)
+        {
+            EXPECT_EQ(lines[2].substr(lines[2].find(':')), ": created Game.DevBootstrap");
+        }
+        const int base = std::stoi(lines[next]);
+        std::vector<std::string> rest;
+        for (size_t i = next; i < lines.size(); ++i)
+            rest.push_back(std::to_string(std::stoi(lines[i]) - base) + lines[i].substr(lines[i].find(':')));
+        EXPECT_EQ(rest, tail);
+        EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+        if (!live)
+        {
+            EXPECT_EQ(std::stoi(lines[2]) + 1, base) << "the development bootstrap, then one frame";
+        }
 
-    ASSERT_EQ(bootstrap->CreatedHosts().size(), 2u) << ::testing::PrintToString(MessagesWith(log, ""));
-    // The start read the tables and chose the configuration.
-    ASSERT_TRUE(BalanceConfig::Catalog());
-    EXPECT_EQ(BalanceConfig::Catalog()->Count(), 3);
-    EXPECT_TRUE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Rune))) << "gear is a listed kind";
-    EXPECT_FALSE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Coins)));
-    ASSERT_TRUE(TuningConfig::Definitions());
-    EXPECT_EQ(TuningConfig::Definitions()->Count(), 2);
-    ASSERT_TRUE(ConfigProvider::Current().get_Config());
-    EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 3);
-    EXPECT_EQ(Core::ServiceRegistry::get_Balance().SeriesStepsPerUnit, 10);
-    EXPECT_EQ(PerkCatalog::Definitions().Get(PerkType::Damage).SourceName, "Ember") << "the runestone names its perk";
-    EXPECT_EQ(PerkCatalog::ItemPools()[1], std::vector<PerkType>{PerkType::Damage});
-    Ref<EngineObject> gameplay = bootstrap->CreatedHosts()[0]->get_gameObject();
-    objects.push_back(gameplay);
-    objects.push_back(bootstrap->CreatedHosts()[1]->get_gameObject());
-    EXPECT_EQ(ToUTF8(gameplay->get_name()), "Game.GameBootstrap");
-    EXPECT_EQ(ToUTF8(bootstrap->CreatedHosts()[1]->get_gameObject()->get_name()), "Ui.UiBootstrap");
-    EXPECT_FALSE(gameplay->get_transform()->get_parent()) << "at the scene root";
-    EXPECT_EQ(Core::ServiceRegistry::get_AppBootstrap(), static_cast<Core::IAppBootstrap*>(bootstrap.Get()));
-
-    // The gameplay hub is a component under the gameplay bootstrap.
-    IGameEvents* events = ServiceRegistry::get_Events();
-    ASSERT_NE(events, nullptr);
-    Ref<GameEventHub> hub = gameplay->GetComponentInChildren<GameEventHub>();
-    ASSERT_TRUE(hub);
-    EXPECT_EQ(static_cast<IGameEvents*>(hub.Get()), events);
-    EXPECT_EQ(ToUTF8(hub->get_gameObject()->get_name()), "Game.GameEventHub");
-    EXPECT_EQ(hub->get_transform()->get_parent(), gameplay->get_transform());
-
-    // The goal keeper, made in a later set-up step, is subscribed.
-    GoalList list(2);
-    auto goal = std::make_shared<Goal>();
-    goal->set_Owner(&list);
-    events->RaiseGoalCompleted(nullptr, goal.get(), true);
-    EXPECT_EQ(list.CompletedCount, 1);
-
-    // The core back request reaches the menu side's back key through the app
-    // bootstrap, once, and the back key closes the top menu.
-    ASSERT_NE(Ui::ServiceRegistry::get_Events(), nullptr);
-    ASSERT_NE(Core::ServiceRegistry::get_Events(), nullptr);
-    auto navigation = std::make_shared<FakeNavigation>();
-    MenuServices::Navigation() = navigation;
-    navigation->top = 33;
-    int backPressed = 0;
-    Ui::ServiceRegistry::get_Events()->add_BackPressed(UiEvent017Handler::Lambda([&] { ++backPressed; }));
-    bootstrap->OnStartupComplete();   // again: still one subscription each
-    Core::ServiceRegistry::get_Events()->RaiseBackRequested();
-    EXPECT_EQ(backPressed, 1);
-    EXPECT_EQ(navigation->done, std::vector<std::string>{"close top"});
-
-    EXPECT_EQ(MessagesWith(log, "Game start-up:"),
-              std::vector<std::string>{"Game start-up: gameplay, menu-side and core event hubs registered, 2 bootstraps set up"});
-
-    // The gameplay teardown keeps the hub and its chains.
-    gameplay->GetComponent<GameBootstrap>()->TeardownServices();
-    EXPECT_EQ(ServiceRegistry::get_Events(), events);
-    EXPECT_FALSE(ServiceRegistry::get_Bootstrap());
-    events->RaiseGoalCompleted(nullptr, goal.get(), true);
-    EXPECT_EQ(list.CompletedCount, 1) << "the goal keeper went with the teardown";
+        ASSERT_EQ(app->CreatedHosts.size(), live ? 5u : 6u);
+        std::vector<std::string> names;
+        for (const Ref<Core::CoroutineHost>& host : app->CreatedHosts)
+        {
+            names.push_back(host->get_gameObject()->get_name()->ToUTF8());
+            EXPECT_FALSE(host->get_transform()->get_parent()) << "at the scene root";
+        }
+        std::vector<std::string> expected = {"Game.GameBootstrap", "App.ServicesBootstrap", "Ui.UiBootstrap", "Ai.AiBootstrap", "Mode.ModeBootstrap"};
+        if (!live)
+            expected.insert(expected.begin() + 1, "Game.DevBootstrap");
+        EXPECT_EQ(names, expected);
+        // The player's steps ran once, the timing was reported, the set-up trigger made.
+        EXPECT_EQ(operations->loads, 1);
+        EXPECT_EQ(operations->player->pending, 1);
+        EXPECT_EQ(operations->preparations, 1);
+        EXPECT_EQ(operations->installations, 1);
+        EXPECT_EQ(operations->scalings, 1);
+        EXPECT_EQ(App::ServiceRegistry::Online()->ReportedLabels, std::vector<std::string>{"startup"});
+        EXPECT_EQ(App::ServiceRegistry::Online()->ResumeCalls, 1);
+        EXPECT_TRUE(Core::ServiceRegistry::get_NotificationSetup());
+        EXPECT_EQ(CoreTestDevice::Get().sleepTimeout, -2) << "the system's sleep once launched";
+        // The registry as the start left it.
+        EXPECT_EQ(Core::ServiceRegistry::get_AppBootstrap(), static_cast<Core::IAppBootstrap*>(app.Get()));
+        ASSERT_TRUE(Core::ServiceRegistry::get_BuildInfo());
+        EXPECT_EQ(Core::ServiceRegistry::get_BuildInfo()->GetShortRevision(), "r01234567");
+        EXPECT_TRUE(Core::ServiceRegistry::get_PersistentRoot());
+        EXPECT_TRUE(Core::ServiceRegistry::get_TransientRoot());
+        EXPECT_NE(Core::ServiceRegistry::get_Events(), nullptr);
+        EXPECT_NE(Core::ServiceRegistry::get_Localizer(), nullptr);
+        ASSERT_NE(Core::ServiceRegistry::get_AssetLoader(), nullptr);
+        EXPECT_TRUE(Core::ServiceRegistry::get_AssetLoader()->get_IsReady());
+        EXPECT_TRUE(Core::ServiceRegistry::get_DeviceClock());
+        EXPECT_TRUE(Core::ServiceRegistry::get_OptionalService()) << "enabled in this build";
+        ASSERT_NE(Core::ServiceRegistry::get_GameCenter(), nullptr);
+        EXPECT_EQ(Core::ServiceRegistry::get_GameCenter()->get_State(), Core::IGameCenterService::kNotSignedIn) << "no GameReady without a player";
+        ASSERT_TRUE(ConfigProvider::Current().get_Config()) << "made current by the services bootstrap";
+        EXPECT_EQ(Core::ServiceRegistry::get_Balance().SeriesStepsPerUnit, 10);
+        // The loading view under the bootstrap, visible, its bar on its way to 1.
+        Ref<Core::LoadingView> view = app->get_LoadingView();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->get_transform()->get_parent(), app->get_transform());
+        EXPECT_TRUE(view->get_IsVisible());
+        EXPECT_FLOAT_EQ(view->ProgressBar->Target, 1.0f);
+    }
 }
 
-TEST_F(GameStartup, TheBackKeyClosesTheTopMenuOrAsksToQuit)
+TEST_F(GameStartup, ALiveBuildCreatesFiveHostsInOrderWithTheProgressFrameByFrame) { CheckStartup(*this, true); }
+TEST_F(GameStartup, ABuildThatIsNotLiveCreatesSixHostsTheDevelopmentOneSecond) { CheckStartup(*this, false); }
+
+TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
 {
-    Ui::ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
-    Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
-    OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
-    objects.push_back(app);
-    app->AddComponent<Core::AppBootstrap>()->OnStartupComplete();
-    auto navigation = std::make_shared<FakeNavigation>();
-    MenuServices::Navigation() = navigation;
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
+    // Two hosts of the test's after the created ones, to watch the order.
+    std::vector<std::string> journal;
+    for (const char* label : {"A", "B"})
+    {
+        Ref<EngineObject> o = OrvanEngine::New<EngineObject>(label);
+        objects.push_back(o);
+        Ref<RecordingHost> host = o->AddComponent<RecordingHost>();
+        host->journal = &journal;
+        host->label = label;
+        host->Registrations.push_back(std::make_shared<JournalRegistration>(&journal, label));
+        OrvanEngine::New<EngineObject>(std::string(label) + " child")->get_transform()->SetParent(host->get_transform());
+        app->CreatedHosts.push_back(Ref<Core::CoroutineHost>(host.Get()));
+    }
+    Ref<EngineObject> transientChild = OrvanEngine::New<EngineObject>("Transient child");
+    transientChild->get_transform()->SetParent(Core::ServiceRegistry::get_TransientRoot());
+    const size_t hosts = app->CreatedHosts.size();
+    // The hosts' children before the restart: its teardown destroys them.
+    std::vector<Ref<EngineObject>> oldChildren;
+    for (const Ref<Core::CoroutineHost>& host : app->CreatedHosts)
+        for (int32_t i = 0; i < host->get_transform()->get_childCount(); ++i)
+            oldChildren.push_back(host->get_transform()->GetChild(i)->get_gameObject());
+    ASSERT_FALSE(oldChildren.empty());
+    int restarted = 0;
+    std::vector<bool> activeDuring;
+    ASSERT_TRUE(App::ServiceRegistry::Events());
+    App::ServiceRegistry::Events()->LaunchReady += Delegate<void()>::Lambda([&] { ++restarted; });
+    log.Clear();
+    seen.clear();
+
+    app->Restart(nullptr);
+    EXPECT_TRUE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_TRUE(App::ServiceRegistry::Restart()->Restarting);
+    RunFrames(1, log);
+    EXPECT_EQ(journal, (std::vector<std::string>{"A disposed", "B disposed", "B torn down", "A torn down"}));
+    EXPECT_FALSE(transientChild) << "the transient root's children go";
+    for (const Ref<EngineObject>& child : oldChildren)
+        EXPECT_FALSE(child) << "destroyed with the teardown";
+    RunFrames(30, log);
+    EXPECT_EQ(app->CreatedHosts.size(), hosts) << "none created";
+    EXPECT_EQ(std::vector<std::string>(journal.begin() + 4, journal.end()), (std::vector<std::string>{"A set up (again)", "B set up (again)"}));
+    for (const Ref<Core::CoroutineHost>& host : app->CreatedHosts)
+        EXPECT_TRUE(host->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(restarted, 1) << "the launch completes again";
+    EXPECT_EQ(operations->loads, 2);
+    EXPECT_TRUE(MessagesWith(log, "created").empty());
+    EXPECT_TRUE(MessagesWith(log, "loading progress 0.1").empty()) << "a restart sets no host progress";
+
+    // A restart asked for while one runs: the assertion's message, and it replaces the running one.
+    app->Restart(nullptr);
+    log.Clear();
+    app->Restart(nullptr);
+    EXPECT_EQ(MessagesWith(log, "A restart was asked for while one runs").size(), 1u);
+    RunFrames(30, log);
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(app->CreatedHosts.size(), hosts);
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+}
+
+TEST_F(GameStartup, ResumingRestartsOnlyAfterMoreThanTheBackgroundLimitAndOnlyWhenSettled)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    App::ServerClock& clock = App::ServiceRegistry::Clock();
+    int resumed = 0;
+    App::ServiceRegistry::Resume()->Resumed += Delegate<void()>::Lambda([&] { ++resumed; });
+
+    // No floor state: a pause records nothing, a resume neither restarts nor hides.
+    const int64_t before = app->BackgroundTime;
+    clock.Offset += 50;
+    app->OnApplicationPause(true);
+    EXPECT_EQ(app->BackgroundTime, before);
+    clock.Offset += 10000;
+    app->OnApplicationPause(false);
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_TRUE(app->get_LoadingView()->get_IsVisible());
+    EXPECT_EQ(resumed, 0);
+
+    // Settled on a floor: exactly the limit (600 s) hides the view; one second more restarts.
+    operations->floor = 4;
+    ASSERT_TRUE(app->IsRestartable());
+    app->OnApplicationPause(true);
+    EXPECT_EQ(app->BackgroundTime, clock.GetUnixTime());
+    clock.Offset += 600;
+    app->OnApplicationPause(false);
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_FALSE(app->get_LoadingView()->get_IsVisible());
+    EXPECT_EQ(resumed, 1);
+    app->OnApplicationPause(true);
+    clock.Offset += 601;
+    app->OnApplicationPause(false);
+    EXPECT_TRUE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_FALSE(app->IsRestartable()) << "not while a restart runs";
+    RunFrames(30, log);
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    // Floor state 0, a busy activity guard or a waiting set-up: not restartable.
+    operations->floor = 0;
+    EXPECT_FALSE(app->IsRestartable());
+    operations->floor = 4;
+    App::ServiceRegistry::Activity()->Busy = true;
+    EXPECT_FALSE(app->IsRestartable());
+    App::ServiceRegistry::Activity()->Busy = false;
+    Core::ServiceRegistry::get_NotificationSetup()->Waiting = true;
+    EXPECT_FALSE(app->IsRestartable());
+}
+
+TEST_F(GameStartup, FrameRatesFollowTheTierOrTheForcedLowTierAndApplyOnlyOnAChange)
+{
+    Ref<Core::AppBootstrap> app = StartApp();
     struct Case
     {
-        bool busy;
-        int32_t top;
-        bool input;
-        const char* done;   // empty: nothing
+        int32_t tier;
+        bool forced;
+        int32_t rate;
+        float step;
+        float maximum;
     };
-    const Case cases[] = {{false, 34, true, "close top"}, {true, 34, true, ""}, {false, 0, true, "quit?"}, {false, 20, false, "quit?"}};
+    const Case cases[] = {{1, false, 30, 0.04f, 0.3f}, {2, false, 60, 0.02f, 0.2f}, {3, false, 60, 0.02f, 0.2f}, {3, true, 30, 0.04f, 0.3f}};
     for (const Case& c : cases)
     {
-        navigation->done.clear();
-        navigation->busy = c.busy;
-        navigation->top = c.top;
-        navigation->input = c.input;
-        Ui::ServiceRegistry::get_Events()->RaiseBackPressed();
-        EXPECT_EQ(navigation->done, *c.done ? std::vector<std::string>{c.done} : std::vector<std::string>{}) << c.top;
+        AppSettings::TierOverride = c.tier;
+        app->AppliedTier = 0;
+        app->SetLowTierForced(c.forced);
+        EXPECT_EQ(Core::AppBootstrap::IsLowTierForced(), c.forced);
+        EXPECT_EQ(CoreTestDevice::Get().targetFrameRate, c.rate) << c.tier;
+        EXPECT_FLOAT_EQ(OrvanEngine::Time::get_fixedDeltaTime(), c.step) << c.tier;
+        EXPECT_FLOAT_EQ(OrvanEngine::Time::get_maximumDeltaTime(), c.maximum) << c.tier;
+        EXPECT_EQ(app->AppliedTier, c.forced ? 1 : c.tier);
+        // The same tier again changes nothing.
+        const int32_t calls = CoreTestDevice::Get().frameRateCalls;
+        app->ApplyFrameRateSettings();
+        EXPECT_EQ(CoreTestDevice::Get().frameRateCalls, calls);
     }
-    // Through the core hub's back request, the same.
-    navigation->done.clear();
-    navigation->busy = false;
-    navigation->top = 0;
-    Core::ServiceRegistry::get_Events()->RaiseBackRequested();
-    EXPECT_EQ(navigation->done, std::vector<std::string>{"quit?"});
-    // Without a menu side the back key fails with the null-reference error.
-    MenuServices::Navigation() = nullptr;
-    EXPECT_THROW(Ui::ServiceRegistry::get_Events()->RaiseBackPressed(), OrvanEngine::NullReferenceException);
+    app->SetLowTierForced(false);
 }
-} // namespace Game::test
 
-namespace Game::test
+TEST_F(GameStartup, ALiveBuildWhoseCheckFailsLogsItsMessageAndStartsNothing)
 {
-TEST_F(GameStartup, ALiveBuildStartsOnlyWithItsConfigurationAndNoTestEvent)
-{
-    OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
-    objects.push_back(app);
-    OrvanEngine::Ref<Core::AppBootstrap> bootstrap = app->AddComponent<Core::AppBootstrap>();
+    Ref<Core::AppBootstrap> bootstrap = StartApp();
     EXPECT_TRUE(bootstrap->CheckLiveBuild());
     struct Case
     {
@@ -246,8 +515,52 @@ TEST_F(GameStartup, ALiveBuildStartsOnlyWithItsConfigurationAndNoTestEvent)
         EXPECT_FALSE(bootstrap->CheckLiveBuild()) << c.what;
         EXPECT_EQ(MessagesWith(log, "Game start-up:"), std::vector<std::string>{c.message}) << c.what;
     }
+    // Through the start: nothing registered, no view, no host.
+    AppSettings::UseAssetBundles = true;
+    ScriptLogCapture log;
+    RunFrames(5, log);
+    EXPECT_EQ(MessagesWith(log, "Game start-up:").size(), 1u);
+    EXPECT_EQ(Core::ServiceRegistry::get_Events(), nullptr);
+    EXPECT_FALSE(bootstrap->get_LoadingView());
+    EXPECT_TRUE(bootstrap->CreatedHosts.empty());
     AppSettings::ConfigVersion = 9;
     PromotionEventDefaults::InjectTestEvent = false;
     AppSettings::UseAssetBundles = false;
+}
+
+TEST_F(GameStartup, RepeatedStartupCompletionLeavesOneSubscriptionAndTheBackKeyClosesTheTopMenuOrAsksToQuit)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    auto navigation = std::make_shared<FakeNavigation>();
+    MenuServices::Navigation() = navigation;
+    int backPressed = 0;
+    Ui::ServiceRegistry::get_Events()->add_BackPressed(UiEvent017Handler::Lambda([&] { ++backPressed; }));
+    app->NotifyStartupComplete();
+    app->NotifyStartupComplete();
+    log.Clear();
+    Core::ServiceRegistry::get_Events()->RaiseBackRequested();
+    EXPECT_EQ(backPressed, 1);
+    App::ServiceRegistry::Events()->LaunchReady.Raise();
+    EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
+
+    struct Case
+    {
+        bool busy;
+        int32_t top;
+        bool input;
+        const char* done;   // empty: nothing
+    };
+    const Case cases[] = {{false, 34, true, "close top"}, {true, 34, true, ""}, {false, 0, true, "quit?"}, {false, 20, false, "quit?"}};
+    for (const Case& c : cases)
+    {
+        navigation->done.clear();
+        navigation->busy = c.busy;
+        navigation->top = c.top;
+        navigation->input = c.input;
+        Ui::ServiceRegistry::get_Events()->RaiseBackPressed();
+        EXPECT_EQ(navigation->done, *c.done ? std::vector<std::string>{c.done} : std::vector<std::string>{}) << c.top;
+    }
 }
 } // namespace Game::test

@@ -335,7 +335,7 @@ TEST_F(Localizer, TheMenuSideSetUpLoadsALanguageOnlyWhenNoneIsLoaded)
     {
         localizer->set_IsLoaded(loaded);
         m_Heard.clear();
-        OrvanEngine::Enumerator setup = menus->SetupServices();
+        OrvanEngine::Enumerator setup = menus->SetupRoutine(true);
         while (setup->MoveNext())
         {
         }

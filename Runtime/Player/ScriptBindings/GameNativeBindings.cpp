@@ -1,8 +1,13 @@
 // The game's own native functions that the phone build gets from its plugin code:
-// the device's first preferred language and its locale, from the device profile.
+// the device's first preferred language and its locale, from the device profile;
+// and the native time source's values, kept in the user defaults.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Foundation/Device.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/NativeClock/NativeClock.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -29,6 +34,26 @@ Ref<String> Native_LocaleIdentifier()
             c = '_';
     return ScriptingStringNew(locale.c_str());
 }
+
+// The time source's three values as integers of the standard user defaults.
+class UserDefaultsClockStore final : public nativeclock::ValueStore
+{
+public:
+    std::optional<int64_t> Get(const std::string& key) override
+    {
+        const pal::DefaultsValue v = pal::UserDefaults::Standard().Get(key);
+        if (v.kind != pal::DefaultsValue::kNumber)
+            return std::nullopt;
+        if (v.typeCode != 'f' && v.typeCode != 'd')
+            return v.integer;
+        // An edited file may hold any number: one no integer can hold is none.
+        if (!(v.real >= -9.2e18 && v.real <= 9.2e18))
+            return std::nullopt;
+        return static_cast<int64_t>(v.real);
+    }
+    void Set(const std::string& key, int64_t value) override { pal::UserDefaults::Standard().SetInteger(key, value); }
+    void Synchronize() override { pal::UserDefaults::Standard().Synchronize(); }
+};
 } // namespace
 
 void RegisterGameNativeBindings()
@@ -36,4 +61,5 @@ void RegisterGameNativeBindings()
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &Native_PreferredLanguage);
     RegisterInternalCall("Game.TextLocalizer::NativeGetLocaleIdentifier", &Native_LocaleIdentifier);
+    nativeclock::NativeClock::Shared().SetStore(std::make_shared<UserDefaultsClockStore>());
 }

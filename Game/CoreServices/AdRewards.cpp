@@ -1,0 +1,213 @@
+#include "Game/CoreServices/AdRewards.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "ScriptApi/Application.h"
+
+namespace Game::Core
+{
+AdReachability& AdReachability::Instance()
+{
+    static AdReachability* instance = new AdReachability();
+    return *instance;
+}
+
+void AdReachability::Listen()
+{
+    if (m_Listening)
+        return;
+    m_Listening = true;
+    admediation::Mediation& plugin = admediation::Mediation::Shared();
+    plugin.Subscribe(admediation::Callback::RewardedAvailabilityChanged, this, [this](const admediation::Values&) {
+        RewardedReady = admediation::Mediation::Shared().IsRewardedReady();
+    });
+    plugin.Subscribe(admediation::Callback::SecondAvailabilityChanged, this, [this](const admediation::Values&) {
+        SecondReady = admediation::Mediation::Shared().IsSecondReady();
+    });
+}
+
+void AdReachability::Initialize(const std::string& appKey, const std::string& userId)
+{
+    Log("Advertisements: initialising for " + userId);
+    if (userId.empty())
+        return;
+    Listen();
+    admediation::Mediation::Shared().SetUserId(userId);
+    if (m_Initialized)
+        return;
+    admediation::Mediation::Shared().Initialize(appKey);
+    m_Initialized = true;
+}
+
+std::function<AdViewCounters*()>& AdRewards::CurrentCounters()
+{
+    static auto* current = new std::function<AdViewCounters*()>();
+    return *current;
+}
+
+namespace
+{
+AdViewCounters* Counters()
+{
+    const std::function<AdViewCounters*()>& f = AdRewards::CurrentCounters();
+    return f ? f() : nullptr;
+}
+} // namespace
+
+bool AdRewards::IsMobilePlatform()
+{
+    const int32_t platform = static_cast<int32_t>(OrvanEngine::Application::get_platform());
+    return platform == kPhone || platform == kAndroid;
+}
+
+bool AdRewards::IsInitialized() { return OrvanEngine::Application::get_isEditor() || AdReachability::Instance().get_IsInitialized(); }
+
+bool AdRewards::IsRewardedReady()
+{
+    if (OrvanEngine::Application::get_isEditor())
+        return true;
+    if (!IsMobilePlatform())
+        return false;
+    const std::shared_ptr<App::ServerSession> session = App::ServiceRegistry::Session();
+    if (!session || !session->IsSynchronised())
+        return false;
+    if (static_cast<int32_t>(OrvanEngine::Application::get_internetReachability()) == 0)
+        return false;
+    return AdReachability::Instance().RewardedReady;
+}
+
+bool AdRewards::IsSecondReady() { return AdReachability::Instance().SecondReady; }
+
+std::string AdRewards::GetAppKey() { return AppSettings::IsLive ? LiveAppKey : TestAppKey; }
+
+void AdRewards::SetDayStart(AdViewCounters& player)
+{
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
+    // Midnight of the day the time falls in (floored, also before 1970).
+    const int64_t day = now >= 0 ? now / kDaySeconds : -((-now + kDaySeconds - 1) / kDaySeconds);
+    player.AdDayStart = day * kDaySeconds;
+}
+
+void AdRewards::ResetDayStart()
+{
+    if (AdViewCounters* player = Counters())
+        SetDayStart(*player);
+}
+
+void AdRewards::OnEnable()
+{
+    const OrvanEngine::Ref<AdRewards> self(this);
+    if (IUiEvents* menus = Ui::ServiceRegistry::get_Events())
+        menus->add_OperationCompleted(UiEvent015Handler::Bind<&AdRewards::CountRewardedView>(self));
+    if (const std::shared_ptr<App::AppEventHub> app = App::ServiceRegistry::Events())
+    {
+        app->PlayerIdentified += Delegate<void()>::Bind<&AdRewards::InitializeAds>(self);
+        app->SessionStarted += Delegate<void()>::Bind<&AdRewards::InitializeAds>(self);
+    }
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+        events->add_ClockRewound(GameEvent102Handler::Bind<&AdRewards::CheckDailyReset>(self));
+}
+
+void AdRewards::OnDisable()
+{
+    const OrvanEngine::Ref<AdRewards> self(this);
+    if (IUiEvents* menus = Ui::ServiceRegistry::get_Events())
+        menus->remove_OperationCompleted(UiEvent015Handler::Bind<&AdRewards::CountRewardedView>(self));
+    if (const std::shared_ptr<App::AppEventHub> app = App::ServiceRegistry::Events())
+    {
+        app->PlayerIdentified -= Delegate<void()>::Bind<&AdRewards::InitializeAds>(self);
+        app->SessionStarted -= Delegate<void()>::Bind<&AdRewards::InitializeAds>(self);
+    }
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+        events->remove_ClockRewound(GameEvent102Handler::Bind<&AdRewards::CheckDailyReset>(self));
+}
+
+void AdRewards::InitializeAds()
+{
+    AdViewCounters* player = Counters();
+    AdReachability::Instance().Initialize(GetAppKey(), player ? player->PlayerId : std::string());
+}
+
+void AdRewards::CountRewardedView(OperationResult* result)
+{
+    const OperationResult& r = Deref(result);
+    if (r.Code == 0)
+        return;
+    const OrvanEngine::Ref<AdViewRequest> request = CastTo<AdViewRequest>(r.ExtraData, "Game.AdViewRequest");
+    AdViewCounters& player = Deref(Counters());
+    switch (Deref(request).Kind)
+    {
+    case 1:
+        ++player.AdViewsKind1;
+        break;
+    case 2:
+        ++player.AdViewsKind2;
+        break;
+    case 3:
+    case 4:
+        if (!player.HasModeState)
+            ThrowNullReference("The player has no mode state.");
+        if (player.RunActive)
+            ++(request->Kind == 3 ? player.AdViewsKind3 : player.AdViewsKind4);
+        break;
+    default:
+        break;
+    }
+}
+
+void AdRewards::CheckDailyReset(int64_t)
+{
+    AdViewCounters* player = Counters();
+    if (!player)
+        return;
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
+    if (now - player->AdDayStart < kDaySeconds + 1)
+        return;
+    player->AdViewsKind1 = 0;
+    if (player->HasModeState && player->RunActive)
+        player->AdViewsKind3 = player->AdViewsKind4 = 0;
+    SetDayStart(*player);
+}
+
+AdPluginListener::AdPluginListener()
+{
+    admediation::Mediation& plugin = admediation::Mediation::Shared();
+    for (int32_t c = 0; c < admediation::kCallbackCount; ++c)
+        plugin.Subscribe(static_cast<admediation::Callback>(c), this, [](const admediation::Values&) {});
+}
+
+AdPluginListener::~AdPluginListener()
+{
+    admediation::Mediation& plugin = admediation::Mediation::Shared();
+    for (int32_t c = 0; c < admediation::kCallbackCount; ++c)
+        plugin.Unsubscribe(static_cast<admediation::Callback>(c), this);
+}
+
+bool AdPluginListener::TryGetInt(const admediation::Values& values, const std::string& key, int32_t& value)
+{
+    value = 0;
+    for (const auto& [k, v] : values)
+        if (k == key)
+            return TryParseInt32(v, value) || (value = 0, false);
+    return false;
+}
+
+bool AdPluginListener::HasPositiveAmount(const admediation::Values& values)
+{
+    int32_t amount = 0;
+    return TryGetInt(values, kAmountKey, amount) && amount > 0;
+}
+
+int32_t AdPluginListener::GetAmount() const
+{
+    int32_t amount = 0;
+    TryGetInt(Values, kAmountKey, amount);
+    return amount;
+}
+} // namespace Game::Core

@@ -1,0 +1,112 @@
+#pragma once
+// The game's side of rewarded advertisements: whether they can be shown, the
+// plugin initialised once the player is known, and the player's daily counts of
+// watched advertisements of four kinds, reset once a day has passed.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ScriptApi/AdMediation.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+// An online operation's result (the online operations fill in the rest): a
+// rewarded view carries its request as extra data.
+class AdViewRequest : public OrvanEngine::ScriptObject
+{
+public:
+    int32_t Kind = 0;
+};
+class OperationResult
+{
+public:
+    int32_t Code = 0;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> ExtraData;
+};
+} // namespace Game
+
+namespace Game::Core
+{
+// The counters the player record keeps (kinds 3 and 4 in the active mode run).
+struct AdViewCounters
+{
+    std::string PlayerId;
+    int64_t AdDayStart = 0;
+    int32_t AdViewsKind1 = 0;
+    int32_t AdViewsKind2 = 0;
+    // Whether the player has a mode state, and whether it has an active run.
+    bool HasModeState = true;
+    bool RunActive = false;
+    int32_t AdViewsKind3 = 0;
+    int32_t AdViewsKind4 = 0;
+};
+
+
+// The reachability singleton's side of the plugin: initialised once a run, and
+// the two readiness flags the plugin's callbacks keep current.
+class AdReachability
+{
+public:
+    static AdReachability& Instance();
+    bool get_IsInitialized() const { return m_Initialized; }
+    // Nothing for an empty user; the plugin is initialised once a run.
+    void Initialize(const std::string& appKey, const std::string& userId);
+    bool RewardedReady = false;
+    bool SecondReady = false;
+    // Subscribes the availability callbacks (once).
+    void Listen();
+
+private:
+    bool m_Initialized = false;
+    bool m_Listening = false;
+};
+
+class AdRewards : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int64_t kDaySeconds = 86400;
+    static constexpr int32_t kPhone = 8, kAndroid = 11;
+    static inline const std::string PlacementA = "rewarded-main";
+    static inline const std::string PlacementB = "rewarded-offer";
+    static inline const std::string TestAppKey = "test-app-key";
+    static inline const std::string LiveAppKey = "live-app-key";
+
+    // The current player's counters; none without a game model or player (the player record fills it in).
+    static std::function<AdViewCounters*()>& CurrentCounters();
+
+    static bool IsMobilePlatform();
+    static bool IsInitialized();
+    // Not off the phones, before the session is synchronised or without a connection.
+    static bool IsRewardedReady();
+    static bool IsSecondReady();
+    static std::string GetAppKey();
+    // The start of the current day (midnight UTC of the server-adjusted time).
+    static void SetDayStart(AdViewCounters& player);
+    static void ResetDayStart();
+
+    void OnEnable();
+    void OnDisable();
+    void InitializeAds();
+    // Kinds 1 to 4 count a view (3 and 4 only in an active mode run); code 0 counts nothing.
+    void CountRewardedView(OperationResult* result);
+    // After more than a day (86401 s and on) kinds 1, 3 and 4 go back to 0 and the day moves on.
+    void CheckDailyReset(int64_t seconds);
+};
+
+// The plugin's callbacks the game listens to (doing nothing with them), and the
+// helpers that read integers from their value dictionaries.
+class AdPluginListener
+{
+public:
+    static constexpr const char* kAmountKey = "amount";
+    AdPluginListener();
+    ~AdPluginListener();
+    AdPluginListener(const AdPluginListener&) = delete;
+    AdPluginListener& operator=(const AdPluginListener&) = delete;
+    static bool TryGetInt(const admediation::Values& values, const std::string& key, int32_t& value);
+    static bool HasPositiveAmount(const admediation::Values& values);
+    int32_t GetAmount() const;
+    admediation::Values Values;
+};
+} // namespace Game::Core

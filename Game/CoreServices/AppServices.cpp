@@ -1,0 +1,59 @@
+#include "Game/CoreServices/AppServices.h"
+
+#include <chrono>
+
+#include "Game/Base/GameLog.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/StartupHosts.h"
+#include "Game/CoreServices/TamperProofClock.h"
+
+namespace Game::App
+{
+namespace
+{
+struct AppEntries
+{
+    OrvanEngine::WeakRef<ServicesBootstrap> bootstrap;
+    std::shared_ptr<AppEventHub> events;
+    std::shared_ptr<ResumeNotifier> resume;
+    std::shared_ptr<RestartMarker> restart;
+    std::shared_ptr<ActivityGuard> activity;
+    std::shared_ptr<ServerSession> session;
+    std::shared_ptr<OnlineController> online;
+    ServerClock clock;
+};
+AppEntries& Entries()
+{
+    // Never destroyed: readers may run while the process exits.
+    static AppEntries* entries = new AppEntries();
+    return *entries;
+}
+} // namespace
+
+int64_t ServerClock::GetDeviceUnixTime() const
+{
+    if (OrvanEngine::Ref<Core::TamperProofClock> clock = Core::ServiceRegistry::get_DeviceClock())
+        return clock->GetUtcUnixTime();
+    return Core::TamperProofClock::DeviceUnixTime();
+}
+
+void OnlineController::ReportTiming(const std::shared_ptr<Core::IStartupPlayer>&, const std::string& label, int64_t milliseconds)
+{
+    ReportedLabels.push_back(label);
+    Log("Online: " + label + " took " + std::to_string(milliseconds) + " ms");
+}
+
+OrvanEngine::Ref<ServicesBootstrap> ServiceRegistry::get_Bootstrap() { return Entries().bootstrap.Lock(); }
+void ServiceRegistry::set_Bootstrap(const OrvanEngine::Ref<ServicesBootstrap>& bootstrap)
+{
+    Entries().bootstrap = OrvanEngine::WeakRef<ServicesBootstrap>(bootstrap.Get());
+}
+std::shared_ptr<AppEventHub>& ServiceRegistry::Events() { return Entries().events; }
+std::shared_ptr<ResumeNotifier>& ServiceRegistry::Resume() { return Entries().resume; }
+std::shared_ptr<RestartMarker>& ServiceRegistry::Restart() { return Entries().restart; }
+std::shared_ptr<ActivityGuard>& ServiceRegistry::Activity() { return Entries().activity; }
+std::shared_ptr<ServerSession>& ServiceRegistry::Session() { return Entries().session; }
+std::shared_ptr<OnlineController>& ServiceRegistry::Online() { return Entries().online; }
+ServerClock& ServiceRegistry::Clock() { return Entries().clock; }
+void ServiceRegistry::ClearAll() { Entries() = AppEntries(); }
+} // namespace Game::App

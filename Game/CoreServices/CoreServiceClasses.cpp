@@ -1,0 +1,80 @@
+#include "Game/CoreServices/CoreServiceClasses.h"
+
+#include "Game/CoreServices/AdRewards.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreRecords.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/CoreServices/GameCenterService.h"
+#include "Game/CoreServices/LoadingView.h"
+#include "Game/CoreServices/NotificationSchedule.h"
+#include "Game/CoreServices/StartupHosts.h"
+#include "Game/CoreServices/TamperProofClock.h"
+#include "ScriptApi/System.h"
+
+namespace Game::Core
+{
+void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<CoroutineHost>("Core", "CoroutineHost").Base<MonoBehaviour>().Method("Awake", &CoroutineHost::Awake);
+    img.Class<CoroutineRunnerComponent>("Core", "CoroutineRunnerComponent").Base<MonoBehaviour>();
+    img.Class<DelegatedSetupHost>("Core", "DelegatedSetupHost").Base<CoroutineHost>();
+    img.Class<AppBootstrap>("Core", "AppBootstrap")
+        .Base<CoroutineHost>()
+        .Method("Start", &AppBootstrap::Start)
+        .Method("OnApplicationPause", &AppBootstrap::OnApplicationPause)
+        .Method("OnApplicationFocus", &AppBootstrap::OnApplicationFocus);
+    img.Class<DevBootstrap>("Game", "DevBootstrap").Base<CoroutineHost>();
+    img.Class<App::ServicesBootstrap>("App", "ServicesBootstrap").Base<CoroutineHost>();
+    img.Class<Ai::AiBootstrap>("Ai", "AiBootstrap").Base<CoroutineHost>();
+    img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>();
+    img.Class<OptionalServiceComponent>("Core", "OptionalServiceComponent").Base<MonoBehaviour>();
+    img.Class<AssetLoader>("Core", "AssetLoader").Base<MonoBehaviour>().Method("Start", &AssetLoader::Start);
+    img.Class<TamperProofClock>("Core", "TamperProofClock")
+        .Base<MonoBehaviour>()
+        .Method("Start", &TamperProofClock::Start)
+        .Method("OnApplicationPause", &TamperProofClock::OnApplicationPause)
+        .Method("OnApplicationQuit", &TamperProofClock::OnApplicationQuit);
+    img.Class<Ui::CanvasFader>("Ui", "CanvasFader").Base<MonoBehaviour>();
+    img.Class<Ui::AnimatedSlider>("Ui", "AnimatedSlider").Base<MonoBehaviour>().Method("Update", &Ui::AnimatedSlider::Update);
+    img.Class<Ui::TextLabel>("Ui", "TextLabel").Base<MonoBehaviour>();
+    img.Class<Ui::ColourGraphic>("Ui", "ColourGraphic").Base<MonoBehaviour>();
+    img.Class<ChoiceListRow>("Core", "ChoiceListRow")
+        .Base<MonoBehaviour>()
+        .Field("Background", &ChoiceListRow::Background)
+        .Field("Text1", &ChoiceListRow::Text1)
+        .Field("Text2", &ChoiceListRow::Text2)
+        .Field("Text3", &ChoiceListRow::Text3)
+        .Method("OnClick", &ChoiceListRow::OnClick);
+    img.Class<ChoiceList>("Core", "ChoiceList")
+        .Base<MonoBehaviour>()
+        .Field("RowTemplate", &ChoiceList::RowTemplate)
+        .Field("RowParent", &ChoiceList::RowParent)
+        .Method("Awake", &ChoiceList::Awake);
+    img.Class<LoadingView>("Core", "LoadingView")
+        .Base<MonoBehaviour>()
+        .Field("Fader", &LoadingView::Fader)
+        .Field("ChoicePanel", &LoadingView::ChoicePanel)
+        .Field("Choices", &LoadingView::Choices)
+        .Field("Blocker", &LoadingView::Blocker)
+        .Field("ProgressBar", &LoadingView::ProgressBar)
+        .Field("TipText", &LoadingView::TipText)
+        .Method("Start", &LoadingView::Start)
+        .Method("KeepCurrentChoice", &LoadingView::KeepCurrentChoice)
+        .Method("HideChoicePanel", &LoadingView::HideChoicePanel);
+    img.Class<TestGameCenterService>("Core", "TestGameCenterService")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &TestGameCenterService::OnEnable)
+        .Method("OnDisable", &TestGameCenterService::OnDisable);
+    img.Class<GameCenterService>("Core", "GameCenterService").Base<MonoBehaviour>().Method("Awake", &GameCenterService::Awake);
+    img.Class<AdRewards>("Core", "AdRewards").Base<MonoBehaviour>().Method("OnEnable", &AdRewards::OnEnable).Method("OnDisable", &AdRewards::OnDisable);
+    img.Class<NotificationSchedule>("Core", "NotificationSchedule")
+        .Base<MonoBehaviour>()
+        .Method("OnApplicationPause", &NotificationSchedule::OnApplicationPause);
+    img.Class<SocialProfile>("Core", "SocialProfile");
+    img.Class<AdViewRequest>("Game", "AdViewRequest");
+    img.Class<MemeData>("Core", "MemeData").Base<OrvanEngine::ScriptableObject>();
+    img.Class<EffectColourSet>("Core", "EffectColourSet").Base<OrvanEngine::ScriptableObject>();
+}
+} // namespace Game::Core

@@ -1,0 +1,205 @@
+#include "Game/CoreServices/LoadingView.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/DeviceTier.h"
+#include "Game/Config/UiStyle.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace Game::Ui
+{
+OrvanEngine::Enumerator CanvasFader::FadeTo(float target, float duration)
+{
+    const float from = Alpha;
+    for (float t = 0.0f; t < duration;)
+    {
+        co_yield nullptr;
+        t += OrvanEngine::Time::get_deltaTime();
+        Alpha = from + (target - from) * std::min(1.0f, duration > 0.0f ? t / duration : 1.0f);
+    }
+    Alpha = target;
+}
+
+void AnimatedSlider::AnimateTo(float target, float duration)
+{
+    From = Value;
+    Target = target;
+    Duration = duration;
+    Elapsed = 0.0f;
+    if (duration <= 0.0f)
+        SetValue(target);
+}
+
+void AnimatedSlider::SetValue(float value)
+{
+    Value = Target = From = value;
+    Duration = Elapsed = 0.0f;
+}
+
+void AnimatedSlider::Update()
+{
+    if (Duration <= 0.0f)
+        return;
+    Elapsed += OrvanEngine::Time::get_deltaTime();
+    if (Elapsed >= Duration)
+        SetValue(Target);
+    else
+        Value = From + (Target - From) * (Elapsed / Duration);
+}
+} // namespace Game::Ui
+
+namespace Game::Core
+{
+namespace
+{
+OrvanEngine::WeakRef<ChoiceList>& CurrentList()
+{
+    static auto* list = new OrvanEngine::WeakRef<ChoiceList>();
+    return *list;
+}
+} // namespace
+
+void ChoiceListRow::OnClick()
+{
+    if (OrvanEngine::Ref<ChoiceList> list = ChoiceList::Current())
+        list->Selected = Identifier;
+}
+
+OrvanEngine::Ref<ChoiceList> ChoiceList::Current() { return CurrentList().Lock(); }
+
+void ChoiceList::Awake()
+{
+    CurrentList() = OrvanEngine::WeakRef<ChoiceList>(this);
+    Rows.clear();
+    Rows.push_back(Deref(RowTemplate).GetComponent<ChoiceListRow>());
+    for (int32_t i = 1; i < kRows; ++i)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> copy = OrvanEngine::Object::Instantiate<OrvanEngine::GameObject>(RowTemplate);
+        copy->get_transform()->SetParent(RowParent, false);
+        Rows.push_back(copy->GetComponent<ChoiceListRow>());
+    }
+    for (const OrvanEngine::Ref<ChoiceListRow>& row : Rows)
+        Deref(row).get_gameObject()->SetActive(false);
+}
+
+void ChoiceList::Show(const std::vector<ChoiceEntry>& entries)
+{
+    const size_t shown = std::min(entries.size(), Rows.size());
+    for (size_t i = 0; i < shown; ++i)
+    {
+        ChoiceListRow& row = Deref(Rows[i]);
+        row.get_gameObject()->SetActive(true);
+        Deref(row.Background).set_color(i % 2 == 0 ? UiStyle::EvenRowColor : UiStyle::OddRowColor);
+        Deref(row.Text1).set_text(entries[i].Text2);
+        Deref(row.Text2).set_text(entries[i].Text1);
+        Deref(row.Text3).set_text(entries[i].Text3);
+        row.Identifier = entries[i].Identifier;
+    }
+    for (size_t i = shown; i < Rows.size(); ++i)
+        Deref(Rows[i]).get_gameObject()->SetActive(false);
+    Selected.reset();
+}
+
+bool LoadingView::SheetManaged() { return DeviceTier::Get() <= 1 && Ui::ServiceRegistry::get_SpriteCache(); }
+
+void LoadingView::Start()
+{
+    if (Blocker)
+        Blocker->set_enabled(false);
+    if (!TipKeys.empty())
+        Deref(TipText).set_text(LocalizedText::Get(TipKeys[static_cast<size_t>(GameRandom::RangeInt(0, static_cast<int32_t>(TipKeys.size())))]));
+}
+
+void LoadingView::StopFade()
+{
+    if (m_Fade)
+        StopCoroutine(m_Fade);
+    m_Fade = nullptr;
+}
+
+void LoadingView::Show()
+{
+    get_gameObject()->SetActive(true);
+    StopFade();
+    m_Fade = StartCoroutine(FadeRoutine(true, 2.0f * kFadeTiming));
+}
+
+void LoadingView::Hide()
+{
+    StopFade();
+    if (!get_gameObject()->get_activeSelf())
+    {
+        SetVisible(false);
+        return;
+    }
+    m_Fade = StartCoroutine(FadeRoutine(false, 2.0f * kFadeTiming));
+}
+
+void LoadingView::SetVisible(bool visible)
+{
+    if (visible)
+        Deref(ProgressBar).SetValue(0.0f);
+    StopFade();
+    Deref(Fader).SetHidden(!visible);
+    get_gameObject()->SetActive(visible);
+    if (!SheetManaged())
+        return;
+    Ui::ISpriteCache& sheets = *Ui::ServiceRegistry::get_SpriteCache();
+    if (visible && !sheets.IsSheetLoaded(kSheetName))
+        sheets.LoadSheet(kSheetName);
+    else if (!visible && sheets.IsSheetLoaded(kSheetName))
+        sheets.UnloadSheet(kSheetName, false);
+}
+
+void LoadingView::SetProgress(float value) { Deref(ProgressBar).AnimateTo(value, kProgressSeconds); }
+
+OrvanEngine::Enumerator LoadingView::FadeRoutine(bool show, float duration)
+{
+    if (show && SheetManaged() && !Ui::ServiceRegistry::get_SpriteCache()->IsSheetLoaded(kSheetName))
+        Ui::ServiceRegistry::get_SpriteCache()->LoadSheet(kSheetName);
+    Ui::CanvasFader& fader = Deref(Fader);
+    co_yield StartCoroutine(show ? fader.FadeIn(duration) : fader.FadeOut(duration));
+    m_Fade = nullptr;
+    if (!show)
+        get_gameObject()->SetActive(false);
+    if (!show && SheetManaged() && Ui::ServiceRegistry::get_SpriteCache()->IsSheetLoaded(kSheetName))
+        Ui::ServiceRegistry::get_SpriteCache()->UnloadSheet(kSheetName, false);
+}
+
+OrvanEngine::Enumerator LoadingView::ShowChoices(std::shared_ptr<IChoiceTarget> target, std::vector<ChoiceEntry> entries)
+{
+    m_Target = target;
+    Deref(Choices).Show(entries);
+    Deref(ChoicePanel).SetActive(true);
+    for (;;)
+    {
+        // Looked up again each frame: the list may have gone with the panel.
+        ChoiceList& list = Deref(Choices);
+        if (!list.Selected)
+        {
+            co_yield nullptr;
+            continue;
+        }
+        Deref(target.get()).SetChosenIdentifier(*list.Selected);
+        Deref(ChoicePanel).SetActive(false);
+        m_Target = nullptr;
+        co_return;
+    }
+}
+
+void LoadingView::KeepCurrentChoice()
+{
+    if (!m_Target)
+        return;
+    const NullableText current = m_Target->GetChosenIdentifier();
+    Deref(Choices).Selected = current.value_or(std::string());
+}
+
+void LoadingView::HideChoicePanel() { Deref(ChoicePanel).SetActive(false); }
+} // namespace Game::Core

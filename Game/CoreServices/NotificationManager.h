@@ -1,0 +1,42 @@
+#pragma once
+// The local notifications the game schedules with the platform: set up once,
+// each one a fire time turned into whole seconds from now, a title, a body and
+// an identifier; cancelled all at once before a new set is made.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Game::Core
+{
+class NotificationManager
+{
+public:
+    struct Scheduled
+    {
+        int64_t SecondsFromNow = 0;
+        std::string Title;
+        std::string Body;
+        int32_t Identifier = 0;
+        int32_t Value = 0;
+    };
+
+    static NotificationManager& Instance();
+
+    // The three set-up calls, in their order: (1, 0, 0), (1), (0).
+    void SetupPermissions(int32_t alert, int32_t badge, int32_t sound);
+    void SetupBadge(int32_t enabled);
+    void SetupRemote(int32_t enabled);
+    // The fire time in Unix seconds; hands the notification to the platform.
+    void ScheduleNotification(int64_t fireUnixTime, const std::string& title, const std::string& body, int32_t identifier, int32_t repeat,
+                              const std::string& category, int32_t value);
+    void CancelAll();
+    void ResetCount() { Count = 0; }
+
+    std::vector<Scheduled> Pending;
+    std::vector<std::string> SetupCalls;
+    int32_t Count = 0;
+    // Whether the platform's notification services are reached (the player's
+    // build); tests read the pending list instead.
+    bool UsePlatform = true;
+};
+} // namespace Game::Core

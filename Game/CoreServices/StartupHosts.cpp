@@ -1,0 +1,62 @@
+#include "Game/CoreServices/StartupHosts.h"
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+
+namespace Game
+{
+OrvanEngine::Enumerator DevBootstrap::SetupRoutine(bool) { co_return; }
+} // namespace Game
+
+namespace Game::App
+{
+OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
+{
+    // Made once: a restart keeps the services and their listeners.
+    if (!ServiceRegistry::Events())
+        ServiceRegistry::Events() = std::make_shared<AppEventHub>();
+    if (!ServiceRegistry::Resume())
+        ServiceRegistry::Resume() = std::make_shared<ResumeNotifier>();
+    if (!ServiceRegistry::Restart())
+        ServiceRegistry::Restart() = std::make_shared<RestartMarker>();
+    if (!ServiceRegistry::Activity())
+        ServiceRegistry::Activity() = std::make_shared<ActivityGuard>();
+    if (!ServiceRegistry::Session())
+        ServiceRegistry::Session() = std::make_shared<ServerSession>();
+    if (!ServiceRegistry::Online())
+        ServiceRegistry::Online() = std::make_shared<OnlineController>();
+    ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
+    // The stored copy, or the built-in one when that is newer; nothing when one is current.
+    ConfigProvider::Current().LoadStartupConfig();
+    co_return;
+}
+
+OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer>)
+{
+    StartCoroutine(RaiseLaunchReady());
+    co_return;
+}
+
+OrvanEngine::Enumerator ServicesBootstrap::RaiseLaunchReady()
+{
+    // The frame after the start-up ended (the app bootstrap is looked up each frame).
+    do
+        co_yield nullptr;
+    while (Core::ServiceRegistry::get_AppBootstrap() && Core::ServiceRegistry::get_AppBootstrap()->IsStartingUp());
+    if (const std::shared_ptr<AppEventHub> hub = ServiceRegistry::Events())
+        hub->LaunchReady.Raise();
+}
+} // namespace Game::App
+
+namespace Game::Ai
+{
+OrvanEngine::Enumerator AiBootstrap::SetupRoutine(bool) { co_return; }
+} // namespace Game::Ai
+
+namespace Game::Mode
+{
+OrvanEngine::Enumerator ModeBootstrap::SetupRoutine(bool) { co_return; }
+} // namespace Game::Mode

@@ -1,0 +1,62 @@
+#pragma once
+// The bootstraps of subsystems that come later, as the start-up creates them:
+// the development bootstrap (builds that are not live), the app-services, AI and
+// mode bootstraps. Each is a coroutine host whose set-up does what the start-up
+// needs of it so far; their subsystems give them their full set-ups. Also the
+// optional service component of the app bootstrap's own set-up.
+#include <memory>
+
+#include "Game/CoreServices/CoroutineHost.h"
+
+namespace Game::Core
+{
+class IStartupPlayer;
+
+// Kept in the core registry; nothing reads it back.
+class OptionalServiceComponent : public OrvanEngine::MonoBehaviour
+{
+};
+} // namespace Game::Core
+
+namespace Game
+{
+class DevBootstrap : public Core::CoroutineHost
+{
+public:
+    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
+};
+} // namespace Game
+
+namespace Game::App
+{
+// Makes the app services and the current configuration; its post-start routine
+// watches the start-up and, the frame after it ended, raises event 10, which
+// completes the launch.
+class ServicesBootstrap : public Core::CoroutineHost
+{
+public:
+    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
+    OrvanEngine::Enumerator PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player);
+
+private:
+    OrvanEngine::Enumerator RaiseLaunchReady();
+};
+} // namespace Game::App
+
+namespace Game::Ai
+{
+class AiBootstrap : public Core::CoroutineHost
+{
+public:
+    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
+};
+} // namespace Game::Ai
+
+namespace Game::Mode
+{
+class ModeBootstrap : public Core::CoroutineHost
+{
+public:
+    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
+};
+} // namespace Game::Mode

@@ -1,0 +1,160 @@
+// The loading view: its sprite sheet kept only while visible on low tiers, its
+// fades, and the start-up choice list with its ten rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Config/UiStyle.h"
+#include "Game/CoreServices/LoadingView.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+using EngineObject = OrvanEngine::GameObject;
+
+struct Sheets final : Ui::ISpriteCache
+{
+    bool loaded = false;
+    std::vector<std::string> calls;
+    bool IsSheetLoaded(const std::string&) override { return loaded; }
+    void LoadSheet(const std::string& name) override
+    {
+        loaded = true;
+        calls.push_back("load " + name);
+    }
+    void UnloadSheet(const std::string& name, bool) override
+    {
+        loaded = false;
+        calls.push_back("unload " + name);
+    }
+};
+
+struct Target final : Core::IChoiceTarget
+{
+    NullableText chosen;
+    NullableText GetChosenIdentifier() const override { return chosen; }
+    void SetChosenIdentifier(const std::string& id) override { chosen = id; }
+};
+
+struct LoadingViews : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        CoreTestDevice::Reset();
+        Ui::ServiceRegistry::set_SpriteCache(sheets);
+        // The view as its prefab holds it: fader, bar, a choice panel with a row template.
+        root = OrvanEngine::New<EngineObject>("LoadingView");
+        view = root->AddComponent<Core::LoadingView>();
+        view->Fader = root->AddComponent<Ui::CanvasFader>();
+        view->ProgressBar = root->AddComponent<Ui::AnimatedSlider>();
+        Ref<EngineObject> panel = OrvanEngine::New<EngineObject>("ChoicePanel");
+        panel->get_transform()->SetParent(root->get_transform());
+        view->ChoicePanel = panel;
+        Ref<EngineObject> row = OrvanEngine::New<EngineObject>("Row");
+        row->get_transform()->SetParent(panel->get_transform());
+        Ref<Core::ChoiceListRow> r = row->AddComponent<Core::ChoiceListRow>();
+        r->Background = row->AddComponent<Ui::ColourGraphic>();
+        r->Text1 = row->AddComponent<Ui::TextLabel>();
+        r->Text2 = row->AddComponent<Ui::TextLabel>();
+        r->Text3 = row->AddComponent<Ui::TextLabel>();
+        // The list wakes with its panel, once its fields are set.
+        Ref<EngineObject> listObject = OrvanEngine::New<EngineObject>("List");
+        listObject->SetActive(false);
+        listObject->get_transform()->SetParent(panel->get_transform());
+        view->Choices = listObject->AddComponent<Core::ChoiceList>();
+        view->Choices->RowTemplate = row;
+        view->Choices->RowParent = panel->get_transform();
+        listObject->SetActive(true);
+        panel->SetActive(false);
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(root);
+        Ui::ServiceRegistry::set_SpriteCache(nullptr);
+        AppSettings::TierOverride = 0;
+        GameWorld::TearDown();
+    }
+    std::shared_ptr<Sheets> sheets = std::make_shared<Sheets>();
+    Ref<EngineObject> root;
+    Ref<Core::LoadingView> view;
+};
+} // namespace
+
+TEST_F(LoadingViews, TheSheetIsKeptOnlyWhileVisibleOnLowTiersAndHidingAnInactiveViewStartsNoFade)
+{
+    struct Case
+    {
+        int32_t tier;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{1, {"load Loading", "unload Loading"}}, {2, {}}, {3, {}}};
+    for (const Case& c : cases)
+    {
+        AppSettings::TierOverride = c.tier;
+        sheets->calls.clear();
+        sheets->loaded = false;
+        view->SetVisible(true);
+        EXPECT_TRUE(view->get_IsVisible());
+        EXPECT_FLOAT_EQ(view->Fader->Alpha, 1.0f);
+        view->SetVisible(false);
+        EXPECT_FALSE(view->get_IsVisible());
+        // Hidden again while inactive: at once, no fade.
+        sheets->loaded = c.tier == 1;
+        view->Hide();
+        EXPECT_FALSE(view->get_IsFading());
+        std::vector<std::string> expected = c.calls;
+        if (c.tier == 1)
+            expected.push_back("unload Loading");
+        EXPECT_EQ(sheets->calls, expected) << c.tier;
+    }
+    // Shown: active at once, the fade running; shown again, one fade still.
+    AppSettings::TierOverride = 3;
+    view->SetVisible(false);
+    view->Show();
+    EXPECT_TRUE(view->get_IsVisible());
+    EXPECT_TRUE(view->get_IsFading());
+    view->Show();
+    EXPECT_TRUE(view->get_IsFading());
+    view->SetVisible(true);
+    EXPECT_FALSE(view->get_IsFading()) << "a visibility change stops the fade";
+    EXPECT_FLOAT_EQ(view->ProgressBar->Value, 0.0f);
+}
+
+TEST_F(LoadingViews, ThreeChoicesShowThreeRowsAndTheLastClickBeforeTheNextFrameWins)
+{
+    Core::ChoiceList& list = *view->Choices;
+    ASSERT_EQ(list.Rows.size(), 10u);
+    for (const Ref<Core::ChoiceListRow>& row : list.Rows)
+        EXPECT_FALSE(row->get_gameObject()->get_activeSelf());
+    auto target = std::make_shared<Target>();
+    const std::vector<Core::ChoiceEntry> entries = {{"s1", "One", "Server one", "12 ms"}, {"s2", "Two", "Server two", "40 ms"}, {"s3", "Three", "Server three", "9 ms"}};
+    Ref<OrvanEngine::Coroutine> running = view->StartCoroutine(view->ShowChoices(target, entries));
+    EXPECT_TRUE(view->ChoicePanel->get_activeSelf());
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(list.Rows[i]->get_gameObject()->get_activeSelf(), i < 3) << i;
+    EXPECT_EQ(list.Rows[0]->Background->Colour, UiStyle::EvenRowColor);
+    EXPECT_EQ(list.Rows[1]->Background->Colour, UiStyle::OddRowColor);
+    EXPECT_EQ(list.Rows[2]->Background->Colour, UiStyle::EvenRowColor);
+    EXPECT_EQ(list.Rows[1]->Text1->Text, "Server two") << "the second text first";
+    EXPECT_EQ(list.Rows[1]->Text2->Text, "Two");
+    EXPECT_EQ(list.Rows[1]->Text3->Text, "40 ms");
+    Frame();
+    EXPECT_FALSE(target->chosen);
+    list.Rows[0]->OnClick();
+    list.Rows[2]->OnClick();
+    Frame();
+    EXPECT_EQ(target->chosen, std::optional<std::string>("s3"));
+    EXPECT_FALSE(view->ChoicePanel->get_activeSelf());
+}
+} // namespace Game::test
