@@ -54,6 +54,14 @@ struct CasterBench
     SharedLightData* light = nullptr;
     ShadowMapJobHeader* header = nullptr;
 
+    ~CasterBench()
+    {
+        if (header)
+            header->Release();
+        if (light)
+            light->Release();
+    }
+
     bool Init()
     {
         setenv("LP_NUM_THREADS", "0", 0);
