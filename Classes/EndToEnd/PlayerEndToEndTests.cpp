@@ -87,6 +87,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -1380,6 +1381,105 @@ TEST_F(ScriptingStartup, EngineMessagesReachScriptHandlersWithTheirArguments)
     // The level-of-detail and culling-group calls are in the player's list too.
     EXPECT_NE(nullptr, oe::ResolveInternalCall("OrvanEngine.LODGroup::SetLODs"));
     EXPECT_NE(nullptr, oe::ResolveInternalCall("OrvanEngine.CullingGroup::FinalizerFailure"));
+}
+
+// The pointer messages of the running player: a finger on the screen is the mouse,
+// the loop's pointer step casts the camera's ray through the 3D physics scene, and
+// the collider under it hears press, release-over and release; pressed there and
+// dragged off, it hears the drag and the exit, and the release without release-over.
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Physics.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/PhysicsManager.h"
+
+namespace
+{
+class PointerStartup : public PlayerEndToEnd
+{
+protected:
+    // The physics classes are added before the scripting module's start registers the list.
+    void RegisterTestClasses() override
+    {
+        AddPhysicsModuleClasses();
+        InitializeScriptingModuleClasses();
+    }
+};
+
+class PointerProbe : public OrvanEngine::MonoBehaviour
+{
+public:
+    static inline std::vector<std::string> s_Seen;
+    void OnMouseDown() { s_Seen.push_back("down"); }
+    void OnMouseDrag() { s_Seen.push_back("drag"); }
+    void OnMouseUp() { s_Seen.push_back("up"); }
+    void OnMouseUpAsButton() { s_Seen.push_back("upAsButton"); }
+    void OnMouseEnter() { s_Seen.push_back("enter"); }
+    void OnMouseExit() { s_Seen.push_back("exit"); }
+};
+} // namespace
+
+TEST_F(PointerStartup, APointerOverAColliderSendsItsMessagesThroughTheCamerasRay)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    oe::RegisterScriptImage("PointerEndToEnd.dll")
+        .Class<PointerProbe>("Test", "PointerProbe")
+        .Base<oe::MonoBehaviour>()
+        .Method("OnMouseDown", &PointerProbe::OnMouseDown)
+        .Method("OnMouseDrag", &PointerProbe::OnMouseDrag)
+        .Method("OnMouseUp", &PointerProbe::OnMouseUp)
+        .Method("OnMouseUpAsButton", &PointerProbe::OnMouseUpAsButton)
+        .Method("OnMouseEnter", &PointerProbe::OnMouseEnter)
+        .Method("OnMouseExit", &PointerProbe::OnMouseExit);
+    ASSERT_NE(GetBuildSettingsIfExists(), nullptr);
+    GetBuildSettingsIfExists()->usesOnMouseEvents = true;
+    // The test bundle's managers hold no physics settings; the sample game's do.
+    PhysicsManager* settings = nullptr;
+    if (!GetPhysicsManagerIfExists())
+    {
+        settings = CreateObjectFromCode<PhysicsManager>();
+        SetManager(kPhysicsManager, settings);
+    }
+    // A camera at the origin looking along +z, a box 5 units ahead of it in the middle of the view.
+    oe::Ref<oe::GameObject> view = oe::New<oe::GameObject>("View");
+    ASSERT_TRUE(view->AddComponent<oe::Camera>());
+    oe::Ref<oe::GameObject> box = oe::New<oe::GameObject>("Box");
+    box->get_transform()->set_position(oe::Vector3(0, 0, 5));
+    ASSERT_TRUE(box->AddComponent<oe::BoxCollider>());
+    ASSERT_TRUE(box->AddComponent<PointerProbe>());
+    app().AdvanceDisplayFrames(1);
+
+    // The view's middle (284, 160) is the screen's; (10, 10) is far off the box.
+    PointerProbe::s_Seen.clear();
+    app().TouchBegan(7, 284, 160);
+    app().AdvanceDisplayFrames(1);
+    app().TouchEnded(7, 284, 160);
+    app().AdvanceDisplayFrames(2);
+    // The finger appears and presses in one frame: the press, then the hover's enter.
+    EXPECT_EQ(PointerProbe::s_Seen, (std::vector<std::string>{"down", "enter", "upAsButton", "up"}));
+
+    PointerProbe::s_Seen.clear();
+    app().TouchBegan(8, 284, 160);
+    app().AdvanceDisplayFrames(1);
+    app().TouchMoved(8, 10, 10);
+    app().AdvanceDisplayFrames(1);
+    app().TouchEnded(8, 10, 10);
+    app().AdvanceDisplayFrames(2);
+    const std::vector<std::string>& seen = PointerProbe::s_Seen;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "down");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "drag"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "exit"), seen.end());
+    EXPECT_EQ(seen.back(), "up");
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "upAsButton"), seen.end());
+    oe::Object::DestroyImmediate(box);
+    oe::Object::DestroyImmediate(view);
+    if (settings)
+    {
+        SetManager(kPhysicsManager, nullptr);
+        DestroyObject(settings);
+    }
 }
 
 // The engine state script code reads in the running player: the start registered
