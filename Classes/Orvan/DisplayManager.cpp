@@ -7,6 +7,8 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Screen.h"
 #include "Platform/Shell/View.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/ShellInterface.h"
 
 #include <cmath>
@@ -125,8 +127,38 @@ void DisplayConnection::InitRendering()
     m_Surface = s;
 }
 
+namespace
+{
+    // With a worker thread holding the device, the GL context is current there only: a
+    // surface (re)made from another thread takes the device over for the while, else its
+    // GL calls would reach no context and leave the surface without framebuffers.
+    class DisplaySurfaceOwnership
+    {
+    public:
+        DisplaySurfaceOwnership()
+            : m_Device(IsGfxDevice() && GetGfxThreadingMode() == kGfxThreadingModeClientWorkerThread && !pal::GLContext::Current()
+                           ? &GetGfxDevice()
+                           : nullptr)
+        {
+            if (m_Device)
+                m_Device->AcquireThreadOwnership();
+        }
+        ~DisplaySurfaceOwnership()
+        {
+            if (m_Device)
+                m_Device->ReleaseThreadOwnership();
+        }
+        DisplaySurfaceOwnership(const DisplaySurfaceOwnership&) = delete;
+        DisplaySurfaceOwnership& operator=(const DisplaySurfaceOwnership&) = delete;
+
+    private:
+        GfxDevice* m_Device;
+    };
+}
+
 void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
 {
+    DisplaySurfaceOwnership ownership;
     InitRendering();
     OrvanDisplaySurfaceGLES* s = SurfaceGLES();
     double scale = ScreenNativeScale(m_Screen.get());

@@ -7,10 +7,16 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Player/PlatformEvents.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ShellInterface.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -47,8 +53,52 @@ namespace
         return CreateGfxDeviceGLES(renderer);
     }
 
-    bool CreateDevice() { return CreateGfxDevice(0) != nullptr; }
-    void DestroyDevice() { DestroyGfxDevice(); }
+    // For tests only: ORVAN_TEST_THREADED_GFX=1 puts the threaded recording device in
+    // front of the OpenGL ES device the player made; the player itself keeps it direct.
+    bool ThreadedTestDevice()
+    {
+        const char* v = std::getenv("ORVAN_TEST_THREADED_GFX");
+        return v && v[0] == '1';
+    }
+
+    GfxDeviceClient* s_TestClient = nullptr;
+    bool s_TestPresentNamed = false;
+
+    bool CreateDevice()
+    {
+        GfxDevice* real = CreateGfxDevice(0);
+        if (!real || !ThreadedTestDevice())
+            return real != nullptr;
+        std::printf("GfxDevice: test hook: threaded recording device over the OpenGL ES device\n");
+        SetGfxThreadingMode(kGfxThreadingModeClientWorkerThread);
+        s_TestClient = static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(real, true));
+        s_TestPresentNamed = false;
+        SetGfxDevice(s_TestClient);
+        return true;
+    }
+
+    void DestroyDevice()
+    {
+        Thread* worker = s_TestClient && GetUncheckedGfxDevice() == s_TestClient ? s_TestClient->GetWorker().GetThread() : nullptr;
+        const char* name = worker ? worker->GetName() : nullptr;
+        const bool running = worker && worker->IsRunning();
+        DestroyGfxDevice();
+        s_TestClient = nullptr;
+        // The device's destruction returns once the worker ended.
+        if (name)
+            std::printf("GfxDevice: test hook: worker \"%s\" %s, joined\n", name, running ? "was running" : "had stopped");
+    }
+
+    void PresentBackBuffer()
+    {
+        if (s_TestClient && !s_TestPresentNamed)
+        {
+            s_TestPresentNamed = true;
+            const char* name = Thread::GetCurrentThreadName();
+            std::printf("GfxDevice: test hook: frames presented on \"%s\"\n", name ? name : "?");
+        }
+        GLESDeviceContextInterface::PresentBackBuffer();
+    }
     std::string GpuNotSupportedReason() { return CheckGpuRequirements(GetGfxDeviceCaps()); }
     GfxDevice* Device() { return GetUncheckedGfxDevice(); }
 
@@ -99,7 +149,7 @@ void InstallGfxDevice()
     gles.releaseContext = [] { GLESDeviceContextInterface::ReleaseThreadOwnership(); };
     gles.contextHandle = [] { return static_cast<intptr_t>(reinterpret_cast<uintptr_t>(GLESDeviceContextInterface::MainContext())); };
     gles.backBuffer = &BackBuffer;
-    gles.present = [] { GLESDeviceContextInterface::PresentBackBuffer(); };
+    gles.present = &PresentBackBuffer;
     // The shell records the renderer, then reaches callbacks and plugins.
     gles.notifyDeviceEvent = &NotifyGraphicsDeviceEvent;
     gles.finishCommands = &PlayerFinishGPUCommands;
