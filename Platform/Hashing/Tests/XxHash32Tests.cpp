@@ -30,8 +30,8 @@ TEST(XxHash32, MatchesKnownDigests)
         {"", 1, 0x0B2CB792u},
         {"a", 0, 0x550D7456u},
         {"abc", 0, 0x32D153FFu},
-        {"Nobody inspects the spammish repetition", 0, 0xE2293B2Fu},
-        {"Nobody inspects the spammish repetition", 20141025u, 0xD6169C3Bu},
+        {"The quick brown fox jumps over the lazy dog", 0, 0xE85EA4DEu},
+        {"The quick brown fox jumps over the lazy dog", 20141025u, 0xA7FE25CEu},
         {"0123456789abcdef", 0x9E3779B1u, 0x72E8FAF9u},
         {Ramp(), 0xFFFFFFFFu, 0x3E9E95EDu},
     };
