@@ -80,6 +80,15 @@ void AppendUtf8(std::string& out, uint32_t code)
     }
 }
 
+bool IsParseSpecial(char c)
+{
+    switch (c)
+    {
+    case '"': case '\n': case '\r': case ' ': case '\t': case '{': case '[': case '}': case ']': case ':': case ',': case '\\': return true;
+    default: return false;
+    }
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -133,22 +142,29 @@ void AppendEscaped(std::string& out, std::string_view text)
     }
 }
 
-bool IsArray(const JsonNodePtr& node) { return dynamic_cast<const JsonArray*>(node.get()) != nullptr; }
+} // namespace
 
 // Stores a finished token (or container) in the open container by the parse rules.
-void StoreInContainer(const JsonNodePtr& container, const std::string& key, const JsonNodePtr& node)
+void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node)
 {
-    if (IsArray(container))
-        container->Add(node);
+    if (container && container->m_Container == JsonNode::ContainerKind::Array)
+    {
+        static_cast<JsonArray*>(container.get())->m_Items.push_back(node);
+    }
     else if (!key.empty())
     {
         // A key and value before any bracket has nowhere to go.
         if (!container)
             ThrowNullReference();
-        container->Add(key, node);
+        if (container->m_Container == JsonNode::ContainerKind::Object)
+            static_cast<JsonObject*>(container.get())->Put(std::string(key), node);
+        else
+            container->Add(std::string(key), node);
     }
 }
 
+namespace
+{
 class JsonTreeReader
 {
 public:
@@ -482,7 +498,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
             JsonNodePtr container = c == '{' ? JsonNodePtr(std::make_shared<JsonObject>()) : JsonNodePtr(std::make_shared<JsonArray>());
             stack.push_back(container);
             if (current)
-                StoreInContainer(current, std::string(Trim(key)), container);
+                StoreParsed(current, Trim(key), container);
             key.clear();
             token.clear();
             current = std::move(container);
@@ -499,7 +515,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 JsonTreeError("JSON parse: too many closing brackets");
             stack.pop_back();
             if (!token.empty())
-                StoreInContainer(current, std::string(Trim(key)), FromText(token));
+                StoreParsed(current, Trim(key), std::make_shared<JsonValue>(std::move(token)));
             key.clear();
             token.clear();
             if (!stack.empty())
@@ -521,7 +537,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 break;
             }
             if (!token.empty())
-                StoreInContainer(current, key, FromText(token));
+                StoreParsed(current, key, std::make_shared<JsonValue>(std::move(token)));
             key.clear();
             token.clear();
             break;
@@ -575,7 +591,16 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
             }
             break;
         }
-        default: token.push_back(c); break;
+        default:
+        {
+            // A run of ordinary characters goes in at once.
+            size_t end = i + 1;
+            while (end < length && !IsParseSpecial(text[end]))
+                ++end;
+            token.append(text.data() + i, end - i);
+            i = end - 1;
+            break;
+        }
         }
     }
     if (quoted)
@@ -666,24 +691,58 @@ void JsonArray::WriteBinary(JsonBinaryWriter& writer) const
 
 // ---- object ------------------------------------------------------------------
 
-void JsonObject::Put(const std::string& key, const JsonNodePtr& node)
+size_t JsonObject::Find(std::string_view key) const
 {
-    const auto [it, added] = m_Index.try_emplace(key, m_Entries.size());
-    if (added)
-        m_Entries.emplace_back(key, node);
-    else
-        m_Entries[it->second].second = node;
+    if (!m_Index.empty())
+    {
+        const auto it = m_Index.find(key);
+        return it == m_Index.end() ? m_Entries.size() : it->second;
+    }
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (m_Entries[i].first == key)
+            return i;
+    return m_Entries.size();
+}
+
+void JsonObject::Put(std::string key, const JsonNodePtr& node)
+{
+    const size_t at = Find(key);
+    if (at != m_Entries.size())
+    {
+        m_Entries[at].second = node;
+        return;
+    }
+    // The index holds views of the keys, so it is rebuilt whenever the entries move.
+    const bool moves = m_Entries.size() == m_Entries.capacity();
+    m_Entries.emplace_back(std::move(key), node);
+    if (m_Entries.size() > kIndexFrom)
+    {
+        if (moves || m_Index.empty())
+        {
+            m_Index.clear();
+            for (size_t i = 0; i < m_Entries.size(); ++i)
+                m_Index.emplace(m_Entries[i].first, i);
+        }
+        else
+            m_Index.emplace(m_Entries.back().first, m_Entries.size() - 1);
+    }
 }
 
 void JsonObject::EraseAt(size_t position)
 {
-    m_Index.erase(m_Entries[position].first);
+    if (!m_Index.empty())
+        m_Index.erase(m_Entries[position].first);
     if (position + 1 != m_Entries.size())
     {
+        if (!m_Index.empty())
+            m_Index.erase(m_Entries.back().first);
         m_Entries[position] = std::move(m_Entries.back());
-        m_Index[m_Entries[position].first] = position;
+        if (!m_Index.empty())
+            m_Index.emplace(m_Entries[position].first, position);
     }
     m_Entries.pop_back();
+    if (m_Entries.size() <= kIndexFrom)
+        m_Index.clear();
 }
 
 void JsonObject::Add(const std::optional<std::string>& key, const JsonNodePtr& node)
@@ -711,9 +770,9 @@ JsonNodePtr JsonObject::Get(const std::optional<std::string>& key)
 {
     if (!key)
         ThrowArgumentNull("key");
-    const auto it = m_Index.find(*key);
-    if (it != m_Index.end())
-        return m_Entries[it->second].second;
+    const size_t at = Find(*key);
+    if (at != m_Entries.size())
+        return m_Entries[at].second;
     return std::make_shared<JsonPlaceholder>(shared_from_this(), key);
 }
 
@@ -728,11 +787,11 @@ JsonNodePtr JsonObject::Remove(const std::optional<std::string>& key)
 {
     if (!key)
         ThrowArgumentNull("key");
-    const auto it = m_Index.find(*key);
-    if (it == m_Index.end())
+    const size_t at = Find(*key);
+    if (at == m_Entries.size())
         return nullptr;
-    JsonNodePtr node = m_Entries[it->second].second;
-    EraseAt(it->second);
+    JsonNodePtr node = m_Entries[at].second;
+    EraseAt(at);
     return node;
 }
 

@@ -28,6 +28,8 @@ class JsonNode;
 class JsonArray;
 class JsonObject;
 using JsonNodePtr = std::shared_ptr<JsonNode>;
+// The parser's store of a finished value or container (not for callers).
+void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
 
 constexpr int32_t kJsonNodeMaxDepth = 1000;
 
@@ -61,6 +63,7 @@ private:
 class JsonNode : public std::enable_shared_from_this<JsonNode>
 {
 public:
+    JsonNode() = default;
     virtual ~JsonNode() = default;
 
     virtual void Add(const std::optional<std::string>& key, const JsonNodePtr& node);
@@ -130,6 +133,16 @@ protected:
     static JsonNodePtr ReadBinaryAt(std::istream& in, int32_t depth);
     friend class JsonArray;
     friend class JsonObject;
+    friend void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
+    // The container kind, so that the parser needs no type test per value.
+    enum class ContainerKind : uint8_t
+    {
+        None,
+        Array,
+        Object,
+    };
+    explicit JsonNode(ContainerKind kind) : m_Container(kind) {}
+    ContainerKind m_Container = ContainerKind::None;
     // Appends the compact form (no prefix) or the indented one under the prefix.
     virtual void AppendJson(std::string& out, const std::string* prefix) const;
 };
@@ -137,6 +150,7 @@ protected:
 class JsonArray final : public JsonNode
 {
 public:
+    JsonArray() : JsonNode(ContainerKind::Array) {}
     void Add(const std::optional<std::string>& key, const JsonNodePtr& node) override;
     using JsonNode::Add;
     JsonNodePtr At(int32_t index) override;
@@ -155,12 +169,14 @@ protected:
     void AppendJson(std::string& out, const std::string* prefix) const override;
 
 private:
+    friend void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
     std::vector<JsonNodePtr> m_Items;
 };
 
 class JsonObject final : public JsonNode
 {
 public:
+    JsonObject() : JsonNode(ContainerKind::Object) {}
     void Add(const std::optional<std::string>& key, const JsonNodePtr& node) override;
     using JsonNode::Add;
     JsonNodePtr At(int32_t index) override;
@@ -181,10 +197,13 @@ protected:
     void AppendJson(std::string& out, const std::string* prefix) const override;
 
 private:
-    void Put(const std::string& key, const JsonNodePtr& node);
+    friend void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
+    static constexpr size_t kIndexFrom = 8;   // small objects are searched, larger ones hashed
+    size_t Find(std::string_view key) const;
+    void Put(std::string key, const JsonNodePtr& node);
     void EraseAt(size_t position);
     std::vector<std::pair<std::string, JsonNodePtr>> m_Entries;
-    std::unordered_map<std::string, size_t> m_Index;
+    std::unordered_map<std::string_view, size_t> m_Index;   // views of the entries' keys
 };
 
 class JsonValue final : public JsonNode

@@ -145,6 +145,31 @@ TEST_F(JsonNodeWorld, PlaceholdersWriteThroughAndCompareEqualToNull)
     EXPECT_EQ(obj->RemoveAt(5), nullptr);
 }
 
+TEST_F(JsonNodeWorld, LargeObjectsFindEveryKeyThroughGrowthAndRemovals)
+{
+    auto obj = std::make_shared<JsonObject>();
+    for (int i = 0; i < 40; ++i)
+        obj->Set("key" + std::to_string(i), std::make_shared<JsonValue>(int32_t{i}));
+    obj->Set("key3", std::make_shared<JsonValue>(int32_t{-3}));   // replaced in place
+    EXPECT_EQ(obj->Count(), 40);
+    EXPECT_EQ(obj->At(3)->GetInt(), -3);
+    for (int i = 0; i < 40; i += 2)
+        EXPECT_EQ(obj->Remove("key" + std::to_string(i))->GetInt(), i) << i;
+    EXPECT_EQ(obj->Count(), 20);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(JsonNode::IsNull(obj->Get("key" + std::to_string(i))), i % 2 == 0) << i;
+    EXPECT_EQ(obj->Get("key3")->GetInt(), -3);
+    // Shrunk below the hashed size and grown again.
+    while (obj->Count() > 3)
+        obj->RemoveAt(0);
+    for (int i = 100; i < 120; ++i)
+        obj->Set("key" + std::to_string(i), std::make_shared<JsonValue>(int32_t{i}));
+    EXPECT_EQ(obj->Count(), 23);
+    EXPECT_EQ(obj->Get("key119")->GetInt(), 119);
+    EXPECT_EQ(obj->Get("key100")->GetInt(), 100);
+    EXPECT_EQ(JsonNode::Parse(obj->ToJson())->Count(), 23);
+}
+
 TEST_F(JsonNodeWorld, ConversionsAndWriters)
 {
     struct Case
