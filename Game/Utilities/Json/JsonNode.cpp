@@ -149,7 +149,10 @@ void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonN
 {
     if (container && container->m_Container == JsonNode::ContainerKind::Array)
     {
-        static_cast<JsonArray*>(container.get())->m_Items.push_back(node);
+        std::vector<JsonNodePtr>& items = static_cast<JsonArray*>(container.get())->m_Items;
+        if (items.empty())
+            items.reserve(4);
+        items.push_back(node);
     }
     else if (!key.empty())
     {
@@ -713,6 +716,8 @@ void JsonObject::Put(std::string key, const JsonNodePtr& node)
         return;
     }
     // The index holds views of the keys, so it is rebuilt whenever the entries move.
+    if (m_Entries.empty())
+        m_Entries.reserve(4);
     const bool moves = m_Entries.size() == m_Entries.capacity();
     m_Entries.emplace_back(std::move(key), node);
     if (m_Entries.size() > kIndexFrom)
