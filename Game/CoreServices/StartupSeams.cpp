@@ -30,8 +30,8 @@ public:
     OrvanEngine::Enumerator RunInstallation(const std::shared_ptr<IStartupPlayer>&) override
     {
         // Ready only with a player to be ready with: the listeners of GameReady read it.
-        IGameModel* model = ServiceRegistry::get_Game();
-        if (IGameEvents* events = ServiceRegistry::get_Events(); events && model && model->get_Player())
+        IGameModel* model = Game::ServiceRegistry::get_Game();
+        if (IGameEvents* events = Game::ServiceRegistry::get_Events(); events && model && model->get_Player())
             events->RaiseGameReady();
         co_return;
     }
