@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -88,25 +87,6 @@ std::optional<TextLocalizer::Language> ParseStoredLanguage(const std::string& na
     return std::nullopt;
 }
 
-// The gameplay bootstrap with a set-up of its own before it became a coroutine host:
-// the host is a component beside it that runs that set-up and teardown.
-template <class T>
-Ref<CoroutineHost> AsHost(const Ref<T>& made)
-{
-    if constexpr (std::is_base_of_v<CoroutineHost, T>)
-        return Ref<CoroutineHost>(made.Get());
-    else
-    {
-        Ref<DelegatedSetupHost> host = made->get_gameObject()->template AddComponent<DelegatedSetupHost>();
-        OrvanEngine::WeakRef<T> weak(made.Get());
-        host->Setup = [weak](bool) { return Deref(weak.Lock()).SetupServices(); };
-        host->TeardownStep = [weak] {
-            if (Ref<T> t = weak.Lock())
-                t->TeardownServices();
-        };
-        return Ref<CoroutineHost>(host.Get());
-    }
-}
 } // namespace
 
 void QuitConfirmation::Show()
@@ -232,7 +212,7 @@ void AppBootstrap::ShowProgress(float value)
 template <class T>
 Enumerator AppBootstrap::CreateHost()
 {
-    Ref<CoroutineHost> host = AsHost(GameObjectUtil::CreateChild<T>(nullptr));
+    Ref<CoroutineHost> host(GameObjectUtil::CreateChild<T>(nullptr).Get());
     Log("Game start-up: created " + TypeNameOf<T>());
     GAME_STEP_INSIDE(host->Initialize(true));
     CreatedHosts.push_back(host);

@@ -19,7 +19,6 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     using OrvanEngine::MonoBehaviour;
     img.Class<CoroutineHost>("Core", "CoroutineHost").Base<MonoBehaviour>().Method("Awake", &CoroutineHost::Awake);
     img.Class<CoroutineRunnerComponent>("Core", "CoroutineRunnerComponent").Base<MonoBehaviour>();
-    img.Class<DelegatedSetupHost>("Core", "DelegatedSetupHost").Base<CoroutineHost>();
     img.Class<AppBootstrap>("Core", "AppBootstrap")
         .Base<CoroutineHost>()
         .Method("Start", &AppBootstrap::Start)

@@ -4,7 +4,6 @@
 // routine that runs the set-up to its end and then reports completion, and the
 // teardown and end-of-start-up calls the app bootstrap makes on all of them in a
 // fixed order.
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,21 +59,6 @@ public:
 
 private:
     OrvanEngine::Ref<OrvanEngine::Transform> m_CachedTransform;
-};
-
-// A host whose set-up and teardown are given as functions: for a bootstrap that
-// has a set-up of its own but is no host itself (the host sits beside it).
-class DelegatedSetupHost : public CoroutineHost
-{
-public:
-    std::function<OrvanEngine::Enumerator(bool)> Setup;
-    std::function<void()> TeardownStep;
-    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override { return Setup ? Setup(firstStart) : nullptr; }
-    void OnTeardown() override
-    {
-        if (TeardownStep)
-            TeardownStep();
-    }
 };
 
 // A component with nothing but somewhere to run coroutines.
