@@ -56,7 +56,7 @@ std::string JsonTreeGuid()
     return guid;
 }
 
-void AppendUtf8(std::string& out, uint32_t code)
+void JsonTreeAppendUtf8(std::string& out, uint32_t code)
 {
     if (code < 0x80)
         out.push_back(static_cast<char>(code));
@@ -80,7 +80,7 @@ void AppendUtf8(std::string& out, uint32_t code)
     }
 }
 
-bool IsParseSpecial(char c)
+bool JsonTreeIsParseSpecial(char c)
 {
     switch (c)
     {
@@ -89,7 +89,7 @@ bool IsParseSpecial(char c)
     }
 }
 
-int HexDigit(char c)
+int JsonTreeHexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -100,7 +100,7 @@ int HexDigit(char c)
     return -1;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+bool JsonTreeEqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -113,7 +113,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string FormatGeneral(double value, int digits)
+std::string JsonTreeFormatGeneral(double value, int digits)
 {
     if (std::isnan(value))
         return "NaN";
@@ -124,7 +124,7 @@ std::string FormatGeneral(double value, int digits)
     return buffer;
 }
 
-void AppendEscaped(std::string& out, std::string_view text)
+void JsonTreeAppendEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text)
     {
@@ -342,7 +342,7 @@ std::string JsonNode::Escape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    AppendEscaped(out, text);
+    JsonTreeAppendEscaped(out, text);
     return out;
 }
 
@@ -452,15 +452,15 @@ double JsonNode::ReadNumber(std::string_view text, bool single)
 bool JsonNode::ReadBool(std::string_view text)
 {
     const std::string_view t = Trim(text);
-    if (EqualsIgnoreCase(t, "true"))
+    if (JsonTreeEqualsIgnoreCase(t, "true"))
         return true;
-    if (EqualsIgnoreCase(t, "false"))
+    if (JsonTreeEqualsIgnoreCase(t, "false"))
         return false;
     return !text.empty();
 }
 
-std::string JsonNode::FormatFloat(float value) { return FormatGeneral(static_cast<double>(value), 7); }
-std::string JsonNode::FormatDouble(double value) { return FormatGeneral(value, 15); }
+std::string JsonNode::FormatFloat(float value) { return JsonTreeFormatGeneral(static_cast<double>(value), 7); }
+std::string JsonNode::FormatDouble(double value) { return JsonTreeFormatGeneral(value, 15); }
 
 // ---- parse -------------------------------------------------------------------
 
@@ -569,7 +569,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 uint32_t code = 0;
                 for (size_t k = 1; k <= 4; ++k)
                 {
-                    const int d = HexDigit(text[i + k]);
+                    const int d = JsonTreeHexDigit(text[i + k]);
                     if (d < 0)
                         ThrowFormat("Could not find any recognizable digits.");
                     code = code * 16 + static_cast<uint32_t>(d);
@@ -578,11 +578,11 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 if (code >= 0xDC00 && code <= 0xDFFF && pendingEnd == token.size())
                 {
                     token.resize(token.size() - 3);
-                    AppendUtf8(token, 0x10000 + ((pendingHigh - 0xD800) << 10) + (code - 0xDC00));
+                    JsonTreeAppendUtf8(token, 0x10000 + ((pendingHigh - 0xD800) << 10) + (code - 0xDC00));
                     pendingEnd = std::string::npos;
                     break;
                 }
-                AppendUtf8(token, code);
+                JsonTreeAppendUtf8(token, code);
                 if (code >= 0xD800 && code <= 0xDBFF)
                 {
                     pendingHigh = code;
@@ -598,7 +598,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
         {
             // A run of ordinary characters goes in at once.
             size_t end = i + 1;
-            while (end < length && !IsParseSpecial(text[end]))
+            while (end < length && !JsonTreeIsParseSpecial(text[end]))
                 ++end;
             token.append(text.data() + i, end - i);
             i = end - 1;
@@ -845,7 +845,7 @@ void JsonObject::AppendJson(std::string& out, const std::string* prefix) const
             if (out.size() - start > 2)
                 out.push_back(',');
             out.push_back('"');
-            AppendEscaped(out, key);
+            JsonTreeAppendEscaped(out, key);
             out += "\":";
             value->AppendJson(out, nullptr);
         }
@@ -856,7 +856,7 @@ void JsonObject::AppendJson(std::string& out, const std::string* prefix) const
             out.push_back('\n');
             out += childPrefix;
             out.push_back('"');
-            AppendEscaped(out, key);
+            JsonTreeAppendEscaped(out, key);
             out += "\": ";
             value->AppendJson(out, &childPrefix);
         }
@@ -887,7 +887,7 @@ void JsonObject::WriteBinary(JsonBinaryWriter& writer) const
 void JsonValue::AppendJson(std::string& out, const std::string*) const
 {
     out.push_back('"');
-    AppendEscaped(out, m_Text);
+    JsonTreeAppendEscaped(out, m_Text);
     out.push_back('"');
 }
 

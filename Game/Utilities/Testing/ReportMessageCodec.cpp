@@ -30,13 +30,13 @@ T ReportValueOf(const std::vector<uint8_t>& bytes)
     return value;
 }
 
-bool HasResultFields(ReportMessageKind kind)
+bool ReportHasResultFields(ReportMessageKind kind)
 {
     const auto k = static_cast<uint8_t>(kind);
     return !(k <= 3 || k == 5 || k == 6);
 }
 
-bool HasTestFields(ReportMessageKind kind)
+bool ReportHasTestFields(ReportMessageKind kind)
 {
     const auto k = static_cast<uint8_t>(kind);
     return !(k <= 2 || k == 5 || k == 6);
@@ -162,11 +162,11 @@ void ReportMessageCodec::Serialize(ReportMessage& message, IFieldSerializer& ser
     serializer.Serialize(message.sceneCount);
     serializer.Serialize(message.sceneBuildIndex);
     serializer.Serialize(message.sceneName);
-    if (!HasTestFields(message.kind))
+    if (!ReportHasTestFields(message.kind))
         return;
     serializer.Serialize(message.testFullName);
     serializer.Serialize(message.testTimeLimit);
-    if (!HasResultFields(message.kind))
+    if (!ReportHasResultFields(message.kind))
         return;
     if (dynamic_cast<NetworkOrderReader*>(&serializer))
         message.result = std::make_shared<TestResultSnapshot>();

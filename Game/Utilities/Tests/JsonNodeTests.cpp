@@ -15,10 +15,13 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Json/JsonNode.h"
 
-namespace Game::test
+// A namespace of its own: the tree's class names would shadow Game::JsonValue
+// for the other test files of a unity blob.
+namespace Game::jsontree_test
 {
 namespace
 {
+using test::GameWorld;
 using JsonTree::JsonArray;
 using JsonTree::JsonNode;
 using JsonTree::JsonNodePtr;
@@ -27,7 +30,7 @@ using JsonTree::JsonValue;
 
 using JsonNodeWorld = GameWorld;
 
-std::string ErrorOf(const std::function<void()>& f)
+std::string JsonTreeErrorOf(const std::function<void()>& f)
 {
     try
     {
@@ -66,9 +69,9 @@ TEST_F(JsonNodeWorld, ParseKeepsItsLenientRules)
     // Escapes, a surrogate pair making one character.
     EXPECT_EQ(JsonNode::Parse(R"(["\t\"\\\/\u0041\ud83d\ude00x"])")->At(0)->Text(), "\t\"\\/A\xF0\x9F\x98\x80x");
 
-    const std::string tooMany = ErrorOf([] { JsonNode::Parse("[1]]"); });
+    const std::string tooMany = JsonTreeErrorOf([] { JsonNode::Parse("[1]]"); });
     EXPECT_NE(tooMany.find("too many closing brackets"), std::string::npos) << tooMany;
-    const std::string quotes = ErrorOf([] { JsonNode::Parse("[\"a]"); });
+    const std::string quotes = JsonTreeErrorOf([] { JsonNode::Parse("[\"a]"); });
     EXPECT_NE(quotes.find("unbalanced quotation marks"), std::string::npos) << quotes;
     EXPECT_THROW(JsonNode::Parse("[\"\\u12"), OrvanEngine::ArgumentOutOfRangeException);
     EXPECT_THROW(JsonNode::Parse("[\"\\u12zz\"]"), OrvanEngine::FormatException);
@@ -79,10 +82,10 @@ TEST_F(JsonNodeWorld, ParseKeepsItsLenientRules)
 TEST_F(JsonNodeWorld, DeepNestingFailsInsteadOfExhaustingTheStack)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const std::string error = ErrorOf([&] { JsonNode::Parse(deep); });
+    const std::string error = JsonTreeErrorOf([&] { JsonNode::Parse(deep); });
     EXPECT_NE(error.find("nesting deeper than 1000"), std::string::npos) << error;
     const std::string openOnly(100000, '{');
-    EXPECT_NE(ErrorOf([&] { JsonNode::Parse(openOnly); }).find("nesting deeper"), std::string::npos);
+    EXPECT_NE(JsonTreeErrorOf([&] { JsonNode::Parse(openOnly); }).find("nesting deeper"), std::string::npos);
 
     // The limit itself parses, writes and round-trips.
     const int depth = JsonTree::kJsonNodeMaxDepth;
@@ -95,7 +98,7 @@ TEST_F(JsonNodeWorld, DeepNestingFailsInsteadOfExhaustingTheStack)
     for (int i = 0; i <= depth; ++i)
         bytes += std::string("\x01\x01\x00\x00\x00", 5);
     std::istringstream in(bytes);
-    EXPECT_NE(ErrorOf([&] { JsonNode::ReadBinary(in); }).find("nesting deeper"), std::string::npos);
+    EXPECT_NE(JsonTreeErrorOf([&] { JsonNode::ReadBinary(in); }).find("nesting deeper"), std::string::npos);
 }
 
 TEST_F(JsonNodeWorld, PlaceholdersWriteThroughAndCompareEqualToNull)
@@ -254,22 +257,22 @@ TEST_F(JsonNodeWorld, BinaryFormTagsAndRoundTrips)
     for (const uint8_t tag : {uint8_t{0}, uint8_t{8}, uint8_t{200}})
     {
         std::istringstream in(std::string(1, static_cast<char>(tag)));
-        const std::string error = ErrorOf([&] { JsonNode::ReadBinary(in); });
+        const std::string error = JsonTreeErrorOf([&] { JsonNode::ReadBinary(in); });
         EXPECT_NE(error.find("unknown node tag " + std::to_string(tag)), std::string::npos) << error;
     }
     std::istringstream shortText(std::string("\x03\x05" "ab", 4));
-    EXPECT_NE(ErrorOf([&] { JsonNode::ReadBinary(shortText); }).find("end of the stream"), std::string::npos);
+    EXPECT_NE(JsonTreeErrorOf([&] { JsonNode::ReadBinary(shortText); }).find("end of the stream"), std::string::npos);
     // A huge declared length is not allocated up front.
     std::istringstream hugeText(std::string("\x03\xff\xff\xff\xff\x07" "ab", 8));
-    EXPECT_NE(ErrorOf([&] { JsonNode::ReadBinary(hugeText); }).find("end of the stream"), std::string::npos);
+    EXPECT_NE(JsonTreeErrorOf([&] { JsonNode::ReadBinary(hugeText); }).find("end of the stream"), std::string::npos);
     EXPECT_THROW(JsonNode::ReadFromBase64("not base64!"), OrvanEngine::FormatException);
     std::istringstream negative(std::string("\x01\xff\xff\xff\xff", 5));
     EXPECT_EQ(JsonNode::ReadBinary(negative)->Count(), 0);
-    EXPECT_NE(ErrorOf([&] { doc->WriteCompressedToBase64(); }).find("compression is not available"), std::string::npos);
+    EXPECT_NE(JsonTreeErrorOf([&] { doc->WriteCompressedToBase64(); }).find("compression is not available"), std::string::npos);
 }
 
 // Walks a RapidJSON value and the tree side by side; numbers compare by value.
-void ExpectSame(const rapidjson::Value& ref, const JsonNodePtr& node, const std::string& where)
+void ExpectSameAsReference(const rapidjson::Value& ref, const JsonNodePtr& node, const std::string& where)
 {
     ASSERT_NE(node, nullptr) << where;
     if (ref.IsObject())
@@ -281,7 +284,7 @@ void ExpectSame(const rapidjson::Value& ref, const JsonNodePtr& node, const std:
         for (auto it = ref.MemberBegin(); it != ref.MemberEnd(); ++it, ++i)
         {
             EXPECT_EQ(std::string(it->name.GetString(), it->name.GetStringLength()), obj->Entries()[i].first) << where;
-            ExpectSame(it->value, obj->Entries()[i].second, where + "." + it->name.GetString());
+            ExpectSameAsReference(it->value, obj->Entries()[i].second, where + "." + it->name.GetString());
         }
     }
     else if (ref.IsArray())
@@ -290,7 +293,7 @@ void ExpectSame(const rapidjson::Value& ref, const JsonNodePtr& node, const std:
         ASSERT_NE(arr, nullptr) << where;
         ASSERT_EQ(static_cast<int32_t>(ref.Size()), arr->Count()) << where;
         for (rapidjson::SizeType i = 0; i < ref.Size(); ++i)
-            ExpectSame(ref[i], arr->Items()[i], where + "[" + std::to_string(i) + "]");
+            ExpectSameAsReference(ref[i], arr->Items()[i], where + "[" + std::to_string(i) + "]");
     }
     else if (ref.IsString())
         EXPECT_EQ(std::string(ref.GetString(), ref.GetStringLength()), node->Text()) << where;
@@ -330,7 +333,7 @@ TEST_F(JsonNodeWorld, WellFormedDocumentsAgreeWithRapidJson)
             EXPECT_EQ(tree->ToJson(), "{\"dup\":\"2\"}");
             continue;
         }
-        ExpectSame(ref, tree, text);
+        ExpectSameAsReference(ref, tree, text);
         // The tree's own text parses back to the same document for RapidJSON too (values as strings).
         rapidjson::Document again;
         again.Parse(tree->ToJson().c_str());
@@ -338,4 +341,4 @@ TEST_F(JsonNodeWorld, WellFormedDocumentsAgreeWithRapidJson)
     }
 }
 } // namespace
-} // namespace Game::test
+} // namespace Game::jsontree_test

@@ -13,14 +13,14 @@ namespace
 {
 using ReportCodecWorld = GameWorld;
 
-std::string Encode(const ReportMessage& message)
+std::string EncodeReport(const ReportMessage& message)
 {
     std::ostringstream out(std::ios::binary);
     ReportMessageCodec::WriteTo(out, message);
     return out.str();
 }
 
-std::string Hex(const std::string& bytes)
+std::string ReportHex(const std::string& bytes)
 {
     std::string out;
     char buffer[4];
@@ -39,14 +39,14 @@ TEST_F(ReportCodecWorld, HeaderAndNumbersAreBigEndian)
     ping.sceneCount = 1;
     ping.sceneBuildIndex = 0;
     ping.sceneName = "abc";
-    EXPECT_EQ(Hex(Encode(ping)), "00 00 00 00 01 00 00 00 00 00 00 00 03 61 62 63 ");
+    EXPECT_EQ(ReportHex(EncodeReport(ping)), "00 00 00 00 01 00 00 00 00 00 00 00 03 61 62 63 ");
 
     ReportMessage begin;
     begin.kind = ReportMessageKind::TestBegin;
     begin.sceneCount = -2;
     begin.testFullName = "";
     begin.testTimeLimit = 5.0f;
-    EXPECT_EQ(Hex(Encode(begin)), "03 FF FF FF FE 00 00 00 00 00 00 00 00 00 00 00 00 40 A0 00 00 ");
+    EXPECT_EQ(ReportHex(EncodeReport(begin)), "03 FF FF FF FE 00 00 00 00 00 00 00 00 00 00 00 00 40 A0 00 00 ");
 
     // Header-only kinds ignore the test fields; a TestEnd without a result is the null error.
     for (const ReportMessageKind kind : {ReportMessageKind::RunBegin, ReportMessageKind::RunEnd, ReportMessageKind::SceneListDone})
@@ -54,11 +54,11 @@ TEST_F(ReportCodecWorld, HeaderAndNumbersAreBigEndian)
         ReportMessage m;
         m.kind = kind;
         m.testFullName = "ignored";
-        EXPECT_EQ(Encode(m).size(), 13u);
+        EXPECT_EQ(EncodeReport(m).size(), 13u);
     }
     ReportMessage end;
     end.kind = ReportMessageKind::TestEnd;
-    EXPECT_THROW(Encode(end), OrvanEngine::NullReferenceException);
+    EXPECT_THROW(EncodeReport(end), OrvanEngine::NullReferenceException);
     NetworkOrderWriter noStream(nullptr);
     int32_t n = 1;
     EXPECT_THROW(noStream.Serialize(n), OrvanEngine::NullReferenceException);
@@ -85,7 +85,7 @@ TEST_F(ReportCodecWorld, TestEndRoundTripsEveryField)
     m.result->stackTrace = std::string(100000, 's');
     m.result->skipped = true;
 
-    std::istringstream in(Encode(m), std::ios::binary);
+    std::istringstream in(EncodeReport(m), std::ios::binary);
     const ReportMessage back = ReportMessageCodec::ReadFrom(in);
     EXPECT_EQ(back.kind, m.kind);
     EXPECT_EQ(back.sceneCount, 3);
