@@ -1819,8 +1819,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // tables, the skills, perk and runestone settings assets, the three item
     // tables and the character and companion tables.
     EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 14);
-    // The text ones, the welcome text, the two language tables and the prototype text.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 15);
+    // The text ones, the welcome text, the two language tables, the prototype text
+    // and the build information.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 16);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1836,7 +1837,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(sm::SceneManager::get_sceneCount(), 2);
     const sm::Scene first = sm::SceneManager::GetActiveScene();
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
-    EXPECT_EQ(NamesOf(first.GetRootGameObjects()), (std::vector<std::string>{"App", "World", "Overlay", "Overlay Canvas"}));
+    // The app bootstrap's object is kept across scene loads, outside the scene; the
+    // loading view it shows is a root of the scene.
+    EXPECT_EQ(NamesOf(first.GetRootGameObjects()), (std::vector<std::string>{"World", "Overlay", "Overlay Canvas", "LoadingView"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

@@ -1,10 +1,13 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 
+#include "Game/Config/PerkSettings.h"
+
 #include <string>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/PerkSettings.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
@@ -172,6 +175,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(std::make_shared<GameModel>()));
     ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
     Deref(ServiceRegistry::get_Inventory()).Initialize();
+    // The perk and runestone settings before anything rolls a perk.
+    PerkSetup::Run();
     self->LogStep(4);
     co_yield nullptr;
 

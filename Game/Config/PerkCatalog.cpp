@@ -208,7 +208,10 @@ void PerkCatalog::BuildPools()
         items[c];
     characters[19];
     characters[20];
-    for (const auto& [type, d] : Deref(PerkTableSlot().get()))
+    // The definitions exist from the class's first use, empty until a table is read.
+    if (!PerkTableSlot())
+        PerkTableSlot() = std::make_shared<PerkTable>();
+    for (const auto& [type, d] : *PerkTableSlot())
     {
         for (int32_t c = 0; c < 3; ++c)
             if (d.InItemPool[c])

@@ -48,6 +48,8 @@ struct GameplaySetup : GameWorld
         data.AddPath("config/items3", 3);
         data.AddPath("config/characters", 4);
         data.AddPath("config/companions", 5);
+        data.AddText(6, "Perks", "");
+        data.AddPath("config/perks", 6);
         ASSERT_TRUE(data.Open("gameplaysetup"));
         bootstrap = GameObjectUtil::CreateChild<GameBootstrap>(nullptr);
     }
@@ -156,6 +158,8 @@ TEST_F(GameplaySetup, ABadTableCellEndsTheStepAndNothingIsPublished)
     broken.AddText(5, "Companions", "");
     for (int64_t i = 1; i <= 5; ++i)
         broken.AddPath(std::string("config/") + (i <= 3 ? "items" + std::to_string(i) : i == 4 ? "characters" : "companions"), i);
+    broken.AddText(6, "Perks", "");
+    broken.AddPath("config/perks", 6);
     ASSERT_TRUE(broken.Open("gameplaysetup-broken"));
     OrvanEngine::Enumerator routine = bootstrap->SetupServices(true);
     for (int i = 0; i < 5; ++i)
