@@ -909,6 +909,12 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
         return;
     if (!m_Recording && !t->staging)
         return m_Real->EndBufferWrite(t->real, bytesWritten);
+    // Never more than the block BeginBufferWrite handed out.
+    if (bytesWritten > t->stagingSize)
+    {
+        ErrorString("EndBufferWrite: more bytes written than BeginBufferWrite gave");
+        bytesWritten = t->stagingSize;
+    }
     if (bytesWritten)
     {
         WriteCommand(kGfxCmd_EndBufferWrite);

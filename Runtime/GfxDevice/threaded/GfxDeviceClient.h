@@ -297,8 +297,8 @@ public:
 private:
     void ResetMatrices();
     void CheckTargetSizes();
-    // Rule T and TR operations record even while the main thread owns the real
-    // device; calling them in that window is a caller error.
+    // Rule T and TR operations called while the main thread owns the real device
+    // are a caller error: reported, then run directly (safe on the owning thread).
     void CheckNotOwnedByMainThread(const char* operation) const;
     bool Threaded() const { return m_Threaded; }
     bool RecordsThreadedOrRecording() const { return m_Threaded || m_Recording; }

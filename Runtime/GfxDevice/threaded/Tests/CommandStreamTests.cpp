@@ -144,7 +144,12 @@ TEST(GfxCommandStream, AnEndBufferWriteOutsideTheBufferIsRefusedAndItsDataConsum
     p.client->EndBufferWrite(vb, 20);
     w = static_cast<uint8_t*>(p.client->BeginBufferWrite(vb, 0, 10));
     std::memset(w, 9, 10);
-    p.client->EndBufferWrite(vb, 10);
+    {
+        // Claiming more than the staging block sends only the block.
+        LogCapture claim;
+        p.client->EndBufferWrite(vb, 4000);
+        EXPECT_TRUE(claim.ExpectMessages({"EndBufferWrite: more bytes written than BeginBufferWrite gave"}));
+    }
     p.client->SetStateValue(6);
     p.client->Submit();
     LogCapture log;
