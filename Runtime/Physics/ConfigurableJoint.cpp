@@ -392,12 +392,19 @@ void ConfigurableJoint::Configure()
     };
     for (int axis = 0; axis < 3; ++axis)
         j.SetDrive(axis, drive(m_Drives[axis]));
+    // The mode not chosen is cleared: a mode switched at run time must not keep the other drives.
+    const physkit::JointDriveParams none;
     if (m_RotationDriveMode != 0)
+    {
         j.SetDrive(5, drive(m_Drives[5]));
+        j.SetDrive(4, none);
+        j.SetDrive(3, none);
+    }
     else
     {
         j.SetDrive(4, drive(m_Drives[3]));
         j.SetDrive(3, drive(m_Drives[4]));
+        j.SetDrive(5, none);
     }
     j.SetDrivePosition(physkit::Pose(ToKit(m_TargetPosition), physkit::Quat(m_TargetRotation.x, m_TargetRotation.y, m_TargetRotation.z, m_TargetRotation.w)));
     j.SetDriveVelocity(ToKit(m_TargetVelocity), ToKit(m_TargetAngularVelocity));

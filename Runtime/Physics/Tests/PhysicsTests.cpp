@@ -767,6 +767,32 @@ TEST_F(PhysicsWorld, AnAngularDriveTurnsTheBodyToItsTargetAndAnchorsConfigureThe
     Object::DestroyImmediate(other);
 }
 
+TEST_F(PhysicsWorld, SwitchingTheRotationDriveModeLeavesTheSlerpDriveBehind)
+{
+    Ref<GameObject> go = Make("Wheel", Vector3(0, 0, 0));
+    Add<SphereCollider>(go);
+    ::Rigidbody& body = NativeOf<::Rigidbody>(Add<Rigidbody>(go));
+    body.SetUseGravity(false);
+    ::ConfigurableJoint& joint = NativeOf<::ConfigurableJoint>(Add<OrvanEngine::ConfigurableJoint>(go));
+    for (int axis = 0; axis < 3; ++axis)
+        joint.SetMotion(axis, 0);
+    JointDriveSettings slerp;
+    slerp.positionSpring = 40;
+    slerp.positionDamper = 4;
+    joint.m_TargetRotation = Quaternionf(std::sin(0.5f), 0, 0, std::cos(0.5f));
+    joint.m_RotationDriveMode = 1;
+    joint.SetDrive(5, slerp);
+    Step(200);
+    EXPECT_NEAR(2 * std::acos(std::min(1.0f, std::fabs(body.GetRotation().w))), 1.0f, 0.05f) << "the slerp drive turns it";
+    // Back to twist and swing, with no drive there: the old target's slerp pull is gone.
+    joint.m_RotationDriveMode = 0;
+    joint.m_TargetRotation = Quaternionf(0, 0, 0, 1);
+    joint.SetDrive(3, JointDriveSettings());
+    Step(200);
+    EXPECT_NEAR(2 * std::acos(std::min(1.0f, std::fabs(body.GetRotation().w))), 1.0f, 0.05f) << "nothing drives it back";
+    Object::DestroyImmediate(go);
+}
+
 TEST_F(PhysicsWorld, ProjectionPullsADriftedBodyBackWithinItsTolerance)
 {
     float drift[2] = {};
