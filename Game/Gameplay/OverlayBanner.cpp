@@ -1,5 +1,7 @@
 #include "Game/Gameplay/OverlayBanner.h"
 
+#include "Game/Generic/CanvasLabel.h"
+
 #include <cmath>
 #include <vector>
 
@@ -20,31 +22,6 @@
 namespace Game
 {
 using namespace OrvanEngine;
-
-namespace
-{
-Ref<GameObject> NewCanvasChild(const char* name, const Ref<GameObject>& canvas)
-{
-    Ref<GameObject> go = New<GameObject>(name);
-    go->AddComponent(TypeOf<RectTransform>());
-    go->get_transform()->SetParent(canvas->get_transform(), false);
-    return go;
-}
-
-// Quads of four vertices each, drawn as two triangles.
-Ref<Array<int32_t>> QuadTriangles(int32_t quads)
-{
-    Ref<Array<int32_t>> t = New<Array<int32_t>>(quads * 6);
-    for (int32_t q = 0; q < quads; ++q)
-    {
-        const int32_t b = q * 4;
-        const int32_t corners[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
-        for (int32_t k = 0; k < 6; ++k)
-            (*t)[q * 6 + k] = corners[k];
-    }
-    return t;
-}
-} // namespace
 
 void OverlayBanner::Start()
 {
@@ -76,54 +53,10 @@ void OverlayBanner::Start()
     else
         Debug::LogError("OverlayBanner: no texture at Textures/Checker");
 
-    Ref<Font> font = Resources::GetBuiltinResource<Font>("Arial.ttf");
-    if (!font)
-    {
-        Debug::LogError("OverlayBanner: no built-in font");
+    CanvasLabelLine line;
+    if (!AddCanvasLabel(canvasObject, "Label", kText, fontSize, textCorner, centre, material, "OverlayBanner", line))
         return;
-    }
-    TextGenerationSettings settings;
-    settings.font = font;
-    settings.fontSize = fontSize;
-    settings.color = Color(1, 1, 1, 1);
-    settings.textAnchor = 0;   // upper left
-    settings.pivot = Vector2(0, 1);
-    settings.generationExtents = Vector2(float(Screen::get_width()), float(fontSize * 2));
-    settings.horizontalOverflow = 1;
-    settings.verticalOverflow = 1;
-    TextGenerator generator;
-    if (!generator.Populate(String::New(kText), settings))
-    {
-        Debug::LogError("OverlayBanner: the text did not lay out");
-        return;
-    }
-    // The generator's origin is the box's top left, here the text corner.
-    const Vector3 offset(textCorner.x - centre.x, textCorner.y - centre.y, 0);
-    Ref<List<UIVertex>> verts = generator.get_verts();
-    Ref<List<Vector3>> positions = New<List<Vector3>>(), normals = New<List<Vector3>>();
-    Ref<List<Color32>> colors = New<List<Color32>>();
-    Ref<List<Vector2>> uv0 = New<List<Vector2>>(), uv1 = New<List<Vector2>>();
-    Ref<List<Vector4>> tangents = New<List<Vector4>>();
-    CanvasRenderer::SplitUIVertexChannels(verts, positions, colors, uv0, uv1, normals, tangents);
-    for (Vector3& p : *positions)
-        p = p + offset;
-    Ref<Mesh> textMesh = New<Mesh>();
-    textMesh->SetVertices(positions);
-    textMesh->SetColors(colors);
-    textMesh->SetUVs(0, uv0);
-    textMesh->set_triangles(QuadTriangles(positions->Count() / 4));
-    Ref<CanvasRenderer> label = NewCanvasChild("Label", canvasObject)->AddComponent<CanvasRenderer>();
-    Ref<Material> fontMaterial = font->get_material().As<Material>();
-    label->SetMesh(textMesh);
-    label->SetMaterial(material, fontMaterial ? fontMaterial->get_mainTexture() : Ref<Texture>());
-
-    std::vector<float> pens;
-    Ref<List<UICharInfo>> characters = generator.get_characters();
-    const int32_t visible = static_cast<int32_t>(std::char_traits<char>::length(kText));
-    for (int32_t i = 0; i < characters->Count() && i < visible; ++i)
-        pens.push_back((*characters)[i].cursorPos.x + textCorner.x);
-    const float lineTop = characters->Count() > 0 ? (*characters)[0].cursorPos.y + textCorner.y : textCorner.y;
-    Debug::Log(PenText(lineTop, pens));
+    Debug::Log(PenText(line.lineTop, line.pens));
 }
 
 std::string OverlayBanner::PenText(float lineTop, const std::vector<float>& pens)

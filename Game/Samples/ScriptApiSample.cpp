@@ -1,5 +1,7 @@
 #include "Game/Samples/ScriptApiSample.h"
 
+#include "Game/Generic/CanvasLabel.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -24,20 +26,6 @@ using namespace OrvanEngine;
 
 namespace
 {
-// Four vertices a quad, two triangles.
-Ref<Array<int32_t>> SampleQuadTriangles(int32_t quads)
-{
-    Ref<Array<int32_t>> t = New<Array<int32_t>>(quads * 6);
-    for (int32_t q = 0; q < quads; ++q)
-    {
-        const int32_t b = q * 4;
-        const int32_t corners[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
-        for (int32_t k = 0; k < 6; ++k)
-            (*t)[q * 6 + k] = corners[k];
-    }
-    return t;
-}
-
 // A cube of six faces of four vertices, each face wound clockwise seen from outside.
 Ref<Mesh> BuildCube(float h)
 {
@@ -68,17 +56,10 @@ Ref<Mesh> BuildCube(float h)
     mesh->set_normals(normals);
     mesh->set_uv(uv);
     mesh->set_colors32(colors);
-    mesh->set_triangles(SampleQuadTriangles(6));
+    mesh->set_triangles(QuadTriangles(6));
     return mesh;
 }
 
-Ref<GameObject> NewSampleCanvasChild(const char* name, const Ref<GameObject>& canvas)
-{
-    Ref<GameObject> go = New<GameObject>(name);
-    go->AddComponent(TypeOf<RectTransform>());
-    go->get_transform()->SetParent(canvas->get_transform(), false);
-    return go;
-}
 } // namespace
 
 void ScriptApiSample::Start()
@@ -123,66 +104,24 @@ void ScriptApiSample::Start()
     texture->set_filterMode(FilterMode::Point);
     texture->set_wrapMode(TextureWrapMode::Clamp);
     texture->Apply(false, false);
-    Ref<CanvasRenderer> image = NewSampleCanvasChild("Sample Image", canvasObject)->AddComponent<CanvasRenderer>();
+    Ref<CanvasRenderer> image = NewCanvasChild("Sample Image", canvasObject)->AddComponent<CanvasRenderer>();
     const float x0 = imageCorner.x - centre.x, y0 = imageCorner.y - centre.y, x1 = x0 + imageSize, y1 = y0 + imageSize;
     Ref<Mesh> quad = New<Mesh>();
     quad->set_vertices(Array<Vector3>::From({Vector3(x0, y0, 0), Vector3(x0, y1, 0), Vector3(x1, y1, 0), Vector3(x1, y0, 0)}));
     quad->set_uv(Array<Vector2>::From({Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)}));
     const Color32 white(255, 255, 255, 255);
     quad->set_colors32(Array<Color32>::From({white, white, white, white}));
-    quad->set_triangles(SampleQuadTriangles(1));
+    quad->set_triangles(QuadTriangles(1));
     image->SetMesh(quad);
     image->SetMaterial(canvasMaterial, texture);
 
     // The label, its top left at the cube's centre on the screen.
     const Vector3 screenPoint = camera->WorldToScreenPoint(cubeCentre);
-    Ref<Font> font = Resources::GetBuiltinResource<Font>("Arial.ttf");
-    if (!font)
-    {
-        Debug::LogError("ScriptApiSample: no built-in font");
-        return;
-    }
-    TextGenerationSettings settings;
-    settings.font = font;
-    settings.fontSize = fontSize;
-    settings.color = Color(1, 1, 1, 1);
-    settings.textAnchor = 0;   // upper left
-    settings.pivot = Vector2(0, 1);
-    settings.generationExtents = Vector2(float(Screen::get_width()), float(fontSize * 2));
-    settings.horizontalOverflow = 1;
-    settings.verticalOverflow = 1;
-    TextGenerator generator;
-    if (!generator.Populate(String::New(kLabel), settings))
-    {
-        Debug::LogError("ScriptApiSample: the label did not lay out");
-        return;
-    }
     const Vector2 labelCorner(std::round(screenPoint.x), std::round(screenPoint.y));
-    const Vector3 offset(labelCorner.x - centre.x, labelCorner.y - centre.y, 0);
-    Ref<List<Vector3>> positions = New<List<Vector3>>(), normals = New<List<Vector3>>();
-    Ref<List<Color32>> colors = New<List<Color32>>();
-    Ref<List<Vector2>> uv0 = New<List<Vector2>>(), uv1 = New<List<Vector2>>();
-    Ref<List<Vector4>> tangents = New<List<Vector4>>();
-    CanvasRenderer::SplitUIVertexChannels(generator.get_verts(), positions, colors, uv0, uv1, normals, tangents);
-    for (Vector3& p : *positions)
-        p = p + offset;
-    Ref<Mesh> textMesh = New<Mesh>();
-    textMesh->SetVertices(positions);
-    textMesh->SetColors(colors);
-    textMesh->SetUVs(0, uv0);
-    textMesh->set_triangles(SampleQuadTriangles(positions->Count() / 4));
-    Ref<CanvasRenderer> label = NewSampleCanvasChild("Sample Label", canvasObject)->AddComponent<CanvasRenderer>();
-    Ref<Material> fontMaterial = font->get_material().As<Material>();
-    label->SetMesh(textMesh);
-    label->SetMaterial(canvasMaterial, fontMaterial ? fontMaterial->get_mainTexture() : Ref<Texture>());
-
-    std::vector<float> pens;
-    Ref<List<UICharInfo>> characters = generator.get_characters();
-    const int32_t visible = static_cast<int32_t>(std::char_traits<char>::length(kLabel));
-    for (int32_t i = 0; i < characters->Count() && i < visible; ++i)
-        pens.push_back((*characters)[i].cursorPos.x + labelCorner.x);
-    const float lineTop = characters->Count() > 0 ? (*characters)[0].cursorPos.y + labelCorner.y : labelCorner.y;
-    Debug::Log(ReportText(screenPoint, lineTop, pens));
+    CanvasLabelLine line;
+    if (!AddCanvasLabel(canvasObject, "Sample Label", kLabel, fontSize, labelCorner, centre, canvasMaterial, "ScriptApiSample", line))
+        return;
+    Debug::Log(ReportText(screenPoint, line.lineTop, line.pens));
 }
 
 std::string ScriptApiSample::ReportText(Vector3 screenPoint, float lineTop, const std::vector<float>& pens)
