@@ -79,6 +79,8 @@ protected:
 };
 
 using GameCenterUnavailable = GameCenter;
+// The records alone, on the same classes and bindings (run by itself, a case has no other set-up).
+using GameCenterRecords = GameCenter;
 } // namespace
 
 TEST_F(GameCenterUnavailable, AnswersAsADeviceWithoutTheService)
@@ -722,7 +724,7 @@ TEST_F(GameCenter, AnOutOfRangeFriendImageIsLoggedAndChangesNothing)
     EXPECT_TRUE(kept->get_isFriend());
 }
 
-TEST(GameCenterRecords, MarshalledRecordsConvertFieldByField)
+TEST_F(GameCenterRecords, MarshalledRecordsConvertFieldByField)
 {
     // Scores: the low word is unsigned whatever its sign bit says.
     const struct
@@ -769,7 +771,7 @@ TEST(GameCenterRecords, MarshalledRecordsConvertFieldByField)
     EXPECT_EQ((*list)[0].Get(), first.Get());
 }
 
-TEST(GameCenterRecords, NewRecordsHoldTheirDefaults)
+TEST_F(GameCenterRecords, NewRecordsHoldTheirDefaults)
 {
     Ref<SocialPlatforms::Leaderboard> board = New<SocialPlatforms::Leaderboard>();
     EXPECT_EQ(board->get_range().from, 1);
