@@ -1,0 +1,40 @@
+#pragma once
+// The headless world of the drawing side's tests: the script API's world with the
+// engine's real canvas, text, mesh and material bindings, and a fixed-step frame.
+#include <string>
+#include <vector>
+
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::UI::test
+{
+using scripttest::ScriptLogCapture;
+
+// The screen the tests' device reports; reset for each test.
+struct TestScreen
+{
+    int32_t width = 1136;
+    int32_t height = 640;
+    float dpi = 0.0f;
+    static TestScreen& Get();
+};
+
+struct GraphicsWorld : scripttest::ScriptWorld
+{
+    void SetUp() override;
+    void TearDown() override;
+
+    // A root object with a rect transform, destroyed at the end of the test.
+    Ref<GameObject> Root(const char* name);
+    // A child with a rect transform.
+    static Ref<GameObject> Child(const char* name, const Ref<GameObject>& parent);
+
+    std::vector<Ref<GameObject>> made;
+};
+
+// The messages of the records that contain `part`.
+std::vector<std::string> MessagesWith(const ScriptLogCapture& log, const std::string& part);
+} // namespace OrvanEngine::UI::test

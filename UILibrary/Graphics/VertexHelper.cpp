@@ -1,0 +1,200 @@
+#include "UILibrary/Graphics/VertexHelper.h"
+
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Mesh.h"
+#include "UILibrary/Graphics/ObjectPool.h"
+
+namespace OrvanEngine::UI
+{
+const Vector3 VertexHelper::s_DefaultNormal{0.0f, 0.0f, -1.0f};
+const Vector4 VertexHelper::s_DefaultTangent{1.0f, 0.0f, 0.0f, -1.0f};
+
+VertexHelper::VertexHelper()
+    : m_Positions(ListPool<Vector3>::Get()), m_Colors(ListPool<Color32>::Get()), m_Uv0S(ListPool<Vector2>::Get()),
+      m_Uv1S(ListPool<Vector2>::Get()), m_Normals(ListPool<Vector3>::Get()), m_Tangents(ListPool<Vector4>::Get()),
+      m_Indices(ListPool<int32_t>::Get())
+{
+}
+
+VertexHelper::VertexHelper(const Ref<Mesh>& mesh) : VertexHelper()
+{
+    for (const Vector3& v : *mesh->get_vertices())
+        m_Positions->Add(v);
+    for (const Color32& c : *mesh->get_colors32())
+        m_Colors->Add(c);
+    for (const Vector2& v : *mesh->get_uv())
+        m_Uv0S->Add(v);
+    for (const Vector2& v : *mesh->get_uv2())
+        m_Uv1S->Add(v);
+    for (const Vector3& v : *mesh->get_normals())
+        m_Normals->Add(v);
+    for (const Vector4& v : *mesh->get_tangents())
+        m_Tangents->Add(v);
+    for (int32_t i : *mesh->GetIndices(0))
+        m_Indices->Add(i);
+}
+
+VertexHelper::~VertexHelper()
+{
+    if (!m_Positions.IsNullReference())
+        Dispose();
+}
+
+void VertexHelper::CheckLive() const
+{
+    if (m_Positions.IsNullReference())
+        RaiseInvalidOperationException("The vertex helper was disposed.");
+}
+
+void VertexHelper::Dispose()
+{
+    CheckLive();
+    ListPool<Vector3>::Release(m_Positions);
+    ListPool<Color32>::Release(m_Colors);
+    ListPool<Vector2>::Release(m_Uv0S);
+    ListPool<Vector2>::Release(m_Uv1S);
+    ListPool<Vector3>::Release(m_Normals);
+    ListPool<Vector4>::Release(m_Tangents);
+    ListPool<int32_t>::Release(m_Indices);
+    m_Positions = nullptr;
+    m_Colors = nullptr;
+    m_Uv0S = nullptr;
+    m_Uv1S = nullptr;
+    m_Normals = nullptr;
+    m_Tangents = nullptr;
+    m_Indices = nullptr;
+}
+
+void VertexHelper::Clear()
+{
+    CheckLive();
+    m_Positions->Clear();
+    m_Colors->Clear();
+    m_Uv0S->Clear();
+    m_Uv1S->Clear();
+    m_Normals->Clear();
+    m_Tangents->Clear();
+    m_Indices->Clear();
+}
+
+int32_t VertexHelper::currentVertCount() const
+{
+    CheckLive();
+    return m_Positions->Count();
+}
+
+int32_t VertexHelper::currentIndexCount() const
+{
+    CheckLive();
+    return m_Indices->Count();
+}
+
+void VertexHelper::PopulateUIVertex(UIVertex& vertex, int32_t i) const
+{
+    CheckLive();
+    // The first channel's check raises before anything is written.
+    const Vector3 position = (*m_Positions)[i];
+    vertex.position = position;
+    vertex.color = (*m_Colors)[i];
+    vertex.uv0 = (*m_Uv0S)[i];
+    vertex.uv1 = (*m_Uv1S)[i];
+    vertex.normal = (*m_Normals)[i];
+    vertex.tangent = (*m_Tangents)[i];
+}
+
+void VertexHelper::SetUIVertex(const UIVertex& vertex, int32_t i)
+{
+    CheckLive();
+    (*m_Positions)[i] = vertex.position;
+    (*m_Colors)[i] = vertex.color;
+    (*m_Uv0S)[i] = vertex.uv0;
+    (*m_Uv1S)[i] = vertex.uv1;
+    (*m_Normals)[i] = vertex.normal;
+    (*m_Tangents)[i] = vertex.tangent;
+}
+
+void VertexHelper::FillMesh(const Ref<Mesh>& mesh)
+{
+    CheckLive();
+    mesh->Clear();
+    if (m_Positions->Count() >= kMaxVertices)
+        RaiseArgumentException("Mesh can not have more than 65000 vertices");
+    mesh->SetVertices(m_Positions);
+    mesh->SetColors(m_Colors);
+    mesh->SetUVs(0, m_Uv0S);
+    mesh->SetUVs(1, m_Uv1S);
+    mesh->SetNormals(m_Normals);
+    mesh->SetTangents(m_Tangents);
+    Ref<Array<int32_t>> triangles = New<Array<int32_t>>(m_Indices->Count());
+    for (int32_t i = 0; i < m_Indices->Count(); ++i)
+        (*triangles)[i] = (*m_Indices)[i];
+    mesh->SetTriangles(triangles, 0);
+    mesh->RecalculateBounds();
+}
+
+void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
+{
+    CheckLive();
+    m_Positions->Add(position);
+    m_Colors->Add(color);
+    m_Uv0S->Add(uv0);
+    m_Uv1S->Add(uv1);
+    m_Normals->Add(normal);
+    m_Tangents->Add(tangent);
+}
+
+void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0)
+{
+    AddVert(position, color, uv0, Vector2(0.0f, 0.0f), s_DefaultNormal, s_DefaultTangent);
+}
+
+void VertexHelper::AddVert(const UIVertex& v) { AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent); }
+
+void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
+{
+    CheckLive();
+    m_Indices->Add(idx0);
+    m_Indices->Add(idx1);
+    m_Indices->Add(idx2);
+}
+
+void VertexHelper::AddUIVertexQuad(const UIVertex* verts, int32_t count)
+{
+    const int32_t startIndex = currentVertCount();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (i >= count)
+            RaiseOutOfRangeException("Index was outside the bounds of the array.");
+        AddVert(verts[i]);
+    }
+    AddTriangle(startIndex, startIndex + 1, startIndex + 2);
+    AddTriangle(startIndex + 2, startIndex + 3, startIndex);
+}
+
+void VertexHelper::AddUIVertexStream(const Ref<List<UIVertex>>& verts, const Ref<List<int32_t>>& indices)
+{
+    CheckLive();
+    if (!verts.IsNullReference())
+        CanvasRenderer::SplitUIVertexChannels(verts, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents);
+    if (!indices.IsNullReference())
+        for (int32_t i : *indices)
+            m_Indices->Add(i);
+}
+
+void VertexHelper::AddUIVertexTriangleStream(const Ref<List<UIVertex>>& verts)
+{
+    CheckLive();
+    if (verts.IsNullReference())
+        return;
+    CanvasRenderer::SplitUIVertexStreams(verts, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents, m_Indices);
+}
+
+void VertexHelper::GetUIVertexStream(const Ref<List<UIVertex>>& stream) const
+{
+    CheckLive();
+    if (stream.IsNullReference())
+        return;
+    CanvasRenderer::CreateUIVertexStream(stream, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents, m_Indices);
+}
+} // namespace OrvanEngine::UI

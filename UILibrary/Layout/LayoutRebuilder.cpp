@@ -1,0 +1,194 @@
+#include "UILibrary/Layout/LayoutRebuilder.h"
+
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Graphics/ObjectPool.h"
+#include "UILibrary/Layout/LayoutInterfaces.h"
+
+namespace OrvanEngine::UI
+{
+namespace
+{
+UiObjectPool<LayoutRebuilder>& Rebuilders()
+{
+    static UiObjectPool<LayoutRebuilder>* const s_Rebuilders =
+        new UiObjectPool<LayoutRebuilder>(nullptr, [](const Ref<LayoutRebuilder>& r) { r->Clear(); });
+    return *s_Rebuilders;
+}
+
+// The script components of the object that implement I and are active and enabled.
+template <class I>
+void EnabledOfType(const Ref<Component>& owner, List<Ref<MonoBehaviour>>& out, const Ref<List<Ref<MonoBehaviour>>>& list)
+{
+    owner->GetComponents<MonoBehaviour>(list);
+    out.Clear();
+    for (const Ref<MonoBehaviour>& c : *list)
+        if (dynamic_cast<I*>(c.Get()) && c->get_isActiveAndEnabled())
+            out.Add(c);
+}
+
+template <class I>
+bool HasEnabled(const Ref<RectTransform>& rect)
+{
+    if (!rect)
+        return false;
+    PooledList<Ref<MonoBehaviour>> list;
+    rect->GetComponents<MonoBehaviour>(list.get());
+    for (const Ref<MonoBehaviour>& c : *list)
+        if (dynamic_cast<I*>(c.Get()) && c->get_isActiveAndEnabled())
+            return true;
+    return false;
+}
+
+Ref<RectTransform> ParentRect(const Ref<RectTransform>& rect)
+{
+    const Ref<Transform> parent = rect->get_parent();
+    return parent.As<RectTransform>();
+}
+} // namespace
+
+void LayoutRebuilder::Initialize(const Ref<RectTransform>& controller)
+{
+    m_ToRebuild = controller;
+    m_CachedHashCode = controller ? controller->GetInstanceID() : 0;
+}
+
+void LayoutRebuilder::Clear()
+{
+    m_ToRebuild = nullptr;
+    m_CachedHashCode = 0;
+}
+
+bool LayoutRebuilder::ElementEquals(const ICanvasElement& other) const
+{
+    const auto* r = dynamic_cast<const LayoutRebuilder*>(&other);
+    return r && r->GetHashCode() == GetHashCode();
+}
+
+std::string LayoutRebuilder::ToString() const
+{
+    return "(Layout Rebuilder for) " + (m_ToRebuild ? m_ToRebuild->get_name()->ToUTF8() : std::string("Null"));
+}
+
+void LayoutRebuilder::MarkLayoutForRebuild(const Ref<RectTransform>& rect)
+{
+    if (!rect)
+        return;
+    Ref<RectTransform> layoutRoot = rect;
+    while (true)
+    {
+        const Ref<RectTransform> parent = ParentRect(layoutRoot);
+        if (!HasEnabled<ILayoutGroup>(parent))
+            break;
+        layoutRoot = parent;
+    }
+    // A rectangle nobody lays out matters to no one.
+    if (layoutRoot == rect && !HasEnabled<ILayoutController>(rect))
+        return;
+    MarkLayoutRootForRebuild(layoutRoot);
+}
+
+void LayoutRebuilder::MarkLayoutRootForRebuild(const Ref<RectTransform>& controller)
+{
+    if (!controller)
+        return;
+    const Ref<LayoutRebuilder> rebuilder = Rebuilders().Get();
+    rebuilder->Initialize(controller);
+    if (!CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(rebuilder.Get()))
+        Rebuilders().Release(rebuilder);
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(const Ref<RectTransform>& layoutRoot)
+{
+    const Ref<LayoutRebuilder> rebuilder = Rebuilders().Get();
+    rebuilder->Initialize(layoutRoot);
+    rebuilder->Rebuild(CanvasUpdate::Layout);
+    Rebuilders().Release(rebuilder);
+}
+
+void LayoutRebuilder::LayoutComplete() { Rebuilders().Release(RefTo(this)); }
+
+void LayoutRebuilder::Rebuild(CanvasUpdate executing)
+{
+    if (executing != CanvasUpdate::Layout)
+        return;
+    // Held for the passes: a component's work may give this rebuilder back.
+    const Ref<RectTransform> root = m_ToRebuild;
+    PerformLayoutCalculation(root, true);
+    PerformLayoutControl(root, true);
+    PerformLayoutCalculation(root, false);
+    PerformLayoutControl(root, false);
+}
+
+void LayoutRebuilder::PerformLayoutCalculation(const Ref<RectTransform>& rect, bool horizontal)
+{
+    if (!rect)
+        return;
+    PooledList<Ref<MonoBehaviour>> scratch, components;
+    EnabledOfType<ILayoutElement>(rect, *components, scratch.get());
+    if (components->Count() == 0)
+        return;
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
+        PerformLayoutCalculation(rect->GetChild(i).As<RectTransform>(), horizontal);
+    for (const Ref<MonoBehaviour>& c : *components)
+    {
+        auto* element = dynamic_cast<ILayoutElement*>(c.Get());
+        if (horizontal)
+            element->CalculateLayoutInputHorizontal();
+        else
+            element->CalculateLayoutInputVertical();
+    }
+}
+
+void LayoutRebuilder::PerformLayoutControl(const Ref<RectTransform>& rect, bool horizontal)
+{
+    if (!rect)
+        return;
+    PooledList<Ref<MonoBehaviour>> scratch, components;
+    EnabledOfType<ILayoutController>(rect, *components, scratch.get());
+    if (components->Count() == 0)
+        return;
+    auto run = [horizontal](ILayoutController* controller) {
+        if (horizontal)
+            controller->SetLayoutHorizontal();
+        else
+            controller->SetLayoutVertical();
+    };
+    // Self controllers size the rectangle before a group places children inside it.
+    for (const Ref<MonoBehaviour>& c : *components)
+        if (auto* self = dynamic_cast<ILayoutSelfController*>(c.Get()))
+            run(self);
+    for (const Ref<MonoBehaviour>& c : *components)
+        if (!dynamic_cast<ILayoutSelfController*>(c.Get()))
+            run(dynamic_cast<ILayoutController*>(c.Get()));
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
+        PerformLayoutControl(rect->GetChild(i).As<RectTransform>(), horizontal);
+}
+
+void LayoutRebuilder::EnsureSubscribed()
+{
+    static bool subscribed = false;
+    if (subscribed)
+        return;
+    subscribed = true;
+    RectTransform::add_reapplyDrivenProperties(RectTransform::ReapplyDrivenProperties(&LayoutRebuilder::ReapplyDrivenProperties));
+}
+
+namespace
+{
+class RebuilderSeam final : public ILayoutRebuilder
+{
+public:
+    void MarkLayoutForRebuild(const Ref<RectTransform>& rect) override { LayoutRebuilder::MarkLayoutForRebuild(rect); }
+    void ForceRebuildLayoutImmediate(const Ref<RectTransform>& layoutRoot) override { LayoutRebuilder::ForceRebuildLayoutImmediate(layoutRoot); }
+};
+} // namespace
+
+ILayoutRebuilder& LayoutRebuilder::Seam()
+{
+    static RebuilderSeam seam;
+    return seam;
+}
+} // namespace OrvanEngine::UI
