@@ -248,6 +248,12 @@ void StreamRingBuffer::EndWrite()
         WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);
 }
 
+void StreamRingBuffer::WakeReader()
+{
+    if (m_Mode == kModeThreaded)
+        WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);
+}
+
 void StreamRingBuffer::WriteChunked(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
 {
     if (m_Mode == kModeThreaded && (chunkSize == 0 || chunkSize > GetChunkSize()))

@@ -51,6 +51,8 @@ public:
     // Ends the stream: a reader waiting for more than was written gets what is
     // there instead of waiting for ever.
     void EndWrite();
+    // Wakes a reader blocked waiting for data; publishes nothing. Any thread may call it.
+    void WakeReader();
 
     // Reader side. ReserveRead returns null when the stream ended short of the request.
     const void* ReserveRead(uint32_t size, uint32_t alignment = 4);

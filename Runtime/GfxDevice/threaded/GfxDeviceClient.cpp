@@ -1,8 +1,12 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
@@ -42,7 +46,8 @@ void RecordingContext::ClearFlags()
 
 // ---------------------------------------------------------------- creation
 
-GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags) : m_Flags(flags), m_Threaded(threaded), m_Recording(threaded)
+GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
+    : m_Flags(flags), m_Threaded(threaded), m_Recording(threaded), m_RecordingThread(std::this_thread::get_id())
 {
     m_IsThreadable = true;
     m_ActiveCubeFace = -1;
@@ -51,6 +56,14 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags) : m_Flags(flags)
     {
         m_Contexts[0].stream->Create(StreamRingBuffer::kModeThreaded, kRingSize);
         m_Contexts[0].ClearFlags();
+        // Commands that submit nothing (state changes) can fill the ring: before the writer
+        // waits for space it publishes them, or the reader would wait for them in turn.
+        m_Contexts[0].stream->SetWriterNotification(
+            [](bool blocking, void* stream) {
+                if (blocking)
+                    static_cast<StreamRingBuffer*>(stream)->CommitWrite();
+            },
+            m_Contexts[0].stream);
     }
     m_Contexts[1].stream->Create(StreamRingBuffer::kModeGrowable, 0);
     m_Context = &m_Contexts[0];
@@ -224,7 +237,32 @@ void GfxDeviceClient::WriteBufferData(const void* data, size_t size, bool pointe
 
 void GfxDeviceClient::WriteStreamed(const void* data, size_t size)
 {
-    m_Stream->WriteChunked(data, static_cast<uint32_t>(size), 4, kStreamChunk);
+    // A streamed size word is 32-bit: a payload past it goes as several pieces, read the same way.
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    do
+    {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size - done, GfxDeviceWorker::kStreamedPiece));
+        m_Stream->WriteChunked(bytes + done, piece, 4, kStreamChunk);
+        done += piece;
+    } while (done < size);
+}
+
+size_t GfxDeviceClient::BlockLimit() const
+{
+    // The ring holds no block larger than itself; a list's growable stream has 32-bit positions.
+    return m_Stream->GetMode() == StreamRingBuffer::kModeThreaded ? m_Stream->GetBufferSize() : size_t(0x7FFFFFF0);
+}
+
+bool GfxDeviceClient::FitsOneBlock(size_t bytes, const char* operation) const
+{
+    if (ClientAlign4(bytes) <= BlockLimit())
+        return true;
+    char message[192];
+    std::snprintf(message, sizeof(message), "%s: %llu bytes are more than the graphics command stream takes as one block; the call is dropped", operation,
+                  static_cast<unsigned long long>(bytes));
+    ErrorString(message);
+    return false;
 }
 
 void GfxDeviceClient::WaitForWorker()
@@ -233,17 +271,42 @@ void GfxDeviceClient::WaitForWorker()
     m_Worker->WaitForSignal();
 }
 
+namespace
+{
+    void DefaultMisuseHandler(const char* message)
+    {
+        AssertString(message);
+        if (IsGfxClientMisuseFatal())
+        {
+            std::fprintf(stderr, "%s\n", message);
+            std::abort();
+        }
+    }
+    std::atomic<GfxClientMisuseHandler> s_MisuseHandler{&DefaultMisuseHandler};
+}
+
+bool IsGfxClientMisuseFatal()
+{
+#if !defined(NDEBUG) || defined(ORVAN_SANITIZER_BUILD)
+    return true;
+#else
+    return false;
+#endif
+}
+
+GfxClientMisuseHandler SetGfxClientMisuseHandler(GfxClientMisuseHandler handler)
+{
+    return s_MisuseHandler.exchange(handler ? handler : &DefaultMisuseHandler);
+}
+
 void GfxDeviceClient::CheckNotOwnedByMainThread(const char* operation) const
 {
     if (m_Threaded && m_OwnershipDepth > 0)
     {
-        // A caller error: the operation runs directly (this thread owns the device), and says so.
+        // The worker does not own the device in this window: the call runs directly
+        // on this thread, which does, once the handler lets the program go on.
         const std::string message = std::string(operation) + " called while the main thread owns the real graphics device";
-#ifdef NDEBUG
-        ErrorString(message.c_str());
-#else
-        AssertString(message.c_str());
-#endif
+        s_MisuseHandler.load()(message.c_str());
     }
 }
 
@@ -557,9 +620,12 @@ void GfxDeviceClient::SetTextures(ShaderStage stage, int count, const GfxTexture
 {
     if (!m_Recording)
         return m_Real->SetTextures(stage, count, textures);
+    const size_t bytes = sizeof(GfxTextureParam) * static_cast<size_t>(std::max(count, 0));
+    if (!FitsOneBlock(bytes, "SetTextures"))
+        return;
     WriteCommand(kGfxCmd_SetTextures);
     Put<int32_t>(stage), Put<int32_t>(count);
-    PutBytes(textures, sizeof(GfxTextureParam) * static_cast<size_t>(std::max(count, 0)));
+    PutBytes(textures, bytes);
 }
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int aniso, float mipBias, bool hasMipMap, int colorSpace,
@@ -582,8 +648,10 @@ void GfxDeviceClient::ApplyShaderProperties(const ShaderPropertySheet& sheet)
         return;
     if (!m_Recording)
         return m_Real->ApplyShaderProperties(sheet);
-    WriteCommand(kGfxCmd_ApplyShaderProperties);
     const size_t size = sheet.GetFlatSize();
+    if (!FitsOneBlock(size, "ApplyShaderProperties"))
+        return;
+    WriteCommand(kGfxCmd_ApplyShaderProperties);
     Put<uint64_t>(size);
     if (uint8_t* p = static_cast<uint8_t*>(m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(size)), 8)))
         sheet.WriteFlat(p);
@@ -605,16 +673,28 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const char* sourc
     if (!m_Threaded || IsRealGfxDeviceThreadOwner())
         return m_Real->CreateGpuProgram(programType, source, output);
     GpuProgram* result = nullptr;
-    GpuProgramRequest* request = m_Worker->QueueProgramRequest(programType, source, output, &result);
-    // Always through the live stream, also while a list is recorded.
-    StreamRingBuffer* stream = m_Stream;
-    m_Stream = m_Contexts[0].stream;
-    WriteCommand(kGfxCmd_CreateGpuProgram);
-    Submit();
-    m_Stream = stream;
+    WaitForProgramRequest(m_Worker->QueueProgramRequest(programType, source, output, &result));
+    return result;
+}
+
+void GfxDeviceClient::WaitForProgramRequest(GpuProgramRequest* request)
+{
+    if (std::this_thread::get_id() == m_RecordingThread)
+    {
+        // Always through the live stream, also while a list is recorded.
+        StreamRingBuffer* stream = m_Stream;
+        m_Stream = m_Contexts[0].stream;
+        WriteCommand(kGfxCmd_CreateGpuProgram);
+        Submit();
+        m_Stream = stream;
+    }
+    else
+    {
+        // The stream has one writer, the recording thread; another thread only wakes the worker.
+        m_Worker->WakeForRequests();
+    }
     request->done.WaitForSignal();
     delete request;
-    return result;
 }
 
 namespace
@@ -799,6 +879,8 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const Gp
             sizes[s] = params && params[s] && paramsBuffer ? MeasureParameterValues(*params[s], paramsBuffer[s]) : 0;
             total += 4 + ClientAlign4(sizes[s]);
         }
+    if (!FitsOneBlock(total, "SetShadersMainThread"))
+        return;
     uint8_t* p = WritePackedSized(kGfxCmd_SetShadersMainThread, total);
     if (!p)
         return;
@@ -831,6 +913,8 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
     if (!m_Threaded || IsRealGfxDeviceThreadOwner())
         return m_Real->DestroyGpuProgram(program);
+    if (std::this_thread::get_id() != m_RecordingThread)
+        return WaitForProgramRequest(m_Worker->QueueProgramDestruction(program));
     Reject();
     WriteCommand(kGfxCmd_DestroyGpuProgram);
     Put<void*>(program);
@@ -840,6 +924,8 @@ void GfxDeviceClient::UpdateConstantBuffer(int id, size_t size, const void* data
 {
     if (!m_Recording)
         return m_Real->UpdateConstantBuffer(id, size, data);
+    if (data && !FitsOneBlock(size, "UpdateConstantBuffer"))
+        return;
     WriteCommand(kGfxCmd_UpdateConstantBuffer);
     Put<int32_t>(id), Put<uint64_t>(size), Put(data != nullptr);
     if (data)
@@ -952,6 +1038,16 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
         rangeCount = std::max(rangeCount, 0);
         const size_t rangeBytes = sizeof(DrawBuffersRange) * static_cast<size_t>(rangeCount);
         const size_t total = 2 * sizeof(void*) + 8 + sizeof(ChannelAssignments) + streamCount * (sizeof(void*) + 4) + rangeBytes;
+        if (rangeCount > 1 && ClientAlign4(total) > BlockLimit())
+        {
+            // More ranges than the ring takes in one command: each half is a draw of its own.
+            const int half = rangeCount / 2;
+            DrawBuffers(indexBuffer, streams, streamCount, ranges, half, declaration, channels);
+            DrawBuffers(indexBuffer, streams, streamCount, ranges + half, rangeCount - half, declaration, channels);
+            return;
+        }
+        if (!FitsOneBlock(total, "DrawBuffers"))
+            return;
         if (uint8_t* p = WritePackedSized(kGfxCmd_DrawBuffers, total))
         {
             p = PackInto(p, static_cast<void*>(indexBuffer));
@@ -992,6 +1088,8 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
 {
     if (m_Threaded && m_OwnershipDepth == 0)
     {
+        if (!FitsOneBlock(sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)), "ScheduleGeometryJobs"))
+            return;
         WriteCommand(kGfxCmd_ScheduleGeometryJobs);
         Put<void*>(reinterpret_cast<void*>(function)), Put<int32_t>(count);
         PutBytes(jobs, sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)), 8);
@@ -1008,6 +1106,8 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, c
 {
     if (m_Threaded && m_OwnershipDepth == 0)
     {
+        if (!FitsOneBlock(sizeof(GeometryJobDescription) * static_cast<size_t>(std::max(count, 0)), "ScheduleDynamicVBOGeometryJobs"))
+            return;
         DynamicVBOChunkHandle handle;
         handle.id = DynamicVBO::TakeChunkId();
         handle.frame = 0x80000000u;
@@ -1032,9 +1132,9 @@ void GfxDeviceClient::SyncGeometryJobFence(uint32_t fenceId)
         return;
     const uint32_t slot = fenceId & 0x00FFFFFFu;
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_SyncGeometryJobFence), Put<uint32_t>(slot);
-    else
-        m_Real->CompleteGeometryJobSlot(slot);
+        return WriteCommand(kGfxCmd_SyncGeometryJobFence), Put<uint32_t>(slot);
+    CheckNotOwnedByMainThread("SyncGeometryJobFence");
+    m_Real->CompleteGeometryJobSlot(slot);
 }
 
 void GfxDeviceClient::WaitOnAllGeometryJobs()
@@ -1043,9 +1143,9 @@ void GfxDeviceClient::WaitOnAllGeometryJobs()
     if (!m_Real)
         return;
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_WaitOnAllGeometryJobs), Submit();
-    else
-        m_Real->WaitOnAllGeometryJobs();
+        return WriteCommand(kGfxCmd_WaitOnAllGeometryJobs), Submit();
+    CheckNotOwnedByMainThread("WaitOnAllGeometryJobs");
+    m_Real->WaitOnAllGeometryJobs();
 }
 
 void GfxDeviceClient::BeginDynamicBatch(const ChannelAssignments& assignments, uint32_t channelMask, size_t stride, VertexDeclaration* declaration,
@@ -1092,31 +1192,31 @@ void GfxDeviceClient::EndDynamicBatch(int transformType)
 void GfxDeviceClient::AddSetPassCall()
 {
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_AddSetPassCall);
-    else
-        m_Real->AddSetPassCall();
+        return WriteCommand(kGfxCmd_AddSetPassCall);
+    CheckNotOwnedByMainThread("AddSetPassCall");
+    m_Real->AddSetPassCall();
 }
 
 void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* object)
 {
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_ReleaseSharedMeshData), Put<void*>(object);
-    else
-        m_Real->ReleaseSharedMeshData(object);
+        return WriteCommand(kGfxCmd_ReleaseSharedMeshData), Put<void*>(object);
+    CheckNotOwnedByMainThread("ReleaseSharedMeshData");
+    m_Real->ReleaseSharedMeshData(object);
 }
 void GfxDeviceClient::ReleaseSharedTextureData(ThreadSharedObject* object)
 {
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_ReleaseSharedTextureData), Put<void*>(object);
-    else
-        m_Real->ReleaseSharedTextureData(object);
+        return WriteCommand(kGfxCmd_ReleaseSharedTextureData), Put<void*>(object);
+    CheckNotOwnedByMainThread("ReleaseSharedTextureData");
+    m_Real->ReleaseSharedTextureData(object);
 }
 void GfxDeviceClient::ReleaseThreadSharedObject(ThreadSharedObject* object)
 {
     if (m_Threaded && m_OwnershipDepth == 0)
-        WriteCommand(kGfxCmd_ReleaseThreadSharedObject), Put<void*>(object);
-    else
-        m_Real->ReleaseThreadSharedObject(object);
+        return WriteCommand(kGfxCmd_ReleaseThreadSharedObject), Put<void*>(object);
+    CheckNotOwnedByMainThread("ReleaseThreadSharedObject");
+    m_Real->ReleaseThreadSharedObject(object);
 }
 
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
@@ -1125,7 +1225,10 @@ GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
     if (m_Threaded && m_OwnershipDepth == 0)
         WriteCommand(kGfxCmd_CreateGPUSkinPoseBuffer), Put<void*>(b), Submit();
     else
+    {
+        CheckNotOwnedByMainThread("CreateGPUSkinPoseBuffer");
         b->real = m_Real->CreateGPUSkinPoseBuffer();
+    }
     return b;
 }
 
@@ -1138,6 +1241,7 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
         WriteCommand(kGfxCmd_DeleteGPUSkinPoseBuffer), Put<void*>(buffer), Submit();
         return;
     }
+    CheckNotOwnedByMainThread("DeleteGPUSkinPoseBuffer");
     auto* t = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     if (t->real)
         m_Real->DeleteGPUSkinPoseBuffer(t->real);
@@ -1156,6 +1260,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matr
         WriteBufferData(bones, sizeof(Matrix4x4f) * static_cast<size_t>(std::max(count, 0)), false);
         return;
     }
+    CheckNotOwnedByMainThread("UpdateSkinPoseBuffer");
     m_Real->UpdateSkinPoseBuffer(t->real, bones, count);
 }
 
@@ -1167,6 +1272,7 @@ void GfxDeviceClient::SkinOnGPU(const void* skinJob, VertexBuffer* destination, 
         WriteCommand(kGfxCmd_SkinOnGPU), Put(job), Put<void*>(destination), Put<void*>(pose), Submit();
         return;
     }
+    CheckNotOwnedByMainThread("SkinOnGPU");
     GPUSkinningJob real = job;
     real.source.buffer = GetRealVertexBuffer(job.source.buffer);
     real.boneWeights = GetRealVertexBuffer(job.boneWeights);
@@ -1585,7 +1691,10 @@ void GfxDeviceClient::ResetDynamicVBO(uint16_t frame)
     if (m_Threaded && m_OwnershipDepth == 0)
         WriteCommand(kGfxCmd_ResetDynamicVBO), Put<uint32_t>(frame), Submit();
     else
+    {
+        CheckNotOwnedByMainThread("ResetDynamicVBO");
         m_Real->ResetDynamicVBO(frame);
+    }
     if (DynamicVBO* vbo = GetDynamicVBOIfExists())
         vbo->NewFrame(frame);
 }
@@ -1864,6 +1973,8 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (!m_Recording)
         return m_Real->SetTextureName(texture, name);
+    if (!FitsOneBlock(name ? std::strlen(name) + 1 : 1, "SetTextureName"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_SetTextureName), Put<int32_t>(texture), PutName(name);
 }
@@ -1871,6 +1982,8 @@ void GfxDeviceClient::SetRenderSurfaceName(GfxRenderSurface* surface, const char
 {
     if (!m_Recording)
         return m_Real->SetRenderSurfaceName(RealSurface(surface), name);
+    if (!FitsOneBlock(name ? std::strlen(name) + 1 : 1, "SetRenderSurfaceName"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_SetRenderSurfaceName), Put<void*>(surface), PutName(name);
 }
@@ -1878,6 +1991,8 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     if (!m_Recording)
         return m_Real->SetBufferName(GetRealBuffer(buffer), name);
+    if (!FitsOneBlock(name ? std::strlen(name) + 1 : 1, "SetBufferName"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_SetBufferName), Put<void*>(buffer), PutName(name);
 }
@@ -1885,6 +2000,8 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (!m_Recording)
         return m_Real->SetGpuProgramName(program, name);
+    if (!FitsOneBlock(name ? std::strlen(name) + 1 : 1, "SetGpuProgramName"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_SetGpuProgramName), Put<void*>(program), PutName(name);
 }
@@ -1895,7 +2012,21 @@ void GfxDeviceClient::KickCommandQueue()
 {
     // Nothing new is published: waking the reader only lets it look again.
     if (m_Threaded)
-        m_Contexts[0].stream->CommitWrite();
+        m_Contexts[0].stream->WakeReader();
+}
+
+bool GfxDeviceClient::BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height)
+{
+    if (!m_Real)
+        return false;
+    if (!m_Threaded || m_OwnershipDepth > 0)
+        return m_Real->BlitToNativeFramebuffer(texture, framebuffer, width, height);
+    // The blit draws on the device's own context: this thread takes the device, after
+    // the worker has run every command before it, and gives it back.
+    AcquireThreadOwnership();
+    const bool blitted = m_Real->BlitToNativeFramebuffer(texture, framebuffer, width, height);
+    ReleaseThreadOwnership();
+    return blitted;
 }
 
 int GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_Real ? m_Real->GetDefaultRenderTextureFormat() : 0; }

@@ -6,6 +6,7 @@
 // worker makes later are handed out at once as proxies; where a result or a
 // rendezvous is needed it waits for the worker.
 #include <cstdint>
+#include <thread>
 
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -89,6 +90,10 @@ public:
     void WriteBufferData(const void* data, size_t size, bool pointerForm);
     void WriteStreamed(const void* data, size_t size);
     void Reject() { m_Context->rejected = true; }
+    // Whether a block of this size can be placed whole in the current stream; when not,
+    // the operation is reported and the caller writes nothing of its command.
+    bool FitsOneBlock(size_t bytes, const char* operation) const;
+    size_t BlockLimit() const;
 
     // ---- operations
     void InvalidateState() override;
@@ -258,6 +263,7 @@ public:
     void* GetNativeGfxDevice() override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     void* GetNativeRenderSurfacePointer(GfxRenderSurface* surface) override { return RealSurface(surface); }
+    bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height) override;
     void SendPluginRenderEvent(int eventID) override;
     void InvokePluginRenderCallback(void (*callback)(int), int eventID) override;
 
@@ -297,20 +303,24 @@ public:
 private:
     void ResetMatrices();
     void CheckTargetSizes();
-    // Rule T and TR operations called while the main thread owns the real device
-    // are a caller error: reported, then run directly (safe on the owning thread).
+    // Worker-run operations called while the main thread owns the real device are a
+    // caller error: reported to the misuse handler, then run directly.
     void CheckNotOwnedByMainThread(const char* operation) const;
     bool Threaded() const { return m_Threaded; }
     bool RecordsThreadedOrRecording() const { return m_Threaded || m_Recording; }
     template <class Record, class Cache, class Desc, class Create>
     Record* InternState(Cache& cache, const Desc& description, GfxCommandCode code, Create create);
     void WaitForWorker();
+    // Hands a queued program request to the worker and waits until it is served.
+    void WaitForProgramRequest(GpuProgramRequest* request);
 
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;
     GfxDevice* m_Real = nullptr;
     bool m_Threaded;
     bool m_Recording;
+    // The one thread that writes the live stream.
+    std::thread::id m_RecordingThread;
     int m_RecordingDepth = 0;
     StreamRingBuffer* m_Stream = nullptr;
     RecordingContext m_Contexts[2];
@@ -336,6 +346,16 @@ private:
     bool m_InMatrixSetter = false;
     ThreadedVertexDeclarationCache* m_Declarations = nullptr;
 };
+
+// The operations the worker runs on a threaded device (drawing, batches, geometry jobs,
+// skinning, shared-data releases, texture uploads and copies) must not be called while
+// the main thread owns the real device. Such a call is reported to the handler, then
+// runs directly on the owning thread. The default handler logs it and, in checking
+// builds (debug and sanitized, where the tests run), ends the program.
+typedef void (*GfxClientMisuseHandler)(const char* message);
+// Null puts the default back; returns the handler that was installed.
+GfxClientMisuseHandler SetGfxClientMisuseHandler(GfxClientMisuseHandler handler);
+bool IsGfxClientMisuseFatal();
 
 // The recording device's creation: direct (flag 4) gives the real device alone.
 GfxDevice* CreateClientGfxDeviceWithWorker(int renderer, uint32_t flags);

@@ -32,7 +32,10 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDepth, StreamRingBuffer* mainStream) : m
     m_Stack.assign(maxDepth, nullptr);
     m_Requests = CreateLockFreeQueue();
     if (mainStream)
+    {
         mainStream->SetReaderNotification(&GfxDeviceWorker::ReleaseBeforeBlocking, this);
+        mainStream->SetReaderPoll(&GfxDeviceWorker::ServeRequestsWhileWaiting, this);
+    }
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -59,8 +62,15 @@ GfxDeviceWorker::~GfxDeviceWorker()
         PopList();
     for (StreamRingBuffer* r : m_Readers)
         delete r;
+    // Requests that came too late get no program rather than a wait for ever.
     while (LockFreeQueueNode* node = Dequeue(m_Requests))
+    {
+        GpuProgramRequest* request = static_cast<GpuProgramRequest*>(GetPayload(node, 0));
         DestroyLockFreeQueueNode(node);
+        if (request->result)
+            *request->result = nullptr;
+        request->done.Signal();
+    }
     DestroyLockFreeQueue(m_Requests);
 }
 
@@ -93,10 +103,12 @@ void* GfxDeviceWorker::ThreadEntry(void* self)
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(self);
     worker->m_Real->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
+    worker->m_OwnsDevice = true;
     if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Real))
         threadable->OnAttachedToClient();
     worker->Run();
     // Leave the device to whoever destroys it.
+    worker->m_OwnsDevice = false;
     worker->m_Real->ReleaseThreadOwnership();
     return nullptr;
 }
@@ -105,7 +117,11 @@ void GfxDeviceWorker::Run()
 {
     // No autorelease pools on this platform: each command runs alone.
     while (!m_Quit)
+    {
         RunCommand();
+        if (HasRequestsToServe())
+            ProcessProgramRequests();
+    }
 }
 
 void GfxDeviceWorker::ReportUnhandledCommand(uint32_t previous, uint32_t code)
@@ -135,9 +151,23 @@ GpuProgramRequest* GfxDeviceWorker::QueueProgramRequest(int programType, const c
         request->source.assign(source, source + std::strlen(source) + 1);
     request->output = output;
     request->result = result;
+    return AddRequest(request);
+}
+
+GpuProgramRequest* GfxDeviceWorker::QueueProgramDestruction(GpuProgram* program)
+{
+    GpuProgramRequest* request = new GpuProgramRequest;
+    request->destroy = program;
+    return AddRequest(request);
+}
+
+GpuProgramRequest* GfxDeviceWorker::AddRequest(GpuProgramRequest* request)
+{
     LockFreeQueueNode* node = CreateLockFreeQueueNode();
     SetPayload(node, 0, request);
     Enqueue(m_Requests, node);
+    // After the node is in: a worker that sees the count finds the node.
+    m_PendingRequests.fetch_add(1, std::memory_order_seq_cst);
     return request;
 }
 
@@ -147,9 +177,22 @@ void GfxDeviceWorker::ProcessProgramRequests()
     {
         GpuProgramRequest* request = static_cast<GpuProgramRequest*>(GetPayload(node, 0));
         DestroyLockFreeQueueNode(node);
-        *request->result = m_Real->CreateGpuProgram(request->programType, request->source.empty() ? nullptr : request->source.data(), request->output);
+        m_PendingRequests.fetch_sub(1, std::memory_order_seq_cst);
+        if (request->destroy)
+            m_Real->DestroyGpuProgram(request->destroy);
+        else
+            *request->result = m_Real->CreateGpuProgram(request->programType, request->source.empty() ? nullptr : request->source.data(), request->output);
         request->done.Signal();
     }
+}
+
+bool GfxDeviceWorker::ServeRequestsWhileWaiting(void* self)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(self);
+    if (!worker->HasRequestsToServe())
+        return false;
+    worker->ProcessProgramRequests();
+    return true;
 }
 
 // ---------------------------------------------------------------- reading
@@ -160,6 +203,9 @@ namespace
     struct Unpacker
     {
         const uint8_t* p;
+        const uint8_t* end = nullptr;   // set where the block's own fields give further sizes
+        // Whether n more bytes lie inside the block.
+        bool Holds(size_t n) const { return p && end && size_t(end - p) >= n; }
         template <class T>
         T Take()
         {
@@ -184,7 +230,37 @@ const void* GfxDeviceWorker::GetBytes(size_t size, uint32_t alignment)
 {
     if (size == 0)
         return nullptr;
+    // Writers place no block larger than its stream; a size beyond that is no size the
+    // stream holds, and cut to 32 bits it would be another size than the writer's.
+    if (size > m_Stream->GetBufferSize())
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "Gfx command block of %llu bytes is larger than its stream", static_cast<unsigned long long>(size));
+        ErrorString(message);
+        return nullptr;
+    }
     return m_Stream->ReserveRead(static_cast<uint32_t>((size + 3) & ~size_t(3)), alignment);
+}
+
+void GfxDeviceWorker::ReadStreamedTo(void* destination, size_t size)
+{
+    // The writer sends a payload past 32 bits as several streamed pieces.
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t done = 0;
+    do
+    {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size - done, kStreamedPiece));
+        m_Stream->ReadValue<uint32_t>();
+        m_Stream->ReadChunked(out ? out + done : nullptr, piece, 4, 4096);
+        done += piece;
+    } while (done < size);
+}
+
+const void* GfxDeviceWorker::ReadStreamed(size_t size)
+{
+    m_Scratch.resize(size);
+    ReadStreamedTo(m_Scratch.data(), size);
+    return m_Scratch.data();
 }
 
 void GfxDeviceWorker::SkipName()
@@ -198,12 +274,7 @@ const void* GfxDeviceWorker::ReadData(size_t size, bool pointerForm)
     if (pointerForm)
         return Get<const void*>();
     if (size > m_MainStream->GetChunkSize() && m_Depth == 0)
-    {
-        m_Scratch.resize(size);
-        m_Stream->ReadValue<uint32_t>();
-        m_Stream->ReadChunked(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
-        return m_Scratch.data();
-    }
+        return ReadStreamed(size);
     m_Stream->CommitRead();
     return GetBytes(size);
 }
@@ -281,8 +352,14 @@ void GfxDeviceWorker::RunCommand()
 
 void GfxDeviceWorker::ReleaseBeforeBlocking(bool blocking, void* self)
 {
-    if (blocking)
-        static_cast<GfxDeviceWorker*>(self)->m_MainStream->CommitRead();
+    if (!blocking)
+        return;
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(self);
+    worker->m_MainStream->CommitRead();
+    // The reader is marked waiting now: a request queued before the mark is seen here and
+    // cancels the wait; one queued after it finds the mark and wakes the reader itself.
+    if (worker->HasRequestsToServe())
+        worker->m_MainStream->WakeReader();
 }
 
 namespace
@@ -404,20 +481,29 @@ void GfxDeviceWorker::Execute(uint32_t code)
             const GpuProgramParameters* params[kShaderStageCount];
             const uint8_t* blocks[kShaderStageCount] = {};
             const uint32_t total = Get<uint32_t>();
-            Unpacker u{static_cast<const uint8_t*>(GetBytes(total))};
-            if (!u.p)
+            const uint8_t* block = static_cast<const uint8_t*>(GetBytes(total));
+            Unpacker u{block, block ? block + total : nullptr};
+            if (!u.Holds(2 * kShaderStageCount * sizeof(void*)))
                 break;
             for (auto& program : programs)
                 program = static_cast<GpuProgram*>(u.Take<void*>());
             for (auto& param : params)
                 param = static_cast<const GpuProgramParameters*>(u.Take<const void*>());
-            for (int s = 0; s < kShaderStageCount; ++s)
+            bool whole = true;
+            for (int s = 0; s < kShaderStageCount && whole; ++s)
                 if (programs[s])
                 {
-                    const uint32_t n = u.Take<uint32_t>();
-                    blocks[s] = n ? u.p : nullptr;
-                    u.p += (n + 3) & ~3u;
+                    whole = u.Holds(4);
+                    const uint64_t n = whole ? u.Take<uint32_t>() : 0;
+                    whole = whole && u.Holds((n + 3) & ~uint64_t(3));
+                    blocks[s] = whole && n ? u.p : nullptr;
+                    u.p += whole ? (n + 3) & ~uint64_t(3) : 0;
                 }
+            if (!whole)
+            {
+                ErrorString("SetShadersMainThread: parameter values past the end of the command; the shaders are not set");
+                break;
+            }
             if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&d))
                 threadable->SetShadersThreadable(programs, params, blocks);
             break;
@@ -753,9 +839,11 @@ void GfxDeviceWorker::Execute(uint32_t code)
         case kGfxCmd_AcquireOwnershipOnWorker:
             d.AcquireThreadOwnership();
             SetRealGfxDeviceThreadOwnership();
+            m_OwnsDevice = m_Thread != nullptr;
             m_Completion.Signal();
             break;
         case kGfxCmd_ReleaseOwnershipOnWorker:
+            m_OwnsDevice = false;
             d.ReleaseThreadOwnership();
             m_Completion.Signal();
             break;
@@ -909,14 +997,22 @@ void GfxDeviceWorker::Execute(uint32_t code)
         case kGfxCmd_DrawBuffers:
         {
             const uint32_t total = Get<uint32_t>();
-            Unpacker u{static_cast<const uint8_t*>(GetBytes(total))};
-            if (!u.p)
+            const uint8_t* block = static_cast<const uint8_t*>(GetBytes(total));
+            Unpacker u{block, block ? block + total : nullptr};
+            constexpr size_t kHeader = 2 * sizeof(void*) + 8 + sizeof(ChannelAssignments);
+            if (!u.Holds(kHeader))
                 break;
             IndexBuffer* indexBuffer = static_cast<IndexBuffer*>(u.Take<void*>());
             const int streamCount = std::clamp(u.Take<int32_t>(), 0, 8);
             const int rangeCount = std::max(u.Take<int32_t>(), 0);
             VertexDeclaration* declaration = static_cast<VertexDeclaration*>(u.Take<void*>());
             const ChannelAssignments channels = u.Take<ChannelAssignments>();
+            // The counts come from inside the block: the streams and ranges they name must lie in it too.
+            if (!u.Holds(size_t(streamCount) * (sizeof(void*) + 4) + size_t(rangeCount) * sizeof(DrawBuffersRange)))
+            {
+                ErrorString("DrawBuffers: streams or ranges past the end of the command; the draw is dropped");
+                break;
+            }
             Unpacker& r = u;   // the streams and ranges follow in the same block
             VertexStreamSource streams[8];
             for (int i = 0; i < streamCount; ++i)
@@ -938,9 +1034,9 @@ void GfxDeviceWorker::Execute(uint32_t code)
             if (!got)
                 chunk.vertexData = chunk.indexData = nullptr;
             if (vertices)
-                m_Stream->ReadValue<uint32_t>(), m_Stream->ReadChunked(chunk.vertexData, vertices * stride, 4, 4096);
+                ReadStreamedTo(chunk.vertexData, size_t(vertices) * stride);
             if (indices)
-                m_Stream->ReadValue<uint32_t>(), m_Stream->ReadChunked(chunk.indexData, indices * 2, 4, 4096);
+                ReadStreamedTo(chunk.indexData, size_t(indices) * 2);
             if (got)
                 vbo->ReleaseChunk(chunk, vertices, indices);
             break;
@@ -1000,10 +1096,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
         {
             const int id = Get<int32_t>();
             const uint64_t size = Get<uint64_t>();
-            m_Scratch.resize(size);
-            m_Stream->ReadValue<uint32_t>();
-            m_Stream->ReadChunked(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
-            d.SetComputeBufferData(id, m_Scratch.data(), size);
+            d.SetComputeBufferData(id, ReadStreamed(size), size);
             break;
         }
         case kGfxCmd_GetComputeBufferData:
@@ -1045,10 +1138,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
         {
             auto* record = static_cast<ClientComputeRecord*>(Get<void*>());
             const uint64_t size = Get<uint64_t>();
-            m_Scratch.resize(size);
-            m_Stream->ReadValue<uint32_t>();
-            m_Stream->ReadChunked(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
-            record->handle = d.CreateComputeProgram(m_Scratch.data(), size);
+            record->handle = d.CreateComputeProgram(static_cast<const uint8_t*>(ReadStreamed(size)), size);
             break;
         }
         case kGfxCmd_DestroyComputeProgram:
@@ -1103,10 +1193,7 @@ void GfxDeviceWorker::Execute(uint32_t code)
             for (int i = 0; i < count; ++i)
                 ids[i] = Get<int32_t>(), sizes[i] = Get<uint32_t>(), offsets[i] = Get<uint32_t>(), bindings[i] = Get<int32_t>();
             const uint64_t total = Get<uint64_t>();
-            m_Scratch.resize(total);
-            m_Stream->ReadValue<uint32_t>();
-            m_Stream->ReadChunked(m_Scratch.data(), static_cast<uint32_t>(total), 4, 4096);
-            d.UpdateComputeConstantBuffers(count, ids, mask, m_Scratch.data(), sizes, offsets, bindings);
+            d.UpdateComputeConstantBuffers(count, ids, mask, static_cast<const uint8_t*>(ReadStreamed(total)), sizes, offsets, bindings);
             break;
         }
         case kGfxCmd_UpdateComputeResources:

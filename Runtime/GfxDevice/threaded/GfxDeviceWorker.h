@@ -21,12 +21,15 @@ class Thread;
 class ThreadedDisplayList;
 struct LockFreeQueue;
 
+// A program to make (or, with destroy set, to destroy) on the thread that owns the
+// real device; the requester waits on done.
 struct GpuProgramRequest
 {
     int programType = 0;
     std::vector<char> source;
     void* output = nullptr;
     GpuProgram** result = nullptr;
+    GpuProgram* destroy = nullptr;
     Semaphore done;
 };
 
@@ -60,6 +63,10 @@ public:
     void WaitOnCPUFence(uint32_t fence);
     void GetLastFrameStats(GfxDeviceStats& destination);
     GpuProgramRequest* QueueProgramRequest(int programType, const char* source, void* output, GpuProgram** result);
+    GpuProgramRequest* QueueProgramDestruction(GpuProgram* program);
+    // For requesters other than the recording thread, which must not write its stream:
+    // the worker serves the queue between commands and while it waits for them.
+    void WakeForRequests() { m_MainStream->WakeReader(); }
     void ProcessProgramRequests();
 
     GfxDevice* GetRealDevice() const { return m_Real; }
@@ -71,16 +78,23 @@ public:
     Thread* GetThread() const { return m_Thread; }
 
     static constexpr int kDefaultMaxDepth = 4;
+    static constexpr size_t kStreamedPiece = 0x80000000u;
 
 private:
     static void* ThreadEntry(void* self);
     static void ReleaseBeforeBlocking(bool blocking, void* self);
+    static bool ServeRequestsWhileWaiting(void* self);
+    GpuProgramRequest* AddRequest(GpuProgramRequest* request);
+    bool HasRequestsToServe() const { return m_OwnsDevice && m_PendingRequests.load(std::memory_order_seq_cst) > 0; }
     static constexpr int kCommitBatch = 32;
     // Streams in the reader's side of the large-data rule.
     const void* ReadData(size_t size, bool pointerForm);
     template <class T>
     T Get();
     const void* GetBytes(size_t size, uint32_t alignment = 4);
+    // Streamed payloads; one of 4 GB or more travels as several pieces.
+    const void* ReadStreamed(size_t size);
+    void ReadStreamedTo(void* destination, size_t size);
     void SkipName();
     bool PushList(ThreadedDisplayList* list);
     void PopList();
@@ -104,6 +118,9 @@ private:
     std::atomic<uint32_t> m_ExecutedFences{0};
     bool m_Quit = false;
     LockFreeQueue* m_Requests = nullptr;
+    std::atomic<int> m_PendingRequests{0};
+    // The worker thread holds the real device (it gives it up while the main thread owns it).
+    bool m_OwnsDevice = false;
     // Chunks the real device's geometry jobs wrote, by the identity the recording side gave them.
     std::unordered_map<int32_t, DynamicVBOChunkHandle> m_JobChunks;
 };

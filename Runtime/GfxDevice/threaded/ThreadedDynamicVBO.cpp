@@ -80,6 +80,8 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
     const uint32_t vertices = ranges ? drawParams[0].vertexCount : m_UsedVertices;
     if (vertices == 0)
         return;
+    if (ranges && !m_Client.FitsOneBlock(sizeof(DynamicVBODrawParams) * size_t(drawParamCount), "DrawChunk"))
+        return;
     m_Client.WriteCommand(kGfxCmd_DynamicVBODrawChunk);
     m_Client.Put(assignments), m_Client.Put<uint32_t>(channelMask), m_Client.Put<void*>(declaration), m_Client.Put(chunk);
     m_Client.Put<int32_t>(ranges ? drawParamCount : 0);

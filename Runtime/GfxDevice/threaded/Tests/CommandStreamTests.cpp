@@ -170,3 +170,59 @@ TEST(GfxCommandStream, ASetTexturesOfNoBindingsCarriesItsTwoFieldsOnly)
     p.Pump(2);
     EXPECT_EQ(p.real->Calls("SetTextures"), (std::vector<std::string>{"SetTextures stage=1 count=0"}));
 }
+
+// Sizes and counts in a command must agree with the block they came in; a block the
+// stream cannot hold whole is refused before any of its command is written.
+TEST(GfxCommandStream, ASizeWordBeyondTheStreamIsRefusedNotCutTo32Bits)
+{
+    PumpedClient p;
+    LogCapture log;
+    // A property block of 4 GB + 16 bytes: cut to 32 bits it would be 16 bytes, and the
+    // next command would be read from inside them.
+    p.client->WriteCommand(kGfxCmd_ApplyShaderProperties);
+    p.client->Put<uint64_t>((uint64_t(1) << 32) + 16);
+    p.client->SetStateValue(3);
+    p.client->Submit();
+    p.Pump(2);
+    EXPECT_TRUE(log.ExpectMessages({"Gfx command block of 4294967312 bytes is larger than its stream"}));
+    EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 3"}));
+}
+
+TEST(GfxCommandStream, ADrawWhoseRangeCountPassesItsBlockIsDropped)
+{
+    PumpedClient p;
+    LogCapture log;
+    // The header alone, claiming 1,000 ranges after it.
+    const size_t header = 2 * sizeof(void*) + 8 + sizeof(ChannelAssignments);
+    uint8_t* block = p.client->WritePackedSized(kGfxCmd_DrawBuffers, header);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0, header);
+    const int32_t streams = 0, ranges = 1000;
+    std::memcpy(block + sizeof(void*), &streams, 4);
+    std::memcpy(block + sizeof(void*) + 4, &ranges, 4);
+    p.client->SetStateValue(8);
+    p.client->Submit();
+    p.Pump(2);
+    EXPECT_TRUE(log.ExpectMessages({"DrawBuffers: streams or ranges past the end of the command; the draw is dropped"}));
+    EXPECT_TRUE(p.real->Calls("DrawBuffers").empty());
+    EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 8"}));
+}
+
+TEST(GfxCommandStream, ABlockLargerThanTheRingIsRefusedBeforeItsCommandIsWritten)
+{
+    PumpedClient p;
+    LogCapture log;
+    const int count = GfxDeviceClient::kRingSize / sizeof(GfxTextureParam) + 1;
+    std::vector<GfxTextureParam> bindings(count);
+    p.client->SetTextures(kShaderStageFragment, count, bindings.data());
+    const std::string name(GfxDeviceClient::kRingSize, 'n');
+    p.client->SetTextureName(5, name.c_str());
+    p.client->SetStateValue(2);
+    EXPECT_EQ(p.Word(0), uint32_t(kGfxCmd_SetStateValue)) << "nothing of the refused commands is in the ring";
+    p.client->Submit();
+    p.Pump(1);
+    EXPECT_TRUE(log.ExpectMessages({"SetTextures: 8388612 bytes are more than the graphics command stream takes as one block; the call is dropped",
+                                    "SetTextureName: 8388609 bytes are more than the graphics command stream takes as one block; the call is dropped"}));
+    EXPECT_TRUE(p.real->Calls("SetTextures").empty());
+    EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 2"}));
+}

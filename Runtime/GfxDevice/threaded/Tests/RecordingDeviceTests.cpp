@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -248,6 +250,53 @@ TEST_F(RecordingDeviceTest, AFullRingBlocksTheWriterUntilSpaceReturnsAndDropsNot
     EXPECT_EQ(got, expected);
 }
 
+TEST_F(RecordingDeviceTest, MoreUnsubmittedCommandsThanTheRingHoldsReachTheWorkerWhole)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    // 150,000 matrices of 68 bytes with no submit between them: more than the 8 MB ring.
+    constexpr int kMatrices = 150000;
+    Matrix4x4f m = Matrix4x4f::identity;
+    for (int i = 0; i < kMatrices; ++i)
+    {
+        m[12] = float(i);
+        client->SetWorldMatrix(m);
+    }
+    const std::vector<std::string> log = Synced();
+    ASSERT_EQ(log.size(), size_t(kMatrices));
+    EXPECT_EQ(log.back(), "SetWorldMatrix 1 1 " + std::to_string(kMatrices - 1));
+}
+
+TEST_F(RecordingDeviceTest, ADrawWithMoreRangesThanTheRingHoldsArrivesAsSeveralDraws)
+{
+    Make(true);
+    VertexBuffer* vb = client->CreateVertexBuffer();
+    client->UpdateBuffer(vb, GfxBuffer::kDynamic, 0, 12, nullptr, 0);
+    Synced();
+    real->ClearLog();
+    std::vector<DrawBuffersRange> ranges(GfxDeviceClient::kRingSize / sizeof(DrawBuffersRange) + 100);
+    for (size_t i = 0; i < ranges.size(); ++i)
+        ranges[i].vertexCount = static_cast<uint32_t>(i % 7 + 1);   // small: the statistics count them all
+    VertexStreamSource stream{vb, 12};
+    ChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    LogCapture log;
+    client->DrawBuffers(nullptr, &stream, 1, ranges.data(), static_cast<int>(ranges.size()), client->GetVertexDeclaration(layout), ChannelAssignments());
+    size_t next = 0, commands = 0;
+    for (const std::string& line : Synced())
+    {
+        if (line.rfind("DrawBuffers range=0 ", 0) == 0)
+            ++commands;
+        if (line.rfind("DrawBuffers ", 0) == 0 && line.find(" vertices=" + std::to_string(next % 7 + 1) + " ") != std::string::npos)
+            ++next;
+    }
+    EXPECT_EQ(next, ranges.size()) << "every range, in order";
+    EXPECT_GT(commands, 1u);
+    EXPECT_TRUE(log.ExpectNothing());
+    client->DeleteBuffer(vb);
+}
+
 TEST_F(RecordingDeviceTest, CPUFencesWrapPastZeroAndWaitOnlyForInsertedOnes)
 {
     Make(true);
@@ -325,6 +374,24 @@ TEST_F(RecordingDeviceTest, NestedOwnershipMovesTheDeviceOnlyForTheOuterPair)
                                                    "DestroyGpuProgram", "ReleaseThreadOwnership", "AcquireThreadOwnership"}));
 }
 
+TEST_F(RecordingDeviceTest, TheScreenBlitReachesTheRealDeviceOnTheThreadHoldingIt)
+{
+    for (bool threaded : {false, true})
+    {
+        Make(threaded);
+        Synced();
+        real->ClearLog();
+        client->SetStateValue(1);
+        EXPECT_TRUE(client->BlitToNativeFramebuffer(5, 7, 64, 32));
+        client->SetStateValue(2);
+        const std::vector<std::string> direct{"SetStateValue 1", "BlitToNativeFramebuffer 5 7 64x32 owner=1", "SetStateValue 2"};
+        const std::vector<std::string> handedOver{"SetStateValue 1", "ReleaseThreadOwnership", "AcquireThreadOwnership",
+                                                  "BlitToNativeFramebuffer 5 7 64x32 owner=1", "ReleaseThreadOwnership", "AcquireThreadOwnership",
+                                                  "SetStateValue 2"};
+        EXPECT_EQ(Synced(), threaded ? handedOver : direct);
+    }
+}
+
 TEST_F(RecordingDeviceTest, AProgramMadeOffTheOwnerThreadGoesThroughTheRequestQueue)
 {
     Make(true);
@@ -394,18 +461,136 @@ TEST_F(RecordingDeviceTest, RenderTargetsCheckSizesAndAFailedSurfaceIsReportedBy
     }
 }
 
-TEST_F(RecordingDeviceTest, ThreadedOperationsWhileTheMainThreadOwnsTheDeviceAreRefusedLoudly)
+namespace
+{
+    std::vector<std::string> g_Misuses;
+    void RecordMisuse(const char* message) { g_Misuses.push_back(message); }
+
+    // Every operation the worker runs on a threaded device, called once with harmless values.
+    void CallEveryWorkerRunOperation(GfxDeviceClient& d)
+    {
+        const uint8_t pixels[16] = {};
+        Matrix4x4f bones[1] = {Matrix4x4f::identity};
+        GPUSkinningJob skin;
+        DynamicVBOChunkHandle chunk;
+        const GeometryJobFunc job = [](void*, GeometryJobOutput*) {};
+        d.DrawBuffers(nullptr, nullptr, 0, nullptr, 0, nullptr, ChannelAssignments());
+        d.ScheduleGeometryJobs(job, nullptr, 0);
+        d.ScheduleDynamicVBOGeometryJobs(job, nullptr, 0, kPrimitiveTriangles, &chunk);
+        d.SyncGeometryJobFence(d.AllocateGeometryJobFence());
+        d.WaitOnAllGeometryJobs();
+        d.BeginDynamicBatch(ChannelAssignments(), 1, 12, nullptr, 0, 0, kPrimitiveTriangles);
+        d.AddToDynamicBatch(Matrix4x4f::identity, nullptr, 12, 0, 0, nullptr, 0, 0);
+        d.EndDynamicBatch(0);
+        d.AddSetPassCall();
+        d.ReleaseSharedMeshData(nullptr);
+        d.ReleaseSharedTextureData(nullptr);
+        d.ReleaseThreadSharedObject(nullptr);
+        GPUSkinPoseBuffer* pose = d.CreateGPUSkinPoseBuffer();
+        d.UpdateSkinPoseBuffer(pose, bones, 1);
+        d.SkinOnGPU(&skin, nullptr, pose);
+        d.DeleteGPUSkinPoseBuffer(pose);
+        d.ResetDynamicVBO(1);
+        d.SetTextureParams(9, kTexDim2D, 0, 0, 1, 0, false, 0);
+        d.UploadTexture2D(9, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0, 0);
+        d.UploadTextureSubData2D(9, pixels, 4, 0, 0, 0, 1, 1, 4, 0);
+        d.UploadTextureCube(9, pixels, sizeof(pixels), 4, 1, 4, 1, 0, 0);
+        d.UploadTexture3D(9, pixels, sizeof(pixels), 1, 1, 4, 4, 1, 0);
+        d.UploadTexture2DArray(9, pixels, sizeof(pixels), 1, 1, 4, 4, 1, 0, 0);
+        d.CopyTexture(9, 10);
+        d.CopyTextureElement(9, 0, 0, 10, 0, 0);
+        d.CopyTextureRegion(9, 0, 0, 0, 0, 1, 1, 10, 0, 0, 0, 0);
+    }
+}
+
+TEST_F(RecordingDeviceTest, EveryWorkerRunOperationCalledWhileTheMainThreadOwnsTheDeviceIsCaught)
 {
     Make(true);
+    g_Misuses.clear();
+    const GfxClientMisuseHandler previous = SetGfxClientMisuseHandler(&RecordMisuse);
+    CallEveryWorkerRunOperation(*client);   // not owned: recorded, nothing to report
+    Synced();
+    EXPECT_TRUE(g_Misuses.empty());
     client->AcquireThreadOwnership();
-    LogCapture log;
-    client->SetTextureParams(9, kTexDim2D, 0, 0, 1, 0, false, 0);
-    client->EndDynamicBatch(0);
-    EXPECT_TRUE(log.ExpectMessages({"SetTextureParams called while the main thread owns the real graphics device",
-                                    "EndDynamicBatch called while the main thread owns the real graphics device"}));
+    real->ClearLog();
+    CallEveryWorkerRunOperation(*client);
     // They ran directly on this thread, which owns the device, instead of racing the worker.
     EXPECT_EQ(real->Calls("SetTextureParams").size(), 1u);
+    EXPECT_EQ(real->Calls("UploadTexture2D").size(), 1u);
     client->ReleaseThreadOwnership();
+    SetGfxClientMisuseHandler(previous);
+    std::vector<std::string> expected;
+    for (const char* op : {"DrawBuffers", "ScheduleGeometryJobs", "ScheduleDynamicVBOGeometryJobs", "SyncGeometryJobFence", "WaitOnAllGeometryJobs",
+                           "BeginDynamicBatch", "AddToDynamicBatch", "EndDynamicBatch", "AddSetPassCall", "ReleaseSharedMeshData",
+                           "ReleaseSharedTextureData", "ReleaseThreadSharedObject", "CreateGPUSkinPoseBuffer", "UpdateSkinPoseBuffer", "SkinOnGPU",
+                           "DeleteGPUSkinPoseBuffer", "ResetDynamicVBO", "SetTextureParams", "UploadTexture2D", "UploadTextureSubData2D",
+                           "UploadTextureCube", "UploadTexture3D", "UploadTexture2DArray", "CopyTexture", "CopyTextureElement", "CopyTextureRegion"})
+        expected.push_back(std::string(op) + " called while the main thread owns the real graphics device");
+    EXPECT_EQ(g_Misuses, expected);
+}
+
+TEST_F(RecordingDeviceTest, AWorkerRunOperationWhileTheMainThreadOwnsTheDeviceEndsACheckingBuild)
+{
+    if (!IsGfxClientMisuseFatal())
+        GTEST_SKIP() << "a release build reports the call and goes on";
+    EXPECT_DEATH(
+        {
+            Make(true);
+            client->AcquireThreadOwnership();
+            client->AddSetPassCall();
+        },
+        "AddSetPassCall called while the main thread owns the real graphics device");
+}
+
+// A loading thread makes and destroys programs while the main thread records: the
+// stream has one writer, so the programs must reach the worker without it.
+TEST_F(RecordingDeviceTest, ProgramsMadeOnAnotherThreadWhileTheMainThreadRecordsLeaveTheStreamWhole)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    LogCapture log;
+    constexpr int kPrograms = 40;
+    std::atomic<bool> loaded{false};
+    std::vector<GpuProgram*> made;
+    std::thread loader([&] {
+        for (int i = 0; i < kPrograms; ++i)
+            made.push_back(client->CreateGpuProgram(100 + i, "text", nullptr));
+        for (GpuProgram* p : made)
+            client->DestroyGpuProgram(p);
+        loaded = true;
+    });
+    int recorded = 0;
+    while (!loaded.load())
+    {
+        client->SetStateValue(recorded++);
+        if (recorded % 50 == 0)
+            client->FlushCommands();
+    }
+    loader.join();
+    // And once more with the main thread idle, the worker asleep waiting for commands.
+    Synced();
+    GpuProgram* late = nullptr;
+    std::thread([&] { late = client->CreateGpuProgram(7, "late", nullptr); }).join();
+    ASSERT_NE(late, nullptr);
+    client->DestroyGpuProgram(late);
+
+    int nextValue = 0, creations = 0, destructions = 0;
+    bool inOrder = true;
+    for (const std::string& line : Synced())
+    {
+        if (line.rfind("SetStateValue ", 0) == 0)
+            inOrder = inOrder && line == "SetStateValue " + std::to_string(nextValue++);
+        creations += line.rfind("CreateGpuProgram ", 0) == 0;
+        destructions += line == "DestroyGpuProgram";
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(nextValue, recorded);
+    EXPECT_EQ(creations, kPrograms + 1);
+    EXPECT_EQ(destructions, kPrograms + 1);
+    for (GpuProgram* p : made)
+        EXPECT_NE(p, nullptr);
+    EXPECT_TRUE(log.ExpectNothing());
 }
 
 TEST_F(RecordingDeviceTest, StatisticsArriveOneSynchronizationLate)

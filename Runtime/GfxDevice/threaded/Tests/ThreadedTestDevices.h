@@ -148,6 +148,11 @@ namespace threadedtest
             Log("DestroyGpuProgram");
             delete p;
         }
+        bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int w, int h) override
+        {
+            LogF("BlitToNativeFramebuffer %d %u %dx%d owner=%d", texture, framebuffer, w, h, IsRealGfxDeviceThreadOwner() ? 1 : 0);
+            return true;
+        }
         bool CaptureScreenshot(int x, int y, int w, int h, uint8_t* rgba) override
         {
             LoggingGfxDevice::CaptureScreenshot(x, y, w, h, rgba);
