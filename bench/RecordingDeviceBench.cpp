@@ -198,6 +198,8 @@ struct ForwardScene
         gles.makeMainContextCurrent = [](int) { return pal::GLContext::SetCurrent(s_Context); };
         gles.releaseContext = [] { pal::GLContext::SetCurrent(nullptr); };
         gles.finishCommands = [] { glFinish(); };
+        // What a window's buffer swap does to the queued work, without a window.
+        gles.present = [] { glFlush(); };
         GetGfxDeviceHooks().selectedRenderingAPI = [] { return 3; };
         std::fflush(stdout);
         const int saved = dup(1);
@@ -270,8 +272,9 @@ struct ForwardScene
         return true;
     }
 
-    // A player frame. The direct device finishes its GL work inside the frame; the
-    // threaded one lets the worker run one frame behind (the present handshake paces it).
+    // A player frame, the same calls on both devices: the direct device's GL work is
+    // paid where the driver does it (at its flushes and the present), the threaded one's
+    // on the worker, which runs at most one frame behind (the present handshake).
     bool threaded = false;
     void Frame()
     {
@@ -281,8 +284,6 @@ struct ForwardScene
         BuildRenderObjectLists(loop);
         RunForwardRenderLoop(loop, loop.m_OpaqueObjects, true, true, false, false);
         device->EndFrame();
-        if (!threaded)
-            device->FinishCommands();
         device->PresentFrame();
     }
 };
