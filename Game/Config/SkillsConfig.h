@@ -20,6 +20,14 @@
 namespace Game
 {
 class TextTable;
+class Character;
+
+// The characters a skill brought into play, as the configuration code hands them on.
+// The battlefield owns the characters; this record only refers to them.
+struct CharacterConfiguration
+{
+    std::vector<Character*> summonedCharacters;
+};
 
 struct SkillDefinition
 {
