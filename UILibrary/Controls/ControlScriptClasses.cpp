@@ -1,0 +1,55 @@
+#include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Toggle.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+
+namespace OrvanEngine::UI
+{
+void RegisterControlScriptClasses(ScriptImageBuilder& img)
+{
+    constexpr const char* ns = "OrvanEngine.UI";
+    img.Class<AnimationTriggers>(ns, "AnimationTriggers", kScriptClassSerializable)
+        .Field("m_NormalTrigger", &AnimationTriggers::m_NormalTrigger, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("normalTrigger")})
+        .Field("m_HighlightedTrigger", &AnimationTriggers::m_HighlightedTrigger, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("m_SelectedTrigger"), FormerName("highlightedTrigger")})
+        .Field("m_PressedTrigger", &AnimationTriggers::m_PressedTrigger, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("pressedTrigger")})
+        .Field("m_DisabledTrigger", &AnimationTriggers::m_DisabledTrigger, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("disabledTrigger")});
+    img.ValueType<ColorBlock>(ns, "ColorBlock")
+        .Field("m_NormalColor", &ColorBlock::m_NormalColor, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("normalColor")})
+        .Field("m_HighlightedColor", &ColorBlock::m_HighlightedColor, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("m_SelectedColor"), FormerName("highlightedColor")})
+        .Field("m_PressedColor", &ColorBlock::m_PressedColor, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("pressedColor")})
+        .Field("m_DisabledColor", &ColorBlock::m_DisabledColor, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("disabledColor")})
+        .Field("m_ColorMultiplier", &ColorBlock::m_ColorMultiplier, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_FadeDuration", &ColorBlock::m_FadeDuration, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("fadeDuration")});
+    img.Class<Selectable>(ns, "Selectable")
+        .Base<UIBehaviour>()
+        .Field("m_Transition", &Selectable::m_Transition, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("transition")})
+        .Field("m_Colors", &Selectable::m_Colors, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("colors")})
+        .Field("m_AnimationTriggers", &Selectable::m_AnimationTriggers, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("animationTriggers")})
+        .Field("m_Interactable", &Selectable::m_Interactable, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_TargetGraphic", &Selectable::m_TargetGraphic, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("m_HighlightGraphic"), FormerName("highlightGraphic")});
+    img.NestedValueType<Selectable::Transition, Selectable>("Transition");
+    img.NestedValueType<Selectable::SelectionState, Selectable>("SelectionState");
+    img.Class<Button>(ns, "Button").Base<Selectable>().Field("m_OnClick", &Button::m_OnClick, kScriptFieldPrivate,
+                                                               {Attr<SerializeField>(), FormerName("onClick")});
+    img.NestedClass<Button::ButtonClickedEvent, Button>("ButtonClickedEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<ToggleGroup>(ns, "ToggleGroup")
+        .Base<UIBehaviour>()
+        .Attribute(Attr<DisallowMultipleAttribute>())
+        .Field("m_AllowSwitchOff", &ToggleGroup::m_AllowSwitchOff, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.Class<Toggle>(ns, "Toggle")
+        .Base<Selectable>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Field("toggleTransition", &Toggle::toggleTransition)
+        .Field("graphic", &Toggle::graphic)
+        .Field("m_Group", &Toggle::m_Group, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("onValueChanged", &Toggle::onValueChanged)
+        .Field("m_IsOn", &Toggle::m_IsOn, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_IsActive")});
+    img.NestedValueType<Toggle::ToggleTransition, Toggle>("ToggleTransition");
+    img.NestedClass<Toggle::ToggleEvent, Toggle>("ToggleEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+}
+} // namespace OrvanEngine::UI
