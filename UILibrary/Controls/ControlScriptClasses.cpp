@@ -2,6 +2,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -51,5 +52,18 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
         .Field("m_IsOn", &Toggle::m_IsOn, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_IsActive")});
     img.NestedValueType<Toggle::ToggleTransition, Toggle>("ToggleTransition");
     img.NestedClass<Toggle::ToggleEvent, Toggle>("ToggleEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<Slider>(ns, "Slider")
+        .Base<Selectable>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Field("m_FillRect", &Slider::m_FillRect, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_HandleRect", &Slider::m_HandleRect, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Direction", &Slider::m_Direction, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_MinValue", &Slider::m_MinValue, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_MaxValue", &Slider::m_MaxValue, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_WholeNumbers", &Slider::m_WholeNumbers, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Value", &Slider::m_Value, kScriptFieldFamily, {Attr<SerializeField>()})
+        .Field("m_OnValueChanged", &Slider::m_OnValueChanged, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.NestedValueType<Slider::Direction, Slider>("Direction");
+    img.NestedClass<Slider::SliderEvent, Slider>("SliderEvent", kScriptClassSerializable).Base<ScriptEventBase>();
 }
 } // namespace OrvanEngine::UI

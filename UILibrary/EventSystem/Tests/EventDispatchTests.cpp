@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptApi/Behaviour.h"
+#include "UILibrary/EventSystem/EventTrigger.h"
 #include "UILibrary/EventSystem/ExecuteEvents.h"
 #include "UILibrary/Tests/UITestWorld.h"
 
@@ -94,6 +95,38 @@ TEST_F(Dispatch, HierarchyDispatchStopsAtTheFirstHandlingParent)
     EXPECT_TRUE(ExecuteEvents::GetEventHandler<IPointerClickHandler>(parent) == parent) << "the root itself when it handles";
     EXPECT_TRUE(ExecuteEvents::GetEventHandler<IDragHandler>(child) == nullptr);
     EXPECT_TRUE(ExecuteEvents::ExecuteHierarchy(Ref<GameObject>(), Pointer(), ExecuteEvents::pointerClickHandler()) == nullptr);
+}
+} // namespace
+} // namespace OrvanEngine::UI::test
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+TEST_F(Dispatch, AnEventTriggerInvokesEveryEntryOfTheKindInListOrder)
+{
+    Ref<GameObject> go = Element("Go", nullptr, 0, 0, 10, 10);
+    Ref<EventTrigger> trigger = go->AddComponent<EventTrigger>();
+    EXPECT_TRUE(ReferenceEquals(trigger->m_Delegates, nullptr)) << "no list until first read";
+    EXPECT_TRUE(ExecuteEvents::Execute(go, Pointer(), ExecuteEvents::pointerClickHandler()));
+    EXPECT_EQ(trigger->get_triggers()->Count(), 0) << "dispatch made an empty list and invoked nothing";
+
+    Log heard;
+    for (const char* name : {"first", "second"})
+    {
+        Ref<EventTrigger::Entry> entry = New<EventTrigger::Entry>();
+        EXPECT_EQ(entry->eventID, EventTriggerType::PointerClick);
+        entry->callback->AddListener(ScriptAction<Ref<BaseEventData>>([&heard, name](Ref<BaseEventData>) { heard.push_back(name); }));
+        trigger->get_triggers()->Add(entry);
+    }
+    Ref<EventTrigger::Entry> other = New<EventTrigger::Entry>();
+    other->eventID = EventTriggerType::Drop;
+    other->callback->AddListener(ScriptAction<Ref<BaseEventData>>([&heard](Ref<BaseEventData>) { heard.push_back("drop"); }));
+    trigger->get_triggers()->Add(other);
+    Ref<PointerEventData> p = Pointer();
+    ExecuteEvents::Execute(go, p, ExecuteEvents::pointerClickHandler());
+    EXPECT_EQ(heard, (Log{"first", "second"}));
+    EXPECT_FALSE(p->get_used()) << "the trigger never uses the payload";
 }
 } // namespace
 } // namespace OrvanEngine::UI::test
