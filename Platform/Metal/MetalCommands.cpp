@@ -38,6 +38,8 @@ uint64_t Timeline::Commit(CommandBuffer& buffer)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         number = ++m_Committed;
+        // Set before the timeline can see the buffer: its executor reads the number.
+        buffer.m_CommitNumber = number;
         m_Pending.push_back(&buffer);
     }
     m_Work.notify_all();
@@ -303,7 +305,7 @@ void CommandBuffer::Commit()
     if (m_OpenEncoders > 0)
         ReportViolation("one open encoder per command buffer", "commit while an encoder is still open");
     m_Status = kCommitted;
-    m_CommitNumber = m_Device->GetTimeline().Commit(*this);
+    m_Device->GetTimeline().Commit(*this);
 }
 
 void CommandBuffer::AddCompletedHandler(std::function<void(CommandBuffer&)> handler)
