@@ -20,6 +20,7 @@ class ConfigPerksData;
 class ConfigRunestonesData;
 class Inventory;
 class CharacterPrototypeRegistry;
+class Products;
 
 struct ConfigValidation
 {
@@ -39,5 +40,8 @@ struct ConfigValidation
     // modifiers; every character prototype has all thirteen stats, a radius and
     // perks for its level modifiers; a hero prototype exists.
     static std::vector<std::string> CheckGameplayTables(const Inventory& items, const CharacterPrototypeRegistry& prototypes, const PerkTable& perks);
+    // The product catalogue is not empty, its ids are unique, every product has
+    // a price and every bonus is a perk with a value.
+    static std::vector<std::string> CheckProducts(const Products& products, const PerkTable& perks);
 };
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "ScriptApi/System.h"
 
@@ -52,7 +53,7 @@ struct Factories
     std::function<std::shared_ptr<SpawnPickTable>()> spawnPicks = [] { return std::make_shared<SpawnPickTable>(); };
     std::function<std::shared_ptr<EnvironmentPresetRegistry>()> presets = [] { return std::make_shared<EnvironmentPresetRegistry>(); };
     std::function<std::shared_ptr<DungeonLevelRegistry>()> dungeonLevels = [] { return std::make_shared<DungeonLevelRegistry>(); };
-    std::function<std::shared_ptr<ProductRegistry>()> products = [] { return std::make_shared<ProductRegistry>(); };
+    std::function<std::shared_ptr<ProductRegistry>()> products = &Products::Create;
     std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t)> areaEffects = [](int32_t) {
         return std::make_shared<NoAreaEffects>();
     };
