@@ -2,6 +2,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Scrollbar.h"
 #include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Core/UIScriptClasses.h"
@@ -65,5 +66,17 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
         .Field("m_OnValueChanged", &Slider::m_OnValueChanged, kScriptFieldPrivate, {Attr<SerializeField>()});
     img.NestedValueType<Slider::Direction, Slider>("Direction");
     img.NestedClass<Slider::SliderEvent, Slider>("SliderEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<Scrollbar>(ns, "Scrollbar")
+        .Base<Selectable>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Field("m_HandleRect", &Scrollbar::m_HandleRect, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Direction", &Scrollbar::m_Direction, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Value", &Scrollbar::m_Value, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Size", &Scrollbar::m_Size, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_NumberOfSteps", &Scrollbar::m_NumberOfSteps, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_OnValueChanged", &Scrollbar::m_OnValueChanged, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.NestedValueType<Scrollbar::Direction, Scrollbar>("Direction");
+    img.NestedValueType<Scrollbar::Axis, Scrollbar>("Axis");
+    img.NestedClass<Scrollbar::ScrollEvent, Scrollbar>("ScrollEvent", kScriptClassSerializable).Base<ScriptEventBase>();
 }
 } // namespace OrvanEngine::UI

@@ -9,7 +9,7 @@ namespace OrvanEngine::UI
 {
 namespace
 {
-std::string NameOf(const Ref<GameObject>& go) { return go == nullptr ? std::string("Null") : ToUTF8(go->get_name()); }
+std::string ToggleObjectName(const Ref<GameObject>& go) { return go == nullptr ? std::string("Null") : ToUTF8(go->get_name()); }
 } // namespace
 
 void Toggle::set_group(const Ref<ToggleGroup>& value)
@@ -124,8 +124,8 @@ void ToggleGroup::ValidateToggleIsInGroup(const Ref<Toggle>& toggle) const
                             std::find_if(m_Toggles.begin(), m_Toggles.end(), [&](const Ref<Toggle>& t) { return t.Get() == toggle.Get(); }) != m_Toggles.end();
     if (!registered)
     {
-        const std::string toggleName = toggle == nullptr ? std::string("Null") : NameOf(toggle->get_gameObject());
-        const std::string groupName = NameOf(get_gameObject());
+        const std::string toggleName = toggle == nullptr ? std::string("Null") : ToggleObjectName(toggle->get_gameObject());
+        const std::string groupName = ToggleObjectName(get_gameObject());
         RaiseArgumentException("Toggle %s is not part of ToggleGroup %s", toggleName.c_str(), groupName.c_str());
     }
 }

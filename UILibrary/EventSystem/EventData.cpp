@@ -11,28 +11,28 @@ namespace OrvanEngine::UI
 {
 namespace
 {
-std::string Text(const Ref<GameObject>& go)
+std::string DescribeValue(const Ref<GameObject>& go)
 {
     if (go == nullptr)
         return "Null";
     return ToUTF8(go->get_name());
 }
 
-std::string Text(Vector2 v)
+std::string DescribeValue(Vector2 v)
 {
     std::ostringstream s;
     s << "(" << v.x << ", " << v.y << ")";
     return s.str();
 }
 
-std::string Text(Vector3 v)
+std::string DescribeValue(Vector3 v)
 {
     std::ostringstream s;
     s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
     return s.str();
 }
 
-const char* Text(bool b) { return b ? "True" : "False"; }
+const char* DescribeValue(bool b) { return b ? "True" : "False"; }
 } // namespace
 
 BaseEventData::BaseEventData(const Ref<EventSystem>& eventSystem) : m_EventSystem(eventSystem) {}
@@ -91,15 +91,15 @@ std::string RaycastResult::ToString() const
         return "";
     Ref<Camera> camera = module->GetComponent<Camera>();
     std::ostringstream s;
-    s << "Name: " << Text(m_GameObject) << "\n"
+    s << "Name: " << DescribeValue(m_GameObject) << "\n"
       << "module: " << module->ToString() << "\n"
       << "module camera: " << (camera != nullptr ? ToUTF8(camera->get_name()) : std::string("Null")) << "\n"
       << "distance: " << distance << "\n"
       << "index: " << index << "\n"
       << "depth: " << depth << "\n"
-      << "worldNormal: " << Text(worldNormal) << "\n"
-      << "worldPosition: " << Text(worldPosition) << "\n"
-      << "screenPosition: " << Text(screenPosition) << "\n"
+      << "worldNormal: " << DescribeValue(worldNormal) << "\n"
+      << "worldPosition: " << DescribeValue(worldPosition) << "\n"
+      << "screenPosition: " << DescribeValue(screenPosition) << "\n"
       << "module.sortOrderPriority: " << module->get_sortOrderPriority() << "\n"
       << "module.renderOrderPriority: " << module->get_renderOrderPriority() << "\n"
       << "sortingLayer: " << sortingLayer << "\n"
@@ -130,14 +130,14 @@ Ref<Camera> PointerEventData::get_pressEventCamera() const
 std::string PointerEventData::ToString() const
 {
     std::ostringstream s;
-    s << "<b>Position</b>: " << Text(position) << "\n"
-      << "<b>delta</b>: " << Text(delta) << "\n"
-      << "<b>eligibleForClick</b>: " << Text(eligibleForClick) << "\n"
-      << "<b>pointerEnter</b>: " << Text(pointerEnter) << "\n"
-      << "<b>pointerPress</b>: " << Text(m_PointerPress) << "\n"
-      << "<b>lastPointerPress</b>: " << Text(lastPress) << "\n"
-      << "<b>pointerDrag</b>: " << Text(pointerDrag) << "\n"
-      << "<b>Use Drag Threshold</b>: " << Text(useDragThreshold) << "\n"
+    s << "<b>Position</b>: " << DescribeValue(position) << "\n"
+      << "<b>delta</b>: " << DescribeValue(delta) << "\n"
+      << "<b>eligibleForClick</b>: " << DescribeValue(eligibleForClick) << "\n"
+      << "<b>pointerEnter</b>: " << DescribeValue(pointerEnter) << "\n"
+      << "<b>pointerPress</b>: " << DescribeValue(m_PointerPress) << "\n"
+      << "<b>lastPointerPress</b>: " << DescribeValue(lastPress) << "\n"
+      << "<b>pointerDrag</b>: " << DescribeValue(pointerDrag) << "\n"
+      << "<b>Use Drag Threshold</b>: " << DescribeValue(useDragThreshold) << "\n"
       << "<b>Current Raycast:</b>\n"
       << pointerCurrentRaycast.ToString() << "\n"
       << "<b>Press Raycast:</b>\n"

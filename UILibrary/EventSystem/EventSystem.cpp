@@ -15,7 +15,7 @@ namespace OrvanEngine::UI
 {
 namespace
 {
-Ref<EventSystem>& Current()
+Ref<EventSystem>& CurrentEventSystem()
 {
     // Kept for the run and never destroyed at exit: the runtime may be gone by then.
     static auto* current = new Ref<EventSystem>();
@@ -35,8 +35,8 @@ int CompareFloats(float a, float b)
 int CompareInts(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 } // namespace
 
-Ref<EventSystem> EventSystem::get_current() { return Current(); }
-void EventSystem::set_current(const Ref<EventSystem>& value) { Current() = value; }
+Ref<EventSystem> EventSystem::get_current() { return CurrentEventSystem(); }
+void EventSystem::set_current(const Ref<EventSystem>& value) { CurrentEventSystem() = value; }
 
 const Ref<BaseEventData>& EventSystem::get_baseEventDataCache()
 {
@@ -138,8 +138,8 @@ bool EventSystem::IsPointerOverGameObject(int32_t pointerId)
 void EventSystem::OnEnable()
 {
     UIBehaviour::OnEnable();
-    if (Current() == nullptr)
-        Current() = RefTo(this);
+    if (CurrentEventSystem() == nullptr)
+        CurrentEventSystem() = RefTo(this);
 }
 
 void EventSystem::OnDisable()
@@ -149,8 +149,8 @@ void EventSystem::OnDisable()
         m_CurrentInputModule->DeactivateModule();
         m_CurrentInputModule = nullptr;
     }
-    if (Current().Get() == this)
-        Current() = nullptr;
+    if (CurrentEventSystem().Get() == this)
+        CurrentEventSystem() = nullptr;
     UIBehaviour::OnDisable();
 }
 
@@ -166,7 +166,7 @@ void EventSystem::TickModules()
 
 void EventSystem::Update()
 {
-    if (Current().Get() != this)
+    if (CurrentEventSystem().Get() != this)
         return;
     TickModules();
     bool changedModule = false;

@@ -50,7 +50,7 @@ std::vector<Ref<List<Ref<Component>>>>& ComponentLists()
     return pool;
 }
 
-std::string ClassName(const ScriptObject* o)
+std::string PayloadClassName(const ScriptObject* o)
 {
     if (!o)
         return "null";
@@ -94,7 +94,7 @@ void ExecuteEvents::LogHandlerError(const std::exception& error, const Ref<Compo
 
 void ExecuteEvents::RaiseWrongPayload(const ScriptObject* received, const char* expected)
 {
-    const std::string got = ClassName(received);
+    const std::string got = PayloadClassName(received);
     RaiseArgumentException("Invalid type: %s passed to event expecting %s", got.c_str(), expected);
 }
 
