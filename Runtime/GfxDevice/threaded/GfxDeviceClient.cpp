@@ -1474,7 +1474,8 @@ void GfxDeviceClient::SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim)
 {
-    if (m_Recording)
+    // From the worker (the shell's present) the stream is not this thread's to write.
+    if (m_Recording && !CalledOnWorker())
         WriteCommand(kGfxCmd_RegisterNativeTexture), Put<int32_t>(texture), Put<int64_t>(nativeTexture), Put<int32_t>(dim), Submit();
     else
         m_Real->RegisterNativeTexture(texture, nativeTexture, dim);
@@ -1482,7 +1483,7 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    if (m_Recording)
+    if (m_Recording && !CalledOnWorker())
         WriteCommand(kGfxCmd_UnregisterNativeTexture), Put<int32_t>(texture), Submit();
     else
         m_Real->UnregisterNativeTexture(texture);
@@ -2015,18 +2016,33 @@ void GfxDeviceClient::KickCommandQueue()
         m_Contexts[0].stream->WakeReader();
 }
 
-bool GfxDeviceClient::BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height)
+bool GfxDeviceClient::CalledOnWorker() const { return m_Threaded && m_Worker && m_Worker->IsWorkerThread(); }
+
+template <class Call>
+bool GfxDeviceClient::OnRealDeviceThread(Call call)
 {
     if (!m_Real)
         return false;
-    if (!m_Threaded || m_OwnershipDepth > 0)
-        return m_Real->BlitToNativeFramebuffer(texture, framebuffer, width, height);
-    // The blit draws on the device's own context: this thread takes the device, after
-    // the worker has run every command before it, and gives it back.
+    // The thread that holds the device (the worker, whose present reaches the shell, or
+    // this thread inside an ownership window) calls it at once.
+    if (!m_Threaded || m_OwnershipDepth > 0 || CalledOnWorker())
+        return call();
+    // Otherwise this thread takes the device, after the worker has run every command
+    // before, and gives it back.
     AcquireThreadOwnership();
-    const bool blitted = m_Real->BlitToNativeFramebuffer(texture, framebuffer, width, height);
+    const bool result = call();
     ReleaseThreadOwnership();
-    return blitted;
+    return result;
+}
+
+bool GfxDeviceClient::BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height)
+{
+    return OnRealDeviceThread([&] { return m_Real->BlitToNativeFramebuffer(texture, framebuffer, width, height); });
+}
+
+bool GfxDeviceClient::DeleteNativeTexture(intptr_t nativeTexture)
+{
+    return OnRealDeviceThread([&] { return m_Real->DeleteNativeTexture(nativeTexture); });
 }
 
 int GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_Real ? m_Real->GetDefaultRenderTextureFormat() : 0; }

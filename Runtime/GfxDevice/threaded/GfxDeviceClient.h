@@ -264,6 +264,7 @@ public:
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     void* GetNativeRenderSurfacePointer(GfxRenderSurface* surface) override { return RealSurface(surface); }
     bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int width, int height) override;
+    bool DeleteNativeTexture(intptr_t nativeTexture) override;
     void SendPluginRenderEvent(int eventID) override;
     void InvokePluginRenderCallback(void (*callback)(int), int eventID) override;
 
@@ -311,6 +312,11 @@ private:
     template <class Record, class Cache, class Desc, class Create>
     Record* InternState(Cache& cache, const Desc& description, GfxCommandCode code, Create create);
     void WaitForWorker();
+    // The shell's present runs on the worker and reaches this device from there.
+    bool CalledOnWorker() const;
+    // Runs a call of the real device on the thread that holds it.
+    template <class Call>
+    bool OnRealDeviceThread(Call call);
     // Hands a queued program request to the worker and waits until it is served.
     void WaitForProgramRequest(GpuProgramRequest* request);
 

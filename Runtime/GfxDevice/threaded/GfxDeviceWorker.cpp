@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <unistd.h>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/LockFreeQueue.h"
@@ -112,6 +113,8 @@ void* GfxDeviceWorker::ThreadEntry(void* self)
     worker->m_Real->ReleaseThreadOwnership();
     return nullptr;
 }
+
+bool GfxDeviceWorker::IsWorkerThread() const { return m_Thread && m_Thread->GetPlatformThreadId() == gettid(); }
 
 void GfxDeviceWorker::Run()
 {

@@ -71,6 +71,8 @@ public:
 
     GfxDevice* GetRealDevice() const { return m_Real; }
     bool IsThreaded() const { return m_Thread != nullptr; }
+    // Whether the caller is the worker thread itself (inside a command it runs).
+    bool IsWorkerThread() const;
     int GetDepth() const { return m_Depth; }
     uint32_t GetExecutedFences() const { return m_ExecutedFences.load(); }
     // Tests: start the executed count elsewhere.

@@ -390,6 +390,18 @@ TEST_F(RecordingDeviceTest, TheScreenBlitReachesTheRealDeviceOnTheThreadHoldingI
                                                   "SetStateValue 2"};
         EXPECT_EQ(Synced(), threaded ? handedOver : direct);
     }
+    // From the worker itself, inside the present it runs: at once, and nothing is
+    // written to the stream it reads (it could not wait for itself).
+    real->ClearLog();
+    real->onPresent = [this] {
+        client->RegisterNativeTexture(9, 77, kTexDim2D);
+        client->BlitToNativeFramebuffer(9, 3, 16, 16);
+        client->DeleteNativeTexture(77);
+    };
+    client->PresentFrame();
+    EXPECT_EQ(Synced(), (std::vector<std::string>{"PresentBackBuffer", "RegisterNativeTexture id=9 native=77", "BlitToNativeFramebuffer 9 3 16x16 owner=1",
+                                                   "DeleteNativeTexture 77 owner=1"}));
+    real->onPresent = nullptr;
 }
 
 TEST_F(RecordingDeviceTest, AProgramMadeOffTheOwnerThreadGoesThroughTheRequestQueue)

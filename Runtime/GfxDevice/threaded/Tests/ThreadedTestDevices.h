@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -147,6 +148,23 @@ namespace threadedtest
         {
             Log("DestroyGpuProgram");
             delete p;
+        }
+        // What the shell's present does on the device's thread (it reaches the recording device).
+        std::function<void()> onPresent;
+        void PresentBackBuffer() override
+        {
+            LoggingGfxDevice::PresentBackBuffer();
+            if (onPresent)
+                onPresent();
+        }
+        void RegisterNativeTexture(TextureID texture, intptr_t native, TextureDimension) override
+        {
+            LogF("RegisterNativeTexture id=%d native=%d", texture, int(native));
+        }
+        bool DeleteNativeTexture(intptr_t texture) override
+        {
+            LogF("DeleteNativeTexture %d owner=%d", int(texture), IsRealGfxDeviceThreadOwner() ? 1 : 0);
+            return true;
         }
         bool BlitToNativeFramebuffer(TextureID texture, uint32_t framebuffer, int w, int h) override
         {
