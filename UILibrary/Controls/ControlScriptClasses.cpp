@@ -2,6 +2,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Scrollbar.h"
 #include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Controls/Toggle.h"
@@ -78,5 +79,28 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
     img.NestedValueType<Scrollbar::Direction, Scrollbar>("Direction");
     img.NestedValueType<Scrollbar::Axis, Scrollbar>("Axis");
     img.NestedClass<Scrollbar::ScrollEvent, Scrollbar>("ScrollEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<ScrollRect>(ns, "ScrollRect")
+        .Base<UIBehaviour>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Field("m_Content", &ScrollRect::m_Content, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Horizontal", &ScrollRect::m_Horizontal, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Vertical", &ScrollRect::m_Vertical, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_MovementType", &ScrollRect::m_MovementType, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Elasticity", &ScrollRect::m_Elasticity, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Inertia", &ScrollRect::m_Inertia, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_DecelerationRate", &ScrollRect::m_DecelerationRate, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_ScrollSensitivity", &ScrollRect::m_ScrollSensitivity, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Viewport", &ScrollRect::m_Viewport, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_HorizontalScrollbar", &ScrollRect::m_HorizontalScrollbar, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_VerticalScrollbar", &ScrollRect::m_VerticalScrollbar, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_HorizontalScrollbarVisibility", &ScrollRect::m_HorizontalScrollbarVisibility, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_VerticalScrollbarVisibility", &ScrollRect::m_VerticalScrollbarVisibility, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_HorizontalScrollbarSpacing", &ScrollRect::m_HorizontalScrollbarSpacing, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_VerticalScrollbarSpacing", &ScrollRect::m_VerticalScrollbarSpacing, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_OnValueChanged", &ScrollRect::m_OnValueChanged, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Method("LateUpdate", &ScrollRect::LateUpdate);
+    img.NestedValueType<ScrollRect::MovementType, ScrollRect>("MovementType");
+    img.NestedValueType<ScrollRect::ScrollbarVisibility, ScrollRect>("ScrollbarVisibility");
+    img.NestedClass<ScrollRect::ScrollRectEvent, ScrollRect>("ScrollRectEvent", kScriptClassSerializable).Base<ScriptEventBase>();
 }
 } // namespace OrvanEngine::UI

@@ -37,6 +37,7 @@ float UnscaledTime() { return D().unscaledTime; }
 float UnscaledDeltaTime() { return D().unscaledDeltaTime; }
 int32_t LockState() { return D().cursorLocked ? 1 : 0; }
 int32_t LayerValue(int32_t id) { return id; }
+bool Playing() { return true; }
 
 // Overlay canvases: the screen point against the rectangle's world corners.
 bool ContainsScreenPoint(const ScriptObject* rect, const Vector2* point, const ScriptObject*)
@@ -83,6 +84,7 @@ void EnsureUIWorld()
     StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &UnscaledDeltaTime);
     StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &LockState);
     StandInForInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &LayerValue);
+    StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &Playing);
     StandInForInternalCall("OrvanEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint", &ContainsScreenPoint);
 }
 } // namespace
