@@ -2,7 +2,14 @@
 
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include <map>
+
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Sprites/SpriteModule.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/SpriteBindings.h"
@@ -11,10 +18,75 @@
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/UIClasses.h"
+#include "ScriptApi/Sprite.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Texture.h"
 
 namespace OrvanEngine::scripttest
 {
+namespace
+{
+// The sprites made by MakeTestSprite, by instance ID.
+class UITestSpriteModule final : public ISpriteModule
+{
+public:
+    std::map<InstanceID, SpriteGeometry> sprites;
+    bool GetSpriteGeometry(::Object& sprite, SpriteGeometry& out) override
+    {
+        const auto it = sprites.find(sprite.GetInstanceID());
+        if (it == sprites.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    void SetRendererSprite(::Object&, ::Object*) override {}
+    ColorRGBAf GetRendererColor(::Object&) override { return ColorRGBAf(1, 1, 1, 1); }
+    void SetRendererColor(::Object&, const ColorRGBAf&) override {}
+};
+
+UITestSpriteModule& TestSprites()
+{
+    static UITestSpriteModule* const module = new UITestSpriteModule();
+    return *module;
+}
+} // namespace
+
+Ref<Texture2D> MakeTestTexture(int32_t width, int32_t height, float r, float g, float b, float a)
+{
+    Ref<Texture2D> texture = New<Texture2D>(width, height, TextureFormat::RGBA32, false);
+    Ref<Array<Color>> pixels = New<Array<Color>>(width * height);
+    for (Color& c : *pixels)
+        c = Color(r, g, b, a);
+    texture->SetPixels(pixels);
+    texture->Apply(false, false);
+    return texture;
+}
+
+Ref<ScriptObject> TestWhiteTexture()
+{
+    static Ref<Texture2D>* const white = new Ref<Texture2D>();
+    if (!*white)
+        *white = MakeTestTexture(4, 4);
+    return Ref<ScriptObject>(white->Get());
+}
+
+Ref<Sprite> MakeTestSprite(const TestSpriteSpec& spec)
+{
+    if (!GetSpriteModule())
+        SetSpriteModule(&TestSprites());
+    ::Mesh* native = CreateObjectFromCode<::Mesh>();
+    Ref<Sprite> sprite = New<Sprite>();
+    AttachScriptingWrapper(sprite.Get(), native);
+    SpriteGeometry g;
+    g.rect = {spec.rect.x, spec.rect.y, spec.rect.width, spec.rect.height};
+    g.textureRect = g.rect;
+    g.border = Vector4f(spec.border.x, spec.border.y, spec.border.z, spec.border.w);
+    g.pixelsPerUnit = spec.pixelsPerUnit;
+    g.texture = spec.texture ? dynamic_cast<::Texture*>(spec.texture->GetCachedNative()) : nullptr;
+    TestSprites().sprites[native->GetInstanceID()] = g;
+    return sprite;
+}
+
 void EnsureUIFacingBindings()
 {
     static bool done = false;

@@ -3,7 +3,36 @@
 // mesh, material, sprite and camera classes and bindings, once, on top of the
 // game-facing ones. The real ones: depths, culling and text layout are
 // the engine's own.
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/Rect.h"
+#include "ScriptApi/Vector4.h"
+
+namespace OrvanEngine
+{
+class Sprite;
+class Texture2D;
+}
+
 namespace OrvanEngine::scripttest
 {
 void EnsureUIFacingBindings();
+
+// A readable RGBA texture of the size, every texel the colour.
+Ref<Texture2D> MakeTestTexture(int32_t width, int32_t height, float r = 1, float g = 1, float b = 1, float a = 1);
+
+// The engine's built-in white texture needs a graphics device, which a headless test
+// has not: a binding for it that answers the same 4 x 4 white texture.
+Ref<ScriptObject> TestWhiteTexture();
+
+// A sprite as the sprites module will give one (until it lands, a test module
+// answers for the sprites made here): its rectangle in the texture, border (left,
+// bottom, right, top) and pixels per unit.
+struct TestSpriteSpec
+{
+    Rect rect{0, 0, 100, 100};
+    Vector4 border{0, 0, 0, 0};
+    float pixelsPerUnit = 100.0f;
+    Ref<Texture2D> texture;
+};
+Ref<Sprite> MakeTestSprite(const TestSpriteSpec& spec);
 } // namespace OrvanEngine::scripttest

@@ -1,6 +1,7 @@
 #include "UILibrary/Core/UIScriptClasses.h"
 
 #include "ScriptApi/System.h"
+#include "UILibrary/Graphics/GraphicsScriptClasses.h"
 
 namespace OrvanEngine::UI
 {
@@ -9,5 +10,8 @@ void RegisterUIScriptClasses()
     ScriptImageBuilder img = RegisterScriptImage("OrvanEngine.UI.dll");
     RegisterEventSystemScriptClasses(img);
     RegisterControlScriptClasses(img);
+    RegisterGraphicsScriptClasses(img);
+    RegisterLayoutScriptClasses(img);
+    InstallUIGraphics();
 }
 } // namespace OrvanEngine::UI

@@ -17,22 +17,28 @@ VertexHelper::VertexHelper()
 {
 }
 
+namespace
+{
+// The array is held for the walk: the mesh hands out a new one per call.
+template <class T>
+void AppendMeshChannel(List<T>& to, const Ref<Array<T>>& from)
+{
+    if (from.IsNullReference())
+        return;
+    for (const T& v : *from)
+        to.Add(v);
+}
+} // namespace
+
 VertexHelper::VertexHelper(const Ref<Mesh>& mesh) : VertexHelper()
 {
-    for (const Vector3& v : *mesh->get_vertices())
-        m_Positions->Add(v);
-    for (const Color32& c : *mesh->get_colors32())
-        m_Colors->Add(c);
-    for (const Vector2& v : *mesh->get_uv())
-        m_Uv0S->Add(v);
-    for (const Vector2& v : *mesh->get_uv2())
-        m_Uv1S->Add(v);
-    for (const Vector3& v : *mesh->get_normals())
-        m_Normals->Add(v);
-    for (const Vector4& v : *mesh->get_tangents())
-        m_Tangents->Add(v);
-    for (int32_t i : *mesh->GetIndices(0))
-        m_Indices->Add(i);
+    AppendMeshChannel(*m_Positions, mesh->get_vertices());
+    AppendMeshChannel(*m_Colors, mesh->get_colors32());
+    AppendMeshChannel(*m_Uv0S, mesh->get_uv());
+    AppendMeshChannel(*m_Uv1S, mesh->get_uv2());
+    AppendMeshChannel(*m_Normals, mesh->get_normals());
+    AppendMeshChannel(*m_Tangents, mesh->get_tangents());
+    AppendMeshChannel(*m_Indices, mesh->GetIndices(0));
 }
 
 VertexHelper::~VertexHelper()

@@ -167,6 +167,25 @@ TEST_F(UICollections, TheVertexHelperFillsMeshesUpToTheLimit)
     EXPECT_EQ(vh.currentVertCount(), 65000);
 }
 
+TEST_F(UICollections, ABuilderMadeFromAMeshHoldsItsChannelsAndIndices)
+{
+    VertexHelper source;
+    for (int32_t i = 0; i < 4; ++i)
+        source.AddVert(Vector3(float(i), 2, 0), Color32(10, 20, 30, 40), Vector2(0.5f, float(i)));
+    source.AddTriangle(0, 1, 2);
+    source.AddTriangle(2, 3, 0);
+    const Ref<Mesh> mesh = New<Mesh>();
+    source.FillMesh(mesh);
+    VertexHelper copy(mesh);
+    EXPECT_EQ(copy.currentVertCount(), 4);
+    EXPECT_EQ(copy.currentIndexCount(), 6);
+    UIVertex v;
+    copy.PopulateUIVertex(v, 3);
+    EXPECT_EQ(v.position, Vector3(3, 2, 0));
+    EXPECT_EQ(v.uv0, Vector2(0.5f, 3));
+    EXPECT_EQ(v.color.b, 30);
+}
+
 TEST_F(UICollections, VertexStreamsReplaceChannelsAndKeepOrAppendIndices)
 {
     VertexHelper vh;

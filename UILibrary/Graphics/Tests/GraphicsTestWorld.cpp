@@ -5,6 +5,8 @@
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/TypeOf.h"
+#include "ScriptApi/System.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 
 // The engine's texture calls, compiled into this test program from the player's bindings.
 void RegisterTextureBindings();
@@ -16,6 +18,15 @@ namespace
 int32_t TestScreenWidth() { return TestScreen::Get().width; }
 int32_t TestScreenHeight() { return TestScreen::Get().height; }
 float TestScreenDpi() { return TestScreen::Get().dpi; }
+// As the player on this platform: every position on display 0 at (0, 0), unless a test says otherwise.
+int32_t TestRelativeMouseAt(int32_t, int32_t, int32_t* rx, int32_t* ry)
+{
+    *rx = 0;
+    *ry = 0;
+    return TestScreen::Get().pointerDisplay;
+}
+bool TestIsEditor() { return false; }
+bool TestIsPlaying() { return true; }
 } // namespace
 
 TestScreen& TestScreen::Get()
@@ -33,11 +44,18 @@ void GraphicsWorld::SetUp()
         once = true;
         scripttest::EnsureUIFacingBindings();
         ::RegisterTextureBindings();
+        scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &scripttest::TestWhiteTexture);
         scripttest::StandInForInternalCall("OrvanEngine.Screen::get_width", &TestScreenWidth);
         scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", &TestScreenHeight);
         scripttest::StandInForInternalCall("OrvanEngine.Screen::get_dpi", &TestScreenDpi);
+        scripttest::StandInForInternalCall("OrvanEngine.Display::RelativeMouseAtImpl", &TestRelativeMouseAt);
+        // As in the player.
+        scripttest::StandInForInternalCall("OrvanEngine.Application::get_isEditor", &TestIsEditor);
+        scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
     }
     TestScreen::Get() = TestScreen();
+    RegisterUIScriptClasses();
+    RegisterGraphicsTestClasses();
     scripttest::InstallTestFrameClock();
 }
 
@@ -48,6 +66,26 @@ void GraphicsWorld::TearDown()
     made.clear();
     scripttest::RemoveTestFrameClock();
     ScriptWorld::TearDown();
+}
+
+Ref<Canvas> GraphicsWorld::OverlayCanvas(const char* name)
+{
+    const Ref<GameObject> go = Root(name);
+    const Ref<Canvas> canvas = go->AddComponent<Canvas>();
+    EXPECT_TRUE(canvas);
+    canvas->set_renderMode(RenderMode::ScreenSpaceOverlay);
+    return canvas;
+}
+
+void GraphicsWorld::Place(const Ref<GameObject>& go, float x, float y, float w, float h)
+{
+    // Anchored at the parent's centre, pivot at the lower left: the local rectangle is (0, 0, w, h).
+    const Ref<RectTransform> rt = go->get_transform().As<RectTransform>();
+    rt->set_anchorMin(Vector2(0.5f, 0.5f));
+    rt->set_anchorMax(Vector2(0.5f, 0.5f));
+    rt->set_pivot(Vector2(0.0f, 0.0f));
+    rt->set_sizeDelta(Vector2(w, h));
+    rt->set_anchoredPosition(Vector2(x, y));
 }
 
 Ref<GameObject> GraphicsWorld::Root(const char* name)

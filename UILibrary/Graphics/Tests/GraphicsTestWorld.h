@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -19,6 +20,7 @@ struct TestScreen
     int32_t width = 1136;
     int32_t height = 640;
     float dpi = 0.0f;
+    int32_t pointerDisplay = 0;   // the display every pointer is reported on
     static TestScreen& Get();
 };
 
@@ -31,9 +33,16 @@ struct GraphicsWorld : scripttest::ScriptWorld
     Ref<GameObject> Root(const char* name);
     // A child with a rect transform.
     static Ref<GameObject> Child(const char* name, const Ref<GameObject>& parent);
+    // A root screen-space overlay canvas.
+    Ref<Canvas> OverlayCanvas(const char* name);
+    // Size and place the rectangle: (x, y) from the parent's centre, its local rectangle (0, 0, w, h).
+    static void Place(const Ref<GameObject>& go, float x, float y, float w, float h);
 
     std::vector<Ref<GameObject>> made;
 };
+
+// The test image's classes (test components of the graphics tests).
+void RegisterGraphicsTestClasses();
 
 // The messages of the records that contain `part`.
 std::vector<std::string> MessagesWith(const ScriptLogCapture& log, const std::string& part);

@@ -1,0 +1,101 @@
+#include "UILibrary/Graphics/GraphicsScriptClasses.h"
+
+#include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/Serialization.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/System.h"
+#include "UILibrary/Graphics/CanvasUpdateRegistry.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Mask.h"
+#include "UILibrary/Graphics/MeshEffects.h"
+#include "UILibrary/Graphics/RawImage.h"
+#include "UILibrary/Graphics/RectMask2D.h"
+#include "UILibrary/Graphics/Text.h"
+#include "UILibrary/Layout/LayoutRebuilder.h"
+
+namespace OrvanEngine::UI
+{
+void RegisterGraphicsScriptClasses(ScriptImageBuilder& img)
+{
+    constexpr const char* ns = "OrvanEngine.UI";
+    img.Class<Graphic>(ns, "Graphic", kScriptClassAbstract)
+        .Base<UIBehaviour>()
+        .Attribute(RequireComponents<RectTransform, CanvasRenderer>())
+        .Attribute(Attr<DisallowMultipleAttribute>())
+        .Field("m_Material", &Graphic::m_Material, kScriptFieldFamily, {Attr<SerializeField>(), FormerName("m_Mat")})
+        .Field("m_Color", &Graphic::m_Color, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_RaycastTarget", &Graphic::m_RaycastTarget, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.Class<MaskableGraphic>(ns, "MaskableGraphic", kScriptClassAbstract).Base<Graphic>();
+    img.Class<Image>(ns, "Image")
+        .Base<MaskableGraphic>()
+        .Interface<ISerializationCallbackReceiver>()
+        .Field("m_Sprite", &Image::m_Sprite, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_Frame")})
+        .Field("m_PreserveAspect", &Image::m_PreserveAspect, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_FillCenter", &Image::m_FillCenter, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_FillAmount", &Image::m_FillAmount, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_FillClockwise", &Image::m_FillClockwise, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_FillOrigin", &Image::m_FillOrigin, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.Class<RawImage>(ns, "RawImage")
+        .Base<MaskableGraphic>()
+        .Field("m_Texture", &RawImage::m_Texture, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_Tex")})
+        .Field("m_UVRect", &RawImage::m_UVRect, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.Class<Text>(ns, "Text").Base<MaskableGraphic>().Field("m_Text", &Text::m_Text, kScriptFieldFamily, {Attr<SerializeField>()});
+    img.Class<Mask>(ns, "Mask")
+        .Base<UIBehaviour>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Attribute(Attr<DisallowMultipleAttribute>())
+        .Field("m_ShowMaskGraphic", &Mask::m_ShowMaskGraphic, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_ShowGraphic")});
+    img.Class<RectMask2D>(ns, "RectMask2D")
+        .Base<UIBehaviour>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Attribute(Attr<DisallowMultipleAttribute>());
+    img.Class<GraphicRaycaster>(ns, "GraphicRaycaster")
+        .Base<BaseRaycaster>()
+        .Attribute(RequireComponents<Canvas>())
+        .Field("m_IgnoreReversedGraphics", &GraphicRaycaster::m_IgnoreReversedGraphics, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("ignoreReversedGraphics")})
+        .Field("m_BlockingMask", &GraphicRaycaster::m_BlockingMask, kScriptFieldFamily, {Attr<SerializeField>()});
+    img.Class<LayoutRebuilder>(ns, "LayoutRebuilder");
+    img.Class<BaseMeshEffect>(ns, "BaseMeshEffect", kScriptClassAbstract).Base<UIBehaviour>();
+    img.Class<Shadow>(ns, "Shadow")
+        .Base<BaseMeshEffect>()
+        .Field("m_EffectColor", &Shadow::m_EffectColor, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_EffectDistance", &Shadow::m_EffectDistance, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_UseGraphicAlpha", &Shadow::m_UseGraphicAlpha, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.Class<Outline>(ns, "Outline").Base<Shadow>();
+    img.Class<PositionAsUV1>(ns, "PositionAsUV1").Base<BaseMeshEffect>();
+}
+
+namespace
+{
+class DrawingGraphicFactory final : public IGraphicFactory
+{
+public:
+    Ref<Component> AddImage(const Ref<GameObject>& go) override { return go->AddComponent<Image>(); }
+    Ref<Component> AddText(const Ref<GameObject>& go) override { return go->AddComponent<Text>(); }
+    Ref<Component> AddRawImage(const Ref<GameObject>& go) override { return go->AddComponent<RawImage>(); }
+    Ref<Component> AddMask(const Ref<GameObject>& go, bool showMaskGraphic) override
+    {
+        const Ref<Mask> mask = go->AddComponent<Mask>();
+        if (mask)
+            mask->set_showMaskGraphic(showMaskGraphic);
+        return mask;
+    }
+};
+} // namespace
+
+void InstallUIGraphics()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    CanvasUpdateRegistry::instance();
+    LayoutRebuilder::EnsureSubscribed();
+    InstallCanvasUpdateRegistry(&CanvasUpdateRegistry::Seam());
+    InstallLayoutRebuilder(&LayoutRebuilder::Seam());
+    static DrawingGraphicFactory factory;
+    InstallGraphicFactory(&factory);
+}
+} // namespace OrvanEngine::UI

@@ -1,0 +1,188 @@
+// Graphic: dirty marking, the base quad, the raycast filter walk with canvas
+// groups; the graphic registry and raycaster: order, refusals, the viewport edge.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/EventSystem/EventSystem.h"
+#include "UILibrary/Graphics/CanvasUpdateRegistry.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "UILibrary/Graphics/GraphicRegistry.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Tests/GraphicTestClasses.h"
+#include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+struct UIGraphics : GraphicsWorld
+{
+    void SetUp() override
+    {
+        GraphicsWorld::SetUp();
+        canvas = OverlayCanvas("Canvas");
+        Canvas::ForceUpdateCanvases();
+        FilterLog().clear();
+    }
+    Ref<Image> NewImage(const char* name, const Ref<GameObject>& parent, float x, float y, float w, float h)
+    {
+        const Ref<GameObject> go = Child(name, parent);
+        Place(go, x, y, w, h);
+        const Ref<Image> image = go->AddComponent<Image>();
+        EXPECT_TRUE(image);
+        return image;
+    }
+    Ref<Canvas> canvas;
+};
+
+std::vector<Vector3> WorkerVertices()
+{
+    std::vector<Vector3> out;
+    const Ref<Array<Vector3>> vertices = Graphic::workerMesh()->get_vertices();
+    for (const Vector3& v : *vertices)
+        out.push_back(v);
+    return out;
+}
+} // namespace
+
+TEST_F(UIGraphics, SettingTheSameColourMarksNothingAndAnyChannelMarksTheVertices)
+{
+    const Ref<Image> image = NewImage("Image", canvas->get_gameObject(), 0, 0, 10, 10);
+    Canvas::ForceUpdateCanvases();
+    ASSERT_FALSE(image->vertsDirty());
+    image->set_color(Color(1, 1, 1, 1));
+    EXPECT_FALSE(image->vertsDirty());
+    image->set_color(Color(1, 1, 1, 0.5f));
+    EXPECT_TRUE(image->vertsDirty());
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FALSE(image->vertsDirty());
+    // Setting the material it already has marks nothing; null falls back to the default.
+    image->set_material(nullptr);
+    EXPECT_FALSE(image->materialDirty());
+    EXPECT_TRUE(image->get_material() == Graphic::defaultGraphicMaterial());
+}
+
+TEST_F(UIGraphics, TheBaseQuadCoversThePixelAdjustedRectangle)
+{
+    const Ref<Image> image = NewImage("Image", canvas->get_gameObject(), 0, 0, 30, 40);
+    // Pivot so that the local rectangle starts at (10, 20).
+    image->get_rectTransform()->set_pivot(Vector2(-10.0f / 30.0f, -20.0f / 40.0f));
+    Canvas::ForceUpdateCanvases();
+    const Rect r = image->get_rectTransform()->get_rect();
+    ASSERT_NEAR(r.x, 10.0f, 1e-4f);
+    ASSERT_NEAR(r.y, 20.0f, 1e-4f);
+    const std::vector<Vector3> v = WorkerVertices();
+    ASSERT_EQ(v.size(), 4u);
+    const float expected[4][2] = {{10, 20}, {10, 60}, {40, 60}, {40, 20}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(v[i].x, expected[i][0], 1e-4f) << i;
+        EXPECT_NEAR(v[i].y, expected[i][1], 1e-4f) << i;
+    }
+    // A negative rectangle draws nothing.
+    image->get_rectTransform()->set_sizeDelta(Vector2(-5, 10));
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(WorkerVertices().empty());
+}
+
+TEST_F(UIGraphics, RaycastFiltersAreAskedInComponentOrderUpTheHierarchy)
+{
+    const Ref<GameObject> parent = Child("Parent", canvas->get_gameObject());
+    const Ref<Image> image = NewImage("Image", parent, 0, 0, 10, 10);
+    const Ref<FilterProbe> first = image->get_gameObject()->AddComponent<FilterProbe>();
+    const Ref<FilterProbe> second = image->get_gameObject()->AddComponent<FilterProbe>();
+    const Ref<FilterProbe> above = parent->AddComponent<FilterProbe>();
+    ASSERT_TRUE(first && second && above);
+    EXPECT_TRUE(image->Raycast(Vector2(1, 1), nullptr));
+    // The image itself is a filter too (alpha threshold 0 accepts): probes answer in order.
+    EXPECT_EQ(FilterLog(), (std::vector<std::string>{"Image yes", "Image yes", "Parent yes"}));
+    FilterLog().clear();
+    first->answer = false;
+    EXPECT_FALSE(image->Raycast(Vector2(1, 1), nullptr));
+    EXPECT_EQ(FilterLog(), (std::vector<std::string>{"Image no"}));
+}
+
+TEST_F(UIGraphics, CanvasGroupsAboveIgnoringParentGroupsStopTheWalkOfGroups)
+{
+    const Ref<GameObject> grandparent = Child("Grandparent", canvas->get_gameObject());
+    const Ref<GameObject> parent = Child("Parent", grandparent);
+    const Ref<Image> image = NewImage("Image", parent, 0, 0, 10, 10);
+    const Ref<CanvasGroup> blocking = parent->AddComponent<CanvasGroup>();
+    const Ref<CanvasGroup> open = grandparent->AddComponent<CanvasGroup>();
+    ASSERT_TRUE(blocking && open);
+    blocking->set_blocksRaycasts(true);
+    open->set_blocksRaycasts(false);
+    // Without the flag the grandparent's group refuses.
+    EXPECT_FALSE(image->Raycast(Vector2(1, 1), nullptr));
+    // With it (the engine's setter is not in the script API, so the test reaches the
+    // group through its serialized state is not possible either): a canvas that
+    // overrides sorting ends the walk the same way.
+    const Ref<Canvas> nested = parent->AddComponent<Canvas>();
+    ASSERT_TRUE(nested);
+    nested->set_overrideSorting(true);
+    EXPECT_TRUE(image->Raycast(Vector2(1, 1), nullptr));
+}
+
+TEST_F(UIGraphics, TheRaycasterOrdersHitsFrontFirstAndSkipsHiddenOrNonTargets)
+{
+    const Ref<GraphicRaycaster> raycaster = canvas->get_gameObject()->AddComponent<GraphicRaycaster>();
+    ASSERT_TRUE(raycaster);
+    auto depthImage = [&](const char* name, int32_t depth) {
+        const Ref<GameObject> go = Child(name, canvas->get_gameObject());
+        Place(go, 0, 0, 50, 50);
+        const Ref<DepthImage> image = go->AddComponent<DepthImage>();
+        EXPECT_TRUE(image);
+        image->fixedDepth = depth;
+        return image;
+    };
+    depthImage("Five", 5);
+    depthImage("Seven", 7);
+    depthImage("Hidden", -1);
+    depthImage("NotTarget", 9)->set_raycastTarget(false);
+    const Ref<PointerEventData> pointer = New<PointerEventData>(Ref<EventSystem>());
+    pointer->position = Vector2(10, 10);
+    std::vector<RaycastResult> results;
+    raycaster->Raycast(pointer, results);
+    std::vector<std::string> names;
+    for (const RaycastResult& r : results)
+        names.push_back(r.m_GameObject->get_name()->ToUTF8());
+    EXPECT_EQ(names, (std::vector<std::string>{"Seven", "Five"}));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].depth, 7);
+    EXPECT_EQ(results[1].index, 1.0f);
+    EXPECT_EQ(results[0].distance, 0.0f);
+}
+
+TEST_F(UIGraphics, TheViewportEdgeIsInsideAndJustBeyondIsNot)
+{
+    const Ref<GraphicRaycaster> raycaster = canvas->get_gameObject()->AddComponent<GraphicRaycaster>();
+    const Ref<GameObject> go = Child("Wide", canvas->get_gameObject());
+    Place(go, -5000, -5000, 10000, 10000);
+    go->AddComponent<DepthImage>();
+    const Ref<PointerEventData> pointer = New<PointerEventData>(Ref<EventSystem>());
+    struct Case
+    {
+        float x;
+        size_t hits;
+    };
+    // The screen is 1136 wide: x / 1136 of 1.0 passes, 1.0001 does not.
+    for (const Case c : {Case{1136.0f, 1u}, Case{1136.0f * 1.0001f, 0u}, Case{0.0f, 1u}, Case{-0.2f, 0u}})
+    {
+        pointer->position = Vector2(c.x, 10);
+        std::vector<RaycastResult> results;
+        raycaster->Raycast(pointer, results);
+        EXPECT_EQ(results.size(), c.hits) << c.x;
+    }
+    // A pointer reported on another display never hits a canvas of display 0.
+    TestScreen::Get().pointerDisplay = 1;
+    pointer->position = Vector2(10, 10);
+    std::vector<RaycastResult> results;
+    raycaster->Raycast(pointer, results);
+    EXPECT_TRUE(results.empty());
+}
+} // namespace OrvanEngine::UI::test

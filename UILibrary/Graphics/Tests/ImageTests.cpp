@@ -1,0 +1,302 @@
+// Image, raw image and text meshes and sizes; mesh effects; stencil masks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Texture.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Mask.h"
+#include "UILibrary/Graphics/MeshEffects.h"
+#include "UILibrary/Graphics/RawImage.h"
+#include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+struct UIImages : GraphicsWorld
+{
+    void SetUp() override
+    {
+        GraphicsWorld::SetUp();
+        canvas = OverlayCanvas("Canvas");
+        Canvas::ForceUpdateCanvases();
+    }
+    template <class T>
+    Ref<T> Add(const char* name, float w, float h)
+    {
+        const Ref<GameObject> go = Child(name, canvas->get_gameObject());
+        Place(go, 0, 0, w, h);
+        const Ref<T> c = go->AddComponent<T>();
+        EXPECT_TRUE(c);
+        return c;
+    }
+    // The mesh the graphic rebuilds now, as positions (and uvs).
+    static std::vector<Vector3> Rebuilt(std::vector<Vector2>* uvs = nullptr)
+    {
+        Canvas::ForceUpdateCanvases();
+        std::vector<Vector3> out;
+        const Ref<Mesh> mesh = Graphic::workerMesh();
+        const Ref<Array<Vector3>> v = mesh->get_vertices();
+        for (const Vector3& p : *v)
+            out.push_back(p);
+        if (uvs)
+        {
+            uvs->clear();
+            const Ref<Array<Vector2>> u = mesh->get_uv();
+            for (const Vector2& p : *u)
+                uvs->push_back(p);
+        }
+        return out;
+    }
+    Ref<Canvas> canvas;
+};
+
+using scripttest::MakeTestSprite;
+using scripttest::MakeTestTexture;
+using scripttest::TestSpriteSpec;
+} // namespace
+
+TEST_F(UIImages, SimpleImagesKeepTheSpriteAspectWhenAsked)
+{
+    TestSpriteSpec spec;
+    spec.rect = Rect(0, 0, 200, 100);
+    spec.texture = MakeTestTexture(200, 100);
+    const Ref<Image> image = Add<Image>("Image", 100, 100);
+    image->set_sprite(MakeTestSprite(spec));
+    image->get_rectTransform()->set_pivot(Vector2(0.5f, 0.5f));
+    image->set_preserveAspect(true);
+    const std::vector<Vector3> v = Rebuilt();
+    ASSERT_EQ(v.size(), 4u);
+    // Half the height, centred: from -25 to 25 in a rectangle from -50 to 50.
+    EXPECT_FLOAT_EQ(v[0].x, -50);
+    EXPECT_FLOAT_EQ(v[0].y, -25);
+    EXPECT_FLOAT_EQ(v[2].y, 25);
+    EXPECT_FLOAT_EQ(v[2].x, 50);
+}
+
+TEST_F(UIImages, SlicedBordersWiderThanTheRectangleShareItsWidth)
+{
+    TestSpriteSpec spec;
+    spec.rect = Rect(0, 0, 100, 100);
+    spec.border = Vector4(30, 10, 50, 10);
+    spec.texture = MakeTestTexture(100, 100);
+    const Ref<Image> image = Add<Image>("Sliced", 40, 100);
+    image->set_sprite(MakeTestSprite(spec));
+    image->set_type(ImageType::Sliced);
+    const std::vector<Vector3> v = Rebuilt();
+    ASSERT_EQ(v.size(), 36u);
+    // Borders 30 + 50 in 40: scaled by 0.5 to 15 and 25; the centre column has no width.
+    EXPECT_FLOAT_EQ(v[2].x, 15);    // first column's right edge
+    EXPECT_FLOAT_EQ(v[12].x, 15);   // centre column starts there ...
+    EXPECT_FLOAT_EQ(v[14].x, 15);   // ... and ends there
+    EXPECT_FLOAT_EQ(v[26].x, 40);
+    // A sliced sprite without a border draws as a simple one.
+    spec.border = Vector4(0, 0, 0, 0);
+    image->set_sprite(MakeTestSprite(spec));
+    EXPECT_EQ(Rebuilt().size(), 4u);
+}
+
+TEST_F(UIImages, TwoAndAHalfTilesEndInAHalfTileWithHalfItsUVs)
+{
+    TestSpriteSpec spec;
+    spec.rect = Rect(0, 0, 100, 100);
+    spec.texture = MakeTestTexture(100, 100);
+    const Ref<Image> image = Add<Image>("Tiled", 250, 100);
+    image->set_sprite(MakeTestSprite(spec));
+    image->set_type(ImageType::Tiled);
+    std::vector<Vector2> uv;
+    const std::vector<Vector3> v = Rebuilt(&uv);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_FLOAT_EQ(v[8].x, 200);
+    EXPECT_FLOAT_EQ(v[10].x, 250);
+    EXPECT_FLOAT_EQ(uv[10].x, 0.5f);
+    // Without a border and without the centre nothing is drawn.
+    image->set_fillCenter(false);
+    EXPECT_TRUE(Rebuilt().empty());
+}
+
+TEST_F(UIImages, FillsDrawNothingBelowAThousandthAndCutRadialQuarters)
+{
+    TestSpriteSpec spec;
+    spec.texture = MakeTestTexture(100, 100);
+    const Ref<Image> image = Add<Image>("Filled", 100, 100);
+    image->set_sprite(MakeTestSprite(spec));
+    image->set_type(ImageType::Filled);
+    struct Case
+    {
+        const char* why;
+        ImageFillMethod method;
+        float amount;
+        size_t vertices;
+    };
+    const Case cases[] = {
+        {"below the threshold", ImageFillMethod::Radial360, 0.0009f, 0},
+        {"a full fill is the plain quad", ImageFillMethod::Radial360, 1.0f, 4},
+        {"a full fill is the plain quad", ImageFillMethod::Radial90, 1.0f, 4},
+        {"a quarter: the lower-left quad only", ImageFillMethod::Radial360, 0.25f, 4},
+        {"an eighth: that quad, cut", ImageFillMethod::Radial360, 0.125f, 4},
+        {"half: two quarters", ImageFillMethod::Radial360, 0.5f, 8},
+        {"horizontal", ImageFillMethod::Horizontal, 0.3f, 4},
+    };
+    for (const Case& c : cases)
+    {
+        image->set_fillMethod(c.method);
+        image->set_fillAmount(c.amount);
+        EXPECT_EQ(Rebuilt().size(), c.vertices) << c.why;
+    }
+    // The quarter covers the lower-left quadrant whole; the eighth is cut at 45 degrees.
+    image->set_fillMethod(ImageFillMethod::Radial360);
+    image->set_fillAmount(0.25f);
+    std::vector<Vector3> v = Rebuilt();
+    EXPECT_FLOAT_EQ(v[0].x, 0);
+    EXPECT_FLOAT_EQ(v[2].x, 50);
+    EXPECT_FLOAT_EQ(v[2].y, 50);
+    image->set_fillAmount(0.125f);
+    v = Rebuilt();
+    bool diagonal = false;
+    for (const Vector3& p : v)
+        diagonal = diagonal || (std::abs(p.x - 0) < 1e-3f && std::abs(p.y - 0) < 1e-3f) == false;
+    EXPECT_TRUE(diagonal);
+    // The fill method resets the origin; loading repairs one the method does not know.
+    image->set_fillOrigin(3);
+    image->set_fillMethod(ImageFillMethod::Vertical);
+    EXPECT_EQ(image->get_fillOrigin(), 0);
+    image->m_FillOrigin = 2;
+    image->OnAfterDeserialize();
+    EXPECT_EQ(image->get_fillOrigin(), 0);
+    image->m_FillMethod = ImageFillMethod::Radial180;
+    image->m_FillOrigin = 3;
+    image->OnAfterDeserialize();
+    EXPECT_EQ(image->get_fillOrigin(), 3);
+}
+
+TEST_F(UIImages, NativeSizesAndPreferredSizesComeFromTheSpriteOrTexture)
+{
+    TestSpriteSpec spec;
+    spec.rect = Rect(0, 0, 200, 100);
+    spec.border = Vector4(10, 5, 20, 5);
+    spec.texture = MakeTestTexture(200, 100);
+    const Ref<Image> image = Add<Image>("Image", 10, 10);
+    image->set_sprite(MakeTestSprite(spec));
+    image->SetNativeSize();
+    EXPECT_EQ(image->get_rectTransform()->get_sizeDelta(), Vector2(200, 100));
+    EXPECT_FLOAT_EQ(image->get_preferredWidth(), 200);
+    image->set_type(ImageType::Sliced);
+    EXPECT_FLOAT_EQ(image->get_preferredWidth(), 30);
+
+    Canvas::ForceUpdateCanvases();
+    const Ref<RawImage> raw = Add<RawImage>("Raw", 10, 10);
+    // Without a texture: the white texture over the whole rectangle.
+    ASSERT_TRUE(Graphic::whiteTexture());
+    EXPECT_TRUE(raw->get_mainTexture() == Graphic::whiteTexture());
+    ScriptLogCapture log;
+    EXPECT_EQ(Rebuilt().size(), 4u);
+
+    for (const std::string& m : log.Messages())
+        ADD_FAILURE() << m;
+    raw->set_texture(MakeTestTexture(256, 128));
+    raw->set_uvRect(Rect(0, 0, 0.5f, 1));
+    raw->SetNativeSize();
+    EXPECT_EQ(raw->get_rectTransform()->get_sizeDelta(), Vector2(128, 128));
+}
+
+TEST_F(UIImages, TextFontDataAndPixelsPerUnit)
+{
+    FontData data;
+    data.m_FontSize = 500;
+    data.m_MinSize = 20;
+    data.m_MaxSize = 10;
+    data.OnAfterDeserialize();
+    EXPECT_EQ(data.m_FontSize, 300);
+    EXPECT_EQ(data.m_MinSize, 20);
+    EXPECT_EQ(data.m_MaxSize, 300);
+    data = FontData();
+    data.m_FontSize = -5;
+    data.m_MinSize = 3;
+    data.m_MaxSize = 7;
+    data.OnAfterDeserialize();
+    EXPECT_EQ(data.m_FontSize, 0);
+    EXPECT_EQ(data.m_MinSize, 0);
+    EXPECT_EQ(data.m_MaxSize, 7);
+
+    // Without a canvas 1; a dynamic font (or none) on a canvas follows its scale factor.
+    const Ref<GameObject> loose = Root("Loose");
+    const Ref<Text> alone = loose->AddComponent<Text>();
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->pixelsPerUnit(), 1.0f);
+    const Ref<Text> text = Add<Text>("Label", 100, 20);
+    canvas->set_scaleFactor(2);
+    EXPECT_EQ(text->pixelsPerUnit(), 2.0f);
+    // Without a font nothing is drawn and the builder is left alone.
+    EXPECT_EQ(text->get_fontSize(), 14);
+    text->set_text(String::New("Hello"));
+    EXPECT_TRUE(text->vertsDirty());
+    Canvas::ForceUpdateCanvases();
+    text->set_text(String::New("Hello"));
+    EXPECT_FALSE(text->vertsDirty());
+    text->set_text(nullptr);
+    EXPECT_TRUE(text->vertsDirty());
+    EXPECT_EQ(text->get_text()->Length(), 0);
+}
+
+TEST_F(UIImages, ShadowsDoubleAndOutlinesQuintupleTheVertices)
+{
+    const Ref<Image> image = Add<Image>("Shadowed", 10, 10);
+    image->set_color(Color(1, 1, 1, 128.0f / 255.0f));
+    const Ref<Shadow> shadow = image->get_gameObject()->AddComponent<Shadow>();
+    ASSERT_TRUE(shadow);
+    std::vector<Vector3> v = Rebuilt();
+    ASSERT_EQ(v.size(), 12u);
+    // The six shadow vertices first, moved by (1, -1); the source after them.
+    EXPECT_FLOAT_EQ(v[0].x, 1);
+    EXPECT_FLOAT_EQ(v[0].y, -1);
+    EXPECT_FLOAT_EQ(v[6].x, 0);
+    const Ref<Array<Color32>> colors = Graphic::workerMesh()->get_colors32();
+    // Effect alpha 127 (0.5 in bytes) times the vertex's 128, over 255.
+    EXPECT_EQ((*colors)[0].a, 63);
+    EXPECT_EQ((*colors)[6].a, 128);
+
+    shadow->set_effectDistance(Vector2(1000, -1000));
+    EXPECT_EQ(shadow->get_effectDistance(), Vector2(600, -600));
+    Object::DestroyImmediate(shadow);
+    const Ref<Outline> outline = image->get_gameObject()->AddComponent<Outline>();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(Rebuilt().size(), 30u);
+    // Disabled, the effect leaves the mesh as the graphic built it.
+    outline->set_enabled(false);
+    EXPECT_EQ(Rebuilt().size(), 4u);
+}
+
+TEST_F(UIImages, StencilMasksGiveTheirDepthsBitsAndNestedMasksReplace)
+{
+    const Ref<Material> base = New<Material>(Graphic::defaultGraphicMaterial());
+    for (const char* p : {StencilMaterial::kStencilProperty, StencilMaterial::kStencilOpProperty, StencilMaterial::kStencilCompProperty,
+                          StencilMaterial::kReadMaskProperty, StencilMaterial::kWriteMaskProperty, StencilMaterial::kColorMaskProperty})
+        base->SetInt(p, 0);
+    ScriptLogCapture log;
+    // A material without the stencil properties warns and is used unchanged.
+    const Ref<Material> plain = Graphic::defaultGraphicMaterial();
+    if (!plain->HasProperty(StencilMaterial::kStencilProperty))
+    {
+        EXPECT_TRUE(StencilMaterial::Add(plain, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All) == plain);
+        EXPECT_EQ(MessagesWith(log, "doesn't have _Stencil property").size(), 1u);
+    }
+    if (!base->HasProperty(StencilMaterial::kStencilProperty))
+        GTEST_SKIP() << "the default canvas material's shader declares no stencil properties";
+    // Id 0 with every colour channel is the base itself.
+    EXPECT_TRUE(StencilMaterial::Add(base, 0, StencilOp::Keep, CompareFunction::Always, ColorWriteMask::All) == base);
+    const Ref<Material> a = StencilMaterial::Add(base, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All, 1, 0);
+    const Ref<Material> b = StencilMaterial::Add(base, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All, 1, 0);
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(StencilMaterial::HolderCount(a), 2);
+    StencilMaterial::Remove(a);
+    StencilMaterial::Remove(b);
+    EXPECT_EQ(StencilMaterial::HolderCount(a), 0);
+}
+} // namespace OrvanEngine::UI::test

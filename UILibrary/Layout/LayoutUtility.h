@@ -1,0 +1,72 @@
+#pragma once
+// Layout elements report sizes; LayoutUtility resolves the minimum, preferred and
+// flexible size of a rectangle from every element on its object by priority, and
+// LayoutElement states sizes for one object explicitly.
+#include <cstdint>
+
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/EventSystem/UIBehaviour.h"
+#include "UILibrary/Layout/LayoutInterfaces.h"
+
+namespace OrvanEngine::UI
+{
+struct LayoutUtility
+{
+    using Property = float (ILayoutElement::*)() const;
+
+    static float GetMinSize(const Ref<RectTransform>& rect, int32_t axis);
+    static float GetPreferredSize(const Ref<RectTransform>& rect, int32_t axis);
+    static float GetFlexibleSize(const Ref<RectTransform>& rect, int32_t axis);
+    static float GetMinWidth(const Ref<RectTransform>& rect);
+    static float GetPreferredWidth(const Ref<RectTransform>& rect);
+    static float GetFlexibleWidth(const Ref<RectTransform>& rect);
+    static float GetMinHeight(const Ref<RectTransform>& rect);
+    static float GetPreferredHeight(const Ref<RectTransform>& rect);
+    static float GetFlexibleHeight(const Ref<RectTransform>& rect);
+    static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue);
+    // source: the element whose value was taken, or null.
+    static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue, Ref<Component>& source);
+};
+
+class LayoutElement : public UIBehaviour, public ILayoutElement, public ILayoutIgnorer
+{
+public:
+    bool get_ignoreLayout() const override { return m_IgnoreLayout; }
+    void set_ignoreLayout(bool value);
+    float get_minWidth() const override { return m_MinWidth; }
+    void set_minWidth(float value) { SetFloat(m_MinWidth, value); }
+    float get_minHeight() const override { return m_MinHeight; }
+    void set_minHeight(float value) { SetFloat(m_MinHeight, value); }
+    float get_preferredWidth() const override { return m_PreferredWidth; }
+    void set_preferredWidth(float value) { SetFloat(m_PreferredWidth, value); }
+    float get_preferredHeight() const override { return m_PreferredHeight; }
+    void set_preferredHeight(float value) { SetFloat(m_PreferredHeight, value); }
+    float get_flexibleWidth() const override { return m_FlexibleWidth; }
+    void set_flexibleWidth(float value) { SetFloat(m_FlexibleWidth, value); }
+    float get_flexibleHeight() const override { return m_FlexibleHeight; }
+    void set_flexibleHeight(float value) { SetFloat(m_FlexibleHeight, value); }
+    int32_t get_layoutPriority() const override { return 1; }
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+
+    void OnEnable() override { SetDirty(); }
+    void OnDisable() override { SetDirty(); }
+    void OnBeforeTransformParentChanged() override { SetDirty(); }
+    void OnTransformParentChanged() override { SetDirty(); }
+    void OnDidApplyAnimationProperties() override { SetDirty(); }
+
+    bool m_IgnoreLayout = false;
+    float m_MinWidth = -1.0f;
+    float m_MinHeight = -1.0f;
+    float m_PreferredWidth = -1.0f;
+    float m_PreferredHeight = -1.0f;
+    float m_FlexibleWidth = -1.0f;
+    float m_FlexibleHeight = -1.0f;
+
+protected:
+    void SetDirty();
+
+private:
+    void SetFloat(float& field, float value);
+};
+} // namespace OrvanEngine::UI

@@ -1,0 +1,253 @@
+// Layout: the priority rules of the size resolution, rows and columns with padding,
+// spacing, alignment and flexible space, the grid, the fitters and the canvas scaler.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
+#include "UILibrary/Layout/CanvasScaler.h"
+#include "UILibrary/Layout/Fitters.h"
+#include "UILibrary/Layout/LayoutGroup.h"
+#include "UILibrary/Layout/LayoutRebuilder.h"
+#include "UILibrary/Layout/LayoutUtility.h"
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+struct UILayout : GraphicsWorld
+{
+    void SetUp() override
+    {
+        GraphicsWorld::SetUp();
+        canvas = OverlayCanvas("Canvas");
+        Canvas::ForceUpdateCanvases();
+    }
+    Ref<RectTransform> RectOf(const Ref<GameObject>& go) { return go->get_transform().As<RectTransform>(); }
+    // A child with a layout element of the given sizes (negative: not reported).
+    Ref<LayoutElement> Sized(const char* name, const Ref<GameObject>& parent, float minW, float prefW, float flexW)
+    {
+        const Ref<GameObject> go = Child(name, parent);
+        const Ref<LayoutElement> e = go->AddComponent<LayoutElement>();
+        EXPECT_TRUE(e);
+        e->set_minWidth(minW);
+        e->set_preferredWidth(prefW);
+        e->set_flexibleWidth(flexW);
+        return e;
+    }
+    Ref<Canvas> canvas;
+};
+
+float X(const Ref<Component>& c)
+{
+    // Left edge in the parent's rectangle, measured from the parent's left.
+    const Ref<RectTransform> rt = c->get_transform().As<RectTransform>();
+    const Ref<RectTransform> parent = rt->get_parent().As<RectTransform>();
+    return rt->get_anchoredPosition().x - rt->get_pivot().x * rt->get_rect().width + rt->get_anchorMin().x * parent->get_rect().width;
+}
+float W(const Ref<Component>& c) { return c->get_transform().As<RectTransform>()->get_rect().width; }
+
+// Upper-left corner of a grid cell, from the group's upper-left corner.
+Vector2 CellCorner(const Ref<GameObject>& child)
+{
+    const Ref<RectTransform> rt = child->get_transform().As<RectTransform>();
+    const Vector2 p = rt->get_anchoredPosition();
+    const Rect r = rt->get_rect();
+    return Vector2(p.x - rt->get_pivot().x * r.width, -(p.y + (1.0f - rt->get_pivot().y) * r.height));
+}
+} // namespace
+
+TEST_F(UILayout, SizesResolveByPriorityThenByTheLargerValue)
+{
+    const Ref<GameObject> go = Child("Item", canvas->get_gameObject());
+    const Ref<RectTransform> rt = RectOf(go);
+    // Nothing reports: everything 0.
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 0.0f);
+    EXPECT_EQ(LayoutUtility::GetLayoutProperty(nullptr, &ILayoutElement::get_minWidth, 7.0f), 0.0f);
+    const Ref<LayoutElement> low = go->AddComponent<LayoutElement>();
+    ASSERT_TRUE(low);
+    // Minimum above preferred: the preferred size reads the minimum.
+    low->set_minWidth(100);
+    low->set_preferredWidth(40);
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 100.0f);
+    low->set_minWidth(-1);
+    // A group on the same object reports preferred 0 at priority 0: the element's 40 wins.
+    const Ref<HorizontalLayoutGroup> group = go->AddComponent<HorizontalLayoutGroup>();
+    ASSERT_TRUE(group);
+    group->CalculateLayoutInputHorizontal();
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 40.0f);
+    // A disabled element no longer counts: the group's padding-only size does.
+    low->set_enabled(false);
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 0.0f);
+    // Flexible: the group reports 0 (no children), the element nothing.
+    EXPECT_EQ(LayoutUtility::GetFlexibleWidth(rt), 0.0f);
+}
+
+TEST_F(UILayout, ARowPlacesChildrenByPaddingSpacingAndAlignment)
+{
+    struct Case
+    {
+        const char* why;
+        bool forceExpand;
+        float x0, w0, x1, w1;
+    };
+    const Case cases[] = {
+        // 225 preferred in 300: upper centre starts at 10 + 75 * 0.5.
+        {"aligned as a block", false, 47.5f, 100, 152.5f, 100},
+        // Flexible 1 each: the 75 left over is split.
+        {"force expand", true, 10, 137.5f, 152.5f, 137.5f},
+    };
+    for (const Case& c : cases)
+    {
+        const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+        Place(row, 0, 0, 300, 50);
+        const Ref<HorizontalLayoutGroup> group = row->AddComponent<HorizontalLayoutGroup>();
+        ASSERT_TRUE(group);
+        group->set_padding(New<RectOffset>(10, 10, 0, 0));
+        group->set_spacing(5);
+        group->set_childAlignment(TextAnchor::UpperCenter);
+        group->set_childForceExpandWidth(c.forceExpand);
+        const Ref<LayoutElement> a = Sized("A", row, 0, 100, 0);
+        const Ref<LayoutElement> b = Sized("B", row, 0, 100, 0);
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+        EXPECT_FLOAT_EQ(X(a), c.x0) << c.why;
+        EXPECT_FLOAT_EQ(W(a), c.w0) << c.why;
+        EXPECT_FLOAT_EQ(X(b), c.x1) << c.why;
+        EXPECT_FLOAT_EQ(W(b), c.w1) << c.why;
+        Object::DestroyImmediate(row);
+    }
+}
+
+TEST_F(UILayout, SpaceBetweenMinimumAndPreferredIsSharedInProportion)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    Place(row, 0, 0, 125, 50);
+    const Ref<HorizontalLayoutGroup> group = row->AddComponent<HorizontalLayoutGroup>();
+    group->set_childForceExpandWidth(false);
+    const Ref<LayoutElement> a = Sized("A", row, 50, 100, 0);
+    const Ref<LayoutElement> b = Sized("B", row, 0, 100, 0);
+    // An ignored child and an inactive one take no part.
+    Sized("Ignored", row, 0, 500, 0)->set_ignoreLayout(true);
+    Sized("Inactive", row, 0, 500, 0)->get_gameObject()->SetActive(false);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    EXPECT_FLOAT_EQ(W(a), 75.0f);
+    EXPECT_FLOAT_EQ(W(b), 50.0f);
+    EXPECT_FLOAT_EQ(X(b), 75.0f);
+    EXPECT_EQ(group->get_rectChildren().size(), 2u);
+}
+
+TEST_F(UILayout, AGridOfSevenFillsRowsFromItsStartCorner)
+{
+    struct Case
+    {
+        GridLayoutGroup::Corner corner;
+        int child;
+        Vector2 corner0;
+    };
+    const Case cases[] = {
+        {GridLayoutGroup::Corner::UpperLeft, 6, Vector2(0, 220)},
+        {GridLayoutGroup::Corner::LowerRight, 0, Vector2(220, 220)},
+        // The partial last row fills from the right, at the top.
+        {GridLayoutGroup::Corner::LowerRight, 6, Vector2(220, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        const Ref<GameObject> gridObject = Child("Grid", canvas->get_gameObject());
+        Place(gridObject, 0, 0, 330, 330);
+        const Ref<GridLayoutGroup> grid = gridObject->AddComponent<GridLayoutGroup>();
+        ASSERT_TRUE(grid);
+        grid->set_spacing(Vector2(10, 10));
+        grid->set_startCorner(c.corner);
+        std::vector<Ref<GameObject>> children;
+        for (int i = 0; i < 7; ++i)
+            children.push_back(Child("Cell", gridObject));
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(gridObject));
+        EXPECT_EQ(grid->get_minWidth(), 100.0f);
+        EXPECT_EQ(grid->get_preferredWidth(), 320.0f);
+        EXPECT_EQ(grid->get_preferredHeight(), 320.0f);
+        const Vector2 at = CellCorner(children[static_cast<size_t>(c.child)]);
+        EXPECT_NEAR(at.x, c.corner0.x, 1e-3f) << static_cast<int>(c.corner) << " child " << c.child;
+        EXPECT_NEAR(at.y, c.corner0.y, 1e-3f) << static_cast<int>(c.corner) << " child " << c.child;
+        Object::DestroyImmediate(gridObject);
+    }
+    const Ref<GameObject> g = Child("Grid", canvas->get_gameObject());
+    const Ref<GridLayoutGroup> grid = g->AddComponent<GridLayoutGroup>();
+    grid->set_constraintCount(0);
+    EXPECT_EQ(grid->get_constraintCount(), 1);
+    grid->set_constraintCount(-4);
+    EXPECT_EQ(grid->get_constraintCount(), 1);
+}
+
+TEST_F(UILayout, AspectFittersFitInsideOrCoverTheParent)
+{
+    const Ref<GameObject> parent = Child("Parent", canvas->get_gameObject());
+    Place(parent, 0, 0, 400, 200);
+    struct Case
+    {
+        AspectRatioFitter::AspectMode mode;
+        float w, h;
+    };
+    for (const Case c : {Case{AspectRatioFitter::AspectMode::FitInParent, 200, 200}, Case{AspectRatioFitter::AspectMode::EnvelopeParent, 400, 400}})
+    {
+        const Ref<GameObject> go = Child("Fitted", parent);
+        const Ref<AspectRatioFitter> fitter = go->AddComponent<AspectRatioFitter>();
+        ASSERT_TRUE(fitter);
+        fitter->set_aspectMode(c.mode);
+        const Rect r = RectOf(go)->get_rect();
+        EXPECT_FLOAT_EQ(r.width, c.w) << static_cast<int>(c.mode);
+        EXPECT_FLOAT_EQ(r.height, c.h) << static_cast<int>(c.mode);
+        Object::DestroyImmediate(go);
+    }
+    const Ref<GameObject> go = Child("Follower", parent);
+    Place(go, 0, 0, 300, 10);
+    const Ref<AspectRatioFitter> fitter = go->AddComponent<AspectRatioFitter>();
+    fitter->set_aspectRatio(2);
+    fitter->set_aspectMode(AspectRatioFitter::AspectMode::WidthControlsHeight);
+    EXPECT_FLOAT_EQ(RectOf(go)->get_rect().height, 150.0f);
+}
+
+TEST_F(UILayout, TheScalerMatchesTheReferenceResolution)
+{
+    struct Case
+    {
+        CanvasScaler::ScreenMatchMode mode;
+        float match;
+        float factor;
+    };
+    // 1136 x 640 against 800 x 600: width ratio 1.42, height ratio 1.0667.
+    const Case cases[] = {
+        {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 0.0f, 1.42f},
+        {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 1.0f, 1.0666667f},
+        {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 0.5f, std::sqrt(1.42f * 1.0666667f)},
+        {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 3.0f, 1.0666667f},
+        {CanvasScaler::ScreenMatchMode::Expand, 0.0f, 1.0666667f},
+        {CanvasScaler::ScreenMatchMode::Shrink, 0.0f, 1.42f},
+    };
+    const Ref<CanvasScaler> scaler = canvas->get_gameObject()->AddComponent<CanvasScaler>();
+    ASSERT_TRUE(scaler);
+    scaler->m_UiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    for (const Case& c : cases)
+    {
+        scaler->m_ScreenMatchMode = c.mode;
+        scaler->m_MatchWidthOrHeight = c.match;
+        scaler->Handle();
+        EXPECT_NEAR(canvas->get_scaleFactor(), c.factor, 1e-4f) << static_cast<int>(c.mode) << " " << c.match;
+    }
+    // A physical size on a screen that reports no dpi takes the fallback 96.
+    scaler->m_UiScaleMode = CanvasScaler::ScaleMode::ConstantPhysicalSize;
+    scaler->Handle();
+    EXPECT_NEAR(canvas->get_scaleFactor(), 96.0f / 72.0f, 1e-4f);
+    EXPECT_NEAR(canvas->get_referencePixelsPerUnit(), 75.0f, 1e-4f);
+    scaler->set_scaleFactor(0);
+    EXPECT_EQ(scaler->get_scaleFactor(), 0.01f);
+    scaler->set_referenceResolution(Vector2(0, 600));
+    EXPECT_EQ(scaler->get_referenceResolution(), Vector2(0.00001f, 600));
+    // Switched off, the canvas returns to factor 1.
+    scaler->set_enabled(false);
+    EXPECT_EQ(canvas->get_scaleFactor(), 1.0f);
+}
+} // namespace OrvanEngine::UI::test
