@@ -4,6 +4,7 @@
 // definitions, fixed tables built on first use and never changed.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 
 namespace Game
 {
+class Character;
+class Player;
+class Reward;
+struct RewardLine;
+struct RewardPack;
+
 struct ContentDefinition
 {
     std::string Id;
@@ -46,5 +53,26 @@ struct RewardBuilder
     static std::vector<std::string> GetProductIds();
     // A uniformly drawn general definition of the type; none of it: the index-out-of-range error.
     static const ContentDefinition& PickRandomOfType(int32_t type);
+
+    // ---- Building rewards from lines, and the amount formulas (Gameplay/Rewards/RewardBuilder.cpp)
+    // A line for the game model's player; an unmatched name logs an error.
+    static std::shared_ptr<Reward> Create(const RewardLine& line, const RewardPack* pack);
+    // One reward per line of the pack, appended.
+    static void CreateFromPack(std::vector<std::shared_ptr<Reward>>& output, const RewardPack& pack);
+    static std::vector<RewardLine> GetDefaultLines();
+    static std::vector<RewardLine> GetPackLines(const RewardPack& pack);
+    static std::vector<RewardLine> GetDefinitionLines(const ContentDefinition& definition);
+    // The tables raise the missing-key error for an id they lack.
+    static double SumPowerOverCharacters(Player& player, const std::string& id, int32_t count);
+    static double GetCurrency2Amount(Player& player, const std::string& id);
+    static double GetCurrency4Amount(Player& player, const std::string& id);
+    static double GetCurrency6Amount(Character& holder, const std::string& id);
+    static double GetType8Amount(const std::string& id);
+    static double GetType9Amount(const std::string& id);
+    static double GetType12Amount(const std::string& id);
+    static double GetType13Amount(const std::string& id);
+    static double GetType19Amount(const std::string& id);
+    static double GetTableFactor(const std::string& id);
+    static int32_t GetRandomCount(Player& player, const std::string& id);
 };
 } // namespace Game

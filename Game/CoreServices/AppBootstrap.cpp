@@ -37,6 +37,7 @@
 #include "Game/CoreServices/TamperProofClock.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -158,6 +159,8 @@ void AppBootstrap::RegisterServices()
     // The goals measure their progress through the descriptor table.
     if (!GameplaySeams::StatDescriptors())
         GameplaySeams::StatDescriptors() = std::make_shared<StatDescriptorSeam>();
+    if (!GameplaySeams::Rewards())
+        GameplaySeams::Rewards() = std::make_shared<RewardPartsSeam>();
     ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
     ServiceRegistry::set_AssetLoader(GameObjectUtil::CreatePersistentChild<AssetLoader>(get_CachedTransform()));
     // After the hub, which hears the first language; its construction loads the texts.

@@ -24,4 +24,38 @@ ModifierSet ModifierListText::FromStrings(const std::vector<std::string>& items)
     }
     return list;
 }
+
+bool ModifierListText::KeyZeroCounts(ModifierKey selector)
+{
+    return selector == ModifierKey::Stat || selector == ModifierKey::Ability || selector == ModifierKey::Flag;
+}
+
+bool ModifierListText::Contains(const ModifierSet& list, int32_t id)
+{
+    for (const IdValuePair& e : list.Entries)
+        if (e.id == id)
+            return true;
+    return false;
+}
+
+float ModifierListText::SumBySelector(const ModifierSet& list, ModifierKey selector, int32_t key)
+{
+    if (key == 0 && !KeyZeroCounts(selector))
+        return 0.0f;
+    return list.SumMatching(selector, key);
+}
+
+int32_t ModifierListText::CountBySelector(const ModifierSet& list, ModifierKey selector, int32_t key)
+{
+    if (key == 0 && !KeyZeroCounts(selector))
+        return 0;
+    return list.CountMatching(selector, key);
+}
+
+bool ModifierListText::AnyBySelector(const ModifierSet& list, ModifierKey selector, int32_t key)
+{
+    if (key == 0 && !KeyZeroCounts(selector))
+        return false;
+    return list.AnyMatching(selector, key);
+}
 } // namespace Game
