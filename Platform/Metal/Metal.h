@@ -501,6 +501,13 @@ public:
     Ref<Function> vertexFunction, fragmentFunction;
     Ref<VertexDescriptor> vertexDescriptor;
     PixelFormat colorFormats[RenderPipelineDescriptor::kColorAttachments] = {};
+    struct Blend
+    {
+        bool enabled = false;
+        BlendFactor sourceRGB = BlendFactor::One, destinationRGB = BlendFactor::Zero, sourceAlpha = BlendFactor::One, destinationAlpha = BlendFactor::Zero;
+        BlendOperation rgbOperation = BlendOperation::Add, alphaOperation = BlendOperation::Add;
+        uint32_t writeMask = 0xF;
+    } blend[RenderPipelineDescriptor::kColorAttachments];
     PixelFormat depthFormat, stencilFormat;
     uint32_t sampleCount;
     std::string label;
@@ -670,12 +677,15 @@ public:
 
 // ---------------------------------------------------------------- execution
 
-// Replays committed command buffers on the timeline thread, in commit order.
+// Replays committed command buffers on the timeline thread, in commit order. One
+// executor serves one device.
 class Executor
 {
 public:
     virtual ~Executor() = default;
     virtual void Execute(CommandBuffer& buffer) = 0;
+    // On the timeline thread, after its last buffer: what it holds there goes.
+    virtual void TimelineEnding() {}
 };
 
 // Draws no pixels: replays the records, reading bound buffers when it executes (so

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Platform/Metal/Metal.h"
+#include "Platform/Metal/MetalGLESExecutor.h"
 #include "Platform/Metal/MetalInternal.h"
 
 namespace mtl
@@ -77,7 +78,11 @@ void Timeline::Run()
             return m_Quit || next + m_Lag <= m_Committed || next <= m_Forced;
         });
         if (m_Pending.empty())
+        {
+            lock.unlock();
+            m_Executor.TimelineEnding();
             return;
+        }
         CommandBuffer* buffer = m_Pending.front();
         m_Pending.pop_front();
         lock.unlock();
@@ -759,6 +764,25 @@ namespace
     }
 }
 
+void ExecuteBlitCommand(const Command& c)
+{
+    if (c.kind == Command::kCopyTexture)
+    {
+        auto& source = static_cast<Texture&>(*c.object);
+        auto& destination = static_cast<Texture&>(*c.second);
+        const uint32_t w = uint32_t(c.offset), h = uint32_t(c.offset >> 32);
+        const size_t pitch = source.BytesPerRow(uint32_t(c.values[1]));
+        std::vector<uint8_t> rows(pitch * std::max(h, 1u));
+        const Region from{{uint32_t(c.values[4]), uint32_t(c.values[4] >> 32), 0}, {w, h, 1}};
+        const Region to{{uint32_t(c.values[5]), uint32_t(c.values[5] >> 32), 0}, {w, h, 1}};
+        source.GetBytes(rows.data(), pitch, from, uint32_t(c.values[1]), uint32_t(c.values[0]));
+        destination.ReplaceRegion(to, uint32_t(c.values[3]), uint32_t(c.values[2]), rows.data(), pitch, 0);
+    }
+    else if (c.kind == Command::kCopyBuffer)
+        std::memcpy(static_cast<uint8_t*>(static_cast<Buffer&>(*c.second).Contents()) + c.values[1],
+                    static_cast<const uint8_t*>(static_cast<Buffer&>(*c.object).Contents()) + c.values[0], size_t(c.values[2]));
+}
+
 void ValidatingExecutor::Execute(CommandBuffer& buffer)
 {
     struct Bound
@@ -813,22 +837,7 @@ void ValidatingExecutor::Execute(CommandBuffer& buffer)
                 break;
             }
             case Command::kCopyTexture:
-            {
-                auto& source = static_cast<Texture&>(*c.object);
-                auto& destination = static_cast<Texture&>(*c.second);
-                const uint32_t w = uint32_t(c.offset), h = uint32_t(c.offset >> 32);
-                std::vector<uint8_t> rows(source.BytesPerRow(uint32_t(c.values[1])) * std::max(h, 1u));
-                const Region from{{uint32_t(c.values[4]), uint32_t(c.values[4] >> 32), 0}, {w, h, 1}};
-                const Region to{{uint32_t(c.values[5]), uint32_t(c.values[5] >> 32), 0}, {w, h, 1}};
-                const size_t pitch = source.BytesPerRow(uint32_t(c.values[1]));
-                source.GetBytes(rows.data(), pitch, from, uint32_t(c.values[1]), uint32_t(c.values[0]));
-                destination.ReplaceRegion(to, uint32_t(c.values[3]), uint32_t(c.values[2]), rows.data(), pitch, 0);
-                break;
-            }
-            case Command::kCopyBuffer:
-                std::memcpy(static_cast<uint8_t*>(static_cast<Buffer&>(*c.second).Contents()) + c.values[1],
-                            static_cast<const uint8_t*>(static_cast<Buffer&>(*c.object).Contents()) + c.values[0], size_t(c.values[2]));
-                break;
+            case Command::kCopyBuffer: ExecuteBlitCommand(c); break;
             default: break;
         }
     }

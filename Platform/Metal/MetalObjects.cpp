@@ -289,7 +289,12 @@ RenderPipelineState::RenderPipelineState(const RenderPipelineDescriptor& d)
       depthFormat(d.depthAttachmentPixelFormat), stencilFormat(d.stencilAttachmentPixelFormat), sampleCount(d.sampleCount), label(d.label)
 {
     for (int i = 0; i < RenderPipelineDescriptor::kColorAttachments; ++i)
-        colorFormats[i] = d.colorAttachments[i] ? d.colorAttachments[i]->pixelFormat : PixelFormat::Invalid;
+        if (const RenderPipelineColorAttachmentDescriptor* a = d.colorAttachments[i].Get())
+        {
+            colorFormats[i] = a->pixelFormat;
+            blend[i] = {a->blendingEnabled,      a->sourceRGBBlendFactor, a->destinationRGBBlendFactor, a->sourceAlphaBlendFactor, a->destinationAlphaBlendFactor,
+                        a->rgbBlendOperation,    a->alphaBlendOperation,  a->writeMask};
+        }
 }
 
 Ref<Function> Library::NewFunctionWithName(const std::string& name) const

@@ -1,0 +1,628 @@
+#include "Platform/Metal/MetalGLESExecutor.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/GL/GLContext.h"
+#include "Platform/Metal/MetalInternal.h"
+
+namespace mtl
+{
+namespace
+{
+    constexpr int kDrawnArguments = 16;
+    constexpr GLuint kFragmentBlockBase = 16;
+
+    bool IsColor32(PixelFormat f)
+    {
+        return f == PixelFormat::RGBA8Unorm || f == PixelFormat::RGBA8Unorm_sRGB || f == PixelFormat::BGRA8Unorm || f == PixelFormat::BGRA8Unorm_sRGB;
+    }
+    bool IsBGRA(PixelFormat f) { return f == PixelFormat::BGRA8Unorm || f == PixelFormat::BGRA8Unorm_sRGB; }
+
+    // GL keeps RGBA; the texture's bytes are in its own order.
+    void SwapRedBlue(uint8_t* p, size_t bytes)
+    {
+        for (size_t i = 0; i + 4 <= bytes; i += 4)
+            std::swap(p[i], p[i + 2]);
+    }
+
+    GLenum Primitive(PrimitiveType t)
+    {
+        switch (t)
+        {
+            case PrimitiveType::Point: return GL_POINTS;
+            case PrimitiveType::Line: return GL_LINES;
+            case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+            case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+            default: return GL_TRIANGLES;
+        }
+    }
+
+    GLenum Compare(CompareFunction f) { return GL_NEVER + GLenum(f); }   // the two orders agree
+
+    GLenum Factor(BlendFactor f)
+    {
+        static const GLenum table[] = {GL_ZERO,      GL_ONE,          GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,          GL_ONE_MINUS_SRC_ALPHA,
+                                       GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
+        return uint32_t(f) < sizeof(table) / sizeof(table[0]) ? table[uint32_t(f)] : GL_ONE;
+    }
+
+    GLenum Operation(BlendOperation o)
+    {
+        static const GLenum table[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+        return uint32_t(o) < 5 ? table[uint32_t(o)] : GL_FUNC_ADD;
+    }
+
+    GLenum Wrap(SamplerAddressMode m)
+    {
+        switch (m)
+        {
+            case SamplerAddressMode::Repeat: return GL_REPEAT;
+            case SamplerAddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
+            default: return GL_CLAMP_TO_EDGE;
+        }
+    }
+
+    struct AttributeFormat
+    {
+        GLint components;
+        GLenum type;
+        GLboolean normalized;
+    };
+    bool Format(VertexFormat f, AttributeFormat& out)
+    {
+        switch (f)
+        {
+            case VertexFormat::Float: out = {1, GL_FLOAT, GL_FALSE}; return true;
+            case VertexFormat::Float2: out = {2, GL_FLOAT, GL_FALSE}; return true;
+            case VertexFormat::Float3: out = {3, GL_FLOAT, GL_FALSE}; return true;
+            case VertexFormat::Float4: out = {4, GL_FLOAT, GL_FALSE}; return true;
+            case VertexFormat::Half2: out = {2, GL_HALF_FLOAT, GL_FALSE}; return true;
+            case VertexFormat::Half4: out = {4, GL_HALF_FLOAT, GL_FALSE}; return true;
+            case VertexFormat::UChar4Normalized: out = {4, GL_UNSIGNED_BYTE, GL_TRUE}; return true;
+            default: return false;
+        }
+    }
+
+    // An entry as GL takes it: its main renamed, and for the vertex stage Metal's clip
+    // space turned into GL's (depth -1..1) and the picture flipped, so that GL's rows
+    // come out in Metal's order (row 0 at the top).
+    std::string GLSource(const Function& f)
+    {
+        std::string s = f.Source();
+        const size_t main = s.find("void main()");
+        if (main == std::string::npos)
+            return {};
+        s.replace(main, 11, "void orvan_entry()");
+        if (f.GetFunctionType() == FunctionType::Vertex)
+            s += "\nvoid main() { orvan_entry(); gl_Position.y = -gl_Position.y; gl_Position.z = gl_Position.z * 2.0 - gl_Position.w; }\n";
+        else
+            s += "\nvoid main() { orvan_entry(); }\n";
+        return s;
+    }
+
+    GLuint CompileStage(GLenum stage, const std::string& source, std::string& log)
+    {
+        GLuint shader = glCreateShader(stage);
+        const char* text = source.c_str();
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+        {
+            char buffer[1024] = {};
+            glGetShaderInfoLog(shader, sizeof(buffer) - 1, nullptr, buffer);
+            log += buffer;
+            glDeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    }
+}
+
+struct GLESExecutor::State
+{
+    std::shared_ptr<pal::GLContext> context;
+    bool tried = false;
+    GLuint vao = 0;
+    GLint maxBlockBindings = 24;
+    // Programs by pipeline; the pipeline is held so that its address is never another's.
+    std::map<const RenderPipelineState*, std::pair<Ref<RenderPipelineState>, GLuint>> programs;
+
+    GLuint ProgramFor(const RenderPipelineState& pipeline)
+    {
+        auto found = programs.find(&pipeline);
+        if (found != programs.end())
+            return found->second.second;
+        GLuint program = 0;
+        std::string log;
+        const std::string vertex = pipeline.vertexFunction ? GLSource(*pipeline.vertexFunction) : std::string();
+        const std::string fragment = pipeline.fragmentFunction ? GLSource(*pipeline.fragmentFunction)
+                                                               : std::string("#version 300 es\nvoid main() {}\n");
+        GLuint vs = vertex.empty() ? 0 : CompileStage(GL_VERTEX_SHADER, vertex, log);
+        GLuint fs = fragment.empty() ? 0 : CompileStage(GL_FRAGMENT_SHADER, fragment, log);
+        if (vs && fs)
+        {
+            program = glCreateProgram();
+            glAttachShader(program, vs);
+            glAttachShader(program, fs);
+            glLinkProgram(program);
+            GLint ok = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            if (!ok)
+            {
+                char buffer[1024] = {};
+                glGetProgramInfoLog(program, sizeof(buffer) - 1, nullptr, buffer);
+                log += buffer;
+                glDeleteProgram(program);
+                program = 0;
+            }
+        }
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
+        if (program)
+        {
+            glUseProgram(program);
+            for (int n = 0; n < kDrawnArguments; ++n)
+            {
+                const std::string v = "vbuffer_" + std::to_string(n), f = "fbuffer_" + std::to_string(n);
+                const GLuint vi = glGetUniformBlockIndex(program, v.c_str()), fi = glGetUniformBlockIndex(program, f.c_str());
+                if (vi != GL_INVALID_INDEX && GLint(n) < maxBlockBindings)
+                    glUniformBlockBinding(program, vi, GLuint(n));
+                if (fi != GL_INVALID_INDEX && GLint(kFragmentBlockBase + n) < maxBlockBindings)
+                    glUniformBlockBinding(program, fi, kFragmentBlockBase + GLuint(n));
+                const GLint vt = glGetUniformLocation(program, ("vtexture_" + std::to_string(n)).c_str());
+                const GLint ft = glGetUniformLocation(program, ("ftexture_" + std::to_string(n)).c_str());
+                if (vt >= 0)
+                    glUniform1i(vt, kDrawnArguments + n);
+                if (ft >= 0)
+                    glUniform1i(ft, n);
+            }
+        }
+        else
+            std::fprintf(stderr, "Metal stand-in: the pipeline '%s' does not build for OpenGL ES: %s\n", pipeline.label.c_str(), log.c_str());
+        programs[&pipeline] = {Ref<RenderPipelineState>::Retained(const_cast<RenderPipelineState*>(&pipeline)), program};
+        return program;
+    }
+};
+
+GLESExecutor::GLESExecutor() : m_State(std::make_unique<State>()) {}
+
+GLESExecutor::~GLESExecutor() = default;
+
+void GLESExecutor::TimelineEnding()
+{
+    State& s = *m_State;
+    if (!s.context)
+        return;
+    for (auto& p : s.programs)
+        if (p.second.second)
+            glDeleteProgram(p.second.second);
+    s.programs.clear();
+    glDeleteVertexArrays(1, &s.vao);
+    // The context is no thread's current one when it goes.
+    pal::GLContext::SetCurrent(nullptr);
+    s.context.reset();
+}
+
+bool GLESExecutor::IsAvailable() const { return m_State->context != nullptr; }
+
+namespace
+{
+    struct Target
+    {
+        Texture* texture = nullptr;
+        uint32_t level = 0, slice = 0;
+        StoreAction store = StoreAction::DontCare;
+        Texture* resolve = nullptr;
+        uint32_t resolveLevel = 0, resolveSlice = 0;
+        GLuint name = 0;
+    };
+
+    struct Binding
+    {
+        Buffer* buffer = nullptr;
+        uint64_t offset = 0;
+    };
+
+    // One command buffer's run: GL objects made for it and dropped after it.
+    class Run
+    {
+    public:
+        explicit Run(GLESExecutor::State& state) : m_State(state) {}
+        ~Run()
+        {
+            EndPass();
+            for (auto& b : m_Buffers)
+                glDeleteBuffers(1, &b.second);
+            DropSampled();
+        }
+
+        void Execute(const Command& c)
+        {
+            switch (c.kind)
+            {
+                case Command::kBeginRenderPass: BeginPass(static_cast<const RenderPassDescriptor&>(*c.object)); break;
+                case Command::kEndEncoder: EndPass(); break;
+                case Command::kSetPipeline: m_Pipeline = static_cast<const RenderPipelineState*>(c.object.Get()); break;
+                case Command::kSetDepthStencil: m_DepthStencil = static_cast<const DepthStencilState*>(c.object.Get()); break;
+                case Command::kSetCullMode: m_Cull = CullMode(c.values[0]); break;
+                case Command::kSetWinding: m_Winding = Winding(c.values[0]); break;
+                case Command::kSetDepthBias: m_Bias = float(c.reals[0]), m_Slope = float(c.reals[1]); break;
+                case Command::kSetViewport: std::copy(c.reals, c.reals + 6, m_Viewport); break;
+                case Command::kSetScissor:
+                    m_Scissor = true;
+                    std::copy(c.values, c.values + 4, m_ScissorRect);
+                    break;
+                case Command::kSetVertexBuffer: m_Vertex[c.index] = {static_cast<Buffer*>(c.object.Get()), c.offset}; break;
+                case Command::kSetFragmentBuffer: m_Fragment[c.index] = {static_cast<Buffer*>(c.object.Get()), c.offset}; break;
+                case Command::kSetVertexTexture: m_VertexTextures[c.index] = static_cast<Texture*>(c.object.Get()); break;
+                case Command::kSetFragmentTexture: m_FragmentTextures[c.index] = static_cast<Texture*>(c.object.Get()); break;
+                case Command::kSetVertexSampler: m_VertexSamplers[c.index] = static_cast<const SamplerState*>(c.object.Get()); break;
+                case Command::kSetFragmentSampler: m_FragmentSamplers[c.index] = static_cast<const SamplerState*>(c.object.Get()); break;
+                case Command::kDraw:
+                case Command::kDrawIndexed: Draw(c); break;
+                case Command::kCopyTexture:
+                case Command::kCopyBuffer: ExecuteBlitCommand(c); break;
+                default: break;
+            }
+        }
+
+    private:
+        void BeginPass(const RenderPassDescriptor& pass)
+        {
+            EndPass();
+            // What earlier passes drew is in the textures' bytes now; sampled copies are remade.
+            DropSampled();
+            ResetEncoderState();
+            glGenFramebuffers(1, &m_Framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+            GLenum drawn[RenderPassDescriptor::kColorAttachments] = {};
+            int count = 0;
+            for (int i = 0; i < RenderPassDescriptor::kColorAttachments; ++i)
+            {
+                const RenderPassColorAttachmentDescriptor* a = pass.colorAttachments[i].Get();
+                drawn[i] = GL_NONE;
+                if (!a || !a->texture || !IsColor32(a->texture->GetPixelFormat()))
+                    continue;
+                Target t;
+                t.texture = a->texture.Get(), t.level = a->level, t.slice = a->slice, t.store = a->storeAction;
+                t.resolve = a->resolveTexture.Get(), t.resolveLevel = a->resolveLevel, t.resolveSlice = a->resolveSlice;
+                m_Width = t.texture->LevelWidth(t.level), m_Height = t.texture->LevelHeight(t.level);
+                glGenTextures(1, &t.name);
+                glBindTexture(GL_TEXTURE_2D, t.name);
+                std::vector<uint8_t> bytes;
+                if (a->loadAction == LoadAction::Load)
+                {
+                    const uint8_t* p = t.texture->LevelData(t.level, t.slice);
+                    bytes.assign(p, p + t.texture->BytesPerImage(t.level));
+                    if (IsBGRA(t.texture->GetPixelFormat()))
+                        SwapRedBlue(bytes.data(), bytes.size());
+                }
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_Width), GLsizei(m_Height), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.empty() ? nullptr : bytes.data());
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + GLenum(i), GL_TEXTURE_2D, t.name, 0);
+                drawn[i] = GL_COLOR_ATTACHMENT0 + GLenum(i);
+                count = i + 1;
+                m_Targets.push_back(t);
+                if (a->loadAction == LoadAction::Clear)
+                    m_Clears.push_back({i, a->clearColor});
+            }
+            glDrawBuffers(count, drawn);
+            const bool depth = pass.depthAttachment && pass.depthAttachment->texture;
+            const bool stencil = pass.stencilAttachment && pass.stencilAttachment->texture;
+            if ((depth || stencil) && m_Width == 0)
+            {
+                Texture* t = depth ? pass.depthAttachment->texture.Get() : pass.stencilAttachment->texture.Get();
+                m_Width = t->Width(), m_Height = t->Height();
+            }
+            if (depth || stencil)
+            {
+                glGenRenderbuffers(1, &m_Depth);
+                glBindRenderbuffer(GL_RENDERBUFFER, m_Depth);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(m_Width), GLsizei(m_Height));
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, GLsizei(m_Width), GLsizei(m_Height));
+            m_Viewport[2] = m_Width, m_Viewport[3] = m_Height;
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            for (const auto& clear : m_Clears)
+            {
+                const GLfloat rgba[4] = {GLfloat(clear.second.red), GLfloat(clear.second.green), GLfloat(clear.second.blue), GLfloat(clear.second.alpha)};
+                glClearBufferfv(GL_COLOR, clear.first, rgba);
+            }
+            if (m_Depth)
+            {
+                glDepthMask(GL_TRUE);
+                glStencilMask(0xFF);
+                glClearBufferfi(GL_DEPTH_STENCIL, 0, depth ? GLfloat(pass.depthAttachment->clearDepth) : 1.0f,
+                                stencil ? GLint(pass.stencilAttachment->clearStencil) : 0);
+            }
+            m_InPass = true;
+        }
+
+        void EndPass()
+        {
+            if (!m_InPass)
+                return;
+            m_InPass = false;
+            std::vector<uint8_t> pixels;
+            for (size_t i = 0; i < m_Targets.size(); ++i)
+            {
+                Target& t = m_Targets[i];
+                const bool store = t.store == StoreAction::Store || t.store == StoreAction::StoreAndMultisampleResolve;
+                const bool resolve = t.resolve && (t.store == StoreAction::MultisampleResolve || t.store == StoreAction::StoreAndMultisampleResolve);
+                if (store || resolve)
+                {
+                    pixels.resize(size_t(m_Width) * m_Height * 4);
+                    glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(i));
+                    glReadPixels(0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    // Rows already come in the texture's order (the vertex stage flipped the picture).
+                    auto put = [&](Texture* into, uint32_t level, uint32_t slice) {
+                        if (!into || !IsColor32(into->GetPixelFormat()) || into->LevelWidth(level) != m_Width || into->LevelHeight(level) != m_Height)
+                            return;
+                        std::vector<uint8_t> own = pixels;
+                        if (IsBGRA(into->GetPixelFormat()))
+                            SwapRedBlue(own.data(), own.size());
+                        if (uint8_t* p = into->LevelData(level, slice))
+                            std::memcpy(p, own.data(), std::min(own.size(), into->BytesPerImage(level)));
+                    };
+                    if (store)
+                        put(t.texture, t.level, t.slice);
+                    if (resolve)
+                        put(t.resolve, t.resolveLevel, t.resolveSlice);
+                }
+                glDeleteTextures(1, &t.name);
+            }
+            m_Targets.clear();
+            m_Clears.clear();
+            if (m_Depth)
+                glDeleteRenderbuffers(1, &m_Depth);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &m_Framebuffer);
+            m_Depth = m_Framebuffer = 0;
+        }
+
+        GLuint BufferFor(Buffer* b)
+        {
+            auto found = m_Buffers.find(b);
+            if (found != m_Buffers.end())
+                return found->second;
+            GLuint name = 0;
+            glGenBuffers(1, &name);
+            glBindBuffer(GL_ARRAY_BUFFER, name);
+            // The bytes as they are now, when the "GPU" reads them.
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b->Length()), b->Contents(), GL_STREAM_DRAW);
+            m_Buffers[b] = name;
+            return name;
+        }
+
+        GLuint TextureFor(Texture* t)
+        {
+            auto found = m_Sampled.find(t);
+            if (found != m_Sampled.end())
+                return found->second;
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            for (uint32_t level = 0; level < t->MipmapLevelCount(); ++level)
+            {
+                const uint8_t* p = t->LevelData(level, 0);
+                std::vector<uint8_t> bytes(p, p + t->BytesPerImage(level));
+                if (IsColor32(t->GetPixelFormat()))
+                {
+                    if (IsBGRA(t->GetPixelFormat()))
+                        SwapRedBlue(bytes.data(), bytes.size());
+                    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, bytes.data());
+                }
+                else if (t->GetPixelFormat() == PixelFormat::R8Unorm || t->GetPixelFormat() == PixelFormat::A8Unorm)
+                {
+                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_R8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RED, GL_UNSIGNED_BYTE,
+                                 bytes.data());
+                    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                }
+            }
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->MipmapLevelCount() - 1));
+            m_Sampled[t] = name;
+            return name;
+        }
+
+        void DropSampled()
+        {
+            for (auto& t : m_Sampled)
+                glDeleteTextures(1, &t.second);
+            m_Sampled.clear();
+        }
+
+        void BindTexture(GLuint unit, Texture* t, const SamplerState* s)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, t ? TextureFor(t) : 0);
+            if (!t)
+                return;
+            const bool linear = s && s->magFilter == SamplerMinMagFilter::Linear;
+            GLenum min = s && s->minFilter == SamplerMinMagFilter::Linear ? GL_LINEAR : GL_NEAREST;
+            if (s && s->mipFilter != SamplerMipFilter::NotMipmapped)
+                min = min == GL_LINEAR ? (s->mipFilter == SamplerMipFilter::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                       : (s->mipFilter == SamplerMipFilter::Linear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(min));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Wrap(s ? s->sAddressMode : SamplerAddressMode::ClampToEdge)));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Wrap(s ? s->tAddressMode : SamplerAddressMode::ClampToEdge)));
+        }
+
+        void Draw(const Command& c)
+        {
+            if (!m_InPass || !m_Pipeline)
+                return;
+            const GLuint program = m_State.ProgramFor(*m_Pipeline);
+            if (!program)
+                return;
+            glUseProgram(program);
+            glBindVertexArray(m_State.vao);
+            // Vertex streams from the pipeline's vertex descriptor.
+            const VertexDescriptor* layout = m_Pipeline->vertexDescriptor.Get();
+            for (int i = 0; i < 16; ++i)
+            {
+                AttributeFormat f;
+                const VertexAttributeDescriptor* a = layout ? layout->attributes[i].Get() : nullptr;
+                const int index = a ? int(a->bufferIndex) : -1;
+                if (!a || !Format(a->format, f) || index < 0 || index >= kMaxBufferArguments || !m_Vertex[index].buffer)
+                {
+                    glDisableVertexAttribArray(GLuint(i));
+                    continue;
+                }
+                const VertexBufferLayoutDescriptor& l = *layout->layouts[index];
+                glBindBuffer(GL_ARRAY_BUFFER, BufferFor(m_Vertex[index].buffer));
+                glEnableVertexAttribArray(GLuint(i));
+                glVertexAttribPointer(GLuint(i), f.components, f.type, f.normalized, GLsizei(l.stride),
+                                      reinterpret_cast<const void*>(uintptr_t(m_Vertex[index].offset + a->offset)));
+                glVertexAttribDivisor(GLuint(i), l.stepFunction == VertexStepFunction::PerInstance ? std::max(l.stepRate, 1u) : 0u);
+            }
+            // Constants: each bound buffer from its offset on, as the stage's block.
+            for (int n = 0; n < kDrawnArguments; ++n)
+            {
+                auto bind = [&](const Binding& b, GLuint point) {
+                    if (!b.buffer || GLint(point) >= m_State.maxBlockBindings || b.offset >= b.buffer->Length())
+                        return;
+                    glBindBufferRange(GL_UNIFORM_BUFFER, point, BufferFor(b.buffer), GLintptr(b.offset), GLsizeiptr(b.buffer->Length() - b.offset));
+                };
+                if (!(layout && layout->IsVertexBufferIndex(n)))
+                    bind(m_Vertex[n], GLuint(n));
+                bind(m_Fragment[n], kFragmentBlockBase + GLuint(n));
+                BindTexture(GLuint(n), m_FragmentTextures[n], m_FragmentSamplers[n]);
+                BindTexture(GLuint(kDrawnArguments + n), m_VertexTextures[n], m_VertexSamplers[n]);
+            }
+            // Fixed state.
+            const RenderPipelineState::Blend& blend = m_Pipeline->blend[0];
+            if (blend.enabled)
+            {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(Factor(blend.sourceRGB), Factor(blend.destinationRGB), Factor(blend.sourceAlpha), Factor(blend.destinationAlpha));
+                glBlendEquationSeparate(Operation(blend.rgbOperation), Operation(blend.alphaOperation));
+            }
+            else
+                glDisable(GL_BLEND);
+            glColorMask(blend.writeMask & 8 ? GL_TRUE : GL_FALSE, blend.writeMask & 4 ? GL_TRUE : GL_FALSE, blend.writeMask & 2 ? GL_TRUE : GL_FALSE,
+                        blend.writeMask & 1 ? GL_TRUE : GL_FALSE);
+            if (m_DepthStencil && m_Depth)
+            {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(Compare(m_DepthStencil->depthCompareFunction));
+                glDepthMask(m_DepthStencil->depthWriteEnabled ? GL_TRUE : GL_FALSE);
+            }
+            else
+                glDisable(GL_DEPTH_TEST);
+            if (m_Cull == CullMode::None)
+                glDisable(GL_CULL_FACE);
+            else
+            {
+                glEnable(GL_CULL_FACE);
+                glCullFace(m_Cull == CullMode::Front ? GL_FRONT : GL_BACK);
+            }
+            // The flipped picture turns the winding round.
+            glFrontFace(m_Winding == Winding::Clockwise ? GL_CCW : GL_CW);
+            if (m_Bias != 0 || m_Slope != 0)
+            {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(m_Slope, m_Bias);
+            }
+            else
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            // Rows are Metal's: a rectangle from the top is the same numbers here.
+            glViewport(GLint(m_Viewport[0]), GLint(m_Viewport[1]), GLsizei(m_Viewport[2]), GLsizei(m_Viewport[3]));
+            glDepthRangef(GLfloat(m_Viewport[4]), GLfloat(m_Viewport[5]));
+            if (m_Scissor)
+            {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(GLint(m_ScissorRect[0]), GLint(m_ScissorRect[1]), GLsizei(m_ScissorRect[2]), GLsizei(m_ScissorRect[3]));
+            }
+            else
+                glDisable(GL_SCISSOR_TEST);
+            const GLenum mode = Primitive(PrimitiveType(c.values[0]));
+            const GLsizei instances = GLsizei(std::max<uint64_t>(c.values[3], 1));
+            if (c.kind == Command::kDraw)
+                glDrawArraysInstanced(mode, GLint(c.values[1]), GLsizei(c.values[2]), instances);
+            else
+            {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BufferFor(static_cast<Buffer*>(c.object.Get())));
+                glDrawElementsInstanced(mode, GLsizei(c.values[1]), IndexType(c.values[2]) == IndexType::UInt16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                        reinterpret_cast<const void*>(uintptr_t(c.offset)), instances);
+            }
+        }
+
+        // A new pass starts from the encoder's defaults; the run's buffers stay.
+        void ResetEncoderState()
+        {
+            m_Pipeline = nullptr, m_DepthStencil = nullptr, m_Cull = CullMode::None, m_Winding = Winding::Clockwise;
+            m_Bias = m_Slope = 0, m_Scissor = false;
+            std::fill(m_Viewport, m_Viewport + 6, 0.0);
+            m_Viewport[5] = 1;
+            for (int i = 0; i < kMaxBufferArguments; ++i)
+                m_Vertex[i] = m_Fragment[i] = Binding(), m_VertexTextures[i] = m_FragmentTextures[i] = nullptr;
+            for (int i = 0; i < kMaxSamplerArguments; ++i)
+                m_VertexSamplers[i] = m_FragmentSamplers[i] = nullptr;
+        }
+
+        GLESExecutor::State& m_State;
+        std::map<Buffer*, GLuint> m_Buffers;
+        std::map<Texture*, GLuint> m_Sampled;
+        std::vector<Target> m_Targets;
+        std::vector<std::pair<int, ClearColor>> m_Clears;
+        GLuint m_Framebuffer = 0, m_Depth = 0;
+        uint32_t m_Width = 0, m_Height = 0;
+        bool m_InPass = false;
+        const RenderPipelineState* m_Pipeline = nullptr;
+        const DepthStencilState* m_DepthStencil = nullptr;
+        CullMode m_Cull = CullMode::None;
+        Winding m_Winding = Winding::Clockwise;
+        float m_Bias = 0, m_Slope = 0;
+        double m_Viewport[6] = {0, 0, 0, 0, 0, 1};
+        bool m_Scissor = false;
+        uint64_t m_ScissorRect[4] = {};
+        Binding m_Vertex[kMaxBufferArguments], m_Fragment[kMaxBufferArguments];
+        Texture* m_VertexTextures[kMaxTextureArguments] = {};
+        Texture* m_FragmentTextures[kMaxTextureArguments] = {};
+        const SamplerState* m_VertexSamplers[kMaxSamplerArguments] = {};
+        const SamplerState* m_FragmentSamplers[kMaxSamplerArguments] = {};
+    };
+}
+
+void GLESExecutor::Execute(CommandBuffer& buffer)
+{
+    State& s = *m_State;
+    if (!s.tried)
+    {
+        s.tried = true;
+        s.context = pal::GLContext::Create(pal::kGLApiES3);
+        if (s.context && pal::GLContext::SetCurrent(s.context.get()))
+        {
+            glGenVertexArrays(1, &s.vao);
+            glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &s.maxBlockBindings);
+        }
+        else
+            s.context = nullptr;
+    }
+    if (!s.context)
+    {
+        // No GL here: the copies still happen, nothing is drawn.
+        for (const Command& c : buffer.Commands())
+            ExecuteBlitCommand(c);
+        return;
+    }
+    Run run(s);
+    for (const Command& c : buffer.Commands())
+        run.Execute(c);
+}
+}
