@@ -62,13 +62,14 @@ namespace
     std::string s_ScreenshotPath;
 
     const char kUsage[] =
-        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-scenario FILE] [-launch FILE] [engine options]\n"
+        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-scenario FILE] [-launch FILE] [-console LINE]... [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
         "  -window            show the frames in a window (needs a display)\n"
         "  -screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG\n"
         "  -scenario FILE     drive the player with the scripted steps in FILE\n"
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
+        "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
         "  --help             print this and exit\n";
 

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/ComponentPoolFactory.h"
@@ -115,6 +116,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_BootstrapBehaviour(Ref<OrvanEngine::MonoBehaviour>(self.Get()));
     ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(self));
     ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(parent));
+    // The program's console lines wait for the game to be ready.
+    StartupConsole::RunAfterGameReady(Deref(ServiceRegistry::get_Events()));
     // Subscribes as it is enabled: the hub is there.
     self->m_GoalKeeper = GameObjectUtil::CreatePersistentChild<GoalKeeper>(parent);
     self->LogStep(0);

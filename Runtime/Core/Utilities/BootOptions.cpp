@@ -87,6 +87,15 @@ core::string GetFirstCommandLineValue(const char* name)
     return values.empty() ? core::string() : values.front();
 }
 
+dynamic_array<core::string> GetEachCommandLineArgument(const char* name)
+{
+    dynamic_array<core::string> values;
+    for (int i = 0; i + 1 < s_Argc; ++i)
+        if (IsOption(s_Argv[i], name))
+            values.emplace_back(s_Argv[++i] ? s_Argv[i] : "");
+    return values;
+}
+
 bool IsBatchMode() { return s_BatchMode; }
 bool IsRunningNativeTests() { return s_RunNativeTests; }
 bool IsInteractiveRun() { return !s_BatchMode && !s_Automated; }

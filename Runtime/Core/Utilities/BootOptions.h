@@ -12,6 +12,9 @@ void ParseBootOptions(int argc, const char* const* argv);
 bool HasCommandLineOption(const char* name);
 dynamic_array<core::string> GetCommandLineValues(const char* name);
 core::string GetFirstCommandLineValue(const char* name);
+// The one argument after every occurrence of the option, in order, whatever it
+// begins with (a repeatable option that takes a line of text).
+dynamic_array<core::string> GetEachCommandLineArgument(const char* name);
 
 bool IsBatchMode();
 bool IsRunningNativeTests();

@@ -1,6 +1,7 @@
 // The game's own native functions that the phone build gets from its plugin code:
 // the device's first preferred language and its locale, from the device profile;
-// and the native time source's values, kept in the user defaults.
+// the native time source's values, kept in the user defaults; and the
+// debug-console lines given with "-console LINE", one line an option.
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/NativeClock/NativeClock.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
@@ -33,6 +35,19 @@ Ref<String> Native_LocaleIdentifier()
         if (c == '-')
             c = '_';
     return ScriptingStringNew(locale.c_str());
+}
+
+// The lines joined by line feeds (a line break inside one makes two lines).
+Ref<String> Native_StartupConsoleLines()
+{
+    std::string joined;
+    bool first = true;
+    for (const core::string& line : GetEachCommandLineArgument("console"))
+    {
+        joined += (first ? "" : "\n") + std::string(line.c_str());
+        first = false;
+    }
+    return ScriptingStringNew(joined.c_str());
 }
 
 // The time source's three values as integers of the standard user defaults.
@@ -61,5 +76,6 @@ void RegisterGameNativeBindings()
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &Native_PreferredLanguage);
     RegisterInternalCall("Game.TextLocalizer::NativeGetLocaleIdentifier", &Native_LocaleIdentifier);
+    RegisterInternalCall("Game.StartupConsole::NativeGetLines", &Native_StartupConsoleLines);
     nativeclock::NativeClock::Shared().SetStore(std::make_shared<UserDefaultsClockStore>());
 }

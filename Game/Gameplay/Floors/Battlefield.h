@@ -1,0 +1,53 @@
+#pragma once
+// The fight context of the floor in play, as far as the floor state and the
+// floor scene loading use it: what the scene load finds in the floor's scene
+// (anchors, spawn points, grouped objects, decoration spots, the two roots),
+// the characters placed on the floor, and its state bits and active mark. The
+// targeting queries and the fight's own bookkeeping are added by their owner.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Characters/Character.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game
+{
+class FloorState;
+
+// A placed point of the scene, in world space; flag is the marker's (0 for spawn points).
+struct BattlefieldAnchor
+{
+    float PositionX = 0, PositionY = 0, PositionZ = 0;
+    float RotationX = 0, RotationY = 0, RotationZ = 0, RotationW = 1;
+    uint8_t Flag = 0;
+    OrvanEngine::Vector3 get_Position() const { return {PositionX, PositionY, PositionZ}; }
+};
+
+class Battlefield
+{
+public:
+    FloorState* floorState = nullptr;
+    std::string sceneName;
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> sceneSettings;
+    std::vector<BattlefieldAnchor> anchors;
+    std::vector<BattlefieldAnchor> spawnPoints;
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> groupedObjects;
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> decorationSpots;
+    OrvanEngine::Ref<OrvanEngine::GameObject> sceneRoot;
+    OrvanEngine::Ref<OrvanEngine::GameObject> levelRoot;
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> pathfinding;
+    std::vector<CharacterRef> characters;
+    float groundHeight = 0;
+    OrvanEngine::Ref<OrvanEngine::GameObject> environmentEffect;
+    // The fight's state bits; the floor may advance only while the two lowest are clear.
+    int32_t stateBits = 0;
+    bool activeMark = false;
+
+    // Characters on the field that are not removed.
+    int32_t CountActiveCharacters() const;
+};
+} // namespace Game

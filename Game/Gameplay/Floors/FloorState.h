@@ -1,0 +1,92 @@
+#pragma once
+// The floor being played: which floor definition it runs, its display name,
+// the battlefield, an optional mode run, its phase and one flag per floor flag.
+// The floor entry makes or reuses it and keeps it as the game model's current
+// floor; the rest of the game reads it there.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Enum.h"
+#include "Game/Base/OrderedDict.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+
+namespace Game
+{
+class Character;
+class Player;
+class FloorState;
+
+#define GAME_FLOOR_FLAG(X) X(BossSpawned, 0) X(BossDefeated, 1) X(SpecialSpawned, 2) X(CompanionPlaced, 3) X(RewardsGranted, 4) X(ResultShown, 5)
+GAME_ENUM(FloorFlag, "Game.FloorFlag", false, GAME_FLOOR_FLAG)
+
+// What a floor runs (the dungeon levels' definitions): its kind (0 is the
+// standard floor), its entries, its scenes and its environment.
+class IFloorDefinition
+{
+public:
+    virtual ~IFloorDefinition() = default;
+    virtual int32_t get_FloorKind() const = 0;
+    // The entry dictionary exists and is not empty.
+    virtual bool HasEntries() const = 0;
+    virtual bool get_HasContent() const = 0;
+    virtual const std::vector<std::string>& get_SceneNames() const = 0;
+    virtual int32_t get_EnvironmentKind() const = 0;
+};
+
+// A run of a special mode the floor is played inside.
+class IFloorModeRun
+{
+public:
+    virtual ~IFloorModeRun() = default;
+    // 1 unless the run's modifier is above 0.
+    virtual double GetRewardFactor() const = 0;
+};
+
+// What the floor state reads of the player record and the balance section.
+class IFloorStateFacts
+{
+public:
+    virtual ~IFloorStateFacts() = default;
+    virtual Character* GetActiveCharacter(Player& player) = 0;
+    // The character's own ready mark: it may advance whatever the floor says.
+    virtual bool IsReady(const Character& character) = 0;
+    // The player's own check for an unnamed floor.
+    virtual bool CanAdvance(Player& player, const FloorState& floor) = 0;
+    virtual double get_DefaultRewardFactor() = 0;
+    virtual bool get_ContentSwitch() = 0;
+
+    // Published by the player record; none: the null-reference error where it is read.
+    static std::shared_ptr<IFloorStateFacts>& Current();
+};
+
+class FloorState
+{
+public:
+    FloorState();
+
+    std::shared_ptr<IFloorDefinition> definition;
+    std::shared_ptr<Battlefield> battlefield;
+    int32_t phase = 0;
+    std::string name;
+    int32_t remaining = 0;
+    bool closed = false;
+    std::shared_ptr<IFloorModeRun> modeRun;
+    OrderedDict<FloorFlag, bool> flags;
+
+    void SetFlag(FloorFlag flag) { flags.Set(flag, true); }
+    void SetFlags(const std::vector<FloorFlag>& list);
+    // A value the dictionary lacks is the missing-key error.
+    bool HasFlag(FloorFlag flag) const { return flags.Get(flag); }
+    void ClearFlags();
+
+    bool get_HasName() const { return !name.empty(); }
+    bool get_HasContent() const;
+    static bool IsStandardFloor(const FloorState& floor);
+    // The game model's player's active character; none without one.
+    static Character* GetActiveCharacter();
+    double GetRewardFactor() const;
+    bool CanAdvance() const;
+};
+} // namespace Game

@@ -1,0 +1,77 @@
+#pragma once
+// The shape every operation shares: a static entry that makes the change at
+// once, an operation object holding exactly the entry's arguments (set by its
+// constructors, never changed, so one object may run any number of times), and
+// for console commands a constructor from the words typed after the command.
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Game/Base/Enum.h"
+#include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+
+namespace Game
+{
+// An operation whose whole work is its static entry: the routine calls the
+// entry with the stored arguments at its first step and ends in that step.
+template <auto Entry, class... Fields>
+class ImmediateOperation : public IGameOperation
+{
+public:
+    explicit ImmediateOperation(Fields... fields) : m_Fields(std::move(fields)...) {}
+    // Does no work: the routine acts when it is first stepped.
+    OrvanEngine::Enumerator Run() override { return Step(m_Fields); }
+    const std::tuple<Fields...>& get_Fields() const { return m_Fields; }
+
+private:
+    static OrvanEngine::Enumerator Step(std::tuple<Fields...> fields)
+    {
+        std::apply(Entry, fields);
+        co_return;
+    }
+    std::tuple<Fields...> m_Fields;
+};
+
+// Reading a console command's words by position. A word that is missing is the
+// index error, one that does not parse the format error (numbers) or the
+// argument error (enumeration members); either makes the construction fail.
+struct ConsoleWords
+{
+    static const std::string& At(const std::vector<std::string>& words, size_t index)
+    {
+        if (index >= words.size())
+            ThrowIndexOutOfRange();
+        return words[index];
+    }
+    // The word with its first letter upper-cased (names of products, heroes).
+    static std::string Capitalised(const std::vector<std::string>& words, size_t index) { return UpperFirst(At(words, index)); }
+    static int32_t Int(const std::vector<std::string>& words, size_t index) { return ParseInt32(At(words, index)); }
+    static double Number(const std::vector<std::string>& words, size_t index) { return ParseDouble(At(words, index)); }
+    // An exact member name: letter case counts, numbers are no members.
+    template <class E>
+    static E Enum(const std::vector<std::string>& words, size_t index)
+    {
+        return EnumNamed<E>(At(words, index));
+    }
+    // The same after upper-casing the first letter, so "coins" names Coins.
+    template <class E>
+    static E CapitalisedEnum(const std::vector<std::string>& words, size_t index)
+    {
+        return EnumNamed<E>(Capitalised(words, index));
+    }
+
+private:
+    template <class E>
+    static E EnumNamed(const std::string& name)
+    {
+        E value{};
+        if (!TryParseEnumName<E>(name, value))
+            ThrowArgument("Requested value '" + name + "' was not found.");
+        return value;
+    }
+};
+} // namespace Game

@@ -1,0 +1,293 @@
+// Loot rolls: weighted picks from [1, sum] that never draw a weight of 0,
+// repeat under a seed and follow the weights; the passes that fit a table to
+// the player for one roll and the configured weights back after it; the
+// fallback grant of a table left without weight; drops booked by their kind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/DropTableRoll.h"
+#include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct LootPlayerStandIn
+{
+    int32_t id = 0;
+};
+struct LootRewardStandIn
+{
+    int32_t kind = 0, level = 0;
+    bool items = false;
+};
+LootRewardStandIn& RewardOf(Reward& r) { return *reinterpret_cast<LootRewardStandIn*>(&r); }
+
+TableRef MakeTable(std::vector<std::pair<std::string, int32_t>> entries)
+{
+    auto t = std::make_shared<WeightedTable>();
+    for (auto& [name, weight] : entries)
+    {
+        WeightedTable::Entry e;
+        e.Name = name;
+        e.Weight = weight;
+        t->Entries.push_back(std::move(e));
+    }
+    return t;
+}
+
+std::vector<int32_t> WeightsOf(const WeightedTable& t)
+{
+    std::vector<int32_t> w;
+    for (const WeightedTable::Entry& e : t.Entries)
+        w.push_back(e.Weight);
+    return w;
+}
+
+class FakeLootFacts final : public ILootFacts
+{
+public:
+    std::optional<ForcedDrop> forced;
+    double modifier66 = 0;
+    std::string boostable = "sword";
+    std::vector<std::string> granted;
+    std::vector<std::vector<int32_t>> grantedFrom;   // the weights the table had at each grant
+    int32_t fallbacks = 0;
+    std::vector<std::shared_ptr<Reward>> queued, grantedNow;
+    std::vector<std::shared_ptr<LootRewardStandIn>> made;
+
+    std::optional<ForcedDrop> GetForcedDrop(Player&) override { return forced; }
+    double GetActiveModifier(Player&, int32_t id) override { return id == 66 ? modifier66 : 0; }
+    int32_t GetActiveBonus(Player&, int32_t) override { return 0; }
+    int32_t GetFloorNumber(Player&) override { return 3; }
+    bool CanReceiveItemKind(Player&, const Game::Item&) override { return true; }
+    bool IsItemLevelAllowed(Player&, const Game::Item&, int32_t, bool) override { return true; }
+    int32_t GetLockedItemKind(Player&) override { return 0; }
+    bool IsInLoadout(Player&, const std::string& id) override { return id == "worn"; }
+    bool PassesFeatureCheck(Player&, int32_t type) override { return type != 11; }
+    bool CanDropItemKind(Player&, int32_t, bool) override { return true; }
+    bool OwnsItemKind(Player&, int32_t) override { return true; }
+    bool IsSpecialDropDue(Player&) override { return false; }
+    bool IsSpecialDropHeld(Player&) override { return false; }
+    bool IsHeroAvailable(Player&, const std::string&) override { return true; }
+    std::optional<int32_t> GetDefinitionType(const std::string& id) override
+    {
+        if (id == "capped")
+            return 11;
+        if (id == "excluded")
+            return 4;
+        return std::nullopt;
+    }
+    std::string get_BoostableItemId() override { return boostable; }
+    std::string get_SpecialId() override { return "special"; }
+    bool IsEnabledHero(const std::string&) override { return true; }
+    std::string get_DefaultHeroKey() override { return "hero"; }
+    bool IsSpecialKind(int32_t) override { return false; }
+    void GrantById(Reward&, const std::string& id, int32_t, bool, Player&, int32_t, const PopulateContext&) override { granted.push_back(id); }
+    void GrantFallback(Reward&, int32_t, WeightedTable& table, bool, Player&, int32_t, const PopulateContext&) override
+    {
+        ++fallbacks;
+        grantedFrom.push_back(WeightsOf(table));
+    }
+    std::shared_ptr<Reward> NewReward(Player&) override
+    {
+        made.push_back(std::make_shared<LootRewardStandIn>());
+        return std::shared_ptr<Reward>(made.back(), reinterpret_cast<Reward*>(made.back().get()));
+    }
+    int32_t GetKind(const Reward& r) override { return RewardOf(const_cast<Reward&>(r)).kind; }
+    void SetKindAndLevel(Reward& r, int32_t kind, int32_t level) override
+    {
+        RewardOf(r).kind = kind;
+        RewardOf(r).level = level;
+    }
+    bool HasItems(const Reward& r) override { return RewardOf(const_cast<Reward&>(r)).items; }
+    double GetKind2Total(const Reward&) override { return 0; }
+    void AddToRunningTotal(Player&, double) override {}
+    void StampSpecialDrop(Player&) override {}
+    void QueuePending(Player&, const std::shared_ptr<Reward>& r) override { queued.push_back(r); }
+    void GrantNow(Player&, const std::shared_ptr<Reward>& r) override { grantedNow.push_back(r); }
+};
+
+struct LootTest : GameWorld
+{
+    LootPlayerStandIn playerStandIn;
+    Player* player = reinterpret_cast<Player*>(&playerStandIn);
+    LootRewardStandIn rewardStandIn;
+    Reward* reward = reinterpret_cast<Reward*>(&rewardStandIn);
+    std::shared_ptr<FakeLootFacts> facts = std::make_shared<FakeLootFacts>();
+    std::shared_ptr<std::vector<int32_t>> savedListed;
+    static constexpr int32_t kKind = static_cast<int32_t>(ContentKind::Tome);
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ILootFacts::Current() = facts;
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        savedListed = BalanceConfig::ListedKinds();
+        BalanceConfig::ListedKinds() = std::make_shared<std::vector<int32_t>>();
+        Core::ServiceRegistry::get_AreaLayouts().TablesByKind = std::make_shared<OrderedDict<ContentKind, TableRef>>();
+        auto inventory = std::make_shared<Inventory>();
+        auto sword = std::make_shared<Game::Item>();
+        sword->Id = sword->Name = "sword";
+        sword->Type = ItemType::Weapon;
+        inventory->Set("sword", sword);
+        ServiceRegistry::set_Inventory(inventory);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    }
+    void TearDown() override
+    {
+        ConfigProvider::Current().Reset();
+        BalanceConfig::ListedKinds() = savedListed;
+        ServiceRegistry::Clear(GameService::Inventory);
+        ServiceRegistry::ClearEvents();
+        ILootFacts::Current().reset();
+        GameWorld::TearDown();
+    }
+    void SetKindTable(TableRef t) { Core::ServiceRegistry::get_AreaLayouts().TablesByKind->Set(ContentKind::Tome, std::move(t)); }
+};
+
+struct DropTableRollTest : GameWorld
+{
+};
+
+TEST_F(DropTableRollTest, PicksFollowTheWeightsNeverDrawAZeroWeightAndRepeatUnderASeed)
+{
+    TableRef table = MakeTable({{"a", 1}, {"never", 0}, {"b", 3}, {"c", 6}});
+    std::map<std::string, int> counts;
+    GameRandom::Seed(1234);
+    std::vector<std::string> first;
+    constexpr int kRolls = 100000;
+    for (int i = 0; i < kRolls; ++i)
+    {
+        const std::string& name = DropTableRoll::Pick(*table)->Name;
+        ++counts[name];
+        if (i < 200)
+            first.push_back(name);
+    }
+    EXPECT_EQ(counts.count("never"), 0u);
+    // Each share within five standard deviations of its weight's.
+    for (auto [name, weight] : std::vector<std::pair<std::string, double>>{{"a", 1}, {"b", 3}, {"c", 6}})
+    {
+        const double p = weight / 10.0;
+        const double sigma = std::sqrt(kRolls * p * (1 - p));
+        EXPECT_NEAR(counts[name], kRolls * p, 5 * sigma) << name;
+    }
+    GameRandom::Seed(1234);
+    std::vector<std::string> again;
+    for (int i = 0; i < 200; ++i)
+        again.push_back(DropTableRoll::Pick(*table)->Name);
+    EXPECT_EQ(first, again);
+}
+
+TEST_F(DropTableRollTest, APickOnceTableZeroesItsPicksAndNestedTablesPickInsideAndScopedWeightsComeBack)
+{
+    TableRef inner = MakeTable({{"deep", 5}});
+    TableRef table = MakeTable({{"x", 2}, {"nest", 1}});
+    table->Entries[1].Table = inner;
+    {
+        ScopedTableWeights configured(table);
+        std::vector<std::string> picks;
+        while (const WeightedTable::Entry* e = DropTableRoll::Pick(*table, DropTableRoll::kPickOnce))
+            picks.push_back(e->Name);
+        // "x" is zeroed once picked; "nest" stays while its sub-table gives "deep", which is zeroed in turn.
+        ASSERT_EQ(picks.size(), 2u);
+        EXPECT_TRUE((picks == std::vector<std::string>{"x", "deep"}) || (picks == std::vector<std::string>{"deep", "x"}));
+        EXPECT_EQ(DropTableRoll::Pick(*table), nullptr) << "the sub-table has nothing left";
+        EXPECT_EQ(WeightsOf(*inner), std::vector<int32_t>{0});
+    }
+    EXPECT_EQ(WeightsOf(*table), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(WeightsOf(*inner), std::vector<int32_t>{5});
+    EXPECT_EQ(DropTableRoll::Pick(*MakeTable({{"a", 0}, {"b", 0}})), nullptr);
+    EXPECT_EQ(DropTableRoll::Pick(*MakeTable({})), nullptr);
+}
+
+TEST_F(LootTest, ABoostOfAHalfOnTheBoostableWeightOfSevenMakesTenForOneRollOnly)
+{
+    facts->modifier66 = 0.5;
+    TableRef table = MakeTable({{"sword", 7}, {"shield", 7}});
+    FloorOps::AdjustForPopulate(*table, kKind, *player, false, nullptr);
+    EXPECT_EQ(WeightsOf(*table), (std::vector<int32_t>{10, 7})) << "7 + trunc(3.5); only the boostable item";
+
+    TableRef configured = MakeTable({{"sword", 7}});
+    SetKindTable(configured);
+    FloorOps::Populate(kKind, player, false, reward, nullptr);
+    EXPECT_EQ(facts->granted, std::vector<std::string>{"sword"});
+    EXPECT_EQ(WeightsOf(*configured), std::vector<int32_t>{7}) << "the configured weight is back";
+}
+
+TEST_F(LootTest, ATableLeftWithoutWeightUsesTheFallbackGrant)
+{
+    // Loadout, a failed feature check and an excluded type zero their entries.
+    TableRef table = MakeTable({{"worn", 4}, {"capped", 2}, {"excluded", 3}});
+    SetKindTable(table);
+    const std::vector<int32_t> excluded{4};
+    FloorOps::Populate(kKind, player, true, reward, &excluded);
+    EXPECT_TRUE(facts->granted.empty());
+    ASSERT_EQ(facts->fallbacks, 1);
+    EXPECT_EQ(facts->grantedFrom[0], (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(WeightsOf(*table), (std::vector<int32_t>{4, 2, 3}));
+}
+
+TEST_F(LootTest, AForcedDropTakesItsEntryAloneOrIsLoggedAndIgnoredAndKindZeroGrantsNothing)
+{
+    TableRef table = MakeTable({{"sword", 1}, {"gem", 1000}});
+    SetKindTable(table);
+    facts->forced = ForcedDrop{3, "sword", 9, kKind};
+    for (int i = 0; i < 20; ++i)
+        FloorOps::Populate(kKind, player, false, reward, nullptr);
+    EXPECT_EQ(facts->granted, std::vector<std::string>(20, "sword"));
+
+    facts->granted.clear();
+    facts->forced = ForcedDrop{3, "nothing here", 9, kKind};
+    ScriptLogCapture log;
+    TableRef forced = MakeTable({{"gem", 5}});
+    FloorOps::AdjustForPopulate(*forced, kKind, *player, false, nullptr);
+    EXPECT_EQ(WeightsOf(*forced), std::vector<int32_t>{5}) << "the roll goes on without the forced rule";
+    EXPECT_EQ(MessagesWith(log, "nothing here").size(), 1u);
+
+    FloorOps::Populate(0, player, false, reward, nullptr);
+    EXPECT_EQ(MessagesWith(log, "loot kind 0").size(), 1u);
+    EXPECT_TRUE(facts->granted.empty());
+}
+
+TEST_F(LootTest, ADropUsesAForcedIdOverThePickQueuesKindsAboveZeroAndAnnouncesTheDrop)
+{
+    int32_t announced = 0;
+    OrvanEngine::Vector3 where;
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    events.add_RewardDropped(GameEvent046Handler::Lambda([&](WeightedTable*, OrvanEngine::Vector3 at, Reward*) {
+        ++announced;
+        where = at;
+    }));
+    TableRef drops = MakeTable({{"Coins", 1}});
+    SetKindTable(MakeTable({{"gem", 1}}));
+
+    std::shared_ptr<Reward> forced = LootOps::DropAt(drops, player, std::string("Tome"), 2, 1, 2, 3);
+    EXPECT_EQ(RewardOf(*forced).kind, kKind) << "the forced id, though the table lacks it";
+    EXPECT_EQ(RewardOf(*forced).level, 2);
+    EXPECT_EQ(facts->granted, std::vector<std::string>{"gem"});
+    EXPECT_EQ(facts->queued.size(), 1u);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(where, OrvanEngine::Vector3(1, 2, 3));
+
+    ScriptLogCapture log;
+    std::shared_ptr<Reward> odd = LootOps::DropAt(MakeTable({{"no such kind", 1}}), player, std::nullopt, 0, 0, 0, 0);
+    EXPECT_EQ(MessagesWith(log, "no such kind").size(), 1u);
+    EXPECT_EQ(facts->grantedNow.size(), 1u) << "kind 0 is granted at once";
+    EXPECT_EQ(announced, 2) << "and still announced";
+}
+} // namespace
+} // namespace Game::test

@@ -1,0 +1,188 @@
+// The operation pattern: an immediate operation run through the coroutine
+// service acts inside the call or after its delay in fixed steps, routines that
+// ended or were stopped do nothing more, console constructors read their words
+// by position, and the wait of a number of seconds counts real time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Time.h"
+
+namespace Game::test
+{
+namespace
+{
+class OpsPatternHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
+    void StopRunning() override { StopAllCoroutines(); }
+};
+
+struct Tally
+{
+    int32_t total = 0;
+};
+void AddTo(std::shared_ptr<Tally> tally, int32_t amount) { Deref(tally.get()).total += amount; }
+using AddOperation = ImmediateOperation<&AddTo, std::shared_ptr<Tally>, int32_t>;
+
+struct OperationPatternTest : GameWorld
+{
+    OrvanEngine::Ref<OpsPatternHost> host;
+    std::shared_ptr<CoroutineService> service;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("OperationPatternTests.dll");
+            img.Class<OpsPatternHost>("Game.Test", "OpsPatternHost").Base<OrvanEngine::MonoBehaviour>();
+        }
+        host = OrvanEngine::New<OrvanEngine::GameObject>("ops host")->AddComponent<OpsPatternHost>();
+        service = std::make_shared<CoroutineService>(host);
+    }
+    void TearDown() override
+    {
+        if (host)
+            OrvanEngine::Object::DestroyImmediate(host->get_gameObject());
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(OperationPatternTest, ADelayOfZeroHasActedOnReturnAndHalfASecondAtAQuarterStepTwoFramesLater)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::Time::set_fixedDeltaTime(0.25f);
+    auto tally = std::make_shared<Tally>();
+    service->RunDelayed(std::make_shared<AddOperation>(tally, 3), 0.0f);
+    EXPECT_EQ(tally->total, 3);
+
+    service->RunDelayed(std::make_shared<AddOperation>(tally, 10), 0.5f);
+    EXPECT_EQ(tally->total, 3) << "the call's frame ticks once";
+    Frame();
+    EXPECT_EQ(tally->total, 3) << "the next frame ticks again";
+    Frame();
+    EXPECT_EQ(tally->total, 13) << "the frame after finds the countdown over";
+    Frame();
+    EXPECT_EQ(tally->total, 13);
+}
+
+TEST_F(OperationPatternTest, ARoutineActsAtItsFirstStepOnlyAndTheSameObjectActsOnEveryRun)
+{
+    auto tally = std::make_shared<Tally>();
+    auto op = std::make_shared<AddOperation>(tally, 5);
+    OrvanEngine::Enumerator routine = op->Run();
+    EXPECT_EQ(tally->total, 0) << "Run does no work";
+    EXPECT_FALSE(routine->MoveNext());
+    EXPECT_EQ(tally->total, 5);
+    EXPECT_FALSE(routine->MoveNext()) << "a finished routine steps false";
+    EXPECT_EQ(tally->total, 5);
+    EXPECT_FALSE(op->Run()->MoveNext());
+    EXPECT_EQ(tally->total, 10);
+}
+
+TEST_F(OperationPatternTest, ARoutineStoppedWhileItWaitsNeverActs)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::Time::set_fixedDeltaTime(0.02f);
+    auto tally = std::make_shared<Tally>();
+    OrvanEngine::Ref<OrvanEngine::Coroutine> handle = service->RunDelayed(std::make_shared<AddOperation>(tally, 1), 0.1f);
+    Frame();
+    service->StopAndClear(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()), handle);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(tally->total, 0);
+}
+
+TEST(ConsoleWords, ReadByPositionWithNamesCapitalisedAndEnumWordsExact)
+{
+    const std::vector<std::string> words{"weapon", "Weapon", "12", "x1", "2.5"};
+    EXPECT_EQ(ConsoleWords::At(words, 0), "weapon");
+    EXPECT_EQ(ConsoleWords::Capitalised(words, 0), "Weapon");
+    EXPECT_EQ(ConsoleWords::CapitalisedEnum<ItemType>(words, 0), ItemType::Weapon);
+    EXPECT_EQ(ConsoleWords::Enum<ItemType>(words, 1), ItemType::Weapon);
+    EXPECT_THROW(ConsoleWords::Enum<ItemType>(words, 0), OrvanEngine::ArgumentException) << "letter case counts";
+    EXPECT_THROW(ConsoleWords::Enum<ItemType>(words, 2), OrvanEngine::ArgumentException) << "a number is no member name";
+    EXPECT_EQ(ConsoleWords::Int(words, 2), 12);
+    EXPECT_THROW(ConsoleWords::Int(words, 3), OrvanEngine::FormatException);
+    EXPECT_EQ(ConsoleWords::Number(words, 4), 2.5);
+    EXPECT_THROW(ConsoleWords::At(words, 5), OrvanEngine::IndexOutOfRangeException);
+    EXPECT_THROW(ConsoleWords::Int({}, 0), OrvanEngine::IndexOutOfRangeException) << "a missing word is the index error";
+}
+
+// A console command that adds its first word's number to a tally.
+struct TallyCommand final : IGameOperation
+{
+    explicit TallyCommand(const std::vector<std::string>& words) : amount(ConsoleWords::Int(words, 0)) {}
+    static Tally& Shared()
+    {
+        static Tally t;
+        return t;
+    }
+    int32_t amount;
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](int32_t n) -> OrvanEngine::Enumerator {
+            Shared().total = Shared().total * 10 + n;
+            co_return;
+        }(amount);
+    }
+};
+
+TEST_F(OperationPatternTest, StartupLinesRunInOrderAsTypedAndARefusedLineLeavesTheOthers)
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("tally"), "TallyCommand", [](const std::vector<std::string>& w) { return std::make_shared<TallyCommand>(w); });
+    TallyCommand::Shared().total = 0;
+    ScriptLogCapture log;
+    StartupConsole::RunLines({"tally 1", "Tally 2", "tally", "fly 3", "TALLY 3 extra"}, *service);
+    ConsoleCommands::Unregister("tally");
+    EXPECT_EQ(TallyCommand::Shared().total, 123);
+    EXPECT_EQ(MessagesWith(log, "Console: tally was refused").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Console: no command is named fly").size(), 1u);
+    EXPECT_TRUE(StartupConsole::NativeLines().empty()) << "the test world has no lines";
+}
+
+// The wait of a number of seconds, stepped by hand. The test world's time
+// manager does not move, so each step takes the same frame time.
+TEST_F(OperationPatternTest, AWaitEndsAtOnceAtZeroOrLessAndOtherwiseCountsFrameTimeOverTheTimeScale)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    auto steps = [](OrvanEngine::Enumerator e) {
+        int n = 0;
+        while (e->MoveNext() && n < 100000)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(steps(WaitSeconds::Create(0.0f)), 0);
+    EXPECT_EQ(steps(WaitSeconds::Create(-1.0f)), 0);
+    EXPECT_EQ(steps(WaitRoutine::Create(0.0f)), 0);
+    const float dt = OrvanEngine::Time::get_deltaTime();
+    if (!(dt > 0))
+        GTEST_SKIP() << "the time manager reports no frame time";
+    EXPECT_EQ(steps(WaitSeconds::Create(dt * 0.1f)), 1) << "a positive wait waits at least one frame";
+    EXPECT_EQ(steps(WaitSeconds::Create(dt * 2.5f)), 3);
+    EXPECT_EQ(steps(WaitRoutine::Create(dt * 2.5f)), 3);
+    // In slow motion a frame's (scaled) time over the scale is its real time: a
+    // wait of n real frames still takes n frames, however the frame time reads.
+    OrvanEngine::Time::set_timeScale(0.5f);
+    const float slow = OrvanEngine::Time::get_deltaTime() / OrvanEngine::Time::get_timeScale();
+    EXPECT_EQ(steps(WaitSeconds::Create(slow * 2.5f)), 3);
+    OrvanEngine::Time::set_timeScale(0.0f);
+    EXPECT_EQ(steps(WaitSeconds::Create(1.0f)), 1) << "a zero scale makes the step a non-number, which ends the wait";
+    OrvanEngine::Time::set_timeScale(1.0f);
+}
+} // namespace
+} // namespace Game::test
