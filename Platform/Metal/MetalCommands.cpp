@@ -781,6 +781,34 @@ void ExecuteBlitCommand(const Command& c)
     else if (c.kind == Command::kCopyBuffer)
         std::memcpy(static_cast<uint8_t*>(static_cast<Buffer&>(*c.second).Contents()) + c.values[1],
                     static_cast<const uint8_t*>(static_cast<Buffer&>(*c.object).Contents()) + c.values[0], size_t(c.values[2]));
+    else if (c.kind == Command::kGenerateMipmaps)
+    {
+        // Each level the mean of the 2 x 2 texels above it (the last row or column alone
+        // where the level above is odd), for the byte-per-channel formats.
+        auto& t = static_cast<Texture&>(*c.object);
+        const uint32_t channels = BlockWidth(t.GetPixelFormat()) == 1 && !IsDepthFormat(t.GetPixelFormat()) ? BytesPerPixelOrBlock(t.GetPixelFormat()) : 0;
+        const bool bytes = t.GetPixelFormat() != PixelFormat::R32Float && t.GetPixelFormat() != PixelFormat::RGBA16Float && t.GetPixelFormat() != PixelFormat::RGBA32Float;
+        if (channels == 0 || !bytes || t.GetTextureType() == TextureType::Type3D)
+            return;
+        for (uint32_t slice = 0; slice < t.SliceCount(); ++slice)
+            for (uint32_t level = 1; level < t.MipmapLevelCount(); ++level)
+            {
+                const uint8_t* above = t.LevelData(level - 1, slice);
+                uint8_t* out = t.LevelData(level, slice);
+                const uint32_t aw = t.LevelWidth(level - 1), ah = t.LevelHeight(level - 1);
+                for (uint32_t y = 0; y < t.LevelHeight(level); ++y)
+                    for (uint32_t x = 0; x < t.LevelWidth(level); ++x)
+                        for (uint32_t k = 0; k < channels; ++k)
+                        {
+                            uint32_t sum = 0, n = 0;
+                            for (uint32_t dy = 0; dy < 2; ++dy)
+                                for (uint32_t dx = 0; dx < 2; ++dx)
+                                    if (2 * x + dx < aw && 2 * y + dy < ah)
+                                        sum += above[((2 * y + dy) * aw + 2 * x + dx) * channels + k], ++n;
+                            out[(y * t.LevelWidth(level) + x) * channels + k] = uint8_t((sum + n / 2) / n);
+                        }
+            }
+    }
 }
 
 void ValidatingExecutor::Execute(CommandBuffer& buffer)
@@ -837,7 +865,8 @@ void ValidatingExecutor::Execute(CommandBuffer& buffer)
                 break;
             }
             case Command::kCopyTexture:
-            case Command::kCopyBuffer: ExecuteBlitCommand(c); break;
+            case Command::kCopyBuffer:
+            case Command::kGenerateMipmaps: ExecuteBlitCommand(c); break;
             default: break;
         }
     }

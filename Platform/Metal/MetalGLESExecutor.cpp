@@ -272,7 +272,8 @@ namespace
                 case Command::kDraw:
                 case Command::kDrawIndexed: Draw(c); break;
                 case Command::kCopyTexture:
-                case Command::kCopyBuffer: ExecuteBlitCommand(c); break;
+                case Command::kCopyBuffer:
+                case Command::kGenerateMipmaps: ExecuteBlitCommand(c); break;
                 default: break;
             }
         }

@@ -287,6 +287,38 @@ TEST_F(MetalStandIn, EncodersReportEveryBrokenRule)
     commands->WaitUntilCompleted();
 }
 
+TEST_F(MetalStandIn, BlitsCopyRegionsAndBuffersAndAverageMipmapLevels)
+{
+    auto device = MakeDevice();
+    auto queue = device->NewCommandQueue();
+    mtl::TextureDescriptor d;
+    d.pixelFormat = mtl::PixelFormat::R8Unorm, d.width = 4, d.height = 2, d.mipmapLevelCount = 3;
+    auto source = device->NewTexture(d);
+    auto copy = device->NewTexture(d);
+    const uint8_t texels[8] = {0, 10, 20, 30, 40, 50, 60, 71};
+    source->ReplaceRegion({{0, 0, 0}, {4, 2, 1}}, 0, texels, 4);
+    auto from = device->NewBuffer(texels, sizeof(texels), 0);
+    auto to = device->NewBuffer(8, 0);
+    auto b = queue->CommandBuffer();
+    auto blit = b->BlitCommandEncoder();
+    blit->CopyFromTexture(source.Get(), 0, 0, {2, 0, 0}, {2, 2, 1}, copy.Get(), 0, 0, {0, 0, 0});
+    blit->CopyFromBuffer(from.Get(), 4, to.Get(), 0, 4);
+    blit->GenerateMipmapsForTexture(source.Get());
+    blit->CopyFromTexture(source.Get(), 0, 0, {0, 0, 0}, {4, 2, 1}, copy.Get(), 0, 1, {0, 0, 0});
+    EXPECT_EQ(Broken(), (std::vector<std::string>{"bounds"})) << "level 1 is 2 x 1";
+    blit->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    uint8_t got[4] = {};
+    copy->GetBytes(got, 2, {{0, 0, 0}, {2, 2, 1}}, 0);
+    EXPECT_EQ(std::vector<int>(got, got + 4), (std::vector<int>{20, 30, 60, 71}));
+    EXPECT_EQ(std::memcmp(to->Contents(), texels + 4, 4), 0);
+    source->GetBytes(got, 2, {{0, 0, 0}, {2, 1, 1}}, 1);
+    EXPECT_EQ(std::vector<int>(got, got + 2), (std::vector<int>{25, 45})) << "(0+10+40+50)/4, (20+30+60+71)/4 rounded";
+    source->GetBytes(got, 1, {{0, 0, 0}, {1, 1, 1}}, 2);
+    EXPECT_EQ(got[0], 35) << "(25+45)/2";
+}
+
 TEST_F(MetalStandIn, CommittedBuffersRunInCommitOrderOnTheGPUTimelineThread)
 {
     auto device = MakeDevice();
