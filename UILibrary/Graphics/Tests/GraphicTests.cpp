@@ -67,6 +67,36 @@ TEST_F(UIGraphics, SettingTheSameColourMarksNothingAndAnyChannelMarksTheVertices
     EXPECT_TRUE(image->get_material() == Graphic::defaultGraphicMaterial());
 }
 
+TEST_F(UIGraphics, CrossFadesActOnTheRendererColourAndAnInactiveOneJumpsToTheEnd)
+{
+    const Ref<Image> image = NewImage("Image", canvas->get_gameObject(), 0, 0, 10, 10);
+    const Ref<CanvasRenderer> renderer = image->get_canvasRenderer();
+    ASSERT_TRUE(renderer);
+    // Disabling clears the renderer, so its colour is set once the object is inactive.
+    image->get_gameObject()->SetActive(false);
+    renderer->SetColor(Color(0.2f, 0.4f, 0.6f, 1.0f));
+    // Only the alpha moves; the vertex colour is left alone.
+    image->CrossFadeAlpha(0.5f, 1.0f, true);
+    EXPECT_EQ(renderer->GetColor(), Color(0.2f, 0.4f, 0.6f, 0.5f));
+    image->CrossFadeColor(Color(1, 0, 0, 0.25f), 1.0f, true, false);
+    EXPECT_EQ(renderer->GetColor(), Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(image->get_color(), Color(1, 1, 1, 1));
+}
+
+TEST_F(UIGraphics, ACulledGraphicKeepsItsDirtyFlags)
+{
+    const Ref<Image> image = NewImage("Image", canvas->get_gameObject(), 0, 0, 10, 10);
+    Canvas::ForceUpdateCanvases();
+    image->get_canvasRenderer()->set_cull(true);
+    image->set_color(Color(0, 0, 0, 1));
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(image->vertsDirty());
+    image->get_canvasRenderer()->set_cull(false);
+    image->SetVerticesDirty();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FALSE(image->vertsDirty());
+}
+
 TEST_F(UIGraphics, TheBaseQuadCoversThePixelAdjustedRectangle)
 {
     const Ref<Image> image = NewImage("Image", canvas->get_gameObject(), 0, 0, 30, 40);

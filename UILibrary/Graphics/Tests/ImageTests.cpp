@@ -298,5 +298,36 @@ TEST_F(UIImages, StencilMasksGiveTheirDepthsBitsAndNestedMasksReplace)
     StencilMaterial::Remove(a);
     StencilMaterial::Remove(b);
     EXPECT_EQ(StencilMaterial::HolderCount(a), 0);
+
+    // Through components: a graphic under one mask, a mask under a mask, a hidden mask graphic.
+    auto masked = [&](const char* name, const Ref<GameObject>& parent, bool withMask) {
+        const Ref<GameObject> go = Child(name, parent);
+        Place(go, 0, 0, 50, 50);
+        const Ref<Image> image = go->AddComponent<Image>();
+        image->set_material(base);
+        if (withMask)
+            EXPECT_TRUE(go->AddComponent<Mask>());
+        return image;
+    };
+    const Ref<Image> outer = masked("Outer", canvas->get_gameObject(), true);
+    const Ref<Image> inner = masked("Inner", outer->get_gameObject(), true);
+    const Ref<Image> leaf = masked("Leaf", outer->get_gameObject(), false);
+    auto name = [](const Ref<Material>& m) { return m->get_name()->ToUTF8(); };
+    EXPECT_EQ(name(leaf->get_materialForRendering()).rfind("Stencil Id:1, Op:Keep, Comp:Equal, WriteMask:0, ReadMask:1, ColorMask:All", 0), 0u)
+        << name(leaf->get_materialForRendering());
+    EXPECT_EQ(name(inner->get_materialForRendering()).rfind("Stencil Id:3, Op:Replace, Comp:Equal, WriteMask:3, ReadMask:1, ColorMask:All", 0), 0u)
+        << name(inner->get_materialForRendering());
+    outer->get_gameObject()->GetComponent<Mask>()->set_showMaskGraphic(false);
+    EXPECT_EQ(name(outer->get_materialForRendering()).rfind("Stencil Id:1, Op:Replace, Comp:Always, WriteMask:255, ReadMask:255, ColorMask:0", 0), 0u)
+        << name(outer->get_materialForRendering());
+
+    // Eight masks above: an error, and the base material.
+    Ref<GameObject> parent = canvas->get_gameObject();
+    for (int i = 0; i < 8; ++i)
+        parent = masked("Level", parent, true)->get_gameObject();
+    const Ref<Image> deep = masked("Deep", parent, true);
+    log.Clear();
+    EXPECT_TRUE(deep->get_materialForRendering() == base);
+    EXPECT_EQ(MessagesWith(log, "stencil mask with depth").size(), 1u);
 }
 } // namespace OrvanEngine::UI::test

@@ -8,6 +8,7 @@
 
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Transform.h"
+#include "UILibrary/Graphics/CanvasUpdateRegistry.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
 #include "UILibrary/Layout/CanvasScaler.h"
 #include "UILibrary/Layout/Fitters.h"
@@ -85,6 +86,30 @@ TEST_F(UILayout, SizesResolveByPriorityThenByTheLargerValue)
     EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 0.0f);
     // Flexible: the group reports 0 (no children), the element nothing.
     EXPECT_EQ(LayoutUtility::GetFlexibleWidth(rt), 0.0f);
+}
+
+TEST_F(UILayout, MarkingQueuesOneRebuilderForTheTopmostGroup)
+{
+    const Ref<GameObject> outer = Child("Outer", canvas->get_gameObject());
+    outer->AddComponent<VerticalLayoutGroup>();
+    const Ref<GameObject> inner = Child("Inner", outer);
+    inner->AddComponent<VerticalLayoutGroup>();
+    const Ref<GameObject> leaf = Child("Leaf", inner);
+    const Ref<GameObject> loose = Child("Loose", canvas->get_gameObject());
+    Canvas::ForceUpdateCanvases();
+    CanvasUpdateRegistry& registry = CanvasUpdateRegistry::instance();
+    const int32_t before = registry.LayoutQueueCount();
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
+    EXPECT_EQ(registry.LayoutQueueCount(), before + 1);
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(inner));
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(outer));
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
+    EXPECT_EQ(registry.LayoutQueueCount(), before + 1);
+    // Nobody lays out a rectangle without a controller and without a group above.
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(loose));
+    EXPECT_EQ(registry.LayoutQueueCount(), before + 1);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(registry.LayoutQueueCount(), 0);
 }
 
 TEST_F(UILayout, ARowPlacesChildrenByPaddingSpacingAndAlignment)
