@@ -83,6 +83,9 @@ Material* Graphics::GetBlitCopyMaterial()
         return cached;
     ScriptMapper* mapper = static_cast<ScriptMapper*>(GetManagerIfExists(kScriptMapper));
     Shader* shader = mapper ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
+    // A build whose mapper does not list it still has the engine's own copy shader.
+    if (!shader)
+        shader = Shader::FindBuiltinShader("BlitCopy.shader");
     if (!shader)
         return nullptr;
     Material* material = Material::CreateMaterial(shader, 61);
@@ -136,6 +139,12 @@ void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Materia
     const bool flipped = IsFlipped(source);
     float uvWidth, uvHeight;
     SourceUVs(source, uvWidth, uvHeight);
+    // Devices that bind textures only from the pass's own properties (GLES) see the source
+    // as the material's for the length of the blit.
+    Texture* const previous = source && material.HasProperty(MainTexName()) ? material.GetTexture(MainTexName()) : nullptr;
+    const bool swapped = source && material.HasProperty(MainTexName()) && previous != source;
+    if (swapped)
+        material.SetTexture(MainTexName(), source);
 
     FullScreenMatrices matrices(device);
     PassRenderContext& context = *GetGlobalPassContext();
@@ -146,6 +155,8 @@ void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Materia
         device.ApplyShaderProperties(sheet);
         GraphicsHelper::DrawQuad(device, channels, flipped, 0.0f, 0.0f, uvWidth, uvHeight);
     }
+    if (swapped)
+        material.SetTexture(MainTexName(), previous);
 }
 
 void Graphics::BlitMultiTap(Texture* source, RenderTexture* destination, Material& material, const std::vector<Vector2f>& offsets)

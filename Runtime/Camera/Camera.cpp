@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image/PixelAccess.h"
@@ -129,6 +130,17 @@ Camera::~Camera() {}
 
 void Camera::InitializeClass()
 {
+    // Camera-sized temporaries (the deferred paths' intermediate target among them) take the rendering camera's pixel size.
+    TempBufferManager::SetCurrentCameraSize([](int* width, int* height) {
+        CameraManager* manager = GetCameraManagerPtr();
+        Camera* camera = manager ? manager->GetCurrentCamera() : nullptr;
+        if (!camera)
+            return false;
+        const RectInt rect = camera->GetPixelRect();
+        *width = rect.width;
+        *height = rect.height;
+        return rect.width > 0 && rect.height > 0;
+    });
     RegisterMessageCallback(ClassID(Camera), kMessageOnTransformChanged,
                             [](Object* receiver, int, MessageData&) {
                                 Camera* camera = static_cast<Camera*>(receiver);

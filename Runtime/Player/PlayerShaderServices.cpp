@@ -2,6 +2,7 @@
 // the global shader properties, the time values, the default (error) shader
 // and the empty-slot material at graphics start; shaders whose programs failed
 // are dealt with at the end of each frame.
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -29,6 +30,7 @@ namespace
     {
         // The shadow collector's material goes before the shaders it was made from.
         CleanupScreenSpaceShadows();
+        CleanupDeferredRenderLoops();
         Shader::UnloadDefaultShaderLabShader();
         CleanupGlobalPassContext();
     }

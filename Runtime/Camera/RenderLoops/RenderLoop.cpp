@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MainLightShadows.h"
@@ -157,7 +158,6 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
     RenderLoopContext* context = loop.m_Context;
     if (!context || !context->m_Camera)
         return;
-    (void)renderingPath;
     GfxDevice& device = GetGfxDevice();
     context->m_CullResults = &results;
     context->m_ShadowCache = shadowCache;
@@ -179,17 +179,31 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
     BuildRenderObjectLists(*context);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
-    // The camera's own depth textures first; the main light's shadows make the depth texture themselves.
-    RenderTexture* shadowMask = RenderMainLightShadows(loop, results);
-    if ((camera.GetDepthTextureMode() & kDepthTextureDepth) && !GetBuiltinTexture(loop, kBuiltinSlotDepthTexture))
-        RenderCameraDepthTexture(loop);
-    if (camera.GetDepthTextureMode() & kDepthTextureDepthNormals)
-        RenderCameraDepthNormalsTexture(loop);
-    // Every path draws its opaque objects forward until the deferred loops exist.
-    context->m_MainLightShadows = shadowMask != nullptr;
-    RunForwardRenderLoop(*context, context->m_OpaqueObjects, true, false, true, false);
-    EndMainLightShadows(shadowMask);
-    context->m_MainLightShadows = false;
+    if (renderingPath == 2 || renderingPath == 3)
+    {
+        // The deferred paths light their own objects and give back what only the forward loop can draw.
+        dynamic_array<RenderObjectEntry> leftover(kMemTempJobAlloc);
+        DeferredLoopOutput out;
+        if (renderingPath == 3)
+            DoDeferredRenderLoop(*context, context->m_OpaqueObjects, leftover, results, out);
+        else
+            DoPrePassRenderLoop(*context, context->m_OpaqueObjects, leftover, results, out);
+        if (!leftover.empty())
+            RunForwardRenderLoop(*context, leftover, true, false, false, true);
+    }
+    else
+    {
+        // The camera's own depth textures first; the main light's shadows make the depth texture themselves.
+        RenderTexture* shadowMask = RenderMainLightShadows(loop, results);
+        if ((camera.GetDepthTextureMode() & kDepthTextureDepth) && !GetBuiltinTexture(loop, kBuiltinSlotDepthTexture))
+            RenderCameraDepthTexture(loop);
+        if (camera.GetDepthTextureMode() & kDepthTextureDepthNormals)
+            RenderCameraDepthNormalsTexture(loop);
+        context->m_MainLightShadows = shadowMask != nullptr;
+        RunForwardRenderLoop(*context, context->m_OpaqueObjects, true, false, true, false);
+        EndMainLightShadows(shadowMask);
+        context->m_MainLightShadows = false;
+    }
 
     if (camera.GetClearFlags() == kCameraClearSkybox && s_RenderLoopHooks.skyboxMaterial)
         if (Material* sky = s_RenderLoopHooks.skyboxMaterial(camera))

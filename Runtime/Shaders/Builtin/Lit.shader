@@ -1,7 +1,9 @@
 // Lambert lighting per pixel: albedo × (ambient + N·L × light colour) in the base
 // pass with the main directional light, N·L × light colour added for each further light.
 // With screen-space shadows the main light's term is multiplied by the collected mask;
-// the caster pass writes depth only, pushed back by the light's shadow bias.
+// the caster pass writes depth only, pushed back by the light's shadow bias. The
+// deferred paths' passes write the world normal (light pre-pass) or the G-buffer,
+// and the pre-pass final pass adds albedo × the light buffer's light to the ambient.
 Shader "Orvan/Lit" {
 Properties {
     _Color ("Color", Color) = (1,1,1,1)
@@ -48,6 +50,36 @@ SubShader {
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+        }
+    }
+    Pass {
+        Name "PREPASS"
+        Tags { "LightMode"="PrePassBase" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Lit-PrePassBase.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+    Pass {
+        Name "PREPASS_FINAL"
+        Tags { "LightMode"="PrePassFinal" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Lit-PrePassFinal.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+    Pass {
+        Name "DEFERRED"
+        Tags { "LightMode"="Deferred" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Lit-Deferred.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
         }
     }
 }

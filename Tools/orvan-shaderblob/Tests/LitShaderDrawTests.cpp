@@ -97,8 +97,9 @@ TEST_F(LitShaderDrawTest, ForwardBaseLightsTextureTimesColourWithAmbientPlusNDot
     EXPECT_STREQ(lit->GetName(), "Orvan/Lit");
     EXPECT_TRUE(lit->IsSupported());
     Material* material = MakeMaterial(lit);
-    // Base, added light and the shadow caster.
-    ASSERT_EQ(material->GetPassCount(), 3);
+    // Base, added light, the shadow caster and the light pre-pass's two; the G-buffer pass
+    // goes on a device without deferred shading (every GLES one).
+    ASSERT_EQ(material->GetPassCount(), 5);
     material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
     material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
     Mesh* quad = MakeLitQuad();

@@ -1,0 +1,186 @@
+#!/bin/sh
+# The shadow scene (Assets/Scenes/Shadows.scene.json) through the data builder and
+# the real player twice: as it is (the forward path) and with its camera on the
+# legacy deferred path (rendering path 2: normals, a light buffer, the objects
+# again). The deferred frame must hold the floor colours worked out by hand from
+# the scene's numbers (lit, and inside the cube's shadow) and match the forward
+# frame within 3/255 away from edges; the forward path's golden crop of the
+# shadow guards it too.
+#   player_deferred_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 golden=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+here=$(dirname "$0")
+rm -rf "$work" && mkdir -p "$work" || exit 2
+for run in forward deferred; do
+  mkdir -p "$work/$run/home"
+  cp -r "$assets" "$work/$run/assets" || exit 2
+  python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
+import json, sys
+root, run = sys.argv[1], sys.argv[2]
+path = root + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+json.dump(managers, open(path, "w"), indent=1)
+if run == "deferred":
+    path = root + "/Scenes/Shadows.scene.json"
+    scene = json.load(open(path))
+    for o in scene["gameObjects"]:
+        for c in o["components"]:
+            if c["class"] == "Camera":
+                c["m_RenderingPath"] = 2
+    json.dump(scene, open(path, "w"), indent=1)
+PY
+  "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
+    { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
+  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
+  status=$?
+  cat "$work/$run/out"
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
+  grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+done
+# Forward: two casters, two objects into the depth texture, the mask, two base passes.
+# Deferred: two casters and the mask, two objects into the normals texture, one light
+# quad, the two objects again and the copy of the camera's intermediate target to the
+# screen; a device without the path would fall back to forward's 7.
+grep -qF "orvan-player: last frame drew 7 draw calls," "$work/forward/out" || { echo "expected 7 draw calls on the forward path"; exit 1; }
+grep -qF "orvan-player: last frame drew 9 draw calls," "$work/deferred/out" || { echo "expected 9 draw calls on the legacy deferred path"; exit 1; }
+
+python3 - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
+  "$work/deferred/frame.png" "$work/forward/frame.png" "$golden" <<'PY'
+import json, math, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+scene = json.load(open(sys.argv[2]))
+floor_colour = json.load(open(sys.argv[3]))["properties"]["_Color"]
+W, H = 1136, 640
+deferred = pngframe.read_rows(sys.argv[4], (W, H))
+forward = pngframe.read_rows(sys.argv[5], (W, H))
+
+def find(name, cls):
+    for o in scene["gameObjects"]:
+        if o["m_Name"] == name:
+            for c in o["components"]:
+                if c["class"] == cls:
+                    return c
+
+def rotate(q, v):
+    x, y, z, w = q
+    n = math.sqrt(x * x + y * y + z * z + w * w)
+    x, y, z, w = x / n, y / n, z / n, w / n
+    cx, cy, cz = y * v[2] - z * v[1], z * v[0] - x * v[2], x * v[1] - y * v[0]
+    cx2, cy2, cz2 = y * cz - z * cy, z * cx - x * cz, x * cy - y * cx
+    return (v[0] + 2 * (w * cx + cx2), v[1] + 2 * (w * cy + cy2), v[2] + 2 * (w * cz + cz2))
+
+cam_t, cam = find("Camera", "Transform"), find("Camera", "Camera")
+eye, q = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"]
+right, up, fwd = rotate(q, (1, 0, 0)), rotate(q, (0, 1, 0)), rotate(q, (0, 0, 1))
+tan_half = math.tan(math.radians(cam["field of view"]) / 2)
+sun = find("Sun", "Light")
+light_fwd = rotate(find("Sun", "Transform")["m_LocalRotation"], (0, 0, 1))
+to_light = tuple(-c for c in light_fwd)
+dot = lambda a, b: sum(i * j for i, j in zip(a, b))
+
+def to_pixel(p):
+    d = [p[i] - eye[i] for i in range(3)]
+    z = dot(d, fwd)
+    x = dot(d, right) / (z * tan_half * W / H)
+    y = dot(d, up) / (z * tan_half)
+    return (x + 1) / 2 * W, (1 - y) / 2 * H
+
+cube = find("Cube", "Transform")["m_LocalPosition"]
+lo, hi = [c - 0.5 for c in cube], [c + 0.5 for c in cube]
+
+def hits_cube(origin, direction, margin):
+    t0, t1 = 0.0, 1e9
+    for i in range(3):
+        a, b = lo[i] - margin, hi[i] + margin
+        if abs(direction[i]) < 1e-12:
+            if origin[i] < a or origin[i] > b:
+                return False
+            continue
+        u, v = (a - origin[i]) / direction[i], (b - origin[i]) / direction[i]
+        t0, t1 = max(t0, min(u, v)), min(t1, max(u, v))
+    return t0 <= t1
+
+def linear(c):
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+# The lit shader's model (docs/rendering.md) in gamma colour space: flat ambient from the sky colour.
+ambient = linear(scene["RenderSettings"]["m_AmbientSkyColor"]["r"])
+albedo = floor_colour[0]
+light = sun["m_Color"]["r"] * sun["m_Intensity"]
+ndotl = max(0.0, to_light[1])
+strength = sun["m_Shadows"]["m_Strength"]
+lit = round(255 * min(1.0, albedo * (ambient + ndotl * light)))
+dark = round(255 * min(1.0, albedo * (ambient + (1 - strength) * ndotl * light)))
+print("hand-derived floor: lit %d, shadowed %d" % (lit, dark))
+
+def px(rows, x, y):
+    return tuple(rows[3][y][x * rows[2]:x * rows[2] + 3])
+
+failures, inside, away = [], 0, 0
+for gz in range(-40, 41):
+    for gx in range(-40, 41):
+        p = (gx * 0.1, 0.0, gz * 0.1)
+        fx, fy = to_pixel(p)
+        if not (2 <= fx < W - 2 and 2 <= fy < H - 2):
+            continue
+        if hits_cube(eye, [p[i] - eye[i] for i in range(3)], 0.05):
+            continue
+        x, y = int(fx), int(fy)
+        d = px(deferred, x, y)
+        if hits_cube(p, to_light, -0.06):
+            inside += 1
+            if any(abs(c - dark) > 3 for c in d):
+                failures.append("shadowed floor %s at (%d, %d): %s, expected %d" % (p, x, y, d, dark))
+        elif not hits_cube(p, to_light, 0.3):
+            away += 1
+            if any(abs(c - lit) > 3 for c in d):
+                failures.append("lit floor %s at (%d, %d): %s, expected %d" % (p, x, y, d, lit))
+print("checked %d shadowed and %d lit floor points" % (inside, away))
+if inside < 10 or away < 100:
+    failures.append("too few floor points checked")
+
+# The whole frame against the forward one, away from edges: a texel is compared when its
+# 5 x 5 neighbourhood in the forward frame is flat (no channel steps by more than 3).
+compared = 0
+worst = 0
+for y in range(2, H - 2, 2):
+    row = forward[3]
+    for x in range(2, W - 2, 2):
+        f = px(forward, x, y)
+        flat = True
+        for dy in (-2, 0, 2):
+            for dx in (-2, 0, 2):
+                g = px(forward, x + dx, y + dy)
+                if any(abs(a - b) > 3 for a, b in zip(f, g)):
+                    flat = False
+        if not flat:
+            continue
+        compared += 1
+        d = px(deferred, x, y)
+        diff = max(abs(a - b) for a, b in zip(f, d))
+        worst = max(worst, diff)
+        if diff > 3:
+            failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, d, f))
+print("compared %d texels with the forward frame, worst difference %d" % (compared, worst))
+if compared < (W // 2) * (H // 2) * 9 // 10:
+    failures.append("too few flat texels compared (%d)" % compared)
+
+# The forward path's golden crop of the shadow, within 3 except along the edges (2 % of the crop).
+gw, gh, gb, grows = pngframe.read_rows(sys.argv[6])
+gx0, gy0 = 480, 250
+off = 0
+for j in range(gh):
+    for i in range(gw):
+        a = grows[j][i * gb:i * gb + 3]
+        b = px(deferred, gx0 + i, gy0 + j)
+        if any(abs(x - y) > 3 for x, y in zip(a, b)):
+            off += 1
+if off > gw * gh // 50:
+    failures.append("%d of %d golden texels differ" % (off, gw * gh))
+for f in failures[:20]:
+    print(f)
+sys.exit(1 if failures else 0)
+PY

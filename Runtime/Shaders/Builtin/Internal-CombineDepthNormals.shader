@@ -1,0 +1,17 @@
+// The deferred paths' depth-normals texture from their buffers: the view normal of
+// the normals texture and the depth texture's linear depth, packed as the
+// depth-normals pass packs them.
+Shader "Hidden/Internal-CombineDepthNormals" {
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-CombineDepthNormals.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+}
+Fallback Off
+}

@@ -1,0 +1,40 @@
+// Lights of the deferred shading path: as the light pre-pass's lights, times the
+// G-buffer's albedo, blended into the lighting target by _SrcBlend and _DstBlend
+// (2^-x multiplied into an LDR target). Pass 1 turns an LDR lighting target back
+// into colour in the camera target.
+Shader "Hidden/Internal-DeferredShading" {
+Properties {
+    _LightTexture0 ("", 2D) = "white" {}
+    _ShadowMapTexture ("", 2D) = "white" {}
+    _SrcBlend ("", Float) = 1
+    _DstBlend ("", Float) = 1
+}
+SubShader {
+    Pass {
+        ZWrite Off
+        Blend [_SrcBlend] [_DstBlend]
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-DeferredShading-Light.gles3.glsl" }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightSpot.gles3.glsl" Keywords { "SPOT" } }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "SPOT" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+        }
+    }
+    Pass {
+        ZTest Always Cull Off ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:Internal-DeferredShading-Final.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+}
+Fallback Off
+}
