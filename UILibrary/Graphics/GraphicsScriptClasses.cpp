@@ -13,6 +13,7 @@
 #include "UILibrary/Graphics/RectMask2D.h"
 #include "UILibrary/Graphics/Text.h"
 #include "UILibrary/Layout/LayoutRebuilder.h"
+#include "UILibrary/Samples/GraphicsSample.h"
 
 namespace OrvanEngine::UI
 {
@@ -65,6 +66,7 @@ void RegisterGraphicsScriptClasses(ScriptImageBuilder& img)
         .Field("m_UseGraphicAlpha", &Shadow::m_UseGraphicAlpha, kScriptFieldPrivate, {Attr<SerializeField>()});
     img.Class<Outline>(ns, "Outline").Base<Shadow>();
     img.Class<PositionAsUV1>(ns, "PositionAsUV1").Base<BaseMeshEffect>();
+    img.Class<GraphicsSample>(ns, "UIGraphicsSample").Base<MonoBehaviour>().Method("Start", &GraphicsSample::Start);
 }
 
 namespace
