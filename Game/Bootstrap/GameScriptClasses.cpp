@@ -8,6 +8,7 @@
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
@@ -51,6 +52,7 @@ void RegisterGameScriptClasses()
         .Field("fontSize", &ScriptApiSample::fontSize)
         .Method("Start", &ScriptApiSample::Start);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
+    RegisterFloorSceneClasses(img);
     // Stepped by the engine when a coroutine yields it.
     img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();
     img.Class<GoalKeeper>("Game", "GoalKeeper")

@@ -1,0 +1,270 @@
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
+
+#include <limits>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/DeviceTier.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Generic/CollectionUtil.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/SceneManager.h"
+#include "ScriptApi/StaticBatching.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace
+{
+// Empties the battlefield and takes it off its floor, unless the scene is kept.
+void ClearBattlefieldNow(std::shared_ptr<Battlefield> battlefield, bool reuse)
+{
+    Battlefield& field = Deref(battlefield.get());
+    if (reuse)
+        return;
+    field.characters.clear();
+    field.groupedObjects.clear();
+    field.decorationSpots.clear();
+    field.spawnPoints.clear();
+    if (field.floorState && field.floorState->battlefield == battlefield)
+        field.floorState->battlefield.reset();
+}
+using ClearBattlefieldOperation = ImmediateOperation<&ClearBattlefieldNow, std::shared_ptr<Battlefield>, bool>;
+
+class EngineFloorSceneServices final : public IFloorSceneServices
+{
+public:
+    void CollectGarbage() override {}   // the script heap is counted, not collected
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> LoadScene(const std::string& baseName) override
+    {
+        return OrvanEngine::Ref<OrvanEngine::ScriptObject>(
+            OrvanEngine::SceneManagement::SceneManager::LoadSceneAsync(baseName, OrvanEngine::SceneManagement::LoadSceneMode::Single).Get());
+    }
+    OrvanEngine::Ref<OrvanEngine::GameObject> Find(const std::string& name) override
+    {
+        return OrvanEngine::GameObject::Find(OrvanEngine::String::New(name));
+    }
+    void SetFogAndAmbient() override
+    {
+        OrvanEngine::RenderSettings::set_fog(true);
+        OrvanEngine::RenderSettings::set_ambientIntensity(1.0f);
+    }
+    std::string EnvironmentEffectPath(int32_t kind) override { return kind >= 0 && kind <= 3 ? "Effects/Environment" + std::to_string(kind) : ""; }
+    OrvanEngine::Ref<OrvanEngine::GameObject> Instantiate(const std::string& path) override
+    {
+        return ResourceUtil::Exists(path) ? ResourceUtil::LoadCopy<OrvanEngine::GameObject>(path) : nullptr;
+    }
+    GameOperationRef ClearBattlefield(const std::shared_ptr<Battlefield>& battlefield, bool reuse) override
+    {
+        return std::make_shared<ClearBattlefieldOperation>(battlefield, reuse);
+    }
+    void LoadSceneSettings(FloorSceneSettings&) override {}
+    void PreparePathfinding(Battlefield&) override {}
+    void ScanPathfinding(Battlefield&) override {}
+    void GroupByNearestSpawnPoint(Battlefield&) override {}
+    void Decorate(DecorationSpot&, int32_t, bool) override {}
+    int32_t DeviceTier() override { return Game::DeviceTier::Get(); }
+    void PrepareNow(Battlefield&) override {}
+    OrvanEngine::Enumerator PrepareStepwise(Battlefield&) override { co_return; }
+    void CombineStatic(const OrvanEngine::Ref<OrvanEngine::GameObject>& levelRoot) override { OrvanEngine::StaticBatchingUtility::Combine(levelRoot); }
+    void WarmUpShaders() override {}
+};
+
+BattlefieldAnchor AnchorOf(const OrvanEngine::Ref<OrvanEngine::Transform>& t, uint8_t flag)
+{
+    const OrvanEngine::Vector3 p = t->get_position();
+    const OrvanEngine::Quaternion r = t->get_rotation();
+    return BattlefieldAnchor{p.x, p.y, p.z, r.x, r.y, r.z, r.w, flag};
+}
+
+void ReportProgress(const FloorLoadProgressHandler& progress, float value)
+{
+    if (progress)
+        progress(value);
+}
+} // namespace
+
+std::shared_ptr<IFloorSceneServices>& IFloorSceneServices::Current()
+{
+    static auto* services = new std::shared_ptr<IFloorSceneServices>(std::make_shared<EngineFloorSceneServices>());
+    return *services;
+}
+
+OrvanEngine::Enumerator LoadFloorSceneOperation::DecorateSpotsRoutine(std::vector<OrvanEngine::Ref<DecorationSpot>> spots, int32_t kind, bool standardFloor)
+{
+    std::shared_ptr<IFloorSceneServices> services = IFloorSceneServices::Current();
+    const int32_t batch = services->DeviceTier() == 1 ? kLowTierBatch : std::numeric_limits<int32_t>::max();
+    int32_t counter = 0;
+    for (const OrvanEngine::Ref<DecorationSpot>& spot : spots)
+    {
+        services->Decorate(Deref(spot), kind, standardFloor);
+        const bool full = counter >= batch;
+        ++counter;
+        if (full)
+        {
+            counter = 0;
+            co_yield nullptr;
+        }
+    }
+}
+
+OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
+{
+    return [](bool reuse, FloorLoadProgressHandler progress) -> OrvanEngine::Enumerator {
+        std::shared_ptr<IFloorSceneServices> services = IFloorSceneServices::Current();
+        // Step 1: the previous floor's battlefield is cleared first.
+        ReportProgress(progress, 0.0f);
+        IGameModel& model = Deref(ServiceRegistry::get_Game());
+        FloorState& floor = Deref(model.get_CurrentFloor());
+        if (floor.battlefield)
+        {
+            OrvanEngine::Ref<OrvanEngine::Coroutine> teardown = Deref(ServiceRegistry::get_Coroutines()).RunDelayed(services->ClearBattlefield(floor.battlefield, reuse), 0.0f);
+            co_yield teardown;
+            co_yield nullptr;
+        }
+        // Step 2.
+        ReportProgress(progress, 0.1f);
+        if (!reuse)
+        {
+            services->CollectGarbage();
+            co_yield nullptr;
+        }
+        // Step 3: one of the floor's scenes.
+        ReportProgress(progress, 0.2f);
+        const IFloorDefinition& definition = Deref(floor.definition.get());
+        const std::vector<std::string>& names = definition.get_SceneNames();
+        if (names.empty())
+            ThrowIndexOutOfRange();
+        const std::string sceneName = CollectionUtil::PickRandom(names);
+        const std::string baseName = sceneName.substr(0, sceneName.find('_'));
+        if (!reuse)
+        {
+            co_yield services->LoadScene(baseName);
+            co_yield nullptr;
+        }
+        // Step 4: the battlefield and the scene's roots and settings.
+        ReportProgress(progress, 0.3f);
+        if (!floor.battlefield)
+            floor.battlefield = std::make_shared<Battlefield>();
+        std::shared_ptr<Battlefield> field = floor.battlefield;
+        field->floorState = &floor;
+        if (!reuse)
+        {
+            field->sceneRoot = services->Find(kSceneRootName);
+            OrvanEngine::Ref<FloorSceneSettings> settings = Deref(field->sceneRoot).GetComponent<FloorSceneSettings>();
+            if (!settings)
+                settings = field->sceneRoot->AddComponent<FloorSceneSettings>();
+            field->sceneSettings = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(settings.Get());
+            field->levelRoot = services->Find(kLevelRootName);
+        }
+        field->sceneName = sceneName;
+        // Reuse without an earlier load has no settings: the null-reference error.
+        Deref(field->sceneSettings);
+        OrvanEngine::Ref<FloorSceneSettings> settings = CastTo<FloorSceneSettings>(field->sceneSettings, "FloorSceneSettings");
+        settings->sceneName = sceneName;
+        services->LoadSceneSettings(*settings);
+        services->SetFogAndAmbient();
+        // Step 5: the environment effect, kept on reuse.
+        const std::string effect = services->EnvironmentEffectPath(definition.get_EnvironmentKind());
+        if (!effect.empty() && (!field->environmentEffect || !reuse))
+            field->environmentEffect = services->Instantiate(effect);
+        // Step 6: the anchors, marked direct children of the scene root in child order.
+        field->anchors.clear();
+        OrvanEngine::Ref<OrvanEngine::Transform> root = Deref(field->sceneRoot).get_transform();
+        for (int32_t i = 0; i < root->get_childCount(); ++i)
+        {
+            OrvanEngine::Ref<OrvanEngine::Transform> child = root->GetChild(i);
+            if (OrvanEngine::Ref<AnchorMarker> marker = child->GetComponent<AnchorMarker>())
+                field->anchors.push_back(AnchorOf(child, marker->flag));
+        }
+        if (field->anchors.empty())
+            ThrowIndexOutOfRange();   // a scene without anchors cannot be played
+        field->groundHeight = field->anchors.front().PositionY;
+        if (reuse)
+        {
+            // Step 7.
+            ReportProgress(progress, 1.0f);
+            co_yield nullptr;
+        }
+        else
+        {
+            // Steps 8 and 9: pathfinding, spawn points, grouped objects, decoration spots.
+            OrvanEngine::Ref<OrvanEngine::GameObject> level = field->levelRoot;
+            Deref(level);
+            services->PreparePathfinding(*field);
+            field->spawnPoints.clear();
+            for (const OrvanEngine::Ref<SpawnPointMarker>& m : level->GetComponentsInChildren<SpawnPointMarker>(false))
+                field->spawnPoints.push_back(AnchorOf(m->get_transform(), 0));
+            field->groupedObjects.clear();
+            for (const OrvanEngine::Ref<BattlefieldObject>& o : level->GetComponentsInChildren<BattlefieldObject>(false))
+                field->groupedObjects.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(o.Get()));
+            services->GroupByNearestSpawnPoint(*field);
+            field->decorationSpots.clear();
+            std::vector<OrvanEngine::Ref<DecorationSpot>> spots;
+            for (const OrvanEngine::Ref<DecorationSpot>& s : level->GetComponentsInChildren<DecorationSpot>(false))
+            {
+                spots.push_back(s);
+                field->decorationSpots.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(s.Get()));
+            }
+            // Step 10.
+            OrvanEngine::Enumerator decorate = DecorateSpotsRoutine(spots, definition.get_EnvironmentKind(), FloorState::IsStandardFloor(floor));
+            while (decorate->MoveNext())
+                co_yield decorate->get_Current();
+            co_yield nullptr;
+            // Step 11: the battlefield's preparation, stepwise on a low-end device.
+            ReportProgress(progress, 0.4f);
+            const int32_t tier = services->DeviceTier();
+            if (tier == 1)
+            {
+                OrvanEngine::Enumerator prepare = services->PrepareStepwise(*field);
+                while (prepare && prepare->MoveNext())
+                    co_yield prepare->get_Current();
+            }
+            else
+                services->PrepareNow(*field);
+            co_yield nullptr;
+            // Step 12.
+            ReportProgress(progress, 0.5f);
+            if (tier != 1)
+            {
+                services->CombineStatic(level);
+                co_yield nullptr;
+            }
+            // Step 13.
+            ReportProgress(progress, 0.6f);
+            co_yield nullptr;
+            services->ScanPathfinding(*field);
+            // Step 14: the characters of the model join the field; shaders warm up.
+            ReportProgress(progress, 0.7f);
+            if (GameModel* concrete = dynamic_cast<GameModel*>(&model))
+                for (const CharacterRef& c : concrete->characters)
+                    field->characters.push_back(c);
+            services->WarmUpShaders();
+            co_yield nullptr;
+            ReportProgress(progress, 0.8f);
+            services->CollectGarbage();
+            ReportProgress(progress, 0.9f);
+            ReportProgress(progress, 1.0f);
+            co_yield nullptr;
+        }
+        // Step 15.
+        Deref(ServiceRegistry::get_Events()).RaiseFloorSceneLoaded(field.get());
+    }(m_Reuse, m_Progress);
+}
+
+void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    img.Class<AnchorMarker>("Game", "AnchorMarker").Base<OrvanEngine::MonoBehaviour>().Field("flag", &AnchorMarker::flag);
+    img.Class<SpawnPointMarker>("Game", "SpawnPointMarker").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<BattlefieldObject>("Game", "BattlefieldObject").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>();
+}
+} // namespace Game
