@@ -1,18 +1,19 @@
 #!/bin/sh
 # The shadow scene (Assets/Scenes/Shadows.scene.json) through the data builder and
-# the real player twice: as it is (the forward path) and with its camera on the
-# legacy deferred path (rendering path 2: normals, a light buffer, the objects
-# again). The deferred frame must hold the floor colours worked out by hand from
-# the scene's numbers (lit, and inside the cube's shadow) and match the forward
-# frame within 3/255 away from edges; the forward path's golden crop of the
-# shadow guards it too.
+# the real player: as it is (the forward path), with its camera on the legacy
+# deferred path (rendering path 2: normals, a light buffer, the objects again),
+# and the same with an HDR camera (a floating-point light buffer holding the light
+# itself instead of 2^-light). Each deferred frame must hold the floor colours
+# worked out by hand from the scene's numbers (lit, and inside the cube's shadow)
+# and match the forward frame within 3/255 away from edges; the forward path's
+# golden crop of the shadow guards them too.
 #   player_deferred_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
 rm -rf "$work" && mkdir -p "$work" || exit 2
-for run in forward deferred; do
+for run in forward deferred deferred-hdr; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
   python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
@@ -22,13 +23,14 @@ path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
 json.dump(managers, open(path, "w"), indent=1)
-if run == "deferred":
+if run.startswith("deferred"):
     path = root + "/Scenes/Shadows.scene.json"
     scene = json.load(open(path))
     for o in scene["gameObjects"]:
         for c in o["components"]:
             if c["class"] == "Camera":
                 c["m_RenderingPath"] = 2
+                c["m_HDR"] = run == "deferred-hdr"
     json.dump(scene, open(path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
@@ -44,10 +46,14 @@ done
 # quad, the two objects again and the copy of the camera's intermediate target to the
 # screen; a device without the path would fall back to forward's 7.
 grep -qF "orvan-player: last frame drew 7 draw calls," "$work/forward/out" || { echo "expected 7 draw calls on the forward path"; exit 1; }
-grep -qF "orvan-player: last frame drew 9 draw calls," "$work/deferred/out" || { echo "expected 9 draw calls on the legacy deferred path"; exit 1; }
+for run in deferred deferred-hdr; do
+  grep -qF "orvan-player: last frame drew 9 draw calls," "$work/$run/out" || { echo "expected 9 draw calls on the legacy deferred path ($run)"; exit 1; }
+done
 
+for run in deferred deferred-hdr; do
+echo "checking the $run frame"
 python3 - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
-  "$work/deferred/frame.png" "$work/forward/frame.png" "$golden" <<'PY'
+  "$work/$run/frame.png" "$work/forward/frame.png" "$golden" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -184,3 +190,4 @@ for f in failures[:20]:
     print(f)
 sys.exit(1 if failures else 0)
 PY
+done

@@ -159,8 +159,11 @@ void AppBootstrap::RegisterServices()
     // The goals measure their progress through the descriptor table.
     if (!GameplaySeams::StatDescriptors())
         GameplaySeams::StatDescriptors() = std::make_shared<StatDescriptorSeam>();
+    // Goals add to rewards and the ceremonies pick their frames through the record.
     if (!GameplaySeams::Rewards())
         GameplaySeams::Rewards() = std::make_shared<RewardPartsSeam>();
+    if (!PresentationSeams::RewardFrames())
+        PresentationSeams::RewardFrames() = std::make_shared<RewardFrameFactsSeam>();
     ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
     ServiceRegistry::set_AssetLoader(GameObjectUtil::CreatePersistentChild<AssetLoader>(get_CachedTransform()));
     // After the hub, which hears the first language; its construction loads the texts.

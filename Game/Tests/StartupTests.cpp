@@ -34,6 +34,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -334,6 +335,9 @@ void CheckStartup(GameStartup& t, bool live)
         EXPECT_EQ(Core::ServiceRegistry::get_GameCenter()->get_State(), Core::IGameCenterService::kNotSignedIn) << "no GameReady without a player";
         ASSERT_TRUE(ConfigProvider::Current().get_Config()) << "made current by the services bootstrap";
         EXPECT_EQ(Core::ServiceRegistry::get_Balance().SeriesStepsPerUnit, 10);
+        // Goals add to rewards and ceremonies pick their frames through the reward record.
+        EXPECT_TRUE(std::dynamic_pointer_cast<RewardPartsSeam>(GameplaySeams::Rewards()));
+        EXPECT_TRUE(std::dynamic_pointer_cast<RewardFrameFactsSeam>(PresentationSeams::RewardFrames()));
         // The loading view under the bootstrap, visible, its bar on its way to 1.
         Ref<Core::LoadingView> view = app->get_LoadingView();
         ASSERT_TRUE(view);

@@ -229,6 +229,19 @@ namespace
         std::memcpy(out, constant.sh, sizeof(float) * 27);
     }
 
+    // "ORVAN_HDR_ON": the deferred passes write and read linear light instead of 2^-light.
+    enum { kHDRKeywordBit = 23 };
+    struct HDRKeywordScope
+    {
+        PassRenderContext& context;
+        HDRKeywordScope(PassRenderContext& c, bool hdr) : context(c)
+        {
+            if (hdr)
+                context.keywords.Enable(kHDRKeywordBit);
+        }
+        ~HDRKeywordScope() { context.keywords.words[kHDRKeywordBit / 64] &= ~(1ull << (kHDRKeywordBit % 64)); }
+    };
+
     uint32_t LODBits(float fade) { return fade > 0.0f ? 1u << 16 : (fade < 0.0f ? 2u << 16 : 0u); }
 
     // The state a draw of the deferred passes was set up with.
@@ -535,6 +548,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     Camera& camera = *f.camera;
     GfxDevice& device = GetGfxDevice();
     PassRenderContext& pass = *f.pass;
+    const HDRKeywordScope hdrKeyword(pass, f.hdr);
     const BuildSettings* build = GetBuildSettingsIfExists();
     const bool dynamicBatching = (!build || build->enableDynamicBatching) && !pass.jobified;
 
@@ -673,6 +687,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectE
     Camera& camera = *f.camera;
     GfxDevice& device = GetGfxDevice();
     PassRenderContext& pass = *f.pass;
+    const HDRKeywordScope hdrKeyword(pass, f.hdr);
     RenderNodeQueue& queue = *context.m_Nodes;
 
     SortOrder(f, opaque, true);

@@ -67,9 +67,11 @@ SubShader {
         Tags { "LightMode"="PrePassFinal" }
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-PrePassFinal.gles3.glsl" }
+            SubProgram "gles3 " { "file:Lit-PrePassFinal-HDR.gles3.glsl" Keywords { "ORVAN_HDR_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "ORVAN_HDR_ON" } }
         }
     }
     Pass {
@@ -77,9 +79,11 @@ SubShader {
         Tags { "LightMode"="Deferred" }
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-Deferred.gles3.glsl" }
+            SubProgram "gles3 " { "file:Lit-Deferred-HDR.gles3.glsl" Keywords { "ORVAN_HDR_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "ORVAN_HDR_ON" } }
         }
     }
 }
