@@ -32,11 +32,15 @@ void RegisterGraphicsScriptClasses(ScriptImageBuilder& img)
         .Base<MaskableGraphic>()
         .Interface<ISerializationCallbackReceiver>()
         .Field("m_Sprite", &Image::m_Sprite, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_Frame")})
+        .Field("m_Type", &Image::m_Type, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_FillMethod", &Image::m_FillMethod, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_PreserveAspect", &Image::m_PreserveAspect, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_FillCenter", &Image::m_FillCenter, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_FillAmount", &Image::m_FillAmount, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_FillClockwise", &Image::m_FillClockwise, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_FillOrigin", &Image::m_FillOrigin, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.NestedValueType<ImageType, Image>("Type");
+    img.NestedValueType<ImageFillMethod, Image>("FillMethod");
     img.Class<RawImage>(ns, "RawImage")
         .Base<MaskableGraphic>()
         .Field("m_Texture", &RawImage::m_Texture, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_Tex")})
@@ -56,7 +60,10 @@ void RegisterGraphicsScriptClasses(ScriptImageBuilder& img)
         .Attribute(RequireComponents<Canvas>())
         .Field("m_IgnoreReversedGraphics", &GraphicRaycaster::m_IgnoreReversedGraphics, kScriptFieldPrivate,
                {Attr<SerializeField>(), FormerName("ignoreReversedGraphics")})
+        .Field("m_BlockingObjects", &GraphicRaycaster::m_BlockingObjects, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("blockingObjects")})
         .Field("m_BlockingMask", &GraphicRaycaster::m_BlockingMask, kScriptFieldFamily, {Attr<SerializeField>()});
+    img.NestedValueType<GraphicRaycaster::BlockingObjects, GraphicRaycaster>("BlockingObjects");
     img.Class<LayoutRebuilder>(ns, "LayoutRebuilder");
     img.Class<BaseMeshEffect>(ns, "BaseMeshEffect", kScriptClassAbstract).Base<UIBehaviour>();
     img.Class<Shadow>(ns, "Shadow")
