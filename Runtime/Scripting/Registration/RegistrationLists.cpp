@@ -32,6 +32,7 @@
 #include "Runtime/Text/TextBindings.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
 
 void RegisterAllInternalCalls()
@@ -94,6 +95,7 @@ void RegisterAllInternalCalls()
 void RegisterAllScriptClasses()
 {
     OrvanEngine::RegisterOrvanEngineScriptClasses();
+    OrvanEngine::UI::RegisterUIScriptClasses();
     Game::RegisterGameScriptClasses();
 }
 
