@@ -45,7 +45,29 @@ void RegisterGraphicsScriptClasses(ScriptImageBuilder& img)
         .Base<MaskableGraphic>()
         .Field("m_Texture", &RawImage::m_Texture, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("m_Tex")})
         .Field("m_UVRect", &RawImage::m_UVRect, kScriptFieldPrivate, {Attr<SerializeField>()});
-    img.Class<Text>(ns, "Text").Base<MaskableGraphic>().Field("m_Text", &Text::m_Text, kScriptFieldFamily, {Attr<SerializeField>()});
+    // The nine alignments, shared by texts and layout groups.
+    img.ValueType<TextAnchor>("OrvanEngine", "TextAnchor");
+    img.ValueType<FontStyle>("OrvanEngine", "FontStyle");
+    img.ValueType<HorizontalWrapMode>("OrvanEngine", "HorizontalWrapMode");
+    img.ValueType<VerticalWrapMode>("OrvanEngine", "VerticalWrapMode");
+    img.Class<FontData>(ns, "FontData", kScriptClassSerializable)
+        .Interface<ISerializationCallbackReceiver>()
+        .Field("m_Font", &FontData::m_Font, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("font")})
+        .Field("m_FontSize", &FontData::m_FontSize, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("fontSize")})
+        .Field("m_FontStyle", &FontData::m_FontStyle, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("fontStyle")})
+        .Field("m_BestFit", &FontData::m_BestFit, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_MinSize", &FontData::m_MinSize, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_MaxSize", &FontData::m_MaxSize, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Alignment", &FontData::m_Alignment, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("alignment")})
+        .Field("m_AlignByGeometry", &FontData::m_AlignByGeometry, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_RichText", &FontData::m_RichText, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("richText")})
+        .Field("m_HorizontalOverflow", &FontData::m_HorizontalOverflow, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_VerticalOverflow", &FontData::m_VerticalOverflow, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_LineSpacing", &FontData::m_LineSpacing, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.Class<Text>(ns, "Text")
+        .Base<MaskableGraphic>()
+        .Field("m_FontData", &Text::m_FontData, kScriptFieldFamily, {Attr<SerializeField>()})
+        .Field("m_Text", &Text::m_Text, kScriptFieldFamily, {Attr<SerializeField>()});
     img.Class<Mask>(ns, "Mask")
         .Base<UIBehaviour>()
         .Attribute(RequireComponents<RectTransform>())

@@ -45,10 +45,10 @@ Ref<Texture> Text::get_mainTexture() const
 
 void Text::set_font(const Ref<Font>& value)
 {
-    if (m_FontData.m_Font == value)
+    if (m_FontData->m_Font == value)
         return;
     FontUpdateTracker::UntrackText(RefTo(this));
-    m_FontData.m_Font = value;
+    m_FontData->m_Font = value;
     FontUpdateTracker::TrackText(RefTo(this));
     SetAllDirty();
 }
@@ -79,89 +79,89 @@ void Text::MarkChanged(bool layoutToo)
 
 void Text::set_supportRichText(bool value)
 {
-    if (m_FontData.m_RichText == value)
+    if (m_FontData->m_RichText == value)
         return;
-    m_FontData.m_RichText = value;
+    m_FontData->m_RichText = value;
     MarkChanged(true);
 }
 
 void Text::set_resizeTextForBestFit(bool value)
 {
-    if (m_FontData.m_BestFit == value)
+    if (m_FontData->m_BestFit == value)
         return;
-    m_FontData.m_BestFit = value;
+    m_FontData->m_BestFit = value;
     MarkChanged(true);
 }
 
 void Text::set_resizeTextMinSize(int32_t value)
 {
-    if (m_FontData.m_MinSize == value)
+    if (m_FontData->m_MinSize == value)
         return;
-    m_FontData.m_MinSize = value;
+    m_FontData->m_MinSize = value;
     MarkChanged(true);
 }
 
 void Text::set_resizeTextMaxSize(int32_t value)
 {
-    if (m_FontData.m_MaxSize == value)
+    if (m_FontData->m_MaxSize == value)
         return;
-    m_FontData.m_MaxSize = value;
+    m_FontData->m_MaxSize = value;
     MarkChanged(true);
 }
 
 void Text::set_alignment(TextAnchor value)
 {
-    if (m_FontData.m_Alignment == value)
+    if (m_FontData->m_Alignment == value)
         return;
-    m_FontData.m_Alignment = value;
+    m_FontData->m_Alignment = value;
     MarkChanged(true);
 }
 
 void Text::set_alignByGeometry(bool value)
 {
-    if (m_FontData.m_AlignByGeometry == value)
+    if (m_FontData->m_AlignByGeometry == value)
         return;
-    m_FontData.m_AlignByGeometry = value;
+    m_FontData->m_AlignByGeometry = value;
     MarkChanged(false);
 }
 
 void Text::set_fontSize(int32_t value)
 {
-    if (m_FontData.m_FontSize == value)
+    if (m_FontData->m_FontSize == value)
         return;
-    m_FontData.m_FontSize = value;
+    m_FontData->m_FontSize = value;
     MarkChanged(true);
 }
 
 void Text::set_horizontalOverflow(HorizontalWrapMode value)
 {
-    if (m_FontData.m_HorizontalOverflow == value)
+    if (m_FontData->m_HorizontalOverflow == value)
         return;
-    m_FontData.m_HorizontalOverflow = value;
+    m_FontData->m_HorizontalOverflow = value;
     MarkChanged(true);
 }
 
 void Text::set_verticalOverflow(VerticalWrapMode value)
 {
-    if (m_FontData.m_VerticalOverflow == value)
+    if (m_FontData->m_VerticalOverflow == value)
         return;
-    m_FontData.m_VerticalOverflow = value;
+    m_FontData->m_VerticalOverflow = value;
     MarkChanged(true);
 }
 
 void Text::set_lineSpacing(float value)
 {
-    if (m_FontData.m_LineSpacing == value)
+    if (m_FontData->m_LineSpacing == value)
         return;
-    m_FontData.m_LineSpacing = value;
+    m_FontData->m_LineSpacing = value;
     MarkChanged(true);
 }
 
 void Text::set_fontStyle(FontStyle value)
 {
-    if (m_FontData.m_FontStyle == value)
+    if (m_FontData->m_FontStyle == value)
         return;
-    m_FontData.m_FontStyle = value;
+    m_FontData->m_FontStyle = value;
     MarkChanged(true);
 }
 
@@ -175,9 +175,9 @@ float Text::pixelsPerUnit() const
     const Ref<Font> f = get_font();
     if (!f || f->get_dynamic())
         return localCanvas->get_scaleFactor();
-    if (m_FontData.m_FontSize <= 0 || f->get_fontSize() <= 0)
+    if (m_FontData->m_FontSize <= 0 || f->get_fontSize() <= 0)
         return 1.0f;
-    return static_cast<float>(f->get_fontSize()) / static_cast<float>(m_FontData.m_FontSize);
+    return static_cast<float>(f->get_fontSize()) / static_cast<float>(m_FontData->m_FontSize);
 }
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const
@@ -187,23 +187,23 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const
     const Ref<Font> f = get_font();
     if (f && f->get_dynamic())
     {
-        settings.fontSize = m_FontData.m_FontSize;
-        settings.resizeTextMinSize = m_FontData.m_MinSize;
-        settings.resizeTextMaxSize = m_FontData.m_MaxSize;
+        settings.fontSize = m_FontData->m_FontSize;
+        settings.resizeTextMinSize = m_FontData->m_MinSize;
+        settings.resizeTextMaxSize = m_FontData->m_MaxSize;
     }
-    settings.textAnchor = static_cast<int32_t>(m_FontData.m_Alignment);
-    settings.alignByGeometry = m_FontData.m_AlignByGeometry;
+    settings.textAnchor = static_cast<int32_t>(m_FontData->m_Alignment);
+    settings.alignByGeometry = m_FontData->m_AlignByGeometry;
     settings.scaleFactor = pixelsPerUnit();
     settings.color = get_color();
     settings.font = f;
     settings.pivot = get_rectTransform()->get_pivot();
-    settings.richText = m_FontData.m_RichText;
-    settings.lineSpacing = m_FontData.m_LineSpacing;
-    settings.fontStyle = static_cast<int32_t>(m_FontData.m_FontStyle);
-    settings.resizeTextForBestFit = m_FontData.m_BestFit;
+    settings.richText = m_FontData->m_RichText;
+    settings.lineSpacing = m_FontData->m_LineSpacing;
+    settings.fontStyle = static_cast<int32_t>(m_FontData->m_FontStyle);
+    settings.resizeTextForBestFit = m_FontData->m_BestFit;
     settings.updateBounds = false;
-    settings.horizontalOverflow = static_cast<int32_t>(m_FontData.m_HorizontalOverflow);
-    settings.verticalOverflow = static_cast<int32_t>(m_FontData.m_VerticalOverflow);
+    settings.horizontalOverflow = static_cast<int32_t>(m_FontData->m_HorizontalOverflow);
+    settings.verticalOverflow = static_cast<int32_t>(m_FontData->m_VerticalOverflow);
     settings.generateOutOfBounds = false;
     return settings;
 }
@@ -242,7 +242,7 @@ void Text::OnPopulateMesh(VertexHelper& toFill)
     const Ref<TextGenerator> generator = cachedTextGenerator();
     generator->Populate(get_text(), settings);
 
-    const Vector2 textAnchorPivot = GetTextAnchorPivot(m_FontData.m_Alignment);
+    const Vector2 textAnchorPivot = GetTextAnchorPivot(m_FontData->m_Alignment);
     const Vector2 refPoint(Mathf::Lerp(rect.x, rect.x + rect.width, textAnchorPivot.x), Mathf::Lerp(rect.y, rect.y + rect.height, textAnchorPivot.y));
     const Vector2 adjusted = PixelAdjustPoint(refPoint);
     const Vector2 roundingOffset(adjusted.x - refPoint.x, adjusted.y - refPoint.y);

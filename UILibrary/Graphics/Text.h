@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptApi/Font.h"
+#include "ScriptApi/Serialization.h"
 #include "ScriptApi/TextGenerator.h"
 #include "UILibrary/Graphics/MaskableGraphic.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
@@ -32,8 +33,9 @@ enum class VerticalWrapMode : int32_t
 };
 
 // A text's font settings; the record itself checks nothing (its Text does).
-struct FontData
+class FontData : public ScriptObject, public ISerializationCallbackReceiver
 {
+public:
     Ref<Font> m_Font;
     int32_t m_FontSize = 14;
     FontStyle m_FontStyle = FontStyle::Normal;
@@ -47,10 +49,10 @@ struct FontData
     VerticalWrapMode m_VerticalOverflow = VerticalWrapMode::Truncate;
     float m_LineSpacing = 1.0f;
 
-    static FontData defaultFontData() { return FontData(); }
+    static Ref<FontData> defaultFontData() { return New<FontData>(); }
     // After a read of stored data: sizes within 0 to 300, the best-fit range around the size.
-    void OnAfterDeserialize();
-    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() override;
+    void OnBeforeSerialize() override {}
 };
 
 class Text : public MaskableGraphic, public IText, public ILayoutElement
@@ -61,31 +63,31 @@ public:
     // IText
     Ref<String> get_text() const override { return m_Text; }
     void set_text(const Ref<String>& value) override;
-    Ref<Font> get_font() const override { return m_FontData.m_Font; }
+    Ref<Font> get_font() const override { return m_FontData->m_Font; }
     void set_font(const Ref<Font>& value) override;
-    int32_t get_fontSize() const override { return m_FontData.m_FontSize; }
+    int32_t get_fontSize() const override { return m_FontData->m_FontSize; }
     void set_fontSize(int32_t value) override;
-    TextAnchor get_alignment() const override { return m_FontData.m_Alignment; }
+    TextAnchor get_alignment() const override { return m_FontData->m_Alignment; }
     void set_alignment(TextAnchor value) override;
-    bool get_supportRichText() const override { return m_FontData.m_RichText; }
+    bool get_supportRichText() const override { return m_FontData->m_RichText; }
     void set_supportRichText(bool value) override;
     void AssignDefaultFont() override;
 
-    bool get_resizeTextForBestFit() const { return m_FontData.m_BestFit; }
+    bool get_resizeTextForBestFit() const { return m_FontData->m_BestFit; }
     void set_resizeTextForBestFit(bool value);
-    int32_t get_resizeTextMinSize() const { return m_FontData.m_MinSize; }
+    int32_t get_resizeTextMinSize() const { return m_FontData->m_MinSize; }
     void set_resizeTextMinSize(int32_t value);
-    int32_t get_resizeTextMaxSize() const { return m_FontData.m_MaxSize; }
+    int32_t get_resizeTextMaxSize() const { return m_FontData->m_MaxSize; }
     void set_resizeTextMaxSize(int32_t value);
-    HorizontalWrapMode get_horizontalOverflow() const { return m_FontData.m_HorizontalOverflow; }
+    HorizontalWrapMode get_horizontalOverflow() const { return m_FontData->m_HorizontalOverflow; }
     void set_horizontalOverflow(HorizontalWrapMode value);
-    VerticalWrapMode get_verticalOverflow() const { return m_FontData.m_VerticalOverflow; }
+    VerticalWrapMode get_verticalOverflow() const { return m_FontData->m_VerticalOverflow; }
     void set_verticalOverflow(VerticalWrapMode value);
-    float get_lineSpacing() const { return m_FontData.m_LineSpacing; }
+    float get_lineSpacing() const { return m_FontData->m_LineSpacing; }
     void set_lineSpacing(float value);
-    FontStyle get_fontStyle() const { return m_FontData.m_FontStyle; }
+    FontStyle get_fontStyle() const { return m_FontData->m_FontStyle; }
     void set_fontStyle(FontStyle value);
-    bool get_alignByGeometry() const { return m_FontData.m_AlignByGeometry; }
+    bool get_alignByGeometry() const { return m_FontData->m_AlignByGeometry; }
     void set_alignByGeometry(bool value);
 
     Ref<TextGenerator> cachedTextGenerator();
@@ -111,7 +113,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    FontData m_FontData;
+    Ref<FontData> m_FontData = FontData::defaultFontData();
     Ref<String> m_Text = String::New("");
 
 protected:

@@ -12,8 +12,6 @@ namespace OrvanEngine::UI
 void RegisterLayoutScriptClasses(ScriptImageBuilder& img)
 {
     constexpr const char* ns = "OrvanEngine.UI";
-    // The nine alignments, shared by layout groups and texts.
-    img.ValueType<TextAnchor>("OrvanEngine", "TextAnchor");
     img.Class<LayoutElement>(ns, "LayoutElement")
         .Base<UIBehaviour>()
         .Attribute(RequireComponents<RectTransform>())

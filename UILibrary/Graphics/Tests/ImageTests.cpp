@@ -208,6 +208,7 @@ TEST_F(UIImages, NativeSizesAndPreferredSizesComeFromTheSpriteOrTexture)
 
 TEST_F(UIImages, TextFontDataAndPixelsPerUnit)
 {
+    // Stored font data is repaired as it is read: the read's callback.
     FontData data;
     data.m_FontSize = 500;
     data.m_MinSize = 20;
@@ -216,7 +217,6 @@ TEST_F(UIImages, TextFontDataAndPixelsPerUnit)
     EXPECT_EQ(data.m_FontSize, 300);
     EXPECT_EQ(data.m_MinSize, 20);
     EXPECT_EQ(data.m_MaxSize, 300);
-    data = FontData();
     data.m_FontSize = -5;
     data.m_MinSize = 3;
     data.m_MaxSize = 7;
