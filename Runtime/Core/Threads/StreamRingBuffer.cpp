@@ -162,7 +162,7 @@ uint32_t StreamRingBuffer::ComputeReaderEnd(uint32_t committedWrite) const
 // ---------------------------------------------------------------------------
 // Writer
 
-void* StreamRingBuffer::ReserveWrite(uint32_t size, uint32_t alignment)
+void* StreamRingBuffer::ReserveWriteSlow(uint32_t size, uint32_t alignment)
 {
     Reservation r = Place(m_WritePosition, size, alignment, m_WriteLapBase);
     if (r.newLap)

@@ -39,8 +39,19 @@ public:
     void RewindReadOnly();
     void Destroy();
 
-    // Writer side.
-    void* ReserveWrite(uint32_t size, uint32_t alignment = 4);
+    // Writer side. The common case (a 4-aligned field that fits before the end) is
+    // placed here; the recording thread reserves several fields per command.
+    void* ReserveWrite(uint32_t size, uint32_t alignment = 4)
+    {
+        const uint32_t end = m_WritePosition + ((size + 3) & ~3u);
+        if (alignment <= 4 && end >= m_WritePosition && end <= m_WriteEnd && end <= m_Size)
+        {
+            void* p = m_Buffer + m_WritePosition;
+            m_WritePosition = end;
+            return p;
+        }
+        return ReserveWriteSlow(size, alignment);
+    }
     template <class T>
     void WriteValue(const T& value)
     {
@@ -94,6 +105,7 @@ private:
     uint32_t ComputeWriterEnd(uint32_t committedRead) const;
     uint32_t ComputeReaderEnd(uint32_t committedWrite) const;
     void WaitForWriteSpace(uint32_t end);
+    void* ReserveWriteSlow(uint32_t size, uint32_t alignment);
     bool WaitForReadData(uint32_t end);
     void Grow(uint32_t needed);
     void Reset();

@@ -248,16 +248,8 @@ void GfxDeviceClient::WriteStreamed(const void* data, size_t size)
     } while (done < size);
 }
 
-size_t GfxDeviceClient::BlockLimit() const
+bool GfxDeviceClient::RefuseBlock(size_t bytes, const char* operation) const
 {
-    // The ring holds no block larger than itself; a list's growable stream has 32-bit positions.
-    return m_Stream->GetMode() == StreamRingBuffer::kModeThreaded ? m_Stream->GetBufferSize() : size_t(0x7FFFFFF0);
-}
-
-bool GfxDeviceClient::FitsOneBlock(size_t bytes, const char* operation) const
-{
-    if (ClientAlign4(bytes) <= BlockLimit())
-        return true;
     char message[192];
     std::snprintf(message, sizeof(message), "%s: %llu bytes are more than the graphics command stream takes as one block; the call is dropped", operation,
                   static_cast<unsigned long long>(bytes));

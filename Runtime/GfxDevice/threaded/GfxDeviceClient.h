@@ -92,8 +92,11 @@ public:
     void Reject() { m_Context->rejected = true; }
     // Whether a block of this size can be placed whole in the current stream; when not,
     // the operation is reported and the caller writes nothing of its command.
-    bool FitsOneBlock(size_t bytes, const char* operation) const;
-    size_t BlockLimit() const;
+    // The limits are multiples of 4, so a size within one is within it rounded up.
+    bool FitsOneBlock(size_t bytes, const char* operation) const { return bytes <= BlockLimit() || RefuseBlock(bytes, operation); }
+    // The ring holds no block larger than itself; a list's growable stream has 32-bit positions.
+    size_t BlockLimit() const { return m_Stream->GetMode() == StreamRingBuffer::kModeThreaded ? m_Stream->GetBufferSize() : size_t(0x7FFFFFF0); }
+    bool RefuseBlock(size_t bytes, const char* operation) const;
 
     // ---- operations
     void InvalidateState() override;

@@ -86,6 +86,8 @@ GfxDevice* GfxDeviceWorker::Startup(int renderer, bool threaded)
 GfxDevice* GfxDeviceWorker::StartupWithDevice(GfxDevice* device, bool threaded)
 {
     m_Real = device;
+    // Looked up once: the busiest command asks for it.
+    m_Threadable = dynamic_cast<GfxThreadableDevice*>(device);
     SetRealGfxDevice(device);
     if (threaded)
     {
@@ -507,8 +509,8 @@ void GfxDeviceWorker::Execute(uint32_t code)
                 ErrorString("SetShadersMainThread: parameter values past the end of the command; the shaders are not set");
                 break;
             }
-            if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&d))
-                threadable->SetShadersThreadable(programs, params, blocks);
+            if (m_Threadable)
+                m_Threadable->SetShadersThreadable(programs, params, blocks);
             break;
         }
         case kGfxCmd_DestroyGpuProgramParameters: d.DestroyGpuProgramParameters(static_cast<GpuProgramParameters*>(Get<void*>())); break;

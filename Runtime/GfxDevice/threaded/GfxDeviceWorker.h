@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 
 class GfxDevice;
+class GfxThreadableDevice;
 class GpuProgram;
 class Thread;
 class ThreadedDisplayList;
@@ -109,6 +110,7 @@ private:
     std::mutex m_StatsLock;
     GfxDeviceStats m_PublishedStats;
     GfxDevice* m_Real = nullptr;
+    GfxThreadableDevice* m_Threadable = nullptr;
     Thread* m_Thread = nullptr;
     StreamRingBuffer* m_Stream;
     StreamRingBuffer* m_MainStream;
