@@ -1,5 +1,9 @@
 // Level-of-detail groups and culling groups from script code: the order and count
 // checks of SetLODs, the clamps, forcing a level, and disposing a culling group.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/LOD/CullingGroup.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
@@ -161,5 +165,54 @@ TEST_F(ScriptLODGroups, CullingGroupsLeaveTheScenesCullingWhenDisposedOrFinalise
     EXPECT_TRUE(log.ExpectMessages(
         {"Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash."}));
     EXPECT_EQ(GetSceneCullingGroupCount(), before);
+}
+TEST_F(ScriptLODGroups, ACulledGroupsChangesReachItsHandlerNewlyVisibleFirstAndARaisedErrorIsLogged)
+{
+    Ref<CullingGroup> group = New<CullingGroup>();
+    ::CullingGroup* native = CreateCullingGroup();
+    group->m_Ptr = reinterpret_cast<intptr_t>(native);
+    SetCullingGroupScriptObject(*native, group.Get());
+    const float spheres[] = {0, 0, 5, 1, 0, 0, -5, 1};
+    SetCullingGroupSpheres(*native, spheres, 2);
+    SetCullingGroupTargetCamera(*native, 7);
+    std::vector<std::string> seen;
+    group->onStateChanged = CullingGroup::StateChanged([&](CullingGroupEvent e) {
+        seen.push_back(std::to_string(e.get_index()) + ":" + std::to_string(e.m_PrevState) + ">" + std::to_string(e.m_ThisState));
+    });
+    // In front of the camera (z >= 0) only the first sphere is seen.
+    const float front[1][4] = {{0, 0, 1, 0}};
+    UpdateCullingGroups(7, front, 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"0:0>128"});
+    // Turned round: the second comes into view and is reported before the first leaves it.
+    const float back[1][4] = {{0, 0, -1, 0}};
+    seen.clear();
+    UpdateCullingGroups(7, back, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:0>128", "0:128>0"}));
+
+    // Between two planes neither sphere is in view: only the second changed.
+    const float both[2][4] = {{0, 0, 1, 0}, {0, 0, -1, 0}};
+    seen.clear();
+    UpdateCullingGroups(7, both, 2);
+    EXPECT_EQ(seen, std::vector<std::string>{"1:128>0"});
+
+    // Both come into view in one list; a handler that clears itself leaves the second
+    // change without one: the error is logged and the next cull goes on.
+    seen.clear();
+    CullingGroup* raw = group.Get();
+    group->onStateChanged = CullingGroup::StateChanged([&seen, raw](CullingGroupEvent e) {
+        seen.push_back(std::to_string(e.get_index()));
+        raw->onStateChanged = {};
+    });
+    {
+        LogCapture log;
+        UpdateCullingGroups(7, front, 0);
+        EXPECT_EQ(seen, std::vector<std::string>{"0"});
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.find("NullReferenceException") != std::string::npos; }))
+            << ::testing::PrintToString(messages);
+    }
+    EXPECT_EQ(GetCullingGroupState(*native, 1), kCullingGroupVisible);
+    group->Dispose();
+    EXPECT_EQ(group->m_Ptr, 0);
 }
 } // namespace OrvanEngine::scripttest

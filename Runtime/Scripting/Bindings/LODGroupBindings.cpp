@@ -1,15 +1,20 @@
 // The engine side of OrvanEngine.LODGroup (a component: a dead group raises the
-// null-reference error) and of the culling-group handle.
+// null-reference error) and of the culling-group handle, whose events reach the
+// script side's SendEvents.
 #include "Runtime/Scripting/Bindings/LODGroupBindings.h"
 
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Graphics/LOD/CullingGroup.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/LODGroup.h"
 
@@ -78,6 +83,21 @@ void CullingGroup_Dispose(OrvanEngine::CullingGroup* self)
     DestroyCullingGroup(group);
 }
 
+// A group's events go to its script object's CullingGroup.SendEvents; what a handler raises is logged.
+void SendCullingGroupEventsToScript(void* scriptObject, const ::CullingGroupEvent* events, int count)
+{
+    const OrvanEngine::ScriptMethod* method = GetCoreScriptingClasses().cullingGroupSendEvents;
+    if (!method || !scriptObject)
+        return;
+    intptr_t at = reinterpret_cast<intptr_t>(events);
+    int32_t n = count;
+    void* args[] = {scriptObject, &at, &n};
+    Ref<OrvanEngine::ExceptionObject> exception;
+    OrvanEngine::InvokeScriptMethod(method, nullptr, args, &exception);
+    if (!exception.IsNullReference())
+        LogScriptException(exception.Get(), 0);
+}
+
 void CullingGroup_FinalizerFailure(OrvanEngine::CullingGroup* self)
 {
     ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.");
@@ -89,6 +109,7 @@ void RegisterCullingGroupBindings()
 {
     OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::Dispose", &CullingGroup_Dispose);
     OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
+    SetCullingGroupEventSink(&SendCullingGroupEventsToScript);
 }
 
 void RegisterLODGroupBindings()
