@@ -9,6 +9,7 @@
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/MathUtil.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Rewards/RewardLines.h"
 
 namespace Game
@@ -309,9 +310,13 @@ std::function<void(Reward&, const std::string&, Player&)>& RewardSources::AddIte
     static auto* hook = new std::function<void(Reward&, const std::string&, Player&)>();
     return *hook;
 }
+namespace
+{
+void PopulateFromFloorTables(int32_t rewardType, Player& player, Reward& reward) { FloorOps::Populate(rewardType, &player, false, &reward, nullptr); }
+} // namespace
 std::function<void(int32_t, Player&, Reward&)>& RewardSources::Populate()
 {
-    static auto* hook = new std::function<void(int32_t, Player&, Reward&)>();
+    static auto* hook = new std::function<void(int32_t, Player&, Reward&)>(&PopulateFromFloorTables);
     return *hook;
 }
 void RewardSources::Reset()
@@ -319,6 +324,6 @@ void RewardSources::Reset()
     FormulaAmount() = nullptr;
     CreateItemStack() = nullptr;
     AddItemLine() = nullptr;
-    Populate() = nullptr;
+    Populate() = &PopulateFromFloorTables;
 }
 } // namespace Game

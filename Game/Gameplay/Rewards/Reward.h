@@ -141,7 +141,7 @@ public:
 };
 using RewardRef = std::shared_ptr<Reward>;
 
-// What filling a reward from a definition reads of other subsystems; each
+// What filling a reward from a definition reads of other subsystems; a
 // subsystem sets its hook at start-up. A hook a rule needs and nobody set is
 // the null-reference error.
 struct RewardSources
@@ -152,8 +152,9 @@ struct RewardSources
     static std::function<ItemStackRef(Player&, const std::string& itemId)>& CreateItemStack();
     // Appends the item line that the reward table gives for the key.
     static std::function<void(Reward&, const std::string& key, Player&)>& AddItemLine();
-    // Fills a reward of the type from its reward table.
+    // Fills a reward of the type from its reward table; the floor operations' loot tables unless replaced.
     static std::function<void(int32_t rewardType, Player&, Reward&)>& Populate();
+    // Back to those defaults.
     static void Reset();
 };
 } // namespace Game
