@@ -776,7 +776,7 @@ private:
 };
 
 // Three drawables of the layer's size; NextDrawable blocks while all are in flight
-// (given out and not yet presented and completed, nor dropped).
+// (given out and still held, or waiting for the buffer that presents them to complete).
 class Layer : public Object
 {
 public:

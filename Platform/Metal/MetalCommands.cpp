@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 
@@ -896,13 +897,16 @@ Ref<Drawable> Layer::NextDrawable()
     std::unique_lock<std::mutex> lock(m_State->mutex);
     for (;;)
     {
+        // Free: presented and completed, dropped, or let go by everyone but the layer
+        // (a buffer that is to present it holds it too).
         for (Ref<Drawable>& d : m_State->drawables)
-            if (!d->m_InFlight)
+            if (!d->m_InFlight || d->RetainCount() == 1)
             {
                 d->m_InFlight = true;
                 return d;
             }
-        m_State->returned.wait(lock);
+        // A drawable let go wakes nobody: look again now and then.
+        m_State->returned.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
 
@@ -920,6 +924,7 @@ void Layer::Returned(Drawable& drawable)
 int Layer::InFlightCount() const
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
-    return int(std::count_if(m_State->drawables.begin(), m_State->drawables.end(), [](const Ref<Drawable>& d) { return d->m_InFlight; }));
+    return int(std::count_if(m_State->drawables.begin(), m_State->drawables.end(),
+                             [](const Ref<Drawable>& d) { return d->m_InFlight && d->RetainCount() > 1; }));
 }
 }

@@ -419,4 +419,10 @@ TEST_F(MetalStandIn, TheLayerGivesOutThreeDrawablesAndTheFourthWaitsForAPresent)
     EXPECT_EQ(fourth, taken[1].Get()) << "the presented drawable came back";
     layer->DropDrawable(*taken[0]);
     EXPECT_EQ(layer->InFlightCount(), 2);
+    // One let go without a present is free again, as the frame that presents nothing leaves it.
+    mtl::Drawable* released = taken[2].Get();
+    taken[2] = nullptr;
+    EXPECT_EQ(layer->InFlightCount(), 1);
+    auto again = layer->NextDrawable();
+    EXPECT_TRUE(again.Get() == released || again.Get() == taken[0].Get());
 }
