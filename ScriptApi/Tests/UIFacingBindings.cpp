@@ -1,5 +1,6 @@
 #include "ScriptApi/Tests/UIFacingBindings.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include <map>
@@ -60,6 +61,24 @@ Ref<Texture2D> MakeTestTexture(int32_t width, int32_t height, float r, float g, 
     texture->SetPixels(pixels);
     texture->Apply(false, false);
     return texture;
+}
+
+namespace
+{
+int32_t g_CameraScreen[2] = {1136, 640};
+bool CameraScreenSize(int& w, int& h)
+{
+    w = g_CameraScreen[0];
+    h = g_CameraScreen[1];
+    return true;
+}
+} // namespace
+
+void SetCameraScreenSize(int32_t width, int32_t height)
+{
+    g_CameraScreen[0] = width;
+    g_CameraScreen[1] = height;
+    GetCameraHooks().screenSize = &CameraScreenSize;
 }
 
 Ref<ScriptObject> TestWhiteTexture()

@@ -24,6 +24,10 @@ Ref<Texture2D> MakeTestTexture(int32_t width, int32_t height, float r = 1, float
 // has not: a binding for it that answers the same 4 x 4 white texture.
 Ref<ScriptObject> TestWhiteTexture();
 
+// Cameras measure their pixel rectangle on a screen of this size (the player's
+// screen manager answers it there).
+void SetCameraScreenSize(int32_t width, int32_t height);
+
 // A sprite as the sprites module will give one (until it lands, a test module
 // answers for the sprites made here): its rectangle in the texture, border (left,
 // bottom, right, top) and pixels per unit.

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Canvas.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/EventSystem/EventSystem.h"
@@ -214,5 +216,72 @@ TEST_F(UIGraphics, TheViewportEdgeIsInsideAndJustBeyondIsNot)
     std::vector<RaycastResult> results;
     raycaster->Raycast(pointer, results);
     EXPECT_TRUE(results.empty());
+}
+namespace
+{
+// Physics that reports one 3D and one 2D hit at the distances a test sets (none when negative).
+struct StubPhysics final : IPhysicsRaycast
+{
+    float hit3D = -1.0f, hit2D = -1.0f;
+    void RaycastAll(const Ray&, float distance, int32_t, std::vector<Hit>& hits) override
+    {
+        if (hit3D >= 0.0f && hit3D <= distance)
+            hits.push_back(Hit{nullptr, hit3D});
+    }
+    void GetRayIntersectionAll(const Ray&, float distance, int32_t, std::vector<Hit>& hits) override
+    {
+        if (hit2D >= 0.0f && hit2D <= distance)
+            hits.push_back(Hit{nullptr, hit2D});
+    }
+};
+} // namespace
+
+TEST_F(UIGraphics, WorldSpaceGraphicsFacingAwayOrBehindBlockersAreDropped)
+{
+    scripttest::SetCameraScreenSize(1136, 640);
+    const Ref<GameObject> eye = Root("Eye");
+    const Ref<Camera> camera = eye->AddComponent<Camera>();
+    ASSERT_TRUE(camera);
+    const Ref<Canvas> world = OverlayCanvas("World");
+    world->set_renderMode(RenderMode::WorldSpace);
+    world->set_worldCamera(camera);
+    world->get_transform()->set_position(Vector3(0, 0, 10));
+    const Ref<GraphicRaycaster> raycaster = world->get_gameObject()->AddComponent<GraphicRaycaster>();
+    const Ref<GameObject> go = Child("Board", world->get_gameObject());
+    Place(go, -50, -50, 100, 100);
+    go->AddComponent<DepthImage>();
+    const Ref<PointerEventData> pointer = New<PointerEventData>(Ref<EventSystem>());
+    pointer->position = Vector2(568, 320);
+    auto hits = [&] {
+        std::vector<RaycastResult> results;
+        raycaster->Raycast(pointer, results);
+        return results;
+    };
+    std::vector<RaycastResult> r = hits();
+    ASSERT_EQ(r.size(), 1u);
+    // Measured from the ray's origin on the near plane (0.3).
+    EXPECT_NEAR(r[0].distance, 9.7f, 1e-3f);
+
+    StubPhysics physics;
+    IPhysicsRaycast::Install(&physics);
+    physics.hit3D = 4.0f;
+    physics.hit2D = 12.0f;
+    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::ThreeD);
+    EXPECT_TRUE(hits().empty());
+    // With both, the 2D hit sets the distance even beyond the nearer 3D one.
+    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::All);
+    EXPECT_EQ(hits().size(), 1u);
+    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::None);
+    IPhysicsRaycast::Install(nullptr);
+
+    // Turned about y to face away: dropped while reversed graphics are ignored.
+    go->get_transform()->set_rotation(Quaternion::Euler(0, 180, 0));
+    EXPECT_TRUE(hits().empty());
+    go->get_transform()->set_rotation(Quaternion::Euler(0, 0, 0));
+    EXPECT_EQ(hits().size(), 1u);
+    // Behind the camera: dropped even with the facing test off.
+    raycaster->set_ignoreReversedGraphics(false);
+    world->get_transform()->set_position(Vector3(0, 0, -10));
+    EXPECT_TRUE(hits().empty());
 }
 } // namespace OrvanEngine::UI::test
