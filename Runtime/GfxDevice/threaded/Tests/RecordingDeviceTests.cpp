@@ -250,31 +250,52 @@ TEST_F(RecordingDeviceTest, AFullRingBlocksTheWriterUntilSpaceReturnsAndDropsNot
     EXPECT_EQ(got, expected);
 }
 
+namespace
+{
+    // Keeps no log: counts what the two ring-filling cases send and whether it came in order.
+    class CountingDevice : public LoggingGfxDevice
+    {
+    public:
+        CountingDevice() { recording = false; }
+        void SetWorldMatrix(const Matrix4x4f& m) override
+        {
+            inOrder = inOrder && m[12] == float(matrices);
+            ++matrices;
+        }
+        void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* r, int n, VertexDeclaration*, const ChannelAssignments&) override
+        {
+            ++draws;
+            for (int i = 0; i < n; ++i, ++ranges)
+                inOrder = inOrder && r[i].vertexCount == ranges % 7 + 1;
+        }
+        size_t matrices = 0, draws = 0, ranges = 0;
+        bool inOrder = true;
+    };
+}
+
 TEST_F(RecordingDeviceTest, MoreUnsubmittedCommandsThanTheRingHoldsReachTheWorkerWhole)
 {
-    Make(true);
-    Synced();
-    real->ClearLog();
+    auto* counting = new CountingDevice;
+    client = static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(counting, true));
     // 150,000 matrices of 68 bytes with no submit between them: more than the 8 MB ring.
-    constexpr int kMatrices = 150000;
+    constexpr size_t kMatrices = 150000;
     Matrix4x4f m = Matrix4x4f::identity;
-    for (int i = 0; i < kMatrices; ++i)
+    for (size_t i = 0; i < kMatrices; ++i)
     {
         m[12] = float(i);
         client->SetWorldMatrix(m);
     }
-    const std::vector<std::string> log = Synced();
-    ASSERT_EQ(log.size(), size_t(kMatrices));
-    EXPECT_EQ(log.back(), "SetWorldMatrix 1 1 " + std::to_string(kMatrices - 1));
+    client->FinishCommands();
+    EXPECT_EQ(counting->matrices, kMatrices);
+    EXPECT_TRUE(counting->inOrder);
 }
 
 TEST_F(RecordingDeviceTest, ADrawWithMoreRangesThanTheRingHoldsArrivesAsSeveralDraws)
 {
-    Make(true);
+    auto* counting = new CountingDevice;
+    client = static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(counting, true));
     VertexBuffer* vb = client->CreateVertexBuffer();
     client->UpdateBuffer(vb, GfxBuffer::kDynamic, 0, 12, nullptr, 0);
-    Synced();
-    real->ClearLog();
     std::vector<DrawBuffersRange> ranges(GfxDeviceClient::kRingSize / sizeof(DrawBuffersRange) + 100);
     for (size_t i = 0; i < ranges.size(); ++i)
         ranges[i].vertexCount = static_cast<uint32_t>(i % 7 + 1);   // small: the statistics count them all
@@ -283,16 +304,10 @@ TEST_F(RecordingDeviceTest, ADrawWithMoreRangesThanTheRingHoldsArrivesAsSeveralD
     layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
     LogCapture log;
     client->DrawBuffers(nullptr, &stream, 1, ranges.data(), static_cast<int>(ranges.size()), client->GetVertexDeclaration(layout), ChannelAssignments());
-    size_t next = 0, commands = 0;
-    for (const std::string& line : Synced())
-    {
-        if (line.rfind("DrawBuffers range=0 ", 0) == 0)
-            ++commands;
-        if (line.rfind("DrawBuffers ", 0) == 0 && line.find(" vertices=" + std::to_string(next % 7 + 1) + " ") != std::string::npos)
-            ++next;
-    }
-    EXPECT_EQ(next, ranges.size()) << "every range, in order";
-    EXPECT_GT(commands, 1u);
+    client->FinishCommands();
+    EXPECT_EQ(counting->ranges, ranges.size()) << "every range";
+    EXPECT_TRUE(counting->inOrder) << "in order";
+    EXPECT_GT(counting->draws, 1u);
     EXPECT_TRUE(log.ExpectNothing());
     client->DeleteBuffer(vb);
 }
