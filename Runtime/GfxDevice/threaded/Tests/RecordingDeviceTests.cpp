@@ -191,7 +191,9 @@ TEST_F(RecordingDeviceTest, CreationPrintsItsModeAndANonThreadedDeviceMakesNoRin
         EXPECT_EQ(client->IsRecording(), threaded);
         EXPECT_EQ(client->GetWorker().IsThreaded(), threaded);
         if (threaded)
+        {
             EXPECT_STREQ(client->GetWorker().GetThread()->GetName(), "OrvanGfxDeviceWorker");
+        }
         // The worker owns the real device again after the attach handshake.
         // Threaded: the creating thread gives the device to the worker, then borrows it once to attach.
         const std::vector<std::string> handOver = {"ReleaseThreadOwnership", "AcquireThreadOwnership", "ReleaseThreadOwnership",
