@@ -155,9 +155,8 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     for (const Ref<RectTransform>& child : m_RectChildren)
     {
-        const float min = LayoutUtility::GetMinSize(child, axis);
-        const float preferred = LayoutUtility::GetPreferredSize(child, axis);
-        float flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        float min, preferred, flexible;
+        LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         if (alongOtherAxis)
@@ -193,9 +192,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         const float innerSize = size - paddingSum;
         for (const Ref<RectTransform>& child : m_RectChildren)
         {
-            const float min = LayoutUtility::GetMinSize(child, axis);
-            const float preferred = LayoutUtility::GetPreferredSize(child, axis);
-            float flexible = LayoutUtility::GetFlexibleSize(child, axis);
+            float min, preferred, flexible;
+            LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
             if (forceExpand)
                 flexible = Mathf::Max(flexible, 1.0f);
             const float requiredSpace = Mathf::Clamp(innerSize, min, flexible > 0.0f ? size : preferred);
@@ -215,9 +213,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         itemFlexibleMultiplier = (size - GetTotalPreferredSize(axis)) / GetTotalFlexibleSize(axis);
     for (const Ref<RectTransform>& child : m_RectChildren)
     {
-        const float min = LayoutUtility::GetMinSize(child, axis);
-        const float preferred = LayoutUtility::GetPreferredSize(child, axis);
-        float flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        float min, preferred, flexible;
+        LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         const float childSize = Mathf::Lerp(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;

@@ -73,6 +73,46 @@ float LayoutUtility::GetLayoutProperty(const Ref<RectTransform>& rect, Property 
     return min;
 }
 
+void LayoutUtility::GetSizes(const Ref<RectTransform>& rect, int32_t axis, float& min, float& preferred, float& flexible)
+{
+    min = preferred = flexible = 0.0f;
+    if (!rect)
+        return;
+    const Property properties[3] = {axis == 0 ? &ILayoutElement::get_minWidth : &ILayoutElement::get_minHeight,
+                                    axis == 0 ? &ILayoutElement::get_preferredWidth : &ILayoutElement::get_preferredHeight,
+                                    axis == 0 ? &ILayoutElement::get_flexibleWidth : &ILayoutElement::get_flexibleHeight};
+    float best[3] = {0.0f, 0.0f, 0.0f};
+    int32_t bestPriority[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    PooledList<Ref<MonoBehaviour>> components;
+    rect->GetComponents<MonoBehaviour>(components.get());
+    for (const Ref<MonoBehaviour>& c : *components)
+    {
+        auto* layoutComp = dynamic_cast<ILayoutElement*>(c.Get());
+        if (!layoutComp || !c->get_isActiveAndEnabled())
+            continue;
+        const int32_t priority = layoutComp->get_layoutPriority();
+        // Each size resolved on its own, as GetLayoutProperty does.
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            if (priority < bestPriority[k])
+                continue;
+            const float prop = (layoutComp->*properties[k])();
+            if (prop < 0.0f)
+                continue;
+            if (priority > bestPriority[k])
+            {
+                best[k] = prop;
+                bestPriority[k] = priority;
+            }
+            else if (prop > best[k])
+                best[k] = prop;
+        }
+    }
+    min = best[0];
+    preferred = Mathf::Max(best[0], best[1]);
+    flexible = best[2];
+}
+
 void LayoutElement::set_ignoreLayout(bool value)
 {
     if (SetPropertyUtility::SetStruct(m_IgnoreLayout, value))

@@ -23,6 +23,9 @@ struct LayoutUtility
     static float GetMinHeight(const Ref<RectTransform>& rect);
     static float GetPreferredHeight(const Ref<RectTransform>& rect);
     static float GetFlexibleHeight(const Ref<RectTransform>& rect);
+    // Minimum, preferred (never below the minimum) and flexible size on the axis from
+    // one look at the object's components: the same answers as the three getters.
+    static void GetSizes(const Ref<RectTransform>& rect, int32_t axis, float& min, float& preferred, float& flexible);
     static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue);
     // source: the element whose value was taken, or null.
     static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue, Ref<Component>& source);

@@ -88,6 +88,33 @@ TEST_F(UILayout, SizesResolveByPriorityThenByTheLargerValue)
     EXPECT_EQ(LayoutUtility::GetFlexibleWidth(rt), 0.0f);
 }
 
+TEST_F(UILayout, TheSizesOfOneLookAreThoseOfTheThreeGetters)
+{
+    const Ref<GameObject> go = Child("Item", canvas->get_gameObject());
+    const Ref<LayoutElement> element = go->AddComponent<LayoutElement>();
+    element->set_minWidth(100);
+    element->set_preferredWidth(40);
+    element->set_flexibleHeight(3);
+    const Ref<HorizontalLayoutGroup> group = go->AddComponent<HorizontalLayoutGroup>();
+    group->set_padding(New<RectOffset>(5, 7, 11, 13));
+    group->CalculateLayoutInputHorizontal();
+    group->CalculateLayoutInputVertical();
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        float min, preferred, flexible;
+        LayoutUtility::GetSizes(RectOf(go), axis, min, preferred, flexible);
+        EXPECT_EQ(min, LayoutUtility::GetMinSize(RectOf(go), axis)) << axis;
+        EXPECT_EQ(preferred, LayoutUtility::GetPreferredSize(RectOf(go), axis)) << axis;
+        EXPECT_EQ(flexible, LayoutUtility::GetFlexibleSize(RectOf(go), axis)) << axis;
+    }
+    float min, preferred, flexible;
+    LayoutUtility::GetSizes(RectOf(go), 0, min, preferred, flexible);
+    EXPECT_EQ(preferred, 100.0f);
+    LayoutUtility::GetSizes(RectOf(go), 1, min, preferred, flexible);
+    EXPECT_EQ(flexible, 3.0f);
+    EXPECT_EQ(preferred, 24.0f);
+}
+
 TEST_F(UILayout, MarkingQueuesOneRebuilderForTheTopmostGroup)
 {
     const Ref<GameObject> outer = Child("Outer", canvas->get_gameObject());
