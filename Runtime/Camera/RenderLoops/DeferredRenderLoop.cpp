@@ -108,7 +108,7 @@ namespace
             return false;
         (void)results;
         Camera& camera = *f.camera;
-        f.target = camera.GetCurrentTargetTexture();
+        f.target = camera.GetCurrentTargetTexture() ? camera.GetCurrentTargetTexture() : camera.GetTargetTexture();
         f.targetDepth = f.target ? f.target->GetDepthBuffer() : camera.GetTargetDepthBuffer();
         if (!f.targetDepth)
             f.targetDepth = GetGfxDevice().GetActiveRenderDepthSurface();

@@ -154,7 +154,7 @@ protected:
     std::vector<std::string> Between(int first, int second, const std::string& prefix = "") const
     {
         std::vector<std::string> out;
-        bool inside = false;
+        bool inside = first < 0;
         for (const std::string& line : device.log)
         {
             if (line == "CameraEvent " + std::to_string(first))
@@ -230,6 +230,42 @@ TEST_F(DeferredLoopTest, ObjectsWithoutAPathPassAreDrawnByTheForwardLoopAfterwar
     EXPECT_EQ(Between(4, 5, "draw"), std::vector<std::string>{"draw 0"});
     EXPECT_EQ(Between(8, 9, "draw"), std::vector<std::string>{"draw 0"});
     EXPECT_EQ(Between(10, 11, "draw"), std::vector<std::string>{"draw 1"});
+
+    // A mixed main light: the lightmapped object is drawn forward, not into the G-buffer.
+    queue.GetNode(0).lightmapIndex = 3;
+    std::unique_ptr<SharedLightData, void (*)(SharedLightData*)> sun(new SharedLightData(), [](SharedLightData* l) { l->Release(); });
+    sun->m_Type = kLightDirectional;
+    sun->m_Lightmapping = 1;
+    CulledLight main;
+    main.lightData = sun.get();
+    main.type = kLightDirectional;
+    results.lights.lights.push_back(main);
+    results.lights.hasMainLight = true;
+    Render(3);
+    EXPECT_TRUE(Between(4, 5, "draw").empty());
+    EXPECT_EQ(Between(10, 11, "draw"), (std::vector<std::string>{"draw 0", "draw 1"}));
+    results.lights.lights.clear();
+    results.lights.hasMainLight = false;
+}
+
+TEST_F(DeferredLoopTest, AnHDRCameraLightsIntoItsOwnTargetAndHasNoFinalPass)
+{
+    GetGfxDeviceCaps().supportsRenderTextureFormat[2] = true;
+    camera->SetHDR(true);
+    ASSERT_TRUE(camera->IsHDRUsable());
+    // The camera's target, as its intermediate would be in the player.
+    RenderTexture* target = GetTempBufferManager().GetTempBuffer(64, 64, 2, 2, 0, 1, 0, 1);
+    ASSERT_NE(target, nullptr);
+    camera->SetTargetTexture(target);
+    Render(3);
+    camera->SetTargetTexture(nullptr);
+    RenderTexture::SetActive(nullptr);
+    GetTempBufferManager().ReleaseTempBuffer(target);
+    // Three temporaries with the camera's target as the fourth; events 8 and 9 with nothing between.
+    const std::vector<std::string> targets = Between(-1, 4, "SetRenderTargets");
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets.back(), "SetRenderTargets colors=4 mip=0 face=-1");
+    EXPECT_EQ(IndexOf("CameraEvent 9"), IndexOf("CameraEvent 8") + 1);
 }
 
 TEST_F(DeferredLoopTest, APrePassWithoutLightsReadsAWhiteLightBuffer)
