@@ -7,6 +7,7 @@
 #include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Core/UIScriptClasses.h"
+#include "UILibrary/Samples/ControlsSample.h"
 
 namespace OrvanEngine::UI
 {
@@ -102,5 +103,6 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
     img.NestedValueType<ScrollRect::MovementType, ScrollRect>("MovementType");
     img.NestedValueType<ScrollRect::ScrollbarVisibility, ScrollRect>("ScrollbarVisibility");
     img.NestedClass<ScrollRect::ScrollRectEvent, ScrollRect>("ScrollRectEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<ControlsSample>(ns, "UIControlsSample").Base<MonoBehaviour>().Method("Start", &ControlsSample::Start);
 }
 } // namespace OrvanEngine::UI

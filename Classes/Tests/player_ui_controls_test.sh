@@ -1,0 +1,49 @@
+#!/bin/sh
+# The UI library's events and controls through the data builder and the real player:
+# OrvanEngine.UI.UIControlsSample (Assets/Scenes/UIControlsSample.scene.json) builds an
+# overlay canvas (scaler reference 1136 x 640: one canvas unit is one pixel) of default
+# controls with an event system, and logs each value they report. The scenario
+# (ui_controls_scenario.json) touches in window points: half the pixels, y from the
+# top, so a pixel (px, py) from the bottom left is the point (px / 2, (640 - py) / 2).
+#   player_ui_controls_test.sh PLAYER WORKDIR DATABUILD ASSETS SCENARIO
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 scenario=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick the scene"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+cp -r "$assets" "$work/assets" || exit 2
+python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+path = sys.argv[1]
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/UIControlsSample.scene"]
+json.dump(managers, open(path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+timeout 100 "$player" -bundle "$work/bundle" -frames 60 -scenario "$scenario" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+# Worked out by hand, in the scenario's order:
+# - the button (100, 500, 160 x 30) tapped twice at its centre (180, 515): clicks 1 and 2;
+# - the toggle (100, 400), on as made, tapped on its box (20 x 20 about (110, 410)): off;
+# - the slider (100, 300, 200 x 20; its handle slides over 110 .. 290) pressed at x 200:
+#   (200 - 110) / 180 = 0.5, then dragged to x 245: (245 - 110) / 180 = 0.75;
+# - the scroll view (600, 100, 200 x 200, content 300 high, its top at the view's top:
+#   normalized 1) dragged up 50 pixels once the drag began 10 up: the content's bottom
+#   from 0 to 50, (100 - 50) / (300 - 200) = 0.5;
+# - a tap at (1000, 600), outside every control: nothing.
+grep '^UIControlsSample: ' "$work/out" > "$work/values"
+cat > "$work/expected" <<'TXT'
+UIControlsSample: built
+UIControlsSample: click 1
+UIControlsSample: click 2
+UIControlsSample: toggle off
+UIControlsSample: slider 0.500
+UIControlsSample: slider 0.750
+UIControlsSample: scroll 0.500
+TXT
+diff "$work/expected" "$work/values" || { echo "the logged values differ from the hand-computed ones"; exit 1; }
+grep -q "Exception" "$work/out" && { echo "an exception was logged"; exit 1; }
+echo "every control reported the hand-computed value"
