@@ -1,7 +1,8 @@
 // Lights of the deferred shading path: as the light pre-pass's lights, times the
 // G-buffer's albedo, blended into the lighting target by _SrcBlend and _DstBlend
 // (2^-x multiplied into an LDR target, the light itself added to an HDR one).
-// Pass 1 turns an LDR lighting target back into colour in the camera target.
+// A directional light's cookie is not applied (its variant is the plain directional
+// one). Pass 1 turns an LDR lighting target back into colour in the camera target.
 Shader "Hidden/Internal-DeferredShading" {
 Properties {
     _LightTexture0 ("", 2D) = "white" {}
@@ -17,21 +18,29 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-DeferredShading-Light.gles3.glsl" }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightSpot.gles3.glsl" Keywords { "SPOT" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-Light-HDR.gles3.glsl" Keywords { "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightSpot-HDR.gles3.glsl" Keywords { "SPOT" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectional-HDR.gles3.glsl" Keywords { "DIRECTIONAL" "ORVAN_HDR_ON" } }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectional-HDR.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
+            SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SPOT" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
             SubProgram "gles3 " { Keywords { "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { Keywords { "SPOT" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "ORVAN_HDR_ON" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
         }
     }
     Pass {

@@ -2,7 +2,8 @@
 // for lights with a position, its world position from the depth texture and the view
 // ray; N·L × light colour × attenuation (× the screen-space shadow mask). Pass 0
 // multiplies 2^-light into an LDR buffer cleared to white, pass 1 adds the light
-// into an HDR buffer cleared to black.
+// into an HDR buffer cleared to black. A directional light's cookie is not applied:
+// its variant is the plain directional one.
 Shader "Hidden/Internal-PrePassLighting" {
 Properties {
     _LightTexture0 ("", 2D) = "white" {}
@@ -16,13 +17,17 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDR.gles3.glsl" }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRSpot.gles3.glsl" Keywords { "SPOT" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SPOT" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
     Pass {
@@ -32,13 +37,17 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDR.gles3.glsl" }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRSpot.gles3.glsl" Keywords { "SPOT" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SPOT" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
 }
