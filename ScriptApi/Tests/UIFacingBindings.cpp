@@ -3,7 +3,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -15,10 +18,12 @@
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/SpriteBindings.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextBindings.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/UIClasses.h"
+#include "ScriptApi/Font.h"
 #include "ScriptApi/Sprite.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Texture.h"
@@ -79,6 +84,43 @@ void SetCameraScreenSize(int32_t width, int32_t height)
     g_CameraScreen[0] = width;
     g_CameraScreen[1] = height;
     GetCameraHooks().screenSize = &CameraScreenSize;
+}
+
+Ref<Font> MakeTestFont()
+{
+    std::vector<char> bytes;
+    for (const char* path : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"})
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in)
+        {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            break;
+        }
+    }
+    if (bytes.empty())
+        return nullptr;
+    auto* texture = static_cast<::Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
+    texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
+    auto* font = static_cast<TextRenderingPrivate::Font*>(CreateObjectFromCode(ClassID(Font)));
+    font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
+    font->m_FontSize = 16;
+    font->m_FontNames.push_back(core::string("Liberation Sans"));
+    font->m_FontData.assign(bytes.begin(), bytes.end());
+    font->m_Texture = texture;
+    font->AwakeAfterLoad(4);
+    return GetScriptingObjectFor(font).As<Font>();
+}
+
+void DestroyTestFont(const Ref<Font>& font)
+{
+    auto* native = font ? dynamic_cast<TextRenderingPrivate::Font*>(font->GetCachedNative()) : nullptr;
+    if (!native)
+        return;
+    ::Texture* texture = native->m_Texture;
+    DestroyObject(native);
+    if (texture)
+        DestroyObject(texture);
 }
 
 Ref<ScriptObject> TestWhiteTexture()

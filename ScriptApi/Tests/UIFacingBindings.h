@@ -9,6 +9,7 @@
 
 namespace OrvanEngine
 {
+class Font;
 class Sprite;
 class Texture2D;
 }
@@ -27,6 +28,11 @@ Ref<ScriptObject> TestWhiteTexture();
 // Cameras measure their pixel rectangle on a screen of this size (the player's
 // screen manager answers it there).
 void SetCameraScreenSize(int32_t width, int32_t height);
+
+// A dynamic font over the system's Liberation Sans (null when it is not installed),
+// and its end with its glyph texture.
+Ref<Font> MakeTestFont();
+void DestroyTestFont(const Ref<Font>& font);
 
 // A sprite as the sprites module will give one (until it lands, a test module
 // answers for the sprites made here): its rectangle in the texture, border (left,

@@ -331,3 +331,38 @@ TEST_F(UIImages, StencilMasksGiveTheirDepthsBitsAndNestedMasksReplace)
     EXPECT_EQ(MessagesWith(log, "stencil mask with depth").size(), 1u);
 }
 } // namespace OrvanEngine::UI::test
+
+namespace OrvanEngine::UI::test
+{
+TEST_F(UIImages, TextsLayOutTheirStringAndFollowTheirFontsTexture)
+{
+    const Ref<Font> font = scripttest::MakeTestFont();
+    if (!font)
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    const Ref<Text> text = Add<Text>("Label", 40, 200);
+    text->set_font(font);
+    text->set_text(String::New("Hello there"));
+    // One quad per character, the space's too (the generator's four closing vertices are not drawn).
+    EXPECT_EQ(Rebuilt().size(), 44u);
+    // The preferred width is the whole line, although the rectangle is narrower;
+    // the preferred height wraps at the rectangle's width.
+    const float oneLine = text->get_preferredWidth();
+    EXPECT_GT(oneLine, 40.0f);
+    text->get_rectTransform()->set_sizeDelta(Vector2(1000, 200));
+    const float wide = text->get_preferredHeight();
+    text->get_rectTransform()->set_sizeDelta(Vector2(40, 200));
+    EXPECT_GT(text->get_preferredHeight(), wide);
+
+    // Two enabled texts of one font: one subscription, gone with the last of them.
+    const Ref<Text> other = Add<Text>("Other", 40, 20);
+    other->set_font(font);
+    EXPECT_EQ(FontUpdateTracker::TrackedFontCount(), 1);
+    EXPECT_TRUE(FontUpdateTracker::Subscribed());
+    text->set_enabled(false);
+    EXPECT_TRUE(FontUpdateTracker::Subscribed());
+    other->set_enabled(false);
+    EXPECT_EQ(FontUpdateTracker::TrackedFontCount(), 0);
+    EXPECT_FALSE(FontUpdateTracker::Subscribed());
+    scripttest::DestroyTestFont(font);
+}
+} // namespace OrvanEngine::UI::test
