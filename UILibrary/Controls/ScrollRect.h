@@ -9,6 +9,7 @@
 #include "UILibrary/Core/GraphicSeams.h"
 #include "UILibrary/EventSystem/EventInterfaces.h"
 #include "UILibrary/EventSystem/UIBehaviour.h"
+#include "UILibrary/Layout/LayoutInterfaces.h"
 
 namespace OrvanEngine::UI
 {
@@ -18,7 +19,9 @@ class ScrollRect : public UIBehaviour,
                    public IEndDragHandler,
                    public IDragHandler,
                    public IScrollHandler,
-                   public ICanvasElement
+                   public ICanvasElement,
+                   public ILayoutElement,
+                   public ILayoutGroup
 {
 public:
     enum class MovementType : int32_t
@@ -97,17 +100,17 @@ public:
     ScriptObject* ElementObject() override { return this; }
 
     // The layout element and group parts: no size of its own; the view made room for the bars.
-    void CalculateLayoutInputHorizontal() {}
-    void CalculateLayoutInputVertical() {}
-    float get_minWidth() const { return -1.0f; }
-    float get_preferredWidth() const { return -1.0f; }
-    float get_flexibleWidth() const { return -1.0f; }
-    float get_minHeight() const { return -1.0f; }
-    float get_preferredHeight() const { return -1.0f; }
-    float get_flexibleHeight() const { return -1.0f; }
-    int32_t get_layoutPriority() const { return -1; }
-    void SetLayoutHorizontal();
-    void SetLayoutVertical();
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() const override { return -1.0f; }
+    float get_preferredWidth() const override { return -1.0f; }
+    float get_flexibleWidth() const override { return -1.0f; }
+    float get_minHeight() const override { return -1.0f; }
+    float get_preferredHeight() const override { return -1.0f; }
+    float get_flexibleHeight() const override { return -1.0f; }
+    int32_t get_layoutPriority() const override { return -1; }
+    void SetLayoutHorizontal() override;
+    void SetLayoutVertical() override;
 
     bool IsActive() const override;
     void OnEnable() override;

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -39,19 +40,6 @@ int32_t LockState() { return D().cursorLocked ? 1 : 0; }
 int32_t LayerValue(int32_t id) { return id; }
 bool Playing() { return true; }
 
-// Overlay canvases: the screen point against the rectangle's world corners.
-bool ContainsScreenPoint(const ScriptObject* rect, const Vector2* point, const ScriptObject*)
-{
-    auto* rt = dynamic_cast<RectTransform*>(const_cast<ScriptObject*>(rect));
-    if (!rt || !point)
-        return false;
-    Ref<Array<Vector3>> corners = New<Array<Vector3>>(4);
-    rt->GetWorldCorners(corners);
-    const Vector3 lo = (*corners)[0];
-    const Vector3 hi = (*corners)[2];
-    return point->x >= lo.x && point->x <= hi.x && point->y >= lo.y && point->y <= hi.y;
-}
-
 void RegisterTestClasses()
 {
     ScriptImageBuilder img = RegisterScriptImage("OrvanUITests.dll");
@@ -67,7 +55,8 @@ void EnsureUIWorld()
     if (done)
         return;
     done = true;
-    scripttest::EnsureGameFacingBindings();
+    // The engine's canvas and rectangle bindings, as the graphics tests have them.
+    scripttest::EnsureUIFacingBindings();
     using scripttest::StandInForInternalCall;
     StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &MouseHeld);
     StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &MouseDown);
@@ -85,7 +74,6 @@ void EnsureUIWorld()
     StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &LockState);
     StandInForInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &LayerValue);
     StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &Playing);
-    StandInForInternalCall("OrvanEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint", &ContainsScreenPoint);
 }
 } // namespace
 

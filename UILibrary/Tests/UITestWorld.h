@@ -1,7 +1,7 @@
 #pragma once
 // The headless world the UI library's tests run in: the script API's world with the
-// UI image registered, the engine's input, time and screen-rectangle calls answered
-// from a scripted device (TestDevice), and small recording stand-ins: a handler that
+// engine's canvas bindings and the UI image registered, the engine's input and time
+// calls answered from a scripted device (TestDevice), and small recording stand-ins: a handler that
 // logs every event it gets, a graphic that records its fades, and a raycaster that
 // hits raycast-target graphics whose rectangle holds the pointer, deepest first.
 #include <string>
