@@ -15,6 +15,7 @@
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 #include "UILibrary/Graphics/GraphicRegistry.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/RectMask2D.h"
 #include "UILibrary/Graphics/Tests/GraphicTestClasses.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
 
@@ -283,5 +284,34 @@ TEST_F(UIGraphics, WorldSpaceGraphicsFacingAwayOrBehindBlockersAreDropped)
     raycaster->set_ignoreReversedGraphics(false);
     world->get_transform()->set_position(Vector3(0, 0, -10));
     EXPECT_TRUE(hits().empty());
+}
+} // namespace OrvanEngine::UI::test
+
+namespace OrvanEngine::UI::test
+{
+TEST_F(UIGraphics, NestedRectMasksThatDoNotOverlapCullTheirGraphics)
+{
+    const Ref<GameObject> outer = Child("Outer", canvas->get_gameObject());
+    Place(outer, 0, 0, 100, 100);
+    ASSERT_TRUE(outer->AddComponent<RectMask2D>());
+    const Ref<GameObject> inner = Child("Inner", outer);
+    Place(inner, 200, 200, 50, 50);
+    const Ref<RectMask2D> innerMask = inner->AddComponent<RectMask2D>();
+    ASSERT_TRUE(innerMask);
+    const Ref<Image> image = NewImage("Clipped", inner, 0, 0, 50, 50);
+    const Ref<Image> inside = NewImage("Inside", outer, 10, 10, 20, 20);
+    // The clipping pass runs before the first mesh is set; the renderer reports movement after it.
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(innerMask->TargetCount(), 1);
+    // No common area: the clip rectangle is invalid and the graphic is culled.
+    EXPECT_TRUE(image->get_canvasRenderer()->get_cull());
+    EXPECT_FALSE(inside->get_canvasRenderer()->get_cull());
+    // Touching rectangles have no area either.
+    EXPECT_EQ(Clipping::RectIntersect(Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)).width, 0.0f);
+    bool valid = true;
+    const std::vector<Ref<RectMask2D>> none;
+    Clipping::FindCullAndClipWorldRect(none, valid);
+    EXPECT_FALSE(valid);
 }
 } // namespace OrvanEngine::UI::test
