@@ -1899,6 +1899,7 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
 
 // The game's data as the data builder packed it: the configuration, the kind and
 // skill tables read through the resources, and every cross-reference between them
@@ -1967,6 +1968,11 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         EXPECT_EQ(prototypes.Count(), 10);
         EXPECT_TRUE(prototypes.Has("training_dummy")) << "the prototype texts are read";
         EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+        // The template a new player starts on: its heroes, items and currencies exist.
+        const Game::PlayerRef first = Game::PlayerSaveLoader::LoadTemplate();
+        EXPECT_TRUE(first) << "the template record ships";
+        if (first)
+            EXPECT_EQ(Game::PlayerSaveLoader::CheckRecord(*first, items, prototypes), std::vector<std::string>{});
     }
     Game::RunestoneCatalog::SetDefinitions(nullptr);
     Game::PerkCatalog::SetDefinitions(nullptr);

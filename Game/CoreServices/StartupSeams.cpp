@@ -3,34 +3,29 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 
 namespace Game::Core
 {
 namespace
 {
-// A player with nothing pending, no stored language, and a choice already made
-// (there is no server session to offer entries yet).
-class PlaceholderPlayer final : public IStartupPlayer
-{
-public:
-    void ApplyPendingState() override {}
-    NullableText GetStoredLanguage() const override { return std::nullopt; }
-    NullableText GetChosenIdentifier() const override { return m_Chosen; }
-    void SetChosenIdentifier(const std::string& identifier) override { m_Chosen = identifier; }
-
-private:
-    NullableText m_Chosen = std::string("local");
-};
-
 class PlaceholderOperations final : public IStartupOperations
 {
 public:
-    std::shared_ptr<IStartupPlayer> LoadOrCreatePlayer() override { return std::make_shared<PlaceholderPlayer>(); }
+    std::shared_ptr<IStartupPlayer> LoadOrCreatePlayer() override { return Player::LoadOrCreate(); }
     OrvanEngine::Enumerator RunPreparation(const std::shared_ptr<IStartupPlayer>&) override { co_return; }
-    OrvanEngine::Enumerator RunInstallation(const std::shared_ptr<IStartupPlayer>&) override
+    OrvanEngine::Enumerator RunInstallation(const std::shared_ptr<IStartupPlayer>& player) override
     {
-        // Ready only with a player to be ready with: the listeners of GameReady read it.
+        // A loaded record is repaired and wired, then becomes the model's player.
         IGameModel* model = Game::ServiceRegistry::get_Game();
+        if (auto* game = dynamic_cast<GameModel*>(model); game && !game->player)
+            if (std::shared_ptr<Player> record = std::dynamic_pointer_cast<Player>(player))
+            {
+                record->InitializeAfterLoad();
+                game->player = record;
+            }
+        // Ready only with a player to be ready with: the listeners of GameReady read it.
         if (IGameEvents* events = Game::ServiceRegistry::get_Events(); events && model && model->get_Player())
             events->RaiseGameReady();
         co_return;
@@ -38,7 +33,12 @@ public:
     void InstallStatScaling(const std::shared_ptr<IStartupPlayer>&) override {}
     std::optional<int32_t> CurrentFloorState() override { return std::nullopt; }
     std::vector<ChoiceEntry> ChoiceEntries() override { return {}; }
-    bool PlayerHasFlag(const std::string&) override { return false; }
+    bool PlayerHasFlag(const std::string& name) override
+    {
+        IGameModel* model = Game::ServiceRegistry::get_Game();
+        const Player* player = model ? model->get_Player() : nullptr;
+        return player && player->HasFlag(name);
+    }
 };
 } // namespace
 

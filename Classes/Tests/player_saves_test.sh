@@ -1,0 +1,63 @@
+#!/bin/sh
+# The player record's load through the real program, on one home folder with save
+# files this script places, encrypted under the build's key (the key file):
+#   an empty folder starts on the template record;
+#   a damaged primary save and a good backup start on the backup, with one error
+#   naming the primary, and both files stay as they were;
+#   a primary save of version 3 logs its four migration steps.
+# usage: player_saves_test.sh PLAYER WORK DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+[ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
+command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+fail=0
+run() {
+  timeout 100 "$player" -bundle "$work/bundle" -frames 30 > "$work/out" 2>&1
+  status=$?
+  cat "$work/out"
+  [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+  grep -qF "Game start-up: the launch is complete" "$work/out" || { echo "the launch did not complete"; fail=1; }
+}
+expect() { grep -qF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
+refuse() { if grep -qF -- "$1" "$work/out"; then echo "unexpected line: $1"; fail=1; fi; }
+count() { n=$(grep -cF -- "$1" "$work/out"); [ "$n" -eq "$2" ] || { echo "$n lines with '$1', expected $2"; fail=1; }; }
+place() { printf '%s' "$2" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$1" || exit 2; }
+
+# An empty home folder: the template record.
+run
+expect "Player save: no save could be used; the template record is used"
+refuse "Player save: the primary save is used"
+refuse "neither save could be read"
+# The persistent folder is where the game keeps its configuration copy.
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; ls -R "$work/home"; exit 1; }
+folder=$(dirname "$stored")
+
+# A damaged primary and a good backup.
+printf 'this is not what the cipher wrote' > "$folder/PlayerSave.json"
+place "$folder/PlayerSave.backup.json" '{"version":9,"level":17,"chosenIdentifier":"local","characters":[{"prototype":"hero_knight"}]}'
+cp "$folder/PlayerSave.json" "$work/primary.before"
+cp "$folder/PlayerSave.backup.json" "$work/backup.before"
+run
+expect "Player save: the backup save is used"
+count "Player save: a save could not be read" 1
+expect "PlayerSave.json\" could not be read or decrypted"
+refuse "Player save: no save could be used"
+cmp -s "$folder/PlayerSave.json" "$work/primary.before" || { echo "the primary save was changed"; fail=1; }
+cmp -s "$folder/PlayerSave.backup.json" "$work/backup.before" || { echo "the backup save was changed"; fail=1; }
+
+# A save of version 3: the four migration steps.
+rm -f "$folder/PlayerSave.backup.json"
+place "$folder/PlayerSave.json" '{"version":3,"chosenIdentifier":"local","flags":["tutorial.combat"],"characters":[{"prototype":"hero_knight"}]}'
+run
+expect "Player save: the primary save is used"
+count "Player save: migration step " 4
+expect "Player save: migrating the record of version 3 to version 9"
+for step in 3 4 7 8; do expect "Player save: migration step from version $step"; done
+refuse "a migration step failed"
+exit $fail

@@ -1,0 +1,335 @@
+#pragma once
+// Everything the game keeps about the person playing: the owned characters and
+// the active one, currencies, level and floor, flags and unlocked ids, queued
+// rewards, purchases, runestones, the lifetime statistics, the second mode's
+// state, and the counters, times and option objects menus and operations use.
+// One record lives in the game model; it is saved whole as JSON and restored by
+// PlayerSaveLoader, then repaired and wired by InitializeAfterLoad before use.
+//
+// Fields without a role of their own in the game core keep a neutral name; they
+// are stored so that nothing a save holds is lost.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Game/Base/Json.h"
+#include "Game/Base/OrderedDict.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/CoreServices/StartupSeams.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Player/DealList.h"
+#include "Game/Gameplay/Player/GameplayRecords.h"
+#include "Game/Gameplay/Player/GoalProgress.h"
+#include "Game/Gameplay/Player/ModeState.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Player/Runestones.h"
+#include "Game/Gameplay/Player/TimedRecords.h"
+#include "Game/Gameplay/Player/UpgradeCards.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
+
+namespace Game
+{
+class PlayerBadges;
+class Player;
+
+// Where the stat queries find the player's bonus totals: the purchases outside a
+// mode run, the run's own totals inside one.
+class PlayerOwnerLink
+{
+public:
+    explicit PlayerOwnerLink(Player* player) : m_Player(player) {}
+    virtual ~PlayerOwnerLink() = default;
+    virtual ModifierSource& GetModifierSource();
+    Player* get_Player() const { return m_Player; }
+
+private:
+    Player* m_Player;
+};
+
+// The record's deterministic hash: a seeded 32-bit xxHash whose seed follows the stored seed.
+struct PlayerHasher
+{
+    uint32_t seed = 1;
+    uint32_t Hash(std::string_view bytes) const;
+};
+
+// The floor streak: active flag, start floor number, floors left and granted,
+// target level and a floor counter.
+struct StreakRecord
+{
+    bool active = false;
+    int32_t startFloorNumber = 0;
+    int32_t floorsLeft = 0;
+    int32_t floorsGranted = 0;
+    int32_t targetLevel = 0;
+    int32_t floorCounter = 0;
+    static void Describe(JsonFields<StreakRecord>& f);
+};
+
+// A floor number the floor operations set and read.
+struct FloorMark
+{
+    int32_t floorNumber = 0;
+    static void Describe(JsonFields<FloorMark>& f) { f("floorNumber", &FloorMark::floorNumber); }
+};
+
+// The record side of the run option, with a long and a reference beside it.
+struct RunOptions
+{
+    uint8_t option = 0;
+    int64_t value = 0;
+    NullableText reference;
+    static void Describe(JsonFields<RunOptions>& f) { f("option", &RunOptions::option)("value", &RunOptions::value)("reference", &RunOptions::reference); }
+};
+
+// Counters of gained items by type and further counters, read and reset by the online operations.
+struct ActivityStats
+{
+    OrderedDict<std::string, int32_t> gainedByType;
+    OrderedDict<std::string, int32_t> counters;
+    static void Describe(JsonFields<ActivityStats>& f) { f("gainedByType", &ActivityStats::gainedByType)("counters", &ActivityStats::counters); }
+};
+
+struct PlayerProfile
+{
+    std::string displayText;
+    static void Describe(JsonFields<PlayerProfile>& f) { f("displayText", &PlayerProfile::displayText); }
+};
+
+// Two text-keyed tables of ints, wired to the record after loading.
+struct KeyedCounts
+{
+    OrderedDict<std::string, int32_t> first;
+    OrderedDict<std::string, int32_t> second;
+    Player* owner = nullptr;
+    static void Describe(JsonFields<KeyedCounts>& f) { f("first", &KeyedCounts::first)("second", &KeyedCounts::second); }
+};
+
+// A list of texts and a count that starts at 1, wired to the record after loading.
+struct ListAndCount
+{
+    std::vector<std::string> items;
+    int32_t count = 1;
+    Player* owner = nullptr;
+    static void Describe(JsonFields<ListAndCount>& f) { f("items", &ListAndCount::items)("count", &ListAndCount::count); }
+};
+
+struct TwoLists
+{
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    static void Describe(JsonFields<TwoLists>& f) { f("first", &TwoLists::first)("second", &TwoLists::second); }
+};
+
+class Player final : public Core::IStartupPlayer
+{
+public:
+    static constexpr int32_t kCurrentVersion = 9;
+    static constexpr double kLargestAmount = 1.7976931348623157e308;
+
+    int32_t version = 0;
+    int32_t extraInt1 = 0;
+    int64_t extraValue2 = 0;
+    int64_t extraValue3 = INT64_MIN;
+    int64_t extraValue4 = 0;
+    std::string storedLanguage;   // the language name the player's settings hold (empty: the device decides)
+    OrderedDict<std::string, int32_t> storedInts;
+    OrderedDict<std::string, int64_t> regenerationTimes;
+    OrderedDict<std::string, bool> settings;
+    std::vector<std::string> extraTexts9;
+    std::vector<std::string> seenKeys;
+    int64_t extraValue11 = 0;
+    int32_t extraInt12 = -1;
+    std::string chosenIdentifier;   // the server entry picked at start-up
+    int64_t awayMarkA = 0;
+    int64_t awayMarkB = 0;
+    std::shared_ptr<PlayerBadges> badges;
+    StreakRecord streak;
+    bool extraFlag18 = false;
+    bool levelGateOpen = false;
+    std::shared_ptr<FloorMark> floorMark;
+    bool flagOverride = false;
+    std::shared_ptr<PlayerOwnerLink> ownerLink;
+    PlayerHasher hasher;
+    bool initialized = false;
+    std::vector<int32_t> kindQueue;
+    int32_t level = 1;
+    std::vector<CharacterRef> characters;
+    OrderedDict<std::string, double> currencies;
+    int32_t activeCharacterIndex = 0;
+    int32_t floorIndex = -1;
+    int64_t savedTime = 0;
+    int64_t progressBudget = 0;
+    int64_t lastCollectTime = 0;
+    bool runFlag = false;
+    int32_t runUseCount = 0;
+    std::vector<int32_t> unlockIds;
+    std::vector<std::string> flags;
+    double dailyTotal = 0;
+    int64_t dailyResetTime = 0;
+    LevelRecord levelRecord;
+    OrderedDict<std::string, int64_t> timers;
+    int32_t pendingLevelGrants = 0;
+    std::vector<int32_t> pendingUnlockIds;
+    std::vector<std::string> extraTexts44;
+    std::vector<int32_t> recentKinds;
+    KeyedCounts keyedCounts;
+    std::vector<std::string> extraTexts47;
+    std::string lastKindName;
+    OrderedDict<std::string, int32_t> extraCounts49;
+    std::vector<JsonValue> extraObjects50;
+    int64_t extraValue51 = 0;
+    int64_t extraValue52 = 0;
+    RunOptions runOptions;
+    PlayerDeals deals;
+    std::vector<std::string> claimedKeys;
+    bool extraFlag56 = false;
+    bool extraFlag57 = false;
+    std::vector<RewardRef> rewards;
+    RunestoneCollection runestones;
+    PlayerPurchases purchases;
+    int64_t cooldownStart = 0;
+    int64_t extraValue62 = 0;
+    int64_t extraValue63 = 0;
+    int64_t extraValue64 = 0;
+    ActivityStats activityStats;
+    bool switchA = true;
+    bool switchB = true;
+    int32_t extraInt68 = 0;
+    bool promptFlag1 = false;
+    bool modeRequirementFlag = false;
+    bool promptFlag3 = false;
+    bool promptFlag4 = false;
+    std::vector<std::string> pendingKeys;
+    std::vector<RewardRef> floorRewards;
+    int32_t extraInt75 = 0;
+    int32_t randomSeed = 0;
+    OrderedDict<std::string, JsonValue> extraTable77;
+    SelectionList upgradeCards;
+    ListAndCount listAndCount;
+    bool extraFlag80 = false;
+    bool extraFlag81 = false;
+    int32_t amountSteps = 0;
+    OrderedDict<std::string, int32_t> counters;
+    TimedRecordCollection timedRecords;
+    int32_t extraInt85 = 0;
+    int32_t offerCount = 0;
+    int32_t extraInt87 = 0;
+    int32_t extraInt88 = 1;
+    PlayerSlots slots;
+    bool extraFlag90 = false;
+    NullableText accountId;
+    NullableText accountToken;
+    NullableText accountExtra;
+    PlayerRecordBlock recordBlock;
+    PlayerProfile profile;
+    JsonValue extraObject96;
+    TwoLists twoLists;
+    ModeState modeState;
+    std::vector<std::string> extraTexts99;
+    bool socialRewardGranted = false;
+    bool builderFlag = false;
+    std::shared_ptr<std::vector<int32_t>> snapshotUnlockIds;
+    std::shared_ptr<std::vector<AbilityEntryRef>> snapshotAbilities;
+    std::shared_ptr<std::vector<int32_t>> snapshotAbilityIds;
+    std::shared_ptr<RunestoneCollection> snapshotRunestones;
+    int32_t bestSurvivalResult = 0;
+    int32_t extraInt107 = 0;
+    NullableText name;
+    GoalProgress goalProgress;
+
+    Player();
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // The record the start-up plays with: the saves, else the template (PlayerSaveLoader::Load).
+    static std::shared_ptr<Player> LoadOrCreate();
+
+    // ---- Characters ---------------------------------------------------------
+    // The range error for an index outside the list.
+    Character* get_ActiveCharacter() const;
+    bool IsActiveCharacterOwner() const;
+    int32_t IndexOfCharacter(std::string_view key) const;
+    bool HasCharacter(std::string_view key) const { return IndexOfCharacter(key) >= 0; }
+
+    // ---- Currencies ---------------------------------------------------------
+    OrderedDict<std::string, double>& GetCurrencyTable(bool mainTable);
+    // The missing-key error for a kind without an entry.
+    double GetCurrency(CurrencyKind kind);
+    // Clamped to the largest finite amount (a NaN stays NaN).
+    void SetCurrency(CurrencyKind kind, double amount);
+
+    // ---- Record and run values (main: always the record's own) ---------------
+    int32_t GetFloorIndex(bool main) const;
+    void SetFloorIndex(int32_t index, bool main);
+    int32_t GetFloorNumber(bool main) const { return GetFloorIndex(main) + 1; }
+    bool HasReachedFloorIndex(int32_t index) const { return GetFloorIndex(false) >= index; }
+    int32_t GetUseCount(bool main) const;
+    void SetUseCount(int32_t value, bool main);
+    bool GetRunFlag(bool main) const;
+    void SetRunFlag(bool value, bool main);
+    uint8_t GetRunOption() const;
+    void SetRunOption(uint8_t value);
+    int32_t GetOfferCount(bool main) const;
+    void SetOfferCount(int32_t value, bool main);
+    int32_t GetAmountSteps(bool main) const;
+    void SetAmountSteps(int32_t value, bool main);
+    int32_t GetRunKind() const { return modeState.get_IsRunActive() ? 2 : 0; }
+    NullableText GetRunId() const;
+
+    // ---- Flags, settings, keys and ids --------------------------------------
+    // The debug switch that makes every flag query true.
+    static bool& UnlockEverything();
+    bool HasFlag(std::string_view key) const;
+    bool HasAllFlags(const std::vector<std::string>& keys) const;
+    bool GetSetting(const std::string& key) const;
+    bool HasSeenKey(std::string_view key) const;
+    bool HasClaimedKey(std::string_view key) const;
+    bool HasUnlockId(int32_t id) const;
+    int32_t GetStoredInt(const std::string& key) const;
+
+    // ---- Name and seed ------------------------------------------------------
+    const NullableText& get_Name() const { return name; }
+    void set_Name(NullableText text) { name = std::move(text); }
+    void ResetRandomSeed();
+    void SetRandomSeed(int32_t seed);
+
+    // ---- Loadout snapshot ---------------------------------------------------
+    void SnapshotLoadout();
+    void RestoreLoadout();
+    template <class T>
+    static void CopyInto(const std::shared_ptr<std::vector<T>>& source, std::vector<T>& target)
+    {
+        if (!source)
+            return;
+        target.assign(source->begin(), source->end());
+    }
+
+    // ---- Loading ------------------------------------------------------------
+    // Repairs and wires a loaded record before gameplay uses it.
+    void InitializeAfterLoad();
+    void CreateOwnerLink();
+    // Grants at once every queued reward whose modifier choice has been made.
+    void GrantAutoRewards();
+    // The reward operation's grant (player, reward): the operations set it.
+    static std::function<void(Player&, Reward&)>& RewardGrant();
+    // The localisation key of the name a profile without one gets.
+    static constexpr const char* kDefaultNameKey = "Player.DefaultName";
+    static constexpr const char* kUnknownPrototypeWarning = "A character of the save names a prototype that no longer exists: ";
+
+    // ---- The start-up's view -------------------------------------------------
+    void ApplyPendingState() override {}
+    NullableText GetStoredLanguage() const override;
+    NullableText GetChosenIdentifier() const override { return chosenIdentifier; }
+    void SetChosenIdentifier(const std::string& identifier) override { chosenIdentifier = identifier; }
+
+};
+using PlayerRef = std::shared_ptr<Player>;
+} // namespace Game

@@ -1,0 +1,284 @@
+#include "Game/Gameplay/Player/PlayerJson.h"
+
+#include <unordered_map>
+
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+namespace
+{
+// A field table for a type that cannot describe itself, looked up by member name.
+template <class T>
+class StoredFields
+{
+public:
+    template <class Fill>
+    explicit StoredFields(Fill fill)
+    {
+        fill(m_Fields);
+        const auto& list = m_Fields.Fields();
+        for (size_t i = 0; i < list.size(); ++i)
+            m_ByName.emplace(list[i].name, i);
+    }
+    void Read(const JsonIn& in, T& v) const
+    {
+        if (in.IsNull())
+            return;
+        if (in.GetKind() != JsonIn::Kind::Object)
+            in.RaiseKind("an object");
+        const auto& list = m_Fields.Fields();
+        in.ForEachMember([&](std::string_view name, const JsonIn& value) {
+            const auto it = m_ByName.find(name);
+            if (it != m_ByName.end())
+                list[it->second].read(value, v);
+        });
+    }
+    void Write(JsonOut& out, const T& v) const
+    {
+        out.StartObject();
+        for (const auto& f : m_Fields.Fields())
+        {
+            out.Key(f.name);
+            f.write(out, v);
+        }
+        out.EndObject();
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+    JsonFields<T> m_Fields;
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> m_ByName;
+};
+
+const StoredFields<AbilityEntry>& AbilityFields()
+{
+    static const StoredFields<AbilityEntry> fields([](JsonFields<AbilityEntry>& f) { f("slot", &AbilityEntry::Slot)("level", &AbilityEntry::Level); });
+    return fields;
+}
+
+const StoredFields<EquipmentSlot>& EquipmentFields()
+{
+    static const StoredFields<EquipmentSlot> fields([](JsonFields<EquipmentSlot>& f) { f("slot", &EquipmentSlot::Slot)("stack", &EquipmentSlot::Stack); });
+    return fields;
+}
+
+// The five values of a collection, stored as a list.
+struct CollectionValues
+{
+    static void Read(const JsonIn& in, ItemCollection& v)
+    {
+        std::vector<int32_t> values;
+        JsonCodec<std::vector<int32_t>>::Read(in, values);
+        for (size_t i = 0; i < 5; ++i)
+            v.Values[i] = i < values.size() ? values[i] : 0;
+    }
+};
+
+const StoredFields<LevelRecord>& LevelRecordFields()
+{
+    using L = LevelRecord;
+    static const StoredFields<LevelRecord> fields([](JsonFields<LevelRecord>& f) {
+        f("event6Count", &L::Event6Count)("startedAt", &L::StartedAt)("playSeconds", &L::PlaySeconds)("defeatCount", &L::DefeatCount)(
+            "event57Total", &L::Event57Total)("currencyKind1Gained", &L::CurrencyKind1Gained)("event42Count", &L::Event42Count)(
+            "event40Count", &L::Event40Count)("otherRewardCount", &L::OtherRewardCount)("listedRewardCount", &L::ListedRewardCount)(
+            "completedCount", &L::CompletedCount)("highestFloor", &L::HighestFloor)("event61Count", &L::Event61Count)(
+            "rewardTypeNames", &L::RewardTypeNames)("itemIds", &L::ItemIds)("defeatedCategories", &L::DefeatedCategories)(
+            "bestFactor", &L::BestFactor)("floor2EnemySpawns", &L::Floor2EnemySpawns)("currencyKind4Gained", &L::CurrencyKind4Gained)(
+            "event95Count", &L::Event95Count)("bestScore", &L::BestScore)("event57Max", &L::Event57Max)(
+            "bestFlaggedDamage", &L::BestFlaggedDamage)("actionCountsByKind", &L::ActionCountsByKind)("damageByKind", &L::DamageByKind)(
+            "defeatsByCategory", &L::DefeatsByCategory)("damageTotal", &L::DamageTotal)("lastEnemyDefeats", &L::LastEnemyDefeats)(
+            "flaggedLastDefeats", &L::FlaggedLastDefeats)("flaggedOtherDefeats", &L::FlaggedOtherDefeats)("defeatsByKind", &L::DefeatsByKind)(
+            "specialEffectACount", &L::SpecialEffectACount)("specialEffectBCount", &L::SpecialEffectBCount)(
+            "holdingBuffCount", &L::HoldingBuffCount)("event57ValueCounts", &L::Event57ValueCounts)("event108Count", &L::Event108Count)(
+            "event109MatchCount", &L::Event109MatchCount)("event110Count", &L::Event110Count)("specialRewardCount", &L::SpecialRewardCount)(
+            "itemsByLevel", &L::ItemsByLevel)("lastSubKindDefeats", &L::LastSubKindDefeats)("extraCount", &L::ExtraCount)(
+            "bonusValue", &L::BonusValue)("valuesByName", &L::ValuesByName)("extraTotal", &L::ExtraTotal);
+    });
+    return fields;
+}
+
+const StoredFields<Character>& CharacterFields()
+{
+    using C = Character;
+    static const StoredFields<Character> fields([](JsonFields<Character>& f) {
+        f("prototype", &C::PrototypeName)("name", &C::Name)("rank", &C::Rank)("placement", &C::PlacementIndex)("behaviour", &C::BehaviourFlag)(
+            "counter1", &C::Int1)("counter2", &C::Int2)("counter3", &C::Int3)("bestItemKind", &C::BestItemKind)("bestItemLevel", &C::BestItemLevel)(
+            "bestItemBonusLevel", &C::BestItemBonusLevel)("stats", &C::Stats)("abilities", &C::Abilities)("abilityIds", &C::AbilityIds)(
+            "items", &C::Items)("equipment", &C::EquipmentSlots);
+    });
+    return fields;
+}
+
+const StoredFields<TimedRecord>& TimedRecordFields()
+{
+    static const StoredFields<TimedRecord> fields([](JsonFields<TimedRecord>& f) {
+        f("id", &TimedRecord::Id)("timeStamp", &TimedRecord::TimeStamp)("hidden", &TimedRecord::Hidden)("kind", &TimedRecord::Kind);
+    });
+    return fields;
+}
+
+const StoredFields<Player>& PlayerFields()
+{
+    using P = Player;
+    // The version comes first: it is what a reader of an old save looks at.
+    static const StoredFields<Player> fields([](JsonFields<Player>& f) {
+        f("version", &P::version)("extraInt1", &P::extraInt1)("extraValue2", &P::extraValue2)("extraValue3", &P::extraValue3)(
+            "extraValue4", &P::extraValue4)("storedLanguage", &P::storedLanguage)("storedInts", &P::storedInts)(
+            "regenerationTimes", &P::regenerationTimes)("settings", &P::settings)("extraTexts9", &P::extraTexts9)("seenKeys", &P::seenKeys)(
+            "extraValue11", &P::extraValue11)("extraInt12", &P::extraInt12)("chosenIdentifier", &P::chosenIdentifier)(
+            "awayMarkA", &P::awayMarkA)("awayMarkB", &P::awayMarkB)("streak", &P::streak)("extraFlag18", &P::extraFlag18)(
+            "levelGateOpen", &P::levelGateOpen)("floorMark", &P::floorMark)("flagOverride", &P::flagOverride)("kindQueue", &P::kindQueue)(
+            "level", &P::level)("characters", &P::characters)("currencies", &P::currencies)(
+            "activeCharacterIndex", &P::activeCharacterIndex)("floorIndex", &P::floorIndex)("savedTime", &P::savedTime)(
+            "progressBudget", &P::progressBudget)("lastCollectTime", &P::lastCollectTime)("runFlag", &P::runFlag)(
+            "runUseCount", &P::runUseCount)("unlockIds", &P::unlockIds)("flags", &P::flags)("dailyTotal", &P::dailyTotal)(
+            "dailyResetTime", &P::dailyResetTime)("levelRecord", &P::levelRecord)("timers", &P::timers)(
+            "pendingLevelGrants", &P::pendingLevelGrants)("pendingUnlockIds", &P::pendingUnlockIds)("extraTexts44", &P::extraTexts44)(
+            "recentKinds", &P::recentKinds)("keyedCounts", &P::keyedCounts)("extraTexts47", &P::extraTexts47)(
+            "lastKindName", &P::lastKindName)("extraCounts49", &P::extraCounts49)("extraObjects50", &P::extraObjects50)(
+            "extraValue51", &P::extraValue51)("extraValue52", &P::extraValue52)("runOptions", &P::runOptions)("deals", &P::deals)(
+            "claimedKeys", &P::claimedKeys)("extraFlag56", &P::extraFlag56)("extraFlag57", &P::extraFlag57)("rewards", &P::rewards)(
+            "runestones", &P::runestones)("purchases", &P::purchases)("cooldownStart", &P::cooldownStart)(
+            "extraValue62", &P::extraValue62)("extraValue63", &P::extraValue63)("extraValue64", &P::extraValue64)(
+            "activityStats", &P::activityStats)("switchA", &P::switchA)("switchB", &P::switchB)("extraInt68", &P::extraInt68)(
+            "promptFlag1", &P::promptFlag1)("modeRequirementFlag", &P::modeRequirementFlag)("promptFlag3", &P::promptFlag3)(
+            "promptFlag4", &P::promptFlag4)("pendingKeys", &P::pendingKeys)("floorRewards", &P::floorRewards)(
+            "extraInt75", &P::extraInt75)("randomSeed", &P::randomSeed)("extraTable77", &P::extraTable77)(
+            "upgradeCards", &P::upgradeCards)("listAndCount", &P::listAndCount)("extraFlag80", &P::extraFlag80)(
+            "extraFlag81", &P::extraFlag81)("amountSteps", &P::amountSteps)("counters", &P::counters)("timedRecords", &P::timedRecords)(
+            "extraInt85", &P::extraInt85)("offerCount", &P::offerCount)("extraInt87", &P::extraInt87)("extraInt88", &P::extraInt88)(
+            "slots", &P::slots)("extraFlag90", &P::extraFlag90)("accountId", &P::accountId)("accountToken", &P::accountToken)(
+            "accountExtra", &P::accountExtra)("recordBlock", &P::recordBlock)("profile", &P::profile)("extraObject96", &P::extraObject96)(
+            "twoLists", &P::twoLists)("modeState", &P::modeState)("extraTexts99", &P::extraTexts99)(
+            "socialRewardGranted", &P::socialRewardGranted)("builderFlag", &P::builderFlag)("snapshotUnlockIds", &P::snapshotUnlockIds)(
+            "snapshotAbilities", &P::snapshotAbilities)("snapshotAbilityIds", &P::snapshotAbilityIds)(
+            "snapshotRunestones", &P::snapshotRunestones)("bestSurvivalResult", &P::bestSurvivalResult)("extraInt107", &P::extraInt107)(
+            "name", &P::name)("goalProgress", &P::goalProgress);
+    });
+    return fields;
+}
+} // namespace
+
+void JsonCodec<AbilityEntry>::Read(const JsonIn& in, AbilityEntry& v) { AbilityFields().Read(in, v); }
+void JsonCodec<AbilityEntry>::Write(JsonOut& out, const AbilityEntry& v) { AbilityFields().Write(out, v); }
+void JsonCodec<EquipmentSlot>::Read(const JsonIn& in, EquipmentSlot& v) { EquipmentFields().Read(in, v); }
+void JsonCodec<EquipmentSlot>::Write(JsonOut& out, const EquipmentSlot& v) { EquipmentFields().Write(out, v); }
+
+void JsonCodec<ItemCollection>::Read(const JsonIn& in, ItemCollection& v)
+{
+    if (in.IsNull())
+        return;
+    if (in.GetKind() != JsonIn::Kind::Object)
+        in.RaiseKind("an object");
+    JsonIn member(nullptr, in.AllowNull());
+    if (in.FindMember("marks", member))
+        JsonCodec<OrderedDict<std::string, bool>>::Read(member, v.Marks);
+    if (in.FindMember("stacks", member))
+        JsonCodec<std::vector<ItemStackRef>>::Read(member, v.Stacks);
+    if (in.FindMember("values", member))
+        CollectionValues::Read(member, v);
+}
+
+void JsonCodec<ItemCollection>::Write(JsonOut& out, const ItemCollection& v)
+{
+    out.StartObject();
+    out.Key("marks");
+    JsonCodec<OrderedDict<std::string, bool>>::Write(out, v.Marks);
+    out.Key("stacks");
+    JsonCodec<std::vector<ItemStackRef>>::Write(out, v.Stacks);
+    out.Key("values");
+    out.StartArray();
+    for (int32_t value : v.Values)
+        out.Int(value);
+    out.EndArray();
+    out.EndObject();
+}
+
+void JsonCodec<LevelRecord>::Read(const JsonIn& in, LevelRecord& v) { LevelRecordFields().Read(in, v); }
+void JsonCodec<LevelRecord>::Write(JsonOut& out, const LevelRecord& v) { LevelRecordFields().Write(out, v); }
+void JsonCodec<Character>::Read(const JsonIn& in, Character& v) { CharacterFields().Read(in, v); }
+void JsonCodec<Character>::Write(JsonOut& out, const Character& v) { CharacterFields().Write(out, v); }
+
+void JsonCodec<TimedRecordCollection>::Read(const JsonIn& in, TimedRecordCollection& v)
+{
+    v.Records.Clear();
+    if (in.IsNull())
+        return;
+    if (in.GetKind() != JsonIn::Kind::Object)
+        in.RaiseKind("an object");
+    in.ForEachMember([&](std::string_view name, const JsonIn& value) {
+        if (value.IsNull())
+        {
+            v.Records.Set(std::string(name), nullptr);
+            return;
+        }
+        auto record = std::make_shared<TimedRecord>();
+        TimedRecordFields().Read(value, *record);
+        v.Records.Set(std::string(name), std::move(record));
+    });
+}
+
+void JsonCodec<TimedRecordCollection>::Write(JsonOut& out, const TimedRecordCollection& v)
+{
+    out.StartObject();
+    for (const auto& [id, record] : v.Records)
+    {
+        out.Key(id);
+        if (record)
+            TimedRecordFields().Write(out, *record);
+        else
+            out.Null();
+    }
+    out.EndObject();
+}
+
+void JsonCodec<Player>::Read(const JsonIn& in, Player& v) { PlayerFields().Read(in, v); }
+void JsonCodec<Player>::Write(JsonOut& out, const Player& v) { PlayerFields().Write(out, v); }
+
+std::string PlayerJson::Write(const Player& player)
+{
+    return json_detail::Write([&](JsonOut& out) { JsonCodec<Player>::Write(out, player); });
+}
+
+namespace
+{
+void ReadRecord(const JsonIn& in, Player& into, bool* charactersPresent)
+{
+    JsonCodec<Player>::Read(in, into);
+    if (charactersPresent)
+    {
+        JsonIn list(nullptr, true);
+        *charactersPresent = in.GetKind() == JsonIn::Kind::Object && in.FindMember("characters", list) && !list.IsNull();
+    }
+}
+} // namespace
+
+void PlayerJson::Read(std::string_view text, Player& into, bool* charactersPresent)
+{
+    json_detail::Parse(text, 0, true, [&](const JsonIn& in) { ReadRecord(in, into, charactersPresent); });
+}
+
+bool PlayerJson::IsMarker(const JsonIn& root)
+{
+    if (root.GetKind() != JsonIn::Kind::Object)
+        return false;
+    JsonIn member(nullptr, true);
+    return root.FindMember(kMarkerMember, member) && member.GetKind() == JsonIn::Kind::String && !member.GetString().empty();
+}
+
+bool PlayerJson::ReadUnlessMarker(std::string_view text, Player& into, bool* charactersPresent)
+{
+    bool marker = false;
+    json_detail::Parse(text, 0, true, [&](const JsonIn& in) {
+        marker = IsMarker(in);
+        if (!marker)
+            ReadRecord(in, into, charactersPresent);
+    });
+    return marker;
+}
+} // namespace Game

@@ -1,0 +1,613 @@
+#include "Game/Gameplay/Player/PlayerLoader.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Gameplay/Rewards/RewardMerge.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Resources.h"
+
+namespace Game
+{
+bool& PlayerSaveSettings::MigrationsEnabled()
+{
+    static bool s_Enabled = true;
+    return s_Enabled;
+}
+bool& PlayerSaveSettings::Encrypted()
+{
+    static bool s_Encrypted = true;
+    return s_Encrypted;
+}
+
+namespace
+{
+constexpr int32_t kCurrentSaveVersion = PlayerSaveSettings::kCurrentVersion;
+
+std::string PlayerTemplateText()
+{
+    const OrvanEngine::Ref<OrvanEngine::TextAsset> asset =
+        SoftCast<OrvanEngine::TextAsset>(ResourceUtil::LoadChecked(PlayerSaveSettings::kTemplatePath, false));
+    if (!asset)
+        return std::string();
+    const OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> bytes = asset->get_bytes();
+    if (bytes.IsNullReference())
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(bytes->begin()), static_cast<size_t>(bytes->Length()));
+}
+
+bool LoaderIsPlaying() { return OrvanEngine::Application::get_isPlaying(); }
+
+// One save file read and parsed; failed when it gave no record for want of a
+// usable text or on an error (whose text is collected).
+struct FileAttempt
+{
+    bool exists = false;
+    bool failed = false;
+    std::string text;
+    PlayerRef record;
+};
+
+FileAttempt TrySaveFile(const std::string& path, bool encrypted, std::vector<std::string>& errors)
+{
+    FileAttempt attempt;
+    attempt.exists = FileStore::Exists(path);
+    if (!attempt.exists)
+        return attempt;
+    try
+    {
+        const NullableText text = FileStore::ReadTextAtPath(path, encrypted);
+        if (!text)
+            errors.push_back("the file \"" + path + "\" could not be read or decrypted");
+        else
+            attempt.text = *text;
+        PlayerParseStatus status = PlayerParseStatus::NotSet;
+        attempt.record = PlayerSaveLoader::Parse(text, status);
+        attempt.failed = status == PlayerParseStatus::NoRecord;
+    }
+    catch (const std::exception& e)
+    {
+        errors.push_back(ErrorMessage(e));
+        attempt.failed = true;
+        attempt.record = nullptr;
+    }
+    return attempt;
+}
+
+std::string JoinedErrors(const std::vector<std::string>& errors)
+{
+    std::string out;
+    for (const std::string& e : errors)
+        out += (out.empty() ? "" : "; ") + e;
+    return out;
+}
+
+// The parts of the statistics record the loader and the repair work with.
+int32_t& LevelCount(LevelRecord& r) { return r.CompletedCount; }
+double& LevelMaximum(LevelRecord& r) { return r.BestFactor; }
+std::vector<int32_t>& LevelIdList(LevelRecord& r) { return r.DefeatedCategories; }
+OrderedDict<std::string, int32_t>& LevelKeyedTable(LevelRecord& r) { return r.ActionCountsByKind; }
+} // namespace
+
+// ---- Loading ----------------------------------------------------------------------
+PlayerRef PlayerSaveLoader::Load()
+{
+    if (PlayerRef record = LoadFromFiles())
+        return record;
+    PlayerRef record = LoadTemplate();
+    if (!record)
+        record = std::make_shared<Player>();
+    record->version = kCurrentSaveVersion;
+    Log(kUsingTemplate);
+    return record;
+}
+
+PlayerRef PlayerSaveLoader::LoadFromFiles()
+{
+    return ParseBoth(FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName), PlayerSaveSettings::Encrypted(),
+                     FileStore::GetPath(PlayerSaveSettings::kBackupFileName));
+}
+
+PlayerRef PlayerSaveLoader::ParseBoth(const std::string& primaryPath, bool encrypted, const std::string& backupPath)
+{
+    std::vector<std::string> errors;
+    const FileAttempt primary = TrySaveFile(primaryPath, encrypted, errors);
+    if (primary.record)
+    {
+        Log(kUsingPrimary);
+        return primary.record;
+    }
+    const FileAttempt backup = TrySaveFile(backupPath, encrypted, errors);
+    if (primary.failed && backup.failed)
+        LogError(std::string(kBothFailed) + JoinedErrors(errors) + kPrimaryLead + primaryPath + ": " + primary.text + kBackupLead + backupPath + ": " +
+                 backup.text);
+    else if (primary.failed)
+        LogError(std::string(kOneFailed) + JoinedErrors(errors) + kFileLead + primaryPath + ": " + primary.text);
+    else if (backup.failed)
+        LogError(std::string(kOneFailed) + JoinedErrors(errors) + kFileLead + backupPath + ": " + backup.text);
+    if (backup.record)
+        Log(kUsingBackup);
+    return backup.record;
+}
+
+bool PlayerSaveLoader::IsErrorText(std::string_view text)
+{
+    try
+    {
+        bool marker = false;
+        json_detail::Parse(text, 0, true, [&](const JsonIn& in) { marker = PlayerJson::IsMarker(in); });
+        return marker;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+PlayerRef PlayerSaveLoader::Parse(const NullableText& text, PlayerParseStatus& status)
+{
+    status = PlayerParseStatus::NotSet;
+    if (!text || text->empty())
+    {
+        status = PlayerParseStatus::NoRecord;
+        return nullptr;
+    }
+    PlayerRef record;
+    try
+    {
+        // One read tells the marker document apart and gives the stored version
+        // and the record: the text hook returns the text unchanged, and a changed
+        // text is read again.
+        auto parsed = std::make_shared<Player>();
+        bool charactersPresent = false;
+        // The marker is told apart before any member is read, so a text that
+        // raises here is no marker.
+        if (PlayerJson::ReadUnlessMarker(*text, *parsed, &charactersPresent))
+        {
+            Log(kMarkerMessage);
+            status = PlayerParseStatus::Marker;
+            return nullptr;
+        }
+        const int32_t stored = parsed->version;
+        if (stored < kCurrentSaveVersion)
+        {
+            if (PlayerSaveSettings::MigrationsEnabled())
+            {
+                status = PlayerParseStatus::Migrated;
+                const std::string migrated = MigrateText(stored, *text);
+                if (migrated != *text)
+                {
+                    parsed = std::make_shared<Player>();
+                    PlayerJson::Read(migrated, *parsed, &charactersPresent);
+                }
+            }
+            else
+            {
+                status = PlayerParseStatus::TemplateInstead;
+                parsed = std::make_shared<Player>();
+                PlayerJson::Read(PlayerTemplateText(), *parsed, &charactersPresent);
+            }
+        }
+        else
+            status = PlayerParseStatus::Current;
+        record = parsed;
+        if (record->version == 0 && charactersPresent && record->characters.empty())
+        {
+            status = PlayerParseStatus::EmptyOldTemplate;
+            PlayerRef fresh = LoadTemplate();
+            if (fresh)
+                fresh->version = kCurrentSaveVersion;
+            return fresh;
+        }
+        if (stored < kCurrentSaveVersion && PlayerSaveSettings::MigrationsEnabled())
+            MigrateRecord(*record, *text);
+        record->version = kCurrentSaveVersion;
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string(kParseError) + ErrorMessage(e) + kSaveTextLead + *text);
+    }
+    if (!record || record->characters.empty())
+    {
+        status = PlayerParseStatus::NoRecord;
+        return nullptr;
+    }
+    return record;
+}
+
+PlayerRef PlayerSaveLoader::LoadTemplate()
+{
+    const std::string text = PlayerTemplateText();
+    if (text.empty())
+        return nullptr;
+    auto record = std::make_shared<Player>();
+    try
+    {
+        PlayerJson::Read(text, *record);
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string("Player save: the template record could not be read: ") + ErrorMessage(e));
+        return nullptr;
+    }
+    return record;
+}
+
+std::string PlayerSaveLoader::MigrateText(int32_t storedVersion, const std::string& text)
+{
+    if (LoaderIsPlaying())
+        Log("Player save: the text of version " + std::to_string(storedVersion) + " is read as version " + std::to_string(kCurrentSaveVersion));
+    return text;
+}
+
+bool PlayerSaveLoader::MigrateRecord(Player& record, const std::string& text)
+{
+    const int32_t from = record.version;
+    if (LoaderIsPlaying())
+        Log("Player save: migrating the record of version " + std::to_string(from) + " to version " + std::to_string(kCurrentSaveVersion));
+    if (from >= kCurrentSaveVersion)
+        return true;
+    bool ok = true;
+    const auto step = [&](bool needed, void (*migrate)(Player&), const char* label) {
+        if (!needed)
+            return;
+        try
+        {
+            if (LoaderIsPlaying())
+                Log(std::string("Player save: migration step ") + label);
+            migrate(record);
+        }
+        catch (const std::exception& e)
+        {
+            LogError(std::string(kMigrationStepFailed) + label + ": " + ErrorMessage(e) + kSaveTextLead + text);
+            ok = false;
+        }
+    };
+    step(from < 4, &MigrateV3, "from version 3");
+    step(from <= 4, &MigrateV4, "from version 4");
+    step(from < 8, &MigrateV7, "from version 7");
+    step(from <= 8, &MigrateV8, "from version 8");
+    return ok;
+}
+
+std::vector<std::string> PlayerSaveLoader::CheckRecord(const Player& record, const Inventory& items, const CharacterPrototypeRegistry& prototypes)
+{
+    std::vector<std::string> problems;
+    if (record.version != kCurrentSaveVersion)
+        problems.push_back("the record's version is " + std::to_string(record.version));
+    if (record.characters.empty())
+        problems.push_back("the record has no character");
+    const auto checkStack = [&](const ItemStackRef& stack, const std::string& owner) {
+        if (stack && !items.Contains(stack->ItemId))
+            problems.push_back(owner + " holds the unknown item '" + stack->ItemId + "'");
+    };
+    for (const CharacterRef& c : record.characters)
+    {
+        if (!c || !prototypes.Has(c->PrototypeName))
+        {
+            problems.push_back("a character names the unknown prototype '" + (c ? c->PrototypeName : std::string()) + "'");
+            continue;
+        }
+        for (const ItemStackRef& stack : c->Items.Stacks)
+            checkStack(stack, c->PrototypeName);
+        for (const EquipmentSlotRef& slot : c->EquipmentSlots)
+            if (slot)
+                checkStack(slot->Stack, c->PrototypeName);
+    }
+    for (CurrencyKind kind : EnumValues<CurrencyKind>())
+        if (!record.currencies.ContainsKey(EnumText(kind)))
+            problems.push_back("no amount of the currency " + EnumText(kind));
+    return problems;
+}
+
+// ---- Migration steps ----------------------------------------------------------------
+void PlayerSaveLoader::MigrateV3(Player& record)
+{
+    for (const CharacterRef& character : record.characters)
+    {
+        Character& c = Deref(character.get());
+        for (const ItemStackRef& stack : c.Items.Stacks)
+        {
+            ItemStack& item = Deref(stack.get());
+            item.Value = item.RolledModifiers.Count();
+        }
+        for (const EquipmentSlotRef& slot : c.EquipmentSlots)
+            if (slot && slot->Stack)
+                slot->Stack->Value = slot->Stack->RolledModifiers.Count();
+    }
+}
+
+namespace
+{
+const std::vector<std::string>& V4CompletionKeys()
+{
+    static const std::vector<std::string> keys = {"tutorial.combat", "tutorial.items", "tutorial.shop", "tutorial.heroes"};
+    return keys;
+}
+const std::vector<std::pair<std::string, std::string>>& V7Renames()
+{
+    static const std::vector<std::pair<std::string, std::string>> pairs = {{"feature.offers", "feature.deals"}, {"feature.arena", "feature.survival"}};
+    return pairs;
+}
+const std::vector<std::string>& V7KeptKeys()
+{
+    // The completion mark among them, so that a grant of the version-4 step survives this one.
+    static const std::vector<std::string> keys = {"rating.asked", "social.linked", "promo.seen", "tutorial.completed", "notifications.asked"};
+    return keys;
+}
+bool LoaderHasKey(const std::vector<std::string>& list, const std::string& key) { return std::find(list.begin(), list.end(), key) != list.end(); }
+} // namespace
+
+void PlayerSaveLoader::MigrateV4(Player& record)
+{
+    const std::vector<std::string> copy = record.flags;
+    if (copy.empty())
+        return;
+    record.flags.clear();
+    FlagSetup::AddBaseFlags(record);
+    if (std::all_of(V4CompletionKeys().begin(), V4CompletionKeys().end(), [&](const std::string& k) { return LoaderHasKey(copy, k); }))
+        FlagSetup::ApplyCompletionGrant(record);
+}
+
+void PlayerSaveLoader::MigrateV7(Player& record)
+{
+    const std::vector<std::string> copy = record.flags;
+    if (copy.empty())
+        return;
+    record.flags.clear();
+    FlagSetup::AddBaseFlags(record);
+    for (const auto& [from, to] : V7Renames())
+        if (LoaderHasKey(copy, from))
+            record.flags.push_back(to);
+    for (const std::string& key : V7KeptKeys())
+        if (LoaderHasKey(copy, key))
+            record.flags.push_back(key);
+}
+
+void PlayerSaveLoader::MigrateV8(Player& record)
+{
+    for (const CharacterRef& character : record.characters)
+        RemoveRetiredProgressId(Deref(character.get()).Stats);
+    RemoveRetiredProgressId(record.levelRecord);
+}
+
+void PlayerSaveLoader::RemoveRetiredProgressId(LevelRecord& record)
+{
+    std::vector<int32_t>& ids = LevelIdList(record);
+    for (size_t i = ids.size(); i-- > 0;)
+        if (ids[i] == kRetiredProgressId)
+            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+    LevelKeyedTable(record).Remove(std::to_string(kRetiredProgressId));
+}
+
+// ---- Flags ------------------------------------------------------------------------
+const std::vector<std::vector<std::string>>& FlagSetup::BaseFlagLists()
+{
+    static const std::vector<std::vector<std::string>> lists = {
+        {"feature.heroes"}, {"feature.inventory"}, {"feature.shop"}, {"feature.map"}, {"feature.settings"}, {"feature.rewards"},
+    };
+    return lists;
+}
+
+const std::vector<std::string>& FlagSetup::CompletionFlags()
+{
+    static const std::vector<std::string> flags = {"tutorial.completed"};
+    return flags;
+}
+
+void FlagSetup::AddBaseFlags(Player& player)
+{
+    for (const auto& list : BaseFlagLists())
+        for (const std::string& key : list)
+            if (!LoaderHasKey(player.flags, key))
+                player.flags.push_back(key);
+}
+
+void FlagSetup::ApplyCompletionGrant(Player& player)
+{
+    for (const std::string& key : CompletionFlags())
+        if (!LoaderHasKey(player.flags, key))
+            player.flags.push_back(key);
+    if (!player.HasUnlockId(kCompletionUnlockId))
+        player.unlockIds.push_back(kCompletionUnlockId);
+}
+
+void FlagSetup::SetUp(Player& player)
+{
+    AddBaseFlags(player);
+    ApplyCompletionGrant(player);
+}
+
+// ---- Repair and wiring ------------------------------------------------------------
+void Player::InitializeAfterLoad()
+{
+    // 1. A completed level without a pending reward gets one.
+    if (LevelCount(levelRecord) > 0 && !RewardQueue::GetPendingReward(rewards))
+    {
+        auto pending = std::make_shared<Reward>();
+        pending->type = Reward::kPendingType;
+        rewards.push_back(std::move(pending));
+    }
+    // 2. Characters whose prototype is gone.
+    CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    for (size_t i = characters.size(); i-- > 0;)
+    {
+        const std::string prototypeName = characters[i] ? characters[i]->PrototypeName : std::string();
+        if (!Deref(prototypes).Has(prototypeName))
+        {
+            LogWarning(std::string(kUnknownPrototypeWarning) + prototypeName);
+            characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    // 3, 4.
+    activeCharacterIndex = 0;
+    for (CurrencyKind kind : EnumValues<CurrencyKind>())
+        if (!currencies.ContainsKey(EnumText(kind)))
+            currencies.Set(EnumText(kind), 0.0);
+    // 5. Survival rewards of several stacks become one reward per stack, at the end.
+    std::vector<RewardRef> split;
+    for (size_t i = rewards.size(); i-- > 0;)
+    {
+        const RewardRef reward = rewards[i];
+        if (!reward || reward->origin != Reward::kSurvivalOrigin || !RewardSplit::HasSeveralItemStacks(reward.get()))
+            continue;
+        std::vector<RewardRef> copies = RewardSplit::SplitByItemStack(reward.get());
+        rewards.erase(rewards.begin() + static_cast<std::ptrdiff_t>(i));
+        split.insert(split.begin(), copies.begin(), copies.end());
+    }
+    rewards.insert(rewards.end(), split.begin(), split.end());
+    // 6, 7.
+    for (const RewardRef& r : rewards)
+        Deref(r.get()).ResolveItemStacks();
+    for (const CharacterRef& c : characters)
+        c->ResolvePrototype();
+    // 8. The owned sub-objects point back at the record and set themselves up.
+    keyedCounts.owner = this;
+    deals.set_Owner(this);
+    deals.ResolveAll();
+    purchases.set_Owner(this);
+    purchases.Refresh();
+    upgradeCards.set_Owner(this);
+    upgradeCards.RefreshAll();
+    listAndCount.owner = this;
+    timedRecords.Owner = this;
+    timedRecords.InitializeAfterLoad();
+    slots.set_Owner(this);
+    slots.AttachAndValidate();
+    modeState.set_Owner(this);
+    modeState.Initialize();
+    runestones.set_Owner(this);
+    runestones.Validate();
+    goalProgress.set_Player(this);
+    // 9, 10.
+    if (profile.displayText.empty())
+        profile.displayText = LocalizedText::Get(kDefaultNameKey);
+    LevelMaximum(levelRecord) = std::max(LevelMaximum(levelRecord), 1.0);
+    // 11. Item stacks find their owner through the character or reward that holds them.
+    // 12.
+    if (randomSeed != 0)
+        hasher.seed = static_cast<uint32_t>(randomSeed);
+    else
+        ResetRandomSeed();
+    // 13.
+    GrantAutoRewards();
+    // 14. Mode-run rewards of runs that are gone.
+    for (size_t i = rewards.size(); i-- > 0;)
+    {
+        const Reward& r = *rewards[i];
+        if (r.origin != Reward::kRunOrigin)
+            continue;
+        const bool known = r.originRef.IsString() && modeState.runs.ContainsKey(r.originRef.AsString());
+        if (!known)
+            rewards.erase(rewards.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // 15.
+    CreateOwnerLink();
+    initialized = true;
+}
+
+void Player::GrantAutoRewards()
+{
+    for (size_t i = rewards.size(); i-- > 0;)
+    {
+        if (i >= rewards.size())
+            continue;
+        const RewardRef reward = rewards[i];
+        const RewardModifierChoice* choice = reward ? reward->modifierChoice.get() : nullptr;
+        if (!choice || choice->choiceIndex >= static_cast<int32_t>(choice->entries.size()) || !choice->HasChosenEntry())
+            continue;
+        const auto& grant = RewardGrant();
+        if (!grant)
+            ThrowNullReference("The reward grant operation is not set.");
+        grant(*this, *reward);
+    }
+}
+
+std::function<void(Player&, Reward&)>& Player::RewardGrant()
+{
+    static std::function<void(Player&, Reward&)> s_Grant;
+    return s_Grant;
+}
+
+// ---- Builder and wipe ---------------------------------------------------------------
+void PlayerBuilder::DeleteAllPreferences()
+{
+    OrvanEngine::PlayerPrefs::DeleteAll();
+    OrvanEngine::PlayerPrefs::Save();
+}
+
+PlayerRef PlayerBuilder::WipeAndCreate()
+{
+    DeleteAllPreferences();
+    if (const std::optional<std::vector<std::string>> files = FileStore::ListFiles(""))
+        for (const std::string& file : *files)
+            FileStore::Delete(file);
+    PlayerRef record = PlayerSaveLoader::LoadTemplate();
+    if (!record)
+        record = std::make_shared<Player>();
+    record->version = PlayerSaveSettings::kCurrentVersion;
+    // A running game gets its item catalogue afresh.
+    if (ServiceRegistry::get_Inventory())
+    {
+        auto inventory = std::make_shared<Inventory>();
+        inventory->Initialize();
+        ServiceRegistry::set_Inventory(inventory);
+    }
+    return record;
+}
+
+PlayerBuilder::PlayerBuilder(bool useCurrent)
+{
+    if (useCurrent)
+    {
+        auto* game = dynamic_cast<GameModel*>(&Deref(ServiceRegistry::get_Game()));
+        m_Player = Deref(game).player;
+        Deref(m_Player.get());
+    }
+    else
+        m_Player = WipeAndCreate();
+}
+
+PlayerBuilder& PlayerBuilder::SetFlag101()
+{
+    m_Player->builderFlag = true;
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::SetCurrency(CurrencyKind kind, double amount)
+{
+    m_Player->currencies.Set(EnumText(kind), amount);
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::SetUseCount(int32_t count)
+{
+    m_Player->runUseCount = count;
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::SetOption(int64_t value)
+{
+    m_Player->runOptions.value = value;
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::SetFloorNumber(int32_t number)
+{
+    m_Player->SetFloorIndex(number - 1, false);
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::SetLevelRecordCount(int32_t count)
+{
+    LevelCount(m_Player->levelRecord) = count;
+    return *this;
+}
+} // namespace Game

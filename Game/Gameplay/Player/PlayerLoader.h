@@ -1,0 +1,120 @@
+#pragma once
+// Reading the player record back: the primary save, else the backup, else the
+// template resource; the save-format version checked, older saves migrated
+// step by step. Loading only reads: no save file is ever deleted or rewritten.
+// The builder puts a record together for the cheat menu and tests, and holds
+// the wipe of all local data.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Game/Base/Text.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+class Inventory;
+class CharacterPrototypeRegistry;
+
+struct PlayerSaveSettings
+{
+    static constexpr int32_t kCurrentVersion = Player::kCurrentVersion;
+    static constexpr const char* kPrimaryFileName = "PlayerSave.json";
+    static constexpr const char* kBackupFileName = "PlayerSave.backup.json";
+    static constexpr const char* kTemplatePath = "Config/PlayerTemplate";
+    static bool& MigrationsEnabled();
+    // Passed to the file store's read.
+    static bool& Encrypted();
+};
+
+// The parse status of one save text.
+enum class PlayerParseStatus : int32_t
+{
+    NotSet = 0,
+    Current = 1,
+    Migrated = 2,
+    TemplateInstead = 3,
+    Marker = 4,
+    EmptyOldTemplate = 5,
+    NoRecord = 6,
+};
+
+struct PlayerSaveLoader
+{
+    // The files, else the template (its version stamped).
+    static PlayerRef Load();
+    static PlayerRef LoadFromFiles();
+    static PlayerRef ParseBoth(const std::string& primaryPath, bool encrypted, const std::string& backupPath);
+    static PlayerRef Parse(const NullableText& text, PlayerParseStatus& status);
+    // The template resource as stored (the version is left as it is); none when
+    // the resource is missing or does not read.
+    static PlayerRef LoadTemplate();
+    // The marker document a save file may hold instead of a record.
+    static bool IsErrorText(std::string_view text);
+    static std::string MigrateText(int32_t storedVersion, const std::string& text);
+    // Runs the steps the record's stored version needs; false when one failed.
+    static bool MigrateRecord(Player& record, const std::string& text);
+    static void MigrateV3(Player& record);
+    static void MigrateV4(Player& record);
+    static void MigrateV7(Player& record);
+    static void MigrateV8(Player& record);
+    static void RemoveRetiredProgressId(LevelRecord& record);
+
+    // The problems of a record the game ships (the template): no character, a
+    // character whose prototype the registry lacks, an item the catalogue
+    // lacks, a currency kind without an entry, or a version other than the current one.
+    static std::vector<std::string> CheckRecord(const Player& record, const Inventory& items, const CharacterPrototypeRegistry& prototypes);
+
+    static constexpr int32_t kRetiredProgressId = 23;
+    static constexpr const char* kMarkerMessage = "Player save: the file holds the error marker document, not a record.";
+    static constexpr const char* kParseError = "Player save: the text could not be read: ";
+    static constexpr const char* kSaveTextLead = "; the text was: ";
+    static constexpr const char* kBothFailed = "Player save: neither save could be read: ";
+    static constexpr const char* kOneFailed = "Player save: a save could not be read: ";
+    static constexpr const char* kPrimaryLead = "; primary ";
+    static constexpr const char* kBackupLead = "; backup ";
+    static constexpr const char* kFileLead = "; file ";
+    static constexpr const char* kUsingPrimary = "Player save: the primary save is used";
+    static constexpr const char* kUsingBackup = "Player save: the backup save is used";
+    static constexpr const char* kUsingTemplate = "Player save: no save could be used; the template record is used";
+    static constexpr const char* kMigrationStepFailed = "Player save: a migration step failed: ";
+};
+
+// The keys the migrations and the flag set-up work with.
+struct FlagSetup
+{
+    static const std::vector<std::vector<std::string>>& BaseFlagLists();
+    static const std::vector<std::string>& CompletionFlags();
+    static constexpr int32_t kCompletionUnlockId = 14;
+    // Every key of the base lists that the record lacks.
+    static void AddBaseFlags(Player& player);
+    static void ApplyCompletionGrant(Player& player);
+    static void SetUp(Player& player);
+};
+
+class PlayerBuilder
+{
+public:
+    // useCurrent: the game model's record (none: the null-reference error); else
+    // a wipe of all local data and a fresh record from the template.
+    explicit PlayerBuilder(bool useCurrent);
+    // Deletes all preferences once, then every file of the persistent data
+    // folder; a folder that cannot be listed still loses the preferences.
+    // Then the template record, its version stamped.
+    static PlayerRef WipeAndCreate();
+    static void DeleteAllPreferences();
+
+    PlayerBuilder& SetFlag101();
+    PlayerBuilder& SetCurrency(CurrencyKind kind, double amount);
+    PlayerBuilder& SetUseCount(int32_t count);
+    PlayerBuilder& SetOption(int64_t value);
+    PlayerBuilder& SetFloorNumber(int32_t number);
+    PlayerBuilder& SetLevelRecordCount(int32_t count);
+    PlayerRef Result() const { return m_Player; }
+
+private:
+    PlayerRef m_Player;
+};
+} // namespace Game

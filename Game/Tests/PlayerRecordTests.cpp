@@ -1,0 +1,558 @@
+// The player record and its persistence: the record's queries and mode-run
+// redirection, the encrypted round trip through the file store, the load order
+// of primary, backup and template with its logs, the migration steps by stored
+// version, the repair after loading, and the wipe of local data. Loading is
+// checked never to touch a save file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Storage/DataCipher.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+#include "ScriptApi/XxHash32.h"
+
+namespace Game::test
+{
+namespace
+{
+namespace fs = std::filesystem;
+using OrvanEngine::LogType;
+
+// The preference store's wipe, as the record's tests see it: how often it ran
+// and which save files were still there when it did.
+struct RecordPrefs
+{
+    static inline int deleteAllCalls = 0;
+    static inline std::vector<std::string> filesAtDelete;
+    static inline fs::path folder;
+    static void DeleteAll()
+    {
+        ++deleteAllCalls;
+        filesAtDelete.clear();
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            filesAtDelete.push_back(it->path().filename().string());
+        std::sort(filesAtDelete.begin(), filesAtDelete.end());
+    }
+    static void Save() {}
+    static void Install()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.PlayerPrefs::DeleteAll", &DeleteAll);
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.PlayerPrefs::Save", &Save);
+    }
+};
+
+const char* kRecordTemplate = R"({"version":4,"level":1,"characters":[{"prototype":"hero_knight"}],"flags":["from.template"]})";
+
+// A save text of the version with one hero, the flags given and the id list of
+// its statistics holding the retired id.
+std::string SaveOfVersion(int32_t version, const std::string& flags = R"(["tutorial.combat"])")
+{
+    return R"({"version":)" + std::to_string(version) + R"(,"flags":)" + flags +
+           R"(,"characters":[{"prototype":"hero_knight","stats":{"defeatedCategories":[23,1,23]},"items":{"stacks":[{"itemId":"sword_iron","modifiers":[{"id":1,"value":2},{"id":3,"value":4}]}]}}],"levelRecord":{"defeatedCategories":[23],"actionCountsByKind":{"23":1,"Melee":2}}})";
+}
+
+struct PlayerRecordWorld : GameWorld
+{
+    fs::path root;
+    OrvanEngine::scripttest::TestResourceFile resources{"player-template.assets"};
+    std::shared_ptr<CharacterPrototypeRegistry> prototypes;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppFolderStandIns::Install();
+        RecordPrefs::Install();
+        root = fs::temp_directory_path() / ("player-record-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "documents");
+        AppFolderStandIns::persistent = (root / "documents").string();
+        RecordPrefs::folder = root / "documents";
+        RecordPrefs::deleteAllCalls = 0;
+        BuildConfig::EncryptLocalFiles = true;
+        PlayerSaveSettings::MigrationsEnabled() = true;
+        PlayerSaveSettings::Encrypted() = true;
+        resources.AddText(1, "PlayerTemplate", kRecordTemplate);
+        resources.AddPath("config/playertemplate", 1);
+        ASSERT_TRUE(resources.Open("player-template"));
+        prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+        prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero","Kind":"Hero","Category":"Hero","Index":1})");
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+        ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
+        // The shop badge reads the balance's price factor.
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        ServiceRegistry::SetObject(GameService::Products,
+                                   std::make_shared<Products>(TextTable::FromText("p1\n10\n\n0\n", "products")));
+    }
+    void TearDown() override
+    {
+        resources.Close();
+        ConfigProvider::Current().SetConfig(nullptr);
+        ServiceRegistry::ClearServices();
+        PlayerSaveSettings::MigrationsEnabled() = true;
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        GameWorld::TearDown();
+    }
+    fs::path Doc(const std::string& name) const { return root / "documents" / name; }
+    void Place(const std::string& name, const std::string& plainText) const
+    {
+        ASSERT_TRUE(FileStore::WriteText(plainText, name, true, true));
+    }
+    void PlaceRaw(const std::string& name, const std::string& bytes) const { std::ofstream(Doc(name), std::ios::binary) << bytes; }
+    static std::string Raw(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static int CountWith(const ScriptLogCapture& log, LogType type, const std::string& part)
+    {
+        int n = 0;
+        for (const ScriptLogRecord& r : log.Records())
+            if (r.type == type && r.message.find(part) != std::string::npos)
+                ++n;
+        return n;
+    }
+    static int Errors(const ScriptLogCapture& log)
+    {
+        int n = 0;
+        for (const ScriptLogRecord& r : log.Records())
+            n += r.type == LogType::Error;
+        return n;
+    }
+};
+
+// ---- The record ---------------------------------------------------------------------
+TEST_F(PlayerRecordWorld, AFreshRecordHasItsDefaultsAndTheEdgeQueriesHold)
+{
+    Player p;
+    EXPECT_EQ(p.level, 1);
+    EXPECT_EQ(p.GetFloorIndex(false), -1);
+    EXPECT_EQ(p.GetFloorNumber(false), 0);
+    EXPECT_EQ(p.activeCharacterIndex, 0);
+    EXPECT_TRUE(p.characters.empty());
+    EXPECT_EQ(p.currencies.Count(), 0);
+    EXPECT_EQ(p.randomSeed, 0);
+    EXPECT_EQ(p.hasher.seed, 1u);
+    EXPECT_FALSE(p.initialized);
+    EXPECT_TRUE(p.HasUnlockId(0)) << "id 0 on an empty list";
+    EXPECT_FALSE(p.HasUnlockId(3));
+    EXPECT_TRUE(p.HasAllFlags({})) << "an empty list";
+    p.flags = {"a"};
+    EXPECT_FALSE(p.HasAllFlags({"a", "b"}));
+    EXPECT_THROW(p.GetCurrency(CurrencyKind::Coins), OrvanEngine::KeyNotFoundException);
+    EXPECT_THROW(p.get_ActiveCharacter(), OrvanEngine::ArgumentOutOfRangeException);
+
+    // Amounts are stored finite.
+    for (const double amount : {std::numeric_limits<double>::infinity(), std::strtod("1e400", nullptr)})
+    {
+        p.SetCurrency(CurrencyKind::Gems, amount);
+        EXPECT_EQ(p.GetCurrency(CurrencyKind::Gems), 1.7976931348623157e308) << amount;
+    }
+    p.SetCurrency(CurrencyKind::Gems, std::nan(""));
+    EXPECT_TRUE(std::isnan(p.GetCurrency(CurrencyKind::Gems)));
+
+    // Without a snapshot the loadout stays.
+    p.unlockIds = {4, 5};
+    p.RestoreLoadout();
+    EXPECT_EQ(p.unlockIds, (std::vector<int32_t>{4, 5}));
+}
+
+TEST_F(PlayerRecordWorld, AModeRunHoldsCurrencyOneAndTheRunValuesApart)
+{
+    Player p;
+    p.SetCurrency(CurrencyKind::Coins, 10);
+    p.SetCurrency(CurrencyKind::Gems, 20);
+    p.SetFloorIndex(7, false);
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "run-a";
+    run->floorIndex = 2;
+    run->currencies.Set("Coins", 99);
+    p.modeState.runs.Set("run-a", run);
+    p.modeState.SetActiveRun(std::string("run-a"));
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 99) << "kind 1 from the run";
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Gems), 20) << "other kinds from the record";
+    EXPECT_EQ(p.GetFloorIndex(true), 7);
+    EXPECT_EQ(p.GetFloorIndex(false), 2);
+    EXPECT_FALSE(p.HasReachedFloorIndex(3));
+    p.SetCurrency(CurrencyKind::Coins, 5);
+    p.SetFloorIndex(4, false);
+    p.SetUseCount(3, false);
+    EXPECT_EQ(run->currencies.Get("Coins"), 5);
+    EXPECT_EQ(run->floorIndex, 4);
+    EXPECT_EQ(run->useCount, 3);
+    EXPECT_EQ(p.currencies.Get("Coins"), 10);
+    EXPECT_EQ(p.floorIndex, 7);
+    EXPECT_EQ(p.runUseCount, 0);
+    EXPECT_EQ(p.GetRunKind(), 2);
+    EXPECT_EQ(p.GetRunId(), NullableText("run-a"));
+    p.modeState.SetActiveRun(std::nullopt);
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 10);
+    EXPECT_EQ(p.GetFloorIndex(false), 7);
+    EXPECT_EQ(p.GetRunKind(), 0);
+}
+
+// ---- The encrypted round trip ------------------------------------------------------
+TEST_F(PlayerRecordWorld, AFullRecordRoundTripsEncryptedThroughTheFileStore)
+{
+    Player p;
+    p.version = 9;
+    p.level = 12;
+    p.randomSeed = -77;
+    p.flags = {"feature.shop", "tutorial.done"};
+    p.SetCurrency(CurrencyKind::Coins, 1234.5);
+    p.SetCurrency(CurrencyKind::Souls, 3);
+    for (const char* prototype : {"hero_knight", "hero_ranger"})
+    {
+        auto c = std::make_shared<Character>();
+        c->PrototypeName = prototype;
+        c->Rank = 2;
+        c->Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{11, 3}));
+        c->AbilityIds = {11, 1};
+        c->Stats.CompletedCount = 4;
+        c->Stats.DefeatsByKind.Set("Beast", 9);
+        auto stack = std::make_shared<ItemStack>();
+        stack->ItemId = "bow_ash";
+        stack->Count = 2;
+        stack->ItemLevel = 5;
+        stack->RolledModifiers.Add(3, 1.5f);
+        c->Items.Stacks.push_back(stack);
+        auto slot = std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon);
+        slot->Stack = std::make_shared<ItemStack>(*stack);
+        slot->Stack->ItemId = "sword_iron";
+        c->EquipmentSlots.push_back(slot);
+        c->EquipmentSlots.push_back(std::make_shared<EquipmentSlot>(EquipmentSlotKind::Armour));
+        p.characters.push_back(c);
+    }
+    auto reward = std::make_shared<Reward>();
+    reward->type = 2;
+    reward->origin = 6;
+    reward->kind1Shares = {100, 50};
+    reward->itemStacks.push_back(std::make_shared<ItemStack>(*p.characters[0]->Items.Stacks[0]));
+    p.rewards.push_back(reward);
+    auto stone = std::make_shared<Runestone>();
+    stone->id = std::string("Ember");
+    stone->level = 3;
+    stone->experience = 10;
+    p.runestones.owned.push_back(stone);
+    p.goalProgress.claimed.Set("floors", 2);
+    p.timers.Set("Chest", 1700000000);
+    auto slotEntry = std::make_shared<PlayerSlot>();
+    slotEntry->key = "starter";
+    slotEntry->active = true;
+    p.slots.entries.push_back(slotEntry);
+    p.recordBlock.flagA = true;
+    p.modeState.runs.Set("r1", std::make_shared<ModeRunRecord>());
+
+    const std::string written = PlayerJson::Write(p);
+    EXPECT_NE(written.find(R"("currencies":{"Coins":1234.5,"Souls":3.0})"), std::string::npos) << "currencies by their kinds' names";
+    Place(PlayerSaveSettings::kPrimaryFileName, written);
+    EXPECT_EQ(Raw(Doc(PlayerSaveSettings::kPrimaryFileName)).find("hero_knight"), std::string::npos) << "the file is not plain JSON";
+
+    ScriptLogCapture log;
+    const PlayerRef loaded = PlayerSaveLoader::LoadFromFiles();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(log.ExpectMessages({PlayerSaveLoader::kUsingPrimary}));
+    EXPECT_EQ(PlayerJson::Write(*loaded), written) << "every stored field comes back";
+    EXPECT_EQ(loaded->characters[1]->PrototypeName, "hero_ranger");
+    EXPECT_EQ(loaded->characters[0]->EquipmentSlots[1]->Stack, nullptr) << "an empty slot stays empty";
+    EXPECT_EQ(loaded->rewards[0]->GetKind1Total(), 150);
+    EXPECT_EQ(loaded->runestones.owned[0]->experience, 10);
+}
+
+// ---- Load order ------------------------------------------------------------------
+TEST_F(PlayerRecordWorld, TheLoadOrderFallsBackFromPrimaryToBackupToTemplate)
+{
+    const std::string good = R"({"version":9,"level":7,"characters":[{"prototype":"hero_knight"}]})";
+    const std::string noHeroes = R"({"version":9,"level":3,"characters":[]})";
+    const std::string marker = R"({"saveError":"disk full"})";
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> primary, backup;   // plain text; "RAW:" bytes written as they are
+        int level;                                     // of the record loaded; 1: the template
+        int errors;
+        std::vector<std::string> errorParts;
+        int plainMarkerLines;
+        const char* used;
+    };
+    const std::vector<Case> cases = {
+        {"no files", std::nullopt, std::nullopt, 1, 0, {}, 0, PlayerSaveLoader::kUsingTemplate},
+        {"a good primary", good, noHeroes, 7, 0, {}, 0, PlayerSaveLoader::kUsingPrimary},
+        {"a primary without heroes and a good backup", noHeroes, good, 7, 1, {"a save could not be read", "PlayerSave.json", noHeroes}, 0,
+         PlayerSaveLoader::kUsingBackup},
+        {"the marker document", marker, std::nullopt, 1, 0, {}, 1, PlayerSaveLoader::kUsingTemplate},
+        {"both unreadable", std::string("RAW:not a cipher text"), std::string("RAW:short"), 1, 1,
+         {"neither save could be read", "PlayerSave.json", "PlayerSave.backup.json", "could not be read or decrypted"}, 0,
+         PlayerSaveLoader::kUsingTemplate},
+        {"no primary and a bad backup", std::nullopt, std::string("{broken"), 1, 2, {"a save could not be read", "PlayerSave.backup.json"}, 0,
+         PlayerSaveLoader::kUsingTemplate},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {PlayerSaveSettings::kPrimaryFileName, PlayerSaveSettings::kBackupFileName})
+            fs::remove(Doc(file));
+        const auto put = [&](const char* file, const std::optional<std::string>& text) {
+            if (!text)
+                return;
+            if (text->rfind("RAW:", 0) == 0)
+                PlaceRaw(file, text->substr(4));
+            else
+                Place(file, *text);
+        };
+        put(PlayerSaveSettings::kPrimaryFileName, c.primary);
+        put(PlayerSaveSettings::kBackupFileName, c.backup);
+        const std::string primaryBytes = Raw(Doc(PlayerSaveSettings::kPrimaryFileName));
+        const std::string backupBytes = Raw(Doc(PlayerSaveSettings::kBackupFileName));
+        const bool primaryThere = fs::exists(Doc(PlayerSaveSettings::kPrimaryFileName));
+        const bool backupThere = fs::exists(Doc(PlayerSaveSettings::kBackupFileName));
+
+        ScriptLogCapture log;
+        const PlayerRef record = PlayerSaveLoader::Load();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->level, c.level);
+        EXPECT_EQ(record->version, 9) << "stamped, the template's too";
+        if (c.level == 1)
+            EXPECT_EQ(record->flags, std::vector<std::string>{"from.template"});
+        EXPECT_EQ(Errors(log), c.errors) << ::testing::PrintToString(log.Messages());
+        for (const std::string& part : c.errorParts)
+            EXPECT_EQ(CountWith(log, LogType::Error, part), 1) << part;
+        EXPECT_EQ(CountWith(log, LogType::Log, "error marker document"), c.plainMarkerLines);
+        EXPECT_EQ(CountWith(log, LogType::Log, c.used), 1);
+
+        // Loading never deletes or rewrites a save file.
+        EXPECT_EQ(fs::exists(Doc(PlayerSaveSettings::kPrimaryFileName)), primaryThere);
+        EXPECT_EQ(fs::exists(Doc(PlayerSaveSettings::kBackupFileName)), backupThere);
+        EXPECT_EQ(Raw(Doc(PlayerSaveSettings::kPrimaryFileName)), primaryBytes);
+        EXPECT_EQ(Raw(Doc(PlayerSaveSettings::kBackupFileName)), backupBytes);
+    }
+}
+
+TEST_F(PlayerRecordWorld, ParseReportsItsStatus)
+{
+    struct Case
+    {
+        NullableText text;
+        PlayerParseStatus status;
+        bool record;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, PlayerParseStatus::NoRecord, false},
+        {std::string(), PlayerParseStatus::NoRecord, false},
+        {std::string(R"({"saveError":"x"})"), PlayerParseStatus::Marker, false},
+        {std::string(R"({"saveError":""})"), PlayerParseStatus::NoRecord, false},
+        {SaveOfVersion(9), PlayerParseStatus::Current, true},
+        {SaveOfVersion(5), PlayerParseStatus::Migrated, true},
+        {std::string(R"({"version":0,"characters":[]})"), PlayerParseStatus::EmptyOldTemplate, true},
+        {std::string(R"({"version":0})"), PlayerParseStatus::NoRecord, false},
+        {std::string(R"({"version":9,"characters":"none"})"), PlayerParseStatus::NoRecord, false},
+        {std::string("[1,2"), PlayerParseStatus::NoRecord, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text ? *c.text : "none");
+        ScriptLogCapture log;
+        PlayerParseStatus status = PlayerParseStatus::NotSet;
+        const PlayerRef record = PlayerSaveLoader::Parse(c.text, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(static_cast<bool>(record), c.record);
+        if (record)
+            EXPECT_EQ(record->version, 9);
+    }
+    // The template in place of an empty old record.
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    const PlayerRef fromTemplate = PlayerSaveLoader::Parse(std::string(R"({"version":0,"characters":[]})"), status);
+    ASSERT_TRUE(fromTemplate);
+    EXPECT_EQ(fromTemplate->flags, std::vector<std::string>{"from.template"});
+    // Migrations off: an old text gives the template's record.
+    PlayerSaveSettings::MigrationsEnabled() = false;
+    const PlayerRef instead = PlayerSaveLoader::Parse(SaveOfVersion(5), status);
+    EXPECT_EQ(status, PlayerParseStatus::TemplateInstead);
+    ASSERT_TRUE(instead);
+    EXPECT_EQ(instead->flags, std::vector<std::string>{"from.template"});
+}
+
+// ---- Migrations ------------------------------------------------------------------
+TEST_F(PlayerRecordWorld, MigrationsRunTheStepsTheStoredVersionNeeds)
+{
+    struct Case
+    {
+        int32_t version;
+        std::vector<std::string> steps;
+    };
+    const std::vector<Case> cases = {
+        {3, {"from version 3", "from version 4", "from version 7", "from version 8"}},
+        {4, {"from version 4", "from version 7", "from version 8"}},
+        {5, {"from version 7", "from version 8"}},
+        {6, {"from version 7", "from version 8"}},
+        {7, {"from version 7", "from version 8"}},
+        {8, {"from version 8"}},
+        {9, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        ScriptLogCapture log;
+        PlayerParseStatus status = PlayerParseStatus::NotSet;
+        const PlayerRef record = PlayerSaveLoader::Parse(SaveOfVersion(c.version), status);
+        ASSERT_TRUE(record);
+        std::vector<std::string> steps;
+        for (const std::string& m : MessagesWith(log, "Player save: migration step "))
+            steps.push_back(m.substr(std::string("Player save: migration step ").size()));
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(Errors(log), 0);
+        const ItemStack& stack = *record->characters[0]->Items.Stacks[0];
+        EXPECT_EQ(stack.Value, c.version < 4 ? 2 : 0) << "the cached count of modifiers";
+        const std::vector<int32_t> ids = c.version <= 8 ? std::vector<int32_t>{1} : std::vector<int32_t>{23, 1, 23};
+        EXPECT_EQ(record->characters[0]->Stats.DefeatedCategories, ids);
+        EXPECT_EQ(record->levelRecord.ActionCountsByKind.ContainsKey("23"), c.version > 8);
+        EXPECT_EQ(record->HasFlag("feature.heroes"), c.version < 8) << "the base flags come with the flag steps";
+    }
+}
+
+TEST_F(PlayerRecordWorld, TheFlagStepsKeepRenameAndGrant)
+{
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    // Version 4: the flags become the base flags, and all four keys bring the completion grant.
+    const PlayerRef all =
+        PlayerSaveLoader::Parse(SaveOfVersion(4, R"(["tutorial.combat","tutorial.items","tutorial.shop","tutorial.heroes","old"])"), status);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->HasUnlockId(14));
+    EXPECT_TRUE(all->HasFlag("tutorial.completed"));
+    EXPECT_FALSE(all->HasFlag("old"));
+    const PlayerRef three = PlayerSaveLoader::Parse(SaveOfVersion(4, R"(["tutorial.combat","tutorial.items","tutorial.shop"])"), status);
+    ASSERT_TRUE(three);
+    EXPECT_FALSE(three->HasUnlockId(14));
+    EXPECT_FALSE(three->HasFlag("tutorial.combat"));
+    // Version 6: renamed and kept keys after the base flags, in the tables' order.
+    const PlayerRef renamed = PlayerSaveLoader::Parse(SaveOfVersion(6, R"(["promo.seen","feature.arena","old","rating.asked","feature.offers"])"), status);
+    ASSERT_TRUE(renamed);
+    const std::vector<std::string> tail(renamed->flags.end() - 4, renamed->flags.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"feature.deals", "feature.survival", "rating.asked", "promo.seen"}));
+    EXPECT_EQ(renamed->flags.size(), 6u + 4u) << "the six base flags first";
+    const PlayerRef none = PlayerSaveLoader::Parse(SaveOfVersion(4, "[]"), status);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->flags.empty()) << "no flags: the flag steps stop";
+}
+
+TEST_F(PlayerRecordWorld, AFailingStepIsLoggedAndTheLaterOnesStillRun)
+{
+    // A null item in the list makes the first step fail.
+    const std::string text =
+        R"({"version":3,"flags":["x"],"characters":[{"prototype":"hero_knight","items":{"stacks":[null]}}],"levelRecord":{"defeatedCategories":[23]}})";
+    ScriptLogCapture log;
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    const PlayerRef record = PlayerSaveLoader::Parse(text, status);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(status, PlayerParseStatus::Migrated);
+    EXPECT_EQ(CountWith(log, LogType::Error, "a migration step failed: from version 3"), 1);
+    EXPECT_EQ(Errors(log), 1);
+    EXPECT_TRUE(record->HasFlag("feature.heroes")) << "the flag steps ran";
+    EXPECT_TRUE(record->levelRecord.DefeatedCategories.empty()) << "the last step ran";
+    EXPECT_EQ(record->version, 9);
+}
+
+// ---- Repair after loading ----------------------------------------------------------
+TEST_F(PlayerRecordWorld, InitializeAfterLoadRepairsAndWires)
+{
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    const PlayerRef p = PlayerSaveLoader::Parse(std::string(R"({"version":9,"activeCharacterIndex":2,"randomSeed":0,
+        "characters":[{"prototype":"hero_knight"},{"prototype":"retired_hero"},{"prototype":"hero_knight","rank":5}],
+        "currencies":{"Coins":5},
+        "levelRecord":{"completedCount":1},
+        "modeState":{"runs":{"kept":{"id":"kept"}}},
+        "rewards":[
+          {"type":4,"origin":6,"displayTypeOverride":3,"itemStacks":[{"itemId":"a"},{"itemId":"b"},{"itemId":"c"}]},
+          {"type":5,"origin":2,"originRef":"gone"},
+          {"type":5,"origin":2,"originRef":"kept"},
+          {"type":6,"origin":6,"itemStacks":[{"itemId":"single"}]}
+        ]})"),
+                                                  status);
+    ASSERT_TRUE(p);
+    ScriptLogCapture log;
+    p->InitializeAfterLoad();
+    EXPECT_EQ(CountWith(log, LogType::Warning, "retired_hero"), 1);
+    ASSERT_EQ(p->characters.size(), 2u);
+    EXPECT_EQ(p->characters[1]->Rank, 5);
+    EXPECT_EQ(p->activeCharacterIndex, 0);
+    for (CurrencyKind kind : EnumValues<CurrencyKind>())
+        EXPECT_TRUE(p->currencies.ContainsKey(EnumText(kind))) << EnumText(kind);
+    EXPECT_EQ(p->currencies.Get("Coins"), 5);
+    EXPECT_NE(p->randomSeed, 0) << "a stored 0 is replaced";
+    EXPECT_EQ(p->hasher.seed, static_cast<uint32_t>(p->randomSeed));
+    EXPECT_TRUE(p->initialized);
+    EXPECT_GE(p->levelRecord.BestFactor, 1.0);
+    // In order: the kept run's reward, the single-stack survival reward, the
+    // pending reward the completed level asks for, then the three split ones.
+    std::vector<std::string> shape;
+    for (const RewardRef& r : p->rewards)
+        shape.push_back(std::to_string(r->type) + "/" + std::to_string(r->origin) + "/" +
+                        (r->itemStacks.empty() ? std::string("-") : r->itemStacks[0]->ItemId) + "/" + std::to_string(r->itemStacks.size()));
+    EXPECT_EQ(shape, (std::vector<std::string>{"5/2/-/0", "6/6/single/1", "2/0/-/0", "4/6/a/1", "4/6/b/1", "4/6/c/1"}));
+    EXPECT_EQ(p->rewards[3]->displayTypeOverride, 3) << "a copy keeps the display type";
+
+    // A stored seed is kept and drives the hasher.
+    Player seeded;
+    seeded.randomSeed = 42;
+    seeded.characters.push_back(std::make_shared<Character>());
+    seeded.characters[0]->PrototypeName = "hero_knight";
+    seeded.InitializeAfterLoad();
+    EXPECT_EQ(seeded.randomSeed, 42);
+    EXPECT_EQ(seeded.hasher.Hash(""), OrvanEngine::XxHash32(std::string_view(), 42u));
+}
+
+// ---- Wipe ------------------------------------------------------------------------
+TEST_F(PlayerRecordWorld, AWipeClearsThePreferencesOnceThenEveryFile)
+{
+    ServiceRegistry::Clear(GameService::Inventory);
+    for (const char* name : {"a.json", "b.json", "PlayerSave.json"})
+        Place(name, "{}");
+    const PlayerRef record = PlayerBuilder::WipeAndCreate();
+    EXPECT_EQ(RecordPrefs::deleteAllCalls, 1);
+    EXPECT_EQ(RecordPrefs::filesAtDelete, (std::vector<std::string>{"PlayerSave.json", "a.json", "b.json"})) << "before the files go";
+    EXPECT_TRUE(fs::is_empty(root / "documents"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->version, 9);
+    EXPECT_EQ(record->flags, std::vector<std::string>{"from.template"});
+
+    // A folder that cannot be listed still loses the preferences.
+    RecordPrefs::deleteAllCalls = 0;
+    AppFolderStandIns::persistent = (root / "missing").string();
+    EXPECT_TRUE(PlayerBuilder::WipeAndCreate());
+    EXPECT_EQ(RecordPrefs::deleteAllCalls, 1);
+    AppFolderStandIns::persistent = (root / "documents").string();
+    // An empty folder: preferences once, nothing else.
+    RecordPrefs::deleteAllCalls = 0;
+    PlayerBuilder::WipeAndCreate();
+    EXPECT_EQ(RecordPrefs::deleteAllCalls, 1);
+}
+
+// ---- The template the game ships ---------------------------------------------------
+TEST_F(PlayerRecordWorld, TheRecordCheckNamesWhatATemplateLacks)
+{
+    Inventory items;
+    Player p;
+    p.version = 9;
+    EXPECT_EQ(PlayerSaveLoader::CheckRecord(p, items, *prototypes).size(), 1u + EnumValues<CurrencyKind>().size()) << "no hero, no currencies";
+    PlayerJson::Read(R"({"version":8,"characters":[{"prototype":"nobody"}],"currencies":{"None":0,"Coins":0,"Gems":0,"Energy":0,"Keys":0,"Medals":0,"Souls":0}})", p);
+    EXPECT_EQ(PlayerSaveLoader::CheckRecord(p, items, *prototypes),
+              (std::vector<std::string>{"the record's version is 8", "a character names the unknown prototype 'nobody'"}));
+}
+} // namespace
+} // namespace Game::test
