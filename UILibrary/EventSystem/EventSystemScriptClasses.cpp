@@ -39,9 +39,8 @@ void RegisterEventSystemScriptClasses(ScriptImageBuilder& img)
     img.Class<BaseRaycaster>(ns, "BaseRaycaster", kScriptClassAbstract).Base<UIBehaviour>();
     img.Class<PhysicsRaycaster>(ns, "PhysicsRaycaster")
         .Base<BaseRaycaster>()
-        .Attribute(RequireComponents<Camera>())
         .Field("m_EventMask", &PhysicsRaycaster::m_EventMask, kScriptFieldFamily, {Attr<SerializeField>()});
-    img.Class<Physics2DRaycaster>(ns, "Physics2DRaycaster").Base<PhysicsRaycaster>().Attribute(RequireComponents<Camera>());
+    img.Class<Physics2DRaycaster>(ns, "Physics2DRaycaster").Base<PhysicsRaycaster>();
 
     img.Class<BaseInputModule>(ns, "BaseInputModule", kScriptClassAbstract)
         .Base<UIBehaviour>()
