@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
+#include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Utilities/CountdownTimer.h"
@@ -59,6 +60,11 @@ void RegisterGameScriptClasses()
         .Base<MonoBehaviour>()
         .Method("OnEnable", &GoalKeeper::OnEnable)
         .Method("OnDisable", &GoalKeeper::OnDisable);
+    img.Class<SocialConnectReward>("Game", "SocialConnectReward")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &SocialConnectReward::Awake)
+        .Method("OnEnable", &SocialConnectReward::OnEnable)
+        .Method("OnDisable", &SocialConnectReward::OnDisable);
     img.Class<MenuBase>("Game", "MenuBase").Base<MonoBehaviour>();
     // The raises are the targets of the dialogs' control events.
     img.Class<ChoiceMenuBase>("Game", "ChoiceMenuBase")

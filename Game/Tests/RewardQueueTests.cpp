@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
 {
@@ -20,6 +23,9 @@ RewardRef Typed(int32_t type, int32_t origin = 0, JsonValue ref = {})
     r->originRef = std::move(ref);
     return r;
 }
+struct PlayerRewardQueues : GameWorld
+{
+};
 } // namespace
 
 TEST(RewardQueues, SearchesFindTheNewestMatch)
@@ -55,5 +61,28 @@ TEST(RewardQueues, ContextRewardsCountOnlyInTheirContext)
     EXPECT_EQ(RewardQueue::CountIntervalRewards(queue, inRun), 1);
     EXPECT_EQ(RewardQueue::FindLastContextReward(queue, mainGame), queue[0].get());
     EXPECT_TRUE(RewardQueue::IsForContext(*queue[3], otherRun)) << "other types belong to every context";
+}
+TEST_F(PlayerRewardQueues, APendingRewardIsClaimedOnlyOutsideAModeRun)
+{
+    Player player;
+    EXPECT_FALSE(PlayerRewards::HasPendingReward(player));
+    const int32_t listed = RewardQueue::ListedTypes().at(0);
+    player.rewards = {Typed(2), Typed(listed)};
+    EXPECT_TRUE(PlayerRewards::CanClaimPendingReward(player));
+    EXPECT_EQ(PlayerRewards::CountListedRewards(player), 1);
+
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "run-1";
+    player.modeState.runs.Set("run-1", run);
+    player.modeState.SetActiveRun(std::string("run-1"));
+    EXPECT_TRUE(PlayerRewards::HasPendingReward(player));
+    EXPECT_FALSE(PlayerRewards::CanClaimPendingReward(player)) << "not during a run";
+    EXPECT_EQ(PlayerRewards::CountListedRewards(player), 0) << "the main game's reward";
+    player.rewards.push_back(Typed(listed, 2, JsonValue("run-1")));
+    EXPECT_EQ(PlayerRewards::CountListedRewards(player), 1);
+
+    player.modeState.SetActiveRun(std::nullopt);
+    EXPECT_EQ(PlayerRewards::CountListedRewards(player), 1) << "counted again once the run has ended";
+    EXPECT_TRUE(PlayerRewards::CanClaimPendingReward(player));
 }
 } // namespace Game::test
