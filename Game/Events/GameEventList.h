@@ -99,7 +99,7 @@ struct CurrencyContext
     X(34, 034, PairNoticed, (AnyObject, AnyObject))                                                                  \
     X(35, 035, CharacterPlacementChanged, (Character*))                                                              \
     X(36, 036, BattlefieldCleared, (Character*))                                                                     \
-    X(37, 037, CurrencyChanged, (Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext))                 \
+    X(37, 037, CurrencyChanged, (Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double))         \
     X(38, 038, ItemAdded, (Character*, EquipmentItem*, AnyObject))                                                   \
     X(39, 039, ItemSold, (Character*, EquipmentItem*, double, AnyObject))                                            \
     X(40, 040, ItemUpgraded, (Character*, EquipmentItem*, int32_t, bool))                                            \

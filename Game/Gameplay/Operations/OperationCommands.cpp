@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
+#include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 
 namespace Game
@@ -10,5 +11,9 @@ void OperationCommands::RegisterAll()
     if (registered)
         return;
     registered = true;
+    ConsoleCommands::Register(ConsoleCommandAttribute("gain"), "AddCurrencyOp",
+                              [](const std::vector<std::string>& words) { return std::make_shared<AddCurrencyOp>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("vendor"), "GrantProductOp",
+                              [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
 }
 } // namespace Game

@@ -1,0 +1,160 @@
+#include "Game/Gameplay/Operations/SaveOps.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Utilities/Storage/FileStore.h"
+
+namespace Game
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+class StoreSaveFiles final : public ISaveFiles
+{
+public:
+    bool Write(const std::string& text, const std::string& name, bool encrypt) override { return FileStore::WriteText(text, name, encrypt, true); }
+    bool Exists(const std::string& name) override { return FileStore::Exists(name); }
+    bool KeepAsBackup(const std::string& main, const std::string& backup) override
+    {
+        // A second name for the main file's data, then that name over the backup:
+        // the old backup stays until the new one is whole.
+        std::error_code ec;
+        const fs::path from = FileStore::GetPath(main);
+        const fs::path link = FileStore::GetPath(backup + ".new");
+        fs::remove(link, ec);
+        ec.clear();
+        fs::create_hard_link(from, link, ec);
+        if (ec)
+        {
+            ec.clear();
+            fs::copy_file(from, link, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                return false;
+        }
+        fs::rename(link, FileStore::GetPath(backup), ec);
+        if (ec)
+            fs::remove(link, ec);
+        return !ec;
+    }
+    bool Replace(const std::string& source, const std::string& target) override
+    {
+        std::error_code ec;
+        fs::rename(FileStore::GetPath(source), FileStore::GetPath(target), ec);
+        return !ec;
+    }
+    bool Delete(const std::string& name) override { return FileStore::Delete(name); }
+    void DeleteStaleTemporaries() override
+    {
+        std::optional<std::vector<std::string>> files = FileStore::ListFiles("");
+        if (!files)
+            return;
+        for (const std::string& f : *files)
+            if (SaveOps::IsTemporaryName(f))
+                FileStore::Delete(f);
+    }
+};
+
+} // namespace
+
+bool& SaveOps::StaleTemporariesDeleted()
+{
+    static bool deleted = false;
+    return deleted;
+}
+
+std::shared_ptr<ISaveFiles>& ISaveFiles::Current()
+{
+    static auto* files = new std::shared_ptr<ISaveFiles>(std::make_shared<StoreSaveFiles>());
+    return *files;
+}
+
+std::string SaveOps::NewTemporaryName()
+{
+    static std::random_device device;
+    static std::mt19937_64 bits(static_cast<uint64_t>(device()) << 32 ^ device());
+    const uint64_t a = bits(), b = bits();
+    uint8_t bytes[16];
+    for (int i = 0; i < 8; ++i)
+    {
+        bytes[i] = static_cast<uint8_t>(a >> (8 * i));
+        bytes[8 + i] = static_cast<uint8_t>(b >> (8 * i));
+    }
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);   // a random (version 4) GUID
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += hex[bytes[i] >> 4];
+        text += hex[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+bool SaveOps::IsTemporaryName(const std::string& name)
+{
+    if (name.size() != 36)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+void SaveOps::Save(Player* player)
+{
+    Player& record = Deref(player);
+    record.savedTime = App::ServiceRegistry::Clock().GetUnixTime();
+    const std::string text = PlayerJson::Write(record);
+
+    ISaveFiles& files = Deref(ISaveFiles::Current().get());
+    if (!StaleTemporariesDeleted())
+    {
+        StaleTemporariesDeleted() = true;
+        files.DeleteStaleTemporaries();
+    }
+    const std::string temporary = NewTemporaryName();
+    const std::string main = PlayerSaveSettings::kPrimaryFileName;
+    const std::string backup = PlayerSaveSettings::kBackupFileName;
+    if (!files.Write(text, temporary, PlayerSaveSettings::Encrypted()))
+    {
+        LogError(kWriteFailed + temporary);
+        files.Delete(temporary);
+        return;
+    }
+    if (!files.Exists(temporary))
+    {
+        LogError(kWrittenMissing + temporary);
+        return;
+    }
+    if (files.Exists(main) && !files.KeepAsBackup(main, backup))
+    {
+        LogError(kBackupFailed + main);
+        files.Delete(temporary);
+        return;
+    }
+    if (!files.Replace(temporary, main))
+    {
+        // The main file still holds the previous save, and so does the backup.
+        LogError(kReplaceFailed + main);
+        files.Delete(temporary);
+    }
+}
+
+void SaveNow(std::shared_ptr<Player> player) { SaveOps::Save(player.get()); }
+} // namespace Game

@@ -1,0 +1,55 @@
+#pragma once
+// Saving the player record: its JSON text goes to a fresh temporary file, which
+// is flushed and checked, then rotated into place. The previous save becomes the
+// backup and the new one the main file, each by one atomic rename, so at every
+// moment the main file or the backup holds a whole save the loader can read; a
+// failed step logs its error and leaves the files it had not yet touched.
+// Temporary files an earlier run left behind are deleted by the first save.
+#include <memory>
+#include <string>
+
+#include "Game/Gameplay/Operations/OperationPattern.h"
+
+namespace Game
+{
+class Player;
+
+// The file steps of a save, under the persistent data folder.
+class ISaveFiles
+{
+public:
+    virtual ~ISaveFiles() = default;
+    // Written whole, flushed and closed before the answer.
+    virtual bool Write(const std::string& text, const std::string& name, bool encrypt) = 0;
+    virtual bool Exists(const std::string& name) = 0;
+    // The main file becomes the backup as well, the old backup replaced in one step.
+    virtual bool KeepAsBackup(const std::string& main, const std::string& backup) = 0;
+    // Replaces the target in one step.
+    virtual bool Replace(const std::string& source, const std::string& target) = 0;
+    virtual bool Delete(const std::string& name) = 0;
+    // Deletes temporary save files that no save of this run is writing.
+    virtual void DeleteStaleTemporaries() = 0;
+
+    // The file store's form unless a test sets another.
+    static std::shared_ptr<ISaveFiles>& Current();
+};
+
+struct SaveOps
+{
+    // Error texts, one per failing step.
+    static constexpr const char* kWriteFailed = "Saving the player: the temporary file could not be written: ";
+    static constexpr const char* kWrittenMissing = "Saving the player: the written temporary file is missing: ";
+    static constexpr const char* kBackupFailed = "Saving the player: the current save could not be kept as the backup: ";
+    static constexpr const char* kReplaceFailed = "Saving the player: the new save could not replace the main file: ";
+
+    static void Save(Player* player);
+    // A new temporary name: a random GUID's text (8-4-4-4-12 hexadecimal digits).
+    static std::string NewTemporaryName();
+    static bool IsTemporaryName(const std::string& name);
+    // Whether this run's first save has deleted the earlier runs' temporary files.
+    static bool& StaleTemporariesDeleted();
+};
+
+void SaveNow(std::shared_ptr<Player> player);
+using SaveOperation = ImmediateOperation<&SaveNow, std::shared_ptr<Player>>;
+} // namespace Game

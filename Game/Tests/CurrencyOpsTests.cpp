@@ -1,0 +1,136 @@
+// Currency and store operations: a change rounded down and floored at 0, event
+// 37 with the requested and the applied change, purchases that take nothing
+// for an owned product, grants recorded once, and the console words.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/RegenerationOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct CurrencyChange
+{
+    CurrencyKind kind;
+    double requested;
+    double applied;
+};
+
+struct CurrencyOpsWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::vector<CurrencyChange> changes;
+    int32_t granted = 0, bought = 0;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        ServiceRegistry::SetObject(GameService::Products, std::make_shared<Products>(TextTable::FromText("p1\n10\n\n0\n", "products")));
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        IGameEvents& events = *ServiceRegistry::get_Events();
+        events.add_CurrencyChanged(GameEvent037Handler::Lambda(
+            [this](Player*, CurrencyKind k, double requested, bool, const std::string&, CurrencyContext, double applied) { changes.push_back({k, requested, applied}); }));
+        events.add_AugmentAdded(GameEvent095Handler::Lambda([this](Player*, const std::string&) { ++granted; }));
+        events.add_AugmentBought(GameEvent096Handler::Lambda([this](Player*, const std::string&, CurrencyKind, double) { ++bought; }));
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        ConfigProvider::Current().SetConfig(nullptr);
+        GameWorld::TearDown();
+    }
+    Player& player() { return *model->player; }
+};
+
+TEST_F(CurrencyOpsWorld, AChangeIsRoundedDownFlooredAtZeroAndReportedAsRequestedAndApplied)
+{
+    const CurrencyKind coins = CurrencyKind::Coins;
+    player().SetCurrency(coins, 4);
+    EXPECT_EQ(CurrencyOps::Add(&player(), coins, 0, "", {}, -10), -4);
+    EXPECT_EQ(player().GetCurrency(coins), 0);
+    EXPECT_EQ(CurrencyOps::Add(&player(), coins, 1, "", {}, 0.5), 0);
+    EXPECT_EQ(player().GetCurrency(coins), 0);
+    EXPECT_EQ(CurrencyOps::Add(&player(), coins, 1, "", {}, 2.9), 2);
+    EXPECT_EQ(CurrencyOps::Add(&player(), coins, 1, "", {}, -0.1), -1) << "taking 0.1 takes 1";
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[0].requested, -10);
+    EXPECT_EQ(changes[0].applied, -4);
+    EXPECT_EQ(changes[1].requested, 0) << "nothing added, the event still raised";
+    EXPECT_EQ(changes[2].applied, 2);
+    EXPECT_EQ(player().GetCurrency(coins), 1);
+}
+
+TEST_F(CurrencyOpsWorld, BuyingAnOwnedProductTakesNothingAndAGrantIsRecordedOnce)
+{
+    player().SetCurrency(ProductOps::kPriceKind, 100);
+    ProductOps::Grant(&player(), "p1");
+    ScriptLogCapture log;
+    ProductOps::Grant(&player(), "p1");
+    EXPECT_EQ(MessagesWith(log, "owns already: p1").size(), 1u);
+    EXPECT_EQ(granted, 1);
+    ProductOps::Buy(&player(), "p1");
+    EXPECT_EQ(MessagesWith(log, "owned or costs more than the player has: p1").size(), 1u);
+    EXPECT_EQ(player().GetCurrency(ProductOps::kPriceKind), 100);
+    EXPECT_EQ(bought, 0);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(CurrencyOpsWorld, ConsoleWordsNameTheKindCapitalisedAndAMissingWordIsTheIndexError)
+{
+    player().SetCurrency(CurrencyKind::Coins, 0);
+    AddCurrencyOp gain(std::vector<std::string>{"coins", "7"});
+    EXPECT_FALSE(gain.Run()->MoveNext());
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 7);
+    EXPECT_THROW(AddCurrencyOp(std::vector<std::string>{"COINS", "7"}), OrvanEngine::ArgumentException) << "only the first letter is raised";
+    EXPECT_THROW(AddCurrencyOp(std::vector<std::string>{"coins", "x"}), OrvanEngine::FormatException);
+    EXPECT_THROW(AddCurrencyOp(std::vector<std::string>{"coins"}), OrvanEngine::IndexOutOfRangeException);
+    GrantProductOp grant(std::vector<std::string>{"p1"});
+    EXPECT_EQ(std::get<1>(grant.get_Fields()), "P1") << "the product id's first letter upper-cased";
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(CurrencyOpsWorld, RegenerationAddsWholeIntervalsAndMovesTheStoredTimeByThemOnly)
+{
+    const CurrencyKind regenerating = static_cast<CurrencyKind>(0);
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
+    player().SetCurrency(regenerating, 1);
+    player().regenerationTimes.Set(EnumText(regenerating), now - 2000);
+    RegenerateCurrencyOp op(model->player, regenerating);
+    EXPECT_FALSE(op.Run()->MoveNext());
+    EXPECT_EQ(player().GetCurrency(regenerating), 3) << "two whole intervals of 900 s in 2000 s";
+    const int64_t stored = player().regenerationTimes.Get(EnumText(regenerating));
+    EXPECT_GE(stored, now - 2000 + 1800);
+    EXPECT_LE(stored, now - 2000 + 1800 + 2) << "moved by 1800 s, the 200 s carried over";
+    EXPECT_EQ(RegenerationOps::Regenerate(&player(), regenerating), 0);
+    // A first regeneration starts counting now, and a kind that does not regenerate adds nothing.
+    player().regenerationTimes.Remove(EnumText(regenerating));
+    EXPECT_EQ(RegenerationOps::Regenerate(&player(), regenerating), 0);
+    EXPECT_GE(player().regenerationTimes.Get(EnumText(regenerating)), now);
+    player().SetCurrency(CurrencyKind::Coins, 0);
+    player().regenerationTimes.Set("Coins", 1);
+    EXPECT_EQ(RegenerationOps::Regenerate(&player(), CurrencyKind::Coins), 0);
+}
+} // namespace
+} // namespace Game::test

@@ -1,0 +1,183 @@
+// Saving the player: the first save makes the main file only, the second keeps
+// the first as the backup; a failure at any step logs its error and leaves a
+// whole save the loader reads; encrypted saves are no plain JSON; an earlier
+// run's temporary files are gone after the first save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
+
+namespace Game::test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+// The file store's steps, one of which may be made to fail.
+class FailingSaveFiles final : public ISaveFiles
+{
+public:
+    explicit FailingSaveFiles(std::shared_ptr<ISaveFiles> real) : m_Real(std::move(real)) {}
+    std::string failing;
+    bool Write(const std::string& text, const std::string& name, bool encrypt) override
+    {
+        return failing != "write" && m_Real->Write(text, name, encrypt);
+    }
+    bool Exists(const std::string& name) override { return !(failing == "exists" && SaveOps::IsTemporaryName(name)) && m_Real->Exists(name); }
+    bool KeepAsBackup(const std::string& main, const std::string& backup) override { return failing != "backup" && m_Real->KeepAsBackup(main, backup); }
+    bool Replace(const std::string& source, const std::string& target) override { return failing != "replace" && m_Real->Replace(source, target); }
+    bool Delete(const std::string& name) override { return m_Real->Delete(name); }
+    void DeleteStaleTemporaries() override { m_Real->DeleteStaleTemporaries(); }
+
+private:
+    std::shared_ptr<ISaveFiles> m_Real;
+};
+
+struct SaveWorld : GameWorld
+{
+    fs::path root;
+    std::shared_ptr<ISaveFiles> storeFiles;
+    std::shared_ptr<FailingSaveFiles> files;
+    bool encryptBefore = true;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppFolderStandIns::Install();
+        root = fs::temp_directory_path() / ("player-saves-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root);
+        AppFolderStandIns::persistent = root.string();
+        encryptBefore = BuildConfig::EncryptLocalFiles;
+        BuildConfig::EncryptLocalFiles = true;
+        PlayerSaveSettings::Encrypted() = true;
+        storeFiles = ISaveFiles::Current();
+        files = std::make_shared<FailingSaveFiles>(storeFiles);
+        ISaveFiles::Current() = files;
+    }
+    void TearDown() override
+    {
+        ISaveFiles::Current() = storeFiles;
+        BuildConfig::EncryptLocalFiles = encryptBefore;
+        PlayerSaveSettings::Encrypted() = true;
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        GameWorld::TearDown();
+    }
+    // The level the stored record holds; -1 when the file is missing or unreadable.
+    static int32_t LevelIn(const char* name)
+    {
+        NullableText text = FileStore::ReadText(name);
+        if (!text)
+            return -1;
+        Player read;
+        PlayerJson::Read(*text, read);
+        return read.level;
+    }
+    int TemporaryFiles() const
+    {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(root))
+            n += SaveOps::IsTemporaryName(e.path().filename().string()) ? 1 : 0;
+        return n;
+    }
+    static void SaveAtLevel(Player& player, int32_t level)
+    {
+        player.level = level;
+        SaveOps::Save(&player);
+    }
+};
+
+TEST_F(SaveWorld, TheFirstSaveMakesOnlyTheMainFileAndTheSecondKeepsTheFirstAsTheBackup)
+{
+    Player player;
+    SaveAtLevel(player, 3);
+    EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), 3);
+    EXPECT_FALSE(FileStore::Exists(PlayerSaveSettings::kBackupFileName));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    EXPECT_GT(player.savedTime, 0);
+
+    SaveAtLevel(player, 4);
+    EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), 4);
+    EXPECT_EQ(LevelIn(PlayerSaveSettings::kBackupFileName), 3);
+    SaveAtLevel(player, 5);
+    EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), 5);
+    EXPECT_EQ(LevelIn(PlayerSaveSettings::kBackupFileName), 4);
+    EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(SaveWorld, AFailureAtEachStepLogsItsErrorAndLeavesTheLastWholeSaveReadable)
+{
+    struct Case
+    {
+        const char* step;
+        const char* error;
+        int temporariesLeft;
+    };
+    for (const Case& c : {Case{"write", SaveOps::kWriteFailed, 0}, Case{"exists", SaveOps::kWrittenMissing, 1},
+                          Case{"backup", SaveOps::kBackupFailed, 0}, Case{"replace", SaveOps::kReplaceFailed, 0}})
+    {
+        for (const auto& e : fs::directory_iterator(root))
+            fs::remove(e.path());
+        Player player;
+        SaveAtLevel(player, 1);
+        SaveAtLevel(player, 2);
+        files->failing = c.step;
+        ScriptLogCapture log;
+        SaveAtLevel(player, 3);
+        files->failing.clear();
+        EXPECT_EQ(MessagesWith(log, c.error).size(), 1u) << c.step;
+        // The loader reads the main file first: it still holds the last whole save.
+        EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), 2) << c.step;
+        EXPECT_EQ(LevelIn(PlayerSaveSettings::kBackupFileName), c.step == std::string("replace") ? 2 : 1) << c.step;
+        EXPECT_EQ(TemporaryFiles(), c.temporariesLeft) << c.step;
+    }
+}
+
+TEST_F(SaveWorld, AnEncryptedSaveIsNoPlainJsonAndAPlainOneIs)
+{
+    Player player;
+    SaveOps::Save(&player);
+    const std::string raw = [&] {
+        std::ifstream in(root / PlayerSaveSettings::kPrimaryFileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_FALSE(raw.empty());
+    EXPECT_NE(raw.front(), '{');
+    EXPECT_EQ(raw.find("\"level\""), std::string::npos);
+
+    BuildConfig::EncryptLocalFiles = false;
+    PlayerSaveSettings::Encrypted() = false;
+    SaveOps::Save(&player);
+    std::ifstream in(root / PlayerSaveSettings::kPrimaryFileName, std::ios::binary);
+    const std::string plain((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(plain, PlayerJson::Write(player));
+}
+
+TEST_F(SaveWorld, TheFirstSaveOfARunDeletesTheTemporaryFilesAnEarlierRunLeft)
+{
+    const std::string stale = SaveOps::NewTemporaryName();
+    ASSERT_TRUE(SaveOps::IsTemporaryName(stale));
+    EXPECT_FALSE(SaveOps::IsTemporaryName("PlayerSave.json"));
+    std::ofstream(root / stale) << "half a save";
+    std::ofstream(root / "notes.txt") << "kept";
+    SaveOps::StaleTemporariesDeleted() = false;
+    Player player;
+    SaveOps::Save(&player);
+    EXPECT_FALSE(fs::exists(root / stale));
+    EXPECT_TRUE(fs::exists(root / "notes.txt"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+}
+} // namespace
+} // namespace Game::test
