@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -118,6 +119,9 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(parent));
     // The program's console lines wait for the game to be ready.
     StartupConsole::RunAfterGameReady(Deref(ServiceRegistry::get_Events()));
+    // Saves go through the save operation unless something else took the seam.
+    if (!GameplayHostSeams::SavePlayer())
+        GameplayHostSeams::SavePlayer() = [](Player& player) { SaveOps::Save(&player); };
     // Subscribes as it is enabled: the hub is there.
     self->m_GoalKeeper = GameObjectUtil::CreatePersistentChild<GoalKeeper>(parent);
     self->LogStep(0);
