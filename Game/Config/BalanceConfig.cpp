@@ -471,7 +471,9 @@ void BalanceConfig::ApplyCatalogOverrides() const
 {
     if (OverrideNames.empty())
         return;
-    Catalog() = std::make_shared<KindCatalog>(KindCatalog::Empty{});
+    // A fresh catalogue read from the kind table, so overrides never accumulate across runs
+    // and the table's own kinds stay listed.
+    Catalog() = std::make_shared<KindCatalog>();
     OverrideTokens() = Split(ReplaceAll(OverrideNames, kOverrideSeparatorLiteral, ""), ',');
     for (const std::string& token : OverrideTokens())
     {

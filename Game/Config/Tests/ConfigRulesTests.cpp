@@ -13,6 +13,7 @@
 #include "Game/Config/LevelTables.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
 {
@@ -188,8 +189,15 @@ TEST_F(ConfigRules, AreaLayoutsChooseTheTableByKindIndexModeAndInventory)
     EXPECT_EQ(MessagesWith(log, "no table for content kind 8").size(), 1u);
 }
 
-TEST_F(ConfigRules, CatalogueOverridesReplaceTheCatalogueWithTheNamedValues)
+TEST_F(ConfigRules, CatalogueOverridesGoOnAFreshlyReadKindTable)
 {
+    // The kind table the fresh catalogue reads: Rune is listed gear, Coins a currency.
+    OrvanEngine::scripttest::TestResourceFile file{"kinds.assets"};
+    file.AddText(1, "Kinds", "Coins\tCurrency\nRune\tGear\n");
+    file.AddPath("config/kinds", 1); // resource paths are stored lower-case
+    ASSERT_TRUE(file.Open("kinds"));
+    // Whatever an earlier override run left in the catalogue is gone after the next one.
+    BalanceConfig::Catalog()->Set(ContentKind::Gems, KindEntry{KindCategory::Collectible});
     EXPECT_TRUE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Rune)));
     EXPECT_FALSE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Coins)));
     BalanceConfig b;
@@ -204,14 +212,20 @@ TEST_F(ConfigRules, CatalogueOverridesReplaceTheCatalogueWithTheNamedValues)
     ScriptLogCapture log;
     b.ApplyCatalogOverrides();
     EXPECT_EQ(MessagesWith(log, "'Nothing' has no value").size(), 1u);
-    ASSERT_EQ(BalanceConfig::Catalog()->Count(), 2);
+    ASSERT_EQ(BalanceConfig::Catalog()->Count(), 4) << "the table's two kinds and the two overrides";
     EXPECT_EQ(BalanceConfig::Catalog()->Get(ContentKind::Relic).Info.Name, "Relic");
     EXPECT_TRUE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Relic)));
-    EXPECT_FALSE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Rune))) << "the old catalogue is gone";
-    EXPECT_EQ(BalanceConfig::KindIdsOf(KindCategory::Currency), std::vector<int32_t>{static_cast<int32_t>(ContentKind::Gems)});
+    EXPECT_TRUE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Rune))) << "the table's kinds stay";
+    EXPECT_EQ(BalanceConfig::KindIdsOf(KindCategory::Currency),
+              (std::vector<int32_t>{static_cast<int32_t>(ContentKind::Coins), static_cast<int32_t>(ContentKind::Gems)}));
+    EXPECT_EQ(BalanceConfig::Catalog()->Get(ContentKind::Gems).Category, KindCategory::Currency) << "an override replaces";
+
+    b.ApplyCatalogOverrides();
+    EXPECT_EQ(BalanceConfig::Catalog()->Count(), 4) << "a second run does not accumulate";
 
     BalanceConfig none;
     none.ApplyCatalogOverrides();
-    EXPECT_EQ(BalanceConfig::Catalog()->Count(), 2) << "no names: the catalogue stays";
+    EXPECT_EQ(BalanceConfig::Catalog()->Count(), 4) << "no names: the catalogue stays";
+    file.Close();
 }
 } // namespace Game::test
