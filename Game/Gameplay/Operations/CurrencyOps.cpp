@@ -10,7 +10,6 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
-#include "Game/Gameplay/Player/ProgressRules.h"
 
 namespace Game
 {
@@ -37,7 +36,7 @@ double CurrencyOps::Add(Player* player, CurrencyKind kind, int32_t flag, const s
     const double requested = std::floor(amount);
     const double now = std::floor(std::max(current + requested, 0.0));
     p.SetCurrency(kind, now);
-    if (kind == kExperience && PlayerRules::CanLevelUp(p))
+    if (kind == kExperience)
         if (const std::function<void(Player&)>& levelUp = LevelUpStep())
             levelUp(p);
     const double applied = now - current;

@@ -23,7 +23,8 @@ struct CurrencyOps
     static constexpr CurrencyKind kExperience = static_cast<CurrencyKind>(3);
     // Returns the change applied (after rounding down and the floor at 0).
     static double Add(Player* player, CurrencyKind kind, int32_t flag, const std::string& source, CurrencyContext extra, double amount);
-    // The level-up step the progression publishes (it pays through Add and may repeat).
+    // The level-up step the progression publishes, run after every experience
+    // change: while the player can level up it pays the price through Add.
     static std::function<void(Player&)>& LevelUpStep();
 };
 
