@@ -1898,6 +1898,7 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 
@@ -1920,6 +1921,11 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(Game::ConfigValidation::CheckPerks(perks, runestones), std::vector<std::string>{});
     EXPECT_EQ(runestones.Count(), 4) << "a row not stored is left out";
     EXPECT_EQ(Game::ConfigValidation::CheckContent(), std::vector<std::string>{});
+    // The product catalogue: four rows, one column per product, each bonus a perk of the table.
+    const Game::Products products;
+    EXPECT_EQ(products.get_All().size(), 8u);
+    EXPECT_EQ(products.get_BonusKinds().size(), 7u) << "the last product carries no bonus";
+    EXPECT_EQ(Game::ConfigValidation::CheckProducts(products, perks), std::vector<std::string>{});
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.

@@ -17,6 +17,8 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/ComponentPoolFactory.h"
@@ -124,6 +126,9 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
         GameplayHostSeams::SavePlayer() = [](Player& player) { SaveOps::Save(&player); };
     // Subscribes as it is enabled: the hub is there.
     self->m_GoalKeeper = GameObjectUtil::CreatePersistentChild<GoalKeeper>(parent);
+    self->m_AwayTime = GameObjectUtil::CreatePersistentChild<AwayTimeTracker>(parent);
+    // Characters owned by the player read its modifier sources through these.
+    CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
     self->LogStep(0);
     co_yield nullptr;
 
@@ -284,6 +289,8 @@ void GameBootstrap::TeardownServices()
 
     GameObjectUtil::DestroyComponentAndObject(m_GoalKeeper);
     m_GoalKeeper = nullptr;
+    GameObjectUtil::DestroyComponentAndObject(m_AwayTime);
+    m_AwayTime = nullptr;
     m_DungeonLevels.reset();
 }
 

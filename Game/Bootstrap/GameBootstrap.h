@@ -18,6 +18,7 @@
 namespace Game
 {
 class GoalKeeper;
+class AwayTimeTracker;
 class DungeonLevelRegistry;
 class IGameplayRelay;
 class Player;
@@ -82,6 +83,7 @@ private:
     std::shared_ptr<IGameplayRelay> m_ThresholdRelay;
     std::shared_ptr<IGameplayRelay> m_FloorRelay;
     OrvanEngine::Ref<GoalKeeper> m_GoalKeeper;
+    OrvanEngine::Ref<AwayTimeTracker> m_AwayTime;
     int32_t m_StepsRun = 0;
 };
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/System.h"
 
@@ -56,6 +57,12 @@ void RegisterGameScriptClasses()
     RegisterFloorSceneClasses(img);
     // Stepped by the engine when a coroutine yields it.
     img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();
+    img.Class<AwayTimeTracker>("Game", "AwayTimeTracker")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &AwayTimeTracker::OnEnable)
+        .Method("OnDisable", &AwayTimeTracker::OnDisable)
+        .Method("OnApplicationPause", &AwayTimeTracker::OnApplicationPause)
+        .Method("OnApplicationFocus", &AwayTimeTracker::OnApplicationFocus);
     img.Class<GoalKeeper>("Game", "GoalKeeper")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &GoalKeeper::OnEnable)

@@ -19,11 +19,6 @@ const RunestoneDefinition& StoneDefinitionOf(const NullableText& id)
 }
 int32_t StoneAbilityKind(const NullableText& id) { return static_cast<int32_t>(StoneDefinitionOf(id).Unlock); }
 
-// The owner's queued rewards and pending keys, and its selected card: read
-// once the record is wired (PlayerPartLinks).
-bool OwnerHolds(const Player&, const std::string&) { return false; }
-const UpgradeCard* SelectedCardOf(const Player&) { return nullptr; }
-
 OrderedDict<std::string, std::vector<RunestoneRules::CardSlot>>& StoneCardSlotTable()
 {
     static auto* table = new OrderedDict<std::string, std::vector<RunestoneRules::CardSlot>>();

@@ -137,6 +137,9 @@ public:
 private:
     template <class F>
     void ForEachWorkingLine(Character* character, F&& f) const;
+    // A queued reward offers the id, or it is still to be granted.
+    static bool OwnerHolds(const Player& owner, const std::string& id);
+    static const UpgradeCard* SelectedCardOf(const Player& owner);
     Player* m_Owner = nullptr;
 };
 } // namespace Game

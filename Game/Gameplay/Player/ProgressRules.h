@@ -1,0 +1,214 @@
+#pragma once
+// The questions menus and operations ask of the player record: the stat
+// modifiers summed over the player's three bonus sources, item upgrade costs,
+// level and experience, progress ids, floors, allowances, offers, counters,
+// timers, the next progress kind, and the arithmetic of self-running progress.
+// Everything is read at call time from the record, the balance values below
+// and the active character; nothing is cached.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/Base/OrderedDict.h"
+#include "Game/Config/MathUtil.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
+
+namespace Game
+{
+class Player;
+class Character;
+class ItemStack;
+class LevelRecord;
+class ModifierSource;
+
+// The balance values the rules read, by role.
+struct ProgressBalance
+{
+    struct FactorRow
+    {
+        int32_t floorNumber = 0;
+        double factor = 1;
+    };
+    struct Counter
+    {
+        int32_t base = 0;
+        int32_t offset = 0;
+    };
+
+    int32_t levelCap = 50;
+    double dailyLimit = 0;
+    int64_t offerInterval = 0;
+    int32_t offerMinimumFloor = 0;
+    int32_t offerLimitMain = 0;
+    int32_t offerLimitRun = 0;
+    // Uses per floor kind 1 to 5, then one for every other kind.
+    std::array<int32_t, 6> allowances{};
+    int32_t fixedAllowance = 1;
+    std::vector<FactorRow> factorRows;   // ascending by floor number
+    OrderedDict<std::string, double> baseValues;
+    double valueStep = 0;
+    double valueMinimum = 0;
+    OrderedDict<std::string, Counter> counters;
+    bool pinCounters = false;
+    int32_t requiredCappedLevel = 0;
+    int32_t configuredCappedLevel = 0;
+    std::vector<int32_t> progressKinds{1, 2, 3};
+    int32_t kindHistoryCap = 3;
+    OrderedDict<std::string, float> timerDurations;   // by timer kind name
+    // Floors: the highest floor number, the boundary floor (from it on a floor
+    // needs a claimable pending reward outside a mode run) and the bounds per floor number.
+    int32_t highestFloorNumber = 0;
+    int32_t boundaryFloorNumber = 0;
+    OrderedDict<int32_t, IntRange> floorBounds;
+    // The level-record feature's two switches and the option reference switch.
+    bool levelRecordFeature = false;
+    bool levelRecordFeatureAlways = false;
+    bool optionReferenceSwitch = false;
+
+    // Self-running progress.
+    double useCost = 1;
+    int32_t rewardedUses = 0;
+    std::function<double(int32_t floorNumber)> useReward;
+    float floorPassCost = 0;
+    int32_t floorPasses = 0;
+    double rewardMultiplier = 1;
+    std::function<double(int32_t floorNumber, Character* character)> extraValue;
+    bool bonusCountEnabled = false;
+
+    static ProgressBalance& Current();
+};
+
+// What the rules take from other parts of the game.
+struct ProgressSeams
+{
+    // The active character's reward adjustment of an amount (none: unchanged).
+    static std::function<double(Character&, double)>& AdjustReward();
+};
+
+// The parts of a statistics record the rules read.
+struct LevelRecordParts
+{
+    static int32_t Count(const LevelRecord& record);
+    static int32_t Level(const LevelRecord& record);
+    static const std::vector<std::string>& ProgressKeys(const LevelRecord& record);
+    static std::vector<std::string>& ProgressKeys(LevelRecord& record);
+    static const std::vector<std::string>& UnlockedKeys(const LevelRecord& record);
+    static const std::vector<int32_t>& Numbers(const LevelRecord& record);
+};
+
+struct ProgressResult
+{
+    int32_t bonusFloors = 0;
+    int32_t floorsPassed = 0;
+    int32_t floorsAdvanced = 0;
+    int32_t uses = 0;
+    int32_t allowanceUses = 0;
+    int32_t usesOnLastFloor = 0;
+    double reward = 0;
+    double extraReward = 0;
+};
+
+struct PlayerRules
+{
+    // ---- Stat modifiers over the three sources -----------------------------------
+    // The purchases, or the active run's bonuses.
+    static ModifierSource& GetModifierSource(Player& player);
+    static int32_t GetIntModifier(Player& player, int32_t id, Character* character);
+    static float GetFloatModifier(Player& player, int32_t id, Character* character);
+    static float SumMatching(Player& player, ModifierKey kind, int32_t key, Character* character);
+    static int32_t CountMatching(Player& player, ModifierKey kind, int32_t key, Character* character);
+    static bool HasModifier(Player& player, ModifierKey kind, int32_t key, Character* character);
+    static void ApplyModifiers(Player& player, int32_t id, std::vector<ModifierRecord>& list, Character* character);
+    static float GetModifier43Floor(Player& player);
+    static int32_t GetModifier97Count(Player& player);
+
+    // ---- Item upgrade costs -------------------------------------------------------
+    static int32_t GetItemCostLevel(Player& player, const ItemStack& item);
+    static bool CanUpgradeItem(Player& player, const ItemStack* item, double money);
+    static int32_t CountAffordableUpgrades(Player& player, int32_t itemType, int32_t costLevel, int32_t level, double money);
+    static double GetUpgradeCost(Player& player, int32_t itemType, int32_t costLevel, int32_t fromLevel, double levels);
+    static bool CanFuseItem(const ItemStack* item);
+    static bool IsItemBlocked(const ItemStack*) { return false; }
+    // The flags item upgrades need: every item, and items of types 2 and 3.
+    static constexpr const char* kUpgradeFlag = "ItemUpgrades";
+    static constexpr const char* kUpgradeTier2Flag = "ItemUpgradesTier2";
+    static constexpr const char* kUpgradeTier3Flag = "ItemUpgradesTier3";
+
+    // ---- Level and experience -----------------------------------------------------
+    static bool CanLevelUp(Player& player);
+    static float GetLevelProgress(Player& player);
+    static bool IsAtLevelCap(const Player& player);
+    static bool IsPastIntro(const Player& player);
+    static int32_t GetCappedLevel(const Player& player);
+    static bool HasRequiredCappedLevel(const Player& player);
+    static bool HasConfiguredCappedLevel(const Player& player);
+    static bool HasLevelProgress(const Player& player);
+    static bool IsAbilityLearnable(const Player& player, int32_t abilityId, int32_t requiredLevel);
+
+    // ---- Progress ids and keys ------------------------------------------------------
+    static bool IsProgressIdUnlocked(const Player& player, const std::string& idName);
+    static bool UnlockProgressId(Player& player, const std::string& idName);
+    static bool HasUnlockedKey(const Player& player, const std::string& key);
+    static bool HasUnlockedNumber(const Player& player, int32_t n);
+
+    // ---- Floors and allowances ---------------------------------------------------------
+    static double GetFloorFactor(const Player& player);
+    // rowFloor -1 when every row is below the floor number.
+    static void GetNextFactorStep(int32_t floorNumber, int32_t& rowFloor, double& rowValue);
+    static bool IsFloorOpen(const Player& player, int32_t floorNumber, int32_t bound, bool checkBounds);
+    // From start down to lowest; 0 when none is open or start is below lowest.
+    static int32_t FindOpenFloor(const Player& player, int32_t lowest, int32_t start, int32_t bound, bool checkBounds);
+    static int32_t GetAllowance(Player& player, int32_t floorKind, bool fixedAllowance, bool runFlag);
+    static int32_t GetRemainingAllowance(Player& player, int32_t floorKind, bool fixedAllowance, bool runFlag);
+
+    // ---- Offers, limits, counters and timers ----------------------------------------------
+    static bool IsAllowanceSpent(Player& player, int32_t floorKind, bool fixedAllowance);
+    static bool CanUseLevelRecordFeature(const Player& player, int32_t value);
+    static bool IsLevelRecordFeatureOpen(const Player& player, int32_t value);
+    static bool HasOptionReference(const Player& player);
+    static void ClearOptionFor(Player& player, const Character* character);
+    static bool IsPromptPending(const Player& player);
+    static bool IsUnderDailyLimit(const Player& player);
+    static int32_t CountPendingGrants(const Player& player);
+    static bool HasUpgradeCards(const Player& player);
+    static double GetItemBaseAmount(const Player& player, const std::string& key);
+    static int32_t GetCounterValue(const Player& player, const std::string& key);
+    static void IncrementCounter(Player& player, const std::string& key);
+    static bool HasTimer(const Player& player, const std::string& kind);
+    static float GetTimerRemaining(const Player& player, const std::string& kind);
+
+    // ---- The next progress kind -------------------------------------------------------------
+    static int32_t PickNextKind(Player& player);
+    static bool IsKindAllowed(const Player& player, int32_t kind, bool ignoreHistory);
+    static void RecordKind(Player& player, const std::string& itemName, int32_t itemType);
+    static int32_t HasMissingKind(const Player& player);
+    // The floor's exclusions (the game model's floor); none: nothing excluded.
+    static std::function<bool(int32_t exclusionId)>& FloorExcludes();
+    static constexpr const char* kEmptyKindQueueError = "No progress kind is allowed; any kind may come next";
+
+    // ---- Self-running progress -------------------------------------------------------------------
+    static ProgressResult ComputeProgressResult(Player& player, int32_t startFloorNumber, int64_t budget, bool stopWithoutReward);
+};
+
+// What characters read of the player that owns them: the active hero, item
+// levels and the player's modifier sums; the gameplay set-up publishes it.
+class PlayerOwnerFacts final : public IOwnerFacts
+{
+public:
+    Character* GetActiveCharacter(Player& player) override;
+    int32_t GetItemLevel(Player& player, const ItemStack& stack) override;
+    int32_t CountModifiers(Player& player, int32_t id, Character& character) override;
+    float SumModifiers(Player& player, int32_t id, Character& character) override;
+    float SumMatching(Player& player, ModifierKey kind, int32_t key, Character& character) override;
+    int32_t CountMatching(Player& player, ModifierKey kind, int32_t key, Character& character) override;
+    bool HasMatching(Player& player, ModifierKey kind, int32_t key, Character& character) override;
+    void CollectModifiers(Player& player, int32_t id, std::vector<ModifierRecord>& list, Character& character) override;
+    // No boss hunt run keeps equipment of its own in this record.
+    std::vector<std::shared_ptr<EquipmentSlot>>* GetRunEquipment(Player&) override { return nullptr; }
+    ItemCollection* GetRunItems(Player&) override { return nullptr; }
+    double GetStatisticsValue(Player& player) override;
+};
+} // namespace Game

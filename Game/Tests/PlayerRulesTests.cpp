@@ -1,0 +1,552 @@
+// The rules that read the player record: levelling, the self-running progress
+// walk over a small floor table, away-time credit, the shop's attention badge
+// and the stat modifiers summed over the player's bonus sources.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/TextTable.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/AttentionBadges.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct RulesClock final : IAppServices
+{
+    int64_t now = 1000;
+    int64_t GetUnixTime() override { return now; }
+    bool HasConfig() override { return true; }
+};
+
+struct RulesFloors final : IFloorLevels
+{
+    std::vector<std::string> keys{"f1", "f2", "f3", "f4", "f5"};
+    std::vector<std::string> empty{"f2"};
+    std::vector<std::string> marked;
+    const std::vector<std::string>& LevelKeys() override { return keys; }
+    bool HasEntries(const std::string& key) override { return std::find(empty.begin(), empty.end(), key) == empty.end(); }
+    bool IsMarked(const std::string& key) override { return std::find(marked.begin(), marked.end(), key) != marked.end(); }
+    bool CurrentFloorIsModeRun() override { return false; }
+};
+
+constexpr CurrencyKind kRulesExperience = static_cast<CurrencyKind>(3);
+constexpr CurrencyKind kRulesProductCurrency = static_cast<CurrencyKind>(4);
+
+struct RecordRules : GameWorld
+{
+    std::shared_ptr<RulesClock> clock = std::make_shared<RulesClock>();
+    std::shared_ptr<RulesFloors> floors = std::make_shared<RulesFloors>();
+    std::shared_ptr<GameConfig> config = std::make_shared<GameConfig>();
+    ProgressBalance savedBalance;
+    Player player;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ConfigProvider::Current().SetConfig(config);
+        GameplaySeams::AppServices() = clock;
+        GameplaySeams::FloorLevels() = floors;
+        savedBalance = ProgressBalance::Current();
+    }
+    void TearDown() override
+    {
+        ProgressBalance::Current() = savedBalance;
+        ConfigProvider::Current().Reset();
+        GameplaySeams::Clear();
+        ServiceRegistry::ClearServices();
+        GameWorld::TearDown();
+    }
+    // One hero whose statistics reach the capped level.
+    void AddHero(int32_t cappedLevel)
+    {
+        player.characters.push_back(std::make_shared<Character>());
+        player.levelRecord.HighestFloor = cappedLevel;
+    }
+};
+
+TEST_F(RecordRules, LevelUpAtExactlyTheCost)
+{
+    BalanceConfig& balance = config->Balance;
+    balance.ExponentialBase = 10;
+    balance.ExponentialGrowth = 1.5f;
+    player.level = 3;   // floor(10 x 1.5^3) = 33
+    player.SetCurrency(kRulesExperience, 33);
+    EXPECT_TRUE(PlayerRules::CanLevelUp(player));
+    EXPECT_FLOAT_EQ(PlayerRules::GetLevelProgress(player), 1.0f);
+    player.SetCurrency(kRulesExperience, 32);
+    EXPECT_FALSE(PlayerRules::CanLevelUp(player));
+    EXPECT_FLOAT_EQ(PlayerRules::GetLevelProgress(player), 32.0f / 33.0f);
+    player.SetCurrency(kRulesExperience, 1000);
+    EXPECT_FLOAT_EQ(PlayerRules::GetLevelProgress(player), 1.0f) << "clamped";
+
+    player.level = 1;
+    player.floorIndex = 8;
+    EXPECT_FALSE(PlayerRules::IsPastIntro(player));
+    player.floorIndex = 9;
+    EXPECT_TRUE(PlayerRules::IsPastIntro(player));
+}
+
+TEST_F(RecordRules, CountersTimersAndBaseAmounts)
+{
+    ProgressBalance& balance = ProgressBalance::Current();
+    balance.counters.Set("chest", {5, 2});
+    player.counters.Set("chest", 4);
+    EXPECT_EQ(PlayerRules::GetCounterValue(player, "chest"), 5) << "min(4 + 2, 5)";
+    player.counters.Set("chest", 1);
+    EXPECT_EQ(PlayerRules::GetCounterValue(player, "chest"), 3);
+    EXPECT_EQ(PlayerRules::GetCounterValue(player, "unknown"), -1);
+    balance.pinCounters = true;
+    EXPECT_EQ(PlayerRules::GetCounterValue(player, "chest"), 5);
+    player.counters.Set("max", std::numeric_limits<int32_t>::max());
+    PlayerRules::IncrementCounter(player, "max");
+    PlayerRules::IncrementCounter(player, "fresh");
+    EXPECT_EQ(player.counters.Get("max"), std::numeric_limits<int32_t>::max()) << "saturates";
+    EXPECT_EQ(player.counters.Get("fresh"), 1);
+
+    balance.baseValues.Set("ore", 100);
+    balance.valueStep = 30;
+    balance.valueMinimum = 25;
+    player.amountSteps = 2;
+    EXPECT_DOUBLE_EQ(PlayerRules::GetItemBaseAmount(player, "ore"), 40);
+    player.amountSteps = 5;
+    EXPECT_DOUBLE_EQ(PlayerRules::GetItemBaseAmount(player, "ore"), 25) << "never below the minimum";
+    EXPECT_THROW(PlayerRules::GetItemBaseAmount(player, "none"), OrvanEngine::KeyNotFoundException);
+
+    balance.timerDurations.Set("Chest", 60);
+    EXPECT_FLOAT_EQ(PlayerRules::GetTimerRemaining(player, "Chest"), 0) << "no timer";
+    player.timers.Set("Chest", 980);
+    EXPECT_FLOAT_EQ(PlayerRules::GetTimerRemaining(player, "Chest"), 40);
+    clock->now = 5000;
+    EXPECT_FLOAT_EQ(PlayerRules::GetTimerRemaining(player, "Chest"), 0);
+}
+
+TEST_F(RecordRules, OpenFloorsAndTheLevelRecordGate)
+{
+    ProgressBalance& balance = ProgressBalance::Current();
+    balance.highestFloorNumber = 10;
+    balance.boundaryFloorNumber = 8;
+    balance.floorBounds.Set(3, IntRange(2, 4));
+    balance.floorBounds.Set(2, IntRange(0, 1));
+    EXPECT_EQ(PlayerRules::FindOpenFloor(player, 5, 3, 0, false), 0) << "start below lowest";
+    EXPECT_EQ(PlayerRules::FindOpenFloor(player, 1, 12, 0, false), 7) << "above the highest, then from the boundary on without a pending reward";
+    EXPECT_EQ(PlayerRules::FindOpenFloor(player, 2, 3, 1, true), 2) << "floor 3's bounds exclude 1";
+    EXPECT_TRUE(PlayerRules::IsFloorOpen(player, 3, 4, true));
+    player.rewards = {std::make_shared<Reward>()};
+    player.rewards[0]->type = 2;
+    EXPECT_TRUE(PlayerRules::IsFloorOpen(player, 9, 0, false)) << "a claimable pending reward opens the boundary";
+
+    balance.levelRecordFeature = true;
+    AddHero(5);
+    player.levelRecord.CompletedCount = 2;
+    EXPECT_TRUE(PlayerRules::CanUseLevelRecordFeature(player, 4));
+    EXPECT_FALSE(PlayerRules::CanUseLevelRecordFeature(player, 5));
+    EXPECT_FALSE(PlayerRules::IsLevelRecordFeatureOpen(player, 4)) << "without the run option";
+    player.SetRunOption(1);
+    EXPECT_TRUE(PlayerRules::IsLevelRecordFeatureOpen(player, 4));
+    PlayerRules::ClearOptionFor(player, player.characters[0].get());
+    EXPECT_EQ(player.GetRunOption(), 0);
+    player.levelRecord.CompletedCount = 1;
+    EXPECT_FALSE(PlayerRules::CanUseLevelRecordFeature(player, 0));
+    player.levelGateOpen = true;
+    EXPECT_TRUE(PlayerRules::IsLevelRecordFeatureOpen(player, 0)) << "the record's gate flag forces it open";
+}
+
+TEST_F(RecordRules, NextKindFillsTheHistoryFirst)
+{
+    ProgressBalance& balance = ProgressBalance::Current();
+    balance.progressKinds = {1, 2, 3};
+    balance.kindHistoryCap = 3;
+    PlayerRules::RecordKind(player, "a", 1);
+    PlayerRules::RecordKind(player, "b", 1);
+    EXPECT_EQ(PlayerRules::HasMissingKind(player), 0) << "a history shorter than the cap forces nothing";
+    PlayerRules::RecordKind(player, "c", 2);
+    EXPECT_EQ(PlayerRules::HasMissingKind(player), 3);
+    EXPECT_EQ(PlayerRules::PickNextKind(player), 3);
+    PlayerRules::RecordKind(player, "d", 3);
+    EXPECT_EQ(player.recentKinds, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(player.lastKindName, "d");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(PlayerRules::PickNextKind(player), 3) << "no immediate repeat";
+}
+
+// ---- Stat modifiers and item costs ---------------------------------------------------
+
+TEST_F(RecordRules, ModifiersSumThePurchasesTheRunestonesAndTheSelectedCard)
+{
+    constexpr int32_t kId = static_cast<int32_t>(PerkType::Damage);
+    AddHero(1);
+    Character& hero = *player.characters[0];
+    hero.AbilityIds = {static_cast<int32_t>(UnlockId::Blade)};
+    auto table = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    RunestoneDefinition ember;
+    ember.Name = "ember";
+    ember.Unlock = UnlockId::Blade;
+    ember.Perk = IdValuePair{kId, 2};
+    table->Set("ember", ember);
+    RunestoneDefinition gale = ember;
+    gale.Name = "gale";
+    gale.Unlock = UnlockId::Bow;
+    table->Set("gale", gale);
+    RunestoneCatalog::SetDefinitions(table);
+
+    player.purchases.AddLine({kId, 0.5f}, true);
+    player.runestones.sockets = {std::make_shared<SocketEntry>(SocketEntry{std::string("ember"), SocketEntry::kOwn}),
+                                 std::make_shared<SocketEntry>(SocketEntry{std::string("ember"), SocketEntry::kCard}),
+                                 std::make_shared<SocketEntry>(SocketEntry{std::string("gale"), SocketEntry::kOwn})};
+    EXPECT_FLOAT_EQ(PlayerRules::GetFloatModifier(player, kId, nullptr), 2.5f)
+        << "no card: the purchases and the own socket of an ability the hero has; card sockets never count";
+    EXPECT_EQ(PlayerRules::GetIntModifier(player, kId, nullptr), 2);
+
+    auto card = std::make_shared<UpgradeCard>();
+    card->prototype = std::make_shared<CharacterPrototype>();
+    card->prototype->LevelModifiers.Add(2, {kId, 0.25f});
+    card->prototype->LevelModifiers.Add(4, {kId, 8.0f});
+    card->level = 3;
+    player.upgradeCards.cards = {card};
+    player.upgradeCards.selectedIndex = 0;
+    EXPECT_FLOAT_EQ(PlayerRules::GetFloatModifier(player, kId, nullptr), 2.75f) << "the card's table at its level";
+    EXPECT_EQ(PlayerRules::GetIntModifier(player, kId, nullptr), 3);
+    std::vector<ModifierRecord> records;
+    PlayerRules::ApplyModifiers(player, kId, records, nullptr);
+    EXPECT_EQ(records.size(), 3u);
+
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "run";
+    run->bonuses->AddLine({kId, 4.0f}, true);
+    player.modeState.runs.Set("run", run);
+    player.modeState.SetActiveRun(std::string("run"));
+    EXPECT_FLOAT_EQ(PlayerRules::GetFloatModifier(player, kId, nullptr), 6.25f) << "a run's own bonuses replace the purchases";
+    player.modeState.SetActiveRun(std::nullopt);
+    RunestoneCatalog::SetDefinitions(nullptr);
+}
+
+TEST_F(RecordRules, CardSocketsFollowTheSelectedCard)
+{
+    auto table = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    int32_t order = 0;
+    for (const char* name : {"ember", "frost", "spark"})
+    {
+        RunestoneDefinition d;
+        d.Name = name;
+        d.Unlock = UnlockId::Blade;
+        d.Kind = 1;
+        d.Order = ++order;
+        table->Set(name, d);
+    }
+    RunestoneCatalog::SetDefinitions(table);
+    RunestoneRules::SetCardSlots("wisp", {{1, static_cast<int32_t>(UnlockId::Blade), "frost"}, {3, static_cast<int32_t>(UnlockId::Blade), "spark"}});
+    RunestoneCollection& stones = player.runestones;
+    stones.set_Owner(&player);
+    auto card = std::make_shared<UpgradeCard>();
+    card->key = "wisp";
+    card->level = 2;
+    player.upgradeCards.cards = {card};
+    player.upgradeCards.selectedIndex = 0;
+    const SocketEntryRef own = std::make_shared<SocketEntry>(SocketEntry{std::string("frost"), SocketEntry::kOwn});
+    stones.sockets = {own};
+    stones.RefreshCardSockets();
+    const int32_t blade = static_cast<int32_t>(UnlockId::Blade);
+    EXPECT_EQ(stones.GetSocketed(blade, SocketEntry::kCard), "frost") << "the first open slot of the ability";
+    EXPECT_EQ(own->id, "spark") << "the own socket holding the card's runestone moves on to the next of the list";
+    player.upgradeCards.selectedIndex = -1;
+    stones.RefreshCardSockets();
+    EXPECT_EQ(stones.sockets, std::vector<SocketEntryRef>{own}) << "no card: card sockets go, the own one stays";
+
+    // Contains: owned, offered by a queued reward, or pending.
+    EXPECT_FALSE(stones.Contains("ember"));
+    player.pendingKeys = {"ember"};
+    EXPECT_TRUE(stones.Contains("ember"));
+    auto reward = std::make_shared<Reward>();
+    reward->runestoneIds = {"frost"};
+    player.rewards = {reward};
+    EXPECT_TRUE(stones.Contains("frost"));
+    EXPECT_FALSE(stones.OwnsAllOfGroup(1));
+    Reward offer;
+    RunestoneRules::AddToReward(offer, "ember", &player);
+    EXPECT_EQ(offer.runestoneIds, std::vector<std::string>{"spark"}) << "re-rolled within the group to one the player lacks";
+    RunestoneRules::ClearCardSlots();
+    RunestoneCatalog::SetDefinitions(nullptr);
+}
+
+// The cost of level c of an item: 7c (the active hero has no cost modifier).
+struct SevenPerLevel final : ICharacterBalance
+{
+    double GetItemStatValue(int32_t, int32_t, int32_t) override { return 0; }
+    double GetFloorFactor(int32_t, double) override { return 1; }
+    double GetGrowthValue(int32_t, int32_t, int32_t level) override { return 7.0 * level; }
+    int32_t GetRankCap() override { return 0; }
+};
+
+TEST_F(RecordRules, ItemUpgradeCostsAndEarlyCostLevels)
+{
+    CharacterSeams::Balance() = std::make_shared<SevenPerLevel>();
+    AddHero(1);
+    EXPECT_EQ(PlayerRules::CountAffordableUpgrades(player, 3, 1, 1, 0), 0);
+    EXPECT_EQ(PlayerRules::CountAffordableUpgrades(player, 3, 1, 1, 7), 1) << "money exactly the first cost";
+    EXPECT_EQ(PlayerRules::CountAffordableUpgrades(player, 3, 1, 1, 7 + 14 + 20), 2);
+    EXPECT_DOUBLE_EQ(PlayerRules::GetUpgradeCost(player, 3, 1, 0, 2.5), 31) << "7 + 14 + half of 21, rounded down";
+
+    ItemStack charm;
+    charm.get_Item()->Type = ItemType::Charm;
+    charm.FloorLevel = 9;
+    struct Case
+    {
+        int32_t floorIndex, completed, costLevel;
+    };
+    for (const Case c : {Case{-1, 0, 1}, Case{0, 0, 2}, Case{1, 0, 4}, Case{5, 0, 9}, Case{0, 1, 9}})
+    {
+        player.floorIndex = c.floorIndex;
+        player.levelRecord.CompletedCount = c.completed;
+        EXPECT_EQ(PlayerRules::GetItemCostLevel(player, charm), c.costLevel) << "floor index " << c.floorIndex << ", completed " << c.completed;
+    }
+    EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, nullptr, 1000));
+    EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, &charm, 1000)) << "not equipped by the active hero";
+    ItemStack material;
+    material.get_Item()->Type = ItemType::Material;
+    EXPECT_TRUE(PlayerRules::CanFuseItem(&material));
+    EXPECT_FALSE(PlayerRules::CanFuseItem(&charm));
+    CharacterSeams::Reset();
+}
+
+// ---- Self-running progress ----------------------------------------------------------
+
+struct ProgressWalk : RecordRules
+{
+    void SetUp() override
+    {
+        RecordRules::SetUp();
+        ProgressBalance& b = ProgressBalance::Current();
+        b.useCost = 10;
+        b.rewardedUses = 100;
+        b.useReward = [](int32_t floorNumber) { return static_cast<double>(floorNumber); };
+        b.floorPassCost = 20;
+        b.floorPasses = 5;
+        b.allowances = {2, 2, 2, 2, 2, 2};
+        b.rewardMultiplier = 1;
+    }
+};
+
+TEST_F(ProgressWalk, ABudgetOfZeroGivesRewardOneAndNoUses)
+{
+    const ProgressResult r = PlayerRules::ComputeProgressResult(player, 1, 0, false);
+    EXPECT_EQ(r.uses, 0);
+    EXPECT_EQ(r.allowanceUses, 0);
+    EXPECT_EQ(r.floorsAdvanced, 0);
+    EXPECT_EQ(r.floorsPassed, 0);
+    EXPECT_DOUBLE_EQ(r.reward, 1);
+    AddHero(10);
+    const ProgressResult small = PlayerRules::ComputeProgressResult(player, 1, 9, false);
+    EXPECT_EQ(small.uses, 0) << "below one use's cost";
+    EXPECT_DOUBLE_EQ(small.reward, 1);
+}
+
+TEST_F(ProgressWalk, FloorsAreWalkedUseByUse)
+{
+    AddHero(10);
+    // Floor 1: two uses and a pass (two more uses); floor 2 has no entries: two
+    // uses, no pass; floor 3: two uses and a pass that spends the rest.
+    const ProgressResult r = PlayerRules::ComputeProgressResult(player, 1, 100, false);
+    EXPECT_EQ(r.allowanceUses, 6);
+    EXPECT_EQ(r.uses, 10);
+    EXPECT_EQ(r.floorsPassed, 2);
+    EXPECT_EQ(r.floorsAdvanced, 3);
+    EXPECT_EQ(r.usesOnLastFloor, 0);
+    EXPECT_DOUBLE_EQ(r.reward, 1 + 1 + 1 + 1 + 2 + 2 + 3 + 3 + 3 + 3);
+    EXPECT_EQ(r.bonusFloors, 0);
+}
+
+TEST_F(ProgressWalk, TheCappedLevelEndsTheWalkOnItsFloor)
+{
+    AddHero(3);
+    const ProgressResult r = PlayerRules::ComputeProgressResult(player, 1, 100, false);
+    EXPECT_EQ(r.floorsAdvanced, 2);
+    EXPECT_EQ(r.floorsPassed, 1);
+    // Floor 3's two allowance uses leave 20: one more use while more than one cost remains.
+    EXPECT_EQ(r.usesOnLastFloor, 3);
+    EXPECT_EQ(r.uses, 9);
+    EXPECT_DOUBLE_EQ(r.reward, 17);
+}
+
+TEST_F(ProgressWalk, StopWithoutRewardEndsWithTheRewardedUses)
+{
+    AddHero(10);
+    ProgressBalance& b = ProgressBalance::Current();
+    b.floorPasses = 0;
+    b.rewardedUses = 3;
+    const ProgressResult stopped = PlayerRules::ComputeProgressResult(player, 1, 100, true);
+    EXPECT_EQ(stopped.uses, 3);
+    EXPECT_DOUBLE_EQ(stopped.reward, 3);
+    const ProgressResult all = PlayerRules::ComputeProgressResult(player, 1, 100, false);
+    EXPECT_EQ(all.uses, 9) << "the whole budget while more than one cost remains";
+    EXPECT_EQ(all.usesOnLastFloor, 9);
+    EXPECT_DOUBLE_EQ(all.reward, 3);
+}
+
+TEST_F(ProgressWalk, AdjustmentAndUsesAlreadySpentOnTheNextFloor)
+{
+    AddHero(10);
+    ProgressBalance::Current().floorPasses = 0;
+    player.floorIndex = 0;   // floor 1 is the next floor
+    player.runUseCount = 1;
+    ProgressSeams::AdjustReward() = [](Character&, double amount) { return amount * 2.5; };
+    const ProgressResult r = PlayerRules::ComputeProgressResult(player, 1, 25, false);
+    ProgressSeams::AdjustReward() = nullptr;
+    // One allowance use left on floor 1, then one final use (15 > 10).
+    EXPECT_EQ(r.allowanceUses, 1);
+    EXPECT_EQ(r.uses, 2);
+    EXPECT_EQ(r.usesOnLastFloor, 3) << "counted on from the uses already spent";
+    EXPECT_DOUBLE_EQ(r.reward, 5) << "floor(2 x 2.5)";
+}
+
+// ---- Away time --------------------------------------------------------------------
+
+struct AwayCounterStandIn final : AwayTimeCounter
+{
+    int64_t now = 0;
+    Player* player = nullptr;
+    bool blocked = false;
+    bool IsBlocked() override { return blocked; }
+    int64_t GetNow() override { return now; }
+    Player* GetPlayer() override { return player; }
+    int64_t GetMinimumGap() override { return 600; }
+};
+
+TEST_F(RecordRules, AwayTimeCreditsOnlyPastTheMinimumGap)
+{
+    AddHero(7);
+    AwayCounterStandIn counter;
+    counter.player = &player;
+    struct Case
+    {
+        int64_t gap;
+        int64_t credited;
+    };
+    for (const Case c : {Case{600, 0}, Case{601, 601}, Case{5, 0}})
+    {
+        player.progressBudget = 0;
+        counter.now = 10000;
+        counter.OnFocusChanged(true);
+        counter.now += c.gap;
+        counter.OnFocusChanged(false);
+        EXPECT_EQ(player.progressBudget, c.credited) << "gap " << c.gap;
+    }
+    player.progressBudget = 0;
+    counter.now += 1000;
+    counter.OnFocusChanged(false);
+    EXPECT_EQ(player.progressBudget, 1005) << "a second return credits again from the old pause time";
+
+    player.progressBudget = 0;
+    counter.OnFocusChanged(true);
+    counter.Suppress();
+    counter.now += 700;
+    counter.OnFocusChanged(false);
+    EXPECT_EQ(player.progressBudget, 0) << "suppressed";
+    EXPECT_FALSE(counter.suppressed) << "every return clears it";
+
+    player.levelRecord.HighestFloor = 6;
+    counter.OnFocusChanged(true);
+    counter.now += 700;
+    counter.OnFocusChanged(false);
+    EXPECT_EQ(player.progressBudget, 0) << "capped level 6";
+
+    player.levelRecord.HighestFloor = 7;
+    counter.blocked = true;
+    const int64_t pause = counter.pauseTime;
+    counter.now += 5000;
+    counter.OnFocusChanged(true);
+    EXPECT_EQ(counter.pauseTime, pause) << "nothing noted while the game is not running";
+    counter.OnFocusChanged(false);
+    EXPECT_EQ(player.progressBudget, 0);
+}
+
+TEST_F(RecordRules, LoginGapsCreditFromTheRecordsMarks)
+{
+    AddHero(7);
+    AwayCounterStandIn counter;
+    counter.player = &player;
+    counter.now = 5000;
+    player.awayMarkA = 4400;   // exactly the minimum gap
+    counter.CreditLoginGapA();
+    EXPECT_EQ(player.progressBudget, 0);
+    player.awayMarkA = 4399;
+    counter.CreditLoginGapA();
+    EXPECT_EQ(player.progressBudget, 601);
+    player.awayMarkB = 1000;
+    counter.CreditLoginGapB(true);
+    EXPECT_EQ(player.progressBudget, 601) << "to the run only";
+    counter.CreditLoginGapB(false);
+    EXPECT_EQ(player.progressBudget, 4601);
+    player.awayMarkB = 0;
+    counter.CreditLoginGapB(false);
+    EXPECT_EQ(player.progressBudget, 4601) << "no mark, no credit";
+    EXPECT_EQ(counter.GetElapsedSince(std::numeric_limits<int64_t>::min()).first, std::numeric_limits<int64_t>::max()) << "saturates";
+}
+
+// ---- ShopBadge badge ----------------------------------------------------------------------
+
+struct ShopBadge : RecordRules
+{
+    std::shared_ptr<Products> products;
+    void SetUp() override
+    {
+        RecordRules::SetUp();
+        // Nine products: the first seven cost 100, the eighth 5, the ninth 100.
+        std::string ids, prices;
+        for (int i = 0; i < 9; ++i)
+        {
+            ids += (i ? "\t" : "") + std::string("p") + std::to_string(i);
+            prices += (i ? "\t" : "") + std::string(i == 7 ? "5" : "100");
+        }
+        products = std::make_shared<Products>(TextTable::FromText(ids + "\n" + prices + "\n", "Products"));
+        ServiceRegistry::SetObject(GameService::Products, std::static_pointer_cast<ProductRegistry>(products));
+        player.purchases.set_Owner(&player);
+        player.purchases.Refresh();
+    }
+};
+
+TEST_F(ShopBadge, OnlyTheFirstSevenUnownedProductsRaiseTheBadge)
+{
+    player.SetCurrency(kRulesProductCurrency, 10);
+    PlayerBadges badges(&player);
+    EXPECT_TRUE(badges.shopFlag) << "the affordable eighth product is beyond the window";
+    player.purchases.Add(OwnedProduct("p0"));
+    badges.UpdateShopBadge();
+    EXPECT_FALSE(badges.shopFlag) << "now it is the seventh unowned one";
+    EXPECT_FALSE(player.purchases.CanAfford("p0")) << "owned";
+    badges.MarkAffordableSeen();
+    EXPECT_TRUE(badges.shopFlag);
+
+    player.SetCurrency(kRulesProductCurrency, 100);
+    EXPECT_TRUE(player.purchases.CanAfford("p1")) << "the price equal to the currency";
+    badges.UpdateShopBadge();
+    EXPECT_FALSE(badges.shopFlag);
+    badges.MarkAffordableSeen();
+    EXPECT_TRUE(badges.shopFlag);
+    player.SetCurrency(kRulesProductCurrency, 0);
+    badges.MarkUnaffordableSeen();
+    player.SetCurrency(kRulesProductCurrency, 100);
+    badges.UpdateShopBadge();
+    EXPECT_FALSE(badges.shopFlag) << "shown unaffordable, then affordable: new again";
+
+    player.purchases.GrantRange(true, std::numeric_limits<int32_t>::max());
+    badges.UpdateShopBadge();
+    EXPECT_TRUE(badges.shopFlag) << "everything owned";
+}
+} // namespace
+} // namespace Game::test
