@@ -263,6 +263,30 @@ void GfxDeviceClient::WaitForWorker()
     m_Worker->WaitForSignal();
 }
 
+GfxDeviceClient::LiveScope::LiveScope(GfxDeviceClient& client)
+    : m_Client(client), m_Depth(client.m_RecordingDepth), m_Recording(client.m_Recording), m_ListFlag(client.m_SecondFrameFlag),
+      m_Context(client.m_Context), m_Stream(client.m_Stream)
+{
+    if (m_Depth == 0)
+        return;
+    client.m_RecordingDepth = 0;
+    client.m_SecondFrameFlag = false;
+    client.m_Context = &client.m_Contexts[0];
+    client.m_Stream = client.m_Contexts[0].stream;
+    client.m_Recording = client.m_Threaded && client.m_OwnershipDepth == 0;
+}
+
+GfxDeviceClient::LiveScope::~LiveScope()
+{
+    if (m_Depth == 0)
+        return;
+    m_Client.m_RecordingDepth = m_Depth;
+    m_Client.m_SecondFrameFlag = m_ListFlag;
+    m_Client.m_Context = m_Context;
+    m_Client.m_Stream = m_Stream;
+    m_Client.m_Recording = m_Recording;
+}
+
 namespace
 {
     void DefaultMisuseHandler(const char* message)
@@ -1614,6 +1638,9 @@ void GfxDeviceClient::CopyTextureRegion(TextureID source, int sourceElement, int
 
 void GfxDeviceClient::CreateTextureStorage(TextureID texture, TextureDimension dim, int width, int height, int format, uint32_t flags, int32_t out[2])
 {
+    if (m_RecordingDepth > 0)
+        Reject();
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->CreateTextureStorage(texture, dim, width, height, format, flags, out);
     Reject();
@@ -1625,6 +1652,9 @@ void GfxDeviceClient::CreateTextureStorage(TextureID texture, TextureDimension d
 
 void GfxDeviceClient::UploadTextureStorage(TextureID texture, const RectInt& region, const void* data)
 {
+    if (m_RecordingDepth > 0)
+        Reject();
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->UploadTextureStorage(texture, region, data);
     Reject();
@@ -1699,6 +1729,7 @@ bool GfxDeviceClient::HandleInvalidState()
     if (IsValidState())
         return true;
     WaitOnAllGeometryJobs();
+    LiveScope live(*this);
     const bool wasInside = m_InsideFrame;
     if (wasInside)
         EndFrame();
@@ -1726,6 +1757,7 @@ void GfxDeviceClient::FlushCommands()
 
 void GfxDeviceClient::FinishCommands()
 {
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->FinishCommands();
     WriteCommand(kGfxCmd_FinishCommands);
@@ -1736,6 +1768,8 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    // A fence is a point in the live order: one in a list would pass at every play.
+    LiveScope live(*this);
     WriteCommand(kGfxCmd_InsertCPUFence);
     Submit();
     if (++m_LastFence == 0)
@@ -1843,6 +1877,7 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->CaptureScreenshot(x, y, width, height, rgba32);
     bool result = false;
@@ -1854,6 +1889,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
 
 bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
     bool result = false;
@@ -1878,6 +1914,7 @@ void GfxDeviceClient::GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSu
 
 void GfxDeviceClient::RestoreContextState(uint64_t context)
 {
+    LiveScope live(*this);
     if (!m_Recording)
     {
         m_Real->RestoreContextState(context);
@@ -2086,6 +2123,7 @@ void GfxDeviceClient::SetComputeBufferData(int id, const void* data, size_t size
 
 void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t size)
 {
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->GetComputeBufferData(id, destination, size);
     WriteCommand(kGfxCmd_GetComputeBufferData), Put<int32_t>(id), Put<uint64_t>(size), Put<void*>(destination);
@@ -2171,6 +2209,7 @@ void GfxDeviceClient::ResolveComputeProgramResources(void* program, ComputeKerne
     if (!program)
         return;
     auto* record = static_cast<ClientComputeRecord*>(program);
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->ResolveComputeProgramResources(record->handle, kernel, updateOnly);
     WriteCommand(kGfxCmd_ResolveComputeProgramResources), Put<void*>(record), Put<void*>(&kernel), Put(updateOnly);
@@ -2181,6 +2220,7 @@ void GfxDeviceClient::ResolveComputeProgramResources(void* program, ComputeKerne
 void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, int* ids)
 {
     count = std::clamp(count, 0, 16);
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->CreateComputeConstantBuffers(count, sizes, ids);
     WriteCommand(kGfxCmd_CreateComputeConstantBuffers), Put<int32_t>(count);
@@ -2327,6 +2367,7 @@ void GfxDeviceClient::AsyncResourceUpload(int timeSliceMS, int bufferSizeMB)
 
 void GfxDeviceClient::SyncAsyncResourceUpload(TextureID texture, const AsyncUploadHandle& handle, int bufferSizeMB)
 {
+    LiveScope live(*this);
     if (!m_Recording)
         return m_Real->SyncAsyncResourceUpload(texture, handle, bufferSizeMB);
     WriteCommand(kGfxCmd_SyncAsyncResourceUpload), Put<int32_t>(texture), Put<const void*>(&handle), Put<int32_t>(bufferSizeMB);

@@ -315,6 +315,26 @@ private:
     template <class Record, class Cache, class Desc, class Create>
     Record* InternState(Cache& cache, const Desc& description, GfxCommandCode code, Create create);
     void WaitForWorker();
+    // An operation that waits for the worker never goes into a display list: nobody reads
+    // the list while the caller waits, and each play of it would signal a wait nobody made.
+    // While a list is recorded the scope puts the live target back (the live stream, or the
+    // real device when no worker holds it) and returns to the list afterwards.
+    class LiveScope
+    {
+    public:
+        explicit LiveScope(GfxDeviceClient& client);
+        ~LiveScope();
+        LiveScope(const LiveScope&) = delete;
+        LiveScope& operator=(const LiveScope&) = delete;
+
+    private:
+        GfxDeviceClient& m_Client;
+        int m_Depth;
+        bool m_Recording;
+        bool m_ListFlag;
+        RecordingContext* m_Context;
+        StreamRingBuffer* m_Stream;
+    };
     // The shell's present runs on the worker and reaches this device from there.
     bool CalledOnWorker() const;
     // Runs a call of the real device on the thread that holds it.

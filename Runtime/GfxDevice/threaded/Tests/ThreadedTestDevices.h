@@ -171,6 +171,21 @@ namespace threadedtest
             LogF("BlitToNativeFramebuffer %d %u %dx%d owner=%d", texture, framebuffer, w, h, IsRealGfxDeviceThreadOwner() ? 1 : 0);
             return true;
         }
+        void CreateTextureStorage(TextureID t, TextureDimension, int w, int h, int, uint32_t, int32_t out[2]) override
+        {
+            LogF("CreateTextureStorage %d %dx%d", t, w, h);
+            out[0] = w, out[1] = h;
+        }
+        void UploadTextureStorage(TextureID t, const RectInt&, const void* data) override
+        {
+            LogF("UploadTextureStorage %d byte=%d", t, data ? *static_cast<const uint8_t*>(data) : -1);
+        }
+        void RestoreContextState(uint64_t context) override { LogF("RestoreContextState %d", int(context)); }
+        void GetComputeBufferData(int id, void* destination, size_t size) override
+        {
+            LogF("GetComputeBufferData %d", id);
+            std::memset(destination, 0x5A, size);
+        }
         bool CaptureScreenshot(int x, int y, int w, int h, uint8_t* rgba) override
         {
             LoggingGfxDevice::CaptureScreenshot(x, y, w, h, rgba);
