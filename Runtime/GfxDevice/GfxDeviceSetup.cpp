@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <atomic>
 #include <thread>
 
 #include "Platform/Foundation/ProcessInfo.h"
@@ -15,8 +16,9 @@ namespace
     GfxDeviceHooks s_Hooks;
     GfxDevice* s_MainDevice = nullptr;
     uint32_t s_DeviceGeneration = 0;
-    GfxDevice* s_RealDevice = nullptr;
-    std::thread::id s_RealDeviceOwner;
+    // Loader threads ask who owns the real device while the worker and the main thread hand it over.
+    std::atomic<GfxDevice*> s_RealDevice{nullptr};
+    std::atomic<std::thread::id> s_RealDeviceOwner;
     int s_ThreadingOption = 3;
     GfxThreadingMode s_ThreadingMode = kGfxThreadingModeDirect;
     TextureIdMap* s_TextureIdMap = nullptr;
@@ -148,14 +150,18 @@ void DestroyGfxDevice()
 }
 
 GfxDevice& GetRealGfxDevice() { return *GetUncheckedRealGfxDevice(); }
-GfxDevice* GetUncheckedRealGfxDevice() { return s_RealDevice ? s_RealDevice : s_MainDevice; }
+GfxDevice* GetUncheckedRealGfxDevice()
+{
+    GfxDevice* real = s_RealDevice.load();
+    return real ? real : s_MainDevice;
+}
 
-bool IsRealGfxDeviceThreadOwner() { return !s_RealDevice || s_RealDeviceOwner == std::this_thread::get_id(); }
+bool IsRealGfxDeviceThreadOwner() { return !s_RealDevice.load() || s_RealDeviceOwner.load() == std::this_thread::get_id(); }
 
 void SetRealGfxDevice(GfxDevice* device)
 {
-    s_RealDevice = device;
     s_RealDeviceOwner = std::this_thread::get_id();
+    s_RealDevice = device;
 }
 
 void SetRealGfxDeviceThreadOwnership() { s_RealDeviceOwner = std::this_thread::get_id(); }
@@ -164,8 +170,7 @@ void DestroyRealGfxDevice()
 {
     if (!s_RealDevice)
         return;
-    GfxDevice* device = s_RealDevice;
-    s_RealDevice = nullptr;
+    GfxDevice* device = s_RealDevice.exchange(nullptr);
     if (device != s_MainDevice)
         delete device;
 }

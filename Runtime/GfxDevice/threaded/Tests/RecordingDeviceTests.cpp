@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -665,4 +666,136 @@ TEST_F(RecordingDeviceTest, AGeometryJobWritesThroughTheRealBufferAndItsFenceSyn
         EXPECT_EQ(Synced(), (std::vector<std::string>{"BeginBufferWrite offset=0 size=16", "EndBufferWrite 16", "  buffer[0]=7"}));
         client->DeleteBuffer(vb);
     }
+}
+
+// A loading thread asks who owns the real device while the main thread takes it
+// from the worker and gives it back: the owner is read and written across threads.
+TEST_F(RecordingDeviceTest, ProgramsMadeOnALoaderThreadWhileTheMainThreadTakesAndReturnsTheDevice)
+{
+    Make(true);
+    Synced();
+    constexpr int kPrograms = 30;
+    std::atomic<bool> loaded{false};
+    std::vector<GpuProgram*> made;
+    std::thread loader([&] {
+        for (int i = 0; i < kPrograms; ++i)
+            made.push_back(client->CreateGpuProgram(200 + i, "text", nullptr));
+        for (GpuProgram* p : made)
+            client->DestroyGpuProgram(p);
+        loaded = true;
+    });
+    int handovers = 0;
+    while (!loaded.load() || handovers < 5)
+    {
+        client->AcquireThreadOwnership();
+        EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+        client->ReleaseThreadOwnership();
+        ++handovers;
+    }
+    loader.join();
+    int creations = 0, destructions = 0;
+    for (const std::string& line : Synced())
+    {
+        creations += line.rfind("CreateGpuProgram 2", 0) == 0;
+        destructions += line == "DestroyGpuProgram";
+    }
+    EXPECT_EQ(creations, kPrograms);
+    EXPECT_EQ(destructions, kPrograms);
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+}
+
+// Operations that wait for the worker, called while a display list is recorded: each
+// returns with its answer, runs at once ahead of the list's commands and is not part
+// of the list; the texture-storage ones still reject the list. A device recovered
+// inside a frame ends and restarts the live frame, not one inside the list.
+TEST_F(RecordingDeviceTest, OperationsThatWaitRunAtOnceWhileADisplayListIsRecorded)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(GfxDeviceClient&)> run;
+        std::string answer;
+        const char* logged;   // null: the real device logs nothing for it
+        bool rejects;
+    };
+    const Case cases[] = {
+        {"CreateTextureStorage",
+         [](GfxDeviceClient& c) {
+             int32_t out[2] = {0, 0};
+             c.CreateTextureStorage(9, kTexDim2D, 8, 4, 0, 0, out);
+             return std::to_string(out[0]) + "x" + std::to_string(out[1]);
+         },
+         "8x4", "CreateTextureStorage 9 8x4", true},
+        {"UploadTextureStorage",
+         [](GfxDeviceClient& c) {
+             const uint8_t texels[4] = {77};
+             c.UploadTextureStorage(9, {0, 0, 1, 1}, texels);
+             return std::string();
+         },
+         "", "UploadTextureStorage 9 byte=77", true},
+        {"FinishCommands", [](GfxDeviceClient& c) { return c.FinishCommands(), std::string(); }, "", "FinishCommands", false},
+        {"CaptureScreenshot",
+         [](GfxDeviceClient& c) {
+             uint8_t pixels[4 * 4] = {};
+             const bool ok = c.CaptureScreenshot(0, 0, 2, 2, pixels);
+             return std::to_string(ok) + " " + std::to_string(pixels[0]);
+         },
+         "1 42", "CaptureScreenshot 2x2", false},
+        {"ReadbackImage", [](GfxDeviceClient& c) { return std::to_string(c.ReadbackImage(nullptr, 0, 0, 3, 5, 0, 0)); }, "0", "ReadbackImage 3x5",
+         false},
+        {"GetComputeBufferData",
+         [](GfxDeviceClient& c) {
+             uint8_t data[8] = {};
+             c.GetComputeBufferData(3, data, sizeof(data));
+             return std::to_string(data[0]) + " " + std::to_string(data[7]);
+         },
+         "90 90", "GetComputeBufferData 3", false},
+        {"HandleInvalidState",
+         [](GfxDeviceClient& c) {
+             static_cast<SinkLoggingDevice*>(c.GetRealDevice())->valid = false;
+             return std::to_string(c.HandleInvalidState());
+         },
+         "1", "EndFrame", false},
+        {"RestoreContextState", [](GfxDeviceClient& c) { return c.RestoreContextState(6), std::string(); }, "", "RestoreContextState 6", false},
+        {"WaitOnCPUFence",
+         [](GfxDeviceClient& c) {
+             const uint32_t fence = c.InsertCPUFence();
+             c.WaitOnCPUFence(fence);
+             return std::to_string(fence);
+         },
+         "", nullptr, false},
+    };
+    for (bool threaded : {false, true})
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(std::string(k.name) + (threaded ? " threaded" : " direct"));
+            Make(threaded);
+            Synced();
+            client->BeginFrame();
+            real->ClearLog();
+            ASSERT_TRUE(client->BeginRecording());
+            client->SetStateValue(5);
+            const std::string answer = k.run(*client);
+            EXPECT_EQ(answer, std::string(k.name) == "WaitOnCPUFence" ? (threaded ? "1" : "0") : k.answer);
+            const std::vector<std::string> atOnce = real->log;
+            if (k.logged)
+            {
+                EXPECT_NE(std::find(atOnce.begin(), atOnce.end(), std::string(k.logged)), atOnce.end());
+            }
+            EXPECT_EQ(std::find(atOnce.begin(), atOnce.end(), std::string("SetStateValue 5")), atOnce.end()) << "the list has not run yet";
+            EXPECT_TRUE(client->IsRecordingDisplayList());
+            ThreadedDisplayList* list = nullptr;
+            EXPECT_EQ(client->EndRecording(&list, nullptr), !k.rejects);
+            EXPECT_EQ(list != nullptr, !k.rejects);
+            const std::vector<std::string> all = Synced();
+            EXPECT_EQ(std::count(all.begin(), all.end(), std::string("SetStateValue 5")), 1);
+            if (k.logged && std::string(k.logged) != "FinishCommands")
+            {
+                EXPECT_EQ(std::count(all.begin(), all.end(), std::string(k.logged)), 1) << "the list played without it";
+            }
+            EXPECT_TRUE(client->IsInsideFrame());
+            client->EndFrame();
+            if (list)
+                list->Release();
+        }
 }
