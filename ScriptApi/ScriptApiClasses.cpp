@@ -41,6 +41,7 @@
 #include "ScriptApi/TextEditor.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
+#include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/TreePrototype.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/iOSNotifications.h"
@@ -106,6 +107,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterScreenClasses(img);
     RegisterDisplayClasses(img);
     RegisterTouchScreenKeyboardClasses(img);
+    RegisterGUIEventClasses(img);
     RegisterTextureClasses(img);
     RegisterComputeBufferClass(img);
     iOS::RegisterNotificationClasses(img);

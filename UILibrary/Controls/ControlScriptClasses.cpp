@@ -2,6 +2,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Scrollbar.h"
 #include "UILibrary/Controls/Slider.h"
@@ -103,6 +104,36 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
     img.NestedValueType<ScrollRect::MovementType, ScrollRect>("MovementType");
     img.NestedValueType<ScrollRect::ScrollbarVisibility, ScrollRect>("ScrollbarVisibility");
     img.NestedClass<ScrollRect::ScrollRectEvent, ScrollRect>("ScrollRectEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<InputField>(ns, "InputField")
+        .Base<Selectable>()
+        .Field("m_TextComponent", &InputField::m_TextComponent, kScriptFieldFamily, {Attr<SerializeField>(), FormerName("text")})
+        .Field("m_Placeholder", &InputField::m_Placeholder, kScriptFieldFamily, {Attr<SerializeField>()})
+        .Field("m_ContentType", &InputField::m_ContentType, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_InputType", &InputField::m_InputType, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("inputType")})
+        .Field("m_AsteriskChar", &InputField::m_AsteriskChar, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("asteriskChar")})
+        .Field("m_KeyboardType", &InputField::m_KeyboardType, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("keyboardType")})
+        .Field("m_LineType", &InputField::m_LineType, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_HideMobileInput", &InputField::m_HideMobileInput, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("hideMobileInput")})
+        .Field("m_CharacterValidation", &InputField::m_CharacterValidation, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("validation")})
+        .Field("m_CharacterLimit", &InputField::m_CharacterLimit, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("characterLimit")})
+        .Field("m_OnEndEdit", &InputField::m_OnEndEdit, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("m_EndEdit"), FormerName("m_OnSubmit"), FormerName("onSubmit")})
+        .Field("m_OnValueChanged", &InputField::m_OnValueChanged, kScriptFieldPrivate,
+               {Attr<SerializeField>(), FormerName("onValueChange"), FormerName("m_OnValueChange")})
+        .Field("m_CaretColor", &InputField::m_CaretColor, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_CustomCaretColor", &InputField::m_CustomCaretColor, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_SelectionColor", &InputField::m_SelectionColor, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("selectionColor")})
+        .Field("m_Text", &InputField::m_Text, kScriptFieldFamily, {Attr<SerializeField>(), FormerName("mValue")})
+        .Field("m_CaretBlinkRate", &InputField::m_CaretBlinkRate, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_CaretWidth", &InputField::m_CaretWidth, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_ReadOnly", &InputField::m_ReadOnly, kScriptFieldFamily, {Attr<SerializeField>()})
+        .Method("LateUpdate", &InputField::LateUpdate);
+    img.NestedValueType<InputField::ContentType, InputField>("ContentType");
+    img.NestedValueType<InputField::InputType, InputField>("InputType");
+    img.NestedValueType<InputField::CharacterValidation, InputField>("CharacterValidation");
+    img.NestedValueType<InputField::LineType, InputField>("LineType");
+    img.NestedClass<InputField::SubmitEvent, InputField>("SubmitEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.NestedClass<InputField::OnChangeEvent, InputField>("OnChangeEvent", kScriptClassSerializable).Base<ScriptEventBase>();
     img.Class<ControlsSample>(ns, "UIControlsSample").Base<MonoBehaviour>().Method("Start", &ControlsSample::Start);
 }
 } // namespace OrvanEngine::UI

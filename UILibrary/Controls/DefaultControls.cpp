@@ -3,6 +3,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Scrollbar.h"
 #include "UILibrary/Controls/Slider.h"
@@ -36,6 +37,9 @@ constexpr const char* kViewportName = "Viewport";
 constexpr const char* kContentName = "Content";
 constexpr const char* kHorizontalScrollbarName = "Scrollbar Horizontal";
 constexpr const char* kVerticalScrollbarName = "Scrollbar Vertical";
+constexpr const char* kInputFieldName = "InputField";
+constexpr const char* kPlaceholderName = "Placeholder";
+constexpr const char* kPlaceholderText = "Enter text...";
 
 Ref<RectTransform> RectOf(const Ref<GameObject>& go) { return go->GetComponent<RectTransform>(); }
 
@@ -268,6 +272,42 @@ Ref<GameObject> DefaultControls::CreateToggle(const Resources& resources)
     labelRect->set_offsetMin(Vector2(23.0f, 1.0f));
     labelRect->set_offsetMax(Vector2(-5.0f, -2.0f));
     return toggleRoot;
+}
+
+Ref<GameObject> DefaultControls::CreateInputField(const Resources& resources)
+{
+    Ref<GameObject> root = CreateUIElementRoot(kInputFieldName, kThickElementSize);
+    Ref<GameObject> placeholder = CreateUIObject(kPlaceholderName, root);
+    Ref<GameObject> childText = CreateUIObject(kTextName, root);
+    const Color selectable = kDefaultSelectableColor;
+    AddImage(root, resources.inputField, true, &selectable);
+    Ref<InputField> field = root->AddComponent<InputField>();
+    SetDefaultColorTransitionValues(field);
+
+    Ref<Component> text = AddText(childText, "");
+    if (IText* t = AsText(text))
+        t->set_supportRichText(false);
+    SetDefaultTextValues(text);
+    Ref<Component> placeholderText = AddText(placeholder, kPlaceholderText);
+    IGraphic* textGraphic = AsGraphic(text);
+    if (IGraphic* g = AsGraphic(placeholderText); g && textGraphic)
+    {
+        Color c = textGraphic->get_color();
+        c.a *= 0.5f;
+        g->set_color(c);
+    }
+    for (const Ref<GameObject>& child : {childText, placeholder})
+    {
+        Ref<RectTransform> rt = RectOf(child);
+        rt->set_anchorMin(Vector2(0.0f, 0.0f));
+        rt->set_anchorMax(Vector2(1.0f, 1.0f));
+        rt->set_sizeDelta(Vector2(0.0f, 0.0f));
+        rt->set_offsetMin(Vector2(10.0f, 6.0f));
+        rt->set_offsetMax(Vector2(-10.0f, -7.0f));
+    }
+    field->set_textComponent(text);
+    field->set_placeholder(placeholderText);
+    return root;
 }
 
 Ref<GameObject> DefaultControls::CreateScrollView(const Resources& resources)

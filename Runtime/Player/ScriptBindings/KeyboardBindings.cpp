@@ -4,9 +4,11 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Player/TouchScreenKeyboard.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 
 namespace
@@ -74,6 +76,21 @@ bool Keyboard_GetWasCanceled(const ScriptKeyboard* self)
     const ::TouchScreenKeyboard* k = NativeKeyboard(self);
     return k && k->WasCanceled();
 }
+// Hardware keys reach script code through the GUI event queue, oldest first.
+bool Event_PopEvent(OrvanEngine::Event* out)
+{
+    if (!out)
+        return false;
+    InputEvent event;
+    if (!GetGUIEventManager().GetNextEvent(event))
+        return false;
+    out->m_Type = static_cast<OrvanEngine::EventType>(event.type);
+    out->m_Modifiers = event.modifiers;
+    out->m_Character = static_cast<char16_t>(event.character);
+    out->m_KeyCode = event.keycode;
+    out->m_CommandName = ScriptingStringNew(event.GetCommandString() ? event.GetCommandString() : "");
+    return true;
+}
 } // namespace
 
 void RegisterKeyboardBindings()
@@ -88,4 +105,5 @@ void RegisterKeyboardBindings()
     RegisterInternalCall("OrvanEngine.TouchScreenKeyboard::set_active", &Keyboard_SetActive);
     RegisterInternalCall("OrvanEngine.TouchScreenKeyboard::get_done", &Keyboard_GetDone);
     RegisterInternalCall("OrvanEngine.TouchScreenKeyboard::get_wasCanceled", &Keyboard_GetWasCanceled);
+    RegisterInternalCall("OrvanEngine.Event::PopEvent", &Event_PopEvent);
 }

@@ -1,0 +1,421 @@
+// The input field: validation, limits and masking; hardware keys from the GUI event
+// queue; and the on-screen keyboard path with its cancel.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "ScriptApi/Font.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Controls/DefaultControls.h"
+#include "UILibrary/Controls/InputField.h"
+#include "UILibrary/Tests/UITestWorld.h"
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+using Log = std::vector<std::string>;
+
+class FieldText : public TestGraphic, public IText
+{
+public:
+    Ref<String> text = String::New("");
+    Ref<Font> font;
+    Ref<String> get_text() const override { return text; }
+    void set_text(const Ref<String>& value) override { text = value; }
+    Ref<Font> get_font() const override { return font; }
+    void set_font(const Ref<Font>& value) override { font = value; }
+    int32_t get_fontSize() const override { return 14; }
+    void set_fontSize(int32_t) override {}
+    TextAnchor get_alignment() const override { return TextAnchor::UpperLeft; }
+    void set_alignment(TextAnchor) override {}
+    bool get_supportRichText() const override { return supportRichText; }
+    void set_supportRichText(bool value) override { supportRichText = value; }
+    void AssignDefaultFont() override {}
+    bool supportRichText = true;
+};
+
+// The platform as the field sees it: the platform id, the GUI event queue, the one
+// on-screen keyboard and the copy buffer.
+struct KeyEvent
+{
+    EventType type;
+    int32_t keyCode;
+    char16_t character;
+    int32_t modifiers;
+};
+struct FakeKeyboard
+{
+    std::string text;
+    bool active = false;
+    bool done = false;
+    bool canceled = false;
+    int opened = 0;
+    uint32_t type = 0;
+    bool secure = false;
+};
+struct FakePlatform
+{
+    int32_t platform = 13;  // no on-screen keyboard
+    std::deque<KeyEvent> events;
+    FakeKeyboard keyboard;
+    std::u16string copyBuffer;
+};
+FakePlatform& P()
+{
+    static FakePlatform p;
+    return p;
+}
+
+int32_t Platform() { return P().platform; }
+bool HasCharacter(const ScriptObject*, char16_t c) { return c != u'~'; }  // the font lacks '~'
+Ref<String> Composition() { return String::New(""); }
+void SetIme(int32_t) {}
+Ref<String> GetCopy() { return String::NewUTF16(P().copyBuffer); }
+void SetCopy(const String* s) { P().copyBuffer = s ? s->Units() : u""; }
+bool Pop(Event* e)
+{
+    if (P().events.empty())
+        return false;
+    const KeyEvent k = P().events.front();
+    P().events.pop_front();
+    e->m_Type = k.type, e->m_KeyCode = k.keyCode, e->m_Character = k.character, e->m_Modifiers = k.modifiers;
+    e->m_CommandName = String::New("");
+    return true;
+}
+void KbOpen(TouchScreenKeyboard* self, const TouchScreenKeyboard::InternalConstructorHelperArguments* a, const String* text, const String*)
+{
+    FakeKeyboard& k = P().keyboard;
+    k = FakeKeyboard{ToUTF8(RefTo(const_cast<String*>(text))), true, false, false, k.opened + 1, a->keyboardType, a->secure != 0};
+    self->m_Ptr = &k;
+}
+void KbDestroy(TouchScreenKeyboard* self) { self->m_Ptr = nullptr; }
+Ref<String> KbText(const TouchScreenKeyboard*) { return String::New(P().keyboard.text); }
+void KbSetText(TouchScreenKeyboard*, const String* s) { P().keyboard.text = ToUTF8(RefTo(const_cast<String*>(s))); }
+void KbHide(bool) {}
+bool KbActive(const TouchScreenKeyboard*) { return P().keyboard.active; }
+void KbSetActive(TouchScreenKeyboard*, bool v) { P().keyboard.active = v; }
+bool KbDone(const TouchScreenKeyboard*) { return P().keyboard.done; }
+bool KbCanceled(const TouchScreenKeyboard*) { return P().keyboard.canceled; }
+
+void StandInForThePlatform()
+{
+    using scripttest::StandInForInternalCall;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    StandInForInternalCall("OrvanEngine.Application::get_platform", &Platform);
+    StandInForInternalCall("OrvanEngine.Font::HasCharacter", &HasCharacter);
+    StandInForInternalCall("OrvanEngine.Input::get_compositionString", &Composition);
+    StandInForInternalCall("OrvanEngine.Input::set_imeCompositionMode", &SetIme);
+    StandInForInternalCall("OrvanEngine.GUIUtility::get_systemCopyBuffer", &GetCopy);
+    StandInForInternalCall("OrvanEngine.GUIUtility::set_systemCopyBuffer", &SetCopy);
+    StandInForInternalCall("OrvanEngine.Event::PopEvent", &Pop);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper", &KbOpen);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::Destroy", &KbDestroy);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::get_text", &KbText);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::set_text", &KbSetText);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::set_hideInput", &KbHide);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::get_active", &KbActive);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::set_active", &KbSetActive);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::get_done", &KbDone);
+    StandInForInternalCall("OrvanEngine.TouchScreenKeyboard::get_wasCanceled", &KbCanceled);
+}
+
+struct InputFields : UIWorld
+{
+    void SetUp() override
+    {
+        UIWorld::SetUp();
+        RegisterScriptImage("OrvanUITests.dll").Class<FieldText>("UITest", "FieldText").Base<TestGraphic>();
+        StandInForThePlatform();
+        P() = FakePlatform();
+        MakeEventSystem();
+        MakeCanvas();
+        Frame();
+        Ref<GameObject> go = Element("Field", canvas, 0, 0, 160, 30);
+        go->SetActive(false);
+        field = go->AddComponent<InputField>();
+        label = Element("Text", go, 0, 0, 160, 30)->AddComponent<FieldText>();
+        placeholder = Element("Placeholder", go, 0, 0, 160, 30)->AddComponent<FieldText>();
+        font = scripttest::MakeTestFont();
+        label->font = placeholder->font = font;
+        field->set_textComponent(label);
+        field->set_placeholder(placeholder);
+        field->get_onValueChanged()->AddListener(ScriptAction<Ref<String>>([this](Ref<String> v) { changes.push_back(ToUTF8(v)); }));
+        field->get_onEndEdit()->AddListener(ScriptAction<Ref<String>>([this](Ref<String> v) { ends.push_back(ToUTF8(v)); }));
+        go->SetActive(true);
+    }
+    void TearDown() override
+    {
+        P() = FakePlatform();
+        field = nullptr;
+        label = placeholder = nullptr;
+        scripttest::DestroyTestFont(font);
+        font = nullptr;
+        UIWorld::TearDown();
+    }
+    // Keys as the platform queues them: one key-down event each.
+    static void Key(int32_t keyCode, char16_t character = 0, int32_t modifiers = 0)
+    {
+        P().events.push_back({EventType::KeyDown, keyCode, character, modifiers});
+    }
+    static void Type(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            Key(0, c);
+    }
+    void Focus()
+    {
+        field->ActivateInputField();
+        Frame();
+        ASSERT_TRUE(field->get_isFocused());
+    }
+    std::string Value() const { return ToUTF8(field->get_text()); }
+    std::string Label() const { return ToUTF8(label->text); }
+    Ref<InputField> field;
+    Ref<FieldText> label;
+    Ref<FieldText> placeholder;
+    Ref<Font> font;
+    Log changes;
+    Log ends;
+};
+
+TEST_F(InputFields, AssignedValuesPassTheValidationOneCharacterAtATime)
+{
+    struct Case
+    {
+        InputField::CharacterValidation validation;
+        const char* assigned;
+        const char* stored;
+    };
+    using V = InputField::CharacterValidation;
+    const Case cases[] = {
+        {V::Integer, "-12a3", "-123"},
+        {V::Integer, "1-2", "12"},          // a minus after the start
+        {V::Decimal, "1.2.3", "1.23"},
+        {V::Alphanumeric, "a b_c1", "abc1"},
+        {V::Name, "john o'neil", "John O'neil"},
+        {V::Name, "ann  o''x", "Ann O'x"},  // a double space and a second apostrophe
+        {V::EmailAddress, "a@b@c..d", "a@bc.d"},
+        {V::None, "any\tthing\n", "anything"},  // a single line drops tabs and line feeds
+    };
+    for (const Case& c : cases)
+    {
+        field->set_text("");
+        field->set_characterValidation(c.validation);
+        field->set_text(c.assigned);
+        EXPECT_EQ(Value(), c.stored) << c.assigned;
+    }
+}
+
+TEST_F(InputFields, SettingTheSameValueFiresNothingAndNullStoresEmpty)
+{
+    field->set_text("abc");
+    changes.clear();
+    field->set_text("abc");
+    EXPECT_TRUE(changes.empty());
+    field->set_text(Ref<String>());
+    EXPECT_EQ(Value(), "");
+    EXPECT_EQ(changes, (Log{""}));
+    EXPECT_TRUE(placeholder->get_enabled()) << "the placeholder shows while the value is empty";
+}
+
+TEST_F(InputFields, PresetsAndTheSwitchToCustom)
+{
+    field->set_contentType(InputField::ContentType::Pin);
+    EXPECT_EQ(field->get_inputType(), InputField::InputType::Password);
+    EXPECT_EQ(field->get_keyboardType(), TouchScreenKeyboardType::NumberPad);
+    EXPECT_EQ(field->get_characterValidation(), InputField::CharacterValidation::Integer);
+    field->set_keyboardType(TouchScreenKeyboardType::Default);
+    EXPECT_EQ(field->get_contentType(), InputField::ContentType::Custom);
+    field->set_contentType(InputField::ContentType::Standard);
+    field->set_lineType(InputField::LineType::MultiLineNewline);
+    EXPECT_EQ(field->get_contentType(), InputField::ContentType::Standard) << "a standard field may be multi-line";
+    field->set_contentType(InputField::ContentType::Name);
+    field->set_lineType(InputField::LineType::MultiLineSubmit);
+    EXPECT_EQ(field->get_contentType(), InputField::ContentType::Custom);
+}
+
+TEST_F(InputFields, TheCharacterLimitCutsAssignmentsAndRefusesTypingAtTheLimit)
+{
+    field->set_characterLimit(3);
+    field->set_text("abcdef");
+    EXPECT_EQ(Value(), "abc");
+    Focus();  // everything is selected
+    field->set_caretPosition(3);
+    changes.clear();
+    Type(u"x");
+    Frame();
+    EXPECT_EQ(Value(), "abc") << "nothing is inserted at the limit";
+    EXPECT_TRUE(changes.empty());
+    field->set_selectionAnchorPosition(1);
+    field->set_selectionFocusPosition(2);
+    Type(u"x");
+    Frame();
+    EXPECT_EQ(Value(), "axc") << "a selection makes room";
+    EXPECT_EQ(changes, (Log{"axc"}));
+    field->set_characterLimit(1);
+    EXPECT_EQ(Value(), "axc") << "a lower limit does not shorten the value";
+}
+
+TEST_F(InputFields, PasswordsShowTheMaskAndCopyNothing)
+{
+    field->set_contentType(InputField::ContentType::Password);
+    field->set_text("secret");
+    EXPECT_EQ(Label(), "******");
+    field->set_asteriskChar(u'#');
+    EXPECT_EQ(Label(), "######");
+    Focus();
+    P().copyBuffer = u"old";
+    Key(99, u'c', static_cast<int32_t>(EventModifiers::Control));
+    Frame();
+    EXPECT_EQ(P().copyBuffer, u"");
+    EXPECT_EQ(Value(), "secret");
+}
+
+TEST_F(InputFields, HardwareKeysEditTheFocusedField)
+{
+    field->set_text("hello");
+    Focus();
+    Type(u"ab~c");  // typing replaces the selection; the font has no '~'
+    Key(276);       // left
+    Key(8);         // backspace
+    Frame();
+    EXPECT_EQ(Value(), "ac");
+    EXPECT_EQ(field->get_caretPosition(), 1);
+    changes.clear();
+    Key(278);  // home
+    Key(8);    // backspace at the start: nothing
+    Key(279, 0, static_cast<int32_t>(EventModifiers::Shift));
+    Key(276);  // left collapses the selection to its start
+    Frame();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(field->get_selectionAnchorPosition(), 0);
+    EXPECT_EQ(field->get_selectionFocusPosition(), 0);
+    Key(127);  // delete
+    Key(13);   // return ends a single-line edit
+    Type(u"zz");
+    Frame();
+    EXPECT_EQ(Value(), "c");
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_EQ(ends, (Log{"c"}));
+    EXPECT_EQ(P().events.size(), 2u) << "keys after the end stay queued";
+}
+
+TEST_F(InputFields, EscapeRestoresTheValueAndStillEndsTheEdit)
+{
+    field->set_text("before");
+    Focus();
+    Type(u"after");
+    Key(27);
+    Frame();
+    EXPECT_TRUE(field->get_wasCanceled());
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_EQ(Value(), "before");
+    EXPECT_EQ(ends, (Log{"before"}));
+}
+
+TEST_F(InputFields, MultiLineNewlineFieldsTakeReturnAsALineBreak)
+{
+    field->set_lineType(InputField::LineType::MultiLineNewline);
+    Focus();
+    Type(u"a");
+    Key(13, u'\r');
+    Type(u"bc");
+    Key(273);  // up: to the same column of the line above, clamped to its end
+    Frame();
+    EXPECT_EQ(Value(), "a\nbc");
+    EXPECT_EQ(field->get_caretPosition(), 1);
+    EXPECT_TRUE(field->get_isFocused());
+}
+
+struct TouchInputFields : InputFields
+{
+    void SetUp() override
+    {
+        InputFields::SetUp();
+        P().platform = 8;  // a phone: text arrives through the on-screen keyboard
+    }
+};
+
+TEST_F(TouchInputFields, TheKeyboardOpensNextFrameWithTheCaretAtTheEnd)
+{
+    field->set_contentType(InputField::ContentType::IntegerNumber);
+    field->set_text("12");
+    field->ActivateInputField();
+    EXPECT_EQ(P().keyboard.opened, 0);
+    Frame();
+    EXPECT_EQ(P().keyboard.opened, 1);
+    EXPECT_EQ(P().keyboard.type, 4u);
+    EXPECT_EQ(P().keyboard.text, "12");
+    EXPECT_EQ(field->get_selectionAnchorPosition(), 2);
+    EXPECT_EQ(field->get_selectionFocusPosition(), 2);
+    Type(u"9");  // hardware keys do nothing here
+    P().keyboard.text = "12a3";
+    Frame();
+    EXPECT_EQ(Value(), "123") << "text refused by validation never reaches the field";
+    EXPECT_EQ(P().keyboard.text, "123");
+    P().keyboard.done = true;
+    Frame();
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_EQ(ends, (Log{"123"}));
+}
+
+TEST_F(TouchInputFields, TheKeyboardsCancelRestoresTheValueAndStillEndsTheEdit)
+{
+    field->set_text("keep");
+    Focus();
+    P().keyboard.text = "changed";
+    Frame();
+    EXPECT_EQ(Value(), "changed");
+    P().keyboard.active = false;
+    P().keyboard.canceled = true;
+    Frame();
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_EQ(Value(), "keep");
+    EXPECT_EQ(ends, (Log{"keep"}));
+    EXPECT_EQ(changes.back(), "keep");
+}
+
+TEST_F(TouchInputFields, ALineFeedEndsAMultiLineSubmitFieldAndKeepsTheTextBeforeIt)
+{
+    field->set_lineType(InputField::LineType::MultiLineSubmit);
+    Focus();
+    P().keyboard.text = "ab\ncd";
+    Frame();
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_EQ(Value(), "ab");
+    EXPECT_EQ(ends, (Log{"ab"}));
+}
+struct FieldFactory : IGraphicFactory
+{
+    Ref<Component> AddImage(const Ref<GameObject>& go) override { return go->AddComponent<TestGraphic>(); }
+    Ref<Component> AddText(const Ref<GameObject>& go) override { return go->AddComponent<FieldText>(); }
+    Ref<Component> AddRawImage(const Ref<GameObject>& go) override { return AddImage(go); }
+    Ref<Component> AddMask(const Ref<GameObject>&, bool) override { return nullptr; }
+};
+
+TEST_F(InputFields, TheDefaultInputFieldWiresItsTextAndPlaceholder)
+{
+    FieldFactory factory;
+    InstallGraphicFactory(&factory);
+    Ref<GameObject> root = DefaultControls::CreateInputField({});
+    InstallGraphicFactory(nullptr);
+    Ref<InputField> made = root->GetComponent<InputField>();
+    ASSERT_TRUE(made);
+    Ref<FieldText> text = made->get_textComponent().As<FieldText>();
+    Ref<FieldText> hint = made->get_placeholder().As<FieldText>();
+    ASSERT_TRUE(text && hint);
+    EXPECT_EQ(ToUTF8(text->get_gameObject()->get_name()), "Text");
+    EXPECT_FALSE(text->supportRichText);
+    EXPECT_EQ(ToUTF8(hint->text), "Enter text...");
+    EXPECT_FLOAT_EQ(hint->color.a, text->color.a * 0.5f);
+    EXPECT_EQ(text->get_rectTransform()->get_offsetMin(), Vector2(10.0f, 6.0f));
+    EXPECT_EQ(hint->get_rectTransform()->get_offsetMax(), Vector2(-10.0f, -7.0f));
+    EXPECT_TRUE(made->get_targetGraphic().As<TestGraphic>());
+}
+} // namespace
+} // namespace OrvanEngine::UI::test
