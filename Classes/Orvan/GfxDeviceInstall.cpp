@@ -115,6 +115,8 @@ namespace
         if (GfxDevice* d = Device())
         {
             // The counters reset after the frame ends: keep them as they stood when it was shown.
+            // A threaded device counts on its worker and hands the figures over here.
+            d->SynchronizeStats();
             const GfxDeviceStats& stats = d->GetFrameStats();
             s_LastFigures.drawCalls = stats.drawCalls;
             s_LastFigures.batches = stats.batches;

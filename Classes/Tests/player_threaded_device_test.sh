@@ -3,7 +3,7 @@
 # (the test-only ORVAN_TEST_THREADED_GFX=1) draws the same frames as the direct
 # device: the boot scene's overlay canvas (text and an image) and the lit sample
 # scene through the forward path, each written as a PNG byte for byte equal to the
-# direct run's. The threaded run presents its frames on the worker thread
+# direct run's, with the same frame figures. The threaded run presents its frames on the worker thread
 # "OrvanGfxDeviceWorker", which the device's destruction joins, and exits 0.
 #   player_threaded_device_test.sh PLAYER WORKDIR DATABUILD ASSETS
 player=$1 work=$2 databuild=$3 assets=$4
@@ -40,6 +40,10 @@ run_case() { # NAME ASSETS
   grep -qF 'GfxDevice: test hook: frames presented on "OrvanGfxDeviceWorker"' "$t" || { echo "$name: the frames were not presented on the worker"; fail=1; }
   grep -qF 'GfxDevice: test hook: worker "OrvanGfxDeviceWorker" was running, joined' "$t" || { echo "$name: the worker was not joined at shutdown"; fail=1; }
   grep -qF 'GfxDevice: test hook:' "$d" && { echo "$name: the direct run used the test hook"; fail=1; }
+  # The frame figures the threaded device's worker counted are the direct device's.
+  figures_d=$(grep -F 'orvan-player: last frame drew' "$d") figures_t=$(grep -F 'orvan-player: last frame drew' "$t")
+  [ -n "$figures_d" ] || { echo "$name: the direct run printed no frame figures"; fail=1; }
+  [ "$figures_d" = "$figures_t" ] || { echo "$name: threaded figures \"$figures_t\", direct \"$figures_d\""; fail=1; }
   cmp -s "$work/$name/direct.png" "$work/$name/threaded.png" ||
     { echo "$name: the threaded frame differs from the direct one ($work/$name/threaded.png, $work/$name/direct.png)"; fail=1; }
 }
