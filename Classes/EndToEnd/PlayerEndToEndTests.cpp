@@ -1817,11 +1817,12 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     const int32_t welcomeID = welcome->GetInstanceID();
     // The balance, the game configuration, the kind, skill, perk and runestone
     // tables, the skills, perk and runestone settings assets, the three item
-    // tables and the character and companion tables.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 14);
+    // tables, the character and companion tables, the product table and the
+    // player record's template.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 16);
     // The text ones, the welcome text, the two language tables, the prototype text
     // and the build information.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 16);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 18);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
