@@ -450,7 +450,10 @@ void GfxDeviceWorker::Execute(uint32_t code)
             const ShaderStage stage = static_cast<ShaderStage>(Get<int32_t>());
             const int count = Get<int32_t>();
             const void* bindings = GetBytes(sizeof(GfxTextureParam) * size_t(std::max(count, 0)));
-            d.SetTextures(stage, count, static_cast<const GfxTextureParam*>(bindings));
+            // A block the stream refused holds no bindings: the count would be read past nothing.
+            if (count > 0 && !bindings)
+                break;
+            d.SetTextures(stage, std::max(count, 0), static_cast<const GfxTextureParam*>(bindings));
             break;
         }
         case kGfxCmd_SetTextureParams:

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 DynamicVBO* ThreadedDynamicVBO::Forward() const
@@ -51,6 +52,12 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
         m_Forwarded = false;
         if (DynamicVBO* real = Forward())
             return real->ReleaseChunk(chunk, vertexCount, indexCount);
+    }
+    // Counts past what the chunk was given would send memory beyond its staging.
+    if (size_t(vertexCount) * m_Stride > m_Vertices.size() || indexCount > m_Indices.size())
+    {
+        ErrorString("DynamicVBO: a chunk was released with more vertices or indices than it holds; it is not drawn");
+        vertexCount = indexCount = 0;
     }
     m_UsedVertices = vertexCount;
     m_UsedIndices = indexCount;

@@ -188,6 +188,21 @@ TEST(GfxCommandStream, ASizeWordBeyondTheStreamIsRefusedNotCutTo32Bits)
     EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 3"}));
 }
 
+TEST(GfxCommandStream, ASetTexturesWhoseBindingsPassTheStreamIsDropped)
+{
+    PumpedClient p;
+    LogCapture log;
+    p.client->WriteCommand(kGfxCmd_SetTextures);
+    p.client->Put<int32_t>(kShaderStageFragment);
+    p.client->Put<int32_t>(int32_t(GfxDeviceClient::kRingSize / sizeof(GfxTextureParam) + 1));
+    p.client->SetStateValue(4);
+    p.client->Submit();
+    p.Pump(2);
+    EXPECT_TRUE(log.ExpectMessages({"Gfx command block of 8388612 bytes is larger than its stream"}));
+    EXPECT_TRUE(p.real->Calls("SetTextures").empty());
+    EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 4"}));
+}
+
 TEST(GfxCommandStream, ADrawWhoseRangeCountPassesItsBlockIsDropped)
 {
     PumpedClient p;

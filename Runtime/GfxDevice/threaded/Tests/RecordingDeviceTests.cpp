@@ -677,9 +677,14 @@ TEST_F(RecordingDeviceTest, ProgramsMadeOnALoaderThreadWhileTheMainThreadTakesAn
     constexpr int kPrograms = 30;
     std::atomic<bool> loaded{false};
     std::vector<GpuProgram*> made;
+    int ownedByLoader = 0;
     std::thread loader([&] {
         for (int i = 0; i < kPrograms; ++i)
+        {
             made.push_back(client->CreateGpuProgram(200 + i, "text", nullptr));
+            for (int k = 0; k < 200; ++k)
+                ownedByLoader += IsRealGfxDeviceThreadOwner();
+        }
         for (GpuProgram* p : made)
             client->DestroyGpuProgram(p);
         loaded = true;
@@ -701,6 +706,7 @@ TEST_F(RecordingDeviceTest, ProgramsMadeOnALoaderThreadWhileTheMainThreadTakesAn
     }
     EXPECT_EQ(creations, kPrograms);
     EXPECT_EQ(destructions, kPrograms);
+    EXPECT_EQ(ownedByLoader, 0);
     EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
 }
 

@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestDevices.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Testing/LogCapture.h"
 
 using namespace threadedtest;
 
@@ -103,4 +104,25 @@ TEST_F(RecordingDeviceTest, WithoutAThreadTheChunksGoToTheRealBufferAtOnce)
     EXPECT_EQ(chunk.vertexData, real->GetLoggingDynamicVBO()->vertices.data());
     vbo.ReleaseChunk(chunk, 4, 6);
     EXPECT_EQ(real->Calls("DynamicVBO.ReleaseChunk"), (std::vector<std::string>{"DynamicVBO.ReleaseChunk vertices=4 indices=6"}));
+}
+
+TEST_F(RecordingDeviceTest, AChunkReleasedWithMoreThanItHoldsIsRefusedAndNotDrawn)
+{
+    Make(true);
+    Synced();
+    real->ClearLog();
+    DynamicVBO& vbo = client->GetDynamicVBO();
+    ChannelAssignments channels;
+    // Eleven vertices of a ten-vertex chunk; seven indices of six.
+    const uint32_t cases[][2] = {{11, 6}, {3, 7}};
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunk(12, 10, 6, kPrimitiveTriangles, chunk));
+        vbo.ReleaseChunk(chunk, c[0], c[1]);
+        vbo.DrawChunk(chunk, channels, 1, nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"DynamicVBO: a chunk was released with more vertices or indices than it holds; it is not drawn"}));
+    }
+    EXPECT_EQ(Synced(), std::vector<std::string>{});
 }
