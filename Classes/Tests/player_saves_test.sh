@@ -22,6 +22,8 @@ run() {
   cat "$work/out"
   [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
   grep -qF "Game start-up: the launch is complete" "$work/out" || { echo "the launch did not complete"; fail=1; }
+  # The record is repaired and installed, and GameReady reaches its listeners, without an error.
+  if grep -qF "NullReferenceException" "$work/out"; then echo "an error during the start-up"; fail=1; fi
 }
 expect() { grep -qF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
 refuse() { if grep -qF -- "$1" "$work/out"; then echo "unexpected line: $1"; fail=1; fi; }

@@ -24,6 +24,7 @@ public:
             {
                 record->InitializeAfterLoad();
                 game->player = record;
+                PlayerGoalState::Publish();
             }
         // Ready only with a player to be ready with: the listeners of GameReady read it.
         if (IGameEvents* events = Game::ServiceRegistry::get_Events(); events && model && model->get_Player())

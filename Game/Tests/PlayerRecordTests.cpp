@@ -257,6 +257,11 @@ TEST_F(PlayerRecordWorld, AFullRecordRoundTripsEncryptedThroughTheFileStore)
     slotEntry->active = true;
     p.slots.entries.push_back(slotEntry);
     p.recordBlock.flagA = true;
+    auto goal = std::make_shared<Goal>();
+    goal->ObjectiveKey = "floors";
+    goal->Target = 5;
+    p.goals.Goals.push_back(goal);
+    p.goalFlag = true;
     p.modeState.runs.Set("r1", std::make_shared<ModeRunRecord>());
 
     const std::string written = PlayerJson::Write(p);
@@ -273,6 +278,8 @@ TEST_F(PlayerRecordWorld, AFullRecordRoundTripsEncryptedThroughTheFileStore)
     EXPECT_EQ(loaded->characters[0]->EquipmentSlots[1]->Stack, nullptr) << "an empty slot stays empty";
     EXPECT_EQ(loaded->rewards[0]->GetKind1Total(), 150);
     EXPECT_EQ(loaded->runestones.owned[0]->experience, 10);
+    ASSERT_EQ(loaded->goals.Goals.size(), 1u);
+    EXPECT_EQ(loaded->goals.Goals[0]->Target, 5);
 }
 
 // ---- Load order ------------------------------------------------------------------
@@ -497,6 +504,7 @@ TEST_F(PlayerRecordWorld, InitializeAfterLoadRepairsAndWires)
     EXPECT_NE(p->randomSeed, 0) << "a stored 0 is replaced";
     EXPECT_EQ(p->hasher.seed, static_cast<uint32_t>(p->randomSeed));
     EXPECT_TRUE(p->initialized);
+    EXPECT_TRUE(p->badges);
     EXPECT_GE(p->levelRecord.BestFactor, 1.0);
     // In order: the kept run's reward, the single-stack survival reward, the
     // pending reward the completed level asks for, then the three split ones.

@@ -181,6 +181,23 @@ void Player::RestoreLoadout()
     snapshotRunestones = nullptr;
 }
 
+// ---- Goals ------------------------------------------------------------------------
+GoalList& PlayerGoalState::GetGoals(Player& player) { return player.goals; }
+bool PlayerGoalState::HasGoalFlag(const Player& player) { return player.goalFlag; }
+void PlayerGoalState::SetGoalFlag(Player& player) { player.goalFlag = true; }
+
+bool PlayerGoalState::IsPastStart(const Player& player)
+{
+    const Character* active = player.characters.empty() ? nullptr : player.get_ActiveCharacter();
+    return active && active->Int1 > 1;
+}
+
+void PlayerGoalState::Publish()
+{
+    if (!GameplaySeams::Players())
+        GameplaySeams::Players() = std::make_shared<PlayerGoalState>();
+}
+
 // ---- The start-up's view ----------------------------------------------------------
 NullableText Player::GetStoredLanguage() const
 {

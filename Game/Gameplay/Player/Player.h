@@ -20,6 +20,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/CoreServices/StartupSeams.h"
+#include "Game/Events/Goals.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/GameplayRecords.h"
@@ -125,6 +126,21 @@ struct TwoLists
     std::vector<std::string> first;
     std::vector<std::string> second;
     static void Describe(JsonFields<TwoLists>& f) { f("first", &TwoLists::first)("second", &TwoLists::second); }
+};
+
+// The record's goal state as the goal keeper asks for it.
+class PlayerGoalState final : public IPlayerGoals
+{
+public:
+    GoalList& GetGoals(Player& player) override;
+    bool HasGoalFlag(const Player& player) override;
+    void SetGoalFlag(Player& player) override;
+    bool NeedsGoalReassignment(const Player&) override { return false; }
+    // The active character's first progress counter above 1.
+    bool IsPastStart(const Player& player) override;
+    std::vector<GoalList*> GetPromotionGoalLists(Player&) override { return {}; }
+    // Published for the goal keeper unless another state is.
+    static void Publish();
 };
 
 class Player final : public Core::IStartupPlayer
@@ -243,6 +259,9 @@ public:
     int32_t extraInt107 = 0;
     NullableText name;
     GoalProgress goalProgress;
+    // The player's own goals and whether they are offered yet.
+    GoalList goals{1};
+    bool goalFlag = false;
 
     Player();
     ~Player() override;

@@ -122,6 +122,16 @@ const StoredFields<TimedRecord>& TimedRecordFields()
     return fields;
 }
 
+const StoredFields<Goal>& GoalFields()
+{
+    static const StoredFields<Goal> fields([](JsonFields<Goal>& f) {
+        f("objective", &Goal::ObjectiveKey)("startValue", &Goal::StartValue)("target", &Goal::Target)("done", &Goal::Done)(
+            "reward", &Goal::RewardKey)("state", &Goal::State)("completionTime", &Goal::CompletionTime)("claimWait", &Goal::ClaimWait)(
+            "claimable", &Goal::Claimable)("flagged", &Goal::Flagged)("rewardAmount", &Goal::RewardAmount);
+    });
+    return fields;
+}
+
 const StoredFields<Player>& PlayerFields()
 {
     using P = Player;
@@ -158,7 +168,7 @@ const StoredFields<Player>& PlayerFields()
             "socialRewardGranted", &P::socialRewardGranted)("builderFlag", &P::builderFlag)("snapshotUnlockIds", &P::snapshotUnlockIds)(
             "snapshotAbilities", &P::snapshotAbilities)("snapshotAbilityIds", &P::snapshotAbilityIds)(
             "snapshotRunestones", &P::snapshotRunestones)("bestSurvivalResult", &P::bestSurvivalResult)("extraInt107", &P::extraInt107)(
-            "name", &P::name)("goalProgress", &P::goalProgress);
+            "name", &P::name)("goalProgress", &P::goalProgress)("goals", &P::goals)("goalFlag", &P::goalFlag);
     });
     return fields;
 }
@@ -234,6 +244,36 @@ void JsonCodec<TimedRecordCollection>::Write(JsonOut& out, const TimedRecordColl
         else
             out.Null();
     }
+    out.EndObject();
+}
+
+void JsonCodec<Goal>::Read(const JsonIn& in, Goal& v) { GoalFields().Read(in, v); }
+void JsonCodec<Goal>::Write(JsonOut& out, const Goal& v) { GoalFields().Write(out, v); }
+
+void JsonCodec<GoalList>::Read(const JsonIn& in, GoalList& v)
+{
+    if (in.IsNull())
+        return;
+    if (in.GetKind() != JsonIn::Kind::Object)
+        in.RaiseKind("an object");
+    JsonIn member(nullptr, in.AllowNull());
+    if (in.FindMember("goals", member))
+        JsonCodec<std::vector<std::shared_ptr<Goal>>>::Read(member, v.Goals);
+    if (in.FindMember("completedCount", member))
+        JsonCodec<int32_t>::Read(member, v.CompletedCount);
+    if (in.FindMember("mode", member))
+        JsonCodec<int32_t>::Read(member, v.Mode);
+}
+
+void JsonCodec<GoalList>::Write(JsonOut& out, const GoalList& v)
+{
+    out.StartObject();
+    out.Key("goals");
+    JsonCodec<std::vector<std::shared_ptr<Goal>>>::Write(out, v.Goals);
+    out.Key("completedCount");
+    out.Int(v.CompletedCount);
+    out.Key("mode");
+    out.Int(v.Mode);
     out.EndObject();
 }
 

@@ -5,6 +5,7 @@
 // records. What a loaded record rebuilds (prototypes, catalogue items, owners,
 // badges, the owner link, the hasher) is not stored.
 #include "Game/Base/Json.h"
+#include "Game/Events/Goals.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Items/ItemStackJson.h"
 #include "Game/Gameplay/Player/TimedRecords.h"
@@ -49,6 +50,19 @@ struct JsonCodec<TimedRecordCollection>
 {
     static void Read(const JsonIn& in, TimedRecordCollection& v);
     static void Write(JsonOut& out, const TimedRecordCollection& v);
+};
+template <>
+struct JsonCodec<Goal>
+{
+    static void Read(const JsonIn& in, Goal& v);
+    static void Write(JsonOut& out, const Goal& v);
+};
+// A list read into the record's own (lists are not copied).
+template <>
+struct JsonCodec<GoalList>
+{
+    static void Read(const JsonIn& in, GoalList& v);
+    static void Write(JsonOut& out, const GoalList& v);
 };
 template <>
 struct JsonCodec<Player>

@@ -9,6 +9,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Gameplay/Rewards/RewardMerge.h"
@@ -491,6 +492,10 @@ void Player::InitializeAfterLoad()
     runestones.set_Owner(this);
     runestones.Validate();
     goalProgress.set_Player(this);
+    goals.set_Holder(this);
+    for (const std::shared_ptr<Goal>& goal : goals.Goals)
+        if (goal)
+            goal->set_Owner(&goals);
     // 9, 10.
     if (profile.displayText.empty())
         profile.displayText = LocalizedText::Get(kDefaultNameKey);
@@ -514,6 +519,7 @@ void Player::InitializeAfterLoad()
             rewards.erase(rewards.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // 15.
+    badges = std::make_shared<PlayerBadges>(this);
     CreateOwnerLink();
     initialized = true;
 }
