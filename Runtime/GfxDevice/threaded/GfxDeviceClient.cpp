@@ -56,14 +56,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
     {
         m_Contexts[0].stream->Create(StreamRingBuffer::kModeThreaded, kRingSize);
         m_Contexts[0].ClearFlags();
-        // Commands that submit nothing (state changes) can fill the ring: before the writer
-        // waits for space it publishes them, or the reader would wait for them in turn.
-        m_Contexts[0].stream->SetWriterNotification(
-            [](bool blocking, void* stream) {
-                if (blocking)
-                    static_cast<StreamRingBuffer*>(stream)->CommitWrite();
-            },
-            m_Contexts[0].stream);
+        m_Contexts[0].stream->SetWriterNotification(&GfxDeviceClient::WriterWaits, this);
     }
     m_Contexts[1].stream->Create(StreamRingBuffer::kModeGrowable, 0);
     m_Context = &m_Contexts[0];
@@ -80,6 +73,20 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
         (i == 0 ? m_BackBufferColor : m_BackBufferDepth) = s;
     }
     m_Declarations = ThreadedVertexDeclarationCache::Acquire();
+}
+
+void GfxDeviceClient::WriterWaits(bool blocking, void* self)
+{
+    GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(self);
+    if (blocking)
+    {
+        // Commands that submit nothing (state changes) can fill the ring: before the writer
+        // waits for space it publishes them, or the reader would wait for them in turn.
+        client.m_Contexts[0].stream->CommitWrite();
+        client.m_WriteWaitStart = g_GfxStatsClock();
+    }
+    else
+        client.m_WriteWaitSeconds += g_GfxStatsClock() - client.m_WriteWaitStart;
 }
 
 void GfxDeviceClient::ResetMatrices()
@@ -1941,7 +1948,10 @@ void GfxDeviceClient::BeginFrameStats()
 {
     m_FrameStats.BeginTiming();
     if (m_Recording)
+    {
+        m_WriteWaitSeconds = 0;
         WriteCommand(kGfxCmd_BeginFrameStats);
+    }
     else
         m_Real->BeginFrameStats();
 }
@@ -1950,7 +1960,12 @@ void GfxDeviceClient::EndFrameStats()
 {
     m_FrameStats.EndTiming();
     if (m_Recording)
+    {
+        // Time blocked on a full ring is the worker's, not this thread's.
+        m_FrameStats.frameTime -= static_cast<float>(m_WriteWaitSeconds);
+        m_WriteWaitSeconds = 0;
         WriteCommand(kGfxCmd_EndFrameStats);
+    }
     else
         m_Real->EndFrameStats();
 }

@@ -58,6 +58,8 @@ public:
     uint32_t GetPresentCount() const { return m_PresentCount; }
     bool IsPresentPending() const { return m_PresentPending; }
     int GetOwnershipDepth() const { return m_OwnershipDepth; }
+    // Seconds this thread spent blocked on a full ring since the frame's statistics began.
+    double GetWriteWaitSeconds() const { return m_WriteWaitSeconds; }
     size_t GetStateRecordCount() const { return m_BlendStates.Size() + m_DepthStates.Size() + m_StencilStates.Size() + m_RasterStates.Size(); }
     // The back-buffer records this device gave out.
     ClientRenderSurface* GetClientBackBufferColor() const { return static_cast<ClientRenderSurface*>(m_BackBufferColor); }
@@ -315,6 +317,8 @@ private:
     template <class Record, class Cache, class Desc, class Create>
     Record* InternState(Cache& cache, const Desc& description, GfxCommandCode code, Create create);
     void WaitForWorker();
+    // The live ring's writer hook: publishes before blocking and times the wait.
+    static void WriterWaits(bool blocking, void* self);
     // An operation that waits for the worker never goes into a display list: nobody reads
     // the list while the caller waits, and each play of it would signal a wait nobody made.
     // While a list is recorded the scope puts the live target back (the live stream, or the
@@ -370,6 +374,8 @@ private:
     uint32_t m_RenderTargetKey = 0;
     uint32_t m_PresentCount = 0;
     bool m_PresentPending = false;
+    double m_WriteWaitSeconds = 0;
+    double m_WriteWaitStart = 0;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_InMatrixSetter = false;

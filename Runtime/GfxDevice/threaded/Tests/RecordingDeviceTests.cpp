@@ -805,3 +805,49 @@ TEST_F(RecordingDeviceTest, OperationsThatWaitRunAtOnceWhileADisplayListIsRecord
                 list->Release();
         }
 }
+
+namespace
+{
+    // A statistics clock that ticks once per reading on the test's thread; the worker's readings stand still.
+    std::atomic<int> s_Ticks{0};
+    std::atomic<bool> s_WorkerHeld{false};
+    std::thread::id s_TickThread;
+    double TickClock()
+    {
+        if (std::this_thread::get_id() != s_TickThread)
+            return 0;
+        const int t = s_Ticks++;
+        if (t >= 1)   // the writer is about to wait: let the worker go on
+            s_WorkerHeld = false;
+        return t;
+    }
+}
+
+TEST_F(RecordingDeviceTest, FrameTimeLeavesOutTheTimeTheWriterWaitedForRingSpace)
+{
+    Make(true);
+    Synced();
+    s_TickThread = std::this_thread::get_id();
+    s_Ticks = 0;
+    s_WorkerHeld = true;
+    double (*savedClock)() = g_GfxStatsClock;
+    g_GfxStatsClock = &TickClock;
+    real->onPresent = [] {
+        while (s_WorkerHeld.load())
+            std::this_thread::yield();
+    };
+    client->ResetFrameStats();
+    client->BeginFrameStats();   // reads tick 0
+    client->PresentFrame();      // holds the worker until the writer waits
+    std::vector<uint8_t> data(1 << 20);
+    for (int i = 0; i < 12; ++i)
+        client->UploadTexture2D(700 + i, kTexDim2D, data.data(), data.size(), 512, 512, 4, 1, 0, 0);
+    const double waited = client->GetWriteWaitSeconds();
+    client->EndFrameStats();
+    const int end = s_Ticks.load() - 1;
+    Synced();   // the worker reads the clock too: it goes back once the worker is done
+    g_GfxStatsClock = savedClock;
+    real->onPresent = nullptr;
+    EXPECT_GE(waited, 1.0);
+    EXPECT_FLOAT_EQ(client->GetFrameStats().frameTime, float(end - waited));
+}
