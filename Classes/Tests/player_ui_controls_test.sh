@@ -33,7 +33,10 @@ cat "$work/out"
 # - the scroll view (600, 100, 200 x 200, content 300 high, its top at the view's top:
 #   normalized 1) dragged up 50 pixels once the drag began 10 up: the content's bottom
 #   from 0 to 50, (100 - 50) / (300 - 200) = 0.5;
-# - a tap at (1000, 600), outside every control: nothing.
+# - a tap at (1000, 600), outside every control: nothing;
+# - the whole-number input field (100, 200, 160 x 30) tapped at its centre (180, 215): the
+#   keyboard opens; "12a3" typed on it keeps "123" (the letter is refused before it reaches
+#   the field) and Return ends the edit with that value.
 grep '^UIControlsSample: ' "$work/out" > "$work/values"
 cat > "$work/expected" <<'TXT'
 UIControlsSample: built
@@ -43,6 +46,7 @@ UIControlsSample: toggle off
 UIControlsSample: slider 0.500
 UIControlsSample: slider 0.750
 UIControlsSample: scroll 0.500
+UIControlsSample: input 123
 TXT
 diff "$work/expected" "$work/values" || { echo "the logged values differ from the hand-computed ones"; exit 1; }
 grep -q "Exception" "$work/out" && { echo "an exception was logged"; exit 1; }

@@ -9,6 +9,7 @@
 #include "ScriptApi/TypeOf.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Controls/DefaultControls.h"
+#include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Controls/Toggle.h"
@@ -82,6 +83,12 @@ void ControlsSample::Start()
     view->set_inertia(false);
     view->set_movementType(ScrollRect::MovementType::Clamped);
     view->get_onValueChanged()->AddListener(ScriptAction<Vector2>(RefTo(this), &ControlsSample::Scrolled));
+    // Whole numbers only: what the keyboard offers beyond them never reaches the value.
+    const Ref<GameObject> input = DefaultControls::CreateInputField(resources);
+    Place(input, root, 100, 200, 160, 30);
+    const Ref<InputField> field = input->GetComponent<InputField>();
+    field->set_contentType(InputField::ContentType::IntegerNumber);
+    field->get_onEndEdit()->AddListener(ScriptAction<Ref<String>>(RefTo(this), &ControlsSample::Entered));
     Debug::Log("UIControlsSample: built");
 }
 
@@ -94,6 +101,8 @@ void ControlsSample::Clicked()
 void ControlsSample::Toggled(bool on) { Debug::Log(std::string("UIControlsSample: toggle ") + (on ? "on" : "off")); }
 
 void ControlsSample::Slid(float value) { Debug::Log("UIControlsSample: slider " + Number(value)); }
+
+void ControlsSample::Entered(Ref<String> value) { Debug::Log("UIControlsSample: input " + ToUTF8(value)); }
 
 void ControlsSample::Scrolled(Vector2 position) { Debug::Log("UIControlsSample: scroll " + Number(position.y)); }
 } // namespace OrvanEngine::UI

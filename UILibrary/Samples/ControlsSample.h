@@ -1,8 +1,10 @@
 #pragma once
 // A sample scene's component that builds, at start, one overlay canvas of default
-// controls (a button, a toggle, a slider and a scroll view) with an event system,
+// controls (a button, a toggle, a slider, a scroll view and a whole-number input
+// field) with an event system,
 // and logs every value they report, so a scripted run of touches can be checked
 // against values worked out by hand.
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector2.h"
 
@@ -18,6 +20,7 @@ private:
     void Toggled(bool on);
     void Slid(float value);
     void Scrolled(Vector2 position);
+    void Entered(Ref<String> value);
     int32_t m_Clicks = 0;
 };
 } // namespace OrvanEngine::UI
