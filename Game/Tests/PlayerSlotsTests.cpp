@@ -1,0 +1,151 @@
+// The player's slots: which definitions are usable, the best slot to open (the
+// first of equal priority, none in the cooldown window unless forced), the window
+// restarted keeping its length, expiry by uses and by time, and the reset of an
+// open slot whose definition went away.
+#include <gtest/gtest.h>
+
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct PlayerSlotsWorld : GameWorld
+{
+    static inline int64_t now = 1000;
+    std::vector<std::string> operations;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        SlotSettings::Reset();
+        now = 1000;
+        SlotSettings::Now() = [] { return now; };
+        SlotSettings::ResetOperation() = [this](PlayerSlot& s) {
+            operations.push_back("reset " + s.key);
+            s.active = false;
+            s.uses = 0;
+        };
+        SlotSettings::ActivateOperation() = [this](PlayerSlot& s) {
+            operations.push_back("activate " + s.key);
+            s.active = true;
+            s.start = now;
+        };
+        SlotSettings::CompleteOperation() = [this](PlayerSlot& s) {
+            operations.push_back("complete " + s.key);
+            s.completed = true;
+        };
+    }
+    void TearDown() override
+    {
+        SlotSettings::Reset();
+        GameWorld::TearDown();
+    }
+    static void Define(const std::string& key, int32_t priority, std::string product = {}, std::vector<std::string> items = {"a"}, int32_t check = 0)
+    {
+        SlotDefinition d;
+        d.enabled = true;
+        d.priority = priority;
+        d.productId = std::move(product);
+        d.rewardItems = std::move(items);
+        d.countCheck = check;
+        d.duration = 100;
+        SlotSettings::Definitions().Set(key, d);
+    }
+    static PlayerSlot& Add(Player& p, const std::string& key)
+    {
+        auto slot = std::make_shared<PlayerSlot>();
+        slot->key = key;
+        p.slots.entries.push_back(slot);
+        return *slot;
+    }
+};
+
+TEST_F(PlayerSlotsWorld, UsableSlotsNeedAProductOrOneToThreeItems)
+{
+    struct Case
+    {
+        const char* product;
+        std::vector<std::string> items;
+        int32_t check;
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"pack", {}, -1, true},  {"", {"a"}, 0, true},           {"", {"a", "b", "c"}, 0, true},
+        {"", {}, 0, false},      {"", {"a", "b", "c", "d"}, 0, false}, {"", {"a"}, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Define("s", 1, c.product, c.items, c.check);
+        PlayerSlot slot;
+        slot.key = "s";
+        EXPECT_EQ(slot.IsUsable(), c.usable) << c.product << " " << c.items.size() << " " << c.check;
+    }
+    PlayerSlot unknown;
+    unknown.key = "nope";
+    EXPECT_EQ(unknown.GetDefinition(), nullptr);
+    EXPECT_FALSE(unknown.IsUsable());
+    PlayerSlot empty;
+    EXPECT_EQ(empty.GetDefinition(), nullptr);
+}
+
+TEST_F(PlayerSlotsWorld, TheBestSlotIsTheFirstOfTheHighestPriorityOutsideTheWindow)
+{
+    Player p;
+    Define("low", 1);
+    Define("high1", 5);
+    Define("high2", 5);
+    Add(p, "low");
+    Add(p, "high1");
+    Add(p, "high2");
+    EXPECT_EQ(p.slots.PickBest(false)->key, "high1") << "equal priority: the one added first";
+    p.slots.StartCooldownWindow(50);
+    EXPECT_TRUE(p.slots.IsInCooldownWindow());
+    EXPECT_EQ(p.slots.PickBest(false), nullptr);
+    EXPECT_EQ(p.slots.PickBest(true)->key, "high1");
+    now = 1049;
+    EXPECT_TRUE(p.slots.IsInCooldownWindow());
+    p.slots.StartCooldownWindow();
+    EXPECT_EQ(p.slots.windowStart, 1049) << "restarted from now";
+    EXPECT_EQ(p.slots.windowLength, 50) << "its length kept";
+    now = 1099;
+    EXPECT_FALSE(p.slots.IsInCooldownWindow());
+    PlayerSlotsWatcher::TryActivateBest(p);
+    EXPECT_EQ(operations, std::vector<std::string>{"activate high1"});
+    PlayerSlotsWatcher::TryActivateBest(p);
+    EXPECT_EQ(operations.size(), 1u) << "one open slot at a time";
+}
+
+TEST_F(PlayerSlotsWorld, OpenSlotsEndByUsesOrTimeAndGoneDefinitionsReset)
+{
+    Player p;
+    Define("unlimited", 1);
+    Define("twice", 1);
+    SlotSettings::Definitions().Get("twice").maxUses = 2;
+    PlayerSlot& unlimited = Add(p, "unlimited");
+    PlayerSlot& twice = Add(p, "twice");
+    for (PlayerSlot* s : {&unlimited, &twice})
+    {
+        s->active = true;
+        s->start = now;
+        s->uses = 5;
+    }
+    twice.uses = 2;
+    PlayerSlotsWatcher::ExpireFinished(p.slots, true, true);
+    EXPECT_EQ(operations, std::vector<std::string>{"complete twice"}) << "max uses 0 never ends by uses";
+    now += 100;
+    PlayerSlotsWatcher::ExpireFinished(p.slots, true, true);
+    EXPECT_EQ(operations, (std::vector<std::string>{"complete twice", "complete unlimited"})) << "at start + duration";
+
+    // Loading: an open slot whose definition is gone is reset.
+    operations.clear();
+    PlayerSlot& stale = Add(p, "retired");
+    stale.active = true;
+    p.slots.AttachAndValidate();
+    EXPECT_EQ(operations, std::vector<std::string>{"reset retired"});
+    EXPECT_EQ(stale.get_Owner(), &p.slots);
+}
+} // namespace
+} // namespace Game::test
