@@ -189,6 +189,12 @@ void GfxDeviceClient::PutBytes(const void* data, size_t size, uint32_t alignment
 {
     if (size == 0)
         return;
+    // Callers refuse larger blocks before their command; cut to 32 bits this one would overrun its room.
+    if (size > BlockLimit())
+    {
+        RefuseBlock(size, "PutBytes");
+        return;
+    }
     void* p = m_Stream->ReserveWrite(static_cast<uint32_t>(ClientAlign4(size)), alignment);
     if (p)
         std::memcpy(p, data, size);
@@ -989,6 +995,8 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size_
     t->mode = mode;
     if (!m_Recording)
         return m_Real->UpdateBuffer(t->real, usage, mode, size, data, flags);
+    if (data && !DataFits(size, (flags & 1) != 0, "UpdateBuffer"))
+        return;
     WriteCommand(kGfxCmd_UpdateBuffer);
     Put<void*>(buffer), Put<int32_t>(usage), Put<int32_t>(mode), Put<uint64_t>(size), Put<uint32_t>(flags), Put(data != nullptr);
     if (data)
@@ -1024,7 +1032,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
         ErrorString("EndBufferWrite: more bytes written than BeginBufferWrite gave");
         bytesWritten = t->stagingSize;
     }
-    if (bytesWritten)
+    if (bytesWritten && DataFits(bytesWritten, false, "EndBufferWrite"))
     {
         WriteCommand(kGfxCmd_EndBufferWrite);
         Put<void*>(buffer), Put<uint64_t>(t->stagingOffset), Put<uint64_t>(bytesWritten);
@@ -1279,6 +1287,8 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matr
     t->boneCount = count;
     if (m_Threaded && m_OwnershipDepth == 0)
     {
+        if (!DataFits(sizeof(Matrix4x4f) * static_cast<size_t>(std::max(count, 0)), false, "UpdateSkinPoseBuffer"))
+            return;
         WriteCommand(kGfxCmd_UpdateSkinPoseBuffer), Put<void*>(buffer), Put<int32_t>(count);
         WriteBufferData(bones, sizeof(Matrix4x4f) * static_cast<size_t>(std::max(count, 0)), false);
         return;
@@ -1519,6 +1529,8 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dim, c
         CheckNotOwnedByMainThread("UploadTexture2D");
     if (!m_Recording)
         return m_Real->UploadTexture2D(texture, dim, data, size, width, height, format, mipCount, uploadFlags, colorSpace);
+    if (data && !DataFits(size, (uploadFlags & 1) != 0, "UploadTexture2D"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_UploadTexture2D);
     Put<int32_t>(texture), Put<int32_t>(dim), Put<uint64_t>(size), Put<int32_t>(width), Put<int32_t>(height), Put<int32_t>(format), Put<int32_t>(mipCount),
@@ -1536,6 +1548,8 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         CheckNotOwnedByMainThread("UploadTextureSubData2D");
     if (!m_Recording)
         return m_Real->UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format, colorSpace);
+    if (data && !DataFits(size, false, "UploadTextureSubData2D"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_UploadTextureSubData2D);
     Put<int32_t>(texture), Put<uint64_t>(size), Put<int32_t>(mipLevel), Put<int32_t>(x), Put<int32_t>(y), Put<int32_t>(width), Put<int32_t>(height),
@@ -1553,6 +1567,8 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
         CheckNotOwnedByMainThread("UploadTextureCube");
     if (!m_Recording)
         return m_Real->UploadTextureCube(texture, data, size, faceSize, cubeSize, format, mipCount, uploadFlags, colorSpace);
+    if (data && !DataFits(size, (uploadFlags & 1) != 0, "UploadTextureCube"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_UploadTextureCube);
     Put<int32_t>(texture), Put<uint64_t>(size), Put<uint64_t>(faceSize), Put<int32_t>(cubeSize), Put<int32_t>(format), Put<int32_t>(mipCount),
@@ -1570,6 +1586,8 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
         CheckNotOwnedByMainThread("UploadTexture3D");
     if (!m_Recording)
         return m_Real->UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+    if (data && !DataFits(size, (uploadFlags & 1) != 0, "UploadTexture3D"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_UploadTexture3D);
     Put<int32_t>(texture), Put<uint64_t>(size), Put<int32_t>(width), Put<int32_t>(height), Put<int32_t>(depth), Put<int32_t>(format), Put<int32_t>(mipCount),
@@ -1587,6 +1605,8 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
         CheckNotOwnedByMainThread("UploadTexture2DArray");
     if (!m_Recording)
         return m_Real->UploadTexture2DArray(texture, data, size, width, height, slices, format, mipCount, uploadFlags, colorSpace);
+    if (data && !DataFits(size, (uploadFlags & 1) != 0, "UploadTexture2DArray"))
+        return;
     Reject();
     WriteCommand(kGfxCmd_UploadTexture2DArray);
     Put<int32_t>(texture), Put<uint64_t>(size), Put<int32_t>(width), Put<int32_t>(height), Put<int32_t>(slices), Put<int32_t>(format), Put<int32_t>(mipCount),

@@ -99,6 +99,12 @@ public:
     // The ring holds no block larger than itself; a list's growable stream has 32-bit positions.
     size_t BlockLimit() const { return m_Stream->GetMode() == StreamRingBuffer::kModeThreaded ? m_Stream->GetBufferSize() : size_t(0x7FFFFFF0); }
     bool RefuseBlock(size_t bytes, const char* operation) const;
+    // Data a display list holds in place must fit one block of its stream; live data past
+    // half the ring is streamed instead, and the pointer form carries no bytes.
+    bool DataFits(size_t bytes, bool pointerForm, const char* operation) const
+    {
+        return pointerForm || !IsRecordingDisplayList() || FitsOneBlock(bytes, operation);
+    }
 
     // ---- operations
     void InvalidateState() override;

@@ -188,6 +188,36 @@ TEST(GfxCommandStream, ASizeWordBeyondTheStreamIsRefusedNotCutTo32Bits)
     EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 3"}));
 }
 
+// A display list keeps its data in place, in one block of 32-bit positions: data past
+// that is refused before its command (its bytes are never read).
+TEST(GfxCommandStream, DataTooLargeForAListsBlockIsRefusedBeforeItsCommand)
+{
+    PumpedClient p;
+    LogCapture log;
+    const uint8_t bytes[16] = {};
+    const size_t huge = size_t(1) << 31;
+    VertexBuffer* vb = p.client->CreateVertexBuffer();
+    ASSERT_TRUE(p.client->BeginRecording());
+    p.client->SetStateValue(1);
+    p.client->UpdateBuffer(vb, GfxBuffer::kDynamic, 0, huge, bytes, 0);
+    p.client->UploadTexture2D(5, kTexDim2D, bytes, huge, 1, 1, 4, 1, 0, 0);
+    p.client->SetStateValue(2);
+    ThreadedDisplayList* made = nullptr;
+    EXPECT_TRUE(p.client->EndRecording(&made, nullptr)) << "nothing the list holds rejects it";
+    EXPECT_TRUE(log.ExpectMessages({"UpdateBuffer: 2147483648 bytes are more than the graphics command stream takes as one block; the call is dropped",
+                                    "UploadTexture2D: 2147483648 bytes are more than the graphics command stream takes as one block; the call is dropped"}));
+    p.client->Submit();
+    p.Pump(2);   // the buffer's creation, then the list's one play inline
+    while (p.client->GetWorker().GetDepth() > 0)
+        p.Pump(1);
+    EXPECT_EQ(p.real->Calls("SetStateValue"), (std::vector<std::string>{"SetStateValue 1", "SetStateValue 2"}));
+    EXPECT_TRUE(p.real->Calls("UploadTexture2D").empty());
+    EXPECT_EQ(p.real->Calls("UpdateBuffer").size(), 0u);
+    if (made)
+        made->Release();
+    p.client->DeleteBuffer(vb);
+}
+
 TEST(GfxCommandStream, ASetTexturesWhoseBindingsPassTheStreamIsDropped)
 {
     PumpedClient p;
