@@ -2,7 +2,7 @@
 # The UI library's graphics through the data builder and the real player:
 # OrvanEngine.UI.UIGraphicsSample (Assets/Scenes/UIGraphicsSample.scene.json)
 # builds an overlay canvas (its scaler's reference 1136 x 640, so one canvas unit
-# is one pixel) of Image, RawImage, RectMask2D and Text components, which the
+# is one pixel) of Image, RawImage, RectMask2D, Mask and Text components, which the
 # library's per-frame rebuild meshes and hands to the canvas renderers. The frame
 # is checked without the engine, at pixels worked out by hand below.
 #   player_ui_graphics_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -27,6 +27,8 @@ cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
 grep -qF "UIGraphicsSample: built" "$work/out" || { echo "the sample did not build its canvas"; exit 1; }
+# The stencil masks' material must carry every stencil property.
+if grep -E "doesn't have _[A-Za-z]+ property" "$work/out"; then echo "the UI material lacks a stencil property"; exit 1; fi
 python3 - "$(dirname "$0")" "$work/frame.png" "$(grep -c 'UIGraphicsSample: built, font found' "$work/out")" <<'PY' || exit 1
 import sys
 sys.path.insert(0, sys.argv[1])
@@ -61,6 +63,22 @@ checks = [
     ("inside the mask", (900, 250), (0, 0, 255)),
     ("outside the mask, inside the image", (820, 170), clear),
     ("outside the mask, above it", (900, 330), clear),
+    # Stencil mask 550..649 x 200..299 drawing its white graphic; its child covers
+    # 500..699 x 150..349 in (1, 0.5, 0) at alpha 0.5 over the white:
+    # 0.5 * (255, 127.5, 0) + 0.5 * (255, 255, 255) = (255, 191.25, 127.5).
+    ("inside the stencil mask", (600, 250), (255, 191.25, 127.5)),
+    ("stencil mask corner inside", (552, 202), (255, 191.25, 127.5)),
+    ("outside the stencil mask, inside its child", (520, 170), clear),
+    ("outside the stencil mask, above it", (600, 330), clear),
+    ("right of the stencil mask", (652, 250), clear),
+    # The hidden mask 550..649 x 400..499 draws no colour (its green graphic only
+    # writes stencil); its opaque magenta child covers 500..699 x 250..549.
+    ("inside the hidden mask", (600, 450), (255, 0, 255)),
+    ("outside the hidden mask, inside its child", (520, 450), clear),
+    ("between the two masks", (600, 350), clear),
+    # The child reaches over the first mask, whose stencil was undone after its
+    # children: only the first mask's own colours remain there.
+    ("first mask under the second mask's child", (600, 275), (255, 191.25, 127.5)),
 ]
 failed = False
 for name, (x, y), want in checks:

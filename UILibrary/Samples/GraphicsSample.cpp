@@ -7,6 +7,7 @@
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TypeOf.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Mask.h"
 #include "UILibrary/Graphics/MeshEffects.h"
 #include "UILibrary/Graphics/RawImage.h"
 #include "UILibrary/Graphics/RectMask2D.h"
@@ -55,8 +56,20 @@ void GraphicsSample::Start()
     const Ref<GameObject> maskObject = SampleChild("Clip", root, 850, 200, 100, 100);
     const Ref<RectMask2D> mask = maskObject->AddComponent<RectMask2D>();
     const Ref<Image> clipped = SampleChild("Clipped", maskObject, -50, -50, 200, 200)->AddComponent<Image>();
+    // Stencil masks: the first shows its white graphic under a half-transparent child;
+    // the second hides its graphic, and its child reaches down over the first mask's
+    // rectangle, where it must not draw once the first mask's stencil is undone.
+    const Ref<GameObject> shown = SampleChild("Mask Shown", root, 550, 200, 100, 100);
+    const Ref<Image> shownGraphic = shown->AddComponent<Image>();
+    const Ref<Mask> shownMask = shown->AddComponent<Mask>();
+    const Ref<Image> shownChild = SampleChild("Masked", shown, -50, -50, 200, 200)->AddComponent<Image>();
+    const Ref<GameObject> hidden = SampleChild("Mask Hidden", root, 550, 400, 100, 100);
+    const Ref<Image> hiddenGraphic = hidden->AddComponent<Image>();
+    const Ref<Mask> hiddenMask = hidden->AddComponent<Mask>();
+    const Ref<Image> hiddenChild = SampleChild("Masked Below", hidden, -50, -150, 200, 300)->AddComponent<Image>();
     const Ref<Text> label = SampleChild("Label", root, 40, 400, 400, 60)->AddComponent<Text>();
-    if (!panel || !opaque || !filled || !raw || !mask || !clipped || !label)
+    if (!panel || !opaque || !filled || !raw || !mask || !clipped || !label || !shownGraphic || !shownMask || !shownChild || !hiddenGraphic ||
+        !hiddenMask || !hiddenChild)
     {
         Debug::LogError("UIGraphicsSample: no graphics");
         return;
@@ -68,6 +81,10 @@ void GraphicsSample::Start()
     filled->set_fillMethod(ImageFillMethod::Horizontal);
     filled->set_fillAmount(0.5f);
     clipped->set_color(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    shownChild->set_color(Color(1.0f, 0.5f, 0.0f, 0.5f));
+    hiddenGraphic->set_color(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    hiddenMask->set_showMaskGraphic(false);
+    hiddenChild->set_color(Color(1.0f, 0.0f, 1.0f, 1.0f));
 
     // Red, green along the bottom row; blue, yellow above; nearest-sampled.
     const Ref<Texture2D> texture = New<Texture2D>(2, 2, TextureFormat::RGBA32, false);

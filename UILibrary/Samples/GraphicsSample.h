@@ -2,7 +2,8 @@
 // A sample scene's component that builds, at start, one overlay canvas of UI
 // graphics through the library's own components: a half-transparent panel, an
 // opaque image, a half-filled image, a raw image of a 2 x 2 texture, an image
-// clipped by a rectangular mask, and a label with an outline. Each sits at a fixed
+// clipped by a rectangular mask, images under two stencil masks (one drawn, one
+// hidden), and a label with an outline. Each sits at a fixed
 // pixel rectangle (from the screen's bottom left) that the player's frame is checked at.
 #include "ScriptApi/MonoBehaviour.h"
 

@@ -23,6 +23,7 @@ uniform sampler2D _MainTex;
 uniform lowp vec4 _TextureSampleAdd;
 uniform highp float _UseClipRect;
 uniform highp vec4 _ClipRect;
+uniform highp float _UseUIAlphaClip;
 in lowp vec4 xlv_COLOR;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec4 xlv_TEXCOORD1;
@@ -35,6 +36,8 @@ void main()
         highp vec2 inside = step(_ClipRect.xy, xlv_TEXCOORD1.xy) * step(xlv_TEXCOORD1.xy, _ClipRect.zw);
         color.a *= inside.x * inside.y;
     }
+    if (_UseUIAlphaClip > 0.5 && color.a < 0.001)
+        discard;
     _glesFragData0 = color;
 }
 #endif

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -47,7 +48,7 @@ protected:
         }
         ShaderDrawTest::TearDown();
     }
-    Texture2D* MakeTexture()
+    Texture2D* MakeTexture(const uint8_t (&texels)[16] = kCanvasTexels)
     {
         Texture2D* t = CreateObjectFromCode<Texture2D>();
         m_Objects.push_back(t);
@@ -56,7 +57,7 @@ protected:
         t->GetSettings().m_WrapMode = kTexWrapClamp;
         ImageView level;
         EXPECT_TRUE(t->GetImageReference(&level, 0, 0));
-        std::memcpy(level.GetPixels(), kCanvasTexels, sizeof(kCanvasTexels));
+        std::memcpy(level.GetPixels(), texels, sizeof(texels));
         t->Apply(false, false);
         return t;
     }
@@ -148,6 +149,67 @@ TEST_F(CanvasDrawTest, AHalfTransparentImageBlendsOverWhatIsThere)
     EXPECT_NEAR(w[0], 128, 1);
     EXPECT_NEAR(w[1], 128, 1);
     EXPECT_NEAR(w[2], 128, 1);
+    EndFrame();
+}
+
+// The stencil and colour-mask state of "UI/Default" comes from its material's
+// properties: a writer that draws no colour marks its quad, and a larger image
+// testing that mark shows only there.
+TEST_F(CanvasDrawTest, MaterialStencilPropertiesClipALaterImageToAnEarlierOnesShape)
+{
+    Shader* shader = MakeShader("UI-Default.shader");
+    ASSERT_NE(shader, nullptr);
+    auto set = [](Material* m, const char* name, float v) { m->SetFloat(FastPropertyName::GetOrCreate(name), v); };
+    Material* writer = MakeMaterial(shader);
+    set(writer, "_Stencil", 1);
+    set(writer, "_StencilOp", 2);     // replace
+    set(writer, "_StencilComp", 8);   // always
+    set(writer, "_ColorMask", 0);
+    Material* tester = MakeMaterial(shader);
+    set(tester, "_Stencil", 1);
+    set(tester, "_StencilOp", 0);     // keep
+    set(tester, "_StencilComp", 3);   // equal
+    set(tester, "_StencilReadMask", 1);
+    set(tester, "_StencilWriteMask", 0);
+    Texture2D* texture = MakeTexture();
+    // The writer's bottom-left texel is transparent.
+    static const uint8_t holed[16] = {255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    MakeOverlayImage(*writer, *MakeTexture(holed));
+    GameObject* canvasObject = roots.back();
+    const char* const imageComponents[] = {"RectTransform", "CanvasRenderer", nullptr};
+    GameObject* clipped = CreateGameObjectWithComponents("clipped", imageComponents);
+    clipped->GetTransform()->SetParent(canvasObject->GetTransform(), false);
+    clipped->GetTransform()->SetLocalScale(Vector3f(1.5f, 1.5f, 1));
+    CanvasRenderer* r = clipped->QueryComponent<CanvasRenderer>();
+    r->SetMesh(MakeQuad());
+    r->SetMaterialCount(1);
+    r->SetMaterial(tester, 0);
+    r->SetTexture(texture);
+
+    DrawCanvases(ColorRGBAf(0.1f, 0.2f, 0.3f, 1));
+    // The writer spans pixels 16..47 x 12..35 and draws no colour; the scaled image
+    // spans 8..55 x 6..41, its texel quarters split at 32, 24. Inside the mark:
+    // the scaled image's texels; in its rim outside the mark: the clear colour.
+    const std::array<int, 4> red = {255, 0, 0, 255}, white = {255, 255, 255, 255};
+    EXPECT_EQ(Pixel(17, 13), red);   // under the writer's transparent texel: marked all the same
+    EXPECT_EQ(Pixel(46, 34), white);
+    for (const auto& [x, y] : {std::pair{10, 20}, std::pair{52, 30}, std::pair{30, 8}, std::pair{30, 39}})
+    {
+        const std::array<int, 4> outside = Pixel(x, y);
+        EXPECT_NEAR(outside[0], 26, 1) << x << "," << y;
+        EXPECT_NEAR(outside[1], 51, 1) << x << "," << y;
+        EXPECT_NEAR(outside[2], 77, 1) << x << "," << y;
+    }
+    EndFrame();
+
+    // With alpha clip, the writer's transparent quarter is dropped and marks nothing.
+    set(writer, "_UseUIAlphaClip", 1);
+    DrawCanvases(ColorRGBAf(0.1f, 0.2f, 0.3f, 1));
+    const std::array<int, 4> unmarked = Pixel(17, 13);
+    EXPECT_NEAR(unmarked[0], 26, 1);
+    EXPECT_NEAR(unmarked[1], 51, 1);
+    EXPECT_NEAR(unmarked[2], 77, 1);
+    EXPECT_EQ(Pixel(46, 34), white);
     EndFrame();
 }
 } // namespace
