@@ -1818,11 +1818,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The balance, the game configuration, the kind, skill, perk and runestone
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
-    // player record's template.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 16);
-    // The text ones, the welcome text, the two language tables, the prototype text
-    // and the build information.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 18);
+    // player record's template; the floor and stage tables.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 18);
+    // The text ones, the welcome text, the two language tables, the two prototype
+    // texts, the environment preset and the build information.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 22);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1898,6 +1898,10 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Generic/ResourceUtil.h"
+
+#include <set>
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -1908,6 +1912,7 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 // holds; the balance is not degenerate.
 TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
 {
+    namespace oe = OrvanEngine;
     Start();
     const Game::GameConfig config = Game::GameConfig::Load();
     EXPECT_EQ(config.Version, 1);
@@ -1972,9 +1977,22 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);
         const Game::CharacterPrototypeRegistry prototypes;
-        EXPECT_EQ(prototypes.Count(), 10);
+        EXPECT_EQ(prototypes.Count(), 11);
         EXPECT_TRUE(prototypes.Has("training_dummy")) << "the prototype texts are read";
+        ASSERT_TRUE(prototypes.Has("hero_warden"));
+        EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";
         EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+        // The floors' categories, entries and presets, and the stages' enemies and bosses.
+        std::set<std::string> presets;
+        for (const oe::Ref<oe::TextAsset>& preset : Game::ResourceUtil::LoadAll<oe::TextAsset>("Environments"))
+            presets.insert(oe::ToUTF8(preset->get_name()));
+        EXPECT_EQ(presets, std::set<std::string>{"crypt"});
+        const Game::TextTable floors("Config/Floors");
+        EXPECT_EQ(floors.GetRows().size(), 2u);
+        EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
+        const Game::TextTable stages("Config/ModeStages");
+        EXPECT_EQ(stages.GetRows().size(), 4u);
+        EXPECT_EQ(Game::ConfigValidation::CheckStages(stages, prototypes), std::vector<std::string>{});
         // The template a new player starts on: its heroes, items and currencies exist.
         const Game::PlayerRef first = Game::PlayerSaveLoader::LoadTemplate();
         EXPECT_TRUE(first) << "the template record ships";
@@ -2009,7 +2027,7 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     };
     std::vector<std::string> first = steps();
     ASSERT_EQ(first.size(), 10u) << ::testing::PrintToString(first);
-    EXPECT_EQ(first[9], "Gameplay set-up step 9: 36 of 42 services, 10 prototypes, 10 items");
+    EXPECT_EQ(first[9], "Gameplay set-up step 9: 36 of 42 services, 11 prototypes, 10 items");
     const oe::Ref<Game::GameBootstrap> gameplay = oe::Object::FindObjectOfType<Game::GameBootstrap>();
     ASSERT_TRUE(gameplay);
     const std::shared_ptr<void> characters = Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool);
@@ -2025,7 +2043,7 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     const std::vector<std::string> second = steps();
     ASSERT_EQ(second.size(), 7u) << ::testing::PrintToString(second);
     EXPECT_EQ(second.front(), "Gameplay set-up step 0: 10 of 42 services, 0 prototypes, 0 items") << "the kept ones, the bootstrap twice and the coroutines";
-    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 36 of 42 services, 10 prototypes, 10 items");
+    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 36 of 42 services, 11 prototypes, 10 items");
     EXPECT_EQ(Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool), characters);
 }
 

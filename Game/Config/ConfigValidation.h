@@ -5,6 +5,7 @@
 // tables exist, every item a layout names has an item factor, and every skill of
 // the default order has a row in the skill table; the perk pools and the
 // runestones' perks. Each problem is one line.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class ConfigRunestonesData;
 class Inventory;
 class CharacterPrototypeRegistry;
 class Products;
+class TextTable;
 
 struct ConfigValidation
 {
@@ -43,5 +45,14 @@ struct ConfigValidation
     // The product catalogue is not empty, its ids are unique, every product has
     // a price and every bonus is a perk with a value.
     static std::vector<std::string> CheckProducts(const Products& products, const PerkTable& perks);
+    // Each floor of the floor table names categories that enemy prototypes have
+    // (the second may be None), weighted entries that are prototypes, and one of
+    // the environment presets.
+    static std::vector<std::string> CheckFloors(const TextTable& floors, const CharacterPrototypeRegistry& prototypes,
+                                                const std::set<std::string>& presets);
+    // Each stage of the stage table has something to fight: a count above 0 of
+    // enemies from categories that enemy prototypes have, or a boss that is a
+    // prototype; its count range is ordered.
+    static std::vector<std::string> CheckStages(const TextTable& stages, const CharacterPrototypeRegistry& prototypes);
 };
 } // namespace Game

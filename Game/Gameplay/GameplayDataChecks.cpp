@@ -3,11 +3,130 @@
 
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 
 namespace Game
 {
+namespace
+{
+// A cell of the line, empty when the line has none.
+std::string Cell(const TextTable& table, int32_t field, int32_t line)
+{
+    if (field >= table.get_FieldCount())
+        return std::string();
+    const NullableText& cell = table.Get(field, line);
+    return cell ? *cell : std::string();
+}
+
+std::string Where(const TextTable& table, int32_t line)
+{
+    return table.Source() + ": line " + std::to_string(line + 1) + ": ";
+}
+
+// The categories a draw of enemies can be served from.
+std::set<CharacterCategory> EnemyCategories(const CharacterPrototypeRegistry& prototypes)
+{
+    std::set<CharacterCategory> categories;
+    for (const auto& [id, p] : prototypes)
+        if (p->Kind != CharacterKind::Hero && p->Kind != CharacterKind::Follower && p->Category != CharacterCategory::Hero &&
+            p->Category != CharacterCategory::Companion)
+            categories.insert(p->Category);
+    return categories;
+}
+
+// Empty pieces (a trailing ';') name nothing.
+std::vector<std::string> ListCell(const std::string& cell)
+{
+    std::vector<std::string> items;
+    for (const std::string& piece : Split(cell, ';'))
+        if (!Trim(piece).empty())
+            items.emplace_back(Trim(piece));
+    return items;
+}
+
+void CheckCategory(const TextTable& table, int32_t line, const std::string& text, bool optional, const std::set<CharacterCategory>& enemies,
+                   std::vector<std::string>& problems)
+{
+    CharacterCategory category = CharacterCategory::None;
+    if (text.empty())
+    {
+        if (!optional)
+            problems.push_back(Where(table, line) + "no category");
+        return;
+    }
+    if (!TryParseEnumName(text, category))
+        problems.push_back(Where(table, line) + "'" + text + "' is not a character category");
+    else if ((category != CharacterCategory::None || !optional) && !enemies.count(category))
+        problems.push_back(Where(table, line) + "no enemy prototype has the category " + text);
+}
+} // namespace
+
+std::vector<std::string> ConfigValidation::CheckFloors(const TextTable& floors, const CharacterPrototypeRegistry& prototypes,
+                                                       const std::set<std::string>& presets)
+{
+    std::vector<std::string> problems;
+    const std::set<CharacterCategory> enemies = EnemyCategories(prototypes);
+    int32_t count = 0;
+    for (const TextRow& row : floors.GetRows())
+    {
+        const int32_t line = row.Line();
+        ++count;
+        CheckCategory(floors, line, Cell(floors, 7, line), false, enemies, problems);
+        CheckCategory(floors, line, Cell(floors, 8, line), true, enemies, problems);
+        const std::vector<std::string> entries = ListCell(Cell(floors, 9, line));
+        if (entries.empty())
+            problems.push_back(Where(floors, line) + "the floor has no entries");
+        for (const std::string& entry : entries)
+        {
+            const size_t equals = entry.find('=');
+            const std::string id = entry.substr(0, equals);
+            int32_t weight = 0;
+            if (!prototypes.Has(id))
+                problems.push_back(Where(floors, line) + "the entry " + id + " is no prototype");
+            if (equals != std::string::npos && (!TryParseInt32(entry.substr(equals + 1), weight) || weight <= 0))
+                problems.push_back(Where(floors, line) + "the entry " + id + " has no weight");
+        }
+        const std::string preset = Cell(floors, 13, line);
+        if (!presets.count(preset))
+            problems.push_back(Where(floors, line) + "the environment preset '" + preset + "' does not exist");
+    }
+    if (count == 0)
+        problems.push_back(floors.Source() + ": no floor");
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckStages(const TextTable& stages, const CharacterPrototypeRegistry& prototypes)
+{
+    std::vector<std::string> problems;
+    const std::set<CharacterCategory> enemies = EnemyCategories(prototypes);
+    int32_t count = 0;
+    for (const TextRow& row : stages.GetRows())
+    {
+        const int32_t line = row.Line();
+        ++count;
+        int32_t min = 0, max = 0;
+        const std::string minText = Cell(stages, 2, line), maxText = Cell(stages, 3, line);
+        const bool minRead = minText.empty() || TryParseInt32(minText, min);
+        const bool maxRead = maxText.empty() || TryParseInt32(maxText, max);
+        if (!minRead || !maxRead || min < 0 || min > max)
+            problems.push_back(Where(stages, line) + "the enemy count range '" + minText + "' to '" + maxText + "' is not an ordered range");
+        const std::vector<std::string> kinds = ListCell(Cell(stages, 4, line));
+        for (const std::string& kind : kinds)
+            CheckCategory(stages, line, kind, false, enemies, problems);
+        const std::vector<std::string> bosses = ListCell(Cell(stages, 5, line));
+        for (const std::string& boss : bosses)
+            if (!prototypes.Has(boss))
+                problems.push_back(Where(stages, line) + "the boss " + boss + " is no prototype");
+        if (bosses.empty() && (kinds.empty() || max <= 0))
+            problems.push_back(Where(stages, line) + "the stage has neither an enemy nor a boss");
+    }
+    if (count == 0)
+        problems.push_back(stages.Source() + ": no stage");
+    return problems;
+}
+
 std::vector<std::string> ConfigValidation::CheckGameplayTables(const Inventory& items, const CharacterPrototypeRegistry& prototypes, const PerkTable& perks)
 {
     std::vector<std::string> problems;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -372,6 +373,85 @@ TEST_F(PrototypeTablesTest, AJsonPrototypeAlwaysHasRadiusPointThree)
     // Both prototypes of the id are indexed.
     EXPECT_EQ(registry.GetKind(CharacterKind::Brute)->size(), 2u);
     EXPECT_EQ(registry.GetCategoryIds(1, CharacterCategory::Construct)->size(), 2u);
+}
+
+// The floor and stage tables against a hero, an enemy, a companion and a boss:
+// each broken line gives its one problem, naming the table and the line.
+struct FloorStageChecksTest : PrototypeTablesTest
+{
+    FloorStageChecksTest()
+    {
+        registry.LoadCharacterTable("hero\tn\t\tHero\tHero\n"
+                                    "rat\tn\t\tBeast\tFighter\n"
+                                    "golem\tn\t\tBoss\tBrute\n",
+                                    "Config/Characters");
+        registry.LoadJson(R"({"Id":"pet","Kind":"Follower","Category":"Companion"})");
+    }
+    static std::string Line(const std::string& categoryA, const std::string& categoryB, const std::string& entries, const std::string& preset)
+    {
+        return "f\tn\t1\t0\t0\t0\t\t" + categoryA + "\t" + categoryB + "\t" + entries + "\t\tNumbered\tCrypt\t" + preset + "\n";
+    }
+};
+
+TEST_F(FloorStageChecksTest, AFloorNamesEnemyCategoriesPrototypeEntriesAndAPreset)
+{
+    const std::set<std::string> presets{"Crypt"};
+    auto check = [&](const std::string& text) {
+        return ConfigValidation::CheckFloors(TextTable::FromText("# header\n" + text, "Config/Floors"), registry, presets);
+    };
+    EXPECT_EQ(check(Line("Beast", "", "rat=60;golem", "Crypt") + Line("Beast", "Boss", "rat=1;", "Crypt")), std::vector<std::string>{});
+    const struct
+    {
+        std::string line, problem;
+    } cases[] = {
+        {Line("Undead", "", "rat", "Crypt"), "Config/Floors: line 2: no enemy prototype has the category Undead"},
+        {Line("Hero", "", "rat", "Crypt"), "Config/Floors: line 2: no enemy prototype has the category Hero"},
+        {Line("Beast", "Companion", "rat", "Crypt"), "Config/Floors: line 2: no enemy prototype has the category Companion"},
+        {Line("", "", "rat", "Crypt"), "Config/Floors: line 2: no category"},
+        {Line("Beasts", "", "rat", "Crypt"), "Config/Floors: line 2: 'Beasts' is not a character category"},
+        {Line("Beast", "", "", "Crypt"), "Config/Floors: line 2: the floor has no entries"},
+        {Line("Beast", "", "bat=5", "Crypt"), "Config/Floors: line 2: the entry bat is no prototype"},
+        {Line("Beast", "", "rat=x", "Crypt"), "Config/Floors: line 2: the entry rat has no weight"},
+        {Line("Beast", "", "rat=0", "Crypt"), "Config/Floors: line 2: the entry rat has no weight"},
+        {Line("Beast", "", "rat", "Cave"), "Config/Floors: line 2: the environment preset 'Cave' does not exist"},
+        {"", "Config/Floors: no floor"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check(c.line), std::vector<std::string>{c.problem}) << c.line;
+}
+
+TEST_F(FloorStageChecksTest, AStageHasAnEnemyToDrawOrABoss)
+{
+    auto check = [&](const std::string& text) {
+        return ConfigValidation::CheckStages(TextTable::FromText(text, "Config/ModeStages"), registry);
+    };
+    EXPECT_EQ(check("0\t0\t2\t3\tBeast;\t\t\t0\t0\ta\tb\tc\t\tCrypt\n"
+                    "0\t1\t\t\t\tgolem\t\t0.5\t0\ta\tb\tc\tboss\tCrypt\n"),
+              std::vector<std::string>{})
+        << "an empty count range with a boss is a boss fight";
+    const struct
+    {
+        std::string line, problem;
+    } cases[] = {
+        {"0\t0\t2\t3\t\t\n", "Config/ModeStages: line 1: the stage has neither an enemy nor a boss"},
+        {"0\t0\t0\t0\tBeast\t\n", "Config/ModeStages: line 1: the stage has neither an enemy nor a boss"},
+        {"0\t0\t2\t3\tUndead\t\n", "Config/ModeStages: line 1: no enemy prototype has the category Undead"},
+        {"0\t0\t2\t3\tHero\t\n", "Config/ModeStages: line 1: no enemy prototype has the category Hero"},
+        {"0\t0\t0\t0\t\tdragon\n", "Config/ModeStages: line 1: the boss dragon is no prototype"},
+        {"0\t0\t4\t2\tBeast\t\n", "Config/ModeStages: line 1: the enemy count range '4' to '2' is not an ordered range"},
+        {"0\t0\ttwo\t3\tBeast\t\n", "Config/ModeStages: line 1: the enemy count range 'two' to '3' is not an ordered range"},
+        {"# only a header\n", "Config/ModeStages: no stage"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check(c.line), std::vector<std::string>{c.problem}) << c.line;
+}
+
+TEST_F(PrototypeTablesTest, APrototypeTextSetsItsAiType)
+{
+    registry.LoadJson(R"({"Id":"warden","Kind":"Hero","Category":"Hero","AiType":8})");
+    registry.LoadCharacterTable("rat\tn\t\tBeast\tFighter\n", "Config/Characters");
+    EXPECT_EQ(registry.Get("warden")->AiType, 8);
+    EXPECT_EQ(registry.Get("rat")->AiType, 0) << "the table has no AI type: no behaviour";
 }
 } // namespace
 } // namespace Game::test

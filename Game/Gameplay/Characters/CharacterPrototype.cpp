@@ -55,7 +55,7 @@ float CharacterPrototype::GetFloatStat(StatKind stat) const
 void CharacterPrototype::Describe(JsonFields<CharacterPrototype>& f)
 {
     f("Id", &CharacterPrototype::Id)("DisplayName", &CharacterPrototype::DisplayName)("Description", &CharacterPrototype::Description)(
-        "IconName", &CharacterPrototype::IconName)("Index", &CharacterPrototype::Index)("Kind", &CharacterPrototype::Kind)(
+        "IconName", &CharacterPrototype::IconName)("AiType", &CharacterPrototype::AiType)("Index", &CharacterPrototype::Index)("Kind", &CharacterPrototype::Kind)(
         "Category", &CharacterPrototype::Category)("Tag", &CharacterPrototype::Tag)("SecondTag", &CharacterPrototype::SecondTag)(
         "ModifierId", &CharacterPrototype::ModifierId)("Radius", &CharacterPrototype::Radius)("Option", &CharacterPrototype::Option)(
         "Factor", &CharacterPrototype::Factor)("StatValues", &CharacterPrototype::StatValues)("HeroFactor", &CharacterPrototype::HeroFactor)(

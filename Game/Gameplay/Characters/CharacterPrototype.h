@@ -45,6 +45,9 @@ public:
     std::string DisplayName;
     std::string Description;
     std::string IconName;
+    // The behaviour the AI host makes for a character of this prototype (0: none);
+    // only prototype texts set it.
+    int32_t AiType = 0;
     int32_t Index = 0;
     CharacterKind Kind = CharacterKind::None;
     CharacterCategory Category = CharacterCategory::None;
