@@ -131,7 +131,7 @@ Ref<ScriptObject> TestWhiteTexture()
     return Ref<ScriptObject>(white->Get());
 }
 
-Ref<Sprite> MakeTestSprite(const TestSpriteSpec& spec)
+Ref<Sprite> MakeTestSprite(const TestSpriteDesc& desc)
 {
     if (!GetSpriteModule())
         SetSpriteModule(&TestSprites());
@@ -139,11 +139,11 @@ Ref<Sprite> MakeTestSprite(const TestSpriteSpec& spec)
     Ref<Sprite> sprite = New<Sprite>();
     AttachScriptingWrapper(sprite.Get(), native);
     SpriteGeometry g;
-    g.rect = {spec.rect.x, spec.rect.y, spec.rect.width, spec.rect.height};
+    g.rect = {desc.rect.x, desc.rect.y, desc.rect.width, desc.rect.height};
     g.textureRect = g.rect;
-    g.border = Vector4f(spec.border.x, spec.border.y, spec.border.z, spec.border.w);
-    g.pixelsPerUnit = spec.pixelsPerUnit;
-    g.texture = spec.texture ? dynamic_cast<::Texture*>(spec.texture->GetCachedNative()) : nullptr;
+    g.border = Vector4f(desc.border.x, desc.border.y, desc.border.z, desc.border.w);
+    g.pixelsPerUnit = desc.pixelsPerUnit;
+    g.texture = desc.texture ? dynamic_cast<::Texture*>(desc.texture->GetCachedNative()) : nullptr;
     TestSprites().sprites[native->GetInstanceID()] = g;
     return sprite;
 }

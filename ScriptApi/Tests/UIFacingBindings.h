@@ -37,12 +37,12 @@ void DestroyTestFont(const Ref<Font>& font);
 // A sprite as the sprites module will give one (until it lands, a test module
 // answers for the sprites made here): its rectangle in the texture, border (left,
 // bottom, right, top) and pixels per unit.
-struct TestSpriteSpec
+struct TestSpriteDesc
 {
     Rect rect{0, 0, 100, 100};
     Vector4 border{0, 0, 0, 0};
     float pixelsPerUnit = 100.0f;
     Ref<Texture2D> texture;
 };
-Ref<Sprite> MakeTestSprite(const TestSpriteSpec& spec);
+Ref<Sprite> MakeTestSprite(const TestSpriteDesc& desc);
 } // namespace OrvanEngine::scripttest

@@ -59,16 +59,16 @@ struct UIImages : GraphicsWorld
 
 using scripttest::MakeTestSprite;
 using scripttest::MakeTestTexture;
-using scripttest::TestSpriteSpec;
+using scripttest::TestSpriteDesc;
 } // namespace
 
 TEST_F(UIImages, SimpleImagesKeepTheSpriteAspectWhenAsked)
 {
-    TestSpriteSpec spec;
-    spec.rect = Rect(0, 0, 200, 100);
-    spec.texture = MakeTestTexture(200, 100);
+    TestSpriteDesc desc;
+    desc.rect = Rect(0, 0, 200, 100);
+    desc.texture = MakeTestTexture(200, 100);
     const Ref<Image> image = Add<Image>("Image", 100, 100);
-    image->set_sprite(MakeTestSprite(spec));
+    image->set_sprite(MakeTestSprite(desc));
     image->get_rectTransform()->set_pivot(Vector2(0.5f, 0.5f));
     image->set_preserveAspect(true);
     const std::vector<Vector3> v = Rebuilt();
@@ -82,12 +82,12 @@ TEST_F(UIImages, SimpleImagesKeepTheSpriteAspectWhenAsked)
 
 TEST_F(UIImages, SlicedBordersWiderThanTheRectangleShareItsWidth)
 {
-    TestSpriteSpec spec;
-    spec.rect = Rect(0, 0, 100, 100);
-    spec.border = Vector4(30, 10, 50, 10);
-    spec.texture = MakeTestTexture(100, 100);
+    TestSpriteDesc desc;
+    desc.rect = Rect(0, 0, 100, 100);
+    desc.border = Vector4(30, 10, 50, 10);
+    desc.texture = MakeTestTexture(100, 100);
     const Ref<Image> image = Add<Image>("Sliced", 40, 100);
-    image->set_sprite(MakeTestSprite(spec));
+    image->set_sprite(MakeTestSprite(desc));
     image->set_type(ImageType::Sliced);
     const std::vector<Vector3> v = Rebuilt();
     ASSERT_EQ(v.size(), 36u);
@@ -97,18 +97,18 @@ TEST_F(UIImages, SlicedBordersWiderThanTheRectangleShareItsWidth)
     EXPECT_FLOAT_EQ(v[14].x, 15);   // ... and ends there
     EXPECT_FLOAT_EQ(v[26].x, 40);
     // A sliced sprite without a border draws as a simple one.
-    spec.border = Vector4(0, 0, 0, 0);
-    image->set_sprite(MakeTestSprite(spec));
+    desc.border = Vector4(0, 0, 0, 0);
+    image->set_sprite(MakeTestSprite(desc));
     EXPECT_EQ(Rebuilt().size(), 4u);
 }
 
 TEST_F(UIImages, TwoAndAHalfTilesEndInAHalfTileWithHalfItsUVs)
 {
-    TestSpriteSpec spec;
-    spec.rect = Rect(0, 0, 100, 100);
-    spec.texture = MakeTestTexture(100, 100);
+    TestSpriteDesc desc;
+    desc.rect = Rect(0, 0, 100, 100);
+    desc.texture = MakeTestTexture(100, 100);
     const Ref<Image> image = Add<Image>("Tiled", 250, 100);
-    image->set_sprite(MakeTestSprite(spec));
+    image->set_sprite(MakeTestSprite(desc));
     image->set_type(ImageType::Tiled);
     std::vector<Vector2> uv;
     const std::vector<Vector3> v = Rebuilt(&uv);
@@ -123,10 +123,10 @@ TEST_F(UIImages, TwoAndAHalfTilesEndInAHalfTileWithHalfItsUVs)
 
 TEST_F(UIImages, FillsDrawNothingBelowAThousandthAndCutRadialQuarters)
 {
-    TestSpriteSpec spec;
-    spec.texture = MakeTestTexture(100, 100);
+    TestSpriteDesc desc;
+    desc.texture = MakeTestTexture(100, 100);
     const Ref<Image> image = Add<Image>("Filled", 100, 100);
-    image->set_sprite(MakeTestSprite(spec));
+    image->set_sprite(MakeTestSprite(desc));
     image->set_type(ImageType::Filled);
     struct Case
     {
@@ -178,12 +178,12 @@ TEST_F(UIImages, FillsDrawNothingBelowAThousandthAndCutRadialQuarters)
 
 TEST_F(UIImages, NativeSizesAndPreferredSizesComeFromTheSpriteOrTexture)
 {
-    TestSpriteSpec spec;
-    spec.rect = Rect(0, 0, 200, 100);
-    spec.border = Vector4(10, 5, 20, 5);
-    spec.texture = MakeTestTexture(200, 100);
+    TestSpriteDesc desc;
+    desc.rect = Rect(0, 0, 200, 100);
+    desc.border = Vector4(10, 5, 20, 5);
+    desc.texture = MakeTestTexture(200, 100);
     const Ref<Image> image = Add<Image>("Image", 10, 10);
-    image->set_sprite(MakeTestSprite(spec));
+    image->set_sprite(MakeTestSprite(desc));
     image->SetNativeSize();
     EXPECT_EQ(image->get_rectTransform()->get_sizeDelta(), Vector2(200, 100));
     EXPECT_FLOAT_EQ(image->get_preferredWidth(), 200);
