@@ -12,15 +12,8 @@ player=$1 work=$2 databuild=$3 assets=$4 scenario=$5
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick the scene"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
-cp -r "$assets" "$work/assets" || exit 2
-python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
-import json, sys
-path = sys.argv[1]
-managers = json.load(open(path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/UIControlsSample.scene"]
-json.dump(managers, open(path, "w"), indent=1)
-PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/UIControlsSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 60 -scenario "$scenario" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
