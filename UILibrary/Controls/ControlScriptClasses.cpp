@@ -2,6 +2,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Dropdown.h"
 #include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Scrollbar.h"
@@ -134,6 +135,29 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
     img.NestedValueType<InputField::LineType, InputField>("LineType");
     img.NestedClass<InputField::SubmitEvent, InputField>("SubmitEvent", kScriptClassSerializable).Base<ScriptEventBase>();
     img.NestedClass<InputField::OnChangeEvent, InputField>("OnChangeEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.Class<Dropdown>(ns, "Dropdown")
+        .Base<Selectable>()
+        .Attribute(RequireComponents<RectTransform>())
+        .Field("m_Template", &Dropdown::m_Template, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_CaptionText", &Dropdown::m_CaptionText, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_CaptionImage", &Dropdown::m_CaptionImage, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_ItemText", &Dropdown::m_ItemText, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_ItemImage", &Dropdown::m_ItemImage, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Value", &Dropdown::m_Value, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Options", &Dropdown::m_Options, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_OnValueChanged", &Dropdown::m_OnValueChanged, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.NestedClass<Dropdown::OptionData, Dropdown>("OptionData", kScriptClassSerializable)
+        .Field("m_Text", &Dropdown::OptionData::m_Text, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Image", &Dropdown::OptionData::m_Image, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.NestedClass<Dropdown::OptionDataList, Dropdown>("OptionDataList", kScriptClassSerializable)
+        .Field("m_Options", &Dropdown::OptionDataList::m_Options, kScriptFieldPrivate, {Attr<SerializeField>()});
+    img.NestedClass<Dropdown::DropdownEvent, Dropdown>("DropdownEvent", kScriptClassSerializable).Base<ScriptEventBase>();
+    img.NestedClass<Dropdown::DropdownItem, Dropdown>("DropdownItem")
+        .Base<MonoBehaviour>()
+        .Field("m_Text", &Dropdown::DropdownItem::m_Text, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Image", &Dropdown::DropdownItem::m_Image, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_RectTransform", &Dropdown::DropdownItem::m_RectTransform, kScriptFieldPrivate, {Attr<SerializeField>()})
+        .Field("m_Toggle", &Dropdown::DropdownItem::m_Toggle, kScriptFieldPrivate, {Attr<SerializeField>()});
     img.Class<ControlsSample>(ns, "UIControlsSample").Base<MonoBehaviour>().Method("Start", &ControlsSample::Start);
 }
 } // namespace OrvanEngine::UI

@@ -3,6 +3,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Dropdown.h"
 #include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Scrollbar.h"
@@ -40,6 +41,16 @@ constexpr const char* kVerticalScrollbarName = "Scrollbar Vertical";
 constexpr const char* kInputFieldName = "InputField";
 constexpr const char* kPlaceholderName = "Placeholder";
 constexpr const char* kPlaceholderText = "Enter text...";
+constexpr const char* kDropdownName = "Dropdown";
+constexpr const char* kArrowName = "Arrow";
+constexpr const char* kTemplateName = "Template";
+constexpr const char* kItemName = "Item";
+constexpr const char* kItemBackgroundName = "Item Background";
+constexpr const char* kItemCheckmarkName = "Item Checkmark";
+constexpr const char* kItemLabelName = "Item Label";
+constexpr const char* kOptionAText = "Option A";
+constexpr const char* kOptionBText = "Option B";
+constexpr const char* kOptionCText = "Option C";
 
 Ref<RectTransform> RectOf(const Ref<GameObject>& go) { return go->GetComponent<RectTransform>(); }
 
@@ -64,6 +75,15 @@ Ref<Component> AddText(const Ref<GameObject>& go, const char* text)
     if (IText* it = AsText(t))
         it->set_text(String::New(text));
     return t;
+}
+
+void SetOffsets(const Ref<GameObject>& go, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax)
+{
+    Ref<RectTransform> rt = RectOf(go);
+    rt->set_anchorMin(anchorMin);
+    rt->set_anchorMax(anchorMax);
+    rt->set_offsetMin(offsetMin);
+    rt->set_offsetMax(offsetMax);
 }
 
 void SetRect(const Ref<GameObject>& go, Vector2 anchorMin, Vector2 anchorMax, Vector2 sizeDelta)
@@ -307,6 +327,116 @@ Ref<GameObject> DefaultControls::CreateInputField(const Resources& resources)
     }
     field->set_textComponent(text);
     field->set_placeholder(placeholderText);
+    return root;
+}
+
+Ref<GameObject> DefaultControls::CreateDropdown(const Resources& resources)
+{
+    Ref<GameObject> root = CreateUIElementRoot(kDropdownName, kThickElementSize);
+    Ref<GameObject> label = CreateUIObject(kLabelName, root);
+    Ref<GameObject> arrow = CreateUIObject(kArrowName, root);
+    Ref<GameObject> templateGo = CreateUIObject(kTemplateName, root);
+    Ref<GameObject> viewport = CreateUIObject(kViewportName, templateGo);
+    Ref<GameObject> content = CreateUIObject(kContentName, viewport);
+    Ref<GameObject> item = CreateUIObject(kItemName, content);
+    Ref<GameObject> itemBackground = CreateUIObject(kItemBackgroundName, item);
+    Ref<GameObject> itemCheckmark = CreateUIObject(kItemCheckmarkName, item);
+    Ref<GameObject> itemLabel = CreateUIObject(kItemLabelName, item);
+
+    Ref<GameObject> scrollbarGo = CreateScrollbar(resources);
+    scrollbarGo->set_name(kScrollbarName);
+    SetParentAndAlign(scrollbarGo, templateGo);
+    const Ref<Scrollbar> scrollbar = scrollbarGo->GetComponent<Scrollbar>();
+    scrollbar->SetDirection(Scrollbar::Direction::BottomToTop, true);
+    Ref<RectTransform> vRect = RectOf(scrollbarGo);
+    vRect->set_anchorMin(Vector2(1.0f, 0.0f));
+    vRect->set_anchorMax(Vector2(1.0f, 1.0f));
+    vRect->set_pivot(Vector2(1.0f, 1.0f));
+    vRect->set_sizeDelta(Vector2(vRect->get_sizeDelta().x, 0.0f));
+
+    Ref<Component> itemLabelText = AddText(itemLabel, "");
+    SetDefaultTextValues(itemLabelText);
+    if (IText* t = AsText(itemLabelText))
+        t->set_alignment(TextAnchor::MiddleLeft);
+
+    const Color itemBackgroundColor = Color32(245, 245, 245, 255);
+    Ref<Component> itemBackgroundImage = AddImage(itemBackground, nullptr, false, &itemBackgroundColor);
+    Ref<Component> itemCheckmarkImage = AddImage(itemCheckmark, resources.checkmark, false, nullptr);
+
+    Ref<Toggle> itemToggle = item->AddComponent<Toggle>();
+    itemToggle->set_targetGraphic(itemBackgroundImage);
+    itemToggle->graphic = itemCheckmarkImage;
+    itemToggle->set_isOn(true);
+
+    AddImage(templateGo, resources.standard, true, nullptr);
+    Ref<ScrollRect> templateScrollRect = templateGo->AddComponent<ScrollRect>();
+    templateScrollRect->set_content(RectOf(content));
+    templateScrollRect->set_viewport(RectOf(viewport));
+    templateScrollRect->set_horizontal(false);
+    templateScrollRect->set_movementType(ScrollRect::MovementType::Clamped);
+    templateScrollRect->set_verticalScrollbar(scrollbar);
+    templateScrollRect->set_verticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+    templateScrollRect->set_verticalScrollbarSpacing(-3.0f);
+
+    GraphicFactory().AddMask(viewport, false);
+    AddImage(viewport, resources.mask, true, nullptr);
+
+    Ref<Component> labelText = AddText(label, "");
+    SetDefaultTextValues(labelText);
+    if (IText* t = AsText(labelText))
+        t->set_alignment(TextAnchor::MiddleLeft);
+    AddImage(arrow, resources.dropdown, false, nullptr);
+
+    const Color selectable = kDefaultSelectableColor;
+    Ref<Component> backgroundImage = AddImage(root, resources.standard, true, &selectable);
+    Ref<Dropdown> dropdown = root->AddComponent<Dropdown>();
+    dropdown->set_targetGraphic(backgroundImage);
+    SetDefaultColorTransitionValues(dropdown);
+    dropdown->set_template(RectOf(templateGo));
+    dropdown->set_captionText(labelText);
+    dropdown->set_itemText(itemLabelText);
+    if (IText* t = AsText(itemLabelText))
+        t->set_text(String::New(kOptionAText));
+    for (const char* option : {kOptionAText, kOptionBText, kOptionCText})
+        dropdown->get_options()->Add(New<Dropdown::OptionData>(String::New(option)));
+    dropdown->RefreshShownValue();
+
+    SetOffsets(label, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(10.0f, 6.0f), Vector2(-25.0f, -7.0f));
+    Ref<RectTransform> arrowRect = RectOf(arrow);
+    arrowRect->set_anchorMin(Vector2(1.0f, 0.5f));
+    arrowRect->set_anchorMax(Vector2(1.0f, 0.5f));
+    arrowRect->set_sizeDelta(Vector2(20.0f, 20.0f));
+    arrowRect->set_anchoredPosition(Vector2(-15.0f, 0.0f));
+    Ref<RectTransform> templateRect = RectOf(templateGo);
+    templateRect->set_anchorMin(Vector2(0.0f, 0.0f));
+    templateRect->set_anchorMax(Vector2(1.0f, 0.0f));
+    templateRect->set_pivot(Vector2(0.5f, 1.0f));
+    templateRect->set_anchoredPosition(Vector2(0.0f, 2.0f));
+    templateRect->set_sizeDelta(Vector2(0.0f, 150.0f));
+    Ref<RectTransform> viewportRect = RectOf(viewport);
+    viewportRect->set_anchorMin(Vector2(0.0f, 0.0f));
+    viewportRect->set_anchorMax(Vector2(1.0f, 1.0f));
+    viewportRect->set_sizeDelta(Vector2(-18.0f, 0.0f));
+    viewportRect->set_pivot(Vector2(0.0f, 1.0f));
+    Ref<RectTransform> contentRect = RectOf(content);
+    contentRect->set_anchorMin(Vector2(0.0f, 1.0f));
+    contentRect->set_anchorMax(Vector2(1.0f, 1.0f));
+    contentRect->set_pivot(Vector2(0.5f, 1.0f));
+    contentRect->set_anchoredPosition(Vector2(0.0f, 0.0f));
+    contentRect->set_sizeDelta(Vector2(0.0f, 28.0f));
+    Ref<RectTransform> itemRect = RectOf(item);
+    itemRect->set_anchorMin(Vector2(0.0f, 0.5f));
+    itemRect->set_anchorMax(Vector2(1.0f, 0.5f));
+    itemRect->set_sizeDelta(Vector2(0.0f, 20.0f));
+    SetRect(itemBackground, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.0f, 0.0f));
+    Ref<RectTransform> checkRect = RectOf(itemCheckmark);
+    checkRect->set_anchorMin(Vector2(0.0f, 0.5f));
+    checkRect->set_anchorMax(Vector2(0.0f, 0.5f));
+    checkRect->set_sizeDelta(Vector2(20.0f, 20.0f));
+    checkRect->set_anchoredPosition(Vector2(10.0f, 0.0f));
+    SetOffsets(itemLabel, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(20.0f, 1.0f), Vector2(-10.0f, -2.0f));
+
+    templateGo->SetActive(false);
     return root;
 }
 

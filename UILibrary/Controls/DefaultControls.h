@@ -31,6 +31,7 @@ public:
     static Ref<GameObject> CreateScrollbar(const Resources& resources);
     static Ref<GameObject> CreateToggle(const Resources& resources);
     static Ref<GameObject> CreateInputField(const Resources& resources);
+    static Ref<GameObject> CreateDropdown(const Resources& resources);
     static Ref<GameObject> CreateScrollView(const Resources& resources);
 
     static Ref<GameObject> CreateUIElementRoot(const char* name, Vector2 size);

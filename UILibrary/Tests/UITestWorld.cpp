@@ -51,12 +51,10 @@ void RegisterTestClasses()
 
 void EnsureUIWorld()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     // The engine's canvas and rectangle bindings, as the graphics tests have them.
     scripttest::EnsureUIFacingBindings();
+    // Every time: other worlds in the same process register the engine's own calls
+    // under these names (the time bindings, the editor flags).
     using scripttest::StandInForInternalCall;
     StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &MouseHeld);
     StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &MouseDown);
@@ -71,6 +69,8 @@ void EnsureUIWorld()
     StandInForInternalCall("OrvanEngine.Input::GetButtonDown", &ButtonDown);
     StandInForInternalCall("OrvanEngine.Time::get_unscaledTime", &UnscaledTime);
     StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &UnscaledDeltaTime);
+    // Real-time waits follow the device's unscaled clock.
+    StandInForInternalCall("OrvanEngine.Time::get_realtimeSinceStartup", &UnscaledTime);
     StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &LockState);
     StandInForInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &LayerValue);
     StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &Playing);

@@ -65,11 +65,13 @@ struct Defaults : UIWorld
     {
         UIWorld::SetUp();
         RegisterScriptImage("OrvanUITests.dll").Class<TestText>("UITest", "TestText").Base<TestGraphic>();
+        previous = &GraphicFactory();
         InstallGraphicFactory(&factory);
     }
     void TearDown() override
     {
-        InstallGraphicFactory(nullptr);
+        // The drawing side's factory is installed once for the process: put it back.
+        InstallGraphicFactory(previous);
         UIWorld::TearDown();
     }
     static Ref<GameObject> Child(const Ref<GameObject>& go, const char* path)
@@ -100,6 +102,7 @@ struct Defaults : UIWorld
         EXPECT_EQ(s->get_colors().m_FadeDuration, 0.1f);
     }
     RecordingFactory factory;
+    IGraphicFactory* previous = nullptr;
     DefaultControls::Resources resources;
 };
 

@@ -401,9 +401,10 @@ struct FieldFactory : IGraphicFactory
 TEST_F(InputFields, TheDefaultInputFieldWiresItsTextAndPlaceholder)
 {
     FieldFactory factory;
+    IGraphicFactory* const previous = &GraphicFactory();
     InstallGraphicFactory(&factory);
     Ref<GameObject> root = DefaultControls::CreateInputField({});
-    InstallGraphicFactory(nullptr);
+    InstallGraphicFactory(previous);
     Ref<InputField> made = root->GetComponent<InputField>();
     ASSERT_TRUE(made);
     Ref<FieldText> text = made->get_textComponent().As<FieldText>();
