@@ -1,6 +1,7 @@
 #include "ScriptApi/Camera.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Texture.h"
 
@@ -237,6 +238,38 @@ Ref<GameObject> Camera::RaycastTry2D(Ray ray, float distance, int32_t layerMask)
     static InternalCall<Ref<ScriptObject>(const ScriptObject*, const Ray*, float, int32_t)> ic{
         CAMERA_CALL("INTERNAL_CALL_RaycastTry2D(OrvanEngine.Camera,OrvanEngine.Ray&,System.Single,System.Int32)")};
     return detail::WrapperAs<GameObject>(ic(this, &ray, distance, layerMask));
+}
+
+void Camera::AddCommandBuffer(Rendering::CameraEvent event, const Ref<Rendering::CommandBuffer>& buffer)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const Rendering::CommandBuffer*)> ic{
+        CAMERA_CALL("AddCommandBuffer(OrvanEngine.Rendering.CameraEvent,OrvanEngine.Rendering.CommandBuffer)")};
+    ic(this, static_cast<int32_t>(event), buffer.Get());
+}
+
+void Camera::RemoveCommandBuffer(Rendering::CameraEvent event, const Ref<Rendering::CommandBuffer>& buffer)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const Rendering::CommandBuffer*)> ic{
+        CAMERA_CALL("RemoveCommandBuffer(OrvanEngine.Rendering.CameraEvent,OrvanEngine.Rendering.CommandBuffer)")};
+    ic(this, static_cast<int32_t>(event), buffer.Get());
+}
+
+void Camera::RemoveCommandBuffers(Rendering::CameraEvent event)
+{
+    static InternalCall<void(const ScriptObject*, int32_t)> ic{CAMERA_CALL("RemoveCommandBuffers(OrvanEngine.Rendering.CameraEvent)")};
+    ic(this, static_cast<int32_t>(event));
+}
+
+void Camera::RemoveAllCommandBuffers()
+{
+    static InternalCall<void(const ScriptObject*)> ic{CAMERA_CALL("RemoveAllCommandBuffers()")};
+    ic(this);
+}
+
+int32_t Camera::get_commandBufferCount() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{CAMERA_CALL("get_commandBufferCount()")};
+    return ic(this);
 }
 
 int32_t Camera::get_allCamerasCount()

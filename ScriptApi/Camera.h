@@ -22,6 +22,11 @@ namespace OrvanEngine
 {
 class GameObject;
 class RenderTexture;
+namespace Rendering
+{
+enum class CameraEvent : int32_t;
+class CommandBuffer;
+}
 
 enum class CameraClearFlags : int32_t
 {
@@ -87,6 +92,17 @@ public:
     // camera's culling and event masks, or null.
     Ref<GameObject> RaycastTry(Ray ray, float distance, int32_t layerMask) const;
     Ref<GameObject> RaycastTry2D(Ray ray, float distance, int32_t layerMask) const;
+
+    // The buffer runs at the event every time this camera renders, after the ones added
+    // there before it. A null or released buffer raises ArgumentNullException, an event
+    // outside the list ArgumentException.
+    void AddCommandBuffer(Rendering::CameraEvent event, const Ref<Rendering::CommandBuffer>& buffer);
+    // Off the event, every time it was added there.
+    void RemoveCommandBuffer(Rendering::CameraEvent event, const Ref<Rendering::CommandBuffer>& buffer);
+    void RemoveCommandBuffers(Rendering::CameraEvent event);
+    void RemoveAllCommandBuffers();
+    // Over every event.
+    int32_t get_commandBufferCount() const;
 
     static int32_t get_allCamerasCount();
     // Fills the array with every camera and returns their number (a shorter array is refused).

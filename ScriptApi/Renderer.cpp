@@ -1,6 +1,7 @@
 #include "ScriptApi/Renderer.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Transform.h"
@@ -276,6 +277,38 @@ LightType Light::get_type() const
 {
     static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Light::get_type()"};
     return static_cast<LightType>(ic(this));
+}
+
+void Light::AddCommandBuffer(Rendering::LightEvent event, const Ref<Rendering::CommandBuffer>& buffer)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const Rendering::CommandBuffer*)> ic{
+        "OrvanEngine.Light::AddCommandBuffer(OrvanEngine.Rendering.LightEvent,OrvanEngine.Rendering.CommandBuffer)"};
+    ic(this, static_cast<int32_t>(event), buffer.Get());
+}
+
+void Light::RemoveCommandBuffer(Rendering::LightEvent event, const Ref<Rendering::CommandBuffer>& buffer)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const Rendering::CommandBuffer*)> ic{
+        "OrvanEngine.Light::RemoveCommandBuffer(OrvanEngine.Rendering.LightEvent,OrvanEngine.Rendering.CommandBuffer)"};
+    ic(this, static_cast<int32_t>(event), buffer.Get());
+}
+
+void Light::RemoveCommandBuffers(Rendering::LightEvent event)
+{
+    static InternalCall<void(const ScriptObject*, int32_t)> ic{"OrvanEngine.Light::RemoveCommandBuffers(OrvanEngine.Rendering.LightEvent)"};
+    ic(this, static_cast<int32_t>(event));
+}
+
+void Light::RemoveAllCommandBuffers()
+{
+    static InternalCall<void(const ScriptObject*)> ic{"OrvanEngine.Light::RemoveAllCommandBuffers()"};
+    ic(this);
+}
+
+int32_t Light::get_commandBufferCount() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Light::get_commandBufferCount()"};
+    return ic(this);
 }
 
 void Light::set_color(const Color& value)

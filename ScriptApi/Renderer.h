@@ -25,6 +25,8 @@ namespace Rendering
 enum class ShadowCastingMode : int32_t { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 enum class LightProbeUsage : int32_t { Off = 0, BlendProbes = 1, UseProxyVolume = 2 };
 enum class ReflectionProbeUsage : int32_t { Off = 0, BlendProbes = 1, BlendProbesAndSkybox = 2, Simple = 3 };
+enum class LightEvent : int32_t;
+class CommandBuffer;
 } // namespace Rendering
 
 enum class FogMode : int32_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
@@ -113,6 +115,12 @@ class Light : public Behaviour
 {
 public:
     LightType get_type() const;
+    // As the camera's, at the light's shadow events.
+    void AddCommandBuffer(Rendering::LightEvent event, const Ref<Rendering::CommandBuffer>& buffer);
+    void RemoveCommandBuffer(Rendering::LightEvent event, const Ref<Rendering::CommandBuffer>& buffer);
+    void RemoveCommandBuffers(Rendering::LightEvent event);
+    void RemoveAllCommandBuffers();
+    int32_t get_commandBufferCount() const;
     void set_color(const Color& value);
     // Stored clamped to 0..8.
     void set_intensity(float value);

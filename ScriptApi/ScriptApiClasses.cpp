@@ -8,6 +8,7 @@
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Canvas.h"
+#include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Font.h"
@@ -115,6 +116,7 @@ void RegisterOrvanEngineScriptClasses()
     iOS::RegisterAdClasses(img);
     RegisterAndroidBridgeClasses(img);
     RegisterCameraClasses(img);
+    Rendering::RegisterCommandBufferClasses(img);
     RegisterGUILayerClasses(img);
     RegisterSendMouseEventsClasses(img);
     RegisterCullingGroupClasses(img);

@@ -13,6 +13,10 @@
 // posts a form to the echo server named by ORVAN_TEST_ECHO_URL and logs the answer,
 // schedules a local notification a second ahead and logs it once it was
 // delivered, then signs in to the game service and logs the answer; then it quits.
+// Test.RenderingRun.Begin adds a camera whose command buffer sets a global value and
+// calls a plugin event at the camera's final image-effect stage, and a culling group
+// on that camera with a sphere in front of it and one behind that is moved into view
+// later; it logs what the plugin event and the group's handler saw, and quits.
 #include "Classes/PlayerMain.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -20,10 +24,16 @@
 #include "Game/Utilities/Storage/FileStore.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CommandBuffer.h"
+#include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
@@ -34,6 +44,7 @@
 #include "ScriptApi/iOSNotifications.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -256,6 +267,81 @@ struct ServicesRun : OrvanEngine::ScriptObject
     }
 };
 
+// Called by the device while it replays the camera's buffer (the rendering thread
+// when the device is threaded).
+std::atomic<int> s_RenderingPluginEvents{0};
+std::atomic<int> s_RenderingPluginEventID{0};
+std::atomic<int> s_RenderingStepSeen{-1};
+void OnRenderingPluginEvent(int eventID)
+{
+    s_RenderingPluginEventID = eventID;
+    // The value the buffer's setter before this event left among the globals.
+    if (const PassRenderContext* context = GetGlobalPassContext())
+    {
+        const int index = context->properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ScriptedStep"), ShaderPropertySheet::kFloat);
+        s_RenderingStepSeen = index < 0 ? -1 : static_cast<int>(context->properties.GetFloatAt(index));
+    }
+    ++s_RenderingPluginEvents;
+}
+
+class RenderingReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Enumerator Start()
+    {
+        using namespace OrvanEngine;
+        using namespace OrvanEngine::Rendering;
+        Ref<GameObject> eye = New<GameObject>("ScriptedEye");
+        Ref<Camera> camera = eye->AddComponent<Camera>();
+        Ref<CommandBuffer> buffer = New<CommandBuffer>();
+        buffer->set_name("Scripted");
+        buffer->SetGlobalFloat("_ScriptedStep", 3);
+        buffer->IssuePluginEvent(&OnRenderingPluginEvent, 42);
+        camera->AddCommandBuffer(CameraEvent::BeforeImageEffects, buffer);
+        Debug::Log("rendering: " + std::to_string(camera->get_commandBufferCount()) + " command buffer on the camera, " +
+                   std::to_string(buffer->get_sizeInBytes()) + " bytes");
+
+        // The camera looks down +z from the origin: the first sphere is in view, the second behind it.
+        Ref<Array<BoundingSphere>> spheres = New<Array<BoundingSphere>>(2);
+        (*spheres)[0] = BoundingSphere(Vector3(0, 0, 5), 1);
+        (*spheres)[1] = BoundingSphere(Vector3(0, 0, -5), 1);
+        Ref<CullingGroup> group = New<CullingGroup>();
+        group->set_targetCamera(camera);
+        group->SetBoundingSpheres(spheres);
+        group->onStateChanged = CullingGroup::StateChanged([](CullingGroupEvent e) {
+            Debug::Log("rendering: sphere " + std::to_string(e.get_index()) + (e.get_hasBecomeVisible() ? " became visible" : " became invisible") +
+                       " at frame " + std::to_string(Time::get_frameCount()));
+        });
+        for (int frame = 0; frame < 10; ++frame)
+            co_yield nullptr;
+        const int ranBefore = s_RenderingPluginEvents;
+        Debug::Log(std::string("rendering: plugin event ") + std::to_string(s_RenderingPluginEventID.load()) + (ranBefore > 0 ? " ran" : " never ran") +
+                   " after the global value " + std::to_string(s_RenderingStepSeen.load()) + ", sphere 1 " + (group->IsVisible(1) ? "visible" : "unseen") +
+                   " before it moved");
+        (*spheres)[1].position = Vector3(0, 0, 8);
+        for (int frame = 0; frame < 5; ++frame)
+            co_yield nullptr;
+        Debug::Log(std::string("rendering: the buffer ran ") + (s_RenderingPluginEvents >= ranBefore + 4 ? "every frame on" : "not every frame"));
+        camera->RemoveCommandBuffer(CameraEvent::BeforeImageEffects, buffer);
+        const int ranAtRemoval = s_RenderingPluginEvents;
+        co_yield nullptr;
+        co_yield nullptr;
+        Debug::Log(std::string("rendering: taken off, the buffer ") + (s_RenderingPluginEvents == ranAtRemoval ? "ran no more" : "still ran"));
+        group->Dispose();
+        Application::Quit();
+    }
+};
+
+struct RenderingRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> go = New<GameObject>("RenderingReporter");
+        go->AddComponent(TypeOf<RenderingReporter>());
+    }
+};
+
 bool (*s_StartScriptingRuntime)(const char*) = nullptr;
 
 bool StartWithTestScripts(const char* managedFolder)
@@ -273,6 +359,8 @@ bool StartWithTestScripts(const char* managedFolder)
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
     image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);
+    image.Class<RenderingReporter>("Test", "RenderingReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &RenderingReporter::Start);
+    image.Class<RenderingRun>("Test", "RenderingRun").StaticMethod("Begin", &RenderingRun::Begin);
     return started;
 }
 } // namespace

@@ -4,7 +4,7 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, texts-store and config-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, rendering, texts-store and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script.
@@ -36,6 +36,7 @@ case "$mode" in
   prefs) bundle_args="EndToEndScripts.dll Test.PrefsRun.Count" ;;
   download) bundle_args="EndToEndScripts.dll Test.DownloadRun.Begin" ;;
   texts-store) bundle_args="EndToEndScripts.dll Test.TextsAndStoreRun.Begin" ;;
+  rendering) bundle_args="EndToEndScripts.dll Test.RenderingRun.Begin" ;;
   *) bundle_args= ;;
 esac
 scene=0
@@ -460,6 +461,24 @@ PY
     expect_status 0
     expect "download bundle: the gates open at dawn"
     refuse "cached download failed"
+    ;;
+  rendering)
+    # A script's command buffer replayed by its camera in the player's frames, and its
+    # culling group's spheres reported as they come into that camera's view.
+    run -frames 0
+    expect_status 0
+    expect "rendering: 1 command buffer on the camera, "
+    expect "rendering: sphere 0 became visible at frame "
+    expect "rendering: plugin event 42 ran after the global value 3, sphere 1 unseen before it moved"
+    expect "rendering: sphere 1 became visible at frame "
+    expect "rendering: the buffer ran every frame on"
+    expect "rendering: taken off, the buffer ran no more"
+    refuse "became invisible"
+    refuse "Culling group was not disposed"
+    # The moved sphere is reported after the report that it was still unseen.
+    unseen=$(grep -n "sphere 1 unseen before it moved" "$work/out" | head -n 1 | cut -d: -f1)
+    moved=$(grep -n "rendering: sphere 1 became visible" "$work/out" | head -n 1 | cut -d: -f1)
+    [ -n "$unseen" ] && [ -n "$moved" ] && [ "$moved" -gt "$unseen" ] || { echo "sphere 1 was reported out of order"; fail=1; }
     ;;
   help)
     "$player" --help > "$work/out" 2>&1

@@ -150,7 +150,7 @@ TEST_F(ScriptLODGroups, CullingGroupsLeaveTheScenesCullingWhenDisposedOrFinalise
 {
     const size_t before = GetSceneCullingGroupCount();
     Ref<CullingGroup> disposed = New<CullingGroup>();
-    disposed->m_Ptr = reinterpret_cast<intptr_t>(CreateCullingGroup());
+    EXPECT_NE(disposed->m_Ptr, 0);
     EXPECT_EQ(GetSceneCullingGroupCount(), before + 1);
     disposed->Dispose();
     EXPECT_EQ(disposed->m_Ptr, 0);
@@ -160,7 +160,7 @@ TEST_F(ScriptLODGroups, CullingGroupsLeaveTheScenesCullingWhenDisposedOrFinalise
     LogCapture log;
     {
         Ref<CullingGroup> forgotten = New<CullingGroup>();
-        forgotten->m_Ptr = reinterpret_cast<intptr_t>(CreateCullingGroup());
+        EXPECT_EQ(GetSceneCullingGroupCount(), before + 1);
     }
     EXPECT_TRUE(log.ExpectMessages(
         {"Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash."}));
@@ -169,9 +169,7 @@ TEST_F(ScriptLODGroups, CullingGroupsLeaveTheScenesCullingWhenDisposedOrFinalise
 TEST_F(ScriptLODGroups, ACulledGroupsChangesReachItsHandlerNewlyVisibleFirstAndARaisedErrorIsLogged)
 {
     Ref<CullingGroup> group = New<CullingGroup>();
-    ::CullingGroup* native = CreateCullingGroup();
-    group->m_Ptr = reinterpret_cast<intptr_t>(native);
-    SetCullingGroupScriptObject(*native, group.Get());
+    ::CullingGroup* native = reinterpret_cast<::CullingGroup*>(group->m_Ptr);
     const float spheres[] = {0, 0, 5, 1, 0, 0, -5, 1};
     SetCullingGroupSpheres(*native, spheres, 2);
     SetCullingGroupTargetCamera(*native, 7);

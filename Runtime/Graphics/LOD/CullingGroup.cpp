@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/PPtr.h"
+
 class CullingGroup
 {
 public:
     int listIndex = -1;
     InstanceID targetCamera = 0;
-    std::vector<float> spheres;   // 4 per sphere
+    const float* spheres = nullptr;   // 4 per sphere: the caller's, or ownedSpheres
+    int capacity = 0;                 // how many spheres the array holds
+    std::vector<float> ownedSpheres;
     std::vector<uint8_t> states, previousStates;
     float reference[3] = {0, 0, 0};
+    InstanceID referenceTransform = 0;
     std::vector<float> thresholds;   // squared distances, ascending
     bool keepBeyondLast = false;
     void* scriptObject = nullptr;
@@ -27,12 +33,12 @@ std::vector<CullingGroup*>& SceneCullingGroups()
 
 CullingGroupEventSink s_CullingGroupSink = nullptr;
 
-void CullingGroupBands(CullingGroup& g, size_t first, size_t count)
+void CullingGroupBands(CullingGroup& g, const float (&reference)[3], size_t first, size_t count)
 {
     for (size_t i = first; i < first + count; ++i)
     {
         const float* s = &g.spheres[i * 4];
-        const float dx = s[0] - g.reference[0], dy = s[1] - g.reference[1], dz = s[2] - g.reference[2];
+        const float dx = s[0] - reference[0], dy = s[1] - reference[1], dz = s[2] - reference[2];
         const float d = dx * dx + dy * dy + dz * dz - s[3] * s[3];
         uint8_t band = 0;
         for (float t : g.thresholds)
@@ -101,12 +107,35 @@ size_t GetSceneCullingGroupCount()
 void SetCullingGroupSpheres(CullingGroup& group, const float* spheres, int count)
 {
     count = std::max(0, count);
-    group.spheres.assign(spheres, spheres + static_cast<size_t>(count) * 4);
+    group.ownedSpheres.assign(spheres, spheres + static_cast<size_t>(count) * 4);
+    SetCullingGroupSphereArray(group, group.ownedSpheres.data(), count);
+}
+
+void SetCullingGroupSphereArray(CullingGroup& group, const float* spheres, int count)
+{
+    count = spheres ? std::max(0, count) : 0;
+    if (spheres != group.ownedSpheres.data())
+        group.ownedSpheres.clear();
+    group.spheres = spheres;
+    group.capacity = count;
     group.states.assign(static_cast<size_t>(count), 0);
     group.previousStates.assign(static_cast<size_t>(count), 0);
 }
 
+void SetCullingGroupSphereCount(CullingGroup& group, int count)
+{
+    count = std::clamp(count, 0, group.capacity);
+    group.states.resize(static_cast<size_t>(count), 0);
+    group.previousStates.resize(static_cast<size_t>(count), 0);
+}
+
+int GetCullingGroupSphereCount(const CullingGroup& group) { return static_cast<int>(group.states.size()); }
+
 void SetCullingGroupTargetCamera(CullingGroup& group, InstanceID camera) { group.targetCamera = camera; }
+
+InstanceID GetCullingGroupTargetCamera(const CullingGroup& group) { return group.targetCamera; }
+
+void SetCullingGroupReferenceTransform(CullingGroup& group, InstanceID transform) { group.referenceTransform = transform; }
 
 void SetCullingGroupReferencePoint(CullingGroup& group, float x, float y, float z)
 {
@@ -118,9 +147,13 @@ void SetCullingGroupReferencePoint(CullingGroup& group, float x, float y, float 
 void SetCullingGroupDistances(CullingGroup& group, const float* distances, int count, bool keepBeyondLast)
 {
     group.thresholds.clear();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; distances && i < count; ++i)
         group.thresholds.push_back(distances[i] * distances[i]);
     group.keepBeyondLast = keepBeyondLast;
+    // Without bands every sphere is in band 0.
+    if (group.thresholds.empty())
+        for (uint8_t& s : group.states)
+            s = static_cast<uint8_t>(s & kCullingGroupVisible);
 }
 
 void SetCullingGroupScriptObject(CullingGroup& group, void* scriptObject) { group.scriptObject = scriptObject; }
@@ -129,6 +162,8 @@ uint8_t GetCullingGroupState(const CullingGroup& group, int sphere)
 {
     return sphere >= 0 && static_cast<size_t>(sphere) < group.states.size() ? group.states[static_cast<size_t>(sphere)] : 0;
 }
+
+int GetCullingGroupDistanceCount(const CullingGroup& group) { return static_cast<int>(group.thresholds.size()); }
 
 void SetCullingGroupEventSink(CullingGroupEventSink sink) { s_CullingGroupSink = sink; }
 
@@ -146,8 +181,17 @@ void UpdateCullingGroups(InstanceID camera, const float (*planes)[4], int planeC
         const size_t count = g->states.size();
         const bool visibility = g->targetCamera == camera;
         const bool bands = !g->thresholds.empty();
+        float reference[3] = {g->reference[0], g->reference[1], g->reference[2]};
+        if (bands && g->referenceTransform != 0)
+            if (const Transform* t = PPtr<Transform>::FromInstanceID(g->referenceTransform))
+            {
+                const Vector3f p = t->GetPosition();
+                reference[0] = p.x;
+                reference[1] = p.y;
+                reference[2] = p.z;
+            }
         if (bands)
-            CullingGroupBands(*g, 0, count);
+            CullingGroupBands(*g, reference, 0, count);
         else if (!visibility)
             for (uint8_t& s : g->states)
                 s = static_cast<uint8_t>(s & ~kCullingGroupVisible);

@@ -31,12 +31,23 @@ size_t GetSceneCullingGroupCount();
 
 // The group's values; the spheres are (x, y, z, radius), copied.
 void SetCullingGroupSpheres(CullingGroup& group, const float* spheres, int count);
+// The caller's own spheres, read at every cull: they must stay where they are until
+// replaced or the group is destroyed. Every state starts again at 0.
+void SetCullingGroupSphereArray(CullingGroup& group, const float* spheres, int count);
+// How many of the spheres count, at most as many as were given; the states of the
+// spheres kept stay, those added start at 0.
+void SetCullingGroupSphereCount(CullingGroup& group, int count);
+int GetCullingGroupSphereCount(const CullingGroup& group);
 void SetCullingGroupTargetCamera(CullingGroup& group, InstanceID camera);
+InstanceID GetCullingGroupTargetCamera(const CullingGroup& group);
+// The stored point; a reference transform that is alive wins over it (0 for none).
 void SetCullingGroupReferencePoint(CullingGroup& group, float x, float y, float z);
+void SetCullingGroupReferenceTransform(CullingGroup& group, InstanceID transform);
 // Distances (not squared), ascending; a sphere past the last one is invisible unless keepBeyondLast.
 void SetCullingGroupDistances(CullingGroup& group, const float* distances, int count, bool keepBeyondLast);
 void SetCullingGroupScriptObject(CullingGroup& group, void* scriptObject);
 uint8_t GetCullingGroupState(const CullingGroup& group, int sphere);
+int GetCullingGroupDistanceCount(const CullingGroup& group);
 
 // Where the events go: the script side's SendEvents, called twice per group and camera
 // (the spheres that became visible, then every other change), even with no events.

@@ -3,6 +3,7 @@
 // script side's SendEvents.
 #include "Runtime/Scripting/Bindings/LODGroupBindings.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -74,6 +75,106 @@ void LODGroup_ForceLOD(const ScriptObject* self, int32_t index)
         WarningStringObject("SetLODs: Attempting to force a LOD outside the number available LODs", group.GetInstanceID());
 }
 
+::CullingGroup* NativeCullingGroup(const OrvanEngine::CullingGroup* self)
+{
+    return self ? reinterpret_cast<::CullingGroup*>(self->m_Ptr) : nullptr;
+}
+
+void CullingGroup_Init(OrvanEngine::CullingGroup* self)
+{
+    ::CullingGroup* group = CreateCullingGroup();
+    // The script object is not held: its destruction frees the group first.
+    SetCullingGroupScriptObject(*group, self);
+    self->m_Ptr = reinterpret_cast<intptr_t>(group);
+}
+
+void CullingGroup_SetBoundingSpheres(OrvanEngine::CullingGroup* self, const Array<OrvanEngine::BoundingSphere>* spheres)
+{
+    if (::CullingGroup* group = NativeCullingGroup(self))
+        SetCullingGroupSphereArray(*group, spheres && spheres->Length() > 0 ? &spheres->begin()->position.x : nullptr, spheres ? spheres->Length() : 0);
+}
+
+void CullingGroup_SetBoundingSphereCount(OrvanEngine::CullingGroup* self, int32_t count)
+{
+    if (::CullingGroup* group = NativeCullingGroup(self))
+        SetCullingGroupSphereCount(*group, count);
+}
+
+void CullingGroup_SetBoundingDistances(OrvanEngine::CullingGroup* self, const Array<float>* distances)
+{
+    if (::CullingGroup* group = NativeCullingGroup(self))
+        SetCullingGroupDistances(*group, distances ? distances->begin() : nullptr, distances ? distances->Length() : 0, false);
+}
+
+void CullingGroup_SetDistanceReferencePointVector(OrvanEngine::CullingGroup* self, const OrvanEngine::Vector3* point)
+{
+    if (::CullingGroup* group = NativeCullingGroup(self))
+    {
+        SetCullingGroupReferenceTransform(*group, 0);
+        SetCullingGroupReferencePoint(*group, point->x, point->y, point->z);
+    }
+}
+
+void CullingGroup_SetDistanceReferencePointTransform(OrvanEngine::CullingGroup* self, const ScriptObject* transform)
+{
+    if (::CullingGroup* group = NativeCullingGroup(self))
+    {
+        ::Object* native = binding::NativeOrNull(transform);
+        SetCullingGroupReferenceTransform(*group, native ? native->GetInstanceID() : 0);
+    }
+}
+
+void CullingGroup_SetTargetCamera(OrvanEngine::CullingGroup* self, const ScriptObject* camera)
+{
+    if (::CullingGroup* group = NativeCullingGroup(self))
+    {
+        ::Object* native = binding::NativeOrNull(camera);
+        SetCullingGroupTargetCamera(*group, native ? native->GetInstanceID() : 0);
+    }
+}
+
+// The state of a sphere the group has; a disposed group answers 0.
+uint8_t CullingGroupStateAt(const OrvanEngine::CullingGroup* self, int32_t index)
+{
+    const ::CullingGroup* group = NativeCullingGroup(self);
+    if (!group)
+        return 0;
+    if (index < 0 || index >= GetCullingGroupSphereCount(*group))
+        OrvanEngine::RaiseOutOfRangeException("Bounding sphere index %d is outside the %d spheres of the culling group.", index,
+                                              GetCullingGroupSphereCount(*group));
+    return GetCullingGroupState(*group, index);
+}
+
+bool CullingGroup_IsVisible(const OrvanEngine::CullingGroup* self, int32_t index)
+{
+    return (CullingGroupStateAt(self, index) & kCullingGroupVisible) != 0;
+}
+
+int32_t CullingGroup_GetDistance(const OrvanEngine::CullingGroup* self, int32_t index)
+{
+    return CullingGroupStateAt(self, index) & 0x7F;
+}
+
+int32_t CullingGroup_QueryIndices(const OrvanEngine::CullingGroup* self, bool visible, int32_t distanceIndex, int32_t options,
+                                  Array<int32_t>* result, int32_t firstIndex)
+{
+    const ::CullingGroup* group = NativeCullingGroup(self);
+    if (!group || !result)
+        return 0;
+    const int32_t count = GetCullingGroupSphereCount(*group);
+    int32_t written = 0;
+    for (int32_t i = std::max(0, firstIndex); i < count && written < result->Length(); ++i)
+    {
+        const uint8_t state = GetCullingGroupState(*group, i);
+        if ((options & 1) && ((state & kCullingGroupVisible) != 0) != visible)
+            continue;
+        if ((options & 2) && (state & 0x7F) != distanceIndex)
+            continue;
+        (*result)[written++] = i;
+    }
+    return written;
+}
+
 void CullingGroup_Dispose(OrvanEngine::CullingGroup* self)
 {
     if (!self)
@@ -107,6 +208,16 @@ void CullingGroup_FinalizerFailure(OrvanEngine::CullingGroup* self)
 
 void RegisterCullingGroupBindings()
 {
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::Init", &CullingGroup_Init);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::SetBoundingSpheres", &CullingGroup_SetBoundingSpheres);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::SetBoundingSphereCount", &CullingGroup_SetBoundingSphereCount);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::SetBoundingDistances", &CullingGroup_SetBoundingDistances);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::INTERNAL_CALL_SetDistanceReferencePoint", &CullingGroup_SetDistanceReferencePointVector);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::SetDistanceReferencePoint", &CullingGroup_SetDistanceReferencePointTransform);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::set_targetCamera", &CullingGroup_SetTargetCamera);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::IsVisible", &CullingGroup_IsVisible);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::GetDistance", &CullingGroup_GetDistance);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::QueryIndices", &CullingGroup_QueryIndices);
     OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::Dispose", &CullingGroup_Dispose);
     OrvanEngine::RegisterInternalCall("OrvanEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
     SetCullingGroupEventSink(&SendCullingGroupEventsToScript);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/BlitBindings.h"
 #include "Runtime/Camera/CameraBindings.h"
+#include "Runtime/Camera/CommandBufferBindings.h"
 #include "Runtime/Camera/GLBindings.h"
 #include "Runtime/Camera/RenderSettingsBindings.h"
 #include "Runtime/Camera/RendererBindings.h"
@@ -48,6 +49,7 @@ void RegisterAllInternalCalls()
     RegisterCanvasBindings();                // OrvanEngine.Canvas, CanvasGroup, CanvasRenderer, RectTransformUtility
     RegisterComponentBindings();             // OrvanEngine.Component
     RegisterComputeBufferBindings();         // OrvanEngine.ComputeBuffer
+    RegisterCommandBufferBindings();         // OrvanEngine.Rendering.CommandBuffer, Camera and Light command buffers
     RegisterCullingGroupBindings();          // OrvanEngine.CullingGroup
     RegisterDebugBindings();                 // OrvanEngine.Debug, DebugLogHandler
     RegisterTextBindings();                  // OrvanEngine.Font, TextGenerator, TextMesh
