@@ -80,7 +80,7 @@ enum class BuiltinRenderTextureType : int32_t
     DepthNormals = 4,
     ResolvedDepth = 5,
     PrepassBaseDepth = 6,
-    PrepassNormalsSpec = 7,
+    PrepassNormalsSpecular = 7,
     PrepassLight = 8,
     GBuffer0 = 10,
     GBuffer1 = 11,
