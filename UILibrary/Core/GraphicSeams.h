@@ -21,6 +21,7 @@
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Sprite.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Vector2.h"
 
@@ -153,6 +154,14 @@ public:
     virtual void set_fillAmount(float value) = 0;
 };
 
+enum class FontStyle : int32_t
+{
+    Normal = 0,
+    Bold = 1,
+    Italic = 2,
+    BoldAndItalic = 3,
+};
+
 class IText
 {
 public:
@@ -169,6 +178,18 @@ public:
     virtual void set_supportRichText(bool value) = 0;
     // The built-in default font.
     virtual void AssignDefaultFont() = 0;
+    virtual FontStyle get_fontStyle() const { return FontStyle::Normal; }
+    virtual void set_fontStyle(FontStyle) {}
+    // The layout of the shown string (characters and lines in generated units), null
+    // when nothing lays it out; the settings it is made with for a rectangle of the
+    // given size; generated units per local unit.
+    virtual Ref<TextGenerator> cachedTextGenerator() { return nullptr; }
+    virtual TextGenerationSettings GetGenerationSettings(Vector2 extents) const
+    {
+        (void)extents;
+        return {};
+    }
+    virtual float pixelsPerUnit() const { return 1.0f; }
 };
 
 class IRawImage

@@ -14,13 +14,6 @@
 
 namespace OrvanEngine::UI
 {
-enum class FontStyle : int32_t
-{
-    Normal = 0,
-    Bold = 1,
-    Italic = 2,
-    BoldAndItalic = 3,
-};
 enum class HorizontalWrapMode : int32_t
 {
     Wrap = 0,
@@ -85,15 +78,15 @@ public:
     void set_verticalOverflow(VerticalWrapMode value);
     float get_lineSpacing() const { return m_FontData->m_LineSpacing; }
     void set_lineSpacing(float value);
-    FontStyle get_fontStyle() const { return m_FontData->m_FontStyle; }
-    void set_fontStyle(FontStyle value);
+    FontStyle get_fontStyle() const override { return m_FontData->m_FontStyle; }
+    void set_fontStyle(FontStyle value) override;
     bool get_alignByGeometry() const { return m_FontData->m_AlignByGeometry; }
     void set_alignByGeometry(bool value);
 
-    Ref<TextGenerator> cachedTextGenerator();
+    Ref<TextGenerator> cachedTextGenerator() override;
     Ref<TextGenerator> cachedTextGeneratorForLayout() const;
-    float pixelsPerUnit() const;
-    TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+    float pixelsPerUnit() const override;
+    TextGenerationSettings GetGenerationSettings(Vector2 extents) const override;
     static Vector2 GetTextAnchorPivot(TextAnchor anchor);
     void FontTextureChanged();
 
