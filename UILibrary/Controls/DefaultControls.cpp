@@ -309,6 +309,8 @@ Ref<GameObject> DefaultControls::CreateInputField(const Resources& resources)
         t->set_supportRichText(false);
     SetDefaultTextValues(text);
     Ref<Component> placeholderText = AddText(placeholder, kPlaceholderText);
+    if (IText* t = AsText(placeholderText))
+        t->set_fontStyle(FontStyle::Italic);
     IGraphic* textGraphic = AsGraphic(text);
     if (IGraphic* g = AsGraphic(placeholderText); g && textGraphic)
     {

@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <cwctype>
 
+#include <cmath>
+
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/Input.h"
+#include "ScriptApi/Mathf.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Screen.h"
+#include "ScriptApi/Texture.h"
+#include "ScriptApi/Time.h"
 #include "UILibrary/EventSystem/EventSystem.h"
+#include "UILibrary/Graphics/Graphic.h"
+#include "UILibrary/Graphics/VertexHelper.h"
+#include "UILibrary/Layout/LayoutUtility.h"
 
 namespace OrvanEngine::UI
 {
@@ -28,19 +40,45 @@ char16_t ToLower(char16_t c) { return static_cast<char16_t>(std::towlower(static
 
 int32_t Platform() { return static_cast<int32_t>(Application::get_platform()); }
 
-// Lines of the value, split at line feeds: where each starts.
-std::vector<int32_t> LineStarts(const std::u16string& text)
+// The name of the caret's own object: the field's name and this.
+constexpr const char* kCaretSuffix = " Input Caret";
+// Not saved with the scene, not shown in the editor's lists.
+constexpr int32_t kCaretHideFlags = 52;
+
+// Where in its rectangle a text of the alignment is anchored.
+Vector2 FieldTextAnchorPivot(TextAnchor anchor)
 {
-    std::vector<int32_t> starts{0};
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n')
-            starts.push_back(static_cast<int32_t>(i + 1));
-    return starts;
+    const int32_t a = static_cast<int32_t>(anchor);
+    const float x = (a % 3) * 0.5f;
+    const float y = 1.0f - (a / 3) * 0.5f;
+    return Vector2(x, y);
 }
 
-int32_t LineOf(const std::vector<int32_t>& starts, int32_t index)
+UICharInfo CharAt(const Ref<TextGenerator>& gen, int32_t i) { return (*gen->get_characters())[i]; }
+UILineInfo LineAt(const Ref<TextGenerator>& gen, int32_t i) { return (*gen->get_lines())[i]; }
+
+// The line of the character: the first whose next line starts after it, else the last.
+int32_t DetermineCharacterLine(int32_t charPos, const Ref<TextGenerator>& gen)
 {
-    return static_cast<int32_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    const int32_t count = gen->get_lineCount();
+    for (int32_t i = 0; i < count - 1; ++i)
+        if (LineAt(gen, i + 1).startCharIdx > charPos)
+            return i;
+    return count - 1;
+}
+
+int32_t GetLineStartPosition(const Ref<TextGenerator>& gen, int32_t line)
+{
+    line = std::clamp(line, 0, gen->get_lineCount() - 1);
+    return LineAt(gen, line).startCharIdx;
+}
+
+int32_t GetLineEndPosition(const Ref<TextGenerator>& gen, int32_t line)
+{
+    line = std::max(line, 0);
+    if (line + 1 < gen->get_lineCount())
+        return LineAt(gen, line + 1).startCharIdx - 1;
+    return gen->get_characterCountVisible();
 }
 } // namespace
 
@@ -494,8 +532,6 @@ void InputField::MoveLeft(bool shift, bool ctrl)
         set_caretPositionInternal(target);
 }
 
-// Lines are the value's own lines (split at line feeds), and the column stands in
-// for the horizontal position: the drawing side has no layout of the whole value.
 void InputField::MoveUp(bool shift)
 {
     if (hasSelection() && !shift)
@@ -504,22 +540,10 @@ void InputField::MoveUp(bool shift)
         set_caretPositionInternal(to);
         set_caretSelectPositionInternal(to);
     }
-    int32_t target = 0;
-    if (get_multiLine())
-    {
-        const std::vector<int32_t> starts = LineStarts(Units());
-        const int32_t index = std::clamp(caretSelectPositionInternal(), 0, m_Text->Length());
-        const int32_t line = LineOf(starts, index);
-        if (line > 0)
-        {
-            const int32_t column = index - starts[static_cast<size_t>(line)];
-            const int32_t previousEnd = starts[static_cast<size_t>(line)] - 1;
-            target = std::min(starts[static_cast<size_t>(line - 1)] + column, previousEnd);
-        }
-    }
+    const int32_t target = get_multiLine() ? LineUpCharacterPosition(caretSelectPositionInternal(), true) : 0;
     set_caretSelectPositionInternal(target);
     if (!shift)
-        set_caretPositionInternal(target);
+        set_caretPositionInternal(caretSelectPositionInternal());
 }
 
 void InputField::MoveDown(bool shift)
@@ -530,23 +554,44 @@ void InputField::MoveDown(bool shift)
         set_caretPositionInternal(to);
         set_caretSelectPositionInternal(to);
     }
-    const int32_t length = m_Text->Length();
-    int32_t target = length;
-    if (get_multiLine())
-    {
-        const std::vector<int32_t> starts = LineStarts(Units());
-        const int32_t index = std::clamp(caretSelectPositionInternal(), 0, length);
-        const int32_t line = LineOf(starts, index);
-        if (line + 1 < static_cast<int32_t>(starts.size()))
-        {
-            const int32_t column = index - starts[static_cast<size_t>(line)];
-            const int32_t nextEnd = line + 2 < static_cast<int32_t>(starts.size()) ? starts[static_cast<size_t>(line + 2)] - 1 : length;
-            target = std::min(starts[static_cast<size_t>(line + 1)] + column, nextEnd);
-        }
-    }
+    const int32_t target = get_multiLine() ? LineDownCharacterPosition(caretSelectPositionInternal(), true) : m_Text->Length();
     set_caretSelectPositionInternal(target);
     if (!shift)
-        set_caretPositionInternal(target);
+        set_caretPositionInternal(caretSelectPositionInternal());
+}
+
+// On the layout of the whole value: the nearest character of the line above that is
+// not left of the index, or that line's last character.
+int32_t InputField::LineUpCharacterPosition(int32_t originalPos, bool goToFirstChar)
+{
+    const Ref<TextGenerator> gen = cachedInputTextGenerator();
+    if (originalPos >= gen->get_characterCount())
+        return 0;
+    const UICharInfo originChar = CharAt(gen, originalPos);
+    const int32_t originLine = DetermineCharacterLine(originalPos, gen);
+    if (originLine <= 0)
+        return goToFirstChar ? 0 : originalPos;
+    const int32_t endCharIdx = LineAt(gen, originLine).startCharIdx - 1;
+    for (int32_t i = LineAt(gen, originLine - 1).startCharIdx; i < endCharIdx; ++i)
+        if (CharAt(gen, i).cursorPos.x >= originChar.cursorPos.x)
+            return i;
+    return endCharIdx;
+}
+
+int32_t InputField::LineDownCharacterPosition(int32_t originalPos, bool goToLastChar)
+{
+    const Ref<TextGenerator> gen = cachedInputTextGenerator();
+    if (originalPos >= gen->get_characterCountVisible())
+        return m_Text->Length();
+    const UICharInfo originChar = CharAt(gen, originalPos);
+    const int32_t originLine = DetermineCharacterLine(originalPos, gen);
+    if (originLine + 1 >= gen->get_lineCount())
+        return goToLastChar ? m_Text->Length() : originalPos;
+    const int32_t endCharIdx = GetLineEndPosition(gen, originLine + 1);
+    for (int32_t i = LineAt(gen, originLine + 1).startCharIdx; i < endCharIdx; ++i)
+        if (CharAt(gen, i).cursorPos.x >= originChar.cursorPos.x)
+            return i;
+    return endCharIdx;
 }
 
 void InputField::SelectAll()
@@ -745,6 +790,90 @@ void InputField::SetCaretVisible()
     if (!m_AllowInput)
         return;
     m_CaretVisible = true;
+    m_BlinkStartTime = Time::get_unscaledTime();
+    SetCaretActive();
+}
+
+void InputField::SetCaretActive()
+{
+    if (!m_AllowInput)
+        return;
+    if (m_CaretBlinkRate > 0.0f)
+    {
+        if (m_BlinkCoroutine.IsNullReference())
+            m_BlinkCoroutine = StartCoroutine(CaretBlink());
+    }
+    else
+        m_CaretVisible = true;
+}
+
+Enumerator InputField::CaretBlink()
+{
+    m_CaretVisible = true;
+    co_yield nullptr;
+    while (get_isFocused() && m_CaretBlinkRate > 0.0f)
+    {
+        // Every edit restarts the visible half of the period.
+        const float blinkPeriod = 1.0f / m_CaretBlinkRate;
+        const bool blinkState = std::fmod(Time::get_unscaledTime() - m_BlinkStartTime, blinkPeriod) < blinkPeriod * 0.5f;
+        if (m_CaretVisible != blinkState)
+        {
+            m_CaretVisible = blinkState;
+            if (!hasSelection())
+                MarkGeometryAsDirty();
+        }
+        co_yield nullptr;
+    }
+    m_BlinkCoroutine = nullptr;
+}
+
+void InputField::set_caretBlinkRate(float value)
+{
+    if (m_CaretBlinkRate == value)
+        return;
+    m_CaretBlinkRate = value;
+    if (m_AllowInput)
+        SetCaretActive();
+}
+
+void InputField::set_caretWidth(int32_t value)
+{
+    if (m_CaretWidth == value)
+        return;
+    m_CaretWidth = value;
+    MarkGeometryAsDirty();
+}
+
+Color InputField::get_caretColor() const
+{
+    if (m_CustomCaretColor)
+        return m_CaretColor;
+    IGraphic* g = AsGraphic(m_TextComponent);
+    return g ? g->get_color() : m_CaretColor;
+}
+
+void InputField::set_caretColor(Color value)
+{
+    if (m_CaretColor == value)
+        return;
+    m_CaretColor = value;
+    MarkGeometryAsDirty();
+}
+
+void InputField::set_customCaretColor(bool value)
+{
+    if (m_CustomCaretColor == value)
+        return;
+    m_CustomCaretColor = value;
+    MarkGeometryAsDirty();
+}
+
+void InputField::set_selectionColor(Color value)
+{
+    if (m_SelectionColor == value)
+        return;
+    m_SelectionColor = value;
+    MarkGeometryAsDirty();
 }
 
 void InputField::LateUpdate()
@@ -761,6 +890,7 @@ void InputField::LateUpdate()
     }
     if (InPlaceEditing() || !get_isFocused())
         return;
+    AssignPositioningIfNeeded();
     if (!m_Keyboard || !m_Keyboard->get_active())
     {
         // Held here: a value-changed handler may end the edit and drop the field's handle.
@@ -844,7 +974,7 @@ void InputField::DeactivateInputField()
         SendOnSubmit();
         Input::set_imeCompositionMode(IMECompositionMode::Auto);
     }
-    CanvasUpdates().RegisterCanvasElementForGraphicRebuild(this);
+    MarkGeometryAsDirty();
 }
 
 void InputField::OnSelect(const Ref<BaseEventData>& eventData)
@@ -880,17 +1010,36 @@ bool InputField::MayDrag(const Ref<PointerEventData>& eventData) const
     return IsActive() && IsInteractable() && eventData->button == PointerEventData::InputButton::Left && m_TextComponent && !m_Keyboard;
 }
 
+bool InputField::LocalPointInText(const Ref<PointerEventData>& eventData, Vector2& local) const
+{
+    local = Vector2(0.0f, 0.0f);
+    IGraphic* g = AsGraphic(m_TextComponent);
+    if (!g)
+        return false;
+    return RectTransformUtility::ScreenPointToLocalPointInRectangle(g->get_rectTransform(), eventData->position, eventData->get_pressEventCamera(), local);
+}
+
 void InputField::OnPointerDown(const Ref<PointerEventData>& eventData)
 {
     if (!MayDrag(eventData))
         return;
     if (Ref<EventSystem> system = EventSystem::get_current())
         system->SetSelectedGameObject(get_gameObject(), eventData);
+    const bool hadFocusBefore = m_AllowInput;
     Selectable::OnPointerDown(eventData);
     if (!InPlaceEditing() && (!m_Keyboard || !m_Keyboard->get_active()))
     {
         OnSelect(eventData);
         return;
+    }
+    // A press that gives focus keeps the selection made on activation.
+    if (hadFocusBefore)
+    {
+        Vector2 local;
+        LocalPointInText(eventData, local);
+        const int32_t at = GetCharacterIndexFromPosition(local) + m_DrawStart;
+        set_caretPositionInternal(at);
+        set_caretSelectPositionInternal(at);
     }
     UpdateLabel();
     eventData->Use();
@@ -904,8 +1053,47 @@ void InputField::OnBeginDrag(const Ref<PointerEventData>& eventData)
 
 void InputField::OnDrag(const Ref<PointerEventData>& eventData)
 {
-    if (MayDrag(eventData))
-        eventData->Use();
+    if (!MayDrag(eventData))
+        return;
+    Vector2 local;
+    LocalPointInText(eventData, local);
+    set_caretSelectPositionInternal(GetCharacterIndexFromPosition(local) + m_DrawStart);
+    MarkGeometryAsDirty();
+    IGraphic* g = AsGraphic(m_TextComponent);
+    m_DragPositionOutOfBounds = !g || !RectTransformUtility::RectangleContainsScreenPoint(g->get_rectTransform(), eventData->position, eventData->get_pressEventCamera());
+    if (m_DragPositionOutOfBounds && m_DragCoroutine.IsNullReference())
+        m_DragCoroutine = StartCoroutine(MouseDragOutsideRect(eventData));
+    eventData->Use();
+}
+
+Enumerator InputField::MouseDragOutsideRect(Ref<PointerEventData> eventData)
+{
+    while (m_UpdateDrag && m_DragPositionOutOfBounds)
+    {
+        Vector2 local;
+        LocalPointInText(eventData, local);
+        IGraphic* g = AsGraphic(m_TextComponent);
+        if (!g)
+            break;
+        const Rect rect = g->get_rectTransform()->get_rect();
+        if (get_multiLine())
+        {
+            if (local.y > rect.get_yMax())
+                MoveUp(true);
+            else if (local.y < rect.get_yMin())
+                MoveDown(true);
+        }
+        else
+        {
+            if (local.x < rect.get_xMin())
+                MoveLeft(true, false);
+            else if (local.x > rect.get_xMax())
+                MoveRight(true, false);
+        }
+        UpdateLabel();
+        co_yield New<WaitForSecondsRealtime>(get_multiLine() ? 0.1f : 0.05f);
+    }
+    m_DragCoroutine = nullptr;
 }
 
 void InputField::OnEndDrag(const Ref<PointerEventData>& eventData)
@@ -930,13 +1118,37 @@ void InputField::OnEnable()
         m_Text = String::New("");
     m_DrawStart = 0;
     m_DrawEnd = m_Text->Length();
-    UpdateLabel();
+    if (m_CachedInputRenderer)
+        m_CachedInputRenderer->SetMaterial(Graphic::defaultGraphicMaterial(), Texture2D::get_whiteTexture());
+    if (const Ref<Graphic> text = m_TextComponent.As<Graphic>())
+    {
+        m_OnTextDirtyGeometry = ScriptAction<>(RefTo(this), &InputField::MarkGeometryAsDirty);
+        m_OnTextDirtyLabel = ScriptAction<>(RefTo(this), &InputField::UpdateLabel);
+        text->RegisterDirtyVerticesCallback(m_OnTextDirtyGeometry);
+        text->RegisterDirtyVerticesCallback(m_OnTextDirtyLabel);
+        UpdateLabel();
+    }
+    else if (m_TextComponent)
+        UpdateLabel();
 }
 
 void InputField::OnDisable()
 {
+    m_BlinkCoroutine = nullptr;
     DeactivateInputField();
+    if (const Ref<Graphic> text = m_TextComponent.As<Graphic>())
+    {
+        text->UnregisterDirtyVerticesCallback(m_OnTextDirtyGeometry);
+        text->UnregisterDirtyVerticesCallback(m_OnTextDirtyLabel);
+    }
+    m_OnTextDirtyGeometry = nullptr;
+    m_OnTextDirtyLabel = nullptr;
     CanvasUpdates().UnRegisterCanvasElementForRebuild(this);
+    if (m_CachedInputRenderer)
+        m_CachedInputRenderer->Clear();
+    if (m_Mesh)
+        Object::DestroyImmediate(m_Mesh);
+    m_Mesh = nullptr;
     Selectable::OnDisable();
 }
 
@@ -954,13 +1166,379 @@ void InputField::UpdateLabel()
     std::u16string processed = m_InputType == InputType::Password ? std::u16string(full.size(), m_AsteriskChar) : full;
     if (Ref<Behaviour> placeholder = m_Placeholder.As<Behaviour>())
         placeholder->set_enabled(full.empty());
-    // The window is the whole value: the drawing side lays out no more than the label.
-    m_DrawStart = 0;
-    m_DrawEnd = static_cast<int32_t>(processed.size());
+    if (!m_AllowInput)
+    {
+        m_DrawStart = 0;
+        m_DrawEnd = m_Text->Length();
+    }
     if (!full.empty())
+    {
+        // Lay out the whole value, then show the window of it that holds the caret.
+        IGraphic* g = AsGraphic(m_TextComponent);
+        const Vector2 extents = g ? g->get_rectTransform()->get_rect().get_size() : Vector2(0.0f, 0.0f);
+        TextGenerationSettings settings = text->GetGenerationSettings(extents);
+        settings.generateOutOfBounds = true;
+        const Ref<String> processedText = String::NewUTF16(processed);
+        cachedInputTextGenerator()->Populate(processedText, settings);
+        SetDrawRangeToContainCaretPosition(caretSelectPositionInternal());
+        const int32_t end = std::min(m_DrawEnd, static_cast<int32_t>(processed.size()));
+        const int32_t start = std::clamp(m_DrawStart, 0, end);
+        processed = processed.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
         SetCaretVisible();
+    }
     text->set_text(String::NewUTF16(processed));
-    CanvasUpdates().RegisterCanvasElementForGraphicRebuild(this);
+    MarkGeometryAsDirty();
     m_PreventFontCallback = false;
+}
+
+void InputField::SetDrawRangeToContainCaretPosition(int32_t caretPos)
+{
+    const Ref<TextGenerator> gen = cachedInputTextGenerator();
+    if (gen->get_lineCount() <= 0)
+        return;
+    const Vector2 extents = gen->get_rectExtents().get_size();
+    if (get_multiLine())
+    {
+        const int32_t caretLine = DetermineCharacterLine(caretPos, gen);
+        if (caretPos > m_DrawEnd)
+        {
+            // The caret's line becomes the last drawn one.
+            m_DrawEnd = GetLineEndPosition(gen, caretLine);
+            const float bottomY = LineAt(gen, caretLine).topY - LineAt(gen, caretLine).height;
+            int32_t startLine = caretLine;
+            while (startLine > 0)
+            {
+                const float lineHeight = LineAt(gen, startLine - 1).topY - bottomY;
+                if (lineHeight > extents.y)
+                    break;
+                --startLine;
+            }
+            m_DrawStart = GetLineStartPosition(gen, startLine);
+        }
+        else
+        {
+            if (caretPos < m_DrawStart)
+                m_DrawStart = GetLineStartPosition(gen, caretLine);
+            int32_t startLine = DetermineCharacterLine(m_DrawStart, gen);
+            int32_t endLine = startLine;
+            const float topY = LineAt(gen, startLine).topY;
+            float bottomY = LineAt(gen, endLine).topY - LineAt(gen, endLine).height;
+            while (endLine < gen->get_lineCount() - 1)
+            {
+                bottomY = LineAt(gen, endLine + 1).topY - LineAt(gen, endLine + 1).height;
+                if (topY - bottomY > extents.y)
+                    break;
+                ++endLine;
+            }
+            m_DrawEnd = GetLineEndPosition(gen, endLine);
+            while (startLine > 0)
+            {
+                if (LineAt(gen, startLine - 1).topY - bottomY > extents.y)
+                    break;
+                --startLine;
+            }
+            m_DrawStart = GetLineStartPosition(gen, startLine);
+        }
+    }
+    else
+    {
+        const int32_t visible = gen->get_characterCountVisible();
+        if (m_DrawEnd > visible)
+            m_DrawEnd = visible;
+        float width = 0.0f;
+        if (caretPos > m_DrawEnd || (caretPos == m_DrawEnd && m_DrawStart > 0))
+        {
+            // Fill leftwards from the caret.
+            m_DrawEnd = caretPos;
+            for (m_DrawStart = m_DrawEnd - 1; m_DrawStart >= 0; --m_DrawStart)
+            {
+                if (width + CharAt(gen, m_DrawStart).charWidth > extents.x)
+                    break;
+                width += CharAt(gen, m_DrawStart).charWidth;
+            }
+            ++m_DrawStart;
+        }
+        else
+        {
+            if (caretPos < m_DrawStart)
+                m_DrawStart = caretPos;
+            m_DrawEnd = m_DrawStart;
+        }
+        // Then rightwards as far as the width allows.
+        while (m_DrawEnd < visible)
+        {
+            width += CharAt(gen, m_DrawEnd).charWidth;
+            if (width > extents.x)
+                break;
+            ++m_DrawEnd;
+        }
+    }
+}
+
+// ---- the caret and the selection ----
+
+Ref<TextGenerator> InputField::cachedInputTextGenerator()
+{
+    if (m_InputTextCache.IsNullReference())
+        m_InputTextCache = New<TextGenerator>();
+    return m_InputTextCache;
+}
+
+Ref<Mesh> InputField::get_mesh()
+{
+    if (!m_Mesh)
+        m_Mesh = New<Mesh>();
+    return m_Mesh;
+}
+
+void InputField::MarkGeometryAsDirty() { CanvasUpdates().RegisterCanvasElementForGraphicRebuild(this); }
+
+void InputField::Rebuild(CanvasUpdate update)
+{
+    if (update == CanvasUpdate::LatePreRender)
+        UpdateGeometry();
+}
+
+bool InputField::IsSelectionVisible() const
+{
+    if (m_DrawStart > caretPositionInternal() || m_DrawStart > caretSelectPositionInternal())
+        return false;
+    if (m_DrawEnd < caretPositionInternal() || m_DrawEnd < caretSelectPositionInternal())
+        return false;
+    return true;
+}
+
+void InputField::UpdateGeometry()
+{
+    // With the keyboard's own input line shown, the keyboard draws the text and its caret.
+    if (!get_shouldHideMobileInput())
+        return;
+    IGraphic* g = AsGraphic(m_TextComponent);
+    if (!m_CachedInputRenderer && g)
+    {
+        const Ref<GameObject> go = New<GameObject>((ToUTF8(get_gameObject()->get_name()) + kCaretSuffix).c_str());
+        go->set_hideFlags(static_cast<HideFlags>(kCaretHideFlags));
+        // The rectangle first: it replaces the transform, and with it the place among siblings.
+        m_CaretRectTrans = go->AddComponent<RectTransform>();
+        m_CaretRectTrans->SetParent(m_TextComponent->get_transform()->get_parent());
+        m_CaretRectTrans->SetAsFirstSibling();
+        go->set_layer(get_gameObject()->get_layer());
+        m_CachedInputRenderer = go->AddComponent<CanvasRenderer>();
+        m_CachedInputRenderer->SetMaterial(Graphic::defaultGraphicMaterial(), Texture2D::get_whiteTexture());
+        if (const Ref<LayoutElement> layout = go->AddComponent<LayoutElement>())
+            layout->set_ignoreLayout(true);
+        AssignPositioningIfNeeded();
+    }
+    if (!m_CachedInputRenderer)
+        return;
+    OnFillVBO(get_mesh());
+    m_CachedInputRenderer->SetMesh(get_mesh());
+}
+
+void InputField::AssignPositioningIfNeeded()
+{
+    IGraphic* g = AsGraphic(m_TextComponent);
+    if (!g || !m_CaretRectTrans)
+        return;
+    const Ref<RectTransform> t = g->get_rectTransform();
+    const Ref<RectTransform>& c = m_CaretRectTrans;
+    if (c->get_localPosition() != t->get_localPosition() || c->get_localRotation() != t->get_localRotation() ||
+        c->get_localScale() != t->get_localScale() || c->get_anchorMin() != t->get_anchorMin() || c->get_anchorMax() != t->get_anchorMax() ||
+        c->get_anchoredPosition() != t->get_anchoredPosition() || c->get_sizeDelta() != t->get_sizeDelta() || c->get_pivot() != t->get_pivot())
+    {
+        c->set_localPosition(t->get_localPosition());
+        c->set_localRotation(t->get_localRotation());
+        c->set_localScale(t->get_localScale());
+        c->set_anchorMin(t->get_anchorMin());
+        c->set_anchorMax(t->get_anchorMax());
+        c->set_anchoredPosition(t->get_anchoredPosition());
+        c->set_sizeDelta(t->get_sizeDelta());
+        c->set_pivot(t->get_pivot());
+    }
+}
+
+void InputField::OnFillVBO(const Ref<Mesh>& vbo)
+{
+    VertexHelper helper;
+    IGraphic* g = AsGraphic(m_TextComponent);
+    IText* t = AsText(m_TextComponent);
+    if (!get_isFocused() || !g || !t)
+    {
+        helper.FillMesh(vbo);
+        helper.Dispose();
+        return;
+    }
+    const Rect inputRect = g->get_rectTransform()->get_rect();
+    const Vector2 extents = inputRect.get_size();
+    const Vector2 pivot = FieldTextAnchorPivot(t->get_alignment());
+    const Vector2 refPoint(Mathf::Lerp(inputRect.get_xMin(), inputRect.get_xMax(), pivot.x), Mathf::Lerp(inputRect.get_yMin(), inputRect.get_yMax(), pivot.y));
+    Vector2 adjusted = refPoint;
+    if (const Ref<Canvas> canvas = g->get_canvas(); canvas && canvas->get_pixelPerfect())
+        adjusted = RectTransformUtility::PixelAdjustPoint(refPoint, m_TextComponent->get_transform(), canvas);
+    // Only the fraction of a pixel that the text itself is shifted by.
+    Vector2 roundingOffset(adjusted.x - refPoint.x + extents.x * pivot.x, adjusted.y - refPoint.y + extents.y * pivot.y);
+    roundingOffset.x -= std::floor(0.5f + roundingOffset.x);
+    roundingOffset.y -= std::floor(0.5f + roundingOffset.y);
+    if (!hasSelection())
+        GenerateCaret(helper, roundingOffset);
+    else
+        GenerateHighlight(helper, roundingOffset);
+    helper.FillMesh(vbo);
+    helper.Dispose();
+}
+
+void InputField::GenerateCaret(VertexHelper& vbo, Vector2 roundingOffset)
+{
+    if (!m_CaretVisible)
+        return;
+    if (!m_HasCursorVerts)
+    {
+        for (UIVertex& v : m_CursorVerts)
+        {
+            v = UIVertex::simpleVert;
+            v.uv0 = Vector2(0.0f, 0.0f);
+        }
+        m_HasCursorVerts = true;
+    }
+    IText* t = AsText(m_TextComponent);
+    IGraphic* g = AsGraphic(m_TextComponent);
+    const Ref<TextGenerator> gen = t ? t->cachedTextGenerator() : nullptr;
+    if (!gen || !g || gen->get_lineCount() == 0)
+        return;
+    const float width = static_cast<float>(m_CaretWidth);
+    const int32_t adjustedPos = std::max(0, caretPositionInternal() - m_DrawStart);
+    const float ppu = t->pixelsPerUnit();
+    Vector2 startPosition(0.0f, 0.0f);
+    if (adjustedPos < gen->get_characterCount())
+        startPosition.x = CharAt(gen, adjustedPos).cursorPos.x;
+    startPosition.x /= ppu;
+    const Rect rect = g->get_rectTransform()->get_rect();
+    if (startPosition.x > rect.get_xMax())
+        startPosition.x = rect.get_xMax();
+    const UILineInfo line = LineAt(gen, DetermineCharacterLine(adjustedPos, gen));
+    startPosition.y = line.topY / ppu;
+    const float height = static_cast<float>(line.height) / ppu;
+    const Color32 color = get_caretColor();
+    for (UIVertex& v : m_CursorVerts)
+        v.color = color;
+    m_CursorVerts[0].position = Vector3(startPosition.x + roundingOffset.x, startPosition.y - height + roundingOffset.y, 0.0f);
+    m_CursorVerts[1].position = Vector3(startPosition.x + width + roundingOffset.x, startPosition.y - height + roundingOffset.y, 0.0f);
+    m_CursorVerts[2].position = Vector3(startPosition.x + width + roundingOffset.x, startPosition.y + roundingOffset.y, 0.0f);
+    m_CursorVerts[3].position = Vector3(startPosition.x + roundingOffset.x, startPosition.y + roundingOffset.y, 0.0f);
+    vbo.AddUIVertexQuad(m_CursorVerts, 4);
+
+    // The platform's composition window follows the caret, in screen pixels from the top.
+    int32_t screenHeight = Screen::get_height();
+    if (const Ref<Canvas> canvas = g->get_canvas())
+    {
+        const int32_t display = canvas->get_targetDisplay();
+        const Ref<Array<Ref<Display>>> displays = Display::get_displays();
+        if (display > 0 && displays && display < displays->Length())
+            screenHeight = (*displays)[display]->get_renderingHeight();
+    }
+    Input::set_compositionCursorPos(Vector2(startPosition.x, static_cast<float>(screenHeight) - startPosition.y));
+}
+
+void InputField::GenerateHighlight(VertexHelper& vbo, Vector2 roundingOffset)
+{
+    int32_t startChar = std::max(0, caretPositionInternal() - m_DrawStart);
+    int32_t endChar = std::max(0, caretSelectPositionInternal() - m_DrawStart);
+    if (startChar > endChar)
+        std::swap(startChar, endChar);
+    endChar -= 1;
+    IText* t = AsText(m_TextComponent);
+    IGraphic* g = AsGraphic(m_TextComponent);
+    const Ref<TextGenerator> gen = t ? t->cachedTextGenerator() : nullptr;
+    if (!gen || !g || gen->get_lineCount() <= 0)
+        return;
+    const float ppu = t->pixelsPerUnit();
+    const Rect rect = g->get_rectTransform()->get_rect();
+    int32_t currentLineIndex = DetermineCharacterLine(startChar, gen);
+    int32_t lastCharInLineIndex = GetLineEndPosition(gen, currentLineIndex);
+    UIVertex vert = UIVertex::simpleVert;
+    vert.uv0 = Vector2(0.0f, 0.0f);
+    vert.color = m_SelectionColor;
+    for (int32_t currentChar = startChar; currentChar <= endChar && currentChar < gen->get_characterCount(); ++currentChar)
+    {
+        if (currentChar != lastCharInLineIndex && currentChar != endChar)
+            continue;
+        const UICharInfo startInfo = CharAt(gen, startChar);
+        const UICharInfo endInfo = CharAt(gen, currentChar);
+        const UILineInfo line = LineAt(gen, std::clamp(currentLineIndex, 0, gen->get_lineCount() - 1));
+        const Vector2 startPosition(startInfo.cursorPos.x / ppu, line.topY / ppu);
+        Vector2 endPosition((endInfo.cursorPos.x + endInfo.charWidth) / ppu, startPosition.y - static_cast<float>(line.height) / ppu);
+        // Characters that were not drawn have no position: the segment runs to the edge.
+        if (endPosition.x > rect.get_xMax() || endPosition.x < rect.get_xMin())
+            endPosition.x = rect.get_xMax();
+        const int32_t startIndex = vbo.currentVertCount();
+        vert.position = Vector3(startPosition.x + roundingOffset.x, endPosition.y + roundingOffset.y, 0.0f);
+        vbo.AddVert(vert);
+        vert.position = Vector3(endPosition.x + roundingOffset.x, endPosition.y + roundingOffset.y, 0.0f);
+        vbo.AddVert(vert);
+        vert.position = Vector3(endPosition.x + roundingOffset.x, startPosition.y + roundingOffset.y, 0.0f);
+        vbo.AddVert(vert);
+        vert.position = Vector3(startPosition.x + roundingOffset.x, startPosition.y + roundingOffset.y, 0.0f);
+        vbo.AddVert(vert);
+        vbo.AddTriangle(startIndex, startIndex + 1, startIndex + 2);
+        vbo.AddTriangle(startIndex + 2, startIndex + 3, startIndex);
+        startChar = currentChar + 1;
+        ++currentLineIndex;
+        lastCharInLineIndex = GetLineEndPosition(gen, currentLineIndex);
+    }
+}
+
+// ---- pointer placement ----
+
+int32_t InputField::GetUnclampedCharacterLineFromPosition(Vector2 pos, const Ref<TextGenerator>& generator) const
+{
+    if (!get_multiLine())
+        return 0;
+    IText* t = AsText(m_TextComponent);
+    const float y = pos.y * (t ? t->pixelsPerUnit() : 1.0f);
+    float lastBottomY = 0.0f;
+    for (int32_t i = 0; i < generator->get_lineCount(); ++i)
+    {
+        const UILineInfo line = LineAt(generator, i);
+        const float topY = line.topY;
+        const float bottomY = topY - static_cast<float>(line.height);
+        // Above this line: this one, or the one before when nearer the gap's upper half.
+        if (y > topY)
+        {
+            const float leading = topY - lastBottomY;
+            if (y > topY - 0.5f * leading)
+                return i - 1;
+            return i;
+        }
+        if (y > bottomY)
+            return i;
+        lastBottomY = bottomY;
+    }
+    return generator->get_lineCount();
+}
+
+int32_t InputField::GetCharacterIndexFromPosition(Vector2 pos)
+{
+    IText* t = AsText(m_TextComponent);
+    const Ref<TextGenerator> gen = t ? t->cachedTextGenerator() : nullptr;
+    if (!gen || gen->get_lineCount() == 0)
+        return 0;
+    const int32_t line = GetUnclampedCharacterLineFromPosition(pos, gen);
+    if (line < 0)
+        return 0;
+    if (line >= gen->get_lineCount())
+        return gen->get_characterCountVisible();
+    const int32_t startCharIndex = LineAt(gen, line).startCharIdx;
+    const int32_t endCharIndex = GetLineEndPosition(gen, line);
+    const float ppu = t->pixelsPerUnit();
+    for (int32_t i = startCharIndex; i < endCharIndex; ++i)
+    {
+        if (i >= gen->get_characterCountVisible())
+            break;
+        const UICharInfo info = CharAt(gen, i);
+        const float middle = (info.cursorPos.x + info.charWidth * 0.5f) / ppu;
+        if (pos.x < middle)
+            return i;
+    }
+    return endCharIndex;
 }
 } // namespace OrvanEngine::UI

@@ -6,13 +6,18 @@
 #include <functional>
 #include <string>
 
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GUIEvent.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/UIVertex.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "UILibrary/Controls/Selectable.h"
 
 namespace OrvanEngine::UI
 {
+class VertexHelper;
+
 class InputField : public Selectable,
                    public IUpdateSelectedHandler,
                    public IBeginDragHandler,
@@ -102,7 +107,24 @@ public:
     bool get_shouldHideMobileInput() const;
     void set_shouldHideMobileInput(bool value) { m_HideMobileInput = value; }
     const Ref<SubmitEvent>& get_onEndEdit() const { return m_OnEndEdit; }
+    void set_onEndEdit(const Ref<SubmitEvent>& value) { m_OnEndEdit = value; }
     const Ref<OnChangeEvent>& get_onValueChanged() const { return m_OnValueChanged; }
+    void set_onValueChanged(const Ref<OnChangeEvent>& value) { m_OnValueChanged = value; }
+    [[deprecated("onValueChange has been renamed to onValueChanged")]] const Ref<OnChangeEvent>& get_onValueChange() const { return m_OnValueChanged; }
+    [[deprecated("onValueChange has been renamed to onValueChanged")]] void set_onValueChange(const Ref<OnChangeEvent>& value) { m_OnValueChanged = value; }
+
+    // The caret and the selection highlight.
+    float get_caretBlinkRate() const { return m_CaretBlinkRate; }
+    void set_caretBlinkRate(float value);
+    int32_t get_caretWidth() const { return m_CaretWidth; }
+    void set_caretWidth(int32_t value);
+    // The custom colour when asked for, else the text's own.
+    Color get_caretColor() const;
+    void set_caretColor(Color value);
+    bool get_customCaretColor() const { return m_CustomCaretColor; }
+    void set_customCaretColor(bool value);
+    Color get_selectionColor() const { return m_SelectionColor; }
+    void set_selectionColor(Color value);
     const OnValidateInput& get_onValidateInput() const { return m_OnValidateInput; }
     void set_onValidateInput(OnValidateInput value) { m_OnValidateInput = std::move(value); }
 
@@ -122,6 +144,19 @@ public:
     char16_t Validate(const std::u16string& text, int32_t pos, char16_t ch) const;
     EditState ProcessEvent(const Ref<Event>& e) { return KeyPressed(e); }
     void ForceLabelUpdate() { UpdateLabel(); }
+    // The character of the drawn window nearest a point in the text's local space.
+    int32_t GetCharacterIndexFromPosition(Vector2 pos);
+    // Both ends of the selection lie in the drawn window.
+    bool IsSelectionVisible() const;
+    // The layout of the whole (masked) value, beyond the drawn window too.
+    Ref<TextGenerator> cachedInputTextGenerator();
+    Ref<Mesh> get_mesh();
+    int32_t get_drawStart() const { return m_DrawStart; }
+    int32_t get_drawEnd() const { return m_DrawEnd; }
+    bool get_caretVisible() const { return m_CaretVisible; }
+    // The caret's own object (null until first drawn) and what it draws.
+    Ref<RectTransform> get_caretRectTransform() const { return m_CaretRectTrans; }
+    void MarkGeometryAsDirty();
     void SelectAll();
     void MoveTextStart(bool shift);
     void MoveTextEnd(bool shift);
@@ -143,8 +178,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // The canvas element.
-    void Rebuild(CanvasUpdate) override {}
+    // The canvas element: the caret and the highlight are drawn late in the frame.
+    void Rebuild(CanvasUpdate update) override;
     void LayoutComplete() override {}
     void GraphicUpdateComplete() override {}
     Ref<Transform> get_transform() const override { return Component::get_transform(); }
@@ -207,6 +242,19 @@ private:
     bool MayDrag(const Ref<PointerEventData>& eventData) const;
     void ActivateInputFieldInternal();
     void SetCaretVisible();
+    void SetCaretActive();
+    Enumerator CaretBlink();
+    Enumerator MouseDragOutsideRect(Ref<PointerEventData> eventData);
+    void UpdateGeometry();
+    void AssignPositioningIfNeeded();
+    void OnFillVBO(const Ref<Mesh>& vbo);
+    void GenerateCaret(VertexHelper& vbo, Vector2 roundingOffset);
+    void GenerateHighlight(VertexHelper& vbo, Vector2 roundingOffset);
+    void SetDrawRangeToContainCaretPosition(int32_t caretPos);
+    int32_t LineUpCharacterPosition(int32_t originalPos, bool goToFirstChar);
+    int32_t LineDownCharacterPosition(int32_t originalPos, bool goToLastChar);
+    int32_t GetUnclampedCharacterLineFromPosition(Vector2 pos, const Ref<TextGenerator>& generator) const;
+    bool LocalPointInText(const Ref<PointerEventData>& eventData, Vector2& local) const;
     void SetText(std::u16string value);
     const std::u16string& Units() const { return m_Text->Units(); }
 
@@ -224,5 +272,18 @@ private:
     bool m_HasDoneFocusTransition = false;
     bool m_PreventFontCallback = false;
     Ref<Event> m_ProcessingEvent = New<Event>();
+    Ref<RectTransform> m_CaretRectTrans;
+    UIVertex m_CursorVerts[4] = {};
+    bool m_HasCursorVerts = false;
+    Ref<TextGenerator> m_InputTextCache;
+    Ref<CanvasRenderer> m_CachedInputRenderer;
+    Ref<Mesh> m_Mesh;
+    bool m_DragPositionOutOfBounds = false;
+    Ref<Coroutine> m_BlinkCoroutine;
+    float m_BlinkStartTime = 0.0f;
+    Ref<Coroutine> m_DragCoroutine;
+    // The text's dirty-vertices notifications, kept to be taken off again.
+    ScriptAction<> m_OnTextDirtyGeometry;
+    ScriptAction<> m_OnTextDirtyLabel;
 };
 } // namespace OrvanEngine::UI

@@ -8,6 +8,10 @@
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Core/UIScriptClasses.h"
+#include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
+
+// The engine's texture calls, compiled into this test program from the player's bindings.
+void RegisterTextureBindings();
 
 namespace OrvanEngine::UI::test
 {
@@ -40,6 +44,9 @@ int32_t LockState() { return D().cursorLocked ? 1 : 0; }
 int32_t LayerValue(int32_t id) { return id; }
 bool Playing() { return true; }
 
+// The screen of the drawing side's tests, so that either world may answer first.
+int32_t ScreenWidth() { return TestScreen::Get().width; }
+int32_t ScreenHeight() { return TestScreen::Get().height; }
 void RegisterTestClasses()
 {
     ScriptImageBuilder img = RegisterScriptImage("OrvanUITests.dll");
@@ -54,6 +61,12 @@ void EnsureUIWorld()
     // The engine's canvas and rectangle bindings, as the graphics tests have them.
     scripttest::EnsureUIFacingBindings();
     // Every time: other worlds in the same process register the engine's own calls
+    static bool texturesBound = false;
+    if (!texturesBound)
+    {
+        texturesBound = true;
+        ::RegisterTextureBindings();
+    }
     // under these names (the time bindings, the editor flags).
     using scripttest::StandInForInternalCall;
     StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &MouseHeld);
@@ -76,6 +89,9 @@ void EnsureUIWorld()
     StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &Playing);
 }
 } // namespace
+    StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &scripttest::TestWhiteTexture);
+    StandInForInternalCall("OrvanEngine.Screen::get_width", &ScreenWidth);
+    StandInForInternalCall("OrvanEngine.Screen::get_height", &ScreenHeight);
 
 TestDevice& TestDevice::Get()
 {

@@ -4,11 +4,14 @@
 
 #include <deque>
 
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/Font.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Controls/DefaultControls.h"
 #include "UILibrary/Controls/InputField.h"
+#include "UILibrary/Graphics/Text.h"
+#include "UILibrary/Layout/LayoutUtility.h"
 #include "UILibrary/Tests/UITestWorld.h"
 
 namespace OrvanEngine::UI::test
@@ -33,7 +36,10 @@ public:
     bool get_supportRichText() const override { return supportRichText; }
     void set_supportRichText(bool value) override { supportRichText = value; }
     void AssignDefaultFont() override {}
+    FontStyle get_fontStyle() const override { return fontStyle; }
+    void set_fontStyle(FontStyle value) override { fontStyle = value; }
     bool supportRichText = true;
+    FontStyle fontStyle = FontStyle::Normal;
 };
 
 // The platform as the field sees it: the platform id, the GUI event queue, the one
@@ -61,6 +67,7 @@ struct FakePlatform
     std::deque<KeyEvent> events;
     FakeKeyboard keyboard;
     std::u16string copyBuffer;
+    Vector2 compositionCursor{0.0f, 0.0f};
 };
 FakePlatform& P()
 {
@@ -72,6 +79,7 @@ int32_t Platform() { return P().platform; }
 bool HasCharacter(const ScriptObject*, char16_t c) { return c != u'~'; }  // the font lacks '~'
 Ref<String> Composition() { return String::New(""); }
 void SetIme(int32_t) {}
+void SetCompositionCursor(const Vector2* at) { P().compositionCursor = *at; }
 Ref<String> GetCopy() { return String::NewUTF16(P().copyBuffer); }
 void SetCopy(const String* s) { P().copyBuffer = s ? s->Units() : u""; }
 bool Pop(Event* e)
@@ -110,6 +118,7 @@ void StandInForThePlatform()
     StandInForInternalCall("OrvanEngine.Font::HasCharacter", &HasCharacter);
     StandInForInternalCall("OrvanEngine.Input::get_compositionString", &Composition);
     StandInForInternalCall("OrvanEngine.Input::set_imeCompositionMode", &SetIme);
+    StandInForInternalCall("OrvanEngine.Input::INTERNAL_set_compositionCursorPos", &SetCompositionCursor);
     StandInForInternalCall("OrvanEngine.GUIUtility::get_systemCopyBuffer", &GetCopy);
     StandInForInternalCall("OrvanEngine.GUIUtility::set_systemCopyBuffer", &SetCopy);
     StandInForInternalCall("OrvanEngine.Event::PopEvent", &Pop);
@@ -325,10 +334,9 @@ TEST_F(InputFields, MultiLineNewlineFieldsTakeReturnAsALineBreak)
     Type(u"a");
     Key(13, u'\r');
     Type(u"bc");
-    Key(273);  // up: to the same column of the line above, clamped to its end
     Frame();
     EXPECT_EQ(Value(), "a\nbc");
-    EXPECT_EQ(field->get_caretPosition(), 1);
+    EXPECT_EQ(field->get_caretPosition(), 4);
     EXPECT_TRUE(field->get_isFocused());
 }
 
@@ -413,10 +421,205 @@ TEST_F(InputFields, TheDefaultInputFieldWiresItsTextAndPlaceholder)
     EXPECT_EQ(ToUTF8(text->get_gameObject()->get_name()), "Text");
     EXPECT_FALSE(text->supportRichText);
     EXPECT_EQ(ToUTF8(hint->text), "Enter text...");
+    EXPECT_EQ(hint->fontStyle, FontStyle::Italic);
     EXPECT_FLOAT_EQ(hint->color.a, text->color.a * 0.5f);
     EXPECT_EQ(text->get_rectTransform()->get_offsetMin(), Vector2(10.0f, 6.0f));
     EXPECT_EQ(hint->get_rectTransform()->get_offsetMax(), Vector2(-10.0f, -7.0f));
     EXPECT_TRUE(made->get_targetGraphic().As<TestGraphic>());
 }
+// The field over a real text laid out with the test font: the drawn window, the caret
+// and the highlight, pointer hits and line moves use the generator's glyph positions.
+struct InputFieldDisplays : InputFields
+{
+    void SetUp() override
+    {
+        InputFields::SetUp();
+        if (!font)
+            GTEST_SKIP() << "no test font";
+        canvas->AddComponent<Canvas>();
+        const Ref<GameObject> go = field->get_gameObject();
+        go->SetActive(false);
+        shown = Element("Shown", go, 0, 0, 100, 30)->AddComponent<Text>();
+        shown->set_font(font);
+        field->set_textComponent(shown);
+        go->SetActive(true);
+    }
+    void TearDown() override
+    {
+        shown = nullptr;
+        InputFields::TearDown();
+    }
+    // Lays out and draws what is dirty, as the frame's canvas update does.
+    static void Draw() { Canvas::ForceUpdateCanvases(); }
+    float CharWidth(int32_t i) { return (*field->cachedInputTextGenerator()->get_characters())[i].charWidth; }
+    UICharInfo Shown(int32_t i) { return (*shown->cachedTextGenerator()->get_characters())[i]; }
+    static Ref<PointerEventData> Pointer(float x, float y)
+    {
+        Ref<PointerEventData> e = New<PointerEventData>(EventSystem::get_current());
+        e->button = PointerEventData::InputButton::Left;
+        e->position = Vector2(x, y);
+        return e;
+    }
+    std::string ShownText() const { return ToUTF8(shown->get_text()); }
+    Ref<Text> shown;
+};
+
+const char kLong[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+TEST_F(InputFieldDisplays, ALongValueScrollsToKeepTheCaretInView)
+{
+    Focus();
+    field->set_text(kLong);
+    Key(279);  // End
+    Frame();
+    const int32_t start = field->get_drawStart();
+    const int32_t end = field->get_drawEnd();
+    EXPECT_EQ(end, 36);
+    ASSERT_GT(start, 0) << "the value is wider than the text";
+    EXPECT_EQ(ShownText(), std::string(kLong).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    float width = 0.0f;
+    for (int32_t i = start; i < end; ++i)
+        width += CharWidth(i);
+    EXPECT_LE(width, 100.0f) << "the window fits the rectangle";
+    EXPECT_GT(width + CharWidth(start - 1), 100.0f) << "and one more character would not";
+
+    // Left to the window's first character keeps it; one more scrolls back by one.
+    for (int32_t i = end; i > start; --i)
+        Key(276);
+    Frame();
+    EXPECT_EQ(field->get_caretPosition(), start);
+    EXPECT_EQ(field->get_drawStart(), start);
+    Key(276);
+    Frame();
+    EXPECT_EQ(field->get_drawStart(), start - 1);
+    Key(278);  // Home
+    Frame();
+    EXPECT_EQ(field->get_drawStart(), 0);
+    EXPECT_EQ(ShownText().front(), 'a');
+}
+
+TEST_F(InputFieldDisplays, TheCaretBlinksOnUnscaledTimeAndStaysWithARateOfZero)
+{
+    field->set_text("abc");
+    Focus();
+    EXPECT_TRUE(field->get_caretVisible());
+    // 0.85 blinks a second: visible for the first 0.588 s of each 1.176 s.
+    for (int i = 0; i < 35; ++i)
+        Frame();
+    EXPECT_FALSE(field->get_caretVisible());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_TRUE(field->get_caretVisible());
+    field->set_caretBlinkRate(0.0f);
+    for (int i = 0; i < 40; ++i)
+    {
+        Frame();
+        EXPECT_TRUE(field->get_caretVisible()) << "frame " << i;
+    }
+}
+
+TEST_F(InputFieldDisplays, TheCaretAndTheHighlightAreDrawnOnTheirOwnObject)
+{
+    field->set_text("abc");
+    Focus();
+    Key(279);  // End: no selection
+    Frame();
+    Draw();
+    const Ref<RectTransform> caret = field->get_caretRectTransform();
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(ToUTF8(caret->get_gameObject()->get_name()), "Field Input Caret");
+    EXPECT_TRUE(caret->get_parent() == shown->get_transform()->get_parent());
+    EXPECT_EQ(caret->GetSiblingIndex(), 0) << "drawn before the text";
+    EXPECT_EQ(static_cast<int32_t>(caret->get_gameObject()->get_hideFlags()), 52);
+    EXPECT_TRUE(caret->get_gameObject()->GetComponent<LayoutElement>()->get_ignoreLayout());
+    EXPECT_EQ(caret->get_sizeDelta(), shown->get_rectTransform()->get_sizeDelta());
+
+    // One quad one unit wide at the end of the last character, over the line.
+    Ref<Array<Vector3>> v = field->get_mesh()->get_vertices();
+    ASSERT_EQ(v->Length(), 4);
+    const UICharInfo c = Shown(2);
+    EXPECT_NEAR((*v)[0].x, c.cursorPos.x + c.charWidth, 1.0f);
+    EXPECT_FLOAT_EQ((*v)[1].x - (*v)[0].x, 1.0f);
+    EXPECT_GT((*v)[2].y, (*v)[1].y);
+    EXPECT_FLOAT_EQ(P().compositionCursor.x, (*v)[0].x) << "the composition window follows the caret";
+
+    // Everything selected: one highlight quad from the first character to the last one's end.
+    Key(97, u'a', static_cast<int32_t>(EventModifiers::Control));
+    Frame();
+    Draw();
+    v = field->get_mesh()->get_vertices();
+    ASSERT_EQ(v->Length(), 4);
+    EXPECT_NEAR((*v)[0].x, Shown(0).cursorPos.x, 1.0f);
+    EXPECT_NEAR((*v)[1].x, c.cursorPos.x + c.charWidth, 1.0f);
+
+    // Not focused: nothing drawn.
+    field->DeactivateInputField();
+    Draw();
+    EXPECT_EQ(field->get_mesh()->get_vertexCount(), 0);
+}
+
+TEST_F(InputFieldDisplays, APressPlacesTheCaretAtTheNearestCharacterBoundary)
+{
+    field->set_text("abcdef");
+    Focus();
+    Draw();
+    const UICharInfo b = Shown(1);
+    field->OnPointerDown(Pointer(b.cursorPos.x + b.charWidth * 0.5f + 0.5f, 15.0f));
+    EXPECT_EQ(field->get_caretPosition(), 2) << "right of b's middle";
+    EXPECT_EQ(field->get_selectionAnchorPosition(), 2);
+    field->OnPointerDown(Pointer(b.cursorPos.x + b.charWidth * 0.5f - 0.5f, 15.0f));
+    EXPECT_EQ(field->get_caretPosition(), 1) << "left of b's middle";
+    field->OnPointerDown(Pointer(95.0f, 15.0f));
+    EXPECT_EQ(field->get_caretPosition(), 6) << "beyond the last character";
+}
+
+TEST_F(InputFieldDisplays, DraggingBeyondTheRightEdgeExtendsTheSelectionStepByStep)
+{
+    field->set_text(kLong);
+    Focus();
+    Key(278);  // Home
+    Frame();
+    Draw();
+    const int32_t windowEnd = field->get_drawEnd();
+    ASSERT_LT(windowEnd, 36);
+    const Ref<PointerEventData> e = Pointer(150.0f, 15.0f);
+    field->OnBeginDrag(e);
+    field->OnDrag(e);
+    EXPECT_EQ(field->get_selectionFocusPosition(), windowEnd + 1) << "the last drawn character's end, and at once one step on";
+    // Then one character every 0.05 s of real time: 0.24 s more give three or four.
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_GE(field->get_selectionFocusPosition(), windowEnd + 4);
+    EXPECT_LE(field->get_selectionFocusPosition(), windowEnd + 5);
+    EXPECT_EQ(field->get_selectionAnchorPosition(), 0) << "the selection grows from the start";
+    EXPECT_GT(field->get_drawStart(), 0) << "the window follows";
+    field->OnEndDrag(e);
+    const int32_t stopped = field->get_selectionFocusPosition();
+    for (int i = 0; i < 9; ++i)
+        Frame();
+    EXPECT_EQ(field->get_selectionFocusPosition(), stopped);
+}
+
+TEST_F(InputFieldDisplays, UpAndDownFollowTheLaidOutLines)
+{
+    field->set_lineType(InputField::LineType::MultiLineNewline);
+    field->set_text("aa\naa\naa");
+    Focus();
+    field->set_caretPosition(7);  // after the third line's first a
+    Key(273);                     // Up
+    Frame();
+    EXPECT_EQ(field->get_caretPosition(), 4);
+    Key(273);
+    Frame();
+    EXPECT_EQ(field->get_caretPosition(), 1);
+    Key(273);
+    Frame();
+    EXPECT_EQ(field->get_caretPosition(), 0) << "on the first line Up goes to its start";
+    field->set_caretPosition(1);
+    Key(274);  // Down
+    Frame();
+    EXPECT_EQ(field->get_caretPosition(), 4);
+}
+
 } // namespace
 } // namespace OrvanEngine::UI::test
