@@ -42,7 +42,7 @@ DateTime LocalNow()
     const time_t whole = static_cast<time_t>(micros / 1000000);
     std::tm local{};
     localtime_r(&whole, &local);
-    return DateTime{kTicksAt1970 + micros * 10 + static_cast<int64_t>(local.tm_gmtoff) * kTicksPerSecond};
+    return DateTime{kTicksAt1970 + micros * 10 + static_cast<int64_t>(local.tm_gmtoff) * kTicksPerSecond, DateTimeKind::Local};
 }
 } // namespace
 

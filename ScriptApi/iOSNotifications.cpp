@@ -42,7 +42,8 @@ DateTime LocalNotification::get_fireDate() const
 void LocalNotification::set_fireDate(DateTime date)
 {
     ORVAN_LOCAL_IC(void(LocalNotification*, double), "SetFireDate(System.Double)");
-    ic(this, date.SecondsSince2001());
+    // A local date is sent as the instant it names.
+    ic(this, date.ToUniversalTime().SecondsSince2001());
 }
 
 Ref<String> LocalNotification::get_timeZone() const

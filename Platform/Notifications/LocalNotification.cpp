@@ -1,9 +1,14 @@
 #include "Platform/Notifications/LocalNotification.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -72,7 +77,36 @@ namespace pal
                 return i;
         return -1;
     }
+    const char* SystemCalendarIdentifierName(int value)
+    {
+        // Republic of China, Persian, Indian and ISO 8601.
+        if (value >= 7 && !SystemVersionAtLeast(4, 0))
+            return nullptr;
+        return CalendarIdentifierName(value);
+    }
     const char* CurrentCalendarIdentifier() { return kCalendars[0]; }
+
+    bool KnownTimeZoneName(const std::string& name)
+    {
+        if (name == "UTC" || name == "GMT")
+            return true;
+        // Only a database name can reach the file system: letters, digits and "_+-",
+        // in components below the database folder.
+        if (name.empty() || name.front() == '/' || name.back() == '/' || name.find("//") != std::string::npos)
+            return false;
+        for (const char c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '+' && c != '/')
+                return false;
+        const char* folder = std::getenv("TZDIR");
+        const std::string path = std::string(folder && *folder ? folder : "/usr/share/zoneinfo") + "/" + name;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
+        char magic[4] = {};
+        const bool zone = std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic, "TZif", 4) == 0;
+        std::fclose(file);
+        return zone;
+    }
     const char* DefaultLocalNotificationSoundName() { return "UILocalNotificationDefaultSoundName"; }
 
     LocalNotification LocalNotification::Make()

@@ -42,6 +42,10 @@ namespace pal
     int CalendarIdentifierCount();
     const char* CalendarIdentifierName(int value);     // null outside the table
     int CalendarIdentifierValue(const std::string& name);   // -1 when unknown
+    // Null also for the calendars this system lacks: 7 .. 10 came with system 4.0.
+    const char* SystemCalendarIdentifierName(int value);
+    // A zone of the system's time-zone database ("Europe/Oslo"; "UTC" and "GMT" always).
+    bool KnownTimeZoneName(const std::string& name);
     const char* CurrentCalendarIdentifier();
 
     struct LocalNotification

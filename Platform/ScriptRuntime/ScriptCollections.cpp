@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptText.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -10,6 +11,57 @@
 
 namespace OrvanEngine
 {
+namespace
+{
+constexpr int64_t kDateTicksPerSecond = 10000000;
+constexpr int64_t kDateTicksAt1970 = 621355968000000000;
+
+// Whole seconds since 1970 (rounded down) and the ticks left over.
+void SplitDateTicks(int64_t ticks, time_t& seconds, int64_t& rest)
+{
+    const int64_t since = ticks - kDateTicksAt1970;
+    int64_t whole = since / kDateTicksPerSecond;
+    if (since % kDateTicksPerSecond < 0)
+        --whole;
+    seconds = static_cast<time_t>(whole);
+    rest = since - whole * kDateTicksPerSecond;
+}
+
+DateTime ClampedDate(int64_t ticks, DateTimeKind kind)
+{
+    return DateTime{ticks < 0 ? 0 : ticks > DateTime::kMaxTicks ? DateTime::kMaxTicks : ticks, kind};
+}
+} // namespace
+
+DateTime DateTime::ToUniversalTime() const
+{
+    if (kind != DateTimeKind::Local)
+        return DateTime{ticks, DateTimeKind::Utc};
+    time_t wall = 0;
+    int64_t rest = 0;
+    SplitDateTicks(ticks, wall, rest);
+    // The wall time's fields, then the zone's instant for them (DST as the zone says).
+    std::tm fields{};
+    if (!gmtime_r(&wall, &fields))
+        return DateTime{ticks, DateTimeKind::Utc};
+    fields.tm_isdst = -1;
+    const time_t instant = mktime(&fields);
+    return ClampedDate(kDateTicksAt1970 + static_cast<int64_t>(instant) * kDateTicksPerSecond + rest, DateTimeKind::Utc);
+}
+
+DateTime DateTime::ToLocalTime() const
+{
+    if (kind == DateTimeKind::Local)
+        return *this;
+    time_t instant = 0;
+    int64_t rest = 0;
+    SplitDateTicks(ticks, instant, rest);
+    std::tm fields{};
+    if (!localtime_r(&instant, &fields))
+        return DateTime{ticks, DateTimeKind::Local};
+    return ClampedDate(ticks + static_cast<int64_t>(fields.tm_gmtoff) * kDateTicksPerSecond, DateTimeKind::Local);
+}
+
 bool ScriptKeysEqual(const ScriptObject* a, const ScriptObject* b)
 {
     if (a == b)
@@ -192,6 +244,7 @@ void RegisterCoreCollectionClasses(ScriptImageBuilder& img)
         .Method("Add", &ArrayList::Add)
         .Method("get_Item", &ArrayList::get_Item)
         .Method("get_Count", &ArrayList::get_Count);
-    img.ValueType<DateTime>("System", "DateTime").Field("ticks", &DateTime::ticks, kScriptFieldPrivate);
+    img.ValueType<DateTimeKind>("System", "DateTimeKind");
+    img.ValueType<DateTime>("System", "DateTime").Field("ticks", &DateTime::ticks, kScriptFieldPrivate).Field("kind", &DateTime::kind, kScriptFieldPrivate);
 }
 } // namespace OrvanEngine

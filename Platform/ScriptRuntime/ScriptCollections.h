@@ -1,7 +1,7 @@
 #pragma once
 // The untyped collections and the date of the core library: System.Collections
 // Hashtable and ArrayList (entries and items kept in insertion order) and
-// System.DateTime (100-nanosecond ticks counted from 0001-01-01, read as UTC).
+// System.DateTime (100-nanosecond ticks counted from 0001-01-01, with a kind).
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,9 +14,20 @@ namespace OrvanEngine
 {
 class ScriptImageBuilder;
 
+// What a date's ticks count: a wall-clock time of no stated zone, UTC, or the
+// local time of the C library's zone. A full word, so a date has no padding bytes
+// (boxed keys compare by their bytes).
+enum class DateTimeKind : int64_t
+{
+    Unspecified = 0,
+    Utc = 1,
+    Local = 2,
+};
+
 struct DateTime
 {
     int64_t ticks = 0;
+    DateTimeKind kind = DateTimeKind::Unspecified;
     // 2001-01-01 00:00 UTC, the platform's reference date.
     static constexpr int64_t kTicksAt2001 = 631139040000000000;
     // 9999-12-31, the last tick a date holds.
@@ -36,6 +47,11 @@ struct DateTime
         return DateTime{kTicksAt2001 + static_cast<int64_t>(whole)};
     }
     double SecondsSince2001() const { return static_cast<double>(ticks - kTicksAt2001) / 10000000.0; }
+
+    // Through the C library's zone (TZ, as tzset read it). A date of no stated zone
+    // is read as UTC, as this runtime has always read dates.
+    DateTime ToUniversalTime() const;
+    DateTime ToLocalTime() const;
 };
 
 // Keys match as the core library's Equals does for the kinds kept here:

@@ -2,6 +2,11 @@
 #include "ScriptApi/iOSNotifications.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "Platform/Foundation/Device.h"
 #include "Platform/Notifications/NotificationStore.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -54,6 +59,56 @@ T Unboxed(const Ref<ScriptObject>& o)
 
 Ref<String> S(const char* text) { return String::New(text); }
 Ref<ScriptObject> Key(const char* text) { return String::New(text); }
+
+// Puts the C library in another zone for one scope, then back as it was.
+class ZoneForTest
+{
+public:
+    explicit ZoneForTest(const char* tz)
+    {
+        if (const char* was = std::getenv("TZ"))
+            m_Was = was;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_Was)
+            setenv("TZ", m_Was->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneForTest(const ZoneForTest&) = delete;
+    ZoneForTest& operator=(const ZoneForTest&) = delete;
+
+private:
+    std::optional<std::string> m_Was;
+};
+
+double SentFireDate(const LocalNotification* n)
+{
+    static InternalCall<double(const LocalNotification*)> sent{"OrvanEngine.iOS.LocalNotification::GetFireDate()"};
+    return sent(n);
+}
+
+constexpr int64_t kTicksPerHour = 36000000000;
+
+// Keeps the device's profile for one scope with another system version.
+class SystemVersionForTest
+{
+public:
+    explicit SystemVersionForTest(const char* version) : m_Was(pal::CurrentDevice())
+    {
+        pal::DeviceProfile d = m_Was;
+        d.systemVersion = version;
+        pal::SetCurrentDevice(d);
+    }
+    ~SystemVersionForTest() { pal::SetCurrentDevice(m_Was); }
+
+private:
+    pal::DeviceProfile m_Was;
+};
 } // namespace
 
 TEST_F(ScriptNotifications, ALocalNotificationKeepsWhatScriptCodeSets)
@@ -137,11 +192,19 @@ TEST_F(ScriptNotifications, UserInformationConvertsBothWaysWithTheReferenceDates
     EXPECT_EQ(Unboxed<double>(back->get_Item(Key("exact"))), 0.25);
     EXPECT_TRUE(Unboxed<bool>(back->get_Item(Key("done"))));
     EXPECT_EQ(Unboxed<DateTime>(back->get_Item(Key("when"))).ticks, DateTime::kTicksAt2001 + 20000000);
+    // A data block reads back as a list of bytes, which goes back as a data block.
     Ref<ScriptObject> blob = back->get_Item(Key("blob"));
-    ASSERT_EQ(blob->GetScriptClass(), GetListClassFor(ScriptTypeOf<uint8_t>()));
-    const List<uint8_t>& blobBytes = *static_cast<List<uint8_t>*>(blob.Get());
-    ASSERT_EQ(blobBytes.Count(), 2);
-    EXPECT_EQ(blobBytes[1], 255);
+    ASSERT_TRUE(dynamic_cast<ArrayList*>(blob.Get()));
+    const ArrayList& blobBytes = static_cast<const ArrayList&>(*blob);
+    ASSERT_EQ(blobBytes.get_Count(), 2);
+    EXPECT_EQ(Unboxed<uint8_t>(blobBytes.get_Item(1)), 255);
+    Ref<LocalNotification> again = New<LocalNotification>();
+    Ref<Hashtable> blobOnly = New<Hashtable>();
+    blobOnly->Add(Key("blob"), blob);
+    again->set_userInfo(blobOnly);
+    Ref<ScriptObject> blobAgain = again->get_userInfo()->get_Item(Key("blob"));
+    ASSERT_TRUE(dynamic_cast<ArrayList*>(blobAgain.Get()));
+    EXPECT_EQ(static_cast<const ArrayList&>(*blobAgain).get_Count(), 2);
     ArrayList* list = dynamic_cast<ArrayList*>(back->get_Item(Key("items")).Get());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->get_Count(), 2);
@@ -329,5 +392,144 @@ TEST_F(ScriptNotifications, TheReferenceDateSendsZeroAndEveryListReadIsNew)
     ASSERT_EQ(pushed->Length(), 1);
     EXPECT_EQ(ToUTF8((*pushed)[0]->get_alertBody()), "your chest is ready");
     EXPECT_TRUE((*pushed)[0]->get_hasAction());
+}
+TEST_F(ScriptNotifications, AFireDateIsSentAsTheInstantItNamesInTheProcessZone)
+{
+    // Two hours east of UTC, no summer time.
+    ZoneForTest zone("TST-2");
+    Ref<LocalNotification> n = New<LocalNotification>();
+    struct Case
+    {
+        const char* what;
+        DateTime date;
+        double sent;
+    };
+    const Case cases[] = {
+        {"02:00 local", DateTime{DateTime::kTicksAt2001 + 2 * kTicksPerHour, DateTimeKind::Local}, 0.0},
+        {"00:00 UTC", DateTime{DateTime::kTicksAt2001, DateTimeKind::Utc}, 0.0},
+        {"00:00 of no zone, read as UTC", DateTime{DateTime::kTicksAt2001}, 0.0},
+        {"00:00 local", DateTime{DateTime::kTicksAt2001, DateTimeKind::Local}, -7200.0},
+        {"a tick past 02:00 local", DateTime{DateTime::kTicksAt2001 + 2 * kTicksPerHour + 1, DateTimeKind::Local}, 1e-7},
+        {"1969-12-31 23:59:59.5 local", DateTime{621355968000000000 - 5000000, DateTimeKind::Local}, -978314400.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        n->set_fireDate(c.date);
+        EXPECT_DOUBLE_EQ(SentFireDate(n.Get()), c.sent);
+    }
+    // Read back: the instant, of no stated zone.
+    n->set_fireDate(cases[0].date);
+    EXPECT_EQ(n->get_fireDate().ticks, DateTime::kTicksAt2001);
+    EXPECT_EQ(n->get_fireDate().kind, DateTimeKind::Unspecified);
+
+    // A local date in the user information is stored as its instant too.
+    Ref<Hashtable> info = New<Hashtable>();
+    info->Add(Key("when"), BoxValue(cases[0].date));
+    n->set_userInfo(info);
+    EXPECT_EQ(Unboxed<DateTime>(n->get_userInfo()->get_Item(Key("when"))).ticks, DateTime::kTicksAt2001);
+}
+
+TEST_F(ScriptNotifications, LocalDatesFollowTheZonesSummerTime)
+{
+    ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const int64_t jan1Noon = DateTime::kTicksAt2001 + 12 * kTicksPerHour;
+    const int64_t jul1Noon = jan1Noon + 181 * 24 * kTicksPerHour;   // 2001-07-01
+    EXPECT_EQ(DateTime({jan1Noon, DateTimeKind::Local}).ToUniversalTime().ticks, jan1Noon - kTicksPerHour);
+    EXPECT_EQ(DateTime({jul1Noon, DateTimeKind::Local}).ToUniversalTime().ticks, jul1Noon - 2 * kTicksPerHour);
+    const DateTime utc{jul1Noon, DateTimeKind::Utc};
+    const DateTime local = utc.ToLocalTime();
+    EXPECT_EQ(local.kind, DateTimeKind::Local);
+    EXPECT_EQ(local.ticks, jul1Noon + 2 * kTicksPerHour);
+    EXPECT_EQ(local.ToUniversalTime().ticks, utc.ticks);
+    EXPECT_EQ(local.ToUniversalTime().kind, DateTimeKind::Utc);
+}
+
+TEST_F(ScriptNotifications, TheNewerCalendarsNeedSystemFour)
+{
+    struct Case
+    {
+        const char* version;
+        CalendarIdentifier set;
+        CalendarIdentifier reads;
+    };
+    const Case cases[] = {
+        {"3.2", CalendarIdentifier::PersianCalendar, CalendarIdentifier::BuddhistCalendar},   // missing there: unchanged
+        {"3.2", CalendarIdentifier::ISO8601Calendar, CalendarIdentifier::BuddhistCalendar},
+        {"3.2", CalendarIdentifier::JapaneseCalendar, CalendarIdentifier::JapaneseCalendar},
+        {"4.0", CalendarIdentifier::PersianCalendar, CalendarIdentifier::PersianCalendar},
+        {"4.0", CalendarIdentifier::RepublicOfChinaCalendar, CalendarIdentifier::RepublicOfChinaCalendar},
+        {"4.0", static_cast<CalendarIdentifier>(11), CalendarIdentifier::BuddhistCalendar},
+        {"4.0", static_cast<CalendarIdentifier>(-1), CalendarIdentifier::BuddhistCalendar},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.version) + " " + std::to_string(static_cast<int>(c.set)));
+        SystemVersionForTest system(c.version);
+        Ref<LocalNotification> n = New<LocalNotification>();
+        n->set_repeatCalendar(CalendarIdentifier::BuddhistCalendar);
+        n->set_repeatCalendar(c.set);
+        EXPECT_EQ(n->get_repeatCalendar(), c.reads);
+    }
+}
+TEST_F(ScriptNotifications, OnlyAZoneTheSystemKnowsIsKept)
+{
+    Ref<LocalNotification> n = New<LocalNotification>();
+    for (const char* known : {"Europe/Oslo", "UTC", "America/Argentina/Buenos_Aires"})
+    {
+        n->set_timeZone(S(known));
+        EXPECT_EQ(ToUTF8(n->get_timeZone()), known);
+    }
+    for (const char* unknown : {"Atlantis/Capital", "", "Europe", "../zoneinfo/UTC", "/usr/share/zoneinfo/UTC", "Europe/Oslo/"})
+    {
+        SCOPED_TRACE(unknown);
+        n->set_timeZone(S("UTC"));
+        n->set_timeZone(S(unknown));
+        EXPECT_EQ(n->get_timeZone(), nullptr);
+    }
+}
+
+TEST_F(ScriptNotifications, ArraysAndTypedListsConvertByTheirFirstElement)
+{
+    Ref<LocalNotification> n = New<LocalNotification>();
+    Ref<Array<uint8_t>> bytes = New<Array<uint8_t>>(2);
+    (*bytes)[0] = 7;
+    (*bytes)[1] = 200;
+    Ref<Array<int32_t>> numbers = New<Array<int32_t>>(2);
+    (*numbers)[0] = 3;
+    (*numbers)[1] = -4;
+    Ref<List<uint8_t>> noBytes = New<List<uint8_t>>();
+    Ref<List<Ref<ScriptObject>>> mixed = New<List<Ref<ScriptObject>>>();
+    mixed->Add(BoxValue<uint8_t>(1));
+    mixed->Add(S("not a byte"));
+    Ref<Hashtable> info = New<Hashtable>();
+    info->Add(Key("bytes"), bytes);
+    info->Add(Key("numbers"), numbers);
+    info->Add(Key("none"), noBytes);
+    n->set_userInfo(info);
+    Ref<Hashtable> back = n->get_userInfo();
+    // A data block reads back as a list of bytes; numbers as an array of numbers.
+    Ref<ScriptObject> readBytes = back->get_Item(Key("bytes"));
+    ASSERT_TRUE(dynamic_cast<ArrayList*>(readBytes.Get()));
+    const ArrayList& byteList = static_cast<const ArrayList&>(*readBytes);
+    ASSERT_EQ(byteList.get_Count(), 2);
+    EXPECT_EQ(Unboxed<uint8_t>(byteList.get_Item(1)), 200);
+    Ref<ScriptObject> readNumbers = back->get_Item(Key("numbers"));
+    ASSERT_TRUE(dynamic_cast<ArrayList*>(readNumbers.Get()));
+    EXPECT_EQ(Unboxed<int32_t>(static_cast<const ArrayList&>(*readNumbers).get_Item(1)), -4);
+    Ref<ScriptObject> readNone = back->get_Item(Key("none"));
+    ASSERT_TRUE(dynamic_cast<ArrayList*>(readNone.Get()));
+    EXPECT_EQ(static_cast<const ArrayList&>(*readNone).get_Count(), 0);
+
+    // A byte first makes every element a byte, or the whole dictionary is refused.
+    Ref<Hashtable> bad = New<Hashtable>();
+    bad->Add(Key("mixed"), mixed);
+    EXPECT_EQ(Raised([&] { n->set_userInfo(bad); }), "Invalid key/value type.");
+    EXPECT_EQ(n->get_userInfo()->get_Count(), 3);
+
+    // No user information reads as an empty dictionary.
+    Ref<LocalNotification> plain = New<LocalNotification>();
+    ASSERT_TRUE(plain->get_userInfo());
+    EXPECT_EQ(plain->get_userInfo()->get_Count(), 0);
 }
 } // namespace OrvanEngine

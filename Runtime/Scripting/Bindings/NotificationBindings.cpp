@@ -41,8 +41,6 @@ using RemoteRecord = pal::RemoteNotificationRecord;
 
 [[noreturn]] void RaiseInvalidType() { OrvanEngine::RaiseOrvanException("Invalid key/value type."); }
 
-const OrvanEngine::ScriptClass* ByteListClass() { return OrvanEngine::GetListClassFor(OrvanEngine::ScriptTypeOf<uint8_t>()); }
-
 template <class T>
 bool IsBoxed(const ScriptObject* o) { return o->GetScriptClass() == OrvanEngine::ScriptTypeOf<T>()->GetClass(); }
 
@@ -56,9 +54,9 @@ Ref<ScriptObject> ToScript(const pal::InfoValue& v)
         case InfoValue::kString: return ScriptingStringNewLength(v.AsString().data(), v.AsString().size());
         case InfoValue::kData:
         {
-            Ref<OrvanEngine::List<uint8_t>> bytes = OrvanEngine::New<OrvanEngine::List<uint8_t>>();
+            Ref<ArrayList> bytes = OrvanEngine::New<ArrayList>();
             for (unsigned char c : v.AsString())
-                bytes->Add(c);
+                bytes->Add(OrvanEngine::BoxValue<uint8_t>(c));
             return bytes;
         }
         case InfoValue::kDate: return OrvanEngine::BoxValue(DateTime::FromSecondsSince2001(v.AsReal()));
@@ -120,33 +118,53 @@ pal::InfoValue FromScript(const ScriptObject* o)
         }
         return d;
     }
-    if (const ArrayList* l = dynamic_cast<const ArrayList*>(o))
+    // Lists and arrays: bytes when the first element is one, else an array.
+    // A list of bytes read from a data block (an ArrayList) goes back as one.
+    const ArrayList* untyped = dynamic_cast<const ArrayList*>(o);
+    const ArrayBase* items = nullptr;
+    int32_t count = 0;
+    bool isList = untyped != nullptr;
+    if (untyped)
+        count = untyped->get_Count();
+    else if (const OrvanEngine::ListBase* list = dynamic_cast<const OrvanEngine::ListBase*>(o))
     {
-        InfoValue a = InfoValue::Array();
-        for (const Ref<ScriptObject>& item : l->Items())
-        {
-            InfoValue value = FromScript(item.Get());
-            if (!value.IsNone())
-                a.Items().push_back(std::move(value));
-        }
-        return a;
+        isList = true;
+        items = list->_items.Get();
+        count = items ? std::min(list->_size, items->Length()) : 0;
     }
-    if (const OrvanEngine::ListBase* list = dynamic_cast<const OrvanEngine::ListBase*>(o))
+    else if (const ArrayBase* array = dynamic_cast<const ArrayBase*>(o); array && array->Rank() == 1)
     {
-        const ArrayBase* items = list->_items.Get();
-        if (o->GetScriptClass() == ByteListClass())
+        isList = true;
+        items = array;
+        count = array->Length();
+    }
+    if (isList)
+    {
+        // Value elements (a list of numbers) convert as their boxed values do.
+        auto element = [untyped, items](int32_t i) {
+            if (untyped)
+                return untyped->Items()[static_cast<size_t>(i)];
+            return items->HasReferenceElements() ? Ref<ScriptObject>(items->GetObject(i))
+                                                 : OrvanEngine::Box(items->ElementClass(), const_cast<ArrayBase*>(items)->ElementAddress(i));
+        };
+        auto isByte = [](const ScriptObject* e) { return e && IsBoxed<uint8_t>(e); };
+        if (count > 0 && isByte(element(0).Get()))
         {
-            const uint8_t* bytes = items ? static_cast<const uint8_t*>(items->Data()) : nullptr;
-            return InfoValue::Data(bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(list->_size)) : std::string());
+            std::string bytes;
+            bytes.reserve(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const Ref<ScriptObject> e = element(i);
+                if (!isByte(e.Get()))
+                    RaiseInvalidType();
+                bytes.push_back(static_cast<char>(*static_cast<const uint8_t*>(OrvanEngine::Unbox(const_cast<ScriptObject*>(e.Get())))));
+            }
+            return InfoValue::Data(std::move(bytes));
         }
         InfoValue a = InfoValue::Array();
-        const int32_t count = items ? std::min(list->_size, items->Length()) : 0;
         for (int32_t i = 0; i < count; ++i)
         {
-            // Value elements (a list of numbers) convert as their boxed values do.
-            InfoValue value = items->HasReferenceElements()
-                                  ? FromScript(items->GetObject(i))
-                                  : FromScript(OrvanEngine::Box(items->ElementClass(), const_cast<ArrayBase*>(items)->ElementAddress(i)).Get());
+            InfoValue value = FromScript(element(i).Get());
             if (!value.IsNone())
                 a.Items().push_back(std::move(value));
         }
@@ -161,7 +179,7 @@ pal::InfoValue FromScript(const ScriptObject* o)
         if (IsBoxed<float>(o)) return InfoValue::Float(*static_cast<const float*>(data));
         if (IsBoxed<double>(o)) return InfoValue::Double(*static_cast<const double*>(data));
         if (IsBoxed<DateTime>(o))
-            return InfoValue::Date(static_cast<const DateTime*>(data)->SecondsSince2001());
+            return InfoValue::Date(static_cast<const DateTime*>(data)->ToUniversalTime().SecondsSince2001());
     }
     RaiseInvalidType();
 }
@@ -218,8 +236,9 @@ Ref<String> Local_GetTimeZone(const ScriptLocal* self)
 }
 void Local_SetTimeZone(ScriptLocal* self, const String* name)
 {
+    // An unknown name leaves the date floating, as no name does.
     if (pal::LocalNotification* n = NotificationOf(self))
-        n->timeZone = FromText(name);
+        n->timeZone = name && pal::KnownTimeZoneName(name->ToUTF8()) ? FromText(name) : std::nullopt;
 }
 
 int32_t Local_GetRepeatInterval(const ScriptLocal* self)
@@ -244,7 +263,7 @@ int32_t Local_GetRepeatCalendar(const ScriptLocal* self)
 void Local_SetRepeatCalendar(ScriptLocal* self, int32_t calendar)
 {
     pal::LocalNotification* n = NotificationOf(self);
-    if (const char* name = pal::CalendarIdentifierName(calendar); n && name)
+    if (const char* name = pal::SystemCalendarIdentifierName(calendar); n && name)
         n->repeatCalendar = std::string(name);
 }
 
@@ -287,11 +306,11 @@ void Local_SetBadge(ScriptLocal* self, int32_t v)
         n->applicationIconBadgeNumber = v;
 }
 
-// The user information as a new script dictionary (null when there is none).
+// The user information as a new script dictionary (empty when there is none).
 Ref<Hashtable> UserInfoToScript(const pal::InfoValue& info)
 {
     if (info.GetKind() != pal::InfoValue::kDictionary)
-        return Ref<Hashtable>();
+        return OrvanEngine::New<Hashtable>();
     Ref<ScriptObject> table = ToScript(info);
     return Ref<Hashtable>(static_cast<Hashtable*>(table.Get()));
 }
