@@ -151,14 +151,29 @@ intptr_t ReflectedMethod(intptr_t klass, const Ref<String>& name, const Ref<Stri
     }
 }
 
-// The name Java reports for a class handle (Class.getName through the class object).
-std::string JavaClassName(intptr_t klass)
+Ref<Array<Ref<ScriptObject>>> NoArguments() { return New<Array<Ref<ScriptObject>>>(0); }
+
+// The name Java reports for a class object, asked through a wrapper of it.
+std::string NameOfClassObject(AndroidJavaInstance& classObject)
 {
-    const intptr_t classClass = AndroidJNIGuarded::FindClass(Text(kJavaClass));
-    const intptr_t getName = AndroidJNIGuarded::GetMethodID(classClass, Text("getName"), Text("()Ljava/lang/String;"));
-    AndroidJNIGuarded::DeleteLocalRef(classClass);
-    const Ref<String> name = AndroidJNIGuarded::CallStringMethod(klass, getName, New<Array<jvalue>>(0));
+    const Ref<String> name = classObject.CallMethod<Ref<String>>(Text("getName"), NoArguments());
     return name ? ToUTF8(name) : std::string();
+}
+
+template <class F>
+std::string DisposingAfter(const Ref<AndroidJavaInstance>& wrapper, F f)
+{
+    try
+    {
+        std::string out = f(*wrapper);
+        wrapper->Dispose();
+        return out;
+    }
+    catch (...)
+    {
+        wrapper->Dispose();
+        throw;
+    }
 }
 
 std::string SignatureOfClass(const ScriptClass* k, const ScriptObject* value, bool typeGiven)
@@ -186,15 +201,24 @@ std::string SignatureOfClass(const ScriptClass* k, const ScriptObject* value, bo
     {
         if (typeGiven || !value)
             return ObjectDescriptor(kJavaObject);
-        return ObjectDescriptor(JavaClassName(static_cast<const AndroidJavaInstance*>(value)->ClassHandle()));
+        // The instance's class object, then its name.
+        auto* instance = const_cast<AndroidJavaInstance*>(static_cast<const AndroidJavaInstance*>(value));
+        const Ref<AndroidJavaInstance> classObject = instance->CallMethod<Ref<AndroidJavaInstance>>(Text("getClass"), NoArguments());
+        return ObjectDescriptor(DisposingAfter(classObject, NameOfClassObject));
     }
     if (const auto* proxy = dynamic_cast<const AndroidJavaProxy*>(value))
-        return ObjectDescriptor(JavaClassName(proxy->javaInterface ? proxy->javaInterface->ClassHandle() : 0));
-    if (const auto* array = dynamic_cast<const ArrayBase*>(value))
     {
-        if (array->Rank() != 1)
+        if (!proxy->javaInterface)
+            RaiseNullException("%s", "");
+        const Ref<AndroidJavaInstance> classObject = New<AndroidJavaInstance>(proxy->javaInterface->ClassHandle());
+        return ObjectDescriptor(DisposingAfter(classObject, NameOfClassObject));
+    }
+    // An array, given as a value or as its type.
+    if (k && k->elementClass)
+    {
+        if (k->rank != 1)
             RaiseBridgeError("JNI: arrays of more than one dimension have no signature");
-        return "[" + SignatureOfClass(array->ElementClass(), nullptr, true);
+        return "[" + SignatureOfClass(k->elementClass, nullptr, true);
     }
     RaiseBridgeError(std::string("JNI: no signature for ") + (typeGiven ? "the type " : "an instance of ") + (k ? k->name : std::string("(unknown)")));
 }
@@ -260,30 +284,28 @@ void AndroidJNIGuarded::CallVoidMethod(intptr_t object, intptr_t method, const J
 {
     Guarded([&] { AndroidJNI::CallVoidMethod(object, method, args.Get()); });
 }
-intptr_t AndroidJNIGuarded::CallObjectMethod(intptr_t object, intptr_t method, const JValueArray& args)
-{
-    return Guarded([&] { return AndroidJNI::CallObjectMethod(object, method, args.Get()); });
-}
-intptr_t AndroidJNIGuarded::CallStaticObjectMethod(intptr_t klass, intptr_t method, const JValueArray& args)
-{
-    return Guarded([&] { return AndroidJNI::CallStaticObjectMethod(klass, method, args.Get()); });
-}
-Ref<String> AndroidJNIGuarded::CallStringMethod(intptr_t object, intptr_t method, const JValueArray& args)
-{
-    return Guarded([&] { return AndroidJNI::CallStringMethod(object, method, args.Get()); });
-}
-Ref<String> AndroidJNIGuarded::CallStaticStringMethod(intptr_t klass, intptr_t method, const JValueArray& args)
-{
-    return Guarded([&] { return AndroidJNI::CallStaticStringMethod(klass, method, args.Get()); });
-}
-int32_t AndroidJNIGuarded::CallIntMethod(intptr_t object, intptr_t method, const JValueArray& args)
-{
-    return Guarded([&] { return AndroidJNI::CallIntMethod(object, method, args.Get()); });
-}
-float AndroidJNIGuarded::CallFloatMethod(intptr_t object, intptr_t method, const JValueArray& args)
-{
-    return Guarded([&] { return AndroidJNI::CallFloatMethod(object, method, args.Get()); });
-}
+#define ORVAN_JNI_GUARDED_CALL(Name, R)                                                                                    \
+    R AndroidJNIGuarded::Call##Name##Method(intptr_t object, intptr_t method, const JValueArray& args)                      \
+    {                                                                                                                      \
+        return Guarded([&] { return AndroidJNI::Call##Name##Method(object, method, args.Get()); });                        \
+    }                                                                                                                      \
+    R AndroidJNIGuarded::CallStatic##Name##Method(intptr_t klass, intptr_t method, const JValueArray& args)                 \
+    {                                                                                                                      \
+        return Guarded([&] { return AndroidJNI::CallStatic##Name##Method(klass, method, args.Get()); });                   \
+    }
+ORVAN_JNI_TYPED_CALLS(ORVAN_JNI_GUARDED_CALL)
+#undef ORVAN_JNI_GUARDED_CALL
+#define ORVAN_JNI_GUARDED_ARRAY(Name, E)                                                                                   \
+    Ref<Array<E>> AndroidJNIGuarded::From##Name##Array(intptr_t array)                                                     \
+    {                                                                                                                      \
+        return Guarded([&] { return AndroidJNI::From##Name##Array(array); });                                              \
+    }                                                                                                                      \
+    intptr_t AndroidJNIGuarded::To##Name##Array(const Array<E>* values)                                                    \
+    {                                                                                                                      \
+        return Guarded([&] { return AndroidJNI::To##Name##Array(values); });                                               \
+    }
+ORVAN_JNI_PRIMITIVE_ARRAYS(ORVAN_JNI_GUARDED_ARRAY)
+#undef ORVAN_JNI_GUARDED_ARRAY
 intptr_t AndroidJNIGuarded::ToObjectArray(const Ref<Array<intptr_t>>& handles, intptr_t elementClass)
 {
     return Guarded([&] { return AndroidJNI::ToObjectArray(handles.Get(), elementClass); });
@@ -385,23 +407,9 @@ Ref<AndroidJavaInstance> AndroidJavaInstance::LookUpClass(const Ref<String>& nam
         RaiseNullException("%s", "");
     std::string dotted = ToUTF8(name);
     std::replace(dotted.begin(), dotted.end(), '/', '.');
-    AndroidJavaType* classClass = ClassObjectClass();
     Ref<Array<Ref<ScriptObject>>> args = New<Array<Ref<ScriptObject>>>(1);
     (*args)[0] = String::New(dotted);
-    const intptr_t forName = AndroidJNIHelper::FindMethod(classClass->ClassHandle(), Text("forName"), Text("(Ljava/lang/String;)Ljava/lang/Class;"), true);
-    JValueArray values = AndroidJNIHelper::ToJniArguments(args);
-    intptr_t found = 0;
-    try
-    {
-        found = AndroidJNIGuarded::CallStaticObjectMethod(classClass->ClassHandle(), forName, values);
-    }
-    catch (...)
-    {
-        AndroidJNIHelper::ReleaseJniArguments(args, values);
-        throw;
-    }
-    AndroidJNIHelper::ReleaseJniArguments(args, values);
-    return found ? FromLocalObject(found) : Ref<AndroidJavaInstance>();
+    return ClassObjectClass()->CallStaticMethod<Ref<AndroidJavaInstance>>(Text("forName"), args);
 }
 
 Ref<AndroidJavaInstance> AndroidJavaInstance::FromLocalObject(intptr_t handle)
@@ -529,15 +537,11 @@ intptr_t AndroidJNIHelper::ToJniArray(const Ref<ArrayBase>& array)
     const ArrayBase* a = array.Get();
     if (!a)
         return 0;
-    auto guarded = [](auto call) { return Guarded(call); };
-    if (auto* x = AsArrayOf<int32_t>(a)) return guarded([&] { return AndroidJNI::ToIntArray(x); });
-    if (auto* x = AsArrayOf<bool>(a)) return guarded([&] { return AndroidJNI::ToBooleanArray(x); });
-    if (auto* x = AsArrayOf<uint8_t>(a)) return guarded([&] { return AndroidJNI::ToByteArray(x); });
-    if (auto* x = AsArrayOf<int16_t>(a)) return guarded([&] { return AndroidJNI::ToShortArray(x); });
-    if (auto* x = AsArrayOf<int64_t>(a)) return guarded([&] { return AndroidJNI::ToLongArray(x); });
-    if (auto* x = AsArrayOf<float>(a)) return guarded([&] { return AndroidJNI::ToFloatArray(x); });
-    if (auto* x = AsArrayOf<double>(a)) return guarded([&] { return AndroidJNI::ToDoubleArray(x); });
-    if (auto* x = AsArrayOf<char16_t>(a)) return guarded([&] { return AndroidJNI::ToCharArray(x); });
+#define ORVAN_JNI_TO_ARRAY(Name, E)                                                                                        \
+    if (auto* x = AsArrayOf<E>(a))                                                                                         \
+        return AndroidJNIGuarded::To##Name##Array(x);
+    ORVAN_JNI_PRIMITIVE_ARRAYS(ORVAN_JNI_TO_ARRAY)
+#undef ORVAN_JNI_TO_ARRAY
     if (PrimitiveOfClass(a->ElementClass()) == Primitive::Other)
         return 0;
     if (a->ElementClass() == ValueClass<Ref<String>>())
@@ -632,6 +636,11 @@ intptr_t AndroidJNIHelper::FindMethod(intptr_t klass, const Ref<String>& name, c
             return direct;
         throw;
     }
+}
+
+void AndroidJNIHelper::RaiseUnsupported(const char* what, const ScriptClass* klass)
+{
+    RaiseBridgeError(std::string("JNI: unknown ") + what + " '" + (klass ? klass->name : std::string("?")) + "'");
 }
 
 intptr_t AndroidJNIHelper::FindMethod(intptr_t klass, const Ref<String>& name, const Ref<Array<Ref<ScriptObject>>>& args, bool isStatic)

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -161,6 +164,29 @@ public:
 #undef ORVAN_JNI_DECLARE_VOID
 };
 
+// The typed calls of the guarded layer: (name, result type).
+#define ORVAN_JNI_TYPED_CALLS(X)                                                                                           \
+    X(Object, intptr_t)                                                                                                    \
+    X(String, Ref<String>)                                                                                                 \
+    X(Char, char16_t)                                                                                                      \
+    X(Double, double)                                                                                                      \
+    X(Float, float)                                                                                                        \
+    X(Long, int64_t)                                                                                                       \
+    X(Short, int16_t)                                                                                                      \
+    X(Byte, uint8_t)                                                                                                       \
+    X(Boolean, bool)                                                                                                       \
+    X(Int, int32_t)
+// The primitive arrays: (name, element type).
+#define ORVAN_JNI_PRIMITIVE_ARRAYS(X)                                                                                      \
+    X(Boolean, bool)                                                                                                       \
+    X(Byte, uint8_t)                                                                                                       \
+    X(Char, char16_t)                                                                                                      \
+    X(Short, int16_t)                                                                                                      \
+    X(Int, int32_t)                                                                                                        \
+    X(Long, int64_t)                                                                                                       \
+    X(Float, float)                                                                                                        \
+    X(Double, double)
+
 // The raw operations followed by the pending-exception check.
 class AndroidJNIGuarded
 {
@@ -177,12 +203,16 @@ public:
     static intptr_t NewStringUTF(const Ref<String>& text);
     static Ref<String> GetStringUTFChars(intptr_t string);
     static void CallVoidMethod(intptr_t object, intptr_t method, const JValueArray& args);
-    static intptr_t CallObjectMethod(intptr_t object, intptr_t method, const JValueArray& args);
-    static intptr_t CallStaticObjectMethod(intptr_t klass, intptr_t method, const JValueArray& args);
-    static Ref<String> CallStringMethod(intptr_t object, intptr_t method, const JValueArray& args);
-    static Ref<String> CallStaticStringMethod(intptr_t klass, intptr_t method, const JValueArray& args);
-    static int32_t CallIntMethod(intptr_t object, intptr_t method, const JValueArray& args);
-    static float CallFloatMethod(intptr_t object, intptr_t method, const JValueArray& args);
+#define ORVAN_JNI_GUARDED_CALL(Name, R)                                                                                    \
+    static R Call##Name##Method(intptr_t object, intptr_t method, const JValueArray& args);                                 \
+    static R CallStatic##Name##Method(intptr_t klass, intptr_t method, const JValueArray& args);
+    ORVAN_JNI_TYPED_CALLS(ORVAN_JNI_GUARDED_CALL)
+#undef ORVAN_JNI_GUARDED_CALL
+#define ORVAN_JNI_GUARDED_ARRAY(Name, E)                                                                                   \
+    static Ref<Array<E>> From##Name##Array(intptr_t array);                                                                \
+    static intptr_t To##Name##Array(const Array<E>* values);
+    ORVAN_JNI_PRIMITIVE_ARRAYS(ORVAN_JNI_GUARDED_ARRAY)
+#undef ORVAN_JNI_GUARDED_ARRAY
     static intptr_t ToObjectArray(const Ref<Array<intptr_t>>& handles, intptr_t elementClass);
     static intptr_t NewObjectArray(int32_t length, intptr_t elementClass, intptr_t initial);
     static int32_t GetArrayLength(intptr_t array);
@@ -206,6 +236,18 @@ public:
     void Dispose() override;
     // Calls a Java method that returns nothing; null arguments are one null argument.
     void CallMethod(const Ref<String>& name, Ref<Array<Ref<ScriptObject>>> args);
+    // Typed calls: R is a JNI primitive, a string, a Java wrapper or an array of
+    // these; any other result type raises.
+    template <class R>
+    R CallMethod(const Ref<String>& name, Ref<Array<Ref<ScriptObject>>> args)
+    {
+        return CallTyped<R>(false, name, std::move(args));
+    }
+    template <class R>
+    R CallStaticMethod(const Ref<String>& name, Ref<Array<Ref<ScriptObject>>> args)
+    {
+        return CallTyped<R>(true, name, std::move(args));
+    }
     intptr_t ObjectHandle() const { return m_ObjectHandle; }
     intptr_t ClassHandle() const { return m_ClassHandle; }
 
@@ -226,6 +268,8 @@ protected:
     };
     explicit AndroidJavaInstance(NoHandles) {}
     virtual void Dispose(bool disposing);
+    template <class R>
+    R CallTyped(bool isStatic, const Ref<String>& name, Ref<Array<Ref<ScriptObject>>> args);
 
     bool m_Disposed = false;
     intptr_t m_ObjectHandle = 0;
@@ -294,7 +338,124 @@ public:
     static std::string SignatureOf(const Ref<Array<Ref<ScriptObject>>>& args);
     static intptr_t FindMethod(intptr_t klass, const Ref<String>& name, const Ref<String>& signature, bool isStatic);
     static intptr_t FindMethod(intptr_t klass, const Ref<String>& name, const Ref<Array<Ref<ScriptObject>>>& args, bool isStatic);
+    // A Java array as a script array of A (an Array of a primitive, of strings or of
+    // Java objects); the caller keeps its reference to the Java array.
+    template <class A>
+    static A ConvertFromJNIArray(intptr_t array);
+    // Raises the runtime's Exception naming what has no conversion.
+    [[noreturn]] static void RaiseUnsupported(const char* what, const ScriptClass* klass);
 };
+
+namespace detail
+{
+template <class T>
+struct JniArrayOf : std::false_type
+{
+};
+template <class E>
+struct JniArrayOf<Ref<Array<E>>> : std::true_type
+{
+    using Element = E;
+};
+} // namespace detail
+
+template <class A>
+A AndroidJNIHelper::ConvertFromJNIArray(intptr_t array)
+{
+    static_assert(detail::JniArrayOf<A>::value, "a script array type");
+    using E = typename detail::JniArrayOf<A>::Element;
+#define ORVAN_JNI_FROM_ARRAY(Name, T)                                                                                      \
+    if constexpr (std::is_same_v<E, T>)                                                                                    \
+        return AndroidJNIGuarded::From##Name##Array(array);                                                                \
+    else
+    ORVAN_JNI_PRIMITIVE_ARRAYS(ORVAN_JNI_FROM_ARRAY)
+#undef ORVAN_JNI_FROM_ARRAY
+    if constexpr (std::is_same_v<E, Ref<String>> || std::is_same_v<E, Ref<AndroidJavaInstance>>)
+    {
+        const int32_t length = AndroidJNIGuarded::GetArrayLength(array);
+        A out = New<Array<E>>(length);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const intptr_t element = AndroidJNI::GetObjectArrayElement(array, i);
+            try
+            {
+                if constexpr (std::is_same_v<E, Ref<String>>)
+                    (*out)[i] = AndroidJNIGuarded::GetStringUTFChars(element);
+                else
+                    (*out)[i] = New<AndroidJavaInstance>(element);
+            }
+            catch (...)
+            {
+                AndroidJNIGuarded::DeleteLocalRef(element);
+                throw;
+            }
+            AndroidJNIGuarded::DeleteLocalRef(element);
+        }
+        return out;
+    }
+    else
+        RaiseUnsupported("array element type", ScriptTypeOf<E>()->GetClass());
+}
+
+template <class R>
+R AndroidJavaInstance::CallTyped(bool isStatic, const Ref<String>& name, Ref<Array<Ref<ScriptObject>>> args)
+{
+    if (!args)
+        args = New<Array<Ref<ScriptObject>>>(1);
+    std::string signature = "(";
+    for (int32_t i = 0; i < args->Length(); ++i)
+        signature += AndroidJNIHelper::SignatureOf((*args)[i]);
+    signature += ")" + AndroidJNIHelper::SignatureOf(Ref<ScriptObject>(GetTypeObject(ScriptTypeOf<R>()->GetClass())));
+    const intptr_t method = AndroidJNIHelper::FindMethod(m_ClassHandle, name, String::New(signature), isStatic);
+    const intptr_t target = isStatic ? m_ClassHandle : m_ObjectHandle;
+    JValueArray values = AndroidJNIHelper::ToJniArguments(args);
+    auto call = [&]() -> R {
+#define ORVAN_JNI_TYPED_RESULT(Name, T)                                                                                    \
+    if constexpr (std::is_same_v<R, T> && std::string_view(#Name) != "Object")                                          \
+        return isStatic ? AndroidJNIGuarded::CallStatic##Name##Method(target, method, values)                              \
+                        : AndroidJNIGuarded::Call##Name##Method(target, method, values);                                   \
+    else
+        ORVAN_JNI_TYPED_CALLS(ORVAN_JNI_TYPED_RESULT)
+#undef ORVAN_JNI_TYPED_RESULT
+        if constexpr (std::is_same_v<R, Ref<AndroidJavaInstance>> || std::is_same_v<R, Ref<AndroidJavaType>> || detail::JniArrayOf<R>::value)
+        {
+            const intptr_t object = isStatic ? AndroidJNIGuarded::CallStaticObjectMethod(target, method, values)
+                                             : AndroidJNIGuarded::CallObjectMethod(target, method, values);
+            if constexpr (std::is_same_v<R, Ref<AndroidJavaInstance>>)
+                return FromLocalObject(object);
+            else if constexpr (std::is_same_v<R, Ref<AndroidJavaType>>)
+                return Ref<AndroidJavaType>(static_cast<AndroidJavaType*>(FromLocalClass(object).Get()));
+            else
+            {
+                R converted;
+                try
+                {
+                    converted = AndroidJNIHelper::ConvertFromJNIArray<R>(object);
+                }
+                catch (...)
+                {
+                    AndroidJNIGuarded::DeleteLocalRef(object);
+                    throw;
+                }
+                AndroidJNIGuarded::DeleteLocalRef(object);
+                return converted;
+            }
+        }
+        else
+            AndroidJNIHelper::RaiseUnsupported("return type", ScriptTypeOf<R>()->GetClass());
+    };
+    try
+    {
+        R result = call();
+        AndroidJNIHelper::ReleaseJniArguments(args, values);
+        return result;
+    }
+    catch (...)
+    {
+        AndroidJNIHelper::ReleaseJniArguments(args, values);
+        throw;
+    }
+}
 
 void RegisterAndroidBridgeClasses(ScriptImageBuilder& img);
 } // namespace OrvanEngine
