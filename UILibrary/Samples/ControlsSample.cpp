@@ -9,6 +9,7 @@
 #include "ScriptApi/TypeOf.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Controls/DefaultControls.h"
+#include "UILibrary/Controls/Dropdown.h"
 #include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Controls/Slider.h"
@@ -89,6 +90,11 @@ void ControlsSample::Start()
     const Ref<InputField> field = input->GetComponent<InputField>();
     field->set_contentType(InputField::ContentType::IntegerNumber);
     field->get_onEndEdit()->AddListener(ScriptAction<Ref<String>>(RefTo(this), &ControlsSample::Entered));
+    // Options A, B, C; its list opens below it: items 20 high, the first at the top.
+    const Ref<GameObject> dropdown = DefaultControls::CreateDropdown(resources);
+    Place(dropdown, root, 400, 500, 160, 30);
+    m_Dropdown = dropdown->GetComponent<Dropdown>();
+    m_Dropdown->get_onValueChanged()->AddListener(ScriptAction<int32_t>(RefTo(this), &ControlsSample::Picked));
     Debug::Log("UIControlsSample: built");
 }
 
@@ -103,6 +109,12 @@ void ControlsSample::Toggled(bool on) { Debug::Log(std::string("UIControlsSample
 void ControlsSample::Slid(float value) { Debug::Log("UIControlsSample: slider " + Number(value)); }
 
 void ControlsSample::Entered(Ref<String> value) { Debug::Log("UIControlsSample: input " + ToUTF8(value)); }
+
+void ControlsSample::Picked(int32_t index)
+{
+    IText* caption = m_Dropdown ? AsText(m_Dropdown->get_captionText()) : nullptr;
+    Debug::Log("UIControlsSample: dropdown " + std::to_string(index) + " " + (caption ? ToUTF8(caption->get_text()) : std::string("?")));
+}
 
 void ControlsSample::Scrolled(Vector2 position) { Debug::Log("UIControlsSample: scroll " + Number(position.y)); }
 } // namespace OrvanEngine::UI
