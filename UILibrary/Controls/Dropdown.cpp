@@ -212,7 +212,7 @@ void Dropdown::SetupTemplate()
     item->m_Toggle = itemToggle;
     const Ref<RectTransform> itemRect = itemToggle->get_transform().As<RectTransform>();
     if (!itemRect)
-        RaiseInvalidCastException("Specified cast is not valid.");
+        RaiseInvalidCastException("The item toggle's transform is not a rectangle transform.");
     item->m_RectTransform = itemRect;
 
     const Ref<Canvas> popupCanvas = GetOrAddComponent<Canvas>(templateGo);

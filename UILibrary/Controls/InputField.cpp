@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Display.h"
@@ -1514,6 +1515,31 @@ int32_t InputField::GetUnclampedCharacterLineFromPosition(Vector2 pos, const Ref
         lastBottomY = bottomY;
     }
     return generator->get_lineCount();
+}
+
+Vector2 InputField::ScreenToLocal(Vector2 screen)
+{
+    IGraphic* g = AsGraphic(m_TextComponent);
+    const Ref<Canvas> canvas = g ? g->get_canvas() : nullptr;
+    if (!canvas)
+        return screen;
+    const Ref<Transform> t = m_TextComponent->get_transform();
+    Vector3 pos(0.0f, 0.0f, 0.0f);
+    if (canvas->get_renderMode() == RenderMode::ScreenSpaceOverlay)
+        pos = t->InverseTransformPoint(Vector3(screen.x, screen.y, 0.0f));
+    else if (const Ref<Camera> camera = canvas->get_worldCamera())
+    {
+        // Where the camera's ray through the point meets the text's plane.
+        const Ray ray = camera->ScreenPointToRay(Vector3(screen.x, screen.y, 0.0f));
+        const Vector3 normal = t->get_forward();
+        const Vector3 inPoint = t->get_position();
+        const float along = Vector3::Dot(ray.direction, normal);
+        float enter = 0.0f;
+        if (std::fabs(along) > 1e-6f)
+            enter = Vector3::Dot(inPoint - ray.origin, normal) / along;
+        pos = t->InverseTransformPoint(ray.origin + ray.direction * enter);
+    }
+    return Vector2(pos.x, pos.y);
 }
 
 int32_t InputField::GetCharacterIndexFromPosition(Vector2 pos)

@@ -146,6 +146,8 @@ public:
     void ForceLabelUpdate() { UpdateLabel(); }
     // The character of the drawn window nearest a point in the text's local space.
     int32_t GetCharacterIndexFromPosition(Vector2 pos);
+    [[deprecated("This function is no longer used. Please use RectTransformUtility.ScreenPointToLocalPointInRectangle() instead.")]]
+    Vector2 ScreenToLocal(Vector2 screen);
     // Both ends of the selection lie in the drawn window.
     bool IsSelectionVisible() const;
     // The layout of the whole (masked) value, beyond the drawn window too.

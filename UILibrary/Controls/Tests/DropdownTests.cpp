@@ -3,6 +3,8 @@
 // default dropdown's tree.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Transform.h"

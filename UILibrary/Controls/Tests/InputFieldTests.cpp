@@ -406,6 +406,21 @@ struct FieldFactory : IGraphicFactory
     Ref<Component> AddMask(const Ref<GameObject>&, bool) override { return nullptr; }
 };
 
+TEST_F(TouchInputFields, WhenTheKeyboardShowsTheTextTheFieldDrawsNoCaret)
+{
+    field->set_text("12");
+    field->set_shouldHideMobileInput(false);
+    field->ActivateInputField();
+    Frame();
+    ASSERT_TRUE(field->get_isFocused());
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FALSE(field->get_caretRectTransform()) << "the keyboard's own input line shows it";
+    field->set_shouldHideMobileInput(true);
+    field->MarkGeometryAsDirty();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(field->get_caretRectTransform());
+}
+
 TEST_F(InputFields, TheDefaultInputFieldWiresItsTextAndPlaceholder)
 {
     FieldFactory factory;
@@ -598,6 +613,26 @@ TEST_F(InputFieldDisplays, DraggingBeyondTheRightEdgeExtendsTheSelectionStepBySt
     for (int i = 0; i < 9; ++i)
         Frame();
     EXPECT_EQ(field->get_selectionFocusPosition(), stopped);
+}
+
+TEST_F(InputFieldDisplays, AMultiLineWindowEndsAtTheCaretsLineAndFillsDownFromItsStart)
+{
+    field->set_lineType(InputField::LineType::MultiLineNewline);
+    const std::string value = "l1\nl2\nl3\nl4\nl5";
+    field->set_text(value);
+    Focus();
+    Key(279);  // End: below the window
+    Frame();
+    const std::string shown = ShownText();
+    EXPECT_EQ(field->get_drawEnd(), static_cast<int32_t>(value.size()));
+    ASSERT_GT(field->get_drawStart(), 0) << "five lines do not fit 30 units";
+    EXPECT_EQ(value[static_cast<size_t>(field->get_drawStart()) - 1], '\n') << "the window starts at a line";
+    EXPECT_EQ(shown.substr(shown.size() - 2), "l5");
+    Key(278);  // Home: above it
+    Frame();
+    EXPECT_EQ(field->get_drawStart(), 0);
+    EXPECT_EQ(ShownText().substr(0, 2), "l1");
+    EXPECT_LT(field->get_drawEnd(), static_cast<int32_t>(value.size())) << "filled downwards as far as it fits";
 }
 
 TEST_F(InputFieldDisplays, UpAndDownFollowTheLaidOutLines)
