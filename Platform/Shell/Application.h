@@ -148,6 +148,12 @@ namespace pal
         void RegisterUserNotificationSettings(int types) { m_NotificationTypes = types; }
         int RegisteredNotificationTypes() const { return m_NotificationTypes; }
         void RegisterForRemoteNotifications();
+        // Before system 8.0 the types travel with the push request itself.
+        void RegisterForRemoteNotificationTypes(int types)
+        {
+            m_NotificationTypes = types;
+            RegisterForRemoteNotifications();
+        }
         void UnregisterForRemoteNotifications() { m_RegisteredForRemote = false; }
         bool IsRegisteredForRemoteNotifications() const { return m_RegisteredForRemote; }
 

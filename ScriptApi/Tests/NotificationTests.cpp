@@ -532,4 +532,35 @@ TEST_F(ScriptNotifications, ArraysAndTypedListsConvertByTheirFirstElement)
     ASSERT_TRUE(plain->get_userInfo());
     EXPECT_EQ(plain->get_userInfo()->get_Count(), 0);
 }
+TEST_F(ScriptNotifications, BeforeSystemEightTheTypesTravelWithThePushRequest)
+{
+    pal::Application& app = pal::Application::Shared();
+    struct Case
+    {
+        const char* version;
+        bool remote;
+        int registered;
+        bool requested;
+    };
+    const Case cases[] = {
+        {"7.1", false, 0, false},   // no per-type settings there
+        {"7.1", true, 3, true},
+        {"8.0", false, 3, false},
+        {"8.0", true, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.version) + (c.remote ? " with push" : " alone"));
+        SystemVersionForTest system(c.version);
+        app.RegisterUserNotificationSettings(0);
+        app.UnregisterForRemoteNotifications();
+        pal::NotificationStore::Shared().registrationError = "old";
+        NotificationServices::RegisterForNotifications(static_cast<NotificationType>(3), c.remote);
+        EXPECT_EQ(app.RegisteredNotificationTypes(), c.registered);
+        EXPECT_EQ(app.IsRegisteredForRemoteNotifications(), c.requested);
+        EXPECT_EQ(NotificationServices::get_registrationError() == nullptr, c.remote);
+    }
+    app.RegisterUserNotificationSettings(0);
+    app.UnregisterForRemoteNotifications();
+}
 } // namespace OrvanEngine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Platform/Foundation/Device.h"
 #include "Platform/Notifications/LocalNotification.h"
 #include "Platform/Notifications/NotificationStore.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -434,12 +435,18 @@ void Services_ClearRemote() { Store().remoteNotifications.clear(); }
 void Services_Register(int32_t types, bool registerForRemote)
 {
     pal::Application& app = pal::Application::Shared();
-    app.RegisterUserNotificationSettings(types);
+    // Per-type settings came with system 8.0; before it only the push request registers types.
+    const bool settings = pal::SystemVersionAtLeast(8, 0);
+    if (settings)
+        app.RegisterUserNotificationSettings(types);
     if (!registerForRemote)
         return;
     Store().registrationError.clear();
     Store().deviceToken.reset();
-    app.RegisterForRemoteNotifications();
+    if (settings)
+        app.RegisterForRemoteNotifications();
+    else
+        app.RegisterForRemoteNotificationTypes(types);
 }
 void Services_Unregister()
 {
