@@ -10,6 +10,13 @@
 
 class RenderTexture;
 
+// What a cached texture is: a light's shadow map, or a directional light's screen-space mask.
+enum CachedShadowKind
+{
+    kCachedShadowMap = 0,
+    kCachedScreenSpaceMask = 1,
+};
+
 struct CachedShadowMap
 {
     RenderTexture* shadowMap = nullptr;

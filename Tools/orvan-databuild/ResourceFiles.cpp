@@ -17,6 +17,7 @@
 #include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Tools/orvan-databuild/LightMeshes.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
 #include "Tools/orvan-databuild/TextureAssets.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -225,6 +226,9 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
     if (AddBuiltinShadersToResources(b, kFirstFreeBuiltinLocalID, error) < 0)
         return false;
     if (!AddBuiltinFontToResources(b, error))
+        return false;
+    // The deferred paths' light volumes.
+    if (!AddBuiltinLightMeshesToResources(b, error))
         return false;
     std::string message;
     const bool ok = b.WriteToFile(dataFolder + "/" + kBuiltinResourcesFile, true, &message);

@@ -166,20 +166,69 @@ namespace
 
     float LightRange(const SharedLightData& light) { return light.m_Type == kLightArea ? light.m_AreaRange : light.m_Range; }
 
-    // A directional light's map and its screen-space mask; none when either fails.
-    RenderTexture* PrepareDirectionalShadows(DeferredLightingSetup& setup, DeferredLightEntry& entry, SharedLightData& light, PassRenderContext& context)
+    void SetShadowTexelOffsets(BuiltinShaderValues& values, int offsets, const RenderTexture& texture)
+    {
+        if (offsets < 0)
+            return;
+        const float h = 0.5f / static_cast<float>(std::max(1, texture.GetWidth())), v = 0.5f / static_cast<float>(std::max(1, texture.GetHeight()));
+        values.GetVector(offsets + 0) = Vector4f(-h, -v, 0, 0);
+        values.GetVector(offsets + 1) = Vector4f(h, -v, 0, 0);
+        values.GetVector(offsets + 2) = Vector4f(-h, v, 0, 0);
+        values.GetVector(offsets + 3) = Vector4f(h, v, 0, 0);
+    }
+
+    void SetPointShadowRange(BuiltinShaderValues& values, const SharedLightData& light)
+    {
+        const int index = Names().lightPositionRange;
+        if (index < 0 || light.m_Type != kLightPoint)
+            return;
+        const Vector3f p = light.m_LightToWorld.GetPosition();
+        values.GetVector(index) = Vector4f(p.x, p.y, p.z, light.m_Range > 0.0f ? 1.0f / light.m_Range : 0.0f);
+    }
+
+    // The light's shadow texture for its draw: a directional light's screen-space mask, a spot
+    // light's depth map or a point light's distance cube, from the camera's cache or made now.
+    // None when it cannot be made. `keep` says the camera's cache holds it (the light does not return it).
+    RenderTexture* PrepareLightShadows(DeferredLightingSetup& setup, DeferredLightEntry& entry, SharedLightData& light, PassRenderContext& context,
+                                       bool& screenMask, bool& keep)
     {
         GfxDevice& device = GetGfxDevice();
         Camera& camera = *setup.camera;
+        screenMask = false;
+        keep = false;
         const ShadowQuality quality = GetCurrentShadowQuality();
         const QualitySettings* qs = GetQualitySettingsIfExists();
         const int qualityShadows = qs && qs->GetLevelCount() > 0 ? qs->GetCurrent().shadows : 0;
         int type = light.m_Shadows.m_Type;
         if (type == 2 && qualityShadows == 1)
             type = 1;
+        const bool directional = light.m_Type == kLightDirectional;
         SetShadowKeywords(context, light.m_Type, type, quality.shadowProjection, false, AreSoftShadowsActive(qualityShadows, quality.shadowDistance));
         device.SetViewMatrix(camera.GetWorldToCameraMatrix());
         SetStencil(device, DisabledStencil(), 0);
+        BuiltinShaderValues& values = device.GetBuiltinValues();
+        const DeferredLightNames& n = Names();
+
+        if (entry.cached)
+        {
+            if (!entry.cached->shadowMap)
+                return nullptr;
+            keep = true;
+            if (entry.cached->receiverMode == kCachedScreenSpaceMask)
+            {
+                if (!directional)
+                    return nullptr;
+                SetShadowKeywords(context, light.m_Type, type, quality.shadowProjection, true, AreSoftShadowsActive(qualityShadows, quality.shadowDistance));
+                screenMask = true;
+            }
+            else
+            {
+                values.GetMatrix(kMatWorldToShadow) = entry.cached->worldToShadow[0];
+                SetPointShadowRange(values, light);
+            }
+            SetShadowTexelOffsets(values, n.shadowOffsets, *entry.cached->shadowMap);
+            return entry.cached->shadowMap;
+        }
         if (!entry.shadowJob)
             return nullptr;
         GfxMatricesScope matrices(device);
@@ -187,32 +236,47 @@ namespace
         if (!map)
             return nullptr;
         const ShadowMapJobHeader& h = *entry.shadowJob;
-        BuiltinShaderValues& values = device.GetBuiltinValues();
         values.GetMatrix(kMatWorldToShadow) = h.worldToShadow[0];
-        SetCascadedShadowParams(device, h.worldToShadow, h.cascadeCount, h.splitDistances, h.splitSpheres, context);
-        // The collector fades the mask as the forward path's receivers see it.
-        Vector3f centre;
-        bool sphere = false;
-        Vector4f fade = CameraShadowFade(camera, &centre, &sphere);
-        fade.x = 1.0f - light.m_Shadows.m_Strength;
-        const DeferredLightNames& n = Names();
-        if (n.lightShadowData >= 0)
-            values.GetVector(n.lightShadowData) = fade;
-        if (n.fadeCentre >= 0)
-            values.GetVector(n.fadeCentre) = Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f);
-        RenderTexture* mask = CollectScreenSpaceShadows(camera, light, map, type, quality.shadowProjection, context);
-        if (mask)
+        const GraphicsSettings* settings = GetGraphicsSettingsIfExists();
+        const bool tierCascades = settings && settings->GetTierSettings(GetGfxDeviceCaps().activeTier).useCascadedShadowMaps;
+        // Forward leftovers that receive shadows read the same texture later in this render.
+        const bool cache = setup.forwardReceivers && (!directional || tierCascades);
+        RenderTexture* texture = map;
+        if (directional)
         {
-            const float h2 = 0.5f / std::max(1, mask->GetWidth()), v2 = 0.5f / std::max(1, mask->GetHeight());
-            if (n.shadowOffsets >= 0)
-            {
-                values.GetVector(n.shadowOffsets + 0) = Vector4f(-h2, -v2, 0, 0);
-                values.GetVector(n.shadowOffsets + 1) = Vector4f(h2, -v2, 0, 0);
-                values.GetVector(n.shadowOffsets + 2) = Vector4f(-h2, v2, 0, 0);
-                values.GetVector(n.shadowOffsets + 3) = Vector4f(h2, v2, 0, 0);
-            }
+            SetCascadedShadowParams(device, h.worldToShadow, h.cascadeCount, h.splitDistances, h.splitSpheres, context);
+            // The collector fades the mask as the forward path's receivers see it.
+            Vector3f centre;
+            bool sphere = false;
+            Vector4f fade = CameraShadowFade(camera, &centre, &sphere);
+            fade.x = 1.0f - light.m_Shadows.m_Strength;
+            if (n.lightShadowData >= 0)
+                values.GetVector(n.lightShadowData) = fade;
+            if (n.fadeCentre >= 0)
+                values.GetVector(n.fadeCentre) = Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f);
+            texture = CollectScreenSpaceShadows(camera, light, map, type, quality.shadowProjection, context);
+            if (!texture)
+                return nullptr;
+            screenMask = true;
         }
-        return mask;
+        else
+            SetPointShadowRange(values, light);
+        SetShadowTexelOffsets(values, n.shadowOffsets, *texture);
+        if (cache && setup.cache)
+        {
+            CachedShadowMap cached;
+            cached.shadowMap = texture;
+            for (int i = 0; i < 4; ++i)
+            {
+                cached.worldToShadow[i] = h.worldToShadow[i];
+                cached.cascadeSpheres[i] = h.splitSpheres[i];
+            }
+            cached.cascadeCount = h.cascadeCount;
+            cached.receiverMode = screenMask ? kCachedScreenSpaceMask : kCachedShadowMap;
+            setup.cache->Insert(cached, light.m_OwnerInstanceID);
+            keep = setup.cache->Find(light.m_OwnerInstanceID) && setup.cache->Find(light.m_OwnerInstanceID)->shadowMap == texture;
+        }
+        return texture;
     }
 
     void RenderOneLight(DeferredLightingSetup& setup, DeferredLightEntry& entry, PassRenderContext& context, Material& material, bool& madeBuffer)
@@ -274,13 +338,14 @@ namespace
         context.properties.SetVector(n.lightColor, light.m_ShaderParams.color, 0);
         material.SetTexture(n.lightTextureB, GetBuiltinAttenuationTexture());
 
-        // Shadows: this engine maps directional lights only.
+        // Shadows: the light's map or mask, bound for the passes below.
         RenderTexture* mask = nullptr;
+        bool screenMask = false, keepMask = false;
         const QualitySettings* qs = GetQualitySettingsIfExists();
         const bool qualityShadows = qs && qs->GetLevelCount() > 0 && qs->GetCurrent().shadows != 0;
-        if (qualityShadows && (entry.shadowJob || entry.cached) && light.m_Type == kLightDirectional)
+        if (qualityShadows && (entry.shadowJob || entry.cached) && light.m_Type != kLightArea)
         {
-            mask = PrepareDirectionalShadows(setup, entry, light, context);
+            mask = PrepareLightShadows(setup, entry, light, context, screenMask, keepMask);
             if (mask)
                 material.SetTexture(n.shadowMap, mask);
             else
@@ -308,7 +373,8 @@ namespace
             if (mask)
             {
                 material.SetTexture(n.shadowMap, nullptr);
-                GetTempBufferManager().ReleaseTempBuffer(mask);
+                if (!keepMask)
+                    GetTempBufferManager().ReleaseTempBuffer(mask);
             }
             return;
         }
@@ -326,7 +392,7 @@ namespace
             const bool swap = passMode == 2 && i == 1;
             if (n.lightmapFade >= 0)
                 values.GetVector(n.lightmapFade) = swap ? Vector4f(fade.x, fade.y, fade.z, fade.w) : Vector4f(fade.x, fade.y, 0, 0);
-            if (n.lightShadowData >= 0 && !mask)
+            if (n.lightShadowData >= 0 && !screenMask)
                 values.GetVector(n.lightShadowData) =
                     swap ? Vector4f(1.0f - light.m_Shadows.m_Strength, fade.y, 0, 0) : Vector4f(1.0f - light.m_Shadows.m_Strength, fade.y, fade.z, fade.w);
             int pass = 0;
@@ -377,7 +443,8 @@ namespace
         if (mask)
         {
             material.SetTexture(n.shadowMap, nullptr);
-            GetTempBufferManager().ReleaseTempBuffer(mask);
+            if (!keepMask)
+                GetTempBufferManager().ReleaseTempBuffer(mask);
         }
     }
 }
@@ -479,21 +546,15 @@ void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults&
         if (!light)
             return;
         e.cached = cache ? cache->Find(light->m_OwnerInstanceID) : nullptr;
-        if (e.cached || !qualityShadows || light->m_Shadows.m_Type == 0 || light->m_Type != kLightDirectional || !AreShadowsEnabled(true))
+        if (e.cached || !qualityShadows || light->m_Shadows.m_Type == 0 || light->m_Type == kLightArea || !AreShadowsEnabled(true))
             return;
         if (!haveCull)
         {
             PrepareShadowCullData(MakeShadowCullCamera(camera), GetCurrentShadowQuality(), cull);
             haveCull = true;
         }
-        Plane planes[kMaxShadowCullPlanes];
-        const bool noSkip[6] = {};
-        const int planeCount = CalculateShadowCasterCullPlanes(cull.orthographic, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightDirectional,
-                                                               light->m_LightToWorld.GetAxisZ(), planes, noSkip, 1.0f, cull.shadowDistanceFraction);
-        const RendererScene& scene = GetRendererScene();
         dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-        CullShadowCasters(planes, planeCount, light->m_CullingMask & cull.cullingMask, light->m_BakedIndex >= 0 && light->m_Lightmapping == 1,
-                          scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters);
+        CullLightShadowCasters(*light, cull, casters);
         ShadowMapRequest request;
         request.light = light;
         request.cull = &cull;
@@ -501,6 +562,11 @@ void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults&
         request.tierUsesCascades = tierCascades;
         request.receiverBounds = receivers;
         request.casters = &casters;
+        if (light->m_Type != kLightDirectional)
+        {
+            request.rectWidth = culled.screenRect[0].width;
+            request.rectHeight = culled.screenRect[0].height;
+        }
         e.shadowJob = CreateShadowMapJob(request);
     };
     const size_t first = lights.hasMainLight && !lights.lights.empty() ? 1 : 0;

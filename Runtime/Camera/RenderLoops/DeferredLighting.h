@@ -3,8 +3,9 @@
 // screen-space pass that reads depth and normals and adds its light into a
 // lighting buffer, limited by stencil bits to the pixels it may touch, as one
 // quad for lights that span the whole view depth, a pyramid for a spot light,
-// a sphere for a point light. Directional lights with shadows get their map
-// and screen-space mask on the way. Main thread.
+// a sphere for a point light. Shadowed lights get their map on the way (a
+// directional light's collected into a screen-space mask); what the forward
+// leftovers read again stays in the camera's shadow cache. Main thread.
 #include <cstdint>
 
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -77,8 +78,8 @@ struct DeferredLightList
     bool hasMain = false;
     DeferredLightList();
 };
-// One entry per visible light, the main light apart; directional lights with
-// shadows get a shadow-map job over the receivers.
+// One entry per visible light, the main light apart; lights with shadows get a
+// shadow-map job over the receivers unless the camera's cache holds their map.
 void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults& results, CameraShadowCache* cache, const MinMaxAABB& receivers);
 void ReleaseDeferredLights(DeferredLightList& list);
 
@@ -97,6 +98,7 @@ struct DeferredLightingSetup
     int width = 1, height = 1;                // the camera target's size
     const LightLayerStencilMap* stencilMap = nullptr;
     bool forwardReceivers = false;
+    CameraShadowCache* cache = nullptr;       // where textures the leftovers read again are kept
     RenderTexture* lightBuffer = nullptr;     // out, light pre-pass
 };
 void RenderDeferredLighting(DeferredLightingSetup& setup, DeferredLightList& lights);

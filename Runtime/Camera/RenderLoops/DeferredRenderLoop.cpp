@@ -646,6 +646,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     setup.height = f.height;
     setup.stencilMap = &f.stencilMap;
     setup.forwardReceivers = f.forwardReceivers;
+    setup.cache = context.m_ShadowCache;
     RenderDeferredLighting(setup, lights);
     pass.stencil = true;
 
@@ -782,6 +783,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectE
     setup.height = f.height;
     setup.stencilMap = &f.stencilMap;
     setup.forwardReceivers = f.forwardReceivers;
+    setup.cache = context.m_ShadowCache;
     RenderDeferredLighting(setup, lights);
     pass.stencil = true;
 

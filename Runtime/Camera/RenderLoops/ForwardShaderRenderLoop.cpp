@@ -6,11 +6,21 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/ShadowCasterPass.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowMaps.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -49,6 +59,17 @@ namespace
         ObjectLightBlock lights;
     };
 
+    // A further light whose shadows some receiver of this loop takes.
+    struct ForwardShadowedLight
+    {
+        SharedLightData* light = nullptr;
+        LightRect rect;
+        MinMaxAABB receivers;
+        RenderTexture* map = nullptr;
+        Matrix4x4f worldToShadow = Matrix4x4f::identity;
+        bool owned = false;   // not in the camera's cache: the loop returns it
+    };
+
     struct ForwardLoopState
     {
         RenderLoopContext* context = nullptr;
@@ -56,6 +77,7 @@ namespace
         std::vector<ForwardObject> prepared;
         std::vector<ForwardSortFields> fields;
         dynamic_array<ForwardPassEntry> passes{kMemRenderer};
+        std::vector<ForwardShadowedLight> shadows;
         int queueBegin = 0, queueEnd = 0;
         bool dynamicBatching = false;
         bool inUse = false;
@@ -105,6 +127,176 @@ namespace
         return b == 1 ? 1 : (b == 2 ? -1 : 0);
     }
 
+    int ForwardShadowVector(const char* name)
+    {
+        int i = -1;
+        FindBuiltinVector(name, i);
+        return i;
+    }
+    int32_t ForwardShadowMapName()
+    {
+        static const int32_t name = FastPropertyName::GetOrCreate("_ShadowMapTexture");
+        return name;
+    }
+
+    ForwardShadowedLight* FindForwardShadow(std::vector<ForwardShadowedLight>& shadows, const SharedLightData* light)
+    {
+        for (ForwardShadowedLight& s : shadows)
+            if (s.light == light)
+                return &s;
+        return nullptr;
+    }
+
+    // A receiver's bounds into its light's entry; a light whose whole range lies beyond the shadow distance gets none.
+    void AddForwardShadowReceiver(std::vector<ForwardShadowedLight>& shadows, const AABB& bounds, SharedLightData& light, const CulledLight* culled,
+                                  const RenderLoopContext& context, float shadowDistance)
+    {
+        if (ForwardShadowedLight* s = FindForwardShadow(shadows, &light))
+        {
+            s->receivers.Encapsulate(bounds.GetMin());
+            s->receivers.Encapsulate(bounds.GetMax());
+            return;
+        }
+        const Vector3f p = light.m_LightToWorld.GetPosition();
+        const Matrix4x4f& w2c = context.m_WorldToCamera;
+        const float depth = -(w2c.Get(2, 0) * p.x + w2c.Get(2, 1) * p.y + w2c.Get(2, 2) * p.z + w2c.Get(2, 3));
+        const float range = light.m_Type == kLightArea ? light.m_AreaRange : light.m_Range;
+        if (shadowDistance < depth - range)
+            return;
+        ForwardShadowedLight s;
+        s.light = &light;
+        if (culled)
+            s.rect = culled->screenRect[0];
+        else
+            s.rect.width = s.rect.height = 1.0f;
+        s.receivers.Encapsulate(bounds.GetMin());
+        s.receivers.Encapsulate(bounds.GetMax());
+        shadows.push_back(s);
+    }
+
+    // The map of every shadowed further light with receivers, from the camera's cache or drawn now.
+    void RenderForwardLightShadows(ForwardLoopState& loop, PassRenderContext& passContext)
+    {
+        RenderLoopContext& rc = *loop.context;
+        if (loop.shadows.empty() || !rc.m_Camera)
+            return;
+        Camera& camera = *rc.m_Camera;
+        const InstanceID cameraID = camera.GetInstanceID();
+        const ShadowQuality quality = GetCurrentShadowQuality();
+        ShadowCullData cull;
+        PrepareShadowCullData(MakeShadowCullCamera(camera), quality, cull);
+        GfxDevice& device = GetGfxDevice();
+        bool drew = false;
+        for (ForwardShadowedLight& s : loop.shadows)
+        {
+            const InstanceID lightID = s.light->m_OwnerInstanceID;
+            if (const CachedShadowMap* cached = rc.m_ShadowCache ? rc.m_ShadowCache->Find(lightID) : nullptr)
+            {
+                if (cached->shadowMap && cached->receiverMode == kCachedShadowMap)
+                {
+                    s.map = cached->shadowMap;
+                    s.worldToShadow = cached->worldToShadow[0];
+                }
+                continue;
+            }
+            // A little room, so that receivers on the edge of the box still find the map.
+            s.receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+            s.receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+            dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+            CullLightShadowCasters(*s.light, cull, casters);
+            ShadowMapRequest request;
+            request.light = s.light;
+            request.cull = &cull;
+            request.quality = quality;
+            request.receiverBounds = s.receivers;
+            request.casters = &casters;
+            request.rectWidth = s.rect.width;
+            request.rectHeight = s.rect.height;
+            ShadowMapJobHeader* header = CreateShadowMapJob(request);
+            if (!header)
+                continue;
+            SetShadowKeywords(passContext, s.light->m_Type, header->shadowType, quality.shadowProjection, false, AreSoftShadowsActive(quality.shadows, quality.shadowDistance));
+            RenderTexture* map = RenderShadowMap(*header, passContext);
+            drew = true;
+            if (map)
+            {
+                s.map = map;
+                s.worldToShadow = header->worldToShadow[0];
+                if (rc.m_ShadowCache)
+                {
+                    CachedShadowMap entry;
+                    entry.shadowMap = map;
+                    for (int i = 0; i < 4; ++i)
+                        entry.worldToShadow[i] = header->worldToShadow[i];
+                    entry.receiverMode = kCachedShadowMap;
+                    entry.cascadeCount = 1;
+                    rc.m_ShadowCache->Insert(entry, lightID);
+                }
+                else
+                    s.owned = true;
+            }
+            header->Release();
+        }
+        ClearShadowKeywords(passContext);
+        if (rc.m_MainLightShadows)
+            SetShadowKeywordBit(passContext, kShadowKeywordScreen, true);
+        if (!drew)
+            return;
+        // Back to the camera's own target.
+        if (Camera* current = PPtr<Camera>::FromInstanceID(cameraID))
+        {
+            const RectInt rect = current->GetPixelRect();
+            const RectInt viewport = current->ActivateTargets() ? rect : current->GetCurrentTargetRect();
+            device.SetViewport(viewport);
+            device.SetScissorRect(viewport);
+            device.SetProjectionMatrix(current->GetProjectionMatrix());
+            device.SetViewMatrix(rc.m_WorldToCamera);
+        }
+    }
+
+    void ReleaseForwardLightShadows(ForwardLoopState& loop)
+    {
+        for (ForwardShadowedLight& s : loop.shadows)
+            if (s.owned && s.map)
+                GetTempBufferManager().ReleaseTempBuffer(s.map);
+        loop.shadows.clear();
+    }
+
+    // The receiver's view of a further light's map: matrix, texture, strength and texel offsets.
+    void SetLightShadowParams(GfxDevice& device, PassRenderContext& context, const ForwardShadowedLight& s, Camera* camera)
+    {
+        BuiltinShaderValues& values = device.GetBuiltinValues();
+        values.GetMatrix(kMatWorldToShadow) = s.worldToShadow;
+        context.properties.SetTexture(ForwardShadowMapName(), s.map);
+        const SharedLightData& light = *s.light;
+        static const int kPositionRange = ForwardShadowVector("_LightPositionRange");
+        static const int kShadowData = ForwardShadowVector("_LightShadowData");
+        static const int kLightmapFade = ForwardShadowVector("orvan_LightmapFade");
+        static const int kOffsets = ForwardShadowVector("_ShadowOffsets");
+        if (light.m_Type == kLightPoint && kPositionRange >= 0)
+        {
+            const Vector3f p = light.m_LightToWorld.GetPosition();
+            values.GetVector(kPositionRange) = Vector4f(p.x, p.y, p.z, light.m_Range > 0.0f ? 1.0f / light.m_Range : 0.0f);
+        }
+        const ShadowQuality quality = GetCurrentShadowQuality();
+        const float far = camera ? camera->GetFar() : 1000.0f;
+        const float distance = camera ? std::min(camera->GetFar(), quality.shadowDistance) : quality.shadowDistance;
+        const Vector4f fade = CalculateShadowFadeParams(far, light.m_Shadows.m_Strength, distance, distance);
+        if (kShadowData >= 0)
+            values.GetVector(kShadowData) = fade;
+        if (kLightmapFade >= 0)
+            values.GetVector(kLightmapFade) = fade;
+        const float b = 0.5f / static_cast<float>(std::max(1, s.map->GetWidth())), c = 0.5f / static_cast<float>(std::max(1, s.map->GetHeight()));
+        if (kOffsets >= 0)
+        {
+            values.GetVector(kOffsets + 0) = Vector4f(-b, -c, 0, 0);
+            values.GetVector(kOffsets + 1) = Vector4f(b, -c, 0, 0);
+            values.GetVector(kOffsets + 2) = Vector4f(-b, c, 0, 0);
+            values.GetVector(kOffsets + 3) = Vector4f(b, c, 0, 0);
+        }
+        SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, quality.shadowProjection, false, AreSoftShadowsActive(quality.shadows, quality.shadowDistance));
+    }
+
     void DrawForwardChunk(ForwardLoopState& loop, PassRenderContext& context, GfxDevice& device, size_t begin, size_t end, bool isLast)
     {
         RenderLoopContext& rc = *loop.context;
@@ -152,7 +344,8 @@ namespace
             item.material = o.material;
             item.shader = o.shader;
             item.pass = pe.pass;
-            const bool receivesShadows = rc.m_MainLightShadows && (n.rendererFlags & kNodeReceiveShadows);
+            const bool nodeReceivesShadows = (n.rendererFlags & kNodeReceiveShadows) != 0;
+            const bool receivesShadows = rc.m_MainLightShadows && nodeReceivesShadows;
             item.flags = static_cast<uint32_t>(o.subShader & 0x7FFF) | (n.oddNegativeScale ? 1u << 15 : 0u) | LODFadeBits(n.lodFade) |
                          (receivesShadows ? 1u << 18 : 0u);
             item.lightmapIndexWord = LightmapIndexWord(n);
@@ -195,13 +388,30 @@ namespace
             const uint32_t subMesh = e.subsetIndex;
             if (mode == ShaderLab::kLightModeForwardAdd)
             {
+                bool shadowKeywords = false;
                 for (int l = 0; l < o.lights.pixelLightCount; ++l)
                 {
                     const float fade = l == o.lights.pixelLightCount - 1 ? o.lights.lastPixelLightFade : 1.0f;
                     lighting.SetupAdditionalLight(device, context, *o.lights.lights[l], fade);
+                    const ForwardShadowedLight* shadow =
+                        nodeReceivesShadows && o.lights.lights[l]->m_Shadows.m_Type != 0 ? FindForwardShadow(loop.shadows, o.lights.lights[l]) : nullptr;
+                    if (shadow && shadow->map)
+                    {
+                        SetLightShadowParams(device, context, *shadow, rc.m_Camera);
+                        shadowKeywords = true;
+                    }
+                    else if (shadowKeywords || rc.m_MainLightShadows)
+                    {
+                        ClearShadowKeywords(context);
+                        shadowKeywords = false;
+                    }
                     batcher.RenderSingle(context, *o.material, o.shader, *pe.pass, passIndex, e.nodeIndex, subMesh, false);
                 }
                 lighting.RestoreLightState(device, context);
+                // The base passes read the main light's mask under the same name.
+                ClearShadowKeywords(context);
+                if (rc.m_MainLightShadows)
+                    context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadowMask);
                 continue;
             }
             if (changed)
@@ -369,6 +579,11 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     ForwardLighting& lighting = GetForwardLighting();
     const ForwardLighting::LoopScope outerLoop = lighting.BeginLoop(results);
 
+    // Further lights cast their shadows on opaque receivers, like the main light.
+    loop.shadows.clear();
+    const bool otherShadows = opaque && !vertexLitPath && AreShadowsEnabled(true);
+    const float shadowDistance = context.m_Camera ? std::min(context.m_Camera->GetFar(), GetCurrentShadowQuality().shadowDistance) : 0.0f;
+
     int32_t lastMaterialID = 0;
     Material* lastMaterial = nullptr;
     Shader* lastShader = nullptr;
@@ -429,6 +644,16 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         const bool noPerObjectLights = !vertexLit && subShader.forwardBaseOnlyDirectional;
         lighting.BuildLightBlock(lights, node, vertexLit ? 0 : pixelLightBudget, noPixelLights, noPerObjectLights, vertexLit, o.lights);
 
+        // Receivers of the further lights' shadows.
+        if (otherShadows && subShader.hasForwardAdd && (node.rendererFlags & kNodeReceiveShadows))
+            for (int l = 0; l < o.lights.pixelLightCount && l < ObjectLightBlock::kMaxLights; ++l)
+            {
+                SharedLightData* light = const_cast<SharedLightData*>(o.lights.lights[l]);
+                if (!light || light->m_Shadows.m_Type == 0 || (light->m_Type != kLightSpot && light->m_Type != kLightPoint))
+                    continue;
+                AddForwardShadowReceiver(loop.shadows, node.worldBounds, *light, o.lights.culledLights[l], context, shadowDistance);
+            }
+
         int used[256];
         int usedCount = 0;
         for (int p = 0; p < subShader.GetPassCount() && usedCount < 256; ++p)
@@ -462,6 +687,7 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         std::sort(loop.passes.begin(), loop.passes.end(),
                   [&](const ForwardPassEntry& a, const ForwardPassEntry& b) { return CompareForwardTransparent(sort, a, b); });
 
+    RenderForwardLightShadows(loop, *passContext);
     device.SetViewMatrix(context.m_WorldToCamera);
     if (clearCamera && context.m_Camera)
         ClearCameraTarget(*context.m_Camera);
@@ -477,6 +703,7 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     DrawForwardChunk(loop, *passContext, device, 0, loop.passes.size(), true);
 
     device.SetViewMatrix(context.m_WorldToCamera);
+    ReleaseForwardLightShadows(loop);
     lighting.EndLoop(outerLoop);
     if (context.m_Camera)
         RaiseCameraEvent(*context.m_Camera, opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);

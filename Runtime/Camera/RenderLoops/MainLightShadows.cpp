@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/MainLightShadows.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
@@ -152,7 +153,7 @@ RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& resul
     return mask;
 }
 
-void EndMainLightShadows(RenderTexture* mask)
+void EndMainLightShadows(RenderTexture* mask, bool release)
 {
     PassRenderContext* passContext = GetGlobalPassContext();
     if (passContext)
@@ -161,6 +162,27 @@ void EndMainLightShadows(RenderTexture* mask)
         if (mask)
             passContext->properties.SetTexture(ShadowMapTextureName(), nullptr);
     }
-    if (mask)
+    if (mask && release)
         GetTempBufferManager().ReleaseTempBuffer(mask);
+}
+
+RenderTexture* FindCachedMainLightMask(const CullResults& results, const CameraShadowCache* cache)
+{
+    if (!cache || !results.lights.hasMainLight || results.lights.lights.empty())
+        return nullptr;
+    const SharedLightData* light = results.lights.lights[0].lightData;
+    if (!light || light->m_Type != kLightDirectional || light->m_Shadows.m_Type == 0)
+        return nullptr;
+    const CachedShadowMap* cached = cache->Find(light->m_OwnerInstanceID);
+    return cached && cached->receiverMode == kCachedScreenSpaceMask ? cached->shadowMap : nullptr;
+}
+
+void BindMainLightMask(RenderTexture* mask)
+{
+    PassRenderContext* passContext = GetGlobalPassContext();
+    if (!passContext || !mask)
+        return;
+    ClearShadowKeywords(*passContext);
+    SetShadowKeywordBit(*passContext, kShadowKeywordScreen, true);
+    passContext->properties.SetTexture(ShadowMapTextureName(), mask);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 
+class CameraShadowCache;
 class RenderTexture;
 struct CameraRenderLoop;
 struct CullResults;
@@ -21,4 +22,10 @@ MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop);
 // receivers or casters, no map). When one is made the pass context carries
 // SHADOWS_SCREEN and "_ShadowMapTexture" is the mask; EndMainLightShadows undoes both.
 RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& results);
-void EndMainLightShadows(RenderTexture* mask);
+// Unbinds the mask and clears the shadow keywords; the mask goes back to the pool unless someone else owns it.
+void EndMainLightShadows(RenderTexture* mask, bool release = true);
+// The main light's screen-space mask that the camera's shadow cache holds (a deferred
+// path's lighting kept it for the forward leftovers), or none.
+RenderTexture* FindCachedMainLightMask(const CullResults& results, const CameraShadowCache* cache);
+// Binds a mask someone else owns as the receivers' SHADOWS_SCREEN texture.
+void BindMainLightMask(RenderTexture* mask);

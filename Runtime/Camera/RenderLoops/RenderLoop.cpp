@@ -189,7 +189,21 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
         else
             DoPrePassRenderLoop(*context, context->m_OpaqueObjects, leftover, results, out);
         if (!leftover.empty())
+        {
+            // The leftovers take the main light's shadow: the mask the lighting kept, else one of their own.
+            RenderTexture* ownMask = nullptr;
+            RenderTexture* mask = FindCachedMainLightMask(results, shadowCache);
+            if (mask)
+                BindMainLightMask(mask);
+            else
+                mask = ownMask = RenderMainLightShadows(loop, results);
+            context->m_MainLightShadows = mask != nullptr;
+            context->m_MainLightShadowMask = mask;
             RunForwardRenderLoop(*context, leftover, true, false, false, true);
+            EndMainLightShadows(mask, mask == ownMask);
+            context->m_MainLightShadows = false;
+            context->m_MainLightShadowMask = nullptr;
+        }
     }
     else
     {
@@ -200,9 +214,11 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
         if (camera.GetDepthTextureMode() & kDepthTextureDepthNormals)
             RenderCameraDepthNormalsTexture(loop);
         context->m_MainLightShadows = shadowMask != nullptr;
+        context->m_MainLightShadowMask = shadowMask;
         RunForwardRenderLoop(*context, context->m_OpaqueObjects, true, false, true, false);
         EndMainLightShadows(shadowMask);
         context->m_MainLightShadows = false;
+        context->m_MainLightShadowMask = nullptr;
     }
 
     if (camera.GetClearFlags() == kCameraClearSkybox && s_RenderLoopHooks.skyboxMaterial)

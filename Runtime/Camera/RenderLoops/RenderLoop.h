@@ -56,6 +56,7 @@ public:
     bool m_HasReplacementShader = false;
     // The main light's screen-space shadow mask is bound: receivers draw with SHADOWS_SCREEN.
     bool m_MainLightShadows = false;
+    RenderTexture* m_MainLightShadowMask = nullptr;
     RenderNodeQueue* m_Nodes = nullptr;
     dynamic_array<RenderObjectEntry> m_OpaqueObjects;
     dynamic_array<RenderObjectEntry> m_TransparentObjects;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
@@ -193,11 +194,10 @@ float CalculateLocalLightShadowBias(float bias, bool doubledDepthBias) { return 
 
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context)
 {
-    // Cube maps of depth are not drawn by this engine: point lights stay unshadowed.
-    if (h.isCube || h.width <= 0 || h.height <= 0)
+    if (h.width <= 0 || h.height <= 0)
         return nullptr;
     TempBufferManager& pool = GetTempBufferManager();
-    RenderTexture* map = pool.GetTempBuffer(h.width, h.height, 1, h.format, 0, 1, 0, 1);
+    RenderTexture* map = pool.GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0, 1, 0, 1);
     if (!map)
         return nullptr;
     map->SetName("Shadowmap");
@@ -218,6 +218,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
     const int biasIndex = ShadowBiasVectorIndex();
     const GfxDeviceCaps& caps = GetGfxDeviceCaps();
     const Vector4f savedLightPos = kLightPos >= 0 ? values.GetVector(kLightPos) : Vector4f(0, 0, 0, 0);
+    const Vector4f savedPosRange = kLightPosRange >= 0 ? values.GetVector(kLightPosRange) : Vector4f(0, 0, 0, 0);
+    const Vector4f localBias(CalculateLocalLightShadowBias(h.bias, caps.isES), 0, 0, 0);
     if (h.lightType == kLightDirectional)
     {
         if (kLightPos >= 0)
@@ -225,7 +227,13 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
     }
     else if (kLightPos >= 0)
         values.GetVector(kLightPos) = Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1.0f);
-    (void)kLightPosRange;
+    if (h.lightType == kLightPoint)
+    {
+        if (kLightPosRange >= 0)
+            values.GetVector(kLightPosRange) = Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, h.lightRange > 0.0f ? 1.0f / h.lightRange : 0.0f);
+        if (biasIndex >= 0)
+            values.GetVector(biasIndex) = localBias;
+    }
 
     GfxMatricesScope matrices(device);
     const bool wireframe = device.GetWireframe();
@@ -237,8 +245,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
         lightBuffers->PrepareEvent(0, context, h.nodes);
         lightBuffers->PrepareEvent(1, context, h.nodes);
     }
-    RenderTexture::SetActive(map, 0, -1, 0, 12);
-    device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    // A cube map's faces are made active and cleared one by one below.
+    if (!h.isCube)
+    {
+        RenderTexture::SetActive(map, 0, -1, 0, 12);
+        device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    }
     if (lightBuffers)
         lightBuffers->ExecuteEvent(0, context, h.nodes);
 
@@ -271,16 +283,51 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
                         device.DisableScissor();
                 }
         }
+        else if (h.lightType == kLightPoint)
+        {
+            // The faces' views are not mirrored as a camera's are: the winding turns over.
+            const bool backface = device.GetUserBackfaceMode();
+            device.SetUserBackfaceMode(true);
+            // The casters write their distance to the light into the cube.
+            const bool cubeKeyword = context.keywords.IsEnabled(kShadowKeywordCube);
+            const bool depthKeyword = context.keywords.IsEnabled(kShadowKeywordDepth);
+            SetShadowKeywordBit(context, kShadowKeywordCube, true);
+            SetShadowKeywordBit(context, kShadowKeywordDepth, false);
+            const std::vector<ShadowCasterJobShare> jobs = SplitShadowCasterJobs(kLightPoint, static_cast<int>(h.casters.size()), 1);
+            for (const ShadowCasterJobShare& job : jobs)
+                for (int face = job.firstFace; face <= job.lastFace; ++face)
+                {
+                    RenderTexture::SetActive(map, 0, face, 0, 12);
+                    device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+                    device.SetViewport(RectInt{0, 0, h.width, h.height});
+                    device.SetProjectionMatrix(h.faceProjection[face]);
+                    device.SetViewMatrix(h.faceView[face]);
+                    Plane planes[6];
+                    ExtractProjectionPlanes(h.faceProjection[face] * h.faceView[face], planes);
+                    for (ShadowCaster& caster : h.casters)
+                        caster.cascadeMask = IsBoxInsidePlanes(caster.bounds, planes, 4) ? 1 : 0;
+                    RenderShadowCasters(h, 0, context, batching);
+                }
+            SetShadowKeywordBit(context, kShadowKeywordCube, cubeKeyword);
+            SetShadowKeywordBit(context, kShadowKeywordDepth, depthKeyword);
+            device.SetUserBackfaceMode(backface);
+        }
         else
         {
             device.SetProjectionMatrix(h.spotProjection);
             device.SetViewMatrix(h.spotView);
             if (biasIndex >= 0)
-                values.GetVector(biasIndex) = Vector4f(CalculateLocalLightShadowBias(h.bias, caps.isES), 0, 0, 0);
+                values.GetVector(biasIndex) = localBias;
             device.SetViewport(RectInt{0, 0, h.width, h.height});
             RenderShadowCasters(h, 0, context, batching);
         }
     }
+    else if (h.isCube)
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(map, 0, face, 0, 12);
+            device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        }
     if (lightBuffers)
     {
         lightBuffers->ExecuteEvent(1, context, h.nodes);
@@ -289,5 +336,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
     device.SetWireframe(wireframe);
     if (kLightPos >= 0)
         values.GetVector(kLightPos) = savedLightPos;
+    if (kLightPosRange >= 0 && h.lightType == kLightPoint)
+        values.GetVector(kLightPosRange) = savedPosRange;
     return map;
 }

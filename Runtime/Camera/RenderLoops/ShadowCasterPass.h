@@ -1,8 +1,8 @@
 #pragma once
 // One light's shadow map for one camera: a temporary "Shadowmap" texture of the
 // set-up's size and format, the light's casters drawn into it with their
-// shadow-caster passes (a directional light's cascades as tiles, a spot light's
-// single view), sorted so that the pass changes only with the material.
+// shadow-caster passes (a directional light's cascades as tiles, a point light's
+// six cube faces, a spot light's single view), sorted so that the pass changes only with the material.
 #include <cstdint>
 #include <vector>
 

@@ -332,6 +332,46 @@ void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask
     }
 }
 
+Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light)
+{
+    Matrix4x4f projection, flip;
+    projection.SetPerspective(light.m_SpotAngle, 1.0f, 0.0001f, light.m_Type == kLightArea ? light.m_AreaRange : light.m_Range);
+    flip.SetScale(Vector3f(1, 1, -1));
+    return projection * flip * light.m_WorldToLight;
+}
+
+void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, dynamic_array<uint32_t>& casters)
+{
+    casters.clear();
+    const bool directional = light.m_Type == kLightDirectional;
+    const Vector3f lightVector = directional ? light.m_LightToWorld.GetAxisZ() : light.m_LightToWorld.GetPosition();
+    Plane planes[kMaxShadowCullPlanes];
+    const bool noSkip[6] = {};
+    const int planeCount = CalculateShadowCasterCullPlanes(cull.orthographic, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, light.m_Type,
+                                                           lightVector, planes, noSkip, 1.0f, cull.shadowDistanceFraction);
+    const RendererScene& scene = GetRendererScene();
+    const bool skipLightmapped = light.m_Type != kLightArea && light.m_BakedIndex >= 0 && light.m_Lightmapping == 1;
+    CullShadowCasters(planes, planeCount, light.m_CullingMask & cull.cullingMask, skipLightmapped, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(),
+                      casters);
+    if (directional || casters.empty())
+        return;
+    // Only what the light reaches can throw its shadow.
+    const AABB* bounds = scene.GetBounds();
+    Plane lightPlanes[6];
+    if (light.m_Type == kLightSpot)
+        ExtractPlanesFromMatrix(SpotLightCullingMatrix(light), lightPlanes);
+    const Vector3f position = light.m_LightToWorld.GetPosition();
+    size_t kept = 0;
+    for (uint32_t index : casters)
+    {
+        const bool reached = light.m_Type == kLightPoint ? BoxMeetsSphere(bounds[index], position, light.m_Range)
+                                                         : (light.m_Type != kLightSpot || IsBoxInsidePlanes(bounds[index], lightPlanes, 6));
+        if (reached)
+            casters[kept++] = index;
+    }
+    casters.resize_uninitialized(kept);
+}
+
 int ComputeShadowCullingRangeCount(uint32_t nodeCount, int workerCount)
 {
     if (workerCount <= 0 || nodeCount == 0)

@@ -15,6 +15,7 @@
 
 class Camera;
 struct SceneNode;
+struct SharedLightData;
 
 enum { kMaxShadowCullPlanes = 10 };
 
@@ -94,6 +95,12 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane cameraPlanes[
 // when skipLightmapped is set. Appends node indices in node order.
 void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const SceneNode* nodes, const AABB* bounds,
                        size_t count, dynamic_array<uint32_t>& casters);
+
+// Every caster of one light for one camera: the caster volume towards the light,
+// then, for a point light, its range sphere and, for a spot light, its cone's frustum.
+void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, dynamic_array<uint32_t>& casters);
+// The spot light's frustum: perspective (angle, 1, 0.0001, range) × scale (1, 1, −1) × world-to-light.
+Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light);
 
 // Ranges of at least 4096 nodes, at most min(16, 2 × workers + 2); one without workers.
 int ComputeShadowCullingRangeCount(uint32_t nodeCount, int workerCount);

@@ -592,6 +592,87 @@ TEST(ShadowCasterPass, ALoneCascadeKeepsABorderAndTwoSidedCastersDrawWithoutCull
     h->Release();
 }
 
+namespace
+{
+std::vector<std::string>* s_CubeCasterDraws = nullptr;
+// Which caster each face drew and whether the casters wrote distances (SHADOWS_CUBE).
+void RecordCubeCasterDraw(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
+{
+    if (s_CubeCasterDraws)
+        s_CubeCasterDraws->push_back("draw " + std::to_string(node) + (GetGlobalPassContext()->keywords.IsEnabled(kShadowKeywordCube) ? " cube" : ""));
+}
+}
+
+TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithTheCastersInItsView)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    GetGfxDeviceCaps().isES = true;
+    ShadowTestPtr<Shader> shader = MakeShadowTestShader(std::string("Shader \"T/CubeCaster\" { SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" }") +
+                                                        kShadowTestProgram + "} } }");
+    ShadowTestPtr<Material> material(Material::CreateMaterial(shader.get(), 0));
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightPoint;
+    light->m_Range = 10.0f;
+    light->m_Shadows.m_Type = 1;
+    light->m_Shadows.m_Bias = 0.05f;
+    ShadowMapJobHeader* h = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light);
+    h->width = h->height = 64;
+    h->format = 0;
+    h->isCube = true;
+    h->lightType = kLightPoint;
+    h->lightRange = 10.0f;
+    h->bias = 0.05f;
+    // One caster on the light's +X side, one below it (−Y).
+    const Vector3f centres[2] = {Vector3f(3, 0, 0), Vector3f(0, -3, 0)};
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderNode node;
+        node.worldBounds = AABB(centres[i], Vector3f(0.5f, 0.5f, 0.5f));
+        node.materials.push_back(material->GetInstanceID());
+        node.subMeshes.push_back(0);
+        node.draw = &RecordCubeCasterDraw;
+        node.rendererFlags = 1u << kNodeShadowCastingShift;
+        h->nodes.AddNode(std::move(node));
+        ShadowCaster c;
+        c.bounds = h->nodes.GetNode(static_cast<size_t>(i)).worldBounds;
+        c.nodeIndex = i;
+        c.firstPass = i;
+        c.endPass = i + 1;
+        h->casters.push_back(c);
+        ShadowCasterPass p;
+        p.shader = shader.get();
+        p.material = material.get();
+        h->casterPasses.push_back(p);
+    }
+    CalculateShadowMatrices(*h);
+    std::vector<std::string> draws;
+    s_CubeCasterDraws = &draws;
+    device.ClearLog();
+    RenderTexture* map = RenderShadowMap(*h, *GetGlobalPassContext());
+    s_CubeCasterDraws = nullptr;
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetDimension(), kTexDimCUBE);
+    // Every face is made active and cleared to "nothing nearer" in the cube's order.
+    std::vector<std::string> faces;
+    for (const std::string& call : device.Calls("SetRenderTargets"))
+        faces.push_back(call.substr(call.find("face=")));
+    EXPECT_EQ(faces, (std::vector<std::string>{"face=0", "face=1", "face=2", "face=3", "face=4", "face=5"}));
+    EXPECT_EQ(device.Calls("Clear").size(), 6u);
+    // +X is face 0, −Y face 3: each caster is drawn into its own face only, writing distances.
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0 cube", "draw 1 cube"}));
+    EXPECT_FALSE(GetGlobalPassContext()->keywords.IsEnabled(kShadowKeywordCube));
+    // The faces' views are not mirrored: the winding turns over for them and back after.
+    EXPECT_EQ(device.Calls("SetUserBackfaceMode"), (std::vector<std::string>{"SetUserBackfaceMode 1", "SetUserBackfaceMode 0"}));
+    // The casters' bias is doubled on OpenGL ES.
+    int bias = -1;
+    FindBuiltinVector("orvan_LightShadowBias", bias);
+    EXPECT_EQ(device.GetBuiltinValues().GetVector(bias).x, 0.1f);
+    EXPECT_FLOAT_EQ(h->faceProjection[0].Get(0, 0), 1.0f) << "90 degrees per face";
+    GetTempBufferManager().ReleaseTempBuffer(map);
+    h->Release();
+}
+
 TEST(ScreenSpaceShadows, TheCollectionLeavesTheReceiversWithScreenShadows)
 {
     ShaderTestDevice device;

@@ -19,7 +19,16 @@ precision highp float;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp sampler2D _LightTexture0;
+#if defined(SHADOWS_DEPTH)
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 orvan_WorldToShadow0;
+#elif defined(SHADOWS_CUBE)
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+#else
 uniform highp sampler2D _ShadowMapTexture;
+#endif
+uniform highp vec4 _LightShadowData;
 uniform highp vec4 _ZBufferParams;
 uniform highp vec4 _ProjectionParams;
 uniform highp mat4 orvan_CameraToWorld;
@@ -56,6 +65,16 @@ void main()
     vec4 c = orvan_WorldToLight * vec4(world, 1.0);
     vec2 cuv = c.xy / c.w;
     atten *= (c.w > 0.0 && all(greaterThanEqual(cuv, vec2(0.0))) && all(lessThanEqual(cuv, vec2(1.0)))) ? texture(_LightTexture0, cuv).a : 0.0;
+#endif
+#ifdef SHADOWS_DEPTH
+    // A spot light's depth map: 1 where lit, 1 - strength behind a caster.
+    atten *= mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, orvan_WorldToShadow0 * vec4(world, 1.0)));
+#endif
+#ifdef SHADOWS_CUBE
+    // A point light's cube of nearest distances over its range (four 8-bit channels).
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    atten *= length(fromLight) * _LightPositionRange.w <= nearest ? 1.0 : _LightShadowData.x;
 #endif
 #endif
 #ifdef SHADOWS_SCREEN

@@ -2,12 +2,12 @@
 // for lights with a position, its world position from the depth texture and the view
 // ray; N·L × light colour × attenuation (× the screen-space shadow mask). Pass 0
 // multiplies 2^-light into an LDR buffer cleared to white, pass 1 adds the light
-// into an HDR buffer cleared to black. A directional light's cookie is not applied:
+// into an HDR buffer cleared to black. A spot light's shadow comes from its depth map,
+// a point light's from its distance cube. A directional light's cookie is not applied:
 // its variant is the plain directional one.
 Shader "Hidden/Internal-PrePassLighting" {
 Properties {
     _LightTexture0 ("", 2D) = "white" {}
-    _ShadowMapTexture ("", 2D) = "white" {}
 }
 SubShader {
     Pass {
@@ -16,6 +16,8 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDR.gles3.glsl" }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRSpot.gles3.glsl" Keywords { "SPOT" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRSpotShadows.gles3.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRPointShadows.gles3.glsl" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
@@ -24,6 +26,8 @@ SubShader {
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SPOT" } }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
@@ -36,6 +40,8 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDR.gles3.glsl" }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRSpot.gles3.glsl" Keywords { "SPOT" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRSpotShadows.gles3.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRPointShadows.gles3.glsl" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
@@ -44,6 +50,8 @@ SubShader {
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SPOT" } }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }

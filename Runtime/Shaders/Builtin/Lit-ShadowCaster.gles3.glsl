@@ -18,8 +18,12 @@ void main()
         highp float c = dot(n, l);
         world.xyz -= n * (orvan_LightShadowBias.z * sqrt(max(0.0, 1.0 - c * c)));
     }
+    // A light with a position: its bias is a distance pushed away from it, in world units.
+    if (_WorldSpaceLightPos0.w != 0.0)
+        world.xyz += normalize(world.xyz - _WorldSpaceLightPos0.xyz) * orvan_LightShadowBias.x;
     gl_Position = orvan_MatrixVP * world;
-    gl_Position.z += orvan_LightShadowBias.x * gl_Position.w;
+    if (_WorldSpaceLightPos0.w == 0.0)
+        gl_Position.z += orvan_LightShadowBias.x * gl_Position.w;
 }
 #endif
 #ifdef FRAGMENT

@@ -1,7 +1,9 @@
 // Lambert lighting per pixel: albedo × (ambient + N·L × light colour) in the base
 // pass with the main directional light, N·L × light colour added for each further light.
 // With screen-space shadows the main light's term is multiplied by the collected mask;
-// the caster pass writes depth only, pushed back by the light's shadow bias. The
+// a further spot light's by its depth map, a point light's by its distance cube.
+// The caster pass writes depth only, pushed back by the light's shadow bias (for a
+// point light's cube: the distance to the light over its range, in four 8-bit channels). The
 // deferred paths' passes write the world normal (light pre-pass) or the G-buffer,
 // and the pre-pass final pass adds albedo × the light buffer's light to the ambient.
 Shader "Orvan/Lit" {
@@ -33,10 +35,14 @@ SubShader {
         ZWrite Off
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-ForwardAdd.gles3.glsl" }
+            SubProgram "gles3 " { "file:Lit-ForwardAdd-Shadows.gles3.glsl" Keywords { "SHADOWS_DEPTH" } }
+            SubProgram "gles3 " { "file:Lit-ForwardAdd-ShadowsCube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { }
         }
     }
@@ -45,10 +51,12 @@ SubShader {
         Tags { "LightMode"="ShadowCaster" }
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-ShadowCaster.gles3.glsl" }
+            SubProgram "gles3 " { "file:Lit-ShadowCaster-Cube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { "file:Lit-ShadowCaster.gles.glsl" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { }
         }
     }

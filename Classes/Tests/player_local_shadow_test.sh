@@ -1,0 +1,185 @@
+#!/bin/sh
+# The shadow scene (Assets/Scenes/Shadows.scene.json) lit by a spot light and then by
+# a point light in place of its sun, through the data builder and the real player:
+# each light with its shadows and without, on the forward path and on the legacy
+# deferred path (rendering path 2, where the light draws its built-in pyramid or
+# sphere). Everything expected is worked out below from the scene's own numbers,
+# with no engine code: which floor points the cube hides from the light (the segment
+# from the point to the light through the cube's box), where they land on screen,
+# and their colours by the lit shader's model (docs/rendering.md): inside the
+# footprint the floor keeps only the ambient light and is darker than without
+# shadows by the light's contribution (less 4/255); away from it the frame equals
+# the unshadowed one within 1/255.
+#   player_local_shadow_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+here=$(dirname "$0")
+rm -rf "$work" && mkdir -p "$work" || exit 2
+for light in spot point; do
+  for path in forward deferred; do
+    for shadows in on off; do
+      run=$light-$path-$shadows
+      mkdir -p "$work/$run/home"
+      cp -r "$assets" "$work/$run/assets" || exit 2
+      python3 - "$here" "$work/$run/assets" "$light" "$path" "$shadows" <<'PY' || exit 2
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import localshadowscene
+root, light, path, shadows = sys.argv[2:6]
+managers_path = root + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(managers_path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+json.dump(managers, open(managers_path, "w"), indent=1)
+scene_path = root + "/Scenes/Shadows.scene.json"
+scene = json.load(open(scene_path))
+localshadowscene.apply(scene, light, path == "deferred", shadows == "on")
+json.dump(scene, open(scene_path, "w"), indent=1)
+PY
+      "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
+        { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
+      ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
+      status=$?
+      cat "$work/$run/out"
+      [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
+      grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+    done
+  done
+done
+
+for light in spot point; do
+  for path in forward deferred; do
+    echo "checking the $light light on the $path path"
+    python3 - "$here" "$work/$light-$path-on/assets" "$light" "$path" "$work/$light-$path-on/frame.png" "$work/$light-$path-off/frame.png" \
+      "$work/$light-forward-on/frame.png" <<'PY' || exit 1
+import json, math, sys
+sys.path.insert(0, sys.argv[1])
+import localshadowscene, pngframe
+root, light_kind, path = sys.argv[2:5]
+W, H = 1136, 640
+shadowed = pngframe.read_rows(sys.argv[5], (W, H))
+plain = pngframe.read_rows(sys.argv[6], (W, H))
+forward = pngframe.read_rows(sys.argv[7], (W, H))
+scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+floor_colour = json.load(open(root + "/Resources/Materials/ShadowFloor.material"))["properties"]["_Color"]
+dot = lambda a, b: sum(i * j for i, j in zip(a, b))
+
+def find(name, cls):
+    for o in scene["gameObjects"]:
+        if o["m_Name"] == name:
+            for c in o["components"]:
+                if c["class"] == cls:
+                    return c
+
+cam_t, cam = find("Camera", "Transform"), find("Camera", "Camera")
+eye, q = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"]
+rotate = localshadowscene.rotate
+right, up, fwd = rotate(q, (1, 0, 0)), rotate(q, (0, 1, 0)), rotate(q, (0, 0, 1))
+tan_half = math.tan(math.radians(cam["field of view"]) / 2)
+lamp_t, lamp = find("Lamp", "Transform"), find("Lamp", "Light")
+L = lamp_t["m_LocalPosition"]
+axis = rotate(lamp_t["m_LocalRotation"], (0, 0, 1))
+
+def to_pixel(p):
+    d = [p[i] - eye[i] for i in range(3)]
+    z = dot(d, fwd)
+    x = dot(d, right) / (z * tan_half * W / H)
+    y = dot(d, up) / (z * tan_half)
+    return (x + 1) / 2 * W, (1 - y) / 2 * H
+
+cube = find("Cube", "Transform")["m_LocalPosition"]
+lo, hi = [c - 0.5 for c in cube], [c + 0.5 for c in cube]
+
+def hits_cube(origin, direction, margin, limit):
+    t0, t1 = 0.0, limit
+    for i in range(3):
+        a, b = lo[i] - margin, hi[i] + margin
+        if abs(direction[i]) < 1e-12:
+            if origin[i] < a or origin[i] > b:
+                return False
+            continue
+        u, v = (a - origin[i]) / direction[i], (b - origin[i]) / direction[i]
+        t0, t1 = max(t0, min(u, v)), min(t1, max(u, v))
+    return t0 <= t1
+
+def linear(c):
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+def attenuation(x):
+    a = 1 / (25 * x + 1)
+    if x < 0.64000005:
+        return a
+    return a * ((x - 0.64000005) / -0.35999995 + 1) if x <= 1 else 0.0
+
+ambient = linear(scene["RenderSettings"]["m_AmbientSkyColor"]["r"])
+albedo = floor_colour[0]
+intensity = lamp["m_Color"]["r"] * lamp["m_Intensity"]
+r = lamp["m_Range"]
+dark = round(255 * albedo * ambient)
+
+def px(rows, x, y):
+    return tuple(rows[3][y][x * rows[2]:x * rows[2] + 3])
+
+failures, inside, away = [], 0, 0
+for gz in range(-40, 41):
+    for gx in range(-40, 41):
+        p = (gx * 0.1, 0.0, gz * 0.1)
+        fx, fy = to_pixel(p)
+        if not (2 <= fx < W - 2 and 2 <= fy < H - 2):
+            continue
+        if hits_cube(eye, [p[i] - eye[i] for i in range(3)], 0.05, 1e9):
+            continue
+        to_light = [L[i] - p[i] for i in range(3)]
+        d = math.sqrt(dot(to_light, to_light))
+        x2 = d * d / (r * r)
+        # Only where the light plainly reaches: within its range and, for a spot, well inside its cone.
+        if x2 > 0.9:
+            continue
+        if light_kind == "spot" and -dot(to_light, axis) / d < math.cos(math.radians(lamp["m_SpotAngle"] / 2 - 8)):
+            continue
+        contribution = albedo * max(0.0, to_light[1] / d) * attenuation(x2) * intensity
+        if contribution * 255 < 12:
+            continue
+        x, y = int(fx), int(fy)
+        s, u = px(shadowed, x, y), px(plain, x, y)
+        if hits_cube(p, to_light, -0.15, 1.0):
+            inside += 1
+            if any(abs(c - dark) > 3 for c in s):
+                failures.append("shadowed floor %s at (%d, %d): %s, expected %d" % (p, x, y, s, dark))
+            if any(b - a < contribution * 255 - 4 for a, b in zip(s, u)):
+                failures.append("shadowed floor %s at (%d, %d): %s not darker than %s by %.1f" % (p, x, y, s, u, contribution * 255 - 4))
+        elif not hits_cube(p, to_light, 0.3, 1.0):
+            away += 1
+            if any(abs(a - b) > 1 for a, b in zip(s, u)):
+                failures.append("lit floor %s at (%d, %d): %s differs from the unshadowed %s" % (p, x, y, s, u))
+            # The forward path's added light follows the attenuation curve alone; the deferred
+            # spot light also takes its cookie, so only the point light is valued by hand there.
+            if path == "forward" or light_kind == "point":
+                lit = round(255 * min(1.0, albedo * ambient + contribution))
+                if any(abs(c - lit) > 3 for c in s):
+                    failures.append("lit floor %s at (%d, %d): %s, expected %d" % (p, x, y, s, lit))
+print("checked %d shadowed and %d lit floor points" % (inside, away))
+if inside < 10 or away < 100:
+    failures.append("too few floor points checked")
+# The deferred point light's frame equals the forward one wherever the forward frame is flat.
+if path == "deferred" and light_kind == "point":
+    compared, worst = 0, 0
+    for y in range(2, H - 2, 4):
+        for x in range(2, W - 2, 4):
+            f = px(forward, x, y)
+            if any(any(abs(a - b) > 3 for a, b in zip(f, px(forward, x + dx, y + dy))) for dx in (-2, 0, 2) for dy in (-2, 0, 2)):
+                continue
+            compared += 1
+            diff = max(abs(a - b) for a, b in zip(f, px(shadowed, x, y)))
+            worst = max(worst, diff)
+            if diff > 3:
+                failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(shadowed, x, y), f))
+    print("compared %d texels with the forward frame, worst difference %d" % (compared, worst))
+    if compared < (W // 4) * (H // 4) * 3 // 4:
+        failures.append("too few flat texels compared (%d)" % compared)
+for f in failures[:20]:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+  done
+done

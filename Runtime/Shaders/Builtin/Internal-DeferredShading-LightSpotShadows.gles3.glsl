@@ -1,0 +1,90 @@
+#version 300 es
+#define SHADOWS_DEPTH 1
+#define SPOT 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp vec4 _LightAsQuad;
+out highp vec3 xlv_RAY;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Quads carry the view ray in their normals; a light volume's own view position is its ray.
+    xlv_RAY = _LightAsQuad.x > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _CameraNormalsTexture;
+uniform highp sampler2D _CameraGBufferTexture0;
+uniform highp sampler2D _LightTexture0;
+#if defined(SHADOWS_DEPTH)
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 orvan_WorldToShadow0;
+#elif defined(SHADOWS_CUBE)
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 orvan_CameraToWorld;
+uniform highp mat4 orvan_WorldToLight;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+in highp vec3 xlv_RAY;
+out highp vec4 _glesFragData0;
+float LightAttenuationCurve(float q)
+{
+    float a = 1.0 / (25.0 * q + 1.0);
+    if (q >= 1.0)
+        return 0.0;
+    return q < 0.64000005 ? a : a * ((q - 0.64000005) / -0.35999995 + 1.0);
+}
+void main()
+{
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
+    vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
+    float atten = 1.0;
+#ifdef DIRECTIONAL
+    vec3 l = -_LightDir.xyz;
+#else
+    // The view position along the ray at the pixel's depth, then the world position.
+    float depth = texture(_CameraDepthTexture, uv).r;
+    float eye = _ProjectionParams.z / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    vec3 view = xlv_RAY * (eye / -xlv_RAY.z);
+    vec3 world = (orvan_CameraToWorld * vec4(view.xy, -view.z, 1.0)).xyz;
+    vec3 toLight = _LightPos.xyz - world;
+    atten = LightAttenuationCurve(dot(toLight, toLight) * _LightPos.w);
+    vec3 l = normalize(toLight);
+#ifdef SPOT
+    vec4 c = orvan_WorldToLight * vec4(world, 1.0);
+    vec2 cuv = c.xy / c.w;
+    atten *= (c.w > 0.0 && all(greaterThanEqual(cuv, vec2(0.0))) && all(lessThanEqual(cuv, vec2(1.0)))) ? texture(_LightTexture0, cuv).a : 0.0;
+#endif
+#ifdef SHADOWS_DEPTH
+    // A spot light's depth map: 1 where lit, 1 - strength behind a caster.
+    atten *= mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, orvan_WorldToShadow0 * vec4(world, 1.0)));
+#endif
+#ifdef SHADOWS_CUBE
+    // A point light's cube of nearest distances over its range (four 8-bit channels).
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    atten *= length(fromLight) * _LightPositionRange.w <= nearest ? 1.0 : _LightShadowData.x;
+#endif
+#endif
+#ifdef SHADOWS_SCREEN
+    atten *= texture(_ShadowMapTexture, uv).r;
+#endif
+    vec3 light = max(0.0, dot(n, l)) * _LightColor.rgb * atten;
+    light *= texture(_CameraGBufferTexture0, uv).rgb;
+    // Multiplied into a buffer cleared to white: 2^-(sum of the lights).
+    _glesFragData0 = vec4(exp2(-light), 1.0);
+}
+#endif
