@@ -17,6 +17,8 @@ Enumerator UiBootstrap::SetupRoutine(bool)
     // A restart runs the set-up again: the hub and its subscribers stay.
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
+    if (!ServiceRegistry::get_Input())
+        ServiceRegistry::set_Input(std::make_shared<InputController>());
     // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
     if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
         localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);

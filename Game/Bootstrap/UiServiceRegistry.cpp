@@ -17,7 +17,28 @@ std::shared_ptr<ISpriteCache>& Sprites()
     static auto* cache = new std::shared_ptr<ISpriteCache>();
     return *cache;
 }
+std::shared_ptr<InputController>& Input()
+{
+    static auto* input = new std::shared_ptr<InputController>();
+    return *input;
+}
 } // namespace
+
+void InputController::SetInputOverride(int32_t slot, int32_t value)
+{
+    if (slot < 0 || slot >= kSlotCount)
+        return;
+    m_Slots[slot] = value;
+    m_InputEnabled = true;
+    for (int32_t v : m_Slots)
+        if (v == 2)
+            m_InputEnabled = false;
+}
+
+int32_t InputController::GetInputOverride(int32_t slot) const { return slot >= 0 && slot < kSlotCount ? m_Slots[slot] : 0; }
+
+InputController* ServiceRegistry::get_Input() { return Input().get(); }
+void ServiceRegistry::set_Input(std::shared_ptr<InputController> input) { Input() = std::move(input); }
 
 ISpriteCache* ServiceRegistry::get_SpriteCache() { return Sprites().get(); }
 void ServiceRegistry::set_SpriteCache(std::shared_ptr<ISpriteCache> cache) { Sprites() = std::move(cache); }

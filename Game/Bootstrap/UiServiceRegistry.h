@@ -1,6 +1,7 @@
 #pragma once
 // The menu-side services' registry: the menu-side event hub, created by the
 // menu-side bootstrap's set-up and kept for the rest of the run.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,21 @@ public:
     virtual void UnloadSheet(const std::string& name, bool flag) = 0;
 };
 
+// The menu input's override slots: each slot 0 (released), 1 (forced on) or 2
+// (forced off); menu input is enabled while no slot forces it off.
+class InputController
+{
+public:
+    static constexpr int32_t kSlotCount = 4;
+    void SetInputOverride(int32_t slot, int32_t value);
+    int32_t GetInputOverride(int32_t slot) const;
+    bool get_InputEnabled() const { return m_InputEnabled; }
+
+private:
+    int32_t m_Slots[kSlotCount] = {};
+    bool m_InputEnabled = true;
+};
+
 struct ServiceRegistry
 {
     // Null before the menu-side bootstrap stored it.
@@ -29,5 +45,8 @@ struct ServiceRegistry
     // None until the menu side has one.
     static ISpriteCache* get_SpriteCache();
     static void set_SpriteCache(std::shared_ptr<ISpriteCache> cache);
+    // Made by the menu-side bootstrap's set-up; null before.
+    static InputController* get_Input();
+    static void set_Input(std::shared_ptr<InputController> input);
 };
 } // namespace Game::Ui

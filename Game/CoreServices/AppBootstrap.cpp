@@ -31,6 +31,7 @@
 #include "Game/CoreServices/Layers.h"
 #include "Game/CoreServices/LoadingView.h"
 #include "Game/CoreServices/NativeRuntime.h"
+#include "Game/CoreServices/NotificationSchedule.h"
 #include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/CoreServices/StartupSeams.h"
@@ -337,7 +338,17 @@ Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
         DestroyChildren(transient);
     for (auto it = hosts.rbegin(); it != hosts.rend(); ++it)
     {
-        Deref(*it).Teardown();
+        // A host whose set-up a replaced restart cut short cannot tear down all it
+        // expects to: its error is logged and the restart goes on, or the game
+        // would stay on the loading view with its hosts half gone.
+        try
+        {
+            Deref(*it).Teardown();
+        }
+        catch (const OrvanEngine::ScriptException& e)
+        {
+            OrvanEngine::Debug::LogException(e.Object(), Ref<OrvanEngine::Object>(it->Get()));
+        }
         DestroyChildren((*it)->get_CachedTransform());
     }
     for (const Ref<CoroutineHost>& host : hosts)
@@ -419,6 +430,8 @@ void AppBootstrap::OnApplicationPause(bool paused)
     if (paused)
     {
         BackgroundTime = clock.GetUnixTime();
+        // The local notifications that call the player back.
+        NotificationSchedule::ScheduleIfAllowed(true);
         return;
     }
     const int64_t elapsed = clock.GetUnixTime() - BackgroundTime;

@@ -1,11 +1,13 @@
 #include "Game/CoreServices/AppServices.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/CoreServices/TamperProofClock.h"
+#include "ScriptApi/Random.h"
 
 namespace Game::App
 {
@@ -20,6 +22,7 @@ struct AppEntries
     std::shared_ptr<ActivityGuard> activity;
     std::shared_ptr<ServerSession> session;
     std::shared_ptr<OnlineController> online;
+    std::shared_ptr<ContentCatalog> catalog;
     ServerClock clock;
 };
 AppEntries& Entries()
@@ -54,6 +57,16 @@ std::shared_ptr<RestartMarker>& ServiceRegistry::Restart() { return Entries().re
 std::shared_ptr<ActivityGuard>& ServiceRegistry::Activity() { return Entries().activity; }
 std::shared_ptr<ServerSession>& ServiceRegistry::Session() { return Entries().session; }
 std::shared_ptr<OnlineController>& ServiceRegistry::Online() { return Entries().online; }
+std::shared_ptr<ContentCatalog>& ServiceRegistry::Catalog() { return Entries().catalog; }
 ServerClock& ServiceRegistry::Clock() { return Entries().clock; }
+
+int64_t ContentEntry::GetSecondsRemaining() const { return std::max<int64_t>(0, EndsAt - ServiceRegistry::Clock().GetUnixTime()); }
+
+std::shared_ptr<ContentEntry> ContentCatalog::GetRandom() const
+{
+    if (Entries.empty())
+        return nullptr;
+    return Entries[static_cast<size_t>(OrvanEngine::Random::RangeInt(0, static_cast<int32_t>(Entries.size())))];
+}
 void ServiceRegistry::ClearAll() { Entries() = AppEntries(); }
 } // namespace Game::App

@@ -70,6 +70,25 @@ struct ServerSession
     bool IsSynchronised() const { return Synchronised; }
 };
 
+// A timed content entry: its kind (a kind-group name of the presentation tables)
+// and the Unix second it ends at.
+struct ContentEntry
+{
+    std::string KindName;
+    int64_t EndsAt = 0;
+    // The end minus the server-adjusted time, at least 0.
+    int64_t GetSecondsRemaining() const;
+};
+
+// The timed content the services know of; empty until content arrives.
+class ContentCatalog
+{
+public:
+    std::vector<std::shared_ptr<ContentEntry>> Entries;
+    // A random entry, or none when there are none.
+    std::shared_ptr<ContentEntry> GetRandom() const;
+};
+
 class OnlineController
 {
 public:
@@ -90,6 +109,7 @@ struct ServiceRegistry
     static std::shared_ptr<ActivityGuard>& Activity();
     static std::shared_ptr<ServerSession>& Session();
     static std::shared_ptr<OnlineController>& Online();
+    static std::shared_ptr<ContentCatalog>& Catalog();
     // Made by the class's first use and kept.
     static ServerClock& Clock();
     // Back to empty, the clock's offset to 0 (tests).

@@ -1,6 +1,17 @@
 #include "Game/CoreServices/NotificationSchedule.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Events/Goals.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "ScriptApi/Mathf.h"
 #include "ScriptApi/System.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
@@ -82,11 +93,40 @@ bool NotificationSchedule::ScheduleAll()
         const NotificationTemplate& t = NotificationTemplates::Get(number);
         ScheduleTemplate(t, ScaleDelay(t.Delay));
     }
-    // The delays that follow the player's progress, goals and content wait for
-    // the player record and its goals.
     IGameModel* model = Game::ServiceRegistry::get_Game();
-    if (!model || !model->get_Player())
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!player)
         return true;
+    // What the player's progress would do by itself from the next floor on, unbounded.
+    const ProgressResult r = PlayerRules::ComputeProgressResult(*player, player->GetFloorIndex(false) + 1, std::numeric_limits<int64_t>::max(), true);
+    const int32_t b = r.floorsPassed, c = r.uses, d = r.allowanceUses;
+    const BalanceConfig& balance = ServiceRegistry::get_Balance();
+    const float useSeconds = static_cast<float>(balance.GetSetting027());
+    const int32_t progressA =
+        ScaleSeconds(std::max(balance.Setting220, OrvanEngine::Mathf::RoundToInt(static_cast<float>(d) * useSeconds + static_cast<float>(b) * balance.Setting030)));
+    if (progressA > 0)
+        ScheduleTemplate(NotificationTemplates::Get(1), std::chrono::seconds(progressA));
+    const int32_t progressB = ScaleSeconds(OrvanEngine::Mathf::RoundToInt(static_cast<float>(c) * useSeconds + static_cast<float>(b) * balance.Setting030));
+    if (progressB > 0)
+        ScheduleTemplate(NotificationTemplates::Get(2), std::chrono::seconds(progressB));
+    if (balance.Setting221 && player->goals.AnyClaimable())
+    {
+        const int32_t wait = ScaleSeconds(OrvanEngine::Mathf::RoundToInt(static_cast<float>(player->goals.GetShortestWait())));
+        if (wait > 0)
+            ScheduleTemplate(NotificationTemplates::Get(5), std::chrono::seconds(wait));
+    }
+    // A random timed content entry, unless a mode run is under way.
+    const std::shared_ptr<App::ContentEntry> entry = Deref(App::ServiceRegistry::Catalog().get()).GetRandom();
+    if (!entry || player->modeState.get_IsRunActive())
+        return true;
+    const int64_t remaining = entry->GetSecondsRemaining();
+    const int32_t seconds = ScaleSeconds(static_cast<int32_t>(std::min<int64_t>(remaining, std::numeric_limits<int32_t>::max())));
+    if (seconds <= 0)
+        return true;
+    const KindGroup& kind = Deref(KindGroupTable::FindByName(entry->KindName));
+    const TextContext context = TextContext().Set(kContentPlaceholder, LocalizedText::Get(kind.TitleKey));
+    const NotificationTemplate& notice = NotificationTemplates::Get(6);
+    Schedule(notice.Id, LocalizedText::Get(notice.TitleKey), LocalizedText::Get(notice.BodyKey, context), std::chrono::seconds(seconds), notice.NotifyValue);
     return true;
 }
 } // namespace Game::Core

@@ -19,6 +19,8 @@ class NotificationSchedule : public OrvanEngine::MonoBehaviour
 {
 public:
     static constexpr const char* kCategory = "return";
+    // The content notice's placeholder for the content kind's name.
+    static constexpr const char* kContentPlaceholder = "content";
 
     // The engine's notice that the game goes to the background.
     void OnApplicationPause(bool paused)
@@ -29,7 +31,10 @@ public:
     void ScheduleOnNotice() { ScheduleAll(); }
     // a = the app bootstrap is restartable; with a and the flag: ScheduleAll's answer, else a.
     static bool ScheduleIfAllowed(bool flag);
-    // False when nothing was scheduled (no set-up done yet).
+    // False when nothing was scheduled (no set-up done yet). The fixed pair, then
+    // the two progress delays, the shortest goal wait and a timed content entry
+    // (not during a mode run); a missing catalogue or kind raises the null-reference
+    // error there, and what was scheduled before stays.
     static bool ScheduleAll();
     static void CancelAll();
     static void Schedule(const std::string& idText, const std::string& title, const std::string& body, std::chrono::seconds delay, int32_t notifyValue);

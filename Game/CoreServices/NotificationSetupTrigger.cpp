@@ -2,6 +2,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/NotificationManager.h"
 #include "Game/CoreServices/StartupHosts.h"
@@ -48,6 +49,8 @@ void NotificationSetupTrigger::Run(bool holdInput)
     if (holdInput)
     {
         Waiting = false;
+        if (Ui::InputController* input = Ui::ServiceRegistry::get_Input())
+            input->SetInputOverride(kInputSlot, 2);
         // The release runs on the app services' host, when there is one.
         if (OrvanEngine::Ref<App::ServicesBootstrap> host = App::ServiceRegistry::get_Bootstrap())
         {
@@ -76,6 +79,8 @@ OrvanEngine::Enumerator NotificationSetupTrigger::ReleaseRoutine(std::weak_ptr<N
     {
         if (const std::shared_ptr<NotificationSetupTrigger> t = trigger.lock())
             t->Waiting = false;
+        if (Ui::InputController* input = Ui::ServiceRegistry::get_Input())
+            input->SetInputOverride(kInputSlot, 0);
         co_yield nullptr;
     }
 }

@@ -2,6 +2,7 @@
 // The local notifications' one-shot set-up: run as soon as the player holds the
 // set-up flag (at construction, or when the gameplay reports that flag), holding
 // the menu input briefly while it runs. Also a small list of objects.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ class NotificationSetupTrigger : public std::enable_shared_from_this<Notificatio
 public:
     static constexpr const char* kSetupFlag = "tutorial.notifications";
     static constexpr float kHoldSeconds = 2.0f;
+    // The menu input's override slot the set-up holds.
+    static constexpr int32_t kInputSlot = 1;
 
     bool Done = false;
     bool Waiting = false;

@@ -28,6 +28,8 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         ServiceRegistry::Session() = std::make_shared<ServerSession>();
     if (!ServiceRegistry::Online())
         ServiceRegistry::Online() = std::make_shared<OnlineController>();
+    if (!ServiceRegistry::Catalog())
+        ServiceRegistry::Catalog() = std::make_shared<ContentCatalog>();
     ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
     // The stored copy, or the built-in one when that is newer; nothing when one is current.
     ConfigProvider::Current().LoadStartupConfig();

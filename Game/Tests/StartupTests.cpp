@@ -201,6 +201,7 @@ struct GameStartup : GameWorld
         ServiceRegistry::ClearEvents();
         ServiceRegistry::ClearServices();
         Ui::ServiceRegistry::set_Events(nullptr);
+        Ui::ServiceRegistry::set_Input(nullptr);
         Core::ServiceRegistry::ClearAll();
         App::ServiceRegistry::ClearAll();
         Core::StartupSeams::Operations() = nullptr;
@@ -254,6 +255,18 @@ std::vector<std::string> StartupLines(const std::vector<std::pair<int, std::stri
             first = frame;
         lines.push_back(std::to_string(frame - first) + ": " + line.substr(15));
     }
+    return lines;
+}
+// The restart's own lines and the gameplay set-up's steps, "<frame>: <line>" with
+// the frames counted from the one after the restart was asked for.
+std::vector<std::string> RestartLines(const std::vector<std::pair<int, std::string>>& seen)
+{
+    std::vector<std::string> lines;
+    for (const auto& [frame, line] : seen)
+        if (line.rfind("Gameplay set-up step ", 0) == 0)
+            lines.push_back(std::to_string(frame) + ": " + line.substr(0, line.find(':')));
+        else if (line.rfind("Game start-up: ", 0) == 0)
+            lines.push_back(std::to_string(frame) + ": " + line.substr(15));
     return lines;
 }
 } // namespace
@@ -566,5 +579,88 @@ TEST_F(GameStartup, RepeatedStartupCompletionLeavesOneSubscriptionAndTheBackKeyC
         Ui::ServiceRegistry::get_Events()->RaiseBackPressed();
         EXPECT_EQ(navigation->done, *c.done ? std::vector<std::string>{c.done} : std::vector<std::string>{}) << c.top;
     }
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(GameStartup, ARestartRunsFrameByFrameFromTheTeardownToTheLaunch)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u);
+    std::vector<std::string> journal;
+    Ref<EngineObject> o = OrvanEngine::New<EngineObject>("Last");
+    objects.push_back(o);
+    Ref<RecordingHost> last = o->AddComponent<RecordingHost>();
+    last->journal = &journal;
+    last->label = "Last";
+    app->CreatedHosts.push_back(Ref<Core::CoroutineHost>(last.Get()));
+    std::vector<int> journalFrames;
+    log.Clear();
+    seen.clear();
+    frame = 0;
+
+    app->Restart(nullptr);
+    EXPECT_TRUE(app->get_LoadingView()->get_IsVisible()) << "shown at once";
+    EXPECT_TRUE(journal.empty()) << "the teardown waits for the next frame";
+    for (int i = 0; i < 14; ++i)
+    {
+        const size_t before = journal.size();
+        RunFrames(1, log);
+        for (size_t k = before; k < journal.size(); ++k)
+            journalFrames.push_back(frame);
+    }
+    // Frame 1 tears down and starts the set-up again: the gameplay bootstrap's steps
+    // 0 and 4 to 9 one a frame (the pools of steps 1 to 3 are the first start's),
+    // then the other hosts in the frame of step 9. The player's preparation, the
+    // services' post-start and the installation each end a frame later; the
+    // services' launch event comes the frame after the start-up ended.
+    EXPECT_EQ(RestartLines(seen), (std::vector<std::string>{"1: Gameplay set-up step 0", "2: Gameplay set-up step 4", "3: Gameplay set-up step 5",
+                                                             "4: Gameplay set-up step 6", "5: Gameplay set-up step 7", "6: Gameplay set-up step 8",
+                                                             "7: Gameplay set-up step 9", "8: loading progress 0.5", "8: loading progress 0.618",
+                                                             "10: loading progress 0.764", "10: 6 bootstraps set up, waiting for the launch",
+                                                             "11: loading progress 1", "11: the launch is complete"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Last torn down", "Last set up (again)"}));
+    EXPECT_EQ(journalFrames, (std::vector<int>{1, 7}));
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+}
+
+TEST_F(GameStartup, ARestartAskedForInTheMiddleOfTheGameplaySetUpStillEndsInALaunch)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    app->Restart(nullptr);
+    RunFrames(4, log);
+    ASSERT_EQ(MessagesWith(log, "Gameplay set-up step 6").size(), 2u) << "the restart's set-up is half way";
+    log.Clear();
+    seen.clear();
+    frame = 0;
+
+    // The gameplay bootstrap's set-up stops after step 6: its teardown misses the
+    // relays of step 9 and raises. That is logged; the restart goes on.
+    app->Restart(nullptr);
+    RunFrames(30, log);
+    EXPECT_EQ(MessagesWith(log, "A restart was asked for while one runs").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "NullReferenceException").size(), 1u) << ::testing::PrintToString(log.Messages());
+    const std::vector<std::string> lines = RestartLines(seen);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "1: Gameplay set-up step 0");
+    EXPECT_EQ(lines.back(), "11: the launch is complete");
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(app->CreatedHosts.size(), 5u);
+    for (const Ref<Core::CoroutineHost>& host : app->CreatedHosts)
+        EXPECT_TRUE(host->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(MessagesWith(log, "Gameplay set-up step 9").size(), 1u);
+
+    // Set up in full again, the next restart tears down without an error.
+    log.Clear();
+    app->Restart(nullptr);
+    RunFrames(30, log);
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+    EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
 }
 } // namespace Game::test
