@@ -54,6 +54,9 @@ public:
     virtual void RaycastAll(const Ray& ray, float distance, int32_t layerMask, std::vector<Hit>& hits) = 0;
     // Every 2D collider the ray crosses, in the physics module's order.
     virtual void GetRayIntersectionAll(const Ray& ray, float distance, int32_t layerMask, std::vector<Hit>& hits) = 0;
+    // The first 2D collider a ray in the plane meets within the distance on the masked
+    // layers: true with the hit's fraction of the distance, false when it meets none.
+    virtual bool Raycast2D(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float& fraction) = 0;
     static void Install(IPhysicsRaycast* physics);
     static IPhysicsRaycast* Installed();
 };

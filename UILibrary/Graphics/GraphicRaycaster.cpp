@@ -9,6 +9,7 @@
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Graphics/Graphic.h"
 #include "UILibrary/Graphics/GraphicRegistry.h"
+#include "UILibrary/Graphics/ObjectPool.h"
 
 namespace OrvanEngine::UI
 {
@@ -64,12 +65,20 @@ Ref<Camera> GraphicRaycaster::get_eventCamera() const
 void GraphicRaycaster::Raycast(const Ref<Canvas>& canvas, const Ref<Camera>& eventCamera, Vector2 pointerPosition, std::vector<Ref<Graphic>>& results)
 {
     std::vector<Ref<Graphic>>& sorted = SortedGraphics();
-    const GraphicSet& foundGraphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
-    for (int32_t i = 0; i < foundGraphics.Count(); ++i)
+    // A graphic's raycast asks filters, script code that may enable, disable or destroy
+    // graphics of this canvas: walk a copy of the registry's set, not the set itself.
+    const PooledList<Ref<Graphic>> foundGraphics;
     {
-        const Ref<Graphic> graphic = foundGraphics[i];
-        // Cheapest tests first.
-        if (graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+        const GraphicSet& registered = GraphicRegistry::GetGraphicsForCanvas(canvas);
+        EnsureListCapacity(*foundGraphics, registered.Count());
+        for (int32_t i = 0; i < registered.Count(); ++i)
+            foundGraphics->Add(registered[i]);
+    }
+    for (int32_t i = 0; i < foundGraphics->Count(); ++i)
+    {
+        const Ref<Graphic> graphic = (*foundGraphics)[i];
+        // Cheapest tests first; one destroyed by an earlier graphic's filter is gone.
+        if (!graphic || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
             continue;
         if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
             continue;
@@ -142,11 +151,11 @@ void GraphicRaycaster::Raycast(const Ref<PointerEventData>& eventData, std::vect
             }
             if (m_BlockingObjects == BlockingObjects::TwoD || m_BlockingObjects == BlockingObjects::All)
             {
-                hits.clear();
-                physics->GetRayIntersectionAll(ray, distanceToClipPlane, m_BlockingMask, hits);
-                // The first 2D hit sets the distance, even beyond a nearer 3D hit.
-                if (!hits.empty())
-                    hitDistance = hits.front().distance;
+                // The ray cut to the plane; a 2D hit sets the distance even beyond a nearer 3D hit.
+                float fraction = 0.0f;
+                if (physics->Raycast2D(Vector2(ray.origin.x, ray.origin.y), Vector2(ray.direction.x, ray.direction.y), distanceToClipPlane,
+                                       m_BlockingMask, fraction))
+                    hitDistance = fraction * distanceToClipPlane;
             }
         }
     }

@@ -117,17 +117,28 @@ void RectMask2D::PerformClipping()
     }
     bool validRect = true;
     const Rect clipRect = Clipping::FindCullAndClipWorldRect(m_Clippers, validRect);
-    // Held over the walks: a target's work may change the set.
-    std::vector<Target> targets(m_ClipTargets.begin(), m_ClipTargets.end());
+    // The walks go over a copy, as a target's work may change the set; the copy keeps
+    // its room from frame to frame (taken out while walking, in case of a nested pass).
+    std::vector<Target> targets;
+    targets.swap(m_WalkScratch);
+    targets.assign(m_ClipTargets.begin(), m_ClipTargets.end());
+    // A target removed from the set, or destroyed, by an earlier one's work is not called.
+    auto stillTarget = [this](const Target& t) {
+        return m_ClipTargets.count(t) != 0 && (t.owner.IsNullReference() || t.owner->IsAliveForScript());
+    };
     const Rect& last = m_LastClipRectCanvasSpace;
     if (clipRect.x != last.x || clipRect.y != last.y || clipRect.width != last.width || clipRect.height != last.height || m_ForceClip)
     {
         for (const Target& t : targets)
-            t.clippable->SetClipRect(clipRect, validRect);
+            if (stillTarget(t))
+                t.clippable->SetClipRect(clipRect, validRect);
         m_LastClipRectCanvasSpace = clipRect;
         m_LastValidClipRect = validRect;
     }
     for (const Target& t : targets)
-        t.clippable->Cull(m_LastClipRectCanvasSpace, m_LastValidClipRect);
+        if (stillTarget(t))
+            t.clippable->Cull(m_LastClipRectCanvasSpace, m_LastValidClipRect);
+    targets.clear();
+    m_WalkScratch.swap(targets);
 }
 } // namespace OrvanEngine::UI

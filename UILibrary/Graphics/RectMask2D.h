@@ -63,6 +63,7 @@ private:
     mutable RectangularVertexClipper m_VertexClipper;
     mutable Ref<RectTransform> m_RectTransform;
     std::unordered_set<Target, TargetHash> m_ClipTargets;
+    std::vector<Target> m_WalkScratch;
     bool m_ShouldRecalculateClipRects = false;
     std::vector<Ref<RectMask2D>> m_Clippers;
     Rect m_LastClipRectCanvasSpace{0, 0, 0, 0};

@@ -128,11 +128,13 @@ void LayoutRebuilder::PerformLayoutCalculation(const Ref<RectTransform>& rect, b
     EnabledOfType<ILayoutElement>(rect, *components, scratch.get());
     if (components->Count() == 0)
         return;
-    const int32_t children = rect->get_childCount();
-    for (int32_t i = 0; i < children; ++i)
+    // The count is read at every step: a component's work may destroy children.
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
         PerformLayoutCalculation(rect->GetChild(i).As<RectTransform>(), horizontal);
     for (const Ref<MonoBehaviour>& c : *components)
     {
+        if (!c)
+            continue;
         auto* element = dynamic_cast<ILayoutElement*>(c.Get());
         if (horizontal)
             element->CalculateLayoutInputHorizontal();
@@ -156,14 +158,15 @@ void LayoutRebuilder::PerformLayoutControl(const Ref<RectTransform>& rect, bool 
             controller->SetLayoutVertical();
     };
     // Self controllers size the rectangle before a group places children inside it.
+    // A controller destroyed by an earlier one's work is skipped.
     for (const Ref<MonoBehaviour>& c : *components)
-        if (auto* self = dynamic_cast<ILayoutSelfController*>(c.Get()))
+        if (auto* self = dynamic_cast<ILayoutSelfController*>(c.Get()); self && c)
             run(self);
     for (const Ref<MonoBehaviour>& c : *components)
-        if (!dynamic_cast<ILayoutSelfController*>(c.Get()))
+        if (!dynamic_cast<ILayoutSelfController*>(c.Get()) && c)
             run(dynamic_cast<ILayoutController*>(c.Get()));
-    const int32_t children = rect->get_childCount();
-    for (int32_t i = 0; i < children; ++i)
+    // The count is read at every step: a controller's work may destroy children.
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
         PerformLayoutControl(rect->GetChild(i).As<RectTransform>(), horizontal);
 }
 

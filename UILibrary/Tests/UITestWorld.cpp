@@ -40,13 +40,14 @@ bool ButtonDown(const String* name)
 }
 float UnscaledTime() { return D().unscaledTime; }
 float UnscaledDeltaTime() { return D().unscaledDeltaTime; }
+float ScaledDeltaTime() { return D().unscaledDeltaTime * D().timeScale; }
 int32_t LockState() { return D().cursorLocked ? 1 : 0; }
 int32_t LayerValue(int32_t id) { return id; }
 bool Playing() { return true; }
-
 // The screen of the drawing side's tests, so that either world may answer first.
 int32_t ScreenWidth() { return TestScreen::Get().width; }
 int32_t ScreenHeight() { return TestScreen::Get().height; }
+
 void RegisterTestClasses()
 {
     ScriptImageBuilder img = RegisterScriptImage("OrvanUITests.dll");
@@ -60,13 +61,13 @@ void EnsureUIWorld()
 {
     // The engine's canvas and rectangle bindings, as the graphics tests have them.
     scripttest::EnsureUIFacingBindings();
-    // Every time: other worlds in the same process register the engine's own calls
     static bool texturesBound = false;
     if (!texturesBound)
     {
         texturesBound = true;
         ::RegisterTextureBindings();
     }
+    // Every time: other worlds in the same process register the engine's own calls
     // under these names (the time bindings, the editor flags).
     using scripttest::StandInForInternalCall;
     StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &MouseHeld);
@@ -82,16 +83,17 @@ void EnsureUIWorld()
     StandInForInternalCall("OrvanEngine.Input::GetButtonDown", &ButtonDown);
     StandInForInternalCall("OrvanEngine.Time::get_unscaledTime", &UnscaledTime);
     StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &UnscaledDeltaTime);
+    StandInForInternalCall("OrvanEngine.Time::get_deltaTime", &ScaledDeltaTime);
     // Real-time waits follow the device's unscaled clock.
     StandInForInternalCall("OrvanEngine.Time::get_realtimeSinceStartup", &UnscaledTime);
     StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &LockState);
     StandInForInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &LayerValue);
     StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &Playing);
-}
-} // namespace
     StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &scripttest::TestWhiteTexture);
     StandInForInternalCall("OrvanEngine.Screen::get_width", &ScreenWidth);
     StandInForInternalCall("OrvanEngine.Screen::get_height", &ScreenHeight);
+}
+} // namespace
 
 TestDevice& TestDevice::Get()
 {

@@ -37,6 +37,8 @@ struct TestDevice
     std::vector<std::string> buttonsDown;
     float unscaledTime = 0.0f;
     float unscaledDeltaTime = 0.02f;
+    // The game's time scale: the scaled frame time is the unscaled one times it.
+    float timeScale = 1.0f;
     bool cursorLocked = false;
 
     static TestDevice& Get();

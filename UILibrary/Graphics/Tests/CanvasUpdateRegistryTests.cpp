@@ -9,7 +9,11 @@
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Graphics/CanvasUpdateRegistry.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Tests/GraphicTestClasses.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
+#include "UILibrary/Layout/LayoutGroup.h"
+#include "UILibrary/Layout/LayoutRebuilder.h"
 
 namespace OrvanEngine::UI::test
 {
@@ -161,5 +165,65 @@ TEST_F(UICanvasUpdates, UnregisteringDuringLayoutKeepsTheLayoutEntryButLeavesThe
     EXPECT_EQ(MessagesWith(log, "from rebuild list while we are already inside a rebuild loop").size(), 1u);
     // b's graphic entry went with its completion call; its layout phases still ran.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"a.0", "b.graphicDone", "b.0", "a.1", "b.1", "a.2", "b.2", "a.layoutDone", "b.layoutDone"}));
+}
+
+// The same rules with the library's own elements: layout rebuilders of real groups
+// and images.
+TEST_F(UICanvasUpdates, RealLayoutRootsRebuildShallowestFirstAndADestroyedOneIsDropped)
+{
+    const Ref<Canvas> canvas = OverlayCanvas("Canvas");
+    // Roots at depths 3, 1 and 2 below the canvas, each a row with a probe, no group above.
+    const Ref<GameObject> a = Child("A", canvas->get_gameObject());
+    const Ref<GameObject> b = Child("B", a);
+    const Ref<GameObject> deep = Child("Deep", b);
+    const Ref<GameObject> shallow = Child("Shallow", canvas->get_gameObject());
+    const Ref<GameObject> middle = Child("Middle", a);
+    const Ref<GameObject> gone = Child("Gone", canvas->get_gameObject());
+    for (const Ref<GameObject>& go : {deep, shallow, middle, gone})
+    {
+        ASSERT_TRUE(go->AddComponent<HorizontalLayoutGroup>());
+        ASSERT_TRUE(go->AddComponent<LayoutProbe>());
+    }
+    Canvas::ForceUpdateCanvases();
+    FilterLog().clear();
+    for (const Ref<GameObject>& go : {deep, shallow, middle, gone})
+        LayoutRebuilder::MarkLayoutForRebuild(go->get_transform().As<RectTransform>());
+    EXPECT_EQ(CanvasUpdateRegistry::instance().LayoutQueueCount(), 4);
+    // Destroyed after being queued: its rebuilder is completed, never rebuilt.
+    Object::DestroyImmediate(gone);
+    ScriptLogCapture log;
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    EXPECT_EQ(FilterLog(), (std::vector<std::string>{"Shallow layout", "Middle layout", "Deep layout"}));
+    EXPECT_EQ(CanvasUpdateRegistry::instance().LayoutQueueCount(), 0);
+    // The rebuilders went back: the next marks rebuild again.
+    FilterLog().clear();
+    LayoutRebuilder::MarkLayoutForRebuild(shallow->get_transform().As<RectTransform>());
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(FilterLog(), (std::vector<std::string>{"Shallow layout"}));
+}
+
+TEST_F(UICanvasUpdates, AnImageDestroyedWhileQueuedLeavesTheOthersToRebuild)
+{
+    const Ref<Canvas> canvas = OverlayCanvas("Canvas");
+    std::vector<Ref<Image>> images;
+    for (const char* name : {"First", "Gone", "Last"})
+    {
+        const Ref<GameObject> go = Child(name, canvas->get_gameObject());
+        Place(go, 0, 0, 10, 10);
+        images.push_back(go->AddComponent<Image>());
+        ASSERT_TRUE(images.back());
+    }
+    Canvas::ForceUpdateCanvases();
+    for (const Ref<Image>& image : images)
+        image->set_color(Color(1, 0, 0, 1));
+    ASSERT_EQ(CanvasUpdateRegistry::instance().GraphicQueueCount(), 3);
+    Object::DestroyImmediate(images[1]->get_gameObject());
+    ScriptLogCapture log;
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    EXPECT_FALSE(images[0]->vertsDirty());
+    EXPECT_FALSE(images[2]->vertsDirty());
+    EXPECT_EQ(CanvasUpdateRegistry::instance().GraphicQueueCount(), 0);
 }
 } // namespace OrvanEngine::UI::test

@@ -1,6 +1,8 @@
 #include "UILibrary/Graphics/Tests/GraphicTestClasses.h"
 
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Transform.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
 
 namespace OrvanEngine::UI::test
@@ -11,10 +13,24 @@ std::vector<std::string>& FilterLog()
     return log;
 }
 
+void LayoutProbe::CalculateLayoutInputHorizontal() { FilterLog().push_back(get_gameObject()->get_name()->ToUTF8() + " layout"); }
+
+void SiblingBreaker::CalculateLayoutInputHorizontal()
+{
+    ++calculations;
+    const Ref<Transform> parent = get_transform()->get_parent();
+    if (!parent)
+        return;
+    for (int32_t i = parent->get_childCount() - 1; i > get_transform()->GetSiblingIndex(); --i)
+        Object::DestroyImmediate(parent->GetChild(i)->get_gameObject());
+}
+
 void RegisterGraphicsTestClasses()
 {
     ScriptImageBuilder img = RegisterScriptImage("OrvanUIGraphicsTests.dll");
     img.Class<FilterProbe>("UIGraphicsTest", "FilterProbe").Base<MonoBehaviour>();
     img.Class<DepthImage>("UIGraphicsTest", "DepthImage").Base<Image>();
+    img.Class<LayoutProbe>("UIGraphicsTest", "LayoutProbe").Base<MonoBehaviour>();
+    img.Class<SiblingBreaker>("UIGraphicsTest", "SiblingBreaker").Base<MonoBehaviour>();
 }
 } // namespace OrvanEngine::UI::test

@@ -7,6 +7,7 @@
 
 #include "UILibrary/Graphics/GraphicInterfaces.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Layout/LayoutInterfaces.h"
 
 namespace OrvanEngine::UI::test
 {
@@ -28,5 +29,35 @@ class DepthImage : public Image
 public:
     int32_t fixedDepth = 0;
     int32_t get_depth() const override { return fixedDepth; }
+};
+// A layout element that logs "<object> layout" to FilterLog when asked for its horizontal input.
+class LayoutProbe : public MonoBehaviour, public ILayoutElement
+{
+public:
+    void CalculateLayoutInputHorizontal() override;
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() const override { return -1; }
+    float get_preferredWidth() const override { return -1; }
+    float get_flexibleWidth() const override { return -1; }
+    float get_minHeight() const override { return -1; }
+    float get_preferredHeight() const override { return -1; }
+    float get_flexibleHeight() const override { return -1; }
+    int32_t get_layoutPriority() const override { return 1; }
+};
+
+// A layout element that, asked for its horizontal input, destroys its later siblings.
+class SiblingBreaker : public MonoBehaviour, public ILayoutElement
+{
+public:
+    int32_t calculations = 0;
+    void CalculateLayoutInputHorizontal() override;
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() const override { return 10; }
+    float get_preferredWidth() const override { return 10; }
+    float get_flexibleWidth() const override { return -1; }
+    float get_minHeight() const override { return 10; }
+    float get_preferredHeight() const override { return 10; }
+    float get_flexibleHeight() const override { return -1; }
+    int32_t get_layoutPriority() const override { return 1; }
 };
 } // namespace OrvanEngine::UI::test

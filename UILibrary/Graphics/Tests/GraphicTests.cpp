@@ -2,6 +2,7 @@
 // groups; the graphic registry and raycaster: order, refusals, the viewport edge.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,19 +221,28 @@ TEST_F(UIGraphics, TheViewportEdgeIsInsideAndJustBeyondIsNot)
 }
 namespace
 {
-// Physics that reports one 3D and one 2D hit at the distances a test sets (none when negative).
+// Physics that reports one 3D hit at the distance a test sets and one 2D hit at the
+// fraction of the reach it sets (none when negative), and records the 2D ray it was given.
 struct StubPhysics final : IPhysicsRaycast
 {
-    float hit3D = -1.0f, hit2D = -1.0f;
+    float hit3D = -1.0f, fraction2D = -1.0f;
+    Vector2 origin2D{0, 0}, direction2D{0, 0};
+    float reach2D = 0.0f;
     void RaycastAll(const Ray&, float distance, int32_t, std::vector<Hit>& hits) override
     {
         if (hit3D >= 0.0f && hit3D <= distance)
             hits.push_back(Hit{nullptr, hit3D});
     }
-    void GetRayIntersectionAll(const Ray&, float distance, int32_t, std::vector<Hit>& hits) override
+    void GetRayIntersectionAll(const Ray&, float, int32_t, std::vector<Hit>&) override {}
+    bool Raycast2D(Vector2 origin, Vector2 direction, float distance, int32_t, float& fraction) override
     {
-        if (hit2D >= 0.0f && hit2D <= distance)
-            hits.push_back(Hit{nullptr, hit2D});
+        origin2D = origin;
+        direction2D = direction;
+        reach2D = distance;
+        if (fraction2D < 0.0f)
+            return false;
+        fraction = fraction2D;
+        return true;
     }
 };
 } // namespace
@@ -263,17 +273,51 @@ TEST_F(UIGraphics, WorldSpaceGraphicsFacingAwayOrBehindBlockersAreDropped)
     // Measured from the ray's origin on the near plane (0.3).
     EXPECT_NEAR(r[0].distance, 9.7f, 1e-3f);
 
+    // Reach 10 (far 10.3 less near 0.3); the board 4.5 beyond the near plane, then 5.5.
+    camera->set_farClipPlane(10.3f);
     StubPhysics physics;
     IPhysicsRaycast::Install(&physics);
-    physics.hit3D = 4.0f;
-    physics.hit2D = 12.0f;
-    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::ThreeD);
-    EXPECT_TRUE(hits().empty());
-    // With both, the 2D hit sets the distance even beyond the nearer 3D one.
-    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::All);
-    EXPECT_EQ(hits().size(), 1u);
-    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::None);
+    struct BlockCase
+    {
+        GraphicRaycaster::BlockingObjects blocking;
+        float hit3D, fraction2D, boardZ;
+        size_t hits;
+    };
+    using B = GraphicRaycaster::BlockingObjects;
+    const BlockCase cases[] = {
+        {B::ThreeD, 4.0f, -1.0f, 4.8f, 0u},
+        {B::ThreeD, 4.0f, 0.5f, 4.8f, 0u},   // 2D hits are not asked for
+        {B::TwoD, 4.0f, 0.5f, 4.8f, 1u},     // 0.5 of 10 is 5, beyond 4.5
+        {B::TwoD, -1.0f, 0.5f, 5.8f, 0u},    // ...and before 5.5
+        {B::TwoD, -1.0f, -1.0f, 5.8f, 1u},
+        {B::All, 4.0f, 0.5f, 4.8f, 1u},      // the 2D distance 5 stands over the nearer 3D 4
+        {B::All, 4.0f, -1.0f, 4.8f, 0u},
+        {B::None, 4.0f, 0.5f, 5.8f, 1u},
+    };
+    for (const BlockCase& c : cases)
+    {
+        physics.hit3D = c.hit3D;
+        physics.fraction2D = c.fraction2D;
+        physics.reach2D = 0.0f;
+        world->get_transform()->set_position(Vector3(0, 0, c.boardZ));
+        raycaster->set_blockingObjects(c.blocking);
+        EXPECT_EQ(hits().size(), c.hits) << static_cast<int>(c.blocking) << " " << c.hit3D << " " << c.fraction2D << " " << c.boardZ;
+    }
+    // The 2D cast runs along the camera ray cut to x and y, up to the reach.
+    raycaster->set_blockingObjects(B::TwoD);
+    pointer->position = Vector2(700, 400);
+    hits();
+    EXPECT_NEAR(physics.reach2D, 10.0f, 1e-4f);
+    const Ray ray = camera->ScreenPointToRay(Vector3(700, 400, 0));
+    ASSERT_GT(std::fabs(ray.direction.x), 0.01f);
+    EXPECT_NEAR(physics.origin2D.x, ray.origin.x, 1e-5f);
+    EXPECT_NEAR(physics.origin2D.y, ray.origin.y, 1e-5f);
+    EXPECT_NEAR(physics.direction2D.x, ray.direction.x, 1e-5f);
+    EXPECT_NEAR(physics.direction2D.y, ray.direction.y, 1e-5f);
+    raycaster->set_blockingObjects(B::None);
     IPhysicsRaycast::Install(nullptr);
+    world->get_transform()->set_position(Vector3(0, 0, 10));
+    pointer->position = Vector2(568, 320);
 
     // Turned about y to face away: dropped while reversed graphics are ignored.
     go->get_transform()->set_rotation(Quaternion::Euler(0, 180, 0));
@@ -313,5 +357,76 @@ TEST_F(UIGraphics, NestedRectMasksThatDoNotOverlapCullTheirGraphics)
     const std::vector<Ref<RectMask2D>> none;
     Clipping::FindCullAndClipWorldRect(none, valid);
     EXPECT_FALSE(valid);
+}
+} // namespace OrvanEngine::UI::test
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+// A clip target that, at its first clip rectangle, removes the other one from the mask
+// and destroys the real images it is given; it records what it was asked afterwards.
+class ClipSaboteur final : public ScriptObject, public IClippable
+{
+public:
+    Ref<RectMask2D> mask;
+    ClipSaboteur* other = nullptr;
+    std::vector<Ref<GameObject>> victims;
+    bool acted = false;
+    int32_t clipCalls = 0, cullCalls = 0;
+    Ref<GameObject> get_clippableGameObject() const override { return nullptr; }
+    void RecalculateClipping() override {}
+    Ref<RectTransform> get_clippableRectTransform() const override { return nullptr; }
+    void Cull(Rect, bool) override { ++cullCalls; }
+    void SetClipRect(Rect, bool validRect) override
+    {
+        if (!validRect)
+            return;   // the removal's switch-off
+        ++clipCalls;
+        if (acted || (other && other->acted))
+            return;
+        acted = true;
+        if (other)
+            mask->RemoveClippable(other);
+        for (const Ref<GameObject>& v : victims)
+            Object::DestroyImmediate(v);
+    }
+};
+} // namespace
+
+TEST_F(UIGraphics, ARectMaskSkipsTargetsRemovedOrDestroyedDuringItsPass)
+{
+    const Ref<GameObject> maskObject = Child("Mask", canvas->get_gameObject());
+    Place(maskObject, 0, 0, 100, 100);
+    const Ref<RectMask2D> mask = maskObject->AddComponent<RectMask2D>();
+    ASSERT_TRUE(mask);
+    // Real images under the mask, destroyed by whichever saboteur the pass reaches first.
+    std::vector<Ref<GameObject>> images;
+    for (int i = 0; i < 6; ++i)
+        images.push_back(NewImage("Victim", maskObject, 10, 10, 20, 20)->get_gameObject());
+    const Ref<Image> survivor = NewImage("Survivor", maskObject, 10, 10, 20, 20);
+    Canvas::ForceUpdateCanvases();
+    ASSERT_EQ(mask->TargetCount(), 7);
+    const Ref<ClipSaboteur> a = New<ClipSaboteur>(), b = New<ClipSaboteur>();
+    a->mask = b->mask = mask;
+    a->other = b.Get();
+    b->other = a.Get();
+    a->victims = b->victims = images;
+    mask->AddClippable(a.Get(), a);
+    mask->AddClippable(b.Get(), b);
+    ScriptLogCapture log;
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    // One acted and was culled; the other, removed before its turn, was asked nothing.
+    ClipSaboteur& first = a->acted ? *a : *b;
+    ClipSaboteur& removed = a->acted ? *b : *a;
+    EXPECT_EQ(first.clipCalls, 1);
+    EXPECT_EQ(first.cullCalls, 1);
+    EXPECT_EQ(removed.clipCalls, 0);
+    EXPECT_EQ(removed.cullCalls, 0);
+    EXPECT_EQ(mask->TargetCount(), 2);
+    // The pass went on to the end: the survivor is clipped and not culled.
+    EXPECT_FALSE(survivor->get_canvasRenderer()->get_cull());
+    mask->RemoveClippable(&first);
 }
 } // namespace OrvanEngine::UI::test

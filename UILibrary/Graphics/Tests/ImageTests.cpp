@@ -157,12 +157,29 @@ TEST_F(UIImages, FillsDrawNothingBelowAThousandthAndCutRadialQuarters)
     EXPECT_FLOAT_EQ(v[0].x, 0);
     EXPECT_FLOAT_EQ(v[2].x, 50);
     EXPECT_FLOAT_EQ(v[2].y, 50);
+    // The eighth, clockwise from the bottom centre, is the half of that quadrant below its
+    // diagonal: the upper-left corner folds onto the lower-left one.
     image->set_fillAmount(0.125f);
     v = Rebuilt();
-    bool diagonal = false;
-    for (const Vector3& p : v)
-        diagonal = diagonal || (std::abs(p.x - 0) < 1e-3f && std::abs(p.y - 0) < 1e-3f) == false;
-    EXPECT_TRUE(diagonal);
+    ASSERT_EQ(v.size(), 4u);
+    const float eighth[4][2] = {{0, 0}, {0, 0}, {50, 50}, {50, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(v[i].x, eighth[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v[i].y, eighth[i][1], 1e-3f) << i;
+    }
+    // Counter-clockwise it is the lower-right quadrant's half below the other diagonal:
+    // its upper-right corner folds onto the lower-right one.
+    image->set_fillClockwise(false);
+    v = Rebuilt();
+    image->set_fillClockwise(true);
+    ASSERT_EQ(v.size(), 4u);
+    const float mirrored[4][2] = {{50, 0}, {50, 50}, {100, 0}, {100, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(v[i].x, mirrored[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v[i].y, mirrored[i][1], 1e-3f) << i;
+    }
     // The fill method resets the origin; loading repairs one the method does not know.
     image->set_fillOrigin(3);
     image->set_fillMethod(ImageFillMethod::Vertical);
@@ -280,15 +297,15 @@ TEST_F(UIImages, StencilMasksGiveTheirDepthsBitsAndNestedMasksReplace)
                           StencilMaterial::kReadMaskProperty, StencilMaterial::kWriteMaskProperty, StencilMaterial::kColorMaskProperty})
         base->SetInt(p, 0);
     ScriptLogCapture log;
-    // A material without the stencil properties warns and is used unchanged.
-    const Ref<Material> plain = Graphic::defaultGraphicMaterial();
-    if (!plain->HasProperty(StencilMaterial::kStencilProperty))
-    {
-        EXPECT_TRUE(StencilMaterial::Add(plain, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All) == plain);
-        EXPECT_EQ(MessagesWith(log, "doesn't have _Stencil property").size(), 1u);
-    }
-    if (!base->HasProperty(StencilMaterial::kStencilProperty))
-        GTEST_SKIP() << "the default canvas material's shader declares no stencil properties";
+    // A material without the stencil properties warns and is used unchanged. The ETC1
+    // canvas material's shader declares none; the headless world loads no shaders, so
+    // here it has none at all (the player's UI sample draws it with the real shader).
+    const Ref<Material> plain = Canvas::GetETC1SupportedCanvasMaterial();
+    ASSERT_TRUE(plain);
+    ASSERT_FALSE(plain->HasProperty(StencilMaterial::kStencilProperty)) << "this case needs a material without the stencil properties";
+    EXPECT_TRUE(StencilMaterial::Add(plain, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All) == plain);
+    EXPECT_EQ(MessagesWith(log, "doesn't have _Stencil property").size(), 1u);
+    ASSERT_TRUE(base->HasProperty(StencilMaterial::kStencilProperty)) << "the default canvas material's shader declares no stencil properties";
     // Id 0 with every colour channel is the base itself.
     EXPECT_TRUE(StencilMaterial::Add(base, 0, StencilOp::Keep, CompareFunction::Always, ColorWriteMask::All) == base);
     const Ref<Material> a = StencilMaterial::Add(base, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All, 1, 0);

@@ -42,4 +42,37 @@ TEST_F(UITweens, AHalfSecondTweenAtAnEighthASecondAFrameAppliesQuartersThenTheEn
     EXPECT_EQ(applied, (std::vector<float>{1.0f}));
     Object::DestroyImmediate(host);
 }
+
+TEST_F(UITweens, AtTimeScaleZeroOnlyTheTweenOnUnscaledTimeMoves)
+{
+    TestDevice::Get().unscaledDeltaTime = 0.125f;
+    const Ref<GameObject> host = Element("Host", nullptr, 0, 0, 10, 10);
+    const Ref<Recorder> recorder = host->AddComponent<Recorder>();
+    ASSERT_TRUE(recorder);
+    auto play = [&](bool ignoreTimeScale) {
+        std::vector<float> applied;
+        FloatTween tween;
+        tween.m_StartValue = 0.0f;
+        tween.m_TargetValue = 1.0f;
+        tween.m_Duration = 0.5f;
+        tween.m_IgnoreTimeScale = ignoreTimeScale;
+        tween.AddOnChangedCallback(ScriptAction<float>([&applied](float v) { applied.push_back(v); }));
+        TweenRunner<FloatTween> runner;
+        runner.Init(recorder);
+        runner.StartTween(tween);
+        for (int frame = 0; frame < 6; ++frame)
+            Frame();
+        runner.StopTween();
+        return applied;
+    };
+    // At scale 1 the scaled tween moves as the unscaled one does.
+    EXPECT_EQ(play(false), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f}));
+    TestDevice::Get().timeScale = 0.0f;
+    const std::vector<float> frozen = play(false);
+    ASSERT_FALSE(frozen.empty());
+    for (float v : frozen)
+        EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(play(true), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f}));
+    Object::DestroyImmediate(host);
+}
 } // namespace OrvanEngine::UI::test

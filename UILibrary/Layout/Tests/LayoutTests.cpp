@@ -9,6 +9,7 @@
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Graphics/CanvasUpdateRegistry.h"
+#include "UILibrary/Graphics/Tests/GraphicTestClasses.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
 #include "UILibrary/Layout/CanvasScaler.h"
 #include "UILibrary/Layout/Fitters.h"
@@ -86,6 +87,78 @@ TEST_F(UILayout, SizesResolveByPriorityThenByTheLargerValue)
     EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 0.0f);
     // Flexible: the group reports 0 (no children), the element nothing.
     EXPECT_EQ(LayoutUtility::GetFlexibleWidth(rt), 0.0f);
+}
+
+TEST_F(UILayout, PriorityComesBeforeValueAndEqualPrioritiesTakeTheLarger)
+{
+    // A row with padding 120 + 80 reports minimum and preferred width 200 at priority 0.
+    const Ref<GameObject> go = Child("Item", canvas->get_gameObject());
+    const Ref<RectTransform> rt = RectOf(go);
+    const Ref<HorizontalLayoutGroup> group = go->AddComponent<HorizontalLayoutGroup>();
+    ASSERT_TRUE(group);
+    group->set_padding(New<RectOffset>(120, 80, 0, 0));
+    group->CalculateLayoutInputHorizontal();
+    ASSERT_EQ(group->get_preferredWidth(), 200.0f);
+    const Ref<LayoutElement> first = go->AddComponent<LayoutElement>();
+    const Ref<LayoutElement> second = go->AddComponent<LayoutElement>();
+    ASSERT_TRUE(first && second);
+    struct Case
+    {
+        float firstMin, firstPreferred, secondMin, secondPreferred;
+        float min, preferred;
+    };
+    const Case cases[] = {
+        // Priority 1 over 0, though smaller than the row's 200.
+        {50, 50, -1, -1, 50, 50},
+        // Equal priorities: the larger value, in either order (the minimums 0 and 5
+        // stand over the row's 200 by priority too).
+        {0, 30, 5, 80, 5, 80},
+        {5, 80, 0, 30, 5, 80},
+        // Elements reporting nothing (all -1) fall through to the row.
+        {-1, -1, -1, -1, 200, 200},
+        // A minimum above the preferred width lifts the preferred width.
+        {10, 5, -1, -1, 10, 10},
+    };
+    for (const Case& c : cases)
+    {
+        first->set_minWidth(c.firstMin);
+        first->set_preferredWidth(c.firstPreferred);
+        second->set_minWidth(c.secondMin);
+        second->set_preferredWidth(c.secondPreferred);
+        EXPECT_EQ(LayoutUtility::GetMinWidth(rt), c.min) << c.firstMin << " " << c.firstPreferred << " " << c.secondMin << " " << c.secondPreferred;
+        EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), c.preferred) << c.firstPreferred << " " << c.secondPreferred;
+    }
+    // Flexible sizes are resolved on their own: the row's 0 while both elements report -1.
+    first->set_flexibleWidth(-1);
+    second->set_flexibleWidth(-1);
+    EXPECT_EQ(LayoutUtility::GetFlexibleWidth(rt), 0.0f);
+    second->set_flexibleWidth(0.5f);
+    EXPECT_EQ(LayoutUtility::GetFlexibleWidth(rt), 0.5f);
+    // Disabled elements no longer count.
+    first->set_enabled(false);
+    second->set_enabled(false);
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rt), 200.0f);
+}
+
+TEST_F(UILayout, ARebuildWhoseElementDestroysItsSiblingsWalksOnlyTheChildrenLeft)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    GraphicsWorld::Place(row, 0, 0, 300, 50);
+    const Ref<HorizontalLayoutGroup> group = row->AddComponent<HorizontalLayoutGroup>();
+    ASSERT_TRUE(group);
+    group->set_childForceExpandWidth(false);
+    const Ref<SiblingBreaker> breaker = Child("Breaker", row)->AddComponent<SiblingBreaker>();
+    ASSERT_TRUE(breaker);
+    for (const char* name : {"Second", "Third", "Fourth"})
+        Sized(name, row, 10, 20, -1);
+    ScriptLogCapture log;
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    EXPECT_EQ(breaker->calculations, 1);
+    EXPECT_EQ(row->get_transform()->get_childCount(), 1);
+    // The row laid out what was left: the breaker's 10 wide cell at the left.
+    EXPECT_EQ(W(breaker), 10.0f);
+    EXPECT_EQ(X(breaker), 0.0f);
 }
 
 TEST_F(UILayout, TheSizesOfOneLookAreThoseOfTheThreeGetters)
