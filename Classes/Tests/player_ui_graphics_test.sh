@@ -2,12 +2,15 @@
 # The UI library's graphics through the data builder and the real player:
 # OrvanEngine.UI.UIGraphicsSample (Assets/Scenes/UIGraphicsSample.scene.json)
 # builds an overlay canvas (its scaler's reference 1136 x 640, so one canvas unit
-# is one pixel) of Image, RawImage, RectMask2D, Mask and Text components, which the
-# library's per-frame rebuild meshes and hands to the canvas renderers. The frame
-# is checked without the engine, at pixels worked out by hand below.
-#   player_ui_graphics_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# is one pixel) of Image, RawImage, RectMask2D, Mask and Text components and of the
+# default controls, which the library's per-frame rebuild meshes and hands to the
+# canvas renderers. The frame is checked without the engine, at pixels worked out by
+# hand below; then each region is compared with its golden crop in GOLDENS, within
+# 3/255 a channel. The crops were recorded from a frame that passed every hand check
+# (ORVAN_RECORD_UI_GOLDENS=DIR writes them there, only after those checks pass).
+#   player_ui_graphics_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDENS
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 goldens=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
@@ -20,14 +23,19 @@ cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
 grep -qF "UIGraphicsSample: built" "$work/out" || { echo "the sample did not build its canvas"; exit 1; }
-# The stencil masks' material must carry every stencil property.
-if grep -E "doesn't have _[A-Za-z]+ property" "$work/out"; then echo "the UI material lacks a stencil property"; exit 1; fi
-python3 - "$(dirname "$0")" "$work/frame.png" "$(grep -c 'UIGraphicsSample: built, font found' "$work/out")" <<'PY' || exit 1
-import sys
+# The stencil masks' material must carry every stencil property; only the ETC1 canvas
+# material, whose shader declares none, warns (once, for the first it lacks).
+etc1="Material ETC1 Supported UI Material doesn't have _Stencil property"
+if grep -E "doesn't have _[A-Za-z]+ property" "$work/out" | grep -vF "$etc1"; then echo "the UI material lacks a stencil property"; exit 1; fi
+grep -qF "UIGraphicsSample: ETC1 shader UI/DefaultETC1" "$work/out" || { echo "the ETC1 canvas shader was not found"; exit 1; }
+[ "$(grep -cF "$etc1" "$work/out")" -ge 1 ] || { echo "no warning for the ETC1 material under a stencil mask"; exit 1; }
+grep -qF "UIGraphicsSample: built, font found" "$work/out" || { echo "the sample's labels have no font"; exit 1; }
+python3 - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_UI_GOLDENS:-}" <<'PY' || exit 1
+import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 import pngframe
 width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
-font = sys.argv[3] != "0"
+goldens, record = sys.argv[3], sys.argv[4]
 def at(x, y):
     # x, y from the bottom left, as the sample places its rectangles.
     row = rows[height - 1 - y]
@@ -72,6 +80,75 @@ checks = [
     # The child reaches over the first mask, whose stencil was undone after its
     # children: only the first mask's own colours remain there.
     ("first mask under the second mask's child", (600, 275), (255, 191.25, 127.5)),
+    # The mask 480..539 x 570..609 cannot clip its ETC1 child 460..559 x 550..629 in
+    # (0.2, 0.8, 0.8): it draws inside the mask and beyond it alike.
+    ("ETC1 child inside its mask", (510, 590), (51, 204, 204)),
+    ("ETC1 child beyond its mask", (470, 560), (51, 204, 204)),
+    ("ETC1 child beyond its mask, right", (550, 620), (51, 204, 204)),
+    ("left of the ETC1 child", (455, 590), clear),
+]
+# The controls, sprite-less, so each graphic is the white texture times its colour.
+# A button's image (0.4, 0.8, 1.0) times its tint: white when normal, the pressed
+# colour 0.698 when held: (102, 204, 255) and (71.2, 142.4, 178.0).
+button, pressed = (102, 204, 255), (0.4 * 0.698 * 255, 0.8 * 0.698 * 255, 0.698 * 255)
+checks += [
+    ("button centre", (120, 345), button),
+    ("button right", (190, 340), button),
+    ("pressed button centre", (320, 345), pressed),
+    ("pressed button right", (390, 340), pressed),
+    ("between the buttons", (220, 345), clear),
+    # Toggles: the 20 x 20 background at the top left (0.6 grey), the checkmark over it
+    # (0.1, 0.5, 0.1) while on, faded out at once while off.
+    ("toggle on", (50, 300), (25.5, 127.5, 25.5)),
+    ("toggle off", (250, 300), (153, 153, 153)),
+    # Slider 40..239 x 250..269 at 0.5: background 0.25 grey over the middle half of its
+    # height (255..264); the fill area 45..224 less its 10 of padding, filled to half
+    # plus 5 either side (40..139) in (1, 0.4, 0.4); the handle area 50..229, its 20-wide
+    # handle centred at half (130..149) over the whole height in (0.2, 0.2, 1).
+    ("slider fill", (100, 260), (255, 102, 102)),
+    ("slider background", (190, 260), (63.75, 63.75, 63.75)),
+    ("slider handle", (140, 260), (51, 51, 255)),
+    ("slider handle above the track", (140, 267), (51, 51, 255)),
+    ("above the slider track", (190, 267), clear),
+    # Scrollbar 260..419 x 250..269, size 0.25 at 0.5: the sliding area 270..409 of no
+    # height, the handle over 0.375..0.625 of it plus 10 either side (312.5..367.5) and
+    # 10 above and below its centre line, in (0.1, 0.6, 0.6) over the 0.5 grey track.
+    ("scrollbar handle", (340, 260), (25.5, 153, 153)),
+    ("scrollbar track left", (290, 260), (127.5, 127.5, 127.5)),
+    ("scrollbar track right", (400, 260), (127.5, 127.5, 127.5)),
+    # Input field 40..199 x 190..219 in (0.95, 0.95, 0.8), its text "42" at the left.
+    ("input field right", (185, 205), (242.25, 242.25, 204)),
+    # Scroll views of 200 x 200 whose content item, 400 x 400 from the content's top left,
+    # reaches 200 beyond them to the right and below; the viewport loses the vertical
+    # scrollbar's 20 less the spacing 3, so it ends 183 in, and the scrollbar (0.5 grey,
+    # its white handle over the upper two thirds: 200 of 300 shown, at the top) covers
+    # the right 20. The first view masks with its stencil mask, the second with a
+    # rectangular mask.
+    ("stencil view content", (780, 500), (229.5, 127.5, 25.5)),
+    ("stencil view scrollbar track", (910, 440), (127.5, 127.5, 127.5)),
+    ("stencil view scrollbar handle", (910, 560), (255, 255, 255)),
+    ("below the stencil view", (780, 395), clear),
+    ("between the views", (925, 500), clear),
+    ("rect mask view content", (990, 500), (127.5, 25.5, 229.5)),
+    ("rect mask view scrollbar track", (1120, 440), (127.5, 127.5, 127.5)),
+    ("rect mask view scrollbar handle", (1120, 560), (255, 255, 255)),
+    ("below the rect mask view", (990, 395), clear),
+    ("right of the rect mask view", (1132, 500), clear),
+    # The dropdown 900..1059 x 110..139 in (1, 0.85, 0.6), its white 20 x 20 arrow 15 in
+    # from the right; held open, its white list hangs from 2 above its bottom edge: 3
+    # items of 20 with 4 of margin above and below, 68 high (44..111), over everything.
+    # Items from the top: 88..107, 68..87, 48..67 in (245, 245, 245); the first chosen,
+    # its checkmark (0.2 grey) over the item's left 20, the others' faded out.
+    ("dropdown face", (1000, 125), (255, 216.75, 153)),
+    ("dropdown arrow", (1044, 125), (255, 255, 255)),
+    ("dropdown list top margin", (1000, 109), (255, 255, 255)),
+    ("dropdown chosen checkmark", (910, 98), (51, 51, 51)),
+    ("dropdown first item", (1050, 98), (245, 245, 245)),
+    ("dropdown second item, no checkmark", (910, 78), (245, 245, 245)),
+    ("dropdown third item, no checkmark", (910, 58), (245, 245, 245)),
+    ("dropdown list bottom margin", (1000, 46), (255, 255, 255)),
+    ("right of the dropdown list", (1066, 80), clear),
+    ("below the dropdown list", (1000, 40), clear),
 ]
 failed = False
 for name, (x, y), want in checks:
@@ -79,24 +156,103 @@ for name, (x, y), want in checks:
     if any(abs(g - w) > 3 for g, w in zip(got, want)):
         print("%s at (%d, %d): %s, expected %s within 3" % (name, x, y, got, want))
         failed = True
+def region(x0, x1, y0, y1):
+    return [at(x, y) for y in range(y0, y1) for x in range(x0, x1)]
 # The label: ink (white glyphs, black outline) somewhere in 40..439 x 400..459,
 # black outline pixels among it, and white glyph pixels.
-if font:
-    ink = sum(1 for y in range(400, 460) for x in range(40, 440) if at(x, y) != clear)
-    if ink < 50:
-        print("no ink inside the label's rectangle (%d pixels differ from the clear colour)" % ink)
+ink = sum(1 for p in region(40, 440, 400, 460) if p != clear)
+if ink < 50:
+    print("no ink inside the label's rectangle (%d pixels differ from the clear colour)" % ink)
+    failed = True
+pixels = region(40, 300, 400, 460)
+if not any(max(p) < 20 for p in pixels):
+    print("no black outline pixels in the label")
+    failed = True
+if not any(min(p) > 235 for p in pixels):
+    print("no white glyph pixels in the label")
+    failed = True
+# Nothing drawn right of the label's short word.
+stray = sum(1 for p in region(300, 440, 400, 460) if p != clear)
+if stray:
+    print("%d pixels drawn beyond the label's text" % stray)
+    failed = True
+# The shaded label "Shade": white glyphs and their red shadow 4 down and right.
+pixels = region(40, 300, 480, 540)
+if not any(p[0] > 200 and p[1] < 60 and p[2] < 60 for p in pixels):
+    print("no red shadow pixels in the shaded label")
+    failed = True
+if not any(min(p) > 235 for p in pixels):
+    print("no white glyph pixels in the shaded label")
+    failed = True
+stray = sum(1 for p in region(300, 440, 480, 540) if p != clear)
+if stray:
+    print("%d pixels drawn beyond the shaded label's text" % stray)
+    failed = True
+# The controls' labels (dark grey 50, 50, 50): ink where their text starts, and none
+# further on; the input field's placeholder is hidden while it holds text.
+for name, inked, blank, background in [
+        ("button", (40, 100, 334, 356), (110, 195, 334, 356), button),
+        ("pressed button", (240, 300, 334, 356), (310, 395, 334, 356), pressed),
+        ("toggle on", (63, 100, 291, 308), (110, 195, 291, 308), clear),
+        ("toggle off", (263, 300, 291, 308), (310, 395, 291, 308), clear),
+        ("input field", (50, 80, 196, 213), (100, 189, 196, 213), (242.25, 242.25, 204)),
+        ("dropdown caption", (910, 950, 116, 134), (990, 1030, 116, 134), (255, 216.75, 153)),
+        ("dropdown first item", (920, 960, 89, 107), (1000, 1058, 89, 107), (245, 245, 245)),
+        ("dropdown second item", (920, 960, 69, 87), (1000, 1058, 69, 87), (245, 245, 245)),
+        ("dropdown third item", (920, 960, 49, 67), (1000, 1058, 49, 67), (245, 245, 245))]:
+    if not any(max(p) < 110 for p in region(*inked)):
+        print("no text ink in the %s" % name)
         failed = True
-    pixels = [at(x, y) for y in range(400, 460) for x in range(40, 300)]
-    if not any(max(p) < 20 for p in pixels):
-        print("no black outline pixels in the label")
+    off = [p for p in region(*blank) if any(abs(c - b) > 3 for c, b in zip(p, background))]
+    if off:
+        print("%d pixels of the %s differ from its background beyond its text" % (len(off), name))
         failed = True
-    if not any(min(p) > 235 for p in pixels):
-        print("no white glyph pixels in the label")
+# Golden crops, (x, y, w, h) from the bottom left, one a region.
+crops = {
+    "panel": (36, 36, 208, 128), "filled-image": (446, 36, 208, 108), "raw-image": (696, 36, 72, 72),
+    "rect-mask": (796, 146, 208, 208), "stencil-masks": (496, 146, 208, 408),
+    "label-outline": (36, 396, 408, 68), "label-shadow": (36, 476, 408, 68),
+    "button-normal": (36, 326, 168, 38), "button-pressed": (236, 326, 168, 38),
+    "toggle-on": (36, 286, 168, 28), "toggle-off": (236, 286, 168, 28),
+    "slider": (36, 246, 208, 28), "scrollbar": (256, 246, 168, 28), "input-field": (36, 186, 168, 38),
+    "scroll-view-stencil": (716, 390, 210, 224), "scroll-view-rect-mask": (924, 390, 212, 224),
+    "mask-without-stencil": (452, 546, 112, 88), "dropdown": (896, 40, 168, 104),
+}
+def crop(x, y, w, h):
+    # Rows top first, as a PNG stores them.
+    return [bytes(rows[height - 1 - yy][x * bpp:(x + w) * bpp]) if bpp == 3 else
+            bytes(b for i in range(x, x + w) for b in rows[height - 1 - yy][i * bpp:i * bpp + 3])
+            for yy in range(y + h - 1, y - 1, -1)]
+def write_png(path, w, h, lines):
+    chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    raw = b"".join(b"\0" + line for line in lines)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+if failed:
+    sys.exit(1)
+if record:
+    os.makedirs(record, exist_ok=True)
+    for name, (x, y, w, h) in crops.items():
+        write_png(os.path.join(record, "ui-graphics-%s.png" % name), w, h, crop(x, y, w, h))
+    print("recorded %d golden crops in %s" % (len(crops), record))
+    sys.exit(0)
+for name, (x, y, w, h) in crops.items():
+    path = os.path.join(goldens, "ui-graphics-%s.png" % name)
+    if not os.path.exists(path):
+        print("no golden crop %s" % path)
         failed = True
-    # Nothing drawn right of the label's short word.
-    stray = sum(1 for y in range(400, 460) for x in range(300, 440) if at(x, y) != clear)
-    if stray:
-        print("%d pixels drawn beyond the label's text" % stray)
+        continue
+    gw, gh, gbpp, grows = pngframe.read_rows(path, (w, h))
+    mine = crop(x, y, w, h)
+    worst, count = 0, 0
+    for r in range(h):
+        for c in range(w):
+            d = max(abs(mine[r][c * 3 + k] - grows[r][c * gbpp + k]) for k in range(3))
+            worst = max(worst, d)
+            count += d > 3
+    if count:
+        print("%s: %d pixels differ from the golden crop by more than 3 (at most %d)" % (name, count, worst))
         failed = True
 sys.exit(1 if failed else 0)
 PY
