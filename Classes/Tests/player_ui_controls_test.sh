@@ -29,7 +29,8 @@ cat "$work/out"
 # - a tap at (1000, 600), outside every control: nothing;
 # - the whole-number input field (100, 200, 160 x 30) tapped at its centre (180, 215): the
 #   keyboard opens; "12a3" typed on it keeps "123" (the letter is refused before it reaches
-#   the field) and Return ends the edit with that value;
+#   the field) and Return ends the edit with that value; the keyboard hides its input line,
+#   so the field has drawn its own caret by then;
 # - the dropdown (400, 500, 160 x 30; options A, B, C, value 0) tapped at its centre
 #   (480, 515): its list opens below it, its top 2 into the control (502) and 68 high
 #   (three items of 20 and the item's 4 above and below in the template's content), the
@@ -45,6 +46,7 @@ UIControlsSample: slider 0.500
 UIControlsSample: slider 0.750
 UIControlsSample: scroll 0.500
 UIControlsSample: input 123
+UIControlsSample: input caret drawn
 UIControlsSample: dropdown 2 Option C
 TXT
 diff "$work/expected" "$work/values" || { echo "the logged values differ from the hand-computed ones"; exit 1; }

@@ -89,7 +89,10 @@ void ControlsSample::Start()
     Place(input, root, 100, 200, 160, 30);
     const Ref<InputField> field = input->GetComponent<InputField>();
     field->set_contentType(InputField::ContentType::IntegerNumber);
+    // As the game's name entry: the keyboard hides its input line and the field draws its caret.
+    field->set_shouldHideMobileInput(true);
     field->get_onEndEdit()->AddListener(ScriptAction<Ref<String>>(RefTo(this), &ControlsSample::Entered));
+    m_Field = field;
     // Options A, B, C; its list opens below it: items 20 high, the first at the top.
     const Ref<GameObject> dropdown = DefaultControls::CreateDropdown(resources);
     Place(dropdown, root, 400, 500, 160, 30);
@@ -108,7 +111,13 @@ void ControlsSample::Toggled(bool on) { Debug::Log(std::string("UIControlsSample
 
 void ControlsSample::Slid(float value) { Debug::Log("UIControlsSample: slider " + Number(value)); }
 
-void ControlsSample::Entered(Ref<String> value) { Debug::Log("UIControlsSample: input " + ToUTF8(value)); }
+void ControlsSample::Entered(Ref<String> value)
+{
+    Debug::Log("UIControlsSample: input " + ToUTF8(value));
+    // The caret object is made by the first drawing of the focused field.
+    if (m_Field && m_Field->get_caretRectTransform())
+        Debug::Log("UIControlsSample: input caret drawn");
+}
 
 void ControlsSample::Picked(int32_t index)
 {

@@ -7,6 +7,7 @@
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector2.h"
 #include "UILibrary/Controls/Dropdown.h"
+#include "UILibrary/Controls/InputField.h"
 
 namespace OrvanEngine::UI
 {
@@ -24,5 +25,6 @@ private:
     void Picked(int32_t index);
     int32_t m_Clicks = 0;
     Ref<Dropdown> m_Dropdown;
+    Ref<InputField> m_Field;
 };
 } // namespace OrvanEngine::UI

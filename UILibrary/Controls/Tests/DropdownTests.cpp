@@ -279,9 +279,9 @@ TEST_F(Dropdowns, NothingOpensWithoutACanvasOrWhenNotInteractable)
     d->set_interactable(true);
 
     Ref<GameObject> loose = DefaultControls::CreateDropdown({});
-    Ref<Dropdown> free = loose->GetComponent<Dropdown>();
-    free->Show();
-    EXPECT_TRUE(free->get_dropdownList() == nullptr) << "no canvas above it";
+    Ref<Dropdown> unparented = loose->GetComponent<Dropdown>();
+    unparented->Show();
+    EXPECT_TRUE(unparented->get_dropdownList() == nullptr) << "no canvas above it";
 }
 
 // Each malformed template logs its own error, leaves the template inactive and the
