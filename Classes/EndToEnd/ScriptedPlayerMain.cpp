@@ -33,6 +33,7 @@
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -231,12 +232,14 @@ public:
             Debug::Log("services echo: " + ToUTF8(post->get_text()));
         post->Dispose();
 
-        // A second ahead by the wall clock, which the platform clock starts from.
+        // A second ahead by the wall clock, which the platform clock starts from, written
+        // as script code writes it: the local time now, plus a second.
         const int64_t micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const DateTime localNow = DateTime{621355968000000000 + micros * 10, DateTimeKind::Utc}.ToLocalTime();
         Ref<iOS::LocalNotification> reminder = New<iOS::LocalNotification>();
         reminder->set_alertBody(String::New("the gates open at dawn"));
-        reminder->set_fireDate(DateTime{621355968000000000 + micros * 10 + 10000000});
+        reminder->set_fireDate(DateTime{localNow.ticks + 10000000, DateTimeKind::Local});
         iOS::NotificationServices::ScheduleLocalNotification(reminder);
         for (int frame = 0; frame < 600 && iOS::NotificationServices::get_localNotificationCount() == 0; ++frame)
             co_yield nullptr;
@@ -272,6 +275,7 @@ struct ServicesRun : OrvanEngine::ScriptObject
 std::atomic<int> s_RenderingPluginEvents{0};
 std::atomic<int> s_RenderingPluginEventID{0};
 std::atomic<int> s_RenderingStepSeen{-1};
+std::atomic<bool> s_RenderingTemporarySeen{false};
 void OnRenderingPluginEvent(int eventID)
 {
     s_RenderingPluginEventID = eventID;
@@ -280,6 +284,7 @@ void OnRenderingPluginEvent(int eventID)
     {
         const int index = context->properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ScriptedStep"), ShaderPropertySheet::kFloat);
         s_RenderingStepSeen = index < 0 ? -1 : static_cast<int>(context->properties.GetFloatAt(index));
+        s_RenderingTemporarySeen = context->properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ScriptedTemp"), ShaderPropertySheet::kTexture) >= 0;
     }
     ++s_RenderingPluginEvents;
 }
@@ -296,6 +301,13 @@ public:
         Ref<CommandBuffer> buffer = New<CommandBuffer>();
         buffer->set_name("Scripted");
         buffer->SetGlobalFloat("_ScriptedStep", 3);
+        // A temporary of the replay's own, cleared and bound as a global texture.
+        const int32_t temporary = Shader::PropertyToID("_ScriptedTempTarget");
+        buffer->GetTemporaryRT(temporary, 64, 64, 0, FilterMode::Bilinear);
+        buffer->SetRenderTarget(temporary);
+        buffer->ClearRenderTarget(false, true, Color(0, 0, 1, 1));
+        buffer->SetRenderTarget(BuiltinRenderTextureType::CameraTarget);
+        buffer->SetGlobalTexture("_ScriptedTemp", temporary);
         buffer->IssuePluginEvent(&OnRenderingPluginEvent, 42);
         camera->AddCommandBuffer(CameraEvent::BeforeImageEffects, buffer);
         Debug::Log("rendering: " + std::to_string(camera->get_commandBufferCount()) + " command buffer on the camera, " +
@@ -316,7 +328,8 @@ public:
             co_yield nullptr;
         const int ranBefore = s_RenderingPluginEvents;
         Debug::Log(std::string("rendering: plugin event ") + std::to_string(s_RenderingPluginEventID.load()) + (ranBefore > 0 ? " ran" : " never ran") +
-                   " after the global value " + std::to_string(s_RenderingStepSeen.load()) + ", sphere 1 " + (group->IsVisible(1) ? "visible" : "unseen") +
+                   " after the global value " + std::to_string(s_RenderingStepSeen.load()) +
+                   (s_RenderingTemporarySeen ? " and the temporary texture" : " without the temporary texture") + ", sphere 1 " + (group->IsVisible(1) ? "visible" : "unseen") +
                    " before it moved");
         (*spheres)[1].position = Vector3(0, 0, 8);
         for (int frame = 0; frame < 5; ++frame)

@@ -469,12 +469,13 @@ PY
     expect_status 0
     expect "rendering: 1 command buffer on the camera, "
     expect "rendering: sphere 0 became visible at frame "
-    expect "rendering: plugin event 42 ran after the global value 3, sphere 1 unseen before it moved"
+    expect "rendering: plugin event 42 ran after the global value 3 and the temporary texture, sphere 1 unseen before it moved"
     expect "rendering: sphere 1 became visible at frame "
     expect "rendering: the buffer ran every frame on"
     expect "rendering: taken off, the buffer ran no more"
     refuse "became invisible"
     refuse "Culling group was not disposed"
+    refuse "not found while executing Scripted"
     # The moved sphere is reported after the report that it was still unseen.
     unseen=$(grep -n "sphere 1 unseen before it moved" "$work/out" | head -n 1 | cut -d: -f1)
     moved=$(grep -n "rendering: sphere 1 became visible" "$work/out" | head -n 1 | cut -d: -f1)
