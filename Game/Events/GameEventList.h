@@ -20,12 +20,13 @@ class FloorState;
 class Battlefield;
 class Player;
 class EquipmentItem;
+class ItemStack;
+class Runestone;
 class SkillInstance;
 class WeightedTable;
 class Reward;
 class Projectile;
 class Buff;
-class OwnedRunestone;
 class AreaEffect;
 class Goal;
 class CompanionEntry;
@@ -100,16 +101,16 @@ struct CurrencyContext
     X(35, 035, CharacterPlacementChanged, (Character*))                                                              \
     X(36, 036, BattlefieldCleared, (Character*))                                                                     \
     X(37, 037, CurrencyChanged, (Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double))         \
-    X(38, 038, ItemAdded, (Character*, EquipmentItem*, AnyObject))                                                   \
-    X(39, 039, ItemSold, (Character*, EquipmentItem*, double, AnyObject))                                            \
-    X(40, 040, ItemUpgraded, (Character*, EquipmentItem*, int32_t, bool))                                            \
-    X(41, 041, ItemEquipped, (Character*, EquipmentItem*, EquipmentItem*))                                           \
-    X(42, 042, ItemViewed, (Character*, EquipmentItem*))                                                             \
-    X(43, 043, ItemMarked, (EquipmentItem*))                                                                         \
-    X(44, 044, ItemCaughtUp, (EquipmentItem*, double))
+    X(38, 038, ItemAdded, (Character*, ItemStack*, AnyObject))                                                   \
+    X(39, 039, ItemSold, (Character*, ItemStack*, double, AnyObject))                                            \
+    X(40, 040, ItemUpgraded, (Character*, ItemStack*, int32_t, bool))                                            \
+    X(41, 041, ItemEquipped, (Character*, ItemStack*, ItemStack*))                                           \
+    X(42, 042, ItemViewed, (Character*, ItemStack*))                                                             \
+    X(43, 043, ItemMarked, (ItemStack*))                                                                         \
+    X(44, 044, ItemCaughtUp, (ItemStack*, double))
 
 #define GAME_EVENTS_45_88(X)                                                                                    \
-    X(45, 045, ItemLevelBought, (Player*, EquipmentItem*, double))                                                   \
+    X(45, 045, ItemLevelBought, (Player*, ItemStack*, double))                                                   \
     X(46, 046, RewardDropped, (WeightedTable*, OrvanEngine::Vector3, Reward*))                                       \
     X(47, 047, RewardGranted, (Player*, Reward*))                                                                    \
     X(48, 048, DungeonLevelUnlocked, (AnyObject, const std::string&))                                                       \
@@ -144,18 +145,18 @@ struct CurrencyContext
     X(77, 077, BuffRemoving, (Character*, Buff*))                                                                    \
     X(78, 078, BuffRemoved, (Character*, Buff*))                                                                     \
     X(79, 079, BuffRefreshed, (Character*, Buff*))                                                                   \
-    X(80, 080, RunestoneAcquired, (Player*, OwnedRunestone*, bool))                                                  \
-    X(81, 081, RunestoneActivated, (AnyObject, OwnedRunestone*))                                                     \
-    X(82, 082, RunestonePieceAdded, (Player*, OwnedRunestone*))                                                      \
-    X(83, 083, RunestoneLevelledUp, (AnyObject, OwnedRunestone*))                                                    \
-    X(84, 084, RunestoneSlotted, (Player*, OwnedRunestone*))                                                         \
-    X(85, 085, RunestoneSeen, (Player*, OwnedRunestone*))                                                            \
+    X(80, 080, RunestoneAcquired, (Player*, Runestone*, bool))                                                  \
+    X(81, 081, RunestoneActivated, (AnyObject, Runestone*))                                                     \
+    X(82, 082, RunestonePieceAdded, (Player*, Runestone*))                                                      \
+    X(83, 083, RunestoneLevelledUp, (AnyObject, Runestone*))                                                    \
+    X(84, 084, RunestoneSlotted, (Player*, Runestone*))                                                         \
+    X(85, 085, RunestoneSeen, (Player*, Runestone*))                                                            \
     X(86, 086, DisabledChanged, (Character*))                                                                        \
     X(87, 087, HeldChanged, (Character*))                                                                            \
     X(88, 088, CharacterInterrupted, (Character*))
 
 #define GAME_EVENTS_89_132(X)                                                                                   \
-    X(89, 089, ItemLevelIncremented, (Character*, EquipmentItem*))                                                   \
+    X(89, 089, ItemLevelIncremented, (Character*, ItemStack*))                                                   \
     X(90, 090, RankingDataChanged, (AnyObject))                                                                      \
     X(91, 091, BoostStarted, ())                                                                                     \
     X(92, 092, BoostEnded, ())                                                                                       \

@@ -1,0 +1,243 @@
+#include "Game/Gameplay/Operations/CharacterOps.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/AttentionBadges.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/Time.h"
+
+namespace Game
+{
+namespace
+{
+IGameEvents& CharacterEvents() { return Deref(ServiceRegistry::get_Events()); }
+
+std::shared_ptr<Character> SharedCharacter(Player& player, const Character* character)
+{
+    for (const CharacterRef& c : player.characters)
+        if (c.get() == character)
+            return c;
+    return nullptr;
+}
+
+std::shared_ptr<Character> ActiveCharacterOf(Player& player) { return SharedCharacter(player, player.get_ActiveCharacter()); }
+
+// The word lower-cased, then its first letter upper-cased: an exact member name.
+int32_t CounterKindNamed(const std::string& word)
+{
+    const std::string name = UpperFirst(ToLowerInvariant(word));
+    const std::vector<std::string>& names = CharacterOps::CounterNames();
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end())
+        ThrowArgument("Requested value '" + name + "' was not found.");
+    return static_cast<int32_t>(it - names.begin());
+}
+} // namespace
+
+const std::vector<std::string>& CharacterOps::CounterNames()
+{
+    static const std::vector<std::string> names{"Revives", "Keys", "Marks", "Charges", "Points"};
+    return names;
+}
+
+int32_t CharacterOps::GetValue(const Character& character, int32_t kind)
+{
+    if (kind < 0 || kind >= kCounterCount)
+        ThrowArgumentOutOfRange("kind");
+    return character.Items.Values[kind];
+}
+
+void CharacterOps::AddValue(Character* character, int32_t kind, int32_t amount)
+{
+    Character& c = Deref(character);
+    if (kind >= 0 && kind < kCounterCount)
+    {
+        int32_t& counter = c.Items.Values[kind];
+        counter = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(counter) + amount, 0, INT32_MAX));
+        if ((kind == 1 || kind == 3 || kind == 4) && amount > 0 && c.Owner)
+        {
+            if (c.Owner->badges)
+                c.Owner->badges->flag3 = false;
+            if (kind == 4)
+                Log("Character points now: " + std::to_string(counter));
+        }
+    }
+    else
+        LogError("No character counter is of the kind " + std::to_string(kind));
+    CharacterEvents().RaiseCharacterCounterChanged(character, static_cast<CounterKind>(kind), amount);
+}
+
+void CharacterOps::Heal(Character* character, int32_t reason, double amount)
+{
+    Character& c = Deref(character);
+    c.Health = std::clamp(c.Health + amount, 0.0, c.GetMaxHealth(true));
+    CharacterEvents().RaiseCharacterHealed(character, amount, reason != 0);
+}
+
+void CharacterOps::AddItem(Character* character, const ItemStackRef& stack, OrvanEngine::ScriptObject* source)
+{
+    Character& c = Deref(character);
+    c.get_SecondaryList().push_back(stack);
+    CharacterEvents().RaiseItemAdded(character, stack.get(), source);
+}
+
+void CharacterOps::Equip(Character* character, const ItemStackRef& stack)
+{
+    Character& c = Deref(character);
+    std::vector<ItemStackRef>& carried = c.get_SecondaryList();
+    auto it = std::find(carried.begin(), carried.end(), stack);
+    if (it == carried.end())
+    {
+        LogWarning("Equipping an item the character does not carry: " + (stack ? stack->ItemId : std::string()));
+        return;
+    }
+    carried.erase(it);
+    const double maxBefore = c.GetMaxHealth(true);
+    const double ratio = maxBefore > 0 ? std::clamp(c.Health / maxBefore, 0.0, 1.0) : 0.0;
+    const ItemType type = Deref(Deref(stack.get()).get_Item().get()).Type;
+    ItemStackRef previous;
+    for (const EquipmentSlotRef& slotRef : c.get_EquipmentList())
+    {
+        EquipmentSlot& slot = Deref(slotRef.get());
+        // Slot kinds follow the item types that wear them, one lower.
+        if (static_cast<int32_t>(slot.Slot) + 1 != static_cast<int32_t>(type))
+            continue;
+        previous = slot.Stack;
+        if (previous)
+        {
+            previous->Equipped = false;
+            c.get_SecondaryList().push_back(previous);
+        }
+        slot.Stack = stack;
+        stack->Equipped = true;
+        break;
+    }
+    c.Health = ratio * c.GetMaxHealth(true);
+    CharacterEvents().RaiseItemEquipped(character, stack.get(), previous.get());
+}
+
+void ItemOps::MarkUpdated(Character* owner, ItemStack* stack)
+{
+    ++Deref(stack).UpgradeLevel;
+    CharacterEvents().RaiseItemLevelIncremented(owner, stack);
+}
+
+void CharacterOps::SetPlacement(Character* character, float moveX, float moveY, float moveZ, float faceX, float faceY, float faceZ)
+{
+    Character& c = Deref(character);
+    c.Position = OrvanEngine::Vector3(moveX, moveY, moveZ);
+    c.Orientation = OrvanEngine::Vector3(faceX, faceY, faceZ);
+    CharacterEvents().RaiseCharacterPlacementChanged(character);
+}
+
+void CharacterOps::SetTarget(Character* character, Character* target, OrvanEngine::Vector3 point)
+{
+    Character& c = Deref(character);
+    if (c.Target == target && c.TargetPoint == point)
+        return;
+    Character* previous = c.Target;
+    c.Target = target;
+    c.TargetPoint = point;
+    CharacterEvents().RaiseCharacterTargetChanged(character, previous);
+}
+
+void CharacterOps::StopAction(Character* character)
+{
+    Character& c = Deref(character);
+    if (c.RoutineHandle)
+    {
+        OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host(c.Mover.Get());
+        if (ICoroutineService* coroutines = ServiceRegistry::get_Coroutines(); coroutines && host)
+            coroutines->StopAndClear(host, c.RoutineHandle);
+        else
+            c.RoutineHandle = nullptr;
+    }
+    CharacterEvents().RaiseCharacterActionStopped(character);
+}
+
+void CharacterOps::Reset(Character* character, bool stopSkillEffects)
+{
+    Character& c = Deref(character);
+    StopAction(character);
+    if (c.BusyAction == BusyMark())
+        c.BusyAction = nullptr;
+    CharacterEvents().RaiseCharacterReset(character, stopSkillEffects);
+}
+
+const std::shared_ptr<void>& CharacterOps::BusyMark()
+{
+    static const std::shared_ptr<void>* mark = new std::shared_ptr<void>(std::make_shared<int32_t>(1));
+    return *mark;
+}
+
+OrvanEngine::Enumerator HitRecord::Run()
+{
+    return [](std::shared_ptr<Character> victim, OrvanEngine::Vector3 velocity) -> OrvanEngine::Enumerator {
+        Character& v = Deref(victim.get());
+        if (v.IsDead)
+            co_return;
+        v.BusyAction = CharacterOps::BusyMark();
+        while (velocity.get_sqrMagnitude() > 1.0f)
+        {
+            const OrvanEngine::Vector3 facing = v.Orientation;
+            CharacterOps::SetPlacement(&v, velocity.x, velocity.y, velocity.z, facing.x, facing.y, facing.z);
+            const float shrink = std::max(0.0f, 1.0f - 8.0f * OrvanEngine::Time::get_fixedDeltaTime());
+            velocity = velocity * shrink;
+            co_yield OrvanEngine::New<OrvanEngine::WaitForFixedUpdate>();
+        }
+        const OrvanEngine::Vector3 facing = v.Orientation;
+        CharacterOps::SetPlacement(&v, 0, 0, 0, facing.x, facing.y, facing.z);
+        if (v.BusyAction == CharacterOps::BusyMark())
+            v.BusyAction = nullptr;
+    }(m_Victim, m_Velocity);
+}
+
+OrvanEngine::Enumerator HealCharacterOp::Run()
+{
+    return [](std::shared_ptr<Character> character, double amount, int32_t reason, float delay) -> OrvanEngine::Enumerator {
+        if (delay > 0)
+        {
+            OrvanEngine::Enumerator wait = WaitSeconds::Create(delay);
+            while (wait->MoveNext())
+                co_yield wait->get_Current();
+        }
+        CharacterOps::Heal(character.get(), reason, amount);
+    }(m_Character, m_Amount, m_Reason, m_Delay);
+}
+
+HealCharacterOp::HealCharacterOp(const std::vector<std::string>& words)
+    : m_Character(SharedCharacter(Deref(OperationModelPlayer().get()), FloorState::GetActiveCharacter())), m_Amount(ConsoleWords::Int(words, 0))
+{
+}
+
+AddCharacterValueOp::AddCharacterValueOp(const std::vector<std::string>& words)
+    : ImmediateOperation(ActiveCharacterOf(Deref(OperationModelPlayer().get())), CounterKindNamed(ConsoleWords::At(words, 0)), 1)
+{
+}
+
+void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, int32_t amount) { CharacterOps::AddValue(character.get(), kind, amount); }
+void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
+void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
+void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack) { ItemOps::MarkUpdated(owner.get(), stack.get()); }
+void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz)
+{
+    CharacterOps::SetPlacement(character.get(), mx, my, mz, fx, fy, fz);
+}
+void SetTargetNow(std::shared_ptr<Character> character, std::shared_ptr<Character> target, float x, float y, float z)
+{
+    CharacterOps::SetTarget(character.get(), target.get(), OrvanEngine::Vector3(x, y, z));
+}
+void StopActionNow(std::shared_ptr<Character> character) { CharacterOps::StopAction(character.get()); }
+void ResetCharacterNow(std::shared_ptr<Character> character, bool stopSkillEffects) { CharacterOps::Reset(character.get(), stopSkillEffects); }
+} // namespace Game

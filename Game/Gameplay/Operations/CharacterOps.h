@@ -1,0 +1,115 @@
+#pragma once
+// Changes of one character: its five counters, health, carried and equipped
+// items, movement and facing, target, running action, and the knock-back
+// slide after a hit.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "ScriptApi/Vector3.h"
+
+namespace OrvanEngine
+{
+class ScriptObject;
+}
+
+namespace Game
+{
+class Character;
+class Player;
+
+struct CharacterOps
+{
+    static constexpr int32_t kCounterCount = 5;
+    // The counter kinds' member names (the console reads them).
+    static const std::vector<std::string>& CounterNames();
+    // Kinds 0 to 4, clamped to 0 .. 2147483647; any other kind logs an error.
+    // Event 113 in every case.
+    static void AddValue(Character* character, int32_t kind, int32_t amount);
+    static int32_t GetValue(const Character& character, int32_t kind);
+    // Health clamped to 0 .. the maximum; event 23 carries the requested amount.
+    static void Heal(Character* character, int32_t reason, double amount);
+    static void AddItem(Character* character, const ItemStackRef& stack, OrvanEngine::ScriptObject* source);
+    // A carried item into the slot of its type; the one there goes back to the
+    // carried list, and health keeps its fraction of the new maximum.
+    static void Equip(Character* character, const ItemStackRef& stack);
+    static void SetPlacement(Character* character, float moveX, float moveY, float moveZ, float faceX, float faceY, float faceZ);
+    // Event 24 only when the target or its point changed.
+    static void SetTarget(Character* character, Character* target, OrvanEngine::Vector3 point);
+    // Stops the running action on the character's mover; event 22.
+    static void StopAction(Character* character);
+    // The running action stopped, a knock-back too; event 26.
+    static void Reset(Character* character, bool stopSkillEffects);
+    // The marker a knock-back or an action leaves while it holds the character.
+    static const std::shared_ptr<void>& BusyMark();
+};
+
+struct ItemOps
+{
+    static void MarkUpdated(Character* owner, ItemStack* stack);
+};
+
+// A hit's push: each fixed step the victim moves along the velocity, which
+// shrinks by 8 x the fixed step, until its squared length is 1 or less.
+class HitRecord final : public IGameOperation
+{
+public:
+    HitRecord(std::shared_ptr<Character> victim, std::shared_ptr<Character> attacker, float x, float y, float z)
+        : m_Victim(std::move(victim)), m_Attacker(std::move(attacker)), m_Velocity(x, y, z)
+    {
+    }
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::shared_ptr<Character> m_Victim;
+    std::shared_ptr<Character> m_Attacker;
+    OrvanEngine::Vector3 m_Velocity;
+};
+
+void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, int32_t amount);
+void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string source);
+void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack);
+void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack);
+void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz);
+void SetTargetNow(std::shared_ptr<Character> character, std::shared_ptr<Character> target, float x, float y, float z);
+void StopActionNow(std::shared_ptr<Character> character);
+void ResetCharacterNow(std::shared_ptr<Character> character, bool stopSkillEffects);
+
+// Console form: the active character, the kind named by word 1, amount 1.
+class AddCharacterValueOp final : public ImmediateOperation<&AddCharacterValueNow, std::shared_ptr<Character>, int32_t, int32_t>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit AddCharacterValueOp(const std::vector<std::string>& words);
+};
+
+// Heals after its delay (none: at the first step). Console form: the floor's
+// active character, the amount from word 1.
+class HealCharacterOp final : public IGameOperation
+{
+public:
+    HealCharacterOp(std::shared_ptr<Character> character, double amount, int32_t reason, float delay)
+        : m_Character(std::move(character)), m_Amount(amount), m_Reason(reason), m_Delay(delay)
+    {
+    }
+    explicit HealCharacterOp(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::shared_ptr<Character> m_Character;
+    double m_Amount = 0;
+    int32_t m_Reason = 0;
+    float m_Delay = 0;
+};
+
+using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, ItemStackRef, std::string>;
+using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
+using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
+using SetPlacementOperation = ImmediateOperation<&SetPlacementNow, std::shared_ptr<Character>, float, float, float, float, float, float>;
+using SetTargetOperation = ImmediateOperation<&SetTargetNow, std::shared_ptr<Character>, std::shared_ptr<Character>, float, float, float>;
+using StopActionOperation = ImmediateOperation<&StopActionNow, std::shared_ptr<Character>>;
+using ResetCharacterOperation = ImmediateOperation<&ResetCharacterNow, std::shared_ptr<Character>, bool>;
+} // namespace Game

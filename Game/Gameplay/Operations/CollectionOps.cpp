@@ -1,0 +1,130 @@
+#include "Game/Gameplay/Operations/CollectionOps.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+namespace
+{
+IGameEvents& CollectionEvents() { return Deref(ServiceRegistry::get_Events()); }
+
+bool QueuedRewardOffers(const Player& player, const std::string& id)
+{
+    for (const RewardRef& reward : player.rewards)
+        if (reward && std::find(reward->runestoneIds.begin(), reward->runestoneIds.end(), id) != reward->runestoneIds.end())
+            return true;
+    return false;
+}
+} // namespace
+
+void CardOps::Add(Player* player, const std::string& key, int32_t points, bool isNew)
+{
+    if (points < 1)
+        return;
+    Player& p = Deref(player);
+    if (UpgradeCard* card = p.upgradeCards.Find(key))
+    {
+        card->points = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(card->points) + points, INT32_MAX));
+        if (isNew)
+            card->seen = false;
+    }
+    else
+    {
+        auto made = std::make_shared<UpgradeCard>();
+        made->key = key;
+        made->points = points;
+        made->seen = !isNew;
+        made->Resolve();
+        p.upgradeCards.cards.push_back(made);
+    }
+    CollectionEvents().RaiseCompanionGranted(player, key, isNew);
+}
+
+void RunestoneOps::Add(Player* player, const std::string& id, int32_t context)
+{
+    Player& p = Deref(player);
+    Runestone* owned = p.runestones.FindOwned(id);
+    auto pending = std::find(p.pendingKeys.begin(), p.pendingKeys.end(), id);
+    const bool had = owned || pending != p.pendingKeys.end() || QueuedRewardOffers(p, id);
+    if (had)
+    {
+        // A copy of one the player has is no mistake on the device: no warning there.
+        if (pending != p.pendingKeys.end())
+            p.pendingKeys.erase(pending);
+        if (owned)
+        {
+            owned->experience = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(owned->experience) + kCopyExperience, INT32_MAX));
+            while (owned->get_CanLevelUp())
+                LevelUp(nullptr, owned);
+            return;
+        }
+    }
+    auto made = std::make_shared<Runestone>();
+    made->id = id;
+    made->level = 1;
+    made->experience = 0;
+    made->enabled = true;
+    p.runestones.owned.push_back(made);
+    CollectionEvents().RaiseRunestoneAcquired(player, made.get(), context != 0);
+}
+
+void RunestoneOps::LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runestone)
+{
+    Runestone& r = Deref(runestone);
+    const std::string id = r.id ? *r.id : std::string();
+    if (r.get_IsMaxLevel())
+    {
+        LogWarning("The runestone is at its highest level: " + id);
+        return;
+    }
+    if (r.get_ExperienceIntoLevel() < r.get_ExperienceForNextLevel())
+        LogWarning("The runestone lacks the experience for its next level: " + id);
+    else
+        ++r.level;
+    CollectionEvents().RaiseRunestoneLevelledUp(owner, runestone);
+}
+
+void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table, int32_t level)
+{
+    Player& p = Deref(player);
+    if (!p.modeState.get_ActiveRun())
+        return;
+    // The run record keeps no modifier tables yet: the grant is reported, not applied.
+    LogError("The mode run keeps no modifier tables for " + key);
+    (void)table;
+    (void)level;
+}
+
+void PlayerOps::AddFlag(Player* player, const std::string& key)
+{
+    Player& p = Deref(player);
+    if (std::find(p.flags.begin(), p.flags.end(), key) != p.flags.end())
+        return;
+    p.flags.push_back(key);
+    CollectionEvents().RaiseTutorialCompleted(player, key);
+}
+
+void PlayerOps::AddStoredInt(Player* player, const std::string& key, int32_t amount)
+{
+    Player& p = Deref(player);
+    if (!p.storedInts.ContainsKey(key))
+        p.storedInts.Set(key, 0);
+    const int64_t sum = static_cast<int64_t>(p.storedInts.Get(key)) + amount;
+    p.storedInts.Set(key, static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kStoredIntCap)));
+}
+
+void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew) { CardOps::Add(player.get(), key, points, isNew); }
+void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::AddFlag(player.get(), key); }
+void AddStoredIntNow(std::shared_ptr<Player> player, std::string key, int32_t amount) { PlayerOps::AddStoredInt(player.get(), key, amount); }
+void AddRunestoneNow(std::shared_ptr<Player> player, std::string id, int32_t context) { RunestoneOps::Add(player.get(), id, context); }
+
+AddCardOp::AddCardOp(const std::vector<std::string>& words) : ImmediateOperation(OperationModelPlayer(), ConsoleWords::Capitalised(words, 0), 5, false) {}
+AddRunestoneOp::AddRunestoneOp(const std::vector<std::string>& words) : ImmediateOperation(OperationModelPlayer(), ConsoleWords::At(words, 0), 0) {}
+} // namespace Game

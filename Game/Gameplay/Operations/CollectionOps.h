@@ -1,0 +1,69 @@
+#pragma once
+// Additions to the player's collections: upgrade-card points, runestones and
+// their levels, mode-run modifiers, feature flags and stored integers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Operations/OperationPattern.h"
+
+namespace Game
+{
+class Player;
+class Runestone;
+
+struct CardOps
+{
+    // Points below 1 add nothing. A card the player lacks is made at level 0.
+    static void Add(Player* player, const std::string& key, int32_t points, bool isNew);
+};
+
+struct RunestoneOps
+{
+    // Experience a copy of an owned runestone adds.
+    static constexpr int32_t kCopyExperience = 1;
+    // A runestone the player owns gains a copy's experience and levels while it
+    // can; one only waiting to be granted (pending or queued) is made at level 1.
+    static void Add(Player* player, const std::string& id, int32_t context);
+    static void LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runestone);
+};
+
+struct RunModifierOps
+{
+    // Nothing without an active mode run.
+    static void Grant(Player* player, const std::string& key, int32_t table, int32_t level);
+};
+
+struct PlayerOps
+{
+    static constexpr int32_t kStoredIntCap = 999999;
+    static void AddFlag(Player* player, const std::string& key);
+    // Clamped to 0 .. 999999.
+    static void AddStoredInt(Player* player, const std::string& key, int32_t amount);
+};
+
+void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew);
+void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key);
+void AddStoredIntNow(std::shared_ptr<Player> player, std::string key, int32_t amount);
+void AddRunestoneNow(std::shared_ptr<Player> player, std::string id, int32_t context);
+
+// Console form: the game model's player, the key capitalised, 5 points, not new.
+class AddCardOp final : public ImmediateOperation<&AddCardNow, std::shared_ptr<Player>, std::string, int32_t, bool>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit AddCardOp(const std::vector<std::string>& words);
+};
+
+// Console form: the game model's player, the runestone id as typed.
+class AddRunestoneOp final : public ImmediateOperation<&AddRunestoneNow, std::shared_ptr<Player>, std::string, int32_t>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit AddRunestoneOp(const std::vector<std::string>& words);
+};
+
+using AddPlayerFlagOp = ImmediateOperation<&AddPlayerFlagNow, std::shared_ptr<Player>, std::string>;
+using AddStoredIntOp = ImmediateOperation<&AddStoredIntNow, std::shared_ptr<Player>, std::string, int32_t>;
+} // namespace Game

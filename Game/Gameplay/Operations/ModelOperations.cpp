@@ -1,0 +1,51 @@
+#include "Game/Gameplay/Operations/ModelOperations.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+
+namespace Game
+{
+namespace
+{
+template <class Op>
+void RegisterWord(const char* word, const char* className)
+{
+    if (ConsoleCommands::Select(word))
+        return;
+    ConsoleCommands::Register(ConsoleCommandAttribute(word), className,
+                              [](const std::vector<std::string>& words) { return std::make_shared<Op>(words); });
+}
+} // namespace
+
+void ModelOperations::Publish()
+{
+    // A queued reward granted by the record leaves the queue.
+    if (!Player::RewardGrant())
+        Player::RewardGrant() = [](Player& player, Reward& reward) { RewardOps::Grant(&player, &reward, true, std::string(), nullptr); };
+    if (!CurrencyOps::LevelUpStep())
+        CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
+    RegisterConsoleWords();
+}
+
+void ModelOperations::RegisterConsoleWords()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterWord<HealCharacterOp>("heal", "HealCharacterOp");
+    RegisterWord<AddCardOp>("pet", "AddCardOp");
+    RegisterWord<AddRunestoneOp>("runestone", "AddRunestoneOp");
+    RegisterWord<StartTimerOp>("potion", "StartTimerOp");
+    RegisterWord<LevelUpOp>("fame", "LevelUpOp");
+    RegisterWord<AddCharacterValueOp>("temp1", "AddCharacterValueOp");
+}
+} // namespace Game

@@ -1,0 +1,48 @@
+#include "Game/Gameplay/Operations/OfferOps.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+
+namespace Game
+{
+std::shared_ptr<IOfferContents>& OfferOps::Contents()
+{
+    static auto* contents = new std::shared_ptr<IOfferContents>();
+    return *contents;
+}
+
+std::function<void(Player&, const std::vector<std::shared_ptr<Reward>>&, bool)>& OfferOps::ShowRewards()
+{
+    static auto* show = new std::function<void(Player&, const std::vector<std::shared_ptr<Reward>>&, bool)>();
+    return *show;
+}
+
+void OfferOps::Consume(Player* player, const BundleOffer* offer)
+{
+    const BundleOffer& o = Deref(offer);
+    if (o.type != BundleOffer::kBundleType)
+    {
+        LogError("Only bundle offers are consumed: " + o.id);
+        return;
+    }
+    IOfferContents& contents = Deref(Contents().get());
+    const std::vector<OfferCostLine> costs = contents.GetCostLines(o);
+    const std::vector<std::shared_ptr<Reward>> rewards = contents.GetRewards(o);
+    Player& p = Deref(player);
+    for (const OfferCostLine& line : costs)
+        for (int32_t kind : {2, 4, 1})
+            if (line.currency == EnumText(static_cast<CurrencyKind>(kind)))
+                CurrencyOps::Add(&p, static_cast<CurrencyKind>(kind), 0, std::string(), CurrencyContext{}, -static_cast<double>(line.count));
+    if (const auto& show = ShowRewards())
+        show(p, rewards, true);
+    else
+        for (const std::shared_ptr<Reward>& reward : rewards)
+            RewardOps::Grant(&p, reward.get(), false, std::string(), nullptr);
+}
+
+void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer) { OfferOps::Consume(player.get(), offer.get()); }
+} // namespace Game

@@ -1,0 +1,53 @@
+#pragma once
+// Consuming a bundle offer: its costs taken in the currencies it names, its
+// rewards handed to the reward presenter, which grants and shows them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Operations/OperationPattern.h"
+
+namespace Game
+{
+class Player;
+class Reward;
+
+struct BundleOffer
+{
+    static constexpr int32_t kBundleType = 2;
+    std::string id;
+    int32_t type = 0;
+};
+
+// One cost of an offer: a currency by its member name and a count.
+struct OfferCostLine
+{
+    std::string currency;
+    int32_t count = 0;
+};
+
+// What the offer service tells about an offer.
+class IOfferContents
+{
+public:
+    virtual ~IOfferContents() = default;
+    virtual std::vector<OfferCostLine> GetCostLines(const BundleOffer& offer) = 0;
+    virtual std::vector<std::shared_ptr<Reward>> GetRewards(const BundleOffer& offer) = 0;
+};
+
+struct OfferOps
+{
+    // The offer service; none: the null-reference error of a consumption.
+    static std::shared_ptr<IOfferContents>& Contents();
+    // The reward presenter (player, rewards, show); unset: each reward is granted at once.
+    static std::function<void(Player&, const std::vector<std::shared_ptr<Reward>>&, bool show)>& ShowRewards();
+    // Only offers of the bundle type; cost lines naming kinds 2, 4 and 1 are
+    // taken, any other line is skipped.
+    static void Consume(Player* player, const BundleOffer* offer);
+};
+
+void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer);
+using ConsumeOfferOp = ImmediateOperation<&ConsumeOfferNow, std::shared_ptr<Player>, std::shared_ptr<BundleOffer>>;
+} // namespace Game

@@ -1,0 +1,284 @@
+#include "Game/Gameplay/Operations/RewardOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+
+namespace Game
+{
+namespace
+{
+IGameEvents& RewardEvents() { return Deref(ServiceRegistry::get_Events()); }
+
+constexpr CurrencyKind RewardKind(int32_t kind) { return static_cast<CurrencyKind>(kind); }
+
+// Lazily: a reward without character parts needs no active character.
+struct GrantTarget
+{
+    Player& player;
+    Character* character;
+    Character* Get()
+    {
+        if (!character)
+            character = player.get_ActiveCharacter();
+        return character;
+    }
+};
+
+void GrantRunestones(Player& player, Reward& reward, const std::string& source)
+{
+    for (size_t i = 0; i < reward.runestoneIds.size(); ++i)
+    {
+        const std::string id = reward.runestoneIds[i];
+        if (RewardRules::ConvertDuplicateRunestones() && player.runestones.Contains(id))
+        {
+            const RunestoneDefinition& definition = Deref(RunestoneCatalog::FindEntry(id));
+            const double value = definition.Perk ? definition.Perk->value : 0.0;
+            CurrencyOps::Add(&player, ProductOps::kPriceKind, 1, source, CurrencyContext{}, std::floor(value * 5));
+            if (!reward.convertedRunestoneIndices)
+                reward.convertedRunestoneIndices.emplace();
+            reward.convertedRunestoneIndices->push_back(static_cast<int32_t>(i));
+        }
+        else
+            RunestoneOps::Add(&player, id, 0);
+    }
+}
+
+void GrantItemLines(Player& player, Reward& reward, const std::string& source)
+{
+    for (const ItemAmountRef& lineRef : reward.itemLines)
+    {
+        ItemAmount& line = Deref(lineRef.get());
+        const UpgradeCard* card = player.upgradeCards.Find(line.id);
+        if (card && card->IsMaxed(true))
+        {
+            const auto& amountOf = RewardRules::CardConversionAmount();
+            if (!amountOf)
+                ThrowNullReference("No conversion amount is set for the points of a finished card.");
+            const double amount = amountOf(player, line.id, line.count);
+            CurrencyOps::Add(&player, RewardKind(1), 1, source, CurrencyContext{}, amount);
+            line.value = amount;
+        }
+        else
+            CardOps::Add(&player, line.id, line.count, false);
+    }
+}
+} // namespace
+
+// ---- Rules ---------------------------------------------------------------------------
+bool& RewardRules::ConvertDuplicateRunestones()
+{
+    static bool on = false;
+    return on;
+}
+double& RewardRules::ExperienceGrantFactor()
+{
+    static double factor = 1.0;
+    return factor;
+}
+std::string& RewardRules::OfferGateSourceId()
+{
+    static auto* id = new std::string("StarterOffer");
+    return *id;
+}
+std::function<double(Player&, const std::string&, int32_t)>& RewardRules::CardConversionAmount()
+{
+    static auto* f = new std::function<double(Player&, const std::string&, int32_t)>();
+    return *f;
+}
+void RewardRules::Reset()
+{
+    ConvertDuplicateRunestones() = false;
+    ExperienceGrantFactor() = 1.0;
+    OfferGateSourceId() = "StarterOffer";
+    CardConversionAmount() = nullptr;
+}
+
+// ---- Grant ---------------------------------------------------------------------------
+void RewardOps::Grant(Player* player, Reward* reward, bool removeFromList, const std::string& source, Character* target)
+{
+    if (!player)
+        return;
+    Player& p = *player;
+    GrantTarget to{p, target};
+    if (removeFromList)
+    {
+        auto it = std::find_if(p.rewards.begin(), p.rewards.end(), [reward](const RewardRef& r) { return r.get() == reward; });
+        if (it != p.rewards.end())
+            p.rewards.erase(it);
+    }
+    if (!reward)
+        return;
+    Reward& r = *reward;
+    // The shares' totals, each only when there is something to add.
+    const std::pair<int32_t, double> shares[] = {{1, r.GetKind1Total()}, {2, r.GetKind2Total()}, {4, r.GetKind4Total()}};
+    for (const auto& [kind, total] : shares)
+        if (total > 0)
+            CurrencyOps::Add(player, RewardKind(kind), 1, source, CurrencyContext{}, total);
+    for (const ItemStackRef& stack : std::vector<ItemStackRef>(r.itemStacks))
+        CharacterOps::AddItem(to.Get(), stack, nullptr);
+    GrantRunestones(p, r, source);
+    if (r.timerKind != 0)
+        TimerOps::Start(player, static_cast<TimedEffectKind>(r.timerKind), source);
+    if (r.characterValue0 > 0)
+        CharacterOps::AddValue(to.Get(), 0, r.characterValue0);
+    if (r.sourceId && *r.sourceId == RewardRules::OfferGateSourceId())
+        p.modeRequirementFlag = true;
+    if (r.characterValue1 > 0)
+        CharacterOps::AddValue(to.Get(), 1, r.characterValue1);
+    if (const double kind6 = r.GetKind6Total(); kind6 > 0)
+        CurrencyOps::Add(player, RewardKind(6), 1, source, CurrencyContext{}, kind6);
+    if (r.kind3Grants > 0)
+    {
+        // The step is taken at the level before any of it is added, and all steps go in one change.
+        const double step = std::floor(Core::ServiceRegistry::get_Balance().GetExponentialValue(p.level) * RewardRules::ExperienceGrantFactor());
+        CurrencyOps::Add(player, CurrencyOps::kExperience, 1, std::string(), CurrencyContext{}, r.kind3Grants * step);
+    }
+    if (r.characterValue3 > 0)
+        CharacterOps::AddValue(to.Get(), 3, r.characterValue3);
+    if (r.characterValue4 > 0)
+        CharacterOps::AddValue(to.Get(), 4, r.characterValue4);
+    GrantItemLines(p, r, source);
+    for (int32_t i = 0; i < r.extraRewards; ++i)
+    {
+        auto extra = std::make_shared<Reward>();
+        extra->type = Reward::kExtraRewardType;
+        const auto& populate = RewardSources::Populate();
+        if (!populate)
+            ThrowNullReference("No reward table fills follow-up rewards.");
+        populate(Reward::kExtraRewardType, p, *extra);
+        p.rewards.push_back(extra);
+    }
+    if (r.modifierChoice)
+    {
+        const RewardModifierChoice choice = *r.modifierChoice;
+        for (const RewardModifierEntry& entry : choice.entries)
+            if (entry.chosen)
+                RunModifierOps::Grant(player, entry.key, entry.table == "0" || entry.table.empty() ? 0 : 1, choice.level);
+    }
+    RewardEvents().RaiseRewardGranted(player, reward);
+}
+
+std::function<double(Player&, int32_t)>& RewardOps::ConvertedAmount()
+{
+    static auto* f = new std::function<double(Player&, int32_t)>();
+    return *f;
+}
+
+void RewardOps::Convert(Player* player, Reward* reward, int32_t targetType)
+{
+    Reward& r = Deref(reward);
+    if (targetType != kConvertedType || r.type != kConvertibleType)
+        return;
+    Player& p = Deref(player);
+    r.Clear();
+    r.type = kConvertedType;
+    const int32_t floorNumber = p.GetFloorNumber(false);
+    const auto& amountOf = ConvertedAmount();
+    r.kind1Shares.push_back(amountOf ? amountOf(p, floorNumber) : Core::ServiceRegistry::get_Balance().GetLinearAmount(floorNumber, false));
+}
+
+// ---- Level-up ------------------------------------------------------------------------
+void LevelOps::LevelUp(Player* player, int32_t reason)
+{
+    Player& p = Deref(player);
+    const double cost = Core::ServiceRegistry::get_Balance().GetExponentialValue(p.level);
+    // The payment may run the next level-up before this one raises the level.
+    CurrencyOps::Add(player, CurrencyOps::kExperience, 0, std::string(), CurrencyContext{}, -cost);
+    p.level = std::min(p.level + 1, ProgressBalance::Current().levelCap);
+    // No ability slot opens here yet: every level counts as a spare one.
+    ++p.pendingLevelGrants;
+    RewardEvents().RaisePlayerLevelledUp(player, reason != 0);
+}
+
+void LevelOps::LevelUpWhileAffordable(Player& player)
+{
+    if (PlayerRules::CanLevelUp(player))
+        LevelUp(&player, 1);
+}
+
+// ---- Timers --------------------------------------------------------------------------
+void TimerOps::Start(Player* player, TimedEffectKind kind, const std::string& text)
+{
+    Player& p = Deref(player);
+    p.timers.Set(EnumText(kind), App::ServiceRegistry::Clock().GetUnixTime());
+    (void)text;   // the event carries no text
+    RewardEvents().RaiseTimedEffectStarted(player, kind, nullptr);
+}
+
+// ---- Tiers ---------------------------------------------------------------------------
+OrderedDict<std::string, int32_t>& TierOps::Tracks()
+{
+    static auto* tracks = new OrderedDict<std::string, int32_t>();
+    return *tracks;
+}
+std::map<int32_t, double>& TierOps::TierAmounts()
+{
+    static auto* amounts = new std::map<int32_t, double>();
+    return *amounts;
+}
+
+double TierOps::Claim(Player* player, const std::string& key, int32_t tier, bool quiet)
+{
+    Player& p = Deref(player);
+    OrderedDict<std::string, int32_t>& claimed = p.keyedCounts.first;
+    // Claiming again what was claimed would pay the tier twice: nothing changes.
+    if (claimed.ContainsKey(key) && claimed.Get(key) >= tier)
+    {
+        LogWarning("The tier " + std::to_string(tier) + " of " + key + " is claimed already");
+        return 0;
+    }
+    const int32_t kind = Tracks().Get(key);
+    auto amount = TierAmounts().find(tier);
+    if (amount == TierAmounts().end())
+        ThrowKeyNotFound("The tier " + std::to_string(tier) + " has no amount.");
+    claimed.Set(key, tier);
+    Record(player, key, tier);
+    CurrencyOps::Add(player, RewardKind(kind), quiet ? 0 : 1, kClaimSource, CurrencyContext{}, amount->second);
+    RewardEvents().RaiseCollectibleClaimed(player, key, tier);
+    return amount->second;
+}
+
+void TierOps::Record(Player* player, const std::string& key, int32_t tier) { Deref(player).keyedCounts.second.Set(key, tier); }
+
+// ---- Operation objects ---------------------------------------------------------------
+std::shared_ptr<Player> OperationModelPlayer()
+{
+    GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    return Deref(model).player;
+}
+
+void GrantRewardNow(std::shared_ptr<Player> player, std::shared_ptr<Reward> reward, int32_t removeFromList, std::string source)
+{
+    RewardOps::Grant(player.get(), reward.get(), removeFromList != 0, source, nullptr);
+}
+void ConvertRewardNow(std::shared_ptr<Player> player, std::shared_ptr<Reward> reward, int32_t targetType)
+{
+    RewardOps::Convert(player.get(), reward.get(), targetType);
+}
+void ClaimTierNow(std::shared_ptr<Player> player, std::string key, int32_t tier, bool quiet) { TierOps::Claim(player.get(), key, tier, quiet); }
+void LevelUpNow(std::shared_ptr<Player> player, int32_t reason) { LevelOps::LevelUp(player.get(), reason); }
+void StartTimerNow(std::shared_ptr<Player> player, TimedEffectKind kind, std::string text) { TimerOps::Start(player.get(), kind, text); }
+
+LevelUpOp::LevelUpOp(const std::vector<std::string>&) : ImmediateOperation(OperationModelPlayer(), 1) {}
+StartTimerOp::StartTimerOp(const std::vector<std::string>& words)
+    : ImmediateOperation(OperationModelPlayer(), ConsoleWords::CapitalisedEnum<TimedEffectKind>(words, 0), std::string())
+{
+}
+} // namespace Game

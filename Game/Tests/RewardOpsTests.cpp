@@ -1,0 +1,266 @@
+// Reward operations: the grant's step order with its events, nothing for zero
+// totals, duplicate runestones paid in kind 4, all experience steps in one
+// change, the level-up chain paid at the old level's price, the conversion of
+// one reward type, and tiers that are paid once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/Config/TextTable.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Tests/GameTestWorld.h"
+
+// Compiled alone: its fixtures keep their short names.
+using OrvanEngine::Vector3;
+
+namespace Game::test
+{
+namespace
+{
+struct RewardGrantWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    // Every event the grant raises, in order ("37 Coins 5" for a currency change).
+    std::vector<std::string> events;
+    std::vector<int32_t> levelsReached;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        auto config = std::make_shared<GameConfig>();
+        config->Balance.ExponentialBase = 100;
+        config->Balance.ExponentialGrowth = 1.0f;
+        ConfigProvider::Current().SetConfig(config);
+        model->player = std::make_shared<Player>();
+        auto hero = std::make_shared<Character>();
+        hero->Owner = model->player.get();
+        model->player->characters.push_back(hero);
+        for (CurrencyKind kind : EnumValues<CurrencyKind>())
+            model->player->SetCurrency(kind, 0);
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
+        CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+        IGameEvents& hub = *ServiceRegistry::get_Events();
+        hub.add_CurrencyChanged(GameEvent037Handler::Lambda([this](Player*, CurrencyKind k, double requested, bool, const std::string&, CurrencyContext, double) {
+            events.push_back("37 " + EnumText(k) + " " + std::to_string(static_cast<int64_t>(requested)));
+        }));
+        hub.add_ItemAdded(GameEvent038Handler::Lambda([this](Character*, ItemStack*, AnyObject) { events.push_back("38"); }));
+        hub.add_TimedEffectStarted(GameEvent062Handler::Lambda([this](Player*, TimedEffectKind k, AnyObject) { events.push_back("62 " + EnumText(k)); }));
+        hub.add_CharacterCounterChanged(GameEvent113Handler::Lambda([this](Character*, CounterKind k, int32_t amount) {
+            events.push_back("113 " + std::to_string(static_cast<int32_t>(k)) + " " + std::to_string(amount));
+        }));
+        hub.add_CompanionGranted(GameEvent104Handler::Lambda([this](Player*, const std::string& key, bool) { events.push_back("104 " + key); }));
+        hub.add_RunestoneAcquired(GameEvent080Handler::Lambda([this](Player*, Runestone*, bool) { events.push_back("80"); }));
+        hub.add_RewardGranted(GameEvent047Handler::Lambda([this](Player*, Reward*) { events.push_back("47"); }));
+        hub.add_PlayerLevelledUp(GameEvent061Handler::Lambda([this](Player* p, bool) { levelsReached.push_back(p->level); }));
+    }
+    void TearDown() override
+    {
+        CurrencyOps::LevelUpStep() = nullptr;
+        CharacterSeams::Owners() = nullptr;
+        RewardRules::Reset();
+        RunestoneCatalog::SetDefinitions(nullptr);
+        TierOps::Tracks().Clear();
+        TierOps::TierAmounts().clear();
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        ConfigProvider::Current().SetConfig(nullptr);
+        GameWorld::TearDown();
+    }
+    Player& player() { return *model->player; }
+    Character& hero() { return *player().characters[0]; }
+    void SetExperienceStep(int32_t price) { Core::ServiceRegistry::get_Balance().ExponentialBase = price; }
+};
+
+TEST_F(RewardGrantWorld, TheStepsRunInTheirOrderWithTheirEventsAndZeroTotalsRaiseNothing)
+{
+    auto reward = std::make_shared<Reward>();
+    reward->kind1Shares = {2, 3};
+    reward->kind2Shares = {0};
+    reward->kind4Shares = {7};
+    reward->itemStacks = {std::make_shared<ItemStack>()};
+    reward->timerKind = static_cast<int32_t>(TimedEffectKind::Magnet);
+    reward->characterValue0 = 2;
+    reward->characterValue1 = 1;
+    reward->kind6Shares = {4};
+    reward->characterValue3 = 3;
+    reward->characterValue4 = 1;
+    reward->itemLines = {std::make_shared<ItemAmount>("Boar", 2), std::make_shared<ItemAmount>("Wolf", 6)};
+    player().rewards.push_back(reward);
+    // A finished card's points are paid in kind 1; one below its last level collects them.
+    Core::ServiceRegistry::get_Balance().DefaultLevelTable = {10, 10, 10, 10, 10};
+    for (auto [key, level] : {std::pair<const char*, int32_t>{"Boar", UpgradeCard::kMaxLevel}, {"Wolf", 0}})
+    {
+        auto card = std::make_shared<UpgradeCard>();
+        card->key = key;
+        card->level = level;
+        player().upgradeCards.cards.push_back(card);
+    }
+    RewardRules::CardConversionAmount() = [](Player&, const std::string&, int32_t count) { return 7.0 * count; };
+
+    RewardOps::Grant(&player(), reward.get(), true, "chest", nullptr);
+    const std::vector<std::string> expected{"37 Coins 5", "37 Keys 7", "38", "62 Magnet", "113 0 2", "113 1 1", "37 Souls 4", "113 3 3", "113 4 1", "37 Coins 14", "104 Wolf", "47"};
+    EXPECT_EQ(events, expected) << "kind 2 totals 0: no change and no event";
+    EXPECT_TRUE(player().rewards.empty()) << "taken off the queue";
+    EXPECT_EQ(hero().Items.Stacks.size(), 1u) << "a null target is the active character";
+    EXPECT_EQ(CharacterOps::GetValue(hero(), 3), 3);
+    EXPECT_EQ(player().upgradeCards.Find("Wolf")->points, 6);
+    EXPECT_EQ(reward->itemLines[0]->value, 14) << "the amount paid instead is kept on the line";
+    EXPECT_EQ(player().upgradeCards.Find("Boar")->points, 0);
+    EXPECT_TRUE(player().timers.ContainsKey("Magnet"));
+
+    events.clear();
+    RewardOps::Grant(&player(), nullptr, true, "", nullptr);
+    RewardOps::Grant(nullptr, reward.get(), false, "", nullptr);
+    EXPECT_TRUE(events.empty()) << "no reward, no player: nothing, no event";
+    Reward empty;
+    RewardOps::Grant(&player(), &empty, true, "", nullptr);
+    EXPECT_EQ(events, std::vector<std::string>{"47"}) << "not in the queue: granted without error";
+}
+
+TEST_F(RewardGrantWorld, ADuplicateRunestoneIsPaidFiveTimesItsValueOfKindFourWhenConversionIsOn)
+{
+    auto table = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    RunestoneDefinition ember;
+    ember.Name = "ember";
+    ember.Perk = IdValuePair{1, 3.5f};
+    table->Set("ember", ember);
+    RunestoneCatalog::SetDefinitions(table);
+    auto owned = std::make_shared<Runestone>();
+    owned->id = std::string("ember");
+    owned->level = 1;
+    owned->enabled = true;
+    player().runestones.owned.push_back(owned);
+
+    Reward reward;
+    reward.runestoneIds = {"gale", "ember"};
+    RewardRules::ConvertDuplicateRunestones() = true;
+    RewardOps::Grant(&player(), &reward, false, "", nullptr);
+    EXPECT_EQ(player().GetCurrency(ProductOps::kPriceKind), 17) << "floor(3.5 x 5)";
+    ASSERT_TRUE(reward.convertedRunestoneIndices);
+    EXPECT_EQ(*reward.convertedRunestoneIndices, std::vector<int32_t>{1});
+    EXPECT_EQ(player().runestones.owned.size(), 2u) << "the new one added at level 1";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "80"), 1);
+
+    // Without conversion the copy goes to the owned runestone, which levels.
+    events.clear();
+    RewardRules::ConvertDuplicateRunestones() = false;
+    Reward again;
+    again.runestoneIds = {"ember"};
+    owned->experience = 1;
+    RewardOps::Grant(&player(), &again, false, "", nullptr);
+    EXPECT_FALSE(again.convertedRunestoneIndices);
+    EXPECT_EQ(player().GetCurrency(ProductOps::kPriceKind), 17);
+    EXPECT_EQ(owned->level, 2) << "2 experience reach level 2";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "80"), 0);
+    EXPECT_EQ(player().runestones.owned.size(), 2u);
+}
+
+TEST_F(RewardGrantWorld, ThreeExperienceStepsAreOneChangeEvenWhenThePlayerLevelsUpByIt)
+{
+    SetExperienceStep(120);
+    Reward reward;
+    reward.kind3Grants = 3;
+    RewardOps::Grant(&player(), &reward, false, "chest", nullptr);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "37 Energy 360"), 1) << "one change of 3 x 120";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "37 Energy -120"), 3) << "each level paid at 120";
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("37 Energy", 0) == 0; }), 4);
+    EXPECT_EQ(player().level, 4);
+    EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 0);
+}
+
+TEST_F(RewardGrantWorld, ALevelUpChainPaysTheOldLevelsPriceTwiceAndRaisesLevelsTwoThenThree)
+{
+    SetExperienceStep(100);
+    player().SetCurrency(CurrencyOps::kExperience, 250);
+    CurrencyOps::Add(&player(), CurrencyOps::kExperience, 0, "", {}, 0);
+    EXPECT_EQ(levelsReached, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 50);
+    EXPECT_EQ(player().pendingLevelGrants, 2);
+
+    // At the cap the level stays, the price is still paid and the event still raised.
+    player().level = ProgressBalance::Current().levelCap;
+    player().SetCurrency(CurrencyOps::kExperience, 100);
+    levelsReached.clear();
+    LevelOps::LevelUp(&player(), 0);
+    EXPECT_EQ(levelsReached, std::vector<int32_t>{ProgressBalance::Current().levelCap});
+    EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 0);
+}
+
+TEST_F(RewardGrantWorld, OnlyARewardOfTypeSevenConvertsToTypeSix)
+{
+    Reward pending;
+    pending.type = Reward::kPendingType;
+    pending.kind4Shares = {5};
+    RewardOps::ConvertedAmount() = [](Player&, int32_t floorNumber) { return 10.0 * floorNumber; };
+    RewardOps::Convert(&player(), &pending, 6);
+    EXPECT_EQ(pending.type, Reward::kPendingType);
+    EXPECT_EQ(pending.GetKind4Total(), 5);
+    Reward convertible;
+    convertible.type = 7;
+    convertible.kind4Shares = {5};
+    player().floorIndex = 2;
+    RewardOps::Convert(&player(), &convertible, 6);
+    EXPECT_EQ(convertible.type, 6);
+    EXPECT_EQ(convertible.GetKind4Total(), 0);
+    EXPECT_EQ(convertible.kind1Shares, std::vector<double>{30}) << "floor number 3";
+    RewardOps::ConvertedAmount() = nullptr;
+}
+
+TEST_F(RewardGrantWorld, ATierAtOrBelowTheClaimedOneChangesNothingAndGrantsNothing)
+{
+    TierOps::Tracks().Set("season", 2);
+    TierOps::TierAmounts() = {{1, 10}, {2, 25}, {3, 40}};
+    int32_t claims = 0;
+    ServiceRegistry::get_Events()->add_CollectibleClaimed(GameEvent067Handler::Lambda([&claims](Player*, const std::string&, int32_t) { ++claims; }));
+
+    EXPECT_EQ(TierOps::Claim(&player(), "season", 2, false), 25);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 25);
+    ScriptLogCapture log;
+    for (int32_t tier : {2, 1})
+    {
+        EXPECT_EQ(TierOps::Claim(&player(), "season", tier, false), 0) << tier;
+        EXPECT_EQ(player().keyedCounts.first.Get("season"), 2) << "the stored tier stays";
+        EXPECT_EQ(player().keyedCounts.second.Get("season"), 2);
+    }
+    EXPECT_EQ(MessagesWith(log, "is claimed already").size(), 2u);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 25);
+    EXPECT_EQ(claims, 1);
+    EXPECT_EQ(TierOps::Claim(&player(), "season", 3, true), 40);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 65);
+    EXPECT_EQ(claims, 2);
+    EXPECT_THROW(TierOps::Claim(&player(), "unknown", 1, false), OrvanEngine::KeyNotFoundException);
+    EXPECT_FALSE(player().keyedCounts.first.ContainsKey("unknown")) << "nothing stored for a track the table lacks";
+}
+
+TEST_F(RewardGrantWorld, OperationObjectsActAtTheirFirstStep)
+{
+    auto reward = std::make_shared<Reward>();
+    reward->kind1Shares = {4};
+    GrantRewardOp grant(model->player, reward, 0, "op");
+    EXPECT_FALSE(grant.Run()->MoveNext());
+    EXPECT_FALSE(grant.Run()->MoveNext());
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 8) << "run twice, granted twice";
+    StartTimerOp timer(std::vector<std::string>{"frenzy"});
+    EXPECT_FALSE(timer.Run()->MoveNext());
+    EXPECT_TRUE(player().timers.ContainsKey("Frenzy"));
+    EXPECT_THROW(StartTimerOp(std::vector<std::string>{}), OrvanEngine::IndexOutOfRangeException);
+}
+} // namespace
+} // namespace Game::test
