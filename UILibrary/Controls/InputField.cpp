@@ -582,14 +582,14 @@ int32_t InputField::LineUpCharacterPosition(int32_t originalPos, bool goToFirstC
 int32_t InputField::LineDownCharacterPosition(int32_t originalPos, bool goToLastChar)
 {
     const Ref<TextGenerator> gen = cachedInputTextGenerator();
-    if (originalPos >= gen->get_characterCountVisible())
+    if (originalPos >= gen->get_characterCountVisible() || originalPos >= gen->get_characterCount())
         return m_Text->Length();
     const UICharInfo originChar = CharAt(gen, originalPos);
     const int32_t originLine = DetermineCharacterLine(originalPos, gen);
     if (originLine + 1 >= gen->get_lineCount())
         return goToLastChar ? m_Text->Length() : originalPos;
     const int32_t endCharIdx = GetLineEndPosition(gen, originLine + 1);
-    for (int32_t i = LineAt(gen, originLine + 1).startCharIdx; i < endCharIdx; ++i)
+    for (int32_t i = LineAt(gen, originLine + 1).startCharIdx; i < endCharIdx && i < gen->get_characterCount(); ++i)
         if (CharAt(gen, i).cursorPos.x >= originChar.cursorPos.x)
             return i;
     return endCharIdx;
@@ -1161,6 +1161,12 @@ void InputField::UpdateLabel()
     if (!text || !text->get_font() || m_PreventFontCallback)
         return;
     m_PreventFontCallback = true;
+    // Comes off however the update ends: a guard left on would freeze the label for good.
+    struct Release
+    {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{m_PreventFontCallback};
     std::u16string full = Units();
     if (Ref<String> composition = Input::get_compositionString(); composition && composition->Length() > 0)
         full.insert(static_cast<size_t>(std::clamp(m_CaretPosition, 0, static_cast<int32_t>(full.size()))), composition->Units());
@@ -1189,7 +1195,6 @@ void InputField::UpdateLabel()
     }
     text->set_text(String::NewUTF16(processed));
     MarkGeometryAsDirty();
-    m_PreventFontCallback = false;
 }
 
 void InputField::SetDrawRangeToContainCaretPosition(int32_t caretPos)
@@ -1243,7 +1248,10 @@ void InputField::SetDrawRangeToContainCaretPosition(int32_t caretPos)
     }
     else
     {
-        const int32_t visible = gen->get_characterCountVisible();
+        // Characters the generator left out (rich-text tags) have no width to add.
+        const int32_t charCount = gen->get_characterCount();
+        const auto widthOf = [&](int32_t i) { return i < charCount ? CharAt(gen, i).charWidth : 0.0f; };
+        const int32_t visible = std::min(gen->get_characterCountVisible(), charCount);
         if (m_DrawEnd > visible)
             m_DrawEnd = visible;
         float width = 0.0f;
@@ -1253,9 +1261,9 @@ void InputField::SetDrawRangeToContainCaretPosition(int32_t caretPos)
             m_DrawEnd = caretPos;
             for (m_DrawStart = m_DrawEnd - 1; m_DrawStart >= 0; --m_DrawStart)
             {
-                if (width + CharAt(gen, m_DrawStart).charWidth > extents.x)
+                if (width + widthOf(m_DrawStart) > extents.x)
                     break;
-                width += CharAt(gen, m_DrawStart).charWidth;
+                width += widthOf(m_DrawStart);
             }
             ++m_DrawStart;
         }
@@ -1268,7 +1276,7 @@ void InputField::SetDrawRangeToContainCaretPosition(int32_t caretPos)
         // Then rightwards as far as the width allows.
         while (m_DrawEnd < visible)
         {
-            width += CharAt(gen, m_DrawEnd).charWidth;
+            width += widthOf(m_DrawEnd);
             if (width > extents.x)
                 break;
             ++m_DrawEnd;
@@ -1558,7 +1566,7 @@ int32_t InputField::GetCharacterIndexFromPosition(Vector2 pos)
     const float ppu = t->pixelsPerUnit();
     for (int32_t i = startCharIndex; i < endCharIndex; ++i)
     {
-        if (i >= gen->get_characterCountVisible())
+        if (i >= gen->get_characterCountVisible() || i >= gen->get_characterCount())
             break;
         const UICharInfo info = CharAt(gen, i);
         const float middle = (info.cursorPos.x + info.charWidth * 0.5f) / ppu;
