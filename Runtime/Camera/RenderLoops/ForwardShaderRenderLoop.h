@@ -4,7 +4,9 @@
 // the object's lights, sorts the passes and draws them in order through the
 // render-node batcher, running the snapshot's callback nodes at their queue
 // positions. With the main light's shadow mask bound, receivers draw with
-// SHADOWS_SCREEN and the others without it.
+// SHADOWS_SCREEN and the others without it; shadowed further spot and point
+// lights get their maps before the objects draw, and their receivers' added
+// passes read them (SHADOWS_DEPTH, SHADOWS_CUBE).
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"

@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowMaps.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -142,12 +148,12 @@ protected:
         queue.AddNode(std::move(node));
     }
     // One camera render on the path; the log from the start of the loop.
-    void Render(int path)
+    void Render(int path, CameraShadowCache* cache = nullptr)
     {
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, queue, *loop);
         device.ClearLog();
-        DoRenderLoop(*loop, path, results, nullptr);
+        DoRenderLoop(*loop, path, results, cache);
         DeleteCameraRenderLoop(loop);
     }
     // The log lines between two camera events.
@@ -246,6 +252,133 @@ TEST_F(DeferredLoopTest, ObjectsWithoutAPathPassAreDrawnByTheForwardLoopAfterwar
     EXPECT_EQ(Between(10, 11, "draw"), (std::vector<std::string>{"draw 0", "draw 1"}));
     results.lights.lights.clear();
     results.lights.hasMainLight = false;
+}
+
+namespace
+{
+// The texture ID bound as "_ShadowMapTexture" on the shared sheet and the screen-shadow keyword, per draw.
+void LeftoverShadowDrawCallback(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
+{
+    const PassRenderContext& context = *GetGlobalPassContext();
+    const int index = context.properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ShadowMapTexture"), ShaderPropertySheet::kTexture);
+    const int id = index >= 0 ? context.properties.TextureAt(index)->binding.textureID : 0;
+    s_DeferredDevice->Log("draw " + std::to_string(node) + " mask " + std::to_string(id) +
+                          (context.keywords.IsEnabled(kShadowKeywordScreen) ? " screen" : ""));
+}
+}
+
+TEST_F(DeferredLoopTest, LeftoversReadTheMainLightsMaskThatTheCameraKept)
+{
+    DeferredPtr<Shader> deferred = MakeDeferredTestShader("Test/Deferred", {"Deferred", "PrePassBase", "PrePassFinal", "ForwardBase"});
+    DeferredPtr<Shader> forward = MakeDeferredTestShader("Test/ForwardOnly", {"ForwardBase"});
+    AddNode(NewMaterial(*deferred));
+    AddNode(NewMaterial(*forward), Vector3f(1, 0, 5));
+    queue.GetNode(1).draw = &LeftoverShadowDrawCallback;
+    queue.GetNode(1).rendererFlags |= kNodeReceiveShadows;
+    std::unique_ptr<SharedLightData, void (*)(SharedLightData*)> sun(new SharedLightData(), [](SharedLightData* l) { l->Release(); });
+    sun->m_Type = kLightDirectional;
+    sun->m_Shadows.m_Type = 1;
+    sun->m_OwnerInstanceID = 4242;
+    CulledLight main;
+    main.lightData = sun.get();
+    main.type = kLightDirectional;
+    results.lights.lights.push_back(main);
+    results.lights.hasMainLight = true;
+
+    // The lighting kept the sun's screen-space mask for this camera render.
+    std::vector<RenderTexture*> released;
+    static std::vector<RenderTexture*>* s_Released = nullptr;
+    s_Released = &released;
+    CameraShadowCache cache([](RenderTexture* t) { s_Released->push_back(t); });
+    RenderTexture* mask = GetTempBufferManager().GetTempBuffer(64, 64, 0, 0, 0, 1, 0, 1);
+    ASSERT_NE(mask, nullptr);
+    CachedShadowMap kept;
+    kept.shadowMap = mask;
+    kept.receiverMode = kCachedScreenSpaceMask;
+    cache.Insert(kept, sun->m_OwnerInstanceID);
+    for (int path : {2, 3})
+    {
+        Render(path, &cache);
+        const std::string expected = "draw 1 mask " + std::to_string(mask->GetTextureID()) + " screen";
+        EXPECT_EQ(Between(10, 11, "draw"), std::vector<std::string>{expected}) << "path " << path;
+        // The keyword goes off after the leftovers; the cache still owns the mask.
+        EXPECT_FALSE(GetGlobalPassContext()->keywords.IsEnabled(kShadowKeywordScreen));
+        EXPECT_TRUE(released.empty());
+    }
+    // The end of the camera's render returns it.
+    cache.Clear();
+    EXPECT_EQ(released, std::vector<RenderTexture*>{mask});
+    GetTempBufferManager().ReleaseTempBuffer(mask);
+    results.lights.lights.clear();
+    results.lights.hasMainLight = false;
+    s_Released = nullptr;
+}
+
+TEST_F(DeferredLoopTest, ASpotLightsMapStaysInTheCameraCacheOnlyWhenLeftoversReceiveShadows)
+{
+    DeferredPtr<QualitySettings> quality(CreateObjectFromCode<QualitySettings>());
+    quality->SetLevels(QualitySettings::GetDefaultLevels());
+    quality->SetCurrentIndex(5);
+    SetManager(kQualitySettings, quality.get());
+    std::unique_ptr<SharedLightData, void (*)(SharedLightData*)> spot(new SharedLightData(), [](SharedLightData* l) { l->Release(); });
+    spot->m_Type = kLightSpot;
+    spot->m_Range = 10.0f;
+    spot->m_Shadows.m_Type = 1;
+    spot->m_OwnerInstanceID = 4343;
+    CulledLight culled;
+    culled.lightData = spot.get();
+    culled.type = kLightSpot;
+    culled.onScreen = true;
+    // Through both clip planes: one screen quad, no light mesh needed.
+    culled.crossesNearPlane = culled.crossesFarPlane = true;
+    culled.screenRect[0] = LightRect{0, 0, 1, 1};
+    CameraShadowCache cache;
+    for (bool leftoversReceive : {false, true})
+    {
+        CameraRenderLoop* loop = CreateCameraRenderLoop();
+        StartRenderLoop(*camera, queue, *loop);
+        DeferredLightList lights;
+        DeferredLightEntry entry;
+        entry.light = &culled;
+        // A map of the set-up's size and format with no casters in it.
+        entry.shadowJob = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*spot);
+        entry.shadowJob->width = entry.shadowJob->height = 32;
+        entry.shadowJob->format = 1;
+        entry.shadowJob->lightType = kLightSpot;
+        lights.entries.push_back(entry);
+        DeferredLightingSetup setup;
+        setup.loop = loop;
+        setup.camera = camera;
+        setup.prePass = true;
+        setup.width = setup.height = 64;
+        setup.forwardReceivers = leftoversReceive;
+        setup.cache = &cache;
+        const size_t used = GetTempBufferManager().GetUsedCount();
+        device.ClearLog();
+        RenderDeferredLighting(setup, lights);
+        // The map was made and cleared whole to "nothing nearer" before the light drew.
+        EXPECT_LT(IndexOf("Clear flags=7 color=1,1,1,1 depth=1 stencil=0"), device.log.size());
+        const CachedShadowMap* kept = cache.Find(spot->m_OwnerInstanceID);
+        if (leftoversReceive)
+        {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->receiverMode, kCachedShadowMap);
+            ASSERT_NE(kept->shadowMap, nullptr);
+            EXPECT_EQ(kept->shadowMap->GetWidth(), 32);
+            // Held for the leftovers: the light buffer and the map are still out of the pool.
+            EXPECT_EQ(GetTempBufferManager().GetUsedCount(), used + 2);
+        }
+        else
+        {
+            EXPECT_EQ(kept, nullptr);
+            // Only the light buffer: the map went back after the light.
+            EXPECT_EQ(GetTempBufferManager().GetUsedCount(), used + 1);
+        }
+        ReleaseDeferredLights(lights);
+        DeleteCameraRenderLoop(loop);
+    }
+    cache.Clear();
+    SetManager(kQualitySettings, nullptr);
 }
 
 TEST_F(DeferredLoopTest, AnHDRCameraLightsIntoItsOwnTargetAndHasNoFinalPass)
