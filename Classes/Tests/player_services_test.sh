@@ -1,7 +1,7 @@
 #!/bin/sh
 # The services of a script in the real player: a form posted to an echo server on
-# loopback that this script starts, a local notification delivered by the
-# platform clock, and a sign-in to the absent game service.
+# loopback that this script starts, a local notification dated in local time
+# delivered by the platform clock, and a sign-in to the absent game service.
 #   player_services_test.sh PLAYER WORKDIR TESTBUNDLE
 set -u
 player=$1 work=$2 testbundle=$3
@@ -48,7 +48,8 @@ trap 'kill $server 2> /dev/null' EXIT
 i=0
 while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 [ -s "$work/port" ] || { echo "the echo server did not start"; exit 1; }
-ORVAN_TEST_ECHO_URL="http://127.0.0.1:$(cat "$work/port")/echo" timeout 100 "$player" -bundle "$work/bundle" -frames 0 > "$work/out" 2>&1
+# Two hours east of UTC: the reminder's local date must be sent as the instant it names.
+TZ=TST-2 ORVAN_TEST_ECHO_URL="http://127.0.0.1:$(cat "$work/port")/echo" timeout 100 "$player" -bundle "$work/bundle" -frames 0 > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }
