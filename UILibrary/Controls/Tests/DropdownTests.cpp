@@ -233,6 +233,44 @@ TEST_F(Dropdowns, ChoosingAnItemSetsTheValueOnceAndClosesTheList)
     EXPECT_TRUE(d->get_items()[2]->get_toggle()->get_isOn()) << "the list never shows no choice";
 }
 
+TEST_F(Dropdowns, TheListFadesInAndOutAndHoverSelectsAnItem)
+{
+    Ref<Dropdown> d = Make(100, 500);
+    d->Show();
+    const Ref<CanvasGroup> group = d->get_dropdownList()->GetComponent<CanvasGroup>();
+    ASSERT_TRUE(group);
+    EXPECT_LT(group->get_alpha(), 1.0f) << "fading in";
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(group->get_alpha(), 1.0f) << "in after 0.15 s";
+
+    const Ref<GameObject> item = d->get_items()[2]->get_gameObject();
+    ExecuteEvents::Execute(item, Click(PointerEventData::InputButton::Left), ExecuteEvents::pointerEnterHandler());
+    EXPECT_TRUE(eventSystem->get_currentSelectedGameObject() == item) << "hover and keyboard selection agree";
+
+    d->Hide();
+    Frame();
+    EXPECT_GT(group->get_alpha(), 0.0f);
+    EXPECT_LT(group->get_alpha(), 1.0f) << "fading out";
+}
+
+TEST_F(Dropdowns, HiddenWhileInactiveTheListStaysAndTheDropdownCannotReopen)
+{
+    Ref<Dropdown> d = Make(100, 500);
+    d->Show();
+    const Ref<GameObject> list = d->get_dropdownList();
+    d->get_gameObject()->SetActive(false);
+    d->Hide();
+    EXPECT_TRUE(d->get_blocker() == nullptr);
+    EXPECT_FLOAT_EQ(list->GetComponent<CanvasGroup>()->get_alpha(), 0.0f) << "an inactive host jumps to the fade's end";
+    d->get_gameObject()->SetActive(true);
+    WaitOutTheFade();
+    EXPECT_TRUE(list) << "no teardown was started";
+    d->Show();
+    EXPECT_TRUE(d->get_dropdownList() == list);
+    EXPECT_TRUE(d->get_blocker() == nullptr);
+}
+
 TEST_F(Dropdowns, TheBlockerAndCancelCloseTheList)
 {
     Ref<Dropdown> d = Make(100, 500);
