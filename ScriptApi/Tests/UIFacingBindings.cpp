@@ -22,6 +22,7 @@
 #include "Runtime/Text/TextBindings.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/UI/CanvasBindings.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIClasses.h"
 #include "ScriptApi/Font.h"
 #include "ScriptApi/Sprite.h"
@@ -78,6 +79,8 @@ bool CameraScreenSize(int& w, int& h)
     return true;
 }
 } // namespace
+
+void UpdateEngineCanvases() { GetCanvasManager().UpdateAllCanvases(); }
 
 void SetCameraScreenSize(int32_t width, int32_t height)
 {

@@ -25,6 +25,10 @@ Ref<Texture2D> MakeTestTexture(int32_t width, int32_t height, float r = 1, float
 // has not: a binding for it that answers the same 4 x 4 white texture.
 Ref<ScriptObject> TestWhiteTexture();
 
+// The engine's own per-frame canvas update (entry lists, drawing depths, batches),
+// which a headless test otherwise never runs.
+void UpdateEngineCanvases();
+
 // Cameras measure their pixel rectangle on a screen of this size (the player's
 // screen manager answers it there).
 void SetCameraScreenSize(int32_t width, int32_t height);

@@ -44,6 +44,14 @@ struct UIGraphics : GraphicsWorld
     Ref<Canvas> canvas;
 };
 
+// 10 right of and above the overlay canvas's centre, where the images placed at (0, 0)
+// begin: the canvas is sized to the screen once a camera screen size is set, else empty.
+Vector2 NearCanvasCentre(const Ref<Canvas>& canvas)
+{
+    const Vector3 c = canvas->get_transform()->get_position();
+    return Vector2(c.x + 10, c.y + 10);
+}
+
 std::vector<Vector3> WorkerVertices()
 {
     std::vector<Vector3> out;
@@ -179,7 +187,7 @@ TEST_F(UIGraphics, TheRaycasterOrdersHitsFrontFirstAndSkipsHiddenOrNonTargets)
     depthImage("Hidden", -1);
     depthImage("NotTarget", 9)->set_raycastTarget(false);
     const Ref<PointerEventData> pointer = New<PointerEventData>(Ref<EventSystem>());
-    pointer->position = Vector2(10, 10);
+    pointer->position = NearCanvasCentre(canvas);
     std::vector<RaycastResult> results;
     raycaster->Raycast(pointer, results);
     std::vector<std::string> names;
@@ -190,6 +198,37 @@ TEST_F(UIGraphics, TheRaycasterOrdersHitsFrontFirstAndSkipsHiddenOrNonTargets)
     EXPECT_EQ(results[0].depth, 7);
     EXPECT_EQ(results[1].index, 1.0f);
     EXPECT_EQ(results[0].distance, 0.0f);
+}
+
+TEST_F(UIGraphics, TheRaycasterOrdersRealImagesByTheDepthsTheCanvasGaveThem)
+{
+    const Ref<GraphicRaycaster> raycaster = canvas->get_gameObject()->AddComponent<GraphicRaycaster>();
+    ASSERT_TRUE(raycaster);
+    // Drawn in hierarchy order: the back image, its child, then the front image.
+    const Ref<Image> back = NewImage("Back", canvas->get_gameObject(), 0, 0, 50, 50);
+    const Ref<Image> child = NewImage("Child", back->get_gameObject(), -25, -25, 50, 50);
+    const Ref<Image> front = NewImage("Front", canvas->get_gameObject(), 0, 0, 50, 50);
+    Canvas::ForceUpdateCanvases();
+    scripttest::UpdateEngineCanvases();
+    ASSERT_GE(back->get_depth(), 0) << "the canvas gave no drawing depths";
+    EXPECT_LT(back->get_depth(), child->get_depth());
+    EXPECT_LT(child->get_depth(), front->get_depth());
+    const Ref<PointerEventData> pointer = New<PointerEventData>(Ref<EventSystem>());
+    pointer->position = NearCanvasCentre(canvas);
+    auto names = [&] {
+        std::vector<RaycastResult> results;
+        raycaster->Raycast(pointer, results);
+        std::vector<std::string> out;
+        for (const RaycastResult& r : results)
+            out.push_back(r.m_GameObject->get_name()->ToUTF8());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Front", "Child", "Back"}));
+    // A destroyed image leaves the canvas's graphics; the others keep their order.
+    Object::DestroyImmediate(front->get_gameObject());
+    Canvas::ForceUpdateCanvases();
+    scripttest::UpdateEngineCanvases();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Child", "Back"}));
 }
 
 TEST_F(UIGraphics, TheViewportEdgeIsInsideAndJustBeyondIsNot)

@@ -356,6 +356,8 @@ TEST_F(UIImages, TextsLayOutTheirStringAndFollowTheirFontsTexture)
     const Ref<Font> font = scripttest::MakeTestFont();
     if (!font)
         GTEST_SKIP() << "Liberation Sans is not installed";
+    // Texts that earlier cases of the same process left enabled keep their fonts tracked.
+    const int32_t trackedBefore = FontUpdateTracker::TrackedFontCount();
     const Ref<Text> text = Add<Text>("Label", 40, 200);
     text->set_font(font);
     text->set_text(String::New("Hello there"));
@@ -373,13 +375,13 @@ TEST_F(UIImages, TextsLayOutTheirStringAndFollowTheirFontsTexture)
     // Two enabled texts of one font: one subscription, gone with the last of them.
     const Ref<Text> other = Add<Text>("Other", 40, 20);
     other->set_font(font);
-    EXPECT_EQ(FontUpdateTracker::TrackedFontCount(), 1);
+    EXPECT_EQ(FontUpdateTracker::TrackedFontCount(), trackedBefore + 1);
     EXPECT_TRUE(FontUpdateTracker::Subscribed());
     text->set_enabled(false);
     EXPECT_TRUE(FontUpdateTracker::Subscribed());
     other->set_enabled(false);
-    EXPECT_EQ(FontUpdateTracker::TrackedFontCount(), 0);
-    EXPECT_FALSE(FontUpdateTracker::Subscribed());
+    EXPECT_EQ(FontUpdateTracker::TrackedFontCount(), trackedBefore);
+    EXPECT_EQ(FontUpdateTracker::Subscribed(), trackedBefore > 0);
     scripttest::DestroyTestFont(font);
 }
 } // namespace OrvanEngine::UI::test
