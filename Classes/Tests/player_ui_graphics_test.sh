@@ -86,6 +86,13 @@ checks = [
     ("ETC1 child beyond its mask", (470, 560), (51, 204, 204)),
     ("ETC1 child beyond its mask, right", (550, 620), (51, 204, 204)),
     ("left of the ETC1 child", (455, 590), clear),
+    # Nested hidden masks 580..659 x 560..619 and 620..699 x 580..635 over a larger
+    # child in (1, 1, 0.5): it shows only in both, 620..659 x 580..619.
+    ("inside both nested masks", (640, 600), (255, 255, 127.5)),
+    ("inside the outer mask only", (600, 570), clear),
+    ("inside the inner mask only, right", (680, 600), clear),
+    ("inside the inner mask only, above", (640, 628), clear),
+    ("beside the nested masks", (570, 600), clear),
 ]
 # The controls, sprite-less, so each graphic is the white texture times its colour.
 # A button's image (0.4, 0.8, 1.0) times its tint: white when normal, the pressed
@@ -217,6 +224,7 @@ crops = {
     "slider": (36, 246, 208, 28), "scrollbar": (256, 246, 168, 28), "input-field": (36, 186, 168, 38),
     "scroll-view-stencil": (716, 390, 210, 224), "scroll-view-rect-mask": (924, 390, 212, 224),
     "mask-without-stencil": (452, 546, 112, 88), "dropdown": (896, 40, 168, 104),
+    "nested-masks": (576, 556, 128, 84),
 }
 def crop(x, y, w, h):
     # Rows top first, as a PNG stores them.

@@ -227,6 +227,18 @@ void GraphicsSample::Start()
         Debug::Log("UIGraphicsSample: ETC1 shader " + (shader ? shader->get_name()->ToUTF8() : std::string("missing")));
     }
 
+    // Nested stencil masks, both hidden: their child shows only where both rectangles meet.
+    const Ref<GameObject> outerMask = SampleChild("Outer Mask", root, 580, 560, 80, 60);
+    const Ref<GameObject> innerMask = SampleChild("Inner Mask", outerMask, 40, 20, 80, 56);
+    for (const Ref<GameObject>& m : {outerMask, innerMask})
+    {
+        m->AddComponent<Image>();
+        if (const Ref<Mask> stencil = m->AddComponent<Mask>())
+            stencil->set_showMaskGraphic(false);
+    }
+    if (const Ref<Image> nested = SampleChild("Nested", innerMask, -100, -100, 300, 300)->AddComponent<Image>())
+        nested->set_color(Color(1.0f, 1.0f, 0.5f, 1.0f));
+
     // The controls, sprite-less: every graphic is the white texture times its colour.
     const DefaultControls::Resources resources;
     SampleButton(root, resources, 40, 330);

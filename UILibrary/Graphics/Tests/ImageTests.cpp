@@ -323,7 +323,9 @@ TEST_F(UIImages, StencilMasksGiveTheirDepthsBitsAndNestedMasksReplace)
         const Ref<Image> image = go->AddComponent<Image>();
         image->set_material(base);
         if (withMask)
+        {
             EXPECT_TRUE(go->AddComponent<Mask>());
+        }
         return image;
     };
     const Ref<Image> outer = masked("Outer", canvas->get_gameObject(), true);
