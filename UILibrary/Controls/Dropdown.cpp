@@ -437,8 +437,15 @@ void Dropdown::Hide()
     if (m_Dropdown != nullptr)
     {
         AlphaFadeList(kDropdownFadeSeconds, 0.0f);
+        // An inactive dropdown runs no coroutine: a delayed teardown would never come and
+        // the list would block every later opening, so it goes at once.
         if (IsActive())
+        {
+            m_TeardownPending = true;
             StartCoroutine(DelayedDestroyDropdownList(kDropdownFadeSeconds));
+        }
+        else
+            DestroyDropdownListNow();
     }
     if (m_Blocker != nullptr)
         DestroyBlocker(m_Blocker);
@@ -449,6 +456,20 @@ void Dropdown::Hide()
 Enumerator Dropdown::DelayedDestroyDropdownList(float delay)
 {
     co_yield New<WaitForSecondsRealtime>(delay);
+    DestroyDropdownListNow();
+}
+
+void Dropdown::OnDisable()
+{
+    // Deactivation stops the delayed teardown: do it now.
+    if (m_TeardownPending)
+        DestroyDropdownListNow();
+    Selectable::OnDisable();
+}
+
+void Dropdown::DestroyDropdownListNow()
+{
+    m_TeardownPending = false;
     // Destroying may run script code: walk a copy.
     const std::vector<Ref<DropdownItem>> items = m_Items;
     for (const Ref<DropdownItem>& item : items)

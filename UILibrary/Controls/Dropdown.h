@@ -100,6 +100,7 @@ public:
     void Show();
     void Hide();
     void Awake() override;
+    void OnDisable() override;
 
     // What Show builds and Hide takes down; a derived dropdown may make them its own way.
     virtual Ref<GameObject> CreateBlocker(const Ref<Canvas>& rootCanvas);
@@ -142,11 +143,13 @@ private:
     Ref<DropdownItem> AddItem(const Ref<OptionData>& data, bool selected, const Ref<DropdownItem>& itemTemplate, std::vector<Ref<DropdownItem>>& items);
     void OnSelectItem(const Ref<Toggle>& toggle);
     Enumerator DelayedDestroyDropdownList(float delay);
+    void DestroyDropdownListNow();
 
     Ref<GameObject> m_Dropdown;
     Ref<GameObject> m_Blocker;
     std::vector<Ref<DropdownItem>> m_Items;
     TweenRunner<FloatTween> m_AlphaTweenRunner;
     bool validTemplate = false;
+    bool m_TeardownPending = false;
 };
 } // namespace OrvanEngine::UI

@@ -254,7 +254,9 @@ TEST_F(Dropdowns, TheListFadesInAndOutAndHoverSelectsAnItem)
     EXPECT_LT(group->get_alpha(), 1.0f) << "fading out";
 }
 
-TEST_F(Dropdowns, HiddenWhileInactiveTheListStaysAndTheDropdownCannotReopen)
+// Hidden while inactive, no delayed teardown can run: the list goes at once, so that it
+// does not keep the dropdown from opening ever again.
+TEST_F(Dropdowns, AListHiddenWhileTheDropdownIsInactiveGoesAtOnce)
 {
     Ref<Dropdown> d = Make(100, 500);
     d->Show();
@@ -262,13 +264,22 @@ TEST_F(Dropdowns, HiddenWhileInactiveTheListStaysAndTheDropdownCannotReopen)
     d->get_gameObject()->SetActive(false);
     d->Hide();
     EXPECT_TRUE(d->get_blocker() == nullptr);
-    EXPECT_FLOAT_EQ(list->GetComponent<CanvasGroup>()->get_alpha(), 0.0f) << "an inactive host jumps to the fade's end";
+    EXPECT_TRUE(d->get_dropdownList() == nullptr);
+    EXPECT_TRUE(d->get_items().empty());
+    Frame();
+    EXPECT_FALSE(list);
     d->get_gameObject()->SetActive(true);
-    WaitOutTheFade();
-    EXPECT_TRUE(list) << "no teardown was started";
     d->Show();
-    EXPECT_TRUE(d->get_dropdownList() == list);
-    EXPECT_TRUE(d->get_blocker() == nullptr);
+    EXPECT_TRUE(d->get_dropdownList() != nullptr) << "it opens again";
+    EXPECT_TRUE(d->get_blocker() != nullptr);
+
+    // Deactivated while the hidden list fades: the stopped teardown happens then.
+    d->Hide();
+    d->get_gameObject()->SetActive(false);
+    EXPECT_TRUE(d->get_dropdownList() == nullptr);
+    d->get_gameObject()->SetActive(true);
+    d->Show();
+    EXPECT_TRUE(d->get_dropdownList() != nullptr);
 }
 
 TEST_F(Dropdowns, TheBlockerAndCancelCloseTheList)
