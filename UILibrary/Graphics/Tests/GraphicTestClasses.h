@@ -17,9 +17,13 @@ class FilterProbe : public MonoBehaviour, public ICanvasRaycastFilter
 {
 public:
     bool answer = true;
+    // Disabled when the filter is asked (graphics leave the canvas's set when disabled).
+    Ref<Behaviour> disableWhenAsked;
     bool IsRaycastLocationValid(Vector2, const Ref<Camera>&) override
     {
         FilterLog().push_back(get_gameObject()->get_name()->ToUTF8() + (answer ? " yes" : " no"));
+        if (disableWhenAsked)
+            disableWhenAsked->set_enabled(false);
         return answer;
     }
 };

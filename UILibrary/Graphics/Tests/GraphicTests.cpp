@@ -2,6 +2,7 @@
 // groups; the graphic registry and raycaster: order, refusals, the viewport edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -229,6 +230,37 @@ TEST_F(UIGraphics, TheRaycasterOrdersRealImagesByTheDepthsTheCanvasGaveThem)
     Canvas::ForceUpdateCanvases();
     scripttest::UpdateEngineCanvases();
     EXPECT_EQ(names(), (std::vector<std::string>{"Child", "Back"}));
+}
+
+TEST_F(UIGraphics, AFilterThatDisablesItsGraphicLeavesTheRestOfTheCastWhole)
+{
+    const Ref<GraphicRaycaster> raycaster = canvas->get_gameObject()->AddComponent<GraphicRaycaster>();
+    ASSERT_TRUE(raycaster);
+    std::vector<Ref<Image>> images;
+    for (const char* name : {"First", "Second", "Third"})
+    {
+        images.push_back(NewImage(name, canvas->get_gameObject(), 0, 0, 50, 50));
+        ASSERT_TRUE(images.back());
+    }
+    // Asked first, the first image's filter takes its graphic out of the canvas's set,
+    // which moves the last one into its place there.
+    ASSERT_TRUE(GraphicRegistry::GetGraphicsForCanvas(canvas)[0] == images[0]);
+    const Ref<FilterProbe> probe = images[0]->get_gameObject()->AddComponent<FilterProbe>();
+    ASSERT_TRUE(probe);
+    probe->disableWhenAsked = images[0];
+    // Depths come with the engine's canvas update; until then no image is a hit.
+    Canvas::ForceUpdateCanvases();
+    scripttest::UpdateEngineCanvases();
+    const Ref<PointerEventData> pointer = New<PointerEventData>(Ref<EventSystem>());
+    pointer->position = NearCanvasCentre(canvas);
+    std::vector<RaycastResult> results;
+    raycaster->Raycast(pointer, results);
+    std::vector<std::string> names;
+    for (const RaycastResult& r : results)
+        names.push_back(r.m_GameObject->get_name()->ToUTF8());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Second") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Third") != names.end());
+    EXPECT_FALSE(images[0]->get_enabled());
 }
 
 TEST_F(UIGraphics, TheViewportEdgeIsInsideAndJustBeyondIsNot)
