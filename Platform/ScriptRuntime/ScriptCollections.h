@@ -19,7 +19,7 @@ class ScriptImageBuilder;
 // (boxed keys compare by their bytes).
 enum class DateTimeKind : int64_t
 {
-    Unspecified = 0,
+    NoZone = 0,
     Utc = 1,
     Local = 2,
 };
@@ -27,7 +27,7 @@ enum class DateTimeKind : int64_t
 struct DateTime
 {
     int64_t ticks = 0;
-    DateTimeKind kind = DateTimeKind::Unspecified;
+    DateTimeKind kind = DateTimeKind::NoZone;
     // 2001-01-01 00:00 UTC, the platform's reference date.
     static constexpr int64_t kTicksAt2001 = 631139040000000000;
     // 9999-12-31, the last tick a date holds.

@@ -421,7 +421,7 @@ TEST_F(ScriptNotifications, AFireDateIsSentAsTheInstantItNamesInTheProcessZone)
     // Read back: the instant, of no stated zone.
     n->set_fireDate(cases[0].date);
     EXPECT_EQ(n->get_fireDate().ticks, DateTime::kTicksAt2001);
-    EXPECT_EQ(n->get_fireDate().kind, DateTimeKind::Unspecified);
+    EXPECT_EQ(n->get_fireDate().kind, DateTimeKind::NoZone);
 
     // A local date in the user information is stored as its instant too.
     Ref<Hashtable> info = New<Hashtable>();
