@@ -369,7 +369,9 @@ TEST_F(Dropdowns, EachMalformedTemplateIsRefusedWithItsOwnError)
         EXPECT_TRUE(Logged(log, c.message));
         EXPECT_TRUE(d->get_dropdownList() == nullptr);
         if (d->get_template())
+        {
             EXPECT_FALSE(d->get_template()->get_gameObject()->get_activeSelf());
+        }
         Object::DestroyImmediate(d->get_gameObject());
     }
 }
