@@ -333,3 +333,32 @@ RenderTexture* RenderCameraDepthNormalsTexture(CameraRenderLoop& loop)
     device.SetViewMatrix(context->m_WorldToCamera);
     return texture;
 }
+
+void RenderLeftoversIntoDepthNormals(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& leftovers, RenderTexture* depthNormals)
+{
+    PassRenderContext* passContext = GetGlobalPassContext();
+    if (!depthNormals || leftovers.empty() || !context.m_Camera || !context.m_Nodes || !passContext)
+        return;
+    Camera& camera = *context.m_Camera;
+    if (!(camera.GetDepthTextureMode() & kDepthTextureDepthNormals))
+        return;
+    Shader* shader = FindDepthNormalsShader();
+    if (!shader || !shader->GetRuntimeShader())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // The texture's colour with the depth the leftovers were just drawn against.
+    GfxRenderSurface* color = depthNormals->GetColorBuffer();
+    GfxRenderSurface* depth = device.GetActiveRenderDepthSurface();
+    RenderTexture* textures[1] = {depthNormals};
+    RenderTexture::SetActive(1, &color, depth ? depth : depthNormals->GetDepthBuffer(), textures, 0, -1, 0, 0);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(context.m_WorldToCamera);
+    const int32_t kRenderType = ShaderTagRegistry::GetTagId("RenderType");
+    RenderReplacementForList(*context.m_Nodes, leftovers, *shader, kRenderType, *passContext);
+    const RectInt pixels = camera.GetPixelRect();
+    const RectInt viewport = camera.ActivateTargets() ? pixels : camera.GetCurrentTargetRect();
+    device.SetViewport(viewport);
+    device.SetScissorRect(viewport);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(context.m_WorldToCamera);
+}

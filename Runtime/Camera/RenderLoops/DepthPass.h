@@ -61,4 +61,7 @@ RenderTexture* RenderCameraDepthTexture(CameraRenderLoop& loop);
 // to (0.5, 0.5, 1, 1)) drawn by "RenderType" with the built-in depth-normals shader;
 // none without that shader. Slot kBuiltinSlotDepthNormalsTexture, released with the loop.
 RenderTexture* RenderCameraDepthNormalsTexture(CameraRenderLoop& loop);
+// The deferred paths' forward leftovers added into their depth-normals texture, over the
+// depth of the camera's current target; the camera's target is active again after.
+void RenderLeftoversIntoDepthNormals(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& leftovers, RenderTexture* depthNormals);
 extern const char* const kDepthNormalsShaderName;   // "Hidden/Internal-DepthNormalsTexture"

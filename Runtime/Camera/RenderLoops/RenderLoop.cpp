@@ -203,6 +203,8 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
             EndMainLightShadows(mask, mask == ownMask);
             context->m_MainLightShadows = false;
             context->m_MainLightShadowMask = nullptr;
+            // What the leftovers drew belongs in the depth-normals the buffers gave.
+            RenderLeftoversIntoDepthNormals(*context, leftover, out.depthNormals);
         }
     }
     else

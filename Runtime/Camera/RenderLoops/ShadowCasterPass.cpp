@@ -293,7 +293,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
             const bool depthKeyword = context.keywords.IsEnabled(kShadowKeywordDepth);
             SetShadowKeywordBit(context, kShadowKeywordCube, true);
             SetShadowKeywordBit(context, kShadowKeywordDepth, false);
-            const std::vector<ShadowCasterJobShare> jobs = SplitShadowCasterJobs(kLightPoint, static_cast<int>(h.casters.size()), 1);
+            // The faces go to as many jobs as graphics jobs allow; the device runs them one after another.
+            const int workers = context.jobified && JobSystemExists() ? std::max(1, GetJobQueueThreadCount()) : 1;
+            const std::vector<ShadowCasterJobShare> jobs = SplitShadowCasterJobs(kLightPoint, static_cast<int>(h.casters.size()), workers);
             for (const ShadowCasterJobShare& job : jobs)
                 for (int face = job.firstFace; face <= job.lastFace; ++face)
                 {

@@ -1,7 +1,8 @@
 // The deferred paths against a recording device: the G-buffer and the light
 // pre-pass on an empty and a mixed scene, the forward leftovers, a light
 // buffer with no lights, the stencil and depth states of a light volume, the
-// reflections buffer failure, the combined depth-normals texture, and the
+// reflections buffer failure, the combined depth-normals texture with the
+// leftovers drawn into it, the shadows kept for the leftovers, and the
 // rules behind them (stencil bits, light layers, sort keys, job chunks).
 #include <gtest/gtest.h>
 
@@ -519,6 +520,32 @@ TEST_F(DeferredLoopTest, DepthNormalsAreCombinedOnlyWithTheCombineShader)
     // What no object covers keeps the cleared encoding of a far, camera-facing normal.
     EXPECT_EQ(device.Calls("Clear"), std::vector<std::string>{"Clear flags=1 color=0.5,0.5,1,1 depth=1 stencil=0"});
     DeleteCameraRenderLoop(loop);
+
+    // A forward leftover is drawn into it after the forward loop, by its "RenderType" with the depth-normals shader.
+    DeferredPtr<Shader> depthNormals(CreateObjectFromCode<Shader>());
+    depthNormals->SetScript(core::string((std::string("Shader \"Hidden/Internal-DepthNormalsTexture\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass {") +
+                                          kDeferredProgram + "} } }").c_str()));
+    settings->EditBuiltinShaderSettings(kBuiltinDepthNormals).m_Shader.SetInstanceID(depthNormals->GetInstanceID());
+    DeferredPtr<Shader> deferred = MakeDeferredTestShader("Test/Deferred", {"Deferred", "PrePassBase", "PrePassFinal", "ForwardBase"});
+    DeferredPtr<Shader> forward(CreateObjectFromCode<Shader>());
+    forward->SetScript(core::string((std::string("Shader \"Test/ForwardOpaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { Tags { \"LightMode\"=\"ForwardBase\" }") +
+                                     kDeferredProgram + "} } }").c_str()));
+    AddNode(NewMaterial(*deferred));
+    AddNode(NewMaterial(*forward), Vector3f(1, 0, 5));
+    for (int path : {2, 3})
+    {
+        Render(path);
+        const size_t forwardEnd = IndexOf("CameraEvent 11");
+        ASSERT_LT(forwardEnd, device.log.size()) << path;
+        std::vector<std::string> after;
+        for (size_t i = forwardEnd; i < device.log.size(); ++i)
+            if (device.log[i].rfind("draw", 0) == 0 || device.log[i].rfind("SetRenderTargets", 0) == 0)
+                after.push_back(device.log[i]);
+        ASSERT_GE(after.size(), 2u) << path;
+        EXPECT_EQ(after[0], "SetRenderTargets colors=1 mip=0 face=-1") << path;
+        EXPECT_EQ(after[1], "draw 1") << path;
+    }
+    settings->EditBuiltinShaderSettings(kBuiltinDepthNormals).m_Shader.SetInstanceID(0);
     CleanupDeferredRenderLoops();
 }
 
