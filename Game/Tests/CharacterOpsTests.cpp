@@ -190,5 +190,47 @@ TEST_F(CharacterOpsWorld, AKnockBackShrinksByTheFixedStepUntilItsSquaredLengthIs
     EXPECT_FALSE(late.Run()->MoveNext()) << "a defeated victim ignores it";
     EXPECT_EQ(placements, 11);
 }
+TEST_F(CharacterOpsWorld, StunsCountEveryTimeButAnnounceAndStopOnlyOnAChange)
+{
+    std::vector<std::string> seen;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_DisabledChanged(GameEvent086Handler::Lambda([&seen](Character*) { seen.push_back("86"); }));
+    hub.add_HeldChanged(GameEvent087Handler::Lambda([&seen](Character*) { seen.push_back("87"); }));
+    hub.add_CharacterInterrupted(GameEvent088Handler::Lambda([&seen](Character*) { seen.push_back("88"); }));
+    hub.add_CharacterActionStopped(GameEvent022Handler::Lambda([&seen](Character*) { seen.push_back("22"); }));
+    hub.add_StatusEffectRemoved(GameEvent032Handler::Lambda([&seen](Character*, SkillKind k) { seen.push_back("32 " + std::to_string(static_cast<int32_t>(k))); }));
+    hub.add_CharacterRevived(GameEvent014Handler::Lambda([&seen](Character*) { seen.push_back("14"); }));
+
+    CharacterOps::SetStunned(hero.get(), false);
+    EXPECT_TRUE(seen.empty()) << "not stunned: nothing";
+    hero->Position = {2, 0, 0};
+    hero->Orientation = {0, 0, -1};
+    hero->SkillEffects.Set(9, nullptr);
+    CharacterOps::SetStunned(hero.get(), true);
+    CharacterOps::SetStunned(hero.get(), true);
+    EXPECT_EQ(hero->StunCount, 2);
+    EXPECT_TRUE(hero->IsStunned);
+    EXPECT_EQ(seen, (std::vector<std::string>{"22", "32 9", "86"})) << "stopped once, announced once";
+    EXPECT_EQ(placements, 1);
+    EXPECT_EQ(hero->Position, OrvanEngine::Vector3(0, 0, 0));
+    EXPECT_EQ(hero->Orientation, OrvanEngine::Vector3(0, 0, -1)) << "facing kept without a mover";
+    EXPECT_EQ(hero->SkillEffects.Count(), 0);
+
+    seen.clear();
+    CharacterOps::Interrupt(hero.get(), false);
+    CharacterOps::SetHeld(hero.get(), false);
+    EXPECT_EQ(seen, std::vector<std::string>{"88"}) << "no stop, only the interruption";
+    CharacterOps::SetHeld(hero.get(), true);
+    EXPECT_EQ(seen.back(), "87");
+
+    seen.clear();
+    hero->Health = 0;
+    ReviveCharacterOperation revive(hero, 0.5f);
+    EXPECT_FALSE(revive.Run()->MoveNext());
+    EXPECT_EQ(hero->Health, 50) << "half of the full 100";
+    EXPECT_FALSE(hero->IsStunned);
+    EXPECT_FALSE(hero->IsHeld);
+    EXPECT_EQ(seen, std::vector<std::string>{"14"});
+}
 } // namespace
 } // namespace Game::test

@@ -97,6 +97,8 @@ void Character::ResetCombatState()
     ActionTimer.Restart();
     IsDead = false;
     HeldCount = 0;
+    IsStunned = false;
+    StunCount = 0;
     Int3 = 0;
     if (Mover)
         ApplyLayer();

@@ -99,6 +99,13 @@ public:
     bool IsDead = false;
     OrvanEngine::Vector3 FurtherVector{};
     bool IsHeld = false;
+    // Stunned now, and how often on this floor (later stuns last shorter).
+    bool IsStunned = false;
+    int32_t StunCount = 0;
+    // Where it stood when it was defeated; a revive puts it back there.
+    OrvanEngine::Vector3 DefeatPosition{};
+    // The running skill effects' coroutines by skill id.
+    OrderedDict<int32_t, OrvanEngine::Ref<OrvanEngine::Coroutine>> SkillEffects;
     int32_t HeldCount = 0;
     bool SwitchedSide = false;
     int32_t Int1 = 0, Int2 = 0, Int3 = 0;

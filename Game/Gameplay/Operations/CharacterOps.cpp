@@ -170,9 +170,80 @@ void CharacterOps::Reset(Character* character, bool stopSkillEffects)
 {
     Character& c = Deref(character);
     StopAction(character);
+    if (stopSkillEffects)
+    {
+        // A snapshot: stopping removes the ids from the table.
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < c.SkillEffects.Count(); ++i)
+            ids.push_back(c.SkillEffects.EntryAt(i).first);
+        for (int32_t id : ids)
+            StopSkillEffect(character, id);
+    }
     if (c.BusyAction == BusyMark())
         c.BusyAction = nullptr;
     CharacterEvents().RaiseCharacterReset(character, stopSkillEffects);
+}
+
+void CharacterOps::StopSkillEffect(Character* character, int32_t skillId)
+{
+    Character& c = Deref(character);
+    if (OrvanEngine::Ref<OrvanEngine::Coroutine>* handle = c.SkillEffects.TryGet(skillId))
+    {
+        OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host(c.Mover.Get());
+        if (ICoroutineService* coroutines = ServiceRegistry::get_Coroutines(); coroutines && host)
+            coroutines->StopAndClear(host, *handle);
+        c.SkillEffects.Remove(skillId);
+    }
+    CharacterEvents().RaiseStatusEffectRemoved(character, static_cast<SkillKind>(skillId));
+}
+
+void CharacterOps::StopMovement(Character* character)
+{
+    Character& c = Deref(character);
+    Reset(character, true);
+    const OrvanEngine::Vector3 forward = c.Mover ? c.Mover->get_Transform()->get_forward() : c.Orientation;
+    SetPlacement(character, 0, 0, 0, forward.x, forward.y, forward.z);
+}
+
+void CharacterOps::SetStunned(Character* character, bool on)
+{
+    Character& c = Deref(character);
+    if (on)
+        c.StunCount = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(c.StunCount) + 1, INT32_MAX));
+    if (on == c.IsStunned)
+        return;
+    if (on)
+        StopMovement(character);
+    c.IsStunned = on;
+    CharacterEvents().RaiseDisabledChanged(character);
+}
+
+void CharacterOps::SetHeld(Character* character, bool on)
+{
+    Character& c = Deref(character);
+    if (on == c.IsHeld)
+        return;
+    if (on)
+        StopMovement(character);
+    c.IsHeld = on;
+    CharacterEvents().RaiseHeldChanged(character);
+}
+
+void CharacterOps::Interrupt(Character* character, bool stop)
+{
+    if (stop)
+        StopMovement(character);
+    CharacterEvents().RaiseCharacterInterrupted(character);
+}
+
+void CharacterOps::Revive(Character* character, float healthFraction)
+{
+    Character& c = Deref(character);
+    c.ResetCombatState();
+    if (c.Mover)
+        c.Mover->get_Transform()->set_position(c.DefeatPosition);
+    c.Health = c.GetMaxHealth(true) * static_cast<double>(healthFraction);
+    CharacterEvents().RaiseCharacterRevived(character);
 }
 
 const std::shared_ptr<void>& CharacterOps::BusyMark()
@@ -239,5 +310,10 @@ void SetTargetNow(std::shared_ptr<Character> character, std::shared_ptr<Characte
     CharacterOps::SetTarget(character.get(), target.get(), OrvanEngine::Vector3(x, y, z));
 }
 void StopActionNow(std::shared_ptr<Character> character) { CharacterOps::StopAction(character.get()); }
+void StopSkillEffectNow(std::shared_ptr<Character> character, int32_t skillId) { CharacterOps::StopSkillEffect(character.get(), skillId); }
+void SetStunnedNow(std::shared_ptr<Character> character, bool on) { CharacterOps::SetStunned(character.get(), on); }
+void SetHeldNow(std::shared_ptr<Character> character, bool on) { CharacterOps::SetHeld(character.get(), on); }
+void InterruptNow(std::shared_ptr<Character> character, bool stop) { CharacterOps::Interrupt(character.get(), stop); }
+void ReviveCharacterNow(std::shared_ptr<Character> character, float healthFraction) { CharacterOps::Revive(character.get(), healthFraction); }
 void ResetCharacterNow(std::shared_ptr<Character> character, bool stopSkillEffects) { CharacterOps::Reset(character.get(), stopSkillEffects); }
 } // namespace Game

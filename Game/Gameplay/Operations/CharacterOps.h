@@ -41,8 +41,22 @@ struct CharacterOps
     static void SetTarget(Character* character, Character* target, OrvanEngine::Vector3 point);
     // Stops the running action on the character's mover; event 22.
     static void StopAction(Character* character);
-    // The running action stopped, a knock-back too; event 26.
+    // The running action stopped, the skill effects too when asked, and a
+    // knock-back's hold released; event 26.
     static void Reset(Character* character, bool stopSkillEffects);
+    // Stops and forgets the skill's running effect; event 32.
+    static void StopSkillEffect(Character* character, int32_t skillId);
+    // Every stun counts, even of a stunned character; event 86 only on a change,
+    // and a new stun stops the character where it stands.
+    static void SetStunned(Character* character, bool on);
+    // Event 87 only on a change; a new hold stops the character.
+    static void SetHeld(Character* character, bool on);
+    // Stops the character when asked; event 88 always.
+    static void Interrupt(Character* character, bool stop);
+    // The running action and skill effects stopped, no movement, facing forward.
+    static void StopMovement(Character* character);
+    // Back at its defeat position with the fraction of its full health; event 14.
+    static void Revive(Character* character, float healthFraction);
     // The marker a knock-back or an action leaves while it holds the character.
     static const std::shared_ptr<void>& BusyMark();
 };
@@ -76,6 +90,11 @@ void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack);
 void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz);
 void SetTargetNow(std::shared_ptr<Character> character, std::shared_ptr<Character> target, float x, float y, float z);
 void StopActionNow(std::shared_ptr<Character> character);
+void StopSkillEffectNow(std::shared_ptr<Character> character, int32_t skillId);
+void SetStunnedNow(std::shared_ptr<Character> character, bool on);
+void SetHeldNow(std::shared_ptr<Character> character, bool on);
+void InterruptNow(std::shared_ptr<Character> character, bool stop);
+void ReviveCharacterNow(std::shared_ptr<Character> character, float healthFraction);
 void ResetCharacterNow(std::shared_ptr<Character> character, bool stopSkillEffects);
 
 // Console form: the active character, the kind named by word 1, amount 1.
@@ -111,5 +130,10 @@ using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_pt
 using SetPlacementOperation = ImmediateOperation<&SetPlacementNow, std::shared_ptr<Character>, float, float, float, float, float, float>;
 using SetTargetOperation = ImmediateOperation<&SetTargetNow, std::shared_ptr<Character>, std::shared_ptr<Character>, float, float, float>;
 using StopActionOperation = ImmediateOperation<&StopActionNow, std::shared_ptr<Character>>;
+using StopSkillEffectOperation = ImmediateOperation<&StopSkillEffectNow, std::shared_ptr<Character>, int32_t>;
+using SetStunnedOperation = ImmediateOperation<&SetStunnedNow, std::shared_ptr<Character>, bool>;
+using SetHeldOperation = ImmediateOperation<&SetHeldNow, std::shared_ptr<Character>, bool>;
+using InterruptOperation = ImmediateOperation<&InterruptNow, std::shared_ptr<Character>, bool>;
+using ReviveCharacterOperation = ImmediateOperation<&ReviveCharacterNow, std::shared_ptr<Character>, float>;
 using ResetCharacterOperation = ImmediateOperation<&ResetCharacterNow, std::shared_ptr<Character>, bool>;
 } // namespace Game
