@@ -635,6 +635,19 @@ TEST_F(InputFieldDisplays, AMultiLineWindowEndsAtTheCaretsLineAndFillsDownFromIt
     EXPECT_LT(field->get_drawEnd(), static_cast<int32_t>(value.size())) << "filled downwards as far as it fits";
 }
 
+TEST_F(InputFieldDisplays, TheOldScreenToLocalAnswersInTheTextsSpace)
+{
+    canvas->GetComponent<Canvas>()->set_renderMode(RenderMode::ScreenSpaceOverlay);
+    shown->get_rectTransform()->set_position(Vector3(20.0f, 10.0f, 0.0f));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const Vector2 local = field->ScreenToLocal(Vector2(25.0f, 15.0f));
+    const Ref<InputField::OnChangeEvent> renamed = field->get_onValueChange();
+#pragma GCC diagnostic pop
+    EXPECT_EQ(local, Vector2(5.0f, 5.0f)) << "an overlay canvas: the point in the text's own space";
+    EXPECT_TRUE(renamed == field->get_onValueChanged()) << "the old name is the same event";
+}
+
 TEST_F(InputFieldDisplays, UpAndDownFollowTheLaidOutLines)
 {
     field->set_lineType(InputField::LineType::MultiLineNewline);
