@@ -139,6 +139,14 @@ namespace
         return name;
     }
 
+    // The shadow keyword bits (5 to 10) the main light left for its receivers, to put back after a further light's.
+    constexpr uint64_t kForwardShadowKeywordMask = 0x3Full << 5;
+    uint64_t SaveShadowKeywordBits(const PassRenderContext& context) { return context.keywords.words[0] & kForwardShadowKeywordMask; }
+    void RestoreShadowKeywordBits(PassRenderContext& context, uint64_t bits)
+    {
+        context.keywords.words[0] = (context.keywords.words[0] & ~kForwardShadowKeywordMask) | bits;
+    }
+
     ForwardShadowedLight* FindForwardShadow(std::vector<ForwardShadowedLight>& shadows, const SharedLightData* light)
     {
         for (ForwardShadowedLight& s : shadows)
@@ -187,6 +195,7 @@ namespace
         PrepareShadowCullData(MakeShadowCullCamera(camera), quality, cull);
         GfxDevice& device = GetGfxDevice();
         bool drew = false;
+        const uint64_t mainLightBits = SaveShadowKeywordBits(passContext);
         for (ForwardShadowedLight& s : loop.shadows)
         {
             const InstanceID lightID = s.light->m_OwnerInstanceID;
@@ -237,9 +246,7 @@ namespace
             }
             header->Release();
         }
-        ClearShadowKeywords(passContext);
-        if (rc.m_MainLightShadows)
-            SetShadowKeywordBit(passContext, kShadowKeywordScreen, true);
+        RestoreShadowKeywordBits(passContext, mainLightBits);
         if (!drew)
             return;
         // Back to the camera's own target.
@@ -315,6 +322,7 @@ namespace
         lastProbes.Init(batcher);
         const ReflectionProbeCullingData* probeData = rc.m_CullResults ? &rc.m_CullResults->reflectionProbes : nullptr;
 
+        const uint64_t mainLightBits = SaveShadowKeywordBits(context);
         ForwardDrawItem last;
         bool haveLast = false;
         uint32_t lastHash = 0;
@@ -408,8 +416,9 @@ namespace
                     batcher.RenderSingle(context, *o.material, o.shader, *pe.pass, passIndex, e.nodeIndex, subMesh, false);
                 }
                 lighting.RestoreLightState(device, context);
-                // The base passes read the main light's mask under the same name.
-                ClearShadowKeywords(context);
+                // The base passes read the main light's mask under the same name, with its keywords.
+                if (shadowKeywords || rc.m_MainLightShadows)
+                    RestoreShadowKeywordBits(context, mainLightBits);
                 if (rc.m_MainLightShadows)
                     context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadowMask);
                 continue;

@@ -2,10 +2,10 @@
 // A camera's render loop: a reference-counted snapshot of what the draw code
 // needs, the visible nodes split into an opaque and a transparent list of
 // (node, material) entries, and the passes of a frame in their fixed order
-// (opaque objects, sky, after-opaque effects, transparent objects). The
-// deferred paths are not part of this engine yet: every path but vertex-lit
-// draws forward. A shadowed main directional light gets its shadow map and
-// screen-space mask before the opaque objects. Main thread only.
+// (opaque objects, sky, after-opaque effects, transparent objects). Paths 2
+// and 3 hand the opaque objects to the deferred loops and draw what those
+// leave over forward. A shadowed main directional light gets its shadow map and
+// screen-space mask before the forward opaque objects. Main thread only.
 #include <cstdint>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
