@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Camera/RenderLoops/ShadowMaps.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -328,6 +330,62 @@ TEST(ShadowCasterCulling, TheCasterVolumeKeepsTheRightPlanes)
     EXPECT_EQ(ComputeShadowCullingRangeCount(10000, 0), 1);
     EXPECT_EQ(ComputeShadowCullingRangeCount(10000, 8), 3);
     EXPECT_EQ(ComputeShadowCullingRangeCount(1000000, 8), 16);
+}
+
+namespace
+{
+struct ShadowCullTestRenderer : BaseRenderer
+{
+    AABB bounds;
+    void GetWorldBounds(AABB& out) override { out = bounds; }
+    int GetLayer() const override { return 0; }
+};
+}
+
+TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
+{
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(50, q), q, cull);
+    // All in front of the camera, within the shadow distance.
+    const Vector3f centres[] = {Vector3f(0, 0, 12), Vector3f(0, 0, 20), Vector3f(3, 3, 10), Vector3f(5, 0, 12), Vector3f(0, 0, 30)};
+    std::vector<std::unique_ptr<ShadowCullTestRenderer>> renderers;
+    std::vector<uint32_t> handles;
+    RendererScene& scene = GetRendererScene();
+    for (const Vector3f& c : centres)
+    {
+        renderers.emplace_back(new ShadowCullTestRenderer());
+        renderers.back()->bounds = AABB(c, Vector3f(0.5f, 0.5f, 0.5f));
+        const int handle = scene.AddRenderer(*renderers.back());
+        ASSERT_GE(handle, 0);
+        handles.push_back(static_cast<uint32_t>(handle));
+    }
+    auto culled = [&](const SharedLightData& light) {
+        dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+        CullLightShadowCasters(light, cull, casters);
+        std::vector<int> which;
+        for (uint32_t index : casters)
+            for (size_t i = 0; i < handles.size(); ++i)
+                if (handles[i] == index)
+                    which.push_back(static_cast<int>(i));
+        return which;
+    };
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    // A point light of range 3 at z = 10: the box at z = 12 meets its sphere, the one at (3, 3, 10) does not.
+    light->m_Type = kLightPoint;
+    light->m_Range = 3.0f;
+    light->m_LightToWorld.SetTranslate(Vector3f(0, 0, 10));
+    light->m_WorldToLight.SetTranslate(Vector3f(0, 0, -10));
+    EXPECT_EQ(culled(*light), std::vector<int>{0});
+    // A 30° spot light at z = 5 looking down +z with range 20: inside its cone and range only.
+    light->m_Type = kLightSpot;
+    light->m_Range = 20.0f;
+    light->m_SpotAngle = 30.0f;
+    light->m_LightToWorld.SetTranslate(Vector3f(0, 0, 5));
+    light->m_WorldToLight.SetTranslate(Vector3f(0, 0, -5));
+    EXPECT_EQ(culled(*light), (std::vector<int>{0, 1}));
+    for (uint32_t handle : handles)
+        scene.RemoveRenderer(static_cast<int>(handle));
 }
 
 TEST(ShadowCasterCulling, TheCullDataReplacesTheNearAndFarPlanesAndFitsTheStableSphere)
