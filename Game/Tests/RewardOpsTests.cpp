@@ -19,6 +19,8 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/ModelOperations.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -73,6 +75,7 @@ struct RewardGrantWorld : GameWorld
     void TearDown() override
     {
         CurrencyOps::LevelUpStep() = nullptr;
+        Player::RewardGrant() = nullptr;
         CharacterSeams::Owners() = nullptr;
         RewardRules::Reset();
         RunestoneCatalog::SetDefinitions(nullptr);
@@ -261,6 +264,53 @@ TEST_F(RewardGrantWorld, OperationObjectsActAtTheirFirstStep)
     EXPECT_FALSE(timer.Run()->MoveNext());
     EXPECT_TRUE(player().timers.ContainsKey("Frenzy"));
     EXPECT_THROW(StartTimerOp(std::vector<std::string>{}), OrvanEngine::IndexOutOfRangeException);
+}
+TEST_F(RewardGrantWorld, ThePublishedOperationsGrantTheRecordsQueuedRewardsAndTakeTheirConsoleWords)
+{
+    CurrencyOps::LevelUpStep() = nullptr;
+    Player::RewardGrant() = nullptr;
+    ModelOperations::Publish();
+    ASSERT_TRUE(CurrencyOps::LevelUpStep());
+    auto chosen = std::make_shared<Reward>();
+    chosen->kind1Shares = {9};
+    chosen->modifierChoice = std::make_shared<RewardModifierChoice>();
+    chosen->modifierChoice->entries = {RewardModifierEntry{"swift", "0", true}};
+    auto waiting = std::make_shared<Reward>();
+    player().rewards = {waiting, chosen};
+    player().GrantAutoRewards();
+    EXPECT_EQ(player().rewards, std::vector<RewardRef>{waiting}) << "granted and taken off the queue";
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 9);
+
+    // The level-up's console word, as the debug console runs it.
+    player().SetCurrency(CurrencyOps::kExperience, 100);
+    std::optional<ConsoleCommands::Selection> fame = ConsoleCommands::Select("FAME");
+    ASSERT_TRUE(fame);
+    EXPECT_FALSE(fame->Command->Create(fame->Words)->Run()->MoveNext());
+    EXPECT_EQ(player().level, 2);
+    for (const char* word : {"heal", "pet", "runestone", "potion", "temp1"})
+        EXPECT_TRUE(ConsoleCommands::Select(word)) << word;
+}
+
+TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
+{
+    int32_t inspected = 0, seen = 0;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_ItemMarked(GameEvent043Handler::Lambda([&inspected](ItemStack*) { ++inspected; }));
+    hub.add_RunestoneSeen(GameEvent085Handler::Lambda([this, &seen](Player* p, Runestone*) {
+        EXPECT_EQ(p, &player());
+        ++seen;
+    }));
+    auto stack = std::make_shared<ItemStack>();
+    auto stone = std::make_shared<Runestone>();
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(MarkItemInspectedOperation(stack).Run()->MoveNext());
+        EXPECT_FALSE(MarkUpgradeSeenOperation(stone).Run()->MoveNext());
+    }
+    EXPECT_TRUE(stack->Flag2);
+    EXPECT_TRUE(stone->seen);
+    EXPECT_EQ(inspected, 2);
+    EXPECT_EQ(seen, 2);
 }
 } // namespace
 } // namespace Game::test

@@ -91,6 +91,13 @@ void RunestoneOps::LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runeston
     CollectionEvents().RaiseRunestoneLevelledUp(owner, runestone);
 }
 
+void RunestoneOps::MarkSeen(Runestone* runestone)
+{
+    Deref(runestone).seen = true;
+    Player* player = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_Player() : nullptr;
+    CollectionEvents().RaiseRunestoneSeen(player, runestone);
+}
+
 void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table, int32_t level)
 {
     Player& p = Deref(player);
@@ -120,6 +127,7 @@ void PlayerOps::AddStoredInt(Player* player, const std::string& key, int32_t amo
     p.storedInts.Set(key, static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kStoredIntCap)));
 }
 
+void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone) { RunestoneOps::MarkSeen(runestone.get()); }
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew) { CardOps::Add(player.get(), key, points, isNew); }
 void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::AddFlag(player.get(), key); }
 void AddStoredIntNow(std::shared_ptr<Player> player, std::string key, int32_t amount) { PlayerOps::AddStoredInt(player.get(), key, amount); }

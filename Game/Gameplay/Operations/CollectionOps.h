@@ -27,6 +27,8 @@ struct RunestoneOps
     // can; one only waiting to be granted (pending or queued) is made at level 1.
     static void Add(Player* player, const std::string& id, int32_t context);
     static void LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runestone);
+    // The runestone's seen flag set; event 85 (the game model's player) every time.
+    static void MarkSeen(Runestone* runestone);
 };
 
 struct RunModifierOps
@@ -64,6 +66,8 @@ public:
     explicit AddRunestoneOp(const std::vector<std::string>& words);
 };
 
+void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone);
+using MarkUpgradeSeenOperation = ImmediateOperation<&MarkRunestoneSeenNow, std::shared_ptr<Runestone>>;
 using AddPlayerFlagOp = ImmediateOperation<&AddPlayerFlagNow, std::shared_ptr<Player>, std::string>;
 using AddStoredIntOp = ImmediateOperation<&AddStoredIntNow, std::shared_ptr<Player>, std::string, int32_t>;
 } // namespace Game
