@@ -384,8 +384,9 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     light->m_LightToWorld.SetTranslate(Vector3f(0, 0, 5));
     light->m_WorldToLight.SetTranslate(Vector3f(0, 0, -5));
     EXPECT_EQ(culled(*light), (std::vector<int>{0, 1}));
-    for (uint32_t handle : handles)
-        scene.RemoveRenderer(static_cast<int>(handle));
+    // A removal moves the last node into the gap: each renderer knows its handle of the moment.
+    for (const std::unique_ptr<ShadowCullTestRenderer>& r : renderers)
+        scene.RemoveRenderer(r->GetSceneHandle());
 }
 
 TEST(ShadowCasterCulling, TheCullDataReplacesTheNearAndFarPlanesAndFitsTheStableSphere)
