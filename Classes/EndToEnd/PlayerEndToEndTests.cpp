@@ -1818,11 +1818,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The balance, the game configuration, the kind, skill, perk and runestone
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
-    // player record's template; the floor and stage tables.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 18);
+    // player record's template; the floor and stage tables; the modifier table.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 19);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the environment preset and the build information.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 22);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 23);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1973,6 +1973,8 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     // The gameplay tables: the item catalogue and the character prototypes of the
     // character and companion tables and the prototype texts, checked against the perks.
     {
+        Game::ModifierDefinitions::Initialize();
+        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 14);
         Game::Inventory items;
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);

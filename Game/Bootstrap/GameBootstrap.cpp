@@ -21,6 +21,8 @@
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/ComponentPoolFactory.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -122,6 +124,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(parent));
     // The program's console lines wait for the game to be ready.
     StartupConsole::RunAfterGameReady(Deref(ServiceRegistry::get_Events()));
+    // What the configuration's tables read of characters, prototypes and the player.
+    GameplayFacts::Publish(Deref(ServiceRegistry::get_Events()));
     // Saves go through the save operation unless something else took the seam.
     if (!GameplayHostSeams::SavePlayer())
         GameplayHostSeams::SavePlayer() = [](Player& player) { SaveOps::Save(&player); };
@@ -188,6 +192,7 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     Deref(self);
     ServiceRegistry::SetObject(GameService::SpawnPickTable, GameServiceFactories::SpawnPicks()());
     ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(std::make_shared<GameModel>()));
+    ModifierDefinitions::Initialize();
     ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
     Deref(ServiceRegistry::get_Inventory()).Initialize();
     // The perk and runestone settings before anything rolls a perk.
@@ -252,6 +257,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     }
     self->m_ThresholdRelay = GameServiceFactories::ThresholdRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_Game());
     self->m_FloorRelay = GameServiceFactories::FloorRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_FloorService());
+    // Last, so that the operations' own classes keep the console words they took.
+    GameplayCommands::RegisterAll();
     self->LogStep(9);
 }
 

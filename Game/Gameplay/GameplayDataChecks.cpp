@@ -144,6 +144,10 @@ std::vector<std::string> ConfigValidation::CheckGameplayTables(const Inventory& 
             if (!perks.ContainsKey(static_cast<PerkType>(m.id)))
                 problems.push_back("item " + item->Id + ": modifier " + std::to_string(m.id) + " is no perk");
     }
+    // Every stat query reads each modifier's definition: a perk without one would end it.
+    for (const auto& [type, perk] : perks)
+        if (!ModifierDefinitions::Find(static_cast<int32_t>(type)))
+            problems.push_back("perk " + EnumText(type) + ": no modifier definition");
     bool hasHero = false;
     for (const auto& [id, p] : prototypes)
     {

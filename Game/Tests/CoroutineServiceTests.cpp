@@ -204,6 +204,9 @@ struct InspectCommand final : IGameOperation
 
 TEST_F(CoroutineServiceTest, ConsoleLinesPickTheirCommandByKeywordInAnyCase)
 {
+    // The game's own commands (a set-up earlier in the process) step aside.
+    std::vector<ConsoleCommands::Entry> registered = ConsoleCommands::All();
+    ConsoleCommands::Replace({});
     ConsoleCommands::Register(ConsoleCommandAttribute("heal"), "HealCommand", [](const std::vector<std::string>& w) { return std::make_shared<HealCommand>(w); });
     ConsoleCommands::Register(ConsoleCommandAttribute("petInspect"), "InspectCommand",
                               [](const std::vector<std::string>& w) { return std::make_shared<InspectCommand>(w); });
@@ -228,6 +231,7 @@ TEST_F(CoroutineServiceTest, ConsoleLinesPickTheirCommandByKeywordInAnyCase)
     ConsoleCommands::Unregister("heal");
     ConsoleCommands::Unregister("petInspect");
     EXPECT_FALSE(ConsoleCommands::Select("heal"));
+    ConsoleCommands::Replace(std::move(registered));
 }
 } // namespace
 } // namespace Game::test

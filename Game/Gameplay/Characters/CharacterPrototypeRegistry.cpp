@@ -199,4 +199,29 @@ NullableText CharacterPrototypeRegistry::PickRandomId(int32_t side, CharacterCat
         return std::nullopt;
     return CollectionUtil::PickRandom(*ids);
 }
+
+std::shared_ptr<IBlockSetCategories>& IBlockSetCategories::Current()
+{
+    static auto* current = new std::shared_ptr<IBlockSetCategories>();
+    return *current;
+}
+
+const std::vector<std::string>* CharacterPrototypeRegistry::FindCategoryIds(const CategoryTable& table, CharacterCategory category, int32_t blockSet)
+{
+    if (const auto* list = table.TryGet(category))
+        return list;
+    // The floors are asked only when the category itself is missing.
+    for (CharacterCategory fallback : Deref(IBlockSetCategories::Current().get()).GetCategories(blockSet))
+        if (const auto* list = table.TryGet(fallback))
+            return list;
+    return nullptr;
+}
+
+NullableText CharacterPrototypeRegistry::PickRandomIdForBlockSet(int32_t side, CharacterCategory category, int32_t blockSet) const
+{
+    const std::vector<std::string>* ids = FindCategoryIds(GetCategoryTable(side), category, blockSet);
+    if (!ids)
+        return std::nullopt;
+    return CollectionUtil::PickRandom(*ids);
+}
 } // namespace Game

@@ -33,6 +33,17 @@ struct CharacterSpawnWeights
     static OrderedDict<CharacterCategory, OrderedDict<std::string, int32_t>>& PerCategory();
 };
 
+// The categories the floors of a block set name, in their order: the fallback
+// of a category lookup. The dungeon levels publish it; unset, or a block set
+// without floors, is an error of the lookup (null reference, missing key).
+class IBlockSetCategories
+{
+public:
+    virtual ~IBlockSetCategories() = default;
+    virtual std::vector<CharacterCategory> GetCategories(int32_t blockSet) = 0;
+    static std::shared_ptr<IBlockSetCategories>& Current();
+};
+
 class CharacterPrototypeRegistry : public KeyedRegistry<std::string, CharacterPrototypeRef>
 {
 public:
@@ -57,6 +68,10 @@ public:
     const std::vector<std::string>* GetCategoryIds(int32_t side, CharacterCategory category) const;
     bool HasCategory(CharacterCategory category, int32_t side) const { return GetCategoryTable(side).ContainsKey(category); }
     NullableText PickRandomId(int32_t side, CharacterCategory category) const;
+    // The table's list of the category; without one, its list of the first of
+    // the block set's floor categories it has; none when it has none of them.
+    static const std::vector<std::string>* FindCategoryIds(const CategoryTable& table, CharacterCategory category, int32_t blockSet);
+    NullableText PickRandomIdForBlockSet(int32_t side, CharacterCategory category, int32_t blockSet) const;
     const std::vector<CharacterPrototypeRef>* GetKind(CharacterKind kind) const { return m_Kinds.TryGet(kind); }
 
     void LoadCharacterTable(std::string_view text, const std::string& source);

@@ -48,6 +48,10 @@ public:
     ItemStack(const ItemStack& other) = default;
     ItemStack& operator=(const ItemStack&) = default;
     void CopyFrom(const ItemStack& other) { *this = other; }
+    // One copy of the item for the player: a negative bonus count is drawn
+    // around the active hero's best stack of the item's type, the floor level
+    // around the player's floor (ItemRollRanges).
+    static std::shared_ptr<ItemStack> Create(const Item& item, Player& player, std::optional<int32_t> level, int32_t bonusCount);
 
     const ItemRef& get_Item() const { return m_Item; }
     void set_Item(ItemRef item) { m_Item = std::move(item); }

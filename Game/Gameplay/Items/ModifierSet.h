@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Base/OrderedDict.h"
@@ -35,6 +36,16 @@ struct ModifierDefinition
 
 struct ModifierDefinitions
 {
+    // One definition a line: id (a perk name or number); target stat; cooldown
+    // kind; all cooldowns; target category; flag kind; attack category; defence
+    // category; ability kind; keys A and E; per level; min and max value; unlock
+    // id; duration; configuration key. Lines starting with '#' are comments.
+    static constexpr const char* kTablePath = "Config/Modifiers";
+    // The table replaces the definitions (missing: an error logged, nothing changed).
+    static void Initialize();
+    // Adds the table's definitions; a bad cell or an id twice raises its error
+    // naming the line and cell, and nothing of the table is kept.
+    static void LoadText(std::string_view text, const std::string& source);
     // By modifier id; none when the id has no definition. Every stat query asks
     // for each entry's definition, so ids index a dense table.
     static const ModifierDefinition* Find(int32_t id);

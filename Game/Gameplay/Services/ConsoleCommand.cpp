@@ -67,4 +67,5 @@ bool ConsoleCommands::Submit(std::string_view line, ICoroutineService& coroutine
 }
 
 const std::vector<ConsoleCommands::Entry>& ConsoleCommands::All() { return Commands(); }
+void ConsoleCommands::Replace(std::vector<Entry> entries) { Commands() = std::move(entries); }
 } // namespace Game

@@ -49,6 +49,8 @@ struct ConsoleCommands
     // error on the way is dropped (the console stays usable).
     static bool Submit(std::string_view line, ICoroutineService& coroutines);
     static const std::vector<Entry>& All();
+    // The whole table replaced (tests keep what the process registered and put it back).
+    static void Replace(std::vector<Entry> entries);
 };
 
 // Registers T (constructible from the words) under the keyword at start-up.

@@ -1,0 +1,70 @@
+// The modifier definitions read from their table.
+#include <string>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Generic/TableCells.h"
+#include "Game/Generic/TextValueParser.h"
+#include "ScriptApi/Resources.h"
+
+namespace Game
+{
+void ModifierDefinitions::LoadText(std::string_view text, const std::string& source)
+{
+    const TextTable::Grid grid = TextTable::Parse(text);
+    const TableCells cells(grid, source);
+    // Read whole before anything is kept: a bad cell leaves the definitions as they were.
+    OrderedDict<int32_t, ModifierDefinition> read;
+    for (int32_t line = 0; line < cells.Lines(); ++line)
+    {
+        if (!cells.At(0, line))
+            continue;
+        auto integer = [&](int32_t cell) { return cells.Read(cell, line, [](NullableTextView c) { return TextValueParser::ParseInt(c); }); };
+        auto number = [&](int32_t cell) { return cells.Read(cell, line, [](NullableTextView c) { return TextValueParser::ParseFloat(c); }); };
+        auto category = [&](int32_t cell) {
+            return static_cast<int32_t>(cells.Read(cell, line, [](NullableTextView c) { return TextValueParser::ParseEnum<CharacterCategory>(c); }));
+        };
+        const int32_t id = static_cast<int32_t>(cells.Read(0, line, [](NullableTextView c) { return TextValueParser::ParseEnum<PerkType>(c); }));
+        ModifierDefinition d;
+        d.TargetStat = static_cast<int32_t>(cells.Read(1, line, [](NullableTextView c) { return TextValueParser::ParseEnum<StatKind>(c); }));
+        d.CooldownKind = integer(2);
+        d.AllCooldowns = cells.Read(3, line, [](NullableTextView c) { return TextValueParser::ParseBool(c); });
+        d.TargetCategory = category(4);
+        d.FlagKind = integer(5);
+        d.AttackCategory = category(6);
+        d.DefenceCategory = category(7);
+        d.AbilityKind = integer(8);
+        d.KeyA = integer(9);
+        d.KeyE = integer(10);
+        d.PerLevel = number(11);
+        d.MinValue = number(12);
+        d.MaxValue = number(13);
+        d.UnlockId = static_cast<int32_t>(cells.Read(14, line, [](NullableTextView c) { return TextValueParser::ParseEnum<UnlockId>(c); }));
+        d.Duration = number(15);
+        d.ConfigKey = cells.Text(16, line);
+        if (read.ContainsKey(id))
+            cells.Read(0, line, [&](NullableTextView) -> int32_t { ThrowArgument("The modifier " + EnumText(static_cast<PerkType>(id)) + " is defined twice."); });
+        read.Add(id, d);
+    }
+    for (const auto& [id, d] : read)
+        Set(id, d);
+}
+
+void ModifierDefinitions::Initialize()
+{
+    OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(kTablePath);
+    if (!asset)
+    {
+        LogError(std::string("The modifier table is missing: ") + kTablePath);
+        return;
+    }
+    Clear();
+    LoadText(ToUTF8(asset->get_text()), kTablePath);
+}
+} // namespace Game

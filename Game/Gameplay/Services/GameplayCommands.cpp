@@ -1,0 +1,274 @@
+#include "Game/Gameplay/Services/GameplayCommands.h"
+
+#include <array>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
+
+namespace Game
+{
+namespace
+{
+using CommandWords = std::vector<std::string>;
+
+GameModel& CommandModel() { return Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())); }
+// Commands hold the player they were built for while they wait.
+std::shared_ptr<Player> CommandPlayer() { return CommandModel().player; }
+
+template <class F, class... A>
+void RunSlot(const std::function<F>& slot, const char* operation, A&&... args)
+{
+    if (!slot)
+        ThrowNullReference(std::string("No operation is published for the console's ") + operation + ".");
+    slot(std::forward<A>(args)...);
+}
+
+ConsoleOperations BuiltInOperations()
+{
+    ConsoleOperations o;
+    // Another platform's box: nothing happens here.
+    o.NoAction = [](Player*, const std::string&, bool, int32_t) {};
+    o.SetLanguage = [](OrvanEngine::SystemLanguage language) { Deref(Core::ServiceRegistry::get_Localizer()).SetLanguage(language); };
+    o.RenamePlayer = [](Player* player, const std::string& name) {
+        Deref(player).set_Name(name);
+        if (IGameEvents* events = ServiceRegistry::get_Events())
+            events->RaisePlayerNameChanged(player);
+    };
+    return o;
+}
+
+constexpr std::array<const char*, 43> kLanguageNames = {
+    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech", "Danish", "Dutch", "English",
+    "Estonian", "Faroese", "Finnish", "French", "German", "Greek", "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian",
+    "Japanese", "Korean", "Latvian", "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian",
+    "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese", "ChineseSimplified",
+    "ChineseTraditional", "Unknown"};
+} // namespace
+
+const char* SystemLanguageName(OrvanEngine::SystemLanguage language)
+{
+    const auto i = static_cast<size_t>(language);
+    return i < kLanguageNames.size() ? kLanguageNames[i] : "";
+}
+
+std::optional<OrvanEngine::SystemLanguage> ParseSystemLanguage(std::string_view name)
+{
+    for (size_t i = 0; i < kLanguageNames.size(); ++i)
+        if (name == kLanguageNames[i])
+            return static_cast<OrvanEngine::SystemLanguage>(i);
+    return std::nullopt;
+}
+
+ConsoleOperations& ConsoleOperations::Get()
+{
+    static auto* slots = new ConsoleOperations(BuiltInOperations());
+    return *slots;
+}
+void ConsoleOperations::Reset() { Get() = BuiltInOperations(); }
+
+OrvanEngine::Enumerator GameplayCommand::Run()
+{
+    // Whoever runs the routine holds the command (the coroutine service does);
+    // the fields are never changed, so one object may run any number of times.
+    return [](GameplayCommand* self) -> OrvanEngine::Enumerator {
+        self->Execute();
+        co_return;
+    }(this);
+}
+
+// ---- The commands ---------------------------------------------------------
+
+AddModeScoreCommand::AddModeScoreCommand(const CommandWords& w) : Target(CommandPlayer()), Amount(ConsoleWords::Int(w, 0)) {}
+void AddModeScoreCommand::Execute() { RunSlot(ConsoleOperations::Get().AddModeScore, "mode score", Target.get(), Amount); }
+
+// Lower-cased, then the first letter upper-cased; a word that names no tier is tier 0.
+SetQualityTierCommand::SetQualityTierCommand(const CommandWords& w)
+{
+    QualityTier tier{};
+    Tier = TryParseEnumName<QualityTier>(UpperFirst(ToLowerInvariant(ConsoleWords::At(w, 0))), tier) ? tier : QualityTier::None;
+}
+void SetQualityTierCommand::Execute() { RunSlot(ConsoleOperations::Get().SetQualityTier, "quality tier", Tier); }
+
+// A word that names no language is the system's none (42).
+SetLanguageCommand::SetLanguageCommand(const CommandWords& w)
+    : Language(ParseSystemLanguage(ConsoleWords::Capitalised(w, 0)).value_or(OrvanEngine::SystemLanguage::Unknown))
+{
+}
+void SetLanguageCommand::Execute() { RunSlot(ConsoleOperations::Get().SetLanguage, "language", Language); }
+
+TestPendingRewardCommand::TestPendingRewardCommand(const CommandWords&) {}
+void TestPendingRewardCommand::Execute() { RunSlot(ConsoleOperations::Get().AddTestPendingReward, "test pending reward"); }
+
+SkipFloorCommand::SkipFloorCommand(const CommandWords&) {}
+void SkipFloorCommand::Execute() { RunSlot(ConsoleOperations::Get().SkipFloor, "floor skip"); }
+
+// From the first character of the floor's battlefield to the floor's active character.
+ApplyHitCommand::ApplyHitCommand(const CommandWords& w)
+{
+    FloorState& floor = Deref(CommandModel().currentFloor.get());
+    Attacker = At(Deref(floor.battlefield.get()).characters, 0);
+    Target = FloorState::GetActiveCharacter();
+    Amount = ConsoleWords::Int(w, 0);
+}
+void ApplyHitCommand::Execute() { RunSlot(ConsoleOperations::Get().ApplyHit, "hit", Attacker.get(), Target, Amount); }
+
+SimulateAbsenceCommand::SimulateAbsenceCommand(const CommandWords& w) : Minutes(ConsoleWords::Int(w, 0)) {}
+void SimulateAbsenceCommand::Execute() { RunSlot(ConsoleOperations::Get().SimulateAbsence, "absence", Minutes); }
+
+NoActionCommand::NoActionCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)), Flag(GameRandom::Value() <= 0.5f) {}
+void NoActionCommand::Execute() { RunSlot(ConsoleOperations::Get().NoAction, "no-action", Target.get(), Name, Flag, Count); }
+
+AddRunProgressCommand::AddRunProgressCommand(const CommandWords& w) : Amount(ConsoleWords::Int(w, 0)) {}
+void AddRunProgressCommand::Execute() { RunSlot(ConsoleOperations::Get().AddRunProgress, "run progress", Amount); }
+
+TestChestCommand::TestChestCommand(const CommandWords&) {}
+void TestChestCommand::Execute() { RunSlot(ConsoleOperations::Get().SpawnTestChest, "test chest"); }
+
+BonusContentCommand::BonusContentCommand(const CommandWords&) {}
+void BonusContentCommand::Execute() { RunSlot(ConsoleOperations::Get().SpawnBonusContent, "bonus content"); }
+
+JumpToFloorCommand::JumpToFloorCommand(const CommandWords& w) : FloorIndex(ConsoleWords::Int(w, 0)) {}
+void JumpToFloorCommand::Execute() { RunSlot(ConsoleOperations::Get().JumpToFloor, "floor jump", FloorIndex); }
+
+// Without a word: no name.
+SpawnContentCommand::SpawnContentCommand(const CommandWords& w) : Name(w.empty() ? NullableText() : NullableText(ConsoleWords::Capitalised(w, 0))) {}
+void SpawnContentCommand::Execute() { RunSlot(ConsoleOperations::Get().SpawnContent, "content", Name); }
+
+// One copy of the item at a level drawn from its definition's span, on the
+// player's floor, for the active character.
+AddItemCommand::AddItemCommand(const CommandWords& w) : Owner(CommandPlayer())
+{
+    Player& player = Deref(Owner.get());
+    Target = &Deref(player.get_ActiveCharacter());
+    const std::string id = ConsoleWords::Capitalised(w, 0);
+    const ItemRef item = Deref(ServiceRegistry::get_Inventory()).GetItem(id);
+    const ItemDefinition& d = Deref(item.get()).get_Definition();
+    Stack = std::make_shared<ItemStack>(id, 1, 0, player.GetFloorNumber(false), &player, IntRange(d.MinLevel, d.MaxLevel).GetRandom());
+}
+void AddItemCommand::Execute() { RunSlot(ConsoleOperations::Get().AddItem, "item grant", Target, Stack); }
+
+ToggleInputCommand::ToggleInputCommand(const CommandWords&) {}
+void ToggleInputCommand::Execute() { RunSlot(ConsoleOperations::Get().ToggleInput, "input toggle"); }
+
+FinishTimedEntryCommand::FinishTimedEntryCommand(const CommandWords& w) : Target(CommandPlayer())
+{
+    const std::string& first = ConsoleWords::At(w, 0);
+    if (first == ConsoleSelectorWords::kUnlockGroup0 || first == ConsoleSelectorWords::kUnlockGroup1)
+        Choice = {first == ConsoleSelectorWords::kUnlockGroup0 ? 0 : 1, ConsoleWords::Int(w, 1), true};
+    else
+        Choice = {-1, ConsoleWords::Int(w, 0), false};
+}
+void FinishTimedEntryCommand::Execute() { RunSlot(ConsoleOperations::Get().FinishTimedEntry, "timed entry finish", Target.get(), Choice); }
+
+EndRunCommand::EndRunCommand(const CommandWords&) {}
+void EndRunCommand::Execute() { RunSlot(ConsoleOperations::Get().EndRun, "run end"); }
+
+// The table is drawn: the second one when a draw in [0, 1] is at most 0.5.
+GrantRunModifierCommand::GrantRunModifierCommand(const CommandWords& w)
+    : Target(CommandPlayer()), Key(ConsoleWords::Capitalised(w, 0)), Table(GameRandom::Value() <= 0.5f ? 1 : 0)
+{
+}
+void GrantRunModifierCommand::Execute() { RunSlot(ConsoleOperations::Get().GrantRunModifier, "run modifier", Target.get(), Key, Table, Level); }
+
+RefreshDailyGoalCommand::RefreshDailyGoalCommand(const CommandWords& w) : Target(CommandPlayer())
+{
+    const std::string& first = ConsoleWords::At(w, 0);
+    if (first == ConsoleSelectorWords::kGoalList0 || first == ConsoleSelectorWords::kGoalList1)
+        Choice = {first == ConsoleSelectorWords::kGoalList0 ? 0 : 1, ConsoleWords::Int(w, 1)};
+    else
+        Choice = {-1, ConsoleWords::Int(w, 0)};
+}
+void RefreshDailyGoalCommand::Execute() { RunSlot(ConsoleOperations::Get().RefreshDailyGoal, "daily goal refresh", Target.get(), Choice); }
+
+RefreshChallengeBoardCommand::RefreshChallengeBoardCommand(const CommandWords&) : Target(CommandPlayer()) {}
+void RefreshChallengeBoardCommand::Execute()
+{
+    RunSlot(ConsoleOperations::Get().RefreshChallengeBoard, "challenge board refresh", Target.get(), FinishedOnly);
+}
+
+GrantUnlockableCommand::GrantUnlockableCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)) {}
+void GrantUnlockableCommand::Execute() { RunSlot(ConsoleOperations::Get().GrantUnlockable, "unlockable grant", Target.get(), Name, Count); }
+
+RankUpCommand::RankUpCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)) {}
+void RankUpCommand::Execute() { RunSlot(ConsoleOperations::Get().RankUp, "rank-up", Target.get(), Name, Reason); }
+
+// The name as typed.
+RenamePlayerCommand::RenamePlayerCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::At(w, 0)) {}
+void RenamePlayerCommand::Execute() { RunSlot(ConsoleOperations::Get().RenamePlayer, "rename", Target.get(), Name); }
+
+StartTimedEntryCommand::StartTimedEntryCommand(const CommandWords& w) : Target(CommandPlayer()), Index(ConsoleWords::Int(w, 0)) {}
+void StartTimedEntryCommand::Execute() { RunSlot(ConsoleOperations::Get().StartTimedEntry, "timed entry start", Target.get(), Index); }
+
+CompleteSlotCommand::CompleteSlotCommand(const CommandWords&) : Target(CommandPlayer()) {}
+void CompleteSlotCommand::Execute() { RunSlot(ConsoleOperations::Get().CompleteSlot, "slot completion", Target.get()); }
+
+UseSlotCommand::UseSlotCommand(const CommandWords&) : Target(CommandPlayer()) {}
+void UseSlotCommand::Execute() { RunSlot(ConsoleOperations::Get().UseSlot, "slot use", Target.get()); }
+
+// ---- Registration -----------------------------------------------------------
+
+namespace
+{
+template <class T>
+ConsoleCommands::Factory MakeCommandFactory()
+{
+    return [](const CommandWords& words) { return std::make_shared<T>(words); };
+}
+struct CommandRow
+{
+    const char* keyword;
+    const char* className;
+    ConsoleCommands::Factory create;
+};
+const std::vector<CommandRow>& CommandRows()
+{
+#define GAME_COMMAND_ROW(T, keyword) {keyword, #T, MakeCommandFactory<T>()},
+    static const std::vector<CommandRow> rows = {
+        GAME_COMMAND_ROW(AddModeScoreCommand, "boost") GAME_COMMAND_ROW(SetQualityTierCommand, "quality")
+        GAME_COMMAND_ROW(SetLanguageCommand, "language") GAME_COMMAND_ROW(TestPendingRewardCommand, "sendfbgift")
+        GAME_COMMAND_ROW(SkipFloorCommand, "next") GAME_COMMAND_ROW(ApplyHitCommand, "damage")
+        GAME_COMMAND_ROW(SimulateAbsenceCommand, "afk") GAME_COMMAND_ROW(NoActionCommand, "androidbox")
+        GAME_COMMAND_ROW(AddRunProgressCommand, "ascend") GAME_COMMAND_ROW(TestChestCommand, "chest")
+        GAME_COMMAND_ROW(BonusContentCommand, "boss") GAME_COMMAND_ROW(JumpToFloorCommand, "floor")
+        GAME_COMMAND_ROW(SpawnContentCommand, "box") GAME_COMMAND_ROW(AddItemCommand, "item")
+        GAME_COMMAND_ROW(ToggleInputCommand, "pause") GAME_COMMAND_ROW(FinishTimedEntryCommand, "completemission")
+        GAME_COMMAND_ROW(EndRunCommand, "endmission") GAME_COMMAND_ROW(GrantRunModifierCommand, "aug")
+        GAME_COMMAND_ROW(RefreshDailyGoalCommand, "tug") GAME_COMMAND_ROW(RefreshChallengeBoardCommand, "petInspect")
+        GAME_COMMAND_ROW(GrantUnlockableCommand, "petup") GAME_COMMAND_ROW(RankUpCommand, "rankup")
+        GAME_COMMAND_ROW(RenamePlayerCommand, "rename") GAME_COMMAND_ROW(StartTimedEntryCommand, "startmission")
+        GAME_COMMAND_ROW(CompleteSlotCommand, "consumebundleoffer") GAME_COMMAND_ROW(UseSlotCommand, "endbundleoffer")};
+#undef GAME_COMMAND_ROW
+    return rows;
+}
+} // namespace
+
+const std::vector<std::pair<const char*, const char*>>& GameplayCommands::Keywords()
+{
+    static const std::vector<std::pair<const char*, const char*>> keywords = [] {
+        std::vector<std::pair<const char*, const char*>> k;
+        for (const CommandRow& row : CommandRows())
+            k.emplace_back(row.keyword, row.className);
+        return k;
+    }();
+    return keywords;
+}
+
+void GameplayCommands::RegisterAll()
+{
+    // A keyword an operation's own class has taken stays with it.
+    for (const CommandRow& row : CommandRows())
+        if (!ConsoleCommands::Select(row.keyword))
+            ConsoleCommands::Register(ConsoleCommandAttribute(row.keyword), row.className, row.create);
+}
+} // namespace Game

@@ -1,0 +1,142 @@
+#include "Game/Gameplay/Services/GameplayFacts.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/StatScalingRules.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+namespace
+{
+template <class K, class V>
+std::map<K, V> ToProgressMap(const OrderedDict<K, V>& dict)
+{
+    std::map<K, V> map;
+    for (const auto& [key, value] : dict)
+        map[key] = value;
+    return map;
+}
+
+void InstallCostCalculatorOnGameReady() { UpgradeCostCalculator::InstallForModelPlayer(); }
+} // namespace
+
+ProgressRecord ToProgressRecord(const LevelRecord& r)
+{
+    ProgressRecord p;
+    p.Counter1 = r.Event6Count;
+    p.Total1 = r.DefeatCount;
+    p.Counter2 = r.OtherRewardCount;
+    p.Counter3 = r.ListedRewardCount;
+    p.Counter4 = r.CompletedCount;
+    p.Counter5 = r.HighestFloor;
+    p.CountsByName = ToProgressMap(r.ActionCountsByKind);
+    p.KindCounts[0] = r.SpecialEffectACount;
+    p.KindCounts[1] = r.SpecialEffectBCount;
+    p.KindCounts[2] = r.HoldingBuffCount;
+    p.CountsByIndex = ToProgressMap(r.Event57ValueCounts);
+    p.Counter6 = r.Event108Count;
+    p.Total2 = r.BonusValue;
+    p.AmountsByName = ToProgressMap(r.ValuesByName);
+    return p;
+}
+
+ProgressRecord* GameplayStatFacts::GetPlayerRecord(Player& player)
+{
+    m_Player = ToProgressRecord(player.levelRecord);
+    return &m_Player;
+}
+
+ProgressRecord* GameplayStatFacts::GetActiveCharacterRecord(Player& player)
+{
+    Character* c = player.get_ActiveCharacter();
+    if (!c)
+        return nullptr;
+    m_Character = ToProgressRecord(c->Stats);
+    return &m_Character;
+}
+
+int32_t GameplayStatFacts::GetActiveCharacterStateA(Player& player) { return Deref(player.get_ActiveCharacter()).Int1; }
+int32_t GameplayStatFacts::GetActiveCharacterStateB(Player& player) { return Deref(player.get_ActiveCharacter()).Int2; }
+bool GameplayStatFacts::HasUnlockId(Player& player, int32_t unlockId) { return player.HasUnlockId(unlockId); }
+
+std::vector<std::string> GameplayStatFacts::GetOwnedRunestones(Player& player)
+{
+    std::vector<std::string> names;
+    for (const RunestoneRef& stone : player.runestones.owned)
+        names.push_back(Deref(stone.get()).id.value_or(std::string()));
+    return names;
+}
+
+RatingInputs GameplayEncounterFacts::GatherRatingInputs(Player& player, int32_t level, bool, const std::string& prototype)
+{
+    Character& hero = Deref(player.get_ActiveCharacter());
+    RatingInputs in;
+    in.A = hero.ComputeStat(false);
+    in.B = hero.GetAttackRate(false);
+    in.C = hero.GetMaxHealth(false);
+    in.D = hero.GetEquipmentStatTotal(false);
+    in.n = static_cast<int32_t>(hero.Abilities.size());
+    in.t = static_cast<float>(hero.SumEquipmentScore());
+    in.u = static_cast<float>(hero.CountItemModifiers());
+    // A reference enemy of the level, made for the rating only.
+    Character enemy;
+    enemy.Rank = level;
+    enemy.IsEnemy = true;
+    StatScalingRules& rules = Deref(BalanceConfig::GetCombatScaling().get());
+    in.G = rules.ScaleAttack(&enemy);
+    in.E = rules.ScaleHealth(&enemy);
+    const CharacterPrototypeRegistry& registry = Deref(ServiceRegistry::get_CharacterPrototypes());
+    in.F = Deref(registry.Get(prototype).get()).GetFloatStat(StatKind::AttackRate);
+    return in;
+}
+
+bool GameplayEncounterFacts::HasEnemyFlag(const Character& c) { return c.IsEnemy; }
+bool GameplayEncounterFacts::HasFlagAfterEnemy(const Character& c) { return c.EnemyVariant1; }
+int32_t GameplayEncounterFacts::GetPrototypeNumber(const Character& c) { return c.get_PrototypeNumber(); }
+
+bool GameplayCharacterPerkFacts::FindPrototype(const std::string& name, PerkType& perk, int32_t& poolKind)
+{
+    const CharacterPrototypeRegistry& registry = Deref(ServiceRegistry::get_CharacterPrototypes());
+    if (!registry.Has(name))
+        return false;
+    const CharacterPrototype& p = Deref(registry.Get(name).get());
+    perk = static_cast<PerkType>(p.ModifierId);
+    poolKind = static_cast<int32_t>(p.Tag);
+    return true;
+}
+
+int32_t GameplayCharacterPerkFacts::GetProgressCounter0(Player& player) { return player.levelRecord.Event6Count; }
+
+bool GameplayPerkRollFacts::ItemHasPerk(const EquipmentItem& item, PerkType type)
+{
+    return reinterpret_cast<const ModifierSet&>(item).CountById(static_cast<int32_t>(type)) > 0;
+}
+bool GameplayPerkRollFacts::HasUnlockId(Player& player, UnlockId unlock) { return player.HasUnlockId(static_cast<int32_t>(unlock)); }
+bool GameplayPerkRollFacts::HasRequirement(Player&, PerkRequirement) { return false; }
+
+void GameplayFacts::Publish(IGameEvents& events)
+{
+    GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
+    GameplayConstants::EncounterFacts() = std::make_shared<GameplayEncounterFacts>();
+    PerkCatalog::CharacterFacts() = std::make_shared<GameplayCharacterPerkFacts>();
+    PerkCatalog::RollFacts() = std::make_shared<GameplayPerkRollFacts>();
+    // Item types 1 to 3 roll from the item pools of the same number; other types roll nothing.
+    ItemStack::RollModifier() = [](ItemType type, const ModifierSet& rolled, Player* player) -> std::optional<IdValuePair> {
+        const int32_t category = static_cast<int32_t>(type);
+        const auto pool = PerkCatalog::ItemPools().find(category);
+        if (!player || pool == PerkCatalog::ItemPools().end() || pool->second.empty())
+            return std::nullopt;
+        return PerkCatalog::RollPerk(category, reinterpret_cast<const EquipmentItem&>(rolled), *player);
+    };
+    // A set-up may run again on the same hub: one subscription at most.
+    events.remove_GameReady(GameEvent000Handler::From<&InstallCostCalculatorOnGameReady>());
+    events.add_GameReady(GameEvent000Handler::From<&InstallCostCalculatorOnGameReady>());
+}
+} // namespace Game

@@ -1,0 +1,73 @@
+#pragma once
+// What the configuration's tables read of the gameplay model, answered by the
+// characters, prototypes and the player record: the stat descriptors' progress
+// records, the encounter rating's hero and reference enemy, a character's perk,
+// and the item roll's perks. The gameplay set-up publishes them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Config/LevelTables.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Events/GameplaySeams.h"
+
+namespace Game
+{
+class LevelRecord;
+
+// The progress counters of a statistics record, field for field in record order.
+ProgressRecord ToProgressRecord(const LevelRecord& record);
+
+class GameplayStatFacts final : public IStatFacts
+{
+public:
+    // Each answer is a copy made at the call, kept until the next call of the same kind.
+    ProgressRecord* GetPlayerRecord(Player& player) override;
+    ProgressRecord* GetActiveCharacterRecord(Player& player) override;
+    // Mode runs keep no statistics record yet: none.
+    ProgressRecord* GetActiveRunRecord() override { return nullptr; }
+    // The active character's state values are its first two state integers.
+    int32_t GetActiveCharacterStateA(Player& player) override;
+    int32_t GetActiveCharacterStateB(Player& player) override;
+    bool HasUnlockId(Player& player, int32_t unlockId) override;
+    std::vector<std::string> GetOwnedRunestones(Player& player) override;
+
+private:
+    ProgressRecord m_Player, m_Character;
+};
+
+class GameplayEncounterFacts final : public IEncounterFacts
+{
+public:
+    RatingInputs GatherRatingInputs(Player& player, int32_t level, bool boss, const std::string& prototype) override;
+    bool HasEnemyFlag(const Character& character) override;
+    bool HasFlagAfterEnemy(const Character& character) override;
+    int32_t GetPrototypeNumber(const Character& character) override;
+};
+
+class GameplayCharacterPerkFacts final : public ICharacterPerkFacts
+{
+public:
+    // The prototype's modifier is its perk; its tag names the perk pool.
+    bool FindPrototype(const std::string& name, PerkType& perk, int32_t& poolKind) override;
+    // The first counter of the player's lifetime record.
+    int32_t GetProgressCounter0(Player& player) override;
+};
+
+// An item's perk roll: the "item" is the modifier set rolled for it so far.
+class GameplayPerkRollFacts final : public IPerkRollFacts
+{
+public:
+    bool ItemHasPerk(const EquipmentItem& item, PerkType type) override;
+    bool HasUnlockId(Player& player, UnlockId unlock) override;
+    // The player record keeps no requirement records yet: perks with a requirement are not rolled.
+    bool HasRequirement(Player& player, PerkRequirement requirement) override;
+};
+
+struct GameplayFacts
+{
+    // Publishes the facts above, the item stacks' modifier roll, and the main
+    // game's cost calculator once the game is ready (on the hub given).
+    static void Publish(IGameEvents& events);
+};
+} // namespace Game

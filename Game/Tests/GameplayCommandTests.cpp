@@ -1,0 +1,283 @@
+// The debug console's gameplay commands (their keywords, the words they read
+// and the operation slots they run), the prototypes' category lookups with the
+// block set's fallback, and the facts the configuration tables read of the model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/LevelTables.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/StatDescriptors.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+class CommandTestHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
+    void StopRunning() override { StopAllCoroutines(); }
+};
+
+struct TakenCommand final : IGameOperation
+{
+    explicit TakenCommand(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override { return nullptr; }
+};
+
+struct GameplayCommandTest : GameWorld
+{
+    std::vector<ConsoleCommands::Entry> registered;
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    OrvanEngine::Ref<CommandTestHost> host;
+    std::shared_ptr<CoroutineService> service;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        static bool classes = false;
+        if (!classes)
+        {
+            classes = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameplayCommandTests.dll");
+            img.Class<CommandTestHost>("Game.Test", "CommandTestHost").Base<OrvanEngine::MonoBehaviour>();
+        }
+        host = OrvanEngine::New<OrvanEngine::GameObject>("command host")->AddComponent<CommandTestHost>();
+        service = std::make_shared<CoroutineService>(host);
+        // The process's commands step aside for the test and come back after it.
+        registered = ConsoleCommands::All();
+        ConsoleCommands::Replace({});
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(model));
+        ConsoleOperations::Reset();
+    }
+    void TearDown() override
+    {
+        ConsoleOperations::Reset();
+        ConsoleCommands::Replace(std::move(registered));
+        ServiceRegistry::ClearServices();
+        if (host)
+            OrvanEngine::Object::DestroyImmediate(host->get_gameObject());
+        GameWorld::TearDown();
+    }
+    template <class T>
+    std::shared_ptr<T> Build(const std::string& line)
+    {
+        std::optional<ConsoleCommands::Selection> s = ConsoleCommands::Select(line);
+        if (!s)
+            return nullptr;
+        return std::dynamic_pointer_cast<T>(s->Command->Create(s->Words));
+    }
+};
+
+TEST_F(GameplayCommandTest, EveryKeywordIsRegisteredOnceInAnyCaseAndAWordAnotherClassTookStaysWithIt)
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("damage"), "TakenCommand", [](const std::vector<std::string>& w) { return std::make_shared<TakenCommand>(w); });
+    GameplayCommands::RegisterAll();
+    GameplayCommands::RegisterAll();
+    EXPECT_EQ(ConsoleCommands::All().size(), GameplayCommands::Keywords().size());
+    EXPECT_EQ(ConsoleCommands::Select("damage 5")->Command->ClassName, "TakenCommand");
+    for (const auto& [keyword, className] : GameplayCommands::Keywords())
+    {
+        if (std::string(keyword) == "damage")
+            continue;
+        std::optional<ConsoleCommands::Selection> s = ConsoleCommands::Select(ToUpperInvariant(keyword));
+        ASSERT_TRUE(s) << keyword;
+        EXPECT_EQ(s->Command->ClassName, className);
+    }
+    EXPECT_EQ(ConsoleCommands::Select("petinspect")->Command->ClassName, "RefreshChallengeBoardCommand");
+}
+
+TEST_F(GameplayCommandTest, CommandsReadTheirWordsByPositionAsTheirOperationsName)
+{
+    GameplayCommands::RegisterAll();
+    EXPECT_EQ(Build<AddModeScoreCommand>("boost 12")->Amount, 12);
+    EXPECT_EQ(Build<AddModeScoreCommand>("boost 12")->Target, model->player);
+    EXPECT_EQ(Build<SetQualityTierCommand>("quality HIGH")->Tier, QualityTier::High);
+    EXPECT_EQ(Build<SetQualityTierCommand>("quality ultra")->Tier, QualityTier::None) << "no tier: 0";
+    EXPECT_EQ(Build<SetLanguageCommand>("language french")->Language, OrvanEngine::SystemLanguage::French);
+    EXPECT_EQ(static_cast<int32_t>(Build<SetLanguageCommand>("language klingon")->Language), 42);
+    EXPECT_EQ(Build<SimulateAbsenceCommand>("afk 90")->Minutes, 90);
+    EXPECT_EQ(Build<JumpToFloorCommand>("floor 7")->FloorIndex, 7);
+    EXPECT_FALSE(Build<SpawnContentCommand>("box")->Name);
+    EXPECT_EQ(Build<SpawnContentCommand>("box crate")->Name, NullableText("Crate"));
+    EXPECT_EQ(Build<RenamePlayerCommand>("rename ann lee")->Name, "ann") << "as typed, one word";
+    EXPECT_EQ(Build<RankUpCommand>("rankup warden")->Name, "Warden");
+    EXPECT_EQ(Build<RankUpCommand>("rankup warden")->Reason, 1);
+    EXPECT_EQ(Build<GrantUnlockableCommand>("petup wolf")->Count, 1);
+    {
+        ScopedRandomSource random;
+        random.QueueFloat(0.5f);
+        random.QueueFloat(0.75f);
+        EXPECT_EQ(Build<GrantRunModifierCommand>("aug frenzy")->Table, 1);
+        std::shared_ptr<GrantRunModifierCommand> second = Build<GrantRunModifierCommand>("aug frenzy");
+        EXPECT_EQ(second->Table, 0);
+        EXPECT_EQ(second->Key, "Frenzy");
+        EXPECT_EQ(second->Level, 1);
+    }
+    const struct
+    {
+        const char* line;
+        TimedEntryChoice expected;
+    } entries[] = {
+        {"completemission unlocks 2", {0, 2, true}},
+        {"completemission features 1", {1, 1, true}},
+        {"completemission 4", {-1, 4, false}},
+    };
+    for (const auto& c : entries)
+    {
+        const TimedEntryChoice got = Build<FinishTimedEntryCommand>(c.line)->Choice;
+        EXPECT_EQ(got.Group, c.expected.Group) << c.line;
+        EXPECT_EQ(got.Index, c.expected.Index) << c.line;
+        EXPECT_EQ(got.Complete, c.expected.Complete) << c.line;
+    }
+    EXPECT_EQ(Build<RefreshDailyGoalCommand>("tug second 3")->Choice.List, 1);
+    EXPECT_EQ(Build<RefreshDailyGoalCommand>("tug second 3")->Choice.Index, 3);
+    EXPECT_EQ(Build<RefreshDailyGoalCommand>("tug 5")->Choice.List, -1);
+
+    // A missing word is the index error, a bad number the format error.
+    EXPECT_THROW(Build<AddModeScoreCommand>("boost"), OrvanEngine::IndexOutOfRangeException);
+    EXPECT_THROW(Build<AddModeScoreCommand>("boost many"), OrvanEngine::FormatException);
+    EXPECT_THROW(Build<FinishTimedEntryCommand>("completemission unlocks"), OrvanEngine::IndexOutOfRangeException);
+    // The console drops them and stays usable.
+    EXPECT_TRUE(ConsoleCommands::Submit("boost many", *service));
+}
+
+TEST_F(GameplayCommandTest, ACommandRunsItsOperationSlotAndAnEmptySlotEndsTheRunWithTheNullReferenceError)
+{
+    GameplayCommands::RegisterAll();
+    std::vector<std::string> calls;
+    ConsoleOperations::Get().JumpToFloor = [&calls](int32_t index) { calls.push_back("jump " + std::to_string(index)); };
+    EXPECT_TRUE(ConsoleCommands::Submit("Floor 3", *service));
+    EXPECT_TRUE(ConsoleCommands::Submit("floor 4", *service));
+    EXPECT_EQ(calls, (std::vector<std::string>{"jump 3", "jump 4"})) << "a delay of 0 runs inside the call";
+
+    ScriptLogCapture log;
+    EXPECT_TRUE(ConsoleCommands::Submit("next", *service));
+    EXPECT_EQ(MessagesWith(log, "No operation is published for the console's floor skip").size(), 1u);
+
+    // Built in: the name, with event 99.
+    int32_t renamed = 0;
+    ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(host->get_transform()));
+    auto counter = GameEvent099Handler::Lambda([&renamed](Player*) { ++renamed; });
+    ServiceRegistry::get_Events()->add_PlayerNameChanged(counter);
+    EXPECT_TRUE(ConsoleCommands::Submit("rename Ann", *service));
+    EXPECT_EQ(model->player->get_Name(), NullableText("Ann"));
+    EXPECT_EQ(renamed, 1);
+    ServiceRegistry::get_Events()->remove_PlayerNameChanged(counter);
+}
+
+// ---- Category lookups -------------------------------------------------------
+
+struct CryptCategories final : IBlockSetCategories
+{
+    int32_t asked = 0;
+    std::vector<CharacterCategory> GetCategories(int32_t blockSet) override
+    {
+        ++asked;
+        if (blockSet != 3)
+            ThrowKeyNotFound("no floors of the block set");
+        return {CharacterCategory::Demon, CharacterCategory::Undead, CharacterCategory::Beast};
+    }
+};
+
+TEST(PrototypeCategories, AMissingCategoryFallsBackToTheFirstBlockSetCategoryTheTableHas)
+{
+    auto floors = std::make_shared<CryptCategories>();
+    IBlockSetCategories::Current() = floors;
+    CharacterPrototypeRegistry registry{CharacterPrototypeRegistry::Empty{}};
+    registry.LoadCharacterTable("ghoul\tn\t\tUndead\tBrute\nwolf\tn\t\tBeast\tFighter\nbat\tn\t\tBeast\tFighter\t\t\t\t\t\t\t\t1\n", "Config/Characters");
+    const CategoryTable& table = registry.GetCategoryTable(1);
+    // The category itself: the floors are not asked.
+    EXPECT_EQ(*CharacterPrototypeRegistry::FindCategoryIds(table, CharacterCategory::Beast, 99), (std::vector<std::string>{"wolf"}));
+    EXPECT_EQ(floors->asked, 0);
+    // Demon is missing: Undead is the first of the block set's the table has.
+    EXPECT_EQ(*CharacterPrototypeRegistry::FindCategoryIds(table, CharacterCategory::Demon, 3), (std::vector<std::string>{"ghoul"}));
+    EXPECT_EQ(registry.PickRandomIdForBlockSet(1, CharacterCategory::Boss, 3), NullableText("ghoul"));
+    // Side 2 holds only the bat: Beast after the two missing ones.
+    EXPECT_EQ(registry.PickRandomIdForBlockSet(2, CharacterCategory::Champion, 3), NullableText("bat"));
+    EXPECT_THROW(registry.PickRandomIdForBlockSet(1, CharacterCategory::Boss, 4), OrvanEngine::KeyNotFoundException);
+    CharacterPrototypeRegistry empty{CharacterPrototypeRegistry::Empty{}};
+    EXPECT_FALSE(empty.PickRandomIdForBlockSet(1, CharacterCategory::Boss, 3));
+    IBlockSetCategories::Current() = nullptr;
+    EXPECT_THROW(registry.PickRandomIdForBlockSet(1, CharacterCategory::Boss, 3), OrvanEngine::NullReferenceException);
+}
+
+// ---- Facts --------------------------------------------------------------------
+
+TEST(GameplayFacts, StatRecordsAreTheStatisticsRecordsFieldForFieldAndSumThePlayerAndItsHero)
+{
+    Player player;
+    player.characters.push_back(std::make_shared<Character>());
+    Character& hero = *player.characters[0];
+    player.levelRecord.Event6Count = 3;
+    player.levelRecord.DefeatCount = 10.5;
+    player.levelRecord.CompletedCount = 2;
+    player.levelRecord.ActionCountsByKind.Set("Runes", 4);
+    player.levelRecord.Event57ValueCounts.Set(2, 6);
+    player.levelRecord.SpecialEffectBCount = 5;
+    player.levelRecord.ValuesByName.Set("Pets", 1.25);
+    hero.Stats.Event6Count = 4;
+    hero.Stats.CompletedCount = 1;
+    hero.Int1 = 7;
+    const ProgressRecord p = ToProgressRecord(player.levelRecord);
+    EXPECT_EQ(p.Counter1, 3);
+    EXPECT_EQ(p.Total1, 10.5);
+    EXPECT_EQ(p.Counter4, 2);
+    EXPECT_EQ(p.CountsByName.at("Runes"), 4);
+    EXPECT_EQ(p.CountsByIndex.at(2), 6);
+    EXPECT_EQ(p.KindCounts[1], 5);
+    EXPECT_EQ(p.AmountsByName.at("Pets"), 1.25);
+
+    GameplayStatFacts facts;
+    EXPECT_EQ(facts.GetPlayerRecord(player)->Counter1 + facts.GetActiveCharacterRecord(player)->Counter1, 7);
+    EXPECT_EQ(facts.GetActiveCharacterStateA(player), 7);
+    EXPECT_EQ(facts.GetActiveCharacterStateB(player), 0);
+    EXPECT_EQ(facts.GetActiveRunRecord(), nullptr);
+    player.activeCharacterIndex = 3;
+    EXPECT_THROW(facts.GetActiveCharacterRecord(player), OrvanEngine::ScriptException) << "no active character";
+}
+
+TEST(GameplayFacts, ACharactersPerkAndItsPoolComeFromItsPrototype)
+{
+    auto registry = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    registry->LoadCharacterTable("wolf\tn\t\tBeast\tFighter\t0\tSwarm\t\t\t\t\tCritChance\n", "Config/Characters");
+    ServiceRegistry::set_CharacterPrototypes(registry);
+    GameplayCharacterPerkFacts facts;
+    PerkType perk = PerkType::None;
+    int32_t pool = 0;
+    ASSERT_TRUE(facts.FindPrototype("wolf", perk, pool));
+    EXPECT_EQ(perk, PerkType::CritChance);
+    EXPECT_EQ(pool, 20);
+    EXPECT_FALSE(facts.FindPrototype("bear", perk, pool));
+    Player player;
+    player.levelRecord.Event6Count = 9;
+    EXPECT_EQ(facts.GetProgressCounter0(player), 9);
+    ServiceRegistry::ClearServices();
+
+    GameplayEncounterFacts encounter;
+    Character enemy;
+    enemy.IsEnemy = true;
+    enemy.EnemyVariant1 = true;
+    EXPECT_TRUE(encounter.HasEnemyFlag(enemy));
+    EXPECT_TRUE(encounter.HasFlagAfterEnemy(enemy));
+}
+} // namespace
+} // namespace Game::test

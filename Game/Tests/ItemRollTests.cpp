@@ -1,0 +1,228 @@
+// Random item stacks and upgrade prices: a stack made for the player with its
+// drawn bonus count and floor level, the roller's level weights, the upgrade
+// cost calculator's fixed and geometric prices, and the modifier table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AreaLayouts.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemRoller.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct ItemRollTest : GameWorld
+{
+    std::shared_ptr<Inventory> inventory = std::make_shared<Inventory>();
+    std::shared_ptr<GameConfig> config = std::make_shared<GameConfig>();
+    std::shared_ptr<Player> player = std::make_shared<Player>();
+    std::function<std::optional<IdValuePair>(ItemType, const ModifierSet&, Player*)> savedRoll;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ItemTables::Reset();
+        ItemRollRanges::Reset();
+        ItemTables::Definitions().Set(5, {3, 10});
+        ServiceRegistry::set_Inventory(inventory);
+        ConfigProvider::Current().SetConfig(config);
+        // Stacks roll no modifiers here, whatever an earlier set-up installed.
+        savedRoll = ItemStack::RollModifier();
+        ItemStack::RollModifier() = nullptr;
+        inventory->LoadText("helm\titem.helm\tArmour\t\t\t\t5\n", "Config/Items1");
+        player->characters.push_back(std::make_shared<Character>());
+    }
+    void TearDown() override
+    {
+        ItemStack::RollModifier() = savedRoll;
+        IItemRollFacts::Current() = nullptr;
+        CostCalculator::Current() = nullptr;
+        UpgradeCostCalculator::RunPriceFactor() = nullptr;
+        ConfigProvider::Current().Reset();
+        ServiceRegistry::ClearServices();
+        ItemRollRanges::Reset();
+        ItemTables::Reset();
+        GameWorld::TearDown();
+    }
+    Character& Hero() { return *player->characters[0]; }
+};
+
+TEST_F(ItemRollTest, ANegativeBonusIsDrawnAroundTheHerosBestStackAndClampedAtZero)
+{
+    const Game::Item& helm = *inventory->GetItem("helm");
+    {
+        // Best stack 0, draw 0: 0 + 0 - 1 is clamped to 0; floor index -1 + 1 + draw 1.
+        ScopedRandomSource random;
+        random.QueueInt(0);
+        random.QueueInt(1);
+        ItemStackRef stack = ItemStack::Create(helm, *player, std::nullopt, -1);
+        EXPECT_EQ(stack->BonusCount, 0);
+        EXPECT_EQ(stack->FloorLevel, 1);
+        EXPECT_EQ(stack->Count, 1);
+        EXPECT_EQ(stack->ItemLevel, 3);
+        EXPECT_EQ(random.Draws(), 2);
+    }
+    {
+        // A best armour stack of 2 + 3 and the top draw 2: 6; a given count is kept without a draw.
+        auto held = std::make_shared<ItemStack>("helm", 2, 3, 1, nullptr);
+        Hero().Items.Stacks.push_back(held);
+        player->floorIndex = 4;
+        ScopedRandomSource random;
+        random.QueueInt(2);
+        random.QueueInt(0);
+        EXPECT_EQ(ItemStack::Create(helm, *player, 7, -1)->BonusCount, 6);
+        random.QueueInt(0);
+        ItemStackRef given = ItemStack::Create(helm, *player, 7, 9);
+        EXPECT_EQ(given->BonusCount, 9);
+        EXPECT_EQ(given->FloorLevel, 5);
+        EXPECT_EQ(given->ItemLevel, 7);
+    }
+}
+
+struct AllowFourToSix final : IItemRollFacts
+{
+    std::vector<std::string> recorded;
+    bool IsItemLevelAllowed(Player&, int32_t level, int32_t floorNumber, bool flag) override { return floorNumber == 12 && flag && level >= 4 && level <= 6; }
+    void RecordReceivedItem(Player&, const ItemStack& stack) override { recorded.push_back(stack.ItemId + "@" + std::to_string(stack.ItemLevel)); }
+};
+struct BonusOfTwo final : IItemBonusSource
+{
+    int32_t GetBonusCount(const Game::Item&) override { return 2; }
+};
+
+TEST_F(ItemRollTest, TheRollerWeighsOnlyTheAllowedLevelsAndRecordsTheStackItPutsIntoTheReward)
+{
+    auto facts = std::make_shared<AllowFourToSix>();
+    IItemRollFacts::Current() = facts;
+    auto weights = std::make_shared<OrderedDict<int32_t, int32_t>>();
+    for (int32_t level = 3; level <= 10; ++level)
+        weights->Set(level, level == 5 ? 4 : 0);
+    Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue = weights;
+    Reward reward;
+    BonusOfTwo bonus;
+    ItemStackRef stack = ItemRoller::get_Instance().RollIntoReward(reward, "helm", *player, 12, true, bonus);
+    const OrderedDict<int32_t, int32_t>& used = ItemRoller::get_Instance().get_Weights();
+    ASSERT_EQ(used.Count(), 3);
+    EXPECT_TRUE(used.ContainsKey(4) && used.ContainsKey(5) && used.ContainsKey(6));
+    EXPECT_EQ(stack->ItemLevel, 5) << "the only weighted level";
+    EXPECT_EQ(stack->BonusCount, 2);
+    ASSERT_EQ(reward.itemStacks.size(), 1u);
+    EXPECT_EQ(reward.itemStacks[0], stack);
+    EXPECT_EQ(facts->recorded, (std::vector<std::string>{"helm@5"}));
+    // A roll over an item the catalogue lacks stops before anything is put in.
+    EXPECT_THROW(ItemRoller::get_Instance().RollIntoReward(reward, "nothing", *player, 12, true, bonus), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(reward.itemStacks.size(), 1u);
+}
+
+TEST_F(ItemRollTest, UpgradePricesTakeTheFixedTableOnlyUpToLevelTwentyBeforeAnyCompletion)
+{
+    config->Balance.SeriesGrowth = 2;
+    config->Balance.PriceFactor = 1.5;
+    auto geometric = [](int32_t p) { return std::pow(1.5, p) * (std::pow(2.0, p) - 1); };
+    const struct
+    {
+        int32_t level;
+        bool fixed;
+        int32_t completed;
+        bool firstPrice;
+        double expected;
+    } cases[] = {
+        {3, true, 0, false, UpgradeCostCalculator::FixedPrices()[3]},
+        {20, true, 0, false, UpgradeCostCalculator::FixedPrices()[20]},
+        {21, true, 0, false, geometric(21)},
+        {3, false, 0, false, geometric(3)},
+        {3, true, 1, false, geometric(3)},
+        {15, true, 0, true, UpgradeCostCalculator::FixedPrices()[1]},
+        {15, false, 2, true, geometric(1)},
+    };
+    UpgradeCostCalculator calculator(player);
+    for (const auto& c : cases)
+    {
+        player->levelRecord.CompletedCount = c.completed;
+        player->flags.clear();
+        if (c.firstPrice)
+            player->flags.push_back(UpgradeCostCalculator::kFirstPriceFlag);
+        EXPECT_DOUBLE_EQ(calculator.GetCost({c.level, c.fixed}), c.expected) << "level " << c.level << " fixed " << c.fixed << " completed " << c.completed;
+    }
+    // A mode run's floor prices with the run's factor.
+    auto model = std::make_shared<GameModel>();
+    model->currentFloor = std::make_shared<FloorState>();
+    ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(model));
+    struct Run final : IFloorModeRun
+    {
+        double GetRewardFactor() const override { return 1; }
+    };
+    model->currentFloor->modeRun = std::make_shared<Run>();
+    UpgradeCostCalculator::RunPriceFactor() = [](const FloorState&) { return std::optional<double>(3.0); };
+    player->flags.clear();
+    EXPECT_DOUBLE_EQ(calculator.GetCost({2, false}), 9.0 * 3.0);
+    // Installed for the model's player once the game is ready.
+    model->player = player;
+    UpgradeCostCalculator::InstallForModelPlayer();
+    ASSERT_TRUE(CostCalculator::Current());
+    EXPECT_DOUBLE_EQ(CostCalculator::Current()->GetCost({2, false}), 27.0);
+    EXPECT_EQ(calculator.GetLevelNumber(), 1) << "at least floor 1";
+}
+
+TEST(ModifierTable, LinesDefineModifiersByPerkNameOrNumberAndABadLineKeepsTheOldDefinitions)
+{
+    ModifierDefinitions::Clear();
+    ModifierDefinitions::LoadText("# id\tstat\n"
+                                  "Damage\tAttack\t\t\t\t\t\t\t\t\t\t0.01\t0.05\t0.15\n"
+                                  "129\t\t3\ttrue\tUndead\t\t\t\t7\t\t\t\t\t\tRunes\t2.5\tkey\n",
+                                  "Config/Modifiers");
+    ASSERT_EQ(ModifierDefinitions::All().Count(), 2);
+    const ModifierDefinition& damage = ModifierDefinitions::Require(1);
+    EXPECT_EQ(damage.TargetStat, 4);
+    EXPECT_FLOAT_EQ(damage.PerLevel, 0.01f);
+    EXPECT_FLOAT_EQ(damage.MaxValue, 0.15f);
+    const ModifierDefinition& other = ModifierDefinitions::Require(129);
+    EXPECT_EQ(other.CooldownKind, 3);
+    EXPECT_TRUE(other.AllCooldowns);
+    EXPECT_EQ(other.TargetCategory, 2);
+    EXPECT_EQ(other.AbilityKind, 7);
+    EXPECT_EQ(other.UnlockId, 14);
+    EXPECT_FLOAT_EQ(other.Duration, 2.5f);
+    EXPECT_EQ(other.ConfigKey, "key");
+    const struct
+    {
+        const char* text;
+        const char* where;
+    } bad[] = {
+        {"Health\tMaxHealth\nSpeed\tNoSuchStat\n", "line 2, cell 1"},
+        {"Health\nHealth\n", "line 2, cell 0"},
+        {"Health\t\t\t\t\t\t\t\t\t\t\tmuch\n", "line 1, cell 11"},
+    };
+    for (const auto& c : bad)
+    {
+        try
+        {
+            ModifierDefinitions::LoadText(c.text, "Config/Modifiers");
+            ADD_FAILURE() << c.text << " must not load";
+        }
+        catch (const OrvanEngine::ScriptException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(std::string("Config/Modifiers: ") + c.where), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ModifierDefinitions::All().Count(), 2) << "nothing of a bad table is kept";
+    }
+    ModifierDefinitions::Clear();
+}
+} // namespace
+} // namespace Game::test
