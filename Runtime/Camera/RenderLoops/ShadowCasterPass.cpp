@@ -197,7 +197,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
     if (h.width <= 0 || h.height <= 0)
         return nullptr;
     TempBufferManager& pool = GetTempBufferManager();
-    RenderTexture* map = pool.GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0, 1, 0, 1);
+    RenderTexture* map = pool.GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? static_cast<uint32_t>(kTempBufferCube) : 0u, 1, 0, 1);
     if (!map)
         return nullptr;
     map->SetName("Shadowmap");
