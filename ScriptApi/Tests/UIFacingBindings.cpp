@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Sprites/SpriteModule.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextBindings.h"
 #include "Runtime/Text/TextClasses.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIClasses.h"
@@ -81,6 +83,11 @@ bool CameraScreenSize(int& w, int& h)
 } // namespace
 
 void UpdateEngineCanvases() { GetCanvasManager().UpdateAllCanvases(); }
+
+void SetCanvasGroupIgnoresParentGroups(const Ref<ScriptObject>& group, bool value)
+{
+    binding::NativeOf<::CanvasGroup>(group.Get()).SetIgnoreParentGroupsForLoad(value);
+}
 
 void SetCameraScreenSize(int32_t width, int32_t height)
 {

@@ -29,6 +29,10 @@ Ref<ScriptObject> TestWhiteTexture();
 // which a headless test otherwise never runs.
 void UpdateEngineCanvases();
 
+// A canvas group's ignore-parent-groups flag, which scripts can only read (stored
+// scenes set it).
+void SetCanvasGroupIgnoresParentGroups(const Ref<ScriptObject>& group, bool value);
+
 // Cameras measure their pixel rectangle on a screen of this size (the player's
 // screen manager answers it there).
 void SetCameraScreenSize(int32_t width, int32_t height);

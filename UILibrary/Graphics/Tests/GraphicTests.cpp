@@ -162,9 +162,17 @@ TEST_F(UIGraphics, CanvasGroupsAboveIgnoringParentGroupsStopTheWalkOfGroups)
     open->set_blocksRaycasts(false);
     // Without the flag the grandparent's group refuses.
     EXPECT_FALSE(image->Raycast(Vector2(1, 1), nullptr));
-    // With it (the engine's setter is not in the script API, so the test reaches the
-    // group through its serialized state is not possible either): a canvas that
-    // overrides sorting ends the walk the same way.
+    // With it on the parent's group, groups above it are no longer asked.
+    scripttest::SetCanvasGroupIgnoresParentGroups(blocking, true);
+    ASSERT_TRUE(blocking->get_ignoreParentGroups());
+    EXPECT_TRUE(image->Raycast(Vector2(1, 1), nullptr));
+    // The flag ends only the walk of groups: a refusing group below it still refuses.
+    blocking->set_blocksRaycasts(false);
+    EXPECT_FALSE(image->Raycast(Vector2(1, 1), nullptr));
+    blocking->set_blocksRaycasts(true);
+    scripttest::SetCanvasGroupIgnoresParentGroups(blocking, false);
+    EXPECT_FALSE(image->Raycast(Vector2(1, 1), nullptr));
+    // A canvas that overrides sorting ends the walk the same way.
     const Ref<Canvas> nested = parent->AddComponent<Canvas>();
     ASSERT_TRUE(nested);
     nested->set_overrideSorting(true);
