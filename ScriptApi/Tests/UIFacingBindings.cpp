@@ -122,6 +122,18 @@ Ref<Font> MakeTestFont()
     return GetScriptingObjectFor(font).As<Font>();
 }
 
+Ref<Font> MakeTestBitmapFont(int32_t fontSize)
+{
+    auto* texture = static_cast<::Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
+    texture->InitTexture(4, 4, kTexFormatAlpha8, 0, 1, 1);
+    auto* font = static_cast<TextRenderingPrivate::Font*>(CreateObjectFromCode(ClassID(Font)));
+    font->m_ConvertCase = 0;
+    font->m_FontSize = fontSize;
+    font->m_Texture = texture;
+    font->AwakeAfterLoad(4);
+    return GetScriptingObjectFor(font).As<Font>();
+}
+
 void DestroyTestFont(const Ref<Font>& font)
 {
     auto* native = font ? dynamic_cast<TextRenderingPrivate::Font*>(font->GetCachedNative()) : nullptr;

@@ -41,6 +41,9 @@ void SetCameraScreenSize(int32_t width, int32_t height);
 // and its end with its glyph texture.
 Ref<Font> MakeTestFont();
 void DestroyTestFont(const Ref<Font>& font);
+// A font that is not dynamic (a bitmap font) of its own size, without glyphs; ended
+// by DestroyTestFont.
+Ref<Font> MakeTestBitmapFont(int32_t fontSize);
 
 // A sprite as the sprites module will give one (until it lands, a test module
 // answers for the sprites made here): its rectangle in the texture, border (left,

@@ -250,6 +250,20 @@ TEST_F(UIImages, TextFontDataAndPixelsPerUnit)
     const Ref<Text> text = Add<Text>("Label", 100, 20);
     canvas->set_scaleFactor(2);
     EXPECT_EQ(text->pixelsPerUnit(), 2.0f);
+    // A bitmap font of size 32 shown at 16: 2 whatever the canvas's scale.
+    {
+        const Ref<Font> bitmap = scripttest::MakeTestBitmapFont(32);
+        ASSERT_TRUE(bitmap);
+        ASSERT_FALSE(bitmap->get_dynamic());
+        const Ref<Text> sized = Add<Text>("Bitmap", 100, 20);
+        sized->set_font(bitmap);
+        sized->set_fontSize(16);
+        canvas->set_scaleFactor(3);
+        EXPECT_EQ(sized->pixelsPerUnit(), 2.0f);
+        canvas->set_scaleFactor(2);
+        Object::DestroyImmediate(sized->get_gameObject());
+        scripttest::DestroyTestFont(bitmap);
+    }
     // Without a font nothing is drawn and the builder is left alone.
     EXPECT_EQ(text->get_fontSize(), 14);
     text->set_text(String::New("Hello"));
