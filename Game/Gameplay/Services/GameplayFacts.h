@@ -13,6 +13,7 @@
 
 namespace Game
 {
+class IGameEvents;
 class LevelRecord;
 
 // The progress counters of a statistics record, field for field in record order.
