@@ -396,7 +396,7 @@ namespace
             const uint32_t subMesh = e.subsetIndex;
             if (mode == ShaderLab::kLightModeForwardAdd)
             {
-                bool shadowKeywords = false;
+                bool shadowKeywords = false, boundMap = false;
                 for (int l = 0; l < o.lights.pixelLightCount; ++l)
                 {
                     const float fade = l == o.lights.pixelLightCount - 1 ? o.lights.lastPixelLightFade : 1.0f;
@@ -406,7 +406,7 @@ namespace
                     if (shadow && shadow->map)
                     {
                         SetLightShadowParams(device, context, *shadow, rc.m_Camera);
-                        shadowKeywords = true;
+                        shadowKeywords = boundMap = true;
                     }
                     else if (shadowKeywords || rc.m_MainLightShadows)
                     {
@@ -419,8 +419,8 @@ namespace
                 // The base passes read the main light's mask under the same name, with its keywords.
                 if (shadowKeywords || rc.m_MainLightShadows)
                     RestoreShadowKeywordBits(context, mainLightBits);
-                if (rc.m_MainLightShadows)
-                    context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadowMask);
+                if (boundMap)
+                    context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadows ? rc.m_MainLightShadowMask : nullptr);
                 continue;
             }
             if (changed)
