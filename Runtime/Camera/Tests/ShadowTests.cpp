@@ -662,7 +662,7 @@ void RecordCubeCasterDraw(RenderNodeQueue&, uint32_t node, const ChannelAssignme
 }
 }
 
-TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithTheCastersInItsView)
+TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithItsCastersAndASpotLightOneView)
 {
     ShaderTestDevice device;
     GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
@@ -728,6 +728,33 @@ TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithTheCastersInItsView)
     FindBuiltinVector("orvan_LightShadowBias", bias);
     EXPECT_EQ(device.GetBuiltinValues().GetVector(bias).x, 0.1f);
     EXPECT_FLOAT_EQ(h->faceProjection[0].Get(0, 0), 1.0f) << "90 degrees per face";
+    GetTempBufferManager().ReleaseTempBuffer(map);
+
+    // The same casters under a spot light looking down −Y: one view of a 2D map, the winding as a camera's.
+    GetGfxDeviceCaps().supportsRenderTextureFormat[1] = true;
+    light->m_Type = kLightSpot;
+    light->m_SpotAngle = 60.0f;
+    light->m_LightToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    light->m_LightToWorld.InvertFull(light->m_WorldToLight);
+    h->lightType = kLightSpot;
+    h->isCube = false;
+    h->format = 1;
+    // As the set-up makes them: every caster in the light's one view.
+    for (ShadowCaster& c : h->casters)
+        c.cascadeMask = 1;
+    CalculateShadowMatrices(*h);
+    draws.clear();
+    s_CubeCasterDraws = &draws;
+    device.ClearLog();
+    map = RenderShadowMap(*h, *GetGlobalPassContext());
+    s_CubeCasterDraws = nullptr;
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetDimension(), kTexDim2D);
+    EXPECT_EQ(device.Calls("SetRenderTargets"), std::vector<std::string>{"SetRenderTargets colors=1 mip=0 face=-1"});
+    EXPECT_TRUE(device.Calls("SetUserBackfaceMode").empty());
+    // Both casters are drawn, writing depth, not distance.
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0", "draw 1"}));
+    EXPECT_EQ(device.GetBuiltinValues().GetVector(bias).x, 0.1f) << "a spot light's bias is doubled on OpenGL ES";
     GetTempBufferManager().ReleaseTempBuffer(map);
     h->Release();
 }
