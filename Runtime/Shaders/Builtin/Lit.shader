@@ -53,11 +53,13 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ShadowCaster.gles3.glsl" }
             SubProgram "gles3 " { "file:Lit-ShadowCaster-Cube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { "file:Lit-ShadowCaster.gles.glsl" }
+            SubProgram "gles " { "file:Lit-ShadowCaster-Cube.gles.glsl" Keywords { "SHADOWS_CUBE" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { }
+            SubProgram "gles " { Keywords { "SHADOWS_CUBE" } }
         }
     }
     Pass {
