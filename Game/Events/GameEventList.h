@@ -22,6 +22,7 @@ class Player;
 class EquipmentItem;
 class ItemStack;
 class Runestone;
+class UpgradeCard;
 class SkillInstance;
 class WeightedTable;
 class Reward;
@@ -29,7 +30,6 @@ class Projectile;
 class Buff;
 class AreaEffect;
 class Goal;
-class CompanionEntry;
 class OfferBook;
 class Offer;
 class ModeEntry;
@@ -172,7 +172,7 @@ struct CurrencyContext
     X(102, 102, ClockRewound, (int64_t))                                                                             \
     X(103, 103, UnlocksAvailable, (UnlockListKind))                                                                  \
     X(104, 104, CompanionGranted, (Player*, const std::string&, bool))                                                      \
-    X(105, 105, CompanionSelected, (Player*, CompanionEntry*))                                                       \
+    X(105, 105, CompanionSelected, (Player*, UpgradeCard*))                                                       \
     X(106, 106, CompanionLevelled, (Player*, const std::string&, bool))                                                     \
     X(107, 107, CompanionUnlocked, (Player*, const std::string&, bool))                                                     \
     X(108, 108, ChallengeStarted, (Player*, int32_t))                                                                \

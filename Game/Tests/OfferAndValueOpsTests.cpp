@@ -12,6 +12,10 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/NamedValueOps.h"
 #include "Game/Gameplay/Operations/OfferOps.h"
+#include "Game/Gameplay/Operations/PlayerRecordOps.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -114,6 +118,60 @@ TEST_F(OfferOpsWorld, NamedCountersSaturateAndNamedValuesAreSetOutright)
     PlayerValueOps::Set(&player(), "tier", 2);
     EXPECT_EQ(player().GetStoredInt("tier"), 2);
     EXPECT_THROW(NamedCounterOps::Add(nullptr, "kills", 1), OrvanEngine::NullReferenceException);
+}
+TEST_F(OfferOpsWorld, HeroSelectionLoadoutEntriesAndFlagsChangeOnlyWhatTheyName)
+{
+    std::vector<std::string> seen;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_CompanionSelected(GameEvent105Handler::Lambda([&seen](Player*, UpgradeCard* card) { seen.push_back("105 " + (card ? card->key : std::string("none"))); }));
+    hub.add_RunestoneSlotted(GameEvent084Handler::Lambda([&seen](Player*, Runestone* r) { seen.push_back("84 " + (r ? *r->id : std::string("none"))); }));
+    hub.add_TimedEffectEnded(GameEvent063Handler::Lambda([&seen](Player*, TimedEffectKind k) { seen.push_back("63 " + EnumText(k)); }));
+    for (const char* key : {"Wolf", "Boar"})
+    {
+        auto card = std::make_shared<UpgradeCard>();
+        card->key = key;
+        player().upgradeCards.cards.push_back(card);
+    }
+    HeroOps::Select(&player(), "Boar");
+    EXPECT_EQ(player().upgradeCards.selectedIndex, 1);
+    ScriptLogCapture log;
+    HeroOps::Select(&player(), "Bear");
+    EXPECT_EQ(MessagesWith(log, "no hero card Bear").size(), 1u);
+    EXPECT_EQ(player().upgradeCards.selectedIndex, 1) << "an unknown key changes nothing";
+    SelectHeroOperation(model->player, "").Run()->MoveNext();
+    EXPECT_EQ(player().upgradeCards.selectedIndex, -1);
+
+    // Loadout: entries of the slot whose runestone serves the kind go; others stay.
+    auto table = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    for (auto [name, unlock] : {std::pair<const char*, UnlockId>{"ember", UnlockId::Blade}, {"gale", UnlockId::Bow}, {"frost", UnlockId::Blade}})
+    {
+        RunestoneDefinition d;
+        d.Name = name;
+        d.Unlock = unlock;
+        table->Set(name, d);
+    }
+    RunestoneCatalog::SetDefinitions(table);
+    const int32_t blade = static_cast<int32_t>(RunestoneCatalog::GetEntryValue("ember"));
+    player().runestones.sockets = {std::make_shared<SocketEntry>(SocketEntry{std::string("ember"), SocketEntry::kOwn}),
+                                   std::make_shared<SocketEntry>(SocketEntry{std::string("gale"), SocketEntry::kOwn}),
+                                   std::make_shared<SocketEntry>(SocketEntry{std::string("ember"), SocketEntry::kCard})};
+    auto frost = std::make_shared<Runestone>();
+    frost->id = std::string("frost");
+    player().runestones.owned.push_back(frost);
+    LoadoutOps::SetEntry(&player(), blade, SocketEntry::kOwn, RunestoneCatalog::FindEntry("frost"));
+    ASSERT_EQ(player().runestones.sockets.size(), 3u);
+    EXPECT_EQ(*player().runestones.sockets[0]->id, "gale");
+    EXPECT_EQ(*player().runestones.sockets[1]->id, "ember") << "another slot kind stays";
+    EXPECT_EQ(*player().runestones.sockets[2]->id, "frost");
+    LoadoutOps::SetEntry(&player(), blade, SocketEntry::kCard, nullptr);
+    EXPECT_EQ(player().runestones.sockets.size(), 2u) << "no entry: only the drop";
+    RunestoneCatalog::SetDefinitions(nullptr);
+
+    player().flags = {"Magnet"};
+    PlayerFlagOps::ClearFlag(&player(), TimedEffectKind::Magnet);
+    PlayerFlagOps::ClearFlag(&player(), TimedEffectKind::Magnet);
+    EXPECT_TRUE(player().flags.empty());
+    EXPECT_EQ(seen, (std::vector<std::string>{"105 Boar", "105 none", "84 frost", "84 none", "63 Magnet"}));
 }
 } // namespace
 } // namespace Game::test
