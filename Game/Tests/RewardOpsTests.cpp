@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
+#include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -311,6 +312,31 @@ TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
     EXPECT_TRUE(stone->seen);
     EXPECT_EQ(inspected, 2);
     EXPECT_EQ(seen, 2);
+}
+TEST_F(RewardGrantWorld, ARankUpWithTooFewPointsWarnsRanksUpAndLeavesNoPoints)
+{
+    int32_t raised = 0;
+    ServiceRegistry::get_Events()->add_CompanionLevelled(GameEvent106Handler::Lambda([&raised](Player*, const std::string&, bool) { ++raised; }));
+    Core::ServiceRegistry::get_Balance().DefaultLevelTable = {10, 20, 30, 40, 50};
+    auto card = std::make_shared<UpgradeCard>();
+    card->key = "Wolf";
+    card->points = 25;
+    player().upgradeCards.cards = {card};
+    RosterOps::RankUp(&player(), "Wolf", 1);
+    EXPECT_EQ(card->level, 1);
+    EXPECT_EQ(card->points, 15);
+    ScriptLogCapture log;
+    EXPECT_FALSE(RankUpOperation(model->player, "Wolf", 1).Run()->MoveNext());
+    EXPECT_EQ(MessagesWith(log, "Too few points for the next rank of Wolf").size(), 1u);
+    EXPECT_EQ(card->level, 2) << "still ranked up";
+    EXPECT_EQ(card->points, 0);
+    card->level = UpgradeCard::kMaxLevel;
+    RosterOps::RankUp(&player(), "Wolf", 1);
+    RosterOps::RankUp(&player(), "Bear", 1);
+    EXPECT_EQ(MessagesWith(log, "highest rank: Wolf").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "No roster entry to rank up: Bear").size(), 1u);
+    EXPECT_EQ(card->level, UpgradeCard::kMaxLevel);
+    EXPECT_EQ(raised, 2);
 }
 } // namespace
 } // namespace Game::test
