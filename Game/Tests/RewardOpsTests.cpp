@@ -294,9 +294,9 @@ TEST_F(RewardGrantWorld, ThePublishedOperationsGrantTheRecordsQueuedRewardsAndTa
 
 TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
 {
-    int32_t inspected = 0, seen = 0;
+    int32_t examined = 0, seen = 0;
     IGameEvents& hub = *ServiceRegistry::get_Events();
-    hub.add_ItemMarked(GameEvent043Handler::Lambda([&inspected](ItemStack*) { ++inspected; }));
+    hub.add_ItemMarked(GameEvent043Handler::Lambda([&examined](ItemStack*) { ++examined; }));
     hub.add_RunestoneSeen(GameEvent085Handler::Lambda([this, &seen](Player* p, Runestone*) {
         EXPECT_EQ(p, &player());
         ++seen;
@@ -305,12 +305,12 @@ TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
     auto stone = std::make_shared<Runestone>();
     for (int32_t i = 0; i < 2; ++i)
     {
-        EXPECT_FALSE(MarkItemInspectedOperation(stack).Run()->MoveNext());
+        EXPECT_FALSE(MarkItemExaminedOperation(stack).Run()->MoveNext());
         EXPECT_FALSE(MarkUpgradeSeenOperation(stone).Run()->MoveNext());
     }
     EXPECT_TRUE(stack->Flag2);
     EXPECT_TRUE(stone->seen);
-    EXPECT_EQ(inspected, 2);
+    EXPECT_EQ(examined, 2);
     EXPECT_EQ(seen, 2);
 }
 TEST_F(RewardGrantWorld, ARankUpWithTooFewPointsWarnsRanksUpAndLeavesNoPoints)

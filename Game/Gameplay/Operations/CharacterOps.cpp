@@ -133,7 +133,7 @@ void ItemOps::MarkUpdated(Character* owner, ItemStack* stack)
     CharacterEvents().RaiseItemLevelIncremented(owner, stack);
 }
 
-void ItemOps::MarkInspected(ItemStack* stack)
+void ItemOps::MarkExamined(ItemStack* stack)
 {
     Deref(stack).Flag2 = true;
     CharacterEvents().RaiseItemMarked(stack);
@@ -306,7 +306,7 @@ AddCharacterValueOp::AddCharacterValueOp(const std::vector<std::string>& words)
 void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, int32_t amount) { CharacterOps::AddValue(character.get(), kind, amount); }
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
-void MarkItemInspectedNow(ItemStackRef stack) { ItemOps::MarkInspected(stack.get()); }
+void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
 void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack) { ItemOps::MarkUpdated(owner.get(), stack.get()); }
 void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz)
 {

@@ -64,8 +64,8 @@ struct CharacterOps
 struct ItemOps
 {
     static void MarkUpdated(Character* owner, ItemStack* stack);
-    // The stack's inspected flag set; event 43 every time.
-    static void MarkInspected(ItemStack* stack);
+    // The stack's examined flag set; event 43 every time.
+    static void MarkExamined(ItemStack* stack);
 };
 
 // A hit's push: each fixed step the victim moves along the velocity, which
@@ -88,7 +88,7 @@ private:
 void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, int32_t amount);
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string source);
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack);
-void MarkItemInspectedNow(ItemStackRef stack);
+void MarkItemExaminedNow(ItemStackRef stack);
 void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack);
 void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz);
 void SetTargetNow(std::shared_ptr<Character> character, std::shared_ptr<Character> target, float x, float y, float z);
@@ -130,7 +130,7 @@ private:
 using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, ItemStackRef, std::string>;
 using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
-using MarkItemInspectedOperation = ImmediateOperation<&MarkItemInspectedNow, ItemStackRef>;
+using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
 using SetPlacementOperation = ImmediateOperation<&SetPlacementNow, std::shared_ptr<Character>, float, float, float, float, float, float>;
 using SetTargetOperation = ImmediateOperation<&SetTargetNow, std::shared_ptr<Character>, std::shared_ptr<Character>, float, float, float>;
 using StopActionOperation = ImmediateOperation<&StopActionNow, std::shared_ptr<Character>>;
