@@ -532,6 +532,53 @@ TEST_F(ScriptNotifications, ArraysAndTypedListsConvertByTheirFirstElement)
     ASSERT_TRUE(plain->get_userInfo());
     EXPECT_EQ(plain->get_userInfo()->get_Count(), 0);
 }
+TEST_F(ScriptNotifications, UserInformationThatHoldsItselfOrNestsWithoutEndIsRefused)
+{
+    Ref<LocalNotification> n = New<LocalNotification>();
+    Ref<Hashtable> kept = New<Hashtable>();
+    kept->Add(Key("room"), S("12"));
+    n->set_userInfo(kept);
+
+    // A dictionary inside itself, and a list inside itself one dictionary down.
+    Ref<Hashtable> selfish = New<Hashtable>();
+    selfish->Add(Key("me"), selfish);
+    Ref<ArrayList> loop = New<ArrayList>();
+    loop->Add(S("first"));
+    loop->Add(loop);
+    Ref<Hashtable> holdsLoop = New<Hashtable>();
+    holdsLoop->Add(Key("list"), loop);
+    // A chain far deeper than any real user information.
+    Ref<Hashtable> deep = New<Hashtable>();
+    for (int i = 0; i < 200; ++i)
+    {
+        Ref<Hashtable> outer = New<Hashtable>();
+        outer->Add(Key("in"), deep);
+        deep = outer;
+    }
+    for (const Ref<Hashtable>& bad : {selfish, holdsLoop, deep})
+    {
+        EXPECT_EQ(Raised([&] { n->set_userInfo(bad); }), "Invalid key/value type.");
+        ASSERT_EQ(n->get_userInfo()->get_Count(), 1);
+        EXPECT_TRUE(n->get_userInfo()->ContainsKey(Key("room")));
+    }
+    // The same list twice side by side is no cycle, and a few levels are fine.
+    Ref<ArrayList> shared = New<ArrayList>();
+    shared->Add(S("x"));
+    Ref<Hashtable> twice = New<Hashtable>();
+    twice->Add(Key("a"), shared);
+    twice->Add(Key("b"), shared);
+    Ref<Hashtable> nested = New<Hashtable>();
+    nested->Add(Key("in"), twice);
+    n->set_userInfo(nested);
+    Ref<ScriptObject> inner = n->get_userInfo()->get_Item(Key("in"));
+    ASSERT_TRUE(dynamic_cast<Hashtable*>(inner.Get()));
+    EXPECT_EQ(static_cast<const Hashtable&>(*inner).get_Count(), 2);
+
+    // The cycles are broken so the test frees what it made.
+    selfish->Clear();
+    loop->Clear();
+}
+
 TEST_F(ScriptNotifications, BeforeSystemEightTheTypesTravelWithThePushRequest)
 {
     pal::Application& app = pal::Application::Shared();

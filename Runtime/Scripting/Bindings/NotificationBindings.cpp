@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Platform/Foundation/Device.h"
 #include "Platform/Notifications/LocalNotification.h"
@@ -97,8 +98,29 @@ Ref<ScriptObject> ToScript(const pal::InfoValue& v)
     RaiseInvalidType();
 }
 
+// The containers being converted, outermost first: a dictionary or list that holds
+// itself, or one nested past any real user information, would recurse until the
+// stack runs out; both are refused like any other value without a platform form.
+constexpr size_t kMaxUserInfoNesting = 64;
+class UserInfoPath
+{
+public:
+    UserInfoPath(std::vector<const ScriptObject*>& path, const ScriptObject* container) : m_Path(path)
+    {
+        if (path.size() >= kMaxUserInfoNesting || std::find(path.begin(), path.end(), container) != path.end())
+            RaiseInvalidType();
+        path.push_back(container);
+    }
+    ~UserInfoPath() { m_Path.pop_back(); }
+    UserInfoPath(const UserInfoPath&) = delete;
+    UserInfoPath& operator=(const UserInfoPath&) = delete;
+
+private:
+    std::vector<const ScriptObject*>& m_Path;
+};
+
 // Script value -> platform value; none: the pair is left out.
-pal::InfoValue FromScript(const ScriptObject* o)
+pal::InfoValue FromScript(const ScriptObject* o, std::vector<const ScriptObject*>& path)
 {
     using pal::InfoValue;
     if (!o)
@@ -107,13 +129,14 @@ pal::InfoValue FromScript(const ScriptObject* o)
         return InfoValue::String(s->ToUTF8());
     if (const Hashtable* h = dynamic_cast<const Hashtable*>(o))
     {
+        const UserInfoPath inside(path, o);
         InfoValue d = InfoValue::Dictionary();
         for (const Hashtable::Entry& e : h->Entries())
         {
             const String* key = dynamic_cast<const String*>(e.first.Get());
             if (!key)
                 RaiseInvalidType();
-            InfoValue value = FromScript(e.second.Get());
+            InfoValue value = FromScript(e.second.Get(), path);
             if (!value.IsNone())
                 d.Set(key->ToUTF8(), std::move(value));
         }
@@ -141,6 +164,7 @@ pal::InfoValue FromScript(const ScriptObject* o)
     }
     if (isList)
     {
+        const UserInfoPath inside(path, o);
         // Value elements (a list of numbers) convert as their boxed values do.
         auto element = [untyped, items](int32_t i) {
             if (untyped)
@@ -165,7 +189,7 @@ pal::InfoValue FromScript(const ScriptObject* o)
         InfoValue a = InfoValue::Array();
         for (int32_t i = 0; i < count; ++i)
         {
-            InfoValue value = FromScript(element(i).Get());
+            InfoValue value = FromScript(element(i).Get(), path);
             if (!value.IsNone())
                 a.Items().push_back(std::move(value));
         }
@@ -327,7 +351,8 @@ void Local_SetUserInfo(ScriptLocal* self, const Hashtable* info)
     if (!n)
         return;
     // Converted whole before it replaces the old one: a bad key changes nothing.
-    n->userInfo = info ? FromScript(info) : pal::InfoValue();
+    std::vector<const ScriptObject*> path;
+    n->userInfo = info ? FromScript(info, path) : pal::InfoValue();
 }
 
 Ref<String> Local_DefaultSoundName() { return ScriptingStringNew(pal::DefaultLocalNotificationSoundName()); }
