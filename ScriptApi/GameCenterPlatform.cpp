@@ -125,6 +125,14 @@ void GameCenterPlatform::Internal_ShowDefaultAchievementBanner(bool value)
 GameCenterPlatform::Received& GameCenterPlatform::Results()
 {
     static Received s_Received;
+    // The received lists are empty arrays, never null, from the first look on (also
+    // after a reset): an answer with nothing to fill still hands its callback a list.
+    if (!s_Received.friends)
+        s_Received.friends = New<Array<Ref<UserProfile>>>(0);
+    if (!s_Received.users)
+        s_Received.users = New<Array<Ref<UserProfile>>>(0);
+    if (!s_Received.descriptions)
+        s_Received.descriptions = New<Array<Ref<AchievementDescription>>>(0);
     return s_Received;
 }
 

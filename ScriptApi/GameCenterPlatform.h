@@ -162,6 +162,7 @@ public:
     static Ref<LocalUser> get_localUser();
 
     // What the answers fill, and the callback of each kind of request (empty: nobody waits).
+    // Results() makes the three received lists empty arrays where they are null.
     struct Received
     {
         UserProfiles friends, users;

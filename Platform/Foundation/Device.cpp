@@ -112,15 +112,21 @@ namespace pal
         return true;
     }
 
-    const DeviceProfile& CurrentDevice()
+    // With s_Mutex held: the profile, the default one until one was set.
+    static const DeviceProfile& LockedDevice()
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
         if (!s_HaveDevice)
         {
             s_Device = DefaultDeviceProfile();
             s_HaveDevice = true;
         }
         return s_Device;
+    }
+
+    const DeviceProfile& CurrentDevice()
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        return LockedDevice();
     }
 
     void SetCurrentDevice(const DeviceProfile& profile)
@@ -132,7 +138,13 @@ namespace pal
 
     bool SystemVersionAtLeast(int major, int minor)
     {
-        const std::string& v = CurrentDevice().systemVersion;
+        // A copy taken under the lock: completions on other threads ask this while
+        // the profile may be replaced.
+        std::string v;
+        {
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            v = LockedDevice().systemVersion;
+        }
         char* end = nullptr;
         long ma = std::strtol(v.c_str(), &end, 10);
         long mi = 0;

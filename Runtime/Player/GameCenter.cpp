@@ -92,6 +92,7 @@ Mutex& GcStateMutex()
 
 pal::GameService* GcService()
 {
+    MutexLock lock(GcStateMutex());
     GameCenterState& s = GcState();
     if (!s.lookedUp)
     {
@@ -352,12 +353,18 @@ void ProcessNonFriendUsers(const std::vector<pal::GsPlayerPtr>& players, const s
 
 void LoadUserIds(const std::vector<std::string>& identifiers, bool friends)
 {
+    // No one to load ends at once, service or not. A users request naming players
+    // without the service is answered by nothing, like the other requests there (the
+    // script side asks only once signed in, which needs the service); a friends load
+    // that lost its service on the way still ends as a failed load does.
     pal::GameService* service = GcService();
-    if (identifiers.empty() || !service)
+    if (identifiers.empty() || (!service && friends))
     {
         FinishUsersResult(friends);
         return;
     }
+    if (!service)
+        return;
     service->LoadPlayers(identifiers, [friends](std::vector<pal::GsPlayerPtr> players, pal::GsError error) {
         pal::GameService* svc = GcService();
         if (error || players.empty() || !svc)
@@ -568,32 +575,47 @@ void GameCenterAuthenticate()
         InvokeGameCenterCallback("AuthenticateCallbackWrapper", 1);
         return;
     }
+    // The handler and the photo's completion may run on the service's threads: the
+    // state is changed under its lock, the screen and focus messages after it.
     auto handler = [](std::shared_ptr<pal::GsViewController> viewController, pal::GsError) {
         pal::GameService* svc = GcService();
         if (!svc)
             return;
-        GameCenterState& s = GcState();
         if (viewController)
         {
+            {
+                MutexLock lock(GcStateMutex());
+                GcState().presentedSignIn = true;
+                GcState().signInScreen = viewController;
+            }
             PresentScreen(viewController);
-            s.presentedSignIn = true;
-            s.signInScreen = viewController;
             SetPlayerFocus(false);
             return;
         }
-        if (s.presentedSignIn)
+        bool presented = false;
+        std::shared_ptr<pal::GsViewController> shown;
         {
-            DismissScreen(s.signInScreen);
+            MutexLock lock(GcStateMutex());
+            GameCenterState& s = GcState();
+            presented = s.presentedSignIn;
+            shown = std::move(s.signInScreen);
             s.signInScreen.reset();
             s.presentedSignIn = false;
+        }
+        if (presented)
+        {
+            DismissScreen(shown);
             SetPlayerFocus(true);
         }
         if (svc->IsAuthenticated())
         {
             svc->LoadPhoto(svc->LocalPlayer(), 0, [](pal::GsImagePtr photo, pal::GsError) {
                 ScriptTexture t = TextureForPhoto(photo);
-                GcState().localUserImage = t.wrapper;
-                GcState().localUserImageID = t.id;
+                {
+                    MutexLock lock(GcStateMutex());
+                    GcState().localUserImage = t.wrapper;
+                    GcState().localUserImageID = t.id;
+                }
                 QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
             });
         }
@@ -635,18 +657,32 @@ bool GameCenterUnderage()
 
 Ref<ScriptObject> GameCenterUserImage()
 {
-    GameCenterState& s = GcState();
-    if (GameCenterAuthenticated() && s.localUserImageID && FindObjectByInstanceID(s.localUserImageID))
-        return s.localUserImage;
+    if (GameCenterAuthenticated())
+    {
+        Ref<ScriptObject> stored;
+        InstanceID id = 0;
+        {
+            MutexLock lock(GcStateMutex());
+            stored = GcState().localUserImage;
+            id = GcState().localUserImageID;
+        }
+        if (id && FindObjectByInstanceID(id))
+            return stored;
+    }
     ScriptTexture t = CreatePlaceholderImage();
-    s.localUserImage = t.wrapper;
-    s.localUserImageID = t.id;
-    return s.localUserImage;
+    MutexLock lock(GcStateMutex());
+    GcState().localUserImage = t.wrapper;
+    GcState().localUserImageID = t.id;
+    return t.wrapper;
 }
 
 Texture2D* GameCenterStoredUserImage()
 {
-    const InstanceID id = GcState().localUserImageID;
+    InstanceID id = 0;
+    {
+        MutexLock lock(GcStateMutex());
+        id = GcState().localUserImageID;
+    }
     ::Object* o = id ? FindObjectByInstanceID(id) : nullptr;
     return o && o->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(o) : nullptr;
 }

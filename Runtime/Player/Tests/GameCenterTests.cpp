@@ -2,8 +2,10 @@
 // script class's answer methods, at once or one queued answer per frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
+#include "Platform/Foundation/Device.h"
 #include "Platform/GameService/FakeGameService.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -111,12 +113,14 @@ TEST_F(GameCenterUnavailable, AnswersAsADeviceWithoutTheService)
     GC::Internal_ReportScore(5, String::New("board"));
     GC::Internal_LoadScores(String::New("board"));
     GC::Internal_ShowAchievementsUI();
-    EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);
-    // ...except a users request, which still ends with its (empty) trigger.
     GC::Internal_LoadUsers(IDs({"x"}));
+    EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);
+    // ...except a users request naming no one, which still ends with its trigger:
+    // the callback gets the empty list the answers start from.
+    GC::Internal_LoadUsers(IDs({}));
     EXPECT_EQ(GameCenterQueuedCallbackCount(), 1u);
     Frame();
-    EXPECT_EQ(answers.back(), "users -1");
+    EXPECT_EQ(answers.back(), "users 0");
 }
 
 TEST_F(GameCenter, SignInAnswersAtOnceWhenSignedInElseQueuedAfterThePhoto)
@@ -603,6 +607,35 @@ TEST_F(GameCenterQueueThreads, CompletionsFromSeveralThreadsArriveOnePerFrameInE
             EXPECT_EQ(seen[t][i], i % 2 == 0) << methods[t] << " entry " << i;
     }
     EXPECT_EQ(GameCenterQueuedCallbackCount(), 0u);
+}
+
+TEST_F(GameCenterQueueThreads, ACompletionAsksTheSystemVersionWhileTheProfileIsReplaced)
+{
+    // Versions too long to sit inside the text object, so a read of a text being
+    // replaced touches freed memory.
+    const pal::DeviceProfile was = pal::CurrentDevice();
+    pal::DeviceProfile older = was;
+    pal::DeviceProfile newer = was;
+    older.systemVersion = "7.1.0-with-a-long-build-suffix";
+    newer.systemVersion = "9.3.0-with-a-long-build-suffix";
+    pal::SetCurrentDevice(older);
+    std::atomic<bool> stop{false};
+    std::atomic<int> answers{0};
+    std::thread completion([&] {
+        while (!stop.load())
+        {
+            (void)pal::SystemVersionAtLeast(8, 0);
+            answers.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 2000 || answers.load() < 100; ++i)
+        pal::SetCurrentDevice(i % 2 == 0 ? newer : older);
+    stop = true;
+    completion.join();
+    pal::SetCurrentDevice(newer);
+    EXPECT_TRUE(pal::SystemVersionAtLeast(8, 0));
+    EXPECT_FALSE(pal::SystemVersionAtLeast(9, 4));
+    pal::SetCurrentDevice(was);
 }
 
 // ---- The script side's operations and records over the same service ----------------
