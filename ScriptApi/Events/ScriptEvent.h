@@ -30,6 +30,7 @@
 #include "Platform/ScriptRuntime/EngineObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/Events/DelegateUtility.h"
 #include "ScriptApi/Events/PersistentListener.h"
 #include "ScriptApi/Events/ScriptAction.h"
 #include "ScriptApi/Serialization.h"
@@ -157,7 +158,7 @@ public:
     DelegateListenerCall(const Ref<ScriptObject>& target, const ScriptMethod* method, const ScriptClass* const* argumentClasses = nullptr)
         : ListenerCall(target, method)
     {
-        m_Delegate = ScriptAction<A...>::Combine(m_Delegate, ScriptAction<A...>::Bind(target, method, argumentClasses));
+        m_Delegate = ScriptAction<A...>::Combine(m_Delegate, DelegateUtility::CreateDelegate<ScriptAction<A...>>(method, target, argumentClasses));
         Refresh();
     }
 
@@ -352,9 +353,8 @@ public:
     // callback raises the null-reference error.
     void RemoveListener(const ScriptAction<A...>& callback)
     {
-        if (callback.IsEmpty())
-            action_detail::RaiseEmptyCallable();
-        ScriptEventBase::RemoveListener(callback.GetTarget(), callback.GetMethod());
+        const ActionMethodKey& method = DelegateUtility::GetMethodInfo(callback);   // an empty callback raises
+        ScriptEventBase::RemoveListener(callback.GetTarget(), method);
     }
     void Invoke(A... args)
     {

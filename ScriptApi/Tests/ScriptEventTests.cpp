@@ -189,6 +189,36 @@ TEST_F(ScriptEvents, ChainsCallEarlierMembersFirstAndRemoveTheLastEqualRun)
     EXPECT_FALSE(l == Say("l"));
 }
 
+TEST_F(ScriptEvents, DelegatesMadeFromMethodsFoundByNameCallAndNameThoseMethods)
+{
+    Ref<PlainTarget> a = New<PlainTarget>("a");
+    Ref<PlainTarget> b = New<PlainTarget>("b");
+    const ScriptMethod* ping = ScriptEventBase::FindListenerMethod(a.Get(), "Ping", {});
+    const ScriptMethod* pong = ScriptEventBase::FindListenerMethod(a.Get(), "Pong", {});
+    ASSERT_NE(ping, nullptr);
+    ASSERT_NE(pong, nullptr);
+    const ScriptAction<> aPing = DelegateUtility::CreateDelegate<ScriptAction<>>(ping, a);
+    aPing();
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"a.Ping"}));
+    EXPECT_TRUE(DelegateUtility::GetMethodInfo(aPing) == ActionMethodKey::ForScriptMethod(ping));
+    EXPECT_FALSE(DelegateUtility::GetMethodInfo(DelegateUtility::CreateDelegate<ScriptAction<>>(pong, a)) == DelegateUtility::GetMethodInfo(aPing));
+    EXPECT_TRUE(DelegateUtility::GetMethodInfo(DelegateUtility::CreateDelegate<ScriptAction<>>(ping, b)) == DelegateUtility::GetMethodInfo(aPing));
+    // A method that does not take the delegate's arguments, a missing target, and the null delegate.
+    EXPECT_THROW(DelegateUtility::CreateDelegate<ScriptAction<int32_t>>(ping, a), ArgumentException);
+    EXPECT_THROW(DelegateUtility::CreateDelegate<ScriptAction<>>(ping, nullptr), ArgumentException);
+    EXPECT_THROW(DelegateUtility::GetMethodInfo(ScriptAction<>()), NullReferenceException);
+
+    // The event removes a listener by the method a delegate names: one made anew for
+    // the same target and method takes it, one for another target does not.
+    Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
+    e->AddListener(aPing);
+    e->AddListener(DelegateUtility::CreateDelegate<ScriptAction<>>(ping, b));
+    e->RemoveListener(DelegateUtility::CreateDelegate<ScriptAction<>>(ping, a));
+    EventCalls().clear();
+    e->Invoke();
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"b.Ping"}));
+}
+
 TEST_F(ScriptEvents, ListenerArgumentsAreCheckedAndConvertedToTheirDeclaredType)
 {
     // A derived class passes a check for its base; an unrelated class is refused.
