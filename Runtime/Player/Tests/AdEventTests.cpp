@@ -134,6 +134,17 @@ TEST_F(AdEvents, TheNoBackupFlagOnlyMarksTheGivenPath)
     std::FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+    // A missing file stays missing, and a path that reads as a command is only a
+    // path: neither needs a file system that keeps attributes.
+    const std::string missing = folder + "/none.dat";
+    const std::string command = folder + "/$(touch " + folder + "/ran)";
+    Device::SetNoBackupFlag(missing);
+    Device::SetNoBackupFlag(command);
+    struct stat st{};
+    EXPECT_NE(stat(missing.c_str(), &st), 0);
+    EXPECT_NE(stat((folder + "/ran").c_str(), &st), 0);
+    EXPECT_NE(stat(command.c_str(), &st), 0);
+
     char v = 0;
     Device::SetNoBackupFlag(file);
     if (getxattr(file.c_str(), "user.com.apple.MobileBackup", &v, 1) != 1)
@@ -143,15 +154,6 @@ TEST_F(AdEvents, TheNoBackupFlagOnlyMarksTheGivenPath)
         GTEST_SKIP() << "this file system keeps no user attributes";
     }
     EXPECT_EQ(v, 1);
-    // A missing file stays missing, and a path that reads as a command is only a path.
-    const std::string missing = folder + "/none.dat";
-    const std::string command = folder + "/$(touch " + folder + "/ran)";
-    Device::SetNoBackupFlag(missing);
-    Device::SetNoBackupFlag(command);
-    struct stat st{};
-    EXPECT_NE(stat(missing.c_str(), &st), 0);
-    EXPECT_NE(stat((folder + "/ran").c_str(), &st), 0);
-    EXPECT_NE(stat(command.c_str(), &st), 0);
     // The folder itself was left alone.
     EXPECT_LT(getxattr(folder.c_str(), "user.com.apple.MobileBackup", &v, 1), 0);
     std::remove(file.c_str());
