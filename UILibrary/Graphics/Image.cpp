@@ -467,8 +467,8 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
     auto quad = [&](float x1, float y1, float x2, float y2, Vector2 a, Vector2 b) {
         AddImageQuad(toFill, Vector2(x1 + offset.x, y1 + offset.y), Vector2(x2 + offset.x, y2 + offset.y), color32, a, b);
     };
-    // A tile too small to move the running coordinate ends the loops; the vertex
-    // limit bounds them anyway.
+    // A tile too small to move the running coordinate ends the loops, and so does
+    // the vertex limit: a mesh past it is refused whole, so building more is waste.
     auto advances = [](float from, float step) { return from + step > from; };
 
     if (m_FillCenter)
@@ -510,6 +510,8 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
             }
             quad(0, y1, xMin, y2, Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clipped.y));
             quad(xMax, y1, rect.width, y2, Vector2(uvMax.x, uvMin.y), Vector2(outer.z, clipped.y));
+            if (toFill.currentVertCount() >= VertexHelper::kMaxVertices)
+                return;
         }
         clipped = uvMax;
         for (float x1 = xMin; x1 < xMax && advances(x1, tileWidth); x1 += tileWidth)
@@ -522,6 +524,8 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
             }
             quad(x1, 0, x2, yMin, Vector2(uvMin.x, outer.y), Vector2(clipped.x, uvMin.y));
             quad(x1, yMax, x2, rect.height, Vector2(uvMin.x, uvMax.y), Vector2(clipped.x, outer.w));
+            if (toFill.currentVertCount() >= VertexHelper::kMaxVertices)
+                return;
         }
         quad(0, 0, xMin, yMin, Vector2(outer.x, outer.y), Vector2(uvMin.x, uvMin.y));
         quad(xMax, 0, rect.width, yMin, Vector2(uvMax.x, outer.y), Vector2(outer.z, uvMin.y));

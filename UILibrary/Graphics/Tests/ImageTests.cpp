@@ -14,6 +14,7 @@
 #include "UILibrary/Graphics/RawImage.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
 #include "UILibrary/Graphics/Text.h"
+#include "UILibrary/Graphics/VertexHelper.h"
 
 namespace OrvanEngine::UI::test
 {
@@ -55,6 +56,20 @@ struct UIImages : GraphicsWorld
         return out;
     }
     Ref<Canvas> canvas;
+};
+
+// Runs an image's mesh generator into a builder of the test's own.
+struct ImageMeshProbe : Image
+{
+    static int32_t VerticesBuiltBy(Image& image)
+    {
+        const auto populate = static_cast<void (Image::*)(VertexHelper&)>(&ImageMeshProbe::OnPopulateMesh);
+        VertexHelper vh;
+        (image.*populate)(vh);
+        const int32_t count = vh.currentVertCount();
+        vh.Dispose();
+        return count;
+    }
 };
 
 using scripttest::MakeTestSprite;
@@ -119,6 +134,27 @@ TEST_F(UIImages, TwoAndAHalfTilesEndInAHalfTileWithHalfItsUVs)
     // Without a border and without the centre nothing is drawn.
     image->set_fillCenter(false);
     EXPECT_TRUE(Rebuilt().empty());
+}
+
+TEST_F(UIImages, TinyTilesStopAtTheVertexLimitWithOrWithoutTheCentre)
+{
+    // Tiles and borders of 0.02 and 0.04 units (20 and 40 sprite pixels at 1000 pixels
+    // a unit) on a rectangle 2000 wide: 100,000 columns, far past the limit.
+    TestSpriteDesc desc;
+    desc.rect = Rect(0, 0, 100, 100);
+    desc.border = Vector4(40, 40, 40, 40);
+    desc.pixelsPerUnit = 100000.0f;
+    desc.texture = MakeTestTexture(100, 100);
+    const Ref<Image> image = Add<Image>("Tiled", 2000, 10);
+    image->set_sprite(MakeTestSprite(desc));
+    image->set_type(ImageType::Tiled);
+    for (const bool centre : {true, false})
+    {
+        image->set_fillCenter(centre);
+        const int32_t built = ImageMeshProbe::VerticesBuiltBy(*image);
+        EXPECT_GE(built, VertexHelper::kMaxVertices) << centre;
+        EXPECT_LE(built, VertexHelper::kMaxVertices + 8) << centre;
+    }
 }
 
 TEST_F(UIImages, FillsDrawNothingBelowAThousandthAndCutRadialQuarters)
