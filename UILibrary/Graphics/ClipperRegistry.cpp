@@ -22,11 +22,20 @@ void ClipperRegistry::Unregister(IClipper* clipper)
 
 void ClipperRegistry::Cull()
 {
+    // A pass may disable another mask, which moves the last entry into its place:
+    // walk a copy taken now (its storage reused from frame to frame), skipping
+    // what left meanwhile.
+    m_CullOrder.clear();
     for (int32_t i = 0; i < m_Clippers.Count(); ++i)
+        m_CullOrder.push_back(m_Clippers[i]);
+    for (size_t i = 0; i < m_CullOrder.size(); ++i)
     {
         // Held for the call: a clipper may unregister itself from inside it.
-        const Entry entry = m_Clippers[i];
-        entry.clipper->PerformClipping();
+        const Entry entry = m_CullOrder[i];
+        if (m_Clippers.Contains(entry))
+            entry.clipper->PerformClipping();
     }
+    // Emptied (its capacity kept) so that it holds no mask past the pass.
+    m_CullOrder.clear();
 }
 } // namespace OrvanEngine::UI

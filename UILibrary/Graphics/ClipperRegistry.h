@@ -3,6 +3,7 @@
 // after layout and before the graphics are rebuilt.
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "UILibrary/Graphics/IndexedSet.h"
@@ -23,7 +24,8 @@ public:
     // A missing clipper is ignored; the owner keeps the clipper alive.
     static void Register(const Ref<ScriptObject>& owner, IClipper* clipper);
     static void Unregister(IClipper* clipper);
-    // Every registered clipper in set order; the count is read again at each step.
+    // Every clipper registered when the pass starts, in set order; one unregistered
+    // during the pass is skipped, one registered during it waits for the next.
     void Cull();
     int32_t Count() const { return m_Clippers.Count(); }
 
@@ -39,5 +41,6 @@ private:
         size_t operator()(const Entry& e) const noexcept { return std::hash<const void*>()(e.clipper); }
     };
     IndexedSet<Entry, EntryHash> m_Clippers;
+    std::vector<Entry> m_CullOrder;
 };
 } // namespace OrvanEngine::UI
