@@ -439,10 +439,15 @@ void Dropdown::Hide()
         AlphaFadeList(kDropdownFadeSeconds, 0.0f);
         // An inactive dropdown runs no coroutine: a delayed teardown would never come and
         // the list would block every later opening, so it goes at once.
+        // Choosing the chosen item hides twice (the toggle goes off and back on): one
+        // teardown is enough, and a second one would outlive a reopening.
         if (IsActive())
         {
-            m_TeardownPending = true;
-            StartCoroutine(DelayedDestroyDropdownList(kDropdownFadeSeconds));
+            if (!m_TeardownPending)
+            {
+                m_TeardownPending = true;
+                StartCoroutine(DelayedDestroyDropdownList(kDropdownFadeSeconds, m_Dropdown));
+            }
         }
         else
             DestroyDropdownListNow();
@@ -453,10 +458,12 @@ void Dropdown::Hide()
     Select();
 }
 
-Enumerator Dropdown::DelayedDestroyDropdownList(float delay)
+Enumerator Dropdown::DelayedDestroyDropdownList(float delay, Ref<GameObject> list)
 {
     co_yield New<WaitForSecondsRealtime>(delay);
-    DestroyDropdownListNow();
+    // Only the list it was started for: a list opened since then is not this one's.
+    if (m_Dropdown.Get() == list.Get())
+        DestroyDropdownListNow();
 }
 
 void Dropdown::OnDisable()
@@ -465,6 +472,17 @@ void Dropdown::OnDisable()
     if (m_TeardownPending)
         DestroyDropdownListNow();
     Selectable::OnDisable();
+}
+
+void Dropdown::OnDestroy()
+{
+    // The blocker sits on the canvas, not below this object: left behind, it would take
+    // every tap on that canvas and its click would reach no dropdown.
+    if (m_Blocker != nullptr)
+        DestroyBlocker(m_Blocker);
+    m_Blocker = nullptr;
+    DestroyDropdownListNow();
+    Selectable::OnDestroy();
 }
 
 void Dropdown::DestroyDropdownListNow()

@@ -101,6 +101,7 @@ public:
     void Hide();
     void Awake() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // What Show builds and Hide takes down; a derived dropdown may make them its own way.
     virtual Ref<GameObject> CreateBlocker(const Ref<Canvas>& rootCanvas);
@@ -142,7 +143,7 @@ private:
     void SetupTemplate();
     Ref<DropdownItem> AddItem(const Ref<OptionData>& data, bool selected, const Ref<DropdownItem>& itemTemplate, std::vector<Ref<DropdownItem>>& items);
     void OnSelectItem(const Ref<Toggle>& toggle);
-    Enumerator DelayedDestroyDropdownList(float delay);
+    Enumerator DelayedDestroyDropdownList(float delay, Ref<GameObject> list);
     void DestroyDropdownListNow();
 
     Ref<GameObject> m_Dropdown;

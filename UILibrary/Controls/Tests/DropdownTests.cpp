@@ -282,6 +282,78 @@ TEST_F(Dropdowns, AListHiddenWhileTheDropdownIsInactiveGoesAtOnce)
     EXPECT_TRUE(d->get_dropdownList() != nullptr);
 }
 
+// The blocker hangs on the canvas, not below the dropdown: it must go with the dropdown,
+// or it would take every later tap on the canvas.
+TEST_F(Dropdowns, ADropdownDestroyedWhileOpenTakesItsBlockerAndListWithIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool wholeObject;
+    };
+    for (const Case c : {Case{"its game object destroyed", true}, Case{"the component alone destroyed", false}})
+    {
+        SCOPED_TRACE(c.what);
+        Ref<Dropdown> d = Make(100, 500);
+        d->Show();
+        const Ref<GameObject> blocker = d->get_blocker();
+        const Ref<GameObject> list = d->get_dropdownList();
+        ASSERT_TRUE(blocker && list);
+        const Ref<GameObject> go = d->get_gameObject();
+        if (c.wholeObject)
+            Object::Destroy(go);
+        else
+            Object::Destroy(d);
+        Frame();
+        EXPECT_FALSE(blocker) << "the blocker is gone";
+        EXPECT_FALSE(list) << "and so is the list";
+        if (go)
+            Object::DestroyImmediate(go);
+    }
+
+    // Deactivated while open, the dropdown keeps its list, and the blocker still closes it.
+    Ref<Dropdown> d = Make(100, 500);
+    d->Show();
+    const Ref<GameObject> blocker = d->get_blocker();
+    d->get_gameObject()->SetActive(false);
+    ASSERT_TRUE(blocker);
+    ClickOn(blocker);
+    Frame();
+    EXPECT_FALSE(blocker);
+    EXPECT_TRUE(d->get_dropdownList() == nullptr);
+}
+
+// Choosing the chosen item hides twice in one click, and a cancel may come during the
+// fade: the list opened after the teardown must outlive every earlier hiding.
+TEST_F(Dropdowns, HidingAgainDuringTheFadeSparesAListOpenedAfterTheTeardown)
+{
+    Ref<Dropdown> d = Make(100, 500);
+    d->Show();
+    ClickOn(d->get_items()[0]->get_gameObject());  // the chosen one
+    EXPECT_TRUE(heard.empty());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ExecuteEvents::Execute(d->get_gameObject(), eventSystem->get_baseEventDataCache(), ExecuteEvents::cancelHandler());
+    for (int i = 0; i < 20 && d->get_dropdownList() != nullptr; ++i)
+        Frame();
+    ASSERT_TRUE(d->get_dropdownList() == nullptr) << "the first teardown ran";
+
+    d->Show();
+    const Ref<GameObject> list = d->get_dropdownList();
+    const Ref<GameObject> blocker = d->get_blocker();
+    ASSERT_TRUE(list && blocker);
+    WaitOutTheFade();
+    EXPECT_TRUE(list) << "no later teardown takes the new list";
+    EXPECT_TRUE(d->get_dropdownList() == list);
+    EXPECT_TRUE(blocker);
+
+    // It still closes as usual.
+    ClickOn(blocker);
+    WaitOutTheFade();
+    EXPECT_FALSE(list);
+    EXPECT_FALSE(blocker);
+}
+
 TEST_F(Dropdowns, TheBlockerAndCancelCloseTheList)
 {
     Ref<Dropdown> d = Make(100, 500);
