@@ -2,6 +2,8 @@
 // runs and when, and which event system is the current one.
 #include <gtest/gtest.h>
 
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "UILibrary/EventSystem/BaseInputModule.h"
 #include "UILibrary/Tests/UITestWorld.h"
 
@@ -18,6 +20,18 @@ public:
     int32_t sortPriority = 0;
     int32_t get_sortOrderPriority() const override { return sortPriority; }
 };
+
+// A raycaster whose hits belong to a camera's screen.
+class CameraRaycaster : public PriorityRaycaster
+{
+public:
+    Ref<Camera> camera;
+    Ref<Camera> get_eventCamera() const override { return camera; }
+};
+
+// Sorting layers whose order differs from their ids: id 7 is drawn below id 3.
+int32_t ReorderedLayerValue(int32_t id) { return id == 7 ? 1 : (id == 3 ? 2 : id); }
+int32_t LayerValueIsTheId(int32_t id) { return id; }
 
 // A module that records what the event system asks of it.
 class ProbeModule : public BaseInputModule
@@ -43,6 +57,7 @@ struct Events : UIWorld
         UIWorld::SetUp();
         ScriptImageBuilder img = RegisterScriptImage("OrvanUITests.dll");
         img.Class<PriorityRaycaster>("UITest", "PriorityRaycaster").Base<TestRaycaster>();
+        img.Class<CameraRaycaster>("UITest", "CameraRaycaster").Base<PriorityRaycaster>();
         img.Class<ProbeModule>("UITest", "ProbeModule").Base<BaseInputModule>();
     }
 };
@@ -59,20 +74,40 @@ RaycastResult Hit(const Ref<BaseRaycaster>& module, int32_t layer, int32_t order
     return r;
 }
 
-TEST_F(Events, HitsSortByPriorityLayerOrderDepthDistanceThenIndex)
+TEST_F(Events, HitsSortByCameraPriorityLayerOrderDepthDistanceThenIndex)
 {
     Ref<GameObject> go = New<GameObject>("Raycasters");
     Ref<PriorityRaycaster> low = go->AddComponent<PriorityRaycaster>();
     Ref<PriorityRaycaster> high = go->AddComponent<PriorityRaycaster>();
     high->sortPriority = 5;
+    // Cameras of depth 0 and 1; the shallow one's raycaster reports the higher priority.
+    auto cameraOf = [](const char* name, float depth) {
+        Ref<Camera> camera = New<GameObject>(name)->AddComponent<Camera>();
+        camera->set_depth(depth);
+        return camera;
+    };
+    Ref<CameraRaycaster> front = go->AddComponent<CameraRaycaster>();
+    front->camera = cameraOf("Front camera", 1.0f);
+    Ref<CameraRaycaster> back = go->AddComponent<CameraRaycaster>();
+    back->camera = cameraOf("Back camera", 0.0f);
+    back->sortPriority = 9;
+    Ref<CameraRaycaster> level = go->AddComponent<CameraRaycaster>();
+    level->camera = cameraOf("Level camera", 1.0f);
+    level->sortPriority = 9;
+    ASSERT_TRUE(front->camera && back->camera && level->camera);
+    scripttest::StandInForInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &ReorderedLayerValue);
     struct Case
     {
         const char* what;
         RaycastResult first;
         RaycastResult second;
     } cases[] = {
+        {"the deeper camera before the priority and every later key", Hit(front, 0, 0, 0, 9, 1), Hit(back, 2, 9, 9, 0, 0)},
+        {"equal camera depths: the priority", Hit(level, 0, 0, 0, 9, 1), Hit(front, 2, 9, 9, 0, 0)},
+        {"one raycaster without a camera: the priority", Hit(back, 0, 0, 0, 9, 1), Hit(high, 2, 9, 9, 0, 0)},
         {"the raycaster's priority before every later key", Hit(high, 0, 0, 0, 9, 1), Hit(low, 9, 9, 9, 0, 0)},
-        {"the greater layer value (layer values are the ids here)", Hit(low, 2, 0, 0, 9, 1), Hit(low, 1, 5, 5, 0, 0)},
+        {"the greater layer value", Hit(low, 2, 0, 0, 9, 1), Hit(low, 1, 5, 5, 0, 0)},
+        {"the greater layer value although its id is smaller", Hit(low, 3, 0, 0, 9, 1), Hit(low, 7, 5, 5, 0, 0)},
         {"the greater sorting order", Hit(low, 0, 3, 0, 9, 1), Hit(low, 0, 2, 5, 0, 0)},
         {"the greater depth", Hit(low, 0, 0, 7, 9, 1), Hit(low, 0, 0, 5, 0, 0)},
         {"the nearer", Hit(low, 0, 0, 0, 1, 1), Hit(low, 0, 0, 0, 2, 0)},
@@ -84,6 +119,7 @@ TEST_F(Events, HitsSortByPriorityLayerOrderDepthDistanceThenIndex)
         EXPECT_LT(EventSystem::RaycastComparer(c.first, c.second), 0) << c.what;
         EXPECT_GT(EventSystem::RaycastComparer(c.second, c.first), 0) << c.what;
     }
+    scripttest::StandInForInternalCall("OrvanEngine.SortingLayer::GetLayerValueFromID", &LayerValueIsTheId);
 }
 
 TEST_F(Events, RaycastAllAsksEveryActiveRaycasterAndSortsTheirHits)
