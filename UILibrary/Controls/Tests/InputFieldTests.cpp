@@ -449,8 +449,8 @@ struct InputFieldDisplays : InputFields
     void SetUp() override
     {
         InputFields::SetUp();
-        if (!font)
-            GTEST_SKIP() << "no test font";
+        // ./orvan installs the font (fonts-liberation2): without it these tests fail.
+        ASSERT_TRUE(font) << "Liberation Sans is not installed (fonts-liberation2)";
         canvas->AddComponent<Canvas>();
         const Ref<GameObject> go = field->get_gameObject();
         go->SetActive(false);
