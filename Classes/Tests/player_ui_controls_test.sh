@@ -31,11 +31,11 @@ cat "$work/out"
 #   keyboard opens; "12a3" typed on it keeps "123" (the letter is refused before it reaches
 #   the field) and Return ends the edit with that value; the keyboard hides its input line,
 #   so the field has drawn its own caret by then;
-# - the dropdown (400, 500, 160 x 30; options A, B, C, value 0) tapped at its centre
-#   (480, 515): its list opens below it, its top 2 into the control (502) and 68 high
-#   (three items of 20 and the item's 4 above and below in the template's content), the
-#   items' centres at 502 - 4 - 10 - 20 i: 488, 468, 448; a tap at (460, 448) picks the
-#   third: value 2, and the caption shows it.
+# - the dropdown (400, 500, 160 x 30; options "Option A", "Option B", "Option C", value 0)
+#   tapped at its centre (480, 515): its list opens below it, its top 2 into the control
+#   (502) and 68 high (three items of 20 and the item's 4 above and below in the
+#   template's content), the items' centres at 502 - 4 - 10 - 20 i: 488, 468, 448; a tap
+#   at (460, 448) picks the third: value 2, and the caption shows it.
 grep '^UIControlsSample: ' "$work/out" > "$work/values"
 cat > "$work/expected" <<'TXT'
 UIControlsSample: built

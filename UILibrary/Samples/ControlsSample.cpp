@@ -93,7 +93,8 @@ void ControlsSample::Start()
     field->set_shouldHideMobileInput(true);
     field->get_onEndEdit()->AddListener(ScriptAction<Ref<String>>(RefTo(this), &ControlsSample::Entered));
     m_Field = field;
-    // Options A, B, C; its list opens below it: items 20 high, the first at the top.
+    // Options "Option A", "Option B", "Option C"; its list opens below it: items 20 high,
+    // the first at the top.
     const Ref<GameObject> dropdown = DefaultControls::CreateDropdown(resources);
     Place(dropdown, root, 400, 500, 160, 30);
     m_Dropdown = dropdown->GetComponent<Dropdown>();
