@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "ScriptApi/Canvas.h"
+#include "UILibrary/Controls/DefaultControls.h"
 #include "UILibrary/Controls/ScrollRect.h"
 #include "UILibrary/Tests/UITestWorld.h"
 
@@ -108,6 +110,36 @@ TEST_F(ScrollViews, TheScrollbarFollowsTheContentAndMovesIt)
     EXPECT_NEAR(bar->get_size(), 1.0f / 3.0f, 1e-5f);
     bar->set_value(1.0f);
     EXPECT_FLOAT_EQ(Bottom(), -200.0f);
+}
+// The default view's bars hide when not needed and give their room to the view; the
+// frame's layout pass does it, as the view takes part in layout as a group.
+TEST_F(ScrollViews, TheLayoutPassNarrowsTheViewportForANeededScrollbarAndWidensItAgain)
+{
+    Ref<GameObject> go = DefaultControls::CreateScrollView({});
+    DefaultControls::SetParentAndAlign(go, canvas);
+    Ref<ScrollRect> s = go->GetComponent<ScrollRect>();
+    ASSERT_TRUE(s);
+    const Ref<RectTransform> view = s->get_viewport();
+    const Ref<RectTransform> bar = s->get_verticalScrollbar()->get_gameObject()->GetComponent<RectTransform>();
+    ASSERT_EQ(go->GetComponent<RectTransform>()->get_rect().width, 200.0f);
+    ASSERT_EQ(s->get_verticalScrollbarSpacing(), -3.0f);
+    ASSERT_EQ(view->get_sizeDelta(), Vector2(0, 0)) << "made filling the view";
+
+    // Content 300 high in a view of 200: the vertical bar (20 wide, 3 over the view) shows.
+    Frame();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(view->get_sizeDelta(), Vector2(-(bar->get_rect().width - 3.0f), 0.0f));
+    EXPECT_FLOAT_EQ(view->get_rect().width, 183.0f);
+    EXPECT_TRUE(s->get_verticalScrollbar()->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(s->get_horizontalScrollbar()->get_gameObject()->get_activeSelf()) << "the content is as wide as the view";
+
+    // Content that fits: the next layout pass gives the whole width back.
+    s->get_content()->set_sizeDelta(Vector2(0, 150));
+    LayoutRebuilds().MarkLayoutForRebuild(go->GetComponent<RectTransform>());
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(view->get_sizeDelta(), Vector2(0, 0));
+    Frame();
+    EXPECT_FALSE(s->get_verticalScrollbar()->get_gameObject()->get_activeSelf());
 }
 } // namespace
 } // namespace OrvanEngine::UI::test
