@@ -331,6 +331,13 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const Ref<RectTransform>
         "INTERNAL_CALL_RectangleContainsScreenPoint(OrvanEngine.RectTransform,OrvanEngine.Vector2&,OrvanEngine.Camera)")};
     return ic(rect.Get(), &screenPoint, camera.Get());
 }
+void RectTransformUtility::RectanglesContainScreenPoint(const Ref<Array<Ref<RectTransform>>>& rects, Vector2 screenPoint, const Ref<Camera>& camera,
+                                                       const Ref<Array<bool>>& inside)
+{
+    static InternalCall<void(const ArrayBase*, const Vector2*, const ScriptObject*, ArrayBase*)> ic{RECT_UTILITY_CALL(
+        "INTERNAL_CALL_RectanglesContainScreenPoint(OrvanEngine.RectTransform[],OrvanEngine.Vector2&,OrvanEngine.Camera,System.Boolean[])")};
+    ic(rects.Get(), &screenPoint, camera.Get(), inside.Get());
+}
 Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, const Ref<Transform>& elementTransform, const Ref<Canvas>& canvas)
 {
     static InternalCall<void(const Vector2*, const ScriptObject*, const ScriptObject*, Vector2*)> ic{RECT_UTILITY_CALL(

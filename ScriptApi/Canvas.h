@@ -134,6 +134,10 @@ class RectTransformUtility final : public ScriptObject
 public:
     // False without a rectangle; through the camera's ray when there is a camera.
     static bool RectangleContainsScreenPoint(const Ref<RectTransform>& rect, Vector2 screenPoint, const Ref<Camera>& camera = nullptr);
+    // The same test for many rectangles in one call: inside[i] answers for rects[i] (a
+    // missing one is outside). Raises when the arrays' lengths differ.
+    static void RectanglesContainScreenPoint(const Ref<Array<Ref<RectTransform>>>& rects, Vector2 screenPoint, const Ref<Camera>& camera,
+                                             const Ref<Array<bool>>& inside);
     static Vector2 PixelAdjustPoint(Vector2 point, const Ref<Transform>& elementTransform, const Ref<Canvas>& canvas);
     static Rect PixelAdjustRect(const Ref<RectTransform>& rectTransform, const Ref<Canvas>& canvas);
 

@@ -229,6 +229,22 @@ bool RectTransformUtility_RectangleContainsScreenPoint(const ScriptObject* rect,
     return RectTransformUtility::RectangleContainsScreenPoint(CanvasArgumentOrNull<RectTransform>(rect), Vector2f(point->x, point->y),
                                                               CanvasArgumentOrNull<::Camera>(camera));
 }
+// The raycaster's one call per canvas for all its graphics' rectangles.
+void RectTransformUtility_RectanglesContainScreenPoint(const OrvanEngine::ArrayBase* rects, const ScriptVector2* point, const ScriptObject* camera,
+                                                       OrvanEngine::ArrayBase* inside)
+{
+    if (!rects || !inside)
+        OrvanEngine::RaiseNullException("(null)");
+    if (!rects->HasReferenceElements() || inside->HasReferenceElements() || inside->ElementSize() != sizeof(bool))
+        OrvanEngine::RaiseArgumentException("%s", "RectanglesContainScreenPoint takes rectangles and booleans");
+    if (rects->Length() != inside->Length())
+        OrvanEngine::RaiseArgumentException("RectanglesContainScreenPoint: %d rectangles and %d answers", rects->Length(), inside->Length());
+    ::Camera* cam = CanvasArgumentOrNull<::Camera>(camera);
+    const Vector2f p(point->x, point->y);
+    bool* out = static_cast<bool*>(inside->Data());
+    for (int32_t i = 0; i < rects->Length(); ++i)
+        out[i] = RectTransformUtility::RectangleContainsScreenPoint(CanvasArgumentOrNull<RectTransform>(rects->GetObject(i)), p, cam);
+}
 void RectTransformUtility_PixelAdjustPoint(const ScriptVector2* point, const ScriptObject* element, const ScriptObject* canvas, ScriptVector2* out)
 {
     const Vector2f r = RectTransformUtility::PixelAdjustPoint(Vector2f(point->x, point->y), CanvasArgumentOrNull<Transform>(element),
@@ -334,6 +350,7 @@ void RegisterCanvasBindings()
     RegisterInternalCall("OrvanEngine.CanvasRenderer::CreateUIVertexStreamInternal", &CanvasRenderer_CreateUIVertexStreamInternal);
 
     RegisterInternalCall("OrvanEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint", &RectTransformUtility_RectangleContainsScreenPoint);
+    RegisterInternalCall("OrvanEngine.RectTransformUtility::INTERNAL_CALL_RectanglesContainScreenPoint", &RectTransformUtility_RectanglesContainScreenPoint);
     RegisterInternalCall("OrvanEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint", &RectTransformUtility_PixelAdjustPoint);
     RegisterInternalCall("OrvanEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect", &RectTransformUtility_PixelAdjustRect);
 

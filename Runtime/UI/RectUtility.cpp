@@ -157,6 +157,12 @@ bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, con
         ray.direction = cr.direction;
         return IntersectRayTriangle(ray, c[0], c[1], c[2]) || IntersectRayTriangle(ray, c[0], c[2], c[3]);
     }
+    // Beyond every corner on one side it is neither inside nor on an edge (NaN corners
+    // compare false and take the full test).
+    const auto beyond = [&c](auto side) { return side(c[0]) && side(c[1]) && side(c[2]) && side(c[3]); };
+    if (beyond([&point](const Vector3f& k) { return point.x < k.x; }) || beyond([&point](const Vector3f& k) { return point.x > k.x; }) ||
+        beyond([&point](const Vector3f& k) { return point.y < k.y; }) || beyond([&point](const Vector3f& k) { return point.y > k.y; }))
+        return false;
     // Even-odd crossings over the four edges; outside, only a point on an edge counts.
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++)

@@ -146,11 +146,13 @@ TEST_F(ScriptCanvases, EveryInternalCallOfTheCanvasClassesResolves)
         "OrvanEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,System.Object,System.Object,"
         "System.Object,System.Object)",
         "OrvanEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(OrvanEngine.RectTransform,OrvanEngine.Vector2&,OrvanEngine.Camera)",
+        "OrvanEngine.RectTransformUtility::INTERNAL_CALL_RectanglesContainScreenPoint(OrvanEngine.RectTransform[],OrvanEngine.Vector2&,OrvanEngine."
+        "Camera,System.Boolean[])",
         "OrvanEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(OrvanEngine.Vector2&,OrvanEngine.Transform,OrvanEngine.Canvas,OrvanEngine."
         "Vector2&)",
         "OrvanEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(OrvanEngine.RectTransform,OrvanEngine.Canvas,OrvanEngine.Rect&)",
     };
-    EXPECT_EQ(std::size(signatures), 53u);
+    EXPECT_EQ(std::size(signatures), 54u);
     for (const char* s : signatures)
         EXPECT_NE(ResolveInternalCall(s), nullptr) << s;
     // And nothing registered under these classes that the script side does not call.
@@ -323,6 +325,40 @@ TEST_F(ScriptCanvases, RectangleUtilitiesTakeMissingObjectsAsNone)
     // No camera: x and y alone, a point on the edge inside.
     EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, Vector2(100, 25)));
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, Vector2(100.5f, 25)));
+}
+
+TEST_F(ScriptCanvases, ManyRectanglesAnswerInOneCallAsEachDoesAlone)
+{
+    // Two rectangles overlapping on x 50..100, a missing one, and one scaled to x 100..150, y 0..100.
+    std::vector<Ref<RectTransform>> rects;
+    for (int i = 0; i < 3; ++i)
+    {
+        const Ref<RectTransform> rt = NewUIObject("Rect", nullptr)->get_transform().As<RectTransform>();
+        rt->set_pivot(Vector2(0, 0));
+        rt->set_sizeDelta(Vector2(100, 50));
+        rt->set_position(Vector3(float(i) * 50.0f, 0, 0));
+        rects.push_back(rt);
+    }
+    rects[2]->set_localScale(Vector3(0.5f, 2.0f, 1.0f));
+    const Ref<Array<Ref<RectTransform>>> batch = Array<Ref<RectTransform>>::From({rects[0], rects[1], nullptr, rects[2]});
+    const Ref<Array<bool>> inside = New<Array<bool>>(4);
+    for (const Vector2 p : {Vector2(75, 25), Vector2(25, 25), Vector2(125, 10), Vector2(100, 25), Vector2(120, 80), Vector2(-1, 0)})
+    {
+        RectTransformUtility::RectanglesContainScreenPoint(batch, p, nullptr, inside);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ((*inside)[i], RectTransformUtility::RectangleContainsScreenPoint((*batch)[i], p)) << p.x << "," << p.y << " #" << i;
+        EXPECT_FALSE((*inside)[2]);
+    }
+    RectTransformUtility::RectanglesContainScreenPoint(batch, Vector2(120, 80), nullptr, inside);
+    EXPECT_FALSE((*inside)[0]);
+    EXPECT_FALSE((*inside)[1]);
+    EXPECT_TRUE((*inside)[3]);
+    RectTransformUtility::RectanglesContainScreenPoint(batch, Vector2(75, 25), nullptr, inside);
+    EXPECT_TRUE((*inside)[0] && (*inside)[1] && !(*inside)[3]);
+    // The answers match the rectangles one for one, or nothing is written.
+    const Ref<Array<bool>> shorter = New<Array<bool>>(3);
+    EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { RectTransformUtility::RectanglesContainScreenPoint(batch, Vector2(0, 0), nullptr, shorter); }).empty());
+    EXPECT_FALSE((*shorter)[0]);
 }
 
 TEST_F(ScriptCanvases, TheCanvasUpdateRunsWillRenderCanvasesFirst)

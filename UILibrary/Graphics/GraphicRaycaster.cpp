@@ -22,6 +22,18 @@ std::vector<Ref<Graphic>>& SortedGraphics()
     return *s_SortedGraphics;
 }
 
+// The rectangles of one cast and their answers, kept between casts at the last canvas's size.
+struct BatchArrays
+{
+    Ref<Array<Ref<RectTransform>>> rects;
+    Ref<Array<bool>> inside;
+};
+BatchArrays& Batch()
+{
+    static BatchArrays* const s_Batch = new BatchArrays();
+    return *s_Batch;
+}
+
 float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 } // namespace
 
@@ -74,13 +86,28 @@ void GraphicRaycaster::Raycast(const Ref<Canvas>& canvas, const Ref<Camera>& eve
         for (int32_t i = 0; i < registered.Count(); ++i)
             foundGraphics->Add(registered[i]);
     }
-    for (int32_t i = 0; i < foundGraphics->Count(); ++i)
+    // Every rectangle tested in one engine call, before any filter runs: a cast answers
+    // for the rectangles as they stood when it began.
+    const int32_t count = foundGraphics->Count();
+    BatchArrays& batch = Batch();
+    if (!batch.rects || batch.rects->Length() != count)
+    {
+        batch.rects = New<Array<Ref<RectTransform>>>(count);
+        batch.inside = New<Array<bool>>(count);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Ref<Graphic>& graphic = (*foundGraphics)[i];
+        (*batch.rects)[i] = graphic ? graphic->get_rectTransform() : nullptr;
+    }
+    RectTransformUtility::RectanglesContainScreenPoint(batch.rects, pointerPosition, eventCamera, batch.inside);
+    for (int32_t i = 0; i < count; ++i)
+        (*batch.rects)[i] = nullptr;
+    for (int32_t i = 0; i < count; ++i)
     {
         const Ref<Graphic> graphic = (*foundGraphics)[i];
         // Cheapest tests first; one destroyed by an earlier graphic's filter is gone.
-        if (!graphic || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
-            continue;
-        if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
+        if (!graphic || !(*batch.inside)[i] || !graphic->get_raycastTarget() || graphic->get_depth() == -1)
             continue;
         if (graphic->Raycast(pointerPosition, eventCamera))
             sorted.push_back(graphic);

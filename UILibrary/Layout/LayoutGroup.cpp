@@ -7,6 +7,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
 #include "UILibrary/Graphics/ObjectPool.h"
+#include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Layout/LayoutRebuilder.h"
 #include "UILibrary/Layout/LayoutUtility.h"
 
@@ -60,7 +61,6 @@ Ref<RectTransform> LayoutGroup::get_rectTransform() const
 void LayoutGroup::CalculateLayoutInputHorizontal()
 {
     m_RectChildren.clear();
-    PooledList<Ref<MonoBehaviour>> components;
     const Ref<RectTransform> rt = get_rectTransform();
     const int32_t count = rt->get_childCount();
     for (int32_t i = 0; i < count; ++i)
@@ -68,11 +68,11 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         const Ref<RectTransform> rect = rt->GetChild(i).As<RectTransform>();
         if (!rect || !rect->get_gameObject()->get_activeInHierarchy())
             continue;
-        rect->GetComponents<MonoBehaviour>(components.get());
         bool anyIgnorer = false;
         bool takesPart = false;
-        for (const Ref<MonoBehaviour>& c : *components)
-            if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>(c.Get()))
+        const LayoutComponents held = LayoutComponentCache::Of(rect);
+        for (const LayoutComponent& c : *held)
+            if (ILayoutIgnorer* const ignorer = c.component ? c.ignorer : nullptr)
             {
                 anyIgnorer = true;
                 if (!ignorer->get_ignoreLayout())
@@ -119,10 +119,9 @@ bool LayoutGroup::isRootLayoutGroup() const
     const Ref<Transform> parent = Component::get_transform()->get_parent();
     if (!parent)
         return true;
-    PooledList<Ref<MonoBehaviour>> components;
-    parent->GetComponents<MonoBehaviour>(components.get());
-    for (const Ref<MonoBehaviour>& c : *components)
-        if (dynamic_cast<ILayoutGroup*>(c.Get()))
+    const LayoutComponents held = LayoutComponentCache::Of(parent);
+    for (const LayoutComponent& c : *held)
+        if (c.group && c.component)
             return false;
     return true;
 }

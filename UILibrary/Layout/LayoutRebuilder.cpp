@@ -3,6 +3,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "UILibrary/Graphics/ObjectPool.h"
+#include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
 
 namespace OrvanEngine::UI
@@ -18,24 +19,23 @@ UiObjectPool<LayoutRebuilder>& Rebuilders()
 
 // The script components of the object that implement I and are active and enabled.
 template <class I>
-void EnabledOfType(const Ref<Component>& owner, List<Ref<MonoBehaviour>>& out, const Ref<List<Ref<MonoBehaviour>>>& list)
+void EnabledOfType(const Ref<Component>& owner, I* LayoutComponent::*which, List<Ref<MonoBehaviour>>& out)
 {
-    owner->GetComponents<MonoBehaviour>(list);
     out.Clear();
-    for (const Ref<MonoBehaviour>& c : *list)
-        if (dynamic_cast<I*>(c.Get()) && c->get_isActiveAndEnabled())
-            out.Add(c);
+    const LayoutComponents held = LayoutComponentCache::Of(owner);
+    for (const LayoutComponent& e : *held)
+        if (e.*which && e.component && e.component->get_isActiveAndEnabled())
+            out.Add(e.component);
 }
 
 template <class I>
-bool HasEnabled(const Ref<RectTransform>& rect)
+bool HasEnabled(const Ref<RectTransform>& rect, I* LayoutComponent::*which)
 {
     if (!rect)
         return false;
-    PooledList<Ref<MonoBehaviour>> list;
-    rect->GetComponents<MonoBehaviour>(list.get());
-    for (const Ref<MonoBehaviour>& c : *list)
-        if (dynamic_cast<I*>(c.Get()) && c->get_isActiveAndEnabled())
+    const LayoutComponents held = LayoutComponentCache::Of(rect);
+    for (const LayoutComponent& e : *held)
+        if (e.*which && e.component && e.component->get_isActiveAndEnabled())
             return true;
     return false;
 }
@@ -78,12 +78,12 @@ void LayoutRebuilder::MarkLayoutForRebuild(const Ref<RectTransform>& rect)
     while (true)
     {
         const Ref<RectTransform> parent = ParentRect(layoutRoot);
-        if (!HasEnabled<ILayoutGroup>(parent))
+        if (!HasEnabled(parent, &LayoutComponent::group))
             break;
         layoutRoot = parent;
     }
     // A rectangle nobody lays out matters to no one.
-    if (layoutRoot == rect && !HasEnabled<ILayoutController>(rect))
+    if (layoutRoot == rect && !HasEnabled(rect, &LayoutComponent::controller))
         return;
     MarkLayoutRootForRebuild(layoutRoot);
 }
@@ -114,6 +114,8 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
         return;
     // Held for the passes: a component's work may give this rebuilder back.
     const Ref<RectTransform> root = m_ToRebuild;
+    // One look at each object's components for all four passes.
+    const LayoutComponentCache::Scope cached;
     PerformLayoutCalculation(root, true);
     PerformLayoutControl(root, true);
     PerformLayoutCalculation(root, false);
@@ -124,8 +126,8 @@ void LayoutRebuilder::PerformLayoutCalculation(const Ref<RectTransform>& rect, b
 {
     if (!rect)
         return;
-    PooledList<Ref<MonoBehaviour>> scratch, components;
-    EnabledOfType<ILayoutElement>(rect, *components, scratch.get());
+    PooledList<Ref<MonoBehaviour>> components;
+    EnabledOfType(rect, &LayoutComponent::element, *components);
     if (components->Count() == 0)
         return;
     // The count is read at every step: a component's work may destroy children.
@@ -147,8 +149,8 @@ void LayoutRebuilder::PerformLayoutControl(const Ref<RectTransform>& rect, bool 
 {
     if (!rect)
         return;
-    PooledList<Ref<MonoBehaviour>> scratch, components;
-    EnabledOfType<ILayoutController>(rect, *components, scratch.get());
+    PooledList<Ref<MonoBehaviour>> components;
+    EnabledOfType(rect, &LayoutComponent::controller, *components);
     if (components->Count() == 0)
         return;
     auto run = [horizontal](ILayoutController* controller) {

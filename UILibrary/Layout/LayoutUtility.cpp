@@ -6,6 +6,7 @@
 #include "ScriptApi/Mathf.h"
 #include "UILibrary/Graphics/ObjectPool.h"
 #include "UILibrary/Graphics/SetPropertyUtility.h"
+#include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Layout/LayoutRebuilder.h"
 
 namespace OrvanEngine::UI
@@ -45,12 +46,12 @@ float LayoutUtility::GetLayoutProperty(const Ref<RectTransform>& rect, Property 
         return 0.0f;
     float min = defaultValue;
     int32_t maxPriority = INT32_MIN;
-    PooledList<Ref<MonoBehaviour>> components;
-    rect->GetComponents<MonoBehaviour>(components.get());
-    for (const Ref<MonoBehaviour>& c : *components)
+    const LayoutComponents components = LayoutComponentCache::Of(rect);
+    for (const LayoutComponent& entry : *components)
     {
-        auto* layoutComp = dynamic_cast<ILayoutElement*>(c.Get());
-        if (!layoutComp || !c->get_isActiveAndEnabled())
+        ILayoutElement* const layoutComp = entry.element;
+        const Ref<MonoBehaviour>& c = entry.component;
+        if (!layoutComp || !c || !c->get_isActiveAndEnabled())
             continue;
         const int32_t priority = layoutComp->get_layoutPriority();
         if (priority < maxPriority)
@@ -83,12 +84,12 @@ void LayoutUtility::GetSizes(const Ref<RectTransform>& rect, int32_t axis, float
                                     axis == 0 ? &ILayoutElement::get_flexibleWidth : &ILayoutElement::get_flexibleHeight};
     float best[3] = {0.0f, 0.0f, 0.0f};
     int32_t bestPriority[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-    PooledList<Ref<MonoBehaviour>> components;
-    rect->GetComponents<MonoBehaviour>(components.get());
-    for (const Ref<MonoBehaviour>& c : *components)
+    const LayoutComponents components = LayoutComponentCache::Of(rect);
+    for (const LayoutComponent& entry : *components)
     {
-        auto* layoutComp = dynamic_cast<ILayoutElement*>(c.Get());
-        if (!layoutComp || !c->get_isActiveAndEnabled())
+        ILayoutElement* const layoutComp = entry.element;
+        const Ref<MonoBehaviour>& c = entry.component;
+        if (!layoutComp || !c || !c->get_isActiveAndEnabled())
             continue;
         const int32_t priority = layoutComp->get_layoutPriority();
         // Each size resolved on its own, as GetLayoutProperty does.

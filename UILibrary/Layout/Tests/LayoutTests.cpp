@@ -265,6 +265,31 @@ TEST_F(UILayout, SpaceBetweenMinimumAndPreferredIsSharedInProportion)
     EXPECT_EQ(group->get_rectChildren().size(), 2u);
 }
 
+TEST_F(UILayout, ARebuildSeesTheComponentsAddedAndDestroyedSinceTheLastOne)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    Place(row, 0, 0, 300, 50);
+    row->AddComponent<HorizontalLayoutGroup>()->set_childForceExpandWidth(false);
+    const Ref<LayoutElement> a = Sized("A", row, 0, 100, 0);
+    const Ref<LayoutElement> b = Sized("B", row, 0, 100, 0);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    ASSERT_FLOAT_EQ(W(a), 100.0f);
+    ASSERT_FLOAT_EQ(X(b), 100.0f);
+    // A wider element on A (same priority: the larger counts), and B's only one gone.
+    const Ref<LayoutElement> wider = a->get_gameObject()->AddComponent<LayoutElement>();
+    wider->set_preferredWidth(140);
+    const Ref<GameObject> bObject = b->get_gameObject();
+    Object::DestroyImmediate(b);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    EXPECT_FLOAT_EQ(W(a), 140.0f);
+    EXPECT_FLOAT_EQ(X(bObject->get_transform()), 140.0f);
+    EXPECT_FLOAT_EQ(W(bObject->get_transform()), 0.0f);
+    // Outside a rebuild the utility looks afresh as well.
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(RectOf(a->get_gameObject())), 140.0f);
+    Object::DestroyImmediate(wider);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(RectOf(a->get_gameObject())), 100.0f);
+}
+
 TEST_F(UILayout, AGridOfSevenFillsRowsFromItsStartCorner)
 {
     struct Case
