@@ -9,6 +9,7 @@
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Controls/DefaultControls.h"
 #include "UILibrary/Controls/Dropdown.h"
+#include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 #include "UILibrary/Graphics/Tests/GraphicsTestWorld.h"
 #include "UILibrary/Tests/UITestWorld.h"
