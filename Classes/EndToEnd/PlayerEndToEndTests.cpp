@@ -1992,6 +1992,13 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         const Game::TextTable floors("Config/Floors");
         EXPECT_EQ(floors.GetRows().size(), 2u);
         EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
+        // Every floor's scene is one of the bundle's scenes.
+        const BuildSettings* build = GetBuildSettingsIfExists();
+        ASSERT_TRUE(build);
+        EXPECT_EQ(Game::ConfigValidation::CheckFloorScenes(
+                      floors, [build](const std::string& scene) { return build->FindSceneIndex(core::string(scene.c_str())) >= 0; }),
+                  std::vector<std::string>{});
+        EXPECT_EQ(build->FindSceneIndex("Floor1"), 2);
         const Game::TextTable stages("Config/ModeStages");
         EXPECT_EQ(stages.GetRows().size(), 4u);
         EXPECT_EQ(Game::ConfigValidation::CheckStages(stages, prototypes), std::vector<std::string>{});

@@ -5,6 +5,7 @@
 // tables exist, every item a layout names has an item factor, and every skill of
 // the default order has a row in the skill table; the perk pools and the
 // runestones' perks. Each problem is one line.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct ConfigValidation
     // the environment presets.
     static std::vector<std::string> CheckFloors(const TextTable& floors, const CharacterPrototypeRegistry& prototypes,
                                                 const std::set<std::string>& presets);
+    // Each floor lists at least one scene, and the engine scene each names (its
+    // name up to the first "_") is one the bundle holds.
+    static std::vector<std::string> CheckFloorScenes(const TextTable& floors, const std::function<bool(const std::string&)>& sceneExists);
     // Each stage of the stage table has something to fight: a count above 0 of
     // enemies from categories that enemy prototypes have, or a boss that is a
     // prototype; its count range is ordered.

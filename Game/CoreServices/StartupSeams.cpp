@@ -1,9 +1,11 @@
 #include "Game/CoreServices/StartupSeams.h"
 
+#include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game::Core
@@ -14,17 +16,21 @@ class PlaceholderOperations final : public IStartupOperations
 {
 public:
     std::shared_ptr<IStartupPlayer> LoadOrCreatePlayer() override { return Player::LoadOrCreate(); }
-    OrvanEngine::Enumerator RunPreparation(const std::shared_ptr<IStartupPlayer>&) override { co_return; }
+    OrvanEngine::Enumerator RunPreparation(const std::shared_ptr<IStartupPlayer>& player) override
+    {
+        std::shared_ptr<Player> record = std::dynamic_pointer_cast<Player>(player);
+        if (ICoroutineService* coroutines = Game::ServiceRegistry::get_Coroutines(); record && coroutines)
+            co_yield coroutines->RunDelayed(std::make_shared<RefreshPlayerOperation>(record), 0.0f);
+    }
     OrvanEngine::Enumerator RunInstallation(const std::shared_ptr<IStartupPlayer>& player) override
     {
-        // A loaded record is repaired and wired, then becomes the model's player.
+        // A loaded record becomes the model's player with its hero in the party; the operation raises GameReady.
         IGameModel* model = Game::ServiceRegistry::get_Game();
         if (auto* game = dynamic_cast<GameModel*>(model); game && !game->player)
             if (std::shared_ptr<Player> record = std::dynamic_pointer_cast<Player>(player))
             {
-                record->InitializeAfterLoad();
-                game->player = record;
-                PlayerGoalState::Publish();
+                co_yield Deref(Game::ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<SetPlayerOperation>(record), 0.0f);
+                co_return;
             }
         // Ready only with a player to be ready with: the listeners of GameReady read it.
         if (IGameEvents* events = Game::ServiceRegistry::get_Events(); events && model && model->get_Player())

@@ -2,9 +2,10 @@
 // What the start-up asks of subsystems that come later: the player record (load
 // or create, its pending state, its stored language and start-up choice), the
 // player preparation and installation operations, the stat scaling it installs,
-// and the current floor state that decides whether the game may restart. Until
-// those subsystems fill them in, a placeholder player and operations that end
-// at once stand in (the installation still raises GameReady).
+// and the current floor state that decides whether the game may restart. The
+// built-in operations load the record, refresh it and install it through the
+// gameplay operations (the hero spawned into the party, then GameReady); the
+// rest answer as if nothing were there yet.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -5,6 +5,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Items/Inventory.h"
 
 namespace Game
@@ -94,6 +95,22 @@ std::vector<std::string> ConfigValidation::CheckFloors(const TextTable& floors, 
     }
     if (count == 0)
         problems.push_back(floors.Source() + ": no floor");
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckFloorScenes(const TextTable& floors, const std::function<bool(const std::string&)>& sceneExists)
+{
+    std::vector<std::string> problems;
+    for (const TextRow& row : floors.GetRows())
+    {
+        const int32_t line = row.Line();
+        const std::vector<std::string> scenes = ListCell(Cell(floors, DungeonLevelRegistry::kScenesField, line));
+        if (scenes.empty())
+            problems.push_back(Where(floors, line) + "the floor has no scene");
+        for (const std::string& scene : scenes)
+            if (const std::string base = scene.substr(0, scene.find('_')); !sceneExists(base))
+                problems.push_back(Where(floors, line) + "the scene " + base + " is not in the bundle");
+    }
     return problems;
 }
 

@@ -12,13 +12,13 @@
 #include "Game/Base/Delegate.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Events/GameEventList.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
 {
-enum class FloorPhase : int32_t {};
 enum class TimedEffectKind : int32_t {};
 enum class CounterKind : int32_t {};
 enum class UnlockListKind : int32_t {};

@@ -183,6 +183,11 @@ const Physics2DSettings& GetPhysics2DSettings()
     // made directly, outside the object table: it is only read.
     static Physics2DSettings* s_Defaults = [] {
         auto* d = static_cast<Physics2DSettings*>(CreateObjectFromCode(ClassID(Physics2DSettings)));
+        // Nothing refers to the record, so unloading unused assets (after a single-mode
+        // scene load) would free it while the world still reads it.
+        constexpr uint32_t kDontUnloadUnusedAsset = 32;
+        if (d)
+            d->SetHideFlags(d->GetHideFlags() | kDontUnloadUnusedAsset);
         if (!d)
             d = static_cast<Physics2DSettings*>(ProduceHelper<Physics2DSettings>(kMemBaseObject, kCreateObjectFromNonMainThread));
         return d;

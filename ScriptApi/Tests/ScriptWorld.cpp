@@ -89,6 +89,12 @@ void EnsureScriptWorld()
     RegisterScriptableObjectBindings();
 }
 
+void DefineTag(uint32_t number, const std::string& name)
+{
+    EnsureScriptWorld();
+    static_cast<TagManager*>(GetManagerIfExists(kTagManager))->RegisterTag(number, core::string(name.c_str()));
+}
+
 void RunDelayedCalls() { GetDelayedCallManager().Update(kRunDynamicFrameRate); }
 
 ::GameObject* NativeGameObject(const Ref<OrvanEngine::GameObject>& go)

@@ -59,6 +59,8 @@ void RunDelayedCalls();
 std::string Name(const Ref<Object>& o);
 // The native game object behind a wrapper (test inspection only).
 ::GameObject* NativeGameObject(const Ref<GameObject>& go);
+// Adds a tag to the world's tag table, as a bundle's tag manager would list it.
+void DefineTag(uint32_t number, const std::string& name);
 
 struct ScriptWorld : ::testing::Test
 {

@@ -126,6 +126,17 @@ public:
     std::string Name;
     uint8_t PlacementIndex = 0;
     bool BehaviourFlag = false;
+    // Set when the character is spawned: whether it joined the party, the fixed
+    // time it expires at (0: never), the layers its hits reach, its state value
+    // and the caller's own reference.
+    bool InParty = false;
+    float ExpiryTime = 0;
+    uint32_t HitMask = 0;
+    int32_t StateValue = 0;
+    std::shared_ptr<void> ExtraReference;
+    // The weapon it fights with, set as it is placed on a floor: the item's kind
+    // and the stack's two grades.
+    int32_t WeaponKind = 1, WeaponGrade = 1, WeaponBonusGrade = 0;
 
     // Made and destroyed where the mover's class is complete.
     Character();

@@ -5,6 +5,7 @@
 // the characters placed on the floor, and its state bits and active mark. The
 // targeting queries and the fight's own bookkeeping are added by their owner.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,21 @@ public:
     // The fight's state bits; the floor may advance only while the two lowest are clear.
     int32_t stateBits = 0;
     bool activeMark = false;
+    // The anchor the party was placed at, by its index in anchors.
+    int32_t startIndex = 0;
+    // The fight's end: set once the floor is finished, with its outcome (1 until then).
+    uint8_t finished = 0;
+    int32_t outcome = 1;
 
     // Characters on the field that are not removed.
     int32_t CountActiveCharacters() const;
+
+    // A free place near the centre: rings at 0, step, 2 step ... below the largest
+    // distance, eight directions 45 degrees apart on each (starting from the
+    // horizontal part of the direction, or a random one when it is zero), each
+    // on the ground height; the first whose sphere of the clearance radius
+    // touches no collider of the mask (none: the obstacle layer), else the centre.
+    OrvanEngine::Vector3 FindFreeSpot(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius,
+                                      float step, float largestDistance) const;
 };
 } // namespace Game

@@ -265,6 +265,6 @@ void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SpawnPointMarker>("Game", "SpawnPointMarker").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldObject>("Game", "BattlefieldObject").Base<OrvanEngine::MonoBehaviour>();
     img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();
-    img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>().Field("randomStart", &FloorSceneSettings::randomStart);
 }
 } // namespace Game

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -43,9 +44,10 @@ class FloorSceneSettings : public OrvanEngine::MonoBehaviour
 {
 public:
     std::string sceneName;
+    // The party starts at a random anchor instead of the first.
+    bool randomStart = false;
 };
 
-using FloorLoadProgressHandler = std::function<void(float)>;
 
 // The engine services and later subsystems the load goes through. The engine
 // form calls the engine; services the engine does not have yet (static

@@ -17,6 +17,7 @@ namespace Game
 class Character;
 class Player;
 class FloorState;
+struct EnvironmentSettings;
 
 #define GAME_FLOOR_FLAG(X) X(BossSpawned, 0) X(BossDefeated, 1) X(SpecialSpawned, 2) X(CompanionPlaced, 3) X(RewardsGranted, 4) X(ResultShown, 5)
 GAME_ENUM(FloorFlag, "Game.FloorFlag", false, GAME_FLOOR_FLAG)
@@ -61,14 +62,41 @@ public:
     static std::shared_ptr<IFloorStateFacts>& Current();
 };
 
+// A mode's configuration entry as a floor of its run uses it: its name and the
+// floor switches it turns on.
+struct FloorModeConfig
+{
+    std::string name;
+    std::vector<int32_t> switches;
+};
+
 class FloorState
 {
 public:
+    static constexpr int32_t kSwitchCount = 8;
+
     FloorState();
 
     std::shared_ptr<IFloorDefinition> definition;
     std::shared_ptr<Battlefield> battlefield;
     int32_t phase = 0;
+    int32_t previousPhase = 0;
+    // The floor's number as the player sees it (its index + 1).
+    int32_t floorNumber = 0;
+    // Entered again on the scene already loaded.
+    bool reentered = false;
+    std::shared_ptr<FloorModeConfig> modeConfig;
+    // The floor's look: the definition's own record, or a run's copy of it.
+    std::shared_ptr<EnvironmentSettings> environment;
+    std::string bossKey;
+    // The per-floor counters the entry resets.
+    int32_t counter = 0;
+    int64_t counterValue = 0;
+    bool counterFlagA = false, counterFlagB = false;
+    std::vector<int32_t> switches = std::vector<int32_t>(kSwitchCount, 0);
+    double startValue = 0;
+    // Whether the characters stay when the floor is left.
+    uint8_t keep = 0;
     std::string name;
     int32_t remaining = 0;
     bool closed = false;

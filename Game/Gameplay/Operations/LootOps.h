@@ -12,6 +12,7 @@
 
 #include "Game/Config/AreaLayouts.h"
 #include "Game/Gameplay/Floors/FloorRollContext.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 
 namespace Game
@@ -80,14 +81,6 @@ public:
     static std::shared_ptr<ILootFacts>& Current();
 };
 
-struct FloorOps
-{
-    static constexpr int32_t kBoostModifier = 66;
-    static void Populate(int32_t kind, Player* player, bool strict, Reward* reward, const std::vector<int32_t>* excluded,
-                         const PopulateContext* context = nullptr);
-    // The passes that fit one table of the kind to the player (the caller restores it).
-    static void AdjustForPopulate(WeightedTable& table, int32_t kind, Player& player, bool strict, const std::vector<int32_t>* excluded);
-};
 
 struct LootOps
 {

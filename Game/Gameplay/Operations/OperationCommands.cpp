@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 
@@ -15,5 +16,6 @@ void OperationCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<AddCurrencyOp>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("vendor"), "GrantProductOp",
                               [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
+    FloorCommands::RegisterAll();
 }
 } // namespace Game

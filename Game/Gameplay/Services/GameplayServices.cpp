@@ -52,7 +52,7 @@ struct Factories
     std::function<std::shared_ptr<StatusWatcher>()> watcher = [] { return std::make_shared<StatusWatcher>(); };
     std::function<std::shared_ptr<SpawnPickTable>()> spawnPicks = [] { return std::make_shared<SpawnPickTable>(); };
     std::function<std::shared_ptr<EnvironmentPresetRegistry>()> presets = [] { return std::make_shared<EnvironmentPresetRegistry>(); };
-    std::function<std::shared_ptr<DungeonLevelRegistry>()> dungeonLevels = [] { return std::make_shared<DungeonLevelRegistry>(); };
+    std::function<std::shared_ptr<DungeonLevelRegistry>()> dungeonLevels = [] { return DungeonLevelRegistry::Load(); };
     std::function<std::shared_ptr<ProductRegistry>()> products = &Products::Create;
     std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t)> areaEffects = [](int32_t) {
         return std::make_shared<NoAreaEffects>();

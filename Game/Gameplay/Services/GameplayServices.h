@@ -12,6 +12,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
 
@@ -116,9 +117,6 @@ class SpawnPickTable
 {
 };
 class EnvironmentPresetRegistry
-{
-};
-class DungeonLevelRegistry
 {
 };
 class ProductRegistry

@@ -340,11 +340,13 @@ inline void Release(CoroutineRecord* r)
 void ReleaseLast(CoroutineRecord* r)
 {
     r->done = true;
-    if (CoroutineRecord* w = r->continueWhenFinished)
+    // The waiter is released last: its release may end its frame, which can drop
+    // the last script handle of this record and so delete it.
+    CoroutineRecord* const waiter = r->continueWhenFinished;
+    if (waiter)
     {
         r->continueWhenFinished = nullptr;
-        w->waitingFor = nullptr;
-        Release(w);
+        waiter->waitingFor = nullptr;
     }
     if (CoroutineRecord* n = r->waitingFor)
     {
@@ -359,15 +361,20 @@ void ReleaseLast(CoroutineRecord* r)
         op->Release();
     }
     DropDownload(r);
-    // Dropping the enumerator may end a coroutine frame whose locals run code
-    // (on the behaviour's object too): the object goes after it.
-    Ref<ScriptObject> bodyOwner = std::move(r->bodyOwner);
-    Ref<ScriptObject> instance = std::move(r->instance);
-    Ref<ScriptObject> enumerator = std::move(r->enumerator);
-    r->steps = nullptr;
-    r->body = nullptr;
-    if (!r->referencedByScript)
-        delete r;
+    {
+        // Dropping the enumerator may end a coroutine frame whose locals run code
+        // (on the behaviour's object too): the object goes after it.
+        Ref<ScriptObject> bodyOwner = std::move(r->bodyOwner);
+        Ref<ScriptObject> instance = std::move(r->instance);
+        Ref<ScriptObject> enumerator = std::move(r->enumerator);
+        r->steps = nullptr;
+        r->body = nullptr;
+        if (!r->referencedByScript)
+            delete r;
+    }
+    // r may be gone from here on.
+    if (waiter)
+        Release(waiter);
 }
 
 void Stop(CoroutineRecord* r)

@@ -1,0 +1,93 @@
+#include "Game/Gameplay/Floors/FloorCommands.h"
+
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorEntry.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+
+namespace Game
+{
+namespace
+{
+void LogFloorLine(const std::string& text) { Log(std::string(EnterFloorCommand::kLogPrefix) + text); }
+} // namespace
+
+EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words) : m_FloorNumber(ConsoleWords::Int(words, 0))
+{
+    m_LevelKey = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(m_FloorNumber);
+}
+
+OrvanEngine::Enumerator EnterFloorCommand::Run()
+{
+    return [](int32_t number, std::string key) -> OrvanEngine::Enumerator {
+        const GameEvent002Handler prepared = GameEvent002Handler::Lambda([](FloorState* floor) {
+            LogFloorLine("event 2, floor " + std::to_string(Deref(floor).floorNumber) + " prepared");
+        });
+        const GameEvent005Handler loaded = GameEvent005Handler::Lambda([](Battlefield* field) {
+            LogFloorLine("event 5, scene " + Deref(field).sceneName + " loaded with " + std::to_string(field->anchors.size()) + " anchors and " +
+                         std::to_string(field->spawnPoints.size()) + " spawn points");
+        });
+        const GameEvent001Handler entered = GameEvent001Handler::Lambda([](FloorState* floor) {
+            const Battlefield& field = Deref(Deref(floor).battlefield.get());
+            LogFloorLine("event 1, floor " + std::to_string(floor->floorNumber) + " entered with " + std::to_string(field.characters.size()) +
+                         " characters at anchor " + std::to_string(field.startIndex));
+        });
+        const GameEvent008Handler phased = GameEvent008Handler::Lambda([](FloorPhase from, FloorPhase to) {
+            LogFloorLine("event 8, phase " + EnumText(from) + " to " + EnumText(to));
+        });
+        IGameEvents& events = Deref(ServiceRegistry::get_Events());
+        events.add_FloorPrepared(prepared);
+        events.add_FloorSceneLoaded(loaded);
+        events.add_FloorEntered(entered);
+        events.add_FloorPhaseChanged(phased);
+        LogFloorLine("entering floor " + std::to_string(number) + " (" + key + ")");
+        auto entry = std::make_shared<EnterFloorOperation>(key, number, false, [](float progress) { LogFloorLine("loading progress " + ToText(progress)); });
+        co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(entry, 0.0f);
+        // The hub of the set-up that ran the entry, if it is still there.
+        if (IGameEvents* hub = ServiceRegistry::get_Events())
+        {
+            hub->remove_FloorPrepared(prepared);
+            hub->remove_FloorSceneLoaded(loaded);
+            hub->remove_FloorEntered(entered);
+            hub->remove_FloorPhaseChanged(phased);
+        }
+        const GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+        const FloorState* floor = model ? model->currentFloor.get() : nullptr;
+        LogFloorLine(floor && floor->phase == static_cast<int32_t>(FloorPhase::Start) ? "floor " + std::to_string(floor->floorNumber) + " is in play"
+                                                                                       : "the entry did not finish");
+    }(m_FloorNumber, m_LevelKey);
+}
+
+SaveCommand::SaveCommand(const std::vector<std::string>&) {}
+
+OrvanEngine::Enumerator SaveCommand::Run()
+{
+    return []() -> OrvanEngine::Enumerator {
+        GameModel& model = Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game()));
+        SaveOps::Save(&Deref(model.player.get()));
+        co_return;
+    }();
+}
+
+void FloorCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("floor"), "EnterFloorCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<EnterFloorCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("phase"), "KindValueArgs",
+                              [](const std::vector<std::string>& words) { return std::make_shared<KindValueArgs>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("leave"), "ObjectKindArgs",
+                              [](const std::vector<std::string>& words) { return std::make_shared<ObjectKindArgs>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("save"), "SaveCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<SaveCommand>(words); });
+}
+} // namespace Game

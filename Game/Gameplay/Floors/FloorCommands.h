@@ -1,0 +1,39 @@
+#pragma once
+// The debug console's floor words: "floor N" enters floor N (its level key from
+// the dungeon levels' order), logging the floor events and the loading progress
+// as it goes; "phase NAME" changes the floor's phase; "leave" leaves the floor;
+// "save" saves the player.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Services/CoroutineService.h"
+
+namespace Game
+{
+class EnterFloorCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kLogPrefix = "Floor entry: ";
+
+    // Word 1: the floor number.
+    explicit EnterFloorCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_FloorNumber;
+    std::string m_LevelKey;
+};
+
+class SaveCommand final : public IGameOperation
+{
+public:
+    explicit SaveCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+};
+
+struct FloorCommands
+{
+    static void RegisterAll();
+};
+} // namespace Game

@@ -1,0 +1,151 @@
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace
+{
+GameModel& FloorOpsGameModel() { return Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())); }
+} // namespace
+
+void FloorCharacterOps::StopCurrentAction(Character& character)
+{
+    if (character.Mover && character.RoutineHandle)
+        character.Mover->StopCoroutine(character.RoutineHandle);
+    character.RoutineHandle = nullptr;
+    character.BusyAction = nullptr;
+    character.Target = nullptr;
+    character.IsMoving = false;
+}
+
+KindValueArgs::KindValueArgs(const std::vector<std::string>& words) : m_Phase(ConsoleWords::Enum<FloorPhase>(words, 0)), m_Duration(0) {}
+
+OrvanEngine::Enumerator KindValueArgs::Run()
+{
+    return [](FloorPhase phase, float duration) -> OrvanEngine::Enumerator {
+        const FloorPhase current = static_cast<FloorPhase>(Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()).phase);
+        Deref(ServiceRegistry::get_Events()).RaiseFloorPhaseChanging(current, phase, duration);
+        if (duration > 0)
+        {
+            OrvanEngine::Enumerator wait = WaitSeconds::Create(duration);
+            while (wait->MoveNext())
+                co_yield wait->get_Current();
+        }
+        // Found again: the floor may have changed during the wait.
+        FloorState& floor = Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor());
+        floor.previousPhase = floor.phase;
+        floor.phase = static_cast<int32_t>(phase);
+        const std::vector<CharacterRef> characters = Deref(floor.battlefield.get()).characters;
+        for (const CharacterRef& c : characters)
+            if (c)
+                FloorCharacterOps::StopCurrentAction(*c);
+        Deref(ServiceRegistry::get_Events()).RaiseFloorPhaseChanged(static_cast<FloorPhase>(floor.previousPhase), phase);
+    }(m_Phase, m_Duration);
+}
+
+ObjectKindArgs::ObjectKindArgs(const std::vector<std::string>&) : m_Keep(0)
+{
+    m_Floor = FloorOpsGameModel().currentFloor;
+}
+
+OrvanEngine::Enumerator ObjectKindArgs::Run()
+{
+    return [](std::shared_ptr<FloorState> floor, int32_t keep) -> OrvanEngine::Enumerator {
+        Deref(floor.get()).keep = static_cast<uint8_t>(keep);
+        // The leave starts with event 3 and ends with event 4: listeners see the floor go in that order.
+        Deref(ServiceRegistry::get_Events()).RaiseFloorExitStarted(floor.get());
+        co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Leave, 0.0f), 0.0f);
+        GameModel& model = FloorOpsGameModel();
+        if (keep == 0)
+        {
+            const std::vector<CharacterRef> party = model.characters;
+            for (const CharacterRef& c : party)
+            {
+                Character& character = Deref(c.get());
+                character.ResetCombatState();
+                FloorCharacterOps::StopCurrentAction(character);
+                OrvanEngine::Ref<OrvanEngine::Transform> t = character.get_Transform();
+                Deref(t).set_position(OrvanEngine::Vector3::get_zero());
+                t->set_rotation(OrvanEngine::Quaternion::get_identity());
+            }
+        }
+        if (Player* player = model.get_Player(); player && player->streak.active && player->streak.floorsLeft == 0)
+            StreakOps::End(player);
+        if (std::shared_ptr<Battlefield> field = floor->battlefield)
+            co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(IFloorSceneServices::Current()->ClearBattlefield(field, keep != 0), 0.0f);
+        if (keep == 0)
+        {
+            GameModel& after = FloorOpsGameModel();
+            if (after.currentFloor == floor)
+                after.currentFloor.reset();
+            co_yield OrvanEngine::Resources::UnloadUnusedAssets();
+        }
+        Deref(ServiceRegistry::get_Events()).RaiseFloorExited(floor.get());
+    }(m_Floor, m_Keep);
+}
+
+void StreakOps::End(Player* player)
+{
+    Player& p = Deref(player);
+    if (!p.streak.active)
+        return;
+    p.streak.active = false;
+    Deref(ServiceRegistry::get_Events()).RaiseChallengeEnded(&p, p.streak.floorsGranted, p.streak.floorCounter);
+}
+
+void ModeOps::SetActiveRun(Player* player, const NullableText& key)
+{
+    Player& p = Deref(player);
+    ModeState& mode = p.modeState;
+    if (!key || key->empty())
+    {
+        mode.lastRunId = mode.activeRunId;
+        mode.SetActiveRun(std::nullopt);
+    }
+    else
+    {
+        if (!mode.runs.ContainsKey(*key))
+        {
+            LogError("Mode runs: the mode state holds no run " + *key);
+            return;
+        }
+        mode.SetActiveRun(key);
+    }
+    // The event's run objects belong to the mode's own classes: until they exist it carries none.
+    Deref(ServiceRegistry::get_Events()).RaiseModeRunChanged(&p, nullptr, nullptr);
+}
+
+void FloorOps::BeginAdvance(FloorState* floor, Player* player, int32_t count)
+{
+    Player& p = Deref(player);
+    // The advance is the player's streak record: active, start, floors left, total, next boss floor, steps.
+    StreakRecord& advance = p.streak;
+    if (advance.active)
+        return;
+    const int32_t number = p.GetFloorNumber(false);
+    const FloorState& f = Deref(floor);
+    const int32_t from = number + (f.battlefield && f.battlefield->finished ? 1 : 0);
+    const std::optional<int32_t> nextBoss = Deref(ServiceRegistry::get_DungeonLevels()).NextBossFloor(from);
+    advance.active = true;
+    advance.startFloorNumber = number;
+    advance.floorsLeft = count;
+    advance.targetLevel = nextBoss.value_or(0);
+    advance.floorCounter = 0;
+    advance.floorsGranted = count;
+    Deref(ServiceRegistry::get_Events()).RaiseChallengeStarted(&p, count);
+}
+} // namespace Game

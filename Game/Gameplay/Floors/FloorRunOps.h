@@ -1,0 +1,73 @@
+#pragma once
+// The floor in play and the mode run: changing the floor's phase, leaving a
+// floor, ending the floor streak, ending or starting a mode run and starting
+// the floor advance.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Text.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+
+namespace Game
+{
+class Character;
+class FloorState;
+class Player;
+
+// Changes the current floor's phase: event 7 (old, new, duration), the wait,
+// the phase stored with the previous one, every battlefield character's
+// current action stopped, event 8 (previous, new).
+class KindValueArgs final : public IGameOperation
+{
+public:
+    KindValueArgs(FloorPhase phase, float duration) : m_Phase(phase), m_Duration(duration) {}
+    // Console: the phase by its member name (exact); no duration.
+    explicit KindValueArgs(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    FloorPhase m_Phase;
+    float m_Duration;
+};
+
+// Leaves a floor: event 3, the leaving phase, then (unless the characters are
+// kept) the party reset and moved to the origin, an exhausted streak ended, the
+// battlefield cleared, the floor state dropped and unused assets unloaded, and
+// event 4 last.
+class ObjectKindArgs final : public IGameOperation
+{
+public:
+    ObjectKindArgs(std::shared_ptr<FloorState> floor, int32_t keep) : m_Floor(std::move(floor)), m_Keep(keep) {}
+    // Console: the current floor, characters not kept.
+    explicit ObjectKindArgs(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::shared_ptr<FloorState> m_Floor;
+    int32_t m_Keep;
+};
+
+struct FloorCharacterOps
+{
+    // Ends what the character is doing: its running action, its target and its movement.
+    static void StopCurrentAction(Character& character);
+};
+
+struct StreakOps
+{
+    // An active streak ends with event 109 (player, floors granted, floor counter).
+    static void End(Player* player);
+};
+
+struct ModeOps
+{
+    // Makes the run stored under the key the active one, or without a key ends
+    // the active run; event 126 (player, new run, previous run). A key the mode
+    // state does not hold is logged and changes nothing.
+    static void SetActiveRun(Player* player, const NullableText& key);
+};
+} // namespace Game

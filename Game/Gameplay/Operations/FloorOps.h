@@ -1,0 +1,35 @@
+#pragma once
+// The floor operations' static entries: the loot of a floor (LootOps.cpp), the
+// road into a floor (FloorEntry.cpp) and the floor advance (FloorRunOps.cpp).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScriptApi/Coroutine.h"
+
+namespace Game
+{
+class FloorState;
+class Player;
+class Reward;
+class WeightedTable;
+struct PopulateContext;
+
+using FloorLoadProgressHandler = std::function<void(float)>;
+
+struct FloorOps
+{
+    static constexpr int32_t kBoostModifier = 66;
+    static void Populate(int32_t kind, Player* player, bool strict, Reward* reward, const std::vector<int32_t>* excluded,
+                         const PopulateContext* context = nullptr);
+    // The passes that fit one table of the kind to the player (the caller restores it).
+    static void AdjustForPopulate(WeightedTable& table, int32_t kind, Player& player, bool strict, const std::vector<int32_t>* excluded);
+
+    // Makes the floor of the level key the floor in play (EnterFloorOperation's routine).
+    static OrvanEngine::Enumerator EnterFloorRoutine(std::string levelKey, int32_t floorNumber, bool reuse, FloorLoadProgressHandler progress);
+
+    // Starts the player's run of `count` floors in a row unless one is under way; event 108.
+    static void BeginAdvance(FloorState* floor, Player* player, int32_t count);
+};
+} // namespace Game

@@ -1,0 +1,51 @@
+#include "Game/Gameplay/Operations/PlayerStartupOps.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+void RefreshPlayerOperation::Refresh(Player& player) { player.version = Player::kCurrentVersion; }
+
+OrvanEngine::Enumerator RefreshPlayerOperation::Run()
+{
+    return [](std::shared_ptr<Player> player) -> OrvanEngine::Enumerator {
+        Refresh(Deref(player.get()));
+        co_return;
+    }(m_Player);
+}
+
+OrvanEngine::Enumerator SetPlayerOperation::Run()
+{
+    return [](SetPlayerOperation* self) -> OrvanEngine::Enumerator {
+        // The model's player, repaired and wired.
+        GameModel& model = Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game()));
+        Player& player = Deref(self->m_Player.get());
+        model.player = self->m_Player;
+        player.InitializeAfterLoad();
+        PlayerGoalState::Publish();
+        // The active hero as a party character in place of its loaded record.
+        if (!Deref(Core::ServiceRegistry::get_AppBootstrap()).get_SkipServiceCalls())
+        {
+            SpawningData data = CharacterSpawner::CreateSpawningDataFor(Deref(player.get_ActiveCharacter()));
+            self->m_Spawned = CharacterSpawner::Spawn(data);
+            At(player.characters, player.activeCharacterIndex) = self->m_Spawned;
+        }
+        std::string names;
+        for (const CharacterRef& c : model.characters)
+            names += (names.empty() ? "" : ", ") + Deref(c.get()).Name;
+        const size_t count = model.characters.size();
+        Log("Player start-up: the player is installed with " + std::to_string(count) + (count == 1 ? " character" : " characters") +
+            " in the party (" + names + ")");
+        // The game is ready.
+        Deref(ServiceRegistry::get_Events()).RaiseGameReady();
+        co_return;
+    }(this);
+}
+} // namespace Game

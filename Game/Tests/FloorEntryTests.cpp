@@ -1,0 +1,618 @@
+// The road into a floor and the characters on it: the phase change and its
+// wait, leaving a floor (events 3 then 4), the floor entry (events 2, 5 and 1,
+// the scene's progress, the party placed one per fixed step, the first phase),
+// its reuse, its mode runs and boss keys, a scene without anchors, and the
+// character spawner's health, lifetime, roles, controller and lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorEntry.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+// Spheres that touch one of these points are taken.
+std::vector<OrvanEngine::Vector3>& TakenPoints()
+{
+    static std::vector<OrvanEngine::Vector3> points;
+    return points;
+}
+bool EntryCheckSphere(const OrvanEngine::Vector3* centre, float radius, int32_t, int32_t)
+{
+    for (const OrvanEngine::Vector3& p : TakenPoints())
+        if (OrvanEngine::Vector3::Distance(p, *centre) < radius)
+            return true;
+    return false;
+}
+
+class EntryHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
+    void StopRunning() override { StopAllCoroutines(); }
+};
+
+struct EntryFloorFacts final : IFloorFacts
+{
+    bool HasModifier(FloorState&, int32_t) override { return false; }
+    int32_t GetFloorNumber(FloorState&) override { return 1; }
+    int32_t CountActiveCharacters(FloorState&) override { return 0; }
+    bool IsStandardFloor(FloorState&) override { return true; }
+};
+struct EntryCurve final : ILevelCurve
+{
+    double GetHealth(Character&) override { return 0; }
+    double GetAttack(Character&) override { return 0; }
+};
+struct EntryBuffs final : IBuffQueries
+{
+    float GetStatBonus(Character&, StatKind) override { return 0.0f; }
+    bool HasEffect(Character&, int32_t) override { return false; }
+    float GetCooldownBonus(Character&, int32_t) override { return 0.0f; }
+    void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
+};
+
+// The engine's scene services but for the load: each load builds the scene of
+// the last BuildScene call (none: a scene without roots).
+class EntrySceneServices final : public IFloorSceneServices
+{
+public:
+    std::shared_ptr<IFloorSceneServices> engine;
+    std::function<void()> build;
+    std::vector<std::string> loaded;
+    void CollectGarbage() override {}
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> LoadScene(const std::string& baseName) override
+    {
+        loaded.push_back(baseName);
+        if (build)
+            build();
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::GameObject> Find(const std::string& name) override { return engine->Find(name); }
+    void SetFogAndAmbient() override {}
+    std::string EnvironmentEffectPath(int32_t) override { return ""; }
+    OrvanEngine::Ref<OrvanEngine::GameObject> Instantiate(const std::string&) override { return nullptr; }
+    GameOperationRef ClearBattlefield(const std::shared_ptr<Battlefield>& field, bool reuse) override { return engine->ClearBattlefield(field, reuse); }
+    void LoadSceneSettings(FloorSceneSettings&) override {}
+    void PreparePathfinding(Battlefield&) override {}
+    void ScanPathfinding(Battlefield&) override {}
+    void GroupByNearestSpawnPoint(Battlefield&) override {}
+    void Decorate(DecorationSpot&, int32_t, bool) override {}
+    int32_t DeviceTier() override { return 3; }
+    void PrepareNow(Battlefield&) override {}
+    OrvanEngine::Enumerator PrepareStepwise(Battlefield&) override { co_return; }
+    void CombineStatic(const OrvanEngine::Ref<OrvanEngine::GameObject>&) override {}
+    void WarmUpShaders() override {}
+};
+
+// The controllers the spawner sized, by body name.
+class EntryBodies final : public ICharacterBodies
+{
+public:
+    std::map<std::string, std::pair<float, float>> sized;
+    void SizeController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body, float radius, float height) override
+    {
+        sized[body->get_name()->ToUTF8()] = {radius, height};
+    }
+};
+
+class EntryCatalog final : public IFloorContentCatalog
+{
+public:
+    bool loaded = true, complete = false;
+    std::shared_ptr<FloorModeConfig> config;
+    bool IsLoaded() override { return loaded; }
+    bool IsComplete() override { return complete; }
+    std::shared_ptr<FloorModeConfig> FindConfig(const std::string&) override { return config; }
+};
+class EntryRun final : public IFloorModeRun
+{
+public:
+    double GetRewardFactor() const override { return 1; }
+};
+class EntryFacts final : public IFloorEntryFacts
+{
+public:
+    int32_t kind = 0;
+    std::shared_ptr<EntryCatalog> catalog;
+    int32_t RunKind(const ModeRunRecord&) override { return kind; }
+    IFloorContentCatalog* Catalog() override { return catalog.get(); }
+    std::shared_ptr<IFloorModeRun> AttachRun(const std::shared_ptr<ModeRunRecord>&) override { return std::make_shared<EntryRun>(); }
+    int32_t PlacementFlag() override { return 0; }
+    int32_t PlacementIndex() override { return 0; }
+    double StartValueOverride() override { return 0; }
+    double DefaultStartValue() override { return 7; }
+};
+
+struct FloorWorld : GameWorld
+{
+    OrvanEngine::Ref<EntryHost> host;
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<CharacterPrototypeRegistry> prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    std::shared_ptr<DungeonLevelRegistry> levels = std::make_shared<DungeonLevelRegistry>();
+    std::shared_ptr<EntrySceneServices> scenes = std::make_shared<EntrySceneServices>();
+    std::shared_ptr<IFloorSceneServices> engineScenes;
+    std::shared_ptr<EntryFacts> facts = std::make_shared<EntryFacts>();
+    std::shared_ptr<EntryBodies> bodies = std::make_shared<EntryBodies>();
+    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> made;
+    // "<event>" or "<event>:<detail>", in raise order.
+    std::vector<std::string> events;
+    std::vector<float> progress;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("FloorEntryTests.dll");
+            img.Class<EntryHost>("Game.Test", "EntryHost").Base<OrvanEngine::MonoBehaviour>();
+            OrvanEngine::scripttest::StandInForInternalCall(
+                "OrvanEngine.Physics::INTERNAL_CALL_CheckSphere(OrvanEngine.Vector3&,System.Single,System.Int32,OrvanEngine.QueryTriggerInteraction)",
+                &EntryCheckSphere);
+            OrvanEngine::scripttest::DefineTag(20001, "Enemy");
+            OrvanEngine::scripttest::DefineTag(20002, "Companion");
+        }
+        TakenPoints().clear();
+        host = OrvanEngine::New<OrvanEngine::GameObject>("entry host")->AddComponent<EntryHost>();
+        ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+        ServiceRegistry::set_DungeonLevels(levels);
+        ServiceRegistry::set_BuffService(std::make_shared<EntryBuffs>());
+        ServiceRegistry::SetObject(GameService::CharacterPool,
+                                   std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 2, PoolGrowth::AddOne, false));
+        CharacterSeams::Reset();
+        CharacterSeams::Floors() = std::make_shared<EntryFloorFacts>();
+        CharacterSeams::LevelCurve() = std::make_shared<EntryCurve>();
+        model->player = std::make_shared<Player>();
+        engineScenes = IFloorSceneServices::Current();
+        scenes->engine = engineScenes;
+        IFloorSceneServices::Current() = scenes;
+        IFloorEntryFacts::Current() = facts;
+        ICharacterBodies::Current() = bodies;
+        Listen();
+        auto p = std::make_shared<CharacterPrototype>();
+        p->Id = "warden";
+        p->Kind = CharacterKind::Fighter;
+        p->StatValues.Set("MaxHealth", 200.0);
+        prototypes->Register(p, 0.5f);
+        auto floor = std::make_shared<FloorDefinition>();
+        floor->levelKey = "floor_1";
+        floor->sceneNames = {"Crypt_b"};
+        levels->Set("floor_1", floor);
+    }
+    void TearDown() override
+    {
+        IFloorSceneServices::Current() = engineScenes;
+        IFloorEntryFacts::Current() = nullptr;
+        ICharacterBodies::Current() = nullptr;
+        if (auto* pool = ServiceRegistry::get_CharacterPool())
+        {
+            pool->ReleaseAll();
+            pool->Clear();
+        }
+        OrvanEngine::Object::DestroyImmediate(host->get_gameObject());
+        for (auto& go : made)
+            if (go)
+                OrvanEngine::Object::DestroyImmediate(go);
+        model->characters.clear();
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        CharacterSeams::Reset();
+        ModeRunEnvironmentTable::Entries().Clear();
+        GameWorld::TearDown();
+    }
+    void Listen()
+    {
+        IGameEvents& hub = *ServiceRegistry::get_Events();
+        hub.add_FloorEntered(GameEvent001Handler::Lambda([this](FloorState*) { events.push_back("1"); }));
+        hub.add_FloorPrepared(GameEvent002Handler::Lambda([this](FloorState*) { events.push_back("2"); }));
+        hub.add_FloorExitStarted(GameEvent003Handler::Lambda([this](FloorState*) { events.push_back("3"); }));
+        hub.add_FloorExited(GameEvent004Handler::Lambda([this](FloorState*) { events.push_back("4"); }));
+        hub.add_FloorSceneLoaded(GameEvent005Handler::Lambda([this](Battlefield*) { events.push_back("5"); }));
+        hub.add_FloorPhaseChanging(GameEvent007Handler::Lambda(
+            [this](FloorPhase from, FloorPhase to, float) { events.push_back("7:" + EnumText(from) + ">" + EnumText(to)); }));
+        hub.add_FloorPhaseChanged(GameEvent008Handler::Lambda([this](FloorPhase from, FloorPhase to) { events.push_back("8:" + EnumText(from) + ">" + EnumText(to)); }));
+        hub.add_CharacterCreated(GameEvent009Handler::Lambda([this](Character*) { events.push_back("9"); }));
+        hub.add_CharacterSpawned(GameEvent010Handler::Lambda([this](Character*) { events.push_back("10"); }));
+        hub.add_ModeRunChanged(GameEvent126Handler::Lambda([this](Player*, ModeEntry*, ModeRun*) { events.push_back("126"); }));
+    }
+    OrvanEngine::Ref<OrvanEngine::GameObject> Make(const std::string& name, const OrvanEngine::Ref<OrvanEngine::GameObject>& parent = nullptr)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        if (parent)
+            go->get_transform()->SetParent(parent->get_transform(), false);
+        else
+            made.push_back(go);
+        return go;
+    }
+    // Anchors at (4, 0, 0) facing backwards and at (9, 0, 9); no anchors at all with `anchors` false.
+    void SceneOnLoad(bool anchors = true)
+    {
+        scenes->build = [this, anchors] {
+            OrvanEngine::Ref<OrvanEngine::GameObject> root = Make(LoadFloorSceneOperation::kSceneRootName);
+            if (anchors)
+            {
+                OrvanEngine::Ref<OrvanEngine::GameObject> a = Make("start", root);
+                a->AddComponent<AnchorMarker>();
+                a->get_transform()->set_position(OrvanEngine::Vector3(4, 0, 0));
+                a->get_transform()->set_rotation(OrvanEngine::Quaternion(0, 1, 0, 0));
+                OrvanEngine::Ref<OrvanEngine::GameObject> b = Make("gate", root);
+                b->AddComponent<AnchorMarker>();
+                b->get_transform()->set_position(OrvanEngine::Vector3(9, 0, 9));
+            }
+            Make(LoadFloorSceneOperation::kLevelRootName);
+        };
+    }
+    CharacterRef SpawnPartyMember()
+    {
+        SpawningData data;
+        data.Prototype = prototypes->Get("warden");
+        data.Party = 1;
+        return CharacterSpawner::Spawn(data);
+    }
+    void Enter(bool reuse, int32_t frames = 30)
+    {
+        progress.clear();
+        Deref(ServiceRegistry::get_Coroutines())
+            .RunDelayed(std::make_shared<EnterFloorOperation>("floor_1", 1, reuse, [this](float p) { progress.push_back(p); }), 0.0f);
+        for (int32_t i = 0; i < frames; ++i)
+            Frame();
+    }
+    std::vector<std::string> FloorEvents() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e != "9" && e != "10")
+                out.push_back(e);
+        return out;
+    }
+};
+
+using FloorPhaseTest = FloorWorld;
+using FloorEntryTest = FloorWorld;
+using SpawnTest = FloorWorld;
+
+TEST_F(FloorPhaseTest, APhaseChangeWithoutWaitIsDoneInItsFrameAndAOneSecondOneASecondLater)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    const float dt = OrvanEngine::Time::get_deltaTime();
+    ASSERT_GT(dt, 0.0f);
+    model->currentFloor = std::make_shared<FloorState>();
+    model->currentFloor->battlefield = std::make_shared<Battlefield>();
+    model->currentFloor->phase = 4;
+    Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Advance, 0.0f), 0.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"7:Fight>Advance", "8:Fight>Advance"})) << "both raised inside the starting call";
+    EXPECT_EQ(model->currentFloor->phase, 5);
+    EXPECT_EQ(model->currentFloor->previousPhase, 4);
+
+    events.clear();
+    Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Finish, 1.0f), 0.0f);
+    EXPECT_EQ(events, std::vector<std::string>{"7:Advance>Finish"});
+    const int32_t frames = static_cast<int32_t>(std::ceil(1.0f / dt));
+    for (int32_t i = 0; i + 1 < frames; ++i)
+        Frame();
+    EXPECT_EQ(model->currentFloor->phase, 5) << "not before the second is up";
+    Frame();
+    Frame();
+    EXPECT_EQ(model->currentFloor->phase, 7);
+    EXPECT_EQ(events, (std::vector<std::string>{"7:Advance>Finish", "8:Advance>Finish"}));
+    // Console words: the phase by its exact member name.
+    EXPECT_THROW(KindValueArgs(std::vector<std::string>{"fight"}), OrvanEngine::ArgumentException);
+    EXPECT_THROW(KindValueArgs(std::vector<std::string>{}), OrvanEngine::IndexOutOfRangeException);
+}
+
+TEST_F(FloorPhaseTest, LeavingRaisesThreeFirstAndFourLastAndKeepsWhatItIsToldToKeep)
+{
+    for (int32_t keep : {1, 0})
+    {
+        events.clear();
+        auto floor = std::make_shared<FloorState>();
+        floor->battlefield = std::make_shared<Battlefield>();
+        floor->battlefield->floorState = floor.get();
+        model->currentFloor = floor;
+        CharacterRef member = SpawnPartyMember();
+        member->get_Transform()->set_position(OrvanEngine::Vector3(3, 0, 3));
+        floor->battlefield->characters.push_back(member);
+        Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<ObjectKindArgs>(floor, keep), 0.0f);
+        // Unloading the unused assets ends on the loading thread's side.
+        for (int32_t i = 0; i < 200 && (events.empty() || events.back() != "4"); ++i)
+        {
+            Frame();
+            OrvanEngine::scripttest::TestResourceFile::IntegrateLoadsOnce();
+        }
+        const std::vector<std::string> got = FloorEvents();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), "3") << "keep " << keep;
+        EXPECT_EQ(got.back(), "4") << "keep " << keep;
+        EXPECT_EQ(std::count(got.begin(), got.end(), "8:None>Leave"), 1);
+        if (keep)
+        {
+            EXPECT_EQ(model->currentFloor, floor) << "the floor state stays";
+            EXPECT_EQ(floor->battlefield->characters.size(), 1u) << "the characters stay";
+            EXPECT_EQ(member->get_Transform()->get_position(), OrvanEngine::Vector3(3, 0, 3));
+        }
+        else
+        {
+            EXPECT_EQ(model->currentFloor, nullptr);
+            EXPECT_EQ(floor->battlefield, nullptr) << "the battlefield is taken off its floor";
+            EXPECT_EQ(member->get_Transform()->get_position(), OrvanEngine::Vector3::get_zero()) << "the party goes back to the origin";
+        }
+        model->characters.clear();
+    }
+}
+
+TEST_F(FloorEntryTest, EntryRaisesTwoLoadsTheScenePlacesThePartyOnePerFixedStepRaisesOneAndStartsPhaseOne)
+{
+    SceneOnLoad();
+    CharacterRef first = SpawnPartyMember(), second = SpawnPartyMember();
+    first->Health = second->Health = 1;
+    events.clear();
+    TakenPoints().push_back(OrvanEngine::Vector3(4, 0, 0));   // the anchor itself is taken
+    Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<EnterFloorOperation>("floor_1", 1, false, [this](float p) { progress.push_back(p); }), 0.0f);
+    const std::shared_ptr<FloorState> floor = model->currentFloor;
+    ASSERT_TRUE(floor) << "the model shows the new floor before anything loads";
+    EXPECT_EQ(events, std::vector<std::string>{"2"});
+    // Frame by frame: the second member stands one fixed step after the first.
+    int32_t firstFrame = -1, secondFrame = -1;
+    for (int32_t i = 0; i < 30; ++i)
+    {
+        Frame();
+        if (firstFrame < 0 && first->Mover->get_gameObject()->get_activeSelf())
+            firstFrame = i;
+        if (secondFrame < 0 && second->Mover->get_gameObject()->get_activeSelf())
+            secondFrame = i;
+    }
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f}));
+    EXPECT_EQ(scenes->loaded, std::vector<std::string>{"Crypt"});
+    EXPECT_EQ(FloorEvents(), (std::vector<std::string>{"2", "5", "1", "7:None>Start", "8:None>Start"}));
+    ASSERT_GE(firstFrame, 0);
+    EXPECT_EQ(secondFrame, firstFrame + 1);
+    EXPECT_EQ(floor->phase, 1);
+    EXPECT_EQ(floor->floorNumber, 1);
+    EXPECT_EQ(floor->startValue, 7.0) << "the balance's start value";
+    EXPECT_EQ(floor->bossKey, "") << "a floor without boss entries";
+    EXPECT_EQ(floor->battlefield->startIndex, 0);
+    for (const CharacterRef& c : {first, second})
+    {
+        const OrvanEngine::Vector3 at = c->get_Transform()->get_position();
+        EXPECT_NE(at, OrvanEngine::Vector3(4, 0, 0)) << "a taken anchor sends the party to the first ring";
+        EXPECT_NEAR(OrvanEngine::Vector3::Distance(at, OrvanEngine::Vector3(4, 0, 0)), 1.0f, 1e-4f);
+        EXPECT_EQ(c->get_Transform()->get_rotation(), OrvanEngine::Quaternion(0, 1, 0, 0)) << "the anchor's rotation";
+        EXPECT_EQ(c->Health, 200.0) << "full health";
+        EXPECT_EQ(c->WeaponKind, 1) << "no best item: the default weapon";
+    }
+    EXPECT_EQ(floor->battlefield->characters.size(), 2u) << "the party is on the field";
+}
+
+TEST_F(FloorEntryTest, ReentryKeepsTheFloorStateAndSceneAndStartsNoPhase)
+{
+    SceneOnLoad();
+    SpawnPartyMember();
+    Enter(false);
+    const std::shared_ptr<FloorState> floor = model->currentFloor;
+    floor->startValue = 3;
+    events.clear();
+    Enter(true);
+    EXPECT_EQ(model->currentFloor, floor) << "the same floor state";
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.1f, 0.2f, 0.3f, 1.0f}));
+    EXPECT_EQ(scenes->loaded.size(), 1u) << "no second load";
+    EXPECT_EQ(FloorEvents(), (std::vector<std::string>{"2", "5", "1"})) << "no phase operation";
+    EXPECT_TRUE(floor->reentered);
+    EXPECT_EQ(floor->startValue, 3.0) << "a start value already set stays";
+}
+
+TEST_F(FloorEntryTest, ASceneWithoutAnchorsEndsTheEntryBeforeEventOne)
+{
+    SceneOnLoad(false);
+    SpawnPartyMember();
+    events.clear();
+    ScriptLogCapture log;
+    Enter(false);
+    EXPECT_EQ(FloorEvents(), std::vector<std::string>{"2"}) << "neither the scene's event nor event 1";
+    EXPECT_FALSE(model->characters.front()->Mover->get_gameObject()->get_activeSelf()) << "nobody is placed";
+    EXPECT_FALSE(MessagesWith(log, "IndexOutOfRange").empty());
+}
+
+TEST_F(FloorEntryTest, AModeRunStaysOnlyWhenTheCatalogueKnowsItAndItsLookIsACopy)
+{
+    SceneOnLoad();
+    Player& player = *model->player;
+    player.floorIndex = 6;
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "cave";
+    player.modeState.runs.Set("cave", run);
+
+    // A run of kind 1 is ended before the scene loads; the floor takes the player's main floor number.
+    player.modeState.SetActiveRun(std::string("cave"));
+    facts->kind = 1;
+    Enter(false);
+    EXPECT_FALSE(player.modeState.get_IsRunActive());
+    EXPECT_EQ(events.front(), "126") << "ended before event 2";
+    EXPECT_EQ(model->currentFloor->floorNumber, 7);
+    EXPECT_EQ(model->currentFloor->modeRun, nullptr);
+
+    // A run of kind 0 that the catalogue knows stays, with its switches and the run's look.
+    player.modeState.SetActiveRun(std::string("cave"));
+    facts->kind = 0;
+    facts->catalog = std::make_shared<EntryCatalog>();
+    facts->catalog->config = std::make_shared<FloorModeConfig>(FloorModeConfig{"Cave", {1, 3}});
+    auto look = std::make_shared<EnvironmentSettings>();
+    look->secondValue = 42;
+    ModeRunEnvironmentTable::Entries().Set(0, look);
+    events.clear();
+    Enter(false);
+    const FloorState& floor = *model->currentFloor;
+    EXPECT_TRUE(player.modeState.get_IsRunActive());
+    EXPECT_EQ(floor.floorNumber, 1) << "the operation's floor number";
+    EXPECT_TRUE(floor.modeRun);
+    EXPECT_EQ(floor.switches, (std::vector<int32_t>{0, 1, 0, 1, 0, 0, 0, 0}));
+    const FloorDefinition& definition = *levels->Get("floor_1");
+    ASSERT_TRUE(floor.environment);
+    EXPECT_NE(floor.environment, definition.environment) << "a new record";
+    EXPECT_EQ(floor.environment->secondValue, 42);
+    EXPECT_EQ(definition.environment->secondValue, 0) << "the definition's record is left as it was";
+
+    // A loaded catalogue without the run's entry: logged, and the run is ended.
+    facts->catalog->config = nullptr;
+    facts->catalog->complete = true;
+    ScriptLogCapture log;
+    Enter(false);
+    EXPECT_FALSE(player.modeState.get_IsRunActive());
+    EXPECT_EQ(MessagesWith(log, "no entry for the mode run cave").size(), 1u);
+    EXPECT_EQ(model->currentFloor->environment, definition.environment) << "a plain floor has its definition's own look";
+}
+
+TEST_F(FloorEntryTest, BossKeysComeFromTheFirstFloorKeyBeforeAnyProgressAndFromTheSeededPickAfter)
+{
+    FloorDefinition floor;
+    const Player& player = *model->player;
+    EXPECT_FALSE(floor.HasEntries());
+    floor.bossEntries = std::make_shared<OrderedDict<std::string, int32_t>>();
+    EXPECT_FALSE(floor.HasEntries()) << "an empty table";
+    floor.bossEntries->Set("golem", 1);
+    floor.bossEntries->Set("lich", 1);
+    EXPECT_TRUE(floor.HasEntries());
+    floor.firstFloorBossKey = std::string("rat_king");
+    for (int32_t number : {1, 2, 3})
+        EXPECT_EQ(floor.GetBossKey(player, number), "rat_king");
+    floor.firstFloorBossKey.reset();
+    const std::string picked = floor.GetBossKey(player, 5);
+    EXPECT_TRUE(picked == "golem" || picked == "lich");
+    EXPECT_EQ(floor.GetBossKey(player, 5), picked) << "the same floor picks the same boss";
+}
+
+TEST_F(FloorEntryTest, TheFloorTableNamesScenesBossesAndTheNextBossFloor)
+{
+    const DungeonLevelRegistry table = *DungeonLevelRegistry::FromTable(TextTable::FromText(
+        "# floors\n"
+        "f1\tn\t1\t0\t0\t0\t\tBeast\t\t\t\tNumbered\tCrypt\tcrypt\t\t\t\t\tHall_a;Hall_b\n"
+        "f2\tn\t2\t0\t0\t0\t\tBeast\t\trat=3;golem=1\t\tNumbered\tCrypt\tcrypt\t\t\t\t\tHall\n",
+        "Config/Floors"));
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.KeyOfFloor(2), "f2");
+    EXPECT_THROW(table.KeyOfFloor(3), OrvanEngine::IndexOutOfRangeException);
+    EXPECT_EQ(table.Get("f1")->get_SceneNames(), (std::vector<std::string>{"Hall_a", "Hall_b"}));
+    EXPECT_FALSE(table.Get("f1")->HasEntries());
+    EXPECT_EQ(table.Get("f2")->bossEntries->Get("rat"), 3);
+    EXPECT_EQ(table.NextBossFloor(1), 2);
+    EXPECT_EQ(table.NextBossFloor(2), 2) << "a boss floor is its own next";
+    EXPECT_EQ(table.NextBossFloor(3), std::nullopt);
+}
+
+TEST_F(SpawnTest, HealthLifetimeRolesAndListsFollowTheRecord)
+{
+    model->player.reset();   // nobody's statistics scale the enemies
+    auto floor = std::make_shared<FloorState>();
+    floor->battlefield = std::make_shared<Battlefield>();
+    model->currentFloor = floor;
+    struct Case
+    {
+        const char* what;
+        SpawningData data;
+        double health;
+        bool companion, enemy;
+        uint32_t mask;
+        const char* tag;
+    };
+    auto with = [this](auto set) {
+        SpawningData d;
+        d.Prototype = prototypes->Get("warden");
+        set(d);
+        return d;
+    };
+    const std::vector<Case> cases = {
+        {"plain", with([](SpawningData&) {}), 200, false, false, 0xC0000001u, "Enemy"},
+        {"factor 0.5", with([](SpawningData& d) { d.HealthFactor = 0.5f; }), 100, false, false, 0xC0000001u, "Enemy"},
+        {"factor below 0", with([](SpawningData& d) { d.HealthFactor = -1; }), 200, false, false, 0xC0000001u, "Enemy"},
+        {"second companion flag", with([](SpawningData& d) { d.SecondCompanion = 1; }), 200, true, false, 0x20000001u, "Companion"},
+        // (an enemy's health carries the balance's floor factor)
+        {"enemy variant", with([](SpawningData& d) { d.EnemyVariant2 = 1; }), -1, false, true, 0xC0000001u, "Enemy"},
+    };
+    for (const Case& c : cases)
+    {
+        events.clear();
+        SCOPED_TRACE(c.what);
+        const CharacterRef spawned = CharacterSpawner::Spawn(c.data);
+        EXPECT_EQ(events, (std::vector<std::string>{"9", "10"})) << c.what;
+        if (c.health > 0)
+            EXPECT_EQ(spawned->Health, c.health) << c.what;
+        EXPECT_EQ(spawned->IsCompanion, c.companion) << c.what;
+        EXPECT_EQ(spawned->IsEnemy, c.enemy) << c.what;
+        EXPECT_EQ(spawned->HitMask, c.mask) << c.what;
+        const OrvanEngine::Ref<OrvanEngine::GameObject> body = spawned->Mover->get_gameObject();
+        EXPECT_TRUE(body->CompareTag(c.tag)) << c.what;
+        EXPECT_EQ(body->get_layer(), c.companion ? Character::CompanionLayer : Character::OtherLayer) << c.what;
+        EXPECT_TRUE(body->get_activeSelf()) << c.what << ": on the field at once";
+        EXPECT_EQ(spawned->ExpiryTime, 0.0f) << c.what << ": no lifetime, no expiry";
+        const std::pair<float, float> controller = bodies->sized.at(body->get_name()->ToUTF8());
+        EXPECT_FLOAT_EQ(controller.first, c.enemy ? 0.75f : 0.5f) << c.what << ": an enemy's controller is 1.5 times as wide";
+        EXPECT_FLOAT_EQ(controller.second, 4.0f) << c.what;
+    }
+    EXPECT_EQ(floor->battlefield->characters.size(), cases.size());
+    EXPECT_TRUE(model->characters.empty());
+
+    // A lifetime expires at the fixed time of the spawn plus the lifetime.
+    const CharacterRef timed = CharacterSpawner::Spawn(with([](SpawningData& d) { d.Lifetime = 10; }));
+    EXPECT_FLOAT_EQ(timed->ExpiryTime, OrvanEngine::Time::get_fixedTime() + 10.0f);
+
+    // The party waits inactive and stays off the field.
+    const CharacterRef member = SpawnPartyMember();
+    EXPECT_TRUE(member->InParty);
+    EXPECT_FALSE(member->Mover->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(model->characters, std::vector<CharacterRef>{member});
+    EXPECT_EQ(floor->battlefield->characters.size(), cases.size() + 1);
+
+    // Without a battlefield, a character for the field is the null-reference error.
+    model->currentFloor = nullptr;
+    EXPECT_THROW(CharacterSpawner::Spawn(with([](SpawningData&) {})), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(SpawnTest, AHerosPartyCopyTakesItsLevelAndTheHeroAndPartyFlagsOnly)
+{
+    Character hero;
+    hero.PrototypeName = "warden";
+    hero.Rank = 12;
+    const SpawningData data = CharacterSpawner::CreateSpawningDataFor(hero);
+    EXPECT_EQ(data.Template, &hero);
+    EXPECT_EQ(data.Level, 12);
+    EXPECT_EQ(data.Hero, 1);
+    EXPECT_EQ(data.Party, 1);
+    EXPECT_EQ(data.Prototype, nullptr);
+    EXPECT_EQ(data.Companion + data.SecondCompanion + data.Enemy + data.EnemyVariant1 + data.EnemyVariant2 + data.EnemyVariant3 + data.Extra, 0);
+    EXPECT_EQ(data.HealthFactor, 0.0f);
+    EXPECT_EQ(data.Lifetime, 0.0f);
+    EXPECT_EQ(data.PositionX + data.PositionY + data.PositionZ, 0.0f);
+}
+} // namespace
+} // namespace Game::test
