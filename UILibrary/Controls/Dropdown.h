@@ -9,11 +9,11 @@
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "UILibrary/Controls/Selectable.h"
+#include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Graphics/Tweens.h"
 
 namespace OrvanEngine::UI
 {
-class Toggle;
 
 class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler
 {
