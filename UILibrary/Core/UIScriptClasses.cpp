@@ -1,6 +1,7 @@
 #include "UILibrary/Core/UIScriptClasses.h"
 
 #include "ScriptApi/System.h"
+#include "UILibrary/EventSystem/ScriptPhysicsRaycast.h"
 #include "UILibrary/Graphics/GraphicsScriptClasses.h"
 
 namespace OrvanEngine::UI
@@ -13,5 +14,8 @@ void RegisterUIScriptClasses()
     RegisterGraphicsScriptClasses(img);
     RegisterLayoutScriptClasses(img);
     InstallUIGraphics();
+    // The physics raycasters and the graphic raycaster's blocking objects ask the
+    // engine's physics from here on.
+    IPhysicsRaycast::Install(&ScriptPhysicsRaycast::Shared());
 }
 } // namespace OrvanEngine::UI

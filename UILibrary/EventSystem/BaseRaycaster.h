@@ -35,8 +35,9 @@ public:
     static const std::vector<Ref<BaseRaycaster>>& GetRaycasters();
 };
 
-// The smallest raycast the physics modules answer; none is installed until one lands,
-// and then the physics raycasters get no hits.
+// The smallest raycast the physics modules answer. The UI library installs the one
+// over the engine's physics when it starts; while none is installed the physics
+// raycasters get no hits and nothing blocks a graphic.
 class IPhysicsRaycast
 {
 public:
