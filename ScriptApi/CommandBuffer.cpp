@@ -87,6 +87,29 @@ void CommandBuffer::DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, con
     ic(this, mesh.Get(), &matrix, material.Get(), subMeshIndex, shaderPass);
 }
 
+void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, const Ref<Material>& material, int32_t shaderPass, MeshTopology topology, int32_t vertexCount,
+                                   int32_t instanceCount)
+{
+    if (!material)
+        RaiseArgumentNullException("material");
+    static InternalCall<void(CommandBuffer*, const Matrix4x4*, const ScriptObject*, int32_t, int32_t, int32_t, int32_t)> ic{COMMAND_BUFFER_CALL(
+        "INTERNAL_CALL_Internal_DrawProcedural(OrvanEngine.Rendering.CommandBuffer,OrvanEngine.Matrix4x4&,OrvanEngine.Material,System.Int32,OrvanEngine.MeshTopology,System.Int32,System.Int32)")};
+    ic(this, &matrix, material.Get(), shaderPass, static_cast<int32_t>(topology), vertexCount, instanceCount);
+}
+
+void CommandBuffer::SetRenderTarget(const Ref<Array<RenderTargetIdentifier>>& colors, const RenderTargetIdentifier& depth, int32_t mipLevel, int32_t cubeFace,
+                                    int32_t depthSlice)
+{
+    if (!colors)
+        RaiseArgumentNullException("colors");
+    if (colors->Length() < 1 || colors->Length() > 8)
+        RaiseArgumentException("A command buffer sets 1 to 8 colour targets at once, not %d.", static_cast<int>(colors->Length()));
+    static InternalCall<void(CommandBuffer*, const Array<RenderTargetIdentifier>*, const RenderTargetIdentifier*, int32_t, int32_t, int32_t)> ic{
+        COMMAND_BUFFER_CALL("SetRenderTarget_Multiple(OrvanEngine.Rendering.RenderTargetIdentifier[],OrvanEngine.Rendering.RenderTargetIdentifier&,System.Int32,"
+                            "OrvanEngine.CubemapFace,System.Int32)")};
+    ic(this, colors.Get(), &depth, mipLevel, cubeFace, depthSlice);
+}
+
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel, int32_t cubeFace, int32_t depthSlice)
 {
     static InternalCall<void(CommandBuffer*, const RenderTargetIdentifier*, int32_t, int32_t, int32_t)> ic{COMMAND_BUFFER_CALL(
@@ -170,6 +193,15 @@ void CommandBuffer::SetGlobalVectorArray(int32_t nameID, const Ref<Array<Vector4
     ic(this, nameID, values.Get());
 }
 
+void CommandBuffer::SetGlobalMatrixArray(int32_t nameID, const Ref<Array<Matrix4x4>>& values)
+{
+    static InternalCall<void(CommandBuffer*, int32_t, const Array<Matrix4x4>*)> ic{
+        COMMAND_BUFFER_CALL("SetGlobalMatrixArray(System.Int32,OrvanEngine.Matrix4x4[])")};
+    ic(this, nameID, values.Get());
+}
+
+void CommandBuffer::SetGlobalMatrixArray(std::string_view name, const Ref<Array<Matrix4x4>>& values) { SetGlobalMatrixArray(Shader::PropertyToID(name), values); }
+
 void CommandBuffer::SetShadowSamplingMode(const RenderTargetIdentifier& shadowMap, ShadowSamplingMode mode)
 {
     static InternalCall<void(CommandBuffer*, const RenderTargetIdentifier*, int32_t)> ic{
@@ -195,6 +227,7 @@ void RegisterCommandBufferClasses(ScriptImageBuilder& img)
     img.ValueType<LightEvent>("OrvanEngine.Rendering", "LightEvent");
     img.ValueType<BuiltinRenderTextureType>("OrvanEngine.Rendering", "BuiltinRenderTextureType");
     img.ValueType<ShadowSamplingMode>("OrvanEngine.Rendering", "ShadowSamplingMode");
+    img.ValueType<MeshTopology>("OrvanEngine", "MeshTopology");
     img.Class<CommandBuffer>("OrvanEngine.Rendering", "CommandBuffer")
         .Field("m_Ptr", &CommandBuffer::m_Ptr, kScriptFieldPrivate)
         .Method("Dispose", &CommandBuffer::Dispose)

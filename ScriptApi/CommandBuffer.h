@@ -31,6 +31,16 @@ class Mesh;
 class Renderer;
 class ScriptImageBuilder;
 
+// How procedural vertices join up.
+enum class MeshTopology : int32_t
+{
+    Triangles = 0,
+    Quads = 2,
+    Lines = 3,
+    LineStrip = 4,
+    Points = 5,
+};
+
 namespace Rendering
 {
 // Where in a camera's render the buffers run.
@@ -134,7 +144,14 @@ public:
     // -1 for the pass draws every pass of the material's shader.
     void DrawRenderer(const Ref<Renderer>& renderer, const Ref<Material>& material, int32_t subMeshIndex = 0, int32_t shaderPass = -1);
     void DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, const Ref<Material>& material, int32_t subMeshIndex = 0, int32_t shaderPass = -1);
+    // Vertices the shader makes itself, at the matrix; -1 for the pass draws every pass.
+    void DrawProcedural(const Matrix4x4& matrix, const Ref<Material>& material, int32_t shaderPass, MeshTopology topology, int32_t vertexCount,
+                        int32_t instanceCount = 1);
     void SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel = 0, int32_t cubeFace = -1, int32_t depthSlice = 0);
+    // One to eight colour targets drawn at once, with one depth target. The replay
+    // changes no target unless every one of them is found.
+    void SetRenderTarget(const Ref<Array<RenderTargetIdentifier>>& colors, const RenderTargetIdentifier& depth, int32_t mipLevel = 0, int32_t cubeFace = -1,
+                         int32_t depthSlice = 0);
     // Without a material a plain copy.
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination, const Ref<Material>& material = {}, int32_t pass = -1);
     void ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor, float depth = 1.0f);
@@ -158,6 +175,8 @@ public:
     // A null or empty array sets nothing.
     void SetGlobalFloatArray(int32_t nameID, const Ref<Array<float>>& values);
     void SetGlobalVectorArray(int32_t nameID, const Ref<Array<Vector4>>& values);
+    void SetGlobalMatrixArray(int32_t nameID, const Ref<Array<Matrix4x4>>& values);
+    void SetGlobalMatrixArray(std::string_view name, const Ref<Array<Matrix4x4>>& values);
     // Only for a shadow map (a texture of the Shadowmap format); the mode holds to the buffer's end.
     void SetShadowSamplingMode(const RenderTargetIdentifier& shadowMap, ShadowSamplingMode mode);
 

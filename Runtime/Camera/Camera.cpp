@@ -18,6 +18,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -246,6 +247,12 @@ void Camera::RemoveFromManager()
     m_IntermediateRenderers->Clear(0);
     if (CameraManager* manager = GetCameraManagerPtr())
         manager->RemoveCamera(*this);
+}
+
+void Camera::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    ForgetCommandBuffers(GetInstanceID());
 }
 
 void Camera::Reregister()

@@ -142,6 +142,8 @@ public:
     void AwakeAfterLoad(int awakeMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Drops the command buffers listed at the camera's events.
+    void CleanupBeforeDestroy() override;
 
     // Properties.
     uint32_t GetClearFlags() const { return m_ClearFlags; }

@@ -2,6 +2,7 @@
 // light holds its buffers in its event lists, one reference each.
 #include "Runtime/Camera/CommandBufferBindings.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -100,6 +101,26 @@ void CommandBuffer_DrawMesh(oer::CommandBuffer* self, const ScriptObject* mesh, 
         b->DrawMesh(MatrixOf(matrix), InstanceOf(mesh), InstanceOf(material), subMesh, pass);
 }
 
+void CommandBuffer_DrawProcedural(oer::CommandBuffer* self, const oe::Matrix4x4* matrix, const ScriptObject* material, int32_t pass, int32_t topology,
+                                  int32_t vertexCount, int32_t instanceCount)
+{
+    if (RenderingCommandBuffer* b = BufferOf(self))
+        b->DrawProcedural(MatrixOf(matrix), InstanceOf(material), pass, topology, vertexCount, instanceCount);
+}
+
+void CommandBuffer_SetRenderTargets(oer::CommandBuffer* self, const Array<oer::RenderTargetIdentifier>* colors, const oer::RenderTargetIdentifier* depth,
+                                    int32_t mip, int32_t face, int32_t slice)
+{
+    RenderingCommandBuffer* b = BufferOf(self);
+    if (!b || !colors)
+        return;
+    TargetRef targets[8];
+    const int count = std::min(8, static_cast<int>(colors->Length()));
+    for (int i = 0; i < count; ++i)
+        targets[i] = TargetOf(&(*colors)[i]);
+    b->SetRenderTargets(count, targets, TargetOf(depth), mip, face, slice);
+}
+
 void CommandBuffer_SetRenderTarget(oer::CommandBuffer* self, const oer::RenderTargetIdentifier* target, int32_t mip, int32_t face, int32_t slice)
 {
     if (RenderingCommandBuffer* b = BufferOf(self))
@@ -174,6 +195,18 @@ void CommandBuffer_SetGlobalVectorArray(oer::CommandBuffer* self, int32_t name, 
     for (const oe::Vector4& v : *values)
         native.emplace_back(v.x, v.y, v.z, v.w);
     b->SetGlobalVectorArray(name, native.data(), static_cast<int>(native.size()));
+}
+
+void CommandBuffer_SetGlobalMatrixArray(oer::CommandBuffer* self, int32_t name, const Array<oe::Matrix4x4>* values)
+{
+    RenderingCommandBuffer* b = BufferOf(self);
+    if (!b || !values || values->Length() == 0)
+        return;
+    std::vector<Matrix4x4f> native;
+    native.reserve(static_cast<size_t>(values->Length()));
+    for (const oe::Matrix4x4& m : *values)
+        native.push_back(MatrixOf(&m));
+    b->SetGlobalMatrixArray(name, native.data(), static_cast<int>(native.size()));
 }
 
 void CommandBuffer_SetShadowSamplingMode(oer::CommandBuffer* self, const oer::RenderTargetIdentifier* shadowMap, int32_t mode)
@@ -304,7 +337,9 @@ void RegisterCommandBufferBindings()
     COMMAND_BUFFER_BINDING("Clear", CommandBuffer_Clear);
     COMMAND_BUFFER_BINDING("Internal_DrawRenderer", CommandBuffer_DrawRenderer);
     COMMAND_BUFFER_BINDING("INTERNAL_CALL_Internal_DrawMesh", CommandBuffer_DrawMesh);
+    COMMAND_BUFFER_BINDING("INTERNAL_CALL_Internal_DrawProcedural", CommandBuffer_DrawProcedural);
     COMMAND_BUFFER_BINDING("SetRenderTarget_Single", CommandBuffer_SetRenderTarget);
+    COMMAND_BUFFER_BINDING("SetRenderTarget_Multiple", CommandBuffer_SetRenderTargets);
     COMMAND_BUFFER_BINDING("Blit_Identifier", CommandBuffer_Blit);
     COMMAND_BUFFER_BINDING("INTERNAL_CALL_ClearRenderTarget", CommandBuffer_ClearRenderTarget);
     COMMAND_BUFFER_BINDING("GetTemporaryRT", CommandBuffer_GetTemporaryRT);
@@ -315,6 +350,7 @@ void RegisterCommandBufferBindings()
     COMMAND_BUFFER_BINDING("SetGlobalTexture_Impl", CommandBuffer_SetGlobalTexture);
     COMMAND_BUFFER_BINDING("SetGlobalFloatArray", CommandBuffer_SetGlobalFloatArray);
     COMMAND_BUFFER_BINDING("SetGlobalVectorArray", CommandBuffer_SetGlobalVectorArray);
+    COMMAND_BUFFER_BINDING("SetGlobalMatrixArray", CommandBuffer_SetGlobalMatrixArray);
     COMMAND_BUFFER_BINDING("SetShadowSamplingMode_Impl", CommandBuffer_SetShadowSamplingMode);
     COMMAND_BUFFER_BINDING("IssuePluginEvent_Internal", CommandBuffer_IssuePluginEvent);
 #undef COMMAND_BUFFER_BINDING

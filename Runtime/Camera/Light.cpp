@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LensFlares.h"
+#include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/Texture/Texture.h"
@@ -368,6 +369,7 @@ void Light::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
     GetLightList().Remove(*this);
     RemoveHaloAndFlare();
+    ForgetCommandBuffers(GetInstanceID());
 }
 
 void Light::AddToManager()

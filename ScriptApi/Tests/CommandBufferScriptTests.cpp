@@ -1,6 +1,7 @@
 // Command buffers recorded from script code and replayed at a camera's or a
 // light's events: the commands in their order, the draws' pass check, targets
-// by name and built-in kind, and the cameras' and lights' hold on their buffers.
+// by name and built-in kind, several targets, procedural draws, matrix arrays, and
+// the cameras' and lights' hold on their buffers, also when they are destroyed.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/RendererBindings.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -51,6 +53,12 @@ float GlobalFloatNow(const char* name)
     return index < 0 ? -1.0f : globals.GetFloatAt(index);
 }
 void RecordPluginEvent(int id) { s_PluginEvents.push_back(std::to_string(id) + "@" + std::to_string(static_cast<int>(GlobalFloatNow("_CBStep")))); }
+
+// A plug-in event that destroys the camera whose buffer is running.
+Ref<OrvanEngine::Camera> s_CameraToDestroy;
+void DestroyCameraFromPluginEvent(int) { Object::DestroyImmediate(s_CameraToDestroy); }
+int s_TargetCountSeen = 0;
+void RecordTargetCount(int) { s_TargetCountSeen = GetGfxDevice().GetActiveRenderTargetCount(); }
 
 struct ScriptCommandBuffers : ScriptWorld
 {
@@ -253,5 +261,94 @@ TEST_F(ScriptCommandBuffers, CamerasAndLightsHoldTheirBuffersAndRefuseWhatTheyCa
     Ref<OrvanEngine::Camera> kept = camera;
     Object::DestroyImmediate(kept);
     EXPECT_THROW(kept->AddCommandBuffer(CameraEvent::BeforeSkybox, shadows), NullReferenceException);
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptCommandBuffers, ADestroyedCameraOrLightLetsGoOfItsBuffersWhicheverGoesFirst)
+{
+    // The camera goes first: its list lets go, and script code's release later frees nothing twice.
+    Ref<CommandBuffer> b = New<CommandBuffer>();
+    b->IssuePluginEvent(RecordPluginEvent, 1);
+    RenderingCommandBuffer& native = Native(b);
+    camera->AddCommandBuffer(CameraEvent::AfterSkybox, b);
+    light->AddCommandBuffer(LightEvent::AfterShadowMap, b);
+    EXPECT_EQ(native.GetRefCount(), 3);
+    Object::DestroyImmediate(camera);
+    EXPECT_EQ(FindCameraCommandBuffers(cameraID), nullptr);
+    EXPECT_EQ(native.GetRefCount(), 2);
+    b->ReleaseBuffer();
+    EXPECT_EQ(native.GetRefCount(), 1) << "the light still holds it";
+    RenderNodeQueue casters;
+    RunLightCommandBufferEvent(lightID, static_cast<int>(LightEvent::AfterShadowMap), *GetGlobalPassContext(), casters);
+    EXPECT_EQ(s_PluginEvents.size(), 1u);
+
+    // The buffer goes first: the light's list holds its last reference and drops it with the light.
+    Object::DestroyImmediate(light);
+    EXPECT_EQ(FindLightCommandBuffers(lightID), nullptr);
+    RunLightCommandBufferEvent(lightID, static_cast<int>(LightEvent::AfterShadowMap), *GetGlobalPassContext(), casters);
+    EXPECT_EQ(s_PluginEvents.size(), 1u);
+}
+
+TEST_F(ScriptCommandBuffers, ACameraDestroyedByItsOwnBufferFinishesThatBuffer)
+{
+    Ref<CommandBuffer> b = New<CommandBuffer>();
+    b->IssuePluginEvent(DestroyCameraFromPluginEvent, 0);
+    b->SetGlobalFloat("_CBAfterDestroy", 3);
+    camera->AddCommandBuffer(CameraEvent::AfterForwardOpaque, b);
+    // Only the camera's list holds the buffer now.
+    b->ReleaseBuffer();
+    s_CameraToDestroy = camera;
+    RunCameraEvent(CameraEvent::AfterForwardOpaque);
+    s_CameraToDestroy = nullptr;
+    EXPECT_EQ(FindCameraCommandBuffers(cameraID), nullptr);
+    EXPECT_FLOAT_EQ(GlobalFloatNow("_CBAfterDestroy"), 3.0f) << "the rest of the buffer ran";
+}
+
+TEST_F(ScriptCommandBuffers, SeveralTargetsProceduralDrawsAndMatrixArraysReplayFromScriptCode)
+{
+    ::Shader* shader = CreateObjectFromCode<::Shader>();
+    shader->SetScript(core::string(kOnePassShader));
+    Ref<Material> material = New<Material>(GetScriptingObjectFor(shader).As<Shader>());
+    const int32_t first = Shader::PropertyToID("_CBFirst"), second = Shader::PropertyToID("_CBSecond");
+    Matrix4x4 scaled = Matrix4x4::get_identity();
+    scaled.set_Item(0, 2.0f);
+    scaled.set_Item(14, 5.0f);
+
+    Ref<CommandBuffer> b = New<CommandBuffer>();
+    b->set_name("Several");
+    b->GetTemporaryRT(first, 16, 16);
+    b->GetTemporaryRT(second, 16, 16, 24);
+    b->SetRenderTarget(Array<Rendering::RenderTargetIdentifier>::From({first, second}), second);
+    b->IssuePluginEvent(RecordTargetCount, 0);
+    b->DrawProcedural(Matrix4x4::get_identity(), material, 0, MeshTopology::Points, 5);
+    b->SetGlobalMatrixArray("_CBBones", Array<Matrix4x4>::From({Matrix4x4::get_identity(), scaled}));
+    EXPECT_THROW(b->SetRenderTarget(Ref<Array<Rendering::RenderTargetIdentifier>>(), BuiltinRenderTextureType::CameraTarget), ArgumentNullException);
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] {
+                  b->SetRenderTarget(Array<Rendering::RenderTargetIdentifier>::From({first, first, first, first, first, first, first, first, first}), second);
+              }),
+              "A command buffer sets 1 to 8 colour targets at once, not 9.");
+    EXPECT_THROW(b->DrawProcedural(Matrix4x4::get_identity(), nullptr, 0, MeshTopology::Triangles, 3), ArgumentNullException);
+    camera->AddCommandBuffer(CameraEvent::BeforeForwardOpaque, b);
+
+    LogCapture log;
+    s_TargetCountSeen = 0;
+    const GfxDeviceStats before = device->GetFrameStats();
+    RunCameraEvent(CameraEvent::BeforeForwardOpaque);
+    EXPECT_EQ(s_TargetCountSeen, 2) << "both temporaries are drawn into at once";
+    EXPECT_EQ(device->GetActiveRenderTargetCount(), 1) << "the buffer's end puts the camera's target back";
+    EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 1);
+    EXPECT_EQ(device->GetFrameStats().vertices - before.vertices, 5);
+    const ShaderPropertySheet& globals = GetGlobalPassContext()->properties;
+    const int bones = globals.FindPropertyIndex(FastPropertyName::GetOrCreate("_CBBones"), ShaderPropertySheet::kMatrix);
+    ASSERT_GE(bones, 0);
+    EXPECT_EQ(ShaderPropertySheet::ArraySizeOf(globals.DescriptorAt(bones)), 2);
+    EXPECT_FLOAT_EQ(globals.FloatPtrAt(bones)[16], 2.0f);
+    EXPECT_FLOAT_EQ(globals.FloatPtrAt(bones)[16 + 14], 5.0f);
+    for (const std::string& message : log.Messages())
+        EXPECT_EQ(message.find("CommandBuffer"), std::string::npos) << message;
+    RunCameraEvent(CameraEvent::AfterEverything);
+    ::DestroyObject(shader);
 }
 } // namespace OrvanEngine::scripttest

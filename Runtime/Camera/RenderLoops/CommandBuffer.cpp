@@ -29,6 +29,7 @@
 const char* const kUnknownCommandMessage = "Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s";
 const char* const kInvalidDrawRendererPassMessage = "RenderingCommandBuffer: invalid pass index %i in DrawRenderer";
 const char* const kInvalidDrawMeshPassMessage = "RenderingCommandBuffer: invalid pass index %i in DrawMesh";
+const char* const kInvalidDrawProceduralPassMessage = "RenderingCommandBuffer: invalid pass index %i in DrawProcedural";
 const char* const kBuiltinTargetNotFoundMessage = "CommandBuffer: built-in render texture type %i not found while executing %s (%s)";
 const char* const kTemporaryNotFoundMessage = "CommandBuffer: temporary render texture %s not found while executing %s (%s)";
 
@@ -73,8 +74,8 @@ namespace
         int32_t mipLevel, cubeFace, depthSlice;
         RenderTexture* colors[8];
         RenderTexture* depth;
-        void* colorSurfaces[8];
-        void* depthSurface;
+        GfxRenderSurface* colorSurfaces[8];
+        GfxRenderSurface* depthSurface;
     };
     struct BlitRecord
     {
@@ -263,6 +264,36 @@ void RenderingCommandBuffer::DrawMesh(const Matrix4x4f& matrix, InstanceID mesh,
     ++m_DrawNodeCount;
 }
 
+void RenderingCommandBuffer::DrawProcedural(const Matrix4x4f& matrix, InstanceID material, int pass, int topology, int vertexCount, int instanceCount)
+{
+    DrawProceduralRecord& r = Append<DrawProceduralRecord>(kRenderCommandDrawProcedural);
+    std::memcpy(r.matrix, matrix.GetPtr(), sizeof(r.matrix));
+    r.material = material;
+    r.pass = pass;
+    r.topology = topology;
+    r.vertexCount = vertexCount;
+    r.instanceCount = instanceCount;
+    r.blockSize = 0;
+}
+
+void RenderingCommandBuffer::SetRenderTargets(int colorCount, const TargetRef* colors, const TargetRef& depth, int mipLevel, int cubeFace, int depthSlice)
+{
+    SetRenderTargetsRecord& r = Append<SetRenderTargetsRecord>(kRenderCommandSetRenderTargets);
+    r.count = std::clamp(colorCount, 0, 8);
+    for (int i = 0; i < r.count; ++i)
+    {
+        r.colorIDs[i] = colors[i].instanceID;
+        r.colorTypes[i] = colors[i].type;
+        r.colorNames[i] = colors[i].nameID;
+    }
+    r.depthID = depth.instanceID;
+    r.depthType = depth.type;
+    r.depthName = depth.nameID;
+    r.mipLevel = mipLevel;
+    r.cubeFace = cubeFace;
+    r.depthSlice = depthSlice;
+}
+
 void RenderingCommandBuffer::SetRenderTarget(const TargetRef& target, int mipLevel, int cubeFace, int depthSlice)
 {
     SetRenderTargetRecord& r = Append<SetRenderTargetRecord>(kRenderCommandSetRenderTarget);
@@ -364,6 +395,19 @@ void RenderingCommandBuffer::SetGlobalVectorArray(int32_t name, const Vector4f* 
     m_HasGlobalState = true;
 }
 
+void RenderingCommandBuffer::SetGlobalMatrixArray(int32_t name, const Matrix4x4f* values, int count)
+{
+    count = std::max(0, count);
+    const size_t bytes = static_cast<size_t>(count) * 64;
+    ArrayRecord& r = Append<ArrayRecord>(kRenderCommandSetGlobalMatrixArray, bytes);
+    r.name = name;
+    r.count = count;
+    uint8_t* out = reinterpret_cast<uint8_t*>(&r) + AlignUp(sizeof(ArrayRecord), 4);
+    for (int i = 0; i < count; ++i)
+        std::memcpy(out + static_cast<size_t>(i) * 64, values[i].GetPtr(), 64);
+    m_HasGlobalState = true;
+}
+
 void RenderingCommandBuffer::SetShadowSamplingMode(const TargetRef& shadowMap, int mode)
 {
     ShadowSamplingRecord& r = Append<ShadowSamplingRecord>(kRenderCommandSetShadowSamplingMode);
@@ -440,6 +484,34 @@ void RenderingCommandBuffer::ExecuteGlobalState(PassRenderContext& context, Rend
 
 namespace
 {
+    // The targets active when a buffer starts executing: every colour surface with its
+    // texture, the depth surface and the cube face.
+    struct SavedTargets
+    {
+        int count = 0;
+        GfxRenderSurface* colors[8] = {};
+        RenderTexture* textures[8] = {};
+        GfxRenderSurface* depth = nullptr;
+        int cubeFace = -1;
+        void Save(GfxDevice& device)
+        {
+            count = std::clamp(device.GetActiveRenderTargetCount(), 1, 8);
+            for (int i = 0; i < count; ++i)
+            {
+                colors[i] = device.GetActiveRenderColorSurface(i);
+                textures[i] = RenderTexture::GetActive(i);
+            }
+            depth = device.GetActiveRenderDepthSurface();
+            cubeFace = device.GetActiveCubeFace();
+        }
+        void Restore() { RenderTexture::SetActive(count, colors, depth, textures, 0, cubeFace, 0, 0); }
+    };
+
+    RenderTexture* CommandTargetTexture(Texture* texture)
+    {
+        return texture && texture->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(texture) : nullptr;
+    }
+
     // Applies every requested pass of the material's active sub-shader; false for a pass index out of range.
     template <class Draw>
     bool DrawWithPasses(Material& material, int pass, PassRenderContext& context, const char* invalidMessage, Draw draw)
@@ -472,7 +544,9 @@ void RenderingCommandBuffer::Walk(PassRenderContext& context, RenderNodeQueue* q
     if (mode == kWalkPrepare)
         FillBuiltinTargets(m_BuiltinTargets);
     // Execution keeps the targets and matrices it found, and puts them back when it changed them.
-    RenderTexture* savedTarget = RenderTexture::GetActive();
+    SavedTargets saved;
+    if (mode == kWalkExecute && device)
+        saved.Save(*device);
     bool targetsChanged = false;
     RenderTexture* sampledShadowMap = nullptr;
     int sampledFilter = 0;
@@ -520,6 +594,19 @@ void RenderingCommandBuffer::Walk(PassRenderContext& context, RenderNodeQueue* q
                 globals.SetArray(a.name, kind, m_Stream.data() + next, ArrayElementBytes(code), a.count);
             }
             next += AlignUp(bytes, 4);
+        }
+        else if (code >= kRenderCommandDrawMesh && code <= kRenderCommandDrawProceduralIndirect)
+        {
+            // The property block that follows the record.
+            const int32_t blockSize = code == kRenderCommandDrawMesh ? reinterpret_cast<DrawMeshRecord*>(record)->blockSize
+                                                                     : reinterpret_cast<DrawProceduralRecord*>(record)->blockSize;
+            const size_t bytes = AlignUp(static_cast<size_t>(std::max(0, blockSize)), 4);
+            if (next + bytes > m_Stream.size())
+            {
+                LogOnceFormatted(kLogModeError, FormatString(kUnknownCommandMessage, code, previous, m_Name.c_str()));
+                break;
+            }
+            next += bytes;
         }
         previous = code;
         pos = next;
@@ -582,6 +669,70 @@ void RenderingCommandBuffer::Walk(PassRenderContext& context, RenderNodeQueue* q
                 RenderTexture* rt = texture && texture->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(texture) : nullptr;
                 RenderTexture::SetActive(rt, r.mipLevel, r.cubeFace, r.depthSlice, 0);
                 targetsChanged = true;
+                break;
+            }
+            case kRenderCommandSetRenderTargets:
+            {
+                SetRenderTargetsRecord& r = *reinterpret_cast<SetRenderTargetsRecord*>(record);
+                const int count = std::clamp(r.count, 0, 8);
+                if (mode == kWalkPrepare)
+                {
+                    for (int i = 0; i < count; ++i)
+                        r.colors[i] = PPtr<RenderTexture>::FromInstanceID(r.colorIDs[i]);
+                    r.depth = PPtr<RenderTexture>::FromInstanceID(r.depthID);
+                    break;
+                }
+                if (mode == kWalkGlobalState)
+                {
+                    // Reported like the full replay would, but nothing becomes active.
+                    Texture* first = count > 0 ? r.colors[0] : nullptr;
+                    if (count > 0)
+                        ResolveTarget(r.colorTypes[0], r.colorNames[0], "SetRenderTarget color buffer", first);
+                    break;
+                }
+                if (!device || count == 0)
+                    break;
+                // Every reference is resolved (and reported); the targets change only when all of them resolved.
+                bool resolved = true;
+                RenderTexture* textures[8] = {};
+                for (int i = 0; i < count; ++i)
+                {
+                    Texture* texture = r.colors[i];
+                    if (!ResolveTarget(r.colorTypes[i], r.colorNames[i], "SetRenderTarget color buffer", texture))
+                    {
+                        resolved = false;
+                        continue;
+                    }
+                    textures[i] = CommandTargetTexture(texture);
+                    r.colorSurfaces[i] = textures[i] ? textures[i]->GetColorBuffer() : device->GetBackBufferColorSurface();
+                }
+                Texture* depthTexture = r.depth;
+                if (ResolveTarget(r.depthType, r.depthName, "SetRenderTarget depth buffer", depthTexture))
+                {
+                    RenderTexture* rt = CommandTargetTexture(depthTexture);
+                    r.depthSurface = rt ? rt->GetDepthBuffer() : device->GetBackBufferDepthSurface();
+                }
+                else
+                    resolved = false;
+                if (!resolved)
+                    break;
+                RenderTexture::SetActive(count, r.colorSurfaces, r.depthSurface, textures, r.mipLevel, r.cubeFace, r.depthSlice, 0);
+                targetsChanged = true;
+                break;
+            }
+            case kRenderCommandDrawProcedural:
+            {
+                if (mode != kWalkExecute || !device)
+                    break;
+                const DrawProceduralRecord& r = *reinterpret_cast<DrawProceduralRecord*>(record);
+                Material* material = PPtr<Material>::FromInstanceID(r.material);
+                if (!material)
+                    break;
+                device->SetWorldMatrixAndType(Matrix4x4f(r.matrix), 1);
+                const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(r.topology);
+                const int vertexCount = r.vertexCount, instanceCount = r.instanceCount;
+                DrawWithPasses(*material, r.pass, context, kInvalidDrawProceduralPassMessage,
+                               [&](const ChannelAssignments&) { ::DrawProcedural(topology, vertexCount, instanceCount); });
                 break;
             }
             case kRenderCommandBlit:
@@ -719,8 +870,8 @@ void RenderingCommandBuffer::Walk(PassRenderContext& context, RenderNodeQueue* q
         sampledShadowMap->SetFilterMode(sampledFilter);
         sampledShadowMap->ApplySettings();
     }
-    if (targetsChanged)
-        RenderTexture::SetActive(savedTarget, 0, -1, 0, 0);
+    if (targetsChanged && device)
+        saved.Restore();
     if (device)
     {
         device->SetProjectionMatrix(projection);
@@ -779,25 +930,46 @@ void CommandBufferEventLists::Release()
     }
 }
 
+namespace
+{
+    // The event's buffers, each held for the walk: a plug-in event or a renderer may take
+    // a buffer off its list, or destroy the list's camera or light, while the walk runs.
+    struct HeldEventBuffers
+    {
+        explicit HeldEventBuffers(const std::vector<RenderingCommandBuffer*>& list) : buffers(list)
+        {
+            for (RenderingCommandBuffer* b : buffers)
+                b->AddRef();
+        }
+        ~HeldEventBuffers()
+        {
+            for (RenderingCommandBuffer* b : buffers)
+                b->Release();
+        }
+        HeldEventBuffers(const HeldEventBuffers&) = delete;
+        HeldEventBuffers& operator=(const HeldEventBuffers&) = delete;
+        std::vector<RenderingCommandBuffer*> buffers;
+    };
+}
+
 void CommandBufferEventLists::PrepareEvent(int event, PassRenderContext& context, RenderNodeQueue& queue)
 {
-    // A copy: a buffer's commands may not change the list, but the caller's code between may.
-    const std::vector<RenderingCommandBuffer*> list = Get(event);
-    for (RenderingCommandBuffer* b : list)
+    const HeldEventBuffers held(Get(event));
+    for (RenderingCommandBuffer* b : held.buffers)
         b->Prepare(context, queue);
 }
 
 void CommandBufferEventLists::ExecuteEvent(int event, PassRenderContext& context, RenderNodeQueue& queue)
 {
-    const std::vector<RenderingCommandBuffer*> list = Get(event);
-    for (RenderingCommandBuffer* b : list)
+    const HeldEventBuffers held(Get(event));
+    for (RenderingCommandBuffer* b : held.buffers)
         b->Execute(context, queue);
 }
 
 void CommandBufferEventLists::ExecuteEventGlobalState(int event, PassRenderContext& context, RenderTexture* shadowMap)
 {
-    const std::vector<RenderingCommandBuffer*> list = Get(event);
-    for (RenderingCommandBuffer* b : list)
+    const HeldEventBuffers held(Get(event));
+    for (RenderingCommandBuffer* b : held.buffers)
         b->ExecuteGlobalState(context, shadowMap);
 }
 
@@ -868,7 +1040,9 @@ void RunCameraCommandBufferEvent(Camera& camera, int event)
     {
         RenderNodeQueue queue;
         lists->PrepareEvent(event, *context, queue);
-        lists->ExecuteEvent(event, *context, queue);
+        // Found again: the camera may have gone, taking its lists, while its buffers prepared.
+        if ((lists = FindCameraCommandBuffers(id)) != nullptr)
+            lists->ExecuteEvent(event, *context, queue);
     }
     if (event == kCameraEventAfterEverything)
     {
@@ -885,5 +1059,6 @@ void RunLightCommandBufferEvent(InstanceID light, int event, PassRenderContext& 
     if (!lists || lists->Get(event).empty())
         return;
     lists->PrepareEvent(event, context, queue);
-    lists->ExecuteEvent(event, context, queue);
+    if ((lists = FindLightCommandBuffers(light)) != nullptr)
+        lists->ExecuteEvent(event, context, queue);
 }

@@ -24,6 +24,7 @@ struct PassRenderContext;
 extern const char* const kUnknownCommandMessage;          // "Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s"
 extern const char* const kInvalidDrawRendererPassMessage; // "RenderingCommandBuffer: invalid pass index %i in DrawRenderer"
 extern const char* const kInvalidDrawMeshPassMessage;
+extern const char* const kInvalidDrawProceduralPassMessage;
 extern const char* const kBuiltinTargetNotFoundMessage;
 extern const char* const kTemporaryNotFoundMessage;
 
@@ -75,7 +76,11 @@ public:
     // ---- recording
     void DrawRenderer(InstanceID renderer, InstanceID material, int subMesh, int pass);
     void DrawMesh(const Matrix4x4f& matrix, InstanceID mesh, InstanceID material, int subMesh, int pass);
+    // Geometry made by the shader alone: vertexCount vertices of the topology, instanceCount times.
+    void DrawProcedural(const Matrix4x4f& matrix, InstanceID material, int pass, int topology, int vertexCount, int instanceCount);
     void SetRenderTarget(const TargetRef& target, int mipLevel = 0, int cubeFace = -1, int depthSlice = 0);
+    // Several colour targets (1 to 8; more are dropped) with one depth target.
+    void SetRenderTargets(int colorCount, const TargetRef* colors, const TargetRef& depth, int mipLevel = 0, int cubeFace = -1, int depthSlice = 0);
     void Blit(const TargetRef& source, const TargetRef& destination, InstanceID material = 0, int pass = -1);
     void ClearRenderTarget(uint32_t flags, const ColorRGBAf& color, float depth, int stencil);
     void GetTemporaryTarget(int32_t name, int width, int height, int depthFormat, int colorFormat, int filterMode, int readWrite, int antiAliasing);
@@ -86,6 +91,7 @@ public:
     void SetGlobalTexture(int32_t name, const TargetRef& texture);
     void SetGlobalFloatArray(int32_t name, const float* values, int count);
     void SetGlobalVectorArray(int32_t name, const Vector4f* values, int count);
+    void SetGlobalMatrixArray(int32_t name, const Matrix4x4f* values, int count);
     void SetShadowSamplingMode(const TargetRef& shadowMap, int mode);
     typedef void (*PluginEventFunc)(int eventID);
     void IssuePluginEvent(PluginEventFunc callback, int eventID);
