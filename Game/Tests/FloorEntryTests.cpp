@@ -245,6 +245,8 @@ struct FloorWorld : GameWorld
         hub.add_FloorPhaseChanged(GameEvent008Handler::Lambda([this](FloorPhase from, FloorPhase to) { events.push_back("8:" + EnumText(from) + ">" + EnumText(to)); }));
         hub.add_CharacterCreated(GameEvent009Handler::Lambda([this](Character*) { events.push_back("9"); }));
         hub.add_CharacterSpawned(GameEvent010Handler::Lambda([this](Character*) { events.push_back("10"); }));
+        hub.add_ChallengeStarted(GameEvent108Handler::Lambda([this](Player*, int32_t count) { events.push_back("108:" + std::to_string(count)); }));
+        hub.add_ChallengeEnded(GameEvent109Handler::Lambda([this](Player*, int32_t, int32_t) { events.push_back("109"); }));
         hub.add_ModeRunChanged(GameEvent126Handler::Lambda([this](Player*, ModeEntry*, ModeRun*) { events.push_back("126"); }));
     }
     OrvanEngine::Ref<OrvanEngine::GameObject> Make(const std::string& name, const OrvanEngine::Ref<OrvanEngine::GameObject>& parent = nullptr)
@@ -614,5 +616,45 @@ TEST_F(SpawnTest, AHerosPartyCopyTakesItsLevelAndTheHeroAndPartyFlagsOnly)
     EXPECT_EQ(data.Lifetime, 0.0f);
     EXPECT_EQ(data.PositionX + data.PositionY + data.PositionZ, 0.0f);
 }
+TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
+{
+    auto table = DungeonLevelRegistry::FromTable(TextTable::FromText(
+        "f1\tn\t1\t0\t0\t0\t\tBeast\t\trat\n"
+        "f2\tn\t2\t0\t0\t0\t\tBeast\t\t\n"
+        "f3\tn\t3\t0\t0\t0\t\tBeast\t\tgolem\n",
+        "Config/Floors"));
+    ServiceRegistry::set_DungeonLevels(table);
+    Player& player = *model->player;
+    player.floorIndex = 0;   // floor 1, a boss floor
+    FloorState floor;
+    floor.battlefield = std::make_shared<Battlefield>();
+    floor.battlefield->finished = 1;
+    FloorOps::BeginAdvance(&floor, &player, 4);
+    EXPECT_EQ(events, std::vector<std::string>{"108:4"});
+    EXPECT_TRUE(player.streak.active);
+    EXPECT_EQ(player.streak.startFloorNumber, 1);
+    EXPECT_EQ(player.streak.floorsLeft, 4);
+    EXPECT_EQ(player.streak.targetLevel, 3) << "a finished floor searches from the next one";
+    player.streak.floorsLeft = 2;
+    events.clear();
+    FloorOps::BeginAdvance(&floor, &player, 9);
+    EXPECT_EQ(player.streak.floorsLeft, 2) << "an advance under way is not restarted";
+    EXPECT_TRUE(events.empty());
+    StreakOps::End(&player);
+    StreakOps::End(&player);
+    EXPECT_FALSE(player.streak.active);
+    EXPECT_EQ(events, std::vector<std::string>{"109"}) << "ending an ended streak raises nothing";
+
+    // Ending a run when none is active only keeps the keys; an unknown key changes nothing.
+    events.clear();
+    ModeOps::SetActiveRun(&player, std::nullopt);
+    EXPECT_EQ(events, std::vector<std::string>{"126"});
+    ScriptLogCapture log;
+    ModeOps::SetActiveRun(&player, std::string("nowhere"));
+    EXPECT_EQ(events.size(), 1u) << "nothing raised for a key the mode state lacks";
+    EXPECT_EQ(MessagesWith(log, "no run nowhere").size(), 1u);
+    EXPECT_FALSE(player.modeState.get_IsRunActive());
+}
+
 } // namespace
 } // namespace Game::test

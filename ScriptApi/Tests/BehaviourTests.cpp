@@ -950,6 +950,31 @@ TEST_F(Behaviours, WaitingForAnotherCoroutineOnlyOneWaiterResumes)
     Object::DestroyImmediate(go);
 }
 
+TEST_F(Behaviours, ACoroutineThatFailsWhileItsWaiterHoldsItsOnlyHandleEndsBoth)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<Recorder> r = AddRecorder(go);
+    Frames::Frame(0);
+    Take();
+    Recorder::s_Routines.push_back([](Recorder& self) -> Enumerator {
+        Recorder::s_Routines.push_back([](Recorder&) -> Enumerator {
+            co_yield nullptr;
+            RaiseArgumentException("worker broke");
+        });
+        // Only the waiter's frame holds the worker's handle: ending the waiter drops it.
+        co_yield self.StartCoroutine("Routine");
+        Note("waiter resumed");
+    });
+    r->StartCoroutine("Routine");
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        Frames::Frame(0);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("worker broke"), std::string::npos);
+    EXPECT_EQ(TakeRoutineNotes(), Lines{}) << "a waiter is not resumed by a failure";
+    Object::DestroyImmediate(go);
+}
+
 TEST_F(Behaviours, WaitingForAnAsynchronousOperation)
 {
     struct Operation final : CoroutineWaitableOperation
