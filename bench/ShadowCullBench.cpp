@@ -85,7 +85,7 @@ void DirectionalCasterCulling(benchmark::State& state)
         Plane planes[kMaxShadowCullPlanes];
         const int count = CasterPlanes(s, planes);
         casters.clear();
-        CullShadowCasters(planes, count, 0xFFFFFFFFu, false, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters);
+        CullShadowCasters(planes, count, 0xFFFFFFFFu, false, LODMaskTable(), scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters);
         benchmark::DoNotOptimize(casters.data());
     }
     state.counters["casters"] = double(casters.size());

@@ -42,16 +42,16 @@ void ExtractPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6]) { ExtractProj
 
 namespace
 {
-// The layer's byte of its group's active LOD masks; a table that was not given keeps every level.
+// The node's byte of its group's active LOD masks in its provider's table; a table that was not given keeps every level.
 bool IsLODActive(const SceneNode& node, const SceneCullingParameters& p)
 {
-    if (node.lodMask == 0)
+    if (node.lodMask == 0 || node.lodTableIndex >= p.lodTableCount || !p.lodActiveMasks)
         return true;
-    if (node.lodTableIndex >= p.lodTableCount || !p.lodActiveMasks || !p.lodActiveMasks[node.lodTableIndex])
-        return true;
-    if (p.lodActiveMaskCounts && node.lodGroupIndex >= p.lodActiveMaskCounts[node.lodTableIndex])
-        return true;
-    return (p.lodActiveMasks[node.lodTableIndex][node.lodGroupIndex] & node.lodMask) != 0;
+    LODMaskTable table;
+    table.masks = p.lodActiveMasks[node.lodTableIndex];
+    if (p.lodActiveMaskCounts)
+        table.count = p.lodActiveMaskCounts[node.lodTableIndex];
+    return IsNodeLODActive(node, table);
 }
 
 // The plane of the planar mode: the camera's far direction, offset by the layer's distance.
@@ -74,6 +74,13 @@ size_t Compact(uint32_t* indices, size_t count, Keep keep)
     return kept;
 }
 } // namespace
+
+bool IsNodeLODActive(const SceneNode& node, const LODMaskTable& table)
+{
+    if (node.lodMask == 0 || !table.masks || node.lodGroupIndex >= table.count)
+        return true;
+    return (table.masks[node.lodGroupIndex] & node.lodMask) != 0;
+}
 
 bool IsNodeVisibleByLayer(const SceneNode& node, const SceneCullingParameters& p)
 {

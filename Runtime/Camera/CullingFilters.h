@@ -22,7 +22,17 @@ bool BoxMeetsSphere(const AABB& box, const Vector3f& centre, float radius);
 // The six normalised planes of a matrix (sums and differences of its rows), facing inwards.
 void ExtractPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6]);
 
+// One LOD provider's active levels for one camera: a byte per group. Without masks
+// every level shows; a group past the count (added since) is not narrowed either.
+struct LODMaskTable
+{
+    const uint8_t* masks = nullptr;
+    size_t count = SIZE_MAX;
+};
+
 // Node tests.
+// A node in no LOD group passes; one in a group passes when a level it is listed in is active.
+bool IsNodeLODActive(const SceneNode& node, const LODMaskTable& table);
 bool IsNodeVisibleByLayer(const SceneNode& node, const SceneCullingParameters& params);
 bool IsInLayerDistance(const AABB& bounds, uint32_t layer, const SceneCullingParameters& params);
 

@@ -87,3 +87,16 @@ void ApplyCameraLODMasks(Camera& camera, SceneCullingParameters& p)
     p.lodActiveMaskCounts = s_CameraLODMaskCounts;
     p.lodTableCount = 1;
 }
+
+LODMaskTable GetCameraLODMasks(int32_t cameraInstanceID)
+{
+    LODMaskTable table;
+    const uint8_t* masks = nullptr;
+    size_t count = 0;
+    if (GetLODGroupManager().FindCameraMasks(cameraInstanceID, masks, count))
+    {
+        table.masks = masks;
+        table.count = count;
+    }
+    return table;
+}

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -554,7 +555,7 @@ void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults&
             haveCull = true;
         }
         dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-        CullLightShadowCasters(*light, cull, casters);
+        CullLightShadowCasters(*light, cull, GetCameraLODMasks(camera.GetInstanceID()), casters);
         ShadowMapRequest request;
         request.light = light;
         request.cull = &cull;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
@@ -212,7 +213,7 @@ namespace
             s.receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
             s.receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
             dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-            CullLightShadowCasters(*s.light, cull, casters);
+            CullLightShadowCasters(*s.light, cull, GetCameraLODMasks(cameraID), casters);
             ShadowMapRequest request;
             request.light = s.light;
             request.cull = &cull;

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -71,17 +72,9 @@ RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& resul
     ShadowCullData cull;
     PrepareShadowCullData(MakeShadowCullCamera(camera), quality, cull);
 
-    // The casters: whatever can throw a shadow into the view within the shadow distance.
-    Plane planes[kMaxShadowCullPlanes];
-    const bool noSkip[6] = {};
-    const Vector3f lightForward = light->m_LightToWorld.GetAxisZ();
-    const int planeCount = CalculateShadowCasterCullPlanes(cull.orthographic, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, kLightDirectional,
-                                                           lightForward, planes, noSkip, 1.0f, cull.shadowDistanceFraction);
-    const RendererScene& scene = GetRendererScene();
+    // The casters: whatever can throw a shadow into the view within the shadow distance, in the levels the camera draws.
     dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-    const bool skipLightmapped = light->m_BakedIndex >= 0 && light->m_Lightmapping == 1;
-    CullShadowCasters(planes, planeCount, light->m_CullingMask & cull.cullingMask, skipLightmapped, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(),
-                      casters);
+    CullLightShadowCasters(*light, cull, GetCameraLODMasks(cameraID), casters);
 
     const GraphicsSettings* settings = GetGraphicsSettingsIfExists();
     ShadowMapRequest request;

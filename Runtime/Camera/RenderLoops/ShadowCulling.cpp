@@ -315,13 +315,16 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane cameraPlanes[
     return volume.count;
 }
 
-void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const SceneNode* nodes, const AABB* bounds,
-                       size_t count, dynamic_array<uint32_t>& casters)
+void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const LODMaskTable& lod, const SceneNode* nodes,
+                       const AABB* bounds, size_t count, dynamic_array<uint32_t>& casters)
 {
     for (size_t i = 0; i < count; ++i)
     {
         const SceneNode& node = nodes[i];
         if (!node.renderer || node.excluded || node.pendingRemoval || !(cullingMask & (1u << (node.layer & 31))))
+            continue;
+        // A level the camera does not draw throws no shadow either.
+        if (node.lodMask != 0 && node.lodTableIndex == 0 && !IsNodeLODActive(node, lod))
             continue;
         if (node.renderer->GetShadowCastingModeBits() == 0)
             continue;
@@ -340,7 +343,7 @@ Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light)
     return projection * flip * light.m_WorldToLight;
 }
 
-void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, dynamic_array<uint32_t>& casters)
+void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters)
 {
     casters.clear();
     const bool directional = light.m_Type == kLightDirectional;
@@ -351,8 +354,8 @@ void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& 
                                                            lightVector, planes, noSkip, 1.0f, cull.shadowDistanceFraction);
     const RendererScene& scene = GetRendererScene();
     const bool skipLightmapped = light.m_Type != kLightArea && light.m_BakedIndex >= 0 && light.m_Lightmapping == 1;
-    CullShadowCasters(planes, planeCount, light.m_CullingMask & cull.cullingMask, skipLightmapped, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(),
-                      casters);
+    CullShadowCasters(planes, planeCount, light.m_CullingMask & cull.cullingMask, skipLightmapped, lod, scene.GetNodes(), scene.GetBounds(),
+                      scene.GetNodeCount(), casters);
     if (directional || casters.empty())
         return;
     // Only what the light reaches can throw its shadow.

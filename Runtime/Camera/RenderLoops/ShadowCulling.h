@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -91,14 +92,16 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane cameraPlanes[
                                     float nearFraction, float farFraction);
 
 // The light's casters among nodes: nodes that cast shadows, on a layer of the mask,
+// in an active level of their LOD group (lod: the camera's levels of provider 0),
 // whose bounds touch the caster volume. Lightmapped static renderers are left out
 // when skipLightmapped is set. Appends node indices in node order.
-void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const SceneNode* nodes, const AABB* bounds,
-                       size_t count, dynamic_array<uint32_t>& casters);
+void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const LODMaskTable& lod, const SceneNode* nodes,
+                       const AABB* bounds, size_t count, dynamic_array<uint32_t>& casters);
 
 // Every caster of one light for one camera: the caster volume towards the light,
 // then, for a point light, its range sphere and, for a spot light, its cone's frustum.
-void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, dynamic_array<uint32_t>& casters);
+// Only the LOD levels the camera draws cast.
+void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters);
 // The spot light's frustum: perspective (angle, 1, 0.0001, range) × scale (1, 1, −1) × world-to-light.
 Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light);
 

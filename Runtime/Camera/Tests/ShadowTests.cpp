@@ -4,6 +4,7 @@
 // motion-vector selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingFilters.h"
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
@@ -24,11 +26,13 @@
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
@@ -362,7 +366,7 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     }
     auto culled = [&](const SharedLightData& light) {
         dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-        CullLightShadowCasters(light, cull, casters);
+        CullLightShadowCasters(light, cull, LODMaskTable(), casters);
         std::vector<int> which;
         for (uint32_t index : casters)
             for (size_t i = 0; i < handles.size(); ++i)
@@ -387,6 +391,76 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     // A removal moves the last node into the gap: each renderer knows its handle of the moment.
     for (const std::unique_ptr<ShadowCullTestRenderer>& r : renderers)
         scene.RemoveRenderer(r->GetSceneHandle());
+}
+
+TEST(ShadowCasterCulling, OnlyTheLODLevelsTheCameraDrawsCast)
+{
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(50, q), q, cull);
+    // A group of size 1 at z = 12 with levels down to 0.5 and 0.1 of the screen (thresholds 2 and 10).
+    const char* const components[] = {"Transform", "LODGroup", nullptr};
+    GameObject* groupObject = CreateGameObjectWithComponents("Tree", components);
+    groupObject->GetTransform()->SetPosition(Vector3f(0, 0, 12));
+    LODGroup* group = groupObject->QueryComponent<LODGroup>();
+    ASSERT_NE(group, nullptr);
+    std::vector<LODEntry> lods(2);
+    lods[0].screenRelativeHeight = 0.5f;
+    lods[1].screenRelativeHeight = 0.1f;
+    group->SetLODArray(lods);
+    const int groupIndex = group->GetManagerIndex();
+    ASSERT_GE(groupIndex, 1);
+    // Level 0 and level 1 of the group, both in view and in the shadow range, and one caster in no group.
+    RendererScene& scene = GetRendererScene();
+    ShadowCullTestRenderer level0, level1, plain;
+    level0.bounds = AABB(Vector3f(0, 0, 12), Vector3f(0.5f, 0.5f, 0.5f));
+    level1.bounds = AABB(Vector3f(0, 0, 12.5f), Vector3f(0.5f, 0.5f, 0.5f));
+    plain.bounds = AABB(Vector3f(2, 0, 12), Vector3f(0.5f, 0.5f, 0.5f));
+    for (ShadowCullTestRenderer* r : {&level0, &level1, &plain})
+        ASSERT_GE(scene.AddRenderer(*r), 0);
+    scene.SetNodeLOD(level0.GetSceneHandle(), 0, static_cast<uint16_t>(groupIndex), 1u);
+    scene.SetNodeLOD(level1.GetSceneHandle(), 0, static_cast<uint16_t>(groupIndex), 2u);
+
+    // Two cameras' choices: 1 away (metric 1.15, level 0) and 5 away (metric 5.77, level 1).
+    LODGroupManager& manager = GetLODGroupManager();
+    manager.SetLODBias(1.0f);
+    manager.SetMaximumLODLevel(0);
+    const InstanceID nearCamera = 616161, farCamera = 626262, unculledCamera = 636363;
+    CameraLODParameters lodCamera;
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    size_t count = 0;
+    lodCamera.camera = nearCamera;
+    lodCamera.position = Vector3f(0, 0, 11);
+    manager.UpdateForCamera(lodCamera, 10.0, 0.0f, masks, fades, count);
+    lodCamera.camera = farCamera;
+    lodCamera.position = Vector3f(0, 0, 7);
+    manager.UpdateForCamera(lodCamera, 10.0, 0.0f, masks, fades, count);
+
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightDirectional;   // straight along the view
+    auto casting = [&](InstanceID camera) {
+        dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+        CullLightShadowCasters(*light, cull, GetCameraLODMasks(camera), casters);
+        std::vector<std::string> which;
+        for (uint32_t index : casters)
+            which.push_back(index == static_cast<uint32_t>(level0.GetSceneHandle())   ? "level 0"
+                            : index == static_cast<uint32_t>(level1.GetSceneHandle()) ? "level 1"
+                            : index == static_cast<uint32_t>(plain.GetSceneHandle())  ? "plain"
+                                                                                       : "other");
+        std::sort(which.begin(), which.end());
+        return which;
+    };
+    EXPECT_EQ(casting(nearCamera), (std::vector<std::string>{"level 0", "plain"}));
+    EXPECT_EQ(casting(farCamera), (std::vector<std::string>{"level 1", "plain"}));
+    // A camera that never culled has no choice: every level casts.
+    EXPECT_EQ(casting(unculledCamera), (std::vector<std::string>{"level 0", "level 1", "plain"}));
+
+    manager.RemoveCamera(nearCamera);
+    manager.RemoveCamera(farCamera);
+    for (ShadowCullTestRenderer* r : {&level0, &level1, &plain})
+        scene.RemoveRenderer(r->GetSceneHandle());
+    DestroyGameObjectHierarchy(*groupObject);
 }
 
 TEST(ShadowCasterCulling, TheCullDataReplacesTheNearAndFarPlanesAndFitsTheStableSphere)

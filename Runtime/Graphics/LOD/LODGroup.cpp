@@ -527,6 +527,20 @@ void LODGroupManager::UpdateForCamera(const CameraLODParameters& camera, double 
     }
 }
 
+bool LODGroupManager::FindCameraMasks(InstanceID camera, const uint8_t*& masks, size_t& count) const
+{
+    for (const CameraState& c : m_CameraStates)
+        if (c.camera == camera)
+        {
+            masks = c.masks.data();
+            count = c.masks.size();
+            return true;
+        }
+    masks = nullptr;
+    count = 0;
+    return false;
+}
+
 void LODGroupManager::RemoveCamera(InstanceID camera)
 {
     m_CameraStates.erase(std::remove_if(m_CameraStates.begin(), m_CameraStates.end(), [&](const CameraState& c) { return c.camera == camera; }),
