@@ -270,6 +270,53 @@ namespace
         loop.shadows.clear();
     }
 
+    // The built-in values a further light's shadow overwrites: kept before its draws and
+    // put back after them, so the base passes that follow read the main light's again.
+    struct ForwardShadowValueIndices
+    {
+        int positionRange = ForwardShadowVector("_LightPositionRange");
+        int shadowData = ForwardShadowVector("_LightShadowData");
+        int lightmapFade = ForwardShadowVector("orvan_LightmapFade");
+        int offsets = ForwardShadowVector("_ShadowOffsets");
+    };
+    const ForwardShadowValueIndices& ShadowValueIndices()
+    {
+        static const ForwardShadowValueIndices indices;
+        return indices;
+    }
+    struct SavedForwardShadowValues
+    {
+        Matrix4x4f worldToShadow;
+        Vector4f positionRange, shadowData, lightmapFade, offsets[4];
+
+        void Save(const BuiltinShaderValues& values)
+        {
+            const ForwardShadowValueIndices& I = ShadowValueIndices();
+            worldToShadow = values.matrices[kMatWorldToShadow];
+            if (I.positionRange >= 0)
+                positionRange = values.vectors[I.positionRange];
+            if (I.shadowData >= 0)
+                shadowData = values.vectors[I.shadowData];
+            if (I.lightmapFade >= 0)
+                lightmapFade = values.vectors[I.lightmapFade];
+            for (int i = 0; i < 4 && I.offsets >= 0; ++i)
+                offsets[i] = values.vectors[I.offsets + i];
+        }
+        void Restore(BuiltinShaderValues& values) const
+        {
+            const ForwardShadowValueIndices& I = ShadowValueIndices();
+            values.GetMatrix(kMatWorldToShadow) = worldToShadow;
+            if (I.positionRange >= 0)
+                values.GetVector(I.positionRange) = positionRange;
+            if (I.shadowData >= 0)
+                values.GetVector(I.shadowData) = shadowData;
+            if (I.lightmapFade >= 0)
+                values.GetVector(I.lightmapFade) = lightmapFade;
+            for (int i = 0; i < 4 && I.offsets >= 0; ++i)
+                values.GetVector(I.offsets + i) = offsets[i];
+        }
+    };
+
     // The receiver's view of a further light's map: matrix, texture, strength and texel offsets.
     void SetLightShadowParams(GfxDevice& device, PassRenderContext& context, const ForwardShadowedLight& s, Camera* camera)
     {
@@ -277,10 +324,8 @@ namespace
         values.GetMatrix(kMatWorldToShadow) = s.worldToShadow;
         context.properties.SetTexture(ForwardShadowMapName(), s.map);
         const SharedLightData& light = *s.light;
-        static const int kPositionRange = ForwardShadowVector("_LightPositionRange");
-        static const int kShadowData = ForwardShadowVector("_LightShadowData");
-        static const int kLightmapFade = ForwardShadowVector("orvan_LightmapFade");
-        static const int kOffsets = ForwardShadowVector("_ShadowOffsets");
+        const ForwardShadowValueIndices& I = ShadowValueIndices();
+        const int kPositionRange = I.positionRange, kShadowData = I.shadowData, kLightmapFade = I.lightmapFade, kOffsets = I.offsets;
         if (light.m_Type == kLightPoint && kPositionRange >= 0)
         {
             const Vector3f p = light.m_LightToWorld.GetPosition();
@@ -289,11 +334,11 @@ namespace
         const ShadowQuality quality = GetCurrentShadowQuality();
         const float far = camera ? camera->GetFar() : 1000.0f;
         const float distance = camera ? std::min(camera->GetFar(), quality.shadowDistance) : quality.shadowDistance;
-        const Vector4f fade = CalculateShadowFadeParams(far, light.m_Shadows.m_Strength, distance, distance);
         if (kShadowData >= 0)
-            values.GetVector(kShadowData) = fade;
+            values.GetVector(kShadowData) = CalculateShadowFadeParams(far, light.m_Shadows.m_Strength, distance, distance);
+        // Lightmapped receivers fade by distance only: full strength, as for the main light.
         if (kLightmapFade >= 0)
-            values.GetVector(kLightmapFade) = fade;
+            values.GetVector(kLightmapFade) = CalculateShadowFadeParams(far, 1.0f, distance, distance);
         const float b = 0.5f / static_cast<float>(std::max(1, s.map->GetWidth())), c = 0.5f / static_cast<float>(std::max(1, s.map->GetHeight()));
         if (kOffsets >= 0)
         {
@@ -398,6 +443,7 @@ namespace
             if (mode == ShaderLab::kLightModeForwardAdd)
             {
                 bool shadowKeywords = false, boundMap = false;
+                SavedForwardShadowValues saved;
                 for (int l = 0; l < o.lights.pixelLightCount; ++l)
                 {
                     const float fade = l == o.lights.pixelLightCount - 1 ? o.lights.lastPixelLightFade : 1.0f;
@@ -406,6 +452,8 @@ namespace
                         nodeReceivesShadows && o.lights.lights[l]->m_Shadows.m_Type != 0 ? FindForwardShadow(loop.shadows, o.lights.lights[l]) : nullptr;
                     if (shadow && shadow->map)
                     {
+                        if (!boundMap)
+                            saved.Save(device.GetBuiltinValues());
                         SetLightShadowParams(device, context, *shadow, rc.m_Camera);
                         shadowKeywords = boundMap = true;
                     }
@@ -421,7 +469,10 @@ namespace
                 if (shadowKeywords || rc.m_MainLightShadows)
                     RestoreShadowKeywordBits(context, mainLightBits);
                 if (boundMap)
+                {
                     context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadows ? rc.m_MainLightShadowMask : nullptr);
+                    saved.Restore(device.GetBuiltinValues());
+                }
                 continue;
             }
             if (changed)

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -22,12 +24,18 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/MeshNodeBatcher.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -386,6 +394,102 @@ TEST_F(RenderLoopTest, ForwardAddDrawsOncePerPixelLightWithTheLastLightsFade)
     ASSERT_FALSE(DrawsOnly().empty());
     EXPECT_EQ(DrawsOnly()[0], "batch 0 1 (no dynamic batching)");
     EXPECT_EQ(DrawsOnly().size(), 9u);   // the base batch, then four additive draws per object
+}
+
+namespace
+{
+// What a draw saw of the shadow values: the strength vector, the lightmap fade, the first offset and the matrix's scale.
+std::vector<std::string>* s_ShadowValueDraws = nullptr;
+int ShadowTestVector(const char* name)
+{
+    int i = -1;
+    FindBuiltinVector(name, i);
+    return i;
+}
+void ShadowValueDrawCallback(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
+{
+    BuiltinShaderValues& v = GetGfxDevice().GetBuiltinValues();
+    const Vector4f data = v.GetVector(ShadowTestVector("_LightShadowData"));
+    const Vector4f fade = v.GetVector(ShadowTestVector("orvan_LightmapFade"));
+    const Vector4f offset = v.GetVector(ShadowTestVector("_ShadowOffsets"));
+    char line[160];
+    std::snprintf(line, sizeof(line), "node %u data %.2f fade %.2f offset %.4f matrix %.1f", node, data.x, fade.x, offset.x,
+                  v.GetMatrix(kMatWorldToShadow).Get(0, 0));
+    if (s_ShadowValueDraws)
+        s_ShadowValueDraws->push_back(line);
+}
+}
+
+TEST_F(RenderLoopTest, AFurtherLightsShadowValuesStayWithItsOwnDraws)
+{
+    // A device that takes shadows and a quality level that casts them.
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps savedCaps = caps;
+    caps.hasRenderToTexture = caps.hasShadowSamplers = caps.hasDepthTextures = true;
+    caps.npotRenderSupport = 2;
+    RLPtr<QualitySettings> quality(CreateObjectFromCode<QualitySettings>());
+    quality->SetLevels(QualitySettings::GetDefaultLevels());
+    quality->SetCurrentIndex(5);
+    SetManager(kQualitySettings, quality.get());
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* eye = CreateGameObjectWithComponents("ShadowEye", components);
+    context.m_Camera = eye->QueryComponent<Camera>();
+
+    // A shadowed spot light whose map this camera render already holds (half-strength, 64 texels).
+    SharedLightData spot;
+    spot.m_Type = kLightSpot;
+    spot.m_Range = 10.0f;
+    spot.m_Shadows.m_Type = 1;
+    spot.m_Shadows.m_Strength = 0.5f;
+    spot.m_OwnerInstanceID = 7070;
+    CameraShadowCache cache([](RenderTexture*) {});
+    RenderTexture* map = GetTempBufferManager().GetTempBuffer(64, 64, 0, 0, 0, 1, 0, 1);
+    ASSERT_NE(map, nullptr);
+    CachedShadowMap entry;
+    entry.shadowMap = map;
+    entry.worldToShadow[0].SetScale(Vector3f(3, 3, 3));
+    cache.Insert(entry, spot.m_OwnerInstanceID);
+    context.m_ShadowCache = &cache;
+
+    // A receiver lit by it, then (a later queue) an object of a base pass only.
+    RLPtr<Shader> lit = MakeLitShader("Test/ShadowLit", {"ForwardBase", "ForwardAdd"});
+    RLPtr<Shader> plain = MakeLitShader("Test/ShadowPlain", {"ForwardBase"});
+    const uint32_t receiver = AddNode({&NewMaterial(*lit)});
+    const uint32_t later = AddNode({&NewMaterial(*plain, 2100)});
+    for (uint32_t n : {receiver, later})
+    {
+        queue.GetNode(n).rendererFlags |= kNodeReceiveShadows;
+        queue.GetNode(n).draw = &ShadowValueDrawCallback;
+    }
+    ScriptedLighting lighting;
+    lighting.pixelLights.push_back(&spot);
+    SetForwardLighting(&lighting);
+
+    // What the main light's shadows left for the receivers' base passes.
+    BuiltinShaderValues& values = GetGfxDevice().GetBuiltinValues();
+    values.GetVector(ShadowTestVector("_LightShadowData")) = Vector4f(0.25f, 0, 0, 0);
+    values.GetVector(ShadowTestVector("orvan_LightmapFade")) = Vector4f(0.75f, 0, 0, 0);
+    values.GetVector(ShadowTestVector("_ShadowOffsets")) = Vector4f(0.125f, 0, 0, 0);
+    values.GetMatrix(kMatWorldToShadow).SetScale(Vector3f(2, 2, 2));
+
+    std::vector<std::string> seen;
+    s_ShadowValueDraws = &seen;
+    RunOpaque();
+    s_ShadowValueDraws = nullptr;
+    // The added light draws with its own strength (1 - 0.5), full strength for lightmaps and its texel offsets;
+    // the object after it sees the main light's values again.
+    const std::string receiverLine = "node " + std::to_string(receiver);
+    const std::string laterLine = "node " + std::to_string(later);
+    EXPECT_EQ(seen, (std::vector<std::string>{receiverLine + " data 0.25 fade 0.75 offset 0.1250 matrix 2.0",
+                                              receiverLine + " data 0.50 fade 0.00 offset -0.0078 matrix 3.0",
+                                              laterLine + " data 0.25 fade 0.75 offset 0.1250 matrix 2.0"}));
+
+    context.m_ShadowCache = nullptr;
+    context.m_Camera = nullptr;
+    DestroyGameObjectHierarchy(*eye);
+    GetTempBufferManager().ReleaseTempBuffer(map);
+    SetManager(kQualitySettings, nullptr);
+    caps = savedCaps;
 }
 
 TEST_F(RenderLoopTest, CallbackNodesRunOnceAtTheirQueuePositions)
