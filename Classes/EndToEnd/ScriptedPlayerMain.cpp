@@ -276,6 +276,7 @@ std::atomic<int> s_RenderingPluginEvents{0};
 std::atomic<int> s_RenderingPluginEventID{0};
 std::atomic<int> s_RenderingStepSeen{-1};
 std::atomic<bool> s_RenderingTemporarySeen{false};
+std::atomic<bool> s_RenderingMatricesSeen{false};
 void OnRenderingPluginEvent(int eventID)
 {
     s_RenderingPluginEventID = eventID;
@@ -285,6 +286,7 @@ void OnRenderingPluginEvent(int eventID)
         const int index = context->properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ScriptedStep"), ShaderPropertySheet::kFloat);
         s_RenderingStepSeen = index < 0 ? -1 : static_cast<int>(context->properties.GetFloatAt(index));
         s_RenderingTemporarySeen = context->properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ScriptedTemp"), ShaderPropertySheet::kTexture) >= 0;
+        s_RenderingMatricesSeen = context->properties.FindPropertyIndex(FastPropertyName::GetOrCreate("_ScriptedMatrices"), ShaderPropertySheet::kMatrix) >= 0;
     }
     ++s_RenderingPluginEvents;
 }
@@ -306,8 +308,14 @@ public:
         buffer->GetTemporaryRT(temporary, 64, 64, 0, FilterMode::Bilinear);
         buffer->SetRenderTarget(temporary);
         buffer->ClearRenderTarget(false, true, Color(0, 0, 1, 1));
+        // Two temporaries cleared at once, the second's depth with them.
+        const int32_t second = Shader::PropertyToID("_ScriptedTempSecond");
+        buffer->GetTemporaryRT(second, 64, 64, 24);
+        buffer->SetRenderTarget(Array<RenderTargetIdentifier>::From({temporary, second}), second);
+        buffer->ClearRenderTarget(true, true, Color(0, 1, 0, 1));
         buffer->SetRenderTarget(BuiltinRenderTextureType::CameraTarget);
         buffer->SetGlobalTexture("_ScriptedTemp", temporary);
+        buffer->SetGlobalMatrixArray("_ScriptedMatrices", Array<Matrix4x4>::From({Matrix4x4::get_identity(), Matrix4x4::get_identity()}));
         buffer->IssuePluginEvent(&OnRenderingPluginEvent, 42);
         camera->AddCommandBuffer(CameraEvent::BeforeImageEffects, buffer);
         Debug::Log("rendering: " + std::to_string(camera->get_commandBufferCount()) + " command buffer on the camera, " +
@@ -329,7 +337,8 @@ public:
         const int ranBefore = s_RenderingPluginEvents;
         Debug::Log(std::string("rendering: plugin event ") + std::to_string(s_RenderingPluginEventID.load()) + (ranBefore > 0 ? " ran" : " never ran") +
                    " after the global value " + std::to_string(s_RenderingStepSeen.load()) +
-                   (s_RenderingTemporarySeen ? " and the temporary texture" : " without the temporary texture") + ", sphere 1 " + (group->IsVisible(1) ? "visible" : "unseen") +
+                   (s_RenderingTemporarySeen ? " and the temporary texture" : " without the temporary texture") +
+                   (s_RenderingMatricesSeen ? " and the matrix array" : " without the matrix array") + ", sphere 1 " + (group->IsVisible(1) ? "visible" : "unseen") +
                    " before it moved");
         (*spheres)[1].position = Vector3(0, 0, 8);
         for (int frame = 0; frame < 5; ++frame)
@@ -341,6 +350,13 @@ public:
         co_yield nullptr;
         Debug::Log(std::string("rendering: taken off, the buffer ") + (s_RenderingPluginEvents == ranAtRemoval ? "ran no more" : "still ran"));
         group->Dispose();
+        // A camera destroyed with the buffer still listed lets go of it; script code's release comes after.
+        camera->AddCommandBuffer(CameraEvent::AfterEverything, buffer);
+        Object::Destroy(eye);
+        co_yield nullptr;
+        co_yield nullptr;
+        buffer->ReleaseBuffer();
+        Debug::Log("rendering: the camera went with the buffer listed, which was released after it");
         Application::Quit();
     }
 };

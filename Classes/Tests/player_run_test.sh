@@ -469,10 +469,11 @@ PY
     expect_status 0
     expect "rendering: 1 command buffer on the camera, "
     expect "rendering: sphere 0 became visible at frame "
-    expect "rendering: plugin event 42 ran after the global value 3 and the temporary texture, sphere 1 unseen before it moved"
+    expect "rendering: plugin event 42 ran after the global value 3 and the temporary texture and the matrix array, sphere 1 unseen before it moved"
     expect "rendering: sphere 1 became visible at frame "
     expect "rendering: the buffer ran every frame on"
     expect "rendering: taken off, the buffer ran no more"
+    expect "rendering: the camera went with the buffer listed, which was released after it"
     refuse "became invisible"
     refuse "Culling group was not disposed"
     refuse "not found while executing Scripted"
