@@ -5,6 +5,7 @@
 // character spawner's health, lifetime, roles, controller and lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>

@@ -169,12 +169,12 @@ OrvanEngine::Enumerator FloorOps::EnterFloorRoutine(std::string levelKey, int32_
     }
 
     // The floor's look, a copy with the run's overrides for a run's floor.
-    const std::shared_ptr<EnvironmentSettings>* override =
+    const std::shared_ptr<EnvironmentSettings>* runLook =
         attached ? ModeRunEnvironmentTable::Entries().TryGet(definition->environmentKind) : nullptr;
-    if (override && *override)
+    if (runLook && *runLook)
     {
         auto look = std::make_shared<EnvironmentSettings>(Deref(definition->environment.get()));
-        const EnvironmentSettings& from = **override;
+        const EnvironmentSettings& from = **runLook;
         look->thirdColour = from.thirdColour;
         look->fifthColour = from.fifthColour;
         for (int32_t i = 0; i < 4; ++i)
