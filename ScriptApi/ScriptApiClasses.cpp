@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Animator.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/WWW.h"
@@ -131,6 +132,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterAudioSettingsClasses(img);
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);
+    RegisterAnimatorClasses(img);
     RegisterStateMachineBehaviourClasses(img);
     RegisterPhysicsClasses(img);
     RegisterPhysics2DClasses(img);

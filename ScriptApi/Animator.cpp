@@ -1,0 +1,210 @@
+#include "ScriptApi/Animator.h"
+
+#include <limits>
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+
+namespace OrvanEngine
+{
+bool AnimatorStateInfo::IsName(const Ref<String>& name) const
+{
+    const int32_t h = Animator::StringToHash(name);
+    return h == m_FullPath || h == m_Name || h == m_Path;
+}
+
+bool AnimatorStateInfo::IsTag(const Ref<String>& tag) const { return Animator::StringToHash(tag) == m_Tag; }
+
+bool AnimatorTransitionInfo::IsName(const Ref<String>& name) const
+{
+    return Animator::StringToHash(name) == m_Name || Animator::StringToHash(name) == m_FullPath;
+}
+
+bool AnimatorTransitionInfo::IsUserName(const Ref<String>& name) const { return Animator::StringToHash(name) == m_UserName; }
+
+int32_t AnimatorControllerParameter::get_nameHash() const { return Animator::StringToHash(m_Name); }
+
+bool AnimatorControllerParameter::Equals(const Ref<ScriptObject>& other) const
+{
+    // Exactly this class: a derived record never matches.
+    if (!other || other->GetScriptClass() != GetScriptClass())
+        return false;
+    const auto* o = static_cast<const AnimatorControllerParameter*>(other.Get());
+    const bool sameName = (!m_Name && !o->m_Name) || (m_Name && o->m_Name && m_Name->Units() == o->m_Name->Units());
+    return sameName && m_Type == o->m_Type && m_DefaultFloat == o->m_DefaultFloat && m_DefaultInt == o->m_DefaultInt &&
+           m_DefaultBool == o->m_DefaultBool;
+}
+
+int32_t AnimatorControllerParameter::GetHashCode() const
+{
+    if (!m_Name)
+        RaiseNullException("Object reference not set to an instance of an object");
+    uint32_t h = 0;
+    for (char16_t c : m_Name->Units())
+        h = 31u * h + static_cast<uint32_t>(c);
+    return static_cast<int32_t>(h);
+}
+
+float Animator::GetFloat(int32_t id) const
+{
+    static InternalCall<float(const ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::GetFloatID(System.Int32)"};
+    return ic(this, id);
+}
+
+void Animator::SetFloat(int32_t id, float value)
+{
+    static InternalCall<void(ScriptObject*, int32_t, float)> ic{"OrvanEngine.Animator::SetFloatID(System.Int32,System.Single)"};
+    ic(this, id, value);
+}
+
+bool Animator::GetBool(int32_t id) const
+{
+    static InternalCall<bool(const ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::GetBoolID(System.Int32)"};
+    return ic(this, id);
+}
+
+void Animator::SetBool(int32_t id, bool value)
+{
+    static InternalCall<void(ScriptObject*, int32_t, bool)> ic{"OrvanEngine.Animator::SetBoolID(System.Int32,System.Boolean)"};
+    ic(this, id, value);
+}
+
+int32_t Animator::GetInteger(int32_t id) const
+{
+    static InternalCall<int32_t(const ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::GetIntegerID(System.Int32)"};
+    return ic(this, id);
+}
+
+void Animator::SetInteger(int32_t id, int32_t value)
+{
+    static InternalCall<void(ScriptObject*, int32_t, int32_t)> ic{"OrvanEngine.Animator::SetIntegerID(System.Int32,System.Int32)"};
+    ic(this, id, value);
+}
+
+void Animator::SetTrigger(const Ref<String>& name)
+{
+    static InternalCall<void(ScriptObject*, const String*)> ic{"OrvanEngine.Animator::SetTriggerString(System.String)"};
+    ic(this, name.Get());
+}
+
+void Animator::SetTrigger(int32_t id)
+{
+    static InternalCall<void(ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::SetTriggerID(System.Int32)"};
+    ic(this, id);
+}
+
+void Animator::ResetTrigger(const Ref<String>& name)
+{
+    static InternalCall<void(ScriptObject*, const String*)> ic{"OrvanEngine.Animator::ResetTriggerString(System.String)"};
+    ic(this, name.Get());
+}
+
+void Animator::ResetTrigger(int32_t id)
+{
+    static InternalCall<void(ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::ResetTriggerID(System.Int32)"};
+    ic(this, id);
+}
+
+void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    static InternalCall<void(ScriptObject*, int32_t, int32_t, float)> ic{"OrvanEngine.Animator::Play(System.Int32,System.Int32,System.Single)"};
+    ic(this, stateNameHash, layer, normalizedTime);
+}
+
+void Animator::CrossFade(int32_t stateNameHash, float transitionDuration, int32_t layer, float normalizedTime)
+{
+    static InternalCall<void(ScriptObject*, int32_t, float, int32_t, float)> ic{
+        "OrvanEngine.Animator::CrossFade(System.Int32,System.Single,System.Int32,System.Single)"};
+    ic(this, stateNameHash, transitionDuration, layer, normalizedTime);
+}
+
+void Animator::CrossFade(int32_t stateNameHash, float transitionDuration)
+{
+    CrossFade(stateNameHash, transitionDuration, -1, -std::numeric_limits<float>::infinity());
+}
+
+float Animator::get_speed() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.Animator::get_speed()"};
+    return ic(this);
+}
+
+void Animator::set_speed(float value)
+{
+    static InternalCall<void(ScriptObject*, float)> ic{"OrvanEngine.Animator::set_speed(System.Single)"};
+    ic(this, value);
+}
+
+void Animator::set_applyRootMotion(bool value)
+{
+    static InternalCall<void(ScriptObject*, bool)> ic{"OrvanEngine.Animator::set_applyRootMotion(System.Boolean)"};
+    ic(this, value);
+}
+
+int32_t Animator::get_layerCount() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Animator::get_layerCount()"};
+    return ic(this);
+}
+
+Ref<Array<Ref<AnimatorControllerParameter>>> Animator::get_parameters() const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.Animator::get_parameters()"};
+    return detail::WrapperAs<Array<Ref<AnimatorControllerParameter>>>(ic(this));
+}
+
+Ref<RuntimeAnimatorController> Animator::get_runtimeAnimatorController() const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.Animator::get_runtimeAnimatorController()"};
+    return detail::WrapperAs<RuntimeAnimatorController>(ic(this));
+}
+
+void Animator::set_runtimeAnimatorController(const Ref<RuntimeAnimatorController>& value)
+{
+    static InternalCall<void(ScriptObject*, const ScriptObject*)> ic{
+        "OrvanEngine.Animator::set_runtimeAnimatorController(OrvanEngine.RuntimeAnimatorController)"};
+    ic(this, value.Get());
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layerIndex) const
+{
+    static InternalCall<void(const ScriptObject*, int32_t, AnimatorStateInfo*)> ic{
+        "OrvanEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32,OrvanEngine.AnimatorStateInfo&)"};
+    AnimatorStateInfo info{};
+    ic(this, layerIndex, &info);
+    return info;
+}
+
+bool Animator::IsInTransition(int32_t layerIndex) const
+{
+    static InternalCall<bool(const ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::IsInTransition(System.Int32)"};
+    return ic(this, layerIndex);
+}
+
+bool Animator::HasState(int32_t layerIndex, int32_t stateID) const
+{
+    static InternalCall<bool(const ScriptObject*, int32_t, int32_t)> ic{"OrvanEngine.Animator::HasState(System.Int32,System.Int32)"};
+    return ic(this, layerIndex, stateID);
+}
+
+int32_t Animator::StringToHash(const Ref<String>& name)
+{
+    static InternalCall<int32_t(const String*)> ic{"OrvanEngine.Animator::StringToHash(System.String)"};
+    return ic(name.Get());
+}
+
+void RegisterAnimatorClasses(ScriptImageBuilder& img)
+{
+    img.Class<RuntimeAnimatorController>("OrvanEngine", "RuntimeAnimatorController").Base<Object>();
+    img.Class<Animator>("OrvanEngine", "Animator", kScriptClassSealed).Base<Behaviour>();
+    img.ValueType<AnimatorStateInfo>("OrvanEngine", "AnimatorStateInfo");
+    img.ValueType<AnimatorTransitionInfo>("OrvanEngine", "AnimatorTransitionInfo");
+    img.ValueType<AnimatorClipInfo>("OrvanEngine", "AnimatorClipInfo");
+    img.Class<AnimatorControllerParameter>("OrvanEngine", "AnimatorControllerParameter")
+        .Field("m_Name", &AnimatorControllerParameter::m_Name)
+        .Field("m_Type", &AnimatorControllerParameter::m_Type)
+        .Field("m_DefaultFloat", &AnimatorControllerParameter::m_DefaultFloat)
+        .Field("m_DefaultInt", &AnimatorControllerParameter::m_DefaultInt)
+        .Field("m_DefaultBool", &AnimatorControllerParameter::m_DefaultBool);
+}
+} // namespace OrvanEngine

@@ -1,0 +1,133 @@
+#pragma once
+// OrvanEngine.Animator: the state-machine animation component as scripts see it,
+// and the records it hands out. Parameters and states are named by 32-bit hashes
+// (StringToHash); the engine does every piece of work.
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Object.h"
+
+namespace OrvanEngine
+{
+// The controller asset an animator runs.
+class RuntimeAnimatorController : public Object
+{
+};
+
+// The state a layer is in (the engine fills it; layout fixed).
+struct AnimatorStateInfo
+{
+    int32_t m_Name = 0;     // short name hash
+    int32_t m_Path = 0;     // name hash (the former full-path field)
+    int32_t m_FullPath = 0;
+    float m_NormalizedTime = 0.0f;
+    float m_Length = 0.0f;
+    float m_Speed = 0.0f;
+    float m_SpeedMultiplier = 0.0f;
+    int32_t m_Tag = 0;
+    int32_t m_Loop = 0;
+
+    bool IsName(const Ref<String>& name) const;
+    bool IsTag(const Ref<String>& tag) const;
+    int32_t get_shortNameHash() const { return m_Name; }
+    [[deprecated("Use AnimatorStateInfo.fullPathHash instead.")]] int32_t get_nameHash() const { return m_Path; }
+    int32_t get_fullPathHash() const { return m_FullPath; }
+    float get_normalizedTime() const { return m_NormalizedTime; }
+    float get_length() const { return m_Length; }
+    float get_speed() const { return m_Speed; }
+    float get_speedMultiplier() const { return m_SpeedMultiplier; }
+    int32_t get_tagHash() const { return m_Tag; }
+    bool get_loop() const { return m_Loop != 0; }
+};
+static_assert(sizeof(AnimatorStateInfo) == 36 && offsetof(AnimatorStateInfo, m_FullPath) == 8 &&
+              offsetof(AnimatorStateInfo, m_Tag) == 28 && offsetof(AnimatorStateInfo, m_Loop) == 32);
+
+struct AnimatorTransitionInfo
+{
+    int32_t m_FullPath = 0;
+    int32_t m_UserName = 0;
+    int32_t m_Name = 0;
+    float m_NormalizedTime = 0.0f;
+    int32_t m_AnyState = 0;  // 0 or 1, as the engine exchanges it
+    int32_t m_TransitionType = 0;
+
+    bool IsName(const Ref<String>& name) const;
+    bool IsUserName(const Ref<String>& name) const;
+    int32_t get_fullPathHash() const { return m_FullPath; }
+    int32_t get_nameHash() const { return m_Name; }
+    int32_t get_userNameHash() const { return m_UserName; }
+    float get_normalizedTime() const { return m_NormalizedTime; }
+    bool get_anyState() const { return m_AnyState != 0; }
+    bool get_typeFlag1() const { return (m_TransitionType & 2) != 0; }
+    bool get_typeFlag2() const { return (m_TransitionType & 4) != 0; }
+};
+static_assert(sizeof(AnimatorTransitionInfo) == 24 && offsetof(AnimatorTransitionInfo, m_AnyState) == 16);
+
+// A clip playing in a state and its weight; the instance ID is 0 once the clip is gone.
+struct AnimatorClipInfo
+{
+    int32_t m_ClipInstanceID = 0;
+    float m_Weight = 0.0f;
+
+    float get_weight() const { return m_Weight; }
+};
+static_assert(sizeof(AnimatorClipInfo) == 8);
+
+// One parameter of a controller, as the engine lists them.
+class AnimatorControllerParameter : public ScriptObject
+{
+public:
+    Ref<String> m_Name;
+    int32_t m_Type = 0;
+    float m_DefaultFloat = 0.0f;
+    int32_t m_DefaultInt = 0;
+    bool m_DefaultBool = false;
+
+    const Ref<String>& get_name() const { return m_Name; }
+    int32_t get_type() const { return m_Type; }
+    int32_t get_nameHash() const;
+    bool Equals(const Ref<ScriptObject>& other) const;
+    int32_t GetHashCode() const;
+};
+
+class Animator : public Behaviour
+{
+public:
+    float GetFloat(int32_t id) const;
+    void SetFloat(int32_t id, float value);
+    bool GetBool(int32_t id) const;
+    void SetBool(int32_t id, bool value);
+    int32_t GetInteger(int32_t id) const;
+    void SetInteger(int32_t id, int32_t value);
+    // By name the engine hashes the name itself.
+    void SetTrigger(const Ref<String>& name);
+    void SetTrigger(int32_t id);
+    void ResetTrigger(const Ref<String>& name);
+    void ResetTrigger(int32_t id);
+
+    void Play(int32_t stateNameHash, int32_t layer, float normalizedTime);
+    void CrossFade(int32_t stateNameHash, float transitionDuration, int32_t layer, float normalizedTime);
+    // Any layer that has the state; a state already playing is not restarted.
+    void CrossFade(int32_t stateNameHash, float transitionDuration);
+
+    float get_speed() const;
+    void set_speed(float value);
+    void set_applyRootMotion(bool value);
+    int32_t get_layerCount() const;
+    Ref<Array<Ref<AnimatorControllerParameter>>> get_parameters() const;
+    Ref<RuntimeAnimatorController> get_runtimeAnimatorController() const;
+    void set_runtimeAnimatorController(const Ref<RuntimeAnimatorController>& value);
+
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex) const;
+    bool IsInTransition(int32_t layerIndex) const;
+    bool HasState(int32_t layerIndex, int32_t stateID) const;
+
+    static int32_t StringToHash(const Ref<String>& name);
+};
+
+void RegisterAnimatorClasses(ScriptImageBuilder& img);
+} // namespace OrvanEngine
