@@ -266,10 +266,20 @@ void Selectable::DoSpriteSwap(const Ref<Sprite>& newSprite)
         image->set_overrideSprite(newSprite);
 }
 
-void Selectable::TriggerAnimation(const Ref<String>&)
+Ref<Animator> Selectable::get_animator() const { return GetComponent<Animator>(); }
+
+void Selectable::TriggerAnimation(const Ref<String>& triggername)
 {
-    // The script API has no animator yet: an object without one shows nothing, as the
-    // transition does for a missing animator.
+    const Ref<Animator> anim = get_animator();
+    if (anim == nullptr || !anim->get_isActiveAndEnabled() || anim->get_runtimeAnimatorController() == nullptr || !triggername ||
+        triggername->Length() == 0)
+        return;
+    // Only the named trigger may stay set, whatever the state before.
+    anim->ResetTrigger(m_AnimationTriggers->m_NormalTrigger);
+    anim->ResetTrigger(m_AnimationTriggers->m_PressedTrigger);
+    anim->ResetTrigger(m_AnimationTriggers->m_HighlightedTrigger);
+    anim->ResetTrigger(m_AnimationTriggers->m_DisabledTrigger);
+    anim->SetTrigger(triggername);
 }
 
 void Selectable::InstantClearState()

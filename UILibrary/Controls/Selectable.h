@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptApi/Animator.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Sprite.h"
 #include "UILibrary/Core/GraphicSeams.h"
@@ -151,6 +152,8 @@ public:
     IImage* get_image() const { return AsImage(m_TargetGraphic); }
     void set_image(const Ref<Component>& value) { m_TargetGraphic = value; }
     SelectionState get_currentSelectionState() const { return m_CurrentSelectionState; }
+    // The animator on this game object, looked up on every read.
+    Ref<Animator> get_animator() const;
 
     bool isPointerInside = false;
     bool isPointerDown = false;

@@ -3,6 +3,7 @@
 // the submit flash on unscaled time.
 #include <gtest/gtest.h>
 
+#include "ScriptApi/Tests/TestAnimator.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/EventSystem/ExecuteEvents.h"
 #include "UILibrary/Tests/UITestWorld.h"
@@ -162,4 +163,104 @@ TEST_F(Controls, NavigationPicksTheNearestControlAheadOrTheExplicitTarget)
     EXPECT_TRUE(eventSystem->get_currentSelectedGameObject() == right->get_gameObject()) << "an inactive target takes nothing";
 }
 } // namespace
+} // namespace OrvanEngine::UI::test
+
+namespace OrvanEngine::UI::test
+{
+namespace
+{
+// What one animated state change sends: every trigger of the control reset, in
+// this order, then the state's own set.
+std::vector<std::string> TriggerCalls(const std::vector<std::string>& states, const char* disabled = "Disabled")
+{
+    std::vector<std::string> calls;
+    for (const std::string& s : states)
+    {
+        for (const char* reset : {"Normal", "Pressed", "Highlighted", disabled})
+            calls.push_back(std::string("ResetTriggerString ") + reset);
+        calls.push_back("SetTriggerString " + s);
+    }
+    return calls;
+}
+
+struct AnimatedControls : Controls
+{
+    void SetUp() override
+    {
+        scripttest::EnsureTestAnimator();
+        Controls::SetUp();
+        button = MakeButton("B", 0, 0);
+        button->set_transition(Selectable::Transition::Animation);
+        animator = button->get_gameObject()->AddComponent<Animator>();
+        ASSERT_TRUE(animator);
+        controller = scripttest::MakeTestAnimatorController();
+        animator->set_runtimeAnimatorController(controller);
+        scripttest::TestAnimatorCalls().clear();
+    }
+    void TearDown() override
+    {
+        scripttest::DestroyTestAnimatorController(controller);
+        scripttest::TestAnimatorCalls().clear();
+        Controls::TearDown();
+    }
+    Ref<Button> button;
+    Ref<Animator> animator;
+    Ref<RuntimeAnimatorController> controller;
+};
+} // namespace
+
+TEST_F(AnimatedControls, EachStateChangeResetsTheFourTriggersThenSetsItsOwn)
+{
+    EXPECT_TRUE(button->get_animator() == animator);
+    // Every evaluation of the state sends one whole group; an event may evaluate more than once.
+    auto shownStates = [](const char* disabled = "Disabled")
+    {
+        const std::vector<std::string> calls = scripttest::TestAnimatorCalls();
+        std::vector<std::string> states;
+        for (size_t i = 0; i + 5 <= calls.size(); i += 5)
+            states.push_back(calls[i + 4].substr(calls[i + 4].find(' ') + 1));
+        EXPECT_EQ(calls, TriggerCalls(states, disabled));
+        scripttest::TestAnimatorCalls().clear();
+        return states;
+    };
+    using States = std::vector<std::string>;
+    TouchFrame({TestDevice::MakeTouch(0, Vector2(50, 20), TouchPhase::Began)});
+    const States pressed = shownStates();
+    ASSERT_FALSE(pressed.empty());
+    EXPECT_EQ(pressed.back(), "Pressed");
+    TouchFrame({TestDevice::MakeTouch(0, Vector2(50, 20), TouchPhase::Ended)});
+    EXPECT_EQ(shownStates(), States(2, "Highlighted")) << "released, then left: still selected";
+
+    button->get_animationTriggers()->m_DisabledTrigger = String::New("Off");
+    button->set_interactable(false);
+    const States disabled = shownStates("Off");
+    ASSERT_FALSE(disabled.empty());
+    EXPECT_EQ(disabled, States(disabled.size(), "Off")) << "the control's own trigger names";
+}
+
+TEST_F(AnimatedControls, NothingIsSentWithoutAUsableAnimatorOrAName)
+{
+    auto sent = [this]
+    {
+        scripttest::TestAnimatorCalls().clear();
+        button->DoStateTransition(Selectable::SelectionState::Pressed, false);
+        return scripttest::TestAnimatorCalls();
+    };
+    ASSERT_EQ(sent(), TriggerCalls({"Pressed"}));
+    animator->set_runtimeAnimatorController(nullptr);
+    EXPECT_TRUE(sent().empty()) << "no controller";
+    animator->set_runtimeAnimatorController(controller);
+    animator->set_enabled(false);
+    EXPECT_TRUE(sent().empty()) << "a disabled animator";
+    animator->set_enabled(true);
+    button->get_animationTriggers()->m_PressedTrigger = String::New("");
+    EXPECT_TRUE(sent().empty()) << "an empty trigger name";
+    button->get_animationTriggers()->m_PressedTrigger = String::New("Pressed");
+    ASSERT_EQ(sent(), TriggerCalls({"Pressed"}));
+    scripttest::DestroyTestAnimatorController(controller);
+    EXPECT_TRUE(sent().empty()) << "a destroyed controller";
+    Object::DestroyImmediate(animator);
+    EXPECT_TRUE(button->get_animator() == nullptr);
+    EXPECT_TRUE(sent().empty()) << "no animator";
+}
 } // namespace OrvanEngine::UI::test
