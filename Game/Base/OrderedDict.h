@@ -81,32 +81,36 @@ public:
     }
     const V& Get(const K& key) const { return const_cast<OrderedDict*>(this)->Get(key); }
     // Adds a new key; a present key is the argument error.
+    // One hash of the key per call: the index is asked once whether it has it.
     void Add(const K& key, V value)
     {
-        if (ContainsKey(key))
+        if (!m_Index.try_emplace(key, m_Entries.size()).second)
             ThrowArgument("An item with the same key has already been added.");
-        m_Index.emplace(key, m_Entries.size());
         m_Entries.emplace_back(key, std::move(value));
     }
     // Overwrites in place (the key keeps its position) or appends.
     void Set(const K& key, V value)
     {
-        if (V* v = TryGet(key))
-            *v = std::move(value);
-        else
-        {
-            m_Index.emplace(key, m_Entries.size());
+        auto [it, added] = m_Index.try_emplace(key, m_Entries.size());
+        if (added)
             m_Entries.emplace_back(key, std::move(value));
-        }
+        else
+            m_Entries[it->second].second = std::move(value);
     }
     // The value under the key, a default one added first when absent.
     V& operator[](const K& key)
     {
-        if (V* v = TryGet(key))
-            return *v;
-        m_Index.emplace(key, m_Entries.size());
+        auto [it, added] = m_Index.try_emplace(key, m_Entries.size());
+        if (!added)
+            return m_Entries[it->second].second;
         m_Entries.emplace_back(key, V());
         return m_Entries.back().second;
+    }
+    // Room for n entries without growing.
+    void Reserve(size_t n)
+    {
+        m_Entries.reserve(n);
+        m_Index.reserve(n);
     }
     bool Remove(const K& key)
     {

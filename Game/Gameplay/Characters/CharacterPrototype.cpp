@@ -4,12 +4,40 @@
 
 namespace Game
 {
+namespace
+{
+// The stats' member names by number, compared as whole texts (length first).
+const std::array<std::string, 14>& PrototypeStatNames()
+{
+    static const std::array<std::string, 14> names = [] {
+        std::array<std::string, 14> n;
+        for (size_t k = 0; k < n.size(); ++k)
+            n[k] = EnumText(static_cast<StatKind>(k));
+        return n;
+    }();
+    return names;
+}
+bool TryStatNamed(const std::string& name, StatKind& stat)
+{
+    const std::array<std::string, 14>& names = PrototypeStatNames();
+    for (size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name)
+        {
+            stat = static_cast<StatKind>(k);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
 void CharacterPrototype::Initialize()
 {
+    IntStats.Reserve(3);
+    FloatStats.Reserve(StatValues.size());
     for (const auto& [name, value] : StatValues)
     {
         StatKind stat = StatKind::None;
-        if (!TryParseEnumName<StatKind>(name, stat))
+        if (!TryStatNamed(name, stat))
             ThrowArgument("Requested value '" + name + "' was not found.");
         if (stat == StatKind::None)
             continue;

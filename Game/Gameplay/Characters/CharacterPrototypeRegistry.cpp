@@ -96,6 +96,7 @@ void CharacterPrototypeRegistry::LoadCharacterTable(std::string_view text, const
         p->ModifierId = static_cast<int32_t>(EnumCell<PerkType>(cells, 11, line));
         p->Option = EnumCell<CharacterOption>(cells, 12, line);
         p->Factor = FloatCell(cells, 13, line);
+        p->StatValues.Reserve(13);
         for (int32_t k = 1; k <= 10; ++k)
             p->StatValues.Add(StatName(k), DoubleCell(cells, 13 + k, line));
         for (int32_t k = 11; k <= 13; ++k)
