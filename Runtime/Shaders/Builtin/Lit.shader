@@ -38,12 +38,16 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ForwardAdd-Shadows.gles3.glsl" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { "file:Lit-ForwardAdd-ShadowsCube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
+            SubProgram "gles " { "file:Lit-ForwardAdd-Shadows.gles.glsl" Keywords { "SHADOWS_DEPTH" } }
+            SubProgram "gles " { "file:Lit-ForwardAdd-ShadowsCube.gles.glsl" Keywords { "SHADOWS_CUBE" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { }
+            SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } }
+            SubProgram "gles " { Keywords { "SHADOWS_CUBE" } }
         }
     }
     Pass {

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -147,6 +148,110 @@ TEST_F(LitShaderDrawTest, ForwardAddAddsNDotLTimesLightWithoutAmbient)
     const std::array<int, 3> added[4] = {{153, 102, 153}, {51, 204, 153}, {51, 102, 204}, {153, 204, 204}};
     ExpectQuarters(added);
     device->EndFrame();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+namespace
+{
+    class LitShaderES2DrawTest : public LitShaderDrawTest
+    {
+    protected:
+        LitShaderES2DrawTest() { preferES2 = true; }
+        void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+        {
+            int index = -1;
+            ASSERT_TRUE(FindBuiltinMatrix(name, index)) << name;
+            device->GetBuiltinValues().GetMatrix(index) = value;
+        }
+        // A created render texture of the test, cleared whole (every face of a cube) to the colour and depth.
+        RenderTexture* MakeClearedMap(int format, int dimension, const ColorRGBAf& colour, float depth)
+        {
+            RenderTexture* rt = CreateObjectFromCode<RenderTexture>();
+            m_Objects.push_back(rt);
+            rt->SetWidth(16);
+            rt->SetHeight(16);
+            rt->SetColorFormat(format);
+            rt->SetDepthFormat(1);
+            rt->SetDimension(dimension);
+            EXPECT_TRUE(rt->Create());
+            for (int face = dimension == kTexDimCUBE ? 0 : -1; face < (dimension == kTexDimCUBE ? 6 : 0); ++face)
+            {
+                RenderTexture::SetActive(rt, 0, face, 0, 0);
+                device->Clear(kGfxClearAll, colour, depth, 0);
+            }
+            RenderTexture::SetActive(nullptr);
+            return rt;
+        }
+        // The added light of the plain test, its term scaled by the shadow where the map says so.
+        void DrawShadowedAdd(Material& material, Mesh& quad, int keyword, RenderTexture* map)
+        {
+            PassRenderContext& context = *GetGlobalPassContext();
+            context.keywords.Enable(keyword);
+            context.properties.SetTexture(FastPropertyName::GetOrCreate("_ShadowMapTexture"), map);
+            BeginFrame(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+            device->SetViewport(RectInt{0, 0, kWidth, kHeight});
+            SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -1, 0));
+            SetBuiltinVector("_LightColor0", Vector4f(0.4f, 0.4f, 0.4f, 1));
+            // Strength 0.75: a shadowed texel keeps a quarter of the light.
+            SetBuiltinVector("_LightShadowData", Vector4f(0.25f, 0, 0, 0));
+            DrawPass(material, quad, 1);
+            context.keywords.words[0] &= ~(1ull << keyword);
+            context.properties.SetTexture(FastPropertyName::GetOrCreate("_ShadowMapTexture"), static_cast<const Texture*>(nullptr));
+        }
+    };
+    // Clear colour (0.2, 0.4, 0.6) + albedo × 0.4 (lit) or × 0.1 (shadowed), albedo = texel × (1, 1, 0.5).
+    const std::array<int, 3> kAddedLit[4] = {{153, 102, 153}, {51, 204, 153}, {51, 102, 204}, {153, 204, 204}};
+    const std::array<int, 3> kAddedShadowed[4] = {{77, 102, 153}, {51, 128, 153}, {51, 102, 166}, {77, 128, 166}};
+}
+
+TEST_F(LitShaderES2DrawTest, TheAddedLightReadsASpotMapAndAPointCubeOnES2)
+{
+    if (renderer != kGfxRendererOpenGLES20)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    LogCapture log;
+    MakeShaders();
+    Shader* lit = FindBuilt("Lit.shader");
+    ASSERT_NE(lit, nullptr);
+    Material* material = MakeMaterial(lit);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    Mesh* quad = MakeLitQuad();
+
+    // Spot: every point of the quad looks the map up at its middle with depth 0.5.
+    Matrix4x4f toMapMiddle;
+    toMapMiddle.SetZero();
+    toMapMiddle.Get(0, 3) = toMapMiddle.Get(1, 3) = toMapMiddle.Get(2, 3) = 0.5f;
+    toMapMiddle.Get(3, 3) = 1.0f;
+    SetBuiltinMatrix("orvan_WorldToShadow0", toMapMiddle);
+    struct Case
+    {
+        float mapDepth;
+        const std::array<int, 3> (*expected)[4];
+    };
+    // A comparing sampler reads a shadow map; without one the shader compares a depth texture itself.
+    const int mapFormat = GetGfxDeviceCaps().hasShadowSamplers ? 3 : 1;
+    for (const Case& c : {Case{1.0f, &kAddedLit}, Case{0.0f, &kAddedShadowed}})
+    {
+        RenderTexture* map = MakeClearedMap(mapFormat, kTexDim2D, ColorRGBAf(0, 0, 0, 0), c.mapDepth);
+        DrawShadowedAdd(*material, *quad, 5, map);   // SHADOWS_DEPTH
+        ExpectQuarters(*c.expected);
+        device->EndFrame();
+    }
+    // Point light at (0, 0, -1) of range 10: the quad lies 0.1 to 0.12 of the range away; the cube holds the
+    // nearest distance (white: the whole range, nothing nearer; black: something right at the light).
+    SetBuiltinVector("_LightPositionRange", Vector4f(0, 0, -1, 0.1f));
+    struct CubeCase
+    {
+        ColorRGBAf nearest;
+        const std::array<int, 3> (*expected)[4];
+    };
+    for (const CubeCase& c : {CubeCase{ColorRGBAf(1, 1, 1, 1), &kAddedLit}, CubeCase{ColorRGBAf(0, 0, 0, 0), &kAddedShadowed}})
+    {
+        RenderTexture* cube = MakeClearedMap(0, kTexDimCUBE, c.nearest, 1.0f);
+        DrawShadowedAdd(*material, *quad, 7, cube);   // SHADOWS_CUBE
+        ExpectQuarters(*c.expected);
+        device->EndFrame();
+    }
     EXPECT_TRUE(log.ExpectNothing());
 }
 

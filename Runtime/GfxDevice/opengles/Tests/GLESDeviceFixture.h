@@ -112,12 +112,19 @@ namespace glestest
         {
             if (!pal::IsGLAvailable())
                 GTEST_SKIP() << "no OpenGL ES driver";
-            context = pal::GLContext::Create(pal::kGLApiES3);
+            if (!preferES2)
+                context = pal::GLContext::Create(pal::kGLApiES3);
             renderer = kGfxRendererOpenGLES3x;
             if (!context)
             {
                 context = pal::GLContext::Create(pal::kGLApiES2);
                 renderer = kGfxRendererOpenGLES20;
+            }
+            // A driver without ES 2 contexts: the test sees an ES 3 renderer and skips itself.
+            if (!context && preferES2)
+            {
+                context = pal::GLContext::Create(pal::kGLApiES3);
+                renderer = kGfxRendererOpenGLES3x;
             }
             ASSERT_NE(context, nullptr);
             ASSERT_TRUE(pal::GLContext::SetCurrent(context.get()));
@@ -215,6 +222,8 @@ namespace glestest
             return p;
         }
 
+        // Set by a test's constructor for an OpenGL ES 2 context and device.
+        bool preferES2 = false;
         std::shared_ptr<pal::GLContext> context;
         int renderer = kGfxRendererOpenGLES3x;
         std::unique_ptr<GfxDeviceGLES> device;
