@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/ItemStack.h"
@@ -247,7 +248,9 @@ const std::vector<CommandRow>& CommandRows()
         GAME_COMMAND_ROW(RefreshDailyGoalCommand, "tug") GAME_COMMAND_ROW(RefreshChallengeBoardCommand, "petInspect")
         GAME_COMMAND_ROW(GrantUnlockableCommand, "petup") GAME_COMMAND_ROW(RankUpCommand, "rankup")
         GAME_COMMAND_ROW(RenamePlayerCommand, "rename") GAME_COMMAND_ROW(StartTimedEntryCommand, "startmission")
-        GAME_COMMAND_ROW(CompleteSlotCommand, "consumebundleoffer") GAME_COMMAND_ROW(UseSlotCommand, "endbundleoffer")};
+        GAME_COMMAND_ROW(CompleteSlotCommand, "consumebundleoffer") GAME_COMMAND_ROW(UseSlotCommand, "endbundleoffer")
+        // The floor's own operation: leave the current floor, keeping no characters.
+        GAME_COMMAND_ROW(ObjectKindArgs, "temp2")};
 #undef GAME_COMMAND_ROW
     return rows;
 }

@@ -18,6 +18,7 @@
 //   petup <name>              grant an unlockable  rankup <name>         rank up a roster entry
 //   rename <name>             rename the player    startmission <index>  start a timed entry
 //   consumebundleoffer        complete a slot      endbundleoffer        use a slot
+//   temp2                     leave the floor (the floors' own operation)
 #include <cstdint>
 #include <functional>
 #include <memory>
