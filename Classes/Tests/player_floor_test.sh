@@ -1,7 +1,7 @@
 #!/bin/sh
 # From an installed player to a floor in play, through the real program on the
 # sample bundle: the start-up installs the player with its hero in the party
-# (GameReady), the console line "floor 1" enters the first floor (events 2, 5
+# (GameReady), the console line "enter 1" enters the first floor (events 2, 5
 # and 1 and the loading progress logged in order, then the first phase), "save"
 # saves the player, and a second run on the same home folder loads that save.
 #   player_floor_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -13,7 +13,7 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 run() {
-  timeout 100 "$player" -bundle "$work/bundle" -frames 150 -console "floor 1" -console "save" > "$work/out$1" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" -frames 150 -console "enter 1" -console "save" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }

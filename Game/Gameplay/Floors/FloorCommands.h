@@ -1,8 +1,7 @@
 #pragma once
-// The debug console's floor words: "floor N" enters floor N (its level key from
+// The debug console's floor words: "enter N" enters floor N (its level key from
 // the dungeon levels' order), logging the floor events and the loading progress
-// as it goes; "phase NAME" changes the floor's phase; "leave" leaves the floor;
-// "save" saves the player.
+// as it goes; "phase NAME" changes the floor's phase; "save" saves the player.
 #include <cstdint>
 #include <string>
 #include <vector>
