@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "Runtime/Scripting/Bindings/LODGroupBindings.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Coroutine.h"
@@ -116,6 +117,8 @@ TEST_F(EngineCallbacks, RectTransformsAndAudioChangesReachTheirSubscribers)
 TEST_F(EngineCallbacks, CullingGroupEventsArriveOnePerCallInOrder)
 {
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    // A script-made group owns a native one.
+    RegisterCullingGroupBindings();
     Ref<CullingGroup> group = New<CullingGroup>();
     const CullingGroupEvent events[3] = {{4, 0, 1}, {9, 1, 0}, {2, 0, 3}};
     intptr_t at = reinterpret_cast<intptr_t>(events);
@@ -144,6 +147,7 @@ TEST_F(EngineCallbacks, CullingGroupEventsArriveOnePerCallInOrder)
     ASSERT_FALSE(raised.IsNullReference());
     EXPECT_EQ(raised->GetScriptClass()->name, "NullReferenceException");
     EXPECT_EQ(seen, (std::vector<std::string>{"4"}));
+    group->Dispose();
 }
 
 TEST_F(EngineCallbacks, InvokeMemberCallsTheMethodByNameWithTheRuntimesChecks)
