@@ -9,6 +9,7 @@
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -71,6 +72,17 @@ struct GameplaySetup : GameWorld
         ServiceRegistry::ClearEvents();
         GameplayHostSeams::IsGameReady() = nullptr;
         GameplayHostSeams::SavePlayer() = nullptr;
+        // The set-up read the perk table (empty here) and the perk settings from this
+        // fixture's data: the next case reads its own.
+        if (PerkCatalog::Settings())
+            OrvanEngine::Object::DestroyImmediate(OrvanEngine::Ref<OrvanEngine::Object>(PerkCatalog::Settings().Get()));
+        if (RunestoneCatalog::Settings())
+            OrvanEngine::Object::DestroyImmediate(OrvanEngine::Ref<OrvanEngine::Object>(RunestoneCatalog::Settings().Get()));
+        PerkCatalog::Settings() = nullptr;
+        RunestoneCatalog::Settings() = nullptr;
+        PerkCatalog::SetDefinitions(nullptr);
+        RunestoneCatalog::SetDefinitions(nullptr);
+        ItemTables::Reset();
         data.Close();
         GameWorld::TearDown();
     }

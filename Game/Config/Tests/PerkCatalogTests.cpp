@@ -3,6 +3,7 @@
 // perks, and the group queries.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -93,9 +96,11 @@ struct Perks : GameWorld
         GameWorld::TearDown();
     }
     std::shared_ptr<RollFactsStandIn> facts;
-    int itemStandIn = 0, playerStandIn = 0;
-    const EquipmentItem& item = *reinterpret_cast<const EquipmentItem*>(&itemStandIn);
-    Player& player = *reinterpret_cast<Player*>(&playerStandIn);
+    // A roll is handed the item's rolled modifiers, as the gameplay does, and a real player.
+    ModifierSet rolled;
+    const EquipmentItem& item = reinterpret_cast<const EquipmentItem&>(rolled);
+    std::shared_ptr<Player> playerObject = std::make_shared<Player>();
+    Player& player = *playerObject;
 };
 } // namespace
 
