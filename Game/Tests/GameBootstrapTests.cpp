@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/PublishedSeams.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
@@ -33,6 +34,7 @@ struct GameplaySetup : GameWorld
 {
     OrvanEngine::scripttest::TestResourceFile data{"gameplaysetup.assets"};
     OrvanEngine::Ref<GameBootstrap> bootstrap;
+    PublishedSeams seams;
 
     void SetUp() override
     {
@@ -83,6 +85,7 @@ struct GameplaySetup : GameWorld
         PerkCatalog::SetDefinitions(nullptr);
         RunestoneCatalog::SetDefinitions(nullptr);
         ItemTables::Reset();
+        seams.Restore();
         data.Close();
         GameWorld::TearDown();
     }

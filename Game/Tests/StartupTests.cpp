@@ -38,6 +38,7 @@
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/PublishedSeams.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
@@ -179,6 +180,7 @@ struct GameStartup : GameWorld
         Ref<Core::LoadingView> view = prefab->AddComponent<Core::LoadingView>();
         view->Fader = prefab->AddComponent<Ui::CanvasFader>();
         view->ProgressBar = prefab->AddComponent<Ui::AnimatedSlider>();
+        m_LoadingPrefab = prefab;
     }
     void TearDown() override
     {
@@ -197,6 +199,11 @@ struct GameStartup : GameWorld
         for (auto& o : objects)
             if (o)
                 OrvanEngine::Object::DestroyImmediate(o);
+        // Closing the data frees the prefab's own objects only: the components added
+        // here would stay, pointing at a freed game object, for the next case's searches.
+        if (m_LoadingPrefab)
+            OrvanEngine::Object::DestroyImmediate(m_LoadingPrefab, true);
+        m_LoadingPrefab = nullptr;
         m_Data.Close();
         ServiceRegistry::ClearEvents();
         ServiceRegistry::ClearServices();
@@ -208,6 +215,7 @@ struct GameStartup : GameWorld
         MenuServices::Navigation() = nullptr;
         AppSettings::IsLive = true;
         AppSettings::TierOverride = 0;
+        seams.Restore();
         time.reset();
         GameWorld::TearDown();
     }
@@ -239,6 +247,8 @@ struct GameStartup : GameWorld
     std::unique_ptr<OrvanEngine::scripttest::ScopedTestTimeManager> time;
     std::vector<Ref<EngineObject>> objects;
     OrvanEngine::scripttest::TestResourceFile m_Data{"gamestartup.assets"};
+    Ref<EngineObject> m_LoadingPrefab;
+    PublishedSeams seams;
 };
 
 // The start-up's lines frame by frame: "<frame>: <line>", frames counted from

@@ -19,6 +19,7 @@
 #include "Game/Config/StatDescriptors.h"
 #include "Game/Events/Goals.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
@@ -135,8 +136,7 @@ struct RewardPresentation : GameWorld
 
 TEST_F(RewardPresentation, ARewardsFrameFollowsItsTypeSourceAndFrameKindInThatOrder)
 {
-    int rewardStandIn = 0;
-    const Reward& reward = *reinterpret_cast<const Reward*>(&rewardStandIn);
+    const Reward reward;   // the stand-in facts answer for it
     EXPECT_THROW(UiStyle::GetRewardFrame(reward), OrvanEngine::NullReferenceException) << "no reward model published";
     auto facts = std::make_shared<RewardFramesStandIn>();
     PresentationSeams::RewardFrames() = facts;

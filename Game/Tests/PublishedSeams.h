@@ -1,0 +1,62 @@
+#pragma once
+// The process-wide seams the app start-up and the gameplay set-up publish. A
+// fixture that runs either keeps them as they were before the case and puts them
+// back after it, so the next case in the process sees what it would alone.
+#include <functional>
+#include <vector>
+
+#include "Game/Config/LevelTables.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game::test
+{
+class PublishedSeams
+{
+public:
+    PublishedSeams()
+    {
+        Keep(GameplaySeams::Perks());
+        Keep(GameplaySeams::StatDescriptors());
+        Keep(GameplaySeams::Rewards());
+        Keep(GameplaySeams::StatFacts());
+        Keep(GameplaySeams::Players());
+        Keep(GameplaySeams::Balance());
+        Keep(PresentationSeams::RewardFrames());
+        Keep(GameplayConstants::EncounterFacts());
+        Keep(PerkCatalog::CharacterFacts());
+        Keep(PerkCatalog::RollFacts());
+        Keep(ItemStack::RollModifier());
+        Keep(Player::RewardGrant());
+        Keep(CurrencyOps::LevelUpStep());
+        Keep(CharacterSeams::Owners());
+        Keep(CostCalculator::Current());
+        Keep(CharacterSpawnWeights::PerCategory());
+    }
+    PublishedSeams(const PublishedSeams&) = delete;
+    PublishedSeams& operator=(const PublishedSeams&) = delete;
+    ~PublishedSeams() { Restore(); }
+
+    void Restore()
+    {
+        for (auto it = m_Restore.rbegin(); it != m_Restore.rend(); ++it)
+            (*it)();
+        m_Restore.clear();
+    }
+
+private:
+    template <typename T>
+    void Keep(T& global)
+    {
+        m_Restore.push_back([&global, saved = global]() mutable { global = std::move(saved); });
+    }
+    std::vector<std::function<void()>> m_Restore;
+};
+} // namespace Game::test
