@@ -115,10 +115,7 @@ void AppBootstrap::Start()
     BackgroundTime = App::ServiceRegistry::Clock().GetUnixTime();
     QuitDialog = std::make_unique<QuitConfirmation>(this);
     // The loader serves the built-in resources in the frame it was made in.
-    Ref<OrvanEngine::GameObject> view = Deref(ServiceRegistry::get_AssetLoader()).Instantiate(kLoadingViewPath);
-    m_LoadingView = Deref(view).GetComponent<LoadingView>();
-    Deref(m_LoadingView).get_transform()->SetParent(get_CachedTransform(), false);
-    m_LoadingView->SetVisible(true);
+    CurrentLoadingView().SetVisible(true);
     StartCoroutine(StartupRoutine(true, nullptr));
 }
 
@@ -198,9 +195,23 @@ void AppBootstrap::TuneGarbageCollector()
         NativeRuntime::SetGcFreeSpaceDivisor(16);
 }
 
+LoadingView& AppBootstrap::CurrentLoadingView()
+{
+    // Kept under the bootstrap, the view outlives scene loads; should something
+    // still destroy it, the next step that shows it makes a new one.
+    if (!m_LoadingView)
+    {
+        Ref<OrvanEngine::GameObject> view = Deref(ServiceRegistry::get_AssetLoader()).Instantiate(kLoadingViewPath);
+        m_LoadingView = Deref(view).GetComponent<LoadingView>();
+        Deref(m_LoadingView).get_transform()->SetParent(get_CachedTransform(), false);
+        m_HasLoadingView = true;
+    }
+    return Deref(m_LoadingView);
+}
+
 bool AppBootstrap::IsRestartable()
 {
-    if (!m_LoadingView || CoroutineHelper::IsRunning(RestartHandle))
+    if (!m_HasLoadingView || CoroutineHelper::IsRunning(RestartHandle))
         return false;
     if (const std::shared_ptr<App::ActivityGuard> guard = App::ServiceRegistry::Activity(); guard && guard->IsBusy())
         return false;
@@ -212,7 +223,7 @@ bool AppBootstrap::IsRestartable()
 
 void AppBootstrap::ShowProgress(float value)
 {
-    Deref(m_LoadingView).SetProgress(value);
+    CurrentLoadingView().SetProgress(value);
     Log("Game start-up: loading progress " + ToText(value));
 }
 
@@ -293,7 +304,7 @@ Enumerator AppBootstrap::StartupRoutine(bool firstStart, std::shared_ptr<IStartu
     {
         const NullableText chosen = player->GetChosenIdentifier();
         if (!chosen || chosen->empty())
-            co_yield StartCoroutine(Deref(m_LoadingView).ShowChoices(player, operations->ChoiceEntries()));
+            co_yield StartCoroutine(CurrentLoadingView().ShowChoices(player, operations->ChoiceEntries()));
     }
 
     ShowProgress(0.618f);
@@ -329,7 +340,7 @@ void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player)
 
 Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
 {
-    Deref(m_LoadingView).SetVisible(true);
+    CurrentLoadingView().SetVisible(true);
     co_yield nullptr;
     const std::vector<Ref<CoroutineHost>> hosts = CreatedHosts;
     for (const Ref<CoroutineHost>& host : hosts)
@@ -353,7 +364,7 @@ Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
     }
     for (const Ref<CoroutineHost>& host : hosts)
         Deref(host).get_gameObject()->SetActive(false);
-    const Ref<OrvanEngine::GameObject> viewObject = Deref(m_LoadingView).get_gameObject();
+    const Ref<OrvanEngine::GameObject> viewObject = CurrentLoadingView().get_gameObject();
     for (const Ref<OrvanEngine::Transform>& child : TransformExtensions::GetChildren(get_CachedTransform(), false))
         if (child->get_gameObject() != viewObject)
             child->get_gameObject()->SetActive(false);
@@ -439,7 +450,8 @@ void AppBootstrap::OnApplicationPause(bool paused)
         Restart(nullptr);
     else
     {
-        Deref(m_LoadingView).SetVisible(false);
+        if (m_LoadingView)
+            m_LoadingView->SetVisible(false);
         if (const std::shared_ptr<App::ResumeNotifier> resume = App::ServiceRegistry::Resume())
             resume->NotifyAll();
     }

@@ -68,7 +68,11 @@ public:
     bool get_SkipServiceCalls() const override { return false; }
     bool IsStartingUp() const override { return m_StartingUp; }
     const OrvanEngine::Ref<LoadingView>& get_LoadingView() const { return m_LoadingView; }
-    void set_LoadingView(const OrvanEngine::Ref<LoadingView>& view) { m_LoadingView = view; }
+    void set_LoadingView(const OrvanEngine::Ref<LoadingView>& view)
+    {
+        m_LoadingView = view;
+        m_HasLoadingView = static_cast<bool>(view);
+    }
     // Fills the core registry: the perks, this bootstrap, the build information,
     // the two roots, the core hub, the asset loader, the localiser and the device clock.
     void RegisterServices();
@@ -102,6 +106,9 @@ public:
 private:
     // The loading view's progress, logged as the start-up reaches it.
     void ShowProgress(float value);
+    // The loading view, checked at each use and made again under the bootstrap
+    // when it is gone: no step trusts a view it saw before a frame or a scene load.
+    LoadingView& CurrentLoadingView();
     // Creates T at the scene root, steps its initialise routine inside the
     // calling coroutine, then keeps it.
     template <class T>
@@ -109,6 +116,7 @@ private:
     OrvanEngine::Enumerator StepInside(OrvanEngine::Enumerator routine);
     OrvanEngine::Enumerator RestartSoakRoutine();
     OrvanEngine::Ref<LoadingView> m_LoadingView;
+    bool m_HasLoadingView = false;   // the start put up its view
     bool m_StartingUp = false;
     bool m_PauseSeen = false;
     bool m_FocusSeen = false;

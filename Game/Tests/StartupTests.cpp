@@ -36,14 +36,18 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
+#include "ScriptApi/Tests/TestSceneFiles.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -636,6 +640,56 @@ TEST_F(GameStartup, ARestartRunsFrameByFrameFromTheTeardownToTheLaunch)
     EXPECT_EQ(journalFrames, (std::vector<int>{1, 7}));
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+}
+
+// A floor's scene replaces the boot scene (a single load): what the scene held
+// goes, the bootstrap and its loading view stay, and a restart after it still
+// shows the view and reaches its launch.
+TEST_F(GameStartup, ARestartAfterAFloorSceneReplacedTheBootSceneReachesItsLaunch)
+{
+    OrvanEngine::scripttest::TestSceneFiles scenes;
+    ASSERT_TRUE(scenes.Install({{"Boot", {}}, {"Floor1", {"Floor root"}}}));
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    Ref<EngineObject> bootOnly = OrvanEngine::New<EngineObject>("Boot scene object");
+    RunFrames(30, log);
+    ASSERT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
+    const Ref<Core::LoadingView> view = app->get_LoadingView();
+    ASSERT_TRUE(view);
+
+    const Ref<OrvanEngine::ScriptObject> load = Deref(IFloorSceneServices::Current()).LoadScene("Floor1");
+    ASSERT_TRUE(load);
+    auto* operation = dynamic_cast<OrvanEngine::AsyncOperation*>(load.Get());
+    ASSERT_TRUE(operation);
+    ASSERT_TRUE(OrvanEngine::scripttest::TestResourceFile::LoadFramesUntil([&] { return operation->get_isDone(); }));
+    RunFrames(1, log);
+    std::vector<std::string> roots;
+    for (const Ref<EngineObject>& root : OrvanEngine::SceneManagement::SceneManager::GetActiveScene().GetRootGameObjects())
+        roots.push_back(root->get_name()->ToUTF8());
+    EXPECT_EQ(roots, std::vector<std::string>{"Floor root"}) << "the floor's scene replaced the boot scene";
+    EXPECT_FALSE(bootOnly) << "the boot scene's own objects go with it";
+    EXPECT_TRUE(app) << "the bootstrap is kept across scene loads";
+
+    log.Clear();
+    app->Restart(nullptr);
+    RunFrames(30, log);
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(app->get_LoadingView(), view) << "the same view, kept under the bootstrap";
+
+    // Should the view still be destroyed, the next restart makes a new one under the bootstrap.
+    OrvanEngine::Object::DestroyImmediate(view->get_gameObject());
+    ASSERT_FALSE(app->get_LoadingView());
+    log.Clear();
+    app->Restart(nullptr);
+    RunFrames(30, log);
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
+    const Ref<Core::LoadingView> remade = app->get_LoadingView();
+    ASSERT_TRUE(remade);
+    EXPECT_TRUE(remade->get_transform()->IsChildOf(app->get_transform()));
+    EXPECT_TRUE(remade->get_IsVisible()) << "the launch leaves it to the screens that follow";
 }
 
 TEST_F(GameStartup, ARestartAskedForInTheMiddleOfTheGameplaySetUpStillEndsInALaunch)
