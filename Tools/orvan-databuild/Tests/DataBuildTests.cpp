@@ -128,8 +128,9 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
         ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error, &files)) << error;
         EXPECT_TRUE(buildLog.ExpectNothing());
     }
-    EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0", "level1", "globalgamemanagers.assets", "sharedassets0.assets",
-                                               "sharedassets1.assets", "resources.assets", "orvan default resources"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"globalgamemanagers", "level0", "level1", "level2", "globalgamemanagers.assets",
+                                               "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets", "resources.assets",
+                                               "orvan default resources"}));
     const std::string data = bundle + "/Data";
     // As the player: files by their names in the data folder (the scene's script
     // references name the managers' file so), the managers' assets loaded first.
