@@ -20,9 +20,8 @@ AdReachability& AdReachability::Instance()
 
 void AdReachability::Listen()
 {
-    if (m_Listening)
-        return;
-    m_Listening = true;
+    // The plugin keeps one subscription per token: no flag of our own, which
+    // would outlive a reset of the plugin's subscriptions.
     admediation::Mediation& plugin = admediation::Mediation::Shared();
     plugin.Subscribe(admediation::Callback::RewardedAvailabilityChanged, this, [this](const admediation::Values&) {
         RewardedReady = admediation::Mediation::Shared().IsRewardedReady();

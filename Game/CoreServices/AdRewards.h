@@ -54,12 +54,11 @@ public:
     void Initialize(const std::string& appKey, const std::string& userId);
     bool RewardedReady = false;
     bool SecondReady = false;
-    // Subscribes the availability callbacks (once).
+    // Subscribes the availability callbacks (once per plugin: repeats add nothing).
     void Listen();
 
 private:
     bool m_Initialized = false;
-    bool m_Listening = false;
 };
 
 class AdRewards : public OrvanEngine::MonoBehaviour

@@ -375,6 +375,7 @@ TEST_F(CoreServices, AdvertisementCountsResetAfterMoreThanADayAndCountViewsByKin
 
     // Readiness: the plugin stand-in is never ready unless made so; no connection, not ready.
     admediation::Mediation::Shared().Reset();
+    Core::AdReachability::Instance().RewardedReady = false;   // what the reset plugin would report
     App::ServiceRegistry::Session() = std::make_shared<App::ServerSession>();
     App::ServiceRegistry::Session()->Synchronised = true;
     Core::AdReachability::Instance().Listen();

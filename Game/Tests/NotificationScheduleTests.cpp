@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 
@@ -56,6 +57,8 @@ struct NotificationSchedules : GameWorld
 {
     std::shared_ptr<GameConfig> config = std::make_shared<GameConfig>();
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    // The texts are added to the active table: the ones there before come back after.
+    SavedTextTable texts;
     std::shared_ptr<ScheduleClock> clock = std::make_shared<ScheduleClock>();
     std::shared_ptr<Core::NotificationSetupTrigger> trigger;
     ProgressBalance savedBalance;
@@ -101,7 +104,7 @@ struct NotificationSchedules : GameWorld
     }
     void TearDown() override
     {
-        LocalizedText::ActiveTable().Clear();
+        texts.Restore();
         Core::NotificationManager::Instance().Pending.clear();
         Core::NotificationManager::Instance().UsePlatform = true;
         AppSettings::DebugSwitch13 = false;

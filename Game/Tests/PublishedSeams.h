@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Tests/SavedTextTable.h"
 
 namespace Game::test
 {
@@ -46,6 +47,7 @@ public:
 
     void Restore()
     {
+        m_Texts.Restore();
         for (auto it = m_Restore.rbegin(); it != m_Restore.rend(); ++it)
             (*it)();
         m_Restore.clear();
@@ -58,5 +60,7 @@ private:
         m_Restore.push_back([&global, saved = global]() mutable { global = std::move(saved); });
     }
     std::vector<std::function<void()>> m_Restore;
+    // The start-up loads a language into the active text table.
+    SavedTextTable m_Texts;
 };
 } // namespace Game::test

@@ -208,8 +208,10 @@ TEST(LazySingletons, MakeOneInstanceOnFirstUse)
         int n = 0;
     };
     EXPECT_EQ(&LazySingleton<Counter>::Instance(), &LazySingleton<Counter>::Instance());
+    // The instance lives for the process: a repeated run finds the earlier count.
+    const int before = LazySingleton<Counter>::Instance().n;
     ++LazySingleton<Counter>::Instance().n;
-    EXPECT_EQ(LazySingleton<Counter>::Instance().n, 1);
+    EXPECT_EQ(LazySingleton<Counter>::Instance().n, before + 1);
 }
 } // namespace
 } // namespace Game::test

@@ -3,6 +3,7 @@
 
 #include "Game/Config/RankingTables.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game::test
@@ -23,9 +24,10 @@ struct Rankings : GameWorld
     }
     void TearDown() override
     {
-        LocalizedText::SetTable(LocalizedTextTable());
+        saved.Restore();
         GameWorld::TearDown();
     }
+    SavedTextTable saved;
 };
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Generic/PlaceholderRecords.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
@@ -48,7 +49,12 @@ struct LocalizedTexts : ::testing::Test
         LocalizedText::SetMarkerEnabled(false);
         LocalizedText::SetTable(LocalizedTextTable());
     }
-    void TearDown() override { SetUp(); }
+    void TearDown() override
+    {
+        LocalizedText::SetMarkerEnabled(false);
+        saved.Restore();
+    }
+    SavedTextTable saved;
 };
 
 TEST_F(LocalizedTexts, ResolvesKeysVariantsAndPlaceholders)
@@ -180,7 +186,7 @@ struct Localizer : GameWorld
     void TearDown() override
     {
         Core::ServiceRegistry::set_Events(nullptr);
-        LocalizedText::SetTable(LocalizedTextTable());
+        saved.Restore();
         if (m_File)
             m_File->Close();
         GameWorld::TearDown();
@@ -208,6 +214,7 @@ struct Localizer : GameWorld
     std::unique_ptr<OrvanEngine::scripttest::TestResourceFile> m_File;
     std::shared_ptr<CoreEventHub> m_Hub;
     std::vector<Language> m_Heard;
+    SavedTextTable saved;
 };
 
 TEST_F(Localizer, FollowsTheFallbackChain)
@@ -370,6 +377,7 @@ namespace
 // sees the whole story in order.
 TEST(LocalizedTextDefaultsCatalogue, TheFirstReadFillsWhatTheLoadedTableLacks)
 {
+    SavedTextTable saved;
     LocalizedText::SetMarkerEnabled(false);
     InstallTable({{"Game.Welcome", "loaded $name$"}});
     const std::string& welcome = LocalizedTextDefaults::Welcome();
@@ -381,7 +389,7 @@ TEST(LocalizedTextDefaultsCatalogue, TheFirstReadFillsWhatTheLoadedTableLacks)
     // A change of language drops the defaults: a key the new table lacks is itself.
     InstallTable({{"Other", "o"}});
     EXPECT_EQ(LocalizedText::Get(LocalizedTextDefaults::Coins()), "Game.Coins");
-    LocalizedText::SetTable(LocalizedTextTable());
+    saved.Restore();
 }
 } // namespace
 } // namespace Game::test
