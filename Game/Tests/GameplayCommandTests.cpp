@@ -200,6 +200,7 @@ struct CryptCategories final : IBlockSetCategories
 
 TEST(PrototypeCategories, AMissingCategoryFallsBackToTheFirstBlockSetCategoryTheTableHas)
 {
+    EnsureGameTestWorld();   // the random picks go through the engine's binding
     auto floors = std::make_shared<CryptCategories>();
     IBlockSetCategories::Current() = floors;
     CharacterPrototypeRegistry registry{CharacterPrototypeRegistry::Empty{}};
