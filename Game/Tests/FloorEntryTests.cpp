@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/TextTable.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
