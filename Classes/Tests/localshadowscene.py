@@ -3,18 +3,9 @@
 # player draws and for the checks that work out the expected frame.
 import math
 
+
 SPOT = {"position": (1.5, 3.0, -1.5), "target": (-0.5, 0.0, 1.0), "range": 12.0, "angle": 100.0}
 POINT = {"position": (1.2, 2.5, -1.2), "range": 10.0}
-
-
-def rotate(q, v):
-    x, y, z, w = q
-    n = math.sqrt(x * x + y * y + z * z + w * w)
-    x, y, z, w = x / n, y / n, z / n, w / n
-    # v + 2w (q × v) + 2 q × (q × v)
-    cx, cy, cz = y * v[2] - z * v[1], z * v[0] - x * v[2], x * v[1] - y * v[0]
-    cx2, cy2, cz2 = y * cz - z * cy, z * cx - x * cz, x * cy - y * cx
-    return (v[0] + 2 * (w * cx + cx2), v[1] + 2 * (w * cy + cy2), v[2] + 2 * (w * cz + cz2))
 
 
 def look_rotation(forward):

@@ -62,48 +62,15 @@ plain = pngframe.read_rows(sys.argv[6], (W, H))
 forward = pngframe.read_rows(sys.argv[7], (W, H))
 scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
 floor_colour = json.load(open(root + "/Resources/Materials/ShadowFloor.material"))["properties"]["_Color"]
-dot = lambda a, b: sum(i * j for i, j in zip(a, b))
-
-def find(name, cls):
-    for o in scene["gameObjects"]:
-        if o["m_Name"] == name:
-            for c in o["components"]:
-                if c["class"] == cls:
-                    return c
-
-cam_t, cam = find("Camera", "Transform"), find("Camera", "Camera")
-eye, q = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"]
-rotate = localshadowscene.rotate
-right, up, fwd = rotate(q, (1, 0, 0)), rotate(q, (0, 1, 0)), rotate(q, (0, 0, 1))
-tan_half = math.tan(math.radians(cam["field of view"]) / 2)
+import shadowscene
+dot, linear = shadowscene.dot, shadowscene.linear
+find = lambda name, cls: shadowscene.find(scene, name, cls)
+rotate = shadowscene.rotate
+eye, to_pixel = shadowscene.camera(scene, W, H)
 lamp_t, lamp = find("Lamp", "Transform"), find("Lamp", "Light")
 L = lamp_t["m_LocalPosition"]
 axis = rotate(lamp_t["m_LocalRotation"], (0, 0, 1))
-
-def to_pixel(p):
-    d = [p[i] - eye[i] for i in range(3)]
-    z = dot(d, fwd)
-    x = dot(d, right) / (z * tan_half * W / H)
-    y = dot(d, up) / (z * tan_half)
-    return (x + 1) / 2 * W, (1 - y) / 2 * H
-
-cube = find("Cube", "Transform")["m_LocalPosition"]
-lo, hi = [c - 0.5 for c in cube], [c + 0.5 for c in cube]
-
-def hits_cube(origin, direction, margin, limit):
-    t0, t1 = 0.0, limit
-    for i in range(3):
-        a, b = lo[i] - margin, hi[i] + margin
-        if abs(direction[i]) < 1e-12:
-            if origin[i] < a or origin[i] > b:
-                return False
-            continue
-        u, v = (a - origin[i]) / direction[i], (b - origin[i]) / direction[i]
-        t0, t1 = max(t0, min(u, v)), min(t1, max(u, v))
-    return t0 <= t1
-
-def linear(c):
-    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+hits_cube = shadowscene.cube_hit_test(scene)
 
 def attenuation(x):
     a = 1 / (25 * x + 1)

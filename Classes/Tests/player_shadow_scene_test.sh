@@ -57,55 +57,14 @@ W, H = 1136, 640
 shadowed = pngframe.read_rows(sys.argv[4], (W, H))
 plain = pngframe.read_rows(sys.argv[5], (W, H))
 
-def find(name, cls):
-    for o in scene["gameObjects"]:
-        if o["m_Name"] == name:
-            for c in o["components"]:
-                if c["class"] == cls:
-                    return c
-
-def rotate(q, v):
-    x, y, z, w = q
-    n = math.sqrt(x * x + y * y + z * z + w * w)
-    x, y, z, w = x / n, y / n, z / n, w / n
-    # v + 2w (q × v) + 2 q × (q × v)
-    cx, cy, cz = y * v[2] - z * v[1], z * v[0] - x * v[2], x * v[1] - y * v[0]
-    cx2, cy2, cz2 = y * cz - z * cy, z * cx - x * cz, x * cy - y * cx
-    return (v[0] + 2 * (w * cx + cx2), v[1] + 2 * (w * cy + cy2), v[2] + 2 * (w * cz + cz2))
-
-cam_t, cam = find("Camera", "Transform"), find("Camera", "Camera")
-eye, q = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"]
-right, up, fwd = rotate(q, (1, 0, 0)), rotate(q, (0, 1, 0)), rotate(q, (0, 0, 1))
-tan_half = math.tan(math.radians(cam["field of view"]) / 2)
+import shadowscene
+find = lambda name, cls: shadowscene.find(scene, name, cls)
+rotate, linear = shadowscene.rotate, shadowscene.linear
+eye, to_pixel = shadowscene.camera(scene, W, H)
 sun = find("Sun", "Light")
 light_fwd = rotate(find("Sun", "Transform")["m_LocalRotation"], (0, 0, 1))
 to_light = tuple(-c for c in light_fwd)
-dot = lambda a, b: sum(i * j for i, j in zip(a, b))
-
-def to_pixel(p):
-    d = [p[i] - eye[i] for i in range(3)]
-    z = dot(d, fwd)
-    x = dot(d, right) / (z * tan_half * W / H)
-    y = dot(d, up) / (z * tan_half)
-    return (x + 1) / 2 * W, (1 - y) / 2 * H
-
-cube = find("Cube", "Transform")["m_LocalPosition"]
-lo, hi = [c - 0.5 for c in cube], [c + 0.5 for c in cube]
-
-def hits_cube(origin, direction, margin):
-    t0, t1 = 0.0, 1e9
-    for i in range(3):
-        a, b = lo[i] - margin, hi[i] + margin
-        if abs(direction[i]) < 1e-12:
-            if origin[i] < a or origin[i] > b:
-                return False
-            continue
-        u, v = (a - origin[i]) / direction[i], (b - origin[i]) / direction[i]
-        t0, t1 = max(t0, min(u, v)), min(t1, max(u, v))
-    return t0 <= t1
-
-def linear(c):
-    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+hits_cube = shadowscene.cube_hit_test(scene)
 
 # Gamma colour space: the flat ambient is the sky colour made linear; albedo and light as written.
 ambient = linear(scene["RenderSettings"]["m_AmbientSkyColor"]["r"])
