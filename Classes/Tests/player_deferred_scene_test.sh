@@ -12,6 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward deferred deferred-hdr; do
   mkdir -p "$work/$run/home"
@@ -33,13 +34,7 @@ if run.startswith("deferred"):
                 c["m_HDR"] = run == "deferred-hdr"
     json.dump(scene, open(path, "w"), indent=1)
 PY
-  "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
-    { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
-  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
-  status=$?
-  cat "$work/$run/out"
-  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+  draw_scene_run "$run"
 done
 # Forward: two casters, two objects into the depth texture, the mask, two base passes.
 # Deferred: two casters and the mask, two objects into the normals texture, one light

@@ -12,6 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in shadowed unshadowed; do
   mkdir -p "$work/$run/home"
@@ -32,13 +33,7 @@ if run == "unshadowed":
                 c["m_Shadows"]["m_Type"] = 0
     json.dump(scene, open(path, "w"), indent=1)
 PY
-  "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
-    { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
-  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
-  status=$?
-  cat "$work/$run/out"
-  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+  draw_scene_run "$run"
 done
 # Unshadowed: the floor's and the cube's base passes. Shadowed: before them the
 # two casters into the map, the two opaque objects into the camera's depth
