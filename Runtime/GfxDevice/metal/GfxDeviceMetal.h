@@ -1,0 +1,454 @@
+#pragma once
+// The Metal back end of the graphics device. Every frame's work goes into one
+// command buffer; render passes open lazily on the first draw or clear after the
+// targets change; pipeline and depth-stencil states are made once per key;
+// constants come from a ring of shared buffers, a fresh 256-aligned block per
+// draw; dynamic buffers rotate through four copies. Nothing waits for the GPU
+// except the readbacks: memory the GPU may still read is replaced, not reused.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+
+class GfxDeviceMetal;
+
+// The frame figures handed to the shell's present (it does not read them).
+struct OrvanFrameStats
+{
+    uint64_t a[9];
+    int32_t b[2];
+    uint64_t c;
+    int32_t d[3];
+    uint64_t e;
+    int32_t f[8];
+};
+
+// What the device asks of the shell; an empty entry is skipped.
+struct GfxDeviceMetalShell
+{
+    mtl::Bundle* (*bundle)() = nullptr;
+    mtl::Device* (*device)() = nullptr;
+    mtl::CommandQueue* (*commandQueue)() = nullptr;   // of the main display's surface
+    GfxRenderSurface* (*mainColorSurface)() = nullptr;
+    GfxRenderSurface* (*mainDepthSurface)() = nullptr;
+    void (*initRendering)() = nullptr;
+    void (*screenSize)(int* width, int* height) = nullptr;
+    void (*startFrameRendering)() = nullptr;
+    void (*endFrameRendering)() = nullptr;
+    void (*callbackPresent)(const OrvanFrameStats& stats) = nullptr;
+    int (*physicalMemoryMB)() = nullptr;
+};
+GfxDeviceMetalShell& GetGfxDeviceMetalShell();
+
+// The render surface record: the shared part, then the Metal textures (strong references).
+struct RenderSurfaceMetal : GfxRenderSurface
+{
+    mtl::Texture* texture;         // drawn into (multisample texture when multisampled)
+    uint32_t backEndFlags;         // bit 2: draw into the resolved texture, resolve nothing
+    mtl::Texture* second;          // colour: the resolve texture; depth: the stencil texture
+    // Depth surfaces only.
+    int32_t depthFormat;           // 0 none, 2 depth with stencil, other: depth alone
+    mtl::Texture* singleDepth;     // single-sample textures used while bit 2 is set
+    mtl::Texture* singleStencil;
+};
+enum : uint32_t { kMetalRenderIntoResolved = 4 };
+
+class VertexDeclarationMetal : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationMetal(const ChannelLayout& l) : layout(l) {}
+    ChannelLayout layout;
+};
+
+class VertexDeclarationCacheMetal : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheMetal() override { ClearDeclarations(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const ChannelLayout& layout) override { return new VertexDeclarationMetal(layout); }
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
+};
+
+class GpuProgramMetal : public GpuProgram
+{
+public:
+    GpuProgramMetal() { implementationKind = 2; }
+    mtl::Function* Function() const { return m_Function.Get(); }
+    int Stage() const { return m_Stage; }
+    std::string label;
+
+private:
+    friend GpuProgram* CreateGpuProgramMetal(int type, const char* source, void* output);
+    friend GpuProgramMetal* CreateGpuProgramMetalEntry(int stage, const std::string& source, const char* entry);
+    mtl::Ref<mtl::Function> m_Function;
+    int m_Stage = kShaderStageVertex;
+};
+// The program factory's Metal half (program types 23 vertex, 24 fragment); the entry is "xlatMtlMain".
+GpuProgram* CreateGpuProgramMetal(int type, const char* source, void* output);
+GpuProgramMetal* CreateGpuProgramMetalEntry(int stage, const std::string& source, const char* entry);
+// Compiles with the current device's library compiler; errors are logged with the source.
+mtl::Ref<mtl::Library> CompileMetalLibrary(const std::string& source);
+
+// A buffer with up to four Metal copies: static buffers use one and remake it on
+// update; dynamic buffers write a different copy each frame.
+template <class Base>
+class BufferMetal : public Base
+{
+public:
+    explicit BufferMetal(GfxDeviceMetal& device) : m_Device(device) {}
+    ~BufferMetal() override;
+    void RecreateBuffer() override;
+
+    struct Slot
+    {
+        mtl::Ref<mtl::Buffer> buffer;
+        int64_t writeOffset = -1, writeSize = -1;
+        uint32_t frame = 0;
+    };
+    Slot slots[4];
+    bool multiCopy = false;
+    int current = 0;
+    uint32_t lastWriteFrame = 0;
+    mtl::Buffer* CurrentBuffer() const { return slots[current].buffer.Get(); }
+
+private:
+    GfxDeviceMetal& m_Device;
+};
+typedef BufferMetal<IndexBuffer> IndexBufferMetal;
+typedef BufferMetal<VertexBuffer> VertexBufferMetal;
+
+// The final blit the shell uses to copy a surface of its own onto the drawable.
+struct FinalBlitShaders
+{
+    mtl::Ref<mtl::Function> vertexFunction, fragmentFunction;
+    mtl::Ref<mtl::Buffer> vertices, indices;
+    mtl::Ref<mtl::RenderPipelineState> pipeline;
+    mtl::Ref<mtl::VertexDescriptor> vertexDescriptor;
+    mtl::Ref<mtl::Texture> target;
+    mtl::PixelFormat targetFormat = mtl::PixelFormat::Invalid;
+    int pipelinesMade = 0;
+};
+
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    GfxDeviceMetal(mtl::Device& device, std::vector<const mtl::DescriptorClass*> classes);
+    ~GfxDeviceMetal() override;
+
+    // ---- device state (15.161)
+    void InvalidateState() override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    bool IsReadyToRender() const override { return true; }
+    bool IsValidState() override { return true; }
+    void FinishCommands() override {}
+    void RecreateDeviceState() override {}
+    void* GetNativeGfxDevice() override { return m_MetalDevice.Get(); }
+    int QueryIntState() override { return 0; }
+    int SetActiveDisplay(int) override { return 0; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    void StartFrameCommands(GfxRenderSurface* color, GfxRenderSurface* depth);
+
+    // ---- passes and targets (15.162)
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void SetRenderTargetsDirect(const RenderTargetSetup& setup);
+    void DiscardContents(GfxRenderSurface*& surface) override;
+    void ResolveColorSurface(GfxRenderSurface* source, GfxRenderSurface* destination) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return false; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+    GfxRenderSurface* GetActiveRenderColorSurface(int index) const override { return index >= 0 && index < 8 ? m_Targets.color[index] : nullptr; }
+    GfxRenderSurface* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
+    int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
+    size_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    bool CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, int colorFormat) override;
+    bool CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(GfxRenderSurface* surface) override;
+    void CopyRenderSurfaceRecord(GfxRenderSurface* destination, const GfxRenderSurface* source) override;
+    void SetRenderSurfaceStoreAction(GfxRenderSurface* surface, int setBits, uint32_t keepMask) override;
+    void EnsureRenderPass();
+    void EndRenderPass();
+    bool IsPassOpen() const { return m_PassOpen; }
+    RectInt GetAppliedViewport() const { return m_AppliedViewport; }
+    RectInt GetAppliedScissor() const { return m_AppliedScissor; }
+    TextureID EnsureTextureIdForNativeTexture(TextureID texture, mtl::Texture* native);
+
+    // ---- states (15.163)
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetInvertWinding(bool invert) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override { return m_Declarations.GetVertexDeclaration(layout); }
+
+    // ---- constants and programs (15.164, 15.167)
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer) override;
+    void ApplyShaderProperties(const ShaderPropertySheet& sheet) override;
+    bool IsShaderActive(ShaderStage stage) const override { return stage >= 0 && stage < kShaderStageCount && m_Programs[stage] != nullptr; }
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* params) override;
+    void BeforeDrawCall() override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+    // ---- draws and buffers (15.165, 15.166)
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration, const ChannelAssignments& channels) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    mtl::Ref<mtl::Buffer> NewMetalBuffer(const void* data, size_t length);
+
+    // ---- textures (15.168)
+    void SetTextures(ShaderStage stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap, int colorSpace,
+                          int shadowSamplingMode = 2) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t size, int width, int height, int format, int mipCount,
+                         uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y, int width, int height, int format,
+                                int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int cubeSize, int format, int mipCount,
+                           uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth, int format, int mipCount,
+                         uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t size, int width, int height, int slices, int format, int mipCount,
+                              uint32_t uploadFlags, int colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
+    void UnregisterNativeTexture(TextureID texture) override { DeleteTexture(texture); }
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(GfxRenderSurface* surface, const char* name) override;
+    void SetNativeTexture(TextureID texture, mtl::Texture* native);
+    mtl::Texture* FindTexture(TextureID texture) const;
+    bool BindTextureMetal(int stage, int unit, int samplerUnit, TextureID texture);
+    mtl::SamplerState* GetSamplerState(uint64_t key);
+    size_t GetSamplerCount() const { return m_Samplers.size(); }
+
+    // ---- readback and copies (15.169)
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSurface* depth, int x, int y, int width, int height) override;
+    void ResolveDepthIntoTexture(GfxRenderSurface* color, GfxRenderSurface* depth) override;
+
+    // ---- the final blit (the shell draws its own surface onto the drawable with it)
+    bool PrepareFinalBlit(FinalBlitShaders& set, mtl::Texture* target);
+    void DrawFinalBlit(FinalBlitShaders& set, TextureID source);
+
+    // ---- what the frame model and the buffers share
+    mtl::CommandBuffer* CurrentCommandBuffer() const { return m_CommandBuffer.Get(); }
+    mtl::RenderCommandEncoder* CurrentRenderEncoder() const { return m_Encoder.Get(); }
+    uint32_t FrameCounter() const { return m_FrameCounter.load(); }
+    uint32_t LastCompletedFrame() const { return m_LastCompletedFrame.load(); }
+    mtl::Device& MetalDevice() const { return *m_MetalDevice; }
+    // Constant ring figures for tests and the benchmark.
+    uint32_t ConstantBufferCreations() const { return m_Ring.creations; }
+    mtl::Buffer* CurrentConstantBuffer() const { return m_Ring.slots[m_Ring.slot].Get(); }
+    uint32_t ConstantBytesUsed() const { return m_Ring.used; }
+    size_t PipelineStateCount() const { return m_Pipelines.size(); }
+
+    template <class T>
+    mtl::Ref<T> NewDescriptor(int classIndex) const;
+    enum DescriptorClassIndex
+    {
+        kDepthStencilDescriptor,
+        kStencilDescriptor,
+        kRenderPipelineDescriptor,
+        kRenderPipelineColorAttachmentDescriptor,
+        kRenderPassDescriptor,
+        kRenderPassAttachmentDescriptor,
+        kRenderPassColorAttachmentDescriptor,
+        kRenderPassDepthAttachmentDescriptor,
+        kRenderPassStencilAttachmentDescriptor,
+        kSamplerDescriptor,
+        kVertexDescriptor,
+        kVertexAttributeDescriptor,
+        kVertexBufferLayoutDescriptor,
+        kTextureDescriptor,
+        kCompileOptions,
+        kDescriptorClassCount
+    };
+    static const char* const kDescriptorClassNames[kDescriptorClassCount];
+
+private:
+    // frame
+    void AcquireCommandBuffer();
+    void CommitFrame();
+    // passes
+    void SwitchRenderTargets(const RenderTargetSetup& setup);
+    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
+    void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color);
+    RectInt FlipForTarget(const RectInt& rect) const;
+    void ApplyViewportAndScissor();
+    void CreateColorTextures(RenderSurfaceMetal& s, mtl::PixelFormat format);
+    void CreateSingleSampleDepth(RenderSurfaceMetal& s);
+    // states
+    struct PipelineKey;
+    mtl::RenderPipelineState* GetPipelineState(const PipelineKey& key);
+    mtl::DepthStencilState* GetDepthStencilState(bool depthPresent, bool stencilPresent);
+    void ApplyRasterState();
+    // constants
+    void AdvanceConstantRing();
+    void MapCurrentSlot();
+    void WriteParameterValues(int stage, const GpuProgramParameters& params, const uint8_t* buffer);
+    void CopyBlockForward();
+    // textures
+    void UploadTextureMetal(TextureID texture, TextureDimension dim, int format, const uint8_t* data, size_t dataSize, size_t bytesPerFace, int width,
+                            int height, int depth, int mipCount, int colorSpace);
+    uint8_t* ReadPixels(RenderSurfaceMetal* surface, int x, int y, int width, int height, int& format);
+    void ResetLoadActionsForReadback();
+    void StartNewCommandBuffer();
+    bool EnsureClearShaders();
+    void DestroyClearShaders();
+
+    mtl::Ref<mtl::Device> m_MetalDevice;
+    std::vector<const mtl::DescriptorClass*> m_Classes;
+
+    // command state
+    mtl::Ref<mtl::CommandBuffer> m_CommandBuffer;
+    mtl::Ref<mtl::RenderCommandEncoder> m_Encoder;
+    mtl::Ref<mtl::RenderPassDescriptor> m_PassDescriptor;
+    std::atomic<uint32_t> m_FrameCounter{0};
+    std::shared_ptr<std::atomic<uint32_t>> m_CompletedFrame = std::make_shared<std::atomic<uint32_t>>(0);
+    std::atomic<uint32_t>& m_LastCompletedFrame = *m_CompletedFrame;
+    int64_t m_BackBufferFrame = -1;
+
+    // render targets
+    RenderTargetSetup m_Targets;
+    bool m_PassOpen = false;
+    RectInt m_Viewport, m_Scissor;                 // as the caller gave them
+    RectInt m_AppliedViewport, m_AppliedScissor;   // as sent to the pass
+    RenderSurfaceMetal* m_OwnColor = nullptr;
+    RenderSurfaceMetal* m_OwnDepth = nullptr;
+    int m_DefaultDepthFormat = 2;
+
+    // constants
+    struct ConstantRing
+    {
+        static constexpr uint32_t kSize = 0x80000;
+        uint32_t used = 0;
+        uint32_t stageOffset[kShaderStageCount] = {};
+        uint32_t blockSize = 0;
+        bool refused = false;
+        mtl::Ref<mtl::Buffer> slots[4];
+        uint32_t slotFrame[4] = {};
+        uint8_t* mapped = nullptr;
+        int slot = 0;
+        uint32_t creations = 0;
+    } m_Ring;
+    GpuProgram* m_Programs[kShaderStageCount] = {};
+    const GpuProgramParameters* m_Params[kShaderStageCount] = {};
+
+    // states
+    struct BlendLess { bool operator()(const GfxBlendState& a, const GfxBlendState& b) const; };
+    struct DepthLess { bool operator()(const GfxDepthState& a, const GfxDepthState& b) const; };
+    struct StencilLess { bool operator()(const GfxStencilState& a, const GfxStencilState& b) const; };
+    struct RasterLess { bool operator()(const GfxRasterState& a, const GfxRasterState& b) const; };
+    std::map<GfxBlendState, std::unique_ptr<DeviceBlendState>, BlendLess> m_BlendStates;
+    std::map<GfxDepthState, std::unique_ptr<DeviceDepthState>, DepthLess> m_DepthStates;
+    std::map<GfxStencilState, std::unique_ptr<DeviceStencilState>, StencilLess> m_StencilStates;
+    std::map<GfxRasterState, std::unique_ptr<DeviceRasterState>, RasterLess> m_RasterStates;
+    const DeviceBlendState* m_Blend = nullptr;
+    const DeviceRasterState* m_Raster = nullptr;
+    const DeviceDepthState* m_Depth = nullptr;
+    const DeviceStencilState* m_Stencil = nullptr;
+    int m_StencilRef = 0;
+    bool m_RasterDirty = true, m_DepthStencilDirty = true;
+    std::map<std::string, mtl::Ref<mtl::RenderPipelineState>> m_Pipelines;   // keyed by the key's bytes
+    std::map<std::string, mtl::Ref<mtl::DepthStencilState>> m_DepthStencilStates;
+    mtl::RenderPipelineState* m_LastPipeline = nullptr;
+    VertexDeclarationCacheMetal m_Declarations;
+
+    // vertex input
+    mtl::Buffer* m_BoundStream[4] = {};
+    int64_t m_BoundOffset[4] = {-1, -1, -1, -1};
+    mtl::Ref<mtl::Buffer> m_DefaultAttributes;
+
+    // textures
+    struct TextureRecord
+    {
+        mtl::Ref<mtl::Texture> texture;
+        uint8_t settings[8] = {};   // four zero bytes, filter, wrap, anisotropy, flags: the sampler key
+        bool undecodedLogged = false;
+    };
+    std::unordered_map<TextureID, TextureRecord> m_Textures;
+    std::map<uint64_t, mtl::Ref<mtl::SamplerState>> m_Samplers;
+    TextureID m_BoundTextures[kShaderStageCount][32] = {};
+    bool m_TexturesDirty = true;
+
+    // clear shaders
+    struct InternalShaders
+    {
+        GpuProgramMetal* vertex = nullptr;
+        GpuProgramMetal* fragment = nullptr;
+        GpuProgramParameters* vertexParams = nullptr;
+        GpuProgramParameters* fragmentParams = nullptr;
+        ChannelAssignments channels;
+    } m_Clear;
+
+    bool m_InvertWinding = false, m_Wireframe = false, m_SRGBWrite = false;
+};
+
+template <class T>
+mtl::Ref<T> GfxDeviceMetal::NewDescriptor(int classIndex) const
+{
+    mtl::Ref<mtl::Object> object = m_Classes[classIndex]->New();
+    return mtl::Ref<T>::Retained(static_cast<T*>(object.Get()));
+}
+
+// None when the shell has no Metal device or its bundle lacks a descriptor class.
+GfxDevice* CreateGfxDeviceMetal();
+// The real device's current command buffer, or none (between a commit and the next buffer).
+mtl::Ref<mtl::CommandBuffer> CurrentCommandBufferMetal();
+GfxDeviceMetal* GetRealGfxDeviceMetal();
+
+// The nine-function interface native plugins find under its identifier.
+struct PluginMetalInterface
+{
+    mtl::Bundle* (*MetalBundle)();
+    mtl::Device* (*MetalDevice)();
+    mtl::CommandBuffer* (*CurrentCommandBuffer)();
+    mtl::RenderCommandEncoder* (*CurrentCommandEncoder)();
+    void (*EndCurrentCommandEncoder)();
+    RenderSurfaceMetal* (*RenderSurfaceFromHandle)(GfxRenderSurface* surface);
+    mtl::Texture* (*TextureFromRenderSurface)(RenderSurfaceMetal* surface);
+    mtl::Texture* (*AATextureFromRenderSurface)(RenderSurfaceMetal* surface);
+    mtl::Texture* (*StencilTextureFromRenderSurface)(RenderSurfaceMetal* surface);
+};
+constexpr InterfaceGUID kPluginMetalInterfaceGUID = {0x992C8EAEA95811E5ull, 0x9A62C4B5B9876117ull};
+// Registers it (the back end's start-up does; idempotent).
+void RegisterPluginMetalInterface();
+
+// Pixel formats of the translation tables.
+mtl::PixelFormat GetMetalRenderTargetFormat(int renderTextureFormat, bool srgb);
+mtl::PixelFormat GetMetalPixelFormat(int textureFormat, bool srgb, int* uploadFormat);

@@ -1,0 +1,580 @@
+// The Metal device over the stand-in: creation, the frame, passes and targets,
+// states and draws, constants and buffers on a GPU that runs frames late,
+// programs, textures, samplers and readback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceFixture.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using metaltest::MetalDevice;
+using metaltest::TheShell;
+
+namespace
+{
+const float kRed[4] = {1, 0, 0, 1};
+
+const mtl::RenderPassDescriptor& PassOf(const mtl::Command* c) { return static_cast<const mtl::RenderPassDescriptor&>(*c->object); }
+
+RenderSurfaceMetal* MakeColorTarget(GfxDevice& d, int w, int h, int samples = 1, TextureDimension dim = kTexDim2D, int depth = 1, uint32_t flags = 0)
+{
+    return static_cast<RenderSurfaceMetal*>(d.CreateRenderColorSurface(0, w, h, samples, depth, dim, 0, flags));
+}
+}
+
+TEST_F(MetalDevice, ABundleLackingADescriptorClassFailsCreation)
+{
+    MakeDevice(0, nullptr, {"MTLSamplerDescriptor"});
+    EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(MetalDevice, CreationFillsTheCapabilitiesAndRegistersThePluginTable)
+{
+    MakeDevice();
+    ASSERT_NE(device, nullptr);
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    EXPECT_EQ(caps.rendererString, "Orvan Metal stand-in");
+    EXPECT_EQ(caps.maxAnisoLevel, 16);
+    EXPECT_EQ(caps.maxRenderTextureSize, 4096);
+    EXPECT_TRUE(caps.supportsTextureFormat[kTexFormatASTC_RGBA_4x4]);
+    EXPECT_FALSE(caps.supportsTextureFormat[kTexFormatDXT5]);
+    // The stand-in answers 1, 2 and 4 samples.
+    EXPECT_EQ(caps.sampleCountMaskA[0], (1u << 1) | (1u << 2) | (1u << 4));
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererMetal);
+    // The shell's first surfaces made frame 1.
+    EXPECT_EQ(device->FrameCounter(), 1u);
+    auto* table = static_cast<PluginMetalInterface*>(GetPluginInterface(kPluginMetalInterfaceGUID));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->MetalDevice(), TheShell().device.Get());
+    EXPECT_EQ(table->CurrentCommandBuffer(), device->CurrentCommandBuffer());
+}
+
+TEST_F(MetalDevice, BeginFrameTwiceRebindsTheBackBufferOnce)
+{
+    MakeDevice();
+    device->BeginFrame();
+    device->BeginFrame();
+    EXPECT_EQ(TheShell().starts, 1);
+    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(device->GetBackBufferColorSurface())->texture, TheShell().drawable->Texture());
+}
+
+TEST_F(MetalDevice, AFrameWithoutDrawsStillCommitsAndPresents)
+{
+    MakeDevice();
+    device->BeginFrame();
+    mtl::Ref<mtl::CommandBuffer> frame = mtl::Ref<mtl::CommandBuffer>::Retained(device->CurrentCommandBuffer());
+    device->EndFrame();
+    Present();
+    EXPECT_EQ(frame->GetStatus() >= mtl::CommandBuffer::kCommitted, true);
+    EXPECT_EQ(TheShell().presents, 1);
+    EXPECT_EQ(TheShell().ends, 1);
+    frame->WaitUntilCompleted();
+    EXPECT_EQ(device->LastCompletedFrame(), 1u);
+    // The next frame's buffer exists before its BeginFrame.
+    EXPECT_NE(device->CurrentCommandBuffer(), nullptr);
+    EXPECT_NE(device->CurrentCommandBuffer(), frame.Get());
+    EXPECT_EQ(device->FrameCounter(), 2u);
+}
+
+TEST_F(MetalDevice, AClearRightAfterTargetsOpensThePassWithClearsAndASecondDrawsTheQuad)
+{
+    MakeDevice();
+    device->BeginFrame();
+    RenderSurfaceMetal* rt = MakeColorTarget(*device, 16, 16);
+    RenderTargetSetup setup;
+    setup.color[0] = rt, setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    device->Clear(kGfxClearColor, ColorRGBAf(0.25f, 0.5f, 0.75f, 1), 1, 0);
+    auto passes = Commands(mtl::Command::kBeginRenderPass);
+    ASSERT_EQ(passes.size(), 1u);
+    const mtl::RenderPassColorAttachmentDescriptor& a = *PassOf(passes[0]).colorAttachments[0];
+    EXPECT_EQ(a.loadAction, mtl::LoadAction::Clear);
+    EXPECT_DOUBLE_EQ(a.clearColor.green, 0.5);
+    EXPECT_TRUE(Commands(mtl::Command::kDraw).empty() && Commands(mtl::Command::kDrawIndexed).empty());
+
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1, 0);
+    EXPECT_EQ(Commands(mtl::Command::kBeginRenderPass).size(), 1u);
+    EXPECT_EQ(Commands(mtl::Command::kDraw).size() + Commands(mtl::Command::kDrawIndexed).size(), 1u);
+    device->SetRenderTargets(RenderTargetSetup());
+    GfxRenderSurface* s = rt;
+    device->DestroyRenderSurface(s);
+}
+
+TEST_F(MetalDevice, PassAttachmentsFollowSamplesSlicesAndStoreRules)
+{
+    MakeDevice();
+    device->BeginFrame();
+    struct Case
+    {
+        TextureDimension dim;
+        int face, slice;
+        uint32_t expected;
+    } cases[] = {{kTexDimCUBE, 7, 0, 5}, {kTexDimCUBE, -1, 0, 0}, {kTexDim2DArray, -1, -3, 0}, {kTexDim2DArray, -1, 2, 2}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceMetal* rt = MakeColorTarget(*device, 8, 8, 1, c.dim, 4);
+        RenderTargetSetup setup;
+        setup.color[0] = rt, setup.colorCount = 1, setup.cubemapFace = c.face, setup.depthSlice = c.slice;
+        device->SetRenderTargets(setup);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1, 0);
+        auto passes = Commands(mtl::Command::kBeginRenderPass);
+        EXPECT_EQ(PassOf(passes.back()).colorAttachments[0]->slice, c.expected) << "face " << c.face << " slice " << c.slice;
+        device->SetRenderTargets(RenderTargetSetup());
+        GfxRenderSurface* s = rt;
+        device->DestroyRenderSurface(s);
+    }
+
+    // Multisampled: resolves even when asked not to store; into-resolved draws the single-sample texture.
+    RenderSurfaceMetal* msaa = MakeColorTarget(*device, 8, 8, 4);
+    GfxRenderSurface* depth = device->CreateRenderDepthSurface(0, 8, 8, 4, kTexDim2D, 2, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = msaa, setup.depth = depth, setup.colorCount = 1, setup.colorStoreAction[0] = 1;
+    device->SetRenderTargets(setup);
+    device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1, 0);
+    const mtl::RenderPassDescriptor& pass = PassOf(Commands(mtl::Command::kBeginRenderPass).back());
+    EXPECT_EQ(pass.colorAttachments[0]->storeAction, mtl::StoreAction::MultisampleResolve);
+    EXPECT_EQ(pass.colorAttachments[0]->resolveTexture.Get(), msaa->second);
+    EXPECT_EQ(pass.depthAttachment->storeAction, mtl::StoreAction::DontCare);
+    EXPECT_EQ(pass.stencilAttachment->storeAction, mtl::StoreAction::DontCare);
+
+    device->SetRenderTargets(RenderTargetSetup());
+    device->SetRenderSurfaceStoreAction(msaa, kMetalRenderIntoResolved, 0);
+    device->SetRenderTargets(setup);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1, 0);
+    const mtl::RenderPassDescriptor& into = PassOf(Commands(mtl::Command::kBeginRenderPass).back());
+    EXPECT_EQ(into.colorAttachments[0]->texture.Get(), msaa->second);
+    EXPECT_FALSE(into.colorAttachments[0]->resolveTexture);
+    device->SetRenderTargets(RenderTargetSetup());
+    GfxRenderSurface* s = msaa;
+    device->DestroyRenderSurface(s);
+    device->DestroyRenderSurface(depth);
+}
+
+TEST_F(MetalDevice, ViewportsOnTheBackBufferAreFlippedToTheTopLeftOrigin)
+{
+    TheShell().height = 200;
+    TheShell().width = 200;
+    MakeDevice();
+    device->BeginFrame();
+    struct Case
+    {
+        RectInt given, applied;
+    } cases[] = {{{0, 0, 100, 50}, {0, 150, 100, 50}}, {{10, 150, 20, 50}, {10, 0, 20, 50}}, {{0, 190, 10, 30}, {0, 0, 10, 10}}};
+    for (const Case& c : cases)
+    {
+        device->SetViewport(c.given);
+        EXPECT_EQ(device->GetViewport(), c.given);
+        EXPECT_EQ(device->GetAppliedViewport(), c.applied) << c.given.y;
+    }
+    // Render textures keep the rectangle as given.
+    RenderSurfaceMetal* rt = MakeColorTarget(*device, 200, 200);
+    RenderTargetSetup setup;
+    setup.color[0] = rt, setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    device->SetViewport({0, 0, 100, 50});
+    EXPECT_EQ(device->GetAppliedViewport(), (RectInt{0, 0, 100, 50}));
+    device->SetRenderTargets(RenderTargetSetup());
+    GfxRenderSurface* s = rt;
+    device->DestroyRenderSurface(s);
+    TheShell().width = 64, TheShell().height = 32;
+}
+
+TEST_F(MetalDevice, StateObjectsAndPipelineStatesAreMadeOncePerKey)
+{
+    MakeDevice();
+    GfxBlendState b;
+    b.srcBlend = 5, b.dstBlend = 10;
+    EXPECT_EQ(device->CreateBlendState(b), device->CreateBlendState(b));
+    device->BeginFrame();
+    Program p = MakeProgram();
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    EXPECT_EQ(device->PipelineStateCount(), 1u);
+    EXPECT_EQ(Commands(mtl::Command::kSetPipeline).size(), 1u);
+    device->SetBlendState(device->CreateBlendState(b));
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    EXPECT_EQ(device->PipelineStateCount(), 2u);
+    auto* pipeline = static_cast<const mtl::RenderPipelineState*>(Commands(mtl::Command::kSetPipeline).back()->object.Get());
+    EXPECT_TRUE(pipeline->blend[0].enabled);
+    EXPECT_EQ(pipeline->blend[0].sourceRGB, mtl::BlendFactor::SourceAlpha);
+    EXPECT_EQ(pipeline->blend[0].destinationRGB, mtl::BlendFactor::OneMinusSourceAlpha);
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, ARefusedPipelineStateIsLoggedOnceAndCachedAsNone)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    // A fragment function in the vertex slot: Metal refuses the pipeline.
+    std::swap(p.vertex, p.fragment);
+    LogCapture log;
+    for (int i = 0; i < 2; ++i)
+    {
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+    }
+    const auto messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Metal: Error creating pipeline state: Render pipeline state creation failed\n", 0), 0u) << messages[0];
+    EXPECT_EQ(device->PipelineStateCount(), 1u);
+    EXPECT_TRUE(Commands(mtl::Command::kDraw).empty());
+    std::swap(p.vertex, p.fragment);
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, AnInputWithoutAMeshChannelReadsOnesFromBufferFive)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    AssignChannel(p.channels, kShaderChannelColor, 13);   // the mesh has no colours
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    auto* pipeline = static_cast<const mtl::RenderPipelineState*>(Commands(mtl::Command::kSetPipeline).back()->object.Get());
+    EXPECT_EQ(pipeline->vertexDescriptor->attributes[1]->bufferIndex, 5u);
+    EXPECT_EQ(pipeline->vertexDescriptor->attributes[1]->format, mtl::VertexFormat::Float4);
+    EXPECT_EQ(pipeline->vertexDescriptor->layouts[5]->stepFunction, mtl::VertexStepFunction::Constant);
+    EXPECT_EQ(pipeline->vertexDescriptor->layouts[5]->stride, 16u);
+    const mtl::Command* bound = nullptr;
+    for (const mtl::Command* c : Commands(mtl::Command::kSetVertexBuffer))
+        if (c->index == 5)
+            bound = c;
+    ASSERT_NE(bound, nullptr);
+    const float* ones = static_cast<const float*>(static_cast<mtl::Buffer*>(bound->object.Get())->Contents());
+    EXPECT_EQ(std::vector<float>(ones, ones + 4), std::vector<float>(4, 1.0f));
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, DrawsCountPrimitivesByTopologyAndRebindStreamsOnlyForNewBaseVertices)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    struct Case
+    {
+        GfxPrimitiveType topology;
+        uint32_t count;
+        int primitives;
+    } cases[] = {{kPrimitiveQuads, 6, 2}, {kPrimitiveTriangles, 6, 2}, {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveLineStrip, 4, 3}, {kPrimitivePoints, 5, 5}};
+    for (const Case& c : cases)
+    {
+        device->ResetFrameStats();
+        UseProgram(p, kRed);
+        DrawTriangles(p, 1, c.topology, c.count);
+        EXPECT_EQ(device->GetFrameStats().primitives, c.primitives) << c.topology;
+        EXPECT_EQ(device->GetFrameStats().drawCalls, 1);
+    }
+    // Two ranges of one base vertex bind the stream once.
+    const size_t before = Commands(mtl::Command::kSetVertexBuffer).size();
+    device->InvalidateState();
+    UseProgram(p, kRed);
+    DrawTriangles(p, 2);
+    size_t streamBindings = 0;
+    auto all = Commands(mtl::Command::kSetVertexBuffer);
+    for (size_t i = before; i < all.size(); ++i)
+        streamBindings += all[i]->index == 1;
+    EXPECT_EQ(streamBindings, 1u);
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, AfterNewTargetsTheFirstDrawResendsEveryState)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    GfxRasterState r;
+    device->SetRasterState(device->CreateRasterState(r));
+    device->SetDepthState(device->CreateDepthState(GfxDepthState()));
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    auto count = [&] {
+        return std::vector<size_t>{Commands(mtl::Command::kSetPipeline).size(), Commands(mtl::Command::kSetDepthStencil).size(),
+                                   Commands(mtl::Command::kSetStencilReference).size(), Commands(mtl::Command::kSetCullMode).size()};
+    };
+    EXPECT_EQ(count(), (std::vector<size_t>{1, 1, 1, 1}));
+    RenderSurfaceMetal* rt = MakeColorTarget(*device, 64, 32);
+    RenderTargetSetup setup;
+    setup.color[0] = rt, setup.depth = TheShell().depth, setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    EXPECT_EQ(count(), (std::vector<size_t>{2, 2, 2, 2}));
+    device->SetRenderTargets(RenderTargetSetup());
+    GfxRenderSurface* s = rt;
+    device->DestroyRenderSurface(s);
+    DestroyProgram(p);
+}
+
+// The GPU completes each frame three frames late and reads constants when it runs.
+TEST_F(MetalDevice, EveryDrawKeepsItsOwnConstantsWhileTheGPUIsFourFramesBehind)
+{
+    auto validating = std::make_shared<mtl::ValidatingExecutor>();
+    validating->snapshotBytes = 80;
+    std::vector<float> seen;
+    std::mutex seenMutex;
+    validating->SetDrawObserver([&](const mtl::ValidatingExecutor::ExecutedDraw& d) {
+        float v = -1;
+        if (d.vertexConstants[0].size() >= 80)
+            std::memcpy(&v, d.vertexConstants[0].data() + 64, 4);
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(v);
+    });
+    MakeDevice(4, validating);
+    Program p = MakeProgram();
+    std::vector<float> written;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        // Within a frame every draw has a block of its own (a finished buffer's address may come back later).
+        std::set<std::pair<const mtl::Object*, uint64_t>> blocks;
+        device->BeginFrame();
+        for (int draw = 0; draw < 3; ++draw)
+        {
+            const float value = float(frame * 10 + draw);
+            const float color[4] = {value, 0, 0, 1};
+            UseProgram(p, color);
+            DrawTriangles(p);
+            written.push_back(value);
+        }
+        for (const mtl::Command* c : Commands(mtl::Command::kSetVertexBuffer))
+            if (c->index == 0)
+            {
+                EXPECT_EQ(c->offset % 256, 0u);
+                EXPECT_TRUE(blocks.insert({c->object.Get(), c->offset}).second) << "a block bound twice in frame " << frame;
+            }
+        device->EndFrame();
+        Present();
+    }
+    TheShell().device->WaitUntilIdle();
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_EQ(seen, written);
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, AFramePastTheConstantBufferContinuesInANewOne)
+{
+    MakeDevice();
+    Program p = MakeProgram(64 * 1024);
+    device->BeginFrame();
+    mtl::Buffer* first = device->CurrentConstantBuffer();
+    for (int i = 0; i < 6; ++i)
+    {
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+    }
+    // Eight 64 KB blocks fill the 512 KB buffer; the next continues at the start of a new one.
+    const mtl::Buffer* last = nullptr;
+    uint64_t lastOffset = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+    }
+    for (const mtl::Command* c : Commands(mtl::Command::kSetVertexBuffer))
+        if (c->index == 0)
+            last = static_cast<const mtl::Buffer*>(c->object.Get()), lastOffset = c->offset;
+    EXPECT_NE(last, first);
+    EXPECT_EQ(lastOffset, 0u);
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, AConstantBlockLargerThanABufferIsRefusedWithAnError)
+{
+    MakeDevice();
+    Program p = MakeProgram(600 * 1024);
+    device->BeginFrame();
+    LogCapture log;
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.Messages()[0].find("constant block of 614400 bytes is larger than"), std::string::npos) << log.Messages()[0];
+    DestroyProgram(p);
+}
+
+TEST_F(MetalDevice, DynamicBuffersRotateAndReplaceACopyStillInFlight)
+{
+    MakeDevice(4);
+    VertexBuffer* b = device->CreateVertexBuffer();
+    const std::vector<uint8_t> zeros(4096, 0);
+    device->UpdateBuffer(b, GfxBuffer::kDynamic, 0, zeros.size(), zeros.data(), 0);
+    auto& slots = static_cast<VertexBufferMetal*>(b)->slots;
+    std::vector<mtl::Buffer*> firstCopies;
+    for (auto& s : slots)
+        firstCopies.push_back(s.buffer.Get());
+    EXPECT_EQ(std::set<mtl::Buffer*>(firstCopies.begin(), firstCopies.end()).size(), 4u);
+
+    device->ResetFrameStats();
+    std::vector<mtl::Buffer*> written;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        device->BeginFrame();
+        auto* p = static_cast<uint8_t*>(device->BeginBufferWrite(b, 0, 16));
+        ASSERT_NE(p, nullptr);
+        // A second write in the frame gets the same copy.
+        EXPECT_EQ(device->BeginBufferWrite(b, 0, 16), p);
+        p[0] = uint8_t(frame + 1);
+        device->EndBufferWrite(b, 16);
+        written.push_back(static_cast<VertexBufferMetal*>(b)->CurrentBuffer());
+        device->EndFrame();
+        Present();
+    }
+    // A write counts the whole buffer.
+    EXPECT_EQ(device->GetFrameStats().vertexBufferUploads, 10);
+    // Frame five came back to frame one's copy while the GPU had not finished it: a fresh copy
+    // holding its bytes, and the old one keeps what frame one wrote.
+    EXPECT_NE(written[4], written[0]);
+    EXPECT_EQ(static_cast<uint8_t*>(written[4]->Contents())[0], 5);
+    device->DeleteBuffer(b);
+}
+
+TEST_F(MetalDevice, StaticBuffersAreRemadeOnEveryUpdateAndAModeChangeRemakesAllCopies)
+{
+    MakeDevice();
+    VertexBuffer* b = device->CreateVertexBuffer();
+    const std::vector<uint8_t> bytes(64, 7);
+    auto& slots = static_cast<VertexBufferMetal*>(b)->slots;
+    device->UpdateBuffer(b, GfxBuffer::kStatic, 0, bytes.size(), bytes.data(), 0);
+    mtl::Ref<mtl::Buffer> first = slots[0].buffer;
+    device->UpdateBuffer(b, GfxBuffer::kStatic, 0, bytes.size(), bytes.data(), 0);
+    EXPECT_NE(slots[0].buffer.Get(), first.Get());
+    device->UpdateBuffer(b, GfxBuffer::kDynamic, 0, bytes.size(), bytes.data(), 0);
+    mtl::Ref<mtl::Buffer> dynamicCopy = slots[2].buffer;
+    device->UpdateBuffer(b, GfxBuffer::kStream, 0, bytes.size(), bytes.data(), 0);
+    EXPECT_NE(slots[2].buffer.Get(), dynamicCopy.Get());
+    dynamicCopy = slots[2].buffer;
+    device->UpdateBuffer(b, GfxBuffer::kStream, 0, bytes.size(), bytes.data(), 0);
+    EXPECT_EQ(slots[2].buffer.Get(), dynamicCopy.Get());
+    device->DeleteBuffer(b);
+}
+
+TEST_F(MetalDevice, AProgramWithoutTheEntryPointIsUnsupportedAndLogged)
+{
+    MakeDevice();
+    LogCapture log;
+    GpuProgram* program = CreateGpuProgramMetal(kShaderGpuProgramMetalVS,
+                                                "#version 300 es\n#pragma entry vertex main0\nvoid main() { gl_Position = vec4(0.0); }\n", nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_TRUE(log.ExpectMessages({"Metal: Failed to get shader entry point 'xlatMtlMain'\n"}));
+    delete program;
+    // Real Metal Shading Language is not this device's dialect: the library fails with its texts.
+    log.Clear();
+    program = CreateGpuProgramMetal(kShaderGpuProgramMetalFS, "#include <metal_stdlib>\nfragment half4 xlatMtlMain() { return half4(1); }\n", nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    ASSERT_GE(log.Count(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("Compilation failed", 0), 0u);
+    delete program;
+}
+
+TEST_F(MetalDevice, EqualSamplingSettingsShareASamplerAndAnisotropyIsClamped)
+{
+    MakeDevice();
+    device->BeginFrame();
+    const uint8_t pixels[4 * 4 * 4] = {};
+    for (TextureID id : {101, 102, 103})
+    {
+        device->UploadTexture2D(id, kTexDim2D, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        device->SetTextureParams(id, kTexDim2D, 1, 1, 32, 0, false, id == 103 ? 1 : 0);
+    }
+    Program p = MakeProgram();
+    UseProgram(p, kRed);
+    for (TextureID id : {101, 102, 103})
+    {
+        GfxTextureParam t;
+        t.unit = int(id - 101), t.textureID = id;
+        device->SetTextures(kShaderStageFragment, 1, &t);
+    }
+    EXPECT_EQ(device->GetSamplerCount(), 2u);
+    auto samplers = Commands(mtl::Command::kSetFragmentSampler);
+    ASSERT_EQ(samplers.size(), 3u);
+    EXPECT_EQ(samplers[0]->object.Get(), samplers[1]->object.Get());
+    EXPECT_NE(samplers[1]->object.Get(), samplers[2]->object.Get());
+    EXPECT_EQ(static_cast<const mtl::SamplerState*>(samplers[0]->object.Get())->maxAnisotropy, 16u);
+    // The same texture on the same unit is not bound again.
+    GfxTextureParam again;
+    again.unit = 0, again.textureID = 101;
+    device->SetTextures(kShaderStageFragment, 1, &again);
+    EXPECT_EQ(Commands(mtl::Command::kSetFragmentTexture).size(), 3u);
+    DestroyProgram(p);
+    for (TextureID id : {101, 102, 103})
+        device->DeleteTexture(id);
+}
+
+TEST_F(MetalDevice, TextureUploadsCountLevelsByBlocksRecreateOnNewSizesAndNeverUploadUndecodedBytes)
+{
+    MakeDevice();
+    // 64 x 64 ETC2 with 7 levels: the 2 x 2 and 1 x 1 levels are below one block.
+    std::vector<uint8_t> etc(CalculateImageSize(64, 64, kTexFormatETC2_RGB) * 2, 0);
+    device->UploadTexture2D(201, kTexDim2D, etc.data(), etc.size(), 64, 64, kTexFormatETC2_RGB, 7, 0, 0);
+    ASSERT_NE(device->FindTexture(201), nullptr);
+    EXPECT_EQ(device->FindTexture(201)->MipmapLevelCount(), 5u);
+    // A sub-update takes rows of blocks: one 4 x 4 block lands as the first row's second block.
+    const std::vector<uint8_t> block(8, 0x33);
+    device->UploadTextureSubData2D(201, block.data(), block.size(), 0, 4, 0, 4, 4, kTexFormatETC2_RGB, 0);
+    EXPECT_EQ(device->FindTexture(201)->LevelData(0, 0)[8], 0x33);
+    EXPECT_EQ(device->FindTexture(201)->LevelData(0, 0)[16], 0);
+
+    // Another size into the same identifier makes another texture.
+    std::vector<uint8_t> rgba(8 * 8 * 4, 9);
+    device->UploadTexture2D(202, kTexDim2D, rgba.data(), 16 * 4, 4, 4, kTexFormatRGBA32, 1, 0, 0);
+    device->UploadTexture2D(202, kTexDim2D, rgba.data(), rgba.size(), 8, 8, kTexFormatRGBA32, 1, 0, 0);
+    EXPECT_EQ(device->FindTexture(202)->Width(), 8u);
+    EXPECT_EQ(device->FindTexture(202)->LevelData(0, 0)[8 * 8 * 4 - 1], 9);
+
+    // A compressed format this GPU lacks and nothing decodes: a defined colour, not scratch memory.
+    std::vector<uint8_t> crunched(4096, 0x5A);
+    device->UploadTexture2D(203, kTexDim2D, crunched.data(), crunched.size(), 8, 8, kTexFormatCrunched28, 1, 0, 0);
+    mtl::Texture* t = device->FindTexture(203);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetPixelFormat(), mtl::PixelFormat::RGBA8Unorm);
+    const uint8_t* texels = t->LevelData(0, 0);
+    EXPECT_EQ(std::vector<uint8_t>(texels, texels + 8 * 8 * 4), std::vector<uint8_t>(8 * 8 * 4, 0xFF));
+
+    // A buffer shorter than the levels it announces is not read past its end.
+    device->UploadTexture2D(204, kTexDim2D, rgba.data(), 8 * 8 * 4, 8, 8, kTexFormatRGBA32, 4, 0, 0);
+    EXPECT_EQ(device->FindTexture(204)->MipmapLevelCount(), 4u);
+    for (TextureID id : {201, 202, 203, 204})
+        device->DeleteTexture(id);
+}
+
+TEST_F(MetalDevice, ReadbackAtTheBottomReadsTheLastRowsOfTheTarget)
+{
+    MakeDevice();
+    device->BeginFrame();
+    RenderSurfaceMetal* rt = MakeColorTarget(*device, 4, 4);
+    // Metal's rows run top-down: row 3 is the bottom one.
+    std::vector<uint8_t> rows(4 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            uint8_t* p = &rows[size_t(y * 4 + x) * 4];
+            p[0] = uint8_t(y * 10), p[1] = uint8_t(x), p[2] = 0, p[3] = 255;   // BGRA
+        }
+    rt->texture->ReplaceRegion({{0, 0, 0}, {4, 4, 1}}, 0, rows.data(), 16);
+    RenderTargetSetup setup;
+    setup.color[0] = rt, setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    ImageBuffer image(4, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(&image, 0, 0, 4, 1, 0, 0));
+    // BGRA blue byte 30 (row 3) comes out as the RGBA blue channel.
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(image.GetPixels()[x * 4 + 1], x);
+        EXPECT_EQ(image.GetPixels()[x * 4 + 2], 30);
+    }
+    ImageBuffer wide(2, 2, kTexFormatRGBA32);
+    EXPECT_FALSE(device->ReadbackImage(&wide, 0, 0, 4, 1, 0, 0));
+    device->SetRenderTargets(RenderTargetSetup());
+    GfxRenderSurface* s = rt;
+    device->DestroyRenderSurface(s);
+}
