@@ -3,6 +3,8 @@
 #include "Classes/OrvanAppController.h"
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/Orvan/GlesHelper.h"
+#include "Classes/Orvan/MetalHelper.h"
+#include "Platform/Metal/MetalGLESExecutor.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OrvanView.h"
 #include "Platform/Foundation/Assert.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/TouchScreenKeyboard.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -35,8 +39,40 @@ void SetBuildGraphicsAPIs(const int* apis, int count)
 }
 int OrvanSelectedRenderingAPI() { return s_SelectedAPI; }
 pal::GLContext* GetSelectedGLESContext() { return s_ProbeContext; }
-void* GetMetalBundle() { return nullptr; }
-void* GetMetalDevice() { return nullptr; }
+namespace
+{
+    mtl::Ref<mtl::Bundle> s_MetalBundle;
+    mtl::Ref<mtl::Device> s_MetalDevice;
+
+    // The project's Metal stand-in is found only when a setting asks for it:
+    // ORVAN_METAL_STAND_IN=gles draws with OpenGL ES, =validating draws nothing.
+    void EnableMetalStandInFromSettings()
+    {
+        const char* v = std::getenv("ORVAN_METAL_STAND_IN");
+        if (!v || !*v || mtl::IsSystemDeviceEnabled())
+            return;
+        mtl::Device::Options o;
+        if (std::strcmp(v, "gles") == 0)
+            o.executor = std::make_shared<mtl::GLESExecutor>();
+        mtl::EnableSystemDevice(true, o);
+    }
+
+    // Loads the framework and makes the system device; false leaves nothing loaded.
+    bool LoadMetal()
+    {
+        EnableMetalStandInFromSettings();
+        if (!mtl::IsSystemDeviceEnabled())
+            return false;
+        s_MetalBundle = mtl::Bundle::Load();
+        s_MetalDevice = mtl::CreateSystemDefaultDevice();
+        if (!s_MetalDevice)
+            s_MetalBundle = nullptr;
+        return s_MetalDevice != nullptr;
+    }
+}
+
+void* GetMetalBundle() { return s_MetalBundle.Get(); }
+void* GetMetalDevice() { return s_MetalDevice.Get(); }
 
 void ResetRenderingAPISelection()
 {
@@ -46,6 +82,8 @@ void ResetRenderingAPISelection()
     s_SelectedAPI = 0;
     s_Selected = false;
     s_HaveDrainDate = false;
+    s_MetalDevice = nullptr;
+    s_MetalBundle = nullptr;
 }
 
 void OrvanAppController::SelectRenderingAPI()
@@ -71,7 +109,14 @@ void OrvanAppController::SelectRenderingAPI()
     for (int api : apis)
     {
         if (api == apiMetal)
-            continue;   // the Metal framework is absent on this platform: the bundle never loads
+        {
+            if (GetShellFlags().ios80 && LoadMetal())
+            {
+                s_SelectedAPI = api;
+                break;
+            }
+            continue;
+        }
         if (api == apiOpenGLES3 && !GetShellFlags().ios70)
             continue;
         if (pal::GLContext* c = CreateContextGLES(nullptr, api))
@@ -135,7 +180,10 @@ void PerformFrame()
 
 void OrvanAppController::CallbackGfxInited()
 {
-    InitRenderingGLES();
+    if (s_SelectedAPI == apiMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     GetShellFlags().graphicsInitialised = true;
     ShouldAttachRenderDelegate();
     if (m_RenderDelegate && m_MainDisplay)

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Assert.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
+#include "Platform/Metal/Metal.h"
 #include "Runtime/Player/ShellInterface.h"
 
 namespace gl = pal::gles;
@@ -15,28 +16,63 @@ namespace
 {
 constexpr int kCVReturnError = -6660;   // the platform's generic failure status
 
+// The two kinds of cache share one head: the device they make textures for.
 struct CVTextureCacheGL
 {
     pal::GLContext* context;
+    mtl::Ref<mtl::Device> metal;
 };
 
 struct CVTextureCacheTextureGL
 {
     pal::GLContext* context;
     gl::Uint name;
+    mtl::Ref<mtl::Texture> metal;
 };
+
+void* CreateMetalCacheTexture(CVTextureCacheGL* c, const pal::VideoFrame& image, int width, int height)
+{
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (width <= 0 || height <= 0 || image.bgra.size() < bytes)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCVReturnError);
+        return nullptr;
+    }
+    // Plane 0 as BGRA8: the frame's bytes as they are.
+    mtl::TextureDescriptor d;
+    d.pixelFormat = mtl::PixelFormat::BGRA8Unorm;
+    d.width = static_cast<uint32_t>(width), d.height = static_cast<uint32_t>(height);
+    mtl::Ref<mtl::Texture> t = c->metal->NewTexture(d);
+    if (!t)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCVReturnError);
+        return nullptr;
+    }
+    t->ReplaceRegion({{0, 0, 0}, {d.width, d.height, 1}}, 0, image.bgra.data(), static_cast<size_t>(width) * 4);
+    return new CVTextureCacheTextureGL{nullptr, 0, t};
+}
 } // namespace
 
 void* CreateCVTextureCache()
 {
     const int api = OrvanSelectedRenderingAPI();
+    if (api == 4)
+    {
+        auto* device = static_cast<mtl::Device*>(GetMetalDevice());
+        if (!device)
+        {
+            std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", kCVReturnError);
+            return nullptr;
+        }
+        return new CVTextureCacheGL{nullptr, mtl::Ref<mtl::Device>::Retained(device)};
+    }
     pal::GLContext* context = pal::GLContext::Current();
-    if (api == 4 || !context)
+    if (!context)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", kCVReturnError);
         return nullptr;
     }
-    return new CVTextureCacheGL{context};
+    return new CVTextureCacheGL{context, nullptr};
 }
 
 void FlushCVTextureCache(void*) {}
@@ -44,6 +80,8 @@ void FlushCVTextureCache(void*) {}
 void* CreateTextureFromCVTextureCache(void* cache, const pal::VideoFrame& image, int width, int height)
 {
     auto* c = static_cast<CVTextureCacheGL*>(cache);
+    if (c && c->metal)
+        return CreateMetalCacheTexture(c, image, width, height);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     if (!c || width <= 0 || height <= 0 || image.bgra.size() < bytes || pal::GLContext::Current() != c->context)
     {
@@ -73,7 +111,7 @@ void* CreateTextureFromCVTextureCache(void* cache, const pal::VideoFrame& image,
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCVReturnError);
         return nullptr;
     }
-    return new CVTextureCacheTextureGL{c->context, name};
+    return new CVTextureCacheTextureGL{c->context, name, nullptr};
 }
 
 unsigned GetGLTextureFromCVTextureCache(void* cacheTexture)
@@ -82,9 +120,18 @@ unsigned GetGLTextureFromCVTextureCache(void* cacheTexture)
     return cacheTexture ? static_cast<CVTextureCacheTextureGL*>(cacheTexture)->name : 0;
 }
 
+void* GetMetalTextureFromCVTextureCache(void* cacheTexture)
+{
+    PAL_ASSERT_MSG(OrvanSelectedRenderingAPI() == 4, "Classes/Orvan/CVTextureCache", __LINE__, "OrvanSelectedRenderingAPI() == apiMetal");
+    return cacheTexture ? static_cast<CVTextureCacheTextureGL*>(cacheTexture)->metal.Get() : nullptr;
+}
+
 intptr_t GetTextureFromCVTextureCache(void* cacheTexture)
 {
-    return cacheTexture ? static_cast<intptr_t>(static_cast<CVTextureCacheTextureGL*>(cacheTexture)->name) : 0;
+    if (!cacheTexture)
+        return 0;
+    auto* t = static_cast<CVTextureCacheTextureGL*>(cacheTexture);
+    return t->metal ? reinterpret_cast<intptr_t>(t->metal.Get()) : static_cast<intptr_t>(t->name);
 }
 
 void ReleaseCVTextureCacheTexture(void* cacheTexture)
@@ -95,7 +142,7 @@ void ReleaseCVTextureCacheTexture(void* cacheTexture)
     // The name belongs to its context; elsewhere it is left to that context's end. The engine
     // bound it through the device's state cache, so it goes through the device: GL hands the
     // name to the next frame's texture, which the device would otherwise believe bound.
-    if (pal::GLContext::Current() == t->context)
+    if (!t->metal && pal::GLContext::Current() == t->context)
         PlayerDeleteTextureGLES(t->name);
     delete t;
 }

@@ -1,5 +1,6 @@
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/Orvan/GlesHelper.h"
+#include "Classes/Orvan/MetalHelper.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/UI/OrvanView.h"
 #include "Platform/Foundation/Assert.h"
@@ -56,6 +57,8 @@ DisplayConnection::~DisplayConnection()
             s->layer = nullptr;
             std::free(s);
         }
+        else
+            DeleteDisplaySurfaceMTL(static_cast<OrvanDisplaySurfaceMTL*>(m_Surface));
         m_Surface = nullptr;
     }
 }
@@ -69,7 +72,9 @@ OrvanDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
 
 bool DisplayConnection::HasSystemBuffer() const
 {
-    return m_Surface && m_Surface->api != apiMetal && SurfaceGLES()->systemFB != 0;
+    if (m_Surface && m_Surface->api == apiMetal)
+        return static_cast<OrvanDisplaySurfaceMTL*>(m_Surface)->layer != nullptr;
+    return m_Surface && SurfaceGLES()->systemFB != 0;
 }
 
 void DisplayConnection::CreateWithWindow(const std::shared_ptr<pal::Window>& window, const std::shared_ptr<pal::View>& view)
@@ -118,7 +123,12 @@ void DisplayConnection::InitRendering()
         return;
     int api = OrvanSelectedRenderingAPI();
     if (api == apiMetal)
-        pal::RaiseAssertion(kFile, __LINE__, "Metal surfaces are not available on this platform");
+    {
+        OrvanDisplaySurfaceMTL* s = NewDisplaySurfaceMTL();
+        s->device = mtl::Ref<mtl::Device>::Retained(static_cast<mtl::Device*>(GetMetalDevice()));
+        m_Surface = s;
+        return;
+    }
     auto* s = static_cast<OrvanDisplaySurfaceGLES*>(std::calloc(1, sizeof(OrvanDisplaySurfaceGLES)));
     s->layer = m_View.get();
     pal::GLContext* share = GetSelectedGLESContext();
@@ -160,6 +170,11 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
 {
     DisplaySurfaceOwnership ownership;
     InitRendering();
+    if (m_Surface && m_Surface->api == apiMetal)
+    {
+        RecreateSurfaceMTL(p);
+        return;
+    }
     OrvanDisplaySurfaceGLES* s = SurfaceGLES();
     double scale = ScreenNativeScale(m_Screen.get());
     pal::Size b = m_View ? m_View->Bounds().size : pal::Size{};
@@ -200,6 +215,29 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
         CreateEngineRenderBuffersGLES(s);
 }
 
+void DisplayConnection::RecreateSurfaceMTL(const RenderingSurfaceParams& p)
+{
+    auto* s = static_cast<OrvanDisplaySurfaceMTL*>(m_Surface);
+    double scale = ScreenNativeScale(m_Screen.get());
+    pal::Size b = m_View ? m_View->Bounds().size : pal::Size{};
+    m_ScreenSize = pal::Size{b.width * scale, b.height * scale};
+    s->systemW = static_cast<uint32_t>(m_ScreenSize.width);
+    s->systemH = static_cast<uint32_t>(m_ScreenSize.height);
+    s->targetW = p.renderW > 0 ? static_cast<uint32_t>(p.renderW) : s->systemW;
+    s->targetH = p.renderH > 0 ? static_cast<uint32_t>(p.renderH) : s->systemH;
+    s->msaaSamples = gMetalMSAASupported ? p.msaaSampleCount : 0;
+    s->useCVTextureCache = p.useCVTextureCache;
+    s->srgb = p.srgb;
+    s->disableDepthAndStencil = p.disableDepthAndStencil;
+    // Metal surfaces are cheap to remake: all of them follow the new parameters.
+    CreateSystemRenderingSurfaceMTL(s);
+    CreateRenderingSurfaceMTL(s);
+    CreateSharedDepthbufferMTL(s);
+    CreateEngineRenderBuffersMTL(s);
+    if (GfxDeviceMetal* d = GetRealGfxDeviceMetal())
+        d->StartFrameCommands(s->engineColor, s->engineDepth);
+}
+
 void DisplayConnection::RequestRenderingResolution(pal::Size size)
 {
     m_RequestedRenderingSize = size;
@@ -210,6 +248,12 @@ void DisplayConnection::Present()
 {
     if (!m_Surface)
         return;
+    if (m_Surface->api == apiMetal)
+    {
+        PreparePresentMTL(static_cast<OrvanDisplaySurfaceMTL*>(m_Surface));
+        PresentMTL(static_cast<OrvanDisplaySurfaceMTL*>(m_Surface));
+        return;
+    }
     OrvanDisplaySurfaceGLES* s = SurfaceGLES();
     PreparePresentGLES(s);
     PresentGLES(s);
@@ -323,12 +367,22 @@ void DisplayManager::EnumerateDisplaysWithBlock(const std::function<void(Display
 
 void DisplayManager::StartFrameRendering()
 {
-    EnumerateDisplaysWithBlock([](DisplayConnection* c) { StartFrameRenderingGLES(c->SurfaceGLES()); });
+    EnumerateDisplaysWithBlock([](DisplayConnection* c) {
+        if (c->Surface()->api == apiMetal)
+            StartFrameRenderingMTL(static_cast<OrvanDisplaySurfaceMTL*>(c->Surface()));
+        else
+            StartFrameRenderingGLES(c->SurfaceGLES());
+    });
 }
 
 void DisplayManager::EndFrameRendering()
 {
-    EnumerateDisplaysWithBlock([](DisplayConnection* c) { EndFrameRenderingGLES(c->SurfaceGLES()); });
+    EnumerateDisplaysWithBlock([](DisplayConnection* c) {
+        if (c->Surface()->api == apiMetal)
+            EndFrameRenderingMTL(static_cast<OrvanDisplaySurfaceMTL*>(c->Surface()));
+        else
+            EndFrameRenderingGLES(c->SurfaceGLES());
+    });
 }
 
 void DisplayManager::Present()
@@ -360,7 +414,7 @@ void ActivateDisplay(DisplayConnection* c)
         RenderingSurfaceParams p{0, -1, -1, 0, PlayerDisableDepthAndStencil() ? 1 : 0, 0};
         c->RecreateSurface(p);
         DisplayConnection* main = DisplayManager::Instance().MainDisplay();
-        if (main && main->Surface())
+        if (main && main->Surface() && main->Surface()->api != apiMetal)
         {
             MakeCurrentContextGLES(main->SurfaceGLES()->context);
             StartFrameRenderingGLES(main->SurfaceGLES());
@@ -393,12 +447,17 @@ void GetDisplayRenderingSize(const void* screen, int* width, int* height)
 pal::GLContext* GetMainContextGLES()
 {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
-    return main && main->Surface() ? main->SurfaceGLES()->context : nullptr;
+    return main && main->Surface() && main->Surface()->api != apiMetal ? main->SurfaceGLES()->context : nullptr;
 }
 
 void StartFrameRenderingOnDisplays() { DisplayManager::Instance().StartFrameRendering(); }
 
 void DestroyEngineRenderBuffersOnDisplays()
 {
-    DisplayManager::Instance().EnumerateDisplaysWithBlock([](DisplayConnection* c) { DestroyEngineRenderBuffersGLES(c->SurfaceGLES()); });
+    DisplayManager::Instance().EnumerateDisplaysWithBlock([](DisplayConnection* c) {
+        if (c->Surface()->api == apiMetal)
+            DestroyEngineRenderBuffersMTL(static_cast<OrvanDisplaySurfaceMTL*>(c->Surface()));
+        else
+            DestroyEngineRenderBuffersGLES(c->SurfaceGLES());
+    });
 }

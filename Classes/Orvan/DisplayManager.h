@@ -43,6 +43,7 @@ private:
     std::shared_ptr<pal::Screen> m_Screen;
     std::shared_ptr<pal::Window> m_Window;
     std::shared_ptr<pal::View> m_View;
+    void RecreateSurfaceMTL(const RenderingSurfaceParams& params);
     pal::Size m_ScreenSize;
     OrvanDisplaySurfaceBase* m_Surface = nullptr;
     pal::Size m_RequestedRenderingSize{-1, -1};

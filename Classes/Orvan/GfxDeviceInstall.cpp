@@ -1,12 +1,15 @@
 #include "Classes/Orvan/GfxDeviceInstall.h"
 #include "Classes/OrvanAppController.h"
 #include "Classes/Orvan/GlesHelper.h"
+#include "Classes/Orvan/DisplayManager.h"
+#include "Classes/Orvan/MetalHelper.h"
 #include "Platform/GL/GLContext.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -64,8 +67,44 @@ namespace
     GfxDeviceClient* s_TestClient = nullptr;
     bool s_TestPresentNamed = false;
 
+    // The main display's Metal surface, while Metal renders.
+    OrvanDisplaySurfaceMTL* MainSurfaceMTL()
+    {
+        OrvanAppController* app = GetAppController();
+        DisplayConnection* main = app ? app->MainDisplay() : nullptr;
+        OrvanDisplaySurfaceBase* s = main ? main->Surface() : nullptr;
+        return s && s->api == apiMetal ? static_cast<OrvanDisplaySurfaceMTL*>(s) : nullptr;
+    }
+
+    void InstallMetalShell()
+    {
+        GfxDeviceMetalShell& m = GetGfxDeviceMetalShell();
+        m.bundle = [] { return static_cast<mtl::Bundle*>(GetMetalBundle()); };
+        m.device = [] { return static_cast<mtl::Device*>(GetMetalDevice()); };
+        m.commandQueue = [] { OrvanDisplaySurfaceMTL* s = MainSurfaceMTL(); return s ? s->commandQueue.Get() : nullptr; };
+        m.mainColorSurface = [] { OrvanDisplaySurfaceMTL* s = MainSurfaceMTL(); return s ? s->engineColor : nullptr; };
+        m.mainDepthSurface = [] { OrvanDisplaySurfaceMTL* s = MainSurfaceMTL(); return s ? s->engineDepth : nullptr; };
+        m.initRendering = &InitMainDisplayRendering;
+        m.screenSize = [](int* w, int* h) {
+            OrvanAppController* app = GetAppController();
+            DisplayConnection* main = app ? app->MainDisplay() : nullptr;
+            *w = main ? static_cast<int>(main->ScreenSize().width) : 0;
+            *h = main ? static_cast<int>(main->ScreenSize().height) : 0;
+        };
+        m.startFrameRendering = &StartFrameRenderingOnDisplays;
+        m.endFrameRendering = &EndMainDisplayFrameRendering;
+        m.callbackPresent = [](const OrvanFrameStats&) { NotifyPresent(); };
+        m.physicalMemoryMB = &GetPhysicalMemoryMB;
+    }
+
     bool CreateDevice()
     {
+        // Metal always renders behind the recording device (with its worker when threaded).
+        if (OrvanSelectedRenderingAPI() == apiMetal)
+        {
+            InstallMetalShell();
+            InstallRecordingGfxDevice();
+        }
         GfxDevice* real = CreateGfxDevice(0);
         if (!real || !ThreadedTestDevice())
             return real != nullptr;
@@ -144,6 +183,7 @@ void InstallGfxDevice()
     hooks.selectedRenderingAPI = &OrvanSelectedRenderingAPI;
     hooks.physicalMemoryMB = &GetPhysicalMemoryMB;
     hooks.createGLESDevice = &CreateDeviceGLES;
+    hooks.createMetalDevice = &CreateGfxDeviceMetal;
     GetGLCapsHooks().physicalMemoryMB = &GetPhysicalMemoryMB;
 
     GfxDeviceGLESHooks& gles = GetGfxDeviceGLESHooks();
@@ -167,6 +207,7 @@ void InstallGfxDevice()
     PlayerLoopServices& l = GetPlayerLoopServices();
     l.renderDisplayCameras = &RenderDisplay;
     l.gfxPresentFrame = &Present;
+    l.gfxIsMetal = [] { return OrvanSelectedRenderingAPI() == apiMetal; };
     l.gfxIsInsideFrame = [] { GfxDevice* d = Device(); return d && d->IsInsideFrame(); };
     l.gfxBeginFrame = [] { if (GfxDevice* d = Device()) d->BeginFrame(); };
     l.gfxEndFrame = [] { if (GfxDevice* d = Device()) d->EndFrame(); };

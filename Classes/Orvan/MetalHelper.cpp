@@ -1,0 +1,258 @@
+#include "Classes/Orvan/MetalHelper.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalInternal.h"
+
+using metalinternal::SetTexture;
+
+int gMetalMSAASupported = 0;
+
+void InitRenderingMTL() { gMetalMSAASupported = 1; }
+
+OrvanDisplaySurfaceMTL* NewDisplaySurfaceMTL()
+{
+    auto* s = new OrvanDisplaySurfaceMTL;
+    OrvanDisplaySurfaceBase& base = *s;
+    std::memset(static_cast<void*>(&base), 0, sizeof(base));
+    s->api = apiMetal;
+    return s;
+}
+
+void DeleteDisplaySurfaceMTL(OrvanDisplaySurfaceMTL* s)
+{
+    if (!s)
+        return;
+    DestroyEngineRenderBuffersMTL(s);
+    DestroyRenderingSurfaceMTL(s);
+    DestroySharedDepthbufferMTL(s);
+    DestroySystemRenderingSurfaceMTL(s);
+    delete s;
+}
+
+// ---------------------------------------------------------------- engine records
+
+namespace
+{
+    RenderSurfaceMetal* Record(GfxRenderSurface* existing, bool color)
+    {
+        if (existing)
+            return static_cast<RenderSurfaceMetal*>(existing);
+        // Plain memory, as the device's own records are: a zeroed record of one sample.
+        void* memory = std::calloc(1, sizeof(RenderSurfaceMetal));
+        auto* s = static_cast<RenderSurfaceMetal*>(new (memory) GfxRenderSurface);
+        s->samples = 1;
+        s->colorSurface = color;
+        return s;
+    }
+
+    void Describe(RenderSurfaceMetal& s, const RenderSurfaceDesc& d)
+    {
+        s.width = d.width, s.height = d.height, s.depth = d.depth;
+        s.samples = d.samples <= 0 ? 1 : d.samples > 4 ? 4 : d.samples;
+        s.dim = kTexDim2D;
+        s.flags &= ~kSurfaceNoPlatformObject;
+    }
+}
+
+GfxRenderSurface* PlayerCreateColorSurfaceMTL(GfxRenderSurface* existing, mtl::Texture* texture, mtl::Texture* resolve, const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceMetal* s = Record(existing, true);
+    Describe(*s, desc);
+    SetTexture(s->texture, texture);
+    SetTexture(s->second, resolve);
+    return s;
+}
+
+GfxRenderSurface* PlayerCreateDepthSurfaceMTL(GfxRenderSurface* existing, mtl::Texture* depth, mtl::Texture* stencil, const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceMetal* s = Record(existing, false);
+    Describe(*s, desc);
+    SetTexture(s->texture, depth);
+    SetTexture(s->second, stencil);
+    s->depthFormat = stencil ? 2 : depth ? 1 : 0;
+    return s;
+}
+
+GfxRenderSurface* PlayerCreateDummySurfaceMTL(GfxRenderSurface* existing, bool color, const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceMetal* s = Record(existing, color);
+    Describe(*s, desc);
+    s->samples = 1;
+    s->flags |= kSurfaceNoPlatformObject;
+    return s;
+}
+
+void PlayerDestroySurfaceMTL(GfxRenderSurface* surface)
+{
+    if (!surface)
+        return;
+    RenderSurfaceMetal* s = static_cast<RenderSurfaceMetal*>(surface);
+    if (s->textureID)
+        if (GfxDeviceMetal* d = GetRealGfxDeviceMetal())
+            d->DeleteTexture(s->textureID);
+    SetTexture(s->texture, nullptr);
+    SetTexture(s->second, nullptr);
+    SetTexture(s->singleDepth, nullptr);
+    SetTexture(s->singleStencil, nullptr);
+    std::free(s);
+}
+
+// ---------------------------------------------------------------- surfaces
+
+namespace
+{
+    mtl::PixelFormat ColorFormat(const OrvanDisplaySurfaceMTL& s) { return s.srgb ? mtl::PixelFormat::BGRA8Unorm_sRGB : mtl::PixelFormat::BGRA8Unorm; }
+
+    mtl::Ref<mtl::Texture> NewTexture(const OrvanDisplaySurfaceMTL& s, mtl::PixelFormat format, uint32_t w, uint32_t h, int samples, const char* label)
+    {
+        if (!s.device)
+            return nullptr;
+        mtl::TextureDescriptor d;
+        d.textureType = samples > 1 ? mtl::TextureType::Type2DMultisample : mtl::TextureType::Type2D;
+        d.width = w, d.height = h, d.depth = 1, d.arrayLength = 1, d.mipmapLevelCount = 1;
+        d.pixelFormat = format;
+        d.sampleCount = samples > 1 ? uint32_t(samples) : 1u;
+        mtl::Ref<mtl::Texture> t = s.device->NewTexture(d);
+        if (t && label)
+            t->label = label;
+        return t;
+    }
+
+    RenderSurfaceDesc RenderingDesc(const OrvanDisplaySurfaceMTL& s)
+    {
+        RenderSurfaceDesc d;
+        d.width = int(s.targetW), d.height = int(s.targetH), d.samples = s.msaaSamples;
+        return d;
+    }
+    RenderSurfaceDesc SystemDesc(const OrvanDisplaySurfaceMTL& s)
+    {
+        RenderSurfaceDesc d;
+        d.width = int(s.systemW), d.height = int(s.systemH);
+        return d;
+    }
+}
+
+void CreateSystemRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s)
+{
+    s->systemColorRB = nullptr;
+    s->colorFormat = uint32_t(ColorFormat(*s));
+    if (s->device)
+        s->layer = mtl::Make<mtl::Layer>(*s->device, ColorFormat(*s), s->systemW, s->systemH);
+    if (s->device && !s->commandQueue)
+        s->commandQueue = s->device->NewCommandQueue();
+}
+
+void DestroySystemRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s) { s->systemColorRB = nullptr; }
+
+void CreateRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s)
+{
+    DestroyRenderingSurfaceMTL(s);
+    if (s->targetW != s->systemW || s->targetH != s->systemH || s->useCVTextureCache)
+        s->targetColorRT = NewTexture(*s, ColorFormat(*s), s->targetW, s->targetH, 1, "targetColorRT");
+    if (s->msaaSamples > 1)
+        s->targetAAColorRT = NewTexture(*s, ColorFormat(*s), s->targetW, s->targetH, s->msaaSamples, "targetAAColorRT");
+}
+
+void DestroyRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s)
+{
+    s->targetColorRT = nullptr;
+    s->targetAAColorRT = nullptr;
+    s->cvTextureCache = s->cvTextureCacheTexture = s->cvPixelBuffer = nullptr;
+}
+
+void CreateSharedDepthbufferMTL(OrvanDisplaySurfaceMTL* s)
+{
+    s->depthRB = NewTexture(*s, mtl::PixelFormat::Depth32Float, s->targetW, s->targetH, s->msaaSamples, nullptr);
+    s->stencilRB = NewTexture(*s, mtl::PixelFormat::Stencil8, s->targetW, s->targetH, s->msaaSamples, nullptr);
+}
+
+void DestroySharedDepthbufferMTL(OrvanDisplaySurfaceMTL* s)
+{
+    s->depthRB = nullptr;
+    s->stencilRB = nullptr;
+}
+
+void CreateEngineRenderBuffersMTL(OrvanDisplaySurfaceMTL* s)
+{
+    if (s->targetAAColorRT)
+        s->engineColor = PlayerCreateColorSurfaceMTL(s->engineColor, s->targetAAColorRT.Get(), s->targetColorRT.Get(), RenderingDesc(*s));
+    else if (s->targetColorRT)
+        s->engineColor = PlayerCreateColorSurfaceMTL(s->engineColor, s->targetColorRT.Get(), nullptr, RenderingDesc(*s));
+    else
+        s->engineColor = PlayerCreateDummySurfaceMTL(s->engineColor, true, SystemDesc(*s));
+    s->engineDepth = PlayerCreateDepthSurfaceMTL(s->engineDepth, s->depthRB.Get(), s->stencilRB.Get(), RenderingDesc(*s));
+    s->engineSystemColor = PlayerCreateDummySurfaceMTL(s->engineSystemColor, true, SystemDesc(*s));
+    s->engineSystemDepth = PlayerCreateDummySurfaceMTL(s->engineSystemDepth, false, SystemDesc(*s));
+    s->engineColor->backBuffer = s->engineDepth->backBuffer = true;
+}
+
+void DestroyEngineRenderBuffersMTL(OrvanDisplaySurfaceMTL* s)
+{
+    for (GfxRenderSurface** r : {&s->engineColor, &s->engineSystemColor, &s->engineDepth, &s->engineSystemDepth})
+    {
+        PlayerDestroySurfaceMTL(*r);
+        *r = nullptr;
+    }
+}
+
+bool StartFrameRenderingMTL(OrvanDisplaySurfaceMTL* s)
+{
+    s->drawable = nullptr;
+    if (!s->layer)
+        return false;
+    s->drawable = s->layer->NextDrawable();
+    if (!s->drawable)
+        return false;
+    s->systemColorRB = mtl::Ref<mtl::Texture>::Retained(s->drawable->Texture());
+    if (!s->systemColorRB)
+        return false;
+    s->engineSystemColor = PlayerCreateColorSurfaceMTL(s->engineSystemColor, s->systemColorRB.Get(), nullptr, SystemDesc(*s));
+    // Rendering offscreen: the drawable is written only by the blit at present time.
+    if (s->targetColorRT)
+        return true;
+    if (s->targetAAColorRT)
+        s->engineColor = PlayerCreateColorSurfaceMTL(s->engineColor, s->targetAAColorRT.Get(), s->systemColorRB.Get(), RenderingDesc(*s));
+    else
+        s->engineColor = PlayerCreateColorSurfaceMTL(s->engineColor, s->systemColorRB.Get(), nullptr, RenderingDesc(*s));
+    s->engineColor->backBuffer = true;
+    return true;
+}
+
+void EndFrameRenderingMTL(OrvanDisplaySurfaceMTL* s)
+{
+    // A drawable never scheduled for presentation goes back to the layer.
+    if (s->drawable && s->layer && s->drawable->RetainCount() == 2)
+        s->layer->DropDrawable(*s->drawable);
+    s->systemColorRB = nullptr;
+    s->drawable = nullptr;
+}
+
+void PreparePresentMTL(OrvanDisplaySurfaceMTL* s)
+{
+    if (!s->targetColorRT || !s->systemColorRB)
+        return;
+    GfxDeviceMetal* device = GetRealGfxDeviceMetal();
+    if (!device)
+        return;
+    RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(s->engineColor);
+    // The resolved rendering is what goes onto the screen.
+    mtl::Texture* source = color && color->second ? color->second : s->targetColorRT.Get();
+    color->textureID = device->EnsureTextureIdForNativeTexture(color->textureID, source);
+    if (device->PrepareFinalBlit(s->blit, s->systemColorRB.Get()))
+    {
+        device->DrawFinalBlit(s->blit, color->textureID);
+        ++s->blitsDrawn;
+    }
+}
+
+void PresentMTL(OrvanDisplaySurfaceMTL* s)
+{
+    if (!s->drawable)
+        return;
+    if (mtl::Ref<mtl::CommandBuffer> b = CurrentCommandBufferMetal())
+        b->PresentDrawable(*s->drawable);
+}

@@ -1,0 +1,196 @@
+// The Metal surfaces of a display over the stand-in: which textures each rendering
+// set-up makes, where the engine's colour record points each frame, the blit onto the
+// drawable, frames without a drawable; the API selection that finds the stand-in; the
+// video texture cache over Metal.
+#include <gtest/gtest.h>
+
+#include "Classes/Orvan/CVTextureCache.h"
+#include "Classes/Orvan/MetalHelper.h"
+#include "Classes/Tests/ShellFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace shelltest;
+
+namespace
+{
+class MetalSurfaces : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mtl::SetRuleHandler(&Keep);
+        s_Broken.clear();
+        device = mtl::Make<mtl::Device>(mtl::Device::Options());
+        bundle = mtl::Bundle::Load();
+        GfxDeviceMetalShell& h = GetGfxDeviceMetalShell();
+        h = GfxDeviceMetalShell();
+        h.bundle = [] { return s_Bundle; };
+        h.device = [] { return s_Device; };
+        s_Bundle = bundle.Get(), s_Device = device.Get();
+        metal = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+        ASSERT_NE(metal, nullptr);
+    }
+    void TearDown() override
+    {
+        if (surface)
+            DeleteDisplaySurfaceMTL(surface);
+        delete metal;
+        GetGfxDeviceMetalShell() = GfxDeviceMetalShell();
+        mtl::SetRuleHandler(nullptr);
+        for (const auto& v : s_Broken)
+            ADD_FAILURE() << v;
+    }
+    OrvanDisplaySurfaceMTL* Make(uint32_t system, uint32_t target, int samples, bool srgb = false)
+    {
+        surface = NewDisplaySurfaceMTL();
+        surface->device = device;
+        surface->systemW = surface->systemH = system;
+        surface->targetW = surface->targetH = target;
+        surface->msaaSamples = samples;
+        surface->srgb = srgb;
+        CreateSystemRenderingSurfaceMTL(surface);
+        CreateRenderingSurfaceMTL(surface);
+        CreateSharedDepthbufferMTL(surface);
+        CreateEngineRenderBuffersMTL(surface);
+        return surface;
+    }
+    RenderSurfaceMetal* Color() const { return static_cast<RenderSurfaceMetal*>(surface->engineColor); }
+    static void Keep(const mtl::RuleViolation& v) { s_Broken.push_back(v.rule + ": " + v.detail); }
+
+    static inline std::vector<std::string> s_Broken;
+    static inline mtl::Bundle* s_Bundle = nullptr;
+    static inline mtl::Device* s_Device = nullptr;
+    mtl::Ref<mtl::Device> device;
+    mtl::Ref<mtl::Bundle> bundle;
+    GfxDeviceMetal* metal = nullptr;
+    OrvanDisplaySurfaceMTL* surface = nullptr;
+};
+}
+
+TEST_F(MetalSurfaces, AtSystemSizeWithoutMultisamplingTheRenderBufferFollowsEachDrawable)
+{
+    Make(32, 32, 0);
+    EXPECT_FALSE(surface->targetColorRT);
+    EXPECT_FALSE(surface->targetAAColorRT);
+    std::vector<mtl::Texture*> seen;
+    std::vector<mtl::Ref<mtl::Drawable>> presented;   // held as a presenting buffer would
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(StartFrameRenderingMTL(surface));
+        presented.push_back(surface->drawable);
+        EXPECT_EQ(Color()->texture, surface->drawable->Texture());
+        EXPECT_EQ(Color()->second, nullptr);
+        seen.push_back(Color()->texture);
+        PreparePresentMTL(surface);
+        EndFrameRenderingMTL(surface);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(surface->blitsDrawn, 0);
+}
+
+TEST_F(MetalSurfaces, FourSamplesAtSystemSizeResolveIntoTheDrawable)
+{
+    Make(32, 32, 4);
+    ASSERT_TRUE(surface->targetAAColorRT);
+    EXPECT_FALSE(surface->targetColorRT);
+    EXPECT_EQ(surface->targetAAColorRT->SampleCount(), 4u);
+    EXPECT_EQ(surface->depthRB->SampleCount(), 4u);
+    ASSERT_TRUE(StartFrameRenderingMTL(surface));
+    EXPECT_EQ(Color()->texture, surface->targetAAColorRT.Get());
+    EXPECT_EQ(Color()->second, surface->drawable->Texture());
+    EndFrameRenderingMTL(surface);
+}
+
+TEST_F(MetalSurfaces, ALowerResolutionWithTwoSamplesResolvesThenBlitsOntoTheDrawable)
+{
+    Make(64, 32, 2);
+    ASSERT_TRUE(surface->targetAAColorRT && surface->targetColorRT);
+    EXPECT_EQ(surface->targetColorRT->label, "targetColorRT");
+    EXPECT_EQ(surface->targetAAColorRT->label, "targetAAColorRT");
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(StartFrameRenderingMTL(surface));
+        // Offscreen: the engine's colour stays on the targets, the drawable only gets the blit.
+        EXPECT_EQ(Color()->texture, surface->targetAAColorRT.Get());
+        EXPECT_EQ(Color()->second, surface->targetColorRT.Get());
+        mtl::Texture* drawable = surface->drawable->Texture();
+        PreparePresentMTL(surface);
+        EXPECT_EQ(surface->blitsDrawn, frame + 1);
+        const mtl::RenderPassDescriptor* pass = nullptr;
+        for (const mtl::Command& c : metal->CurrentCommandBuffer()->Commands())
+            if (c.kind == mtl::Command::kBeginRenderPass)
+                pass = static_cast<const mtl::RenderPassDescriptor*>(c.object.Get());
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(pass->colorAttachments[0]->texture.Get(), drawable);
+        EndFrameRenderingMTL(surface);
+    }
+    // Drawables of one pixel format keep the blit's pipeline.
+    EXPECT_EQ(surface->blit.pipelinesMade, 1);
+}
+
+TEST_F(MetalSurfaces, SRGBGivesFormat81Throughout)
+{
+    Make(64, 32, 2, true);
+    EXPECT_EQ(surface->colorFormat, 81u);
+    EXPECT_EQ(surface->layer->GetPixelFormat(), mtl::PixelFormat::BGRA8Unorm_sRGB);
+    EXPECT_EQ(surface->targetColorRT->GetPixelFormat(), mtl::PixelFormat::BGRA8Unorm_sRGB);
+    EXPECT_EQ(surface->targetAAColorRT->GetPixelFormat(), mtl::PixelFormat::BGRA8Unorm_sRGB);
+    EXPECT_EQ(uint32_t(surface->depthRB->GetPixelFormat()), 252u);
+    EXPECT_EQ(uint32_t(surface->stencilRB->GetPixelFormat()), 253u);
+}
+
+TEST_F(MetalSurfaces, AFrameWithoutADrawablePresentsNothingAndKeepsTheBuffers)
+{
+    Make(32, 32, 0);
+    ASSERT_TRUE(StartFrameRenderingMTL(surface));
+    mtl::Texture* last = Color()->texture;
+    EndFrameRenderingMTL(surface);
+    surface->layer = nullptr;   // as while the application is being suspended
+    EXPECT_FALSE(StartFrameRenderingMTL(surface));
+    EXPECT_EQ(Color()->texture, last);
+    PreparePresentMTL(surface);
+    PresentMTL(surface);
+    EXPECT_EQ(surface->drawable, nullptr);
+    if (const mtl::CommandBuffer* b = metal->CurrentCommandBuffer())
+        for (const mtl::Command& c : b->Commands())
+            EXPECT_NE(c.kind, mtl::Command::kPresent);
+    EndFrameRenderingMTL(surface);
+}
+
+TEST_F(ShellTest, ApiSelectionFindsTheMetalStandInOnlyWhenEnabled)
+{
+    const int list[] = {16, 11};
+    mtl::EnableSystemDevice(true);
+    SetBuildGraphicsAPIs(list, 2);
+    app->SelectRenderingAPI();
+    EXPECT_EQ(OrvanSelectedRenderingAPI(), apiMetal);
+    EXPECT_NE(GetMetalDevice(), nullptr);
+    EXPECT_NE(GetMetalBundle(), nullptr);
+    EXPECT_EQ(GetSelectedGLESContext(), nullptr);
+
+    // The video texture cache makes BGRA textures of the Metal device from decoded frames.
+    void* cache = CreateCVTextureCache();
+    ASSERT_NE(cache, nullptr);
+    pal::VideoFrame frame;
+    frame.width = 2, frame.height = 1;
+    frame.bgra = {10, 20, 30, 255, 40, 50, 60, 255};
+    void* texture = CreateTextureFromCVTextureCache(cache, frame, 2, 1);
+    ASSERT_NE(texture, nullptr);
+    auto* t = static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(texture));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetPixelFormat(), mtl::PixelFormat::BGRA8Unorm);
+    EXPECT_EQ(std::vector<uint8_t>(t->LevelData(0, 0), t->LevelData(0, 0) + 8), frame.bgra);
+    EXPECT_EQ(GetTextureFromCVTextureCache(texture), reinterpret_cast<intptr_t>(t));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateTextureFromCVTextureCache(cache, frame, 4, 4), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6660\n");
+    ReleaseCVTextureCacheTexture(texture);
+    ReleaseCVTextureCache(cache);
+
+    ResetRenderingAPISelection();
+    mtl::EnableSystemDevice(false);
+    app->SelectRenderingAPI();
+    EXPECT_EQ(OrvanSelectedRenderingAPI(), apiOpenGLES3);
+    EXPECT_EQ(GetMetalDevice(), nullptr);
+}
