@@ -20,6 +20,7 @@
 #include "Platform/Shell/GameControllers.h"
 #include "Platform/Shell/Motion.h"
 #include "Platform/Shell/TextInput.h"
+#include "Platform/Shell/Screen.h"
 #include "Platform/Shell/View.h"
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/Tests/TempFolder.h"
@@ -37,6 +38,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -2800,4 +2803,64 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesRefuseBadParametersAndUndecodableByte
     EXPECT_EQ(t->get_width(), 8);
     EXPECT_EQ(t->get_height(), 8);
     oe::Object::DestroyImmediate(t);
+}
+
+namespace
+{
+    std::vector<std::string> s_MetalRulesBroken;
+    void KeepMetalRule(const mtl::RuleViolation& v) { s_MetalRulesBroken.push_back(v.rule + ": " + v.detail); }
+
+    // A bundle that lists Metal first, with the project's Metal stand-in enabled by its setting.
+    class MetalPlayer : public PlayerEndToEnd
+    {
+    protected:
+        void SetUp() override
+        {
+            setenv("ORVAN_METAL_STAND_IN", "gles", 1);
+            s_MetalRulesBroken.clear();
+            mtl::SetRuleHandler(&KeepMetalRule);
+            PlayerEndToEnd::SetUp();
+        }
+        void TearDown() override
+        {
+            PlayerEndToEnd::TearDown();
+            unsetenv("ORVAN_METAL_STAND_IN");
+            mtl::EnableSystemDevice(false);
+            mtl::SetRuleHandler(nullptr);
+        }
+        TestBundleOptions BundleOptions() override
+        {
+            TestBundleOptions o;
+            o.graphicsAPIs = {16, 11};
+            return o;
+        }
+    };
+}
+
+TEST_F(MetalPlayer, SelectsMetalAndRendersThroughTheRecordingDevice)
+{
+    Start();
+    EXPECT_EQ(OrvanSelectedRenderingAPI(), apiMetal);
+    ASSERT_TRUE(IsGfxDevice()) << launchOutput;
+    EXPECT_NE(dynamic_cast<GfxDeviceClient*>(&GetGfxDevice()), nullptr);
+    GfxDeviceMetal* metal = GetRealGfxDeviceMetal();
+    ASSERT_NE(metal, nullptr);
+    SetDisplayClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    const uint32_t before = metal->FrameCounter();
+    app().AdvanceDisplayFrames(4);
+    EXPECT_GE(metal->FrameCounter(), before + 4);
+    // The frame as the player's screenshot reads it: the display's clear, drawn by the GPU timeline.
+    int w = 0, h = 0;
+    GetDisplaySystemSize(pal::Screen::Main().get(), &w, &h);
+    ASSERT_GT(w, 0);
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, w, h, rgba.data()));
+    for (const size_t i : {size_t(0), (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4, rgba.size() - 4})
+    {
+        EXPECT_EQ(rgba[i], 255) << i;
+        EXPECT_NEAR(rgba[i + 1], 128, 1) << i;
+        EXPECT_EQ(rgba[i + 2], 0) << i;
+        EXPECT_EQ(rgba[i + 3], 255) << i;
+    }
+    EXPECT_EQ(s_MetalRulesBroken, std::vector<std::string>());
 }

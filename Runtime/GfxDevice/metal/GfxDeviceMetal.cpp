@@ -315,11 +315,11 @@ void GfxDeviceMetal::BeginFrame()
     {
         if (s_Shell.startFrameRendering)
             s_Shell.startFrameRendering();
-        GfxDevice* main = GetUncheckedGfxDevice() ? GetUncheckedGfxDevice() : this;
+        // The shell's records are this device's own, also behind the recording device.
         if (GfxRenderSurface* c = s_Shell.mainColorSurface ? s_Shell.mainColorSurface() : nullptr)
-            CopyRenderSurfaceRecord(m_OwnColor, static_cast<GfxRenderSurface*>(main->GetNativeRenderSurfacePointer(c)));
+            CopyRenderSurfaceRecord(m_OwnColor, c);
         if (GfxRenderSurface* d = s_Shell.mainDepthSurface ? s_Shell.mainDepthSurface() : nullptr)
-            CopyRenderSurfaceRecord(m_OwnDepth, static_cast<GfxRenderSurface*>(main->GetNativeRenderSurfacePointer(d)));
+            CopyRenderSurfaceRecord(m_OwnDepth, d);
         m_OwnColor->backBuffer = m_OwnDepth->backBuffer = true;
         m_BackBufferFrame = m_FrameCounter.load();
     }
@@ -361,9 +361,8 @@ void GfxDeviceMetal::StartFrameCommands(GfxRenderSurface* color, GfxRenderSurfac
 {
     m_FrameCounter.fetch_add(1, std::memory_order_seq_cst);
     AcquireCommandBuffer();
-    GfxDevice* main = GetUncheckedGfxDevice() ? GetUncheckedGfxDevice() : this;
-    SetBackBufferColorDepthSurface(color ? static_cast<GfxRenderSurface*>(main->GetNativeRenderSurfacePointer(color)) : nullptr,
-                                   depth ? static_cast<GfxRenderSurface*>(main->GetNativeRenderSurfacePointer(depth)) : nullptr);
+    // The shell's records are this device's own, also behind the recording device.
+    SetBackBufferColorDepthSurface(color, depth);
     m_OwnColor->loadAction = m_OwnDepth->loadAction = 1;
     RenderTargetSetup setup;
     setup.color[0] = m_OwnColor;
@@ -1017,12 +1016,28 @@ void GfxDeviceMetal::MapCurrentSlot()
 {
     const uint32_t frame = m_FrameCounter.load();
     const int s = m_Ring.slot;
-    if (!m_Ring.slots[s] || m_Ring.slotFrame[s] > m_LastCompletedFrame.load() || m_Ring.slotFrame[s] == frame)
+    const uint32_t completed = m_LastCompletedFrame.load();
+    if (!m_Ring.slots[s] || m_Ring.slotFrame[s] > completed || m_Ring.slotFrame[s] == frame)
     {
-        // The GPU may still read the old buffer: queued work keeps it alive, a new one takes its place.
-        m_Ring.slots[s] = m_MetalDevice->NewBuffer(ConstantRing::kSize, mtl::kResourceStorageModeShared);
+        // The GPU may still read the old buffer: it waits among the spares until its frame
+        // completed, and a spare already free, or a new buffer, takes its place.
+        constexpr size_t kMaxSpares = 16;
+        if (m_Ring.slots[s] && m_Ring.spare.size() < kMaxSpares)
+            m_Ring.spare.emplace_back(std::move(m_Ring.slots[s]), m_Ring.slotFrame[s]);
+        m_Ring.slots[s] = nullptr;
+        for (size_t i = 0; i < m_Ring.spare.size(); ++i)
+            if (m_Ring.spare[i].second <= completed && m_Ring.spare[i].second != frame)
+            {
+                m_Ring.slots[s] = std::move(m_Ring.spare[i].first);
+                m_Ring.spare.erase(m_Ring.spare.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        if (!m_Ring.slots[s])
+        {
+            m_Ring.slots[s] = m_MetalDevice->NewBuffer(ConstantRing::kSize, mtl::kResourceStorageModeShared);
+            ++m_Ring.creations;
+        }
         m_Ring.slots[s]->label = "ConstBuffer_" + std::to_string(frame);
-        ++m_Ring.creations;
     }
     m_Ring.slotFrame[s] = frame;
     m_Ring.mapped = static_cast<uint8_t*>(m_Ring.slots[s]->Contents());
@@ -1151,6 +1166,16 @@ void GfxDeviceMetal::WriteParameterValues(int stage, const GpuProgramParameters&
             if (v.index < 0 || size_t(v.index) + bytes > area)
                 continue;   // a layout that does not fit its own buffer writes nothing
             uint8_t* at = base + v.index;
+            if (typeSize == 4 && v.dataType != 1)
+            {
+                // Floats: the values as they are, element after element.
+                if (perElement == int(kElementWords[group]))
+                    std::memcpy(at, values, bytes);
+                else
+                    for (int e = 0; e < elements; ++e)
+                        std::memcpy(at + size_t(e) * size_t(perElement) * 4, values + e * int(kElementWords[group]), size_t(perElement) * 4);
+                continue;
+            }
             for (int e = 0; e < elements; ++e)
                 for (int c = 0; c < perElement; ++c)
                     at += StoreValue(at, v.dataType, values[e * int(kElementWords[group]) + c]);

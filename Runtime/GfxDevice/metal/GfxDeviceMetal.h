@@ -362,6 +362,8 @@ private:
         bool refused = false;
         mtl::Ref<mtl::Buffer> slots[4];
         uint32_t slotFrame[4] = {};
+        // Buffers let go of, with the last frame that used them: taken again once it completed.
+        std::vector<std::pair<mtl::Ref<mtl::Buffer>, uint32_t>> spare;
         uint8_t* mapped = nullptr;
         int slot = 0;
         uint32_t creations = 0;
