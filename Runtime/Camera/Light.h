@@ -170,6 +170,7 @@ public:
     }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    void SetBounceIntensity(float value) { m_BounceIntensity = value; }
     // The light's transform, copied into the record.
     void UpdateMatrices();
     // For animation writes: the record made unique and changed by `edit`, then (refresh) repaired and refreshed.

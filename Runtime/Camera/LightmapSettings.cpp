@@ -1,5 +1,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 
+#include "Runtime/Camera/IEnlighten.h"
+
 #include <algorithm>
 
 #include "Runtime/Camera/Renderer.h"
@@ -311,7 +313,8 @@ void LightmapSettings::OnSceneLoaded(int32_t scene, const std::vector<Object*>& 
         MergeAdditiveScene(scene, loadedObjects);
     else if (A)
         A->AssignSceneRanges(scene);
-    // The real-time GI runtime hears of the load here once it exists.
+    if (IEnlighten* gi = GetLightmapSettingsGIListener())
+        gi->SceneLightingDataAdded(scene);
 }
 
 void LightmapSettings::OnSceneUnloaded(int32_t scene)
@@ -325,6 +328,8 @@ void LightmapSettings::OnSceneUnloaded(int32_t scene)
     if (range >= 0)
         atlasShift = mapping.RemoveScene(range);
     const IndexShift lightmapShift = A->RemoveLightmaps(scene);
+    if (IEnlighten* gi = GetLightmapSettingsGIListener())
+        gi->LightingDataChanged(std::string());
     if (atlasShift.amount == 0 && lightmapShift.amount == 0)
         return;
     dynamic_array<Object*> renderers(kMemTempAlloc);
@@ -351,6 +356,13 @@ void LightmapSettings::OnActiveSceneChanged(LightmapSettings* S, LightmapSetting
     std::vector<GISystemTextureIDs> gi(from.m_GISystemTextureIDs, from.m_GISystemTextureIDs + from.m_GISystemCount);
     D->SetRealtimeGITextures(gi.data(), static_cast<int32_t>(gi.size()));
 }
+
+namespace
+{
+IEnlighten* s_GIListener = nullptr;
+}
+IEnlighten* GetLightmapSettingsGIListener() { return s_GIListener; }
+void SetLightmapSettingsGIListener(IEnlighten* listener) { s_GIListener = listener; }
 
 LightmapSettings* GetLightmapSettingsIfExists()
 {

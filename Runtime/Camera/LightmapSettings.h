@@ -75,6 +75,7 @@ public:
     EnlightenSceneMapping& GetSceneMapping() { return m_EnlightenSceneMapping; }
     const EnlightenSceneMapping& GetSceneMapping() const { return m_EnlightenSceneMapping; }
     int32_t GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    void SetRuntimeCPUUsage(int32_t percent) { m_RuntimeCPUUsage = percent; }
 
     // The set m_LightProbes stands for. No class of this engine loads one, so
     // the code that builds a set (the GI runtime, a test) hands it in; not owned.

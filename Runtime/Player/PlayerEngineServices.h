@@ -117,3 +117,4 @@ void InstallMouseEventEngineServices();
 void RegisterCameraRaycastInternalCalls();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
 void InstallPhysicsEngineServices();
+void InstallGIEngineServices();

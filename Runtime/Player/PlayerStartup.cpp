@@ -263,6 +263,7 @@ bool InitializeEngine()
     InstallCameraEngineServices();
     InstallTextEngineServices();
     InstallPhysicsEngineServices();
+    InstallGIEngineServices();
     InstallPhysics2DEngineServices();
     InstallMouseEventEngineServices();
     InstallUIEngineServices();

@@ -1,0 +1,313 @@
+// The GI manager over a scene: systems and their atlases following the scene
+// mapping, output reaching the atlas texels, the worker-thread rule, the albedo
+// queues, lights and the environment.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Strings/PathNameUtility.h"
+#include "Runtime/GI/Tests/GITestScene.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+using gitest::GISceneTest;
+
+std::string Hex(const Hash128& h) { return Hash128ToString(h).c_str(); }
+const std::string kNoDevice = "Error: Global Illumination requires a graphics device to render albedo.";
+
+class GIManagerTest : public GISceneTest
+{
+protected:
+    void TearDown() override
+    {
+        GISceneTest::TearDown();
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+    }
+    GameObject& NewObject(const char* component)
+    {
+        const char* const components[] = {"Transform", component, nullptr};
+        GameObject* go = CreateGameObjectWithComponents("gi", components);
+        objects.push_back(go);
+        return *go;
+    }
+    std::vector<GameObject*> objects;
+};
+
+TEST_F(GIManagerTest, ARenderersEmissionReachesItsSystemsTexelsInTheSharedAtlas)
+{
+    const Hash128 r1(1, 1), r2(1, 2), g1(2, 1), g2(2, 2), instance(77, 78);
+    AddSystem(r1, g1, 2, 0, 8, 0, 0);
+    AddSystem(r2, g2, 2, 0, 8, 4, 4);
+    MeshRenderer* renderer = NewObject("MeshRenderer").QueryComponent<MeshRenderer>();
+    AddRendererToLastSystem(renderer->GetInstanceID(), instance);
+
+    LogCapture log;
+    Load();
+    ASSERT_EQ(manager->GetLiveSystems().size(), 2u);
+    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 2u);
+    // One set of textures for the atlas, counted by both outputs of both systems.
+    ASSERT_EQ(manager->GetAtlasTextureSets().size(), 1u);
+    EXPECT_EQ(manager->GetAtlasTextureSets().begin()->second->users.load(), 4);
+
+    const float colour[4] = {0.5f, 0.25f, 0.0f, 1.0f};
+    ASSERT_TRUE(manager->UpdateRendererEmissive(renderer, colour));
+    const int32_t version = manager->GetOutputVersion();
+    Frames(1);
+    EXPECT_GT(manager->GetOutputVersion(), version);
+    const float linear[3] = {GIGammaToLinear(0.5f), GIGammaToLinear(0.25f), 0.0f};
+    const uint32_t expected = Enlighten::EncodeRGBM(linear);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            uint32_t lit, dark;
+            std::memcpy(&lit, OutputTexel(r2, x, y), 4);
+            std::memcpy(&dark, OutputTexel(r1, x, y), 4);
+            EXPECT_EQ(lit, expected) << x << "," << y;
+            EXPECT_EQ(dark, 0u) << x << "," << y;
+        }
+    // Texels between the two systems are no one's.
+    const uint8_t* between = OutputTexel(r1, 3, 3);
+    EXPECT_EQ(between[3], 0);
+    // Both systems asked for their albedo on the first frame, and there is no device to draw it.
+    EXPECT_TRUE(log.ExpectMessages({kNoDevice, kNoDevice}));
+
+    // The output table points rendering at the atlas textures.
+    const SharedLightmapSettingsData& shared = lightmaps->GetSharedData();
+    ASSERT_EQ(shared.m_GISystemCount, 1);
+    EXPECT_EQ(shared.m_GISystemTextureIDs[0].textureIDs[0], int32_t(GetAtlasTexture(*manager, r1, 0)->GetTextureID()));
+}
+
+TEST_F(GIManagerTest, SystemsLeaveWithTheirDataAndTheLastUserTakesTheAtlasTextures)
+{
+    const Hash128 r1(1, 1), r2(1, 2);
+    AddSystem(r1, Hash128(2, 1), 2, 0, 8, 0, 0);
+    AddSystem(r2, Hash128(2, 2), 2, 0, 8, 4, 4);
+    LogCapture log;
+    Load();
+    const int32_t textureID = manager->GetAtlasTextureSets().begin()->second->textureIDs[0];
+    ASSERT_NE(FindObjectByInstanceID(textureID), nullptr);
+
+    EnlightenSceneMapping& m = lightmaps->GetSceneMapping();
+    m.m_Systems.pop_back();
+    Load();
+    EXPECT_EQ(manager->GetLiveSystems().size(), 1u);
+    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 1u);
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 1u);
+    EXPECT_EQ(manager->GetAtlasTextureSets().begin()->second->users.load(), 2);
+
+    m.m_Systems.clear();
+    m.m_SystemAtlases.clear();
+    Load();
+    Frames(1);
+    EXPECT_TRUE(manager->GetAtlasTextureSets().empty());
+    EXPECT_EQ(FindObjectByInstanceID(textureID), nullptr);
+    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 0u);
+}
+
+TEST_F(GIManagerTest, DataThatFailsToLoadIsReportedAndLeavesNothingBehind)
+{
+    const Hash128 broken(1, 9), input(2, 9);
+    AddSystem(broken, input, 2, 0, 8);
+    const std::string rgb = GetGIChunkPath(broken, "rgb");
+    ASSERT_TRUE(DeleteFileOrDirectory(JoinPath(folder, rgb).c_str()));
+    LogCapture log;
+    Load();
+    EXPECT_TRUE(log.ExpectMessages({
+        "Failed opening GI file: '" + rgb + "'.\n",
+        "Failed loading Enlighten system data for hash: 0x" + Hex(broken),
+        "Error adding Enlighten system data: " + Hex(broken) + ". RadiosityData is missing.",
+        "GI output for inputsystem: " + Hex(input) + " (" + Hex(broken) + ") is missing.",
+    }));
+    EXPECT_TRUE(manager->GetLiveSystems().empty());
+    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 0u);
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 0u);
+
+    // Once the file is there the next pass loads it: no stale record stands in its way.
+    ASSERT_TRUE(WriteGISystemFiles(folder, broken, gitest::SquareSystem(input, 2, Hash128(77, 78))));
+    log.Clear();
+    Load();
+    EXPECT_EQ(manager->GetLiveSystems().size(), 1u);
+}
+
+TEST_F(GIManagerTest, ASystemWithoutRoomInItsAtlasIsTakenOutOfTheKitAgain)
+{
+    // An atlas of no size, and a 2 x 2 system placed at the last texel of an 8 x 8
+    // atlas: no output to write into, so no solution space, and the kit keeps none.
+    const Hash128 none(1, 1), overhanging(1, 2);
+    AddSystem(none, Hash128(2, 1), 2, 0, 0);
+    AddSystem(overhanging, Hash128(2, 2), 2, 1, 8, 7, 7);
+    LogCapture log;
+    Load();
+    EXPECT_TRUE(manager->GetLiveSystems().empty());
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 0u);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Error adding Enlighten system " + Hex(none) + ": Failed to allocate system solution space.");
+    EXPECT_EQ(messages[1], "Error adding Enlighten system " + Hex(overhanging) + ": Failed to allocate system solution space.");
+    // The atlas's set lost its users with the system and goes after the next frame.
+    Frames(1);
+    EXPECT_TRUE(manager->GetAtlasTextureSets().empty());
+}
+
+TEST_F(GIManagerTest, ASceneWithoutGIDataStartsNothing)
+{
+    LogCapture log;
+    Load();
+    Frames(2);
+    EXPECT_EQ(manager->GetUpdateManager(), nullptr);
+    EXPECT_EQ(manager->GetUpdateCount(), 0u);
+    EXPECT_EQ(log.ConsoleText(), "");
+}
+
+TEST_F(GIManagerTest, WorkerThreadsFollowTheCPUUsageOnTheNextFrame)
+{
+    struct Case
+    {
+        int32_t processors, usage, threads;
+    };
+    const Case cases[] = {{4, 25, 1}, {4, 50, 2}, {1, 100, 1}, {8, 100, 8}, {3, 60, 1}, {8, 250, 8}, {8, -5, 1}};
+    for (const Case& c : cases)
+    {
+        lightmaps->SetRuntimeCPUUsage(c.usage);
+        EXPECT_EQ(manager->ComputeWorkerThreadCount(c.processors), c.threads) << c.processors << " " << c.usage;
+    }
+
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    manager->SetProcessorCount(4);
+    lightmaps->SetRuntimeCPUUsage(25);
+    LogCapture log;
+    Load();
+    EXPECT_EQ(manager->GetWorkerThreadCount(), 1);
+    lightmaps->SetRuntimeCPUUsage(50);
+    Frames(1);
+    EXPECT_EQ(manager->GetWorkerThreadCount(), 2);
+    EXPECT_NE(log.ConsoleText().find("Setting up 2 worker threads for Enlighten.\n"), std::string::npos);
+    // The new update manager holds what the data store holds.
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 1u);
+    EXPECT_EQ(manager->GetLiveSystems().size(), 1u);
+}
+
+TEST_F(GIManagerTest, AlbedoRequestsAreQueuedOncePerSystem)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    MeshRenderer* a = NewObject("MeshRenderer").QueryComponent<MeshRenderer>();
+    MeshRenderer* b = NewObject("MeshRenderer").QueryComponent<MeshRenderer>();
+    AddRendererToLastSystem(a->GetInstanceID(), Hash128(77, 78));
+    EnlightenSceneMapping& m = lightmaps->GetSceneMapping();
+    EnlightenRendererInformation second = m.m_Renderers.back();
+    second.renderer.SetInstanceID(b->GetInstanceID());
+    m.m_Renderers.push_back(second);
+    m.m_Systems.back().rendererSize = 2;
+    m.BuildRendererLookup();
+    LogCapture log;
+    Load();
+    Frames(1);
+    ASSERT_TRUE(manager->GetAlbedoRecomputeQueue().Empty());
+    EXPECT_TRUE(manager->QueueRendererAlbedoUpdate(a->GetInstanceID()));
+    EXPECT_TRUE(manager->QueueRendererAlbedoUpdate(b->GetInstanceID()));
+    EXPECT_FALSE(manager->QueueRendererAlbedoUpdate(123456789));
+    EXPECT_EQ(manager->GetAlbedoRecomputeQueue().Size(), 1u);
+    // An emission change queues the system for the kit, not for drawing.
+    const float colour[4] = {1, 1, 1, 1};
+    EXPECT_TRUE(manager->UpdateRendererEmissive(a, colour));
+    EXPECT_TRUE(manager->UpdateRendererEmissive(b, colour));
+    EXPECT_EQ(manager->GetAlbedoIssueQueue().Size(), 1u);
+    const int32_t version = manager->GetAlbedoVersion();
+    Frames(1);
+    EXPECT_EQ(manager->GetAlbedoVersion(), version + 1);
+    EXPECT_TRUE(manager->GetAlbedoIssueQueue().Empty());
+}
+
+TEST_F(GIManagerTest, LightsAreSentWhenTheirKeyChanges)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    LogCapture log;
+    Load();
+    Light& light = *NewObject("Light").QueryComponent<Light>();
+    Transform& t = *light.GetGameObject().GetTransform();
+    Frames(1);
+    Enlighten::MultithreadCpuUpdateManager& kit = *manager->GetUpdateManager();
+    ASSERT_EQ(kit.GetLightCount(), 1u);
+    const Hash128 first = EnlightenRuntimeManager::ComputeLightKey(light);
+    Enlighten::LightRecord record;
+    ASSERT_TRUE(kit.FindLight(Geo::GeoGuid{first.hashData.u64[0], first.hashData.u64[1]}, record));
+    EXPECT_EQ(record.kind, 1);
+    EXPECT_FLOAT_EQ(record.range, 10.0f);
+
+    // Under the quantisation the key stays; past it the light is sent again under a new one.
+    t.SetPosition(Vector3f(0.0004f, 0, 0));
+    light.UpdateMatrices();
+    EXPECT_EQ(EnlightenRuntimeManager::ComputeLightKey(light), first);
+    t.SetPosition(Vector3f(0.01f, 0, 0));
+    light.UpdateMatrices();
+    const Hash128 moved = EnlightenRuntimeManager::ComputeLightKey(light);
+    EXPECT_NE(moved, first);
+    Frames(1);
+    EXPECT_EQ(kit.GetLightCount(), 1u);
+    EXPECT_FALSE(kit.FindLight(Geo::GeoGuid{first.hashData.u64[0], first.hashData.u64[1]}, record));
+    ASSERT_TRUE(kit.FindLight(Geo::GeoGuid{moved.hashData.u64[0], moved.hashData.u64[1]}, record));
+    EXPECT_NEAR(record.position[0], 0.01f, 1e-6f);
+
+    // A second light just like it is one light to the kit.
+    Light& twin = *NewObject("Light").QueryComponent<Light>();
+    twin.GetGameObject().GetTransform()->SetPosition(Vector3f(0.01f, 0, 0));
+    twin.UpdateMatrices();
+    Frames(1);
+    EXPECT_EQ(kit.GetLightCount(), 1u);
+
+    // No bounce: the kit has no light to show for it.
+    light.SetBounceIntensity(0.0f);
+    twin.SetBounceIntensity(0.0f);
+    Frames(1);
+    EXPECT_EQ(kit.GetLightCount(), 0u);
+    // Baked-only lights are not the kit's at all.
+    light.SetBounceIntensity(1.0f);
+    light.SetLightmapping(2, -1);
+    Frames(1);
+    EXPECT_EQ(kit.GetLightCount(), 0u);
+}
+
+TEST_F(GIManagerTest, TheAmbientColourIsTheEnvironmentAndNoAmbientRemovesIt)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    LogCapture log;
+    Load();
+    Enlighten::MultithreadCpuUpdateManager& kit = *manager->GetUpdateManager();
+    render->SetAmbient(kAmbientFlat, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+    render->SetAmbientIntensity(1.0f);
+    Frames(1);
+    ASSERT_TRUE(kit.HasEnvironment());
+    const int32_t res = manager->GetEnvironmentResolution();
+    const float* buffer = manager->GetEnvironmentBuffer();
+    EXPECT_NEAR(buffer[0], 0.2140f, 1e-4f);
+    EXPECT_NEAR(buffer[(6 * res * res - 1) * 4 + 2], 0.2140f, 1e-4f);
+    EXPECT_EQ(buffer[3], 1.0f);
+    const Hash128 key = manager->GetEnvironmentKey();
+
+    render->SetAmbientIntensity(0.0f);
+    Frames(1);
+    EXPECT_FALSE(kit.HasEnvironment());
+    EXPECT_FALSE(manager->GetEnvironmentKey().IsValid());
+    render->SetAmbientIntensity(1.0f);
+    Frames(1);
+    EXPECT_TRUE(kit.HasEnvironment());
+    EXPECT_EQ(manager->GetEnvironmentKey(), key);
+
+    // Turned off in the settings: the environment goes and frames do nothing more.
+    lightmaps->EditGISettings().m_EnableRealtimeLightmaps = false;
+    EXPECT_FALSE(manager->ComputeEnvironmentKey().IsValid());
+    const uint64_t updates = manager->GetUpdateCount();
+    Frames(2);
+    EXPECT_EQ(manager->GetUpdateCount(), updates);
+}
+
+} // namespace
