@@ -31,6 +31,7 @@
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/Physics2D.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/ParticleSystem.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
@@ -40,6 +41,7 @@
 #include "ScriptApi/Sprite.h"
 #include "ScriptApi/StaticBatching.h"
 #include "ScriptApi/StateMachineBehaviour.h"
+#include "ScriptApi/Terrain.h"
 #include "ScriptApi/TextEditor.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
@@ -138,6 +140,10 @@ void RegisterOrvanEngineScriptClasses()
     RegisterPhysics2DClasses(img);
     Pathfinding::RegisterPathfindingClasses(img);
     RegisterTextEditorClasses(img);
-    img.Class<TreePrototype>("OrvanEngine", "TreePrototype", kScriptClassSealed).Field("m_Prefab", &TreePrototype::m_Prefab, kScriptFieldPrivate);
+    img.Class<TreePrototype>("OrvanEngine", "TreePrototype", kScriptClassSealed)
+        .Field("m_Prefab", &TreePrototype::m_Prefab, kScriptFieldPrivate)
+        .Field("m_BendFactor", &TreePrototype::m_BendFactor, kScriptFieldPrivate);
+    RegisterParticleSystemClasses(img);
+    RegisterTerrainClasses(img);
 }
 } // namespace OrvanEngine

@@ -9,7 +9,9 @@ class TreePrototype : public ScriptObject
 {
 public:
     Ref<GameObject> get_prefab() const { return m_Prefab; }
+    float get_bendFactor() const { return m_BendFactor; }
 
     Ref<GameObject> m_Prefab;
+    float m_BendFactor = 0.0f;
 };
 } // namespace OrvanEngine

@@ -13,9 +13,11 @@
 #include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Runtime/Scripting/Bindings/AssetBundleBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
+#include "Runtime/Scripting/Bindings/ParticleSystemBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/SpriteBindings.h"
 #include "Runtime/Scripting/Bindings/StaticBatchingBindings.h"
+#include "Runtime/Scripting/Bindings/TerrainBindings.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
@@ -72,6 +74,7 @@ void RegisterAllInternalCalls()
     RegisterMeshBindings();                  // OrvanEngine.Mesh
     RegisterRendererBindings();              // OrvanEngine.MeshFilter, MeshRenderer, Renderer
     RegisterObjectBindings();                // OrvanEngine.Object
+    RegisterParticleSystemBindings();        // OrvanEngine.ParticleSystem, ParticleSystem/EmissionModule
     RegisterPhysicsBindings();               // OrvanEngine.Physics, Rigidbody, joints, colliders, CharacterController, Cloth
     RegisterPhysics2DBindings();             // OrvanEngine.Physics2D, Collider2D, Camera (2D ray test)
     RegisterPlayableBindings();              // OrvanEngine.Experimental.Director
@@ -87,6 +90,7 @@ void RegisterAllInternalCalls()
     RegisterSortingLayerBindings();          // OrvanEngine.SortingLayer
     RegisterSpriteBindings();                // OrvanEngine.Sprite, SpriteRenderer, Sprites.DataUtility
     RegisterStaticBatchingBindings();        // OrvanEngine.StaticBatchingUtility
+    RegisterTerrainBindings();               // OrvanEngine.Terrain, TerrainData
     RegisterTimeBindings();                  // OrvanEngine.Time
     RegisterTransformBindings();             // OrvanEngine.Transform
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
