@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Texture.h"
 
 namespace OrvanEngine
@@ -171,6 +172,14 @@ void Camera::Render()
     static InternalCall<void(const ScriptObject*)> ic{CAMERA_CALL("Render()")};
     ic(this);
 }
+
+void Camera::RenderWithShader(const Ref<Shader>& shader, const Ref<String>& replacementTag)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*, const String*)> ic{CAMERA_CALL("RenderWithShader(OrvanEngine.Shader,System.String)")};
+    ic(this, shader.Get(), replacementTag.Get());
+}
+
+void Camera::RenderWithShader(const Ref<Shader>& shader, std::string_view replacementTag) { RenderWithShader(shader, String::New(replacementTag)); }
 
 void Camera::CopyFrom(const Ref<Camera>& other)
 {

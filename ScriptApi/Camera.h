@@ -7,6 +7,7 @@
 //
 // A list without callbacks is empty; removing one takes out its last addition.
 #include <cstdint>
+#include <string_view>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -20,6 +21,7 @@
 
 namespace OrvanEngine
 {
+class Shader;
 class GameObject;
 class RenderTexture;
 namespace Rendering
@@ -75,6 +77,11 @@ public:
     Vector3 ScreenToViewportPoint(Vector3 position) const;
     // Renders now, even when disabled.
     void Render();
+    // Renders now with every object drawn by the replacement's sub-shader whose value of
+    // the tag matches the object's shader (every object's, for an empty tag), without
+    // the render callbacks; a null shader renders as Render does.
+    void RenderWithShader(const Ref<Shader>& shader, const Ref<String>& replacementTag);
+    void RenderWithShader(const Ref<Shader>& shader, std::string_view replacementTag);
     // Every setting of the other camera, its transform and layer.
     void CopyFrom(const Ref<Camera>& other);
     // The first enabled camera tagged "MainCamera", or null.

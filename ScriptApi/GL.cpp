@@ -84,6 +84,12 @@ void GL::Clear(bool clearDepth, bool clearColor, const Color& backgroundColor, f
     ic(clearDepth, clearColor, &copy, depth);
 }
 
+void GL::ClearWithSkybox(bool clearDepth, const Ref<Camera>& camera)
+{
+    static InternalCall<void(bool, const ScriptObject*)> ic{"OrvanEngine.GL::ClearWithSkybox(System.Boolean,OrvanEngine.Camera)"};
+    ic(clearDepth, camera.Get());
+}
+
 Ref<Array<Plane>> GeometryUtility::CalculateFrustumPlanes(const Ref<Camera>& camera)
 {
     return CalculateFrustumPlanes(camera->get_projectionMatrix() * camera->get_worldToCameraMatrix());

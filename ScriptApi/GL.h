@@ -39,6 +39,8 @@ public:
     static void PopMatrix();
     static Matrix4x4 GetGPUProjectionMatrix(const Matrix4x4& proj, bool renderIntoTexture);
     static void Clear(bool clearDepth, bool clearColor, const Color& backgroundColor, float depth = 1.0f);
+    // Depth cleared when asked, then the camera's sky drawn (its background colour without one).
+    static void ClearWithSkybox(bool clearDepth, const Ref<Camera>& camera);
 };
 
 class GeometryUtility final : public ScriptObject

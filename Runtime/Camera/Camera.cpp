@@ -35,6 +35,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
 
 namespace
@@ -985,8 +986,11 @@ void RestoreRenderState(GfxDevice& device, const SavedRenderState& in)
 }
 } // namespace
 
-void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)
+Shader* Camera::GetReplacementShader() const { return m_ReplacementShader; }
+
+void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag)
 {
+    const bool withReplacementShader = replacementShader != nullptr;
     const InstanceID self = GetInstanceID();
     if (GetCameraType() != 4 && GetCameraHooks().explicitRender)
     {
@@ -1019,10 +1023,16 @@ void Camera::StandaloneRender(uint32_t flags, bool withReplacementShader)
     if (camera)
     {
         camera->UpdateVelocity();
+        camera->m_ReplacementShader = replacementShader;
+        camera->m_ReplacementTag = withReplacementShader && replacementTag && *replacementTag ? ShaderTagRegistry::GetTagId(replacementTag) : -1;
         camera->Render(results, flags | kRenderFlagExplicit | kRenderFlagPrepareImageFilters | kRenderFlagSetTarget |
                                     (withReplacementShader ? kRenderFlagNoRenderMessages : 0u));
         if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
+        {
             camera->m_IntermediateRenderers->Clear(0);
+            camera->m_ReplacementShader = nullptr;
+            camera->m_ReplacementTag = -1;
+        }
     }
     if (keepState)
         RestoreRenderState(*device, saved);

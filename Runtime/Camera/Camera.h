@@ -16,6 +16,7 @@
 
 class RenderTexture;
 class ImageFilters;
+class Shader;
 struct CullResults;
 struct GfxRenderSurface;
 class IntermediateRenderers;
@@ -259,8 +260,13 @@ public:
     void CustomCull(uint32_t extraFlags, CullResults& results);
     // Renders culled results: the render loop of this module clears by the clear flags.
     void Render(CullResults& results, uint32_t flags);
-    // The script API's Render (no replacement) and RenderWithShader (replacement: no render messages).
-    void StandaloneRender(uint32_t flags, bool withReplacementShader);
+    // The script API's Render, and RenderWithShader: with a replacement shader every object
+    // whose shader has the tag's value of one of its sub-shaders (any object, with no tag)
+    // is drawn by that sub-shader's passes, and no render messages are sent.
+    void StandaloneRender(uint32_t flags, Shader* replacementShader = nullptr, const char* replacementTag = "");
+    // The replacement of the render in progress (null but inside RenderWithShader) and its tag ID (-1: none).
+    Shader* GetReplacementShader() const;
+    int32_t GetReplacementTag() const { return m_ReplacementTag; }
     bool IsCurrentlyRendering() const { return m_IsRendering; }
     bool IsCulling() const { return m_IsCulling; }
 
@@ -344,6 +350,8 @@ private:
     bool m_IsCulling = false;
     bool m_RendersToBackBuffer = false;
     PPtr<RenderTexture> m_CurrentTargetTexture;
+    PPtr<Shader> m_ReplacementShader;
+    int32_t m_ReplacementTag = -1;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     std::unique_ptr<CameraShadowCache> m_ShadowCache;
     std::unique_ptr<ImageFilters> m_ImageFilters;

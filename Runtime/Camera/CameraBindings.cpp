@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -114,7 +115,15 @@ void Camera_INTERNAL_get_worldToCameraMatrix(const ScriptObject* self, OrvanEngi
 void Camera_INTERNAL_get_cameraToWorldMatrix(const ScriptObject* self, OrvanEngine::Matrix4x4* out) { CopyMatrix(Self(self).GetCameraToWorldMatrix(), out); }
 void Camera_INTERNAL_get_projectionMatrix(const ScriptObject* self, OrvanEngine::Matrix4x4* out) { CopyMatrix(Self(self).GetProjectionMatrix(), out); }
 
-void Camera_Render(const ScriptObject* self) { Self(self).StandaloneRender(0, false); }
+void Camera_Render(const ScriptObject* self) { Self(self).StandaloneRender(0); }
+// A null or destroyed shader renders as Render does, callbacks included.
+void Camera_RenderWithShader(const ScriptObject* self, const ScriptObject* shader, const OrvanEngine::String* tag)
+{
+    ::Camera& camera = Self(self);
+    ::Object* native = binding::NativeOrNull(shader);
+    ::Shader* replacement = native && native->IsDerivedFrom(ClassID(Shader)) ? static_cast<::Shader*>(native) : nullptr;
+    camera.StandaloneRender(0, replacement, binding::UTF8(tag).c_str());
+}
 
 void Camera_CopyFrom(const ScriptObject* self, const ScriptObject* other)
 {
@@ -238,6 +247,7 @@ void RegisterCameraBindings()
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_cameraToWorldMatrix", &Camera_INTERNAL_get_cameraToWorldMatrix);
     RegisterInternalCall("OrvanEngine.Camera::INTERNAL_get_projectionMatrix", &Camera_INTERNAL_get_projectionMatrix);
     RegisterInternalCall("OrvanEngine.Camera::Render", &Camera_Render);
+    RegisterInternalCall("OrvanEngine.Camera::RenderWithShader", &Camera_RenderWithShader);
     RegisterInternalCall("OrvanEngine.Camera::CopyFrom", &Camera_CopyFrom);
     RegisterInternalCall("OrvanEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
     RegisterInternalCall("OrvanEngine.Camera::get_allCameras", &Camera_get_allCameras);

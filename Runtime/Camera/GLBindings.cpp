@@ -5,13 +5,17 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
@@ -170,6 +174,33 @@ void GL_Internal_Clear(bool clearDepth, bool clearColor, const OrvanEngine::Colo
         device->Clear(GLClearFlags(clearDepth, clearColor), ColorRGBAf(color->r, color->g, color->b, color->a), depth, 0);
 }
 
+// Depth and stencil cleared when asked, then the camera's sky drawn from the camera;
+// a camera without a sky clears the colour to its background instead.
+void GL_ClearWithSkybox(bool clearDepth, const OrvanEngine::ScriptObject* cameraWrapper)
+{
+    ::Object* native = binding::NativeOrNull(cameraWrapper);
+    GfxDevice* device = Device();
+    if (!native || !native->IsDerivedFrom(ClassID(Camera)) || !device)
+        return;
+    ::Camera& camera = static_cast<::Camera&>(*native);
+    if (clearDepth)
+        device->Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    const RenderLoopHooks& hooks = GetRenderLoopHooks();
+    Material* sky = hooks.skyboxMaterial ? hooks.skyboxMaterial(camera) : nullptr;
+    if (!sky)
+    {
+        const ColorRGBAf& c = camera.GetBackgroundColor();
+        device->Clear(kGfxClearColor, c, 1.0f, 0);
+        return;
+    }
+    const Matrix4x4f savedView = device->GetViewMatrix();
+    const Matrix4x4f savedWorld = device->GetWorldMatrix();
+    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
+    RenderSkybox(sky, camera);
+    device->SetViewMatrix(savedView);
+    device->SetWorldMatrix(savedWorld);
+}
+
 void GeometryUtility_ExtractPlanes(OrvanEngine::Array<OrvanEngine::Plane>* planes, const OrvanEngine::Matrix4x4* matrix)
 {
     if (!planes)
@@ -220,4 +251,5 @@ void RegisterGLBindings()
     RegisterInternalCall("OrvanEngine.GL::PopMatrix", &GL_PopMatrix);
     RegisterInternalCall("OrvanEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix", &GL_GetGPUProjectionMatrix);
     RegisterInternalCall("OrvanEngine.GL::INTERNAL_CALL_Internal_Clear", &GL_Internal_Clear);
+    RegisterInternalCall("OrvanEngine.GL::ClearWithSkybox", &GL_ClearWithSkybox);
 }

@@ -194,7 +194,7 @@ void GpuReflectionProbeRenderer::RenderCard(ReflectionProbeRecord& probe, Reflec
     camera->SetOrthographicSize(size);
     camera->SetAspect(std::max(probe.lossyScale.x, 0.01f) / size);
     camera->SetTargetTexture(entry.texture);
-    camera->StandaloneRender(0, false);
+    camera->StandaloneRender(0);
     camera->SetTargetTexture(nullptr);
 }
 

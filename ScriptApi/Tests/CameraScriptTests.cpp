@@ -5,6 +5,10 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Texture.h"
@@ -64,11 +68,19 @@ TEST_F(ScriptCameras, RenderRunsTheThreeCallbackListsInOrderWithTheCamera)
     Camera::preRenderCallbacks() += preRender;
     Camera::postRenderCallbacks() += postRender;
 
-    Native().StandaloneRender(0, false);
+    Native().StandaloneRender(0);
     EXPECT_EQ(calls, (std::vector<std::string>{"precull", "prerender", "postrender"}));
     calls.clear();
-    Native().StandaloneRender(0, true);   // RenderWithShader
+    // Without a shader a replacement render is a plain one, callback lists included.
+    camera->RenderWithShader(nullptr, "RenderType");
+    EXPECT_EQ(calls, (std::vector<std::string>{"precull", "prerender", "postrender"}));
+    calls.clear();
+    InitializeShadersModuleClasses();
+    ::Shader* replacement = CreateObjectFromCode<::Shader>();
+    camera->RenderWithShader(GetScriptingObjectFor(replacement).As<Shader>(), "RenderType");
     EXPECT_EQ(calls, (std::vector<std::string>{"precull"}));
+    EXPECT_EQ(Native().GetReplacementShader(), nullptr) << "the replacement lasts for its render only";
+    ::DestroyObject(replacement);
 
     Camera::preCullCallbacks() -= preCull;
     Camera::preRenderCallbacks() -= preRender;

@@ -3,10 +3,17 @@
 // planes of a matrix with the box test.
 #include <memory>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/GLBindings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/GL.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
@@ -94,6 +101,52 @@ TEST_F(ScriptGL, ClearSendsTheFlagsOfWhatIsCleared)
         ASSERT_EQ(clears.size(), 1u);
         EXPECT_EQ(clears[0].rfind(std::string("Clear ") + c.flags + " color=0.5,0,0,1 depth=1", 0), 0u) << clears[0];
     }
+}
+
+namespace
+{
+::Material* s_TestSky = nullptr;
+}
+
+TEST_F(ScriptGL, ClearWithSkyboxClearsDepthThenDrawsTheCamerasSkyOrItsBackground)
+{
+    InitializeCameraModuleClasses();
+    InitializeShadersModuleClasses();
+    Ref<GameObject> go = New<GameObject>("Eye");
+    Ref<Camera> camera = go->AddComponent<Camera>();
+    ASSERT_TRUE(camera);
+    static_cast<::Camera*>(camera->GetCachedNative())->SetBackgroundColor(ColorRGBAf(0.25f, 0.5f, 0, 1));
+    const RenderLoopHooks saved = GetRenderLoopHooks();
+    GetRenderLoopHooks().skyboxMaterial = [](::Camera&) { return s_TestSky; };
+
+    // Without a sky: the background colour, after depth and stencil when asked.
+    GL::ClearWithSkybox(true, camera);
+    std::vector<std::string> clears = device->Calls("Clear");
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].rfind("Clear flags=6", 0), 0u) << clears[0];
+    EXPECT_EQ(clears[1].rfind("Clear flags=1 color=0.25,0.5,0,1", 0), 0u) << clears[1];
+
+    ::Shader* shader = CreateObjectFromCode<::Shader>();
+    shader->SetScript(core::string("Shader \"T/Sky\" { SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    s_TestSky = ::Material::CreateMaterial(shader, 0);
+    device->ClearLog();
+    const Matrix4x4f view = Scaled(2.0f);
+    device->SetViewMatrix(view);
+    GL::ClearWithSkybox(false, camera);
+    EXPECT_TRUE(device->Calls("Clear").empty()) << "the sky covers the colour";
+    EXPECT_FALSE(device->Calls("DrawBuffers").empty());
+    EXPECT_TRUE(Same(device->GetViewMatrix(), view)) << "the caller's view is put back";
+
+    device->ClearLog();
+    GL::ClearWithSkybox(true, nullptr);
+    EXPECT_TRUE(device->Calls("Clear").empty());
+
+    GetRenderLoopHooks() = saved;
+    ReleaseSkyboxBuffers();
+    ::DestroyObject(s_TestSky);
+    s_TestSky = nullptr;
+    ::DestroyObject(shader);
+    Object::DestroyImmediate(go);
 }
 
 TEST_F(ScriptGL, PushLoadIdentityPopPutsTheThreeMatricesBack)

@@ -4,11 +4,13 @@
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/Material.h"
+#include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Vector3.h"
@@ -30,7 +32,7 @@ const ChannelAssignments* PassForImmediateDraw()
     return IsGfxDevice() ? &state.channels : nullptr;
 }
 
-void Graphics_DrawMeshNowTRS(const ScriptObject* mesh, int32_t subMesh, const OrvanEngine::Vector3* position, const OrvanEngine::Quaternion* rotation)
+void Graphics_DrawMeshNowTRS(const ScriptObject* mesh, const OrvanEngine::Vector3* position, const OrvanEngine::Quaternion* rotation, int32_t subMesh)
 {
     ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
     if (const ChannelAssignments* channels = PassForImmediateDraw())
@@ -38,7 +40,7 @@ void Graphics_DrawMeshNowTRS(const ScriptObject* mesh, int32_t subMesh, const Or
                        subMesh);
 }
 
-void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, int32_t subMesh, const OrvanEngine::Matrix4x4* matrix)
+void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, const OrvanEngine::Matrix4x4* matrix, int32_t subMesh)
 {
     ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
     Matrix4x4f native;
@@ -47,10 +49,23 @@ void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, int32_t subMesh, const
     if (const ChannelAssignments* channels = PassForImmediateDraw())
         DrawMeshNowMatrix(*channels, m, native, subMesh);
 }
+
+void Graphics_DrawProceduralIndirect(int32_t topology, const OrvanEngine::ComputeBuffer* buffer, int32_t argsOffset)
+{
+    const ::ComputeBuffer* native = buffer ? static_cast<const ::ComputeBuffer*>(buffer->m_Ptr) : nullptr;
+    if (!native)
+    {
+        ErrorString("Graphics.DrawProceduralIndirect with null buffer");
+        return;
+    }
+    if (IsGfxDevice())
+        DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), native->GetDeviceID(), static_cast<uint32_t>(argsOffset));
+}
 }
 
 void RegisterImmediateDrawBindings()
 {
     OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1", &Graphics_DrawMeshNowTRS);
     OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2", &Graphics_DrawMeshNowMatrix);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::DrawProceduralIndirect", &Graphics_DrawProceduralIndirect);
 }

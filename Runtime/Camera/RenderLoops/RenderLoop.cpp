@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -91,6 +92,8 @@ void StartRenderLoop(Camera& camera, RenderNodeQueue& nodes, CameraRenderLoop& l
     context->m_Camera = &camera;
     context->m_Nodes = &nodes;
     context->m_Owner = &loop;
+    context->m_ReplacementShader = camera.GetReplacementShader();
+    context->m_ReplacementTag = camera.GetReplacementTag();
     loop.m_Context = context;
 }
 
@@ -153,6 +156,24 @@ void BuildRenderObjectLists(RenderLoopContext& context)
 
 void ClearCameraTarget(Camera& camera) { camera.Clear(false); }
 
+namespace
+{
+// Every object drawn by the replacement's matching sub-shader, opaque then sky then
+// transparent; the objects' own passes, lights, shadows and depth textures take no part.
+void RenderWithReplacementShader(RenderLoopContext& context, Shader& replacement, int32_t tag)
+{
+    PassRenderContext* passContext = GetGlobalPassContext();
+    if (!passContext || !context.m_Nodes || !replacement.GetRuntimeShader())
+        return;
+    Camera& camera = *context.m_Camera;
+    RenderReplacementForList(*context.m_Nodes, context.m_OpaqueObjects, replacement, tag, *passContext);
+    if (camera.GetClearFlags() == kCameraClearSkybox && s_RenderLoopHooks.skyboxMaterial)
+        if (Material* sky = s_RenderLoopHooks.skyboxMaterial(camera))
+            RenderSkybox(sky, camera);
+    RenderReplacementForList(*context.m_Nodes, context.m_TransparentObjects, replacement, tag, *passContext);
+}
+} // namespace
+
 void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache)
 {
     RenderLoopContext* context = loop.m_Context;
@@ -172,12 +193,19 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullResults& result
     context->m_Viewport[3] = static_cast<float>(rect.height);
     context->m_CameraPosition = camera.GetPosition();
     context->m_OrthographicSort = camera.GetOrthographic();
-    context->m_HasReplacementShader = false;
+    Shader* replacement = context->m_ReplacementShader;
+    context->m_HasReplacementShader = replacement != nullptr;
     for (RenderTexture*& slot : loop.m_BuiltinTextures)
         slot = nullptr;
 
     BuildRenderObjectLists(*context);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+
+    if (replacement)
+    {
+        RenderWithReplacementShader(*context, *replacement, context->m_ReplacementTag);
+        return;
+    }
 
     if (renderingPath == 2 || renderingPath == 3)
     {

@@ -54,6 +54,9 @@ public:
     Vector3f m_CameraPosition = Vector3f(0, 0, 0);
     bool m_OrthographicSort = false;
     bool m_HasReplacementShader = false;
+    // The camera's replacement shader and tag ID when the loop started (RenderWithShader).
+    Shader* m_ReplacementShader = nullptr;
+    int32_t m_ReplacementTag = -1;
     // The main light's screen-space shadow mask is bound: receivers draw with SHADOWS_SCREEN.
     bool m_MainLightShadows = false;
     RenderTexture* m_MainLightShadowMask = nullptr;

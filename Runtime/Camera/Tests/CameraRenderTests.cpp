@@ -111,10 +111,12 @@ protected:
 TEST_F(CameraRenderTest, ScriptCallbacksComeInOrderAndAReplacementRenderSendsNoRenderMessages)
 {
     Camera& camera = NewCamera("Eye");
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_EQ(events, (std::vector<std::string>{"PreCull Eye", "PreRender Eye", "PostRender Eye"}));
     events.clear();
-    camera.StandaloneRender(0, true);
+    Shader* replacement = CreateObjectFromCode<Shader>();
+    camera.StandaloneRender(0, replacement, "RenderType");
+    DestroyObject(replacement);
     EXPECT_EQ(events, (std::vector<std::string>{"PreCull Eye"}));
     EXPECT_FALSE(camera.IsCurrentlyRendering());
 }
@@ -124,10 +126,10 @@ TEST_F(CameraRenderTest, ARenderFromInsideTheSameCamerasRenderIsSkippedWithAWarn
     Camera& camera = NewCamera("Eye");
     s_OnEvent = [](CameraHooks::ScriptEvent e, Camera& c) {
         if (e == CameraHooks::kPreRender)
-            c.StandaloneRender(0, false);
+            c.StandaloneRender(0);
     };
     LogCapture log;
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_TRUE(log.ExpectMessages({kRenderWhileRenderingMessage}));
     // The inner call culled (its own precull) and stopped at the guard: one render's messages.
     EXPECT_EQ(events, (std::vector<std::string>{"PreCull Eye", "PreRender Eye", "PreCull Eye", "PostRender Eye"}));
@@ -325,7 +327,7 @@ TEST_F(CameraRenderTest, AFinalFilterWritingTheScreenKeepsToTheCamerasPixelRecta
     };
     temporaries.release = [](RenderTexture*) {};
     SetImageFilterTemporaries(temporaries);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     SetImageFilterTemporaries(GetDefaultImageFilterTemporaries());
     for (RenderTexture* t : s_Textures)
         DestroyObject(t);
@@ -383,11 +385,11 @@ TEST_F(CameraRenderTest, TheCameraPreparesItsTemporariesForItsPathAndItsTargetsS
     // A deferred camera needs its intermediate pair even without filters; forward does not.
     Camera& camera = NewCamera("Deferred");
     camera.SetRenderingPath(1);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_TRUE(aa.empty());
     camera.SetRenderingPath(2);
     GetGfxDeviceCaps().supportsDeferredLighting = true;   // else the camera falls back to forward
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     GetGfxDeviceCaps().supportsDeferredLighting = false;
     EXPECT_EQ(aa, (std::vector<int>{1, 1}));   // and a deferred path never multisamples
 
@@ -403,7 +405,7 @@ TEST_F(CameraRenderTest, TheCameraPreparesItsTemporariesForItsPathAndItsTargetsS
     filter.behaviour = &camera;
     filter.function = [](Object*, RenderTexture*, RenderTexture*) {};
     camera.GetImageFilters().Add(filter);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_EQ(aa, (std::vector<int>{4, 4}));
     camera.GetImageFilters().Remove(&camera, filter.function);
     camera.SetTargetTexture(nullptr);
@@ -519,11 +521,11 @@ TEST_F(CameraRenderTest, ACameraKeepingItsContentsDrawsStraightIntoTheBackBuffer
     camera.GetImageFilters().Add(final);
     // Clearing colour needs the temporary; keeping what is under the camera does not.
     camera.SetClearFlags(kCameraClearSolidColor);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     ASSERT_EQ(probe.calls, 1);
     EXPECT_FALSE(probe.direct);
     camera.SetClearFlags(kCameraClearNothing);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     ASSERT_EQ(probe.calls, 2);
     EXPECT_TRUE(probe.direct);
     EXPECT_FALSE(camera.RendersToBackBuffer());   // only while it renders
@@ -550,7 +552,7 @@ TEST_F(CameraRenderTest, ACameraKeepingItsContentsDrawsStraightIntoTheBackBuffer
     shader->SetScript(core::string("Shader \"Test/ProbeBlit\" { SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
     Material* material = Material::CreateMaterial(shader, 0);
     probe.blit = material;
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     ASSERT_EQ(probe.calls, 3);
     EXPECT_EQ(probe.color, color);
     EXPECT_EQ(probe.depth, depth);
@@ -558,7 +560,7 @@ TEST_F(CameraRenderTest, ACameraKeepingItsContentsDrawsStraightIntoTheBackBuffer
     EXPECT_EQ(probe.blitDepth, depth);
     // A device that does not allow it writes the screen.
     GetGfxDeviceCaps().cameraTargetsForImageFilters = false;
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     ASSERT_EQ(probe.calls, 4);
     EXPECT_EQ(probe.color, device.GetBackBufferColorSurface());
     EXPECT_EQ(probe.blitColor, device.GetBackBufferColorSurface());
@@ -630,7 +632,7 @@ TEST_F(CameraRenderTest, ACameraWithoutFiltersDrawsIntoItsTargetTextureOrItsExpl
     RenderTexture::SetActive(nullptr);
     const RectInt before{3, 4, 50, 60};
     device.SetViewport(before);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_EQ(s_BoundColor, color);
     EXPECT_EQ(s_BoundDepth, depth);
     EXPECT_EQ(s_Current, buffers);
@@ -639,12 +641,12 @@ TEST_F(CameraRenderTest, ACameraWithoutFiltersDrawsIntoItsTargetTextureOrItsExpl
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
     EXPECT_EQ(device.GetViewport().x, 3);
     EXPECT_EQ(device.GetViewport().height, 60);
-    camera.StandaloneRender(kRenderFlagNoStateSave, false);
+    camera.StandaloneRender(kRenderFlagNoStateSave);
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
 
     // Without render-texture support everything goes to the back buffer.
     GetGfxDeviceCaps().hasRenderToTexture = false;
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_EQ(s_BoundColor, device.GetBackBufferColorSurface());
     GetGfxDeviceCaps().hasRenderToTexture = true;
 
@@ -676,7 +678,7 @@ TEST_F(CameraRenderTest, ARenderWritesTheCameraShaderGlobals)
         return std::fabs(v.x - x) < 1e-4f && std::fabs(v.y - y) < 1e-4f && std::fabs(v.z - z) < 1e-3f && std::fabs(v.w - w) < 1e-4f;
     };
 
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_TRUE(near3(vector(position), 1, 2, 3, 0));
     EXPECT_TRUE(near3(vector(kVecProjectionParams), 1, 0.5f, 100, 0.01f));
     // The 200 x 100 screen of the fixture.
@@ -696,7 +698,7 @@ TEST_F(CameraRenderTest, ARenderWritesTheCameraShaderGlobals)
     projection.SetOrtho(-4, 4, -2, 2, 1.0f, 50.0f);
     camera.SetProjectionMatrix(projection);
     camera.SetOrthographic(true);
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_TRUE(near3(vector(kVecProjectionParams), 1, 1.0f, 50, 0.02f));
     EXPECT_TRUE(near3(vector(ortho), 5 * 2, 5, 0, 1));
     GetGfxDeviceCaps().usesMinusOneToOneClipDepth = savedDepth;
@@ -846,12 +848,12 @@ TEST_F(CameraRenderTest, AnHDRCameraGetsHDRTemporariesOnlyWhereTheDeviceRendersT
     camera.GetImageFilters().Add(filter);
     caps.supportsRenderTextureFormat[hdrFormat] = false;
     EXPECT_FALSE(camera.IsHDRUsable());
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_EQ(hdr, (std::vector<bool>{false, false}));
     hdr.clear();
     caps.supportsRenderTextureFormat[hdrFormat] = true;
     EXPECT_TRUE(camera.IsHDRUsable());
-    camera.StandaloneRender(0, false);
+    camera.StandaloneRender(0);
     EXPECT_EQ(hdr, (std::vector<bool>{true, true}));
 
     camera.GetImageFilters().Remove(&camera, filter.function);

@@ -794,6 +794,42 @@ TEST_F(SkyTest, OtherSkiesDrawTheSphereOncePerUsablePass)
     EXPECT_EQ(SkyDraws(), (std::vector<std::string>{whole, whole}));
 }
 
+TEST_F(SkyTest, AReplacementRenderDrawsTheMatchingObjectsWithTheReplacementsPassesOnly)
+{
+    auto make = [&](const std::string& text) {
+        shaders.emplace_back(CreateObjectFromCode<Shader>());
+        shaders.back()->SetScript(core::string(text.c_str()));
+        return shaders.back().get();
+    };
+    const std::string forward = std::string("Pass { Tags { \"LightMode\"=\"ForwardBase\" }") + kProgram + "} ";
+    Shader* opaque = make("Shader \"T/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " + forward + "} }");
+    Shader* cutout = make("Shader \"T/Cutout\" { SubShader { Tags { \"RenderType\"=\"Cutout\" } " + forward + "} }");
+    Shader* replacement = make(std::string("Shader \"T/Replace\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass {") + kProgram + "} Pass {" +
+                               kProgram + "} } SubShader { Tags { \"RenderType\"=\"Other\" } Pass {" + kProgram + "} } }");
+    AddNode({&NewMaterial(*opaque)});
+    AddNode({&NewMaterial(*cutout)}, Vector3f(1, 0, -5));
+    camera->SetClearFlags(kCameraClearSolidColor);
+
+    auto render = [&](Shader* shader, int32_t tag) {
+        draws.clear();
+        CameraRenderLoop* loop = CreateCameraRenderLoop();
+        StartRenderLoop(*camera, queue, *loop);
+        loop->m_Context->m_ReplacementShader = shader;
+        loop->m_Context->m_ReplacementTag = tag;
+        DoRenderLoop(*loop, 1, results, nullptr);
+        DeleteCameraRenderLoop(loop);
+        std::vector<std::string> out = DrawsOnly();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Without a replacement each object draws its own forward pass once.
+    EXPECT_EQ(render(nullptr, -1), (std::vector<std::string>{"draw 0/0", "draw 1/0"}));
+    // By tag: only the object whose value a sub-shader has, once per pass of that sub-shader.
+    EXPECT_EQ(render(replacement, ShaderTagRegistry::GetTagId("RenderType")), (std::vector<std::string>{"draw 0/0", "draw 0/0"}));
+    // Without a tag every object takes the first sub-shader.
+    EXPECT_EQ(render(replacement, -1), (std::vector<std::string>{"draw 0/0", "draw 0/0", "draw 1/0", "draw 1/0"}));
+}
+
 // ---------------------------------------------------------------- immediate draws
 
 TEST_F(RenderLoopTest, ProceduralDrawsNeedTheirCapabilitiesAndShortGeometryDrawsNothing)

@@ -299,7 +299,7 @@ TEST_F(CanvasDrawTest, ACameraRenderedOnRequestGetsTheWorldCanvasesEvenWhenDisab
     SetWillRenderCanvasesHook([] { ++s_WillRenderCalls; });
     s_WillRenderCalls = 0;
     s_SubmittedAtRender = 0;
-    camera->StandaloneRender(0, false);
+    camera->StandaloneRender(0);
     EXPECT_EQ(s_WillRenderCalls, 1) << "the canvases are updated first";
     EXPECT_EQ(s_SubmittedAtRender, 1u) << "one batch handed to the disabled camera";
     EXPECT_EQ(camera->GetIntermediateRenderers().Size(), 0u) << "and released after its render";
@@ -307,7 +307,7 @@ TEST_F(CanvasDrawTest, ACameraRenderedOnRequestGetsTheWorldCanvasesEvenWhenDisab
     // A camera of type 4 renders without the canvases.
     camera->SetCameraType(4);
     s_WillRenderCalls = 0;
-    camera->StandaloneRender(0, false);
+    camera->StandaloneRender(0);
     EXPECT_EQ(s_WillRenderCalls, 0);
     SetWillRenderCanvasesHook(nullptr);
     GetCameraHooks() = savedCamera;
