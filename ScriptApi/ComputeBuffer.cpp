@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/Texture.h"
 
 namespace OrvanEngine
@@ -48,8 +49,26 @@ void ComputeBuffer::CopyCount(const Ref<ComputeBuffer>& source, const Ref<Comput
 
 void Graphics::SetRandomWriteTarget(int32_t index, const Ref<ComputeBuffer>& buffer, bool preserveCounterValue)
 {
-    static InternalCall<void(int32_t, ComputeBuffer*, bool)> ic{"OrvanEngine.Graphics::Internal_SetRandomWriteTargetBuffer"};
+    static InternalCall<void(int32_t, ComputeBuffer*, bool)> ic{
+        "OrvanEngine.Graphics::Internal_SetRandomWriteTargetBuffer(System.Int32,OrvanEngine.ComputeBuffer,System.Boolean)"};
+    if (buffer.IsNullReference())
+        RaiseArgumentNullException("buffer");
+    if (!buffer->m_Ptr)
+        RaiseObjectDisposedException("buffer");
     ic(index, buffer.Get(), preserveCounterValue);
+}
+
+void Graphics::ClearRandomWriteTargets()
+{
+    static InternalCall<void()> ic{"OrvanEngine.Graphics::ClearRandomWriteTargets()"};
+    ic();
+}
+
+void Graphics::DrawProceduralIndirect(MeshTopology topology, const Ref<ComputeBuffer>& bufferWithArgs, int32_t argsOffset)
+{
+    static InternalCall<void(int32_t, ComputeBuffer*, int32_t)> ic{
+        "OrvanEngine.Graphics::DrawProceduralIndirect(OrvanEngine.MeshTopology,OrvanEngine.ComputeBuffer,System.Int32)"};
+    ic(static_cast<int32_t>(topology), bufferWithArgs.Get(), argsOffset);
 }
 
 void RegisterComputeBufferClass(ScriptImageBuilder& img)

@@ -154,7 +154,8 @@ void RegisterCoreLibraryClasses()
     ExceptionClass(image, "System", "InvalidCastException", &system, &ThrowAs<InvalidCastException>);
     ExceptionClass(image, "System", "IndexOutOfRangeException", &system, &ThrowAs<IndexOutOfRangeException>);
     ExceptionClass(image, "System.Collections.Generic", "KeyNotFoundException", &system, &ThrowAs<KeyNotFoundException>);
-    ExceptionClass(image, "System", "InvalidOperationException", &system, &ThrowAs<InvalidOperationException>);
+    ScriptClass& invalidOperation = ExceptionClass(image, "System", "InvalidOperationException", &system, &ThrowAs<InvalidOperationException>);
+    ExceptionClass(image, "System", "ObjectDisposedException", &invalidOperation, &ThrowAs<ObjectDisposedException>);
     ExceptionClass(image, "System.Security", "SecurityException", &system, &ThrowAs<SecurityException>);
     ExceptionClass(image, "System", "MissingMethodException", &system, &ThrowAs<MissingMethodException>);
     ExceptionClass(image, "System", "FormatException", &system, &ThrowAs<FormatException>);

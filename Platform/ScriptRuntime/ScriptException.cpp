@@ -183,6 +183,14 @@ void RaiseArgumentNullException(const char* paramName)
     ThrowScriptException(std::move(e));
 }
 
+void RaiseObjectDisposedException(const char* objectName)
+{
+    std::string message = "Cannot access a disposed object.\nObject name: '";
+    message += objectName ? objectName : "";
+    message += "'.";
+    RaiseScriptException(nullptr, "System", "ObjectDisposedException", message);
+}
+
 void RaiseNullExceptionForDeadObject(const ScriptObject*)
 {
     RaiseScriptException(nullptr, "System", "NullReferenceException", "");

@@ -72,6 +72,7 @@ ORVAN_SCRIPT_EXCEPTION_TYPE(InvalidCastException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(IndexOutOfRangeException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(KeyNotFoundException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(InvalidOperationException, SystemException)
+ORVAN_SCRIPT_EXCEPTION_TYPE(ObjectDisposedException, InvalidOperationException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(SecurityException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(MissingMethodException, SystemException)
 ORVAN_SCRIPT_EXCEPTION_TYPE(FormatException, SystemException)
@@ -113,6 +114,8 @@ std::string FormatRaiseMessage(const char* format, va_list args);
 [[noreturn]] void RaiseInvalidCastException(const char* format, ...) ORVAN_SCRIPT_PRINTF(1, 2);
 [[noreturn]] void RaiseSecurityException(const char* format, ...) ORVAN_SCRIPT_PRINTF(1, 2);
 [[noreturn]] void RaiseArgumentNullException(const char* paramName);
+// "Cannot access a disposed object." naming the object.
+[[noreturn]] void RaiseObjectDisposedException(const char* objectName);
 // The native object behind a script object is gone: NullReferenceException, empty text.
 [[noreturn]] void RaiseNullExceptionForDeadObject(const ScriptObject* object);
 // Raises the class of that namespace and name from the image (core library

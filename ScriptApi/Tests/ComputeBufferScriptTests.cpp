@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/Scripting/Bindings/ComputeBufferBindings.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
@@ -27,8 +33,14 @@ namespace
         void SetComputeBufferData(int id, const void*, size_t size) override { uploaded[id] = size; }
         void SetComputeBufferCounterValue(int id, uint32_t value) override { counters[id] = value; }
         void SetRandomWriteTargetBuffer(int index, int buffer) override { targets[index] = buffer; }
+        void ClearRandomWriteTargets() override { targets.clear(); }
+        void DrawProceduralIndirect(GfxPrimitiveType topology, int buffer, uint32_t offset) override
+        {
+            indirect.push_back(std::to_string(topology) + " " + std::to_string(buffer) + " " + std::to_string(offset));
+        }
         std::map<int, uint32_t> counters;
         std::map<int, int> targets;
+        std::vector<std::string> indirect;
     };
     struct AsMainDevice
     {
@@ -89,4 +101,42 @@ TEST(ComputeBufferScript, WholeElementsUploadAndReleasedBuffersRefuseData)
     plain = nullptr;
     counted = nullptr;
     EXPECT_TRUE(device.buffers.empty());
+}
+
+TEST(ComputeBufferScript, RandomWriteTargetsAndIndirectDrawsRefuseMissingBuffers)
+{
+    RegisterComputeBufferBindings();
+    RegisterImmediateDrawBindings();
+    BufferDevice device;
+    AsMainDevice main(&device);
+    Ref<ComputeBuffer> args = New<ComputeBuffer>(4, 4);
+    const int id = device.buffers.begin()->first;
+
+    // The script side names the parameter before the engine is reached.
+    const std::string missing = RaisedMessage<ArgumentNullException>([] { Graphics::SetRandomWriteTarget(0, nullptr); });
+    EXPECT_EQ(missing, "Value cannot be null.");
+    Ref<ComputeBuffer> released = New<ComputeBuffer>(4, 4);
+    released->ReleaseBuffer();
+    EXPECT_EQ(RaisedMessage<ObjectDisposedException>([&] { Graphics::SetRandomWriteTarget(0, released); }),
+              "Cannot access a disposed object.\nObject name: 'buffer'.");
+    EXPECT_TRUE(device.targets.empty());
+    Graphics::SetRandomWriteTarget(0, args);
+    Graphics::SetRandomWriteTarget(3, args);
+    EXPECT_EQ(device.targets.size(), 2u);
+    Graphics::ClearRandomWriteTargets();
+    EXPECT_TRUE(device.targets.empty());
+
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps savedCaps = caps;
+    caps.hasInstancing = caps.hasCompute = true;
+    {
+        LogCapture log;
+        Graphics::DrawProceduralIndirect(MeshTopology::Points, nullptr);
+        Graphics::DrawProceduralIndirect(MeshTopology::Lines, released, 4);
+        EXPECT_TRUE(log.ExpectMessages({"Graphics.DrawProceduralIndirect with null buffer", "Graphics.DrawProceduralIndirect with null buffer"}));
+    }
+    EXPECT_TRUE(device.indirect.empty());
+    Graphics::DrawProceduralIndirect(MeshTopology::Lines, args, 8);
+    EXPECT_EQ(device.indirect, (std::vector<std::string>{"3 " + std::to_string(id) + " 8"}));
+    caps = savedCaps;
 }

@@ -50,14 +50,24 @@ void ComputeBuffer_CopyCount(OrvanEngine::ComputeBuffer* source, OrvanEngine::Co
 {
     ::ComputeBuffer::CopyCount(NativeComputeBuffer(source), NativeComputeBuffer(destination), static_cast<uint32_t>(destinationOffset));
 }
+// A missing or released buffer raises before anything is bound.
 void Graphics_SetRandomWriteTargetBuffer(int32_t index, OrvanEngine::ComputeBuffer* target, bool preserveCounterValue)
 {
     ::ComputeBuffer* buffer = NativeComputeBuffer(target);
-    if (!buffer || !buffer->IsLive())
+    if (!buffer)
+        OrvanEngine::RaiseNullException("GetRef");
+    if (!buffer->IsLive() || !IsGfxDevice())
         return;
+    // Only append and counter buffers have a counter to reset.
     if (!preserveCounterValue)
         buffer->SetCounterValue(0);
     GetGfxDevice().SetRandomWriteTargetBuffer(index, buffer->GetDeviceID());
+}
+
+void Graphics_ClearRandomWriteTargets()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().ClearRandomWriteTargets();
 }
 } // namespace
 
@@ -68,4 +78,5 @@ void RegisterComputeBufferBindings()
     OrvanEngine::RegisterInternalCall("OrvanEngine.ComputeBuffer::InternalSetData", &ComputeBuffer_InternalSetData);
     OrvanEngine::RegisterInternalCall("OrvanEngine.ComputeBuffer::CopyCount", &ComputeBuffer_CopyCount);
     OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::Internal_SetRandomWriteTargetBuffer", &Graphics_SetRandomWriteTargetBuffer);
+    OrvanEngine::RegisterInternalCall("OrvanEngine.Graphics::ClearRandomWriteTargets", &Graphics_ClearRandomWriteTargets);
 }
