@@ -11,16 +11,16 @@ namespace OrvanEngine
 {
 void Graphics::DrawMeshNow(const Ref<Mesh>& mesh, const Vector3& position, const Quaternion& rotation, int32_t materialIndex)
 {
-    static InternalCall<void(const ScriptObject*, int32_t, const Vector3*, const Quaternion*)> ic{
-        "OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1(OrvanEngine.Mesh,System.Int32,OrvanEngine.Vector3&,OrvanEngine.Quaternion&)"};
-    ic(mesh.Get(), materialIndex, &position, &rotation);
+    static InternalCall<void(const ScriptObject*, const Vector3*, const Quaternion*, int32_t)> ic{
+        "OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1(OrvanEngine.Mesh,OrvanEngine.Vector3&,OrvanEngine.Quaternion&,System.Int32)"};
+    ic(mesh.Get(), &position, &rotation, materialIndex);
 }
 
 void Graphics::DrawMeshNow(const Ref<Mesh>& mesh, const Matrix4x4& matrix, int32_t materialIndex)
 {
-    static InternalCall<void(const ScriptObject*, int32_t, const Matrix4x4*)> ic{
-        "OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(OrvanEngine.Mesh,System.Int32,OrvanEngine.Matrix4x4&)"};
-    ic(mesh.Get(), materialIndex, &matrix);
+    static InternalCall<void(const ScriptObject*, const Matrix4x4*, int32_t)> ic{
+        "OrvanEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(OrvanEngine.Mesh,OrvanEngine.Matrix4x4&,System.Int32)"};
+    ic(mesh.Get(), &matrix, materialIndex);
 }
 
 void Graphics::Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest)
