@@ -66,7 +66,7 @@ void Graphics::ClearRandomWriteTargets()
 
 void Graphics::DrawProceduralIndirect(MeshTopology topology, const Ref<ComputeBuffer>& bufferWithArgs, int32_t argsOffset)
 {
-    static InternalCall<void(int32_t, ComputeBuffer*, int32_t)> ic{
+    static InternalCall<void(int32_t, const ComputeBuffer*, int32_t)> ic{
         "OrvanEngine.Graphics::DrawProceduralIndirect(OrvanEngine.MeshTopology,OrvanEngine.ComputeBuffer,System.Int32)"};
     ic(static_cast<int32_t>(topology), bufferWithArgs.Get(), argsOffset);
 }

@@ -117,7 +117,7 @@ Color ParticleSystem::get_startColor() const
 
 void ParticleSystem::set_startColor(const Color& value)
 {
-    static InternalCall<void(const ScriptObject*, Color*)> ic{"OrvanEngine.ParticleSystem::INTERNAL_set_startColor(OrvanEngine.Color&)"};
+    static InternalCall<void(const ScriptObject*, const Color*)> ic{"OrvanEngine.ParticleSystem::INTERNAL_set_startColor(OrvanEngine.Color&)"};
     Color copy = value;
     ic(this, &copy);
 }
@@ -180,7 +180,7 @@ void ParticleSystem::EmissionModule::set_enabled(bool value)
 
 void ParticleSystem::EmissionModule::set_rate(const MinMaxCurve& rate)
 {
-    static InternalCall<void(const ScriptObject*, MinMaxCurve*)> ic{
+    static InternalCall<void(const ScriptObject*, const MinMaxCurve*)> ic{
         "OrvanEngine.ParticleSystem/EmissionModule::SetRate(OrvanEngine.ParticleSystem,OrvanEngine.ParticleSystem/MinMaxCurve&)"};
     MinMaxCurve copy = rate;
     ic(m_ParticleSystem.Get(), &copy);

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/Particles/ParticleSystemModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Scripting/Bindings/ParticleSystemBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
@@ -103,6 +104,7 @@ struct ScriptParticles : ScriptWorld
     {
         ScriptWorld::SetUp();
         RegisterParticleSystemBindings();
+        RegisterTransformBindings();
         RegisterCurveBindings();
         SetParticleSystemModule(&module);
     }
@@ -121,7 +123,9 @@ struct ScriptParticles : ScriptWorld
         if (parent)
             go->get_transform()->SetParent(parent->get_transform());
         if (withSystem)
+        {
             EXPECT_TRUE(go->AddComponent<ParticleSystem>());
+        }
         return go;
     }
     Ref<ParticleSystem> SystemOf(const Ref<GameObject>& go) { return go->GetComponent<ParticleSystem>(); }

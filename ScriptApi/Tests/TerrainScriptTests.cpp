@@ -99,7 +99,7 @@ struct ScriptTerrains : ScriptWorld
     {
         SetTerrainModule(nullptr);
         Object::DestroyImmediate(go);
-        if (PPtr<::Object>::FromInstanceID(module.data))
+        if (FindObjectByInstanceID(module.data))
             DestroyObject(native);
         ScriptWorld::TearDown();
     }
@@ -133,8 +133,11 @@ TEST_F(ScriptTerrains, HeightBlocksMustLieInsideTheMap)
     };
     for (const Case& c : cases)
     {
-        const std::string raised = RaisedMessage<ArgumentException>([&] { data->GetHeights(c.x, c.y, c.w, c.h); });
-        EXPECT_EQ(raised, c.ok ? "" : kOutside) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        if (c.ok)
+            EXPECT_NO_THROW(data->GetHeights(c.x, c.y, c.w, c.h)) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        else
+            EXPECT_EQ(RaisedMessage<ArgumentException>([&] { data->GetHeights(c.x, c.y, c.w, c.h); }), kOutside)
+                << c.x << "," << c.y << " " << c.w << "x" << c.h;
     }
 }
 
