@@ -139,6 +139,7 @@ public:
 class ComputeBuffer;
 class Material;
 class Mesh;
+enum class MeshTopology : int32_t;
 struct Matrix4x4;
 struct Quaternion;
 struct Vector3;
@@ -159,8 +160,13 @@ public:
     static void BlitMultiTap(const Ref<Texture>& source, const Ref<RenderTexture>& dest, const Ref<Material>& mat,
                              const Ref<Array<Vector2>>& offsets);
     // Binds the buffer as random-write target index of the next draws; its counter starts at 0
-    // unless it is to keep its value (defined with ComputeBuffer).
+    // unless it is to keep its value (defined with ComputeBuffer). A null buffer raises
+    // ArgumentNullException, a released one ObjectDisposedException.
     static void SetRandomWriteTarget(int32_t index, const Ref<ComputeBuffer>& buffer, bool preserveCounterValue = false);
+    static void ClearRandomWriteTargets();
+    // Vertex and instance counts from the buffer at the byte offset; a null or released
+    // buffer logs "Graphics.DrawProceduralIndirect with null buffer" and draws nothing.
+    static void DrawProceduralIndirect(MeshTopology topology, const Ref<ComputeBuffer>& bufferWithArgs, int32_t argsOffset = 0);
     static void SetRenderTarget(const Ref<RenderTexture>& rt);
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel = 0, int32_t face = -1, int32_t depthSlice = 0);
     static void CopyTexture(const Ref<Texture>& src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth,
