@@ -17,6 +17,8 @@
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Utilities/CountdownTimer.h"
+#include "Game/Utilities/Debug/DebugToolClasses.h"
+#include "Game/Utilities/Testing/TestingClasses.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -90,5 +92,7 @@ void RegisterGameScriptClasses()
     RegisterGameplayServiceClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
+    RegisterTestingClasses(img);
+    RegisterDebugToolClasses(img);
 }
 } // namespace Game

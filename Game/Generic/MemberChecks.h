@@ -2,14 +2,14 @@
 // The typed layer of the in-scene test framework's checks, and the factories
 // that set a check up on a game object in one call.
 //
-// MemberCheck and MemberComparison here are the smallest bases the typed layer
-// and the factories need: script data assets with the settings and the
-// overridable operations. The framework's member paths (reading `path` on
-// `target`), running and failure reports build on them. Values travel boxed
-// (Ref<ScriptObject>): a boxed value type, a script object or null. Concrete
-// checks are registered script classes (CreateInstance makes them).
+// MemberCheck and MemberComparison are script data assets with the settings and
+// the overridable operations; a run reads `path` on `target` through a member
+// path bound on the first run. Values travel boxed (Ref<ScriptObject>): a boxed
+// value type, a script object or null. Concrete checks are registered script
+// classes (CreateInstance makes them).
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -18,6 +18,7 @@
 #include "Game/Base/Enum.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/TypeName.h"
+#include "Game/Utilities/Testing/MemberPath.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -64,14 +65,34 @@ class MemberCheck : public OrvanEngine::ScriptableObject
 public:
     // Settings.
     OrvanEngine::Ref<OrvanEngine::GameObject> target;
-    std::string path;
+    OrvanEngine::Ref<OrvanEngine::String> path = OrvanEngine::String::New("");
     // The value the last run read.
     Boxed lastValue;
+    // Bound on the first run from target and path, then kept.
+    std::shared_ptr<MemberPath> memberPath;
 
+    virtual Boxed GetHintObject() const { return nullptr; }
+    virtual int32_t GetHintNumber() const { return 2; }
     virtual bool Evaluate(const Boxed& value) = 0;
     virtual std::vector<CheckType> GetAcceptedMemberTypes() const { return {}; }
     virtual CheckType GetCheckedType() const { return OrvanEngine::GetCoreScriptClass(OrvanEngine::kCoreObject); }
     virtual bool UsesCachedPath() const { return false; }
+    virtual std::string GetSettingsText() const;
+    // Logs the failure as an exception whose context is the component.
+    virtual void ReportFailure(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& component);
+    virtual std::string GetFailureText() const;
+
+    // Reads the member and judges it.
+    bool Run();
+    // A copy of the source's settings, game-object settings naming `from` now naming `to`.
+    static OrvanEngine::Ref<MemberCheck> CreateCopyFor(const OrvanEngine::Ref<MemberCheck>& source, const OrvanEngine::Ref<OrvanEngine::GameObject>& from,
+                                                        const OrvanEngine::Ref<OrvanEngine::GameObject>& to);
+    static std::vector<const OrvanEngine::ScriptField*> GetPublicFields(const OrvanEngine::ScriptClass* type);
+    static bool IsSerializableField(const OrvanEngine::ScriptField& field);
+
+    std::string PathText() const { return path.IsNullReference() ? std::string() : path->ToUTF8(); }
+
+    static constexpr const char* kListSeparator = ", ";
 };
 
 #define GAME_COMPARISON_OPERAND(X) X(OtherMember, 0) X(Constant, 1) X(Null, 2)
@@ -82,9 +103,10 @@ class MemberComparison : public MemberCheck
 public:
     ComparisonOperand operandMode = ComparisonOperand::OtherMember;
     OrvanEngine::Ref<OrvanEngine::GameObject> otherTarget;
-    std::string otherPath;
-    // The second operand the last run read from the other member.
+    // The second operand the last run used.
     Boxed otherValue;
+    OrvanEngine::Ref<OrvanEngine::String> otherPath = OrvanEngine::String::New("");
+    std::shared_ptr<MemberPath> otherMemberPath;
     Boxed constantObject;
 
     virtual bool Compare(const Boxed& value, const Boxed& other) = 0;
@@ -95,16 +117,14 @@ public:
     virtual Boxed GetDefaultConstant() const { ThrowNotSupported("The method or operation is not implemented."); }
 
     // The second operand by the mode (any other mode value reads the other member).
-    Boxed Operand() const
+    Boxed Operand();
+    bool Evaluate(const Boxed& value) override
     {
-        switch (operandMode)
-        {
-        case ComparisonOperand::Constant: return GetConstant();
-        case ComparisonOperand::Null: return nullptr;
-        default: return otherValue;
-        }
+        otherValue = Operand();
+        return Compare(value, otherValue);
     }
-    bool Evaluate(const Boxed& value) override { return Compare(value, Operand()); }
+    std::string GetFailureText() const override;
+    std::string OtherPathText() const { return otherPath.IsNullReference() ? std::string() : otherPath->ToUTF8(); }
 };
 
 // A check of a value of reference type T.
@@ -196,7 +216,7 @@ struct CheckFactory
             ThrowInvalidOperation("The check type " + TypeNameOf<T>() + " is not a registered script class.");
         component->SetCheck(OrvanEngine::Ref<MemberCheck>(check.Get()));
         check->target = target;
-        check->path = path;
+        check->path = OrvanEngine::String::New(path);
         RecordSite(component->creationFile, component->creationLine, site);
         return check;
     }
@@ -231,7 +251,7 @@ struct CheckFactory
         OrvanEngine::Ref<T> check = AddWithCheck<T>(component, events, target, path, site);
         check->operandMode = ComparisonOperand::OtherMember;
         check->otherTarget = other;
-        check->otherPath = otherPath;
+        check->otherPath = OrvanEngine::String::New(otherPath);
         return check;
     }
 };

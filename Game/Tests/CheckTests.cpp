@@ -48,8 +48,6 @@ protected:
             return;
         registered = true;
         OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameCheckTest.dll");
-        img.Class<MemberCheck>("Game", "MemberCheck", OrvanEngine::kScriptClassAbstract).Base<OrvanEngine::ScriptableObject>();
-        img.Class<MemberComparison>("Game", "MemberComparison", OrvanEngine::kScriptClassAbstract).Base<MemberCheck>();
         img.Class<IntEquals>("Game.Test", "IntEquals").Base<MemberComparison>();
         img.Class<FloatAbove>("Game.Test", "FloatAbove").Base<MemberComparison>();
         img.Class<TextIsNull>("Game.Test", "TextIsNull").Base<MemberComparison>();
@@ -102,8 +100,8 @@ TEST_F(Checks, TypedComparisonsConvertTheirOperandsOnce)
     EXPECT_FALSE(text.constant);
 
     Magnitude& m = *Make<Magnitude>();
-    m.operandMode = ComparisonOperand::OtherMember;
-    m.otherValue = OrvanEngine::BoxValue(OrvanEngine::Vector3(0, 3, 4));
+    m.operandMode = ComparisonOperand::Constant;
+    m.constant = OrvanEngine::Vector3(0, 3, 4);
     EXPECT_TRUE(m.Evaluate(OrvanEngine::BoxValue(OrvanEngine::Vector3(5, 0, 0))));
 }
 
@@ -136,7 +134,7 @@ TEST_F(Checks, FactoriesSetTheCheckUpOnItsObject)
     EXPECT_EQ(host->events, 3);
     EXPECT_EQ(host->check.Get(), check.Get());
     EXPECT_EQ(check->target.Get(), go.Get());
-    EXPECT_EQ(check->path, "health");
+    EXPECT_EQ(check->PathText(), "health");
     EXPECT_EQ(host->creationFile, "Game/Tests/CheckTests.cpp");
     EXPECT_EQ(host->creationLine, line);
 
@@ -149,7 +147,7 @@ TEST_F(Checks, FactoriesSetTheCheckUpOnItsObject)
     OrvanEngine::Ref<OrvanEngine::GameObject> other = OrvanEngine::New<OrvanEngine::GameObject>("Other");
     auto withOther = CheckFactory::AddWithOther<IntEquals>(h2, 1, go, "x", other, "y");
     EXPECT_EQ(withOther->otherTarget.Get(), other.Get());
-    EXPECT_EQ(withOther->otherPath, "y");
+    EXPECT_EQ(withOther->OtherPathText(), "y");
     EXPECT_EQ(go->GetComponents<CheckHost>().Length(), 4);
     CheckFactory::AddWithCheck<IntEquals, CheckHost>(1, go, "short");
     EXPECT_EQ(go->GetComponents<CheckHost>().Length(), 5);

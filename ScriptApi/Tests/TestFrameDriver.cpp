@@ -27,6 +27,7 @@ void EnsureGameFacingBindings()
     RegisterTransformBindings();
     RegisterRandomBindings();
     RegisterDebugBindings();
+    RegisterApplicationLogBindings();
     RegisterCurveBindings();
     RegisterQuaternionBindings();
     RegisterRectBindings();

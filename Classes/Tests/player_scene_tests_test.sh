@@ -1,0 +1,134 @@
+#!/bin/sh
+# The in-scene test framework through the data builder and the real player: a
+# bundle whose one scene holds a test runner and three tests (one passes by its
+# marker line, one fails by a check read from a data asset, one times out), a
+# batch marker and a network configuration naming a loopback receiver. The
+# receiver here decodes every report with its own reading of the wire format
+# (struct, big-endian) and the player must quit by itself after the run.
+#   player_scene_tests_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the receiver"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+cp -r "$assets" "$work/assets" || exit 2
+
+# The receiver listens first, so the bundle can name its port.
+python3 - "$work/reports.json" "$work/port" <<'PY' &
+import json, socket, struct, sys
+out, portfile = sys.argv[1], sys.argv[2]
+server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+server.bind(("127.0.0.1", 0))
+server.listen(16)
+server.settimeout(120)
+open(portfile, "w").write(str(server.getsockname()[1]))
+reports = []
+def text(data, at):
+    (n,) = struct.unpack_from(">i", data, at)
+    return data[at + 4:at + 4 + n].decode("utf-8"), at + 4 + n
+try:
+    while True:
+        conn, _ = server.accept()
+        data = b""
+        while True:
+            chunk = conn.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+        conn.close()
+        kind, count, index = struct.unpack_from(">Bii", data, 0)
+        scene, at = text(data, 9)
+        r = {"kind": kind, "sceneCount": count, "sceneBuildIndex": index, "scene": scene}
+        if kind not in (0, 1, 2, 5, 6):
+            r["test"], at = text(data, at)
+            (r["timeLimit"],) = struct.unpack_from(">f", data, at)
+            at += 4
+        if kind not in (0, 1, 2, 3, 5, 6):
+            r["state"] = data[at]; at += 1
+            r["messages"], at = text(data, at)
+            r["ran"] = data[at] != 0; at += 1
+            r["name"], at = text(data, at)
+            r["fullName"], at = text(data, at)
+            r["id"], at = text(data, at)
+            r["passed"] = data[at] != 0; at += 1
+            (r["duration"],) = struct.unpack_from(">d", data, at); at += 8
+            r["stackTrace"], at = text(data, at)
+        r["rest"] = len(data) - at
+        reports.append(r)
+        json.dump(reports, open(out, "w"))
+        if kind == 6:
+            break
+except socket.timeout:
+    pass
+PY
+receiver=$!
+for i in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port") || { echo "the receiver did not start"; kill $receiver; exit 1; }
+
+mkdir -p "$work/assets/Resources/Testing"
+printf '127.0.0.1:%s\n' "$port" > "$work/assets/Resources/Testing/TestNetwork.txt"
+printf 'batch\n' > "$work/assets/Resources/Testing/TestBatchRun.txt"
+cat > "$work/assets/Resources/Testing/FailingCheck.asset.json" <<'JSON'
+{ "class": "Game.IntComparison", "fields": { "path": "SceneTestCase.platformMask", "operandMode": 1, "constant": 0, "mode": 0 } }
+JSON
+cat > "$work/assets/Scenes/SceneTests.scene.json" <<'JSON'
+{
+  "gameObjects": [
+    { "m_Name": "Runner", "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestRunner" } ] },
+    { "m_Name": "Passes by marker",
+      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase" },
+                      { "class": "MonoBehaviour", "script": "Game.TestResultTrigger" } ] },
+    { "m_Name": "Fails by a check",
+      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase" },
+                      { "class": "MonoBehaviour", "script": "Game.CheckComponent", "events": 2,
+                        "check": "Assets/Resources/Testing/FailingCheck.asset.json" } ] },
+    { "m_Name": "Times out",
+      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase", "timeLimit": 0.5 } ] }
+  ]
+}
+JSON
+python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+path = sys.argv[1]
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/SceneTests.scene"]
+managers["BuildSettings"]["isDebugBuild"] = True
+json.dump(managers, open(path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; kill $receiver; exit 1; }
+
+timeout 100 "$player" -bundle "$work/bundle" -frames 0 > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+wait $receiver
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0 (the run quits by itself)"; fail=1; }
+for line in "Test report sent: Ping" "Scene tests: 1 passed, 2 failed" "Failed tests: Fails by a check, Times out" "Test report sent: SceneListDone"; do
+  grep -qF -- "$line" "$work/out" || { echo "missing line: $line"; fail=1; }
+done
+python3 - "$work/reports.json" <<'PY' || fail=1
+import json, sys
+reports = json.load(open(sys.argv[1]))
+kinds = [r["kind"] for r in reports]
+want = [0, 1, 3, 4, 3, 4, 3, 4, 2, 6]
+if kinds != want:
+    sys.exit("report kinds %s, expected %s" % (kinds, want))
+for r in reports:
+    if r["rest"] != 0 or r["scene"] != "SceneTests" or r["sceneCount"] != 1:
+        sys.exit("a report with a wrong header or trailing bytes: %s" % r)
+ends = [r for r in reports if r["kind"] == 4]
+got = [(r["name"], r["state"], r["passed"], r["ran"]) for r in ends]
+expected = [("Passes by marker", 4, True, True), ("Fails by a check", 6, False, True), ("Times out", 7, False, True)]
+if got != expected:
+    sys.exit("results %s, expected %s" % (got, expected))
+if "Game.IntComparison failed" not in ends[1]["messages"]:
+    sys.exit("the check's failure is not among its test's messages: %r" % ends[1]["messages"])
+if not ends[2]["duration"] > 0.5:
+    sys.exit("the time-out came after %s s" % ends[2]["duration"])
+begins = [(r["test"], r["timeLimit"]) for r in reports if r["kind"] == 3]
+if begins != [("Passes by marker", 5.0), ("Fails by a check", 5.0), ("Times out", 0.5)]:
+    sys.exit("test starts %s" % begins)
+print("the receiver decoded %d reports" % len(reports))
+PY
+exit $fail
