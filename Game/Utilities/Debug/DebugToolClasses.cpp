@@ -1,0 +1,54 @@
+#include "Game/Utilities/Debug/DebugToolClasses.h"
+
+#include "Game/Utilities/Debug/DebugTools.h"
+#include "Game/Utilities/SmallComponents.h"
+#include "Game/Utilities/Web/DeviceReporter.h"
+#include "Game/Utilities/Web/WebActionClient.h"
+
+namespace Game
+{
+void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using namespace OrvanEngine;
+    RegisterWebActionClasses(img);
+    RegisterDeviceReporterClasses(img);
+    img.Class<NativeMessageReceiver>("Game", "NativeMessageReceiver").Base<MonoBehaviour>().Method("OnNativeMessage", &NativeMessageReceiver::OnNativeMessage);
+    img.Class<OrbitCamera>("Game", "OrbitCamera")
+        .Base<MonoBehaviour>()
+        .Field("target", &OrbitCamera::target)
+        .Field("distance", &OrbitCamera::distance)
+        .Field("minDistance", &OrbitCamera::minDistance)
+        .Field("maxDistance", &OrbitCamera::maxDistance)
+        .Field("yawSpeed", &OrbitCamera::yawSpeed)
+        .Field("pitchSpeed", &OrbitCamera::pitchSpeed)
+        .Field("zoomSpeed", &OrbitCamera::zoomSpeed)
+        .Field("pitchMin", &OrbitCamera::pitchMin)
+        .Field("pitchMax", &OrbitCamera::pitchMax)
+        .Method("Start", &OrbitCamera::Start)
+        .Method("LateUpdate", &OrbitCamera::LateUpdate)
+        .Method("OnDrawGizmos", &OrbitCamera::OnDrawGizmos);
+    img.Class<DebugLogOverlay>("Game", "DebugLogOverlay")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &DebugLogOverlay::OnEnable)
+        .Method("OnDisable", &DebugLogOverlay::OnDisable)
+        .Method("OnGUI", &DebugLogOverlay::OnGUI);
+    img.Class<QuarterBlurEffect>("Game", "QuarterBlurEffect")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &QuarterBlurEffect::OnEnable)
+        .Method("OnRenderImage", &QuarterBlurEffect::OnRenderImage);
+    img.Class<BoxArea>("Game", "BoxArea")
+        .Base<MonoBehaviour>()
+        .Field("angle", &BoxArea::angle)
+        .Field("spacing", &BoxArea::spacing)
+        .Field("layers", &BoxArea::layers);
+    img.Class<KindCatalog>("Game", "KindCatalog").Base<ScriptableObject>().Field("entries", &KindCatalog::entries);
+    img.NestedValueType<KindCatalog::Entry, KindCatalog>("Entry", kScriptClassSerializable).Field("kind", &KindCatalog::Entry::kind).Field("value", &KindCatalog::Entry::value);
+    img.Class<SelfDestroyer>("Game", "SelfDestroyer").Base<MonoBehaviour>().Method("DestroySelf", &SelfDestroyer::DestroySelf);
+    img.Class<ChildOffsetPlacer>("Game", "ChildOffsetPlacer")
+        .Base<MonoBehaviour>()
+        .Field("offset", &ChildOffsetPlacer::offset)
+        .Field("applied", &ChildOffsetPlacer::applied)
+        .Method("Start", &ChildOffsetPlacer::Start);
+    img.Class<MotionFacing>("Game", "MotionFacing").Base<MonoBehaviour>().Method("Start", &MotionFacing::Start).Method("Update", &MotionFacing::Update);
+}
+} // namespace Game

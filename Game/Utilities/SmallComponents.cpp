@@ -1,0 +1,67 @@
+#include "Game/Utilities/SmallComponents.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace Game
+{
+using OrvanEngine::Ref;
+using OrvanEngine::Vector3;
+
+OrvanEngine::Bounds BoxArea::GetWorldBounds() const
+{
+    Ref<OrvanEngine::Transform> t = get_transform();
+    const Vector3 h = t->get_lossyScale() * 0.5f;
+    Vector3 mn, mx;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector3 corner((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+        const Vector3 w = t->TransformDirection(corner);
+        mn = i == 0 ? w : Vector3::Min(mn, w);
+        mx = i == 0 ? w : Vector3::Max(mx, w);
+    }
+    return OrvanEngine::Bounds(t->get_position(), mx - mn);
+}
+
+std::optional<KindCatalog::Entry> KindCatalog::Find(int32_t kind) const
+{
+    for (const Entry& e : Deref(entries))
+        if (e.kind == kind)
+            return e;
+    OrvanEngine::Debug::LogError(ReplaceAll(kMissingFormat, "{0}", ToText(kind)));
+    return std::nullopt;
+}
+
+void SelfDestroyer::DestroySelf() { OrvanEngine::Object::Destroy(get_gameObject()); }
+
+void ChildOffsetPlacer::Apply()
+{
+    if (applied)
+        return;
+    Ref<OrvanEngine::Transform> child = get_transform()->Find(get_gameObject()->get_name()->ToUTF8() + kChildSuffix);
+    Ref<OrvanEngine::RectTransform> rect = Deref(child).get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+    Deref(rect).set_anchoredPosition(rect->get_anchoredPosition() + offset);
+    applied = true;
+}
+
+void MotionFacing::Start() { lastPosition = get_transform()->get_position(); }
+
+void MotionFacing::Update()
+{
+    const Vector3 current = get_transform()->get_position();
+    const Vector3 direction = (lastPosition - current).get_normalized();
+    if (direction != Vector3::get_zero())
+    {
+        get_transform()->set_forward(direction);
+        lastPosition = current;
+    }
+}
+} // namespace Game

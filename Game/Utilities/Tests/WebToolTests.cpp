@@ -1,0 +1,400 @@
+// The web action client over a recording transport (forms, queries, answers,
+// time-outs), its debug panel, and the device error reporter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Game/CoreServices/BuildConfig.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Debug/ImmediateGui.h"
+#include "Game/Utilities/Web/DeviceReporter.h"
+#include "Game/Utilities/Web/WebActionClient.h"
+#include "Game/Utilities/Web/WebActionTestPanel.h"
+#include "ScriptApi/Cryptography.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+using TextList = WebActionClient::TextList;
+
+struct FakeRequest : IWebActionRequest
+{
+    std::string url;
+    bool post = false;
+    std::vector<std::pair<std::string, std::string>> fields;
+    int sends = 0;
+    bool done = false;
+    bool error = false;
+    std::string errorText, text;
+    void Send() override { ++sends; }
+    bool IsDone() const override { return done; }
+    bool IsError() const override { return error; }
+    std::string ErrorText() const override { return errorText; }
+    std::string Text() const override { return text; }
+};
+
+float g_Delta = 0.0f;
+float Delta() { return g_Delta; }
+
+struct Answers
+{
+    std::vector<std::string> responses;
+    std::vector<std::string> data;
+    void OnResponse(Ref<OrvanEngine::String> code) { responses.push_back(code->ToUTF8()); }
+    void OnData(int32_t kind, Ref<TextList> keys, Ref<TextList> values)
+    {
+        std::string t = std::to_string(kind);
+        for (int32_t i = 0; i < keys->Count(); ++i)
+            t += " " + (*keys)[i]->ToUTF8() + "=" + (*values)[i]->ToUTF8();
+        data.push_back(t);
+    }
+};
+Answers* g_Answers = nullptr;
+void ResponseListener(Ref<OrvanEngine::String> code) { g_Answers->OnResponse(code); }
+void DataListener(int32_t kind, Ref<TextList> keys, Ref<TextList> values) { g_Answers->OnData(kind, keys, values); }
+
+class WebWorld : public GameWorld
+{
+protected:
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        WebActionTransport::Current() = [this](const std::string& url, const WebForm* form) {
+            auto r = std::make_shared<FakeRequest>();
+            r->url = url;
+            r->post = form != nullptr;
+            if (form)
+                for (const auto& [k, v] : *form)
+                    r->fields.emplace_back(k, v);
+            requests.push_back(r);
+            return r;
+        };
+        WebActionClient::deltaTimeSource = &Delta;
+        WebActionClient::instance() = nullptr;
+        g_Delta = 0.5f;
+        g_Answers = &answers;
+        WebActionClient::responseEvent()->AddListener(OrvanEngine::ScriptAction<Ref<OrvanEngine::String>>(&ResponseListener));
+        WebActionClient::dataEvent()->AddListener(OrvanEngine::ScriptAction<int32_t, Ref<TextList>, Ref<TextList>>(&DataListener));
+    }
+    void TearDown() override
+    {
+        WebActionClient::responseEvent()->RemoveListener(OrvanEngine::ScriptAction<Ref<OrvanEngine::String>>(&ResponseListener));
+        WebActionClient::dataEvent()->RemoveListener(OrvanEngine::ScriptAction<int32_t, Ref<TextList>, Ref<TextList>>(&DataListener));
+        if (WebActionClient::instance() != nullptr)
+            OrvanEngine::Object::DestroyImmediate(WebActionClient::instance()->get_gameObject());
+        WebActionClient::instance() = nullptr;
+        WebActionClient::deltaTimeSource = &OrvanEngine::Time::get_deltaTime;
+        WebActionTransport::Current() = nullptr;
+        g_Answers = nullptr;
+        GameWorld::TearDown();
+    }
+    std::vector<std::shared_ptr<FakeRequest>> requests;
+    Answers answers;
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(WebWorld, BuildersSendTheirFieldsThenTheClientFields)
+{
+    WebActionClient::SendListAction({"x", "y", "z"}, "hero", false);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(WebActionClient::instance() == nullptr);
+
+    WebActionClient::SendListAction({"x", "y", "z"}, "hero", true);
+    ASSERT_EQ(requests.size(), 1u);
+    WebActionClient::instance()->clientFieldA = "device-7";
+    WebActionClient::SendFieldAction("hero", "colour", "teal", true);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0]->post);
+    EXPECT_EQ(requests[0]->fields, (Fields{{"action", "StoreList"}, {"subject", "hero"}, {"count", "3"}, {"item0", "x"}, {"item1", "y"},
+                                           {"item2", "z"}, {"client", ""}, {"platform", "orvan"}}));
+    EXPECT_EQ(requests[1]->fields, (Fields{{"action", "StoreField"}, {"subject", "hero"}, {"colour", "teal"}, {"field", "colour"},
+                                           {"client", "device-7"}, {"platform", "orvan"}}));
+    EXPECT_EQ(WebActionClient::instance()->get_gameObject()->get_name()->ToUTF8(), "WebActionClient");
+
+    // A form of the caller's own that already holds a client key is the dictionary's error.
+    WebForm taken;
+    taken.Add("client", "mine");
+    EXPECT_ANY_THROW(WebActionClient::SendFormAction(std::move(taken), "hero", true));
+}
+
+TEST_F(WebWorld, GetQueriesListTheFieldsEncodedAndEndWithTheTerminator)
+{
+    WebActionClient::GetInstance()->url = "http://127.0.0.1:9/act";
+    WebActionClient::instance()->usePost = false;
+    WebActionClient::SendValueAction("a=b&c d", "h\xC3\xA9ro", true);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0]->post);
+    EXPECT_EQ(requests[0]->url, "http://127.0.0.1:9/act?action=StoreValue&raw=True&subject=h%C3%A9ro&value=a%3Db%26c%20d&client=&platform=orvan&");
+    EXPECT_EQ(WebActionClient::lastMessage, "Web action request: " + requests[0]->url);
+}
+
+TEST_F(WebWorld, AnswersBecomeLogLinesAndOneEvent)
+{
+    const struct
+    {
+        const char* answer;
+        const char* log;
+        const char* response;  // null: no response event
+        const char* data;      // null: no data event
+    } cases[] = {
+        {"OK", "Action done after 0.5", "OK", nullptr},
+        {"MSG:saved twice", "saved twice after 0.5", "MSG:", nullptr},
+        {"ERROR 500 inside", "Server error after 0.5", "ERROR", nullptr},
+        {"teapot", "Unknown answer: teapot after 0.5", "teapot", nullptr},
+        {"LIST:a=1;;b=2=3", "List received after 0.5", nullptr, "4 a=1 b=2=3"},
+        {"DATA:key=v", "Data received after 0.5", nullptr, "2 key=v"},
+        {"ITEMS:hero=[]", "Items received after 0.5", nullptr, "3 hero=[]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        answers = {};
+        ScriptLogCapture log;
+        WebActionClient::HandleResponse(c.answer, 0.5f);
+        EXPECT_TRUE(log.ExpectMessages({c.log}));
+        EXPECT_EQ(answers.responses, c.response ? std::vector<std::string>{c.response} : std::vector<std::string>{});
+        EXPECT_EQ(answers.data, c.data ? std::vector<std::string>{c.data} : std::vector<std::string>{});
+    }
+    // A data entry without its separator ends the handling: nothing logged or raised.
+    answers = {};
+    ScriptLogCapture log;
+    EXPECT_ANY_THROW(WebActionClient::HandleResponse("LIST:a=1;b", 0.5f));
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_TRUE(answers.responses.empty() && answers.data.empty());
+}
+
+TEST_F(WebWorld, TheRoutineReportsTheAnswerAnErrorOrOneTimeOut)
+{
+    Ref<WebActionClient> client = WebActionClient::GetInstance();
+    WebActionClient::SendBareAction(true);
+    WebActionClient::SendBareAction(true);
+    WebActionClient::SendBareAction(true);
+    ASSERT_EQ(requests.size(), 3u);
+    ScriptLogCapture log;
+    Frame();
+    for (const auto& r : requests)
+        EXPECT_EQ(r->sends, 1);
+    requests[0]->done = true;
+    requests[0]->text = "OK";
+    requests[1]->done = true;
+    requests[1]->error = true;
+    requests[1]->errorText = "Connection refused";
+    Frame();
+    EXPECT_TRUE(log.ExpectMessages({"Action done after 1", "Unknown answer: Request error after 1: Connection refused after 1"}));
+    EXPECT_EQ(answers.responses, (std::vector<std::string>{"OK", "Request error after 1: Connection refused"}));
+
+    // The third is never answered: 30 s of scaled time give one time-out.
+    log.Clear();
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_TRUE(log.ExpectMessages({"Request timed out after 30"}));
+    EXPECT_EQ(answers.responses.back(), "TIMEOUT");
+}
+
+TEST_F(WebWorld, ADestroyedClientObjectIsReplacedAtTheNextSend)
+{
+    Ref<WebActionClient> first = WebActionClient::GetInstance();
+    OrvanEngine::Object::DestroyImmediate(first->get_gameObject());
+    WebActionClient::SendBareAction(true);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(WebActionClient::instance() != nullptr);
+    EXPECT_FALSE(WebActionClient::instance() == first);
+}
+
+struct RecordingGui : IImmediateGui
+{
+    std::vector<std::string> buttons;
+    std::string click;
+    OrvanEngine::Vector2 BeginScrollView(const OrvanEngine::Rect&, OrvanEngine::Vector2 s, const OrvanEngine::Rect&) override { return s; }
+    void EndScrollView() override {}
+    void Label(const OrvanEngine::Rect&, const std::string&, const GuiStyle&) override {}
+    bool Button(const OrvanEngine::Rect& r, const std::string& text) override
+    {
+        buttons.push_back(text + "@" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + "," +
+                          std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)));
+        return text == click;
+    }
+};
+
+Ref<TextList> Texts(std::initializer_list<const char*> items)
+{
+    Ref<TextList> list = OrvanEngine::New<TextList>();
+    for (const char* s : items)
+        list->Add(OrvanEngine::String::New(s));
+    return list;
+}
+
+TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
+{
+    RecordingGui gui;
+    IImmediateGui::SetCurrent(&gui);
+    const WebActionTestRecord kept = WebActionTestPanel::testRecord;
+    WebActionTestPanel::DrawGui();
+    ASSERT_EQ(gui.buttons.size(), 6u);
+    EXPECT_EQ(gui.buttons[0], "Send list@20,20,140x25");
+    EXPECT_EQ(gui.buttons[5], "Ping@20,220,140x25");
+    EXPECT_TRUE(requests.empty());
+
+    WebActionTestPanel::Subscribe();
+    ScriptLogCapture log;
+    // Another subject: the keys are logged, the record stays.
+    WebActionClient::HandleResponse("DATA:someone=[{\"name\":\"X\",\"number\":1,\"amount\":2,\"note\":\"n\"}]", 0.0f);
+    EXPECT_EQ(MessagesWith(log, "Answer key: someone").size(), 1u);
+    EXPECT_EQ(WebActionTestPanel::testRecord.number, 99);
+
+    WebActionClient::HandleResponse("DATA:panel-probe=[{\"name\":\"New\",\"number\":7,\"amount\":1.5,\"note\":\"fresh\"}]", 0.0f);
+    EXPECT_EQ(WebActionTestPanel::testRecord.name, "New");
+    EXPECT_EQ(MessagesWith(log, "Record: name New, number 7, amount 1.5, note fresh\n").size(), 1u);
+    gui.click = "Send record";
+    WebActionTestPanel::DrawGui();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->fields[3], (std::pair<std::string, std::string>{"value", "{\"name\":\"New\",\"number\":7,\"amount\":1.5,\"note\":\"fresh\"}"}));
+
+    log.Clear();
+    WebActionTestPanel::OnData(4, Texts({"a", "b"}), Texts({"1", "2"}));
+    EXPECT_EQ(MessagesWith(log, "List answer:\nkey a value 1\nkey b value 2\n").size(), 1u);
+    EXPECT_ANY_THROW(WebActionTestPanel::OnData(4, Texts({"a", "b"}), Texts({"1"})));
+
+    WebActionTestPanel::Unsubscribe();
+    WebActionTestPanel::testRecord = kept;
+    IImmediateGui::SetCurrent(nullptr);
+}
+
+// Device reports.
+struct FakePost : IReportPost
+{
+    std::string error;
+    bool IsDone() const override { return true; }
+    std::string ErrorText() const override { return error; }
+    Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
+};
+struct SentReport
+{
+    std::string url;
+    Fields fields;
+    std::string header;
+};
+bool NotEditor() { return false; }
+bool Editor() { return true; }
+
+class ReporterWorld : public GameWorld
+{
+protected:
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ReportTransport::Current() = [this](const std::string& url, const WebForm& form, const std::string& name, const std::string& value) {
+            SentReport r{url, {}, name + ": " + value};
+            for (const auto& [k, v] : form)
+                r.fields.emplace_back(k, v);
+            sent.push_back(r);
+            auto post = std::make_shared<FakePost>();
+            if (failFirst && sent.size() == 1)
+                post->error = "Could not resolve host";
+            return post;
+        };
+        DeviceReporter::isEditor = &NotEditor;
+        setenv(DeviceReportSettings::kCredentialVariable, "api:s3cret", 1);
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Reporter");
+        reporter = go->AddComponent<DeviceReporter>();
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(go);
+        unsetenv(DeviceReportSettings::kCredentialVariable);
+        DeviceReporter::isEditor = nullptr;
+        ReportTransport::Current() = nullptr;
+        BuildConfig::SuppressReports = false;
+        GameWorld::TearDown();
+    }
+    void Log(const char* message, int32_t type) { reporter->HandleLog(OrvanEngine::String::New(message), OrvanEngine::String::New("at Here()"), type); }
+    Ref<OrvanEngine::GameObject> go;
+    Ref<DeviceReporter> reporter;
+    std::vector<SentReport> sent;
+    bool failFirst = false;
+};
+
+TEST_F(ReporterWorld, ErrorsAndWarningsAreReportedTwiceUntilReset)
+{
+    const std::string prefix = std::string(BuildConfig::TitleText) + " - " + BuildConfig::VersionText + " - runknown";
+    const struct
+    {
+        int32_t type;
+        const char* title;  // null: not reported
+    } cases[] = {{0, " - Error"}, {1, " - Error"}, {4, " - Error"}, {2, " - Warning"}, {3, nullptr}, {7, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        sent.clear();
+        reporter->ResetCount();
+        Log("broken", c.type);
+        ASSERT_EQ(sent.size(), c.title ? 3u : 0u);
+        if (c.title)
+        {
+            EXPECT_EQ(sent[0].fields[2].second, prefix + c.title);
+            EXPECT_EQ(sent[2].fields[1].second, DeviceReportSettings::recipients[2]);
+        }
+    }
+    sent.clear();
+    reporter->ResetCount();
+    Log("filtered [no-report] line", 0);
+    EXPECT_EQ(reporter->reportCount, 0);
+    Log("one", 0);
+    Log("two", 0);
+    Log("three", 0);
+    EXPECT_EQ(sent.size(), 6u);
+    EXPECT_EQ(reporter->reportCount, 2);
+    reporter->ResetCount();
+    Log("four", 2);
+    EXPECT_EQ(sent.size(), 9u);
+
+    BuildConfig::SuppressReports = true;
+    reporter->ResetCount();
+    Log("five", 0);
+    BuildConfig::SuppressReports = false;
+    DeviceReporter::isEditor = &Editor;
+    Log("six", 0);
+    EXPECT_EQ(sent.size(), 9u);
+}
+
+TEST_F(ReporterWorld, AReportPostsItsFormWithBasicAuthenticationToEachRecipient)
+{
+    failFirst = true;
+    ScriptLogCapture log;
+    Log("broken", 0);
+    ASSERT_EQ(sent.size(), 3u);
+    const SentReport& r = sent[1];
+    EXPECT_EQ(r.url, DeviceReportSettings::endpointUrl);
+    EXPECT_EQ(r.header, "Authorization: Basic " + OrvanEngine::Base64Encode(std::vector<uint8_t>{'a', 'p', 'i', ':', 's', '3', 'c', 'r', 'e', 't'}));
+    ASSERT_EQ(r.fields.size(), 4u);
+    EXPECT_EQ(r.fields[0], (std::pair<std::string, std::string>{"from", DeviceReportSettings::firstFieldValue}));
+    EXPECT_EQ(r.fields[1].second, DeviceReportSettings::recipients[1]);
+    const std::string& body = r.fields[3].second;
+    EXPECT_EQ(body.rfind("broken\nat Here()\n\n----\nBuild 1.0 - runknown\nBuild kind: ", 0), 0u) << body;
+    // No server settings service: the server line is empty.
+    EXPECT_NE(body.find("\nServer: \nOperating system: "), std::string::npos) << body;
+    EXPECT_TRUE(body.find("\nGraphics multithreaded: True\n") != std::string::npos || body.find("\nGraphics multithreaded: False\n") != std::string::npos);
+    EXPECT_NE(body.back(), '\n');
+    // The failed first post is logged; the other recipients still get theirs.
+    EXPECT_TRUE(log.ExpectMessages({"Device report not sent: Could not resolve host"}));
+
+    // The test report: first recipient only, whatever the count, switch or editor.
+    sent.clear();
+    failFirst = false;
+    reporter->reportCount = 2;
+    BuildConfig::SuppressReports = true;
+    DeviceReporter::isEditor = &Editor;
+    reporter->SendTestReport();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fields[1].second, DeviceReportSettings::recipients[0]);
+    EXPECT_EQ(sent[0].fields[2].second, DeviceReporter::Subject(" - Test report"));
+    EXPECT_EQ(sent[0].fields[3].second.rfind("This is a test report.\n\n----\n", 0), 0u);
+}
+} // namespace
+} // namespace Game::test

@@ -1,0 +1,80 @@
+#pragma once
+// Turns a logged error or warning into a report with a description of the
+// build and the device, posted as a form to a report endpoint once per
+// recipient. HandleLog has the shape of the engine's log callback; nothing in
+// the game registers it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Utilities/Web/WebActionClient.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+// A report post in flight.
+class IReportPost
+{
+public:
+    virtual ~IReportPost() = default;
+    virtual bool IsDone() const = 0;
+    virtual std::string ErrorText() const = 0;
+    // What the routine yields while it waits.
+    virtual OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() = 0;
+};
+
+struct ReportTransport
+{
+    using Factory = std::function<std::shared_ptr<IReportPost>(const std::string& url, const WebForm& form,
+                                                               const std::string& headerName, const std::string& headerValue)>;
+    // An empty factory means the engine's download.
+    static Factory& Current();
+};
+
+struct DeviceReportSettings
+{
+    static inline std::vector<std::string> recipients = {"dev-reports@orvan.example", "qa-reports@orvan.example", "lead@orvan.example"};
+    static inline std::string filterText = "[no-report]";
+    static inline std::string errorTitle = " - Error";
+    static inline std::string warningTitle = " - Warning";
+    static inline std::string testTitle = " - Test report";
+    static inline std::string testBody = "This is a test report.";
+    static inline std::string endpointUrl = "https://reports.orvan.example/send";
+    static inline std::string fieldNames[4] = {"from", "to", "subject", "text"};
+    static inline std::string firstFieldValue = "Orvan device reports <reports@orvan.example>";
+    static inline std::string authorizationHeader = "Authorization";
+    static inline std::string schemePrefix = "Basic ";
+    // The credential is a setting of the build's environment, never a text of the code.
+    static constexpr const char* kCredentialVariable = "ORVAN_REPORT_CREDENTIAL";
+    static inline std::string separator = " - ";
+    static inline std::string lineBreak = "\n";
+    static inline std::string openingTexts[2] = {"\n\n----\n", "Build "};
+    static inline std::string failurePrefix = "Device report not sent: ";
+    static std::string Credential();
+};
+
+class DeviceReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    int32_t reportCount = 0;
+
+    // Read where the engine would ask (tests put their own in place).
+    static inline bool (*isEditor)() = nullptr;
+
+    void HandleLog(const OrvanEngine::Ref<OrvanEngine::String>& message, const OrvanEngine::Ref<OrvanEngine::String>& stackTrace, int32_t type);
+    void SendTestReport();
+    void ResetCount() { reportCount = 0; }
+    static bool IsReportable(const std::string& message);
+    OrvanEngine::Enumerator SendReport(std::vector<std::string> recipients, std::string subject, std::string body);
+    void Start() {}
+
+    static std::string Subject(const std::string& title);
+    // The body's build and device part, appended to the report's own text.
+    static std::string DeviceDescription();
+};
+
+void RegisterDeviceReporterClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game
