@@ -117,18 +117,21 @@ if kinds != want:
 for r in reports:
     if r["rest"] != 0 or r["scene"] != "SceneTests" or r["sceneCount"] != 1:
         sys.exit("a report with a wrong header or trailing bytes: %s" % r)
-ends = [r for r in reports if r["kind"] == 4]
-got = [(r["name"], r["state"], r["passed"], r["ran"]) for r in ends]
-expected = [("Passes by marker", 4, True, True), ("Fails by a check", 6, False, True), ("Times out", 7, False, True)]
+# The tree orders tests by its own comparison; each test's begin comes right before its end.
+ends = {r["name"]: r for r in reports if r["kind"] == 4}
+got = sorted((r["name"], r["state"], r["passed"], r["ran"]) for r in ends.values())
+expected = [("Fails by a check", 6, False, True), ("Passes by marker", 4, True, True), ("Times out", 7, False, True)]
 if got != expected:
     sys.exit("results %s, expected %s" % (got, expected))
-if "Game.IntComparison failed" not in ends[1]["messages"]:
-    sys.exit("the check's failure is not among its test's messages: %r" % ends[1]["messages"])
-if not ends[2]["duration"] > 0.5:
-    sys.exit("the time-out came after %s s" % ends[2]["duration"])
-begins = [(r["test"], r["timeLimit"]) for r in reports if r["kind"] == 3]
-if begins != [("Passes by marker", 5.0), ("Fails by a check", 5.0), ("Times out", 0.5)]:
-    sys.exit("test starts %s" % begins)
+if "Game.IntComparison failed" not in ends["Fails by a check"]["messages"]:
+    sys.exit("the check's failure is not among its test's messages: %r" % ends["Fails by a check"]["messages"])
+if not ends["Times out"]["duration"] > 0.5:
+    sys.exit("the time-out came after %s s" % ends["Times out"]["duration"])
+pairs = [(a["test"], a["timeLimit"], b["name"]) for a, b in zip(reports[2:8:2], reports[3:8:2])]
+if any(test != name for test, _, name in pairs):
+    sys.exit("a test's end does not follow its begin: %s" % pairs)
+if sorted((t, limit) for t, limit, _ in pairs) != [("Fails by a check", 5.0), ("Passes by marker", 5.0), ("Times out", 0.5)]:
+    sys.exit("test starts %s" % pairs)
 print("the receiver decoded %d reports" % len(reports))
 PY
 exit $fail

@@ -171,7 +171,7 @@ std::string MemberCheck::GetSettingsText() const
             else if (f.type->code == OrvanEngine::kScriptTypeR8)
                 text += ToText(*static_cast<const double*>(OrvanEngine::Unbox(value.Get())));
             else
-                text += ScriptObjectText(value.Get());
+                text += TextOf(value);
         }
         text += kListSeparator;
     }

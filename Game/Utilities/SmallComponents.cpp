@@ -6,6 +6,7 @@
 #include "Game/Base/Text.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Gizmos.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Transform.h"
@@ -29,6 +30,12 @@ OrvanEngine::Bounds BoxArea::GetWorldBounds() const
         mx = i == 0 ? w : Vector3::Max(mx, w);
     }
     return OrvanEngine::Bounds(t->get_position(), mx - mn);
+}
+
+void BoxArea::DrawGizmo()
+{
+    OrvanEngine::Gizmos::set_matrix(get_transform()->get_localToWorldMatrix());
+    OrvanEngine::Gizmos::DrawWireCube(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 1.0f, 1.0f));
 }
 
 std::optional<KindCatalog::Entry> KindCatalog::Find(int32_t kind) const

@@ -25,6 +25,8 @@ public:
     int32_t layers = -1;
     // The axis-aligned world bounds of the object's own scaled, turned unit box.
     OrvanEngine::Bounds GetWorldBounds() const;
+    // The editor's gizmo pass: that box as a wire cube.
+    void DrawGizmo();
 };
 
 class KindCatalog : public OrvanEngine::ScriptableObject

@@ -40,9 +40,12 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("angle", &BoxArea::angle)
         .Field("spacing", &BoxArea::spacing)
-        .Field("layers", &BoxArea::layers);
+        .Field("layers", &BoxArea::layers)
+        .Method("OnDrawGizmos", &BoxArea::DrawGizmo);
+    img.ValueType<KindCatalog::Entry>("Game", "KindCatalogEntry", kScriptClassSerializable)
+        .Field("kind", &KindCatalog::Entry::kind)
+        .Field("value", &KindCatalog::Entry::value);
     img.Class<KindCatalog>("Game", "KindCatalog").Base<ScriptableObject>().Field("entries", &KindCatalog::entries);
-    img.NestedValueType<KindCatalog::Entry, KindCatalog>("Entry", kScriptClassSerializable).Field("kind", &KindCatalog::Entry::kind).Field("value", &KindCatalog::Entry::value);
     img.Class<SelfDestroyer>("Game", "SelfDestroyer").Base<MonoBehaviour>().Method("DestroySelf", &SelfDestroyer::DestroySelf);
     img.Class<ChildOffsetPlacer>("Game", "ChildOffsetPlacer")
         .Base<MonoBehaviour>()

@@ -72,11 +72,19 @@ void CheckComponent::Awake()
     if (!TestClock::IsDebugBuild())
         OrvanEngine::Object::Destroy(OrvanEngine::RefTo<OrvanEngine::Object>(this));
     FixSharedCheck();
+    // A check kept as a data asset cannot name a scene object: without a target
+    // it reads this component's object, through a copy of its own so the asset
+    // stays unaimed for its other users.
+    if (check && !check->target)
+    {
+        check = MemberCheck::CreateCopyFor(check, get_gameObject(), get_gameObject());
+        check->target = get_gameObject();
+    }
 }
 
 void CheckComponent::OnValidate()
 {
-    if (OrvanEngine::Application::get_isEditor())
+    if (TestClock::isEditor())
         FixSharedCheck();
 }
 

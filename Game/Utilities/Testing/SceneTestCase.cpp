@@ -4,6 +4,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
+#include "Game/Utilities/Testing/TestClock.h"
 #include "Game/Utilities/Testing/TestReport.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Object.h"
@@ -127,7 +128,7 @@ bool SceneTestCase::IsExcludedOnPlatform() const
 {
     if (!excludedPlatforms)
         return false;
-    const std::string platform = PlatformName(OrvanEngine::Application::get_platform());
+    const std::string platform = PlatformName(TestClock::platform());
     for (const std::string& p : *excludedPlatforms)
         if (p == platform)
             return true;

@@ -125,7 +125,7 @@ Ref<OrvanEngine::GameObject> SceneTestRunner::CreateRunnerObject()
 bool SceneTestRunner::IsEditorHosted()
 {
     // No editor-side runner exists in this program: inside an editor the runner would defer to it.
-    return OrvanEngine::Application::get_isEditor();
+    return TestClock::isEditor();
 }
 
 void SceneTestRunner::WriteLog(const std::string& text)
@@ -236,7 +236,7 @@ bool SceneTestRunner::Step()
     if (!m_RunBegun)
     {
         m_RunBegun = true;
-        listeners->OnRunBegin(PlatformName(OrvanEngine::Application::get_platform()), tests);
+        listeners->OnRunBegin(PlatformName(TestClock::platform()), tests);
     }
     if (!tree->HasRemaining() && !activeTest)
     {

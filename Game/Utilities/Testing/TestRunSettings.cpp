@@ -1,4 +1,5 @@
 #include "Game/Utilities/Testing/TestRunSettings.h"
+#include "Game/Utilities/Testing/TestClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,7 +132,7 @@ TestRunSettings::TestRunSettings()
 {
     if (TextOfResource(kBatchResource))
         batchMode = true;
-    if (OrvanEngine::Application::get_isEditor())
+    if (TestClock::isEditor())
         return;
     const std::optional<std::string> network = TextOfResource(kNetworkResource);
     if (!network)
@@ -162,7 +163,7 @@ std::optional<std::string> TestRunSettings::TextOfResource(const std::string& na
 
 std::optional<std::string> TestRunSettings::GetScene(int32_t index)
 {
-    const std::optional<std::string> list = OrvanEngine::Application::get_isEditor() ? std::nullopt : TextOfResource(kSceneListResource);
+    const std::optional<std::string> list = TestClock::isEditor() ? std::nullopt : TextOfResource(kSceneListResource);
     if (!list)
         ThrowNullReference();
     const std::vector<std::string> scenes = NonEmptyLines(*list);

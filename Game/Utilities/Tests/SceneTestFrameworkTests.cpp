@@ -77,6 +77,8 @@ int32_t g_Frames = 0;
 float g_Time = 0.0f;
 int32_t FrameNumber() { return g_Frames; }
 float GameTime() { return g_Time; }
+OrvanEngine::RuntimePlatform Platform() { return OrvanEngine::RuntimePlatform::LinuxPlayer; }
+bool NotEditor() { return false; }
 
 class FrameworkWorld : public GameWorld
 {
@@ -100,6 +102,8 @@ protected:
         g_Time = 0.0f;
         TestClock::frameCount = &FrameNumber;
         TestClock::time = &GameTime;
+        TestClock::platform = &Platform;
+        TestClock::isEditor = &NotEditor;
         TestClock::debugBuildForTesting = true;
         ActivityNote::Notes().clear();
         SceneTestRunner::sceneNumber = 0;
@@ -111,6 +115,8 @@ protected:
         objects.clear();
         TestClock::frameCount = &OrvanEngine::Time::get_frameCount;
         TestClock::time = &OrvanEngine::Time::get_time;
+        TestClock::platform = &OrvanEngine::Application::get_platform;
+        TestClock::isEditor = &OrvanEngine::Application::get_isEditor;
         TestClock::debugBuildForTesting.reset();
         GameWorld::TearDown();
     }
@@ -139,6 +145,29 @@ protected:
     }
     std::vector<Ref<OrvanEngine::Object>> objects;
 };
+
+TEST_F(FrameworkWorld, ACheckWithoutATargetReadsItsComponentsObjectThroughACopy)
+{
+    Ref<OrvanEngine::GameObject> go = Object("Aimed");
+    go->SetActive(false);
+    go->AddComponent<TestResultTrigger>()->delayFrames = 4;
+    Ref<CheckComponent> c = go->AddComponent<CheckComponent>();
+    c->events = CheckEvents::OnStart;
+    Ref<IntComparison> shared = OrvanEngine::ScriptableObject::CreateInstance<IntComparison>();
+    objects.push_back(Ref<OrvanEngine::Object>(shared.Get()));
+    shared->path = OrvanEngine::String::New("TestResultTrigger.delayFrames");
+    shared->operandMode = ComparisonOperand::Constant;
+    shared->SetConstant(OrvanEngine::BoxValue<int32_t>(5));
+    c->check = Ref<MemberCheck>(shared.Get());
+    ScriptLogCapture log;
+    go->SetActive(true);
+    Step();
+    ASSERT_FALSE(c->check.Get() == shared.Get());
+    EXPECT_TRUE(c->check->target == go);
+    EXPECT_TRUE(shared->target == nullptr);
+    EXPECT_TRUE(c->failed) << "4 read from the object, against 5";
+    EXPECT_EQ(MessagesWith(log, "Aimed.TestResultTrigger.delayFrames").size(), 1u);
+}
 
 TEST_F(FrameworkWorld, CheckComponentsRunOnTheirEvents)
 {
@@ -456,7 +485,7 @@ TEST_F(RunnerWorld, TestsPassByMarkerFailByChecksAndTimeOut)
     Ref<SceneTestCase> slow = Test("3 Slow");
     slow->timeLimit = 0.1f;
     Ref<SceneTestCase> excluded = Test("4 Excluded");
-    excluded->excludedPlatforms = std::vector<std::string>{PlatformName(OrvanEngine::Application::get_platform())};
+    excluded->excludedPlatforms = std::vector<std::string>{PlatformName(TestClock::platform())};
     excluded->get_gameObject()->AddComponent<TestResultTrigger>();
     Ref<SceneTestCase> byChecks = Test("5 Checks done");
     byChecks->succeedWhenChecksDone = true;

@@ -9,7 +9,6 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Quaternion.h"
-#include "ScriptApi/ScriptableObject.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::test
@@ -115,7 +114,7 @@ TEST_F(SmallToolWorld, NativeMessagesAndMissingCatalogueKindsAreLogged)
     log.Clear();
     Ref<KindCatalog> catalog = OrvanEngine::ScriptableObject::CreateInstance<KindCatalog>();
     objects.push_back(Ref<OrvanEngine::Object>(catalog.Get()));
-    catalog->entries = OrvanEngine::Array<KindCatalog::Entry>::From({{3, 30}, {5, 50}});
+    catalog->entries = OrvanEngine::Array<KindCatalog::Entry>::From({{3, 30}, {5, 50}, {5, 51}});
     ASSERT_TRUE(catalog->Find(5).has_value());
     EXPECT_EQ(catalog->Find(5)->value, 50);
     EXPECT_FALSE(catalog->Find(4).has_value());

@@ -117,6 +117,12 @@ TEST_F(WebWorld, BuildersSendTheirFieldsThenTheClientFields)
                                            {"client", "device-7"}, {"platform", "orvan"}}));
     EXPECT_EQ(WebActionClient::instance()->get_gameObject()->get_name()->ToUTF8(), "WebActionClient");
 
+    WebForm own;
+    own.Add("mine", "1");
+    WebActionClient::SendFormAction(std::move(own), "hero", true);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2]->fields, (Fields{{"mine", "1"}, {"action", "StoreValue"}, {"raw", "False"}, {"subject", "hero"},
+                                           {"client", "device-7"}, {"platform", "orvan"}}));
     // A form of the caller's own that already holds a client key is the dictionary's error.
     WebForm taken;
     taken.Add("client", "mine");
@@ -282,6 +288,7 @@ struct SentReport
 };
 bool NotEditor() { return false; }
 bool Editor() { return true; }
+DeviceReporter::DeviceLines TwoDeviceLines() { return {{"Operating system: ", "TestOS 1"}, {"Graphics multithreaded: ", "True"}}; }
 
 class ReporterWorld : public GameWorld
 {
@@ -300,6 +307,7 @@ protected:
             return post;
         };
         DeviceReporter::isEditor = &NotEditor;
+        DeviceReporter::deviceLines = &TwoDeviceLines;
         setenv(DeviceReportSettings::kCredentialVariable, "api:s3cret", 1);
         go = OrvanEngine::New<OrvanEngine::GameObject>("Reporter");
         reporter = go->AddComponent<DeviceReporter>();
@@ -309,6 +317,7 @@ protected:
         OrvanEngine::Object::DestroyImmediate(go);
         unsetenv(DeviceReportSettings::kCredentialVariable);
         DeviceReporter::isEditor = nullptr;
+        DeviceReporter::deviceLines = &DeviceReporter::EngineDeviceLines;
         ReportTransport::Current() = nullptr;
         BuildConfig::SuppressReports = false;
         GameWorld::TearDown();
@@ -378,8 +387,7 @@ TEST_F(ReporterWorld, AReportPostsItsFormWithBasicAuthenticationToEachRecipient)
     const std::string& body = r.fields[3].second;
     EXPECT_EQ(body.rfind("broken\nat Here()\n\n----\nBuild 1.0 - runknown\nBuild kind: ", 0), 0u) << body;
     // No server settings service: the server line is empty.
-    EXPECT_NE(body.find("\nServer: \nOperating system: "), std::string::npos) << body;
-    EXPECT_TRUE(body.find("\nGraphics multithreaded: True\n") != std::string::npos || body.find("\nGraphics multithreaded: False\n") != std::string::npos);
+    EXPECT_NE(body.find("\nServer: \nOperating system: TestOS 1\nGraphics multithreaded: True"), std::string::npos) << body;
     EXPECT_NE(body.back(), '\n');
     // The failed first post is logged; the other recipients still get theirs.
     EXPECT_TRUE(log.ExpectMessages({"Device report not sent: Could not resolve host"}));

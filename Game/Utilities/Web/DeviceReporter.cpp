@@ -45,7 +45,7 @@ private:
 
 std::string ShortBuildId()
 {
-    const Core::BuildInfo* info = Core::CoreServiceRegistry::get_BuildInfo();
+    const Core::BuildInfo* info = Core::ServiceRegistry::get_BuildInfo();
     if (info)
     {
         const JsonValue* revision = info->get_Values().TryGet(Core::BuildInfo::kRevisionKey);
@@ -117,14 +117,10 @@ void DeviceReporter::SendTestReport()
     StartCoroutine(SendReport({DeviceReportSettings::recipients.at(0)}, Subject(DeviceReportSettings::testTitle), DeviceReportSettings::testBody));
 }
 
-std::string DeviceReporter::DeviceDescription()
+DeviceReporter::DeviceLines DeviceReporter::EngineDeviceLines()
 {
     using OrvanEngine::SystemInfo;
-    using S = DeviceReportSettings;
-    std::string text = S::openingTexts[0] + S::openingTexts[1] + BuildConfig::VersionText + S::separator + ShortBuildId() + S::lineBreak;
-    const std::pair<const char*, std::string> lines[] = {
-        {"Build kind: ", Core::BuildInfo::GetEnvironmentName()},
-        {"Server: ", ServerText()},
+    return {
         {"Operating system: ", OrvanEngine::ToUTF8(SystemInfo::get_operatingSystem())},
         {"Device model: ", OrvanEngine::ToUTF8(SystemInfo::get_deviceModel())},
         {"Device name: ", OrvanEngine::ToUTF8(SystemInfo::get_deviceName())},
@@ -146,6 +142,15 @@ std::string DeviceReporter::DeviceDescription()
         {"Stencil: ", ToText(static_cast<int32_t>(SystemInfo::get_supportsStencil()))},
         {"System memory: ", ToText(SystemInfo::get_systemMemorySize())},
     };
+}
+
+std::string DeviceReporter::DeviceDescription()
+{
+    using S = DeviceReportSettings;
+    std::string text = S::openingTexts[0] + S::openingTexts[1] + BuildConfig::VersionText + S::separator + ShortBuildId() + S::lineBreak;
+    DeviceLines lines = {{"Build kind: ", Core::BuildInfo::GetEnvironmentName()}, {"Server: ", ServerText()}};
+    for (auto& line : deviceLines())
+        lines.push_back(std::move(line));
     bool first = true;
     for (const auto& [label, value] : lines)
     {

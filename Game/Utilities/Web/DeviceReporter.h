@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Utilities/Web/WebActionClient.h"
@@ -70,6 +71,11 @@ public:
     static bool IsReportable(const std::string& message);
     OrvanEngine::Enumerator SendReport(std::vector<std::string> recipients, std::string subject, std::string body);
     void Start() {}
+
+    using DeviceLines = std::vector<std::pair<std::string, std::string>>;
+    // The labelled device lines: the engine's device information unless a test puts its own.
+    static DeviceLines EngineDeviceLines();
+    static inline DeviceLines (*deviceLines)() = &EngineDeviceLines;
 
     static std::string Subject(const std::string& title);
     // The body's build and device part, appended to the report's own text.

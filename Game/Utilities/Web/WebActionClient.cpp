@@ -132,6 +132,7 @@ Ref<WebActionClient>& WebActionClient::instance()
 
 void WebActionClient::SendFormAction(WebForm form, const std::string& subject, bool send)
 {
+    form.Add(WebActionTexts::kActionKey, WebActionName(WebAction::StoreValue));
     form.Add(WebActionTexts::kFlagKey, ToText(false));
     form.Add(WebActionTexts::kSubjectKey, subject);
     Dispatch(std::move(form), send);
