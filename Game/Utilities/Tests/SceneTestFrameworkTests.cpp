@@ -4,8 +4,10 @@
 // loopback socket, and the runner deciding tests from the log.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
+#include "Game/Base/Text.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Testing/CheckComponent.h"
 #include "Game/Utilities/Testing/Comparisons.h"
@@ -452,9 +454,62 @@ TEST_F(FrameworkWorld, SettingsLinesAndTheSenderOverLoopback)
     EXPECT_EQ(TestRunSettings::LocalAddressesOf(false, interfaces), std::vector<std::string>{"127.0.0.1"});
 }
 
+// The headless world hands script logs to no log callback: this handler does,
+// at once as the engine does, and passes every record on to the one before it.
+class ForwardingHandler : public OrvanEngine::ILogHandler
+{
+public:
+    ForwardingHandler(std::shared_ptr<OrvanEngine::ILogHandler> next, Ref<SceneTestRunner> runner) : m_Next(std::move(next)), m_Runner(runner) {}
+    void LogFormat(OrvanEngine::LogType type, const Ref<OrvanEngine::Object>& context, std::string_view format, OrvanEngine::LogFormatArgs args) override
+    {
+        if (m_Next)
+            m_Next->LogFormat(type, context, format, args);
+        std::string text(format);
+        int i = 0;
+        for (const OrvanEngine::FormatArg& a : args)
+        {
+            std::string value;
+            a.AppendTo(value, "");
+            text = ReplaceAll(text, "{" + std::to_string(i++) + "}", value);
+        }
+        Forward(text, type);
+    }
+    void LogException(const Ref<OrvanEngine::ExceptionObject>& e, const Ref<OrvanEngine::Object>& context) override
+    {
+        if (m_Next)
+            m_Next->LogException(e, context);
+        const OrvanEngine::ScriptClass* k = e->GetScriptClass();
+        Forward((k ? OrvanEngine::ScriptClassFullName(k) : std::string("System.Exception")) + ": " + e->GetMessage(), OrvanEngine::LogType::Exception);
+    }
+
+private:
+    void Forward(const std::string& text, OrvanEngine::LogType type)
+    {
+        if (m_Runner != nullptr)
+            m_Runner->HandleLog(OrvanEngine::String::New(text), OrvanEngine::String::New(""), type);
+    }
+    std::shared_ptr<OrvanEngine::ILogHandler> m_Next;
+    Ref<SceneTestRunner> m_Runner;
+};
+
 class RunnerWorld : public FrameworkWorld
 {
 protected:
+    void TearDown() override
+    {
+        if (m_Previous)
+            OrvanEngine::Debug::get_logger().set_logHandler(*m_Previous);
+        FrameworkWorld::TearDown();
+    }
+    // Called after the test's log capture is in place, so both see every record.
+    void Forward(const Ref<SceneTestRunner>& runner)
+    {
+        OrvanEngine::Logger& logger = OrvanEngine::Debug::get_logger();
+        if (!m_Previous)
+            m_Previous = logger.get_logHandler();
+        logger.set_logHandler(std::make_shared<ForwardingHandler>(logger.get_logHandler(), runner));
+    }
+    std::optional<std::shared_ptr<OrvanEngine::ILogHandler>> m_Previous;
     // Steps frames until the run has told its listeners it ended (at most n frames).
     void RunUntilDone(int32_t n = 400)
     {
@@ -465,6 +520,7 @@ protected:
     {
         Ref<SceneTestRunner> runner = Object("Runner")->AddComponent<SceneTestRunner>();
         runner->listeners->Add(listener);
+        Forward(runner);
         return runner;
     }
     Ref<SceneTestCase> Test(const std::string& name)

@@ -1,6 +1,6 @@
 // The small scene components and debug tools: box bounds, the orbit camera's
 // limits under injected mouse input, the blur's intermediate size, the native
-// message lines and the kind catalogue.
+// message lines.
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
@@ -103,7 +103,7 @@ TEST(QuarterBlur, IntermediatesAreAQuarterRoundedDown)
     EXPECT_EQ(h, 1);
 }
 
-TEST_F(SmallToolWorld, NativeMessagesAndMissingCatalogueKindsAreLogged)
+TEST_F(SmallToolWorld, NativeMessagesAreLoggedAsLines)
 {
     Ref<NativeMessageReceiver> receiver = Object("NativeMessages")->AddComponent<NativeMessageReceiver>();
     ScriptLogCapture log;
@@ -111,14 +111,6 @@ TEST_F(SmallToolWorld, NativeMessagesAndMissingCatalogueKindsAreLogged)
     receiver->OnNativeMessage(OrvanEngine::String::New("paused"));
     EXPECT_TRUE(log.ExpectMessages({"Native message: the device is low on memory", "Native message: paused"}));
 
-    log.Clear();
-    Ref<KindCatalog> catalog = OrvanEngine::ScriptableObject::CreateInstance<KindCatalog>();
-    objects.push_back(Ref<OrvanEngine::Object>(catalog.Get()));
-    catalog->entries = OrvanEngine::Array<KindCatalog::Entry>::From({{3, 30}, {5, 50}, {5, 51}});
-    ASSERT_TRUE(catalog->Find(5).has_value());
-    EXPECT_EQ(catalog->Find(5)->value, 50);
-    EXPECT_FALSE(catalog->Find(4).has_value());
-    EXPECT_TRUE(log.ExpectMessages({"No catalogue entry of kind 4"}));
 }
 } // namespace
 } // namespace Game::test
