@@ -65,7 +65,16 @@ MemberPath::Boxed MemberPath::GetRoot() const
     if (m_Path.empty())
         return Boxed(m_Target.Get());
     const std::string first = m_Path.substr(0, m_Path.find('.'));
-    Ref<OrvanEngine::Component> component = Deref(m_Target).GetComponent(std::string_view(first));
+    // The object's own components first, by class name or full name: the
+    // engine's look-up by name may settle on another class of that name.
+    const OrvanEngine::ObjectArray<OrvanEngine::Component> all = Deref(m_Target).GetComponents<OrvanEngine::Component>();
+    for (int32_t i = 0; i < all.Length(); ++i)
+    {
+        const ScriptClass* k = all[i] ? all[i]->GetScriptClass() : nullptr;
+        if (k && (k->name == first || OrvanEngine::ScriptClassFullName(k) == first))
+            return Boxed(all[i].Get());
+    }
+    Ref<OrvanEngine::Component> component = m_Target->GetComponent(std::string_view(first));
     if (component)
         return Boxed(component.Get());
     return Boxed(m_Target.Get());

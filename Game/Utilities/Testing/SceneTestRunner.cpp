@@ -58,7 +58,10 @@ void TestFailureCollector::Add(const std::string& sceneName, const TestResultPtr
 void TestFailureCollector::MarkComplete()
 {
     m_Complete = true;
-    OrvanEngine::Cursor::set_visible(true);
+    if (showCursor)
+        showCursor(true);
+    else
+        OrvanEngine::Cursor::set_visible(true);
 }
 
 void TestFailureCollector::DrawOverlay()

@@ -32,6 +32,8 @@ public:
     void Add(const std::string& sceneName, const TestResultPtr& result);
     void MarkComplete();
     void DrawOverlay();
+    // How a finished run shows the cursor again (the engine's, unless a test puts its own).
+    static inline void (*showCursor)(bool) = nullptr;
     int32_t GetFailureCount() const { return m_FailureCount; }
     bool IsComplete() const { return m_Complete; }
     const std::vector<std::pair<std::string, std::vector<TestResultPtr>>>& GetScenes() const { return m_Scenes; }

@@ -81,6 +81,7 @@ int32_t FrameNumber() { return g_Frames; }
 float GameTime() { return g_Time; }
 OrvanEngine::RuntimePlatform Platform() { return OrvanEngine::RuntimePlatform::LinuxPlayer; }
 bool NotEditor() { return false; }
+void NoCursor(bool) {}
 
 class FrameworkWorld : public GameWorld
 {
@@ -106,6 +107,7 @@ protected:
         TestClock::time = &GameTime;
         TestClock::platform = &Platform;
         TestClock::isEditor = &NotEditor;
+        TestFailureCollector::showCursor = &NoCursor;
         TestClock::debugBuildForTesting = true;
         ActivityNote::Notes().clear();
         SceneTestRunner::sceneNumber = 0;
@@ -119,6 +121,7 @@ protected:
         TestClock::time = &OrvanEngine::Time::get_time;
         TestClock::platform = &OrvanEngine::Application::get_platform;
         TestClock::isEditor = &OrvanEngine::Application::get_isEditor;
+        TestFailureCollector::showCursor = nullptr;
         TestClock::debugBuildForTesting.reset();
         GameWorld::TearDown();
     }
