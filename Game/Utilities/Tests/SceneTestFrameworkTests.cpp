@@ -559,7 +559,9 @@ TEST_F(RunnerWorld, TestsPassByMarkerFailByChecksAndTimeOut)
     ASSERT_EQ(listener->ended.size(), 5u);
     EXPECT_EQ(listener->ended[3]->duration, 0.0) << "skipped in the step it starts";
     EXPECT_NE(listener->ended[1]->messages.find("Game.Test.FrameRecordingCheck failed"), std::string::npos) << listener->ended[1]->messages;
-    EXPECT_FALSE(MessagesWith(log, "Failed tests: 2 Check, 3 Slow").empty());
+    const std::vector<std::string> failedLine = MessagesWith(log, "Failed tests: ");
+    ASSERT_EQ(failedLine.size(), 1u);
+    EXPECT_TRUE(failedLine[0] == "Failed tests: 2 Check, 3 Slow" || failedLine[0] == "Failed tests: 3 Slow, 2 Check") << failedLine[0];
     EXPECT_FALSE(MessagesWith(log, "Skipped tests: 4 Excluded").empty());
     const std::vector<std::string> summary = MessagesWith(log, "Scene tests:");
     ASSERT_EQ(summary.size(), 1u);
