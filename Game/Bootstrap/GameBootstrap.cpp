@@ -13,11 +13,13 @@
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Combat/BoostControllers.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
@@ -211,6 +213,9 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::SetObject(GameService::EnvironmentPresets, GameServiceFactories::Presets()());
     self->m_DungeonLevels = GameServiceFactories::DungeonLevels()();
     self->PublishDungeonLevelsNow();
+    // What the screens read of level thresholds (P19) and today's bonuses (P26).
+    ServiceRegistry::SetObject(GameService::LevelData, std::make_shared<LevelThresholdTable>());
+    ServiceRegistry::SetObject(GameService::WeekdaySchedule, std::make_shared<WeekdayBonusSchedule>());
     self->LogStep(6);
     co_yield nullptr;
 
@@ -253,6 +258,11 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
             root->AddComponent<GameplaySceneRoot>();
         }
         Deref(root).get_transform()->SetParent(parent, false);
+        // The scene's behaviours around the hero: the timed boost and the health regeneration.
+        if (!root->GetComponent<BoostController>())
+            root->AddComponent<BoostController>();
+        if (!root->GetComponent<HealthRegenerationController>())
+            root->AddComponent<HealthRegenerationController>();
         ServiceRegistry::SetComponent(GameService::SceneRootComponent, Ref<OrvanEngine::MonoBehaviour>(root->GetComponent<GameplaySceneRoot>().Get()));
     }
     self->m_ThresholdRelay = GameServiceFactories::ThresholdRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_Game());

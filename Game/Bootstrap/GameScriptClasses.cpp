@@ -8,6 +8,7 @@
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/Combat/CombatClasses.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/CrateProbe.h"
@@ -90,6 +91,7 @@ void RegisterGameScriptClasses()
         .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<Core::CoroutineHost>();
     RegisterGameplayServiceClasses(img);
+    RegisterCombatClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
     RegisterTestingClasses(img);

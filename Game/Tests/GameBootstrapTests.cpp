@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -115,9 +116,12 @@ TEST_F(GameplaySetup, AFirstStartRunsTenStepsAndFillsEveryPropertyButTheUnusedOn
     EXPECT_EQ(RunSetup(true), 9);
     EXPECT_EQ(bootstrap->get_StepsRun(), 10);
     EXPECT_EQ(MessagesWith(log, "Gameplay set-up step").size(), 10u);
-    EXPECT_EQ(MessagesWith(log, "Gameplay set-up step 9: 36 of 42 services, 2 prototypes, 2 items").size(), 1u);
-    // The dungeon levels are published with step 6, not only on a configuration change.
-    EXPECT_EQ(Empty(), (std::set<int32_t>{9, 19, 21, 25, 26, 28}));
+    EXPECT_EQ(MessagesWith(log, "Gameplay set-up step 9: 38 of 42 services, 2 prototypes, 2 items").size(), 1u);
+    // The dungeon levels are published with step 6, not only on a configuration change, and
+    // the screens find the level thresholds (19) and the weekday bonuses (26) there too.
+    EXPECT_EQ(Empty(), (std::set<int32_t>{9, 21, 25, 28}));
+    EXPECT_NE(ServiceRegistry::GetObjectAs<LevelThresholdTable>(GameService::LevelData), nullptr);
+    EXPECT_NE(ServiceRegistry::GetObjectAs<WeekdayBonusSchedule>(GameService::WeekdaySchedule), nullptr);
     EXPECT_EQ(ServiceRegistry::get_Bootstrap(), ServiceRegistry::get_BootstrapBehaviour());
     EXPECT_EQ(ServiceRegistry::get_CharacterPool()->CountAll(), 6);
     EXPECT_EQ(ServiceRegistry::get_PhysicsBodyPool()->CountAll(), 0);
@@ -152,7 +156,7 @@ TEST_F(GameplaySetup, TeardownKeepsTheHubPoolsPicksProductsAndSceneRootAndAResta
     EXPECT_EQ(ServiceRegistry::GetObject(GameService::AreaEffectPool), effects);
     EXPECT_EQ(bootstrap->Registrations.size(), 3u);
     EXPECT_TRUE(ServiceRegistry::get_DungeonLevels()) << "a restart does not leave floor entry without the dungeon levels";
-    EXPECT_EQ(Empty(), (std::set<int32_t>{9, 19, 21, 25, 26, 28}));
+    EXPECT_EQ(Empty(), (std::set<int32_t>{9, 21, 25, 28}));
 }
 
 TEST_F(GameplaySetup, AComponentPropertyOfAnotherClassIsTheInvalidCastErrorAtTeardown)

@@ -27,6 +27,7 @@ namespace Game
 {
 class CharacterMover;
 class Character;
+class IStrikeEffects;
 
 // Modifier counts and sums of a character or of what answers for one.
 class IModifierSource
@@ -313,12 +314,30 @@ public:
     int32_t Kind = 0;
     float CurrentValue = 0;
     std::vector<Character*> HitList;
+    // Shows and takes away the hit effect (Count) on the characters inside the area.
+    std::shared_ptr<IStrikeEffects> Effects;
 
     StrikeRecord(Character* source, OrvanEngine::Ref<OrvanEngine::Transform> anchor, int32_t count, int32_t kind, double amount, float first, float second)
         : Source(source), Anchor(std::move(anchor)), Amount(amount), FirstValue(first), SecondValue(second), Count(count), Kind(kind), CurrentValue(first)
     {
     }
     virtual ~StrikeRecord() = default;
+
+    // As a repeating area strike (a buff's): every FirstValue seconds of ticked
+    // time it hits the hostiles within SecondValue of the anchor; only while the
+    // floor is played.
+    void Tick(float elapsed);
+    void Clear();
+    std::vector<Character*> FindTargets();
+    void HitAll(const std::vector<Character*>& targets);
+    bool get_IsWaiting() const { return CurrentValue < FirstValue; }
+    void Hit(Character& c);
+    void MarkHit(Character& c);
+    bool IsMarked(const Character& c) const;
+    void ReleaseDeparted(const std::vector<Character*>& targets);
+    std::vector<Character*> GetDeparted(const std::vector<Character*>& targets) const;
+    void ReleaseAll(const std::vector<Character*>& characters);
+    void Release(Character& c);
 };
 
 // An attack's strike: from the source's transform, its attack (with buffs) times

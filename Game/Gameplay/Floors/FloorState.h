@@ -102,6 +102,8 @@ public:
     bool closed = false;
     std::shared_ptr<IFloorModeRun> modeRun;
     OrderedDict<FloorFlag, bool> flags;
+    // The area effects active on the floor, in activation order.
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> areaEffects;
 
     void SetFlag(FloorFlag flag) { flags.Set(flag, true); }
     void SetFlags(const std::vector<FloorFlag>& list);

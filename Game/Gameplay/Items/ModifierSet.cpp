@@ -121,6 +121,6 @@ void ModifierSet::CollectById(int32_t id, std::vector<ModifierRecord>& list, con
 {
     for (const IdValuePair& e : Entries)
         if (e.id == id)
-            list.push_back({e, source});
+            list.push_back({e, source, &e});
 }
 } // namespace Game

@@ -32,6 +32,16 @@ struct ModifierDefinition
     int32_t UnlockId = 0;
     float Duration = 0;
     std::string ConfigKey;          // empty: a table's own value counts
+    // What a buff made from the modifier takes (its first stat is TargetStat,
+    // its time when triggered is Duration).
+    int32_t SecondStat = 0;
+    bool Holds = false;
+    float GrowthPeriod = 0;
+    float FactorValue = 0;
+    float HealthThreshold = 0;
+    bool AddsCooldownBonus = false;
+    bool DealsDamageOverTime = false;
+    bool ShowStacks = false, ShowPercent = false, HideTimerFill = false;
 };
 
 struct ModifierDefinitions
@@ -39,7 +49,9 @@ struct ModifierDefinitions
     // One definition a line: id (a perk name or number); target stat; cooldown
     // kind; all cooldowns; target category; flag kind; attack category; defence
     // category; ability kind; keys A and E; per level; min and max value; unlock
-    // id; duration; configuration key. Lines starting with '#' are comments.
+    // id; duration; configuration key; then what a buff of it takes: second
+    // stat; holds; growth period; factor value; health threshold; cooldown
+    // bonus; damage over time. Lines starting with '#' are comments.
     static constexpr const char* kTablePath = "Config/Modifiers";
     // The table replaces the definitions (missing: an error logged, nothing changed).
     static void Initialize();
@@ -64,6 +76,8 @@ struct ModifierRecord
 {
     IdValuePair Entry;
     const void* Source = nullptr;
+    // The entry itself where the collector has one (a buff made from it is keyed by it).
+    const void* Key = nullptr;
 };
 
 // A key a per-definition query compares.

@@ -48,6 +48,14 @@ void ModifierDefinitions::LoadText(std::string_view text, const std::string& sou
         d.UnlockId = static_cast<int32_t>(cells.Read(14, line, [](NullableTextView c) { return TextValueParser::ParseEnum<UnlockId>(c); }));
         d.Duration = number(15);
         d.ConfigKey = cells.Text(16, line);
+        auto flag = [&](int32_t cell) { return cells.Read(cell, line, [](NullableTextView c) { return TextValueParser::ParseBool(c); }); };
+        d.SecondStat = static_cast<int32_t>(cells.Read(17, line, [](NullableTextView c) { return TextValueParser::ParseEnum<StatKind>(c); }));
+        d.Holds = flag(18);
+        d.GrowthPeriod = number(19);
+        d.FactorValue = number(20);
+        d.HealthThreshold = number(21);
+        d.AddsCooldownBonus = flag(22);
+        d.DealsDamageOverTime = flag(23);
         if (read.ContainsKey(id))
             cells.Read(0, line, [&](NullableTextView) -> int32_t { ThrowArgument("The modifier " + EnumText(static_cast<PerkType>(id)) + " is defined twice."); });
         read.Add(id, d);

@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
+#include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -17,5 +18,6 @@ void OperationCommands::RegisterAll()
     ConsoleCommands::Register(ConsoleCommandAttribute("vendor"), "GrantProductOp",
                               [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
     FloorCommands::RegisterAll();
+    CombatCommands::RegisterAll();
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "ScriptApi/System.h"
@@ -18,28 +19,6 @@ GameServiceFactories::ComponentFactory PersistentChild()
     };
 }
 
-// Until the area effects exist, a kind has nothing to make.
-class NoAreaEffects final : public IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> Create(const int32_t& kind) override
-    {
-        LogError("No area effect of kind " + std::to_string(kind) + " can be made");
-        return nullptr;
-    }
-    void ReleaseResources() override {}
-    void Recycle(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& item) override
-    {
-        if (item)
-            item->get_gameObject()->SetActive(false);
-    }
-    void Destroy(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& item) override
-    {
-        if (item)
-            OrvanEngine::Object::Destroy(item->get_gameObject());
-    }
-};
-
 class NoRelay final : public IGameplayRelay
 {
 public:
@@ -54,8 +33,8 @@ struct Factories
     std::function<std::shared_ptr<EnvironmentPresetRegistry>()> presets = [] { return std::make_shared<EnvironmentPresetRegistry>(); };
     std::function<std::shared_ptr<DungeonLevelRegistry>()> dungeonLevels = [] { return DungeonLevelRegistry::Load(); };
     std::function<std::shared_ptr<ProductRegistry>()> products = &Products::Create;
-    std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t)> areaEffects = [](int32_t) {
-        return std::make_shared<NoAreaEffects>();
+    std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t)> areaEffects = [](int32_t layer) {
+        return std::make_shared<AreaEffectFactory>(layer);
     };
     std::function<std::shared_ptr<const OrderedDict<int32_t, int32_t>>()> areaEffectSizes = [] {
         auto sizes = std::make_shared<OrderedDict<int32_t, int32_t>>();
@@ -95,12 +74,6 @@ Factories& All()
 }
 } // namespace
 
-bool StatusWatcher::IsAffected(const Character& character)
-{
-    IBuffQueries* buffs = ServiceRegistry::get_BuffService();
-    return Deref(buffs).HasEffect(const_cast<Character&>(character), kStatusId);
-}
-
 GameServiceFactories::ComponentFactory& GameServiceFactories::Component(GameService property) { return All().components.at(static_cast<size_t>(property)); }
 std::function<std::shared_ptr<StatusWatcher>()>& GameServiceFactories::Watcher() { return All().watcher; }
 std::function<std::shared_ptr<SpawnPickTable>()>& GameServiceFactories::SpawnPicks() { return All().spawnPicks; }
@@ -125,7 +98,7 @@ void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<CombatService>("Game", "CombatService").Base<MonoBehaviour>();
     img.Class<FloorService>("Game", "FloorService").Base<MonoBehaviour>();
     img.Class<LevelRecordTracker>("Game", "LevelRecordTracker").Base<MonoBehaviour>();
-    img.Class<BuffService>("Game", "BuffService").Base<MonoBehaviour>();
+    RegisterBuffServiceClass(img);
     img.Class<StateService>("Game", "StateService").Base<MonoBehaviour>();
     img.Class<MoveService>("Game", "MoveService").Base<MonoBehaviour>();
     img.Class<SupportService>("Game", "SupportService").Base<MonoBehaviour>();

@@ -12,6 +12,8 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
@@ -63,15 +65,7 @@ public:
 class LevelRecordTracker : public OrvanEngine::MonoBehaviour
 {
 };
-// P32: the buff service; until buffs exist, nothing is buffed.
-class BuffService : public OrvanEngine::MonoBehaviour, public IBuffQueries
-{
-public:
-    float GetStatBonus(Character&, StatKind) override { return 0.0f; }
-    bool HasEffect(Character&, int32_t) override { return false; }
-    float GetCooldownBonus(Character&, int32_t) override { return 0.0f; }
-    void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
-};
+// P32: the buff service (Combat/BuffService.h).
 // P34: gameplay state: whether input and automatic moves wait, and the values
 // the hero's power lines show.
 class StateService : public OrvanEngine::MonoBehaviour
@@ -102,16 +96,7 @@ class PooledPhysicsBody : public OrvanEngine::MonoBehaviour
 {
 };
 
-// P40: follows one buff status (173): a character under it is nobody's ally.
-class StatusWatcher : public IStatusWatcher
-{
-public:
-    static constexpr int32_t kStatusId = 173;
-    virtual ~StatusWatcher() = default;
-    bool IsAffected(const Character& character) override;
-    virtual void Start() {}
-    virtual void Dispose() {}
-};
+// P40: the status watcher (Combat/StatusWatcher.h).
 // Plain services whose tables come with the floors, presets and products.
 class SpawnPickTable
 {

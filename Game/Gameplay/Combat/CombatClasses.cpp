@@ -1,0 +1,16 @@
+#include "Game/Gameplay/Combat/CombatClasses.h"
+
+#include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/BoostControllers.h"
+#include "Game/Gameplay/Combat/StrikeTicking.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+void RegisterCombatClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    RegisterAreaEffectClasses(img);
+    RegisterStrikeTickerClass(img);
+    RegisterBoostControllerClasses(img);
+}
+} // namespace Game

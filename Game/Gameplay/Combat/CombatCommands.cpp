@@ -1,0 +1,114 @@
+#include "Game/Gameplay/Combat/CombatCommands.h"
+
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+
+namespace Game
+{
+namespace
+{
+void LogBuffLine(const std::string& text) { Log(std::string(TimedBuffCommand::kLogPrefix) + text); }
+
+FloorState* CurrentFloor()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_CurrentFloor() : nullptr;
+}
+
+// The active hero once it stands on a floor; none before.
+Character* HeroOnFloor()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = CurrentFloor();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!floor || !floor->battlefield || !player || player->characters.empty())
+        return nullptr;
+    return player->get_ActiveCharacter();
+}
+
+std::string PhaseText(const FloorState* floor) { return floor ? EnumText(static_cast<FloorPhase>(floor->phase)) : std::string("none"); }
+} // namespace
+
+TimedBuffCommand::TimedBuffCommand(const std::vector<std::string>& words) : m_Seconds(static_cast<float>(ConsoleWords::Number(words, 0))) {}
+
+OrvanEngine::Enumerator TimedBuffCommand::Run()
+{
+    return [](float seconds) -> OrvanEngine::Enumerator {
+        Character* hero = nullptr;
+        for (int32_t i = 0; i < kWaitFrames && !(hero = HeroOnFloor()); ++i)
+            co_yield nullptr;
+        if (!hero)
+        {
+            LogWarning(std::string(kLogPrefix) + "no hero stands on a floor");
+            co_return;
+        }
+        BuffService* service = &BuffService::Current();
+        auto buff = std::make_shared<Buff>();
+        buff->Tag = "console";
+        buff->Stat = static_cast<int32_t>(StatKind::MoveSpeed);
+        buff->Value = 0.1f;
+        buff->Duration = seconds;
+        service->AddBuff(hero, buff);
+        int32_t phase = Deref(CurrentFloor()).phase;
+        LogBuffLine("a buff of " + ToText(seconds) + " s is on " + hero->Name + " in phase " + PhaseText(CurrentFloor()));
+        int32_t frames = 0, playFrames = 0;
+        while (!buff->Removed)
+        {
+            co_yield nullptr;
+            // A restart made a new service: this buff is gone with the old one.
+            if (dynamic_cast<BuffService*>(ServiceRegistry::get_BuffService()) != service)
+            {
+                LogWarning(std::string(kLogPrefix) + "the buff service was replaced");
+                co_return;
+            }
+            ++frames;
+            const FloorState* floor = CurrentFloor();
+            if (floor && floor->phase == static_cast<int32_t>(FloorPhase::Fight))
+                ++playFrames;
+            const int32_t now = floor ? floor->phase : -1;
+            if (now != phase)
+            {
+                phase = now;
+                LogBuffLine("phase " + PhaseText(floor) + " with " + ToText(buff->Remaining) + " s left");
+            }
+        }
+        LogBuffLine("the buff of " + ToText(seconds) + " s ended after " + std::to_string(frames) + " frames, " + std::to_string(playFrames) + " of them in play");
+    }(m_Seconds);
+}
+
+LaterCommand::LaterCommand(const std::vector<std::string>& words) : m_Frames(ConsoleWords::Int(words, 0))
+{
+    ConsoleWords::At(words, 1);
+    for (size_t i = 1; i < words.size(); ++i)
+        m_Line += (i > 1 ? " " : "") + words[i];
+}
+
+OrvanEngine::Enumerator LaterCommand::Run()
+{
+    return [](int32_t frames, std::string line) -> OrvanEngine::Enumerator {
+        for (int32_t i = 0; i < frames; ++i)
+            co_yield nullptr;
+        StartupConsole::RunLines({line}, Deref(ServiceRegistry::get_Coroutines()));
+    }(m_Frames, m_Line);
+}
+
+void CombatCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("buff"), "TimedBuffCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<TimedBuffCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("later"), "LaterCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<LaterCommand>(words); });
+}
+} // namespace Game

@@ -1,0 +1,43 @@
+#pragma once
+// Debug console words of the buffs: "buff SECONDS" puts a timed buff on the
+// active hero once one stands on a floor and logs its life (its end, and how
+// much was left whenever the floor's phase changed); "later FRAMES LINE..."
+// runs a console line that many frames later.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Services/CoroutineService.h"
+
+namespace Game
+{
+class TimedBuffCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kLogPrefix = "Buff: ";
+    // Frames it waits for a hero on a floor before it gives up.
+    static constexpr int32_t kWaitFrames = 600;
+
+    explicit TimedBuffCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    float m_Seconds;
+};
+
+class LaterCommand final : public IGameOperation
+{
+public:
+    explicit LaterCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_Frames;
+    std::string m_Line;
+};
+
+struct CombatCommands
+{
+    static void RegisterAll();
+};
+} // namespace Game

@@ -1,0 +1,292 @@
+// The status watcher and timed effects, strike records as repeating area
+// strikes, and area effects with their pool.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/StrikeTicking.h"
+#include "Game/Generic/KeyedObjectPool.h"
+#include "Game/Tests/CombatTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Vector3;
+
+struct StatusWatcherTest : CombatWorld
+{
+};
+
+TEST_F(StatusWatcherTest, TheHaltingEffectIsRolledEntryByEntryAtMostOnceAndNeverOnAnAffectedTarget)
+{
+    auto enemy = Enemy(Vector3(2, 0, 0));
+    ModifierSet& mods = owners->modifiers[hero.get()];
+    EXPECT_FALSE(StatusWatcher::TryApply(*hero, *enemy)) << "no entries";
+    // A chance of 1 always applies; the effect halts the target and is announced.
+    int notices = 0;
+    hub->add_CharacterInterrupted(GameEvent088Handler::Lambda([&](Character* c) {
+        EXPECT_EQ(c, enemy.get());
+        ++notices;
+    }));
+    mods.Add(173, 1.0f);
+    EXPECT_TRUE(StatusWatcher::TryApply(*hero, *enemy));
+    EXPECT_EQ(halter->halted, (std::vector<Character*>{enemy.get()}));
+    EXPECT_EQ(notices, 1);
+    BuffRef halt = buffs->FindEffect(enemy.get(), 173);
+    ASSERT_NE(halt, nullptr);
+    EXPECT_FLOAT_EQ(halt->Duration, 1.5f);
+    // Under the effect it is nobody's ally, and a second roll gives nothing.
+    EXPECT_TRUE(StatusWatcher::IsAffectedNow(*enemy));
+    EXPECT_FALSE(StatusWatcher::TryApply(*hero, *enemy));
+    EXPECT_EQ(buffs->GetBuffList(enemy.get())->size(), 1u);
+    // Taking it off is announced but moves nobody.
+    buffs->RemoveBuff(halt);
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(halter->halted.size(), 1u);
+    // Chances 0.3 then 0.5: over many calls, never two at once, and about 0.65 in all.
+    mods.Clear();
+    mods.Add(173, 0.3f);
+    mods.Add(173, 0.5f);
+    int applied = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        auto target = Enemy(Vector3(2, 0, 0));
+        if (StatusWatcher::TryApply(*hero, *target))
+            ++applied;
+        const auto* list = buffs->GetBuffList(target.get());
+        ASSERT_LE(list ? list->size() : 0u, 1u);
+    }
+    EXPECT_GT(applied, 200);
+    EXPECT_LT(applied, 320);
+}
+
+TEST_F(StatusWatcherTest, ApplyOrExtendSetsTheTimeOfTheEffectItFindsElseAttachesANewOne)
+{
+    EffectOps::ApplyOrExtend(*hero, 106, 1.0f);
+    BuffRef b = buffs->FindEffect(hero.get(), 106);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Caster, hero.get());
+    EXPECT_FLOAT_EQ(b->Remaining, 1.0f);
+    EffectOps::ApplyOrExtend(*hero, 106, 0.5f);
+    EXPECT_EQ(buffs->GetBuffList(hero.get())->size(), 1u);
+    EXPECT_FLOAT_EQ(b->Remaining, 0.5f) << "shortened";
+}
+
+class RecordingEffects final : public IStrikeEffects
+{
+public:
+    std::vector<std::string> lines;
+    void Show(int32_t id, const OrvanEngine::Ref<OrvanEngine::Transform>&, int32_t a, int32_t b, int32_t c) override
+    {
+        lines.push_back("show " + std::to_string(id) + " " + std::to_string(a) + std::to_string(b) + std::to_string(c));
+    }
+    void Stop(int32_t id, Character& c) override { lines.push_back("stop " + std::to_string(id) + " " + c.Name); }
+};
+
+struct StrikeTest : CombatWorld
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> anchor;
+    std::shared_ptr<RecordingEffects> effects = std::make_shared<RecordingEffects>();
+    void SetUp() override
+    {
+        CombatWorld::SetUp();
+        anchor = OrvanEngine::New<OrvanEngine::GameObject>("Anchor");
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(anchor);
+        CombatWorld::TearDown();
+    }
+    std::shared_ptr<StrikeRecord> Strike(int32_t effect, float interval, float radius)
+    {
+        auto s = std::make_shared<StrikeRecord>(hero.get(), anchor->get_transform(), effect, 7, 3.0, interval, radius);
+        s->Effects = effects;
+        return s;
+    }
+};
+
+TEST_F(StrikeTest, HitsComeOncePerIntervalOfTickedTimeStartingAtOnce)
+{
+    auto enemy = Enemy(Vector3(1, 0, 0));
+    auto count = [&](std::vector<float> ticks) {
+        auto s = Strike(0, 1.0f, 2.0f);
+        std::vector<int> hitTicks;
+        for (size_t i = 0; i < ticks.size(); ++i)
+        {
+            const size_t before = hits.size();
+            s->Tick(ticks[i]);
+            if (hits.size() > before)
+                hitTicks.push_back(static_cast<int>(i) + 1);
+        }
+        return hitTicks;
+    };
+    EXPECT_EQ(count(std::vector<float>(12, 0.25f)), (std::vector<int>{1, 4, 8, 12}));
+    EXPECT_EQ(count({3.0f}), (std::vector<int>{1}));
+    EXPECT_EQ(count({3.0f, 0.0f, 0.0f, 0.0f, 0.0f}), (std::vector<int>{1, 2, 3, 4})) << "saved time is spent one interval a tick";
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].attacker, hero.get());
+    EXPECT_EQ(hits[0].abilityKind, 7);
+    EXPECT_DOUBLE_EQ(hits[0].amount, 3.0);
+    // Outside play time does not gather.
+    hits.clear();
+    floor->phase = 3;
+    EXPECT_TRUE(count({1.0f, 1.0f}).empty());
+}
+
+TEST_F(StrikeTest, TheHitEffectFollowsWhoIsInsideAndClearingTakesEveryShownEffectAway)
+{
+    auto a = Enemy(Vector3(1, 0, 0));
+    a->Name = "a";
+    auto b = Enemy(Vector3(0, 0, 1));
+    b->Name = "b";
+    auto s = Strike(55, 0.5f, 2.0f);
+    s->Tick(0.0f);
+    EXPECT_EQ(effects->lines, (std::vector<std::string>{"show 55 -111", "show 55 -111"}));
+    a->at = Vector3(9, 0, 0);
+    s->Tick(0.1f);
+    EXPECT_EQ(effects->lines.back(), "stop 55 a") << "left the area: loses its effect in the same tick";
+    EXPECT_EQ(s->HitList, (std::vector<Character*>{b.get()}));
+    a->at = Vector3(1, 0, 0);
+    s->Tick(0.1f);
+    EXPECT_EQ(s->HitList.size(), 1u) << "no effect again before its next hit";
+    s->Tick(0.4f);
+    EXPECT_EQ(s->HitList.size(), 2u);
+    s->Clear();
+    EXPECT_TRUE(s->HitList.empty());
+    EXPECT_EQ(effects->lines.size(), 6u);
+    // Effect 0 shows nothing and tracks nobody.
+    effects->lines.clear();
+    auto quiet = Strike(0, 0.5f, 2.0f);
+    quiet->Tick(1.0f);
+    EXPECT_TRUE(effects->lines.empty());
+    EXPECT_TRUE(quiet->HitList.empty());
+    // A buff carrying a strike ticks it with the frame and clears it when it goes.
+    auto carried = Strike(56, 0.25f, 2.0f);
+    auto buff = Attach(*hero, 0.5f);
+    buff->Strike = carried;
+    const size_t before = hits.size();
+    Frames(4);
+    EXPECT_GT(hits.size(), before);
+    EXPECT_TRUE(buff->Removed);
+    EXPECT_TRUE(carried->HitList.empty());
+    EXPECT_EQ(effects->lines.back(), "stop 56 b");
+}
+
+struct AreaEffectTest : CombatWorld
+{
+    using Pool = KeyedObjectPool<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>;
+    std::shared_ptr<Pool> pool;
+    std::vector<std::string> events;
+    void SetUp() override
+    {
+        CombatWorld::SetUp();
+        auto sizes = std::make_shared<OrderedDict<int32_t, int32_t>>();
+        pool = std::make_shared<Pool>(std::make_shared<AreaEffectFactory>(12), 1, std::shared_ptr<const OrderedDict<int32_t, int32_t>>(sizes),
+                                      PoolGrowth::AddOne, false);
+        ServiceRegistry::SetObject(GameService::AreaEffectPool, std::shared_ptr<AreaEffectPool>(pool));
+        hub->add_AreaEffectStarted(GameEvent100Handler::Lambda([&](AreaEffect*) { events.push_back("100"); }));
+        hub->add_AreaEffectEnded(GameEvent101Handler::Lambda([&](AreaEffect*) { events.push_back("101"); }));
+    }
+    void TearDown() override
+    {
+        pool->Dispose();
+        CombatWorld::TearDown();
+    }
+    OrvanEngine::Ref<AreaEffect> Take(int32_t kind)
+    {
+        OrvanEngine::Ref<AreaEffect> e(dynamic_cast<AreaEffect*>(pool->Get(kind).Get()));
+        e->get_gameObject()->SetActive(true);
+        return e;
+    }
+};
+
+TEST_F(AreaEffectTest, AnEffectCountsDownWithTheTimeScaleAndGoesBackToItsPoolOnceWithBothEvents)
+{
+    OrvanEngine::Ref<AreaEffect> e = Take(2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->get_Kind(), 2);
+    e->Activate(hero.get(), AreaEffectProperties{.Duration = 0.5f}, 1, 0, 2);
+    EXPECT_EQ(e->get_CachedTransform()->get_position(), Vector3(1, 0, 2));
+    EXPECT_EQ(floor->areaEffects.size(), 1u);
+    EXPECT_EQ(events, (std::vector<std::string>{"100"}));
+    for (int i = 0; i < 10; ++i)
+        e->Step(0.1f, 0.0f);
+    EXPECT_FLOAT_EQ(e->get_Remaining(), 0.5f) << "frozen at time scale 0";
+    e->Step(0.25f, 1.0f);
+    EXPECT_TRUE(e->get_gameObject()->get_activeSelf());
+    e->Step(0.25f, 1.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"100", "101"}));
+    EXPECT_TRUE(floor->areaEffects.empty());
+    EXPECT_FALSE(e->get_gameObject()->get_activeSelf()) << "back in the pool";
+    EXPECT_EQ(Take(2), e) << "the pool hands it out again";
+    // A duration of 0 ends on its first update.
+    e->Activate(hero.get(), AreaEffectProperties{.Duration = 0.0f}, 0, 0, 0);
+    e->Step(0.016f, 1.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"100", "101", "100", "101"}));
+    // Without a floor the activation is neither listed nor announced.
+    model->currentFloor.reset();
+    EXPECT_THROW(e->Activate(hero.get(), AreaEffectProperties{.Duration = 1.0f}, 0, 0, 0), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(events.size(), 4u);
+}
+
+TEST_F(AreaEffectTest, APulseEffectPulsesAtItsFirstTickThenEveryIntervalAndAgainOnANewActivation)
+{
+    PulseTuning::Current() = PulseTuning{.Interval = 0.5f, .Radius = 2.0f, .DamageFactor = 0.5f};
+    auto enemy = Enemy(Vector3(1, 0, 0));
+    OrvanEngine::Ref<AreaEffect> e = Take(4);
+    ASSERT_EQ(e->get_Kind(), 4);
+    auto* pulse = dynamic_cast<PulseAreaEffect*>(e.Get());
+    pulse->Start();
+    e->Activate(hero.get(), AreaEffectProperties{.Duration = 5.0f}, 0, 0, 0);
+    std::vector<int> pulses;
+    for (int frame = 1; frame <= 9; ++frame)
+    {
+        const size_t before = hits.size();
+        e->Step(0.125f, 1.0f);
+        if (hits.size() > before)
+            pulses.push_back(frame);
+    }
+    EXPECT_EQ(pulses, (std::vector<int>{1, 5, 9}));
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].target, enemy.get());
+    EXPECT_EQ(hits[0].abilityKind, 1);
+    // No hostile in range: the timer only restarts.
+    enemy->at = Vector3(9, 0, 0);
+    const size_t before = hits.size();
+    for (int i = 0; i < 8; ++i)
+        e->Step(0.125f, 1.0f);
+    EXPECT_EQ(hits.size(), before);
+    enemy->at = Vector3(1, 0, 0);
+    e->Activate(hero.get(), AreaEffectProperties{.Duration = 5.0f}, 0, 0, 0);
+    e->Step(0.01f, 1.0f);
+    EXPECT_EQ(hits.size(), before + 1) << "a new activation pulses at once";
+    PulseTuning::Current() = PulseTuning();
+}
+
+class RecordingState final : public IHostedState
+{
+public:
+    std::string name;
+    std::vector<std::string>* log;
+    RecordingState(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    void Enter() override { log->push_back(name + " enter"); }
+    void Update() override { log->push_back(name + " update"); }
+    void Exit() override { log->push_back(name + " exit"); }
+};
+
+TEST_F(AreaEffectTest, AStateHostSwapsStatesWithoutEnterOrExitWhileDisabled)
+{
+    std::vector<std::string> log;
+    auto go = OrvanEngine::New<OrvanEngine::GameObject>("Host");
+    OrvanEngine::Ref<StateHostBehaviour> host = go->AddComponent<StateHostBehaviour>();
+    host->SetState(std::make_shared<RecordingState>("a", &log));
+    host->set_enabled(false);
+    host->SetState(std::make_shared<RecordingState>("b", &log));
+    host->set_enabled(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a exit", "b enter"}));
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+} // namespace
+} // namespace Game::test
