@@ -10,9 +10,9 @@ namespace Game::test
 {
 namespace
 {
-RankingEntryRef Entry(const std::string& id, int32_t level, bool localized = false)
+LevelRankingEntryRef Entry(const std::string& id, int32_t level, bool localized = false)
 {
-    auto e = std::make_shared<RankingEntry>();
+    auto e = std::make_shared<LevelRankingEntry>();
     e->Id = id;
     e->ShownName = id;
     e->Level = level;
@@ -25,16 +25,16 @@ class Sources final : public IRankingSources
 public:
     std::string name = "me";
     int32_t level = 5;
-    std::vector<RankingEntryRef> friends, online;
+    std::vector<LevelRankingEntryRef> friends, online;
     OrderedDict<std::string, int32_t> known;
     int32_t climbs = 0;
     std::string PlayerName() override { return name; }
     int32_t PlayerLevel() override { return level; }
     std::string ProfileName() override { return "Me"; }
-    std::vector<RankingEntryRef> Friends() override { return friends; }
+    std::vector<LevelRankingEntryRef> Friends() override { return friends; }
     bool OnlineAvailable() override { return true; }
     bool OnlineConnected() override { return true; }
-    std::vector<RankingEntryRef> OnlineEntries() override { return online; }
+    std::vector<LevelRankingEntryRef> OnlineEntries() override { return online; }
     std::string OnlineOwnId() override { return "me"; }
     std::string OnlineProfileName() override { return "Online me"; }
     OrderedDict<std::string, int32_t>& KnownLevels() override { return known; }
@@ -61,7 +61,7 @@ TEST_F(RankingTest, ThePlayerRanksBelowAnEqualLevelAndLocalisedNamesAfterPlainOn
     sources->friends = {Entry("zed", 5), Entry("amy", 7), Entry("key", 5, true), Entry("bob", 5)};
     LevelRanking ranking;
     std::vector<std::string> order;
-    for (const RankingEntryRef& e : ranking.Entries)
+    for (const LevelRankingEntryRef& e : ranking.Entries)
         order.push_back(e->Id + ":" + std::to_string(e->Rank));
     EXPECT_EQ(order, (std::vector<std::string>{"amy:1", "bob:2", "zed:3", "key:4", "me:5"}));
     EXPECT_EQ(ranking.GetRank("me"), 5);
@@ -71,7 +71,7 @@ TEST_F(RankingTest, ThePlayerRanksBelowAnEqualLevelAndLocalisedNamesAfterPlainOn
     EXPECT_EQ(ranking.OwnEntry->ShownName, "Me");
     ranking.SetOwnLevel(8);
     EXPECT_EQ(ranking.GetRank("me"), 1);
-    RankingEntry longName;
+    LevelRankingEntry longName;
     longName.ShownName = std::string(40, 'x');
     EXPECT_EQ(longName.GetShownName().size(), 32u);
 }

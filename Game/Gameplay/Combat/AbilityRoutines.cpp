@@ -49,7 +49,7 @@ CharacterRef RefOf(Character* c)
     return nullptr;
 }
 
-struct Seams
+struct RoutineSeamSet
 {
     std::function<void(Character&, Vector3)> push = [](Character& target, Vector3 v) {
         CharacterRef ref = RefOf(&target);
@@ -70,13 +70,13 @@ struct Seams
             combat->StartAction(c, action, nullptr, 0.0f);
     };
 };
-Seams& AllSeams()
+RoutineSeamSet& AllSeams()
 {
-    static auto* s = new Seams();
+    static auto* s = new RoutineSeamSet();
     return *s;
 }
 
-const AbilityTuning& Tuning() { return AbilityTuning::Current(); }
+const AbilityTuning& RoutineTuning() { return AbilityTuning::Current(); }
 Battlefield& Field() { return Deref(BattlefieldQueries::Current()); }
 
 std::vector<CharacterRef> Hostiles(Character& caster, Vector3 centre, float radius)
@@ -131,14 +131,14 @@ std::function<void(Character&, double, float)>& AbilitySeams::FollowUp() { retur
 std::function<CharacterRef(const SpawningData&)>& AbilitySeams::Spawn() { return AllSeams().spawn; }
 std::function<std::shared_ptr<CharacterPrototype>(int32_t, int32_t)>& AbilitySeams::PickSummon() { return AllSeams().pickSummon; }
 std::function<void(Character&, int32_t)>& AbilitySeams::StartAction() { return AllSeams().startAction; }
-void AbilitySeams::Reset() { AllSeams() = Seams(); }
+void AbilitySeams::Reset() { AllSeams() = RoutineSeamSet(); }
 
 // ---- Area and support abilities ---------------------------------------------------------------
 
 OrvanEngine::Enumerator SelfBuffAbility::Run(Character* caster)
 {
     return [](Character* caster) -> OrvanEngine::Enumerator {
-        const AbilityTuning::Area& t = Tuning().SelfBuff;
+        const AbilityTuning::Area& t = RoutineTuning().SelfBuff;
         auto b = std::make_shared<Buff>();
         b->Stat = 2;
         b->Value = t.BuffValue;
@@ -153,7 +153,7 @@ OrvanEngine::Enumerator HealAbility::Run(Character* caster, int32_t, std::shared
     return [](Character*, std::shared_ptr<AbilityUseRecord> record) -> OrvanEngine::Enumerator {
         Character& subject = Deref(Deref(record.get()).Subject);
         if (!subject.IsDead)
-            CharacterOps::Heal(&subject, 0, subject.GetMaxHealth(true) * Tuning().Heal.DamageFactor);
+            CharacterOps::Heal(&subject, 0, subject.GetMaxHealth(true) * RoutineTuning().Heal.DamageFactor);
         co_return;
     }(caster, std::move(record));
 }
@@ -162,7 +162,7 @@ OrvanEngine::Enumerator ImpactAbility::Run(Character* caster)
 {
     return [](Character* caster) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
-        const AbilityTuning::Area& t = Tuning().Impact;
+        const AbilityTuning::Area& t = RoutineTuning().Impact;
         const double damage = SkillPower(c) * t.DamageFactor;
         for (const CharacterRef& target : Hostiles(c, c.TargetPoint, t.Radius))
         {
@@ -179,7 +179,7 @@ OrvanEngine::Enumerator ShockwaveAbility::Run(Character* caster, int32_t, std::s
         Character& c = Deref(caster);
         if (c.IsDead)
             co_return;
-        const AbilityTuning::Area& t = Tuning().Shockwave;
+        const AbilityTuning::Area& t = RoutineTuning().Shockwave;
         const double damage = std::max(SkillPower(c), 1.0) * t.DamageFactor;
         for (const CharacterRef& target : Hostiles(c, c.GetPosition(), t.Radius))
         {
@@ -193,7 +193,7 @@ void BlastAbility::Blast(Character& c, double amount, AbilityUseRecord* record)
 {
     if (c.IsDead)
         return;
-    const AbilityTuning::Area& t = Tuning().Blast;
+    const AbilityTuning::Area& t = RoutineTuning().Blast;
     const double a = amount == kDefaultAmount ? static_cast<double>(t.DefaultAmount) : amount;
     for (const CharacterRef& target : Hostiles(c, c.GetPosition(), t.Radius))
     {
@@ -218,7 +218,7 @@ OrvanEngine::Enumerator PullAbility::Run(Character* caster, int32_t, std::shared
 {
     return [](CharacterRef self, Character* caster, std::shared_ptr<AbilityUseRecord> record) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
-        const AbilityTuning& tuning = Tuning();
+        const AbilityTuning& tuning = RoutineTuning();
         const AbilityTuning::Area& t = tuning.Pull;
         Stop(c);
         if (c.GetTotalBonus(118) >= 1)
@@ -282,7 +282,7 @@ OrvanEngine::Enumerator DashAbility::Run(Character* caster, int32_t, std::shared
 {
     return [](Character* caster, std::shared_ptr<AbilityUseRecord> record) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
-        const AbilityTuning& tuning = Tuning();
+        const AbilityTuning& tuning = RoutineTuning();
         const AbilityTuning::Dash& d = tuning.DashSection;
         Battlefield& field = Field();
         const float range = d.Range;
@@ -328,7 +328,7 @@ OrvanEngine::Enumerator LeapAbility::Run(Character* caster, int32_t, std::shared
 {
     return [](Character* caster, std::shared_ptr<AbilityUseRecord>) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
-        const AbilityTuning& tuning = Tuning();
+        const AbilityTuning& tuning = RoutineTuning();
         const Vector3 free = BattlefieldQueries::FindFreePosition(Field(), c.GetPosition(), Vector3(0, 0, 0), 1, 1, 6.0f);
         SpawningData data;
         data.Prototype = Deref(ServiceRegistry::get_CharacterPrototypes()).Get(tuning.LeapPrototype);
@@ -362,7 +362,7 @@ OrvanEngine::Enumerator ChargeAbility::Run(Character* caster, int32_t, std::shar
         Character& c = Deref(caster);
         if (!c.Target)
             co_return;
-        const AbilityTuning& tuning = Tuning();
+        const AbilityTuning& tuning = RoutineTuning();
         const AbilityTuning::Charge& s = tuning.ChargeSection;
         CharacterRef target = RefOf(c.Target);
         SetLayer(c, tuning.DashLayer);
@@ -411,7 +411,7 @@ OrvanEngine::Enumerator GuardAbility::Run(Character* caster)
 {
     return [](Character* caster) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
-        const AbilityTuning::Guard& g = Tuning().GuardSection;
+        const AbilityTuning::Guard& g = RoutineTuning().GuardSection;
         Stop(c);
         auto b = std::make_shared<Buff>();
         b->Stat = 11;
@@ -429,7 +429,7 @@ OrvanEngine::Enumerator SplitAbility::Run(Character* caster)
     return [](Character* caster) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
         Stop(c);
-        c.Health *= Tuning().SplitHealthFactor;
+        c.Health *= RoutineTuning().SplitHealthFactor;
         const Vector3 p = c.GetPosition();
         const Vector3 right = Right(c);
         const Vector3 aim = p + right * 2.0f;
@@ -455,7 +455,7 @@ OrvanEngine::Enumerator RetreatAbility::Run(Character* caster)
 {
     return [](Character* caster) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
-        const AbilityTuning& tuning = Tuning();
+        const AbilityTuning& tuning = RoutineTuning();
         const AbilityTuning::Leap& r = tuning.RetreatSection;
         SetLayer(c, tuning.DashLayer);
         Vector3 velocity = -Forward(c) * r.Speed;
@@ -481,7 +481,7 @@ OrvanEngine::Enumerator RetreatAbility::Run(Character* caster)
 
 int32_t SummonAbility::GetSummonCategory(int32_t categoryNumber)
 {
-    for (const auto& [number, list] : Tuning().SummonSection.CategoryMap)
+    for (const auto& [number, list] : RoutineTuning().SummonSection.CategoryMap)
         if (number == categoryNumber)
         {
             if (list.empty())
@@ -496,7 +496,7 @@ OrvanEngine::Enumerator SummonAbility::CreateRoutine(int32_t kind, Character* ca
     return [](int32_t kind, Character* caster, std::shared_ptr<AbilityUseRecord>) -> OrvanEngine::Enumerator {
         Character& c = Deref(caster);
         Battlefield& field = Field();
-        const AbilityTuning::Summon& s = Tuning().SummonSection;
+        const AbilityTuning::Summon& s = RoutineTuning().SummonSection;
         AbilityTuning::SummonEntry entry;
         for (const AbilityTuning::SummonEntry& e : s.Entries)
             if (e.Kind == kind)

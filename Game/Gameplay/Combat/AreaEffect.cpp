@@ -15,7 +15,7 @@ namespace Game
 {
 namespace
 {
-FloorState& CurrentFloor() { return Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()); }
+FloorState& ActiveFloor() { return Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()); }
 } // namespace
 
 void AreaEffect::Awake() { m_Transform = get_transform(); }
@@ -26,7 +26,7 @@ void AreaEffect::Activate(Character* owner, const AreaEffectProperties& properti
     Deref(m_Transform).set_position(OrvanEngine::Vector3(x, y, z));
     m_Properties = properties;
     m_Remaining = properties.Duration;
-    CurrentFloor().areaEffects.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this));
+    ActiveFloor().areaEffects.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this));
     OnActivated();
     Deref(ServiceRegistry::get_Events()).RaiseAreaEffectStarted(this);
 }
@@ -47,7 +47,7 @@ void AreaEffect::End()
     const OrvanEngine::Ref<AreaEffect> self(this);
     OnEnded();
     Deref(ServiceRegistry::get_Events()).RaiseAreaEffectEnded(this);
-    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& list = CurrentFloor().areaEffects;
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& list = ActiveFloor().areaEffects;
     auto it = std::find(list.begin(), list.end(), OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this));
     if (it != list.end())
         list.erase(it);
@@ -76,7 +76,7 @@ void PulseAreaEffect::OnTick(float effectTime)
     if (!timer.get_IsFinished())
         return;
     const PulseTuning& tuning = PulseTuning::Current();
-    FloorState& floor = CurrentFloor();
+    FloorState& floor = ActiveFloor();
     Character& owner = Deref(get_Owner());
     const OrvanEngine::Vector3 p = Deref(get_CachedTransform()).get_position();
     for (Character* target : BattlefieldQueries::FindHostilesInRange(Deref(floor.battlefield.get()), owner, p.x, p.z, tuning.Radius))

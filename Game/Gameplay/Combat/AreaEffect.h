@@ -31,7 +31,7 @@ struct AreaEffectProperties
 {
     float Duration = 0;
     int32_t Value = 0;
-    std::shared_ptr<void> CustomProperties;
+    std::shared_ptr<void> CustomProperties{};
 };
 
 class AreaEffect : public OrvanEngine::MonoBehaviour

@@ -26,7 +26,7 @@ bool InPlay()
     return floor && floor->phase == static_cast<int32_t>(FloorPhase::Fight);
 }
 
-Player& CurrentPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
+Player& PlayerInGame() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
 
 // The player's active hero, or none (no model, player or characters).
 Character* ActiveHero()
@@ -54,7 +54,7 @@ BoostBalance& BoostBalance::Current()
 float BoostController::GetDuration(Character& character)
 {
     const BoostBalance& balance = BoostBalance::Current();
-    const float base = CurrentPlayer().levelRecord.CompletedCount > 0 ? balance.DurationA : balance.DurationB;
+    const float base = PlayerInGame().levelRecord.CompletedCount > 0 ? balance.DurationA : balance.DurationB;
     return CharacterStatFormula::ScaleByModifier127(character, base);
 }
 
@@ -63,7 +63,7 @@ void BoostController::Start()
     if (m_Active)
         return;
     m_Active = true;
-    Player& player = CurrentPlayer();
+    Player& player = PlayerInGame();
     Character* hero = player.get_ActiveCharacter();
     m_Countdown.Restart(GetDuration(Deref(hero)));
     const BoostBalance& balance = BoostBalance::Current();
@@ -191,7 +191,7 @@ void TimedBoostRestorer::ApplyStoredBoosts(Player*, TimedEffectKind, AnyObject)
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     if (!floor || !floor->battlefield || floor->phase != static_cast<int32_t>(FloorPhase::Fight))
         return;
-    Player& player = CurrentPlayer();
+    Player& player = PlayerInGame();
     Character* hero = player.get_ActiveCharacter();
     ITimedBoostFacts& facts = Deref(ITimedBoostFacts::Current().get());
     BuffService& buffs = BuffService::Current();

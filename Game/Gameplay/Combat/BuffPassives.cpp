@@ -20,7 +20,7 @@ constexpr float kPassiveSeconds = 1.0f;
 
 // The entries of a collect, copied into a reused list: applying a buff may
 // reach code that collects again.
-const std::vector<ModifierRecord>& Entries(Character& c, int32_t id)
+const std::vector<ModifierRecord>& PassiveEntries(Character& c, int32_t id)
 {
     static auto* copy = new std::vector<ModifierRecord>();
     const std::vector<ModifierRecord>& shared = CharacterEffects::Collect(c, id);
@@ -54,7 +54,7 @@ void BuffService::ApplyPassiveEffects()
     };
 
     // Aura on the opponents around the hero.
-    if (const std::vector<ModifierRecord>& aura = Entries(hero, 38); !aura.empty())
+    if (const std::vector<ModifierRecord>& aura = PassiveEntries(hero, 38); !aura.empty())
     {
         const std::vector<ModifierRecord> entries = aura;
         const OrvanEngine::Vector3 p = hero.GetPosition();
@@ -63,7 +63,7 @@ void BuffService::ApplyPassiveEffects()
                 apply(*opponent, 38, e);
     }
     // A bonus per opponent around the hero.
-    if (const std::vector<ModifierRecord>& crowd = Entries(hero, 37); !crowd.empty())
+    if (const std::vector<ModifierRecord>& crowd = PassiveEntries(hero, 37); !crowd.empty())
     {
         const std::vector<ModifierRecord> entries = crowd;
         const OrvanEngine::Vector3 p = hero.GetPosition();
@@ -78,17 +78,17 @@ void BuffService::ApplyPassiveEffects()
         const float f = hero.get_HealthFraction();
         const ModifierDefinition& definition = ModifierDefinitions::Require(id);
         if (f <= definition.HealthThreshold)
-            for (const ModifierRecord& e : Entries(hero, id))
+            for (const ModifierRecord& e : PassiveEntries(hero, id))
                 apply(hero, id, e);
     }
     // Full health.
     if (hero.get_HealthFraction() == 1.0f)
-        for (const ModifierRecord& e : Entries(hero, 132))
+        for (const ModifierRecord& e : PassiveEntries(hero, 132))
             apply(hero, 132, e);
     // What the hero gives its companions and summons.
     for (auto [id, summoned] : std::array<std::pair<int32_t, bool>, 4>{{{135, false}, {157, false}, {158, false}, {168, true}}})
     {
-        const std::vector<ModifierRecord> entries = Entries(hero, id);
+        const std::vector<ModifierRecord> entries = PassiveEntries(hero, id);
         for (const ModifierRecord& e : entries)
             for (size_t i = 0; i < field.characters.size(); ++i)
             {
@@ -108,14 +108,14 @@ void BuffService::ApplyPassiveEffects()
         if (d > reach)
             continue;
         for (int32_t id : {147, 148})
-            for (const ModifierRecord& e : Entries(*enemy, id))
+            for (const ModifierRecord& e : PassiveEntries(*enemy, id))
                 ApplyOrRefreshEffect(&hero, id, BuffSource::Of(e), enemy.get(), kPassiveSeconds, e.Entry.value);
-        for (const ModifierRecord& e : Entries(*enemy, 149))
+        for (const ModifierRecord& e : PassiveEntries(*enemy, 149))
             ApplyOrRefreshEffect(enemy.get(), 149, BuffSource::Of(e), enemy.get(), kPassiveSeconds, e.Entry.value);
     }
     // The selected companion's own effects, on it and on the hero.
     if (Character* selected = SelectedCompanion(player); selected && !selected->IsDead)
-        for (const ModifierRecord& e : Entries(*selected, 37))
+        for (const ModifierRecord& e : PassiveEntries(*selected, 37))
         {
             apply(*selected, 37, e);
             apply(hero, 37, e);
@@ -133,7 +133,7 @@ void BuffService::AddKillStreakStack(Character* hero)
     if (CountByTag(hero, kKillStreakTag) >= balance.KillStreakMaxStacks)
         return;
     Character& h = Deref(hero);
-    for (const ModifierRecord& e : Entries(h, 172))
+    for (const ModifierRecord& e : PassiveEntries(h, 172))
         ApplyOrRefreshEffect(hero, 172, BuffSource::Of(e), nullptr, ModifierDefinitions::Require(172).Duration, e.Entry.value);
     auto stack = [&](bool tagged) {
         auto b = std::make_shared<Buff>();
@@ -169,7 +169,7 @@ void BuffService::KillStreakTopUp()
 void BuffService::ApplyTriggeredHeroEffects(Player* player, int32_t)
 {
     Character* hero = Deref(player).get_ActiveCharacter();
-    for (const ModifierRecord& e : Entries(Deref(hero), 69))
+    for (const ModifierRecord& e : PassiveEntries(Deref(hero), 69))
         ApplyOrRefreshEffect(hero, 69, BuffSource::Of(e), nullptr, ModifierDefinitions::Require(69).Duration, e.Entry.value);
 }
 } // namespace Game

@@ -21,7 +21,7 @@ namespace
 {
 void LogBuffLine(const std::string& text) { Log(std::string(TimedBuffCommand::kLogPrefix) + text); }
 
-FloorState* CurrentFloor()
+FloorState* FloorInPlay()
 {
     IGameModel* model = ServiceRegistry::get_Game();
     return model ? model->get_CurrentFloor() : nullptr;
@@ -31,7 +31,7 @@ FloorState* CurrentFloor()
 Character* HeroOnFloor()
 {
     IGameModel* model = ServiceRegistry::get_Game();
-    FloorState* floor = CurrentFloor();
+    FloorState* floor = FloorInPlay();
     Player* player = model ? model->get_Player() : nullptr;
     if (!floor || !floor->battlefield || !player || player->characters.empty())
         return nullptr;
@@ -61,8 +61,8 @@ OrvanEngine::Enumerator TimedBuffCommand::Run()
         buff->Value = 0.1f;
         buff->Duration = seconds;
         service->AddBuff(hero, buff);
-        int32_t phase = Deref(CurrentFloor()).phase;
-        LogBuffLine("a buff of " + ToText(seconds) + " s is on " + hero->Name + " in phase " + PhaseText(CurrentFloor()));
+        int32_t phase = Deref(FloorInPlay()).phase;
+        LogBuffLine("a buff of " + ToText(seconds) + " s is on " + hero->Name + " in phase " + PhaseText(FloorInPlay()));
         int32_t frames = 0, playFrames = 0;
         while (!buff->Removed)
         {
@@ -74,7 +74,7 @@ OrvanEngine::Enumerator TimedBuffCommand::Run()
                 co_return;
             }
             ++frames;
-            const FloorState* floor = CurrentFloor();
+            const FloorState* floor = FloorInPlay();
             if (floor && floor->phase == static_cast<int32_t>(FloorPhase::Fight))
                 ++playFrames;
             const int32_t now = floor ? floor->phase : -1;

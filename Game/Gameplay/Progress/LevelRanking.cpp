@@ -8,7 +8,7 @@
 
 namespace Game
 {
-std::string RankingEntry::GetShownName() const
+std::string LevelRankingEntry::GetShownName() const
 {
     if (IsLocalizedName)
         return LocalizedText::Get(ShownName);
@@ -21,7 +21,7 @@ RankingSorter& RankingSorter::get_Instance()
     return *sorter;
 }
 
-int32_t RankingSorter::Compare(const RankingEntry& x, const RankingEntry& y) const
+int32_t RankingSorter::Compare(const LevelRankingEntry& x, const LevelRankingEntry& y) const
 {
     if (x.Level != y.Level)
         return x.Level > y.Level ? -1 : 1;
@@ -33,9 +33,9 @@ int32_t RankingSorter::Compare(const RankingEntry& x, const RankingEntry& y) con
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-void RankingSorter::SortAndRank(std::vector<RankingEntryRef>& list) const
+void RankingSorter::SortAndRank(std::vector<LevelRankingEntryRef>& list) const
 {
-    std::stable_sort(list.begin(), list.end(), [this](const RankingEntryRef& a, const RankingEntryRef& b) { return Compare(Deref(a.get()), Deref(b.get())) < 0; });
+    std::stable_sort(list.begin(), list.end(), [this](const LevelRankingEntryRef& a, const LevelRankingEntryRef& b) { return Compare(Deref(a.get()), Deref(b.get())) < 0; });
     for (size_t i = 0; i < list.size(); ++i)
         list[i]->Rank = static_cast<int32_t>(i) + 1;
 }
@@ -50,7 +50,7 @@ namespace
 {
 IRankingSources& Sources() { return Deref(IRankingSources::Current().get()); }
 
-int32_t IndexOfId(const std::vector<RankingEntryRef>& entries, const std::string& id)
+int32_t IndexOfId(const std::vector<LevelRankingEntryRef>& entries, const std::string& id)
 {
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i]->Id == id)
@@ -65,16 +65,16 @@ void LevelRanking::Refresh()
     const std::string name = sources.PlayerName();
     Entries.clear();
     OwnEntry.reset();
-    for (const RankingEntryRef& e : sources.Friends())
+    for (const LevelRankingEntryRef& e : sources.Friends())
     {
-        auto copy = std::make_shared<RankingEntry>(Deref(e.get()));
+        auto copy = std::make_shared<LevelRankingEntry>(Deref(e.get()));
         Entries.push_back(copy);
         if (copy->Id == name)
             OwnEntry = copy;
     }
     if (!OwnEntry)
     {
-        OwnEntry = std::make_shared<RankingEntry>();
+        OwnEntry = std::make_shared<LevelRankingEntry>();
         Entries.push_back(OwnEntry);
     }
     OwnEntry->Level = sources.PlayerLevel();
@@ -103,7 +103,7 @@ int32_t LevelRanking::GetRank(const std::string& playerName) const
     const int32_t i = IndexOf(playerName);
     return i < 0 ? -1 : i + 1;
 }
-RankingEntryRef LevelRanking::GetEntryAbove(const std::string& playerName) const
+LevelRankingEntryRef LevelRanking::GetEntryAbove(const std::string& playerName) const
 {
     const int32_t i = IndexOf(playerName);
     return i > 0 ? Entries[static_cast<size_t>(i) - 1] : nullptr;
@@ -151,7 +151,7 @@ void OnlineRanking::CollectPlayersAhead()
     bool climbed = false;
     const int32_t own = Deref(OwnEntry.get()).Level;
     const OrderedDict<std::string, int32_t>& known = Sources().KnownLevels();
-    for (const RankingEntryRef& e : Entries)
+    for (const LevelRankingEntryRef& e : Entries)
     {
         if (e->Id == OwnId || e->Level < own)
             continue;
@@ -181,7 +181,7 @@ int32_t OnlineRanking::GetRank() const
     const int32_t i = IndexOfOwn();
     return i < 0 ? -1 : i + 1;
 }
-RankingEntryRef OnlineRanking::GetEntryAbove() const
+LevelRankingEntryRef OnlineRanking::GetEntryAbove() const
 {
     const int32_t i = IndexOfOwn();
     return i > 0 ? Entries[static_cast<size_t>(i) - 1] : nullptr;

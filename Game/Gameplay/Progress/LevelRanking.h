@@ -12,7 +12,7 @@
 
 namespace Game
 {
-class RankingEntry
+class LevelRankingEntry
 {
 public:
     static constexpr const char* kDefaultPicture = "avatar_default";
@@ -31,7 +31,7 @@ public:
     // The localised text of the key, else the first 32 characters of the name.
     std::string GetShownName() const;
 };
-using RankingEntryRef = std::shared_ptr<RankingEntry>;
+using LevelRankingEntryRef = std::shared_ptr<LevelRankingEntry>;
 
 class RankingSorter
 {
@@ -39,8 +39,8 @@ public:
     static RankingSorter& get_Instance();
     // Higher level first; at one level the player after the others, plain names
     // before localised ones, then by id.
-    int32_t Compare(const RankingEntry& x, const RankingEntry& y) const;
-    void SortAndRank(std::vector<RankingEntryRef>& list) const;
+    int32_t Compare(const LevelRankingEntry& x, const LevelRankingEntry& y) const;
+    void SortAndRank(std::vector<LevelRankingEntryRef>& list) const;
 };
 
 // What the rankings read of the player and the app services.
@@ -52,11 +52,11 @@ public:
     virtual int32_t PlayerLevel() = 0;
     // The player's profile name; empty when it has none.
     virtual std::string ProfileName() = 0;
-    virtual std::vector<RankingEntryRef> Friends() = 0;
+    virtual std::vector<LevelRankingEntryRef> Friends() = 0;
     // The online social service.
     virtual bool OnlineAvailable() = 0;
     virtual bool OnlineConnected() = 0;
-    virtual std::vector<RankingEntryRef> OnlineEntries() = 0;
+    virtual std::vector<LevelRankingEntryRef> OnlineEntries() = 0;
     virtual std::string OnlineOwnId() = 0;
     virtual std::string OnlineProfileName() = 0;
     // The player's table of known friend levels (id -> level).
@@ -71,8 +71,8 @@ class LevelRanking
 public:
     static constexpr const char* kDefaultNameKey = "ranking.you";
 
-    RankingEntryRef OwnEntry;
-    std::vector<RankingEntryRef> Entries;
+    LevelRankingEntryRef OwnEntry;
+    std::vector<LevelRankingEntryRef> Entries;
     bool IsLoaded = false;
 
     LevelRanking() { Refresh(); }
@@ -81,7 +81,7 @@ public:
     void SetOwnLevel(int32_t level);
     int32_t IndexOf(const std::string& playerName) const;
     int32_t GetRank(const std::string& playerName) const;
-    RankingEntryRef GetEntryAbove(const std::string& playerName) const;
+    LevelRankingEntryRef GetEntryAbove(const std::string& playerName) const;
 };
 
 class OnlineRanking
@@ -89,9 +89,9 @@ class OnlineRanking
 public:
     bool IsLoaded = false;
     std::string OwnId;
-    RankingEntryRef OwnEntry;
-    std::vector<RankingEntryRef> PlayersAhead;
-    std::vector<RankingEntryRef> Entries;
+    LevelRankingEntryRef OwnEntry;
+    std::vector<LevelRankingEntryRef> PlayersAhead;
+    std::vector<LevelRankingEntryRef> Entries;
 
     void Start();
     void Load();
@@ -100,6 +100,6 @@ public:
     void SetOwnLevel(int32_t level);
     int32_t IndexOfOwn() const;
     int32_t GetRank() const;
-    RankingEntryRef GetEntryAbove() const;
+    LevelRankingEntryRef GetEntryAbove() const;
 };
 } // namespace Game

@@ -71,10 +71,4 @@ private:
     void Release(TapTarget& target);
     std::shared_ptr<ITapInput> m_Input;
 };
-
-// A plain list of texts.
-struct TextList
-{
-    std::vector<std::string> Texts;
-};
 } // namespace Game
