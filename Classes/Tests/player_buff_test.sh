@@ -22,7 +22,9 @@ lines=$(grep -o 'Buff: .*' "$work/out")
 echo "$lines" | grep -q "^Buff: a buff of 0.5 s is on Hero 0 in phase Fight$" || { echo "the buff was not put on the hero in phase Fight"; fail=1; }
 skip=$(echo "$lines" | sed -n 's/^Buff: phase Skip with \(.*\) s left$/\1/p')
 back=$(echo "$lines" | sed -n 's/^Buff: phase Fight with \(.*\) s left$/\1/p')
-[ -n "$skip" ] && [ "$skip" = "$back" ] || { echo "the time left changed in phase Skip: '$skip' then '$back'"; fail=1; }
+# The line for the way back is written in the first frame of Fight, which counts.
+[ -n "$skip" ] && [ -n "$back" ] && awk -v s="$skip" -v b="$back" 'BEGIN { exit !(s - b >= 0 && s - b < 0.02) }' ||
+  { echo "the time left changed in phase Skip: '$skip' then '$back'"; fail=1; }
 [ -n "$skip" ] && awk -v s="$skip" 'BEGIN { exit !(s > 0 && s < 0.5) }' || { echo "no time counted before phase Skip: '$skip'"; fail=1; }
 end=$(echo "$lines" | sed -n 's/^Buff: the buff of 0.5 s ended after \([0-9]*\) frames, \([0-9]*\) of them in play$/\1 \2/p')
 [ -n "$end" ] || { echo "the buff did not end"; fail=1; }

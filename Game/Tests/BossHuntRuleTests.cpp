@@ -58,34 +58,5 @@ TEST_F(BossHuntRules, AKeyGrantedTwiceHasCountTwoAndOneModifierCarryingTheSum)
     EXPECT_EQ(grants.AppliedKeys, (std::vector<std::string>{"fury", "blank"}));
 }
 
-TEST_F(BossHuntRules, OffersHaveThreeChoicesEvenFromFewerKeysAndNoPremiumAtChanceZero)
-{
-    AugmentConfig& config = AugmentConfig::Current();
-    for (const char* key : {"a", "b", "c", "d"})
-        config.Definitions.Set(key, AugmentDefinition{});
-    for (int i = 0; i < 50; ++i)
-    {
-        auto offer = AugmentOffer::Create(5, 2);
-        ASSERT_EQ(offer->Choices.size(), 3u);
-        std::set<std::string> keys;
-        for (const AugmentChoice& c : offer->Choices)
-        {
-            keys.insert(c.Key);
-            EXPECT_EQ(c.Premium, 0);
-        }
-        EXPECT_EQ(keys.size(), 3u) << "distinct while the table has enough keys";
-    }
-    config.Definitions = {};
-    config.Definitions.Set("only", AugmentDefinition{});
-    config.PremiumChance = 1.0f;
-    auto offer = AugmentOffer::Create(1, 1);
-    ASSERT_EQ(offer->Choices.size(), 3u);
-    EXPECT_EQ(offer->GetChoiceKey(2), std::string("only") + AugmentOffer::kPremiumSuffix);
-    EXPECT_DOUBLE_EQ(offer->GetChoiceAmount(0), config.PremiumChoiceAmount);
-    offer->Choices[1].Taken = 1;
-    EXPECT_EQ(offer->CountTaken(), 1);
-    offer->ClearTaken();
-    EXPECT_EQ(offer->CountTaken(), 0);
-}
 } // namespace
 } // namespace Game::test

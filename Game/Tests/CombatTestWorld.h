@@ -131,6 +131,8 @@ struct CombatWorld : GameWorld
             CombatOps::ApplyHit(a, t, hk, ak, amount);
         };
         prototype->Radius = 0.5f;
+        prototype->IntStats.Set(StatKind::SkillPower, 0.0);
+        prototype->Initialize();
         hero = Make(OrvanEngine::Vector3(0, 0, 0));
         hero->IsHero = true;
         hero->Owner = player.get();

@@ -19,7 +19,7 @@ TEST(WeekdayBonuses, TheLastRowOfAKeyActiveTodayApplies)
         "a\ttrue\t\t\t\t\t\t\t2\t1\t1\n"
         "a\ttrue\ttrue\t\t\t\t\t\t3\t1\t1\n"
         "a\t\t\t\t\t\t\t\t9\t9\t9\n"
-        "\tskipped\n"
+        "\ttrue\n"
         "b\t\t\t\t\t\t\tTRUE\t1\t\t1.5\n");
     ASSERT_NE(schedule.GetActiveBonusAt("a", kMonday), nullptr);
     EXPECT_FLOAT_EQ(schedule.GetActiveBonusAt("a", kMonday)->MultiplierA, 3.0f) << "two rows on Monday: the later one";

@@ -88,6 +88,8 @@ void WeekdayBonusSchedule::Fill(std::string_view text)
         row->MultiplierA = number(8);
         row->MultiplierB = number(9);
         row->MultiplierC = number(10);
+        if (row->Key.empty())
+            continue;   // a row without a key belongs to nothing
         if (auto* list = RowsByKey.TryGet(row->Key))
             list->push_back(row);
         else
