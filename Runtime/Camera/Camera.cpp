@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RendererTypeUpdates.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -698,6 +699,7 @@ void Camera::Render(CullResults& results, uint32_t flags)
         device->SetViewMatrix(camera->GetWorldToCameraMatrix());
         ShaderLab::SetTimeParams(-1.0f);
         SetCameraShaderGlobals(*camera, *device);
+        UpdateVisibleRenderersForCamera(results, *camera);
         RenderNodeQueue nodes;
         PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors);
         CameraRenderLoop* loop = CreateCameraRenderLoop();

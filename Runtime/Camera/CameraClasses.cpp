@@ -2,11 +2,14 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/Sprites/SpriteRenderer.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -26,6 +29,12 @@ void InitializeRendererClass() { Renderer::InitializeClass(); }
 void CleanupRendererClass() { Renderer::CleanupClass(); }
 void InitializeMeshRendererClass() { MeshRenderer::InitializeClass(); }
 void InitializeProjectorClass() { Projector::InitializeClass(); }
+void InitializeSpriteRendererClass() { SpriteRenderer::InitializeClass(); }
+void CleanupSpriteRendererClass() { SpriteRenderer::CleanupClass(); }
+void InitializeLineRendererClass() { LineRenderer::InitializeClass(); }
+void InitializeSkinnedMeshRendererClass() { SkinnedMeshRenderer::InitializeClass(); }
+void CleanupSkinnedMeshRendererClass() { SkinnedMeshRenderer::CleanupClass(); }
+void CleanupLineRendererClass() { LineRenderer::CleanupClass(); }
 
 const ClassImplementation kCameraImplementations[] = {
     {ClassID(Camera), &RegisterClassDescriptor<Camera>, &InitializeCameraClass, nullptr, nullptr},
@@ -33,6 +42,11 @@ const ClassImplementation kCameraImplementations[] = {
     {ClassID(Renderer), &RegisterClassDescriptor<Renderer>, &InitializeRendererClass, nullptr, &CleanupRendererClass},
     {ClassID(MeshRenderer), &RegisterClassDescriptor<MeshRenderer>, &InitializeMeshRendererClass, nullptr, nullptr},
     {ClassID(Projector), &RegisterClassDescriptor<Projector>, &InitializeProjectorClass, nullptr, nullptr},
+    {ClassID(Sprite), &RegisterClassDescriptor<Sprite>, nullptr, nullptr, nullptr},
+    {ClassID(SkinnedMeshRenderer), &RegisterClassDescriptor<SkinnedMeshRenderer>, &InitializeSkinnedMeshRendererClass, nullptr,
+     &CleanupSkinnedMeshRendererClass},
+    {ClassID(LineRenderer), &RegisterClassDescriptor<LineRenderer>, &InitializeLineRendererClass, nullptr, &CleanupLineRendererClass},
+    {ClassID(SpriteRenderer), &RegisterClassDescriptor<SpriteRenderer>, &InitializeSpriteRendererClass, nullptr, &CleanupSpriteRendererClass},
     {ClassID(LightmapSettings), &RegisterClassDescriptor<LightmapSettings>, nullptr, nullptr, nullptr},
     {ClassID(RenderSettings), &RegisterClassDescriptor<RenderSettings>, &InitializeRenderSettingsClass, nullptr, &CleanupRenderSettingsClass},
 };

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Utilities/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -250,6 +251,10 @@ void MeshRenderer::ReleaseMeshRenderData(MeshRenderData& record)
         record.vertexData->Release(kMemVertexData);
     if (record.additionalVertexData)
         record.additionalVertexData->Release(kMemVertexData);
+    if (record.skinHolder)
+        record.skinHolder->Release(kMemGeometry);
+    if (record.previousSkinHolder)
+        record.previousSkinHolder->Release(kMemGeometry);
     record = MeshRenderData();
 }
 

@@ -21,6 +21,9 @@ struct MeshRenderData
     VertexBuffer* skinBuffer = nullptr;
     VertexBuffer* previousSkinBuffer = nullptr;
     uint32_t skinBufferStride = 0;
+    // The holders of the two skin buffers, when the node keeps them alive (released with the record).
+    class ThreadSharedObject* skinHolder = nullptr;
+    class ThreadSharedObject* previousSkinHolder = nullptr;
 };
 
 // Batch flags of a mesh node.

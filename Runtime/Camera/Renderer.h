@@ -68,7 +68,7 @@ public:
     bool IsInScene() const { return m_SceneHandle != -1; }
     void QueueSceneRefresh(bool queue);
     bool IsQueuedForSceneRefresh() const { return m_PendingNode.IsLinked(); }
-    void RefreshSceneMembership();
+    virtual void RefreshSceneMembership();
     void AddToScene();
     void RemoveFromScene();
     void UpdateSceneNode();

@@ -71,6 +71,9 @@ bool LoggingDynamicVBO::GetChunk(uint32_t chunkStride, uint32_t maxVertices, uin
     vertexCount = indexCount = 0;
     chunk.vertexData = vertices.data();
     chunk.indexData = maxIndices ? indices.data() : nullptr;
+    // A handle of this frame, as the real buffers give.
+    chunk.id = TakeChunkId();
+    chunk.frame = GetCurrentFrame();
     m_Device.LogF("DynamicVBO.GetChunk stride=%u vertices=%u indices=%u topology=%d", chunkStride, maxVertices, maxIndices, chunkTopology);
     return true;
 }

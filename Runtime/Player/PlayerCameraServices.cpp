@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderSettingsHooks.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -135,6 +136,8 @@ void InstallCameraEngineServices()
     if (!loop.preparePreRender)
         loop.preparePreRender = [] {
             Renderer::ProcessPendingSceneRefreshes(true);
+            // The renderers cameras saw last frame are skinned before the cameras draw them.
+            SkinnedMeshRenderer::SkinVisibleRenderers(1);
             // The light probe proxy volumes resample before the cameras draw with them.
             if (ProbeProxyVolumeManager* volumes = ProbeProxyVolumeManager::Get())
                 volumes->UpdateAll();

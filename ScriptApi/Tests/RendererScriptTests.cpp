@@ -264,6 +264,7 @@ public:
 TEST_F(ScriptRenderers, SkinnedRenderersPassBonesAndSettingsToTheSkinningModule)
 {
     TestSkinningModule skinning;
+    ISkinnedMeshRendererModule* const previous = GetSkinnedMeshRendererModule();
     SetSkinnedMeshRendererModule(&skinning);
     ::Mesh* native = CreateObjectFromCode<::Mesh>();   // the renderer's stand-in native object
     Ref<SkinnedMeshRenderer> skinned = New<SkinnedMeshRenderer>();
@@ -291,7 +292,7 @@ TEST_F(ScriptRenderers, SkinnedRenderersPassBonesAndSettingsToTheSkinningModule)
     EXPECT_EQ(skinned->get_localBounds().center, Vector3(1, 2, 3));
     EXPECT_EQ(skinned->get_localBounds().extents, Vector3(0.5f, 0.5f, 0.5f));
 
-    SetSkinnedMeshRendererModule(nullptr);
+    SetSkinnedMeshRendererModule(previous);
     Object::DestroyImmediate(mesh);
     Object::DestroyImmediate(hip);
     ::DestroyObject(native);

@@ -58,6 +58,8 @@ struct ScriptSprites : ScriptWorld
             InitializeGraphicsModuleClasses();
             RegisterSpriteBindings();
         }
+        // The engine's own module steps aside for the test's and comes back afterwards.
+        previousModule = GetSpriteModule();
         SetSpriteModule(&module);
         texture = CreateObjectFromCode<::Texture2D>();
         texture->InitTexture(64, 32, kTexFormatRGBA32, 0, 1, -1);
@@ -71,12 +73,13 @@ struct ScriptSprites : ScriptWorld
     }
     void TearDown() override
     {
-        SetSpriteModule(nullptr);
+        SetSpriteModule(previousModule);
         ::DestroyObject(spriteNative);
         ::DestroyObject(rendererNative);
         ::DestroyObject(texture);
         ScriptWorld::TearDown();
     }
+    ISpriteModule* previousModule = nullptr;
     SpriteGeometry& Geometry() { return module.sprites[spriteNative->GetInstanceID()]; }
 
     TestSpriteModule module;
@@ -161,6 +164,7 @@ public:
 TEST_F(ScriptSprites, LinesKeepTheirCountInRangeAndRefuseAPositionPastIt)
 {
     TestLineModule lines;
+    ILineRendererModule* const previous = GetLineRendererModule();
     SetLineRendererModule(&lines);
     ::Mesh* native = CreateObjectFromCode<::Mesh>();
     Ref<LineRenderer> line = New<LineRenderer>();
@@ -185,7 +189,7 @@ TEST_F(ScriptSprites, LinesKeepTheirCountInRangeAndRefuseAPositionPastIt)
         EXPECT_TRUE(log.ExpectMessages({"LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"}));
     }
     EXPECT_TRUE(l.positions.empty());
-    SetLineRendererModule(nullptr);
+    SetLineRendererModule(previous);
     ::DestroyObject(native);
 }
 } // namespace OrvanEngine::scripttest

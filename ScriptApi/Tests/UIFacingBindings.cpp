@@ -10,7 +10,7 @@
 
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Sprites/SpriteModule.h"
+#include "Runtime/Camera/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
@@ -35,29 +35,6 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-// The sprites made by MakeTestSprite, by instance ID.
-class UITestSpriteModule final : public ISpriteModule
-{
-public:
-    std::map<InstanceID, SpriteGeometry> sprites;
-    bool GetSpriteGeometry(::Object& sprite, SpriteGeometry& out) override
-    {
-        const auto it = sprites.find(sprite.GetInstanceID());
-        if (it == sprites.end())
-            return false;
-        out = it->second;
-        return true;
-    }
-    void SetRendererSprite(::Object&, ::Object*) override {}
-    ColorRGBAf GetRendererColor(::Object&) override { return ColorRGBAf(1, 1, 1, 1); }
-    void SetRendererColor(::Object&, const ColorRGBAf&) override {}
-};
-
-UITestSpriteModule& TestSprites()
-{
-    static UITestSpriteModule* const module = new UITestSpriteModule();
-    return *module;
-}
 } // namespace
 
 Ref<Texture2D> MakeTestTexture(int32_t width, int32_t height, float r, float g, float b, float a)
@@ -155,18 +132,18 @@ Ref<ScriptObject> TestWhiteTexture()
 
 Ref<Sprite> MakeTestSprite(const TestSpriteDesc& desc)
 {
-    if (!GetSpriteModule())
-        SetSpriteModule(&TestSprites());
-    ::Mesh* native = CreateObjectFromCode<::Mesh>();
+    EnsureUIFacingBindings();
+    ::Sprite* native = CreateObjectFromCode<::Sprite>();
     Ref<Sprite> sprite = New<Sprite>();
     AttachScriptingWrapper(sprite.Get(), native);
-    SpriteGeometry g;
-    g.rect = {desc.rect.x, desc.rect.y, desc.rect.width, desc.rect.height};
-    g.textureRect = g.rect;
-    g.border = Vector4f(desc.border.x, desc.border.y, desc.border.z, desc.border.w);
-    g.pixelsPerUnit = desc.pixelsPerUnit;
-    g.texture = desc.texture ? dynamic_cast<::Texture*>(desc.texture->GetCachedNative()) : nullptr;
-    TestSprites().sprites[native->GetInstanceID()] = g;
+    native->SetRect(SpriteRect{desc.rect.x, desc.rect.y, desc.rect.width, desc.rect.height});
+    native->SetBorder(Vector4f(desc.border.x, desc.border.y, desc.border.z, desc.border.w));
+    native->SetPixelsToUnits(desc.pixelsPerUnit);
+    SpriteRenderData& rd = native->GetRenderData();
+    rd.textureRect = SpriteRect{desc.rect.x, desc.rect.y, desc.rect.width, desc.rect.height};
+    rd.texture = PPtr<::Texture2D>(desc.texture ? dynamic_cast<::Texture2D*>(desc.texture->GetCachedNative()) : nullptr);
+    // Rectangle-packed, so its texture rectangle reads.
+    rd.settingsRaw = 3;
     return sprite;
 }
 

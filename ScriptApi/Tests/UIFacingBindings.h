@@ -45,9 +45,8 @@ void DestroyTestFont(const Ref<Font>& font);
 // by DestroyTestFont.
 Ref<Font> MakeTestBitmapFont(int32_t fontSize);
 
-// A sprite as the sprites module will give one (until it lands, a test module
-// answers for the sprites made here): its rectangle in the texture, border (left,
-// bottom, right, top) and pixels per unit.
+// A real sprite asset (rectangle-packed, its texture rectangle the whole rectangle):
+// its rectangle in the texture, border (left, bottom, right, top) and pixels per unit.
 struct TestSpriteDesc
 {
     Rect rect{0, 0, 100, 100};

@@ -24,6 +24,11 @@ struct SpriteGeometry
     bool rectanglePacked = true;
     Texture* texture = nullptr;
     Texture* alphaTexture = nullptr;
+    // Texture coordinates and padding worked out by the module; otherwise the bindings derive them.
+    bool hasUVs = false;
+    Vector4f outerUV = Vector4f(0, 0, 1, 1);
+    Vector4f innerUV = Vector4f(0, 0, 1, 1);
+    Vector4f padding = Vector4f(0, 0, 0, 0);
 };
 
 class ISpriteModule

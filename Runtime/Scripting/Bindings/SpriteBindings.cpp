@@ -26,7 +26,11 @@ SpriteGeometry GeometryOf(const ScriptObject* self)
     SpriteGeometry g;
     ISpriteModule* module = GetSpriteModule();
     if (!module || !module->GetSpriteGeometry(*native, g))
-        return SpriteGeometry{SpriteRectangle{}, SpriteRectangle{}, Vector2f(0, 0), Vector4f(0, 0, 0, 0), 0.0f, true, nullptr, nullptr};
+    {
+        SpriteGeometry none;
+        none.pixelsPerUnit = 0.0f;
+        return none;
+    }
     return g;
 }
 
@@ -89,18 +93,33 @@ OrvanEngine::Vector4 SpriteUV(const SpriteGeometry& g, float left, float bottom,
 void DataUtility_GetInnerUV(const ScriptObject* sprite, OrvanEngine::Vector4* out)
 {
     const SpriteGeometry g = GeometryOf(sprite);
+    if (g.hasUVs)
+    {
+        *out = OrvanEngine::Vector4(g.innerUV.x, g.innerUV.y, g.innerUV.z, g.innerUV.w);
+        return;
+    }
     const SpriteRectangle& r = g.textureRect;
     *out = SpriteUV(g, r.x + g.border.x, r.y + g.border.y, r.x + r.width - g.border.z, r.y + r.height - g.border.w);
 }
 void DataUtility_GetOuterUV(const ScriptObject* sprite, OrvanEngine::Vector4* out)
 {
     const SpriteGeometry g = GeometryOf(sprite);
+    if (g.hasUVs)
+    {
+        *out = OrvanEngine::Vector4(g.outerUV.x, g.outerUV.y, g.outerUV.z, g.outerUV.w);
+        return;
+    }
     const SpriteRectangle& r = g.textureRect;
     *out = SpriteUV(g, r.x, r.y, r.x + r.width, r.y + r.height);
 }
 void DataUtility_GetPadding(const ScriptObject* sprite, OrvanEngine::Vector4* out)
 {
     const SpriteGeometry g = GeometryOf(sprite);
+    if (g.hasUVs)
+    {
+        *out = OrvanEngine::Vector4(g.padding.x, g.padding.y, g.padding.z, g.padding.w);
+        return;
+    }
     const Vector2f o = g.textureRectOffset;
     *out = OrvanEngine::Vector4(o.x, o.y, g.rect.width - (o.x + g.textureRect.width), g.rect.height - (o.y + g.textureRect.height));
 }

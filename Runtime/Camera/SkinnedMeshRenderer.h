@@ -1,0 +1,138 @@
+#pragma once
+// Draws a mesh deformed by bones and blend shapes. Every frame the visible
+// skinned renderers are deformed into their own vertex buffer (in geometry jobs
+// on the CPU, or on the GPU when no blend shape is active); the buffer takes
+// the place of the mesh's first vertex stream when the node draws. With motion
+// vectors the last frame's buffer stays beside it. Bounds come either from the
+// bones every frame (update when off screen) or from a stored box relative to
+// the root bone.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Core/Utilities/ThreadSharedObject.h"
+
+struct SkinMeshInfo;
+class Transform;
+
+extern const char* const kBonesDoNotMatchBindposeMessage;
+extern const char* const kBoneInfluencesDoNotMatchBonesMessage;
+extern const char* const kBlendShapeIndexOutOfBoundsFormat;
+
+
+// Preparation flags.
+enum SkinPrepareFlags : uint32_t
+{
+    kSkinKeepOutputBuffer = 1,
+    kSkinCPUCopy = 2,
+    kSkinAllowGPU = 8,
+};
+
+class SkinnedMeshRenderer : public Renderer
+{
+    ORVAN_DECLARE_OBJECT(SkinnedMeshRenderer, Renderer)
+    ORVAN_DECLARE_SERIALIZE(SkinnedMeshRenderer)
+public:
+    SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode);
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    void Reset() override;
+    void Deactivate(int deactivateOperation) override;
+    void UpdateTransformInfo() override;
+    void RefreshSceneMembership() override;
+    int AddAsRenderNode(RenderNodeQueue& queue, float lodFade) override;
+    void StorePreviousWorldMatrix() override;
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+
+    void SetMesh(Mesh* mesh);
+    Mesh* GetMesh() const;
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    void SetBones(const std::vector<InstanceID>& bones);
+    std::vector<InstanceID> GetBones() const;
+    void SetRootBone(Transform* root);
+    void SetQuality(int quality) { m_Quality = quality; }
+    int GetQuality() const { return m_Quality; }
+    void SetUpdateWhenOffscreen(bool on);
+    bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
+    void SetSkinnedMotionVectors(bool on) { m_SkinnedMotionVectors = on; }
+    float GetBlendShapeWeight(uint32_t index) const;
+    void SetBlendShapeWeight(uint32_t index, float value);
+    AABB GetLocalBounds();
+    Transform& GetRootTransform() const;
+    void UpdateCachedMesh();
+
+    // Influences per vertex: the quality, or the quality level's when 0.
+    int GetEffectiveQuality() const;
+    // 1 + the last weight index above 0.0001 within the mesh's channels; 0 for none.
+    int GetActiveBlendShapeCount() const;
+    // Bone world matrices; false without bones (or when none resolves).
+    bool GetBoneMatrices(Matrix4x4f* out, int count) const;
+    // Root world-to-local x bone world x bind pose, per bone.
+    bool GetSkinningMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const;
+
+    // Skinning: a record for the renderer's current state (null when it cannot skin).
+    SkinMeshInfo* PrepareSkin(uint32_t flags);
+    // Hands the record to the device: GPU at once, or a CPU geometry job writing the skin buffer.
+    void ScheduleSkin(SkinMeshInfo* record);
+    bool SkinNow();
+    // The frame's pass over the visible skinned renderers (pass 1: those without cloth).
+    static void SkinVisibleRenderers(int pass);
+    static size_t GetVisibleSkinnedCount();
+    // Waits for this renderer's skinning to be written.
+    void SyncGeometryFence();
+
+    // The skinned vertices (a holder shared with the nodes that draw them) and last frame's.
+    SharedGfxBuffer* GetSkinBuffer() const { return m_SkinBuffer; }
+    static VertexBuffer* BufferOf(const SharedGfxBuffer* holder) { return holder ? static_cast<VertexBuffer*>(holder->Get()) : nullptr; }
+    SharedGfxBuffer* GetPreviousSkinBuffer() const { return m_PreviousSkinBuffer; }
+    bool IsVisible() const { return m_Visible; }
+    bool SkinsOnNextDraw() const { return m_SkinOnNextDraw; }
+
+    struct VisibleNode
+    {
+        VisibleNode* prev = nullptr;
+        VisibleNode* next = nullptr;
+        SkinnedMeshRenderer* owner = nullptr;
+        bool IsLinked() const { return next != nullptr; }
+    };
+
+protected:
+    ~SkinnedMeshRenderer() override;
+
+private:
+    void UpdateVisibleList(bool active);
+    bool ComputeBonesBounds(const Matrix4x4f& toSpace, AABB& out) const;
+    bool IsSkinnedWithBones() const;
+    bool BindToAnimator();
+    void ReleaseBuffers();
+
+    int32_t m_Quality = 0;
+    bool m_UpdateWhenOffscreen = false;
+    bool m_SkinnedMotionVectors = true;
+    PPtr<Mesh> m_Mesh;
+    std::vector<PPtr<Transform>> m_Bones;
+    std::vector<float> m_BlendShapeWeights;
+    PPtr<Transform> m_RootBone;
+    AABB m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    bool m_DirtyAABB = true;
+
+    Mesh* m_CachedMesh = nullptr;
+    int m_BlendShapeCount = 0;
+    bool m_Visible = false;
+    bool m_SkinOnNextDraw = false;
+    uint32_t m_GeometryFence = 0;
+    SharedGfxBuffer* m_SkinBuffer = nullptr;
+    SharedGfxBuffer* m_PreviousSkinBuffer = nullptr;
+    MeshUserNode m_MeshNode;
+    VisibleNode m_VisibleNode;
+};
+
+// Installs the skinned renderer queries of the script bindings.
+void InstallSkinnedMeshRendererModule();
+void UninstallSkinnedMeshRendererModule();
