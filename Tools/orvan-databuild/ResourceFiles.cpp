@@ -19,6 +19,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
+#include "Runtime/Camera/Sprites/Sprite.h"
+#include "Tools/orvan-databuild/SpriteAssets.h"
 #include "Tools/orvan-databuild/TextureAssets.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
@@ -269,11 +271,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         bytes = text.str();
         return bool(in);
     };
-    // Materials after the textures they name, prefabs last: they name meshes and materials.
+    // Materials and sprites after the textures they name, prefabs last: they name meshes and materials.
     for (int round = 0; round < 3; ++round)
         for (const std::string& rel : resources)
         {
-            const int order = IsPrefabDescription(rel) ? 2 : IsMaterialDescription(rel) ? 1 : 0;
+            const int order = IsPrefabDescription(rel) ? 2 : IsMaterialDescription(rel) || IsSpriteDescription(rel) ? 1 : 0;
             if (order != round || IsTextureSettingsFile(rel))
                 continue;
             const std::string file = assetsFolder + "/Resources/" + rel;
@@ -321,6 +323,12 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 };
                 asset = read ? BuildMaterialFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 9 - start), bytes, findTexture,
                                                             findShader, reason)
+                             : nullptr;
+            }
+            else if (IsSpriteDescription(rel))
+            {
+                const auto findTexture = [this](const std::string& path, InstanceID& id) { return FindAsset(path, id); };
+                asset = read ? BuildSpriteFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 7 - start), bytes, findTexture, reason)
                              : nullptr;
             }
             else if (IsScriptDataAsset(rel))

@@ -6,6 +6,7 @@
 //                                  asset (a mesh for a ".mesh" description, see
 //                                  MeshAssets.h; a texture for a ".png" and a
 //                                  material for a ".material", see TextureAssets.h;
+//                                  a sprite for a ".sprite", see SpriteAssets.h;
 //                                  a font for a ".ttf", see FontAssets.h; a
 //                                  script data asset for a "<Name>.asset.json";
 //                                  a prefab for a "<Name>.prefab.json", see

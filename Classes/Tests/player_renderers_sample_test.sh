@@ -1,0 +1,119 @@
+#!/bin/sh
+# A skinned strip, a flipped sprite and a line renderer through the data builder and
+# the real player (Assets/Scenes/RenderersSample.scene.json). The orthographic camera
+# at (0, 0, -10), size 3.2, shows 100 pixels a unit: world (x, y) lands on pixel
+# (568 + 100 x, 320 + 100 y) from the bottom left. The frame is checked without the
+# engine, at pixels worked out by hand below, then against a golden crop in GOLDENS
+# within 3/255 a channel (ORVAN_RECORD_RENDERER_GOLDENS=DIR writes it there, only after
+# the hand checks pass).
+#   player_renderers_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDENS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 goldens=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/RenderersSample.scene
+timeout 100 "$player" -bundle "$work/bundle" -frames 4 -screenshot "$work/frame.png" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+python3 - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_RENDERER_GOLDENS:-}" <<'PY' || exit 1
+import os, struct, sys, zlib
+sys.path.insert(0, sys.argv[1])
+import pngframe
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
+goldens, record = sys.argv[3], sys.argv[4]
+def at(x, y):
+    row = rows[height - 1 - y]
+    return tuple(row[x * bpp:x * bpp + 3])
+clear = (51, 102, 153)
+green = (0, 255, 0)
+checks = [
+    # The strip (SkinnedStrip.mesh: 0.2 wide, 2 high, rows at y 0, 1, 2) under Bone0 at
+    # (-3, -1) and Bone1 at (-3, 0) turned -90 degrees about z, the middle row half each:
+    # the lower half stands from (-3, -1) to (-3, 0) (x -3.1..-2.9 at its foot), the
+    # upper half lies from there to (-2, 0): its far end (-2, 0.1) and (-2, -0.1), its
+    # near end (-3.05, 0.05) and (-2.95, -0.05).
+    ("strip foot", (268, 230), green),
+    ("strip lower half", (268, 280), green),
+    ("left of the strip's foot", (252, 230), clear),
+    ("right of the strip's foot", (284, 230), clear),
+    ("strip upper half, bent", (338, 320), green),
+    ("strip far end", (362, 320), green),
+    ("above the bent half", (338, 336), clear),
+    ("below the bent half", (338, 304), clear),
+    # Unskinned, the upper half would stand on from (-3, 0) to (-3, 1).
+    ("where the unbent strip would be", (268, 370), clear),
+    ("beyond the far end", (374, 320), clear),
+    # The sprite: a 4 x 4 texture, its left half red and its right half blue, at 4 pixels
+    # a unit around its centre: 518..617 x 270..369. Flipped in x, blue is left.
+    ("flipped sprite, left", (543, 320), (0, 0, 255)),
+    ("flipped sprite, right", (593, 320), (255, 0, 0)),
+    ("flipped sprite, bottom left", (521, 273), (0, 0, 255)),
+    ("flipped sprite, top right", (614, 366), (255, 0, 0)),
+    ("left of the sprite", (514, 320), clear),
+    ("above the sprite", (568, 373), clear),
+    # The line (1.5, -1) -> (3.5, -1) -> (3.5, 1), 0.2 wide, red to blue by point index:
+    # the middle point (128, 0, 128). Camera space looks down -z (points at z -10); a
+    # point's side is (P x d).xy with d from it to the next point (the last point reuses
+    # the one before), scaled to the half width 0.1; vertex 2i is P minus it. So the start
+    # pair is (1.5, -1.1), (1.5, -0.9) and the middle point's (3.6, -1), (3.4, -1): the
+    # strip's first triangle joins the start pair to (3.6, -1), and along y -1 the colour
+    # runs from red to the middle colour over 2.1 units, pixel centre x 1.605 at 0.105 / 2.1
+    # of the way and x 2.505 at 1.005 / 2.1.
+    ("line start", (728, 220), (255 - 0.05 * 127, 0, 0.05 * 128)),
+    ("line first segment", (818, 220), (255 - 1.005 / 2.1 * 127, 0, 1.005 / 2.1 * 128)),
+    ("above the line's start", (728, 233), clear),
+    # The second segment, 3.4..3.6 wide, at y 0.005: half way from the middle to blue.
+    ("line second segment", (918, 320), (128 - 0.5025 * 128, 0, 128 + 0.5025 * 127)),
+    ("line top", (918, 418), (0, 0, 255)),
+    ("right of the second segment", (932, 320), clear),
+    ("above the line's end", (918, 424), clear),
+]
+failed = False
+for name, (x, y), want in checks:
+    got = at(x, y)
+    if any(abs(g - w) > 3 for g, w in zip(got, want)):
+        print("%s at (%d, %d): %s, expected %s within 3" % (name, x, y, got, want))
+        failed = True
+# The golden crop: the strip and the sprite, (x, y, w, h) from the bottom left.
+crops = {"strip-and-sprite": (248, 212, 376, 166)}
+def crop(x, y, w, h):
+    return [bytes(b for i in range(x, x + w) for b in rows[height - 1 - yy][i * bpp:i * bpp + 3]) for yy in range(y + h - 1, y - 1, -1)]
+def write_png(path, w, h, lines):
+    chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    raw = b"".join(b"\0" + line for line in lines)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+if failed:
+    sys.exit(1)
+if record:
+    os.makedirs(record, exist_ok=True)
+    for name, (x, y, w, h) in crops.items():
+        write_png(os.path.join(record, "renderers-%s.png" % name), w, h, crop(x, y, w, h))
+    print("recorded %d golden crops in %s" % (len(crops), record))
+    sys.exit(0)
+for name, (x, y, w, h) in crops.items():
+    path = os.path.join(goldens, "renderers-%s.png" % name)
+    if not os.path.exists(path):
+        print("no golden crop %s" % path)
+        failed = True
+        continue
+    gw, gh, gbpp, grows = pngframe.read_rows(path, (w, h))
+    mine = crop(x, y, w, h)
+    worst, count = 0, 0
+    for r in range(h):
+        for c in range(w):
+            d = max(abs(mine[r][c * 3 + k] - grows[r][c * gbpp + k]) for k in range(3))
+            worst = max(worst, d)
+            count += d > 3
+    if count:
+        print("%s: %d pixels differ from the golden crop by more than 3 (at most %d)" % (name, count, worst))
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+exit 0
