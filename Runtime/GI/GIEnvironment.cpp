@@ -20,12 +20,6 @@ namespace
 {
 constexpr int32_t kEnvironmentMarker = 201507210;
 
-template <class T>
-GIKey Chain(const GIKey& h, const T& value)
-{
-    return ChainHash(h, &value, sizeof(T));
-}
-
 void LinearColour(const ColorRGBAf& c, float k, float out[4])
 {
     out[0] = GIGammaToLinear(c.r * k);
@@ -35,14 +29,6 @@ void LinearColour(const ColorRGBAf& c, float k, float out[4])
 }
 
 int32_t LinearSpace() { return GetActiveColorSpace() == kLinearColorSpace ? 1 : 0; }
-
-int32_t Quantise(float v)
-{
-    const double q = double(v) * 1000.0 + 0.5;
-    if (!(q > -2147483648.0) || !(q < 2147483647.0))
-        return q > 0 ? 2147483647 : -2147483647 - 1;
-    return static_cast<int32_t>(q);
-}
 
 Vector3f SunVector()
 {
@@ -77,7 +63,7 @@ GIKey MaterialKey(Material& m)
         entry(c.first, &c.second, 16);
     std::sort(entries.begin(), entries.end());
     GIKey h = entries.empty() ? GIKey() : ChainHash(GIKey(), entries.data(), entries.size() * sizeof(GIKey));
-    h = Chain(h, m.GetLightmapFlags());
+    h = ChainValue(h, m.GetLightmapFlags());
     const core::string& keywords = m.GetShaderKeywordText();
     return ChainHash(h, keywords.c_str(), keywords.size());
 }
@@ -106,13 +92,13 @@ Hash128 EnlightenRuntimeManager::ComputeEnvironmentKey() const
     if (sky)
     {
         const Vector3f v = SunVector();
-        const int32_t q[3] = {Quantise(v.x), Quantise(v.y), Quantise(v.z)};
+        const int32_t q[3] = {QuantiseInput(v.x), QuantiseInput(v.y), QuantiseInput(v.z)};
         const GIKey qk = ChainHash(GIKey(), q, sizeof(q));
         GIKey k = MaterialKey(*sky);
-        k = Chain(k, qk);
-        k = Chain(k, LinearSpace());
-        k = Chain(k, intensity);
-        return Chain(k, kEnvironmentMarker).ToHash();
+        k = ChainValue(k, qk);
+        k = ChainValue(k, LinearSpace());
+        k = ChainValue(k, intensity);
+        return ChainValue(k, kEnvironmentMarker).ToHash();
     }
     if (r->GetAmbientMode() == kAmbientTrilight)
     {
@@ -123,7 +109,7 @@ Hash128 EnlightenRuntimeManager::ComputeEnvironmentKey() const
         h = ChainHash(h, c, 16);
         LinearColour(r->GetAmbientGroundColor(), intensity, c);
         h = ChainHash(h, c, 16);
-        h = Chain(h, LinearSpace());
+        h = ChainValue(h, LinearSpace());
     }
     else
     {
@@ -132,11 +118,11 @@ Hash128 EnlightenRuntimeManager::ComputeEnvironmentKey() const
         if (c[0] != 0 || c[1] != 0 || c[2] != 0)
         {
             h = ChainHash(h, c, 16);
-            h = Chain(h, LinearSpace());
+            h = ChainValue(h, LinearSpace());
         }
     }
-    h = Chain(h, intensity);
-    return Chain(h, kEnvironmentMarker).ToHash();
+    h = ChainValue(h, intensity);
+    return ChainValue(h, kEnvironmentMarker).ToHash();
 }
 
 void EnlightenRuntimeManager::UpdateEnvironment()

@@ -49,6 +49,23 @@ inline GIKey ChainHash(const GIKey& h, const void* bytes, size_t length)
     return GIKey(a, b);
 }
 
+// A value's bytes chained onto h.
+template <class T>
+GIKey ChainValue(const GIKey& h, const T& value)
+{
+    return ChainHash(h, &value, sizeof(T));
+}
+
+// A light or environment input in thousandths (v x 1000 + 0.5, toward zero), held inside int32, so that
+// changes below the quantisation do not change the key.
+inline int32_t QuantiseInput(float v)
+{
+    const double q = double(v) * 1000.0 + 0.5;
+    if (!(q > double(INT32_MIN)) || !(q < double(INT32_MAX)))
+        return q > 0 ? INT32_MAX : INT32_MIN;
+    return static_cast<int32_t>(q);
+}
+
 template <class Record>
 class GIKeyedSet
 {

@@ -11,21 +11,6 @@
 namespace
 {
 
-template <class T>
-GIKey Chain(const GIKey& h, const T& value)
-{
-    return ChainHash(h, &value, sizeof(T));
-}
-
-int32_t Quantise(float v)
-{
-    // Truncation of v x 1000 + 0.5 toward zero, held inside int32.
-    const double q = double(v) * 1000.0 + 0.5;
-    if (!(q > double(INT_MIN)) || !(q < double(INT_MAX)))
-        return q > 0 ? INT_MAX : INT_MIN;
-    return static_cast<int32_t>(q);
-}
-
 float LightAttenuation(float s)
 {
     constexpr float kFadeStart = 0.64000005f;
@@ -55,7 +40,7 @@ Hash128 EnlightenRuntimeManager::ComputeLightKey(const Light& light)
 {
     const SharedLightData& d = light.GetLightData();
     GIKey h;
-    h = Chain(h, d.m_Type);
+    h = ChainValue(h, d.m_Type);
     Matrix4x4f m = d.m_LightToWorld;
     if (d.m_Type == kLightDirectional)
     {
@@ -66,19 +51,19 @@ Hash128 EnlightenRuntimeManager::ComputeLightKey(const Light& light)
     }
     int32_t q[16];
     for (int i = 0; i < 16; ++i)
-        q[i] = Quantise(m.m_Data[i]);
+        q[i] = QuantiseInput(m.m_Data[i]);
     const GIKey matrixKey = ChainHash(GIKey(), q, sizeof(q));
-    h = Chain(h, matrixKey);
+    h = ChainValue(h, matrixKey);
     const float range = d.m_Type == kLightArea ? d.m_AreaRange : d.m_Range;
-    h = Chain(h, range);
-    h = Chain(h, d.m_SpotAngle);
+    h = ChainValue(h, range);
+    h = ChainValue(h, d.m_SpotAngle);
     const float colour[4] = {d.m_Color.r, d.m_Color.g, d.m_Color.b, d.m_Color.a};
-    h = Chain(h, colour);
-    h = Chain(h, d.m_Intensity);
-    h = Chain(h, light.GetBounceIntensity());
-    h = Chain(h, d.m_Shadows.m_Type);
+    h = ChainValue(h, colour);
+    h = ChainValue(h, d.m_Intensity);
+    h = ChainValue(h, light.GetBounceIntensity());
+    h = ChainValue(h, d.m_Shadows.m_Type);
     const uint8_t zeros[16] = {};
-    h = Chain(h, zeros);
+    h = ChainValue(h, zeros);
     return h.ToHash();
 }
 
