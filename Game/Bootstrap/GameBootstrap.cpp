@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
@@ -136,6 +137,7 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     // Subscribes as it is enabled: the hub is there.
     self->m_GoalKeeper = GameObjectUtil::CreatePersistentChild<GoalKeeper>(parent);
     self->m_AwayTime = GameObjectUtil::CreatePersistentChild<AwayTimeTracker>(parent);
+    CreatePlayerRecordComponents(parent);
     // Characters owned by the player read its modifier sources through these.
     CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
     self->LogStep(0);

@@ -17,6 +17,7 @@
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
@@ -66,6 +67,7 @@ void RegisterGameScriptClasses()
         .Method("OnDisable", &AwayTimeTracker::OnDisable)
         .Method("OnApplicationPause", &AwayTimeTracker::OnApplicationPause)
         .Method("OnApplicationFocus", &AwayTimeTracker::OnApplicationFocus);
+    RegisterPlayerRecordClasses(img);
     img.Class<GoalKeeper>("Game", "GoalKeeper")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &GoalKeeper::OnEnable)

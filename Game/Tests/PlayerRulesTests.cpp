@@ -16,10 +16,12 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Tests/GameTestWorld.h"
 
@@ -547,6 +549,43 @@ TEST_F(ShopBadge, OnlyTheFirstSevenUnownedProductsRaiseTheBadge)
     player.purchases.GrantRange(true, std::numeric_limits<int32_t>::max());
     badges.UpdateShopBadge();
     EXPECT_TRUE(badges.shopFlag) << "everything owned";
+}
+TEST_F(RecordRules, IntroFloorAllowanceAndUnlockedInventoryKeys)
+{
+    AddHero(1);
+    EXPECT_FALSE(PlayerRules::IsIntroComplete(player));
+    player.flags = FlagSetup::BaseFlagLists().at(5);
+    EXPECT_TRUE(PlayerRules::IsIntroComplete(player)) << "every key of the sixth base list";
+    player.flags.clear();
+    player.levelRecord.CompletedCount = 1;
+    EXPECT_FALSE(PlayerRules::IsIntroComplete(player));
+    player.levelRecord.CompletedCount = 2;
+    EXPECT_TRUE(PlayerRules::IsIntroComplete(player));
+
+    // One use of floor kind 1 allowed, one spent.
+    ProgressBalance::Current().allowances = {1, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(PlayerRules::IsFloorAllowanceSpent(player, std::string("f1"), 1, false));
+    player.runUseCount = 1;
+    EXPECT_TRUE(PlayerRules::IsFloorAllowanceSpent(player, std::string("f1"), 1, false));
+    EXPECT_FALSE(PlayerRules::IsFloorAllowanceSpent(player, std::nullopt, 1, false)) << "an unnamed floor never";
+    player.runUseCount = 0;
+    PlayerRules::FloorDebug() = true;
+    EXPECT_TRUE(PlayerRules::IsFloorAllowanceSpent(player, std::string("f1"), 1, false));
+    PlayerRules::FloorDebug() = false;
+
+    ItemTables::Reset();
+    ItemTables::Definitions().Set(1, {1, 5});
+    auto inventory = std::make_shared<Inventory>();
+    inventory->LoadText("sword\titem.sword\tWeapon\t\t\t\t1\t\tWeapons\n"
+                        "axe\titem.axe\tWeapon\t\t\t\t1\t\tWeapons\n"
+                        "helm\titem.helm\tArmour\t\t\t\t1\t\tArmour\n"
+                        "ring\titem.ring\tCharm\t\t\t\t1\t\tCharms\n",
+                        "Config/Items1");
+    ServiceRegistry::set_Inventory(inventory);
+    player.levelRecord.ItemIds = {"sword", "unlisted"};
+    player.characters[0]->Stats.ItemIds = {"ring", "sword"};
+    EXPECT_EQ(PlayerRules::CountUnlockedInventoryKeys(player), 2) << "sword once, ring; a key of no group counts nothing";
+    ItemTables::Reset();
 }
 } // namespace
 } // namespace Game::test

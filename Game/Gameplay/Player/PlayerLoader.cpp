@@ -564,7 +564,9 @@ PlayerRef PlayerBuilder::WipeAndCreate()
     if (!record)
         record = std::make_shared<Player>();
     record->version = PlayerSaveSettings::kCurrentVersion;
-    // A running game gets its item catalogue afresh.
+    // A running game gets its product and item catalogues afresh.
+    if (ServiceRegistry::get_Products())
+        ServiceRegistry::SetObject(GameService::Products, Products::Create());
     if (ServiceRegistry::get_Inventory())
     {
         auto inventory = std::make_shared<Inventory>();
@@ -614,6 +616,20 @@ PlayerBuilder& PlayerBuilder::SetFloorNumber(int32_t number)
 PlayerBuilder& PlayerBuilder::SetLevelRecordCount(int32_t count)
 {
     LevelCount(m_Player->levelRecord) = count;
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::SetEquippedLevel(EquipmentSlotKind slot, int32_t level)
+{
+    for (const CharacterRef& character : m_Player->characters)
+        for (const EquipmentSlotRef& equipped : Deref(character.get()).EquipmentSlots)
+            if (equipped && equipped->Slot == slot && equipped->Stack)
+                equipped->Stack->ItemLevel = level;
+    return *this;
+}
+PlayerBuilder& PlayerBuilder::AddItemToEveryone(const std::string& itemId, int32_t level)
+{
+    for (const CharacterRef& character : m_Player->characters)
+        Deref(character.get()).Items.Stacks.push_back(std::make_shared<ItemStack>(itemId, 1, 0, 0, m_Player.get(), level));
     return *this;
 }
 } // namespace Game

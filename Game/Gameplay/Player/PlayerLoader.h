@@ -112,6 +112,10 @@ public:
     PlayerBuilder& SetOption(int64_t value);
     PlayerBuilder& SetFloorNumber(int32_t number);
     PlayerBuilder& SetLevelRecordCount(int32_t count);
+    // Every character's item in each equipment slot of the kind takes the item level.
+    PlayerBuilder& SetEquippedLevel(EquipmentSlotKind slot, int32_t level);
+    // Every character gets one new stack of the catalogue item at the level in its item list.
+    PlayerBuilder& AddItemToEveryone(const std::string& itemId, int32_t level);
     PlayerRef Result() const { return m_Player; }
 
 private:

@@ -1,6 +1,13 @@
 #include "Game/Gameplay/Player/PlayerRewards.h"
 
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 
 namespace Game
 {
@@ -14,5 +21,22 @@ int32_t PlayerRewards::CountSummaryRewards(const Player& player) { return Reward
 bool PlayerRewards::IsRewardForCurrentContext(const Player& player, const Reward& reward)
 {
     return RewardQueue::IsForContext(reward, ContextOf(player));
+}
+
+QueuedKind4Value PlayerRewards::GetQueuedKind4Value(const Player& player)
+{
+    QueuedKind4Value v;
+    for (const RewardRef& reward : player.rewards)
+        if (Deref(reward.get()).type == Reward::kPendingType && RewardQueue::IsSummaryType(reward->type))
+            v.queued += reward->GetKind4Total();
+    v.characterValue = Core::ServiceRegistry::get_Balance().GetScaledStat(Deref(player.get_ActiveCharacter()));
+    v.factor = PlayerRules::GetFloorFactor(player);
+    v.total = std::floor(v.factor * (v.queued + v.characterValue));
+    return v;
+}
+
+void RewardGrantClosure::operator()(Reward& reward) const
+{
+    RewardOps::Grant(&Deref(m_Player.get()), &reward, m_RemoveFromList, m_Source, m_Target.get());
 }
 } // namespace Game

@@ -10,8 +10,11 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Generic/CollectionUtil.h"
 
@@ -373,6 +376,37 @@ int32_t PlayerRules::FindOpenFloor(const Player& player, int32_t lowest, int32_t
 bool PlayerRules::IsAllowanceSpent(Player& player, int32_t floorKind, bool fixedAllowance)
 {
     return GetRemainingAllowance(player, floorKind, fixedAllowance, player.GetRunFlag(false)) <= 0;
+}
+
+bool& PlayerRules::FloorDebug()
+{
+    static bool s_On = false;
+    return s_On;
+}
+
+bool PlayerRules::IsFloorAllowanceSpent(Player& player, const NullableText& floorName, int32_t floorKind, bool fixedAllowance)
+{
+    if (!floorName)
+        return false;
+    return FloorDebug() || IsAllowanceSpent(player, floorKind, fixedAllowance);
+}
+
+bool PlayerRules::HasRepeatedLevelProgress(const Player& player) { return LevelRecordParts::Count(player.levelRecord) > 1; }
+
+bool PlayerRules::IsIntroComplete(const Player& player)
+{
+    return HasRepeatedLevelProgress(player) || player.HasAllFlags(At(FlagSetup::BaseFlagLists(), 5));
+}
+
+int32_t PlayerRules::CountUnlockedInventoryKeys(const Player& player)
+{
+    Inventory& inventory = Deref(ServiceRegistry::get_Inventory());
+    int32_t count = 0;
+    for (int32_t list = 0; list < 3; ++list)
+        for (const int32_t kind : ItemTables::KindList(list))
+            for (const GroupEntry& entry : inventory.GetTypeGroup(static_cast<ItemGroupKind>(kind)).Entries)
+                count += HasUnlockedKey(player, entry.ItemId) ? 1 : 0;
+    return count;
 }
 
 bool PlayerRules::CanUseLevelRecordFeature(const Player& player, int32_t value)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/Base/OrderedDict.h"
+#include "Game/Base/Text.h"
 #include "Game/Config/MathUtil.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
@@ -146,6 +147,10 @@ struct PlayerRules
     static bool HasRequiredCappedLevel(const Player& player);
     static bool HasConfiguredCappedLevel(const Player& player);
     static bool HasLevelProgress(const Player& player);
+    static bool HasNoLevelProgress(const Player& player) { return !HasLevelProgress(player); }
+    static bool HasRepeatedLevelProgress(const Player& player);
+    // More than one level-record count, or every key of the sixth base flag list set.
+    static bool IsIntroComplete(const Player& player);
     static bool IsAbilityLearnable(const Player& player, int32_t abilityId, int32_t requiredLevel);
 
     // ---- Progress ids and keys ------------------------------------------------------
@@ -153,6 +158,9 @@ struct PlayerRules
     static bool UnlockProgressId(Player& player, const std::string& idName);
     static bool HasUnlockedKey(const Player& player, const std::string& key);
     static bool HasUnlockedNumber(const Player& player, int32_t n);
+    // Over the three item kind lists: the entries of each kind's inventory group whose
+    // item is an unlocked key (a kind without a group: the missing-key error).
+    static int32_t CountUnlockedInventoryKeys(const Player& player);
 
     // ---- Floors and allowances ---------------------------------------------------------
     static double GetFloorFactor(const Player& player);
@@ -166,6 +174,9 @@ struct PlayerRules
 
     // ---- Offers, limits, counters and timers ----------------------------------------------
     static bool IsAllowanceSpent(Player& player, int32_t floorKind, bool fixedAllowance);
+    // A floor without a name never; every named floor while the floor debug switch is on.
+    static bool IsFloorAllowanceSpent(Player& player, const NullableText& floorName, int32_t floorKind, bool fixedAllowance);
+    static bool& FloorDebug();
     static bool CanUseLevelRecordFeature(const Player& player, int32_t value);
     static bool IsLevelRecordFeatureOpen(const Player& player, int32_t value);
     static bool HasOptionReference(const Player& player);

@@ -7,9 +7,13 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/TypeName.h"
 #include "Game/Config/ContentDefinitions.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/MathUtil.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/RewardSourceRules.h"
 #include "Game/Gameplay/Rewards/RewardLines.h"
 
 namespace Game
@@ -295,25 +299,30 @@ void Reward::Describe(JsonFields<Reward>& f)
         "presentedValue", &Reward::presentedValue)("characterValue4", &Reward::characterValue4);
 }
 
+namespace
+{
+double BalanceFormulaAmount(Player& player, const std::string& itemId)
+{
+    return Core::ServiceRegistry::get_Balance().GetItemAmountForLevel(player, PlayerRules::GetItemBaseAmount(player, itemId), 0.0);
+}
+ItemStackRef CreateDefinitionItem(Player& player, const std::string& itemId) { return CreateRewardItem(player, itemId); }
+void PopulateFromFloorTables(int32_t rewardType, Player& player, Reward& reward) { FloorOps::Populate(rewardType, &player, false, &reward, nullptr); }
+} // namespace
 std::function<double(Player&, const std::string&)>& RewardSources::FormulaAmount()
 {
-    static auto* hook = new std::function<double(Player&, const std::string&)>();
+    static auto* hook = new std::function<double(Player&, const std::string&)>(&BalanceFormulaAmount);
     return *hook;
 }
 std::function<ItemStackRef(Player&, const std::string&)>& RewardSources::CreateItemStack()
 {
-    static auto* hook = new std::function<ItemStackRef(Player&, const std::string&)>();
+    static auto* hook = new std::function<ItemStackRef(Player&, const std::string&)>(&CreateDefinitionItem);
     return *hook;
 }
 std::function<void(Reward&, const std::string&, Player&)>& RewardSources::AddItemLine()
 {
-    static auto* hook = new std::function<void(Reward&, const std::string&, Player&)>();
+    static auto* hook = new std::function<void(Reward&, const std::string&, Player&)>(&ItemLineRules::AddFromTable);
     return *hook;
 }
-namespace
-{
-void PopulateFromFloorTables(int32_t rewardType, Player& player, Reward& reward) { FloorOps::Populate(rewardType, &player, false, &reward, nullptr); }
-} // namespace
 std::function<void(int32_t, Player&, Reward&)>& RewardSources::Populate()
 {
     static auto* hook = new std::function<void(int32_t, Player&, Reward&)>(&PopulateFromFloorTables);
@@ -321,9 +330,22 @@ std::function<void(int32_t, Player&, Reward&)>& RewardSources::Populate()
 }
 void RewardSources::Reset()
 {
-    FormulaAmount() = nullptr;
-    CreateItemStack() = nullptr;
-    AddItemLine() = nullptr;
+    FormulaAmount() = &BalanceFormulaAmount;
+    CreateItemStack() = &CreateDefinitionItem;
+    AddItemLine() = &ItemLineRules::AddFromTable;
     Populate() = &PopulateFromFloorTables;
+}
+
+std::shared_ptr<IItemLineTable>& ItemLineRules::Table()
+{
+    static auto* table = new std::shared_ptr<IItemLineTable>();
+    return *table;
+}
+bool ItemLineRules::HasEntry(const std::string& key) { return Deref(Table().get()).HasEntry(key); }
+void ItemLineRules::AddFromTable(Reward& reward, const std::string& key, Player& player)
+{
+    std::string id = Deref(Table().get()).GetItemFor(key, player);
+    const int32_t count = RewardBuilder::GetRandomCount(player, key);
+    reward.itemLines.push_back(std::make_shared<ItemAmount>(std::move(id), count));
 }
 } // namespace Game

@@ -4,6 +4,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/GameRandom.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
@@ -11,9 +12,11 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Rewards/EnumAliases.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardLines.h"
+#include "Game/Gameplay/Rewards/RewardSourceRules.h"
 
 namespace Game
 {
@@ -232,6 +235,13 @@ double RewardBuilder::GetType12Amount(const std::string& id) { return std::floor
 double RewardBuilder::GetType13Amount(const std::string& id) { return std::floor(TableValue(Core::ServiceRegistry::get_Balance().Setting069, id)); }
 double RewardBuilder::GetType19Amount(const std::string& id) { return std::floor(TableValue(Core::ServiceRegistry::get_Balance().Setting070, id)); }
 double RewardBuilder::GetTableFactor(const std::string& id) { return TableValue(Core::ServiceRegistry::get_Balance().Setting071, id); }
+std::shared_ptr<ItemStack> CreateRewardItem(Player& player, const std::string& id)
+{
+    const ContentDefinition& definition = Deref(RewardBuilder::FindDefinition(id));
+    const int32_t level = GameRandom::RangeInt(1, BalanceConfig::TopDefinitionMax());
+    const ItemRef item = Deref(ServiceRegistry::get_Inventory()).PickRandomFor(&player, level, static_cast<ItemType>(definition.Tier));
+    return ItemStack::Create(Deref(item.get()), player, level, -1);
+}
 int32_t RewardBuilder::GetRandomCount(Player&, const std::string& id)
 {
     return Deref(Core::ServiceRegistry::get_Balance().Setting072.get()).Get(id).GetRandom();
