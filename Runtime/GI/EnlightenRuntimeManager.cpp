@@ -374,7 +374,8 @@ void EnlightenRuntimeManager::LightingDataChanged(const std::string& folder)
     m_DataStore.CommitLoaded();
     m_DataStore.UnloadSystemsNotIn(wantedSystems);
     m_DataStore.UnloadProbeSetsNotIn(wantedProbeSets);
-    ReconcileWithDataStore(table);
+    // What the data store now holds is what was reconciled above; a second pass
+    // would only try the refused systems and probe sets again.
     if (probes)
         SetRealtimeCoefficients(*probes, &m_ProbeOutput);
     if (RealtimeGIEnabled())

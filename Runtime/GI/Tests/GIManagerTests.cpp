@@ -3,6 +3,7 @@
 // queues, lights and the environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Strings/PathNameUtility.h"
 #include "Runtime/GI/Tests/GITestScene.h"
+#include "Runtime/Graphics/Lighting/LightProbes.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -151,8 +153,10 @@ TEST_F(GIManagerTest, ASystemWithoutRoomInItsAtlasIsTakenOutOfTheKitAgain)
     EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 0u);
     const std::vector<std::string> messages = log.Messages();
     ASSERT_GE(messages.size(), 2u);
+    // Each is tried once in the pass.
     EXPECT_EQ(messages[0], "Error adding Enlighten system " + Hex(none) + ": Failed to allocate system solution space.");
     EXPECT_EQ(messages[1], "Error adding Enlighten system " + Hex(overhanging) + ": Failed to allocate system solution space.");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), messages[0]), 1);
     // The atlas's set lost its users with the system and goes after the next frame.
     Frames(1);
     EXPECT_TRUE(manager->GetAtlasTextureSets().empty());
@@ -310,4 +314,80 @@ TEST_F(GIManagerTest, TheAmbientColourIsTheEnvironmentAndNoAmbientRemovesIt)
     EXPECT_EQ(manager->GetUpdateCount(), updates);
 }
 
+TEST_F(GIManagerTest, AnAtlasSetInUseIsNotReleased)
+{
+    SystemAtlasTextures set;
+    Texture2D* t = CreateGITexture(4, 4, 3, "in use");
+    ASSERT_NE(t, nullptr);
+    const int32_t id = t->GetInstanceID();
+    set.textureIDs[0] = id;
+    LogCapture log;
+    ReleaseSystemAtlasTextures(set);
+    EXPECT_TRUE(log.ExpectMessages({"Attempting to release atlas texture that is in use. Cannot release texture."}));
+    EXPECT_NE(FindObjectByInstanceID(id), nullptr);
+    set.users.store(0);
+    ReleaseSystemAtlasTextures(set);
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+    EXPECT_EQ(set.textureIDs[0], 0);
+}
+
+class GIProbeTest : public GIManagerTest
+{
+protected:
+    // A probe set of `count` probes from `first` in the scene's probes, with its files.
+    void AddProbeSet(const Hash128& hash, uint32_t first, uint32_t count)
+    {
+        probes.positions.resize(first + count, Vector3f(0, 0, 0));
+        probes.probeSets.push_back(ProbeSetRecord{hash, first, count});
+        Enlighten::RadProbeSetCore core;
+        core.probeSetId = Geo::GeoGuid{hash.hashData.u64[0] + 1000, hash.hashData.u64[1]};
+        core.numProbes = int32_t(count);
+        ASSERT_TRUE(WriteGIProbeSetFiles(folder, hash, core, std::vector<float>(count * 4, 0.0f)));
+        SettingsHash128 h;
+        h.value = hash;
+        lightmaps->GetSceneMapping().m_Probesets.push_back(h);
+        lightmaps->SetLightProbes(&probes);
+    }
+    LightProbes probes;
+};
+
+TEST_F(GIProbeTest, ProbeSetsWriteTheirProbesAndFollowTheOutputWhenItGrows)
+{
+    render->SetAmbient(kAmbientFlat, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+    AddProbeSet(Hash128(30, 1), 0, 2);
+    LogCapture log;
+    Load();
+    ASSERT_EQ(manager->GetLiveProbeSets().size(), 1u);
+    EXPECT_EQ(probes.realtimeCoefficients, &manager->GetProbeOutput());
+    Frames(2);
+    ASSERT_EQ(manager->GetProbeOutput().size(), 2u);
+    const float lit = manager->GetProbeOutput()[1].sh[0];
+    EXPECT_GT(lit, 0.0f);
+
+    // A second set makes the output larger: the first set is added again over
+    // the new records, so both write where rendering reads.
+    AddProbeSet(Hash128(30, 2), 2, 1);
+    Load();
+    EXPECT_EQ(manager->GetLiveProbeSets().size(), 2u);
+    ASSERT_EQ(manager->GetProbeOutput().size(), 3u);
+    Frames(2);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(manager->GetProbeOutput()[i].sh[0], lit) << i;
+
+    // A set whose data claims more probes than the output holds past its first is refused.
+    const Hash128 over(30, 3);
+    probes.probeSets.push_back(ProbeSetRecord{over, 2, 1});
+    Enlighten::RadProbeSetCore core;
+    core.probeSetId = Geo::GeoGuid{77, 3};
+    core.numProbes = 5;
+    ASSERT_TRUE(WriteGIProbeSetFiles(folder, over, core, std::vector<float>(20, 0.0f)));
+    SettingsHash128 h;
+    h.value = over;
+    lightmaps->GetSceneMapping().m_Probesets.push_back(h);
+    log.Clear();
+    Load();
+    EXPECT_EQ(manager->GetLiveProbeSets().size(), 2u);
+    EXPECT_TRUE(log.ExpectMessages({"Error adding Enlighten probe set: Failed to allocate probe set " + Hex(over) + "."}));
+    Frames(1);
+}
 } // namespace
