@@ -52,7 +52,7 @@ struct StoredRect
         t.Transfer(r.height, "height");
     }
 };
-struct StoredVector3
+struct StoredPosition
 {
     float& x;
     float& y;
@@ -79,7 +79,7 @@ struct StoredSpriteVertex
     void Transfer(T& t)
     {
         t.SetVersion(2);
-        StoredVector3 pos{x, y, z};
+        StoredPosition pos{x, y, z};
         t.Transfer(pos, "pos", 0x200000);
         if constexpr (T::kIsReadingByTypeTree)
         {
