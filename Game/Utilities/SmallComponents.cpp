@@ -38,7 +38,7 @@ void BoxArea::DrawGizmo()
     OrvanEngine::Gizmos::DrawWireCube(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 1.0f, 1.0f));
 }
 
-std::optional<KindCatalog::Entry> KindCatalog::Find(int32_t kind) const
+std::optional<KindValueCatalog::Entry> KindValueCatalog::Find(int32_t kind) const
 {
     for (const Entry& e : Deref(entries))
         if (e.kind == kind)

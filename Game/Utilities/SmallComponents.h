@@ -29,7 +29,7 @@ public:
     void DrawGizmo();
 };
 
-class KindCatalog : public OrvanEngine::ScriptableObject
+class KindValueCatalog : public OrvanEngine::ScriptableObject
 {
 public:
     struct Entry

@@ -42,10 +42,10 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("spacing", &BoxArea::spacing)
         .Field("layers", &BoxArea::layers)
         .Method("OnDrawGizmos", &BoxArea::DrawGizmo);
-    img.ValueType<KindCatalog::Entry>("Game", "KindCatalogEntry", kScriptClassSerializable)
-        .Field("kind", &KindCatalog::Entry::kind)
-        .Field("value", &KindCatalog::Entry::value);
-    img.Class<KindCatalog>("Game", "KindCatalog").Base<ScriptableObject>().Field("entries", &KindCatalog::entries);
+    img.ValueType<KindValueCatalog::Entry>("Game", "KindValueCatalogEntry", kScriptClassSerializable)
+        .Field("kind", &KindValueCatalog::Entry::kind)
+        .Field("value", &KindValueCatalog::Entry::value);
+    img.Class<KindValueCatalog>("Game", "KindValueCatalog").Base<ScriptableObject>().Field("entries", &KindValueCatalog::entries);
     img.Class<SelfDestroyer>("Game", "SelfDestroyer").Base<MonoBehaviour>().Method("DestroySelf", &SelfDestroyer::DestroySelf);
     img.Class<ChildOffsetPlacer>("Game", "ChildOffsetPlacer")
         .Base<MonoBehaviour>()

@@ -2,6 +2,7 @@
 // blend shapes before bones, the active blend-shape count, the errors that leave
 // a renderer unskinned, blend-shape weights out of range, and the buffer swap of
 // motion vectors.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,6 +89,8 @@ protected:
         std::memcpy(out.data(), b->bytes.data(), out.size() * 12);
         return out;
     }
+    // Held by the fixture so that the objects' buffers go back to it in TearDown.
+    std::optional<ShaderTestDevice> device;
     std::vector<GameObject*> objects;
     std::vector<Object*> assets;
 };
@@ -102,7 +105,7 @@ void ExpectNear(const Vector3f& a, const Vector3f& b, int i)
 
 TEST_F(SkinnedTest, TheStripBendsAsWorkedOutByHand)
 {
-    ShaderTestDevice device;
+    device.emplace();
     Mesh& mesh = NewStrip();
     SkinnedMeshRenderer& r = NewBentStrip(mesh);
     ASSERT_TRUE(r.SkinNow());
@@ -126,7 +129,7 @@ TEST_F(SkinnedTest, TheStripBendsAsWorkedOutByHand)
 
 TEST_F(SkinnedTest, BlendShapesApplyBeforeTheBones)
 {
-    ShaderTestDevice device;
+    device.emplace();
     Mesh& mesh = NewStrip();
     BlendShapeData shapes;
     BlendShapeVertex moved;
@@ -189,7 +192,7 @@ TEST_F(SkinnedTest, ActiveBlendShapesEndAtTheLastWeightAboveTheThreshold)
 
 TEST_F(SkinnedTest, MismatchedBonesLeaveTheRendererUnskinned)
 {
-    ShaderTestDevice device;
+    device.emplace();
     {
         // No bone transforms and no bone names for the two bind poses.
         Mesh& mesh = NewStrip();
@@ -219,7 +222,7 @@ TEST_F(SkinnedTest, MismatchedBonesLeaveTheRendererUnskinned)
 
 TEST_F(SkinnedTest, MotionVectorsSwapTheTwoSkinBuffersEachFrame)
 {
-    ShaderTestDevice device;
+    device.emplace();
     Mesh& mesh = NewStrip();
     SkinnedMeshRenderer& r = NewBentStrip(mesh);
     ASSERT_TRUE(r.SkinNow());
