@@ -54,7 +54,7 @@ struct BuffWorld
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     std::shared_ptr<CharacterPrototype> prototype = std::make_shared<CharacterPrototype>();
     std::vector<std::shared_ptr<BenchCharacter>> characters;
-    BuffService* service = new BuffService();
+    OrvanEngine::Ref<BuffService> service{new BuffService()};
 
     BuffWorld(int32_t count, int32_t perCharacter)
     {

@@ -58,7 +58,7 @@ float BoostController::GetDuration(Character& character)
     return CharacterStatFormula::ScaleByModifier127(character, base);
 }
 
-void BoostController::Start()
+void BoostController::StartBoost()
 {
     if (m_Active)
         return;

@@ -37,7 +37,7 @@ struct BoostBalance
 class BoostController : public OrvanEngine::MonoBehaviour
 {
 public:
-    void Start();
+    void StartBoost();
     void Stop();
     bool get_Active() const { return m_Active; }
     float get_Progress() const { return 1.0f - m_Countdown.get_Progress(); }
