@@ -104,8 +104,10 @@ void BuffService::AddBuff(Character* target, const BuffRef& buff)
     Events().RaiseBuffAdded(target, buff.get());
 }
 
-void BuffService::RemoveBuff(const BuffRef& buff)
+void BuffService::RemoveBuff(const BuffRef& given)
 {
+    // Held here: the caller's reference may be an element of the lists erased below.
+    const BuffRef buff = given;
     Buff& b = Deref(buff.get());
     // A buff that is not attached (taken off twice) is left alone.
     if (std::find(m_All.rbegin(), m_All.rend(), buff) == m_All.rend())
