@@ -1821,11 +1821,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The balance, the game configuration, the kind, skill, perk and runestone
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
-    // player record's template; the floor and stage tables; the modifier table.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 19);
+    // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 21);
     // The text ones, the welcome text, the two language tables, the two prototype
-    // texts, the environment preset and the build information.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 23);
+    // texts, the environment preset, the build information and the two bonus tables.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 25);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1977,7 +1977,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     // character and companion tables and the prototype texts, checked against the perks.
     {
         Game::ModifierDefinitions::Initialize();
-        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 14);
+        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 21);
         Game::Inventory items;
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);
