@@ -118,3 +118,5 @@ void RegisterCameraRaycastInternalCalls();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
 void InstallPhysicsEngineServices();
 void InstallGIEngineServices();
+// Procedural materials: their classes and the generation service's update.
+void InstallProceduralEngineServices();

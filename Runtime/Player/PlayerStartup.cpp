@@ -264,6 +264,7 @@ bool InitializeEngine()
     InstallTextEngineServices();
     InstallPhysicsEngineServices();
     InstallGIEngineServices();
+    InstallProceduralEngineServices();
     InstallPhysics2DEngineServices();
     InstallMouseEventEngineServices();
     InstallUIEngineServices();

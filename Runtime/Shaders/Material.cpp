@@ -533,6 +533,13 @@ Material* Material::CreateMaterialCopy(const Material& source, uint32_t hideFlag
     return m;
 }
 
+namespace
+{
+Material::ProceduralCloneHook g_ProceduralCloneHook = nullptr;
+}
+
+void Material::SetProceduralCloneHook(ProceduralCloneHook hook) { g_ProceduralCloneHook = hook; }
+
 Material* Material::GetInstantiatedMaterial(Material* material, const Object& renderer)
 {
     if (!material)
@@ -542,7 +549,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object& re
     if (material->m_OwnerRenderer == renderer.GetInstanceID())
         return material;
     material->BuildIfNeeded();
-    Material* copy = CreateObjectFromCode<Material>();
+    Material* copy = material->GetClassID() == 185 && g_ProceduralCloneHook ? g_ProceduralCloneHook(*material) : nullptr;
+    if (!copy)
+        copy = CreateObjectFromCode<Material>();
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_OwnerRenderer = renderer.GetInstanceID();

@@ -88,6 +88,9 @@ public:
     static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
     static Material* CreateMaterialCopy(const Material& source, uint32_t hideFlags);
     static Material* GetInstantiatedMaterial(Material* material, const Object& renderer);
+    // How a procedural material (class 185) makes its per-renderer copy; set by its module.
+    typedef Material* (*ProceduralCloneHook)(Material& source);
+    static void SetProceduralCloneHook(ProceduralCloneHook hook);
     static void CopyPropertiesFromMaterial(Material& destination, Material& source);
     void CopySettingsFromOther(Material& source);
 

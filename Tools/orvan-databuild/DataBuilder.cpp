@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Text/TextClasses.h"
@@ -237,6 +238,8 @@ void InitializeDataBuildClasses()
     // The built-in font.
     AddTextModuleClasses();
     AddShadersModuleClasses();
+    // Procedural packages and materials.
+    AddProceduralModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

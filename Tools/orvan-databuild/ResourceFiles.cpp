@@ -18,6 +18,8 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
+#include "Tools/orvan-databuild/ProceduralAssets.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
 #include "Runtime/Camera/Sprites/Sprite.h"
 #include "Tools/orvan-databuild/SpriteAssets.h"
@@ -275,7 +277,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
     for (int round = 0; round < 3; ++round)
         for (const std::string& rel : resources)
         {
-            const int order = IsPrefabDescription(rel) ? 2 : IsMaterialDescription(rel) || IsSpriteDescription(rel) ? 1 : 0;
+            const int order = IsPrefabDescription(rel) ? 2 : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1 : 0;
             if (order != round || IsTextureSettingsFile(rel))
                 continue;
             const std::string file = assetsFolder + "/Resources/" + rel;
@@ -323,6 +325,27 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 };
                 asset = read ? BuildMaterialFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 9 - start), bytes, findTexture,
                                                             findShader, reason)
+                             : nullptr;
+            }
+            else if (IsProceduralPackageFile(rel))
+                asset = read ? BuildProceduralPackage(*m_Resources, local++, rel.substr(start, rel.size() - 7 - start), bytes, reason) : nullptr;
+            else if (IsProceduralMaterialDescription(rel))
+            {
+                if (shaders.empty() && !ListBuiltinShaderIdentities(kFirstFreeBuiltinLocalID, shaders, error))
+                    return false;
+                const AssetLookup findPackage = [this](const std::string& path, InstanceID& id) {
+                    return FindAsset(path, id) && dynamic_cast<SubstanceArchive*>(FindObjectByInstanceID(id)) != nullptr;
+                };
+                const AssetLookup findShader = [&shaders](const std::string& name, InstanceID& id) {
+                    for (const BuiltinShaderIdentity& s : shaders)
+                        if (s.shaderName == name)
+                        {
+                            id = SerializedFileBuilder::ReferenceTo(kBuiltinResourcesPath, s.localIdentifier);
+                            return true;
+                        }
+                    return false;
+                };
+                asset = read ? BuildProceduralMaterial(*m_Resources, local, rel.substr(start, rel.size() - 11 - start), bytes, findPackage, findShader, reason)
                              : nullptr;
             }
             else if (IsSpriteDescription(rel))

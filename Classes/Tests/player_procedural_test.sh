@@ -1,0 +1,52 @@
+#!/bin/sh
+# A procedural material through the data builder and the real player
+# (Assets/Scenes/ProceduralSample.scene.json): a quad 4 units wide at the origin under an
+# orthographic camera at (0, 0, -10), size 3.2, 100 pixels a unit, so the quad covers
+# pixels 368..767 x 120..519 from the bottom left. Its texture is the "tiles" output of
+# Assets/Resources/Procedural/Tiles.sbsasm, baked as 2 x 2 green pixels.
+# Run 1, the player as it ships (no generation service): the baked green everywhere.
+# Run 2, ORVAN_TEST_SUBSTANCE_SYSTEM=1: the kit's 8 x 8 checker of 4 x 4 cells, colourA
+# (1, 0.5, 0) where column + row is even (row 0 at the quad's bottom), colourB (0, 0, 1)
+# elsewhere; each cell is 100 pixels, so a cell's centre shows its colour exactly.
+#   player_procedural_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/ProceduralSample.scene
+for run in baked generated; do
+  if [ "$run" = generated ]; then hook=1; else hook=; fi
+  ORVAN_TEST_SUBSTANCE_SYSTEM=$hook timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  status=$?
+  cat "$work/$run.out"
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
+  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
+  if grep -q "Failed to\|Error Code" "$work/$run.out"; then echo "the procedural material reported an error ($run)"; exit 1; fi
+done
+python3 - "$(dirname "$0")" "$work/baked.png" "$work/generated.png" <<'PY' || exit 1
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+def reader(path):
+    width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
+    return lambda x, y: tuple(rows[height - 1 - y][x * bpp:x * bpp + 3])
+baked, generated = reader(sys.argv[2]), reader(sys.argv[3])
+clear, green, a, b = (51, 102, 153), (0, 255, 0), (255, 128, 0), (0, 0, 255)
+checks = [("outside the quad", (340, 320), clear, clear), ("above the quad", (568, 540), clear, clear)]
+for column in range(4):
+    for row in range(4):
+        centre = (418 + 100 * column, 170 + 100 * row)
+        checks.append(("cell %d, %d" % (column, row), centre, green, a if (column + row) % 2 == 0 else b))
+failed = False
+for name, (x, y), want_baked, want_generated in checks:
+    for run, at, want in (("baked", baked, want_baked), ("generated", generated, want_generated)):
+        got = at(x, y)
+        if any(abs(g - w) > 2 for g, w in zip(got, want)):
+            print("%s: %s at (%d, %d): %s, expected %s within 2" % (run, name, x, y, got, want))
+            failed = True
+sys.exit(1 if failed else 0)
+PY
+echo "procedural material: baked pixels without the service, the generated checker with it"

@@ -1,0 +1,175 @@
+// A procedural material's own rules: its stored form, setting inputs, the
+// "$time" input, clones, and what happens without a generation service.
+#include <gtest/gtest.h>
+
+#include "Runtime/Procedural/Tests/ProceduralTestWorld.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+struct ProceduralMaterialTest : ::testing::Test
+{
+    ProceduralTestDevice device;
+    SubstanceArchive* package = MakeTestPackage();
+    ~ProceduralMaterialTest() override { DestroyObject(package); }
+};
+}
+
+TEST_F(ProceduralMaterialTest, ReadingRepairsTheFlagsAndTheLoadingBehaviour)
+{
+    TestMaterialSpec spec;
+    spec.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
+    ProceduralMaterial* m = MakeTestMaterial(package, spec);
+    m->GetData().flags = ProceduralMaterialData::kGenerateAtLoadLegacy | ProceduralMaterialData::kInputsModified | ProceduralMaterialData::kAnimated;
+    m->GetData().inputs[1].flags = SubstanceInput::kTouched | SubstanceInput::kClamp;
+    m->GetData().prototypeName = "";
+    m->SetName("Stored");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*m, bytes);
+    // The write clears InputsModified in the material; the stored flags keep it.
+    EXPECT_FALSE(m->GetData().Has(ProceduralMaterialData::kInputsModified));
+    // An empty prototype name is written and then becomes the object's name.
+    EXPECT_EQ(std::string(m->GetData().prototypeName.c_str()), "Stored");
+
+    ProceduralMaterial* read = ProduceForTest<ProceduralMaterial>();
+    ASSERT_TRUE(ReadObjectFromVector(*read, bytes));
+    const ProceduralMaterialData& d = read->GetData();
+    EXPECT_EQ(d.loadingBehavior, ProceduralMaterialData::kGenerateAtLoadCached);
+    EXPECT_EQ(d.flags, ProceduralMaterialData::kAnimated | ProceduralMaterialData::kRegenerateAll);
+    ASSERT_EQ(d.inputs.size(), 4u);
+    EXPECT_EQ(d.inputs[1].flags, SubstanceInput::kDirty | SubstanceInput::kClamp);
+    EXPECT_TRUE(d.inputs[0].alteredTexturesUID.Contains(10));
+    EXPECT_EQ(std::string(d.prototypeName.c_str()), "Stored");
+    EXPECT_EQ(read->GetTextures().size(), 1u);
+    EXPECT_EQ(d.hash, Hash128(1, 2));
+    DestroyObject(read);
+    DestroyTestMaterial(m);
+}
+
+TEST_F(ProceduralMaterialTest, InputValuesAreRoundedClampedAndOnlyAChangeMarksThem)
+{
+    SubstanceSystem system(false);
+    SetSubstanceSystem(&system);
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    SubstanceInput* cells = m->FindInput("cells");
+    ASSERT_TRUE(cells);
+    cells->flags = SubstanceInput::kClamp;
+    cells->minimum = 0;
+    cells->maximum = 2;
+    SubstanceInput* colour = m->FindInput("colourA");
+    ASSERT_TRUE(colour);
+    colour->flags = SubstanceInput::kClamp;
+    colour->minimum = 0;
+    colour->maximum = 1;
+    struct Case
+    {
+        const char* input;
+        float value;
+        float stored;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"cells", -0.7f, 0, true},   // -0.2 rounds toward zero to 0
+        {"cells", 2.5f, 2, true},    // rounded to 3, clamped to the maximum
+        {"cells", 2.2f, 2, false},   // the same value again: no mark
+        {"colourA", 0.25f, 0.25f, true},
+        {"colourA", 1.5f, 1, true},  // a float is clamped, not rounded
+    };
+    for (const Case& c : cases)
+    {
+        SubstanceInput* input = m->FindInput(c.input);
+        input->flags &= ~SubstanceInput::kModified;
+        const float value[4] = {c.value, input->value.scalar[1], input->value.scalar[2], input->value.scalar[3]};
+        m->SetInputValue(c.input, value);
+        EXPECT_EQ(input->value.scalar[0], c.stored) << c.input << " " << c.value;
+        EXPECT_EQ((input->flags & SubstanceInput::kModified) != 0, c.modified) << c.input << " " << c.value;
+    }
+    // An enumeration set to a value it does not list takes its first item's value.
+    cells->type = SubstanceInput::kTypeEnum;
+    cells->enumValues = {{5, "five"}, {7, "seven"}};
+    const float seven[4] = {7, 0, 0, 0}, six[4] = {6, 0, 0, 0};
+    m->SetInputValue("cells", seven);
+    EXPECT_EQ(cells->value.scalar[0], 7);
+    m->SetInputValue("cells", six);
+    EXPECT_EQ(cells->value.scalar[0], 5);
+    // A texture input counts as changed even when set to the texture it has.
+    colour->type = SubstanceInput::kTypeTexture;
+    colour->flags = 0;
+    m->SetInputValue("colourA", seven);
+    EXPECT_TRUE(colour->flags & SubstanceInput::kModified);
+    // Under BakeAndDiscard nothing is set.
+    m->GetData().loadingBehavior = ProceduralMaterialData::kBakeAndDiscard;
+    LogCapture log;
+    m->SetInputValue("cells", seven);
+    EXPECT_EQ(cells->value.scalar[0], 5);
+    EXPECT_TRUE(log.ExpectMessages({"ProceduralMaterial tiles is in 'BakeAndDiscard' mode and its inputs cannot be set."}));
+    DestroyTestMaterial(m);
+    SetSubstanceSystem(nullptr);
+}
+
+TEST_F(ProceduralMaterialTest, TheTimeInputFollowsTheUpdateRate)
+{
+    SubstanceSystem system(false);
+    SetSubstanceSystem(&system);
+    TestMaterialSpec spec;
+    spec.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* m = MakeTestMaterial(package, spec);
+    m->GetData().inputs.push_back(TestInput("$time", 50, 0, {0}, {}));
+    const std::pair<float, float> steps[] = {{0.01f, 0}, {0.03f, 0}, {0.06f, 0.06f}, {0.02f, 0.02f}};
+    for (const auto& [t, expected] : steps)
+    {
+        m->UpdateAnimation(t);
+        EXPECT_FLOAT_EQ(m->GetData().inputs.back().value.scalar[0], expected) << t;
+    }
+    DestroyTestMaterial(m);
+    SetSubstanceSystem(nullptr);
+}
+
+TEST_F(ProceduralMaterialTest, AClonesOwnTexturesComeAtItsFirstRebuild)
+{
+    SubstanceSystem system(false);
+    SetSubstanceSystem(&system);
+    TestMaterialSpec spec;
+    spec.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* m = MakeTestMaterial(package, spec);
+    ProceduralMaterial* clone = m->Clone();
+    ASSERT_TRUE(clone);
+    EXPECT_TRUE(clone->GetData().Has(ProceduralMaterialData::kNeedsOwnTextures | ProceduralMaterialData::kSharedLink));
+    EXPECT_EQ(clone->GetTextures()[0], m->GetTextures()[0]);
+    clone->RebuildTextures();
+    ProceduralTexture* own = clone->GetTextures()[0];
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, static_cast<ProceduralTexture*>(m->GetTextures()[0]));
+    EXPECT_EQ(std::string(own->GetName()), "tiles_10 (Clone)");
+    EXPECT_EQ(std::string(static_cast<ProceduralTexture*>(m->GetTextures()[0])->GetName()), "tiles_10");
+    EXPECT_TRUE(clone->GetData().Has(ProceduralMaterialData::kGenerationRequested) == false);
+    DestroyTestMaterial(clone);
+    DestroyTestMaterial(m);
+    SetSubstanceSystem(nullptr);
+}
+
+TEST_F(ProceduralMaterialTest, WithoutAServiceNothingIsQueuedAndTheBakedPixelsStay)
+{
+    ASSERT_EQ(GetSubstanceSystem(), nullptr);
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    EXPECT_EQ(m->PendingGenerations(), 0);
+    EXPECT_EQ(m->GetLoadGeneration(), 0);
+    EXPECT_FALSE(m->GetData().Has(ProceduralMaterialData::kBroken));
+    m->RebuildTextures();
+    m->ReleaseLinkedData();
+    ProceduralMaterial::ReloadAll(true, true);
+    ProceduralTexture* t = m->GetTextures()[0];
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetOutputDescription().uploadState, ProceduralOutputDescription::kPlaceholderUploaded);
+    // A material with no package is broken, unless it only bakes and discards.
+    ProceduralMaterial* orphan = MakeTestMaterial(nullptr);
+    EXPECT_TRUE(orphan->GetData().Has(ProceduralMaterialData::kBroken));
+    TestMaterialSpec discard;
+    discard.behaviour = ProceduralMaterialData::kBakeAndDiscard;
+    ProceduralMaterial* baked = MakeTestMaterial(nullptr, discard);
+    EXPECT_FALSE(baked->GetData().Has(ProceduralMaterialData::kBroken));
+    DestroyTestMaterial(baked);
+    DestroyTestMaterial(orphan);
+    DestroyTestMaterial(m);
+}

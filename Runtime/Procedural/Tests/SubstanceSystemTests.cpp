@@ -1,0 +1,231 @@
+// Generation through the processing system over the kit: linking, computing,
+// integrating into the textures, sharing a link, the disk cache and a worker thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "Platform/Foundation/Folders.h"
+#include "Platform/SubstanceKit/SubstanceKit.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
+#include "Runtime/Procedural/Tests/ProceduralTestWorld.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
+
+namespace
+{
+struct SubstanceSystemTest : ::testing::Test
+{
+    ProceduralTestDevice device;
+    SubstanceSystem system{false};
+    SubstanceArchive* package = MakeTestPackage();
+
+    SubstanceSystemTest() { SetSubstanceSystem(&system); }
+    ~SubstanceSystemTest() override
+    {
+        DestroyObject(package);
+        SetSubstanceSystem(nullptr);
+    }
+
+    // The 4 x 4 checker of 2 x 2 cells the test package's inputs give: red where
+    // column + row is even, blue elsewhere, row 0 first.
+    static std::vector<ColorRGBA32> ExpectedChecker()
+    {
+        std::vector<ColorRGBA32> pixels;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                pixels.push_back((x / 2 + y / 2) % 2 == 0 ? ColorRGBA32(255, 0, 0, 255) : ColorRGBA32(0, 0, 255, 255));
+        return pixels;
+    }
+    static std::vector<ColorRGBA32> Pixels(ProceduralMaterial* m)
+    {
+        ProceduralTexture* t = m->GetTextures()[0];
+        std::vector<ColorRGBA32> pixels(16);
+        ImageView view(4, 4, 16, 4, pixels.data());
+        if (!t || !t->ExtractImage(view, 0, false, 0))
+            pixels.clear();
+        return pixels;
+    }
+};
+
+bool SamePixels(const std::vector<ColorRGBA32>& a, const std::vector<ColorRGBA32>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a)
+            return false;
+    return true;
+}
+}
+
+TEST_F(SubstanceSystemTest, AMaterialGeneratedAtLoadShowsTheKitsCheckerInItsTexture)
+{
+    LogCapture log;
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    EXPECT_EQ(m->PendingGenerations(), 1);
+    // Loading job, link, compute, integrate, fence: four updates.
+    EXPECT_EQ(DrainSubstanceSystem(system), 4);
+    EXPECT_FALSE(system.IsProcessing());
+    EXPECT_EQ(m->PendingGenerations(), 0);
+    ProceduralTexture* t = m->GetTextures()[0];
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetOutputDescription().uploadState, ProceduralOutputDescription::kGeneratedUploaded);
+    EXPECT_EQ(t->GetGLWidth(), 4);
+    // A readable RAW output keeps exactly its level 0.
+    EXPECT_EQ(t->GetBakedData().size(), 4u * 4u * 4u);
+    EXPECT_TRUE(SamePixels(Pixels(m), ExpectedChecker()));
+    const ProceduralMaterialData& d = m->GetData();
+    EXPECT_TRUE(d.Has(ProceduralMaterialData::kLinked) == false);
+    ASSERT_TRUE(d.linkedData);
+    EXPECT_EQ(d.linkedData->GetUseCount(), 0);
+    EXPECT_FALSE(d.Has(ProceduralMaterialData::kRegenerateAll));
+    // The release that followed the first generation left the handle at its idle budget (1 byte).
+    const uint8_t* record = substanceHandleAppliedHardwareResources(m->GetKitHandle());
+    uint64_t budget = 0;
+    std::memcpy(&budget, record + 72, 8);
+    EXPECT_EQ(budget, 1u);
+    EXPECT_EQ(record[4], 9);
+    EXPECT_TRUE(log.ExpectNothing());
+
+    // A changed input regenerates: colourB green.
+    const float green[4] = {0, 1, 0, 1};
+    m->SetInputValue("colourB", green);
+    m->RebuildTextures();
+    DrainSubstanceSystem(system);
+    std::vector<ColorRGBA32> expected = ExpectedChecker();
+    for (ColorRGBA32& c : expected)
+        if (c.b == 255)
+            c = ColorRGBA32(0, 255, 0, 255);
+    EXPECT_TRUE(SamePixels(Pixels(m), expected));
+    DestroyTestMaterial(m);
+}
+
+TEST_F(SubstanceSystemTest, TwoMaterialsOfOnePrototypeShareTheirLinkAndAMissingInputBreaksOnlyItsMaterial)
+{
+    LogCapture log;
+    const uint32_t pushes = substanceLinkerPushCount();
+    ProceduralMaterial* a = MakeTestMaterial(package);
+    ProceduralMaterial* b = MakeTestMaterial(package);
+    DrainSubstanceSystem(system);
+    ASSERT_TRUE(a->GetData().linkedData);
+    EXPECT_EQ(a->GetData().linkedData, b->GetData().linkedData);
+    EXPECT_EQ(a->GetData().linkedData->GetReferenceCount(), 2);
+    EXPECT_EQ(substanceLinkerPushCount() - pushes, 2u);
+    EXPECT_TRUE(SamePixels(Pixels(a), ExpectedChecker()));
+    EXPECT_TRUE(SamePixels(Pixels(b), ExpectedChecker()));
+
+    // A material whose input the linked graph lacks.
+    ProceduralMaterial* missing = ProduceForTest<ProceduralMaterial>();
+    missing->Reset();
+    missing->SetName("missing");
+    missing->SetSubstancePackage(PPtr<SubstanceArchive>(package));
+    missing->GetData().prototypeName = "flat";
+    missing->GetData().inputs = {TestInput("colour", 22, 3, {1, 1, 1, 1}, {30}), TestInput("ghost", 99, 0, {1}, {30})};
+    ProceduralTexture* t = ProduceForTest<ProceduralTexture>();
+    t->Reset();
+    t->GetOutputDescriptionForEdit().textureUID = (30ull << 32) | 30;
+    t->GetOutputDescriptionForEdit().format = 1;
+    t->AwakeAfterLoad(0);
+    missing->GetTextures().push_back(PPtr<ProceduralTexture>(t));
+    log.Clear();
+    missing->AwakeAfterLoad(0);
+    DrainSubstanceSystem(system);
+    EXPECT_TRUE(missing->GetData().Has(ProceduralMaterialData::kBroken));
+    const std::vector<CapturedLogRecord> records = log.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].message, "Failed to pack substances (SubstanceInputDesc)");
+    EXPECT_EQ(records[0].instanceID, missing->GetInstanceID());
+    DestroyTestMaterial(missing);
+    DestroyTestMaterial(b);
+    DestroyTestMaterial(a);
+}
+
+TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGeneratedAgain)
+{
+    const std::string home = NewTestFolder("procedural-cache");
+    ShutdownCachingManager();
+    setenv("ORVAN_HOME", home.c_str(), 1);
+    pal::ResetFolderCache();
+    TestMaterialSpec spec;
+    spec.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
+    spec.hash = Hash128(0x0102030405060708ull, 0x090A0B0C0D0E0F00ull);
+    ProceduralMaterial* first = MakeTestMaterial(package, spec);
+    DrainSubstanceSystem(system);
+    EXPECT_TRUE(first->GetData().Has(ProceduralMaterialData::kCacheWritten));
+    const std::string folder = first->GetData().GetCacheFolder();
+    // The hash's bytes in order, each in decimal: 8 7 6 5 4 3 2 1 0 15 14 ... 9.
+    EXPECT_EQ(folder.substr(folder.rfind('/') + 1), "8765432101514131211109");
+    const std::string file = folder + "/10.cache";
+    std::vector<std::string> listed;
+    ASSERT_TRUE(ReadFolderInfo(folder, nullptr, &listed));
+    EXPECT_EQ(listed, std::vector<std::string>{file});
+    FILE* f = fopen(file.c_str(), "rb");
+    ASSERT_TRUE(f);
+    uint8_t header[20];
+    ASSERT_EQ(fread(header, 1, 20, f), 20u);
+    fseek(f, 0, SEEK_END);
+    const long length = ftell(f);
+    fclose(f);
+    EXPECT_EQ(std::vector<uint8_t>(header, header + 4), (std::vector<uint8_t>{0x01, 0x0D, 0x00, 0xF0}));
+    EXPECT_EQ(header[4] | (header[5] << 8), 4);
+    EXPECT_EQ(header[10], 1);
+    EXPECT_EQ(header[11], 0);
+    const uint32_t compressed = header[12] | (header[13] << 8) | (header[14] << 16) | ((uint32_t)header[15] << 24);
+    const uint32_t uncompressed = header[16] | (header[17] << 8) | (header[18] << 16) | ((uint32_t)header[19] << 24);
+    EXPECT_EQ(length, (long)compressed + 20);
+    EXPECT_EQ(uncompressed, 64u);
+
+    // A second material of the same hash: its image comes from the file, the kit is not started.
+    ProceduralMaterial* second = MakeTestMaterial(package, spec);
+    DrainSubstanceSystem(system);
+    ASSERT_TRUE(second->GetKitHandle());
+    EXPECT_EQ(substanceHandleStartCount(second->GetKitHandle()), 0u);
+    EXPECT_TRUE(SamePixels(Pixels(second), ExpectedChecker()));
+
+    // One byte more than C + 20: rejected, deleted, generated by the kit and written again.
+    f = fopen(file.c_str(), "ab");
+    ASSERT_TRUE(f);
+    fputc(0, f);
+    fclose(f);
+    ProceduralMaterial* third = MakeTestMaterial(package, spec);
+    DrainSubstanceSystem(system);
+    ASSERT_TRUE(third->GetKitHandle());
+    EXPECT_EQ(substanceHandleStartCount(third->GetKitHandle()), 1u);
+    EXPECT_TRUE(SamePixels(Pixels(third), ExpectedChecker()));
+    f = fopen(file.c_str(), "rb");
+    ASSERT_TRUE(f);
+    fseek(f, 0, SEEK_END);
+    EXPECT_EQ(ftell(f), (long)compressed + 20);
+    fclose(f);
+    DestroyTestMaterial(third);
+    DestroyTestMaterial(second);
+    DestroyTestMaterial(first);
+    ShutdownCachingManager();
+}
+
+TEST(SubstanceSystemWorker, AWorkerThreadOfItsOwnGeneratesTheSameImage)
+{
+    ProceduralTestDevice device;
+    SubstanceSystem system(true);
+    SetSubstanceSystem(&system);
+    SubstanceArchive* package = MakeTestPackage();
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    for (int i = 0; i < 5000 && (system.IsProcessing() || m->PendingGenerations() > 0); ++i)
+    {
+        system.Update(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(m->PendingGenerations(), 0);
+    system.WaitForProcessing();
+    ProceduralTexture* t = m->GetTextures()[0];
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetOutputDescription().uploadState, ProceduralOutputDescription::kGeneratedUploaded);
+    EXPECT_EQ(t->GetGLWidth(), 4);
+    DestroyTestMaterial(m);
+    DestroyObject(package);
+    SetSubstanceSystem(nullptr);
+}
