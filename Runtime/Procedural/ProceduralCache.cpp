@@ -87,13 +87,13 @@ bool ProceduralMaterialData::ReadCacheFile(std::string& path, SubstanceOutputMap
             // what one LZ4 block of the stored length can expand to, whatever the file claims.
             const uint16_t width = (uint16_t)(header[4] | (header[5] << 8)), height = (uint16_t)(header[6] | (header[7] << 8));
             const uint32_t expected = ProceduralImageChainSize(width, height, 4, header[10]);
-            std::vector<uint8_t> block(compressed);
-            if (width != 0 && height != 0 && uncompressed <= expected && uncompressed / 255 <= compressed && fread(block.data(), 1, compressed, file) == compressed &&
-                (pixels = SubstanceSystem::OnMalloc(uncompressed, 16)) != nullptr)
+            const bool sane = width != 0 && height != 0 && uncompressed <= expected && uncompressed / 255 <= compressed;
+            uint8_t* block = sane ? static_cast<uint8_t*>(ORVAN_MALLOC_ALIGNED(kMemTempAlloc, compressed, 16)) : nullptr;
+            if (block && fread(block, 1, compressed, file) == compressed && (pixels = SubstanceSystem::OnMalloc(uncompressed, 16)) != nullptr)
             {
                 IDecompressor* lz4 = CreateDecompressor(kCompressionLZ4, kMemTempAlloc);
                 size_t consumed = compressed, produced = uncompressed;
-                ok = lz4 && lz4->DecompressMemory(block.data(), consumed, pixels, produced) && produced == uncompressed;
+                ok = lz4 && lz4->DecompressMemory(block, consumed, pixels, produced) && produced == uncompressed;
                 if (lz4)
                     DestroyDecompressor(lz4, kMemTempAlloc);
                 if (ok)
@@ -111,6 +111,8 @@ bool ProceduralMaterialData::ReadCacheFile(std::string& path, SubstanceOutputMap
                     results[output.instanceID] = image;
                 }
             }
+            if (block)
+                ORVAN_FREE(kMemTempAlloc, block);
         }
     }
     fclose(file);

@@ -435,7 +435,7 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
             transfer.Transfer(m_Width, "m_Width");
             transfer.Transfer(m_Height, "m_Height");
         }
-        transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps", kAlignBytesFlag);
+        transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
         transfer.Align();
         transfer.Transfer(m_Textures, "m_Textures");
         transfer.Transfer(m_Data.flags, "m_Flags");

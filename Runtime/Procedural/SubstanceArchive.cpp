@@ -33,7 +33,7 @@ void SubstanceArchive::Transfer(TransferFunction& transfer)
         return;
     else
     {
-        transfer.Transfer(m_PackageData, "m_PackageData", kAlignBytesFlag);
+        transfer.Transfer(m_PackageData, "m_PackageData");
         transfer.Align();
         if constexpr (TransferFunction::kIsReading)
             if (m_Shared)

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
 #include "Tools/orvan-databuild/ProceduralAssets.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
 #include "Runtime/Camera/Sprites/Sprite.h"

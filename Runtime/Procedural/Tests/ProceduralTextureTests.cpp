@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Procedural/Tests/ProceduralTestWorld.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -149,4 +150,31 @@ TEST_F(ProceduralTextureTest, StoredFormatAboveThreeReadsAsZero)
     EXPECT_EQ(read->GetOutputDescription().textureUID, 0x0000000A0000000Bull);
     DestroyObject(read);
     DestroyObject(t);
+}
+
+TEST_F(ProceduralTextureTest, PackageTextureAndMaterialReadBackByTheirTypeTrees)
+{
+    SubstanceArchive* package = MakeTestPackage();
+    TestMaterialSpec spec;
+    spec.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* material = MakeTestMaterial(package, spec);
+    ProceduralTexture* texture = material->GetTextures()[0];
+    const std::vector<uint8_t> baked(16, 5);
+    texture->SetBakedData(baked.data(), baked.size(), TextureParameters{2, 2, 1, 4});
+    Object* objects[] = {package, texture, material};
+    for (Object* o : objects)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*o, bytes);
+        TypeTree tree;
+        GenerateTypeTree(*o, tree);
+        Object* read = ProduceObject(o->GetClassID(), AllocateRuntimeInstanceID(), kMemBaseObject, kCreateObjectDefault);
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*read, bytes, tree)) << o->GetClassName();
+        dynamic_array<uint8_t> again(kMemTempAlloc);
+        WriteObjectToVector(*read, again);
+        EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(bytes.begin(), bytes.end())) << o->GetClassName();
+        DestroyObject(read);
+    }
+    DestroyTestMaterial(material);
+    DestroyObject(package);
 }

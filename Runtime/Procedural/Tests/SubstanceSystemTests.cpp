@@ -201,6 +201,18 @@ TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGen
     fseek(f, 0, SEEK_END);
     EXPECT_EQ(ftell(f), (long)compressed + 20);
     fclose(f);
+    // A header asking for more pixels than a 4 x 4 image (or its 8-byte block) can hold is
+    // refused before anything is allocated for it.
+    const uint8_t hostile[28] = {0x01, 0x0D, 0x00, 0xF0, 4, 0, 4, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0};
+    f = fopen(file.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(fwrite(hostile, 1, sizeof(hostile), f), sizeof(hostile));
+    fclose(f);
+    std::string path;
+    SubstanceOutputMap results;
+    EXPECT_FALSE(third->GetData().ReadCacheFile(path, results, folder, third->GetData().outputs[0]));
+    EXPECT_EQ(path, file);
+    EXPECT_TRUE(results.empty());
     DestroyTestMaterial(third);
     DestroyTestMaterial(second);
     DestroyTestMaterial(first);
