@@ -35,7 +35,8 @@ TEST_F(ClassRegistry, EveryListedClassIsRegisteredWithItsNameBaseAndAbstractFlag
         {0, "Object", 0, true},        {1, "GameObject", 18, false},  {2, "Component", 18, false},
         {3, "LevelGameManager", 9, true}, {8, "Behaviour", 2, true},  {9, "GameManager", 0, true},
         {18, "EditorExtension", 0, false}, {74, "AnimationClip", 207, false}, {95, "Animator", 320, false},
-        {130, "NamedObject", 18, true}, {224, "RectTransform", 4, false}, {310, "OrvanConnectSettings", 6, false},
+        {130, "NamedObject", 18, true}, {185, "ProceduralMaterial", 21, false}, {186, "ProceduralTexture", 27, false},
+        {224, "RectTransform", 4, false}, {310, "OrvanConnectSettings", 6, false},
         {320, "DirectorPlayer", 8, true},
     };
     for (const Row& r : rows)
@@ -49,7 +50,7 @@ TEST_F(ClassRegistry, EveryListedClassIsRegisteredWithItsNameBaseAndAbstractFlag
     }
     dynamic_array<int32_t> all;
     GetAllRegisteredClassIDs(all);
-    EXPECT_EQ(all.size(), 98u);
+    EXPECT_EQ(all.size(), 101u);
 }
 
 TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
@@ -65,6 +66,8 @@ TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
     EXPECT_TRUE(IsDerivedFrom(ClassID(Animator), ClassID(Behaviour)));
     EXPECT_TRUE(IsDerivedFrom(ClassID(AnimationClip), ClassID(Motion)));
     EXPECT_TRUE(IsDerivedFrom(ClassID(AudioClip), ClassID(SampleClip)));
+    EXPECT_TRUE(IsDerivedFrom(ClassID(ProceduralMaterial), ClassID(Material)));
+    EXPECT_TRUE(IsDerivedFrom(ClassID(ProceduralTexture), ClassID(Texture)));
 
     dynamic_array<int32_t> all;
     GetAllRegisteredClassIDs(all);
@@ -85,7 +88,7 @@ TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
     EXPECT_FALSE(IsDerivedFrom(327, 0));
     EXPECT_EQ(g_ClassHierarchyRanges[7].first, INT32_MIN);
     EXPECT_EQ(g_ClassHierarchyRanges[7].count, 0);
-    EXPECT_EQ(g_ClassHierarchyRanges[0].count, 98);
+    EXPECT_EQ(g_ClassHierarchyRanges[0].count, 101);
 }
 
 TEST_F(ClassRegistry, FindAllDerivedClassesListsAscendingAndCanSkipAbstract)
