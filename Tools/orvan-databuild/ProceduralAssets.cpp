@@ -137,12 +137,12 @@ ProceduralMaterial* BuildProceduralMaterial(SerializedFileBuilder& file, int64_t
         error = "not a JSON object";
         return nullptr;
     }
-    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+    for (const auto& m : doc.GetObject())
     {
         static const char* const kKnown[] = {"package", "prototype", "shader", "loadingBehavior", "flags", "inputs", "outputs"};
-        if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return m->name.GetString() == std::string(k); }))
+        if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return m.name.GetString() == std::string(k); }))
         {
-            error = std::string("field ") + m->name.GetString() + ": no such field";
+            error = std::string("field ") + m.name.GetString() + ": no such field";
             return nullptr;
         }
     }
