@@ -201,15 +201,21 @@ endfunction()
 # a *_detail namespace) or a using-declaration of a script-side name compiles
 # alone: the script-side namespace mirrors engine names (Object, GameObject,
 # EngineString ...), test helper namespaces bring it along, and a using would
-# reach every later source of the blob.
+# reach every later source of the blob. Code that sees only the script side (the game,
+# the UI library: ORVAN_SCRIPT_SIDE_ONLY set in their folders) has no engine names for
+# a script-side using-declaration to meet, so only its using-directives isolate a file.
 function(_orvan_unity_isolate target)
   if(NOT ORVAN_UNITY_BUILD)
     return()
   endif()
+  set(_isolating "^(using[ \t]+namespace[ \t]+[A-Za-z_:]+[ \t]*;|[ \t]*using[ \t]+OrvanEngine::)")
+  if(ORVAN_SCRIPT_SIDE_ONLY)
+    set(_isolating "^using[ \t]+namespace[ \t]+[A-Za-z_:]+[ \t]*;")
+  endif()
   get_target_property(_srcs ${target} SOURCES)
   foreach(f IN LISTS _srcs)
     if(f MATCHES "\\.(cpp|cc)$")
-      file(STRINGS ${f} _using REGEX "^(using[ \t]+namespace[ \t]+[A-Za-z_:]+[ \t]*;|[ \t]*using[ \t]+OrvanEngine::)")
+      file(STRINGS ${f} _using REGEX "${_isolating}")
       list(FILTER _using EXCLUDE REGEX "namespace[ \t]+(std|[A-Za-z_:]*_detail)[ \t]*;")
       if(_using)
         set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -7,14 +7,18 @@
 # worked out by hand from the scene's numbers (lit, and inside the cube's shadow)
 # and match the forward frame within 3/255 away from edges; the forward path's
 # golden crop of the shadow guards them too.
-#   player_deferred_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
+#   player_deferred_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN [DEFERRED RUNS]
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 golden=$5
+# The deferred frames to draw besides the forward one (default both; the second
+# rasteriser draws the low-range one only, the high-range target being the same
+# drawing into another format).
+deferred_runs=${6:-deferred deferred-hdr}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
-for run in forward deferred deferred-hdr; do
+for run in forward $deferred_runs; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
   python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
@@ -41,11 +45,11 @@ done
 # quad, the two objects again and the copy of the camera's intermediate target to the
 # screen; a device without the path would fall back to forward's 7.
 grep -qF "orvan-player: last frame drew 7 draw calls," "$work/forward/out" || { echo "expected 7 draw calls on the forward path"; exit 1; }
-for run in deferred deferred-hdr; do
+for run in $deferred_runs; do
   grep -qF "orvan-player: last frame drew 9 draw calls," "$work/$run/out" || { echo "expected 9 draw calls on the legacy deferred path ($run)"; exit 1; }
 done
 
-for run in deferred deferred-hdr; do
+for run in $deferred_runs; do
 echo "checking the $run frame"
 python3 - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
   "$work/$run/frame.png" "$work/forward/frame.png" "$golden" <<'PY' || exit 1

@@ -10,15 +10,19 @@
 # footprint the floor keeps only the ambient light and is darker than without
 # shadows by the light's contribution (less 4/255); away from it the frame equals
 # the unshadowed one within 1/255.
-#   player_local_shadow_test.sh PLAYER WORKDIR DATABUILD ASSETS
+#   player_local_shadow_test.sh PLAYER WORKDIR DATABUILD ASSETS [PATHS]
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
+# The paths to draw (default both). The second rasteriser draws the forward path only:
+# what it could do differently (the depth comparison, the cube's packed distance) shows
+# there, and the deferred frames are checked against the forward ones on the first.
+paths=${5:-forward deferred}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for light in spot point; do
-  for path in forward deferred; do
+  for path in $paths; do
     for shadows in on off; do
       run=$light-$path-$shadows
       mkdir -p "$work/$run/home"
@@ -43,7 +47,7 @@ PY
 done
 
 for light in spot point; do
-  for path in forward deferred; do
+  for path in $paths; do
     echo "checking the $light light on the $path path"
     python3 - "$here" "$work/$light-$path-on/assets" "$light" "$path" "$work/$light-$path-on/frame.png" "$work/$light-$path-off/frame.png" \
       "$work/$light-forward-on/frame.png" <<'PY' || exit 1

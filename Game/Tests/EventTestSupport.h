@@ -11,6 +11,7 @@
 
 #include "Game/Base/Delegate.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Config/PresentationTables.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "ScriptApi/Application.h"
@@ -19,7 +20,6 @@
 
 namespace Game
 {
-enum class TimedEffectKind : int32_t {};
 enum class CounterKind : int32_t {};
 enum class UnlockListKind : int32_t {};
 enum class HitKind : int32_t {};

@@ -26,7 +26,7 @@ namespace
 {
 std::string ActiveSceneName() { return OrvanEngine::ToUTF8(OrvanEngine::SceneManagement::SceneManager::GetActiveScene().get_name()); }
 
-std::string FileNameWithoutExtension(const std::string& path)
+std::string RunnerSceneNameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -371,7 +371,7 @@ void SceneTestRunner::FinishRun()
         next = TestRunSettings::GetScene(sceneNumber);
     if (next)
     {
-        OrvanEngine::SceneManagement::SceneManager::LoadScene(FileNameWithoutExtension(*next));
+        OrvanEngine::SceneManagement::SceneManager::LoadScene(RunnerSceneNameOf(*next));
         return;
     }
     listeners->OnSceneListDone();

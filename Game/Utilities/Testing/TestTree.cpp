@@ -9,7 +9,7 @@ namespace Game
 {
 namespace
 {
-[[noreturn]] void ThrowPlain(const std::string& message)
+[[noreturn]] void ThrowTreeError(const std::string& message)
 {
     OrvanEngine::ThrowScriptException(OrvanEngine::NewExceptionObject(OrvanEngine::GetCoreScriptClass(OrvanEngine::kCoreException), message));
 }
@@ -22,7 +22,7 @@ TestTree::TestTree(const std::vector<TestNodeRef>& tests) : m_Tests(tests)
     for (const TestNodeRef& t : sorted)
     {
         if (AsTestNode(t).HasChildTests())
-            ThrowPlain(AsTestNode(t).GetName() + kGroupGivenText);
+            ThrowTreeError(AsTestNode(t).GetName() + kGroupGivenText);
         Register(t);
     }
     if (m_Current.IsNullReference())
@@ -105,7 +105,7 @@ TestNodeRef TestTree::Advance(TestNodeRef node)
     for (;;)
     {
         if (node.IsNullReference())
-            ThrowPlain(kNoGroupText);
+            ThrowTreeError(kNoGroupText);
         if (!SetOf(node).empty())
             break;
         m_Children.erase(std::find_if(m_Children.begin(), m_Children.end(), [&](const Entry& e) { return e.first.Get() == node.Get(); }));

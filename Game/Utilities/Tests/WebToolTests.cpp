@@ -286,7 +286,7 @@ struct SentReport
     Fields fields;
     std::string header;
 };
-bool NotEditor() { return false; }
+bool WebToolsOutsideTheEditor() { return false; }
 bool Editor() { return true; }
 DeviceReporter::DeviceLines TwoDeviceLines() { return {{"Operating system: ", "TestOS 1"}, {"Graphics multithreaded: ", "True"}}; }
 
@@ -306,7 +306,7 @@ protected:
                 post->error = "Could not resolve host";
             return post;
         };
-        DeviceReporter::isEditor = &NotEditor;
+        DeviceReporter::isEditor = &WebToolsOutsideTheEditor;
         DeviceReporter::deviceLines = &TwoDeviceLines;
         setenv(DeviceReportSettings::kCredentialVariable, "api:s3cret", 1);
         go = OrvanEngine::New<OrvanEngine::GameObject>("Reporter");

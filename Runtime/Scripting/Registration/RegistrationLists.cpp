@@ -35,8 +35,10 @@
 #include "Runtime/Text/TextBindings.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#if !ORVAN_REGISTRATION_ENGINE_ONLY
 #include "UILibrary/Core/UIScriptClasses.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
+#endif
 
 void RegisterAllInternalCalls()
 {
@@ -101,8 +103,10 @@ void RegisterAllInternalCalls()
 void RegisterAllScriptClasses()
 {
     OrvanEngine::RegisterOrvanEngineScriptClasses();
+#if !ORVAN_REGISTRATION_ENGINE_ONLY
     OrvanEngine::UI::RegisterUIScriptClasses();
     Game::RegisterGameScriptClasses();
+#endif
 }
 
 void InstallScriptingRegistrationLists()
