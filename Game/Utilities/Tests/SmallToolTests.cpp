@@ -1,6 +1,6 @@
 // The small scene components and debug tools: box bounds, the orbit camera's
 // limits under injected mouse input, the blur's intermediate size, the native
-// message lines.
+// message lines, the kind catalogue's lookup.
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
@@ -110,7 +110,37 @@ TEST_F(SmallToolWorld, NativeMessagesAreLoggedAsLines)
     receiver->OnNativeMessage(OrvanEngine::String::New("memoryWarning"));
     receiver->OnNativeMessage(OrvanEngine::String::New("paused"));
     EXPECT_TRUE(log.ExpectMessages({"Native message: the device is low on memory", "Native message: paused"}));
+}
 
+TEST_F(SmallToolWorld, TheKindCatalogueFindsTheFirstEntryOfAKindAndLogsAMiss)
+{
+    Ref<KindValueCatalog> catalog = OrvanEngine::ScriptableObject::CreateInstance<KindValueCatalog>();
+    objects.push_back(Ref<OrvanEngine::Object>(catalog.Get()));
+    // Kind 0 is a real kind, not "no entry"; kind 3 appears twice.
+    catalog->entries = OrvanEngine::Array<KindValueCatalog::Entry>::From({{0, 10}, {3, 30}, {-2, 20}, {3, 31}});
+    ScriptLogCapture log;
+    const struct
+    {
+        int32_t kind;
+        int32_t value;
+    } hits[] = {{0, 10}, {3, 30}, {-2, 20}};
+    for (const auto& hit : hits)
+    {
+        const std::optional<KindValueCatalog::Entry> found = catalog->Find(hit.kind);
+        ASSERT_TRUE(found.has_value()) << "kind " << hit.kind;
+        EXPECT_EQ(found->kind, hit.kind);
+        EXPECT_EQ(found->value, hit.value) << "kind " << hit.kind;
+    }
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_FALSE(catalog->Find(7).has_value());
+    EXPECT_TRUE(log.ExpectRecords({{"No catalogue entry of kind 7", OrvanEngine::LogType::Error}}));
+
+    log.Clear();
+    catalog->entries = OrvanEngine::New<OrvanEngine::Array<KindValueCatalog::Entry>>(0);
+    EXPECT_FALSE(catalog->Find(0).has_value());
+    EXPECT_EQ(log.Count(), 1u);
+    catalog->entries = nullptr;
+    EXPECT_THROW(catalog->Find(0), OrvanEngine::NullReferenceException);
 }
 } // namespace
 } // namespace Game::test
