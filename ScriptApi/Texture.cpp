@@ -1,7 +1,11 @@
 #include "ScriptApi/Texture.h"
 
+#include <algorithm>
+
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Vector2.h"
 
 namespace OrvanEngine
@@ -26,14 +30,16 @@ Ref<Array<T>> ArrayAs(const Ref<ArrayBase>& a)
 
 int32_t Texture::get_width() const
 {
-    TEXTURE_IC(int32_t, "Texture::get_width()", (const ScriptObject*));
+    TEXTURE_IC(int32_t, "Texture::Internal_GetWidth(OrvanEngine.Texture)", (const ScriptObject*));
     return ic(this);
 }
 int32_t Texture::get_height() const
 {
-    TEXTURE_IC(int32_t, "Texture::get_height()", (const ScriptObject*));
+    TEXTURE_IC(int32_t, "Texture::Internal_GetHeight(OrvanEngine.Texture)", (const ScriptObject*));
     return ic(this);
 }
+void Texture::set_width(int32_t) { RaiseScriptException(nullptr, "System", "Exception", "A texture's size cannot be changed; make a new texture instead."); }
+void Texture::set_height(int32_t) { RaiseScriptException(nullptr, "System", "Exception", "A texture's size cannot be changed; make a new texture instead."); }
 FilterMode Texture::get_filterMode() const
 {
     TEXTURE_IC(int32_t, "Texture::get_filterMode()", (const ScriptObject*));
@@ -66,8 +72,10 @@ void Texture::set_anisoLevel(int32_t level)
 }
 Vector2 Texture::get_texelSize() const
 {
-    TEXTURE_IC(Vector2, "Texture::get_texelSize()", (const ScriptObject*));
-    return ic(this);
+    TEXTURE_IC(void, "Texture::INTERNAL_get_texelSize(OrvanEngine.Vector2&)", (const ScriptObject*, Vector2*));
+    Vector2 out{};
+    ic(this, &out);
+    return out;
 }
 int32_t Texture::GetNativeTextureID() const
 {
@@ -81,13 +89,14 @@ namespace
 {
 void CreateTexture2D(Texture2D* self, int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear)
 {
-    static InternalCall<void(ScriptObject*, int32_t, int32_t, int32_t, bool, bool)> ic{
-        "OrvanEngine.Texture2D::Internal_Create(OrvanEngine.Texture2D,System.Int32,System.Int32,OrvanEngine.TextureFormat,System.Boolean,System.Boolean)"};
-    ic(self, width, height, int32_t(format), mipmap, linear);
+    static InternalCall<void(ScriptObject*, int32_t, int32_t, int32_t, bool, bool, intptr_t)> ic{
+        "OrvanEngine.Texture2D::Internal_Create(OrvanEngine.Texture2D,System.Int32,System.Int32,OrvanEngine.TextureFormat,System.Boolean,System.Boolean,"
+        "System.IntPtr)"};
+    ic(self, width, height, int32_t(format), mipmap, linear, 0);
 }
 } // namespace
 
-Texture2D::Texture2D(int32_t width, int32_t height) : Texture2D(width, height, TextureFormat::RGBA32, true, false) {}
+Texture2D::Texture2D(int32_t width, int32_t height) : Texture2D(width, height, TextureFormat::ARGB32, true, false) {}
 Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap) : Texture2D(width, height, format, mipmap, false) {}
 Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear)
 {
@@ -127,8 +136,9 @@ TextureFormat Texture2D::get_format() const
 }
 void Texture2D::SetPixel(int32_t x, int32_t y, Color color)
 {
-    TEXTURE_IC(void, "Texture2D::SetPixel(System.Int32,System.Int32,OrvanEngine.Color)", (const ScriptObject*, int32_t, int32_t, Color));
-    ic(this, x, y, color);
+    TEXTURE_IC(void, "Texture2D::INTERNAL_CALL_SetPixel(OrvanEngine.Texture2D,System.Int32,System.Int32,OrvanEngine.Color&)",
+               (const ScriptObject*, int32_t, int32_t, const Color*));
+    ic(this, x, y, &color);
 }
 Color Texture2D::GetPixel(int32_t x, int32_t y) const
 {
@@ -137,12 +147,21 @@ Color Texture2D::GetPixel(int32_t x, int32_t y) const
 }
 Color Texture2D::GetPixelBilinear(float u, float v) const
 {
-    TEXTURE_IC(Color, "Texture2D::GetPixelBilinear(System.Single,System.Single)", (const ScriptObject*, float, float));
-    return ic(this, u, v);
+    TEXTURE_IC(void, "Texture2D::INTERNAL_CALL_GetPixelBilinear(OrvanEngine.Texture2D,System.Single,System.Single,OrvanEngine.Color&)",
+               (const ScriptObject*, float, float, Color*));
+    Color out{};
+    ic(this, u, v, &out);
+    return out;
 }
+namespace
+{
+// A mip level's side: the shift count is taken modulo 32, as the script runtime shifts.
+int32_t LevelSide(int32_t side, int32_t miplevel) { return std::max(side >> (miplevel & 31), 1); }
+} // namespace
+
 void Texture2D::SetPixels(const Ref<Array<Color>>& colors, int32_t miplevel)
 {
-    const int32_t w = std::max(get_width() >> miplevel, 1), h = std::max(get_height() >> miplevel, 1);
+    const int32_t w = LevelSide(get_width(), miplevel), h = LevelSide(get_height(), miplevel);
     SetPixels(0, 0, w, h, colors, miplevel);
 }
 void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, const Ref<Array<Color>>& colors, int32_t miplevel)
@@ -158,7 +177,7 @@ void Texture2D::SetPixels32(const Ref<Array<Color32>>& colors, int32_t miplevel)
 }
 Ref<Array<Color>> Texture2D::GetPixels(int32_t miplevel) const
 {
-    const int32_t w = std::max(get_width() >> miplevel, 1), h = std::max(get_height() >> miplevel, 1);
+    const int32_t w = LevelSide(get_width(), miplevel), h = LevelSide(get_height(), miplevel);
     return GetPixels(0, 0, w, h, miplevel);
 }
 Ref<Array<Color>> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t miplevel) const
@@ -190,18 +209,18 @@ bool Texture2D::Resize(int32_t width, int32_t height)
 }
 void Texture2D::Compress(bool highQuality)
 {
-    TEXTURE_IC(void, "Texture2D::Compress(System.Boolean)", (const ScriptObject*, bool));
+    TEXTURE_IC(void, "Texture2D::INTERNAL_CALL_Compress(OrvanEngine.Texture2D,System.Boolean)", (const ScriptObject*, bool));
     ic(this, highQuality);
 }
 void Texture2D::ReadPixels(Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps)
 {
-    TEXTURE_IC(void, "Texture2D::ReadPixels(OrvanEngine.Rect,System.Int32,System.Int32,System.Boolean)",
-               (const ScriptObject*, Rect, int32_t, int32_t, bool));
-    ic(this, source, destX, destY, recalculateMipMaps);
+    TEXTURE_IC(void, "Texture2D::INTERNAL_CALL_ReadPixels(OrvanEngine.Texture2D,OrvanEngine.Rect&,System.Int32,System.Int32,System.Boolean)",
+               (const ScriptObject*, const Rect*, int32_t, int32_t, bool));
+    ic(this, &source, destX, destY, recalculateMipMaps);
 }
 bool Texture2D::LoadImage(const Ref<Array<uint8_t>>& data, bool markNonReadable)
 {
-    TEXTURE_IC(bool, "ImageConversion::LoadImage(OrvanEngine.Texture2D,System.Byte[],System.Boolean)",
+    TEXTURE_IC(bool, "Texture2D::LoadImage(System.Byte[],System.Boolean)",
                (const ScriptObject*, const ArrayBase*, bool));
     return ic(this, data.Get(), markNonReadable);
 }
@@ -212,12 +231,12 @@ Ref<Array<uint8_t>> Texture2D::GetRawTextureData() const
 }
 void Texture2D::LoadRawTextureData(const Ref<Array<uint8_t>>& data)
 {
-    TEXTURE_IC(void, "Texture2D::LoadRawTextureData(System.Byte[])", (const ScriptObject*, const ArrayBase*));
+    TEXTURE_IC(void, "Texture2D::LoadRawTextureData_ImplArray(System.Byte[])", (const ScriptObject*, const ArrayBase*));
     ic(this, data.Get());
 }
 Ref<Array<uint8_t>> Texture2D::EncodeToPNG() const
 {
-    TEXTURE_IC(Ref<ArrayBase>, "ImageConversion::EncodeToPNG(OrvanEngine.Texture2D)", (const ScriptObject*));
+    TEXTURE_IC(Ref<ArrayBase>, "Texture2D::EncodeToPNG()", (const ScriptObject*));
     return ArrayAs<uint8_t>(ic(this));
 }
 Ref<Array<uint8_t>> Texture2D::EncodeToJPG(int32_t quality) const
@@ -242,10 +261,17 @@ RenderTexture::RenderTexture(int32_t width, int32_t height, int32_t depth) : Ren
 RenderTexture::RenderTexture(int32_t width, int32_t height, int32_t depth, RenderTextureFormat format, RenderTextureReadWrite readWrite)
 {
     SetScriptClassInternal(ScriptClassOf<RenderTexture>());
-    static InternalCall<void(ScriptObject*, int32_t, int32_t, int32_t, int32_t, int32_t)> ic{
-        "OrvanEngine.RenderTexture::Internal_Create(OrvanEngine.RenderTexture,System.Int32,System.Int32,System.Int32,OrvanEngine.RenderTextureFormat,"
-        "OrvanEngine.RenderTextureReadWrite)"};
-    ic(this, width, height, depth, int32_t(format), int32_t(readWrite));
+    static InternalCall<void(ScriptObject*)> create{"OrvanEngine.RenderTexture::Internal_CreateRenderTexture(OrvanEngine.RenderTexture)"};
+    create(this);
+    // No surface exists yet, so every setter takes its value.
+    set_width(width);
+    set_height(height);
+    set_depth(depth);
+    set_format(format);
+    const bool linear = QualitySettings::get_activeColorSpace() == ColorSpace::Linear;
+    const bool sRGB = readWrite == RenderTextureReadWrite::sRGB || (readWrite == RenderTextureReadWrite::Default && linear);
+    static InternalCall<void(const ScriptObject*, bool)> srgb{"OrvanEngine.RenderTexture::Internal_SetSRGBReadWrite(OrvanEngine.RenderTexture,System.Boolean)"};
+    srgb(this, sRGB);
 }
 
 #define RT_INT_PROPERTY(getter, setter, name)                                                              \
@@ -263,14 +289,24 @@ RT_INT_PROPERTY(get_depth, set_depth, depth)
 RT_INT_PROPERTY(get_antiAliasing, set_antiAliasing, antiAliasing)
 #undef RT_INT_PROPERTY
 
+int32_t RenderTexture::get_width() const
+{
+    TEXTURE_IC(int32_t, "RenderTexture::Internal_GetWidth(OrvanEngine.RenderTexture)", (const ScriptObject*));
+    return ic(this);
+}
+int32_t RenderTexture::get_height() const
+{
+    TEXTURE_IC(int32_t, "RenderTexture::Internal_GetHeight(OrvanEngine.RenderTexture)", (const ScriptObject*));
+    return ic(this);
+}
 void RenderTexture::set_width(int32_t width)
 {
-    TEXTURE_IC(void, "RenderTexture::set_width(System.Int32)", (const ScriptObject*, int32_t));
+    TEXTURE_IC(void, "RenderTexture::Internal_SetWidth(OrvanEngine.RenderTexture,System.Int32)", (const ScriptObject*, int32_t));
     ic(this, width);
 }
 void RenderTexture::set_height(int32_t height)
 {
-    TEXTURE_IC(void, "RenderTexture::set_height(System.Int32)", (const ScriptObject*, int32_t));
+    TEXTURE_IC(void, "RenderTexture::Internal_SetHeight(OrvanEngine.RenderTexture,System.Int32)", (const ScriptObject*, int32_t));
     ic(this, height);
 }
 RenderTextureFormat RenderTexture::get_format() const
@@ -305,7 +341,7 @@ bool RenderTexture::Create()
 }
 void RenderTexture::ReleaseTexture()
 {
-    TEXTURE_IC(void, "RenderTexture::Release()", (const ScriptObject*));
+    TEXTURE_IC(void, "RenderTexture::INTERNAL_CALL_Release(OrvanEngine.RenderTexture)", (const ScriptObject*));
     ic(this);
 }
 bool RenderTexture::IsCreated() const
@@ -315,23 +351,27 @@ bool RenderTexture::IsCreated() const
 }
 void RenderTexture::DiscardContents()
 {
-    TEXTURE_IC(void, "RenderTexture::DiscardContents()", (const ScriptObject*));
+    TEXTURE_IC(void, "RenderTexture::INTERNAL_CALL_DiscardContents(OrvanEngine.RenderTexture)", (const ScriptObject*));
     ic(this);
 }
 void RenderTexture::MarkRestoreExpected()
 {
-    TEXTURE_IC(void, "RenderTexture::MarkRestoreExpected()", (const ScriptObject*));
+    TEXTURE_IC(void, "RenderTexture::INTERNAL_CALL_MarkRestoreExpected(OrvanEngine.RenderTexture)", (const ScriptObject*));
     ic(this);
 }
 RenderBuffer RenderTexture::get_colorBuffer()
 {
-    TEXTURE_IC(RenderBuffer, "RenderTexture::GetColorBuffer()", (const ScriptObject*));
-    return ic(this);
+    TEXTURE_IC(void, "RenderTexture::GetColorBuffer(OrvanEngine.RenderBuffer&)", (const ScriptObject*, RenderBuffer*));
+    RenderBuffer out{};
+    ic(this, &out);
+    return out;
 }
 RenderBuffer RenderTexture::get_depthBuffer()
 {
-    TEXTURE_IC(RenderBuffer, "RenderTexture::GetDepthBuffer()", (const ScriptObject*));
-    return ic(this);
+    TEXTURE_IC(void, "RenderTexture::GetDepthBuffer(OrvanEngine.RenderBuffer&)", (const ScriptObject*, RenderBuffer*));
+    RenderBuffer out{};
+    ic(this, &out);
+    return out;
 }
 Ref<RenderTexture> RenderTexture::get_active()
 {
@@ -360,11 +400,21 @@ void RenderTexture::ReleaseTemporary(const Ref<RenderTexture>& temp)
 
 // ---------------------------------------------------------------- Graphics
 
-void Graphics::SetRenderTarget(const Ref<RenderTexture>& rt) { RenderTexture::set_active(rt); }
+// A missing or destroyed texture makes the screen the target.
+void Graphics::SetRenderTarget(const Ref<RenderTexture>& rt)
+{
+    if (!rt)
+    {
+        TEXTURE_IC(void, "Graphics::Internal_SetNullRT()", ());
+        ic();
+        return;
+    }
+    SetRenderTarget(Ref<RenderTexture>(rt)->get_colorBuffer(), Ref<RenderTexture>(rt)->get_depthBuffer(), 0, -1, 0);
+}
 void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel, int32_t face, int32_t depthSlice)
 {
     TEXTURE_IC(void,
-               "Graphics::Internal_SetRTSimple(OrvanEngine.RenderBuffer&,OrvanEngine.RenderBuffer&,System.Int32,System.Int32,System.Int32)",
+               "Graphics::Internal_SetRTSimple(OrvanEngine.RenderBuffer&,OrvanEngine.RenderBuffer&,System.Int32,OrvanEngine.CubemapFace,System.Int32)",
                (const RenderBuffer*, const RenderBuffer*, int32_t, int32_t, int32_t));
     ic(&colorBuffer, &depthBuffer, mipLevel, face, depthSlice);
 }

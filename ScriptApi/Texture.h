@@ -23,8 +23,12 @@ enum class RenderTextureReadWrite : int32_t { Default = 0, Linear = 1, sRGB = 2 
 class Texture : public Object
 {
 public:
-    int32_t get_width() const;
-    int32_t get_height() const;
+    // Overridable: a render texture answers its set size.
+    virtual int32_t get_width() const;
+    virtual int32_t get_height() const;
+    // A texture's size is not set this way: both raise System.Exception.
+    virtual void set_width(int32_t width);
+    virtual void set_height(int32_t height);
     FilterMode get_filterMode() const;
     void set_filterMode(FilterMode mode);
     TextureWrapMode get_wrapMode() const;
@@ -64,7 +68,7 @@ public:
     void Compress(bool highQuality);
     void ReadPixels(Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps = true);
     bool LoadImage(const Ref<Array<uint8_t>>& data, bool markNonReadable = false);
-    // Every image and mip level as stored; an unreadable texture raises.
+    // Every image and mip level as stored; without pixel memory the array stays zero-filled.
     Ref<Array<uint8_t>> GetRawTextureData() const;
     void LoadRawTextureData(const Ref<Array<uint8_t>>& data);
     Ref<Array<uint8_t>> EncodeToPNG() const;
@@ -108,8 +112,10 @@ public:
     RenderTexture(int32_t width, int32_t height, int32_t depth, RenderTextureFormat format,
                   RenderTextureReadWrite readWrite = RenderTextureReadWrite::Default);
 
-    void set_width(int32_t width);
-    void set_height(int32_t height);
+    int32_t get_width() const override;
+    int32_t get_height() const override;
+    void set_width(int32_t width) override;
+    void set_height(int32_t height) override;
     int32_t get_depth() const;
     void set_depth(int32_t bits);
     RenderTextureFormat get_format() const;

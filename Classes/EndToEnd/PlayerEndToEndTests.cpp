@@ -91,6 +91,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -2556,9 +2557,15 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
     EXPECT_TRUE(textured->get_mainTexture().IsNullReference());
     oe::Object::DestroyImmediate(textured);
     ::DestroyObject(unlit);
-    // Levels the texture lacks, however far out, read nothing and write nothing.
-    EXPECT_EQ(loaded->GetPixels32(40)->Length(), 0);
-    EXPECT_EQ(loaded->GetPixels32(-1)->Length(), 0);
+    // Levels the texture lacks, however far out, read nothing and write nothing; the read
+    // answers null after naming the valid range.
+    {
+        LogCapture log;
+        EXPECT_TRUE(loaded->GetPixels32(40).IsNullReference());
+        EXPECT_TRUE(loaded->GetPixels32(-1).IsNullReference());
+        EXPECT_TRUE(log.ExpectMessages({"GetPixels32 failed: invalid miplevel, must be between 0 and 1",
+                                        "GetPixels32 failed: invalid miplevel, must be between 0 and 1"}));
+    }
     loaded->SetPixels32(pixels, 33);
     EXPECT_EQ((*loaded->GetPixels32())[10].r, 40);
     // A rectangle far larger than the texture is refused without sizing a buffer for it.
@@ -2863,4 +2870,118 @@ TEST_F(MetalPlayer, SelectsMetalAndRendersThroughTheRecordingDevice)
         EXPECT_EQ(rgba[i + 3], 255) << i;
     }
     EXPECT_EQ(s_MetalRulesBroken, std::vector<std::string>());
+
+// Texture memory is guarded by the readable flag, screen reads by the download permission, and
+// a script-made render texture takes its settings until its surfaces exist.
+TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTakeSettingsUntilCreated)
+{
+    Start();
+    ASSERT_TRUE(IsGfxDevice());
+    const std::string notReadable = "Texture 'locked' is not readable, the texture memory can not be accessed from scripts. You can make the "
+                                    "texture readable in the Texture Import Settings.";
+    // The two-size form: ARGB32 with mipmaps, in sRGB colour space.
+    oe::Ref<oe::Texture2D> t = oe::New<oe::Texture2D>(4, 4);
+    auto* native = static_cast<::Texture2D*>(t->GetCachedNative());
+    EXPECT_EQ(t->get_format(), oe::TextureFormat::ARGB32);
+    EXPECT_GT(t->get_mipmapCount(), 1);
+    EXPECT_EQ(native->GetStoredColorSpace(), 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(t->GetRawTextureData()->Length(), int32_t(native->GetSharedTextureData()->GetImageSize()));
+        t->LoadRawTextureData(oe::New<oe::Array<uint8_t>>(0));
+        EXPECT_TRUE(log.ExpectMessages({"No texture data provided to LoadRawTextureData"}));
+    }
+    try
+    {
+        t->LoadRawTextureData(oe::New<oe::Array<uint8_t>>(3));
+        ADD_FAILURE() << "three bytes were taken for a 4 x 4 texture";
+    }
+    catch (const oe::OrvanException& e)
+    {
+        EXPECT_EQ(e.Object()->GetMessage(), "LoadRawTextureData: not enough data provided (will result in overread).");
+    }
+    try
+    {
+        t->set_width(8);
+        ADD_FAILURE() << "a texture's width was set";
+    }
+    catch (const oe::ScriptException&)
+    {
+    }
+    EXPECT_EQ(t->get_width(), 4);
+
+    // Screen reads are refused for the rest of the run once a download lacked permission,
+    // whichever texture asks.
+    SetScreenReadAllowed(false);
+    try
+    {
+        t->ReadPixels(oe::Rect(0, 0, 4, 4), 0, 0);
+        ADD_FAILURE() << "the screen was read";
+    }
+    catch (const oe::SecurityException& e)
+    {
+        EXPECT_EQ(e.Object()->GetMessage(),
+                  "Reading from the screen is not allowed when you have used a downloaded texture without proper crossdomain.xml authorization");
+    }
+    SetScreenReadAllowed(true);
+
+    // Made unreadable: every call that touches its memory raises, loading an image still works.
+    native->SetName("locked");
+    t->Apply(false, true);
+    ASSERT_FALSE(native->IsReadable());
+    const std::vector<std::pair<const char*, std::function<void()>>> guarded = {
+        {"SetPixel", [&] { t->SetPixel(0, 0, oe::Color(1, 0, 0, 1)); }},
+        {"GetPixelBilinear", [&] { t->GetPixelBilinear(0.5f, 0.5f); }},
+        {"SetPixels", [&] { t->SetPixels(oe::New<oe::Array<oe::Color>>(16)); }},
+        {"GetPixels", [&] { t->GetPixels(); }},
+        {"GetPixels32", [&] { t->GetPixels32(); }},
+        {"Apply", [&] { t->Apply(); }},
+        {"Resize", [&] { t->Resize(2, 2); }},
+        {"ReadPixels", [&] { t->ReadPixels(oe::Rect(0, 0, 4, 4), 0, 0); }},
+        {"LoadRawTextureData", [&] { t->LoadRawTextureData(oe::New<oe::Array<uint8_t>>(64)); }},
+        {"EncodeToPNG", [&] { t->EncodeToPNG(); }},
+    };
+    for (const auto& [name, call] : guarded)
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << name << " touched an unreadable texture";
+        }
+        catch (const oe::OrvanException& e)
+        {
+            EXPECT_EQ(e.Object()->GetMessage(), notReadable) << name;
+        }
+    }
+    {
+        LogCapture log;
+        oe::Ref<oe::Array<uint8_t>> raw = t->GetRawTextureData();
+        ASSERT_TRUE(raw);
+        EXPECT_TRUE(std::all_of(raw->begin(), raw->end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(log.ExpectMessages({"Texture needs to be marked as Read/Write to be able to GetRawTextureData in player"}));
+    }
+    oe::Object::DestroyImmediate(t);
+
+    // A script render texture: settings taken before its surfaces exist, refused after.
+    oe::Ref<oe::RenderTexture> rt = oe::New<oe::RenderTexture>(32, 16, 8, oe::RenderTextureFormat::ARGB32, oe::RenderTextureReadWrite::sRGB);
+    auto* rtNative = static_cast<::RenderTexture*>(rt->GetCachedNative());
+    EXPECT_FALSE(rt->IsCreated());
+    EXPECT_EQ(rt->get_width(), 32);
+    EXPECT_EQ(static_cast<oe::Texture*>(rt.Get())->get_height(), 16) << "the texture's getter answers the set size";
+    EXPECT_EQ(rt->get_depth(), 16);
+    EXPECT_TRUE(rtNative->GetSRGBReadWrite());
+    EXPECT_TRUE(rtNative->m_CreatedFromScript);
+    rt->set_width(64);
+    EXPECT_EQ(rt->get_width(), 64);
+    EXPECT_NE(rt->get_colorBuffer().m_BufferPtr, 0);
+    EXPECT_TRUE(rt->IsCreated()) << "asking for a buffer makes the surfaces";
+    {
+        LogCapture log;
+        rt->set_width(128);
+        rt->set_height(128);
+        EXPECT_TRUE(log.ExpectMessages({"Setting width of already created render texture is not supported!",
+                                        "Setting height of already created render texture is not supported!"}));
+    }
+    EXPECT_EQ(rt->get_width(), 64);
+    oe::Object::DestroyImmediate(rt);
 }

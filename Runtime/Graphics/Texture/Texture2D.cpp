@@ -1210,6 +1210,13 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t lengt
     return true;
 }
 
+namespace
+{
+bool s_ScreenReadAllowed = true;
+}
+bool IsScreenReadAllowed() { return s_ScreenReadAllowed; }
+void SetScreenReadAllowed(bool allowed) { s_ScreenReadAllowed = allowed; }
+
 bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decoded)
 {
     if (!LoadImageIntoTexture(texture, bytes, length, compress, markNonReadable, decoded))

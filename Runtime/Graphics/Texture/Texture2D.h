@@ -113,6 +113,9 @@ public:
     int GetImageCount() const;
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Cleared for a picture downloaded without the site's permission.
+    bool IsReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool ArePixelsReleased() const { return m_PixelsReleased; }
     void MarkNonReadable();
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
@@ -193,4 +196,8 @@ void BuildDeviceCopies(const uint8_t* source, int width, int height, int format,
 // decoded (when given) tells the two apart.
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decoded = nullptr);
 bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable, bool* decoded = nullptr);
+// Whether scripts may read the screen back into textures: allowed until a picture is
+// downloaded without the site's permission, then refused for the rest of the run.
+bool IsScreenReadAllowed();
+void SetScreenReadAllowed(bool allowed);
 Texture2D* CreateTextureFromImageBytes(const uint8_t* bytes, size_t length, bool markNonReadable);

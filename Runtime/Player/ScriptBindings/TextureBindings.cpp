@@ -1,10 +1,14 @@
 // The engine side of OrvanEngine.Texture, Texture2D, RenderTexture, ImageConversion and the
 // render-target and copy calls of OrvanEngine.Graphics.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -43,10 +47,10 @@ int32_t Texture_WrapMode(const ScriptObject* self) { return TextureOf(self).GetS
 void Texture_SetWrapMode(const ScriptObject* self, int32_t mode) { TextureOf(self).SetWrapMode(mode); }
 int32_t Texture_AnisoLevel(const ScriptObject* self) { return TextureOf(self).GetSettings().m_Aniso; }
 void Texture_SetAnisoLevel(const ScriptObject* self, int32_t level) { TextureOf(self).SetAnisoLevel(level); }
-oe::Vector2 Texture_TexelSize(const ScriptObject* self)
+void Texture_TexelSize(const ScriptObject* self, oe::Vector2* out)
 {
     const Texture& t = TextureOf(self);
-    return oe::Vector2(t.GetTexelSizeX(), t.GetTexelSizeY());
+    *out = oe::Vector2(t.GetTexelSizeX(), t.GetTexelSizeY());
 }
 int32_t Texture_NativeID(const ScriptObject* self) { return TextureOf(self).GetTextureID(); }
 
@@ -57,9 +61,21 @@ int32_t Texture_NativeID(const ScriptObject* self) { return TextureOf(self).GetT
 int LevelSide(int side, int mip) { return std::max(side >> std::clamp(mip, 0, 31), 1); }
 
 const char kInvalidTextureParameters[] = "Failed to create texture because of invalid parameters.";
+const char kNotReadable[] =
+    "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.";
+
+// Every call that touches a 2D texture's memory refuses a texture that is not readable.
+Texture2D& ReadableTexture2DOf(const ScriptObject* self)
+{
+    Texture2D& t = Texture2DOf(self);
+    if (!t.IsReadable())
+        oe::RaiseOrvanException(kNotReadable, t.GetName());
+    return t;
+}
 
 // A texture that cannot be made is destroyed before the error: nothing half-made stays registered.
-void Texture2D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear)
+// The native texture pointer is taken for none: this device makes its own.
+void Texture2D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear, intptr_t /*nativeTexture*/)
 {
     Texture2D* t = CreateObjectFromCode<Texture2D>();
     if (!t)
@@ -81,9 +97,7 @@ Texture3D& Texture3DOf(const ScriptObject* self) { return binding::NativeOf<Text
 void RequireReadable3D(const Texture3D& t)
 {
     if (!t.IsReadable())
-        oe::RaiseOrvanException(
-            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
-            t.GetName());
+        oe::RaiseOrvanException(kNotReadable, t.GetName());
 }
 
 void Texture3D_Create(ScriptObject* self, int32_t width, int32_t height, int32_t depth, int32_t format, bool mipmap)
@@ -119,15 +133,18 @@ void Texture3D_Apply(const ScriptObject* self, bool updateMipmaps, bool makeNoLo
 int32_t Texture2D_MipmapCount(const ScriptObject* self) { return Texture2DOf(self).CountDataMipmaps(); }
 int32_t Texture2D_Format(const ScriptObject* self) { return Texture2DOf(self).GetCurrentFormat(); }
 
-void Texture2D_SetPixel(const ScriptObject* self, int32_t x, int32_t y, oe::Color c)
+void Texture2D_SetPixel(const ScriptObject* self, int32_t x, int32_t y, const oe::Color* c)
 {
-    Texture2DOf(self).SetPixel(0, x, y, ColorRGBAf(c.r, c.g, c.b, c.a));
+    Texture2D& t = ReadableTexture2DOf(self);
+    if (!c)
+        oe::RaiseArgumentNullException("color");
+    t.SetPixel(0, x, y, ColorRGBAf(c->r, c->g, c->b, c->a));
 }
 
 oe::Color Texture2D_GetPixel(const ScriptObject* self, int32_t x, int32_t y)
 {
     ColorRGBAf c(1, 1, 1, 1);
-    Texture2D& t = Texture2DOf(self);
+    Texture2D& t = ReadableTexture2DOf(self);
     if (t.CheckPixelAccess())
     {
         // Coordinates wrap or clamp by the wrap mode, as for a bilinear read at the texel centre.
@@ -137,24 +154,26 @@ oe::Color Texture2D_GetPixel(const ScriptObject* self, int32_t x, int32_t y)
     return oe::Color(c.r, c.g, c.b, c.a);
 }
 
-oe::Color Texture2D_GetPixelBilinear(const ScriptObject* self, float u, float v)
+void Texture2D_GetPixelBilinear(const ScriptObject* self, float u, float v, oe::Color* out)
 {
-    const ColorRGBAf c = Texture2DOf(self).GetPixelBilinear(0, u, v);
-    return oe::Color(c.r, c.g, c.b, c.a);
+    const ColorRGBAf c = ReadableTexture2DOf(self).GetPixelBilinear(0, u, v);
+    if (out)
+        *out = oe::Color(c.r, c.g, c.b, c.a);
 }
 
 void Texture2D_SetPixels(const ScriptObject* self, int32_t x, int32_t y, int32_t w, int32_t h, const ArrayBase* colors, int32_t mip)
 {
+    Texture2D& t = ReadableTexture2DOf(self);
     if (!colors)
         oe::RaiseArgumentNullException("colors");
-    Texture2DOf(self).SetPixels(x, y, w, h, size_t(colors->Length()), static_cast<const ColorRGBAf*>(colors->Data()), mip, 0);
+    t.SetPixels(x, y, w, h, size_t(colors->Length()), static_cast<const ColorRGBAf*>(colors->Data()), mip, 0);
 }
 
 void Texture2D_SetPixels32(const ScriptObject* self, const ArrayBase* colors, int32_t mip)
 {
+    Texture2D& t = ReadableTexture2DOf(self);
     if (!colors)
         oe::RaiseArgumentNullException("colors");
-    Texture2D& t = Texture2DOf(self);
     const int w = LevelSide(t.GetDataWidth(), mip), h = LevelSide(t.GetDataHeight(), mip);
     std::vector<ColorRGBAf> floats(size_t(colors->Length()));
     const ColorRGBA32* c = static_cast<const ColorRGBA32*>(colors->Data());
@@ -165,7 +184,7 @@ void Texture2D_SetPixels32(const ScriptObject* self, const ArrayBase* colors, in
 
 Ref<ArrayBase> Texture2D_GetPixels(const ScriptObject* self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mip)
 {
-    Texture2D& t = Texture2DOf(self);
+    Texture2D& t = ReadableTexture2DOf(self);
     // A rectangle the read accepts lies inside the level, so the level's area bounds
     // what is allocated before a too-large one is refused.
     const int64_t count = int64_t(std::max(w, 0)) * std::max(h, 0);
@@ -176,10 +195,21 @@ Ref<ArrayBase> Texture2D_GetPixels(const ScriptObject* self, int32_t x, int32_t 
     return out;
 }
 
+// A level the texture lacks is logged and answers null; a block-compressed level is at least
+// one block on each side.
 Ref<ArrayBase> Texture2D_GetPixels32(const ScriptObject* self, int32_t mip)
 {
-    Texture2D& t = Texture2DOf(self);
-    const int w = LevelSide(t.GetDataWidth(), mip), h = LevelSide(t.GetDataHeight(), mip);
+    Texture2D& t = ReadableTexture2DOf(self);
+    const int levels = t.CountDataMipmaps();
+    if (mip < 0 || mip >= levels)
+    {
+        char message[96];
+        std::snprintf(message, sizeof(message), "GetPixels32 failed: invalid miplevel, must be between 0 and %d", levels);
+        ErrorStringObject(message, t.GetInstanceID());
+        return nullptr;
+    }
+    const int block = std::max(GetTextureFormatBlockSize(t.GetCurrentFormat()), 1);
+    const int w = std::max(t.GetDataWidth() >> mip, block), h = std::max(t.GetDataHeight() >> mip, block);
     Ref<oe::Array<oe::Color32>> out = oe::New<oe::Array<oe::Color32>>(w * h);
     if (!t.GetPixels32(mip, static_cast<ColorRGBA32*>(out->Data()), size_t(w) * h))
         return oe::New<oe::Array<oe::Color32>>(0);
@@ -188,62 +218,79 @@ Ref<ArrayBase> Texture2D_GetPixels32(const ScriptObject* self, int32_t mip)
 
 void Texture2D_Apply(const ScriptObject* self, bool updateMipmaps, bool makeNoLongerReadable)
 {
-    Texture2DOf(self).Apply(updateMipmaps, makeNoLongerReadable);
+    ReadableTexture2DOf(self).Apply(updateMipmaps, makeNoLongerReadable);
 }
 
 bool Texture2D_Resize(const ScriptObject* self, int32_t w, int32_t h, int32_t format, bool mips) { return Texture2DOf(self).Resize(w, h, format, mips); }
 
 bool Texture2D_ResizeWH(const ScriptObject* self, int32_t w, int32_t h)
 {
-    Texture2D& t = Texture2DOf(self);
+    Texture2D& t = ReadableTexture2DOf(self);
     return t.Resize(w, h, t.GetCurrentFormat(), (t.GetCreationFlags() & Texture2D::kMipmapMask) != 0);
 }
 
 void Texture2D_Compress(const ScriptObject* self, bool highQuality) { Texture2DOf(self).Compress(highQuality); }
 
-void Texture2D_ReadPixels(const ScriptObject* self, oe::Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps)
+void Texture2D_ReadPixels(const ScriptObject* self, const oe::Rect* source, int32_t destX, int32_t destY, bool recalculateMipMaps)
 {
+    Texture2D& t = ReadableTexture2DOf(self);
+    if (!IsScreenReadAllowed())
+        oe::RaiseSecurityException(
+            "Reading from the screen is not allowed when you have used a downloaded texture without proper crossdomain.xml authorization");
+    if (!source)
+        oe::RaiseArgumentNullException("source");
     // Render targets of this device have their origin at the bottom, as texture rows do: no flip.
-    Texture2DOf(self).ReadPixels(0, int(source.x), int(source.y), int(source.width), int(source.height), destX, destY, false, recalculateMipMaps);
+    t.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, false, recalculateMipMaps);
 }
 
 void Texture2D_LoadRawTextureData(const ScriptObject* self, const ArrayBase* data)
 {
-    if (!data)
-        oe::RaiseArgumentNullException("data");
-    if (!Texture2DOf(self).LoadRawTextureData(static_cast<const uint8_t*>(data->Data()), size_t(data->Length())))
-        oe::RaiseArgumentException("LoadRawTextureData: not enough data provided (will result in overread).");
+    Texture2D& t = ReadableTexture2DOf(self);
+    if (!data || data->Length() == 0)
+    {
+        ErrorStringObject("No texture data provided to LoadRawTextureData", t.GetInstanceID());
+        return;
+    }
+    const SharedTextureData* image = t.GetSharedTextureData();
+    const size_t needed = image ? size_t(image->GetImageSize()) * size_t(image->GetImageCount()) : 0;
+    if (!t.LoadRawTextureData(static_cast<const uint8_t*>(data->Data()), size_t(data->Length())) && size_t(data->Length()) < needed)
+        oe::RaiseOrvanException("LoadRawTextureData: not enough data provided (will result in overread).");
 }
 
-// All images and mip levels in the texture's own layout; an unreadable texture
-// is refused as the engine refuses its pixels.
+// All images and mip levels in the texture's own layout. Without pixel memory the array
+// stays zero-filled, after an error when the texture is not readable.
 Ref<ArrayBase> Texture2D_GetRawTextureData(const ScriptObject* self)
 {
     const Texture2D& t = Texture2DOf(self);
     const SharedTextureData* data = t.GetSharedTextureData();
-    if (!t.IsReadable() || !data || !data->HasData())
-        oe::RaiseOrvanException(
-            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
-            t.GetName());
-    const size_t bytes = size_t(data->GetImageSize()) * size_t(data->GetImageCount());
-    if (bytes > size_t(INT32_MAX) || bytes > data->GetDataSize())
-        oe::RaiseOrvanException("Texture '%s' holds fewer bytes than its size needs.", t.GetName());
+    const size_t bytes = data ? size_t(data->GetImageSize()) * size_t(data->GetImageCount()) : 0;
+    if (bytes > size_t(INT32_MAX))
+        oe::RaiseOrvanException("Texture '%s' is too large to be copied into an array.", t.GetName());
     Ref<oe::Array<uint8_t>> out = oe::New<oe::Array<uint8_t>>(int32_t(bytes));
-    if (bytes > 0)
-        std::memcpy(out->Data(), data->GetData(), bytes);
+    if (data && data->HasData() && bytes <= data->GetDataSize())
+    {
+        if (bytes > 0)
+            std::memcpy(out->Data(), data->GetData(), bytes);
+    }
+    else if (!t.IsReadable())
+        ErrorStringObject("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player", t.GetInstanceID());
     return out;
 }
 
 Ref<ScriptObject> Texture2D_White() { return WrapperOfTexture(GetBuiltinWhiteTexture()); }
 Ref<ScriptObject> Texture2D_Black() { return WrapperOfTexture(GetBuiltinBlackTexture()); }
 
-bool ImageConversion_LoadImage(const ScriptObject* self, const ArrayBase* data, bool markNonReadable)
+// Block-compressed textures decode into their own format again.
+bool Texture2D_LoadImage(const ScriptObject* self, const ArrayBase* data, bool markNonReadable)
 {
+    Texture2D& t = Texture2DOf(self);
     if (!data)
         oe::RaiseArgumentNullException("data");
+    const int format = t.GetCurrentFormat();
+    const bool compress = format == 10 || format == 11 || format == 12;
     // Bytes that do not decode leave the placeholder, and script code learns of the failure.
     bool decoded = false;
-    const bool loaded = LoadImage(Texture2DOf(self), static_cast<const uint8_t*>(data->Data()), size_t(data->Length()), false, markNonReadable, &decoded);
+    const bool loaded = LoadImage(t, static_cast<const uint8_t*>(data->Data()), size_t(data->Length()), compress, markNonReadable, &decoded);
     return loaded && decoded;
 }
 
@@ -257,30 +304,33 @@ Ref<ArrayBase> Encode(const ScriptObject* self, int kind, int quality)
         std::memcpy(out->Data(), bytes.data(), bytes.size());
     return out;
 }
-Ref<ArrayBase> ImageConversion_EncodeToPNG(const ScriptObject* self) { return Encode(self, 0, 0); }
+Ref<ArrayBase> Texture2D_EncodeToPNG(const ScriptObject* self)
+{
+    ReadableTexture2DOf(self);
+    return Encode(self, 0, 0);
+}
 Ref<ArrayBase> ImageConversion_EncodeToJPG(const ScriptObject* self, int32_t quality) { return Encode(self, 1, quality); }
 
 // ---- RenderTexture
 
-void RenderTexture_Create(ScriptObject* self, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t readWrite)
+// The script sets the size, formats and sRGB mode next; no surface exists before first use.
+void RenderTexture_Create(ScriptObject* self)
 {
     RenderTexture* rt = static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (!rt)
         return;
     rt->m_CreatedFromScript = true;
     rt->Reset();
-    rt->SetWidth(width);
-    rt->SetHeight(height);
-    rt->SetDepthFormat(DepthBufferFormatFromBits(depth));
-    rt->SetColorFormat(format);
-    rt->SetSRGBReadWrite(readWrite != 1);
-    rt->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     if (self)
         AttachScriptingWrapper(self, rt);
+    rt->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-void RenderTexture_SetWidth(const ScriptObject* self, int32_t v) { RenderTextureOf(self).SetWidth(v); }
-void RenderTexture_SetHeight(const ScriptObject* self, int32_t v) { RenderTextureOf(self).SetHeight(v); }
+int32_t RenderTexture_Width(const ScriptObject* rt) { return RenderTextureOf(rt).GetWidth(); }
+int32_t RenderTexture_Height(const ScriptObject* rt) { return RenderTextureOf(rt).GetHeight(); }
+void RenderTexture_SetWidth(const ScriptObject* rt, int32_t v) { RenderTextureOf(rt).SetWidth(v); }
+void RenderTexture_SetHeight(const ScriptObject* rt, int32_t v) { RenderTextureOf(rt).SetHeight(v); }
+void RenderTexture_SetSRGBReadWrite(const ScriptObject* rt, bool sRGB) { RenderTextureOf(rt).SetSRGBReadWrite(sRGB); }
 int32_t RenderTexture_Depth(const ScriptObject* self)
 {
     const int f = RenderTextureOf(self).GetDepthFormat();
@@ -309,8 +359,16 @@ oe::RenderBuffer BufferOf(const ScriptObject* self, bool color)
     GfxRenderSurface* s = color ? rt->GetColorBuffer() : rt->GetDepthBuffer();
     return oe::RenderBuffer{rt->GetInstanceID(), reinterpret_cast<intptr_t>(s)};
 }
-oe::RenderBuffer RenderTexture_ColorBuffer(const ScriptObject* self) { return BufferOf(self, true); }
-oe::RenderBuffer RenderTexture_DepthBuffer(const ScriptObject* self) { return BufferOf(self, false); }
+void RenderTexture_ColorBuffer(const ScriptObject* self, oe::RenderBuffer* out)
+{
+    if (out)
+        *out = BufferOf(self, true);
+}
+void RenderTexture_DepthBuffer(const ScriptObject* self, oe::RenderBuffer* out)
+{
+    if (out)
+        *out = BufferOf(self, false);
+}
 
 Ref<ScriptObject> RenderTexture_Active() { return WrapperOfTexture(RenderTexture::GetActive(0)); }
 
@@ -389,6 +447,8 @@ void Graphics_SetRTSimple(const oe::RenderBuffer* color, const oe::RenderBuffer*
     SetScriptRenderTargetsWithActions(1, &color->m_RenderTextureInstanceID, &colorSurface, SurfaceOf(*depth), mip, face, slice);
 }
 
+void Graphics_SetNullRT() { RenderTexture::SetActive(nullptr, 0, -1, 0, 0); }
+
 void Graphics_CopyTextureRegion(const ScriptObject* src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth,
                                 int32_t srcHeight, const ScriptObject* dst, int32_t dstElement, int32_t dstMip, int32_t dstX, int32_t dstY)
 {
@@ -444,22 +504,22 @@ void SetScriptRenderTargetsWithActions(int count, const int32_t* textureIDs, Gfx
 
 void RegisterTextureBindings()
 {
-    RegisterInternalCall("OrvanEngine.Texture::get_width", &Texture_Width);
-    RegisterInternalCall("OrvanEngine.Texture::get_height", &Texture_Height);
+    RegisterInternalCall("OrvanEngine.Texture::Internal_GetWidth", &Texture_Width);
+    RegisterInternalCall("OrvanEngine.Texture::Internal_GetHeight", &Texture_Height);
     RegisterInternalCall("OrvanEngine.Texture::get_filterMode", &Texture_FilterMode);
     RegisterInternalCall("OrvanEngine.Texture::set_filterMode", &Texture_SetFilterMode);
     RegisterInternalCall("OrvanEngine.Texture::get_wrapMode", &Texture_WrapMode);
     RegisterInternalCall("OrvanEngine.Texture::set_wrapMode", &Texture_SetWrapMode);
     RegisterInternalCall("OrvanEngine.Texture::get_anisoLevel", &Texture_AnisoLevel);
     RegisterInternalCall("OrvanEngine.Texture::set_anisoLevel", &Texture_SetAnisoLevel);
-    RegisterInternalCall("OrvanEngine.Texture::get_texelSize", &Texture_TexelSize);
+    RegisterInternalCall("OrvanEngine.Texture::INTERNAL_get_texelSize", &Texture_TexelSize);
     RegisterInternalCall("OrvanEngine.Texture::GetNativeTextureID", &Texture_NativeID);
     RegisterInternalCall("OrvanEngine.Texture2D::Internal_Create", &Texture2D_Create);
     RegisterInternalCall("OrvanEngine.Texture2D::get_mipmapCount", &Texture2D_MipmapCount);
     RegisterInternalCall("OrvanEngine.Texture2D::get_format", &Texture2D_Format);
-    RegisterInternalCall("OrvanEngine.Texture2D::SetPixel", &Texture2D_SetPixel);
+    RegisterInternalCall("OrvanEngine.Texture2D::INTERNAL_CALL_SetPixel", &Texture2D_SetPixel);
     RegisterInternalCall("OrvanEngine.Texture2D::GetPixel", &Texture2D_GetPixel);
-    RegisterInternalCall("OrvanEngine.Texture2D::GetPixelBilinear", &Texture2D_GetPixelBilinear);
+    RegisterInternalCall("OrvanEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear", &Texture2D_GetPixelBilinear);
     RegisterInternalCall("OrvanEngine.Texture2D::SetPixels", &Texture2D_SetPixels);
     RegisterInternalCall("OrvanEngine.Texture2D::SetPixels32", &Texture2D_SetPixels32);
     RegisterInternalCall("OrvanEngine.Texture2D::GetPixels", &Texture2D_GetPixels);
@@ -467,21 +527,24 @@ void RegisterTextureBindings()
     RegisterInternalCall("OrvanEngine.Texture2D::Apply", &Texture2D_Apply);
     RegisterInternalCall("OrvanEngine.Texture2D::Resize", &Texture2D_Resize);
     RegisterInternalCall("OrvanEngine.Texture2D::Internal_ResizeWH", &Texture2D_ResizeWH);
-    RegisterInternalCall("OrvanEngine.Texture2D::Compress", &Texture2D_Compress);
-    RegisterInternalCall("OrvanEngine.Texture2D::ReadPixels", &Texture2D_ReadPixels);
+    RegisterInternalCall("OrvanEngine.Texture2D::INTERNAL_CALL_Compress", &Texture2D_Compress);
+    RegisterInternalCall("OrvanEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_ReadPixels);
     RegisterInternalCall("OrvanEngine.Texture2D::GetRawTextureData", &Texture2D_GetRawTextureData);
-    RegisterInternalCall("OrvanEngine.Texture2D::LoadRawTextureData", &Texture2D_LoadRawTextureData);
+    RegisterInternalCall("OrvanEngine.Texture2D::LoadRawTextureData_ImplArray", &Texture2D_LoadRawTextureData);
     RegisterInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &Texture2D_White);
     RegisterInternalCall("OrvanEngine.Texture2D::get_blackTexture", &Texture2D_Black);
-    RegisterInternalCall("OrvanEngine.ImageConversion::LoadImage", &ImageConversion_LoadImage);
-    RegisterInternalCall("OrvanEngine.ImageConversion::EncodeToPNG", &ImageConversion_EncodeToPNG);
+    RegisterInternalCall("OrvanEngine.Texture2D::LoadImage", &Texture2D_LoadImage);
+    RegisterInternalCall("OrvanEngine.Texture2D::EncodeToPNG", &Texture2D_EncodeToPNG);
     RegisterInternalCall("OrvanEngine.ImageConversion::EncodeToJPG", &ImageConversion_EncodeToJPG);
     RegisterInternalCall("OrvanEngine.Texture3D::Internal_Create", &Texture3D_Create);
     RegisterInternalCall("OrvanEngine.Texture3D::SetPixels", &Texture3D_SetPixels);
     RegisterInternalCall("OrvanEngine.Texture3D::Apply", &Texture3D_Apply);
-    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_Create", &RenderTexture_Create);
-    RegisterInternalCall("OrvanEngine.RenderTexture::set_width", &RenderTexture_SetWidth);
-    RegisterInternalCall("OrvanEngine.RenderTexture::set_height", &RenderTexture_SetHeight);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_CreateRenderTexture", &RenderTexture_Create);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_SetWidth", &RenderTexture_SetWidth);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_SetHeight", &RenderTexture_SetHeight);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_GetWidth", &RenderTexture_Width);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_GetHeight", &RenderTexture_Height);
+    RegisterInternalCall("OrvanEngine.RenderTexture::Internal_SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite);
     RegisterInternalCall("OrvanEngine.RenderTexture::get_depth", &RenderTexture_Depth);
     RegisterInternalCall("OrvanEngine.RenderTexture::set_depth", &RenderTexture_SetDepth);
     RegisterInternalCall("OrvanEngine.RenderTexture::get_format", &RenderTexture_Format);
@@ -492,10 +555,10 @@ void RegisterTextureBindings()
     RegisterInternalCall("OrvanEngine.RenderTexture::set_useMipMap", &RenderTexture_SetUseMipMap);
     RegisterInternalCall("OrvanEngine.RenderTexture::get_sRGB", &RenderTexture_SRGB);
     RegisterInternalCall("OrvanEngine.RenderTexture::Create", &RenderTexture_CreateSurfaces);
-    RegisterInternalCall("OrvanEngine.RenderTexture::Release", &RenderTexture_Release);
+    RegisterInternalCall("OrvanEngine.RenderTexture::INTERNAL_CALL_Release", &RenderTexture_Release);
     RegisterInternalCall("OrvanEngine.RenderTexture::IsCreated", &RenderTexture_IsCreated);
-    RegisterInternalCall("OrvanEngine.RenderTexture::DiscardContents", &RenderTexture_DiscardContents);
-    RegisterInternalCall("OrvanEngine.RenderTexture::MarkRestoreExpected", &RenderTexture_MarkRestoreExpected);
+    RegisterInternalCall("OrvanEngine.RenderTexture::INTERNAL_CALL_DiscardContents", &RenderTexture_DiscardContents);
+    RegisterInternalCall("OrvanEngine.RenderTexture::INTERNAL_CALL_MarkRestoreExpected", &RenderTexture_MarkRestoreExpected);
     RegisterInternalCall("OrvanEngine.RenderTexture::GetColorBuffer", &RenderTexture_ColorBuffer);
     RegisterInternalCall("OrvanEngine.RenderTexture::GetDepthBuffer", &RenderTexture_DepthBuffer);
     RegisterInternalCall("OrvanEngine.RenderTexture::get_active", &RenderTexture_Active);
@@ -503,5 +566,6 @@ void RegisterTextureBindings()
     RegisterInternalCall("OrvanEngine.RenderTexture::GetTemporary", &RenderTexture_GetTemporary);
     RegisterInternalCall("OrvanEngine.RenderTexture::ReleaseTemporary", &RenderTexture_ReleaseTemporary);
     RegisterInternalCall("OrvanEngine.Graphics::Internal_SetRTSimple", &Graphics_SetRTSimple);
+    oe::RegisterInternalCall("OrvanEngine.Graphics::Internal_SetNullRT", &Graphics_SetNullRT);
     RegisterInternalCall("OrvanEngine.Graphics::CopyTexture_Region", &Graphics_CopyTextureRegion);
 }

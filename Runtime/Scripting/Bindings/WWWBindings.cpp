@@ -121,6 +121,12 @@ oe::Ref<oe::ScriptObject> WWW_GetTexture(const oe::ScriptObject* self, bool mark
     {
         const std::vector<uint8_t> data = www.CopyData();
         LoadImageIntoTexture(*texture, data.data(), data.size(), false, markNonReadable);
+        // A picture the site did not allow: neither it nor the screen may be read back from now on.
+        if (www.GetSecurityPolicy() != 1)
+        {
+            texture->SetReadAllowed(false);
+            SetScreenReadAllowed(false);
+        }
     }
     return GetScriptingObjectFor(texture);
 }
