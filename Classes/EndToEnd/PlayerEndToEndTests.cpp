@@ -2563,8 +2563,9 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
         LogCapture log;
         EXPECT_TRUE(loaded->GetPixels32(40).IsNullReference());
         EXPECT_TRUE(loaded->GetPixels32(-1).IsNullReference());
-        EXPECT_TRUE(log.ExpectMessages({"GetPixels32 failed: invalid miplevel, must be between 0 and 1",
-                                        "GetPixels32 failed: invalid miplevel, must be between 0 and 1"}));
+        EXPECT_EQ(loaded->get_mipmapCount(), 4);
+        EXPECT_TRUE(log.ExpectMessages({"GetPixels32 failed: invalid miplevel, must be between 0 and 4",
+                                        "GetPixels32 failed: invalid miplevel, must be between 0 and 4"}));
     }
     loaded->SetPixels32(pixels, 33);
     EXPECT_EQ((*loaded->GetPixels32())[10].r, 40);
@@ -2870,6 +2871,7 @@ TEST_F(MetalPlayer, SelectsMetalAndRendersThroughTheRecordingDevice)
         EXPECT_EQ(rgba[i + 3], 255) << i;
     }
     EXPECT_EQ(s_MetalRulesBroken, std::vector<std::string>());
+}
 
 // Texture memory is guarded by the readable flag, screen reads by the download permission, and
 // a script-made render texture takes its settings until its surfaces exist.
