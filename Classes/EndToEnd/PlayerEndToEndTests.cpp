@@ -65,6 +65,8 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Player/LowerResBlitTexture.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -2971,8 +2973,29 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
     EXPECT_EQ(rt->get_width(), 32);
     EXPECT_EQ(static_cast<oe::Texture*>(rt.Get())->get_height(), 16) << "the texture's getter answers the set size";
     EXPECT_EQ(rt->get_depth(), 16);
-    EXPECT_TRUE(rtNative->GetSRGBReadWrite());
+    EXPECT_FALSE(rtNative->GetSRGBReadWrite()) << "sRGB reads and writes only in the linear colour space";
     EXPECT_TRUE(rtNative->m_CreatedFromScript);
+    // In the linear colour space (on a device with sRGB reads and writes) the asked mode reaches
+    // the texture, the default following the space.
+    {
+        PlayerSettings& settings = GetPlayerSettings();
+        const int32_t space = settings.m_ActiveColorSpace;
+        const bool sRGBSupport = GetGraphicsCapsSRGBSupport();
+        settings.m_ActiveColorSpace = kLinearColorSpace;
+        SetGraphicsCapsSRGBSupport(true);
+        if (GetActiveColorSpace() == kLinearColorSpace)
+            for (auto [readWrite, sRGB] : {std::pair{oe::RenderTextureReadWrite::sRGB, true}, std::pair{oe::RenderTextureReadWrite::Linear, false},
+                                           std::pair{oe::RenderTextureReadWrite::Default, true}})
+            {
+                oe::Ref<oe::RenderTexture> made = oe::New<oe::RenderTexture>(8, 8, 0, oe::RenderTextureFormat::ARGB32, readWrite);
+                EXPECT_EQ(static_cast<::RenderTexture*>(made->GetCachedNative())->GetSRGBReadWrite(), sRGB) << int(readWrite);
+                oe::Object::DestroyImmediate(made);
+            }
+        else
+            ADD_FAILURE() << "the player settings' colour space is not the active one";
+        settings.m_ActiveColorSpace = space;
+        SetGraphicsCapsSRGBSupport(sRGBSupport);
+    }
     rt->set_width(64);
     EXPECT_EQ(rt->get_width(), 64);
     EXPECT_NE(rt->get_colorBuffer().m_BufferPtr, 0);

@@ -40,6 +40,8 @@ void SetGraphicsCapsSRGBSupport(bool supported)
     s_GraphicsSupportsSRGB.store(supported, std::memory_order_relaxed);
 }
 
+bool GetGraphicsCapsSRGBSupport() { return s_GraphicsSupportsSRGB.load(std::memory_order_relaxed); }
+
 void PlayerSettings::InitializeClass()
 {
     SetDesiredColorSpaceProvider(&DesiredColorSpaceFromPlayerSettings);

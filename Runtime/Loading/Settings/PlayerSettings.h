@@ -155,3 +155,4 @@ PlayerSettings* GetPlayerSettingsIfExists();
 // The graphics capabilities' sRGB read/write support, which the active colour
 // space depends on (false until a graphics device reports it).
 void SetGraphicsCapsSRGBSupport(bool supported);
+bool GetGraphicsCapsSRGBSupport();
