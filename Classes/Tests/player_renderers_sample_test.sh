@@ -49,7 +49,8 @@ checks = [
     ("where the unbent strip would be", (268, 370), clear),
     ("beyond the far end", (374, 320), clear),
     # The sprite: a 4 x 4 texture, its left half red and its right half blue, at 4 pixels
-    # a unit around its centre: 518..617 x 270..369. Flipped in x, blue is left.
+    # a unit around its centre: 518..617 x 270..369. Flipped in x, blue is left. Its material
+    # has no texture: the texels come through the renderer's own properties.
     ("flipped sprite, left", (543, 320), (0, 0, 255)),
     ("flipped sprite, right", (593, 320), (255, 0, 0)),
     ("flipped sprite, bottom left", (521, 273), (0, 0, 255)),

@@ -444,6 +444,8 @@ void SpriteRenderer::UpdateSpriteProperties()
     Texture2D* alpha = sprite->GetRenderData().alphaTexture;
     if (sprite->GetRenderData().alphaTexture.GetInstanceID() != 0)
         sheet.SetTextureID(s_AlphaTex, alpha ? alpha->GetTextureID() : 0, 2);
+    // The render loops tell one renderer's properties from another's by this hash.
+    sheet.UpdateHash();
     // On the material itself: every renderer sharing it sees the change.
     for (const PPtr<Material>& slot : m_Materials)
         if (Material* material = slot)

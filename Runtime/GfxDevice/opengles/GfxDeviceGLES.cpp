@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureStorageGLES.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -770,7 +771,67 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 
 // ---------------------------------------------------------------- shaders (programs come with the GLSL back end)
 
-void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertySheet&) {}
+namespace
+{
+    // A renderer's or draw's own property sheet, answering only what it holds.
+    class OwnSheetValues : public ShaderPropertyLookup
+    {
+    public:
+        explicit OwnSheetValues(const ShaderPropertySheet& sheet) : m_Sheet(sheet) {}
+        Value FindValue(int kind, int32_t name) const override
+        {
+            Value v;
+            const int i = m_Sheet.FindPropertyIndex(name, kind);
+            if (i < 0)
+                return v;
+            const int n = ShaderPropertySheet::ArraySizeOf(m_Sheet.DescriptorAt(i));
+            v.data = m_Sheet.ValueData() + ShaderPropertySheet::OffsetOf(m_Sheet.DescriptorAt(i));
+            v.count = n ? n : 1;
+            v.source = kPropertyFromSheet;
+            v.sourceIndex = i;
+            return v;
+        }
+        Texture FindTexture(int32_t name, int) const override
+        {
+            Texture t;
+            const int i = m_Sheet.FindPropertyIndex(name, ShaderPropertySheet::kTexture);
+            if (i < 0)
+                return t;
+            t.textureID = m_Sheet.TextureAt(i)->binding.textureID;
+            t.source = kPropertyFromSheet;
+            t.sourceIndex = i;
+            return t;
+        }
+        Value FindBuffer(int32_t name) const override
+        {
+            Value v;
+            const int i = m_Sheet.FindPropertyIndex(name, ShaderPropertySheet::kBuffer);
+            if (i < 0)
+                return v;
+            v.data = m_Sheet.ValueData() + ShaderPropertySheet::OffsetOf(m_Sheet.DescriptorAt(i));
+            v.count = 1;
+            v.source = kPropertyFromSheet;
+            v.sourceIndex = i;
+            return v;
+        }
+
+    private:
+        const ShaderPropertySheet& m_Sheet;
+    };
+}
+
+// The sheet's values overwrite those the current program was set up with, for the draws
+// that follow; the program's other values and textures stay as its pass left them.
+void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertySheet& sheet)
+{
+    if (sheet.Count() == 0 || !m_CurrentProgram || !m_CurrentParams)
+        return;
+    m_SheetValues.clear();
+    m_CurrentParams->PrepareBlockValues(OwnSheetValues(sheet), m_SheetValues);
+    const uint8_t* position = m_CurrentProgram->ApplyParameters(*m_CurrentParams, m_SheetValues.data());
+    if (position)
+        ApplyTextureBindings(position, *this, kShaderStageFragment);
+}
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer)
 {
     GlslGpuProgramGLES* program = programs ? dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderStageVertex]) : nullptr;

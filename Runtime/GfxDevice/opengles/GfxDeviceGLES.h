@@ -388,6 +388,7 @@ protected:
 
     class GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentParams = nullptr;
+    std::vector<uint8_t> m_SheetValues;   // reused by ApplyShaderProperties
     bool m_ProgramChanged = false;
     // The transforms the current program's object matrices were computed from.
     Matrix4x4f m_AppliedWorld, m_AppliedView, m_AppliedProjection;

@@ -13,6 +13,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace glestest;
@@ -248,5 +249,75 @@ TEST_F(GLESDeviceTest, ATexturedQuadDrawsThroughARealProgramAndUnchangedUniforms
     EXPECT_NEAR(Pixel(48, 36)[0], 128, 1);
 
     d.DeleteTexture(tex);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A renderer's own sheet overrides what the pass set for the draws that follow, values and
+// textures alike; what it does not hold keeps the material's value, and the next pass set-up
+// brings the material's values back.
+TEST_F(GLESDeviceTest, ARenderersOwnPropertiesOverrideThePassValuesUntilThePassIsSetAgain)
+{
+    CreateDevice();
+    GfxDeviceGLES& d = *device;
+    GpuProgramParameters params;
+    ChannelAssignments channels;
+    GpuProgramCreationOutput output{&channels, &params, "quad"};
+    GlslGpuProgramGLES program(d.State(), kQuadShader, &output);
+    ASSERT_TRUE(program.IsSupported());
+
+    // The material's texture: red, green on the bottom row, blue, white on top; the sheet's: all white.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const uint8_t whites[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const TextureID materialTexture = CreateNewTextureID(), ownTexture = CreateNewTextureID();
+    d.UploadTexture2D(materialTexture, kTexDim2D, texels, sizeof(texels), 2, 2, 4, 1, 0, 0);
+    d.UploadTexture2D(ownTexture, kTexDim2D, whites, sizeof(whites), 2, 2, 4, 1, 0, 0);
+    for (TextureID t : {materialTexture, ownTexture})
+        d.SetTextureParams(t, kTexDim2D, 0, 1, 1, 0.0f, false, 0);
+
+    ProgramQuad quad(d, true);
+    PropertyValues material;
+    material.values[ShaderPropertyName::FromName("_Tint")] = {1, 1, 1, 1};
+    material.values[ShaderPropertyName::FromName("_Strength")] = {1, 0, 0, 0};
+    material.textures[ShaderPropertyName::FromName("_MainTex")] = materialTexture;
+    std::vector<uint8_t> buffer;
+    params.PrepareValues(material, buffer);
+
+    ShaderPropertySheet own;
+    own.SetVector(ShaderPropertyName::FromName("_Tint"), Vector4f(0.2f, 0.6f, 1.0f, 1.0f), 0);
+    own.SetTextureID(ShaderPropertyName::FromName("_MainTex"), ownTexture, kTexDim2D);
+    own.SetFloat(ShaderPropertyName::FromName("_NotInTheProgram"), 0, 0.0f);
+
+    d.BeginFrame();
+    d.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    quad.SetProgram(program, params, buffer);
+    d.ApplyShaderProperties(own);
+    quad.Draw(channels);
+    // White texels times (0.2, 0.6, 1, 1) times the material's strength 1, on every quarter.
+    for (auto [x, y] : {std::pair{16, 12}, std::pair{48, 36}})
+        EXPECT_EQ(Pixel(x, y), (std::array<int, 4>{51, 153, 255, 255})) << x << "," << y;
+
+    // Only a strength of its own: the material's tint and texture stay, the strength halves them.
+    ShaderPropertySheet strength;
+    strength.SetFloat(ShaderPropertyName::FromName("_Strength"), 0, 0.5f);
+    quad.SetProgram(program, params, buffer);
+    d.ApplyShaderProperties(strength);
+    quad.Draw(channels);
+    EXPECT_NEAR(Pixel(16, 12)[0], 128, 1);
+    EXPECT_EQ(Pixel(16, 12)[1], 0);
+    EXPECT_NEAR(Pixel(48, 36)[2], 128, 1);
+
+    // The pass set up again without a sheet draws the material's own values.
+    quad.SetProgram(program, params, buffer);
+    quad.Draw(channels);
+    EXPECT_EQ(Pixel(16, 12), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(48, 12), (std::array<int, 4>{0, 255, 0, 255}));
+
+    // With no program current the sheet has nothing to reach.
+    GpuProgram* none[kShaderStageCount] = {};
+    d.SetShadersThreadable(none, nullptr, nullptr);
+    d.ApplyShaderProperties(own);
+
+    d.DeleteTexture(materialTexture);
+    d.DeleteTexture(ownTexture);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
