@@ -43,6 +43,20 @@ public:
     virtual int32_t GetValueType(const AnimationGenericBinding& binding, uint32_t& hashOut) const = 0;
     virtual std::string SerializedPropertyPathToCurveAttribute(const AnimationGenericBinding&) const { return std::string(); }
     virtual std::string CurveAttributeToSerializedPath(const AnimationGenericBinding&) const { return std::string(); }
+    // Binding against the object the curve will drive: the value type, and in valueOut what the
+    // bound curve carries from then on (an index or a binding word). Without a target of its
+    // own a binding answers as GetValueType does.
+    virtual int32_t BindValue(Object& target, const AnimationGenericBinding& binding, uint32_t& valueOut) const
+    {
+        (void)target;
+        return GetValueType(binding, valueOut);
+    }
+    // The curve attribute of an object's serialized property path, empty when it has none.
+    virtual std::string SerializedPathToAttribute(Object& target, const std::string& path) const
+    {
+        (void)target, (void)path;
+        return std::string();
+    }
 };
 
 // Where bindings register: the animation module installs one; with none, nothing registers.

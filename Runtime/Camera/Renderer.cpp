@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererAnimationBindings.h"
 
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,7 @@ void Renderer::InitializeClass()
     InitListHead(s_DeferredRefresh);
     RegisterMessageCallback(ClassID(Renderer), kMessageOnTransformChanged, &OnRendererTransformChanged, 100000);
     RegisterMessageCallback(ClassID(Renderer), kMessageOnLayersChanged, &OnRendererLayersChanged, 0);
+    RegisterRendererAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform()
@@ -148,6 +150,7 @@ Transform* Renderer::GetIdentityTransform()
 
 void Renderer::CleanupClass()
 {
+    UnregisterRendererAnimationBindings();
     InitListHead(s_PendingRefresh);
     InitListHead(s_DeferredRefresh);
     while (s_PendingRefresh.next != &s_PendingRefresh)

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/RendererAnimationBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,9 +209,14 @@ void SkinnedMeshRenderer::InitializeClass()
     RegisterMessageCallback(ClassID(SkinnedMeshRenderer), kMessageOnDidModifyMeshDelete, &OnSkinnedMeshDeleted, 0);
     EnsureVisibleHead();
     InstallSkinnedMeshRendererModule();
+    RegisterBlendshapeBinding();
 }
 
-void SkinnedMeshRenderer::CleanupClass() { UninstallSkinnedMeshRendererModule(); }
+void SkinnedMeshRenderer::CleanupClass()
+{
+    UnregisterBlendshapeBinding();
+    UninstallSkinnedMeshRendererModule();
+}
 
 template <class TransferFunction>
 void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
