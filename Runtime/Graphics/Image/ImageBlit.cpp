@@ -286,6 +286,11 @@ namespace
 
     void BilinearFloatBlit(const ImageView& s, const ImageView& d, int mode)
     {
+        if (s.GetFormat() != d.GetFormat())
+        {
+            ErrorString("Bilinear floating-point blitter is not supported for different pixel formats");
+            return;
+        }
         if (ScaleRowFunction f = mode == kImageBlitPoint ? GetPointRow(GetBytesFromTextureFormat(s.GetFormat())) : nullptr)
             ScaleRowsWith(s, d, f, mode);
         else if (ScaleRowFunction f = GetBilinearFloatRow(s.GetFormat()))
@@ -315,7 +320,7 @@ namespace
             ConvertFloatAware(s, d);
             return;
         }
-        if (sFloat && dFloat && s.GetFormat() == d.GetFormat())
+        if (sFloat && dFloat)
         {
             BilinearFloatBlit(s, d, mode);
             return;

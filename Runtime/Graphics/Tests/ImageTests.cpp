@@ -233,3 +233,48 @@ TEST(ImageOperations, EdgePaddingAndNormalMapUnpacking)
     EXPECT_EQ(n[3], 255);
     EXPECT_EQ(n[6], 0);     // x^2 + y^2 > 1
 }
+
+// Float and half images: bilinear rescaling at pixel centres or lined-up edges, conversion
+// through the four-byte hub, and the cases the blitter refuses.
+TEST(FloatImageBlit, RescalesConvertsAndRefusesMixedFormats)
+{
+    // 2 x 2 up to 3 x 3: the corners stay, the centre is the mean of the four, the edges the mean of two.
+    std::vector<float> small = {0, 4, 8, 16};
+    std::vector<float> nine(9, -1);
+    BlitImage(ImageView(2, 2, 8, kTexFormatRFloat, small.data()), ImageView(3, 3, 12, kTexFormatRFloat, nine.data()), kImageBlitBilinear);
+    EXPECT_EQ(nine, (std::vector<float>{0, 2, 4, 4, 7, 10, 8, 12, 16}));
+
+    // 4 x 4 down to 2 x 2 samples at 0.5 and 2.5: value x + 10 y gives the means of pixel pairs.
+    std::vector<float> big(16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            big[y * 4 + x] = float(x + 10 * y);
+    std::vector<float> four(4, -1);
+    BlitImage(ImageView(4, 4, 16, kTexFormatRFloat, big.data()), ImageView(2, 2, 8, kTexFormatRFloat, four.data()), kImageBlitBilinear);
+    EXPECT_EQ(four, (std::vector<float>{5.5f, 7.5f, 25.5f, 27.5f}));
+
+    // A four-byte pixel, alpha first: red 255, alpha 0.
+    uint8_t argb[4] = {0, 255, 0, 0};
+    const ImageView hub(1, 1, 4, kTexFormatARGB32, argb);
+    float rgba[4] = {-1, -1, -1, -1}, alphaFirst[4] = {-1, -1, -1, -1};
+    BlitImage(hub, ImageView(1, 1, 16, kTexFormatRGBAFloat, rgba), kImageBlitCopy);
+    BlitImage(hub, ImageView(1, 1, 16, kTexFormatARGBFloat, alphaFirst), kImageBlitCopy);
+    EXPECT_EQ(std::vector<float>(rgba, rgba + 4), (std::vector<float>{1, 0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(alphaFirst, alphaFirst + 4), (std::vector<float>{0, 1, 0, 0}));
+    uint16_t half[4] = {1, 1, 1, 1};
+    BlitImage(hub, ImageView(1, 1, 8, kTexFormatRGBAHalf, half), kImageBlitCopy);
+    EXPECT_EQ(std::vector<uint16_t>(half, half + 4), (std::vector<uint16_t>{0x3C00, 0, 0, 0})) << "1.0 as a half, zeros stay zero";
+
+    // Two float formats of different sizes without filtering: the overlapping pixels only.
+    std::vector<float> source = {0.25f, 0, 0, 1, 0.5f, 0, 0, 1, 0.75f, 0, 0, 1, 1, 0, 0, 1};
+    std::vector<float> wide(4, -1);
+    BlitImage(ImageView(2, 2, 32, kTexFormatRGBAFloat, source.data()), ImageView(4, 1, 16, kTexFormatRFloat, wide.data()), kImageBlitCopy);
+    EXPECT_EQ(wide, (std::vector<float>{0.25f, 0.5f, -1, -1}));
+
+    // Rescaling between two float formats is refused and leaves the destination alone.
+    LogCapture log;
+    std::vector<float> mixed(16, -1);
+    BlitImage(ImageView(2, 2, 8, kTexFormatRFloat, small.data()), ImageView(4, 1, 64, kTexFormatRGBAFloat, mixed.data()), kImageBlitBilinear);
+    EXPECT_EQ(mixed, std::vector<float>(16, -1));
+    EXPECT_TRUE(log.ExpectMessages({"Bilinear floating-point blitter is not supported for different pixel formats"}));
+}
