@@ -18,6 +18,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Camera/BillboardRendering.h"
 #include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -38,6 +39,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -832,6 +834,12 @@ void SetCameraShaderGlobals(const Camera& camera, GfxDevice& device)
         values.matrices[index.projection] = projection;
         if (index.inverseProjection >= 0 && !projection.InvertFull(values.matrices[index.inverseProjection]))
             values.matrices[index.inverseProjection] = Matrix4x4f::identity;
+    }
+    if (PassRenderContext* context = GetGlobalPassContext())
+    {
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        SetupBillboardCameraParams(context->keywords, values, quality && quality->GetCurrent().billboardsFaceCameraPosition,
+                                   camera.GetWorldToCameraMatrix(), position);
     }
     UpdateCameraClipPlanes(device);
 }
