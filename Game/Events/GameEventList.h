@@ -30,8 +30,8 @@ class Projectile;
 class Buff;
 class AreaEffect;
 class Goal;
-class OfferBook;
-class Offer;
+class PlayerSlots;
+class PlayerSlot;
 class ModeEntry;
 class ModeRun;
 class ModeContentEntry;
@@ -185,12 +185,12 @@ struct CurrencyContext
     X(115, 115, PromotionEventExpired, (Player*, const std::string&))                                                       \
     X(116, 116, PromotionEventViewed, (Player*, const std::string&))                                                        \
     X(117, 117, PromotionEventContinued, (Player*, const std::string&))                                                     \
-    X(118, 118, OfferAdded, (OfferBook*, const std::string&))                                                               \
-    X(119, 119, OfferReset, (Offer*))                                                                                \
-    X(120, 120, OfferStarted, (Offer*))                                                                              \
-    X(121, 121, OfferFlagged, (Offer*))                                                                              \
-    X(122, 122, OfferCounted, (Offer*))                                                                              \
-    X(123, 123, OfferCompleted, (Offer*))                                                                            \
+    X(118, 118, OfferAdded, (PlayerSlots*, const std::string&))                                                             \
+    X(119, 119, OfferReset, (PlayerSlot*))                                                                           \
+    X(120, 120, OfferStarted, (PlayerSlot*))                                                                         \
+    X(121, 121, OfferFlagged, (PlayerSlot*))                                                                         \
+    X(122, 122, OfferCounted, (PlayerSlot*))                                                                         \
+    X(123, 123, OfferCompleted, (PlayerSlot*))                                                                       \
     X(124, 124, TutorialStepReported, (Player*, AnyObject, AnyObject, const std::string&, int64_t))                         \
     X(125, 125, FloorRestarted, ())                                                                                  \
     X(126, 126, ModeRunChanged, (Player*, ModeEntry*, ModeRun*))                                                     \

@@ -587,5 +587,22 @@ TEST_F(RecordRules, IntroFloorAllowanceAndUnlockedInventoryKeys)
     EXPECT_EQ(PlayerRules::CountUnlockedInventoryKeys(player), 2) << "sword once, ring; a key of no group counts nothing";
     ItemTables::Reset();
 }
+TEST_F(ShopBadge, AnAbilityCountsAsNewUntilLookedAtOrThroughAnUnseenRunestone)
+{
+    const std::vector<int32_t> savedIds = PlayerBadges::WatchedAbilityIds();
+    PlayerBadges::WatchedAbilityIds() = {3, 4, 5};
+    PlayerBadges none(&player);
+    EXPECT_EQ(none.CountNewAbilities(), 0) << "no active character";
+
+    AddHero(1);
+    Character& hero = *player.characters[0];
+    hero.Abilities = {std::make_shared<AbilityEntry>(AbilityEntry{3, 1, false}), std::make_shared<AbilityEntry>(AbilityEntry{4, 1, true}),
+                      std::make_shared<AbilityEntry>(AbilityEntry{9, 1, false})};
+    PlayerBadges badges(&player);
+    EXPECT_EQ(badges.CountNewAbilities(), 1) << "3 unseen; 4 seen; 9 not watched; 5 not had";
+    hero.Abilities[0]->Seen = true;
+    EXPECT_EQ(badges.CountNewAbilities(), 0);
+    PlayerBadges::WatchedAbilityIds() = savedIds;
+}
 } // namespace
 } // namespace Game::test

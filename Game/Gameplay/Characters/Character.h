@@ -43,6 +43,7 @@ struct AbilityEntry
 {
     int32_t Slot = 0;   // the ability id it answers for
     int32_t Level = 0;
+    bool Seen = false;  // the player has looked at it
 };
 using AbilityEntryRef = std::shared_ptr<AbilityEntry>;
 

@@ -161,9 +161,14 @@ int32_t PlayerBadges::CountNewAbilities() const
     if (!active)
         return 0;
     int32_t n = 0;
-    // Ability entries keep no seen mark of their own: an ability counts through its unseen runestones.
     for (int32_t id : WatchedAbilityIds())
-        n += owner.runestones.CountUnseenForAbility(id) > 0 ? 1 : 0;
+    {
+        bool unseenAbility = false;
+        for (const AbilityEntryRef& ability : active->Abilities)
+            if (ability && ability->Slot == id && !ability->Seen)
+                unseenAbility = true;
+        n += unseenAbility || owner.runestones.CountUnseenForAbility(id) > 0 ? 1 : 0;
+    }
     return n;
 }
 } // namespace Game

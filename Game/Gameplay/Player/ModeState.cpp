@@ -7,7 +7,7 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
     f("id", &ModeRunRecord::id)("floorIndex", &ModeRunRecord::floorIndex)("currencies", &ModeRunRecord::currencies)(
         "useCount", &ModeRunRecord::useCount)("runFlag", &ModeRunRecord::runFlag)("option", &ModeRunRecord::option)(
         "offerCount", &ModeRunRecord::offerCount)("amountSteps", &ModeRunRecord::amountSteps)("budget", &ModeRunRecord::budget)(
-        "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total);
+        "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots);
 }
 
 void ModeState::Describe(JsonFields<ModeState>& f)

@@ -12,6 +12,7 @@
 #include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 
 namespace Game
@@ -35,6 +36,8 @@ public:
     double total = 0;
     // The run's own bonus totals, in place of the player's purchases; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();
+    // The run's own slot table (its owner is the player, set where it is used).
+    PlayerSlots slots;
 
     static void Describe(JsonFields<ModeRunRecord>& f);
 };

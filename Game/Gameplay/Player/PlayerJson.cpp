@@ -57,7 +57,7 @@ private:
 
 const StoredFields<AbilityEntry>& AbilityFields()
 {
-    static const StoredFields<AbilityEntry> fields([](JsonFields<AbilityEntry>& f) { f("slot", &AbilityEntry::Slot)("level", &AbilityEntry::Level); });
+    static const StoredFields<AbilityEntry> fields([](JsonFields<AbilityEntry>& f) { f("slot", &AbilityEntry::Slot)("level", &AbilityEntry::Level)("seen", &AbilityEntry::Seen); });
     return fields;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The components that keep parts of the player record in step with gameplay,
-// and the set-up that creates them beside the event hub.
+// The components that keep the player record's slots and deals in step with
+// gameplay, and the set-up that creates them beside the event hub.
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/System.h"
 
 namespace Game
 {
 void RegisterPlayerRecordClasses(OrvanEngine::ScriptImageBuilder& image);
-// The deal component under the parent, subscribed at once (the hub must be there).
+// The slot and deal components under the parent, subscribed at once (the hub
+// must be there), and the slot operations published.
 void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
 } // namespace Game

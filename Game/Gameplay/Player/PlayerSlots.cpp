@@ -2,7 +2,10 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
@@ -316,4 +319,116 @@ void PlayerSlotsWatcher::SyncWithConfig(Player& player)
         }
     }
 }
+
+// ---- The component -------------------------------------------------------------
+namespace
+{
+// None before a record is installed: the events that carry no player do nothing until then.
+Player* SlotModelPlayer()
+{
+    auto* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+Player& SlotTablePlayer(PlayerSlot& slot) { return Deref(Deref(slot.get_Owner()).get_Owner()); }
+} // namespace
+
+void PlayerSlotsWatcher::OnFloorEntered(FloorState*)
+{
+    Player* player = SlotModelPlayer();
+    if (!player)
+        return;
+    SyncWithConfig(*player);
+    TryActivateBest(*player);
+}
+
+void PlayerSlotsWatcher::OnPromotionStarted(Player* player, const std::string&)
+{
+    Player& p = Deref(player);
+    if (ModeRunRecord* run = p.modeState.get_ActiveRun())
+    {
+        run->slots.set_Owner(&p);
+        DeactivateIfDisallowed(run->slots);
+    }
+    DeactivateIfDisallowed(p.slots);
+}
+
+void PlayerSlotsWatcher::OnPromotionExpired(Player* player, const std::string&)
+{
+    Player& p = Deref(player);
+    p.slots.StartCooldownWindow(SlotSettings::DefaultPause());
+    TryActivateBest(p);
+}
+
+void PlayerSlotsWatcher::OnSlotUsed(PlayerSlot* slot)
+{
+    Player& player = SlotTablePlayer(Deref(slot));
+    ExpireFinished(player.slots, true, true);
+    TryActivateBest(player);
+}
+
+void PlayerSlotsWatcher::OnSlotCompleted(PlayerSlot* slot)
+{
+    PlayerSlot& s = Deref(slot);
+    PlayerSlots& table = Deref(s.get_Owner());
+    table.StartCooldownWindow(s.IsUsable() ? s.GetDefinition()->pauseAfter : SlotSettings::DefaultPause());
+    TryActivateBest(Deref(table.get_Owner()));
+}
+
+void PlayerSlotsWatcher::OnClockRewound(int64_t)
+{
+    if (Player* player = SlotModelPlayer())
+        player->slots.StartCooldownWindow();
+}
+
+void PlayerSlotsWatcher::OnModeModifierAdded(Player*, const std::string&, bool, int32_t)
+{
+    Player* player = SlotModelPlayer();
+    if (!player)
+        return;
+    SyncWithConfig(*player);
+    ExpireFinished(player->slots, true, true);
+    TryActivateBest(*player);
+}
+
+void PlayerSlotsWatcher::Subscribe(bool add)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events)
+    {
+        if (add)
+            ThrowNullReference("The slot watcher needs the gameplay event hub.");
+        return;
+    }
+    const OrvanEngine::Ref<PlayerSlotsWatcher> self(this);
+    const auto floor = GameEvent001Handler::Bind<&PlayerSlotsWatcher::OnFloorEntered>(self);
+    const auto started = GameEvent114Handler::From<&PlayerSlotsWatcher::OnPromotionStarted>();
+    const auto expired = GameEvent115Handler::From<&PlayerSlotsWatcher::OnPromotionExpired>();
+    const auto used = GameEvent122Handler::From<&PlayerSlotsWatcher::OnSlotUsed>();
+    const auto completed = GameEvent123Handler::From<&PlayerSlotsWatcher::OnSlotCompleted>();
+    const auto rewound = GameEvent102Handler::Bind<&PlayerSlotsWatcher::OnClockRewound>(self);
+    const auto modifier = GameEvent128Handler::Bind<&PlayerSlotsWatcher::OnModeModifierAdded>(self);
+    if (add)
+    {
+        events->add_FloorEntered(floor);
+        events->add_PromotionEventStarted(started);
+        events->add_PromotionEventExpired(expired);
+        events->add_OfferCounted(used);
+        events->add_OfferCompleted(completed);
+        events->add_ClockRewound(rewound);
+        events->add_ModeModifierAdded(modifier);
+    }
+    else
+    {
+        events->remove_FloorEntered(floor);
+        events->remove_PromotionEventStarted(started);
+        events->remove_PromotionEventExpired(expired);
+        events->remove_OfferCounted(used);
+        events->remove_OfferCompleted(completed);
+        events->remove_ClockRewound(rewound);
+        events->remove_ModeModifierAdded(modifier);
+    }
+}
+
+void PlayerSlotsWatcher::OnEnable() { Subscribe(true); }
+void PlayerSlotsWatcher::OnDisable() { Subscribe(false); }
 } // namespace Game

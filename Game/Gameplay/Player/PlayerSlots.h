@@ -13,11 +13,13 @@
 
 #include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
+#include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
 {
 class Player;
 class PlayerSlots;
+class FloorState;
 
 struct SlotDefinition
 {
@@ -119,13 +121,36 @@ private:
 
 // Keeps the entries in step with the configuration and with gameplay: adds the
 // slots the player has become eligible for, completes those that ran out and
-// opens the best one when none is open and offers are allowed.
-struct PlayerSlotsWatcher
+// opens the best one when none is open and offers are allowed. The component
+// does it on the gameplay events while it is enabled.
+class PlayerSlotsWatcher : public OrvanEngine::MonoBehaviour
 {
+public:
     static void ExpireFinished(PlayerSlots& slots, bool checkUses, bool checkTime);
     static bool OffersAllowed(const Player& player);
     static void DeactivateIfDisallowed(PlayerSlots& slots);
     static void TryActivateBest(Player& player);
     static void SyncWithConfig(Player& player);
+
+    void OnEnable();
+    void OnDisable();
+
+    // The handlers. A floor entered: new slots, then the best one opened.
+    void OnFloorEntered(FloorState*);
+    // A promotion started: an open slot closes where offers are not allowed (the run's table first).
+    static void OnPromotionStarted(Player* player, const std::string&);
+    // A promotion ended: the window restarts with the default pause, then the best slot opens.
+    static void OnPromotionExpired(Player* player, const std::string&);
+    // A slot used: used-up and timed-out slots complete, then the best one opens.
+    static void OnSlotUsed(PlayerSlot* slot);
+    // A slot completed: the window restarts with its pause (the default for an unusable one).
+    static void OnSlotCompleted(PlayerSlot* slot);
+    // The clock moved back: the window restarts from now, keeping its length.
+    void OnClockRewound(int64_t);
+    // A run modifier granted: new slots, finished ones complete, the best one opens.
+    void OnModeModifierAdded(Player*, const std::string&, bool, int32_t);
+
+private:
+    void Subscribe(bool add);
 };
 } // namespace Game

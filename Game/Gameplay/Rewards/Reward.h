@@ -141,16 +141,18 @@ public:
 };
 using RewardRef = std::shared_ptr<Reward>;
 
-// What filling a reward from a definition reads of other subsystems; a
-// subsystem sets its hook at start-up. A hook a rule needs and nobody set is
-// the null-reference error.
+// What filling a reward from a definition reads of other subsystems. Each has
+// the game's own rule by default; tests replace them. A hook set to none is the
+// null-reference error where a rule needs it.
 struct RewardSources
 {
-    // The kind-1 amount of the balance formula for a definition (the formula flag of AddItem).
+    // The kind-1 amount of the balance formula for a definition (the formula flag
+    // of AddItem): the balance's amount for the active character's progression
+    // and the player's coins, at least its minimum for the definition's base amount.
     static std::function<double(Player&, const std::string& itemId)>& FormulaAmount();
-    // A new item stack of the definition for the player's current floor level.
+    // A new item stack of the definition for the player (CreateRewardItem).
     static std::function<ItemStackRef(Player&, const std::string& itemId)>& CreateItemStack();
-    // Appends the item line that the reward table gives for the key.
+    // Appends the item line that the item-line table gives for the key (ItemLineRules::AddFromTable).
     static std::function<void(Reward&, const std::string& key, Player&)>& AddItemLine();
     // Fills a reward of the type from its reward table; the floor operations' loot tables unless replaced.
     static std::function<void(int32_t rewardType, Player&, Reward&)>& Populate();

@@ -1,0 +1,98 @@
+#include "Game/Gameplay/Operations/SlotOps.h"
+
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
+
+namespace Game
+{
+namespace
+{
+int64_t SlotNow()
+{
+    if (const auto& now = SlotSettings::Now())
+        return now();
+    return App::ServiceRegistry::Clock().GetUnixTime();
+}
+
+// True when the configuration has the slot's key; else warns naming it.
+bool WarnUnlessConfigured(const PlayerSlot& slot, const char* what)
+{
+    if (SlotSettings::Definitions().ContainsKey(slot.key))
+        return true;
+    LogWarning(std::string("Slot ") + what + ": the configuration has no slot \"" + slot.key + "\"");
+    return false;
+}
+} // namespace
+
+void SlotOps::Add(PlayerSlots& slots, const std::string& key)
+{
+    if (slots.FindByKey(key))
+    {
+        LogWarning("Slot add: the player already has the slot \"" + key + "\"");
+        return;
+    }
+    if (!SlotSettings::Definitions().ContainsKey(key))
+    {
+        LogError("Slot add: the configuration has no slot \"" + key + "\"");
+        return;
+    }
+    auto slot = std::make_shared<PlayerSlot>();
+    slot->key = key;
+    slot->set_Owner(&slots);
+    slots.entries.push_back(slot);
+    Deref(ServiceRegistry::get_Events()).RaiseOfferAdded(&slots, key);
+}
+
+void SlotOps::Reset(PlayerSlot& slot)
+{
+    slot.active = false;
+    slot.completed = false;
+    slot.seen = false;
+    slot.uses = 0;
+    slot.start = 0;
+    Deref(ServiceRegistry::get_Events()).RaiseOfferReset(&slot);
+}
+
+void SlotOps::Activate(PlayerSlot& slot)
+{
+    WarnUnlessConfigured(slot, "activate");
+    slot.active = true;
+    slot.start = SlotNow();
+    Deref(ServiceRegistry::get_Events()).RaiseOfferStarted(&slot);
+}
+
+void SlotOps::Use(PlayerSlot& slot)
+{
+    WarnUnlessConfigured(slot, "use");
+    slot.uses = slot.uses == INT32_MAX ? slot.uses : slot.uses + 1;
+    Deref(ServiceRegistry::get_Events()).RaiseOfferCounted(&slot);
+}
+
+void SlotOps::Complete(PlayerSlot& slot)
+{
+    WarnUnlessConfigured(slot, "complete");
+    if (slot.completed)
+        return;
+    slot.completed = true;
+    Deref(ServiceRegistry::get_Events()).RaiseOfferCompleted(&slot);
+}
+
+void SlotOps::Publish()
+{
+    if (!SlotSettings::AddOperation())
+        SlotSettings::AddOperation() = [](Player& player, const std::string& key) { Add(player.slots, key); };
+    if (!SlotSettings::ResetOperation())
+        SlotSettings::ResetOperation() = &Reset;
+    if (!SlotSettings::ActivateOperation())
+        SlotSettings::ActivateOperation() = &Activate;
+    if (!SlotSettings::CompleteOperation())
+        SlotSettings::CompleteOperation() = &Complete;
+}
+} // namespace Game

@@ -1,0 +1,27 @@
+#pragma once
+// The operations on the player's slot table: add an entry for a configured
+// key, open, use, complete and reset an entry. Each raises its gameplay event
+// last, after the entry has changed.
+#include <string>
+
+namespace Game
+{
+class Player;
+class PlayerSlot;
+class PlayerSlots;
+
+struct SlotOps
+{
+    // A key already there only warns; a key the configuration lacks logs an error; neither adds.
+    static void Add(PlayerSlots& slots, const std::string& key);
+    // Clears the flags, the use count and the start time.
+    static void Reset(PlayerSlot& slot);
+    // Opens the entry now; a key the configuration lacks is warned about first.
+    static void Activate(PlayerSlot& slot);
+    static void Use(PlayerSlot& slot);
+    // A completed entry stays as it is, without an event.
+    static void Complete(PlayerSlot& slot);
+    // Fills the slot table's operation hooks (only those nothing else took).
+    static void Publish();
+};
+} // namespace Game
