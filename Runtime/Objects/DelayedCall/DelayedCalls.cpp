@@ -508,30 +508,50 @@ void DelayedCalls::Update(int32_t passMode)
 
 void DelayedCalls::ClearAll()
 {
+    // Each call leaves the list before it runs, one at a time: a function or a
+    // clean-up that cancels other objects' calls (a component destroyed here
+    // ends its invokes and coroutines) finds them still queued, so they are
+    // dropped once, and no target is released while a call of it waits.
     // Calls added by the functions run here are cleared in a further round.
     for (int round = 0;; ++round)
     {
         MoveNextFrameQueueIntoTree();
         if (m_Calls.empty())
             break;
-        CallMap calls(m_Calls.get_allocator());
-        calls.swap(m_Calls);
-        m_Cursor = m_Calls.end();
-        for (auto& entry : calls)
+        const uint64_t lastOfRound = m_Sequence;
+        m_Cursor = m_Calls.begin();
+        while (m_Cursor != m_Calls.end())
         {
-            Call& c = entry.second;
+            CallMap::iterator it = m_Cursor;
+            ++m_Cursor;
+            if (it->second.sequence > lastOfRound)
+                continue;
+            const Call c = it->second;
+            m_Calls.erase(it);
             Target& t = *c.target;
             DropKey(t, KeyOf(c));
-            ++t.pins;
-            if (round < 16 && (c.modes & kCanBeClearedAtShutdown))
+            struct Pin
             {
-                if (Object* object = Resolve(t))
-                    c.function(object, c.userData);
+                DelayedCalls& calls;
+                Target& t;
+                Pin(DelayedCalls& d, Target& target) : calls(d), t(target) { ++t.pins; }
+                ~Pin()
+                {
+                    --t.pins;
+                    calls.ReleaseIfUnused(t);
+                }
+            };
+            {
+                Pin pin(*this, t);
+                if (round < 16 && (c.modes & kCanBeClearedAtShutdown))
+                {
+                    if (Object* object = Resolve(t))
+                        c.function(object, c.userData);
+                }
             }
-            --t.pins;
-            ReleaseIfUnused(t);
             if (c.cleanup)
                 c.cleanup(c.userData);
         }
+        m_Cursor = m_Calls.end();
     }
 }

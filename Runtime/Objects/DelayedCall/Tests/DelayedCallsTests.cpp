@@ -150,6 +150,42 @@ TEST_F(DelayedCallsFixture, ClearAllRunsShutdownCallsOfLiveObjectsAndEveryCleanU
     EXPECT_EQ(calls.GetCallCount(), 0u);
 }
 
+TEST_F(DelayedCallsFixture, ACallClearedAtShutdownThatCancelsOtherObjectsCallsDropsEachOnce)
+{
+    // The shutdown function of object 1 ends object 2's calls, its clean-up object
+    // 3's (as a component destroyed at shutdown ends its invokes and coroutines):
+    // each cancelled call is cleaned up once and never run, and the list is left
+    // empty and whole for the next user.
+    static auto destroyer = [](Object*, void* ud) -> int {
+        gEvents.push_back(std::string("run ") + Name(ud));
+        gCalls->CancelCallDelayed(2, &RunCall);
+        return kDelayedCallRunCleanup;
+    };
+    static auto destroyingCleanup = [](void* ud) {
+        gEvents.push_back(std::string("cleanup ") + Name(ud));
+        gCalls->CancelCallDelayed(3, &RunCall);
+    };
+    gAlive = {{1, 1}, {2, 2}, {3, 3}};
+    Frame(1, 1.0);
+    calls.CallDelayed(destroyer, 1, (void*)"destroy", destroyingCleanup, kRunDelayedDestroy, 1.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"invoke", &Cleanup, kRunDelayedDestroy, 2.0f, 0.0f);
+    calls.CallDelayed(&RunCall, 2, (void*)"coroutine", &Cleanup, kRunCoroutine, 1.5f, 0.0f);
+    calls.CallDelayed(&RunCall, 3, (void*)"later", &Cleanup, kRunDelayedDestroy, 3.0f, 0.0f);
+    calls.ClearAll();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run destroy", "cleanup invoke", "cleanup coroutine", "cleanup destroy", "cleanup later"}));
+    EXPECT_EQ(calls.GetCallCount(), 0u);
+    EXPECT_FALSE(calls.HasDelayedCall(2, &RunCall));
+
+    // The list still works: a call for a cleared object runs and clears again.
+    gEvents.clear();
+    calls.CallDelayed(&RunCall, 2, (void*)"next", &Cleanup, kRunDelayedDestroy, 0.0f, 0.0f);
+    Frame(2, 1.5);
+    calls.Update(kRunDynamicFrameRate);
+    calls.CallDelayed(&RunCall, 3, (void*)"last", &Cleanup, kRunDelayedDestroy, 5.0f, 0.0f);
+    calls.ClearAll();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"run next", "cleanup next", "run last", "cleanup last"}));
+}
+
 TEST_F(DelayedCallsFixture, WaitForNextFrameHoldsACallUntilTheFrameAdvances)
 {
     Frame(5, 1.0);
