@@ -4,6 +4,7 @@
 #include "Game/Gameplay/Operations/SlotOps.h"
 #include "Game/Gameplay/Player/DealRefresher.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Services/CurrencyRegenService.h"
 
 namespace Game
 {
@@ -18,6 +19,12 @@ void RegisterPlayerRecordClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("OnEnable", &DealRefresher::OnEnable)
         .Method("OnDisable", &DealRefresher::OnDisable);
+    img.Class<CurrencyRegenService>("Game", "CurrencyRegenService")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &CurrencyRegenService::Awake)
+        .Method("Update", &CurrencyRegenService::Update)
+        .Method("OnEnable", &CurrencyRegenService::OnEnable)
+        .Method("OnDisable", &CurrencyRegenService::OnDisable);
 }
 
 void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
@@ -25,5 +32,6 @@ void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>
     SlotOps::Publish();
     GameObjectUtil::CreatePersistentChild<PlayerSlotsWatcher>(parent);
     GameObjectUtil::CreatePersistentChild<DealRefresher>(parent);
+    GameObjectUtil::CreatePersistentChild<CurrencyRegenService>(parent);
 }
 } // namespace Game
