@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Operations/SlotOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -53,6 +54,7 @@ struct SlotComponentWorld : GameWorld
             OrvanEngine::Object::DestroyImmediate(o);
         objects.clear();
         SlotSettings::Reset();
+        ConsoleOperations::Reset();
         GameplaySeams::Clear();
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();
@@ -110,6 +112,15 @@ TEST_F(SlotComponentWorld, SlotOperationsChangeTheEntryThenRaiseTheirEvent)
     EXPECT_EQ(slot.uses, 0);
     EXPECT_EQ(slot.start, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"added a", "opened a", "used a", "used a", "completed a", "reset a"})) << "a second completion raises nothing";
+
+    // The console's words act on the first usable slot, which is the open one.
+    events.clear();
+    ConsoleOperations& console = ConsoleOperations::Get();
+    EXPECT_THROW(console.UseSlot(&player()), OrvanEngine::NullReferenceException) << "none open";
+    SlotOps::Activate(slot);
+    console.UseSlot(&player());
+    console.CompleteSlot(&player());
+    EXPECT_EQ(events, (std::vector<std::string>{"opened a", "used a", "completed a"}));
 }
 
 TEST_F(SlotComponentWorld, TheSlotWatcherOpensTheBestSlotAndTheNextAfterThePause)

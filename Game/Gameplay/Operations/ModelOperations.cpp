@@ -7,9 +7,12 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
 
 namespace Game
 {
@@ -32,6 +35,14 @@ void ModelOperations::Publish()
         Player::RewardGrant() = [](Player& player, Reward& reward) { RewardOps::Grant(&player, &reward, true, std::string(), nullptr); };
     if (!CurrencyOps::LevelUpStep())
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
+    // The console's settings, absence and input words.
+    ConsoleOperations& console = ConsoleOperations::Get();
+    if (!console.SetQualityTier)
+        console.SetQualityTier = [](QualityTier tier) { SettingsOps::SetQualityTier(static_cast<int32_t>(tier)); };
+    if (!console.SimulateAbsence)
+        console.SimulateAbsence = &ProgressOps::SimulateAbsence;
+    if (!console.ToggleInput)
+        console.ToggleInput = &InputOps::Toggle;
     RegisterConsoleWords();
 }
 

@@ -3,11 +3,13 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 
 namespace Game
 {
@@ -47,5 +49,31 @@ OrvanEngine::Enumerator SetPlayerOperation::Run()
         Deref(ServiceRegistry::get_Events()).RaiseGameReady();
         co_return;
     }(this);
+}
+
+int64_t DayOps::StartOfDay(int64_t unixSeconds)
+{
+    constexpr int64_t kDay = 86400;
+    // Floored, so times before 1970 fall in their own day too.
+    int64_t days = unixSeconds / kDay;
+    if (unixSeconds % kDay < 0)
+        --days;
+    return days * kDay;
+}
+
+void DayOps::StartNewDay(Player* player)
+{
+    Player& p = Deref(player);
+    Log("A new day starts: the daily counter is reset");
+    p.dailyTotal = 0;
+    p.dailyResetTime = StartOfDay(App::ServiceRegistry::Clock().GetUnixTime());
+}
+
+void StartNewDayNow(std::shared_ptr<Player> player) { DayOps::StartNewDay(player.get()); }
+
+void InputOps::Toggle()
+{
+    GameplayInput& input = Deref(ServiceRegistry::get_Input());
+    input.set_Enabled(!input.get_Enabled());
 }
 } // namespace Game

@@ -1,10 +1,13 @@
 #pragma once
 // Bringing a loaded player record into play at start-up: the refresh (the data
 // version stamped) and the hand-over to the game model, which spawns the
-// active hero into the party and raises event 0 (the game is ready).
+// active hero into the party and raises event 0 (the game is ready). Also the
+// start of a new day and the switch of the player's touch input.
+#include <cstdint>
 #include <memory>
 
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 
 namespace Game
@@ -35,4 +38,23 @@ private:
     std::shared_ptr<Player> m_Player;
     CharacterRef m_Spawned;
 };
+
+struct DayOps
+{
+    // The daily counter back to 0 and the day's start at 00:00 (UTC) of the
+    // server clock's day.
+    static void StartNewDay(Player* player);
+    // 00:00 of the day the Unix time falls in.
+    static int64_t StartOfDay(int64_t unixSeconds);
+};
+
+struct InputOps
+{
+    // The gameplay input's enabled state reversed.
+    static void Toggle();
+};
+
+void StartNewDayNow(std::shared_ptr<Player> player);
+using StartNewDayOperation = ImmediateOperation<&StartNewDayNow, std::shared_ptr<Player>>;
+using ToggleInputOperation = ImmediateOperation<&InputOps::Toggle>;
 } // namespace Game

@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
 
 namespace Game
 {
@@ -94,5 +95,11 @@ void SlotOps::Publish()
         SlotSettings::ActivateOperation() = &Activate;
     if (!SlotSettings::CompleteOperation())
         SlotSettings::CompleteOperation() = &Complete;
+    // The console's slot words act on the player's first usable slot.
+    ConsoleOperations& console = ConsoleOperations::Get();
+    if (!console.UseSlot)
+        console.UseSlot = [](Player* player) { Use(Deref(Deref(player).slots.FindFirstUsable())); };
+    if (!console.CompleteSlot)
+        console.CompleteSlot = [](Player* player) { Complete(Deref(Deref(player).slots.FindFirstUsable())); };
 }
 } // namespace Game

@@ -21,7 +21,8 @@ struct SlotOps
     static void Use(PlayerSlot& slot);
     // A completed entry stays as it is, without an event.
     static void Complete(PlayerSlot& slot);
-    // Fills the slot table's operation hooks (only those nothing else took).
+    // Fills the slot table's operation hooks and the console's slot words (only
+    // those nothing else took).
     static void Publish();
 };
 } // namespace Game

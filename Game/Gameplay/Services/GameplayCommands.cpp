@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
@@ -40,7 +41,8 @@ ConsoleOperations BuiltInOperations()
     ConsoleOperations o;
     // Another platform's box: nothing happens here.
     o.NoAction = [](Player*, const std::string&, bool, int32_t) {};
-    o.SetLanguage = [](OrvanEngine::SystemLanguage language) { Deref(Core::ServiceRegistry::get_Localizer()).SetLanguage(language); };
+    // In the hub only; saved, then the app reloads.
+    o.SetLanguage = &SettingsOps::SetLanguage;
     o.RenamePlayer = [](Player* player, const std::string& name) {
         Deref(player).set_Name(name);
         if (IGameEvents* events = ServiceRegistry::get_Events())

@@ -56,7 +56,8 @@ struct DailyGoalChoice
     int32_t Index = 0;
 };
 
-// One slot per operation the commands run.
+// One slot per operation the commands run (the operations publish theirs as the
+// gameplay set-up starts).
 struct ConsoleOperations
 {
     std::function<void(Player*, int32_t amount)> AddModeScore;

@@ -1,0 +1,43 @@
+#pragma once
+// Settings that need the app reloaded (the quality tier, the display language)
+// and the simulated absence of the cheat menu. Each acts only in the hub: a
+// current floor with its battlefield, in its fight phase, and a player. What
+// it changes is saved before the app reloads.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "ScriptApi/Application.h"
+
+namespace Game
+{
+class Player;
+
+struct SettingsOps
+{
+    // The game model's player when the game is in the hub, else none.
+    static Player* HubPlayer();
+    // Nothing for tier 0 or the device's own tier.
+    static void SetQualityTier(int32_t tier);
+    // Nothing for no language (Unknown) or the localiser's language.
+    static void SetLanguage(OrvanEngine::SystemLanguage language);
+    // The app's reload: the app bootstrap's restart unless replaced.
+    static std::function<void()>& Reload();
+};
+
+struct ProgressOps
+{
+    // The minutes as away time: added to the progress budget and taken off the
+    // start of every running timer, then saved and reloaded.
+    static void SimulateAbsence(int32_t minutes);
+};
+
+void SetQualityTierNow(int32_t tier);
+void SetLanguageNow(OrvanEngine::SystemLanguage language);
+void SimulateAbsenceNow(int32_t minutes);
+using SetQualityTierOp = ImmediateOperation<&SetQualityTierNow, int32_t>;
+using SetLanguageOp = ImmediateOperation<&SetLanguageNow, OrvanEngine::SystemLanguage>;
+using SimulateAbsenceOp = ImmediateOperation<&SimulateAbsenceNow, int32_t>;
+} // namespace Game
