@@ -591,6 +591,8 @@ TEST_F(ShopBadge, AnAbilityCountsAsNewUntilLookedAtOrThroughAnUnseenRunestone)
 {
     const std::vector<int32_t> savedIds = PlayerBadges::WatchedAbilityIds();
     PlayerBadges::WatchedAbilityIds() = {3, 4, 5};
+    // The badges read the shop's currency as they are made.
+    player.SetCurrency(kRulesProductCurrency, 0);
     PlayerBadges none(&player);
     EXPECT_EQ(none.CountNewAbilities(), 0) << "no active character";
 
