@@ -164,7 +164,10 @@ OrvanEngine::Enumerator LoadingView::FadeRoutine(bool show, float duration)
     if (show && SheetManaged() && !Ui::ServiceRegistry::get_SpriteCache()->IsSheetLoaded(kSheetName))
         Ui::ServiceRegistry::get_SpriteCache()->LoadSheet(kSheetName);
     Ui::CanvasFader& fader = Deref(Fader);
-    co_yield StartCoroutine(show ? fader.FadeIn(duration) : fader.FadeOut(duration));
+    // The fade's routine is held by its coroutine: the step's own handle goes
+    // before the wait, so a stopped fade releases only what it still holds.
+    OrvanEngine::Ref<OrvanEngine::Coroutine> fade = StartCoroutine(show ? fader.FadeIn(duration) : fader.FadeOut(duration));
+    co_yield fade;
     m_Fade = nullptr;
     if (!show)
         get_gameObject()->SetActive(false);
