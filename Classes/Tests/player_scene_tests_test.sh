@@ -1,7 +1,7 @@
 #!/bin/sh
 # The in-scene test framework through the data builder and the real player: a
 # bundle whose one scene holds a test runner and three tests (one passes by its
-# marker line, one fails by its fail marker, one times out), a
+# marker line, one fails by a check read from a data asset, one times out), a
 # batch marker and a network configuration naming a loopback receiver. The
 # receiver here decodes every report with its own reading of the wire format
 # (struct, big-endian) and the player must quit by itself after the run.
@@ -69,6 +69,9 @@ port=$(cat "$work/port") || { echo "the receiver did not start"; kill $receiver;
 mkdir -p "$work/assets/Resources/Testing"
 printf '127.0.0.1:%s\n' "$port" > "$work/assets/Resources/Testing/TestNetwork.txt"
 printf 'batch\n' > "$work/assets/Resources/Testing/TestBatchRun.txt"
+cat > "$work/assets/Resources/Testing/FailingCheck.asset.json" <<'JSON'
+{ "class": "Game.IntComparison", "fields": { "path": "SceneTestCase.platformMask", "operandMode": 1, "constant": 0, "mode": 0 } }
+JSON
 cat > "$work/assets/Scenes/SceneTests.scene.json" <<'JSON'
 {
   "gameObjects": [
@@ -76,9 +79,10 @@ cat > "$work/assets/Scenes/SceneTests.scene.json" <<'JSON'
     { "m_Name": "Passes by marker",
       "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase" },
                       { "class": "MonoBehaviour", "script": "Game.TestResultTrigger" } ] },
-    { "m_Name": "Fails by its marker",
+    { "m_Name": "Fails by a check",
       "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase" },
-                      { "class": "MonoBehaviour", "script": "Game.TestResultTrigger", "reportsFailure": 1 } ] },
+                      { "class": "MonoBehaviour", "script": "Game.CheckComponent", "events": 2,
+                        "check": "Assets/Resources/Testing/FailingCheck.asset.json" } ] },
     { "m_Name": "Times out",
       "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase", "timeLimit": 0.5 } ] }
   ]
@@ -100,7 +104,7 @@ cat "$work/out"
 wait $receiver
 fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 (the run quits by itself)"; fail=1; }
-for line in "Test report sent: Ping" "Scene tests: 1 passed, 2 failed" "Failed tests: Fails by its marker, Times out" "Test report sent: SceneListDone"; do
+for line in "Test report sent: Ping" "Scene tests: 1 passed, 2 failed" "Failed tests: Fails by a check, Times out" "Test report sent: SceneListDone"; do
   grep -qF -- "$line" "$work/out" || { echo "missing line: $line"; fail=1; }
 done
 python3 - "$work/reports.json" <<'PY' || fail=1
@@ -116,17 +120,25 @@ for r in reports:
 # The tree orders tests by its own comparison; each test's begin comes right before its end.
 ends = {r["name"]: r for r in reports if r["kind"] == 4}
 got = sorted((r["name"], r["state"], r["passed"], r["ran"]) for r in ends.values())
-expected = [("Fails by its marker", 5, False, True), ("Passes by marker", 4, True, True), ("Times out", 7, False, True)]
+expected = [("Fails by a check", 6, False, True), ("Passes by marker", 4, True, True), ("Times out", 7, False, True)]
 if got != expected:
     sys.exit("results %s, expected %s" % (got, expected))
-if "TEST FAILED" not in ends["Fails by its marker"]["messages"]:
-    sys.exit("the fail marker is not among its test's messages: %r" % ends["Fails by its marker"]["messages"])
+# The check read from the data asset arrives whole: its path, operand and constant
+# are in its own failure text, and nothing else (a null check, a marker) failed it.
+check = ends["Fails by a check"]
+failure = "CheckFailedException: Game.IntComparison failed: Fails by a check.SceneTestCase.platformMask, Constant, 0; other 0, value -1"
+if failure not in check["messages"].split("\n"):
+    sys.exit("the check's own failure is not among its test's messages: %r" % check["messages"])
+if "NullReferenceException" in check["messages"] or "TEST FAILED" in check["messages"]:
+    sys.exit("the check's test failed by something else too: %r" % check["messages"])
+if not check["stackTrace"].startswith("Check created at"):
+    sys.exit("the check's failure carries a stack trace of %r" % check["stackTrace"])
 if not ends["Times out"]["duration"] > 0.5:
     sys.exit("the time-out came after %s s" % ends["Times out"]["duration"])
 pairs = [(a["test"], a["timeLimit"], b["name"]) for a, b in zip(reports[2:8:2], reports[3:8:2])]
 if any(test != name for test, _, name in pairs):
     sys.exit("a test's end does not follow its begin: %s" % pairs)
-if sorted((t, limit) for t, limit, _ in pairs) != [("Fails by its marker", 5.0), ("Passes by marker", 5.0), ("Times out", 0.5)]:
+if sorted((t, limit) for t, limit, _ in pairs) != [("Fails by a check", 5.0), ("Passes by marker", 5.0), ("Times out", 0.5)]:
     sys.exit("test starts %s" % pairs)
 print("the receiver decoded %d reports" % len(reports))
 PY

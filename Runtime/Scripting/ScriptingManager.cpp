@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 
 using namespace OrvanEngine;
 
@@ -529,5 +530,12 @@ Ref<ScriptObject> InstanceIDToScriptingObjectForTransfer(InstanceID instanceID, 
     // now, so a forward reference inside a scene is kept.
     PersistentObjectProvider* provider = GetPersistentObjectProvider();
     Object* loading = provider ? provider->GetObjectOnLoadingThread(instanceID) : nullptr;
-    return GetScriptingObjectForNative(loading);
+    Ref<ScriptObject> object = GetScriptingObjectForNative(loading);
+    // A script component or data asset of another file (a scene's reference to a
+    // resource) is only produced so far: it has its instance once its data is
+    // read, so it is read now rather than leaving the reference null.
+    if (object.IsNullReference() && loading)
+        if (auto* manager = dynamic_cast<PersistentManager*>(provider))
+            object = GetScriptingObjectForNative(manager->ReadObjectOfOtherFileOnLoadingThread(instanceID));
+    return object;
 }

@@ -196,6 +196,10 @@ public:
     // Loading and activation.
     Object* LoadObject(InstanceID id) override;
     Object* GetObjectOnLoadingThread(InstanceID id) override;
+    // On the loading thread: an object of another file than the one being read,
+    // read now if it is not yet (a script object has its instance only once its
+    // data is read). Objects of the file being read are left to its own pass.
+    Object* ReadObjectOfOtherFileOnLoadingThread(InstanceID id);
     Object* FindInActivationQueue(InstanceID id);
     Object* FindCompletedInActivationQueue(InstanceID id) override;
     void LoadObjectsByInstanceID(const InstanceID* ids, int count, LoadProgress& progress);

@@ -292,6 +292,21 @@ Object* PersistentManager::GetObjectOnLoadingThread(InstanceID id)
     return ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, false);
 }
 
+Object* PersistentManager::ReadObjectOfOtherFileOnLoadingThread(InstanceID id)
+{
+    if (Object* object = FindObjectByInstanceID(id))
+        return object;
+    MutexLock lock(m_MainLock);
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file;
+    if (!FindFileObject(id, identifier, file))
+        return nullptr;
+    // That file's own loop reads it (a second read here would read it twice).
+    if (identifier.serializedFileIndex == m_LoadingFileIndex)
+        return FindInActivationQueue(id);
+    return LoadObjectFromFile(id);
+}
+
 Object* PersistentManager::FindInActivationQueue(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);
