@@ -1,6 +1,7 @@
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 
 #include "Game/Utilities/Debug/DebugTools.h"
+#include "Game/Utilities/PrefabLayoutLoader.h"
 #include "Game/Utilities/SmallComponents.h"
 #include "Game/Utilities/Web/DeviceReporter.h"
 #include "Game/Utilities/Web/WebActionClient.h"
@@ -12,6 +13,7 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
     using namespace OrvanEngine;
     RegisterWebActionClasses(img);
     RegisterDeviceReporterClasses(img);
+    RegisterPrefabLayoutClasses(img);
     img.Class<NativeMessageReceiver>("Game", "NativeMessageReceiver").Base<MonoBehaviour>().Method("OnNativeMessage", &NativeMessageReceiver::OnNativeMessage);
     img.Class<OrbitCamera>("Game", "OrbitCamera")
         .Base<MonoBehaviour>()
