@@ -1717,6 +1717,7 @@ TEST_F(ScriptingStartup, ScriptLogsAndLogCallbacksRunThroughTheStartUpLists)
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"main hello on main", "any hello on main", "any from a worker on worker"}));
 }
 
+#include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -1994,7 +1995,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         std::set<std::string> presets;
         for (const oe::Ref<oe::TextAsset>& preset : Game::ResourceUtil::LoadAll<oe::TextAsset>("Environments"))
             presets.insert(oe::ToUTF8(preset->get_name()));
-        EXPECT_EQ(presets, std::set<std::string>{"crypt"});
+        EXPECT_EQ(presets, (std::set<std::string>{"arena", "crypt"})) << "the first floors' preset and the built-in floor's";
         const Game::TextTable floors("Config/Floors");
         EXPECT_EQ(floors.GetRows().size(), 2u);
         EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
@@ -2005,6 +2006,11 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
                       floors, [build](const std::string& scene) { return build->FindSceneIndex(core::string(scene.c_str())) >= 0; }),
                   std::vector<std::string>{});
         EXPECT_EQ(build->FindSceneIndex("Floor1"), 2);
+        // The block pool serves every floor's block set from prefabs that exist.
+        const oe::Ref<Game::DungeonBlockPool> pool = Game::ResourceUtil::LoadCopy<Game::DungeonBlockPool>(Game::DungeonBlockPool::kResourcePath);
+        ASSERT_TRUE(pool);
+        EXPECT_EQ(Game::ConfigValidation::CheckBlockPool(*pool, floors), std::vector<std::string>{});
+        oe::Object::DestroyImmediate(pool);
         const Game::TextTable stages("Config/ModeStages");
         EXPECT_EQ(stages.GetRows().size(), 4u);
         EXPECT_EQ(Game::ConfigValidation::CheckStages(stages, prototypes), std::vector<std::string>{});

@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Combat/CombatClasses.h"
+#include "Game/Gameplay/Floors/FloorPlayClasses.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/CrateProbe.h"
@@ -59,6 +60,7 @@ void RegisterGameScriptClasses()
         .Method("Start", &ScriptApiSample::Start);
     img.Class<GameEventHub>("Game", "GameEventHub").Base<MonoBehaviour>();
     RegisterFloorSceneClasses(img);
+    RegisterFloorPlayClasses(img);
     // Stepped by the engine when a coroutine yields it.
     img.Class<CountdownWait>("Game", "CountdownWait").Interface<IEnumerator>().Interface<IDisposable>();
     img.Class<AwayTimeTracker>("Game", "AwayTimeTracker")

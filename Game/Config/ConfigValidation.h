@@ -12,6 +12,7 @@
 
 namespace Game
 {
+class DungeonBlockPool;
 struct GameConfig;
 class BalanceConfig;
 class KindCatalog;
@@ -54,6 +55,10 @@ struct ConfigValidation
     // Each floor lists at least one scene, and the engine scene each names (its
     // name up to the first "_") is one the bundle holds.
     static std::vector<std::string> CheckFloorScenes(const TextTable& floors, const std::function<bool(const std::string&)>& sceneExists);
+    // The block pool holds a set for every floor's block set; each block type
+    // of a set has blocks of a positive total weight, and each block's path
+    // loads a prefab with its block information.
+    static std::vector<std::string> CheckBlockPool(const DungeonBlockPool& pool, const TextTable& floors);
     // Each stage of the stage table has something to fight: a count above 0 of
     // enemies from categories that enemy prototypes have, or a boss that is a
     // prototype; its count range is ordered.

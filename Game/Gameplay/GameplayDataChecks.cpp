@@ -1,10 +1,16 @@
 // The gameplay tables' part of the data checks: items and character prototypes.
 #include <set>
 
+#include "Game/Base/Errors.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/System.h"
+
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Items/Inventory.h"
 
@@ -110,6 +116,49 @@ std::vector<std::string> ConfigValidation::CheckFloorScenes(const TextTable& flo
         for (const std::string& scene : scenes)
             if (const std::string base = scene.substr(0, scene.find('_')); !sceneExists(base))
                 problems.push_back(Where(floors, line) + "the scene " + base + " is not in the bundle");
+    }
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckBlockPool(const DungeonBlockPool& pool, const TextTable& floors)
+{
+    std::vector<std::string> problems;
+    std::set<int32_t> sets;
+    if (!pool.Sets)
+        return {"the block pool has no sets"};
+    for (int32_t i = 0; i < pool.Sets->Count(); ++i)
+    {
+        const DungeonBlockSetEntry& set = Deref((*pool.Sets)[i]);
+        sets.insert(set.Id);
+        const std::string where = "block set " + std::to_string(set.Id) + ": ";
+        if (!set.Types || set.Types->Count() == 0)
+            problems.push_back(where + "no block types");
+        else
+            for (int32_t t = 0; t < set.Types->Count(); ++t)
+            {
+                const DungeonBlockTypeEntry& type = Deref((*set.Types)[t]);
+                int64_t total = 0;
+                if (type.Blocks)
+                    for (int32_t b = 0; b < type.Blocks->Count(); ++b)
+                    {
+                        const DungeonBlockEntry& block = Deref((*type.Blocks)[b]);
+                        total += block.Weight;
+                        std::string path = block.Path ? OrvanEngine::ToUTF8(block.Path) : std::string();
+                        path = ReplaceAll(ReplaceAll(path, DungeonBlockPool::kResourcesPrefix, ""), DungeonBlockPool::kPrefabExtension, "");
+                        OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(OrvanEngine::Resources::Load(path));
+                        if (!prefab || !prefab->GetComponent<DungeonBlockInfo>())
+                            problems.push_back(where + "type " + std::to_string(type.BlockType) + ": '" + path + "' is no block prefab");
+                    }
+                if (total <= 0)
+                    problems.push_back(where + "type " + std::to_string(type.BlockType) + " has no weighted blocks");
+            }
+    }
+    for (const TextRow& row : floors.GetRows())
+    {
+        const std::string name = Cell(floors, 12, row.Line());
+        int32_t value = 0;
+        if (!name.empty() && (!EnumTableOf<BlockSet>().TryParseName(name, value) || !sets.count(value)))
+            problems.push_back(Where(floors, row.Line()) + "the block set '" + name + "' is not in the block pool");
     }
     return problems;
 }

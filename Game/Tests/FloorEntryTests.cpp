@@ -522,8 +522,8 @@ TEST_F(FloorEntryTest, TheFloorTableNamesScenesBossesAndTheNextBossFloor)
         "# floors\n"
         "f1\tn\t1\t0\t0\t0\t\tBeast\t\t\t\tNumbered\tCrypt\tcrypt\t\t\t\t\tHall_a;Hall_b\n"
         "f2\tn\t2\t0\t0\t0\t\tBeast\t\trat=3;golem=1\t\tNumbered\tCrypt\tcrypt\t\t\t\t\tHall\n",
-        "Config/Floors"));
-    ASSERT_EQ(table.Count(), 2);
+        "Config/Floors"), nullptr);
+    ASSERT_EQ(table.Count(), 3) << "the two floors and the built-in one";
     EXPECT_EQ(table.KeyOfFloor(2), "f2");
     EXPECT_THROW(table.KeyOfFloor(3), OrvanEngine::IndexOutOfRangeException);
     EXPECT_EQ(table.Get("f1")->get_SceneNames(), (std::vector<std::string>{"Hall_a", "Hall_b"}));
@@ -624,7 +624,7 @@ TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
         "f1\tn\t1\t0\t0\t0\t\tBeast\t\trat\n"
         "f2\tn\t2\t0\t0\t0\t\tBeast\t\t\n"
         "f3\tn\t3\t0\t0\t0\t\tBeast\t\tgolem\n",
-        "Config/Floors"));
+        "Config/Floors"), nullptr);
     ServiceRegistry::set_DungeonLevels(table);
     Player& player = *model->player;
     player.floorIndex = 0;   // floor 1, a boss floor

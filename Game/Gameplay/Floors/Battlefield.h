@@ -6,7 +6,9 @@
 // targeting queries and the fight's own bookkeeping are added by their owner.
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Game/Gameplay/Characters/Character.h"
@@ -26,6 +28,28 @@ struct BattlefieldAnchor
     float RotationX = 0, RotationY = 0, RotationZ = 0, RotationW = 1;
     uint8_t Flag = 0;
     OrvanEngine::Vector3 get_Position() const { return {PositionX, PositionY, PositionZ}; }
+};
+
+// A content slot of a floor area. Filling belongs to the slot's kind; the
+// plain slot fills nothing.
+class AreaSlot
+{
+public:
+    virtual ~AreaSlot() = default;
+    bool get_IsDone() const { return done; }
+    OrvanEngine::Ref<OrvanEngine::Component> get_Instance() const { return instance; }
+    // 1 when the slot was filled.
+    virtual int32_t Fill(int32_t kind, const OrvanEngine::Ref<OrvanEngine::Object>& source, const std::unordered_map<int32_t, int32_t>& exclusions);
+    // Destroys the instance's object and forgets it.
+    void Clear();
+
+    bool done = false;
+    OrvanEngine::Ref<OrvanEngine::Component> instance;
+};
+struct BattlefieldArea
+{
+    OrvanEngine::Vector3 position{};
+    std::vector<std::shared_ptr<AreaSlot>> slots;
 };
 
 class Battlefield
@@ -52,6 +76,22 @@ public:
     // The fight's end: set once the floor is finished, with its outcome (1 until then).
     uint8_t finished = 0;
     int32_t outcome = 1;
+    // Enemy groups spawned so far, the special character's id, and where the
+    // last enemy fell.
+    int32_t groupCount = 0;
+    std::string specialId;
+    OrvanEngine::Vector3 lastKillPosition{};
+    // The floor's areas, each with its content slots.
+    std::vector<std::shared_ptr<BattlefieldArea>> areas;
+    static std::vector<std::shared_ptr<AreaSlot>>& GetAreaSlots(Battlefield&, BattlefieldArea& area) { return area.slots; }
+
+    // The spawn point after the index (wrapping; index + 1 without points).
+    int32_t NextIndex(int32_t index) const
+    {
+        return spawnPoints.empty() ? index + 1 : (index + 1) % static_cast<int32_t>(spawnPoints.size());
+    }
+    // A character that is neither dead nor a hero stands on the field.
+    bool HasLivingNonHeroes() const;
 
     // Characters on the field that are not removed.
     int32_t CountActiveCharacters() const;

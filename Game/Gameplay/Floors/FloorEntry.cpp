@@ -170,7 +170,7 @@ OrvanEngine::Enumerator FloorOps::EnterFloorRoutine(std::string levelKey, int32_
 
     // The floor's look, a copy with the run's overrides for a run's floor.
     const std::shared_ptr<EnvironmentSettings>* runLook =
-        attached ? ModeRunEnvironmentTable::Entries().TryGet(definition->environmentKind) : nullptr;
+        attached ? ModeRunEnvironmentTable::Entries().TryGet(definition->get_EnvironmentKind()) : nullptr;
     if (runLook && *runLook)
     {
         auto look = std::make_shared<EnvironmentSettings>(Deref(definition->environment.get()));

@@ -3,10 +3,12 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/DeviceTier.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -69,7 +71,12 @@ public:
     void PreparePathfinding(Battlefield&) override {}
     void ScanPathfinding(Battlefield&) override {}
     void GroupByNearestSpawnPoint(Battlefield&) override {}
-    void Decorate(DecorationSpot&, int32_t, bool) override {}
+    // A block slot is filled from the floor's block set; other spots have no dressing yet.
+    void Decorate(DecorationSpot& spot, int32_t kind, bool standardFloor) override
+    {
+        if (auto* slot = dynamic_cast<DungeonBlockSlot*>(&spot))
+            slot->Fill(kind, standardFloor);
+    }
     int32_t DeviceTier() override { return Game::DeviceTier::Get(); }
     void PrepareNow(Battlefield&) override {}
     OrvanEngine::Enumerator PrepareStepwise(Battlefield&) override { co_return; }
@@ -217,6 +224,17 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
             OrvanEngine::Enumerator decorate = DecorateSpotsRoutine(spots, definition.get_EnvironmentKind(), FloorState::IsStandardFloor(floor));
             while (decorate->MoveNext())
                 co_yield decorate->get_Current();
+            {
+                int32_t slots = 0, filled = 0;
+                for (const OrvanEngine::Ref<DecorationSpot>& s : spots)
+                    if (auto* slot = dynamic_cast<DungeonBlockSlot*>(s.Get()); slot && slot->BlockType != 0)
+                    {
+                        ++slots;
+                        filled += slot->Instance ? 1 : 0;
+                    }
+                if (slots > 0)
+                    Log("Floor scene " + sceneName + ": " + std::to_string(filled) + " of " + std::to_string(slots) + " block slots filled");
+            }
             co_yield nullptr;
             // Step 11: the battlefield's preparation, stepwise on a low-end device.
             ReportProgress(progress, 0.4f);

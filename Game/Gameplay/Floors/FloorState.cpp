@@ -22,6 +22,23 @@ int32_t Battlefield::CountActiveCharacters() const
     return count;
 }
 
+int32_t AreaSlot::Fill(int32_t, const OrvanEngine::Ref<OrvanEngine::Object>&, const std::unordered_map<int32_t, int32_t>&) { return 0; }
+
+void AreaSlot::Clear()
+{
+    if (instance)
+        OrvanEngine::Object::Destroy(instance->get_gameObject());
+    instance = nullptr;
+}
+
+bool Battlefield::HasLivingNonHeroes() const
+{
+    for (const CharacterRef& c : characters)
+        if (c && !c->IsDead && !c->IsHero)
+            return true;
+    return false;
+}
+
 FloorState::FloorState()
 {
     for (FloorFlag flag : EnumValues<FloorFlag>())

@@ -18,6 +18,7 @@ class Character;
 class Player;
 class FloorState;
 struct EnvironmentSettings;
+struct FloorClearResult;
 
 #define GAME_FLOOR_FLAG(X) X(BossSpawned, 0) X(BossDefeated, 1) X(SpecialSpawned, 2) X(CompanionPlaced, 3) X(RewardsGranted, 4) X(ResultShown, 5)
 GAME_ENUM(FloorFlag, "Game.FloorFlag", false, GAME_FLOOR_FLAG)
@@ -70,6 +71,16 @@ struct FloorModeConfig
     std::vector<int32_t> switches;
 };
 
+// The floor's pity roll for its special character: the chance grows with
+// every failed roll and goes back to the reset value on a success.
+struct FloorPityRecord
+{
+    float chance = 0;
+    int32_t granted = 0;
+    int32_t remaining = 0;
+    int32_t flags = 0;
+};
+
 class FloorState
 {
 public:
@@ -104,6 +115,16 @@ public:
     OrderedDict<FloorFlag, bool> flags;
     // The area effects active on the floor, in activation order.
     std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> areaEffects;
+    // The floor's modifiers by kind (from its definition) and its pity record for
+    // the special character (none: the floor never grants one).
+    OrderedDict<int32_t, float> modifiers;
+    std::shared_ptr<FloorPityRecord> pity;
+    // What the last clear of the floor paid.
+    std::shared_ptr<FloorClearResult> clearResult;
+    // Groups spawn in pairs while the state service blocks input; the further
+    // flag holds the floor's end back.
+    bool groupFlag = false;
+    bool furtherFlag = false;
 
     void SetFlag(FloorFlag flag) { flags.Set(flag, true); }
     void SetFlags(const std::vector<FloorFlag>& list);
@@ -112,6 +133,7 @@ public:
     void ClearFlags();
 
     bool get_HasName() const { return !name.empty(); }
+    static bool HasModifier(const FloorState& floor, int32_t kind) { return floor.modifiers.ContainsKey(kind); }
     bool get_HasContent() const;
     static bool IsStandardFloor(const FloorState& floor);
     // The game model's player's active character; none without one.

@@ -59,6 +59,11 @@ struct CharacterOps
     static void Revive(Character* character, float healthFraction);
     // The marker a knock-back or an action leaves while it holds the character.
     static const std::shared_ptr<void>& BusyMark();
+    // Dead where it stands, its action stopped and its collider off; event 13
+    // (defined with the floor's removal, CharacterDefeat.cpp).
+    static void Kill(Character* victim, Character* killer, bool flag, int32_t abilityKind);
+    // Event 12, then off the battlefield and the field list and back to the pool, inactive.
+    static void Despawn(Character* character);
 };
 
 struct ItemOps

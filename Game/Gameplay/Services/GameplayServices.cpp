@@ -30,7 +30,7 @@ struct Factories
     std::array<GameServiceFactories::ComponentFactory, ServiceRegistry::kPropertyCount> components;
     std::function<std::shared_ptr<StatusWatcher>()> watcher = [] { return std::make_shared<StatusWatcher>(); };
     std::function<std::shared_ptr<SpawnPickTable>()> spawnPicks = [] { return std::make_shared<SpawnPickTable>(); };
-    std::function<std::shared_ptr<EnvironmentPresetRegistry>()> presets = [] { return std::make_shared<EnvironmentPresetRegistry>(); };
+    std::function<std::shared_ptr<EnvironmentPresetRegistry>()> presets = &EnvironmentPresetRegistry::Load;
     std::function<std::shared_ptr<DungeonLevelRegistry>()> dungeonLevels = [] { return DungeonLevelRegistry::Load(); };
     std::function<std::shared_ptr<ProductRegistry>()> products = &Products::Create;
     std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>>(int32_t)> areaEffects = [](int32_t layer) {
@@ -97,7 +97,11 @@ void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<EffectService>("Game", "EffectService").Base<MonoBehaviour>();
     img.Class<CombatService>("Game", "CombatService").Base<MonoBehaviour>();
     img.Class<FloorService>("Game", "FloorService").Base<MonoBehaviour>();
-    img.Class<LevelRecordTracker>("Game", "LevelRecordTracker").Base<MonoBehaviour>();
+    img.Class<LevelRecordTracker>("Game", "LevelRecordTracker")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &LevelRecordTracker::OnEnable)
+        .Method("OnDisable", &LevelRecordTracker::OnDisable)
+        .Method("Update", &LevelRecordTracker::Update);
     RegisterBuffServiceClass(img);
     img.Class<StateService>("Game", "StateService").Base<MonoBehaviour>();
     img.Class<MoveService>("Game", "MoveService").Base<MonoBehaviour>();

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Statistics/LevelRecordTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
 
@@ -61,10 +62,6 @@ public:
     void OnCharacterRevived(Character*) {}
     void OnValue(int32_t) {}
 };
-// P27: the statistics tracker.
-class LevelRecordTracker : public OrvanEngine::MonoBehaviour
-{
-};
 // P32: the buff service (Combat/BuffService.h).
 // P34: gameplay state: whether input and automatic moves wait, and the values
 // the hero's power lines show.
@@ -99,9 +96,6 @@ class PooledPhysicsBody : public OrvanEngine::MonoBehaviour
 // P40: the status watcher (Combat/StatusWatcher.h).
 // Plain services whose tables come with the floors, presets and products.
 class SpawnPickTable
-{
-};
-class EnvironmentPresetRegistry
 {
 };
 class ProductRegistry

@@ -1,0 +1,40 @@
+#!/bin/sh
+# A floor in play through the real program on the sample bundle: "enter 1"
+# enters the first floor with its block slots filled, the floor's first phase
+# brings the spawner's first group to the spawn point after the start (each
+# character logged with events 9 and 10), "phase Fight" puts the floor in
+# play, and while that group lives no second group comes.
+#   player_floor_play_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fail=0
+timeout 150 "$player" -bundle "$work/bundle" -frames 400 -console "enter 1" -console "phase Fight" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+if grep -qE "Exception|Assertion failed" "$work/out"; then echo "an error on the way"; fail=1; fi
+expect() { grep -qF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
+expect "Floor scene Floor1: 3 of 3 block slots filled"
+expect "Floor entry: floor 1 is in play"
+expect "Console: phase Fight"
+expect "Floor spawner: event 11, the group is on the floor"
+# One group, of 3 to 5 (no hero progress yet), at spawn point 1: the one after the start.
+groups=$(grep -c "Floor spawner: group " "$work/out")
+[ "$groups" -eq 1 ] || { echo "groups spawned: $groups (one expected while the first lives)"; fail=1; }
+expect "Floor spawner: group 1 of "
+grep -qE "Floor spawner: group 1 of [345] at spawn point 1$" "$work/out" || { echo "the first group is not 3 to 5 at spawn point 1"; fail=1; }
+size=$(sed -n 's/.*Floor spawner: group 1 of \([0-9]*\) at.*/\1/p' "$work/out" | head -1)
+spawned=$(grep -c "Floor spawner: events 9 and 10, " "$work/out")
+[ "$spawned" = "$size" ] || { echo "characters spawned: $spawned, group size: $size"; fail=1; }
+# Every one of them stands at the spawn point after the start (3, 0, 6).
+odd=$(grep "Floor spawner: events 9 and 10, " "$work/out" | grep -vc "spawned at 3, 0, 6")
+[ "$odd" -eq 0 ] || { echo "$odd characters spawned elsewhere"; fail=1; }
+# The group arrives after the entry's first phase and before the floor is put in play.
+first_spawn=$(grep -n "Floor spawner: events 9 and 10" "$work/out" | head -1 | cut -d: -f1)
+in_play=$(grep -n "Console: phase Fight" "$work/out" | head -1 | cut -d: -f1)
+[ -n "$first_spawn" ] && [ -n "$in_play" ] && [ "$first_spawn" -lt "$in_play" ] || { echo "the group did not come with the first phase"; fail=1; }
+exit $fail

@@ -1,0 +1,59 @@
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
+
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorFight.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+namespace
+{
+class BuiltInClearFacts final : public IFloorClearFacts
+{
+public:
+    double GetClearCoins(Player&, Character&, int32_t, int32_t) override { return 0; }
+    double GetClearExperience(Player&, int32_t) override { return 0; }
+    double GetExperienceBonus(Character&, int32_t) override { return 0; }
+    int32_t GrantExtras(Player&, int32_t, bool, FloorClearResult&) override { return 0; }
+    void GrantContent(FloorState&, Player&, bool, int32_t, FloorClearResult&) override {}
+};
+} // namespace
+
+std::shared_ptr<IFloorClearFacts>& IFloorClearFacts::Current()
+{
+    static auto* facts = new std::shared_ptr<IFloorClearFacts>(std::make_shared<BuiltInClearFacts>());
+    if (!*facts)
+        *facts = std::make_shared<BuiltInClearFacts>();
+    return *facts;
+}
+
+void FloorClearRewards::Grant(FloorState& floor, int32_t category, bool skipExtras)
+{
+    auto result = std::make_shared<FloorClearResult>();
+    floor.clearResult = result;
+    Character& hero = Deref(FloorFight::ActiveHero());
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    const int32_t level = floor.floorNumber;
+    IFloorClearFacts& facts = Deref(IFloorClearFacts::Current().get());
+    const double coins = std::floor(facts.GetClearCoins(player, hero, category, level));
+    result->PartCount = GameRandom::RangeInt(kMinParts, kMaxParts + 1);
+    result->CoinsPerPart = coins / result->PartCount;
+    const double experience = std::floor(facts.GetClearExperience(player, level));
+    result->ExperiencePerPart = experience / result->PartCount * (1.0 + facts.GetExperienceBonus(hero, category));
+    const bool coinsPaid = !FloorState::HasModifier(floor, kExperienceOnlyModifier);
+    for (int32_t i = 0; i < result->PartCount; ++i)
+    {
+        if (coinsPaid)
+            CurrencyOps::Add(&player, CurrencyKind::Coins, 1, kSource, CurrencyContext{}, result->CoinsPerPart);
+        CurrencyOps::Add(&player, CurrencyOps::kExperience, 1, kSource, CurrencyContext{}, result->ExperiencePerPart);
+    }
+    const int32_t extra = facts.GrantExtras(player, level, skipExtras, *result);
+    facts.GrantContent(floor, player, skipExtras, extra, *result);
+}
+} // namespace Game

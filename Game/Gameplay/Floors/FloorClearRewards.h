@@ -1,0 +1,50 @@
+#pragma once
+// What clearing a floor pays: the coins and experience of the clear in 3 to 6
+// equal parts (no coins on a floor with modifier 20), then the extras and
+// content rewards the balance and the area layouts give.
+#include <cstdint>
+#include <memory>
+
+namespace Game
+{
+class Character;
+class FloorState;
+class Player;
+
+struct FloorClearResult
+{
+    int32_t PartCount = 0;
+    double CoinsPerPart = 0;
+    double ExperiencePerPart = 0;
+    double PendingAmount = 0;
+    bool MilestoneA = false, MilestoneB = false;
+    int64_t ModePoints = 0;
+};
+
+// The balance formulas and the reward operations a clear goes through. The
+// built-in form pays nothing (the balance has no clear values yet) and grants
+// no extras or content.
+class IFloorClearFacts
+{
+public:
+    virtual ~IFloorClearFacts() = default;
+    // Before the split: the clear's coins for the hero and the category, and its experience.
+    virtual double GetClearCoins(Player& player, Character& hero, int32_t category, int32_t level) = 0;
+    virtual double GetClearExperience(Player& player, int32_t level) = 0;
+    // The hero's damage bonus for the category, as the experience counts it.
+    virtual double GetExperienceBonus(Character& hero, int32_t category) = 0;
+    // The pending reward and layout extras; 1 when a layout reward was added.
+    virtual int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) = 0;
+    virtual void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) = 0;
+    static std::shared_ptr<IFloorClearFacts>& Current();
+};
+
+struct FloorClearRewards
+{
+    static constexpr int32_t kMinParts = 3, kMaxParts = 6;
+    static constexpr int32_t kExperienceOnlyModifier = 20;
+    static constexpr const char* kSource = "floor clear";
+
+    static void Grant(FloorState& floor, int32_t category, bool skipExtras);
+};
+} // namespace Game

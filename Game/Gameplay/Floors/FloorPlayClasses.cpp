@@ -1,0 +1,28 @@
+#include "Game/Gameplay/Floors/FloorPlayClasses.h"
+
+#include "Game/Gameplay/Floors/CharacterRemoval.h"
+#include "Game/Gameplay/Floors/DungeonBlocks.h"
+#include "Game/Gameplay/Floors/DynamicNavObstacle.h"
+#include "Game/Gameplay/Floors/FloorPhaseController.h"
+#include "Game/Gameplay/Floors/FloorSpawner.h"
+#include "Game/Gameplay/Floors/KillRewards.h"
+#include "Game/Gameplay/Floors/ProximityActivator.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    img.Class<FloorPhaseController>("Game", "FloorPhaseController")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Start", &FloorPhaseController::Start)
+        .Method("Update", &FloorPhaseController::Update)
+        .Method("OnDestroy", &FloorPhaseController::OnDestroy);
+    RegisterFloorSpawnerClasses(img);
+    RegisterDungeonBlockClasses(img);
+    RegisterCharacterRemovalClasses(img);
+    RegisterKillRewardClasses(img);
+    RegisterDynamicNavObstacleClass(img);
+    RegisterProximityActivatorClass(img);
+}
+} // namespace Game

@@ -1,0 +1,523 @@
+// What a floor is furnished and described with: block slots filled from the
+// block pool, moving obstacles, environment presets, weighted content trees, and the statistics
+// tracker's play time and best score.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Base/Json.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/DungeonBlocks.h"
+#include "Game/Gameplay/Floors/DynamicNavObstacle.h"
+#include "Game/Gameplay/Floors/EnvironmentPreset.h"
+#include "Game/Gameplay/Floors/ProximityActivator.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/WeightedContentTree.h"
+#include "Game/Gameplay/Statistics/LevelRecordTracker.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::Ref;
+
+struct BlockWorld : GameWorld
+{
+    std::vector<Ref<GameObject>> made;
+    Ref<DungeonBlockPool> savedPool;
+    Ref<DungeonBlockSlot> slot;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        savedPool = DungeonBlockPool::Current();
+        DungeonBlockPool::Current() = OrvanEngine::New<DungeonBlockPool>();
+        DungeonBlockPool::Current()->Sets = OrvanEngine::New<OrvanEngine::List<Ref<DungeonBlockSetEntry>>>();
+        Ref<GameObject> go = Make("slot");
+        slot = go->AddComponent<DungeonBlockSlot>();
+        slot->BlockType = 1;
+    }
+    void TearDown() override
+    {
+        for (auto& go : made)
+            if (go)
+                OrvanEngine::Object::DestroyImmediate(go);
+        DungeonBlockPool::Current() = savedPool;
+        GameWorld::TearDown();
+    }
+    Ref<GameObject> Make(const std::string& name)
+    {
+        Ref<GameObject> go = OrvanEngine::New<GameObject>(name);
+        made.push_back(go);
+        return go;
+    }
+    // A block prefab of set 1 and type 1 with the weight given.
+    Ref<DungeonBlockInfo> AddBlock(const std::string& name, int32_t weight, bool restricted = false, bool fixed = false)
+    {
+        Ref<GameObject> go = Make(name);
+        Ref<DungeonBlockInfo> info = go->AddComponent<DungeonBlockInfo>();
+        info->FixedRotation = fixed;
+        if (restricted)
+            go->AddComponent<RestrictedBlockMarker>();
+        auto& sets = *DungeonBlockPool::Current()->Sets;
+        if (sets.Count() == 0)
+        {
+            Ref<DungeonBlockSetEntry> set = OrvanEngine::New<DungeonBlockSetEntry>();
+            set->Id = 1;
+            set->Types = OrvanEngine::New<OrvanEngine::List<Ref<DungeonBlockTypeEntry>>>();
+            Ref<DungeonBlockTypeEntry> type = OrvanEngine::New<DungeonBlockTypeEntry>();
+            type->BlockType = 1;
+            type->Blocks = OrvanEngine::New<OrvanEngine::List<Ref<DungeonBlockEntry>>>();
+            set->Types->Add(type);
+            sets.Add(set);
+        }
+        Ref<DungeonBlockEntry> entry = OrvanEngine::New<DungeonBlockEntry>();
+        entry->Weight = weight;
+        entry->Prefab = info;
+        (*sets[0]->Types)[0]->Blocks->Add(entry);
+        return info;
+    }
+    // The slot's children as "name" or "name (inactive)".
+    std::vector<std::string> Children()
+    {
+        std::vector<std::string> out;
+        Ref<OrvanEngine::Transform> t = slot->get_transform();
+        for (int32_t i = 0; i < t->get_childCount(); ++i)
+        {
+            Ref<GameObject> child = t->GetChild(i)->get_gameObject();
+            out.push_back(child->get_name()->ToUTF8() + (child->get_activeSelf() ? "" : " (inactive)"));
+        }
+        return out;
+    }
+};
+
+using DungeonBlockSlotTest = BlockWorld;
+} // namespace
+
+// ---- Block slots ---------------------------------------------------------------------------
+
+TEST_F(DungeonBlockSlotTest, FillingTwiceLeavesOneCopyAndRemovesSavedCopiesAlsoInactiveOnes)
+{
+    AddBlock("Hall", 1);
+    Ref<GameObject> saved = Make("Hall [block]");
+    saved->get_transform()->SetParent(slot->get_transform(), false);
+    saved->SetActive(false);
+    Ref<GameObject> marker = Make("marker");
+    marker->get_transform()->SetParent(saved->get_transform(), false);
+
+    slot->Fill(1, false);
+    Frame();
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Hall [block]"})) << "the saved copy went, the placeholder's own children too";
+    ASSERT_TRUE(slot->Instance);
+    EXPECT_FALSE(slot->Instance->GetComponent<DungeonBlockInfo>()) << "the placed copy loses the block's info";
+
+    slot->Fill(1, false);
+    Frame();
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Hall [block]"}));
+
+    slot->BlockType = 0;
+    slot->Fill(1, false);
+    Frame();
+    EXPECT_TRUE(Children().empty()) << "type 0 leaves the slot empty";
+}
+
+TEST_F(DungeonBlockSlotTest, RestrictedBlocksAreRedrawnAndASlotOfOnlyRestrictedOnesStaysEmptyWithOneError)
+{
+    AddBlock("Trap", 5, true);
+    {
+        ScriptLogCapture log;
+        slot->Fill(1, true);
+        Frame();
+        EXPECT_TRUE(Children().empty());
+        EXPECT_EQ(MessagesWith(log, DungeonBlockSlot::kRestrictedMessage).size(), 1u);
+    }
+    slot->Fill(1, false);
+    Frame();
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Trap [block]"})) << "other floors take restricted blocks";
+
+    AddBlock("Hall", 5);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        slot->Fill(1, true);
+        Frame();
+        ASSERT_EQ(Children(), (std::vector<std::string>{"Hall [block]"})) << "draw " << i;
+    }
+}
+
+TEST_F(DungeonBlockSlotTest, PlacedBlocksTurnByQuarterTurnsUnlessTheirRotationIsFixed)
+{
+    Ref<DungeonBlockInfo> hall = AddBlock("Hall", 1);
+    bool turned = false;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        slot->Fill(1, false);
+        Frame();
+        const float yaw = slot->Instance->get_transform()->get_localEulerAngles().y;
+        const float quarters = yaw / 90.0f;
+        ASSERT_NEAR(quarters, std::round(quarters), 1e-3f) << yaw;
+        turned = turned || std::fabs(yaw) > 1.0f;
+    }
+    EXPECT_TRUE(turned) << "forty fills never turned the block";
+    hall->FixedRotation = true;
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        slot->Fill(1, false);
+        Frame();
+        ASSERT_NEAR(slot->Instance->get_transform()->get_localEulerAngles().y, 0.0f, 1e-3f);
+        EXPECT_TRUE(slot->FixedRotation);
+    }
+}
+
+TEST_F(DungeonBlockSlotTest, AnUnknownSetOrTypeLogsAndPlacesNothing)
+{
+    AddBlock("Hall", 1);
+    {
+        ScriptLogCapture log;
+        slot->Fill(7, false);
+        EXPECT_EQ(MessagesWith(log, "no block set 7").size(), 1u);
+    }
+    {
+        ScriptLogCapture log;
+        slot->BlockType = 4;
+        slot->Fill(1, false);
+        EXPECT_EQ(MessagesWith(log, "no block type 4").size(), 1u);
+    }
+    Frame();
+    EXPECT_TRUE(Children().empty());
+}
+
+// ---- Moving obstacles ----------------------------------------------------------------------
+
+namespace
+{
+struct RecordedKit final : INavGraphKit
+{
+    float scanned = 1;
+    std::vector<OrvanEngine::Bounds> regions;
+    float LastScanTime() override { return scanned; }
+    void UpdateGraphs(const OrvanEngine::Bounds& region) override { regions.push_back(region); }
+};
+struct ObstacleWorld : GameWorld
+{
+    std::shared_ptr<RecordedKit> kit = std::make_shared<RecordedKit>();
+    Ref<GameObject> go;
+    Ref<DynamicNavObstacle> obstacle;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        INavGraphKit::Active() = kit;
+        go = OrvanEngine::New<GameObject>("door");
+        obstacle = go->AddComponent<DynamicNavObstacle>();
+    }
+    void TearDown() override
+    {
+        INavGraphKit::Active() = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+    static OrvanEngine::Bounds Box(float x) { return OrvanEngine::Bounds(OrvanEngine::Vector3(x, 0, 0), OrvanEngine::Vector3(4, 4, 4)); }
+    // A check that is due: the first one only schedules.
+    void CheckAt(float x)
+    {
+        obstacle->NextCheckTime = 1;
+        obstacle->Check(1, Box(x));
+    }
+};
+} // namespace
+
+TEST_F(ObstacleWorld, SmallMovesSendNothingFarMovesTwoRegionsAndOverlappingOnesOneMergedRegion)
+{
+    obstacle->Check(0.5f, Box(20));
+    EXPECT_TRUE(kit->regions.empty()) << "the first check only schedules the next";
+    EXPECT_GE(obstacle->NextCheckTime, 0.5f);
+    EXPECT_LE(obstacle->NextCheckTime, 2.0f);
+
+    CheckAt(20);
+    ASSERT_EQ(kit->regions.size(), 2u) << "from the zero bounds at the origin";
+    EXPECT_EQ(kit->regions[0].get_size().x, 0.0f);
+    EXPECT_EQ(kit->regions[1].center.x, 20.0f);
+    EXPECT_GE(obstacle->NextCheckTime, 1 + 5 * 0.75f);
+    EXPECT_LE(obstacle->NextCheckTime, 1 + 5 * 1.25f);
+
+    kit->regions.clear();
+    CheckAt(20.9f);
+    EXPECT_TRUE(kit->regions.empty()) << "moved by less than the update error";
+    EXPECT_EQ(obstacle->PreviousBounds.center.x, 20.0f) << "the old bounds are kept";
+
+    CheckAt(21.5f);
+    ASSERT_EQ(kit->regions.size(), 1u) << "overlapping: one merged region";
+    EXPECT_FLOAT_EQ(kit->regions[0].get_min().x, 18.0f);
+    EXPECT_FLOAT_EQ(kit->regions[0].get_max().x, 23.5f);
+
+    kit->regions.clear();
+    CheckAt(40);
+    EXPECT_EQ(kit->regions.size(), 2u) << "far apart: old region, then new";
+}
+
+TEST_F(ObstacleWorld, NothingIsCheckedBeforeTheFirstScanOrWithoutAKitAndAnObstacleWithoutColliderSwitchesOff)
+{
+    kit->scanned = 0;
+    CheckAt(20);
+    EXPECT_TRUE(kit->regions.empty());
+    INavGraphKit::Active() = nullptr;
+    CheckAt(20);
+    EXPECT_EQ(obstacle->NextCheckTime, 1.0f) << "not even rescheduled";
+    obstacle->Start();
+    EXPECT_FALSE(obstacle->get_enabled());
+}
+
+// ---- Area activation around the hero --------------------------------------------------------
+
+namespace
+{
+struct AreaWorld : BlockWorld
+{
+    Battlefield field;
+    Ref<ProximityActivator> activator;
+    void SetUp() override
+    {
+        BlockWorld::SetUp();
+        activator = Make("activator")->AddComponent<ProximityActivator>();
+        for (float x : {10.0f, 45.0f, 60.0f})
+        {
+            auto area = std::make_shared<BattlefieldArea>();
+            area->position = OrvanEngine::Vector3(x, 0, 0);
+            auto slot = std::make_shared<AreaSlot>();
+            slot->done = true;
+            slot->instance = Ref<OrvanEngine::Component>(Make("content")->get_transform().Get());
+            area->slots.push_back(slot);
+            field.areas.push_back(area);
+        }
+    }
+    Ref<GameObject> Content(size_t area) { return field.areas[area]->slots[0]->instance->get_gameObject(); }
+};
+} // namespace
+
+TEST_F(AreaWorld, AnAreaExactlyAtTheRadiusIsOutAndAnUnforcedUpdateLeavesAreasThatStayInRangeAlone)
+{
+    activator->UpdateAround(field, true, OrvanEngine::Vector3(0, 0, 0));
+    EXPECT_TRUE(Content(0)->get_activeSelf());
+    EXPECT_FALSE(Content(1)->get_activeSelf()) << "45 away with radius 45 is out of range";
+    EXPECT_FALSE(Content(2)->get_activeSelf());
+    EXPECT_TRUE(activator->IsSwitchedOn(*field.areas[0]));
+
+    Content(0)->SetActive(false);
+    activator->UpdateAround(field, false, OrvanEngine::Vector3(1, 0, 0));
+    EXPECT_FALSE(Content(0)->get_activeSelf()) << "switched off by other code, it stays off";
+    EXPECT_TRUE(Content(1)->get_activeSelf()) << "44 away: in range now";
+
+    activator->UpdateAround(field, false, OrvanEngine::Vector3(100, 0, 0));
+    activator->UpdateAround(field, false, OrvanEngine::Vector3(0, 0, 0));
+    EXPECT_TRUE(Content(0)->get_activeSelf()) << "left and came back";
+}
+
+TEST_F(AreaWorld, ClearingTakesOnlyDoneSlots)
+{
+    field.areas[1]->slots[0]->done = false;
+    ProximityActivator::ClearAll(field);
+    Frame();
+    EXPECT_FALSE(field.areas[0]->slots[0]->instance);
+    ASSERT_TRUE(field.areas[1]->slots[0]->instance);
+    EXPECT_TRUE(Content(1));
+}
+
+// ---- Environment presets ------------------------------------------------------------------
+
+namespace
+{
+struct PresetWorld : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        m_File.AddText(1, "crypt", R"({"LightIntensity": 1.5, "PropTintColors": [{"r": 1, "g": 0, "b": 0, "a": 1}]})");
+        m_File.AddText(2, "crypt", R"({"LightIntensity": 2})");
+        m_File.AddPrefab(3, "crypt-figure");
+        ASSERT_TRUE(m_File.Open("presets"));
+    }
+    void TearDown() override
+    {
+        GameWorld::TearDown();
+        m_File.Close();
+    }
+    OrvanEngine::scripttest::TestResourceFile m_File{"presets.assets"};
+};
+} // namespace
+
+TEST_F(PresetWorld, OnlyTextAssetsBecomePresetsAndOmittedMembersKeepTheirDefaults)
+{
+    m_File.AddPath("Environments/crypt", 1);
+    m_File.AddPath("Environments/figure", 3);
+    std::shared_ptr<EnvironmentPresetRegistry> registry = EnvironmentPresetRegistry::Load();
+    ASSERT_EQ(registry->Count(), 1);
+    EnvironmentPresetRef crypt = registry->TryGet(std::string("crypt"));
+    ASSERT_TRUE(crypt);
+    const EnvironmentPreset defaults;
+    EXPECT_EQ(crypt->Name, "crypt");
+    EXPECT_FLOAT_EQ(crypt->LightIntensity, 1.5f);
+    EXPECT_FLOAT_EQ(crypt->LightPitch, defaults.LightPitch);
+    EXPECT_FLOAT_EQ(crypt->BackgroundColor.g, defaults.BackgroundColor.g);
+    ASSERT_EQ(crypt->PropTintColors.size(), 1u);
+    EXPECT_FLOAT_EQ(crypt->PropTintColors[0].g, 0.0f);
+    EXPECT_EQ(registry->TryGet(std::string("crypt-figure")), nullptr);
+    EXPECT_EQ(registry->TryGet(std::string("forge")), nullptr);
+    EXPECT_THROW(registry->TryGet(std::nullopt), OrvanEngine::ArgumentNullException);
+}
+
+TEST_F(PresetWorld, TwoPresetsOfOneNameAreRefused)
+{
+    m_File.AddPath("Environments/crypt", 1);
+    m_File.AddPath("Environments/more/crypt", 2);
+    EXPECT_THROW(EnvironmentPresetRegistry::Load(), OrvanEngine::ArgumentException);
+}
+
+TEST(EnvironmentPresetTest, ACopyOwnsItsTintListAndCopyingNothingIsTheNullReferenceError)
+{
+    EnvironmentPreset source;
+    source.LightIntensity = 3;
+    EnvironmentPreset copy(&source);
+    copy.PropTintColors[0].r = 0.25f;
+    EXPECT_FLOAT_EQ(copy.LightIntensity, 3.0f);
+    EXPECT_FLOAT_EQ(source.PropTintColors[0].r, 1.0f);
+    EXPECT_THROW(copy.CopyFrom(nullptr), OrvanEngine::NullReferenceException);
+}
+
+// ---- Weighted content trees ---------------------------------------------------------------
+
+namespace
+{
+std::shared_ptr<WeightedContentEntry> Entry(const std::string& name, int32_t weight, std::shared_ptr<WeightedContentTree> children = nullptr)
+{
+    auto e = std::make_shared<WeightedContentEntry>();
+    e->Name = name;
+    e->Weight = weight;
+    e->Children = std::move(children);
+    return e;
+}
+} // namespace
+
+TEST(WeightedContentTreeTest, ZeroWeightsDrawNothingAndModeOneDrawsEachEntryOnceUntilReset)
+{
+    WeightedContentTree tree;
+    tree.Entries = {Entry("a", 0), Entry("b", 0)};
+    EXPECT_EQ(tree.Pick(), nullptr);
+
+    WeightedContentTree once;
+    once.Mode = WeightedContentTree::kNoRepeatMode;
+    once.Entries = {Entry("a", 3), Entry("b", 1)};
+    once.SnapshotWeights();
+    std::vector<std::string> drawn;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        std::shared_ptr<WeightedContentEntry> e = once.Pick();
+        ASSERT_TRUE(e);
+        drawn.push_back(e->Name);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(once.Pick(), nullptr) << "both drawn: nothing left";
+    once.ResetWeights(false);
+    EXPECT_EQ(once.Entries[0]->Weight, 3);
+    EXPECT_TRUE(once.Pick());
+}
+
+TEST(WeightedContentTreeTest, ADrawGoesOnIntoTheChildTreeAndNamesAreSoughtInTheFirstBranchOnly)
+{
+    auto inner = std::make_shared<WeightedContentTree>();
+    inner->Entries = {Entry("gem", 1)};
+    auto second = std::make_shared<WeightedContentTree>();
+    second->Entries = {Entry("coin", 1)};
+    WeightedContentTree tree;
+    tree.Entries = {Entry("key", 0), Entry("chest", 1, inner), Entry("bag", 0, second)};
+    ASSERT_TRUE(tree.Pick());
+    EXPECT_EQ(tree.Pick()->Name, "gem");
+    EXPECT_EQ(tree.FindByName("key"), tree.Entries[0]);
+    EXPECT_EQ(tree.FindByName("gem"), inner->Entries[0]);
+    EXPECT_EQ(tree.FindByName("coin"), nullptr) << "only the first entry with children is searched";
+
+    tree.SetAllWeights(0, true);
+    EXPECT_EQ(inner->Entries[0]->Weight, 0);
+    tree.ResetWeights(true);
+    EXPECT_EQ(inner->Entries[0]->Weight, 1) << "the recursive reset reaches the children";
+}
+
+// ---- Statistics tracker ------------------------------------------------------------------
+
+namespace
+{
+struct TrackerWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<GameObject> go;
+    Ref<LevelRecordTracker> tracker;
+    LevelRecord record;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        ServiceRegistry::set_Game(model);
+        model->player = std::make_shared<Player>();
+        go = OrvanEngine::New<GameObject>("tracker");
+        tracker = go->AddComponent<LevelRecordTracker>();
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(go);
+        LevelRecordTracker::FloorScore() = nullptr;
+        model->player.reset();
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        GameWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(TrackerWorld, AFrameAddsAtMostOneSecondAndShortFramesAddUp)
+{
+    tracker->Register(&record);
+    tracker->Advance(3.5f);
+    EXPECT_EQ(record.PlaySeconds, 1) << "the rest of a long frame is dropped";
+    tracker->Advance(0.6f);
+    EXPECT_EQ(record.PlaySeconds, 1);
+    tracker->Advance(0.6f);
+    EXPECT_EQ(record.PlaySeconds, 2);
+    {
+        ScriptLogCapture log;
+        tracker->Register(&record);
+        EXPECT_EQ(MessagesWith(log, LevelRecordTracker::kTwiceMessage).size(), 1u);
+    }
+    EXPECT_EQ(tracker->get_Records().size(), 1u);
+    tracker->Unregister(&record);
+    tracker->Advance(1.0f);
+    EXPECT_EQ(record.PlaySeconds, 2);
+}
+
+TEST_F(TrackerWorld, TheBestScoreIsSetOnceFromTheFloorScoreAndThenKept)
+{
+    LevelRecord& lifetime = model->player->levelRecord;
+    LevelRecordTracker::FloorScore() = [](Player&, int32_t floor) { return floor * 10.7; };
+    lifetime.BestFactor = 2;
+    lifetime.HighestFloor = 3;
+    tracker->OnGameReady();
+    EXPECT_EQ(lifetime.BestScore, 0) << "nothing completed yet";
+    lifetime.CompletedCount = 1;
+    tracker->OnGameReady();
+    EXPECT_DOUBLE_EQ(lifetime.BestScore, 64.0) << "floor(32.1) x 2";
+    lifetime.HighestFloor = 9;
+    tracker->OnGameReady();
+    EXPECT_DOUBLE_EQ(lifetime.BestScore, 64.0);
+}
+} // namespace Game::test

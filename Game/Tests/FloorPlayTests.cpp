@@ -1,0 +1,846 @@
+// The floor in play: the step sequencer and the phase controller, the floor
+// table, the spawner with its initial state and watch routine, the removal of
+// the dead and the kill rewards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/TextTable.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Floors/CharacterRemoval.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorPhaseController.h"
+#include "Game/Gameplay/Floors/FloorSpawner.h"
+#include "Game/Gameplay/Floors/KillRewards.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/StepSequencer.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+class PlayHost : public RoutineHostService, public Core::ICoroutineRunner
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
+    void StopRunning() override { StopAllCoroutines(); }
+};
+
+struct PlayFloorFacts final : IFloorFacts
+{
+    bool HasModifier(FloorState&, int32_t) override { return false; }
+    int32_t GetFloorNumber(FloorState&) override { return 1; }
+    int32_t CountActiveCharacters(FloorState&) override { return 0; }
+    bool IsStandardFloor(FloorState&) override { return false; }
+};
+struct PlayCurve final : ILevelCurve
+{
+    double GetHealth(Character&) override { return 0; }
+    double GetAttack(Character&) override { return 0; }
+};
+struct PlayBuffs final : IBuffQueries
+{
+    float GetStatBonus(Character&, StatKind) override { return 0.0f; }
+    bool HasEffect(Character&, int32_t) override { return false; }
+    float GetCooldownBonus(Character&, int32_t) override { return 0.0f; }
+    void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
+};
+class PlayBodies final : public ICharacterBodies
+{
+public:
+    void SizeController(const OrvanEngine::Ref<OrvanEngine::GameObject>&, float, float) override {}
+};
+
+class PlayFacts final : public IFloorPlayFacts
+{
+public:
+    float progress = 0;
+    int32_t remainingKills = 1000;
+    bool recordFlag = false, cleared = false, blocked = false;
+    float increment = 0.01f;
+    std::shared_ptr<CharacterPrototype> companion, summon;
+    int32_t GetRemainingFloorKills(Player&, const FloorState&) override { return remainingKills; }
+    float GetDefinitionProgress(Character&) override { return progress; }
+    bool GetLevelRecordFlag(Player&) override { return recordFlag; }
+    int32_t GetLevelRecordFloor(Player&) override { return 0; }
+    bool HasClearedFloor(Player&, const FloorState&) override { return cleared; }
+    bool HasReachedFloor(Player&, int32_t) override { return false; }
+    bool IsStateBlocked() override { return blocked; }
+    int32_t BalanceGroupLow() override { return 2; }
+    int32_t BalanceGroupHigh() override { return 4; }
+    int32_t SpecialMinimumFloor() override { return 1; }
+    float PityIncrement(Player&, const FloorState&, const std::string&) override { return increment; }
+    std::shared_ptr<CharacterPrototype> SelectedCompanion(Player&, int32_t& level) override
+    {
+        level = 1;
+        return companion;
+    }
+    void StoreCompanion(Player&, const CharacterRef&) override {}
+    std::shared_ptr<CharacterPrototype> SummonPrototype() override { return summon; }
+    float SummonDuration(Character&, const CharacterPrototype&) override { return 30.0f; }
+};
+
+// The end operations the watch routine asked for, in order; each finishes the battlefield.
+class RecordedEnds final : public IFloorEndOperations
+{
+public:
+    std::vector<std::string> asked;
+    GameOperationRef MakeEnd(int32_t kind) override { return Make("end " + std::to_string(kind)); }
+    GameOperationRef MakeResult(int32_t code) override { return Make("result " + std::to_string(code)); }
+
+private:
+    class Op final : public IGameOperation
+    {
+    public:
+        OrvanEngine::Enumerator Run() override
+        {
+            return []() -> OrvanEngine::Enumerator {
+                Deref(Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()).battlefield.get()).finished = 1;
+                co_return;
+            }();
+        }
+    };
+    GameOperationRef Make(std::string what)
+    {
+        asked.push_back(std::move(what));
+        return std::make_shared<Op>();
+    }
+};
+
+class KillFacts final : public IKillRewardFacts
+{
+public:
+    std::vector<std::string> paid;
+    int64_t now = 0, lastDaily = 0;
+    int32_t resets = 0;
+    double GetKillCoins(Player&, int32_t, int32_t) override { return 7; }
+    double GetKillExperience(int32_t) override { return 10; }
+    double GetFloorFactor(Player&, Character&, int32_t) override { return 0.5; }
+    void GrantKillContent(Player&, const OrvanEngine::Vector3&) override { paid.push_back("content"); }
+    void GrantFloorClear(FloorState&, int32_t) override { paid.push_back("clear"); }
+    int32_t GetDropBuffValue(Character&) override { return 0; }
+    double GetDropAmount(int32_t) override { return 0; }
+    void DropCoins(int32_t, double, const OrvanEngine::Vector3&) override {}
+    double GetPayment(Player&, int32_t, int32_t) override { return 0; }
+    int64_t Now() override { return now; }
+    int64_t GetLastDailyCheck(Player&) override { return lastDaily; }
+    void DailyReset(Player&) override { ++resets; }
+    void SetLastVisit(Player&, int64_t) override {}
+    void CatchUp(Player&) override {}
+};
+
+struct PlayWorld : GameWorld
+{
+    OrvanEngine::Ref<PlayHost> host;
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<CharacterPrototypeRegistry> prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    std::shared_ptr<PlayFacts> facts = std::make_shared<PlayFacts>();
+    std::shared_ptr<RecordedEnds> ends = std::make_shared<RecordedEnds>();
+    std::shared_ptr<FloorDefinition> definition = std::make_shared<FloorDefinition>();
+    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> made;
+    std::vector<std::string> events;
+    CharacterRef hero;
+    OrderedDict<CharacterCategory, OrderedDict<std::string, int32_t>> savedWeights;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("FloorPlayTests.dll");
+            img.Class<PlayHost>("Game.Test", "PlayHost").Base<RoutineHostService>();
+            OrvanEngine::scripttest::DefineTag(20001, "Enemy");
+            OrvanEngine::scripttest::DefineTag(20002, "Companion");
+        }
+        host = Make("play host")->AddComponent<PlayHost>();
+        ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
+        ServiceRegistry::SetComponent(GameService::RoutineHostService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()));
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+        ServiceRegistry::set_BuffService(std::make_shared<PlayBuffs>());
+        ServiceRegistry::SetObject(GameService::CharacterPool,
+                                   std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 2, PoolGrowth::AddOne, false));
+        CharacterSeams::Reset();
+        CharacterSeams::Floors() = std::make_shared<PlayFloorFacts>();
+        CharacterSeams::LevelCurve() = std::make_shared<PlayCurve>();
+        ICharacterBodies::Current() = std::make_shared<PlayBodies>();
+        IFloorPlayFacts::Current() = facts;
+        IFloorEndOperations::Current() = ends;
+        savedWeights = CharacterSpawnWeights::PerCategory();
+        CharacterSpawnWeights::PerCategory().Clear();
+        OrderedDict<std::string, int32_t> beasts;
+        beasts.Set("rat", 1);
+        CharacterSpawnWeights::PerCategory().Set(CharacterCategory::Beast, beasts);
+        AddPrototype("warden", CharacterKind::Hero, CharacterCategory::Hero);
+        AddPrototype("rat", CharacterKind::Fighter, CharacterCategory::Beast);
+        AddPrototype("golem", CharacterKind::Brute, CharacterCategory::Boss);
+        AddPrototype("imp", CharacterKind::Caster, CharacterCategory::Demon);
+        definition->levelKey = "floor_1";
+        definition->CategoryA = CharacterCategory::Beast;
+        definition->Kind = FloorKind::Numbered;
+        auto floor = std::make_shared<FloorState>();
+        floor->definition = definition;
+        floor->floorNumber = 1;
+        floor->battlefield = std::make_shared<Battlefield>();
+        floor->battlefield->floorState = floor.get();
+        for (float x : {0.0f, 20.0f, 5.0f})
+        {
+            BattlefieldAnchor a;
+            a.PositionX = x;
+            floor->battlefield->spawnPoints.push_back(a);
+        }
+        model->currentFloor = floor;
+        model->player = std::make_shared<Player>();
+        SpawningData data;
+        data.Prototype = prototypes->Get("warden");
+        data.Hero = 1;
+        hero = CharacterSpawner::Spawn(data);
+        model->player->characters = {hero};
+        model->player->activeCharacterIndex = 0;
+        Listen();
+    }
+    void TearDown() override
+    {
+        IFloorPlayFacts::Current() = nullptr;
+        IFloorEndOperations::Current() = nullptr;
+        IKillRewardFacts::Current() = nullptr;
+        ICharacterBodies::Current() = nullptr;
+        CharacterRemoval::Blast() = nullptr;
+        CharacterSpawnWeights::PerCategory() = savedWeights;
+        for (auto& go : made)
+            if (go)
+                OrvanEngine::Object::DestroyImmediate(go);
+        model->currentFloor.reset();
+        model->characters.clear();
+        model->player.reset();
+        hero.reset();
+        if (auto* pool = ServiceRegistry::get_CharacterPool())
+        {
+            pool->ReleaseAll();
+            pool->Clear();
+        }
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        CharacterSeams::Reset();
+        OrvanEngine::Time::set_timeScale(1.0f);
+        GameWorld::TearDown();
+    }
+    OrvanEngine::Ref<OrvanEngine::GameObject> Make(const std::string& name)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        made.push_back(go);
+        return go;
+    }
+    void AddPrototype(const std::string& id, CharacterKind kind, CharacterCategory category)
+    {
+        auto p = std::make_shared<CharacterPrototype>();
+        p->Id = id;
+        p->Kind = kind;
+        p->Category = category;
+        p->StatValues.Set("MaxHealth", 100.0);
+        prototypes->Register(p, 0.5f);
+    }
+    void Listen()
+    {
+        IGameEvents& hub = *ServiceRegistry::get_Events();
+        hub.add_CharacterSpawned(GameEvent010Handler::Lambda([this](Character* c) { events.push_back("10:" + c->PrototypeName); }));
+        hub.add_SpawnListCompleted(GameEvent011Handler::Lambda([this](AnyObject, bool boss) { events.push_back(boss ? "11:boss" : "11"); }));
+        hub.add_CharacterDied(GameEvent013Handler::Lambda([this](Character* c, Character*, bool, SkillKind) { events.push_back("13:" + c->PrototypeName); }));
+        hub.add_CharacterDespawning(GameEvent012Handler::Lambda([this](Character* c) { events.push_back("12:" + c->PrototypeName); }));
+    }
+    FloorState& Floor() { return *model->currentFloor; }
+    Battlefield& Field() { return *Floor().battlefield; }
+    // Characters on the field other than the hero, living or not.
+    std::vector<CharacterRef> Others() const
+    {
+        std::vector<CharacterRef> out;
+        for (const CharacterRef& c : model->currentFloor->battlefield->characters)
+            if (c != hero)
+                out.push_back(c);
+        return out;
+    }
+    int32_t Count(const std::string& event) const { return static_cast<int32_t>(std::count(events.begin(), events.end(), event)); }
+    CharacterRef SpawnEnemy(const std::string& id = "rat")
+    {
+        SpawningData data;
+        data.Prototype = prototypes->Get(id);
+        data.Enemy = 1;
+        return CharacterSpawner::Spawn(data);
+    }
+    OrvanEngine::Ref<FloorSpawner> MakeSpawner()
+    {
+        OrvanEngine::Ref<FloorSpawner> spawner = Make("spawner")->AddComponent<FloorSpawner>();
+        if (!spawner->get_State())
+            spawner->Awake();
+        return spawner;
+    }
+    void Frames(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            Frame();
+    }
+};
+
+using StepSequencerTest = PlayWorld;
+using FloorPhaseControllerTest = PlayWorld;
+using FloorSpawnerTest = PlayWorld;
+using FloorWatchTest = PlayWorld;
+using CharacterRemovalTest = PlayWorld;
+using KillRewardTest = PlayWorld;
+} // namespace
+
+// ---- Step sequencer -----------------------------------------------------------------------
+
+TEST_F(StepSequencerTest, AnImmediateTransitionRunsBeginExitEnterAndEndInItsFirstFrame)
+{
+    std::vector<std::string> order;
+    auto machine = std::make_shared<StepSequencer>(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()));
+    machine->set_OnBegin([&] { order.push_back("begin"); });
+    machine->set_OnEnd([&] { order.push_back("end"); });
+    auto a = std::make_shared<SequenceStep>([&] { order.push_back("enter a"); }, nullptr, [&] { order.push_back("exit a"); }, nullptr, 1);
+    auto b = std::make_shared<SequenceStep>([&] { order.push_back("enter b"); }, nullptr, [&] { order.push_back("exit b"); }, nullptr, 2);
+    machine->TransitionTo(a, 0.0f);
+    order.clear();
+    machine->TransitionTo(b, 0.0f);
+    EXPECT_EQ(order, (std::vector<std::string>{"begin", "exit a", "enter b", "end"})) << "all inside the call that started it";
+    EXPECT_EQ(machine->get_Current(), b);
+    EXPECT_EQ(machine->get_Previous(), a);
+    EXPECT_FALSE(machine->get_IsTransitioning());
+}
+
+TEST_F(StepSequencerTest, ASecondTransitionDuringADelayLogsOnceAndCancelsTheFirst)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    ScriptLogCapture log;
+    std::vector<std::string> order;
+    auto machine = std::make_shared<StepSequencer>(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()));
+    machine->set_OnEnd([&] { order.push_back("end"); });
+    auto slow = std::make_shared<SequenceStep>([&] { order.push_back("enter slow"); }, nullptr, nullptr, nullptr, 1);
+    auto fast = std::make_shared<SequenceStep>([&] { order.push_back("enter fast"); }, nullptr, nullptr, nullptr, 2);
+    machine->TransitionTo(slow, 1.0f);
+    Frames(3);
+    EXPECT_TRUE(order.empty()) << "still waiting";
+    machine->TransitionTo(fast, 0.0f);
+    Frames(100);
+    EXPECT_EQ(order, (std::vector<std::string>{"enter fast", "end"})) << "the cancelled one never enters nor ends";
+    EXPECT_EQ(MessagesWith(log, StepSequencer::kBusyMessage).size(), 1u);
+}
+
+TEST_F(StepSequencerTest, DelaysCountFixedStepsAndAnEnterActionWinsOverARoutine)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    const float step = OrvanEngine::Time::get_fixedDeltaTime();
+    ASSERT_GT(step, 0.0f);
+    bool entered = false, routineRan = false;
+    auto machine = std::make_shared<StepSequencer>(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()));
+    auto s = std::make_shared<SequenceStep>([&] { entered = true; }, nullptr, nullptr, nullptr, 1);
+    s->set_EnterRoutine([&]() -> OrvanEngine::Enumerator {
+        routineRan = true;
+        co_return;
+    });
+    // Five fixed steps of countdown: the step is entered in the frame after the fifth tick.
+    machine->TransitionTo(s, step * 5.0f);
+    Frames(4);
+    EXPECT_FALSE(entered);
+    Frames(1);
+    EXPECT_TRUE(entered);
+    EXPECT_FALSE(routineRan);
+}
+
+TEST_F(StepSequencerTest, UpdateRunsTheGlobalStepWithoutACurrentOneAndResetKeepsTheCallbacks)
+{
+    std::vector<float> seen;
+    int ends = 0;
+    auto machine = std::make_shared<StepSequencer>(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()));
+    machine->set_OnEnd([&] { ++ends; });
+    machine->set_Global(std::make_shared<SequenceStep>([&](float dt) { seen.push_back(dt); }, nullptr, 0));
+    machine->Update(0.5f);
+    EXPECT_EQ(seen, std::vector<float>{0.5f});
+    machine->TransitionTo(std::make_shared<SequenceStep>(nullptr, 3), 0.0f);
+    machine->Reset();
+    EXPECT_EQ(machine->get_Current(), nullptr);
+    EXPECT_EQ(machine->get_Global(), nullptr);
+    machine->TransitionTo(std::make_shared<SequenceStep>(nullptr, 4), 0.0f);
+    EXPECT_EQ(ends, 2) << "the end callback survived the reset";
+}
+
+// ---- Phase controller ---------------------------------------------------------------------
+
+TEST_F(FloorPhaseControllerTest, ARepeatedPhaseIsEnteredOnceAndLeavingPhaseThreeStopsItsRoutine)
+{
+    OrvanEngine::Ref<FloorPhaseController> controller = Make("phases")->AddComponent<FloorPhaseController>();
+    controller->Start();
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    int transitions = 0;
+    controller->get_Machine()->set_OnBegin([&] { ++transitions; });
+    hub.RaiseFloorPhaseChanged(FloorPhase::Start, FloorPhase::Skip);
+    hub.RaiseFloorPhaseChanged(FloorPhase::Skip, FloorPhase::Skip);
+    EXPECT_EQ(transitions, 1);
+    auto skip = std::dynamic_pointer_cast<RoutinePhaseState>(controller->GetState(3));
+    ASSERT_TRUE(skip);
+    EXPECT_TRUE(skip->get_Handle()) << "the idle routine runs while phase 3 lasts";
+    Frames(3);
+    EXPECT_TRUE(skip->get_Handle());
+    hub.RaiseFloorPhaseChanged(FloorPhase::Skip, FloorPhase::Fight);
+    EXPECT_FALSE(skip->get_Handle()) << "stopped and cleared on leaving";
+    EXPECT_EQ(controller->get_Machine()->get_Current()->get_Id(), 4);
+    EXPECT_THROW(hub.RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::None), OrvanEngine::KeyNotFoundException) << "no state for phase 0";
+}
+
+// ---- Floor table --------------------------------------------------------------------------
+
+TEST_F(FloorSpawnerTest, TheFloorTableListsNinetyNumberedFloorsKeepsTheLaterSpecialOneAndTheBuiltInFloor)
+{
+    std::string text;
+    for (int i = 1; i <= 95; ++i)
+        text += "f" + std::to_string(i) + "\t\t0\t0\t0\t0\t\t" + (i > 90 ? "Demon" : "Beast") + "\t\t\t\tNumbered\tCrypt\n";
+    text += "s1\t\t0\t0\t0\t0\t\tUndead\t\t\t\tSpecial\tCaverns\n";
+    text += "s2\t\t0\t0\t0\t0\t\tUndead\t\t\t\tSpecial\tCaverns\n";
+    EnvironmentPresetRegistry presets;
+    presets.Add("crypt", std::make_shared<EnvironmentPreset>());
+    auto table = DungeonLevelRegistry::FromTable(TextTable::FromText(text, "Config/Floors"), &presets);
+    ASSERT_EQ(table->get_Floors().size(), 90u);
+    EXPECT_EQ(table->get_Floors().back()->get_Id(), "f90");
+    EXPECT_FALSE(table->ContainsKey("f91"));
+    const std::vector<int32_t>& crypt = table->GetCategories(static_cast<int32_t>(BlockSet::Crypt));
+    EXPECT_NE(std::find(crypt.begin(), crypt.end(), static_cast<int32_t>(CharacterCategory::Demon)), crypt.end()) << "an unlisted floor's category counts";
+    EXPECT_EQ(table->get_SpecialFloor()->get_Id(), "s2");
+    EXPECT_TRUE(table->ContainsKey("s1"));
+    EXPECT_TRUE(table->ContainsKey(DungeonLevelRegistry::kBuiltInId));
+    EXPECT_THROW(table->GetCategories(static_cast<int32_t>(BlockSet::Forge)), OrvanEngine::KeyNotFoundException);
+
+    auto none = DungeonLevelRegistry::FromTable(TextTable::FromText("s\t\t0\t0\t0\t0\t\t\t\t\t\tSpecial\n", "Config/Floors"), &presets);
+    EXPECT_TRUE(none->get_Floors().empty());
+    EXPECT_TRUE(none->ContainsKey(DungeonLevelRegistry::kBuiltInId)) << "a table without numbered floors still has the built-in one";
+    EXPECT_THROW(DungeonLevelRegistry::FromTable(TextTable::FromText("a\nb\na\n", "Config/Floors"), &presets), OrvanEngine::ArgumentException);
+}
+
+TEST_F(FloorSpawnerTest, EntryCellsWeighTheirItemsAndAnUnknownPresetLeavesTheEnvironmentEmpty)
+{
+    EnvironmentPresetRegistry presets;
+    auto crypt = std::make_shared<EnvironmentPreset>();
+    presets.Add("crypt", crypt);
+    auto table = DungeonLevelRegistry::FromTable(
+        TextTable::FromText("f1\t\t1\t0\t0\t0\t\tBeast\t\ta;b=3;c=x\tFixed\tNumbered\tCrypt\tcrypt\n"
+                            "f2\t\t2\t0\t0\t0\t\tBeast\t\ta\t\tNumbered\tCrypt\tmissing\n",
+                            "Config/Floors"),
+        &presets);
+    const FloorDefinition& f1 = *table->Get("f1");
+    EXPECT_EQ(f1.bossEntries->Get("a"), 556);
+    EXPECT_EQ(f1.bossEntries->Get("b"), 3);
+    EXPECT_EQ(f1.bossEntries->Get("c"), 0);
+    EXPECT_TRUE(f1.HasFixedEntry);
+    EXPECT_EQ(f1.firstFloorBossKey, std::optional<std::string>("a"));
+    EXPECT_EQ(f1.Environment, crypt);
+    EXPECT_EQ(table->Get("f2")->Environment, nullptr);
+    EXPECT_FALSE(table->Get("f2")->firstFloorBossKey);
+}
+
+TEST_F(FloorSpawnerTest, PickCharacterIdUsesTheFirstCategoryWhenTheSecondIsNone)
+{
+    ScopedRandomSource random;
+    for (int i = 0; i < 5; ++i)
+        random.QueueFloat(0.99f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(definition->PickCharacterId(), "rat");
+    OrderedDict<std::string, int32_t> demons;
+    demons.Set("imp", 1);
+    CharacterSpawnWeights::PerCategory().Set(CharacterCategory::Demon, demons);
+    definition->CategoryB = CharacterCategory::Demon;
+    random.QueueFloat(0.9f);
+    EXPECT_EQ(definition->PickCharacterId(), "imp") << "above the switch the second category";
+    random.QueueFloat(0.6f);
+    EXPECT_EQ(definition->PickCharacterId(), "rat");
+}
+
+// ---- Spawner ------------------------------------------------------------------------------
+
+TEST_F(FloorSpawnerTest, GroupsGrowWithTheHerosProgressAndArriveOneAFrame)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    struct Case
+    {
+        float progress;
+        int32_t smallOffset, largeOffset;
+        int32_t expected;
+    };
+    // Progress 0 takes the small draw, 1 or more the large one (clamped).
+    const Case cases[] = {{0.0f, 0, 2, 3}, {0.0f, 2, 0, 5}, {1.0f, 2, 0, 6}, {3.0f, 0, 2, 8}};
+    for (const Case& c : cases)
+    {
+        for (const CharacterRef& other : Others())
+            CharacterOps::Despawn(other.get());
+        facts->progress = c.progress;
+        ScopedRandomSource random;
+        random.QueueInt(c.smallOffset);
+        random.QueueInt(c.largeOffset);
+        spawner->SpawnNextGroup();
+        EXPECT_EQ(Others().size(), 1u) << "one character in the starting frame";
+        Frames(10);
+        EXPECT_EQ(static_cast<int32_t>(Others().size()), c.expected) << "progress " << c.progress;
+        EXPECT_FALSE(spawner->get_IsBusy());
+    }
+}
+
+TEST_F(FloorSpawnerTest, TheStateSpawnsOnlyWhenNoNonHeroLivesAndCapsUnnamedFloorsAtTheRemainingKills)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    Floor().phase = 4;
+    facts->remainingKills = 2;
+    Frames(10);
+    EXPECT_EQ(Others().size(), 2u) << "the remaining floor kills cap the group";
+    EXPECT_EQ(Field().groupCount, 1);
+    EXPECT_EQ(Count("11"), 1);
+    Frames(20);
+    EXPECT_EQ(Field().groupCount, 1) << "no new group while they live";
+    Others()[0]->IsDead = true;
+    Frames(5);
+    EXPECT_EQ(Field().groupCount, 1) << "one still lives";
+    Others()[1]->IsDead = true;
+    Frames(5);
+    EXPECT_EQ(Field().groupCount, 2);
+
+    // A named floor is not capped; modifier 12 takes the balance's high size.
+    for (const CharacterRef& other : Others())
+        other->IsDead = true;
+    Floor().name = "arena";
+    Floor().modifiers.Set(SpawnRules::kGroupModifier, 1.0f);
+    EXPECT_EQ(InitialSpawnerState::GroupSize(*model->player, Floor()), facts->BalanceGroupHigh());
+}
+
+TEST_F(FloorSpawnerTest, StandardFloorsAndOtherPhasesSpawnNothing)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    Floor().phase = 3;
+    Frames(5);
+    definition->Kind = FloorKind::Standard;
+    Floor().phase = 4;
+    Frames(5);
+    EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(FloorSpawnerTest, TheBossComesAtThePointFartherThanTenFromTheHeroElseAtTheOrigin)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    Floor().bossKey = "golem";
+    spawner->SpawnBoss();
+    ASSERT_EQ(Others().size(), 1u);
+    EXPECT_EQ(Others()[0]->PrototypeName, "golem");
+    EXPECT_FLOAT_EQ(Others()[0]->GetPosition().x, 20.0f) << "the only point farther than 10";
+    EXPECT_TRUE(Others()[0]->EnemyVariant2);
+    Frames(2);
+    EXPECT_EQ(Count("11:boss"), 1);
+
+    Field().spawnPoints[1].PositionX = 9.0f;
+    CharacterOps::Despawn(Others()[0].get());
+    spawner->SpawnBoss();
+    ASSERT_EQ(Others().size(), 1u);
+    EXPECT_FLOAT_EQ(Others()[0]->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(Others()[0]->GetPosition().z, 0.0f);
+}
+
+TEST_F(FloorSpawnerTest, ASpecialCharacterIsTheOneDrawnNotTheFloorsBoss)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    Floor().bossKey = "golem";
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    ASSERT_NE(state, nullptr);
+    state->RequestSpecial(&Floor());
+    ASSERT_EQ(Others().size(), 1u);
+    EXPECT_EQ(Others()[0]->PrototypeName, "rat") << "the id the floor drew";
+    EXPECT_EQ(Field().specialId, "rat");
+    EXPECT_TRUE(Others()[0]->EnemyVariant3);
+    EXPECT_FALSE(state->get_SpecialPending());
+}
+
+TEST_F(FloorSpawnerTest, ASpecialRequestWhileAGroupArrivesWaitsUntilTheSpawnerIsIdle)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    Floor().phase = 4;
+    ScopedRandomSource random;
+    random.QueueInt(2);   // a group of 3 to 5 ... 5
+    Frames(1);
+    ASSERT_TRUE(spawner->get_IsBusy());
+    state->RequestSpecial(&Floor());
+    EXPECT_TRUE(state->get_SpecialPending());
+    Frames(10);
+    EXPECT_FALSE(state->get_SpecialPending()) << "served once the group was in";
+    EXPECT_EQ(Field().specialId, "rat");
+}
+
+TEST_F(FloorSpawnerTest, SummonsTestTheLimitOnceAndCompanionsWaitOutTheFinishingPhases)
+{
+    facts->summon = prototypes->Get("imp");
+    prototypes->Get("imp")->Kind = static_cast<CharacterKind>(SpawnRules::kSummonKind);
+    for (int i = 0; i < 7; ++i)
+    {
+        SpawningData data;
+        data.Prototype = prototypes->Get("imp");
+        data.Hero = 1;
+        data.Companion = 1;
+        CharacterSpawner::Spawn(data);
+    }
+    FloorSpawner::SummonCreatures(*hero, 3, std::nullopt);
+    EXPECT_EQ(Others().size(), 10u) << "7 living summons are under the limit of 8";
+    FloorSpawner::SummonCreatures(*hero, 3, std::nullopt);
+    EXPECT_EQ(Others().size(), 10u);
+
+    facts->companion = prototypes->Get("warden");
+    for (int32_t phase : {7, 8, 11})
+    {
+        Floor().phase = phase;
+        FloorSpawner::SpawnSelectedCompanion(*model->player);
+        EXPECT_EQ(Others().size(), 10u) << "phase " << phase;
+    }
+    Floor().phase = 4;
+    FloorSpawner::SpawnSelectedCompanion(*model->player);
+    EXPECT_EQ(Others().size(), 11u);
+}
+
+TEST_F(FloorSpawnerTest, ThePityChanceGrowsOnEveryFailedRollAndReturnsToZeroAfterASuccess)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    Floor().pity = std::make_shared<FloorPityRecord>();
+    Floor().pity->remaining = 3;
+    facts->increment = 0.25f;
+    ScopedRandomSource random;
+    EXPECT_FALSE(state->RollSpecial(Floor(), 1)) << "fewer than two spawns: no roll";
+    EXPECT_FLOAT_EQ(Floor().pity->chance, 0.0f);
+    for (float expected : {0.25f, 0.5f})
+    {
+        random.QueueFloat(0.9f);
+        EXPECT_FALSE(state->RollSpecial(Floor(), 2));
+        EXPECT_FLOAT_EQ(Floor().pity->chance, expected);
+    }
+    random.QueueFloat(0.4f);
+    EXPECT_TRUE(state->RollSpecial(Floor(), 2));
+    EXPECT_FLOAT_EQ(Floor().pity->chance, 0.0f);
+    EXPECT_TRUE(state->get_SpecialPending());
+}
+
+TEST_F(FloorSpawnerTest, ABlockedStateAddsOneExtraGroupPerGroupNotOneForEver)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    facts->blocked = true;
+    Floor().groupFlag = true;
+    spawner->SpawnGroup(Field(), Field().spawnPoints[0], 1, "rat");
+    EXPECT_EQ(Field().groupCount, 2) << "the group and the one it adds";
+}
+
+// ---- Watch routine ------------------------------------------------------------------------
+
+TEST_F(FloorWatchTest, TheWatchRunsOnlyInPhaseFourAndADeadHeroEndsWithOutcomeOne)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    EXPECT_FALSE(state->get_IsWatchRunning());
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    Floor().phase = 4;
+    hub.RaiseFloorPhaseChanged(FloorPhase::Start, FloorPhase::Fight);
+    EXPECT_TRUE(state->get_IsWatchRunning());
+    Frames(3);
+    EXPECT_TRUE(ends->asked.empty()) << "the fight goes on";
+    hero->IsDead = true;
+    Frames(2);
+    EXPECT_EQ(ends->asked, std::vector<std::string>{"result 1"});
+    Floor().phase = 7;
+    hub.RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::Finish);
+    EXPECT_FALSE(state->get_IsWatchRunning());
+}
+
+TEST_F(FloorWatchTest, TheStepListPicksTheEndOperation)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PlayWorld&)> set;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"level record flag", [](PlayWorld& w) { w.facts->recordFlag = true; }, "result 0"},
+        {"level record flag, blocked", [](PlayWorld& w) { w.facts->recordFlag = w.facts->blocked = true; }, "result 2"},
+        {"blocked named floor cleared", [](PlayWorld& w) { w.facts->blocked = w.facts->cleared = true; w.Floor().name = "n"; }, "end 2"},
+        {"pity flags", [](PlayWorld& w) { w.Floor().pity = std::make_shared<FloorPityRecord>(); w.Floor().pity->flags = 1; }, "result 3"},
+        {"only flag 4", [](PlayWorld& w) { w.Floor().pity = std::make_shared<FloorPityRecord>(); w.Floor().pity->flags = 4; w.facts->cleared = true; }, "result 0"},
+    };
+    for (const Case& c : cases)
+    {
+        *facts = PlayFacts();
+        Floor().pity.reset();
+        Floor().name.clear();
+        Field().finished = 0;
+        ends->asked.clear();
+        Floor().phase = 4;
+        c.set(*this);
+        OrvanEngine::Ref<OrvanEngine::Coroutine> watch = host->StartCoroutine(InitialSpawnerState::WatchRoutine());
+        Frames(2);
+        host->StopCoroutine(watch);
+        ASSERT_FALSE(ends->asked.empty()) << c.what;
+        EXPECT_EQ(ends->asked.front(), c.expected) << c.what;
+    }
+}
+
+// ---- Removal ------------------------------------------------------------------------------
+
+TEST_F(CharacterRemovalTest, ADeadEnemyLeavesFiveAndAHalfToSixAndAHalfSecondsLaterAtEitherTimeScale)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    for (float scale : {1.0f, 2.0f})
+    {
+        OrvanEngine::Time::set_timeScale(scale);
+        CharacterRef rat = SpawnEnemy();
+        ScopedRandomSource random;
+        random.QueueFloat(0.5f);
+        rat->Health = 0;
+        removal->OnCharacterDied(rat.get(), hero.get(), false, false, 0);
+        ASSERT_TRUE(removal->IsPending(rat.get()));
+        EXPECT_FLOAT_EQ(*removal->DelayOf(rat.get()), 6.0f * scale) << "the delay grows with the scale";
+        const float frame = OrvanEngine::Time::get_unscaledDeltaTime();
+        const int32_t frames = static_cast<int32_t>(6.0f / frame);
+        Frames(frames - 2);
+        EXPECT_TRUE(removal->IsPending(rat.get())) << "scale " << scale;
+        Frames(4);
+        EXPECT_FALSE(removal->IsPending(rat.get())) << "scale " << scale << ": six seconds of frames either way";
+        EXPECT_EQ(Count("12:rat"), scale == 1.0f ? 1 : 2);
+    }
+}
+
+TEST_F(CharacterRemovalTest, TheHerosDeathKillsEveryoneElseOnceAndAnImmediateKillLeavesAtTheNextUpdate)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    CharacterRef a = SpawnEnemy(), b = SpawnEnemy("imp");
+    removal->OnCharacterDied(hero.get(), a.get(), false, false, 0);
+    EXPECT_EQ(Count("13:warden"), 1);
+    EXPECT_EQ(Count("13:rat"), 1);
+    EXPECT_EQ(Count("13:imp"), 1);
+    removal->OnCharacterDied(a.get(), nullptr, false, true, 0);
+    EXPECT_EQ(Count("13:rat"), 1) << "a pending character is not killed twice";
+    Frames(1);
+    EXPECT_EQ(Count("12:rat"), 1);
+    EXPECT_EQ(Count("12:imp"), 0);
+}
+
+TEST_F(CharacterRemovalTest, OnlyNonHeroesExplodeOnAFloorWithExplodingCorpses)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    int blasts = 0;
+    CharacterRemoval::Blast() = [&](OrvanEngine::Vector3, float amount, Character* caster) {
+        EXPECT_FLOAT_EQ(amount, CharacterRemoval::kBlastAmount);
+        EXPECT_EQ(caster, nullptr);
+        ++blasts;
+    };
+    Floor().modifiers.Set(CharacterRemoval::kExplodingCorpses, 1.0f);
+    ScopedRandomSource random;
+    random.QueueFloat(0.5f);   // the delay
+    random.QueueFloat(0.1f);   // would explode
+    CharacterRef rat = SpawnEnemy();
+    removal->OnCharacterDied(rat.get(), nullptr, false, false, 0);
+    EXPECT_EQ(blasts, 1);
+    for (int i = 0; i < 8; ++i)
+        random.QueueFloat(0.0f);
+    hero->IsHero = true;
+    removal->OnCharacterDied(hero.get(), nullptr, false, true, 0);
+    EXPECT_EQ(blasts, 1) << "a dying hero never explodes";
+}
+
+TEST_F(CharacterRemovalTest, PhaseFiveSparesCompanionsFirstAndThenTakesFollowers)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    removal->OnEnable();
+    prototypes->Get("imp")->Kind = CharacterKind::Follower;
+    SpawningData follower;
+    follower.Prototype = prototypes->Get("imp");
+    follower.Companion = 1;
+    CharacterSpawner::Spawn(follower);
+    SpawningData companion;
+    companion.Prototype = prototypes->Get("golem");
+    companion.Companion = 1;
+    CharacterSpawner::Spawn(companion);
+    CharacterRef rat = SpawnEnemy();
+    ServiceRegistry::get_Events()->RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::Advance);
+    EXPECT_EQ(Count("13:rat"), 1);
+    EXPECT_EQ(Count("13:imp"), 1) << "the follower goes after the sweep";
+    EXPECT_EQ(Count("13:golem"), 0);
+    removal->OnDisable();
+}
+
+// ---- Kill rewards -------------------------------------------------------------------------
+
+TEST_F(KillRewardTest, OnlyAHerosKillOfALivingFloorPaysAndTheLastEnemyRecordsWhereItFell)
+{
+    auto kills = std::make_shared<KillFacts>();
+    IKillRewardFacts::Current() = kills;
+    KillRewardModule module;
+    std::vector<std::string> paid;
+    ServiceRegistry::get_Events()->add_CurrencyChanged(GameEvent037Handler::Lambda(
+        [&](Player*, CurrencyKind kind, double amount, bool, const std::string&, CurrencyContext, double) { paid.push_back(EnumText(kind) + " " + std::to_string(static_cast<int>(amount))); }));
+    CharacterRef a = SpawnEnemy(), b = SpawnEnemy();
+    SpawningData c;
+    c.Prototype = prototypes->Get("imp");
+    c.Hero = 1;
+    c.Companion = 1;
+    CharacterRef companion = CharacterSpawner::Spawn(c);
+    module.OnKill(hero.get(), a.get(), false, SkillKind{});
+    module.OnKill(a.get(), companion.get(), false, SkillKind{});
+    companion->IsHero = false;
+    module.OnKill(a.get(), companion.get(), false, SkillKind{});
+    EXPECT_TRUE(paid.empty()) << "a hero's death, and kills by others, pay nothing";
+
+    a->IsDead = true;
+    module.OnKill(a.get(), hero.get(), false, SkillKind{});
+    EXPECT_EQ(paid, (std::vector<std::string>{"Coins 7", "Energy 15"}));
+    Floor().modifiers.Set(KillRewardModule::kNoCoinsModifier, 1.0f);
+    paid.clear();
+    module.OnKill(a.get(), hero.get(), false, SkillKind{});
+    EXPECT_EQ(paid, std::vector<std::string>{"Energy 15"}) << "modifier 20 pays experience only";
+
+    paid.clear();
+    b->IsDead = true;
+    b->FurtherVector = OrvanEngine::Vector3(3, 0, 4);
+    b->EnemyVariant2 = true;
+    module.OnKill(b.get(), hero.get(), false, SkillKind{});
+    EXPECT_TRUE(paid.empty()) << "the last enemy pays no coins or experience, though the heroes live";
+    EXPECT_FLOAT_EQ(Field().lastKillPosition.z, 4.0f);
+    EXPECT_EQ(kills->paid, (std::vector<std::string>{"content", "content", "clear"}));
+}
+
+TEST_F(KillRewardTest, ADailyCheckAtADaysSecondsKeepsTheDayAndOneSecondMoreResetsIt)
+{
+    auto kills = std::make_shared<KillFacts>();
+    IKillRewardFacts::Current() = kills;
+    KillRewardModule module;
+    kills->lastDaily = 1000;
+    kills->now = 1000 + KillRewardModule::kDaySeconds;
+    module.DailyCheck();
+    EXPECT_EQ(kills->resets, 0);
+    kills->now += 1;
+    module.DailyCheck();
+    EXPECT_EQ(kills->resets, 1);
+}
+} // namespace Game::test
