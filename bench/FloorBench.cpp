@@ -118,7 +118,7 @@ struct World
         for (const char* part : {"Floor", "Wall", "Pillar"})
             OrvanEngine::New<EngineObject>(part)->get_transform()->SetParent(prefab->get_transform());
         block = prefab->AddComponent<DungeonBlockInfo>();
-        Ref<DungeonBlockPool> pool = OrvanEngine::New<DungeonBlockPool>();
+        Ref<DungeonBlockPool> pool = OrvanEngine::ScriptableObject::CreateInstance<DungeonBlockPool>();
         pool->Sets = OrvanEngine::New<OrvanEngine::List<Ref<DungeonBlockSetEntry>>>();
         Ref<DungeonBlockSetEntry> set = OrvanEngine::New<DungeonBlockSetEntry>();
         set->Id = 1;

@@ -43,7 +43,7 @@ struct BlockWorld : GameWorld
     {
         GameWorld::SetUp();
         savedPool = DungeonBlockPool::Current();
-        DungeonBlockPool::Current() = OrvanEngine::New<DungeonBlockPool>();
+        DungeonBlockPool::Current() = OrvanEngine::ScriptableObject::CreateInstance<DungeonBlockPool>();
         DungeonBlockPool::Current()->Sets = OrvanEngine::New<OrvanEngine::List<Ref<DungeonBlockSetEntry>>>();
         Ref<GameObject> go = Make("slot");
         slot = go->AddComponent<DungeonBlockSlot>();
@@ -148,36 +148,37 @@ TEST_F(DungeonBlockSlotTest, RestrictedBlocksAreRedrawnAndASlotOfOnlyRestrictedO
     EXPECT_EQ(Children(), (std::vector<std::string>{"Trap [block]"})) << "other floors take restricted blocks";
 
     AddBlock("Hall", 5);
-    for (int32_t i = 0; i < 20; ++i)
-    {
-        slot->Fill(1, true);
-        Frame();
-        ASSERT_EQ(Children(), (std::vector<std::string>{"Hall [block]"})) << "draw " << i;
-    }
+    ScopedRandomSource random;
+    random.QueueInt(0);   // the trap
+    random.QueueInt(2);   // the trap again
+    random.QueueInt(5);   // the hall
+    slot->Fill(1, true);
+    Frame();
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Hall [block]"}));
+    EXPECT_GE(random.Draws(), 3);
 }
 
 TEST_F(DungeonBlockSlotTest, PlacedBlocksTurnByQuarterTurnsUnlessTheirRotationIsFixed)
 {
     Ref<DungeonBlockInfo> hall = AddBlock("Hall", 1);
-    bool turned = false;
-    for (int32_t i = 0; i < 40; ++i)
+    for (int32_t quarter = 0; quarter < 4; ++quarter)
     {
+        ScopedRandomSource random;
+        random.QueueInt(0);         // the block
+        random.QueueInt(quarter);   // its turn
         slot->Fill(1, false);
         Frame();
-        const float yaw = slot->Instance->get_transform()->get_localEulerAngles().y;
-        const float quarters = yaw / 90.0f;
-        ASSERT_NEAR(quarters, std::round(quarters), 1e-3f) << yaw;
-        turned = turned || std::fabs(yaw) > 1.0f;
+        ASSERT_TRUE(slot->Instance);
+        EXPECT_NEAR(slot->Instance->get_transform()->get_localEulerAngles().y, 90.0f * quarter, 1e-3f);
     }
-    EXPECT_TRUE(turned) << "forty fills never turned the block";
     hall->FixedRotation = true;
-    for (int32_t i = 0; i < 10; ++i)
-    {
-        slot->Fill(1, false);
-        Frame();
-        ASSERT_NEAR(slot->Instance->get_transform()->get_localEulerAngles().y, 0.0f, 1e-3f);
-        EXPECT_TRUE(slot->FixedRotation);
-    }
+    ScopedRandomSource random;
+    random.QueueInt(0);
+    random.QueueInt(3);
+    slot->Fill(1, false);
+    Frame();
+    EXPECT_NEAR(slot->Instance->get_transform()->get_localEulerAngles().y, 0.0f, 1e-3f);
+    EXPECT_TRUE(slot->FixedRotation);
 }
 
 TEST_F(DungeonBlockSlotTest, AnUnknownSetOrTypeLogsAndPlacesNothing)

@@ -27,6 +27,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/StepSequencer.h"
@@ -115,7 +116,10 @@ private:
         OrvanEngine::Enumerator Run() override
         {
             return []() -> OrvanEngine::Enumerator {
-                Deref(Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()).battlefield.get()).finished = 1;
+                // As the real operations do: the fight ends and the floor moves on to its finish.
+                FloorState& floor = Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor());
+                Deref(floor.battlefield.get()).finished = 1;
+                floor.phase = 7;
                 co_return;
             }();
         }
@@ -184,6 +188,7 @@ struct PlayWorld : GameWorld
         ServiceRegistry::SetObject(GameService::CharacterPool,
                                    std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 2, PoolGrowth::AddOne, false));
         CharacterSeams::Reset();
+        CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
         CharacterSeams::Floors() = std::make_shared<PlayFloorFacts>();
         CharacterSeams::LevelCurve() = std::make_shared<PlayCurve>();
         ICharacterBodies::Current() = std::make_shared<PlayBodies>();
@@ -405,6 +410,7 @@ TEST_F(FloorPhaseControllerTest, ARepeatedPhaseIsEnteredOnceAndLeavingPhaseThree
     Frames(3);
     EXPECT_TRUE(skip->get_Handle());
     hub.RaiseFloorPhaseChanged(FloorPhase::Skip, FloorPhase::Fight);
+    Frames(1);
     EXPECT_FALSE(skip->get_Handle()) << "stopped and cleared on leaving";
     EXPECT_EQ(controller->get_Machine()->get_Current()->get_Id(), 4);
     EXPECT_THROW(hub.RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::None), OrvanEngine::KeyNotFoundException) << "no state for phase 0";
@@ -463,9 +469,8 @@ TEST_F(FloorSpawnerTest, PickCharacterIdUsesTheFirstCategoryWhenTheSecondIsNone)
 {
     ScopedRandomSource random;
     for (int i = 0; i < 5; ++i)
-        random.QueueFloat(0.99f);
-    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(definition->PickCharacterId(), "rat");
+    const int draws = random.Draws();
     OrderedDict<std::string, int32_t> demons;
     demons.Set("imp", 1);
     CharacterSpawnWeights::PerCategory().Set(CharacterCategory::Demon, demons);
@@ -474,6 +479,7 @@ TEST_F(FloorSpawnerTest, PickCharacterIdUsesTheFirstCategoryWhenTheSecondIsNone)
     EXPECT_EQ(definition->PickCharacterId(), "imp") << "above the switch the second category";
     random.QueueFloat(0.6f);
     EXPECT_EQ(definition->PickCharacterId(), "rat");
+    EXPECT_EQ(random.Draws() - draws, 4) << "each pick with two categories rolls the switch, then the weights";
 }
 
 // ---- Spawner ------------------------------------------------------------------------------
@@ -721,7 +727,7 @@ TEST_F(CharacterRemovalTest, ADeadEnemyLeavesFiveAndAHalfToSixAndAHalfSecondsLat
         removal->OnCharacterDied(rat.get(), hero.get(), false, false, 0);
         ASSERT_TRUE(removal->IsPending(rat.get()));
         EXPECT_FLOAT_EQ(*removal->DelayOf(rat.get()), 6.0f * scale) << "the delay grows with the scale";
-        const float frame = OrvanEngine::Time::get_unscaledDeltaTime();
+        const float frame = 0.02f;   // one test frame
         const int32_t frames = static_cast<int32_t>(6.0f / frame);
         Frames(frames - 2);
         EXPECT_TRUE(removal->IsPending(rat.get())) << "scale " << scale;

@@ -28,4 +28,12 @@ bool FloorFight::IsFightOver(const FloorState& floor)
         return field.finished && floor.remaining > 0 && field.CountActiveCharacters() == 0;
     return Deref(IFloorPlayFacts::Current().get()).HasClearedFloor(Deref(Deref(ServiceRegistry::get_Game()).get_Player()), floor);
 }
+bool FloorFight::HasContent(const FloorState& floor)
+{
+    const IFloorDefinition& d = Deref(floor.definition.get());
+    if (floor.modeRun)
+        return d.HasEntries();
+    IFloorStateFacts* facts = IFloorStateFacts::Current().get();
+    return (!facts || facts->get_ContentSwitch()) && d.get_HasContent();
+}
 } // namespace Game

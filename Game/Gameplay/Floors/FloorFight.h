@@ -15,5 +15,8 @@ struct FloorFight
     // over when its battlefield is finished with time left and nobody active;
     // otherwise the player has cleared the floor.
     static bool IsFightOver(const FloorState& floor);
+    // The floor's content flag: a mode run's entries, else the definition's
+    // content while the content switch is on (on until its owner publishes it).
+    static bool HasContent(const FloorState& floor);
 };
 } // namespace Game

@@ -18,7 +18,10 @@ RoutinePhaseState::RoutinePhaseState(FloorPhase phase, Routine routine)
     : PhaseState(phase), m_Routine(routine), m_Self(std::make_shared<OrvanEngine::Ref<OrvanEngine::Coroutine>*>(&m_Handle))
 {
     set_EnterAction([this] { m_Handle = CoroutineHelper::Start(RoutineHost(), Run(m_Self, m_Routine)); });
-    set_ExitAction([this] { CoroutineHelper::Stop(RoutineHost(), m_Handle); });
+    set_ExitAction([this] {
+        CoroutineHelper::Stop(RoutineHost(), m_Handle);
+        m_Handle = nullptr;
+    });
 }
 
 OrvanEngine::Enumerator RoutinePhaseState::Run(std::shared_ptr<OrvanEngine::Ref<OrvanEngine::Coroutine>*> handle, Routine routine)

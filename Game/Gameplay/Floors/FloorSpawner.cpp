@@ -314,7 +314,7 @@ void FloorSpawner::SpawnBoss()
             bestDistance = d;
         }
     }
-    SpawnBossAt(std::string(), best, floor.get_HasContent(), false);
+    SpawnBossAt(std::string(), best, FloorFight::HasContent(floor), false);
 }
 
 void FloorSpawner::SpawnBossAt(const std::string& id, const BattlefieldAnchor& point, bool flagA, bool flagB)
