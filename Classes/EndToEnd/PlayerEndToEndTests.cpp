@@ -1825,11 +1825,12 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The balance, the game configuration, the kind, skill, perk and runestone
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
-    // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 21);
+    // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
+    // the dungeon block pool.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 22);
     // The text ones, the welcome text, the two language tables, the two prototype
-    // texts, the environment preset, the build information and the two bonus tables.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 25);
+    // texts, the two environment presets, the build information and the two bonus tables.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 26);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1846,8 +1847,10 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     const sm::Scene first = sm::SceneManager::GetActiveScene();
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
     // The app bootstrap's object is kept across scene loads, outside the scene; the
-    // loading view it shows is a root of the scene.
-    EXPECT_EQ(NamesOf(first.GetRootGameObjects()), (std::vector<std::string>{"World", "Overlay", "Overlay Canvas", "LoadingView"}));
+    // loading view it shows is a root of the scene, and so are the gameplay root and
+    // the block prefabs the block pool loaded above.
+    EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
+              (std::vector<std::string>{"World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "GameplayRoot"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

@@ -2,8 +2,9 @@
 # A floor in play through the real program on the sample bundle: "enter 1"
 # enters the first floor with its block slots filled, the floor's first phase
 # brings the spawner's first group to the spawn point after the start (each
-# character logged with events 9 and 10), "phase Fight" puts the floor in
-# play, and while that group lives no second group comes.
+# character logged with events 9 and 10), "phase Fight" (80 frames later,
+# once the entry is done) puts the floor in play, and while that group lives
+# no second group comes.
 #   player_floor_play_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -12,7 +13,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 150 "$player" -bundle "$work/bundle" -frames 400 -console "enter 1" -console "phase Fight" > "$work/out" 2>&1
+timeout 150 "$player" -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 80 phase Fight" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }

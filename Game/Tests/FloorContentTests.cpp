@@ -399,7 +399,7 @@ TEST(EnvironmentPresetTest, ACopyOwnsItsTintListAndCopyingNothingIsTheNullRefere
 
 namespace
 {
-std::shared_ptr<WeightedContentEntry> Entry(const std::string& name, int32_t weight, std::shared_ptr<WeightedContentTree> children = nullptr)
+std::shared_ptr<WeightedContentEntry> TreeEntry(const std::string& name, int32_t weight, std::shared_ptr<WeightedContentTree> children = nullptr)
 {
     auto e = std::make_shared<WeightedContentEntry>();
     e->Name = name;
@@ -412,12 +412,12 @@ std::shared_ptr<WeightedContentEntry> Entry(const std::string& name, int32_t wei
 TEST(WeightedContentTreeTest, ZeroWeightsDrawNothingAndModeOneDrawsEachEntryOnceUntilReset)
 {
     WeightedContentTree tree;
-    tree.Entries = {Entry("a", 0), Entry("b", 0)};
+    tree.Entries = {TreeEntry("a", 0), TreeEntry("b", 0)};
     EXPECT_EQ(tree.Pick(), nullptr);
 
     WeightedContentTree once;
     once.Mode = WeightedContentTree::kNoRepeatMode;
-    once.Entries = {Entry("a", 3), Entry("b", 1)};
+    once.Entries = {TreeEntry("a", 3), TreeEntry("b", 1)};
     once.SnapshotWeights();
     std::vector<std::string> drawn;
     for (int32_t i = 0; i < 2; ++i)
@@ -437,11 +437,11 @@ TEST(WeightedContentTreeTest, ZeroWeightsDrawNothingAndModeOneDrawsEachEntryOnce
 TEST(WeightedContentTreeTest, ADrawGoesOnIntoTheChildTreeAndNamesAreSoughtInTheFirstBranchOnly)
 {
     auto inner = std::make_shared<WeightedContentTree>();
-    inner->Entries = {Entry("gem", 1)};
+    inner->Entries = {TreeEntry("gem", 1)};
     auto second = std::make_shared<WeightedContentTree>();
-    second->Entries = {Entry("coin", 1)};
+    second->Entries = {TreeEntry("coin", 1)};
     WeightedContentTree tree;
-    tree.Entries = {Entry("key", 0), Entry("chest", 1, inner), Entry("bag", 0, second)};
+    tree.Entries = {TreeEntry("key", 0), TreeEntry("chest", 1, inner), TreeEntry("bag", 0, second)};
     ASSERT_TRUE(tree.Pick());
     EXPECT_EQ(tree.Pick()->Name, "gem");
     EXPECT_EQ(tree.FindByName("key"), tree.Entries[0]);

@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -40,19 +41,6 @@ namespace Game::test
 {
 namespace
 {
-// Spheres that touch one of these points are taken.
-std::vector<OrvanEngine::Vector3>& TakenPoints()
-{
-    static std::vector<OrvanEngine::Vector3> points;
-    return points;
-}
-bool EntryCheckSphere(const OrvanEngine::Vector3* centre, float radius, int32_t, int32_t)
-{
-    for (const OrvanEngine::Vector3& p : TakenPoints())
-        if (OrvanEngine::Vector3::Distance(p, *centre) < radius)
-            return true;
-    return false;
-}
 
 class EntryHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
 {
@@ -177,9 +165,7 @@ struct FloorWorld : GameWorld
             registered = true;
             OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("FloorEntryTests.dll");
             img.Class<EntryHost>("Game.Test", "EntryHost").Base<OrvanEngine::MonoBehaviour>();
-            OrvanEngine::scripttest::StandInForInternalCall(
-                "OrvanEngine.Physics::INTERNAL_CALL_CheckSphere(OrvanEngine.Vector3&,System.Single,System.Int32,OrvanEngine.QueryTriggerInteraction)",
-                &EntryCheckSphere);
+            StandInForSphereChecks();
             OrvanEngine::scripttest::DefineTag(20001, "Enemy");
             OrvanEngine::scripttest::DefineTag(20002, "Companion");
         }

@@ -30,6 +30,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/TestPhysicsQueries.h"
 #include "Game/Utilities/StepSequencer.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -175,9 +176,11 @@ struct PlayWorld : GameWorld
             registered = true;
             OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("FloorPlayTests.dll");
             img.Class<PlayHost>("Game.Test", "PlayHost").Base<RoutineHostService>();
+            StandInForSphereChecks();
             OrvanEngine::scripttest::DefineTag(20001, "Enemy");
             OrvanEngine::scripttest::DefineTag(20002, "Companion");
         }
+        TakenPoints().clear();
         host = Make("play host")->AddComponent<PlayHost>();
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
         ServiceRegistry::SetComponent(GameService::RoutineHostService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(host.Get()));
@@ -397,7 +400,8 @@ TEST_F(StepSequencerTest, UpdateRunsTheGlobalStepWithoutACurrentOneAndResetKeeps
 TEST_F(FloorPhaseControllerTest, ARepeatedPhaseIsEnteredOnceAndLeavingPhaseThreeStopsItsRoutine)
 {
     OrvanEngine::Ref<FloorPhaseController> controller = Make("phases")->AddComponent<FloorPhaseController>();
-    controller->Start();
+    Frames(1);   // the engine's start pass builds the machine
+    ASSERT_TRUE(controller->get_Machine());
     IGameEvents& hub = *ServiceRegistry::get_Events();
     int transitions = 0;
     controller->get_Machine()->set_OnBegin([&] { ++transitions; });
@@ -778,14 +782,19 @@ TEST_F(CharacterRemovalTest, OnlyNonHeroesExplodeOnAFloorWithExplodingCorpses)
 TEST_F(CharacterRemovalTest, PhaseFiveSparesCompanionsFirstAndThenTakesFollowers)
 {
     OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
-    removal->OnEnable();
+    // The hero waits in the party, as floor entry places it, not on the swept field.
+    std::erase(Field().characters, hero);
+    model->characters.push_back(hero);
     prototypes->Get("imp")->Kind = CharacterKind::Follower;
+    // Both on the hero's side: a follower follows the player's active character.
     SpawningData follower;
     follower.Prototype = prototypes->Get("imp");
+    follower.Hero = 1;
     follower.Companion = 1;
     CharacterSpawner::Spawn(follower);
     SpawningData companion;
     companion.Prototype = prototypes->Get("golem");
+    companion.Hero = 1;
     companion.Companion = 1;
     CharacterSpawner::Spawn(companion);
     CharacterRef rat = SpawnEnemy();
@@ -793,7 +802,6 @@ TEST_F(CharacterRemovalTest, PhaseFiveSparesCompanionsFirstAndThenTakesFollowers
     EXPECT_EQ(Count("13:rat"), 1);
     EXPECT_EQ(Count("13:imp"), 1) << "the follower goes after the sweep";
     EXPECT_EQ(Count("13:golem"), 0);
-    removal->OnDisable();
 }
 
 // ---- Kill rewards -------------------------------------------------------------------------
@@ -803,6 +811,9 @@ TEST_F(KillRewardTest, OnlyAHerosKillOfALivingFloorPaysAndTheLastEnemyRecordsWhe
     auto kills = std::make_shared<KillFacts>();
     IKillRewardFacts::Current() = kills;
     KillRewardModule module;
+    // A loaded player record holds every currency; this one starts at 0.
+    for (CurrencyKind kind : EnumValuesDeclared<CurrencyKind>())
+        model->player->SetCurrency(kind, 0);
     std::vector<std::string> paid;
     ServiceRegistry::get_Events()->add_CurrencyChanged(GameEvent037Handler::Lambda(
         [&](Player*, CurrencyKind kind, double amount, bool, const std::string&, CurrencyContext, double) { paid.push_back(EnumText(kind) + " " + std::to_string(static_cast<int>(amount))); }));

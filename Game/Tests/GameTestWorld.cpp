@@ -14,12 +14,19 @@ namespace
 OrvanEngine::Ref<OrvanEngine::String> TestPreferredLanguage() { return OrvanEngine::String::New(TestDevice::PreferredLanguage()); }
 int32_t TestSystemLanguage() { return static_cast<int32_t>(TestDevice::Language()); }
 bool TestIsPlaying() { return TestDevice::Playing(); }
+float TestUnscaledDeltaTime() { return TestDevice::UnscaledDeltaTime(); }
 } // namespace
 
 std::string& TestDevice::PreferredLanguage()
 {
     static std::string language;
     return language;
+}
+
+float& TestDevice::UnscaledDeltaTime()
+{
+    static float delta = 0.0f;
+    return delta;
 }
 
 bool& TestDevice::Playing()
@@ -45,6 +52,9 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
+    // A call site keeps the function it first resolved, so a stand-in set by one
+    // test after another test's call would never be reached: the frame time is set here once.
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &TestUnscaledDeltaTime);
     // The player always reaches its resources (the app bootstrap's localiser loads a
     // language at start): opening an empty resource file once registers the
     // resource bindings, so a bare world's loads find nothing instead of no binding.
@@ -62,6 +72,9 @@ void GameWorld::SetUp()
     TestDevice::PreferredLanguage().clear();
     TestDevice::Language() = OrvanEngine::SystemLanguage::English;
     TestDevice::Playing() = true;
+    TestDevice::UnscaledDeltaTime() = 0.0f;
+    // Again at each start: the time bindings' first registration replaces it while no call resolved yet.
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &TestUnscaledDeltaTime);
     OrvanEngine::scripttest::InstallTestFrameClock();
 }
 

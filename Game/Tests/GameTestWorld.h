@@ -34,6 +34,8 @@ struct TestDevice
     static OrvanEngine::SystemLanguage& Language();
     // Whether the engine reports play mode (the player always does); true at each start.
     static bool& Playing();
+    // The engine's unscaled frame time; 0 at each start (the test clock moves no time manager).
+    static float& UnscaledDeltaTime();
 };
 
 // The messages of the captured records that contain `part`.

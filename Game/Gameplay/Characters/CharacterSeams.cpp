@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+
 namespace Game
 {
 namespace
@@ -28,11 +31,29 @@ public:
     int32_t GetRankCap() override { return 50; }
 };
 
+// Until the balance publishes its level curve a non-hero has its prototype's stats.
+class FlatLevelCurve final : public ILevelCurve
+{
+public:
+    double GetHealth(Character&) override { return 0.0; }
+    double GetAttack(Character&) override { return 0.0; }
+};
+
+// The floor's own record answers what the stats ask of it.
+class FloorStateFacts final : public IFloorFacts
+{
+public:
+    bool HasModifier(FloorState& floor, int32_t kind) override { return FloorState::HasModifier(floor, kind); }
+    int32_t GetFloorNumber(FloorState& floor) override { return floor.floorNumber; }
+    int32_t CountActiveCharacters(FloorState& floor) override { return floor.battlefield ? floor.battlefield->CountActiveCharacters() : 0; }
+    bool IsStandardFloor(FloorState& floor) override { return FloorState::IsStandardFloor(floor); }
+};
+
 struct SeamState
 {
     std::shared_ptr<IOwnerFacts> owners;
-    std::shared_ptr<IFloorFacts> floors;
-    std::shared_ptr<ILevelCurve> curve;
+    std::shared_ptr<IFloorFacts> floors = std::make_shared<FloorStateFacts>();
+    std::shared_ptr<ILevelCurve> curve = std::make_shared<FlatLevelCurve>();
     std::shared_ptr<ICharacterBalance> balance = std::make_shared<BuiltInCharacterBalance>();
     CharacterTuning tuning;
     std::vector<AbilityDefinition> abilities;

@@ -19,20 +19,20 @@ namespace Game
 {
 namespace
 {
-GameModel* Model() { return dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); }
-FloorState* CurrentFloor()
+GameModel* RemovalModel() { return dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); }
+FloorState* RemovalFloor()
 {
-    GameModel* model = Model();
+    GameModel* model = RemovalModel();
     return model ? model->get_CurrentFloor() : nullptr;
 }
 // The field's characters as they are now: a kill may change the list.
 std::vector<CharacterRef> FieldCharacters()
 {
-    FloorState& floor = Deref(CurrentFloor());
+    FloorState& floor = Deref(RemovalFloor());
     return Deref(floor.battlefield.get()).characters;
 }
 // Seconds of the frame as the game's time scale counts them.
-float ScaledFrame() { return OrvanEngine::Time::get_unscaledDeltaTime() * OrvanEngine::Time::get_timeScale(); }
+float ScaledFrame() { return OrvanEngine::Time::get_deltaTime() * OrvanEngine::Time::get_timeScale(); }
 } // namespace
 
 std::function<void(OrvanEngine::Vector3, float, Character*)>& CharacterRemoval::Blast()
@@ -102,13 +102,13 @@ void CharacterRemoval::OnCharacterDied(Character* victim, Character* killer, boo
             return;
         }
     CharacterOps::Kill(victim, killer, flag, valueC);
-    FloorState* floor = CurrentFloor();
+    FloorState* floor = RemovalFloor();
     if (!floor)
         return;
     if (victim == FloorFight::ActiveHero() && !immediate)
     {
         // Everyone else on the field, once each (the party and the battlefield).
-        std::vector<CharacterRef> others = Deref(Model()).characters;
+        std::vector<CharacterRef> others = Deref(RemovalModel()).characters;
         if (floor->battlefield)
             for (const CharacterRef& c : floor->battlefield->characters)
                 if (std::find(others.begin(), others.end(), c) == others.end())
@@ -126,7 +126,7 @@ void CharacterRemoval::OnCharacterDied(Character* victim, Character* killer, boo
                 if (c.get() == victim)
                     held = c;
         if (!held)
-            for (const CharacterRef& c : Deref(Model()).characters)
+            for (const CharacterRef& c : Deref(RemovalModel()).characters)
                 if (c.get() == victim)
                     held = c;
         float delay = 0.0f;
@@ -147,7 +147,7 @@ void CharacterRemoval::OnCharacterDied(Character* victim, Character* killer, boo
 
 void CharacterRemoval::Update()
 {
-    FloorState* floor = CurrentFloor();
+    FloorState* floor = RemovalFloor();
     if (!floor || !floor->battlefield)
         return;
     const float frame = ScaledFrame();

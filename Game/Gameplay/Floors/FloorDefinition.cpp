@@ -20,7 +20,7 @@ namespace Game
 {
 namespace
 {
-NullableText Cell(const TextTable& table, int32_t field, int32_t line)
+NullableText FloorTextCell(const TextTable& table, int32_t field, int32_t line)
 {
     if (field >= table.get_FieldCount())
         return std::nullopt;
@@ -29,28 +29,28 @@ NullableText Cell(const TextTable& table, int32_t field, int32_t line)
 
 std::string TextCell(const TextTable& table, int32_t field, int32_t line)
 {
-    const NullableText cell = Cell(table, field, line);
+    const NullableText cell = FloorTextCell(table, field, line);
     return cell ? std::string(Trim(*cell)) : std::string();
 }
 
 // A list cell: the removed text taken out, split at ';', empty items dropped.
-std::vector<std::string> ListCell(const TextTable& table, int32_t field, int32_t line)
+std::vector<std::string> FloorListCell(const TextTable& table, int32_t field, int32_t line)
 {
     std::vector<std::string> items;
-    for (const std::string& piece : TextValueParser::ParseList(Cell(table, field, line)))
+    for (const std::string& piece : TextValueParser::ParseList(FloorTextCell(table, field, line)))
         if (!Trim(piece).empty())
             items.emplace_back(Trim(piece));
     return items;
 }
 
 template <GameEnum E>
-E EnumCell(const TextTable& table, int32_t field, int32_t line)
+E FloorEnumCell(const TextTable& table, int32_t field, int32_t line)
 {
     const std::string text = TextCell(table, field, line);
     return text.empty() ? E{} : ParseEnumText<E>(text);
 }
 
-int32_t IntCell(const TextTable& table, int32_t field, int32_t line)
+int32_t FloorIntCell(const TextTable& table, int32_t field, int32_t line)
 {
     const std::string text = TextCell(table, field, line);
     return text.empty() ? 0 : TextValueParser::ParseInt(text);
@@ -94,15 +94,15 @@ std::shared_ptr<DungeonLevelRegistry> DungeonLevelRegistry::FromTable(const Text
         floor->levelKey = *table.Get(0, line);
         const std::string nameKey = TextCell(table, 1, line);
         floor->DisplayName = nameKey.empty() ? std::string() : LocalizedText::Get(nameKey, nullptr, false);
-        floor->ValueA = IntCell(table, 2, line);
-        floor->ValueB = IntCell(table, 3, line);
-        floor->ValueC = IntCell(table, 4, line);
-        floor->ValueD = IntCell(table, 5, line);
+        floor->ValueA = FloorIntCell(table, 2, line);
+        floor->ValueB = FloorIntCell(table, 3, line);
+        floor->ValueC = FloorIntCell(table, 4, line);
+        floor->ValueD = FloorIntCell(table, 5, line);
         floor->SettingValue = 1;
-        floor->CategoryA = EnumCell<CharacterCategory>(table, 7, line);
-        floor->CategoryB = EnumCell<CharacterCategory>(table, 8, line);
+        floor->CategoryA = FloorEnumCell<CharacterCategory>(table, 7, line);
+        floor->CategoryB = FloorEnumCell<CharacterCategory>(table, 8, line);
         const std::vector<std::pair<std::string, int32_t>> entries =
-            TextValueParser::ParseIntPairs(Cell(table, 9, line), FloorDefinition::kDefaultEntryWeight);
+            TextValueParser::ParseIntPairs(FloorTextCell(table, 9, line), FloorDefinition::kDefaultEntryWeight);
         auto weights = std::make_shared<OrderedDict<std::string, int32_t>>();
         for (const auto& [name, weight] : entries)
             if (!Trim(name).empty())
@@ -111,15 +111,15 @@ std::shared_ptr<DungeonLevelRegistry> DungeonLevelRegistry::FromTable(const Text
         floor->HasFixedEntry = TextCell(table, 10, line) == FloorDefinition::kFixedMarker;
         if (floor->HasFixedEntry && weights->Count() > 0)
             floor->firstFloorBossKey = weights->EntryAt(0).first;
-        floor->Kind = TextCell(table, 11, line).empty() ? FloorKind::Numbered : EnumCell<FloorKind>(table, 11, line);
-        floor->BlockSetId = EnumCell<BlockSet>(table, 12, line);
+        floor->Kind = TextCell(table, 11, line).empty() ? FloorKind::Numbered : FloorEnumCell<FloorKind>(table, 11, line);
+        floor->BlockSetId = FloorEnumCell<BlockSet>(table, 12, line);
         const std::string presetName = TextCell(table, 13, line);
         floor->Environment = presets ? presets->TryGet(presetName) : nullptr;
         floor->environment->name = presetName;
         floor->ExtraText = TextCell(table, 14, line);
-        floor->TagsB = ListCell(table, 15, line);
-        floor->Tags = ListCell(table, 16, line);
-        const std::vector<std::string> modifiers = ListCell(table, 17, line);
+        floor->TagsB = FloorListCell(table, 15, line);
+        floor->Tags = FloorListCell(table, 16, line);
+        const std::vector<std::string> modifiers = FloorListCell(table, 17, line);
         if (!modifiers.empty())
         {
             floor->Modifiers = std::make_shared<std::vector<IdValuePair>>();
@@ -130,7 +130,7 @@ std::shared_ptr<DungeonLevelRegistry> DungeonLevelRegistry::FromTable(const Text
                 floor->Modifiers->push_back(IdValuePair{id, value == 0.0f ? ModifierDefinitions::GetFloatSetting(id) : value});
             }
         }
-        floor->sceneNames = ListCell(table, kScenesField, line);
+        floor->sceneNames = FloorListCell(table, kScenesField, line);
 
         if (floor->Kind != FloorKind::Numbered)
         {

@@ -11,15 +11,15 @@ namespace Game
 {
 namespace
 {
-OrvanEngine::Ref<OrvanEngine::MonoBehaviour> RoutineHost() { return Deref(ServiceRegistry::get_RoutineHostService()).GetRoutineHost(); }
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> PhaseRoutineHost() { return Deref(ServiceRegistry::get_RoutineHostService()).GetRoutineHost(); }
 } // namespace
 
 RoutinePhaseState::RoutinePhaseState(FloorPhase phase, Routine routine)
     : PhaseState(phase), m_Routine(routine), m_Self(std::make_shared<OrvanEngine::Ref<OrvanEngine::Coroutine>*>(&m_Handle))
 {
-    set_EnterAction([this] { m_Handle = CoroutineHelper::Start(RoutineHost(), Run(m_Self, m_Routine)); });
+    set_EnterAction([this] { m_Handle = CoroutineHelper::Start(PhaseRoutineHost(), Run(m_Self, m_Routine)); });
     set_ExitAction([this] {
-        CoroutineHelper::Stop(RoutineHost(), m_Handle);
+        CoroutineHelper::Stop(PhaseRoutineHost(), m_Handle);
         m_Handle = nullptr;
     });
 }

@@ -1,12 +1,14 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
+#include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/DynamicNavObstacle.h"
 #include "Game/Gameplay/Floors/FloorPhaseController.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
 #include "Game/Gameplay/Floors/ProximityActivator.h"
+#include "Game/Gameplay/Services/TrackerService.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -24,5 +26,7 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterKillRewardClasses(img);
     RegisterDynamicNavObstacleClass(img);
     RegisterProximityActivatorClass(img);
+    RegisterTrackerServiceClass(img);
+    RegisterDecorationPropClasses(img);
 }
 } // namespace Game

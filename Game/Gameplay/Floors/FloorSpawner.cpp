@@ -84,8 +84,8 @@ public:
     GameOperationRef MakeResult(int32_t code) override { return std::make_shared<FinishFloorNow>("result", code); }
 };
 
-IFloorPlayFacts& Facts() { return Deref(IFloorPlayFacts::Current().get()); }
-GameModel& Model() { return Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())); }
+IFloorPlayFacts& SpawnerFacts() { return Deref(IFloorPlayFacts::Current().get()); }
+GameModel& SpawnerModel() { return Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())); }
 const FloorDefinition& DefinitionOf(const FloorState& floor)
 {
     return Deref(dynamic_cast<const FloorDefinition*>(floor.definition.get()));
@@ -94,14 +94,14 @@ const BattlefieldAnchor& SpotAt(const Battlefield& field, int32_t index) { retur
 float HeroProgress()
 {
     Character* hero = FloorFight::ActiveHero();
-    return hero ? Facts().GetDefinitionProgress(*hero) : 0.0f;
+    return hero ? SpawnerFacts().GetDefinitionProgress(*hero) : 0.0f;
 }
 int32_t RandomIn(int32_t min, int32_t max) { return GameRandom::RangeInt(min, max + 1); }
 
 // The companion and summon guard: a battlefield, and a phase other than 7, 8 and 11.
 Battlefield* GuardedField()
 {
-    FloorState* floor = Model().get_CurrentFloor();
+    FloorState* floor = SpawnerModel().get_CurrentFloor();
     if (!floor || !floor->battlefield)
         return nullptr;
     if (floor->phase == 7 || floor->phase == 8 || floor->phase == 11)
@@ -125,7 +125,7 @@ SpawningData PlacedData(const std::shared_ptr<CharacterPrototype>& prototype, in
     return data;
 }
 
-OrvanEngine::Ref<OrvanEngine::MonoBehaviour> RoutineHost() { return Deref(ServiceRegistry::get_RoutineHostService()).GetRoutineHost(); }
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> SpawnerRoutineHost() { return Deref(ServiceRegistry::get_RoutineHostService()).GetRoutineHost(); }
 } // namespace
 
 std::shared_ptr<IFloorPlayFacts>& IFloorPlayFacts::Current()
@@ -209,20 +209,20 @@ void FloorSpawner::ResetState() { SetState(std::make_shared<InitialSpawnerState>
 
 int32_t FloorSpawner::AdvancePointIndex()
 {
-    m_PointIndex = Deref(Deref(Model().get_CurrentFloor()).battlefield.get()).NextIndex(m_PointIndex);
+    m_PointIndex = Deref(Deref(SpawnerModel().get_CurrentFloor()).battlefield.get()).NextIndex(m_PointIndex);
     return m_PointIndex;
 }
 
 int32_t FloorSpawner::ContinuePointIndex()
 {
-    const Battlefield& field = Deref(Deref(Model().get_CurrentFloor()).battlefield.get());
+    const Battlefield& field = Deref(Deref(SpawnerModel().get_CurrentFloor()).battlefield.get());
     m_PointIndex = field.NextIndex(field.startIndex);
     return m_PointIndex;
 }
 
 int32_t FloorSpawner::PickRandomPointIndex()
 {
-    const Battlefield& field = Deref(Deref(Model().get_CurrentFloor()).battlefield.get());
+    const Battlefield& field = Deref(Deref(SpawnerModel().get_CurrentFloor()).battlefield.get());
     if (field.spawnPoints.empty())
         ThrowIndexOutOfRange();
     m_PointIndex = GameRandom::RangeInt(0, static_cast<int32_t>(field.spawnPoints.size()));
@@ -241,7 +241,7 @@ void FloorSpawner::SpawnSelectedCompanion(Player& player)
     if (!field)
         return;
     int32_t level = 0;
-    std::shared_ptr<CharacterPrototype> companion = Facts().SelectedCompanion(player, level);
+    std::shared_ptr<CharacterPrototype> companion = SpawnerFacts().SelectedCompanion(player, level);
     if (!companion)
         return;
     Character& hero = Deref(player.get_ActiveCharacter());
@@ -256,7 +256,7 @@ void FloorSpawner::SpawnSelectedCompanion(Player& player)
     data.Hero = 1;
     data.Companion = 1;
     data.SecondCompanion = 1;
-    Facts().StoreCompanion(player, CharacterSpawner::Spawn(data));
+    SpawnerFacts().StoreCompanion(player, CharacterSpawner::Spawn(data));
 }
 
 void FloorSpawner::SummonCreatures(Character& owner, int32_t count, std::optional<OrvanEngine::Vector3> position)
@@ -270,9 +270,9 @@ void FloorSpawner::SummonCreatures(Character& owner, int32_t count, std::optiona
             ++living;
     if (living >= SpawnRules::kSummonLimit)
         return;
-    std::shared_ptr<CharacterPrototype> prototype = Facts().SummonPrototype();
+    std::shared_ptr<CharacterPrototype> prototype = SpawnerFacts().SummonPrototype();
     Deref(prototype.get());
-    const float duration = Facts().SummonDuration(owner, *prototype);
+    const float duration = SpawnerFacts().SummonDuration(owner, *prototype);
     for (int32_t i = 0; i < count; ++i)
     {
         OrvanEngine::Transform* t = &Deref(owner.get_Transform());
@@ -298,7 +298,7 @@ void FloorSpawner::SummonCreatures(Character& owner, int32_t count, std::optiona
 
 void FloorSpawner::SpawnBoss()
 {
-    FloorState& floor = Deref(Model().get_CurrentFloor());
+    FloorState& floor = Deref(SpawnerModel().get_CurrentFloor());
     if (floor.bossKey.empty())
         return;
     const OrvanEngine::Vector3 hero = Deref(FloorFight::ActiveHero()).GetPosition();
@@ -319,8 +319,8 @@ void FloorSpawner::SpawnBoss()
 
 void FloorSpawner::SpawnBossAt(const std::string& id, const BattlefieldAnchor& point, bool flagA, bool flagB)
 {
-    FloorState& floor = Deref(Model().get_CurrentFloor());
-    SpawnGroupBuilder builder(Model().get_Player(), &floor, floor.floorNumber);
+    FloorState& floor = Deref(SpawnerModel().get_CurrentFloor());
+    SpawnGroupBuilder builder(SpawnerModel().get_Player(), &floor, floor.floorNumber);
     // The special character the caller drew, or without one the floor's boss.
     builder.AddSpecial(id.empty() ? floor.bossKey : id, point, flagA, flagB);
     StartRoutine(builder.get_Entries(), true);
@@ -332,7 +332,7 @@ void FloorSpawner::SpawnNextGroup()
     const float progress = HeroProgress();
     const int32_t low = RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax);
     const int32_t high = RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax);
-    Battlefield& field = Deref(Deref(Model().get_CurrentFloor()).battlefield.get());
+    Battlefield& field = Deref(Deref(SpawnerModel().get_CurrentFloor()).battlefield.get());
     SpawnGroup(field, SpotAt(field, i), LerpCount(low, high, progress), std::string());
 }
 
@@ -340,7 +340,7 @@ void FloorSpawner::SpawnOne(const CharacterPrototype& prototype, int32_t index)
 {
     if (index == -1)
         index = m_PointIndex;
-    Battlefield& field = Deref(Deref(Model().get_CurrentFloor()).battlefield.get());
+    Battlefield& field = Deref(Deref(SpawnerModel().get_CurrentFloor()).battlefield.get());
     const int32_t i = field.NextIndex(index);
     SpawnGroup(field, SpotAt(field, i), 1, prototype.Id);
     m_PointIndex = i;
@@ -349,7 +349,7 @@ void FloorSpawner::SpawnOne(const CharacterPrototype& prototype, int32_t index)
 void FloorSpawner::SpawnGroup(Battlefield& battlefield, const BattlefieldAnchor& point, int32_t count, const std::string& prototypeId)
 {
     FloorState& floor = Deref(battlefield.floorState);
-    SpawnGroupBuilder builder(Model().get_Player(), &floor, floor.floorNumber);
+    SpawnGroupBuilder builder(SpawnerModel().get_Player(), &floor, floor.floorNumber);
     for (int32_t i = 0; i < count; ++i)
         builder.Add(prototypeId.empty() ? DefinitionOf(floor).PickCharacterId() : prototypeId, point);
     Log(std::string(kLogPrefix) + "group " + std::to_string(battlefield.groupCount + 1) + " of " + std::to_string(count) + " at spawn point " +
@@ -457,7 +457,7 @@ void InitialSpawnerState::Exit()
 void InitialSpawnerState::SetWatchRunning(bool on)
 {
     if (on && m_Watch.IsNullReference())
-        m_Watch = CoroutineHelper::Start(RoutineHost(), WatchRoutine());
+        m_Watch = CoroutineHelper::Start(SpawnerRoutineHost(), WatchRoutine());
     else if (!on && !m_Watch.IsNullReference())
     {
         OrvanEngine::Ref<RoutineHostService> host = ServiceRegistry::get_RoutineHostService();
@@ -471,20 +471,20 @@ int32_t InitialSpawnerState::GroupSize(Player& player, const FloorState& floor)
 {
     int32_t size;
     if (FloorState::HasModifier(floor, SpawnRules::kGroupModifier))
-        size = Facts().BalanceGroupHigh();
-    else if (Facts().IsStateBlocked())
-        size = FloorSpawner::LerpCount(Facts().BalanceGroupLow(), Facts().BalanceGroupHigh(), HeroProgress());
+        size = SpawnerFacts().BalanceGroupHigh();
+    else if (SpawnerFacts().IsStateBlocked())
+        size = FloorSpawner::LerpCount(SpawnerFacts().BalanceGroupLow(), SpawnerFacts().BalanceGroupHigh(), HeroProgress());
     else
         size = FloorSpawner::LerpCount(RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax),
                                        RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax), HeroProgress());
     if (!floor.get_HasName())
-        size = std::min(size, Facts().GetRemainingFloorKills(player, floor));
+        size = std::min(size, SpawnerFacts().GetRemainingFloorKills(player, floor));
     return size;
 }
 
 void InitialSpawnerState::Update()
 {
-    FloorState* floor = Model().get_CurrentFloor();
+    FloorState* floor = SpawnerModel().get_CurrentFloor();
     if (!floor || !floor->battlefield)
         return;
     Battlefield& field = *floor->battlefield;
@@ -497,7 +497,7 @@ void InitialSpawnerState::Update()
     }
     FloorSpawner& spawner = Deref(m_Spawner);
     const int32_t i = spawner.AdvancePointIndex();
-    const int32_t count = GroupSize(Deref(Model().get_Player()), *floor);
+    const int32_t count = GroupSize(Deref(SpawnerModel().get_Player()), *floor);
     spawner.SpawnGroup(field, SpotAt(field, i), count, std::string());
     TrySpawnSpecial();
 }
@@ -506,7 +506,7 @@ void InitialSpawnerState::OnGroupSpawned(FloorState& floor, Battlefield& battlef
 {
     // The second group is spawned once per group: the group it adds does not ask for a third.
     static bool s_Adding = false;
-    if (s_Adding || !Facts().IsStateBlocked() || !floor.groupFlag)
+    if (s_Adding || !SpawnerFacts().IsStateBlocked() || !floor.groupFlag)
         return;
     s_Adding = true;
     struct Done
@@ -514,13 +514,19 @@ void InitialSpawnerState::OnGroupSpawned(FloorState& floor, Battlefield& battlef
         ~Done() { s_Adding = false; }
     } done;
     FloorSpawner& spawner = Deref(m_Spawner);
-    const int32_t count = FloorSpawner::LerpCount(Facts().BalanceGroupLow(), Facts().BalanceGroupHigh(), HeroProgress());
+    const int32_t count = FloorSpawner::LerpCount(SpawnerFacts().BalanceGroupLow(), SpawnerFacts().BalanceGroupHigh(), HeroProgress());
     const int32_t i = spawner.PickRandomPointIndex();
     spawner.SpawnGroup(battlefield, SpotAt(battlefield, i), count, std::string());
 }
 
 void InitialSpawnerState::RequestSpecial(FloorState*)
 {
+    // Floor entry raises its event before the scene and its battlefield exist:
+    // a request then would end the entry with the null-reference error, so it is dropped.
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->battlefield)
+        return;
     m_SpecialPending = true;
     TrySpawnSpecial();
 }
@@ -532,9 +538,9 @@ void InitialSpawnerState::TrySpawnSpecial()
     FloorSpawner& spawner = Deref(m_Spawner);
     if (spawner.get_IsBusy())
         return;
-    if (Facts().GetLevelRecordFlag(Deref(Model().get_Player())))
+    if (SpawnerFacts().GetLevelRecordFlag(Deref(SpawnerModel().get_Player())))
         return;
-    FloorState& floor = Deref(Model().get_CurrentFloor());
+    FloorState& floor = Deref(SpawnerModel().get_CurrentFloor());
     Battlefield& field = Deref(floor.battlefield.get());
     const std::string id = DefinitionOf(floor).PickCharacterId();
     const int32_t i = spawner.get_PointIndex();
@@ -547,7 +553,7 @@ void InitialSpawnerState::TrySpawnSpecial()
 bool InitialSpawnerState::RollSpecial(FloorState& floor, int32_t spawnCount)
 {
     FloorPityRecord* pity = floor.pity.get();
-    if (!pity || spawnCount < 2 || floor.floorNumber < Facts().SpecialMinimumFloor() || pity->granted >= SpawnRules::kPityLimit || pity->remaining < 1)
+    if (!pity || spawnCount < 2 || floor.floorNumber < SpawnerFacts().SpecialMinimumFloor() || pity->granted >= SpawnRules::kPityLimit || pity->remaining < 1)
         return false;
     Log("Special character roll: chance " + std::to_string(pity->chance) + ", " + std::to_string(pity->remaining) + " left");
     const float r = GameRandom::Range(0.0f, 1.0f);
@@ -559,7 +565,7 @@ bool InitialSpawnerState::RollSpecial(FloorState& floor, int32_t spawnCount)
     }
     const std::string id = DefinitionOf(floor).PickCharacterId();
     Deref(ServiceRegistry::get_CharacterPrototypes()).Get(id);
-    pity->chance += Facts().PityIncrement(Deref(Model().get_Player()), floor, id);
+    pity->chance += SpawnerFacts().PityIncrement(Deref(SpawnerModel().get_Player()), floor, id);
     return false;
 }
 
@@ -578,10 +584,10 @@ void InitialSpawnerState::OnPhaseChanged(FloorPhase, FloorPhase phase)
     case FloorPhase::Start:
     {
         const int32_t i = spawner.ContinuePointIndex();
-        FloorState& floor = Deref(Model().get_CurrentFloor());
+        FloorState& floor = Deref(SpawnerModel().get_CurrentFloor());
         if (FloorState::IsStandardFloor(floor))
             break;
-        FloorSpawner::SpawnSelectedCompanion(Deref(Model().get_Player()));
+        FloorSpawner::SpawnSelectedCompanion(Deref(SpawnerModel().get_Player()));
         const int32_t count = FloorSpawner::LerpCount(RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax),
                                                       RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax), HeroProgress());
         Battlefield& field = Deref(floor.battlefield.get());
@@ -605,7 +611,7 @@ OrvanEngine::Enumerator InitialSpawnerState::WatchRoutine()
             continue;
         }
         const std::shared_ptr<Battlefield> field = floor->battlefield;
-        IFloorPlayFacts& facts = Facts();
+        IFloorPlayFacts& facts = SpawnerFacts();
         Player& player = Deref(model->get_Player());
         const bool f = facts.IsStateBlocked();
         const bool hasRecord = static_cast<bool>(floor->pity);

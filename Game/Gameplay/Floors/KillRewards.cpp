@@ -46,9 +46,9 @@ private:
     int64_t m_LastDaily = 0;
 };
 
-IKillRewardFacts& Facts() { return Deref(IKillRewardFacts::Current().get()); }
+IKillRewardFacts& KillFacts() { return Deref(IKillRewardFacts::Current().get()); }
 FloorState& Floor() { return Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()); }
-Player& ThePlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
+Player& KillRewardPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
 } // namespace
 
 std::shared_ptr<IKillRewardFacts>& IKillRewardFacts::Current()
@@ -87,7 +87,8 @@ void KillRewardModule::Unsubscribe()
 
 void KillRewardModule::OnKill(Character* victim, Character* killer, bool, SkillKind)
 {
-    if (!killer || Deref(victim).IsHero || !killer->IsHero)
+    // A companion fights on the heroes' side (it carries the hero flag) but its kills pay nothing.
+    if (!killer || Deref(victim).IsHero || !killer->IsHero || killer->IsCompanion)
         return;
     FloorState& floor = Floor();
     Battlefield& field = Deref(floor.battlefield.get());
@@ -100,55 +101,55 @@ void KillRewardModule::OnKill(Character* victim, Character* killer, bool, SkillK
     {
         field.lastKillPosition = position;
         if (paysClear)
-            Facts().GrantFloorClear(floor, victim->get_PrototypeNumber());
+            KillFacts().GrantFloorClear(floor, victim->get_PrototypeNumber());
         return;
     }
     if (!field.finished)
     {
-        Player& player = ThePlayer();
+        Player& player = KillRewardPlayer();
         if (!FloorState::HasModifier(floor, kNoCoinsModifier))
             CurrencyOps::Add(&player, CurrencyKind::Coins, 1, kKillSource, CurrencyContext{},
-                             Facts().GetKillCoins(player, victim->get_PrototypeNumber(), floor.floorNumber));
-        const double base = Facts().GetKillExperience(floor.floorNumber);
+                             KillFacts().GetKillCoins(player, victim->get_PrototypeNumber(), floor.floorNumber));
+        const double base = KillFacts().GetKillExperience(floor.floorNumber);
         Character* hero = FloorFight::ActiveHero();
-        const double factor = hero ? Facts().GetFloorFactor(player, *hero, victim->get_PrototypeNumber()) : 0.0;
+        const double factor = hero ? KillFacts().GetFloorFactor(player, *hero, victim->get_PrototypeNumber()) : 0.0;
         CurrencyOps::Add(&player, CurrencyOps::kExperience, 1, std::string(), CurrencyContext{}, base + base * factor);
-        Facts().GrantKillContent(player, position);
+        KillFacts().GrantKillContent(player, position);
     }
     if (paysClear)
-        Facts().GrantFloorClear(floor, victim->get_PrototypeNumber());
+        KillFacts().GrantFloorClear(floor, victim->get_PrototypeNumber());
 }
 
 void KillRewardModule::OnDropTrigger(Character* character, OrvanEngine::Vector3 position, bool)
 {
     if (!Deref(character).IsHero)
         return;
-    const int32_t value = Facts().GetDropBuffValue(*character);
+    const int32_t value = KillFacts().GetDropBuffValue(*character);
     if (value <= 0)
         return;
-    const double amount = std::round(Facts().GetDropAmount(Floor().floorNumber) * 10.0) / 10.0;
+    const double amount = std::round(KillFacts().GetDropAmount(Floor().floorNumber) * 10.0) / 10.0;
     const int32_t count = GameRandom::RangeInt(1, value + 1);
-    Facts().DropCoins(count, amount, position);
+    KillFacts().DropCoins(count, amount, position);
 }
 
 void KillRewardModule::OnCoinPayment(Player* player, int32_t key)
 {
     Player& p = Deref(player);
-    const double amount = Facts().GetPayment(p, key, Floor().floorNumber);
+    const double amount = KillFacts().GetPayment(p, key, Floor().floorNumber);
     CurrencyOps::Add(&p, CurrencyKind::Coins, 1, kPaymentSource, CurrencyContext{}, amount);
     Deref(ServiceRegistry::get_Events()).RaiseMultiHitBonusGranted(player, key, amount);
 }
 
 void KillRewardModule::DailyCheck()
 {
-    Player& player = ThePlayer();
-    IKillRewardFacts& facts = Facts();
+    Player& player = KillRewardPlayer();
+    IKillRewardFacts& facts = KillFacts();
     if (facts.Now() - facts.GetLastDailyCheck(player) > kDaySeconds)
         facts.DailyReset(player);
     facts.CatchUp(player);
 }
 
-void KillRewardModule::StampVisit() { Facts().SetLastVisit(ThePlayer(), Facts().Now()); }
+void KillRewardModule::StampVisit() { KillFacts().SetLastVisit(KillRewardPlayer(), KillFacts().Now()); }
 
 void KillRewardHost::Start()
 {

@@ -35,8 +35,8 @@ void AddOnce(std::vector<T>& list, const T& value)
         list.push_back(value);
 }
 // The ability kinds' member names, as the tallies key them.
-std::string KindName(SkillKind kind) { return EnumText(static_cast<ActionKind>(static_cast<int32_t>(kind))); }
-Player* ThePlayer()
+std::string TrackedSkillName(SkillKind kind) { return EnumText(static_cast<ActionKind>(static_cast<int32_t>(kind))); }
+Player* TrackedPlayer()
 {
     IGameModel* model = ServiceRegistry::get_Game();
     return model ? model->get_Player() : nullptr;
@@ -112,7 +112,7 @@ void LevelRecordTracker::OnDisable()
 
 void LevelRecordTracker::OnGameReady()
 {
-    Player& player = Deref(ThePlayer());
+    Player& player = Deref(TrackedPlayer());
     LevelRecord& lifetime = player.levelRecord;
     if (lifetime.BestScore <= 0 && lifetime.CompletedCount > 0)
     {
@@ -125,7 +125,7 @@ void LevelRecordTracker::OnFloorEntered(FloorState* floor)
 {
     if (Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap(); app && app->get_SkipServiceCalls())
         return;
-    Player& player = Deref(ThePlayer());
+    Player& player = Deref(TrackedPlayer());
     Clear();
     Register(&Deref(player.get_ActiveCharacter()).Stats);
     const FloorState& f = Deref(floor);
@@ -177,7 +177,7 @@ void LevelRecordTracker::OnCharacterDied(Character* defeated, Character* by, boo
         AddOnce(r.DefeatedCategories, category);
         Count(r.DefeatsByCategory, EnumText(static_cast<DefeatCategory>(category)), 1);
         if (static_cast<int32_t>(ability) != 0)
-            Count(r.DefeatsByKind, KindName(ability), 1);
+            Count(r.DefeatsByKind, TrackedSkillName(ability), 1);
     });
 }
 
@@ -189,7 +189,7 @@ void LevelRecordTracker::OnDamage(Character* actor, Character*, OrvanEngine::Vec
     Each([&](LevelRecord& r) {
         r.DamageTotal += amount;
         if (static_cast<int32_t>(ability) != 0)
-            Count(r.DamageByKind, KindName(ability), amount);
+            Count(r.DamageByKind, TrackedSkillName(ability), amount);
         if (first)
             r.BestFlaggedDamage = std::max(r.BestFlaggedDamage, amount);
     });
@@ -199,7 +199,7 @@ void LevelRecordTracker::OnAbilityUsed(Character* caster, SkillKind ability, flo
 {
     if (!Deref(caster).get_IsActiveHero())
         return;
-    Each([&](LevelRecord& r) { Count(r.ActionCountsByKind, KindName(ability), 1); });
+    Each([&](LevelRecord& r) { Count(r.ActionCountsByKind, TrackedSkillName(ability), 1); });
 }
 
 void LevelRecordTracker::OnCurrencyChanged(Player*, CurrencyKind kind, double amount, bool, const std::string&, CurrencyContext, double)
