@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/SpawnPickTable.h"
 #include "Game/Gameplay/Statistics/LevelRecordTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
@@ -95,9 +96,6 @@ class PooledPhysicsBody : public OrvanEngine::MonoBehaviour
 
 // P40: the status watcher (Combat/StatusWatcher.h).
 // Plain services whose tables come with the floors, presets and products.
-class SpawnPickTable
-{
-};
 class ProductRegistry
 {
 };
