@@ -18,9 +18,9 @@ struct ProceduralMaterialTest : ::testing::Test
 
 TEST_F(ProceduralMaterialTest, ReadingRepairsTheFlagsAndTheLoadingBehaviour)
 {
-    TestMaterialSpec spec;
-    spec.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
-    ProceduralMaterial* m = MakeTestMaterial(package, spec);
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
+    ProceduralMaterial* m = MakeTestMaterial(package, setup);
     m->GetData().flags = ProceduralMaterialData::kGenerateAtLoadLegacy | ProceduralMaterialData::kInputsModified | ProceduralMaterialData::kAnimated;
     m->GetData().inputs[1].flags = SubstanceInput::kTouched | SubstanceInput::kClamp;
     m->GetData().prototypeName = "";
@@ -112,9 +112,9 @@ TEST_F(ProceduralMaterialTest, TheTimeInputFollowsTheUpdateRate)
 {
     SubstanceSystem system(false);
     SetSubstanceSystem(&system);
-    TestMaterialSpec spec;
-    spec.behaviour = ProceduralMaterialData::kBaked;
-    ProceduralMaterial* m = MakeTestMaterial(package, spec);
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* m = MakeTestMaterial(package, setup);
     m->GetData().inputs.push_back(TestInput("$time", 50, 0, {0}, {}));
     const std::pair<float, float> steps[] = {{0.01f, 0}, {0.03f, 0}, {0.06f, 0.06f}, {0.02f, 0.02f}};
     for (const auto& [t, expected] : steps)
@@ -130,9 +130,9 @@ TEST_F(ProceduralMaterialTest, AClonesOwnTexturesComeAtItsFirstRebuild)
 {
     SubstanceSystem system(false);
     SetSubstanceSystem(&system);
-    TestMaterialSpec spec;
-    spec.behaviour = ProceduralMaterialData::kBaked;
-    ProceduralMaterial* m = MakeTestMaterial(package, spec);
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* m = MakeTestMaterial(package, setup);
     ProceduralMaterial* clone = m->Clone();
     ASSERT_TRUE(clone);
     EXPECT_TRUE(clone->GetData().Has(ProceduralMaterialData::kNeedsOwnTextures | ProceduralMaterialData::kSharedLink));
@@ -165,7 +165,7 @@ TEST_F(ProceduralMaterialTest, WithoutAServiceNothingIsQueuedAndTheBakedPixelsSt
     // A material with no package is broken, unless it only bakes and discards.
     ProceduralMaterial* orphan = MakeTestMaterial(nullptr);
     EXPECT_TRUE(orphan->GetData().Has(ProceduralMaterialData::kBroken));
-    TestMaterialSpec discard;
+    TestMaterialSetup discard;
     discard.behaviour = ProceduralMaterialData::kBakeAndDiscard;
     ProceduralMaterial* baked = MakeTestMaterial(nullptr, discard);
     EXPECT_FALSE(baked->GetData().Has(ProceduralMaterialData::kBroken));

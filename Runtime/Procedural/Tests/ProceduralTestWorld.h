@@ -86,7 +86,7 @@ inline SubstanceInput TestInput(const char* name, uint32_t identifier, int inter
     return input;
 }
 
-struct TestMaterialSpec
+struct TestMaterialSetup
 {
     const char* prototype = "tiles";
     int behaviour = ProceduralMaterialData::kGenerateAtLoad;
@@ -97,29 +97,29 @@ struct TestMaterialSpec
 };
 
 // A material of the test package, produced and awoken as a loaded one is.
-inline ProceduralMaterial* MakeTestMaterial(SubstanceArchive* package, const TestMaterialSpec& spec = {})
+inline ProceduralMaterial* MakeTestMaterial(SubstanceArchive* package, const TestMaterialSetup& setup = {})
 {
     ProceduralMaterial* m = ProduceForTest<ProceduralMaterial>();
     m->Reset();
-    m->SetName(spec.prototype);
+    m->SetName(setup.prototype);
     m->SetSubstancePackage(PPtr<SubstanceArchive>(package));
     ProceduralMaterialData& d = m->GetData();
-    d.prototypeName = spec.prototype;
-    d.loadingBehavior = spec.behaviour;
-    d.flags = spec.flags | ProceduralMaterialData::kRegenerateAll;
-    d.hash = spec.hash;
-    if (spec.checkerInputs)
+    d.prototypeName = setup.prototype;
+    d.loadingBehavior = setup.behaviour;
+    d.flags = setup.flags | ProceduralMaterialData::kRegenerateAll;
+    d.hash = setup.hash;
+    if (setup.checkerInputs)
         d.inputs = {TestInput("$outputsize", 1, 8, {2, 2}, {10}), TestInput("cells", 2, 4, {2}, {10}), TestInput("colourA", 3, 3, {1, 0, 0, 1}, {10}),
                     TestInput("colourB", 4, 3, {0, 0, 1, 1}, {10})};
     else
         d.inputs = {TestInput("$outputsize", 21, 8, {1, 1}, {30}), TestInput("colour", 22, 3, {0.25f, 0.5f, 0.75f, 1}, {30})};
     for (SubstanceInput& i : d.inputs)
         i.flags |= SubstanceInput::kDirty;
-    for (uint32_t uid : spec.outputs)
+    for (uint32_t uid : setup.outputs)
     {
         ProceduralTexture* t = ProduceForTest<ProceduralTexture>();
         t->Reset();
-        t->SetName((std::string(spec.prototype) + "_" + std::to_string(uid)).c_str());
+        t->SetName((std::string(setup.prototype) + "_" + std::to_string(uid)).c_str());
         t->SetSubstanceMaterial(PPtr<ProceduralMaterial>(m));
         ProceduralOutputDescription& o = t->GetOutputDescriptionForEdit();
         o.textureUID = ((uint64_t)uid << 32) | uid;

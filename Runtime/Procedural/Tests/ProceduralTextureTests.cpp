@@ -155,9 +155,9 @@ TEST_F(ProceduralTextureTest, StoredFormatAboveThreeReadsAsZero)
 TEST_F(ProceduralTextureTest, PackageTextureAndMaterialReadBackByTheirTypeTrees)
 {
     SubstanceArchive* package = MakeTestPackage();
-    TestMaterialSpec spec;
-    spec.behaviour = ProceduralMaterialData::kBaked;
-    ProceduralMaterial* material = MakeTestMaterial(package, spec);
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* material = MakeTestMaterial(package, setup);
     ProceduralTexture* texture = material->GetTextures()[0];
     const std::vector<uint8_t> baked(16, 5);
     texture->SetBakedData(baked.data(), baked.size(), TextureParameters{2, 2, 1, 4});

@@ -150,10 +150,10 @@ TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGen
     ShutdownCachingManager();
     setenv("ORVAN_HOME", home.c_str(), 1);
     pal::ResetFolderCache();
-    TestMaterialSpec spec;
-    spec.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
-    spec.hash = Hash128(0x0102030405060708ull, 0x090A0B0C0D0E0F00ull);
-    ProceduralMaterial* first = MakeTestMaterial(package, spec);
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
+    setup.hash = Hash128(0x0102030405060708ull, 0x090A0B0C0D0E0F00ull);
+    ProceduralMaterial* first = MakeTestMaterial(package, setup);
     DrainSubstanceSystem(system);
     EXPECT_TRUE(first->GetData().Has(ProceduralMaterialData::kCacheWritten));
     const std::string folder = first->GetData().GetCacheFolder();
@@ -180,7 +180,7 @@ TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGen
     EXPECT_EQ(uncompressed, 64u);
 
     // A second material of the same hash: its image comes from the file, the kit is not started.
-    ProceduralMaterial* second = MakeTestMaterial(package, spec);
+    ProceduralMaterial* second = MakeTestMaterial(package, setup);
     DrainSubstanceSystem(system);
     ASSERT_TRUE(second->GetKitHandle());
     EXPECT_EQ(substanceHandleStartCount(second->GetKitHandle()), 0u);
@@ -191,7 +191,7 @@ TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGen
     ASSERT_TRUE(f);
     fputc(0, f);
     fclose(f);
-    ProceduralMaterial* third = MakeTestMaterial(package, spec);
+    ProceduralMaterial* third = MakeTestMaterial(package, setup);
     DrainSubstanceSystem(system);
     ASSERT_TRUE(third->GetKitHandle());
     EXPECT_EQ(substanceHandleStartCount(third->GetKitHandle()), 1u);
