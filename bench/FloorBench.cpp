@@ -1,4 +1,4 @@
-// bench-deps: OrvanGame OrvanScriptingBindings OrvanLoading
+// bench-deps: OrvanGame OrvanScriptingBindings OrvanLoading OrvanPlayer
 // A floor's set-up paths, against the engine calls they stand on, in the same
 // run: 500 block slots filled from the block pool (each slot's earlier block
 // removed first), against instantiating the same prefab at the same places and
@@ -22,6 +22,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
+#include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -112,6 +114,10 @@ struct World
         InstallResourceScriptingHooks();
         RegisterSceneBindings();
         InstallSceneScriptingHooks();
+        RegisterScriptableObjectBindings();
+        RegisterApplicationBindings();
+        RegisterRandomBindings();
+        RegisterMathBindings();
 
         // A block prefab of three parts, the pool's only block of set 1, type 1.
         Ref<EngineObject> prefab = OrvanEngine::New<EngineObject>("Hall");
@@ -151,6 +157,7 @@ struct World
                                    std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), kGroup, PoolGrowth::AddOne, false));
         CharacterSeams::Floors() = std::make_shared<NoFloor>();
         CharacterSeams::LevelCurve() = std::make_shared<FlatCurve>();
+        CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
         ICharacterBodies::Current() = std::make_shared<NoBodies>();
         auto rat = std::make_shared<CharacterPrototype>();
         rat->Id = "rat";

@@ -24,6 +24,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/CoreServices/AppServices.h"
 #include "ScriptApi/GameObject.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 
@@ -57,6 +58,8 @@ struct SettingsOpsWorld : GameWorld
     void SetUp() override
     {
         GameWorld::SetUp();
+        // The device queries the tier reads, whichever tests ran before.
+        CoreTestDevice::Reset();
         realFiles = ISaveFiles::Current();
         ISaveFiles::Current() = files;
         realReload = SettingsOps::Reload();

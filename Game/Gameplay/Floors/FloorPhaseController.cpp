@@ -67,6 +67,12 @@ void FloorPhaseController::Start()
 
 void FloorPhaseController::OnDestroy()
 {
+    // The sequencer holds this controller as its host: let go of it and of the states
+    // (whose routines it may run), or the two keep each other alive past the scene.
+    if (m_Machine)
+        m_Machine->Reset();
+    m_Machine.reset();
+    m_States.Clear();
     if (IGameEvents* events = ServiceRegistry::get_Events())
         events->remove_FloorPhaseChanged(GameEvent008Handler::Bind<&FloorPhaseController::OnPhaseChanged>(OrvanEngine::Ref<FloorPhaseController>(this)));
 }
