@@ -2867,6 +2867,8 @@ TEST_F(MetalPlayer, SelectsMetalAndRendersThroughTheRecordingDevice)
     SetDisplayClearColor(1.0f, 0.5f, 0.0f, 1.0f);
     const uint32_t before = metal->FrameCounter();
     app().AdvanceDisplayFrames(4);
+    // The frames end on the device's worker thread: count them once it has run them all.
+    GetGfxDevice().FinishCommands();
     EXPECT_GE(metal->FrameCounter(), before + 4);
     // The frame as the player's screenshot reads it: the display's clear, drawn by the GPU timeline.
     int w = 0, h = 0;
