@@ -544,6 +544,8 @@ struct Command
         kCopyBuffer,
         kGenerateMipmaps,
         kPresent,
+        kSetVertexBufferOffset,     // the buffer bound at the index stays, at another offset
+        kSetFragmentBufferOffset,
     };
     explicit Command(Kind k) : kind(k) {}
     Kind kind;
@@ -640,6 +642,9 @@ public:
     void SetScissorRect(const ScissorRect& rect);
     void SetVertexBuffer(Buffer* buffer, size_t offset, int index);
     void SetFragmentBuffer(Buffer* buffer, size_t offset, int index);
+    // A new offset into the buffer already bound at the index (none bound is a broken rule).
+    void SetVertexBufferOffset(size_t offset, int index);
+    void SetFragmentBufferOffset(size_t offset, int index);
     void SetVertexTexture(Texture* texture, int index);
     void SetFragmentTexture(Texture* texture, int index);
     void SetVertexSamplerState(SamplerState* sampler, int index);
@@ -777,6 +782,7 @@ private:
 
 // Three drawables of the layer's size; NextDrawable blocks while all are in flight
 // (given out and still held, or waiting for the buffer that presents them to complete).
+// While it blocks, the device's late timeline runs what was committed.
 class Layer : public Object
 {
 public:
@@ -794,6 +800,7 @@ private:
     void Returned(Drawable& drawable);
     struct State;
     std::unique_ptr<State> m_State;
+    Device* m_Device;   // outlives its layers, as its queues
     PixelFormat m_Format;
 };
 }

@@ -66,6 +66,15 @@ void Timeline::WaitIdle()
     WaitFor(last);
 }
 
+void Timeline::RunCommitted()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Forced = std::max(m_Forced, m_Committed);
+    }
+    m_Work.notify_all();
+}
+
 void Timeline::Run()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
@@ -593,6 +602,34 @@ void RenderCommandEncoder::SetFragmentBuffer(Buffer* buffer, size_t offset, int 
     Record(std::move(c));
 }
 
+void RenderCommandEncoder::SetVertexBufferOffset(size_t offset, int index)
+{
+    if (!CheckOpen("setVertexBufferOffset") || !CheckBufferBinding(nullptr, 0, index, "setVertexBufferOffset"))
+        return;
+    if (!m_VertexBuffers[index].buffer)
+        return ReportViolation("bounds", "setVertexBufferOffset: no buffer bound at index " + std::to_string(index));
+    if (!CheckBufferBinding(m_VertexBuffers[index].buffer, offset, index, "setVertexBufferOffset"))
+        return;
+    m_VertexBuffers[index].offset = offset;
+    Command c{Command::kSetVertexBufferOffset};
+    c.index = uint32_t(index), c.offset = offset;
+    Record(std::move(c));
+}
+
+void RenderCommandEncoder::SetFragmentBufferOffset(size_t offset, int index)
+{
+    if (!CheckOpen("setFragmentBufferOffset") || !CheckBufferBinding(nullptr, 0, index, "setFragmentBufferOffset"))
+        return;
+    if (!m_FragmentBuffers[index].buffer)
+        return ReportViolation("bounds", "setFragmentBufferOffset: no buffer bound at index " + std::to_string(index));
+    if (!CheckBufferBinding(m_FragmentBuffers[index].buffer, offset, index, "setFragmentBufferOffset"))
+        return;
+    m_FragmentBuffers[index].offset = offset;
+    Command c{Command::kSetFragmentBufferOffset};
+    c.index = uint32_t(index), c.offset = offset;
+    Record(std::move(c));
+}
+
 namespace
 {
     template <class T>
@@ -847,6 +884,8 @@ void ValidatingExecutor::Execute(CommandBuffer& buffer)
             }
             case Command::kSetPipeline: pipeline = static_cast<const RenderPipelineState*>(c.object.Get()); break;
             case Command::kSetVertexBuffer: vertex[c.index] = {static_cast<Buffer*>(c.object.Get()), c.offset}; break;
+            case Command::kSetVertexBufferOffset: vertex[c.index].offset = c.offset; break;
+            case Command::kSetFragmentBufferOffset: fragment[c.index].offset = c.offset; break;
             case Command::kSetFragmentBuffer: fragment[c.index] = {static_cast<Buffer*>(c.object.Get()), c.offset}; break;
             case Command::kDraw:
             case Command::kDrawIndexed:
@@ -882,7 +921,7 @@ struct Layer::State
     std::vector<Ref<Drawable>> drawables;
 };
 
-Layer::Layer(Device& device, PixelFormat format, uint32_t width, uint32_t height) : m_State(std::make_unique<State>()), m_Format(format)
+Layer::Layer(Device& device, PixelFormat format, uint32_t width, uint32_t height) : m_State(std::make_unique<State>()), m_Device(&device), m_Format(format)
 {
     TextureDescriptor d;
     d.pixelFormat = format, d.width = width, d.height = height;
@@ -905,6 +944,11 @@ Ref<Drawable> Layer::NextDrawable()
                 d->m_InFlight = true;
                 return d;
             }
+        // A late GPU is late, not stopped: with every drawable waiting for its present,
+        // the buffers committed so far run even though no later ones follow (the lag
+        // would otherwise hold them back for good, the frames that would release them
+        // being the ones waiting here).
+        m_Device->GetTimeline().RunCommitted();
         // A drawable let go wakes nobody: look again now and then.
         m_State->returned.wait_for(lock, std::chrono::milliseconds(1));
     }

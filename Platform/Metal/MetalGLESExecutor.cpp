@@ -264,6 +264,8 @@ namespace
                     std::copy(c.values, c.values + 4, m_ScissorRect);
                     break;
                 case Command::kSetVertexBuffer: m_Vertex[c.index] = {static_cast<Buffer*>(c.object.Get()), c.offset}; break;
+                case Command::kSetVertexBufferOffset: m_Vertex[c.index].offset = c.offset; break;
+                case Command::kSetFragmentBufferOffset: m_Fragment[c.index].offset = c.offset; break;
                 case Command::kSetFragmentBuffer: m_Fragment[c.index] = {static_cast<Buffer*>(c.object.Get()), c.offset}; break;
                 case Command::kSetVertexTexture: m_VertexTextures[c.index] = static_cast<Texture*>(c.object.Get()); break;
                 case Command::kSetFragmentTexture: m_FragmentTextures[c.index] = static_cast<Texture*>(c.object.Get()); break;
@@ -435,6 +437,15 @@ namespace
                 }
             }
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->MipmapLevelCount() - 1));
+            if (t->GetPixelFormat() == PixelFormat::A8Unorm)
+            {
+                // Metal samples an alpha-only texture as (0, 0, 0, a).
+                const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+            }
             m_Sampled[t] = name;
             return name;
         }

@@ -22,6 +22,8 @@ public:
     uint64_t Commit(CommandBuffer& buffer);
     void WaitFor(uint64_t number);
     void WaitIdle();
+    // Lets every buffer committed so far run without waiting for later commits.
+    void RunCommitted();
     bool IsTimelineThread() const { return std::this_thread::get_id() == m_Thread.get_id(); }
 
 private:

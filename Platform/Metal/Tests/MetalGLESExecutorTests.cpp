@@ -158,3 +158,29 @@ TEST_F(MetalGLESExecutor, ATexturesFirstRowIsSampledAtTheTop)
     EXPECT_EQ(Pixel(3, 12), (std::vector<int>{255, 255, 255, 255})) << "white";
     EXPECT_EQ(Pixel(12, 12), (std::vector<int>{0, 0, 0, 255})) << "black";
 }
+
+TEST_F(MetalGLESExecutor, AnAlphaOnlyTextureSamplesAsBlackWithItsAlpha)
+{
+    auto pipeline = Pipeline("ftexture");
+    ASSERT_TRUE(pipeline);
+    mtl::TextureDescriptor d;
+    d.pixelFormat = mtl::PixelFormat::A8Unorm, d.width = 2, d.height = 1;
+    auto texture = device->NewTexture(d);
+    const uint8_t texels[2] = {255, 64};
+    texture->ReplaceRegion({{0, 0, 0}, {2, 1, 1}}, 0, texels, 2);
+    mtl::SamplerDescriptor s;
+    auto sampler = device->NewSamplerState(s);
+    auto b = queue->CommandBuffer();
+    auto e = Pass(*b, mtl::LoadAction::Clear);
+    e->SetRenderPipelineState(pipeline.Get());
+    e->SetVertexBuffer(vertices.Get(), 0, 0);
+    e->SetFragmentTexture(texture.Get(), 0);
+    e->SetFragmentSamplerState(sampler.Get(), 0);
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    e->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    // (0, 0, 0, a), as Metal samples A8Unorm; not (a, 0, 0, 1) as a red texture would give.
+    EXPECT_EQ(Pixel(3, 8), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(Pixel(12, 8), (std::vector<int>{0, 0, 0, 64}));
+}

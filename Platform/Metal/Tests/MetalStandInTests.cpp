@@ -5,6 +5,8 @@
 // gives out at most three drawables.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <pthread.h>
 
 #include <atomic>
@@ -236,6 +238,15 @@ TEST_F(MetalStandIn, EncodersReportEveryBrokenRule)
          "256-byte constant offsets"},
         {"an offset past the buffer", [&](mtl::RenderCommandEncoder& e) { e.SetVertexBuffer(constants.Get(), 2048, 1); }, "bounds"},
         {"buffer index 31", [&](mtl::RenderCommandEncoder& e) { e.SetFragmentBuffer(constants.Get(), 0, 31); }, "bounds"},
+        {"an offset with no buffer bound", [&](mtl::RenderCommandEncoder& e) { e.SetFragmentBufferOffset(256, 0); }, "bounds"},
+        {"an offset moved to 128",
+         [&](mtl::RenderCommandEncoder& e) {
+             e.SetRenderPipelineState(plain.Get());
+             e.SetFragmentBuffer(constants.Get(), 256, 0);
+             e.SetFragmentBufferOffset(128, 0);
+             e.DrawPrimitives(mtl::PrimitiveType::Triangle, 0, 3);
+         },
+         "256-byte constant offsets"},
         {"sampler index 16", [&](mtl::RenderCommandEncoder& e) { e.SetFragmentSamplerState(nullptr, 16); }, "bounds"},
         {"a scissor outside the target", [&](mtl::RenderCommandEncoder& e) { e.SetScissorRect({8, 0, 16, 8}); }, "bounds"},
         {"more vertices than the stream holds",
@@ -391,11 +402,24 @@ TEST_F(MetalStandIn, ALateExecutorReadsBuffersWhenItRunsSoReusedMemoryShows)
         last = frame(5 + i, i * 256);
     last->WaitUntilCompleted();
     EXPECT_EQ(seen, (std::vector<uint32_t>{5, 6, 7, 8}));
+    // Only the offset moved between two draws: each reads at its own offset.
+    seen.clear();
+    auto b = queue->CommandBuffer();
+    auto e = b->RenderCommandEncoder(*Pass(target.Get()));
+    e->SetRenderPipelineState(pipeline.Get());
+    e->SetFragmentBuffer(constants.Get(), 256, 0);
+    e->DrawPrimitives(mtl::PrimitiveType::Triangle, 0, 3);
+    e->SetFragmentBufferOffset(768, 0);
+    e->DrawPrimitives(mtl::PrimitiveType::Triangle, 0, 3);
+    e->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{6, 8}));
 }
 
 TEST_F(MetalStandIn, TheLayerGivesOutThreeDrawablesAndTheFourthWaitsForAPresent)
 {
-    auto device = MakeDevice(10);   // nothing completes until waited for
+    auto device = MakeDevice(10);   // buffers run ten commits late, or when waited for
     auto queue = device->NewCommandQueue();
     auto layer = mtl::Make<mtl::Layer>(*device, mtl::PixelFormat::BGRA8Unorm_sRGB, 32, 16);
     EXPECT_EQ(uint32_t(layer->GetPixelFormat()), 81u);
@@ -404,19 +428,25 @@ TEST_F(MetalStandIn, TheLayerGivesOutThreeDrawablesAndTheFourthWaitsForAPresent)
         taken.push_back(layer->NextDrawable());
     EXPECT_EQ(layer->InFlightCount(), 3);
     EXPECT_EQ(taken[0]->Texture()->Width(), 32u);
+    std::atomic<bool> got{false};
+    std::promise<mtl::Drawable*> fourth;
+    std::thread waiter([&] {
+        fourth.set_value(layer->NextDrawable().Get());
+        got = true;
+    });
+    EXPECT_FALSE(got.load()) << "all three are in flight";
+    // The present is committed and nobody waits for its buffer: the blocked NextDrawable lets the
+    // late timeline run it, as a late GPU still finishes (otherwise the frame loop waits for good).
     auto present = queue->CommandBuffer();
     present->PresentDrawable(*taken[1]);
     present->Commit();
-    std::atomic<bool> got{false};
-    mtl::Drawable* fourth = nullptr;
-    std::thread waiter([&] {
-        fourth = layer->NextDrawable().Get();
-        got = true;
-    });
-    EXPECT_FALSE(got.load()) << "all three are in flight: the presented one until its buffer completes";
-    present->WaitUntilCompleted();
+    std::future<mtl::Drawable*> answer = fourth.get_future();
+    const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the fourth drawable waited for a buffer nobody else waits for";
+    if (!answered)
+        present->WaitUntilCompleted();
     waiter.join();
-    EXPECT_EQ(fourth, taken[1].Get()) << "the presented drawable came back";
+    EXPECT_EQ(answer.get(), taken[1].Get()) << "the presented drawable came back";
     layer->DropDrawable(*taken[0]);
     EXPECT_EQ(layer->InFlightCount(), 2);
     // One let go without a present is free again, as the frame that presents nothing leaves it.

@@ -500,6 +500,7 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& colo
     }
     m_PassDescriptor = pass;
     m_Encoder = m_CommandBuffer->RenderCommandEncoder(*pass);
+    m_BoundConstants[0] = m_BoundConstants[1] = nullptr;
     m_PassOpen = true;
     // A later pass on these targets keeps what this one drew.
     for (int i = 0; i < 8; ++i)
@@ -1232,11 +1233,15 @@ void GfxDeviceMetal::BeforeDrawCall()
             }
             if (m_Encoder && !p.constantBuffers.empty())
             {
+                // The ring's buffer stays bound while it lasts: only the offset moves.
                 const size_t offset = size_t(m_Ring.used) + m_Ring.stageOffset[stage];
-                if (stage == kShaderStageVertex)
-                    m_Encoder->SetVertexBuffer(m_Ring.slots[m_Ring.slot].Get(), offset, 0);
+                mtl::Buffer* ring = m_Ring.slots[m_Ring.slot].Get();
+                const int slot = stage == kShaderStageVertex ? 0 : 1;
+                if (m_BoundConstants[slot] == ring)
+                    slot == 0 ? m_Encoder->SetVertexBufferOffset(offset, 0) : m_Encoder->SetFragmentBufferOffset(offset, 0);
                 else
-                    m_Encoder->SetFragmentBuffer(m_Ring.slots[m_Ring.slot].Get(), size_t(m_Ring.used) + m_Ring.stageOffset[kShaderStageFragment], 0);
+                    slot == 0 ? m_Encoder->SetVertexBuffer(ring, offset, 0) : m_Encoder->SetFragmentBuffer(ring, offset, 0);
+                m_BoundConstants[slot] = ring;
             }
         }
     }

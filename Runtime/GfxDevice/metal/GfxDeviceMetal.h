@@ -368,6 +368,7 @@ private:
         int slot = 0;
         uint32_t creations = 0;
     } m_Ring;
+    mtl::Buffer* m_BoundConstants[2] = {};   // the ring buffer bound at argument 0 of the vertex and fragment stage in this pass
     GpuProgram* m_Programs[kShaderStageCount] = {};
     const GpuProgramParameters* m_Params[kShaderStageCount] = {};
 
