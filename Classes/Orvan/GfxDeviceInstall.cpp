@@ -106,6 +106,18 @@ namespace
             InstallRecordingGfxDevice();
         }
         GfxDevice* real = CreateGfxDevice(0);
+        if (real && OrvanSelectedRenderingAPI() == apiMetal)
+        {
+            // Said once, so a run shows which way its frames went.
+            auto* client = dynamic_cast<GfxDeviceClient*>(real);
+            Thread* worker = client && client->IsThreaded() ? client->GetWorker().GetThread() : nullptr;
+            if (!client)
+                std::printf("GfxDevice: Metal without the recording device\n");
+            else if (worker && worker->GetName())
+                std::printf("GfxDevice: Metal behind the recording device, its worker \"%s\"\n", worker->GetName());
+            else
+                std::printf("GfxDevice: Metal behind the recording device, without a worker\n");
+        }
         if (!real || !ThreadedTestDevice())
             return real != nullptr;
         std::printf("GfxDevice: test hook: threaded recording device over the OpenGL ES device\n");

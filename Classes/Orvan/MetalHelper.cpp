@@ -1,8 +1,10 @@
 #include "Classes/Orvan/MetalHelper.h"
+#include "Platform/GL/GLContext.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalInternal.h"
@@ -253,6 +255,36 @@ void PresentMTL(OrvanDisplaySurfaceMTL* s)
 {
     if (!s->drawable)
         return;
-    if (mtl::Ref<mtl::CommandBuffer> b = CurrentCommandBufferMetal())
-        b->PresentDrawable(*s->drawable);
+    mtl::Ref<mtl::CommandBuffer> b = CurrentCommandBufferMetal();
+    if (!b)
+        return;
+    b->PresentDrawable(*s->drawable);
+    // Headless, the presented frame is what a screenshot writes: read from the drawable
+    // once the buffer that draws it has run (Metal rows top first, BGRA).
+    mtl::Ref<mtl::Texture> shown = mtl::Ref<mtl::Texture>::Retained(s->drawable->Texture());
+    if (!pal::IsPresentCaptureOn() || !shown)
+        return;
+    b->AddCompletedHandler([shown](mtl::CommandBuffer&) {
+        const uint32_t w = shown->Width(), h = shown->Height();
+        const mtl::PixelFormat f = shown->GetPixelFormat();
+        if (f != mtl::PixelFormat::BGRA8Unorm && f != mtl::PixelFormat::BGRA8Unorm_sRGB && f != mtl::PixelFormat::RGBA8Unorm &&
+            f != mtl::PixelFormat::RGBA8Unorm_sRGB)
+            return;
+        std::string top(size_t(w) * h * 4, '\0'), rgba(top.size(), '\0');
+        shown->GetBytes(top.data(), size_t(w) * 4, {{0, 0, 0}, {w, h, 1}}, 0);
+        const bool bgra = f == mtl::PixelFormat::BGRA8Unorm || f == mtl::PixelFormat::BGRA8Unorm_sRGB;
+        for (uint32_t y = 0; y < h; ++y)
+        {
+            const char* from = top.data() + size_t(y) * w * 4;
+            char* to = rgba.data() + size_t(h - 1 - y) * w * 4;
+            for (uint32_t x = 0; x < w; ++x)
+            {
+                to[x * 4 + 0] = from[x * 4 + (bgra ? 2 : 0)];
+                to[x * 4 + 1] = from[x * 4 + 1];
+                to[x * 4 + 2] = from[x * 4 + (bgra ? 0 : 2)];
+                to[x * 4 + 3] = from[x * 4 + 3];
+            }
+        }
+        pal::RecordPresentedFrame(int(w), int(h), std::move(rgba));
+    });
 }

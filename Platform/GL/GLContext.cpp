@@ -234,6 +234,16 @@ namespace pal
     }
 
     void SetPresentCapture(bool enabled) { s_Capture = enabled; }
+    bool IsPresentCaptureOn() { return s_Capture; }
+    void RecordPresentedFrame(int width, int height, std::string rgba)
+    {
+        ++s_LastFrame.count;
+        if (!s_Capture || width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
+            return;
+        s_LastFrame.width = width;
+        s_LastFrame.height = height;
+        s_LastFrame.rgba = std::move(rgba);
+    }
     const PresentedFrame& LastPresentedFrame() { return s_LastFrame; }
     void ResetPresentedFrames() { s_LastFrame = PresentedFrame(); }
 

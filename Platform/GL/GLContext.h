@@ -57,6 +57,10 @@ namespace pal
         std::string rgba;
     };
     void SetPresentCapture(bool enabled);
+    bool IsPresentCaptureOn();
+    // A frame presented by other means than a GL renderbuffer (the Metal stand-in's
+    // drawables), RGBA8 rows bottom first; kept only while capture is on.
+    void RecordPresentedFrame(int width, int height, std::string rgbaBottomRowFirst);
     const PresentedFrame& LastPresentedFrame();
     void ResetPresentedFrames();
 

@@ -98,8 +98,10 @@ void SubProgram::CreateGpuProgram()
             for (const ValueParameter& p : cb.params)
                 insert(p.nameID);
     }
-    // The device's reflection replaces the layout the data described.
-    if (!m_Code.empty())
+    // The device's reflection replaces the layout the data described; Metal reflects
+    // nothing, so its programs keep the entry's layout.
+    const bool reflected = m_ProgramType != kShaderGpuProgramMetalVS && m_ProgramType != kShaderGpuProgramMetalFS;
+    if (!m_Code.empty() && reflected)
         m_Params = params;
     if (channels.inputMask || channels.channelMask)
         m_Channels = channels;

@@ -1,6 +1,7 @@
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "Runtime/Core/Files/Compression.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialize/GpuProgramBlob.h"
@@ -30,12 +32,14 @@ namespace
 
     void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t w) { std::memcpy(&out[at], &w, 4); }
 
-    int ProgramTypeFor(const std::string& platform)
+    int ProgramTypeFor(const std::string& platform, const std::string& slot)
     {
         if (platform.find("gles3 ") != std::string::npos)
             return kShaderGpuProgramGLES3;
         if (platform.find("gles ") != std::string::npos)
             return kShaderGpuProgramGLES;
+        if (platform.find("metal ") != std::string::npos)
+            return slot == "vp" ? kShaderGpuProgramMetalVS : slot == "fp" ? kShaderGpuProgramMetalFS : 0;
         return 0;
     }
 
@@ -44,6 +48,268 @@ namespace
         size_t begin, end;
         std::string text;
     };
+}
+
+namespace
+{
+    // GLSL text as words, with the punctuation a declaration uses split off and comments dropped.
+    std::vector<std::string> MetalSourceWords(const std::string& text)
+    {
+        std::vector<std::string> words;
+        std::string word;
+        auto flush = [&] {
+            if (!word.empty())
+                words.push_back(word), word.clear();
+        };
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+            {
+                flush();
+                i = text.find('\n', i);
+                if (i == std::string::npos)
+                    break;
+            }
+            else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*')
+            {
+                flush();
+                i = text.find("*/", i + 2);
+                if (i == std::string::npos)
+                    break;
+                ++i;
+            }
+            else if (std::isspace(static_cast<unsigned char>(c)))
+                flush();
+            else if (std::strchr("(){}[];,=", c))
+            {
+                flush();
+                words.emplace_back(1, c);
+            }
+            else
+                word += c;
+        }
+        flush();
+        return words;
+    }
+
+    bool IsPrecision(const std::string& w) { return w == "lowp" || w == "mediump" || w == "highp"; }
+
+    // "<prefix>N" with N a small number, or -1.
+    int ArgumentNumber(const std::string& name, const std::string& prefix)
+    {
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 2)
+            return -1;
+        int n = 0;
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+        {
+            if (!std::isdigit(static_cast<unsigned char>(name[i])))
+                return -1;
+            n = n * 10 + (name[i] - '0');
+        }
+        return n;
+    }
+
+    // Vertex inputs by name: the mesh channel each reads.
+    int MetalInputChannel(const std::string& name)
+    {
+        static const std::pair<const char*, int> kInputs[] = {
+            {"in_POSITION", kShaderChannelVertex}, {"in_NORMAL", kShaderChannelNormal},       {"in_COLOR", kShaderChannelColor},
+            {"in_TEXCOORD0", kShaderChannelTexCoord0}, {"in_TEXCOORD1", kShaderChannelTexCoord1}, {"in_TEXCOORD2", kShaderChannelTexCoord2},
+            {"in_TEXCOORD3", kShaderChannelTexCoord3}, {"in_TANGENT", kShaderChannelTangent},
+        };
+        for (const auto& [n, channel] : kInputs)
+            if (name == n)
+                return channel;
+        return -1;
+    }
+}
+
+bool DescribeMetalProgram(const std::string& source, bool vertexStage, GpuProgramDescription& d, std::string& error)
+{
+    // The stage's entry and the text shared by all entries (before the first one).
+    const char* stage = vertexStage ? "vertex" : "fragment";
+    size_t shared = std::string::npos, begin = std::string::npos, end = std::string::npos;
+    for (size_t line = 0; line < source.size();)
+    {
+        size_t eol = source.find('\n', line);
+        if (eol == std::string::npos)
+            eol = source.size();
+        std::istringstream words(source.substr(line, eol - line));
+        std::string pragma, entry, which;
+        words >> pragma >> entry >> which;
+        if (pragma == "#pragma" && entry == "entry")
+        {
+            if (shared == std::string::npos)
+                shared = line;
+            if (begin != std::string::npos && end == std::string::npos)
+                end = line;
+            if (which == stage)
+            {
+                if (begin != std::string::npos)
+                {
+                    error = std::string("two ") + stage + " entries";
+                    return false;
+                }
+                begin = line;
+            }
+        }
+        line = eol + 1;
+    }
+    if (begin == std::string::npos)
+    {
+        error = std::string("no \"#pragma entry ") + stage + "\" in the source";
+        return false;
+    }
+    if (end == std::string::npos)
+        end = source.size();
+    const std::string text = source.substr(0, shared) + source.substr(begin, end - begin);
+    d.code.assign(text.begin(), text.end());
+
+    const std::vector<std::string> w = MetalSourceWords(text);
+    const std::string bufferPrefix = vertexStage ? "vbuffer_" : "fbuffer_";
+    const std::string texturePrefix = vertexStage ? "vtexture_" : "ftexture_";
+    std::vector<std::pair<int, int>> samplers;                // argument, dimension
+    std::vector<std::pair<std::string, int>> textureNames;    // engine name, argument
+    bool haveBlock = false;
+    for (size_t i = 0; i < w.size(); ++i)
+    {
+        if (w[i] == "#define" && i + 2 < w.size() && ArgumentNumber(w[i + 2], texturePrefix) >= 0)
+            textureNames.emplace_back(w[i + 1], ArgumentNumber(w[i + 2], texturePrefix));
+        else if (w[i] == "uniform" && i + 2 < w.size() && w[i + 2] == "{")
+        {
+            // A constant block: std140, members float, vec4 or mat4 (where std140 and the engine's packing agree).
+            const std::string& name = w[i + 1];
+            const int argument = ArgumentNumber(name, bufferPrefix);
+            if (argument != 0)
+            {
+                error = "block '" + name + "': constants come in " + bufferPrefix + "0 only";
+                return false;
+            }
+            bool std140 = false;
+            for (size_t k = i >= 6 ? i - 6 : 0; k < i; ++k)
+                std140 = std140 || w[k] == "std140";
+            if (!std140 || haveBlock)
+            {
+                error = "block '" + name + "': " + (haveBlock ? "declared twice" : "needs layout(std140)");
+                return false;
+            }
+            haveBlock = true;
+            d.AddConstantBuffer(name, 0);
+            d.AddConstantBufferBinding(name, 0);
+            uint32_t offset = 0;
+            size_t k = i + 3;
+            while (k < w.size() && w[k] != "}")
+            {
+                while (k < w.size() && IsPrecision(w[k]))
+                    ++k;
+                if (k + 2 >= w.size())
+                    break;
+                const std::string type = w[k], member = w[k + 1];
+                int array = 0;
+                k += 2;
+                if (w[k] == "[" && k + 2 < w.size() && w[k + 2] == "]")
+                {
+                    array = std::atoi(w[k + 1].c_str());
+                    if (array <= 0)
+                    {
+                        error = "block '" + name + "': member '" + member + "' has no array size";
+                        return false;
+                    }
+                    k += 3;
+                }
+                if (k >= w.size() || w[k] != ";")
+                {
+                    error = "block '" + name + "': cannot read the member after '" + type + "'";
+                    return false;
+                }
+                ++k;
+                const uint32_t count = uint32_t(std::max(array, 1));
+                if (type == "float" && array == 0)
+                {
+                    d.AddVectorParam(member, int32_t(offset), 0, 0, 1);
+                    offset += 4;
+                }
+                else if (type == "vec4" || type == "mat4")
+                {
+                    offset = (offset + 15u) & ~15u;
+                    if (type == "vec4")
+                        d.AddVectorParam(member, int32_t(offset), array, 0, 4);
+                    else
+                        d.AddMatrixParam(member, int32_t(offset), array, 0, 4);
+                    offset += (type == "vec4" ? 16u : 64u) * count;
+                }
+                else
+                {
+                    error = "block '" + name + "': member '" + member + "' is a " + type + (array ? " array" : "") +
+                            "; the block takes float, vec4 and mat4 members (and arrays of vec4 and mat4)";
+                    return false;
+                }
+            }
+            d.constantBuffers.back().size = int32_t((offset + 15u) & ~15u);
+            i = k;
+        }
+        else if (w[i] == "uniform" && i + 3 < w.size())
+        {
+            size_t k = i + 1;
+            while (k < w.size() && IsPrecision(w[k]))
+                ++k;
+            if (k + 1 >= w.size())
+                continue;
+            const std::string& type = w[k];
+            const int argument = ArgumentNumber(w[k + 1], texturePrefix);
+            const int dimension = type == "sampler2D" || type == "sampler2DShadow" ? kTexDim2D : type == "sampler3D" ? kTexDim3D
+                                  : type == "samplerCube"                          ? kTexDimCUBE
+                                  : type == "sampler2DArray"                       ? kTexDim2DArray
+                                                                                   : 0;
+            if (dimension == 0 || argument < 0)
+            {
+                error = "uniform '" + w[k + 1] + "': outside a block only " + texturePrefix + "N samplers are arguments";
+                return false;
+            }
+            samplers.emplace_back(argument, dimension);
+        }
+        else if (vertexStage && w[i] == "layout" && i + 9 < w.size() && w[i + 1] == "(" && w[i + 2] == "location" && w[i + 3] == "=" && w[i + 5] == ")" &&
+                 w[i + 6] == "in")
+        {
+            size_t k = i + 7;
+            while (k < w.size() && IsPrecision(w[k]))
+                ++k;
+            if (k + 1 >= w.size())
+                break;
+            const int location = std::atoi(w[i + 4].c_str());
+            const int channel = MetalInputChannel(w[k + 1]);
+            if (channel < 0 || location < 0 || location >= 16)
+            {
+                error = "input '" + w[k + 1] + "' at location " + w[i + 4] +
+                        ": inputs are in_POSITION, in_NORMAL, in_COLOR, in_TEXCOORD0..3 or in_TANGENT at locations 0..15";
+                return false;
+            }
+            // Attribute n of the pipeline reads program input 12 + n.
+            d.channels.Bind(channel, 12 + location);
+        }
+    }
+    for (const std::pair<int, int>& sampler : samplers)
+    {
+        const int argument = sampler.first;
+        const auto named = std::find_if(textureNames.begin(), textureNames.end(), [argument](const std::pair<std::string, int>& t) { return t.second == argument; });
+        if (named == textureNames.end())
+        {
+            error = texturePrefix + std::to_string(argument) + " has no engine name (\"#define _Name " + texturePrefix + std::to_string(argument) + "\")";
+            return false;
+        }
+        d.AddTextureParam(named->first, argument, argument, sampler.second);
+    }
+    for (const std::pair<std::string, int>& named : textureNames)
+    {
+        const int argument = named.second;
+        if (std::none_of(samplers.begin(), samplers.end(), [argument](const std::pair<int, int>& s) { return s.first == argument; }))
+        {
+            error = "'" + named.first + "' names " + texturePrefix + std::to_string(argument) + ", which is not declared";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<uint8_t> BuildSubProgramTable(const std::vector<std::vector<uint8_t>>& entries)
@@ -85,14 +351,21 @@ bool BuildShaderSource(const std::string& text, const std::string& folder, const
     scanner.BeginBuffer(text.data(), text.size(), &errors);
     std::vector<std::vector<uint8_t>> entries;
     std::vector<Replacement> replacements;
+    std::string slot;   // the Program the sub-programs belong to: "vp", "fp", ...
     for (int tok = scanner.NextToken(); tok != ShaderLab::kTokEnd; tok = scanner.NextToken())
     {
+        if (tok == ShaderLab::kTokProgram)
+        {
+            if (scanner.NextToken() == ShaderLab::kTokString)
+                slot = scanner.Text();
+            continue;
+        }
         if (tok != ShaderLab::kTokSubProgram)
             continue;
         if (scanner.NextToken() != ShaderLab::kTokString)
             continue;   // a sub-program without platform stays as written
         const std::string platform = scanner.Text();
-        const int type = ProgramTypeFor(platform);
+        const int type = ProgramTypeFor(platform, slot);
         if (scanner.NextToken() != '{')
         {
             error = assetName + ": '{' expected after SubProgram \"" + platform + "\"";
@@ -144,7 +417,22 @@ bool BuildShaderSource(const std::string& text, const std::string& folder, const
         }
         if (type == 0)
             continue;   // other platforms keep their text
-        (void)haveCode;
+        if (type == kShaderGpuProgramMetalVS || type == kShaderGpuProgramMetalFS)
+        {
+            // Metal has no reflection: the entry carries the layout read from the source.
+            const std::string where = assetName + ": SubProgram \"" + platform + "\" of Program \"" + slot + "\": ";
+            if (!haveCode)
+            {
+                error = where + "a Metal program needs its source";
+                return false;
+            }
+            std::string why;
+            if (!DescribeMetalProgram(std::string(d.code.begin(), d.code.end()), type == kShaderGpuProgramMetalVS, d, why))
+            {
+                error = where + why;
+                return false;
+            }
+        }
         code.text = " GpuProgramIndex " + std::to_string(entries.size()) + " ";
         replacements.push_back(code);
         entries.push_back(WriteGpuProgramBlob(d));

@@ -9,12 +9,22 @@
 // "file:<name>" is read from the shader's folder; an inline string is taken as
 // the code; no string gives an empty program (the fragment half of a combined
 // GLSL program). The platform string gives the program type ("gles3 " 4, "gles " 5).
+// A "metal " sub-program is written in the Metal stand-in's dialect, one file with
+// both entries: under Program "vp" it becomes a vertex program (type 23) holding the
+// shared text and the vertex entry, under "fp" a fragment program (24) with the
+// fragment entry. Metal programs are not reflected by the device, so their entries
+// carry the layout read from the source here: the std140 block vbuffer_0 or
+// fbuffer_0 (float, vec4 and mat4 members, offsets by std140), the samplers
+// ftexture_N / vtexture_N with the engine's name given by "#define _MainTex
+// ftexture_0", and the vertex inputs in_POSITION, in_NORMAL, in_COLOR,
+// in_TEXCOORD0..3, in_TANGENT at layout(location = n), bound to input 12 + n.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class SerializedFileBuilder;
 class Shader;
+struct GpuProgramDescription;
 
 struct BuiltShaderSource
 {
@@ -24,6 +34,11 @@ struct BuiltShaderSource
     std::vector<uint8_t> compressedBlob;
     uint32_t entryCount = 0;
 };
+
+// One stage of a Metal source as its entry stores it: the code cut to the shared text
+// and the stage's entry, and the layout. False with the reason when the source
+// lacks the entry or declares what the layout cannot hold.
+bool DescribeMetalProgram(const std::string& source, bool vertexStage, GpuProgramDescription& out, std::string& error);
 
 // The uncompressed table: count, (offset, size) per entry, then the entries.
 std::vector<uint8_t> BuildSubProgramTable(const std::vector<std::vector<uint8_t>>& entries);

@@ -11,10 +11,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:BlitCopy.gles3.glsl" }
             SubProgram "gles " { "file:BlitCopy.gles.glsl" }
+            SubProgram "metal " { "file:BlitCopy.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:BlitCopy.metal" }
         }
     }
 }

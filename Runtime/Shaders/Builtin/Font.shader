@@ -16,10 +16,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Font.gles3.glsl" }
             SubProgram "gles " { "file:Font.gles.glsl" }
+            SubProgram "metal " { "file:Font.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Font.metal" }
         }
     }
 }

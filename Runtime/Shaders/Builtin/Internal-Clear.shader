@@ -11,10 +11,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // colour
@@ -25,10 +27,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // depth
@@ -40,10 +44,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // colour + depth
@@ -54,10 +60,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // stencil
@@ -70,10 +78,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // colour + stencil
@@ -85,10 +95,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // depth + stencil
@@ -101,10 +113,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
     // colour + depth + stencil
@@ -116,10 +130,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Clear.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Clear.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Clear.metal" }
         }
     }
 }

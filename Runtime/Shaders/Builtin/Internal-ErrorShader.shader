@@ -6,10 +6,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-ErrorShader.gles3.glsl" }
             SubProgram "gles " { "file:Internal-ErrorShader.gles.glsl" }
+            SubProgram "metal " { "file:Internal-ErrorShader.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-ErrorShader.metal" }
         }
     }
 }

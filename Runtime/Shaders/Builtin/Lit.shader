@@ -21,11 +21,13 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl" }
             SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl" Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl" }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal" }
         }
     }
     Pass {
@@ -40,6 +42,7 @@ SubShader {
             SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
             SubProgram "gles " { "file:Lit-ForwardAdd-Shadows.gles.glsl" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { "file:Lit-ForwardAdd-ShadowsCube.gles.glsl" Keywords { "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -48,6 +51,7 @@ SubShader {
             SubProgram "gles " { }
             SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { Keywords { "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd.metal" }
         }
     }
     Pass {

@@ -16,10 +16,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Projector-Multiply.gles3.glsl" }
             SubProgram "gles " { "file:Projector-Multiply.gles.glsl" }
+            SubProgram "metal " { "file:Projector-Multiply.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Projector-Multiply.metal" }
         }
     }
 }

@@ -35,10 +35,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:UI-Default.gles3.glsl" }
             SubProgram "gles " { "file:UI-Default.gles.glsl" }
+            SubProgram "metal " { "file:UI-Default.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:UI-Default.metal" }
         }
     }
 }

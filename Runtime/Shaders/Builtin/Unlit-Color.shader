@@ -10,10 +10,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Unlit-Color.gles3.glsl" }
             SubProgram "gles " { "file:Unlit-Color.gles.glsl" }
+            SubProgram "metal " { "file:Unlit-Color.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Unlit-Color.metal" }
         }
     }
 }

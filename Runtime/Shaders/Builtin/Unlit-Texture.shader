@@ -10,10 +10,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Unlit-Texture.gles3.glsl" }
             SubProgram "gles " { "file:Unlit-Texture.gles.glsl" }
+            SubProgram "metal " { "file:Unlit-Texture.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Unlit-Texture.metal" }
         }
     }
 }

@@ -116,10 +116,11 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
 {
     const BuiltShaderSource* unlit = FindSource("Unlit-Texture.shader");
     ASSERT_NE(unlit, nullptr);
-    EXPECT_EQ(unlit->entryCount, 4u);
+    EXPECT_EQ(unlit->entryCount, 6u);   // two each for "gles3 ", "gles " and "metal "
     EXPECT_EQ(unlit->script.find("file:"), std::string::npos);
     EXPECT_NE(unlit->script.find("SubProgram \"gles3 \" {  GpuProgramIndex 0  }"), std::string::npos) << unlit->script;
-    EXPECT_NE(unlit->script.find("SubProgram \"gles \" { GpuProgramIndex 3  }"), std::string::npos) << unlit->script;
+    EXPECT_NE(unlit->script.find("SubProgram \"gles \" { GpuProgramIndex 4  }"), std::string::npos) << unlit->script;
+    EXPECT_NE(unlit->script.find("SubProgram \"metal \" {  GpuProgramIndex 5  }"), std::string::npos) << unlit->script;
     EXPECT_LT(unlit->compressedBlob.size(), unlit->blob.size());
     std::vector<std::string> names;
     for (const BuiltShaderSource& s : BuiltShaders())

@@ -1,0 +1,121 @@
+#!/bin/sh
+# The player on a bundle listing Metal first ([16, 11]) with the project's Metal
+# stand-in enabled (ORVAN_METAL_STAND_IN=gles) selects Metal, draws through the
+# recording device's worker thread and the stand-in's OpenGL ES executor, and
+# writes with -screenshot the frames the OpenGL ES back end writes for the same
+# bundle without the stand-in (where Metal is not found and [11] is taken):
+#   - text-canvas: the boot scene's two cameras and its overlay canvas (image and
+#     text); the Metal frame also passes the overlay checker's own checks
+#     (texels, FreeType's glyphs, the golden crop beside them);
+#   - forward-path: the lit sample scene; the Metal frame also passes the
+#     independent NumPy reference and its hand-derived pixels.
+# Each Metal frame is within 3/255 a channel of the OpenGL ES frame, at most 0.5 %
+# of the pixels beyond; the stand-in reports no broken Metal rule over the runs.
+#   player_metal_screenshot_test.sh PLAYER WORKDIR DATABUILD ASSETS RASTERISER CHECKER GOLDEN
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5 checker=$6 golden=$7
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+python=""
+for p in python3 /usr/bin/python3; do
+  if command -v "$p" > /dev/null 2>&1 && "$p" -c "import numpy" > /dev/null 2>&1; then python=$p; break; fi
+done
+[ -n "$python" ] || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
+font=""
+for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf; do
+  [ -f "$f" ] && { font=$f; break; }
+done
+[ -n "$font" ] || { echo "Liberation Sans (fonts-liberation2) is needed for the reference glyphs"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work" || exit 2
+fail=0
+
+# ASSETS-COPY SCENE: a copy of the assets listing Metal first, with SCENE its only scene when given.
+make_assets() {
+  cp -r "$assets" "$1" || exit 2
+  "$python" - "$1/ProjectSettings/GlobalGameManagers.json" "${2:-}" <<'PY' || exit 2
+import json, sys
+path, scene = sys.argv[1], sys.argv[2]
+managers = json.load(open(path))
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+if scene:
+    managers["BuildSettings"]["scenes"] = [scene]
+json.dump(managers, open(path, "w"), indent=1)
+PY
+}
+
+# NAME ASSETS: build once, run on OpenGL ES and on Metal, compare the frames.
+run_case() {
+  name=$1
+  mkdir -p "$work/$name"
+  "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name/build.log" 2>&1 ||
+    { cat "$work/$name/build.log"; echo "$name: the data builder failed"; exit 1; }
+  for how in gles metal; do
+    out="$work/$name/$how.out" png="$work/$name/$how.png"
+    mkdir -p "$work/$name/home-$how"
+    if [ "$how" = metal ]; then
+      ORVAN_HOME="$work/$name/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$work/$name/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+    else
+      ORVAN_HOME="$work/$name/home-$how" timeout 100 "$player" -bundle "$work/$name/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+    fi
+    status=$?
+    cat "$out"
+    [ "$status" -eq 0 ] || { echo "$name/$how: exit status $status, expected 0"; fail=1; }
+    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; }
+  done
+  m="$work/$name/metal.out" g="$work/$name/gles.out"
+  grep -qF 'Initializing Metal device caps' "$m" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }
+  grep -qF 'GfxDevice: Metal behind the recording device, its worker "OrvanGfxDeviceWorker"' "$m" ||
+    { echo "$name: Metal did not draw through the recording device's worker"; fail=1; }
+  grep -qF 'Initializing Metal device caps' "$g" && { echo "$name: the run without the stand-in selected Metal"; fail=1; }
+  grep -F 'Metal rule broken' "$m" && { echo "$name: the stand-in reported broken Metal rules"; fail=1; }
+  grep -F 'does not build for OpenGL ES' "$m" && { echo "$name: a Metal pipeline did not build on the stand-in"; fail=1; }
+  "$python" - "$here" "$work/$name/gles.png" "$work/$name/metal.png" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+w, h, bpp, a = pngframe.read_rows(sys.argv[2])
+_, _, bpp2, b = pngframe.read_rows(sys.argv[3], (w, h))
+beyond, worst = 0, 0
+for y in range(h):
+    ra, rb = a[y], b[y]
+    for x in range(w):
+        d = max(abs(ra[x * bpp + c] - rb[x * bpp2 + c]) for c in range(3))
+        worst = max(worst, d)
+        if d > 3:
+            beyond += 1
+print("Metal against OpenGL ES: %d of %d pixels beyond 3/255, largest difference %d" % (beyond, w * h, worst))
+sys.exit(0 if beyond <= 0.005 * w * h else 1)
+PY
+}
+
+make_assets "$work/assets-text"
+make_assets "$work/assets-sample" "Assets/Scenes/Sample.scene"
+run_case text-canvas "$work/assets-text"
+run_case forward-path "$work/assets-sample"
+
+# The Metal frames pass the checks the OpenGL ES frames have beside their goldens.
+out="$work/text-canvas/metal.out"
+line=$(sed -n 's/.*OverlayBanner: line top \(-\{0,1\}[0-9]*\), pens \(.*\)$/\1|\2/p' "$out" | head -n 1)
+if [ -z "$line" ]; then
+  echo "text-canvas: the sample did not report its layout"; fail=1
+else
+  top=${line%%|*} pens=${line#*|}
+  red=220,60,40 cream=240,235,200 expects=""
+  for r in 0 1 2 3; do
+    for c in 0 1 2 3; do
+      if [ $(( (r + c) % 2 )) -eq 0 ]; then colour=$red; else colour=$cream; fi
+      expects="$expects --expect $((48 + 16 * c)),$((178 + 16 * r))=$colour"
+    done
+  done
+  # shellcheck disable=SC2086
+  "$checker" --frame "$work/text-canvas/metal.png" $expects --expect 39,200=204,51,102 \
+    --font "$font" --size 32 --text "Orvan canvas: 41 glyphs" --line-top "$top" --pens "$pens" --background 204,51,102 \
+    --tolerance 4 --fraction 0.01 --reference "$work/text-canvas/text-reference.png" \
+    --golden "$golden" --golden-at 32,84 --golden-tolerance 2 ||
+    { echo "text-canvas: the Metal frame fails the overlay checks"; fail=1; }
+fi
+"$python" "$rasteriser" --assets "$work/assets-sample" --scene Scenes/Sample.scene.json --size 1136x640 --out "$work/forward-path/reference.png" \
+  --compare "$work/forward-path/metal.png" --tolerance 3 --fraction 0.005 \
+  --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 --expect 700,192=60,62,57 ||
+  { echo "forward-path: the Metal frame differs from the reference"; fail=1; }
+exit $fail

@@ -1,0 +1,198 @@
+// Metal sub-programs: the blob tool cuts each stage out of its dialect source and
+// writes the layout it reads there into the entry (the Metal back end has nothing
+// else to go by); sources the layout cannot describe are refused by name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Serialize/GpuProgramBlob.h"
+#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+
+namespace
+{
+    // The entries of a built shader's table, parsed.
+    std::vector<std::unique_ptr<GpuProgramDescription>> MetalEntriesOf(const BuiltShaderSource& s, uint32_t type)
+    {
+        std::vector<std::unique_ptr<GpuProgramDescription>> out;
+        if (s.blob.size() < 4)
+            return out;
+        uint32_t count = 0;
+        std::memcpy(&count, s.blob.data(), 4);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint32_t offset = 0, size = 0;
+            std::memcpy(&offset, s.blob.data() + 4 + 8 * i, 4);
+            std::memcpy(&size, s.blob.data() + 8 + 8 * i, 4);
+            const uint8_t* at = s.blob.data() + offset;
+            if (PeekGpuProgramBlobType(at, at + size) == type)
+                out.emplace_back(ParseGpuProgramBlob(at, at + size));
+        }
+        return out;
+    }
+
+    const std::vector<BuiltShaderSource>& Builtins()
+    {
+        static std::vector<BuiltShaderSource> shaders;
+        if (shaders.empty())
+        {
+            std::string error;
+            EXPECT_TRUE(BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error)) << error;
+        }
+        return shaders;
+    }
+
+    const BuiltShaderSource& Builtin(const char* name)
+    {
+        for (const BuiltShaderSource& s : Builtins())
+            if (s.assetName == name)
+                return s;
+        static const BuiltShaderSource none;
+        ADD_FAILURE() << "no " << name;
+        return none;
+    }
+
+    std::string Code(const GpuProgramDescription& d) { return std::string(d.code.begin(), d.code.end()); }
+
+    struct Member
+    {
+        std::string name;
+        int index, columns;
+    };
+    std::vector<Member> Members(const GpuProgramConstantBuffer& cb)
+    {
+        std::vector<Member> out;
+        for (const GpuProgramValueParam& m : cb.matrixParams)
+            out.push_back({m.name, m.index, 16});
+        for (const GpuProgramValueParam& v : cb.vectorParams)
+            out.push_back({v.name, v.index, v.dimension});
+        return out;
+    }
+    bool operator==(const Member& a, const Member& b) { return a.name == b.name && a.index == b.index && a.columns == b.columns; }
+    std::ostream& operator<<(std::ostream& o, const Member& m) { return o << m.name << "@" << m.index << "x" << m.columns; }
+}
+
+TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromTheSource)
+{
+    const BuiltShaderSource& lit = Builtin("Lit.shader");
+    const auto vertex = MetalEntriesOf(lit, kShaderGpuProgramMetalVS);
+    const auto fragment = MetalEntriesOf(lit, kShaderGpuProgramMetalFS);
+    ASSERT_EQ(vertex.size(), 2u) << "the base and the added-light pass";
+    ASSERT_EQ(fragment.size(), 2u);
+    ASSERT_TRUE(vertex[0] && fragment[0]);
+
+    // Each program holds the shared text and its own entry only (one library, one "xlatMtlMain").
+    const std::string vs = Code(*vertex[0]), fs = Code(*fragment[0]);
+    EXPECT_EQ(vs.rfind("#version 300 es", 0), 0u);
+    EXPECT_NE(vs.find("#pragma entry vertex xlatMtlMain"), std::string::npos);
+    EXPECT_EQ(vs.find("#pragma entry fragment"), std::string::npos);
+    EXPECT_NE(fs.find("#pragma entry fragment xlatMtlMain"), std::string::npos);
+    EXPECT_EQ(fs.find("#pragma entry vertex"), std::string::npos);
+    EXPECT_NE(fs.find("precision highp float;"), std::string::npos) << "the shared text comes along";
+
+    // std140 offsets: three matrices, then a vector.
+    ASSERT_EQ(vertex[0]->constantBuffers.size(), 1u);
+    const GpuProgramConstantBuffer& vb = vertex[0]->constantBuffers[0];
+    EXPECT_EQ(vb.name, "vbuffer_0");
+    EXPECT_EQ(vb.size, 208);
+    EXPECT_EQ(Members(vb), (std::vector<Member>{{"glstate_matrix_mvp", 0, 16}, {"glstate_matrix_modelview0", 64, 16},
+                                                {"orvan_WorldToObject", 128, 16}, {"_MainTex_ST", 192, 4}}));
+    ASSERT_EQ(vertex[0]->constantBufferBindings.size(), 1u);
+    EXPECT_EQ(vertex[0]->constantBufferBindings[0].bindIndex, 0);
+    // Attribute n reads program input 12 + n.
+    EXPECT_EQ(vertex[0]->channels.sourceForTarget[12], kShaderChannelVertex);
+    EXPECT_EQ(vertex[0]->channels.sourceForTarget[13], kShaderChannelNormal);
+    EXPECT_EQ(vertex[0]->channels.sourceForTarget[14], kShaderChannelTexCoord0);
+    EXPECT_EQ(vertex[0]->channels.boundTargets, 7u << 12);
+
+    ASSERT_EQ(fragment[0]->constantBuffers.size(), 1u);
+    EXPECT_EQ(fragment[0]->constantBuffers[0].name, "fbuffer_0");
+    EXPECT_EQ(fragment[0]->constantBuffers[0].size, 13 * 16);
+    ASSERT_EQ(fragment[0]->textureParams.size(), 1u);
+    EXPECT_EQ(fragment[0]->textureParams[0].name, "_MainTex");
+    EXPECT_EQ(fragment[0]->textureParams[0].textureIndex, 0);
+    EXPECT_EQ(fragment[0]->textureParams[0].samplerIndex, 0);
+    EXPECT_EQ(fragment[0]->textureParams[0].dimension, kTexDim2D);
+
+    // The added light's block starts with its matrix.
+    ASSERT_TRUE(fragment[1]);
+    EXPECT_EQ(Members(fragment[1]->constantBuffers.at(0)).at(0), (Member{"_LightMatrix0", 0, 16}));
+}
+
+TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageOfTheDialect)
+{
+    const auto ui = MetalEntriesOf(Builtin("UI-Default.shader"), kShaderGpuProgramMetalFS);
+    ASSERT_EQ(ui.size(), 1u);
+    const GpuProgramConstantBuffer& cb = ui[0]->constantBuffers.at(0);
+    EXPECT_EQ(Members(cb), (std::vector<Member>{{"_TextureSampleAdd", 0, 4}, {"_ClipRect", 16, 4}, {"_UseClipRect", 32, 1}, {"_UseUIAlphaClip", 36, 1}}));
+    EXPECT_EQ(cb.size, 48);
+
+    // Every Metal entry of every built-in shader compiles in the stand-in as one function of its stage.
+    mtl::Ref<mtl::Device> device = mtl::Make<mtl::Device>(mtl::Device::Options());
+    int checked = 0;
+    for (const BuiltShaderSource& s : Builtins())
+        for (const uint32_t type : {uint32_t(kShaderGpuProgramMetalVS), uint32_t(kShaderGpuProgramMetalFS)})
+            for (const auto& entry : MetalEntriesOf(s, type))
+            {
+                ASSERT_TRUE(entry) << s.assetName;
+                mtl::Ref<mtl::Error> error;
+                mtl::Ref<mtl::Library> library = device->NewLibraryWithSource(Code(*entry), nullptr, &error);
+                ASSERT_TRUE(library) << s.assetName << ": " << (error ? error->LocalizedFailureReason() : "");
+                ASSERT_EQ(library->Functions().size(), 1u) << s.assetName;
+                mtl::Ref<mtl::Function> f = library->NewFunctionWithName("xlatMtlMain");
+                ASSERT_TRUE(f) << s.assetName;
+                EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
+                ++checked;
+            }
+    // Clear (8 passes), the lit base and added light, and seven one-pass shaders, two stages each.
+    EXPECT_EQ(checked, 2 * (8 + 2 + 7));
+}
+
+TEST(MetalProgramEntries, SourcesTheLayoutCannotDescribeAreRefusedByName)
+{
+    const std::string head = "#version 300 es\nprecision highp float;\n";
+    const std::string vertexMain = "#pragma entry vertex xlatMtlMain\nlayout(location = 0) in vec4 in_POSITION;\nvoid main() { gl_Position = in_POSITION; }\n";
+    struct Case
+    {
+        const char* what;
+        bool vertex;
+        std::string source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no entry of the stage", false, head + vertexMain, "no \"#pragma entry fragment\""},
+        {"two entries of the stage", true, head + vertexMain + vertexMain, "two vertex entries"},
+        {"a vec3 member", true, head + "#pragma entry vertex xlatMtlMain\nlayout(std140) uniform vbuffer_0 { vec3 _Dir; };\nvoid main() {}\n", "member '_Dir' is a vec3"},
+        {"a float array", true, head + "#pragma entry vertex xlatMtlMain\nlayout(std140) uniform vbuffer_0 { float _W[4]; };\nvoid main() {}\n",
+         "member '_W' is a float array"},
+        {"a block without std140", true, head + "#pragma entry vertex xlatMtlMain\nuniform vbuffer_0 { vec4 _A; };\nvoid main() {}\n", "needs layout(std140)"},
+        {"a second constant buffer", false, head + "#pragma entry fragment xlatMtlMain\nlayout(std140) uniform fbuffer_1 { vec4 _A; };\nvoid main() {}\n",
+         "constants come in fbuffer_0 only"},
+        {"the other stage's block", false, head + "#pragma entry fragment xlatMtlMain\nlayout(std140) uniform vbuffer_0 { vec4 _A; };\nvoid main() {}\n",
+         "constants come in fbuffer_0 only"},
+        {"a loose uniform", false, head + "#pragma entry fragment xlatMtlMain\nuniform vec4 _Color;\nvoid main() {}\n", "only ftexture_N samplers"},
+        {"a sampler without an engine name", false, head + "#pragma entry fragment xlatMtlMain\nuniform sampler2D ftexture_1;\nvoid main() {}\n",
+         "ftexture_1 has no engine name"},
+        {"a name for no sampler", false, head + "#pragma entry fragment xlatMtlMain\n#define _MainTex ftexture_2\nvoid main() {}\n",
+         "'_MainTex' names ftexture_2, which is not declared"},
+        {"an input no channel feeds", true, head + "#pragma entry vertex xlatMtlMain\nlayout(location = 0) in vec4 _glesVertex;\nvoid main() {}\n",
+         "input '_glesVertex' at location 0"},
+    };
+    for (const Case& c : cases)
+    {
+        GpuProgramDescription d;
+        std::string error;
+        EXPECT_FALSE(DescribeMetalProgram(c.source, c.vertex, d, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+    // And a Metal sub-program without source fails the shader's build with its place.
+    BuiltShaderSource out;
+    std::string error;
+    EXPECT_FALSE(BuildShaderSource("Shader \"T\" { SubShader { Pass { Program \"vp\" { SubProgram \"metal \" { } } } } }", ".", "T.shader", out, error));
+    EXPECT_NE(error.find("T.shader: SubProgram \"metal \" of Program \"vp\": a Metal program needs its source"), std::string::npos) << error;
+}
