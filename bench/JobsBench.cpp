@@ -19,6 +19,8 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include "bench/BenchPair.h"
+
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/ThreadId.h"
 
@@ -268,6 +270,92 @@ static void BM_SerialLoop1M(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
 }
 BENCHMARK(BM_SerialLoop1M)->UseRealTime();
+
+// --- pairs: the engine and TBB in one benchmark, ratio as a counter ---
+
+namespace
+{
+    void OrvanOneJob(uint32_t flags)
+    {
+        JobFence fence;
+        ScheduleJob(fence, &EmptyJob, nullptr, flags);
+        SyncFence(fence);
+    }
+
+    // TBB handing the task to one of its workers, as a scheduled job is: enqueued
+    // into the arena (never run by the caller), the caller waiting for its flag.
+    struct TbbHandOff
+    {
+        tbb::task_arena arena;
+        std::atomic<bool> done{false};
+        TbbHandOff() { arena.initialize(); }
+        void RunOne()
+        {
+            done.store(false, std::memory_order_relaxed);
+            arena.enqueue([this] {
+                benchmark::ClobberMemory();
+                done.store(true, std::memory_order_release);
+            });
+            while (!done.load(std::memory_order_acquire))
+                __builtin_ia32_pause();
+        }
+    };
+}
+
+static void BM_Pair_OneJobVsTbbHandOff(benchmark::State& state)
+{
+    uint32_t flags = uint32_t(state.range(0));
+    static TbbHandOff tbbHandOff;
+    benchpair::RunPair(state, 100, [flags] { OrvanOneJob(flags); }, [] { tbbHandOff.RunOne(); }, benchpair::Timing::Wall);
+}
+BENCHMARK(BM_Pair_OneJobVsTbbHandOff)->Arg(0)->Arg(kJobScheduleReleaseAtOnce)->ArgName("releaseAtOnce")->UseRealTime();
+
+static void BM_Pair_OneJobVsTbbInline(benchmark::State& state)
+{
+    uint32_t flags = uint32_t(state.range(0));
+    tbb::task_group group;
+    benchpair::RunPair(state, 100, [flags] { OrvanOneJob(flags); }, [&group] {
+        group.run([] { benchmark::ClobberMemory(); });
+        group.wait();
+    }, benchpair::Timing::Wall);
+}
+BENCHMARK(BM_Pair_OneJobVsTbbInline)->Arg(0)->ArgName("releaseAtOnce")->UseRealTime();
+
+static void BM_Pair_ForEach1MVsTbbParallelFor(benchmark::State& state)
+{
+    Arrays& d = Data();
+    ForEachJob job;
+    job.out = d.out.data();
+    job.in = d.in.data();
+    float* out = d.out.data();
+    const float* in = d.in.data();
+    uint32_t jobs = uint32_t(state.range(0));
+    job.perJob = jobs ? (kItems + jobs - 1) / jobs : 0;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            JobFence fence;
+            if (jobs == 0)
+            {
+                int n = SplitIntoJobRanges(job.ranges, kItems, 1024);
+                ScheduleJobForEach(fence, &RunRange, &job, uint32_t(n), nullptr, kJobScheduleReleaseAtOnce);
+            }
+            else
+                ScheduleJobForEach(fence, &RunSlice, &job, jobs, nullptr, kJobScheduleReleaseAtOnce);
+            SyncFence(fence);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            tbb::parallel_for(tbb::blocked_range<uint32_t>(0, kItems), [=](const tbb::blocked_range<uint32_t>& r) {
+                Trivial(out, in, r.begin(), r.end());
+            });
+            benchmark::ClobberMemory();
+        },
+        benchpair::Timing::Wall);
+    if (d.out[kItems - 1] != 4.0f || d.out[12345] != 4.0f)
+        state.SkipWithError("the for-each did not write every item");
+}
+BENCHMARK(BM_Pair_ForEach1MVsTbbParallelFor)->Arg(0)->Arg(16)->Arg(256)->ArgName("jobs")->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -8,8 +8,11 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/spline.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "bench/BenchPair.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Half.h"
@@ -259,6 +262,74 @@ void BM_FloatToHalfArray_Orvan(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
+
+// --- pairs against GLM: 64 inputs a call on each side, ratio as a counter ---
+
+void BM_Pair_Multiply4x4VsGlm(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    benchpair::RunPair(
+        state, 1000,
+        [&] {
+            for (int i = 0; i < kCount; ++i)
+                in.out[i] = in.a[i] * in.b[i];
+            benchmark::DoNotOptimize(in.out.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < kCount; ++i)
+                in.gout[i] = in.ga[i] * in.gb[i];
+            benchmark::DoNotOptimize(in.gout.data());
+            benchmark::ClobberMemory();
+        });
+}
+
+void BM_Pair_InvertFullVsGlm(benchmark::State& state)
+{
+    Inputs& in = GetInputs();
+    benchpair::RunPair(
+        state, 1000,
+        [&] {
+            for (int i = 0; i < kCount; ++i)
+                in.a[i].InvertFull(in.out[i]);
+            benchmark::DoNotOptimize(in.out.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < kCount; ++i)
+                in.gout[i] = glm::inverse(in.ga[i]);
+            benchmark::DoNotOptimize(in.gout.data());
+            benchmark::ClobberMemory();
+        });
+}
+
+void BM_Pair_QuaternionTimesVectorVsGlm(benchmark::State& state)
+{
+    QuatInputs& in = GetQuatInputs();
+    std::vector<Vector3f> v(kCount), out(kCount);
+    std::vector<glm::vec3> gv(kCount), gout(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        v[i] = Vector3f(0.5f * i, 1.0f - 0.1f * i, 2.0f);
+        gv[i] = glm::vec3(v[i].x, v[i].y, v[i].z);
+    }
+    benchpair::RunPair(
+        state, 1000,
+        [&] {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = RotateVectorByQuat(in.a[i], v[i]);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < kCount; ++i)
+                gout[i] = in.ga[i] * gv[i];
+            benchmark::DoNotOptimize(gout.data());
+            benchmark::ClobberMemory();
+        });
+    if (std::fabs(out[9].x - gout[9].x) > 1e-3f || std::fabs(out[9].z - gout[9].z) > 1e-3f)
+        state.SkipWithError("the rotations differ from GLM's");
+}
 }
 
 BENCHMARK(BM_Multiply4x4_Orvan);
@@ -274,5 +345,8 @@ BENCHMARK(BM_CurveEvaluateSpread_Orvan);
 BENCHMARK(BM_CurveEvaluateWithoutCache_Orvan);
 BENCHMARK(BM_CurveHermite_Glm);
 BENCHMARK(BM_FloatToHalfArray_Orvan);
+BENCHMARK(BM_Pair_Multiply4x4VsGlm);
+BENCHMARK(BM_Pair_InvertFullVsGlm);
+BENCHMARK(BM_Pair_QuaternionTimesVectorVsGlm);
 
 BENCHMARK_MAIN();

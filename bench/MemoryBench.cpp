@@ -2,9 +2,15 @@
 // Temporary allocation against the C library heap, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
+
+#include "bench/BenchPair.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -26,18 +32,6 @@ namespace
     // Set once a batch leaves temporary blocks live; main then fails.
     bool g_BatchLeftBlocks = false;
 
-    // One alloc/free pair through the labelled entry points (label TempAlloc).
-    void BM_TempAllocPair(benchmark::State& state)
-    {
-        size_t size = (size_t)state.range(0);
-        for (auto _ : state)
-        {
-            void* p = AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__);
-            Keep(p);
-            FreeMemory(p, kMemTempAlloc);
-        }
-    }
-
     // The same pair on the stack allocator itself, without the label routing.
     void BM_StackAllocatorPair(benchmark::State& state)
     {
@@ -51,49 +45,7 @@ namespace
         }
     }
 
-    void BM_MallocFreePair(benchmark::State& state)
-    {
-        size_t size = (size_t)state.range(0);
-        for (auto _ : state)
-        {
-            void* p = std::malloc(size);
-            Keep(p);
-            std::free(p);
-        }
-    }
-
-    // A frame's worth of nested temporaries: 32 blocks, freed newest first.
-    template <bool Temp>
-    void NestedBatch(benchmark::State& state)
-    {
-        size_t size = (size_t)state.range(0);
-        void* blocks[32];
-        for (auto _ : state)
-        {
-            for (int i = 0; i < 32; ++i)
-            {
-                blocks[i] = Temp ? AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__) : std::malloc(size);
-                Keep(blocks[i]);
-            }
-            for (int i = 31; i >= 0; --i)
-            {
-                if (Temp)
-                    FreeMemory(blocks[i], kMemTempAlloc);
-                else
-                    std::free(blocks[i]);
-            }
-        }
-        state.SetItemsProcessed(state.iterations() * 32);
-        if (Temp && t_TempStack && tempstack::CountOf(t_TempStack) != 0)
-        {
-            g_BatchLeftBlocks = true;
-            state.SkipWithError("temporary blocks left live: a free did not get the pointer allocated");
-        }
-    }
-    void BM_TempAllocNested32(benchmark::State& state) { NestedBatch<true>(state); }
-    void BM_MallocNested32(benchmark::State& state) { NestedBatch<false>(state); }
-
-    // Job temporary memory: blocks allocated on one thread set, freed by others.
+    // Job temporary memory, one thread: the pair alone, no reference.
     void BM_TempJobAllocPair(benchmark::State& state)
     {
         size_t size = (size_t)state.range(0);
@@ -105,26 +57,161 @@ namespace
         }
     }
 
-    void BM_NewDeletePair(benchmark::State& state)
+    // --- pairs: each against glibc in the same benchmark, ratio as a counter ---
+
+    void BM_Pair_TempAllocVsMalloc(benchmark::State& state)
     {
         size_t size = (size_t)state.range(0);
+        benchpair::RunPair(
+            state, 10000,
+            [size] {
+                void* p = AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__);
+                Keep(p);
+                FreeMemory(p, kMemTempAlloc);
+            },
+            [size] {
+                void* p = std::malloc(size);
+                Keep(p);
+                std::free(p);
+            });
+    }
+
+    void BM_Pair_TempAllocNested32VsMalloc(benchmark::State& state)
+    {
+        size_t size = (size_t)state.range(0);
+        void* blocks[32];
+        benchpair::RunPair(
+            state, 1000,
+            [&] {
+                for (int i = 0; i < 32; ++i)
+                {
+                    blocks[i] = AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__);
+                    Keep(blocks[i]);
+                }
+                for (int i = 31; i >= 0; --i)
+                    FreeMemory(blocks[i], kMemTempAlloc);
+            },
+            [&] {
+                for (int i = 0; i < 32; ++i)
+                {
+                    blocks[i] = std::malloc(size);
+                    Keep(blocks[i]);
+                }
+                for (int i = 31; i >= 0; --i)
+                    std::free(blocks[i]);
+            });
+        if (t_TempStack && tempstack::CountOf(t_TempStack) != 0)
+        {
+            g_BatchLeftBlocks = true;
+            state.SkipWithError("temporary blocks left live: a free did not get the pointer allocated");
+        }
+    }
+
+    void BM_Pair_NewDeleteVsMalloc(benchmark::State& state)
+    {
+        size_t size = (size_t)state.range(0);
+        benchpair::RunPair(
+            state, 10000,
+            [size] {
+                void* p = ::operator new(size);
+                Keep(p);
+                ::operator delete(p);
+            },
+            [size] {
+                void* p = std::malloc(size);
+                Keep(p);
+                std::free(p);
+            });
+    }
+
+    // N threads started once; each round every thread runs the same body
+    // `calls` times between two barriers. A round answers the CPU time its
+    // threads spent in the body, summed: on a shared machine a thread that is
+    // preempted mid-round would otherwise count the other programs' time.
+    class ThreadGang
+    {
+    public:
+        explicit ThreadGang(int n) : m_Start(n + 1), m_End(n + 1), m_Cpu(size_t(n), 0.0)
+        {
+            for (int i = 0; i < n; ++i)
+                m_Threads.emplace_back([this, i] { Loop(i); });
+        }
+        ~ThreadGang()
+        {
+            m_Quit = true;
+            m_Start.arrive_and_wait();
+            for (std::thread& t : m_Threads)
+                t.join();
+        }
+        double RunRound(const std::function<void()>& body, int64_t calls)
+        {
+            m_Body = &body;
+            m_Calls = calls;
+            m_Start.arrive_and_wait();
+            m_End.arrive_and_wait();
+            double sum = 0.0;
+            for (double c : m_Cpu)
+                sum += c;
+            return sum;
+        }
+
+    private:
+        void Loop(int index)
+        {
+            for (;;)
+            {
+                m_Start.arrive_and_wait();
+                if (m_Quit)
+                    return;
+                double t0 = benchpair::NowNs(benchpair::Timing::ThreadCpu);
+                for (int64_t i = 0; i < m_Calls; ++i)
+                    (*m_Body)();
+                m_Cpu[size_t(index)] = benchpair::NowNs(benchpair::Timing::ThreadCpu) - t0;
+                m_End.arrive_and_wait();
+            }
+        }
+        std::barrier<> m_Start, m_End;
+        std::vector<double> m_Cpu;
+        std::vector<std::thread> m_Threads;
+        const std::function<void()>* m_Body = nullptr;
+        int64_t m_Calls = 0;
+        std::atomic<bool> m_Quit{false};
+    };
+
+    // Job temporary memory on four threads at once against malloc on four threads.
+    void BM_Pair_TempJobAlloc4ThreadsVsMalloc(benchmark::State& state)
+    {
+        size_t size = (size_t)state.range(0);
+        constexpr int kThreads = 4;
+        constexpr int64_t kCalls = 20000;
+        ThreadGang gang(kThreads);
+        std::function<void()> ours = [size] {
+            void* p = AllocateMemory(size, 16, kMemTempJobAlloc, 0, "", __LINE__);
+            Keep(p);
+            FreeMemory(p, kMemTempJobAlloc);
+        };
+        std::function<void()> reference = [size] {
+            void* p = std::malloc(size);
+            Keep(p);
+            std::free(p);
+        };
+        double oursNs = 0, referenceNs = 0;
         for (auto _ : state)
         {
-            void* p = ::operator new(size);
-            Keep(p);
-            ::operator delete(p);
+            oursNs += gang.RunRound(ours, kCalls);
+            referenceNs += gang.RunRound(reference, kCalls);
         }
+        // CPU time per pair, over all four threads.
+        benchpair::ReportPair(state, oursNs, referenceNs, int64_t(state.iterations()) * kCalls * kThreads);
     }
 }
 
-BENCHMARK(BM_TempAllocPair)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_StackAllocatorPair)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_MallocFreePair)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_TempAllocNested32)->Arg(64)->Arg(1024);
-BENCHMARK(BM_MallocNested32)->Arg(64)->Arg(1024);
-BENCHMARK(BM_TempJobAllocPair)->Arg(256)->Threads(1)->Threads(4);
-BENCHMARK(BM_MallocFreePair)->Arg(256)->Threads(4);
-BENCHMARK(BM_NewDeletePair)->Arg(64);
+BENCHMARK(BM_Pair_TempAllocVsMalloc)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_Pair_TempAllocNested32VsMalloc)->Arg(64)->Arg(1024);
+BENCHMARK(BM_Pair_NewDeleteVsMalloc)->Arg(64);
+BENCHMARK(BM_Pair_TempJobAlloc4ThreadsVsMalloc)->Arg(256)->UseRealTime();
+BENCHMARK(BM_StackAllocatorPair)->Arg(256);
+BENCHMARK(BM_TempJobAllocPair)->Arg(256);
 
 int main(int argc, char** argv)
 {

@@ -13,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchPair.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
@@ -62,76 +65,80 @@ Vector3f NaiveWorldPosition(const NaiveNode& n)
     return p;
 }
 
-void BM_TreeMoveRootReadAll(benchmark::State& state)
+// The allocation order both trees share: the root first, the rest shuffled, as a
+// tree built over time would be.
+std::vector<int> AllocationOrder()
 {
-    std::vector<std::unique_ptr<TransformNode>> nodes;
-    nodes.reserve(kCount);
-    for (int i = 0; i < kCount; ++i)
-    {
-        nodes.push_back(std::make_unique<TransformNode>());
-        TransformNode& n = *nodes.back();
-        n.m_LocalPosition = LocalPositionOf(i);
-        n.m_LocalRotation = LocalRotationOf(i);
-        if (i)
-        {
-            n.m_Father = nodes[FatherOf(i)].get();
-            nodes[FatherOf(i)]->m_Children.push_back(&n);
-        }
-    }
-    BuildTree(*nodes[0]);
-    float x = 0.0f;
-    for (auto _ : state)
-    {
-        x += 1.0f;
-        nodes[0]->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
-        float sum = 0.0f;
-        for (auto& n : nodes)
-            sum += n->GetPosition().x;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-    // Children before fathers: only the root frees the tree.
-    while (!nodes.empty())
-        nodes.pop_back();
-}
-BENCHMARK(BM_TreeMoveRootReadAll)->Unit(benchmark::kMicrosecond);
-
-void BM_NaivePointerTreeMoveRootReadAll(benchmark::State& state)
-{
-    // Allocated in shuffled order, as a tree built over time would be.
     std::vector<int> order(kCount);
     for (int i = 0; i < kCount; ++i)
         order[i] = i;
     std::shuffle(order.begin() + 1, order.end(), std::mt19937(7));
-    std::vector<std::unique_ptr<NaiveNode>> storage(kCount);
-    for (int i : order)
-        storage[i] = std::make_unique<NaiveNode>();
-    for (int i = 0; i < kCount; ++i)
+    return order;
+}
+
+struct EngineTree
+{
+    std::vector<std::unique_ptr<TransformNode>> nodes;
+    EngineTree()
     {
-        NaiveNode& n = *storage[i];
-        n.position = LocalPositionOf(i);
-        n.rotation = LocalRotationOf(i);
-        if (i)
+        nodes.resize(kCount);
+        for (int i : AllocationOrder())
+            nodes[i] = std::make_unique<TransformNode>();
+        for (int i = 0; i < kCount; ++i)
         {
-            n.parent = storage[FatherOf(i)].get();
-            n.parent->children.push_back(&n);
+            TransformNode& n = *nodes[i];
+            n.m_LocalPosition = LocalPositionOf(i);
+            n.m_LocalRotation = LocalRotationOf(i);
+            if (i)
+            {
+                n.m_Father = nodes[FatherOf(i)].get();
+                nodes[FatherOf(i)]->m_Children.push_back(&n);
+            }
         }
+        BuildTree(*nodes[0]);
     }
-    // Visit in hierarchy order, as a scene walk through children would.
+    ~EngineTree()
+    {
+        // Children before fathers: only the root frees the tree.
+        while (!nodes.empty())
+            nodes.pop_back();
+    }
+    float MoveRootReadAll(float x)
+    {
+        nodes[0]->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+        float sum = 0.0f;
+        for (auto& n : nodes)
+            sum += n->GetPosition().x;
+        return sum;
+    }
+};
+
+struct NaiveTree
+{
+    std::vector<std::unique_ptr<NaiveNode>> storage;
     std::vector<NaiveNode*> visit;
-    std::vector<NaiveNode*> stack{storage[0].get()};
-    while (!stack.empty())
+    NaiveTree()
     {
-        NaiveNode* n = stack.back();
-        stack.pop_back();
-        visit.push_back(n);
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-            stack.push_back(*it);
+        storage.resize(kCount);
+        for (int i : AllocationOrder())
+            storage[i] = std::make_unique<NaiveNode>();
+        for (int i = 0; i < kCount; ++i)
+        {
+            NaiveNode& n = *storage[i];
+            n.position = LocalPositionOf(i);
+            n.rotation = LocalRotationOf(i);
+            if (i)
+            {
+                n.parent = storage[FatherOf(i)].get();
+                n.parent->children.push_back(&n);
+            }
+        }
+        // Read in the same order as the engine's side: by index.
+        for (auto& n : storage)
+            visit.push_back(n.get());
     }
-    float x = 0.0f;
-    for (auto _ : state)
+    float MoveRootReadAll(float x)
     {
-        x += 1.0f;
         storage[0]->position = Vector3f(x, 0.0f, 0.0f);
         MarkDirty(*storage[0]);
         float sum = 0.0f;
@@ -140,38 +147,52 @@ void BM_NaivePointerTreeMoveRootReadAll(benchmark::State& state)
             sum += NaiveWorldPosition(*n).x;
             n->dirty = false;
         }
-        benchmark::DoNotOptimize(sum);
+        return sum;
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+};
+
+// Both trees built outside the timing, then moved and read in alternating rounds.
+void BM_Pair_TreeMoveRootReadAllVsNaive(benchmark::State& state)
+{
+    EngineTree engine;
+    NaiveTree naive;
+    float x = 0.0f, y = 0.0f;
+    float engineSum = 0.0f, naiveSum = 0.0f;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            engineSum = engine.MoveRootReadAll(x += 1.0f);
+            benchmark::DoNotOptimize(engineSum);
+        },
+        [&] {
+            naiveSum = naive.MoveRootReadAll(y += 1.0f);
+            benchmark::DoNotOptimize(naiveSum);
+        });
+    // Same root position on both sides after the same number of moves: same answer.
+    if (x == y && std::fabs(engineSum - naiveSum) > 1e-3f * std::fabs(naiveSum))
+        state.SkipWithError("the engine's world positions differ from the naive tree's");
 }
-BENCHMARK(BM_NaivePointerTreeMoveRootReadAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_TreeMoveRootReadAllVsNaive)->Unit(benchmark::kMicrosecond);
 
 // 10,000 game objects with a transform, 100 roots of 99 children each, then the
 // roots destroyed (taking their children), through the engine's rules.
-void BM_GameObjectsBuildAndDestroy(benchmark::State& state)
+void BuildAndDestroyGameObjects(std::vector<GameObject*>& roots)
 {
-    InitializeObjectsModuleClasses();
     static const char* const kTransformOnly[] = {"Transform", nullptr};
-    std::vector<GameObject*> roots;
-    for (auto _ : state)
+    roots.clear();
+    for (int r = 0; r < 100; ++r)
     {
-        roots.clear();
-        for (int r = 0; r < 100; ++r)
+        GameObject* root = CreateGameObjectWithComponents("Root", kTransformOnly);
+        roots.push_back(root);
+        for (int c = 0; c < 99; ++c)
         {
-            GameObject* root = CreateGameObjectWithComponents("Root", kTransformOnly);
-            roots.push_back(root);
-            for (int c = 0; c < 99; ++c)
-            {
-                GameObject* child = CreateGameObjectWithComponents("Child", kTransformOnly);
-                child->GetTransform()->SetParent(root->GetTransform(), false);
-            }
+            GameObject* child = CreateGameObjectWithComponents("Child", kTransformOnly);
+            child->GetTransform()->SetParent(root->GetTransform(), false);
         }
-        for (GameObject* root : roots)
-            DestroyObjectChecked(root);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    for (GameObject* root : roots)
+        DestroyObjectChecked(root);
 }
-BENCHMARK(BM_GameObjectsBuildAndDestroy)->Unit(benchmark::kMillisecond);
 
 // The naive counterpart: a heap node per object with its name, a heap
 // component, parent and children pointers; destruction walks the children.
@@ -196,30 +217,37 @@ void NaiveDestroy(NaiveObject* o)
     delete o;
 }
 
-void BM_NaivePointerTreeBuildAndDestroy(benchmark::State& state)
+void NaiveBuildAndDestroy(std::vector<NaiveObject*>& roots)
 {
-    std::vector<NaiveObject*> roots;
-    for (auto _ : state)
+    roots.clear();
+    for (int r = 0; r < 100; ++r)
     {
-        roots.clear();
-        for (int r = 0; r < 100; ++r)
+        NaiveObject* root = new NaiveObject{"Root", {}, nullptr, {}};
+        root->components.push_back(new NaiveComponent{root});
+        roots.push_back(root);
+        for (int c = 0; c < 99; ++c)
         {
-            NaiveObject* root = new NaiveObject{"Root", {}, nullptr, {}};
-            root->components.push_back(new NaiveComponent{root});
-            roots.push_back(root);
-            for (int c = 0; c < 99; ++c)
-            {
-                NaiveObject* child = new NaiveObject{"Child", {}, root, {}};
-                child->components.push_back(new NaiveComponent{child});
-                root->children.push_back(child);
-            }
+            NaiveObject* child = new NaiveObject{"Child", {}, root, {}};
+            child->components.push_back(new NaiveComponent{child});
+            root->children.push_back(child);
         }
-        for (NaiveObject* root : roots)
-            NaiveDestroy(root);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    for (NaiveObject* root : roots)
+        NaiveDestroy(root);
+    benchmark::ClobberMemory();
 }
-BENCHMARK(BM_NaivePointerTreeBuildAndDestroy)->Unit(benchmark::kMillisecond);
+
+void BM_Pair_GameObjectsBuildAndDestroyVsNaive(benchmark::State& state)
+{
+    InitializeObjectsModuleClasses();
+    std::vector<GameObject*> roots;
+    std::vector<NaiveObject*> naiveRoots;
+    roots.reserve(100);
+    naiveRoots.reserve(100);
+    benchpair::RunPair(
+        state, 1, [&] { BuildAndDestroyGameObjects(roots); }, [&] { NaiveBuildAndDestroy(naiveRoots); });
+}
+BENCHMARK(BM_Pair_GameObjectsBuildAndDestroyVsNaive)->Unit(benchmark::kMillisecond);
 
 // A scene of N root game objects (each a transform only), made active so that
 // the roots join it; made outside the timing.
@@ -277,6 +305,8 @@ BENCHMARK(BM_DestroyRootsOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     Thread::SetCurrentThreadAsMainThread();
+    // The main thread's temporary stack, as the player's start-up makes it.
+    GetMemoryManager().ThreadInitialize(0x100000);
     ExecuteStaticInitializers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchPair.h"
+
 #include "Runtime/Core/Threads/ThreadId.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -107,67 +109,85 @@ Fixture& GetFixture()
     return fixture;
 }
 
-void BM_BinaryWrite100kObjects(benchmark::State& state)
+// Each pair: the engine's walk and the reference, in the same benchmark.
+void BM_Pair_BinaryWriteVsMemcpy(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     dynamic_array<uint8_t> out(kMemDefault);
     out.reserve(f.bytes.size() + 256);
-    for (auto _ : state)
+    std::vector<uint8_t> copy(f.bytes.size());
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            out.resize_uninitialized(0);
+            MemoryCacheWriter sink(out);
+            BinaryWriteTransfer transfer;
+            transfer.GetCachedWriter().InitWrite(sink);
+            for (BenchObject* o : f.objects)
+                o->TransferWrite(transfer);
+            transfer.GetCachedWriter().CompleteWriting();
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            std::memcpy(copy.data(), f.bytes.data(), f.bytes.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        });
+    if (out.size() != f.bytes.size() || std::memcmp(out.data(), f.bytes.data(), f.bytes.size()) != 0)
+        state.SkipWithError("the written stream differs from the fixture's");
+}
+
+void BM_Pair_BinaryReadVsMemcpy(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    std::vector<uint8_t> copy(f.bytes.size());
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            MemoryCacheReader source(f.bytes);
+            BinaryReadTransfer transfer;
+            transfer.GetCachedReader().InitRead(source, 0, static_cast<int64_t>(f.bytes.size()));
+            for (BenchObject* o : f.objects)
+                o->TransferRead(transfer);
+            transfer.GetCachedReader().End();
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            std::memcpy(copy.data(), f.bytes.data(), f.bytes.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        });
+    // The read objects hold what was written: the walk did its work.
+    if (f.objects[12345]->m_Speed != 12345 * 0.5f || f.objects[777]->m_Position.x != 777.0f)
+        state.SkipWithError("the read objects do not hold the written values");
+}
+
+// Lookups through the engine entry point against std::unordered_map over the same
+// identifiers, in the same shuffled order.
+void BM_Pair_InstanceIDLookupVsUnorderedMap(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    static std::unordered_map<int32_t, Object*> map;
+    if (map.empty())
     {
-        out.resize_uninitialized(0);
-        MemoryCacheWriter sink(out);
-        BinaryWriteTransfer transfer;
-        transfer.GetCachedWriter().InitWrite(sink);
+        map.reserve(f.objects.size());
         for (BenchObject* o : f.objects)
-            o->TransferWrite(transfer);
-        benchmark::DoNotOptimize(transfer.GetCachedWriter().GetPosition());
+            map.emplace(o->GetInstanceID(), o);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes.size()));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
-}
-
-void BM_BinaryRead100kObjects(benchmark::State& state)
-{
-    Fixture& f = GetFixture();
-    for (auto _ : state)
-    {
-        MemoryCacheReader source(f.bytes);
-        BinaryReadTransfer transfer;
-        transfer.GetCachedReader().InitRead(source, 0, static_cast<int64_t>(f.bytes.size()));
-        for (BenchObject* o : f.objects)
-            o->TransferRead(transfer);
-        benchmark::DoNotOptimize(transfer.GetCachedReader().End());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes.size()));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
-}
-
-// The reference: the same bytes moved by memcpy.
-void BM_MemcpySameBytes(benchmark::State& state)
-{
-    Fixture& f = GetFixture();
-    std::vector<uint8_t> out(f.bytes.size());
-    for (auto _ : state)
-    {
-        std::memcpy(out.data(), f.bytes.data(), f.bytes.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes.size()));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
-}
-
-// Lookups through the engine entry point (object-table lock taken each time).
-void BM_InstanceIDLookupObjectTable(benchmark::State& state)
-{
-    Fixture& f = GetFixture();
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(FindObjectByInstanceID(f.lookupOrder[i]));
-        if (++i == f.lookupOrder.size())
-            i = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    size_t i = 0, k = 0;
+    benchpair::RunPair(
+        state, 10000,
+        [&] {
+            benchmark::DoNotOptimize(FindObjectByInstanceID(f.lookupOrder[i]));
+            if (++i == f.lookupOrder.size())
+                i = 0;
+        },
+        [&] {
+            benchmark::DoNotOptimize(map.find(f.lookupOrder[k])->second);
+            if (++k == f.lookupOrder.size())
+                k = 0;
+        });
 }
 
 // The same table's map without the lock, to show what the lock costs.
@@ -188,33 +208,10 @@ void BM_InstanceIDLookupDenseMapUnlocked(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-// The reference: std::unordered_map over the same identifiers.
-void BM_InstanceIDLookupUnorderedMap(benchmark::State& state)
-{
-    Fixture& f = GetFixture();
-    static std::unordered_map<int32_t, Object*> map;
-    if (map.empty())
-    {
-        map.reserve(f.objects.size());
-        for (BenchObject* o : f.objects)
-            map.emplace(o->GetInstanceID(), o);
-    }
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(map.find(f.lookupOrder[i])->second);
-        if (++i == f.lookupOrder.size())
-            i = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-
-BENCHMARK(BM_BinaryWrite100kObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryRead100kObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InstanceIDLookupObjectTable);
+BENCHMARK(BM_Pair_BinaryWriteVsMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_BinaryReadVsMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_InstanceIDLookupVsUnorderedMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InstanceIDLookupDenseMapUnlocked);
-BENCHMARK(BM_InstanceIDLookupUnorderedMap);
 } // namespace
 
 int main(int argc, char** argv)

@@ -205,13 +205,6 @@ Matrix4x4f& Matrix4x4f::MultiplyAssign(const Matrix4x4f& other)
     return *this;
 }
 
-Matrix4x4f operator*(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
-{
-    Matrix4x4f out;
-    MultiplyMatrices4x4(lhs.m_Data, rhs.m_Data, out.m_Data);
-    return out;
-}
-
 Matrix4x4f& Matrix4x4f::Scale(const Vector3f& scale)
 {
     for (int r = 0; r < 4; ++r)

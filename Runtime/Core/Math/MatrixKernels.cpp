@@ -69,6 +69,15 @@ void MultiplyMatrices4x4(const float* a, const float* b, float* out)
     MultiplyMatrices4x4Baseline(a, b, out);
 }
 
+// Here rather than beside the class: in this file the kernel selection inlines
+// into it, one call less for every product written as an expression.
+Matrix4x4f operator*(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
+{
+    Matrix4x4f out;
+    MultiplyMatrices4x4(lhs.m_Data, rhs.m_Data, out.m_Data);
+    return out;
+}
+
 void MultiplyMatrices4x4Baseline(const float* a, const float* b, float* out)
 {
     // All of a is in registers and all of b is loaded before the first store.

@@ -40,10 +40,21 @@ AllocationBitmap::~AllocationBitmap()
     }
     if (m_Regions != m_InlineRegions)
         LowLevelAllocator::Free(m_Regions, sizeof(Region) * m_RegionCapacity);
+    ReleaseSpares();
+}
+
+int AllocationBitmap::SpareKind(size_t bytes)
+{
+    return bytes == sizeof(Leaf) ? 0 : bytes == sizeof(Level3) ? 1 : -1;
 }
 
 void* AllocationBitmap::NewNode(size_t bytes)
 {
+    // A spare node was emptied before it was put aside: every count, bit and
+    // child pointer in it is zero, as calloc would give it.
+    int kind = SpareKind(bytes);
+    if (kind >= 0 && m_SpareCount[kind] > 0)
+        return m_Spare[kind][--m_SpareCount[kind]];
     void* p = LowLevelAllocator::Calloc(1, bytes);
     if (p)
         m_BookKeepingBytes += bytes;
@@ -52,6 +63,12 @@ void* AllocationBitmap::NewNode(size_t bytes)
 
 void AllocationBitmap::FreeNode(void* node, size_t bytes)
 {
+    int kind = SpareKind(bytes);
+    if (kind >= 0 && m_SpareCount[kind] < kMaxSpareNodes)
+    {
+        m_Spare[kind][m_SpareCount[kind]++] = node;
+        return;
+    }
     m_BookKeepingBytes -= bytes;
     LowLevelAllocator::Free(node, bytes);
 }
@@ -176,7 +193,23 @@ bool AllocationBitmap::Clear(const void* p)
         return true;
     FreeNode(l1, sizeof(Level1));
     region->root = nullptr;
+    // A whole region emptied: the spares go back too, as the nodes would have.
+    ReleaseSpares();
     return true;
+}
+
+void AllocationBitmap::ReleaseSpares()
+{
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        size_t bytes = kind == 0 ? sizeof(Leaf) : sizeof(Level3);
+        for (int i = 0; i < m_SpareCount[kind]; ++i)
+        {
+            m_BookKeepingBytes -= bytes;
+            LowLevelAllocator::Free(m_Spare[kind][i], bytes);
+        }
+        m_SpareCount[kind] = 0;
+    }
 }
 
 bool AllocationBitmap::Test(const void* p) const

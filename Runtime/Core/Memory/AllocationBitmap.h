@@ -4,8 +4,12 @@
 // Organised per 4-GB region: a region entry holds the upper 32 address bits
 // and a four-level tree (bits 25-31, 18-24, 13-17, then a 16-word leaf indexed
 // by bits 9-12 with the bit from bits 4-8). Nodes come zeroed from the system
-// and go back when empty. The region table grows as the process touches more
-// regions. Not thread safe: the owning allocator serialises access.
+// and go back when empty; a few emptied leaves and third-level nodes are kept
+// for reuse (an emptied node is all zero already) until their region empties,
+// so a block freed and made again in the same range does not cost two trips
+// to the system. The region
+// table grows as the process touches more regions. Not thread safe: the owning
+// allocator serialises access.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,7 +30,10 @@ public:
     // Calls f(address) for every set bit.
     template <class F> void ForEach(F f) const;
 
+    // Includes the spare nodes kept for reuse.
     size_t GetBookKeepingBytes() const { return m_BookKeepingBytes; }
+    int GetSpareNodeCount() const { return m_SpareCount[0] + m_SpareCount[1]; }
+    static constexpr int kMaxSpareNodes = 16;
     int GetRegionCount() const { return m_RegionCount; }
 
 private:
@@ -44,6 +51,9 @@ private:
     Region* ClaimRegion(uint32_t upper);
     void* NewNode(size_t bytes);
     void FreeNode(void* node, size_t bytes);
+    // Spare lists: 0 for leaves, 1 for third-level nodes; -1 for other sizes.
+    static int SpareKind(size_t bytes);
+    void ReleaseSpares();
 
     static constexpr int kInlineRegions = 5;
     Region m_InlineRegions[kInlineRegions] = {};
@@ -51,6 +61,8 @@ private:
     int m_RegionCount = 0;
     int m_RegionCapacity = kInlineRegions;
     size_t m_BookKeepingBytes = 0;
+    void* m_Spare[2][kMaxSpareNodes] = {};
+    int m_SpareCount[2] = {};
 
     struct Leaf
     {

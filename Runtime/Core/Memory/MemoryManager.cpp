@@ -48,6 +48,18 @@ namespace
         return p;
     }
 
+    // Heap allocations of this thread by label (custom labels in the last slot).
+    thread_local uint64_t t_HeapAllocations[kMemLabelCount + 1];
+    thread_local uint64_t t_HeapAllocationTotal;
+    // The main thread's counts at the start of the frame, for the per-label log.
+    uint64_t s_LabelCountsAtFrameStart[kMemLabelCount + 1];
+
+    inline void CountHeapAllocation(MemoryLabel label)
+    {
+        ++t_HeapAllocations[label >= 0 && label < kMemLabelCount ? label : kMemLabelCount];
+        ++t_HeapAllocationTotal;
+    }
+
     constexpr size_t kTempJobBlockSize = 256 * 1024;
     constexpr uint32_t kTempJobMaxBlocks = 64;
 #if defined(ORVAN_SANITIZER_BUILD)
@@ -230,12 +242,57 @@ void MemoryManager::ShutDown()
     m_WasShutDown = true;
 }
 
+uint64_t MemoryManager::GetThreadHeapAllocationCount() { return t_HeapAllocationTotal; }
+
+uint64_t MemoryManager::GetThreadHeapAllocationCount(MemoryLabel label)
+{
+    return t_HeapAllocations[label >= 0 && label < kMemLabelCount ? label : kMemLabelCount];
+}
+
 void MemoryManager::FrameMaintenance(bool final)
 {
     if (!IsReady())
         return;
     for (int i = 0; i < m_NumAllocators; ++i)
         m_Allocators[i]->FrameMaintenance(final);
+    if (!final && IsMainThread())
+        EndFrameHeapAllocationCount();
+}
+
+void MemoryManager::CountThreadHeapAllocation(MemoryLabel label) { CountHeapAllocation(label); }
+
+void MemoryManager::EndFrameHeapAllocationCount()
+{
+    uint64_t now = t_HeapAllocationTotal;
+    m_LastFrameHeapAllocations = now - m_HeapAllocationsAtFrameStart;
+    m_HeapAllocationsAtFrameStart = now;
+    if (m_FrameIndex++ == 0)
+        m_LogFrameAllocations = HasCommandLineOption("logframeallocations");
+    if (!m_LogFrameAllocations)
+        return;
+    // "logframeallocations": one line a frame, the busiest labels first.
+    char text[512];
+    int length = std::snprintf(text, sizeof(text), "Memory: frame %" PRIu64 ", %" PRIu64 " heap allocations on the main thread", m_FrameIndex, m_LastFrameHeapAllocations);
+    uint64_t delta[kMemLabelCount + 1];
+    for (int l = 0; l <= kMemLabelCount; ++l)
+        delta[l] = t_HeapAllocations[l] - s_LabelCountsAtFrameStart[l];
+    for (int shown = 0; shown < 6 && length > 0 && (size_t)length < sizeof(text); ++shown)
+    {
+        int best = -1;
+        for (int l = 0; l <= kMemLabelCount; ++l)
+            if (delta[l] && (best < 0 || delta[l] > delta[best]))
+                best = l;
+        if (best < 0)
+            break;
+        const char* name = best < kMemLabelCount ? GetMemoryLabelName((MemoryLabel)best) : "custom";
+        length += std::snprintf(text + length, sizeof(text) - (size_t)length, "%s %s %" PRIu64, shown ? "," : ":", name, delta[best]);
+        delta[best] = 0;
+    }
+    MemoryPrintConsole("%s\n", text);
+    // What printing the line allocated is not the next frame's.
+    for (int l = 0; l <= kMemLabelCount; ++l)
+        s_LabelCountsAtFrameStart[l] = t_HeapAllocations[l];
+    m_HeapAllocationsAtFrameStart = t_HeapAllocationTotal;
 }
 
 void MemoryManager::ThreadFrameMaintenance()
@@ -331,6 +388,8 @@ bool MemoryManager::FreeByOwner(void* p)
 
 void* MemoryManager::AllocateFromLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
+    if (label != kMemTempAlloc || !IsReady())
+        CountHeapAllocation(label);
     if (!IsReady())
     {
         void* p = m_FallbackAllocator->Allocate(size, (int)alignment);
@@ -343,6 +402,7 @@ void* MemoryManager::AllocateFromLabel(size_t size, size_t alignment, MemoryLabe
         if (void* p = m_TempThreadAllocator->Allocate(size, (int)alignment))
             return p;
         label = kMemTempOverflow;
+        CountHeapAllocation(label);
     }
     BaseAllocator* a = label >= 0 && label < kMemLabelCount ? m_LabelMap[label] : GetAllocator(label);
     if (!a)

@@ -58,6 +58,19 @@ public:
     bool IsDebugAllocatorActive() const { return m_DebugActive; }
     bool IsMainThread() const;
 
+    // Heap allocations the calling thread has asked for since it started: every
+    // request that its temporary stack does not serve, and every block a
+    // temporary allocator spills to a heap (a reallocation that moves its block
+    // counts as one). Per label; custom labels count together under
+    // kMemLabelCount. Cheap: thread-local counters.
+    static uint64_t GetThreadHeapAllocationCount();
+    static uint64_t GetThreadHeapAllocationCount(MemoryLabel label);
+    static void CountThreadHeapAllocation(MemoryLabel label);
+    // Ends the main thread's frame count (frame maintenance does, once a frame):
+    // what it allocated since the last call becomes the last frame's count.
+    void EndFrameHeapAllocationCount();
+    uint64_t GetLastFrameHeapAllocationCount() const { return m_LastFrameHeapAllocations; }
+
     // Appends the memory overview to text (bounded by capacity).
     void PrintMemoryOverview(char* text, size_t capacity, size_t& length) const;
     void ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line, const char* file);
@@ -91,6 +104,10 @@ private:
     TLSAllocator<StackAllocator>* m_TempThreadAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
     BaseAllocator* m_LabelMap[kMemLabelCount] = {};
+    uint64_t m_HeapAllocationsAtFrameStart = 0;
+    uint64_t m_LastFrameHeapAllocations = 0;
+    uint64_t m_FrameIndex = 0;
+    bool m_LogFrameAllocations = false;
 
     uintptr_t m_CustomSlots[kCustomSlots];
     uint32_t m_FirstFreeCustomSlot = 0;

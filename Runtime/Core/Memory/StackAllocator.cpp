@@ -37,6 +37,7 @@ void* StackAllocator::Spill(size_t size, int alignment)
     if (!spill)
         return nullptr;
     void* p = spill->Allocate(size, SpillAlignment(alignment));
+    MemoryManager::CountThreadHeapAllocation(m_SpillLabel);
     if (p)
     {
         m_SpilledBytes += spill->GetPtrSize(p);

@@ -41,7 +41,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(uint32_t blockSize, uint32_
     if (!m_Blocks)
         return;
     for (uint32_t i = 0; i < m_MaxBlocks; ++i)
-        new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
+        new (&m_Blocks[i]) Block{nullptr, {0}};
     m_Blocks[0].memory = static_cast<char*>(LowLevelAllocator::Malloc(m_BlockSize));
     if (m_Blocks[0].memory)
     {
@@ -82,20 +82,25 @@ void* ThreadsafeLinearAllocator::AllocateSpill(size_t size, size_t alignment, si
     return block;
 }
 
+bool ThreadsafeLinearAllocator::TryReset(Block& b)
+{
+    uint64_t state = b.state.load();
+    return LiveCountOf(state) == 0 && b.state.compare_exchange_strong(state, 0);
+}
+
 void ThreadsafeLinearAllocator::SwitchBlock(int32_t full)
 {
     MemoryMutexLock lock(m_SwitchMutex);
     // A caller's failed request leaves the offset past the end. Unless that is
     // still so, the block was reset and made current again meanwhile: switching
     // away would leave a block behind that is neither current nor full.
-    if (m_CurrentBlock.load() != full || m_Blocks[full].usedOffset.load() <= m_BlockSize)
+    if (m_CurrentBlock.load() != full || UsedOffsetOf(m_Blocks[full].state.load()) <= m_BlockSize)
         return;
     uint32_t made = m_NumBlocks.load();
     for (uint32_t i = 0; i < made; ++i)
     {
-        if ((int32_t)i != full && m_Blocks[i].liveCount.load() == 0)
+        if ((int32_t)i != full && TryReset(m_Blocks[i]))
         {
-            m_Blocks[i].usedOffset.store(0);
             m_CurrentBlock.store((int32_t)i);
             return;
         }
@@ -106,8 +111,7 @@ void ThreadsafeLinearAllocator::SwitchBlock(int32_t full)
         if (memory)
         {
             m_Blocks[made].memory = memory;
-            m_Blocks[made].usedOffset.store(0);
-            m_Blocks[made].liveCount.store(0);
+            m_Blocks[made].state.store(0);
             m_NumBlocks.store(made + 1);
             m_CurrentBlock.store((int32_t)made);
             return;
@@ -128,18 +132,19 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
         if (index < 0)
             return AllocateSpill(size, align, need);
         Block& b = m_Blocks[index];
-        b.liveCount.fetch_add(1);
-        // A block is only reset while it is not current and holds nothing live. The
-        // count taken above keeps it from being reset from now on; the block must
-        // still (or again, after a reset) be current before a range is taken, or
-        // the reset could come after the range and hand it out twice.
+        // The range and its count in one add. A block is only reset while it is not
+        // current and holds nothing live, by a compare-exchange that fails once this
+        // add has landed; the block must still (or again, after a reset) be current
+        // after it, or the range may lie in a block about to be reset: it is given
+        // up (the offset it took is wasted until the reset).
+        uint32_t start = UsedOffsetOf(b.state.fetch_add(kOneLive | (uint64_t)need, std::memory_order_acq_rel));
         if (m_CurrentBlock.load() != index)
         {
-            b.liveCount.fetch_sub(1);
+            b.state.fetch_sub(kOneLive);
             continue;
         }
-        uint32_t end = b.usedOffset.fetch_add((uint32_t)need, std::memory_order_acq_rel) + (uint32_t)need;
-        if (end <= m_BlockSize)
+        uint32_t end = start + (uint32_t)need;
+        if (start <= m_BlockSize && end <= m_BlockSize)
         {
             char* range = b.memory + end - need;
             char* block = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(range) + sizeof(AllocationHeader), align));
@@ -149,7 +154,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
             h->tag = (uint64_t)index | ((uint64_t)(block - range) << kDistanceShift) | (kMagic << kMagicShift) | ((uint64_t)frame << kFrameShift);
             return block;
         }
-        b.liveCount.fetch_sub(1);
+        b.state.fetch_sub(kOneLive);
         if (m_BeforeSwitchForTest)
             m_BeforeSwitchForTest(m_BeforeSwitchForTestUser, index);
         SwitchBlock(index);
@@ -198,14 +203,11 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
     }
 
     uint32_t index = (uint32_t)(tag & kBlockIndexMask);
-    if (m_Blocks[index].liveCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_CurrentBlock.load() < 0)
+    if (LiveCountOf(m_Blocks[index].state.fetch_sub(kOneLive, std::memory_order_acq_rel)) == 1 && m_CurrentBlock.load() < 0)
     {
         MemoryMutexLock lock(m_SwitchMutex);
-        if (m_CurrentBlock.load() < 0 && m_Blocks[index].liveCount.load() == 0)
-        {
-            m_Blocks[index].usedOffset.store(0);
+        if (m_CurrentBlock.load() < 0 && TryReset(m_Blocks[index]))
             m_CurrentBlock.store((int32_t)index);
-        }
     }
 }
 
@@ -252,7 +254,7 @@ bool ThreadsafeLinearAllocator::HasLiveAllocations() const
 {
     uint32_t made = m_NumBlocks.load();
     for (uint32_t i = 0; i < made; ++i)
-        if (m_Blocks[i].liveCount.load() != 0)
+        if (LiveCountOf(m_Blocks[i].state.load()) != 0)
             return true;
     return m_NumSpilled.load() != 0;
 }
@@ -271,9 +273,10 @@ size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
     uint32_t made = m_NumBlocks.load();
     for (uint32_t i = 0; i < made; ++i)
     {
-        if (m_Blocks[i].liveCount.load() == 0)
+        uint64_t state = m_Blocks[i].state.load();
+        if (LiveCountOf(state) == 0)
             continue;
-        uint32_t used = m_Blocks[i].usedOffset.load();
+        uint32_t used = UsedOffsetOf(state);
         sum += used < m_BlockSize ? used : m_BlockSize;
     }
     return sum;
@@ -289,6 +292,6 @@ uint32_t ThreadsafeLinearAllocator::GetNumberOfAllocations() const
     uint32_t n = m_NumSpilled.load();
     uint32_t made = m_NumBlocks.load();
     for (uint32_t i = 0; i < made; ++i)
-        n += m_Blocks[i].liveCount.load();
+        n += LiveCountOf(m_Blocks[i].state.load());
     return n;
 }

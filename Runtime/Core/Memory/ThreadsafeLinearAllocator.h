@@ -40,12 +40,18 @@ public:
     static constexpr uint64_t kFreedMagic = 0xDCDCDCD;
 
 private:
+    // A block's live count (upper half) and used offset (lower half) share one
+    // word, so that taking a range and counting it is a single atomic add.
     struct Block
     {
         char* memory;
-        std::atomic<uint32_t> usedOffset;
-        std::atomic<uint32_t> liveCount;
+        std::atomic<uint64_t> state;
     };
+    static constexpr uint64_t kOneLive = 1ull << 32;
+    static uint32_t UsedOffsetOf(uint64_t state) { return (uint32_t)state; }
+    static uint32_t LiveCountOf(uint64_t state) { return (uint32_t)(state >> 32); }
+    // Resets an empty block's offset; false when a range was taken meanwhile.
+    static bool TryReset(Block& b);
 
     bool InBlocks(const void* p) const;
     void SwitchBlock(int32_t full);

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <vector>
 
+#include "Runtime/Core/Memory/AllocationBitmap.h"
 #include "Runtime/Core/Memory/DebugAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.inl"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
@@ -287,6 +288,57 @@ TEST(IphoneNewLabelAllocator, ClaimsOnlyItsOwnBlocks)
     EXPECT_TRUE(heap.TryDeallocate(q));
     EXPECT_FALSE(heap.Contains(q));
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// Emptied nodes are kept for reuse. A reused node must answer as a new one (no
+// address of its earlier life reads as set), the spares stay bounded however
+// many ranges come and go, and everything held goes back with the bitmap.
+TEST(AllocationBitmap, ReusedNodesStartEmptyAndSparesStayBounded)
+{
+    // Addresses 8 KB apart fall in different leaves; 2 MB apart in different third-level nodes.
+    const uintptr_t base = uintptr_t(0x7a5500000000);
+    auto at = [&](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    AllocationBitmap bitmap;
+    ASSERT_TRUE(bitmap.Set(at(0)));
+    const size_t oneLeafPath = bitmap.GetBookKeepingBytes();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        // 100 leaves under 10 third-level nodes, each with a few granules set, then all cleared.
+        std::vector<uintptr_t> set;
+        for (uintptr_t n = 0; n < 10; ++n)
+            for (uintptr_t l = 0; l < 10; ++l)
+                for (uintptr_t g = 0; g < 3; ++g)
+                    set.push_back((1 + n) * (2u << 20) + l * 8192 + g * 16 + uintptr_t(round) * 48);
+        for (uintptr_t a : set)
+            ASSERT_TRUE(bitmap.Set(at(a)));
+        for (uintptr_t a : set)
+            EXPECT_TRUE(bitmap.Test(at(a)));
+        for (uintptr_t a : set)
+            ASSERT_TRUE(bitmap.Clear(at(a)));
+        EXPECT_LE(bitmap.GetSpareNodeCount(), 2 * AllocationBitmap::kMaxSpareNodes);
+        // The same ranges made again on reused nodes: only the new granule is set.
+        const uintptr_t fresh = set[1] + 128;   // a granule of that leaf not in the set
+        ASSERT_TRUE(bitmap.Set(at(fresh)));
+        for (uintptr_t a : set)
+            EXPECT_FALSE(bitmap.Test(at(a))) << "granule " << a << " of a reused node reads as set";
+        EXPECT_TRUE(bitmap.Test(at(fresh)));
+        EXPECT_FALSE(bitmap.Clear(at(set[1])));
+        EXPECT_TRUE(bitmap.Clear(at(fresh)));
+    }
+    // What is held beyond one live path is the bounded spares, not every node ever made.
+    EXPECT_TRUE(bitmap.Test(at(0)));
+    EXPECT_LE(bitmap.GetBookKeepingBytes(), oneLeafPath + AllocationBitmap::kMaxSpareNodes * (68 + 264));
+    int seen = 0;
+    bitmap.ForEach([&](void* p) {
+        EXPECT_EQ(p, at(0));
+        ++seen;
+    });
+    EXPECT_EQ(seen, 1);
+    // The region emptied: nothing is held, spares included.
+    ASSERT_TRUE(bitmap.Clear(at(0)));
+    EXPECT_EQ(bitmap.GetSpareNodeCount(), 0);
+    EXPECT_EQ(bitmap.GetBookKeepingBytes(), 0u);
 }
 
 TEST(DebugAllocator, PlacesBlocksAgainstAGuardPage)

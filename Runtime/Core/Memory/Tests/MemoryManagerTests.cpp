@@ -383,6 +383,61 @@ TEST(MemoryManager, EngineThreadsGetTheirOwnStack)
     EXPECT_TRUE(MM().IsReady());
 }
 
+// The per-thread heap counters count what reaches a heap, by label, and not what
+// the thread's temporary stack serves; the main thread's frame count is the
+// difference between two frame maintenances.
+TEST(MemoryManager, HeapAllocationCountersCountWhatReachesAHeap)
+{
+    uint64_t counted[4] = {}, overflow = 0, newDelete = 0;
+    std::thread t([&] {
+        MM().ThreadInitialize(64 * 1024);
+        uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+        uint64_t overflowBefore = MemoryManager::GetThreadHeapAllocationCount(kMemTempOverflow);
+        uint64_t newDeleteBefore = MemoryManager::GetThreadHeapAllocationCount(kMemNewDelete);
+        void* small[2] = {AllocateMemory(100, 16, kMemTempAlloc, 0, "", __LINE__), AllocateMemory(200, 16, kMemTempAlloc, 0, "", __LINE__)};
+        counted[0] = MemoryManager::GetThreadHeapAllocationCount() - before;   // the stack's: none
+        void* big = AllocateMemory(100 * 1024, 16, kMemTempAlloc, 0, "", __LINE__);
+        counted[1] = MemoryManager::GetThreadHeapAllocationCount() - before;   // spilled: one
+        void* d[3];
+        for (void*& p : d)
+            p = AllocateMemory(64, 16, kMemDefault, 0, "", __LINE__);
+        void* n = ::operator new(8);   // a new-expression may be elided
+        counted[2] = MemoryManager::GetThreadHeapAllocationCount() - before;
+        overflow = MemoryManager::GetThreadHeapAllocationCount(kMemTempOverflow) - overflowBefore;
+        newDelete = MemoryManager::GetThreadHeapAllocationCount(kMemNewDelete) - newDeleteBefore;
+        ::operator delete(n);
+        for (void* p : d)
+            FreeMemory(p, kMemDefault);
+        FreeMemory(big, kMemTempAlloc);
+        FreeMemory(small[1], kMemTempAlloc);
+        FreeMemory(small[0], kMemTempAlloc);
+        counted[3] = MemoryManager::GetThreadHeapAllocationCount() - before;   // frees count nothing
+        MM().ThreadCleanup();
+    });
+    t.join();
+    EXPECT_EQ(counted[0], 0u);
+    EXPECT_EQ(counted[1], 1u);
+    EXPECT_EQ(counted[2], 5u);
+    EXPECT_EQ(counted[3], 5u);
+    EXPECT_EQ(overflow, 1u);
+    EXPECT_EQ(newDelete, 1u);
+
+    // On the main thread: a frame of four heap blocks, then an empty frame.
+    ASSERT_TRUE(MM().IsMainThread());
+    MM().EndFrameHeapAllocationCount();
+    void* f[4];
+    for (void*& p : f)
+        p = AllocateMemory(32, 16, kMemDefault, 0, "", __LINE__);
+    for (void* p : f)
+        FreeMemory(p, kMemDefault);
+    MM().EndFrameHeapAllocationCount();
+    uint64_t busy = MM().GetLastFrameHeapAllocationCount();
+    MM().EndFrameHeapAllocationCount();
+    uint64_t idle = MM().GetLastFrameHeapAllocationCount();
+    EXPECT_EQ(busy, 4u);
+    EXPECT_EQ(idle, 0u);
+}
+
 TEST(OperatorNew, RoutesThroughNewDeleteLabel)
 {
     void* p = ::operator new(0);

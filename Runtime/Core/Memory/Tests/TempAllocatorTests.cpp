@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -265,6 +266,67 @@ TEST(ThreadsafeLinearAllocator, ThreadsShareBlocksWithoutOverlap)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_FALSE(job.HasLiveAllocations());
+}
+
+// Small blocks under four threads: blocks fill, switch, empty and are reset all
+// the time while others take ranges from them (and requests spill when every
+// block is in use). No range may be handed out twice, and when all is freed
+// nothing is counted live and the blocks are all reused.
+TEST(ThreadsafeLinearAllocator, BlocksResetUnderContentionNeverHandARangeOutTwice)
+{
+    ThreadsafeLinearAllocator job(1024, 4, "TEST_JOB");
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    std::atomic<int> corrupt{0};
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<unsigned char*> live;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                size_t size = 16 + (i * 13 + t * 7) % 200;
+                auto* p = static_cast<unsigned char*>(job.Allocate(size, 16));
+                if (!p)
+                {
+                    corrupt++;
+                    continue;
+                }
+                std::memset(p, t + 1, size);
+                live.push_back(p);
+                if (live.size() > 3 || (i & 7) == 0)
+                {
+                    unsigned char* q = live.front();
+                    size_t qs = job.GetPtrSize(q);
+                    for (size_t k = 0; k < qs; ++k)
+                        if (q[k] != t + 1)
+                        {
+                            corrupt++;
+                            break;
+                        }
+                    job.Deallocate(q);
+                    live.erase(live.begin());
+                }
+            }
+            for (auto* p : live)
+                job.Deallocate(p);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_FALSE(job.HasLiveAllocations());
+    EXPECT_EQ(job.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(job.GetSpilledAllocationCount(), 0u);
+    EXPECT_EQ(job.GetAllocatedMemorySize(), 0u);
+    EXPECT_LE(job.GetBlockCount(), 4u);
+    // The blocks are empty again: twelve 247-byte ranges fit in the three beside the current one.
+    std::vector<void*> again;
+    for (int i = 0; i < 12; ++i)
+        again.push_back(job.Allocate(216, 16));
+    EXPECT_EQ(job.GetSpilledAllocationCount(), 0u);
+    for (void* p : again)
+        job.Deallocate(p);
     EXPECT_FALSE(job.HasLiveAllocations());
 }
 
