@@ -16,6 +16,7 @@
 //   mtl::Ref<mtl::RenderCommandEncoder> pass = buffer->RenderCommandEncoder(*passDescriptor);
 //   ... pass->EndEncoding(); buffer->Commit();
 #include <atomic>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -246,6 +247,7 @@ public:
     uint32_t maxAnisotropy = 1;
     float lodMinClamp = 0, lodMaxClamp = 3.402823466e38f;
     CompareFunction compareFunction = CompareFunction::Never;
+    std::string label;
 };
 
 class StencilDescriptor : public Object
@@ -447,13 +449,14 @@ class SamplerState : public Object
 public:
     explicit SamplerState(const SamplerDescriptor& d)
         : minFilter(d.minFilter), magFilter(d.magFilter), mipFilter(d.mipFilter), sAddressMode(d.sAddressMode), tAddressMode(d.tAddressMode),
-          maxAnisotropy(d.maxAnisotropy)
+          maxAnisotropy(d.maxAnisotropy), label(d.label)
     {
     }
     const SamplerMinMagFilter minFilter, magFilter;
     const SamplerMipFilter mipFilter;
     const SamplerAddressMode sAddressMode, tAddressMode;
     const uint32_t maxAnisotropy;
+    const std::string label;
 };
 
 class DepthStencilState : public Object
@@ -587,7 +590,8 @@ public:
     Ref<mtl::RenderCommandEncoder> RenderCommandEncoder(const RenderPassDescriptor& descriptor);
     Ref<mtl::BlitCommandEncoder> BlitCommandEncoder();
     void PresentDrawable(Drawable& drawable);
-    const std::vector<Command>& Commands() const { return m_Commands; }
+    // A deque: recorded commands never move once recorded (a frame holds tens of thousands).
+    const std::deque<Command>& Commands() const { return m_Commands; }
     Device& GetDevice() const { return *m_Device; }
     // The commit order on the device's timeline, from 1; 0 before commit.
     uint64_t CommitNumber() const { return m_CommitNumber; }
@@ -603,7 +607,7 @@ private:
     void Complete();
 
     Device* m_Device;
-    std::vector<Command> m_Commands;
+    std::deque<Command> m_Commands;
     std::vector<std::function<void(CommandBuffer&)>> m_Handlers;
     std::vector<Ref<Drawable>> m_Presented;
     std::atomic<Status> m_Status{kNotEnqueued};

@@ -310,8 +310,8 @@ mtl::SamplerState* GfxDeviceMetal::GetSamplerState(uint64_t key)
     d->sAddressMode = d->tAddressMode = d->rAddressMode = wrap == 0 ? mtl::SamplerAddressMode::Repeat : mtl::SamplerAddressMode::ClampToEdge;
     if (aniso != 0)
         d->maxAnisotropy = uint32_t(std::min(aniso, 16));
+    d->label = Fmt("Sampler_flt%i_wrap%i", filter, wrap);
     mtl::Ref<mtl::SamplerState> state = m_MetalDevice->NewSamplerState(*d);
-    (void)Fmt("Sampler_flt%i_wrap%i", filter, wrap);
     m_Samplers[key] = state;
     return state.Get();
 }

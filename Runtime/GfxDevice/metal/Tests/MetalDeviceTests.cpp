@@ -500,6 +500,9 @@ TEST_F(MetalDevice, EqualSamplingSettingsShareASamplerAndAnisotropyIsClamped)
     EXPECT_EQ(samplers[0]->object.Get(), samplers[1]->object.Get());
     EXPECT_NE(samplers[1]->object.Get(), samplers[2]->object.Get());
     EXPECT_EQ(static_cast<const mtl::SamplerState*>(samplers[0]->object.Get())->maxAnisotropy, 16u);
+    // Bilinear: filter 1; wrap 1 clamps, 0 repeats.
+    EXPECT_EQ(static_cast<const mtl::SamplerState*>(samplers[0]->object.Get())->label, "Sampler_flt1_wrap1");
+    EXPECT_EQ(static_cast<const mtl::SamplerState*>(samplers[2]->object.Get())->label, "Sampler_flt1_wrap1");
     // The same texture on the same unit is not bound again.
     GfxTextureParam again;
     again.unit = 0, again.textureID = 101;
