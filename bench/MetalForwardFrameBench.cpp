@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
@@ -47,8 +48,9 @@
 namespace
 {
 constexpr int kSize = 64;
-constexpr int kWarmFrames = 30;
-constexpr int kFrames = 300;
+// CI's brief run (a minimum time under 0.1 s) measures a tenth as many frames.
+int s_WarmFrames = 30;
+int s_Frames = 300;
 
 pal::GLContext* s_Context = nullptr;
 GLuint s_Framebuffer = 0;
@@ -258,12 +260,12 @@ double MeasureInChild(int device, int objects)
         auto* scene = new FrameScene;   // stays with the process, as the player's device does
         if (scene->Init(device, objects))
         {
-            for (int i = 0; i < kWarmFrames; ++i)
+            for (int i = 0; i < s_WarmFrames; ++i)
                 scene->Frame();
             const double start = ThreadSeconds();
-            for (int i = 0; i < kFrames; ++i)
+            for (int i = 0; i < s_Frames; ++i)
                 scene->Frame();
-            perFrame = (ThreadSeconds() - start) / kFrames;
+            perFrame = (ThreadSeconds() - start) / s_Frames;
             scene->device->FinishCommands();
         }
         const ssize_t written = write(pipeEnds[1], &perFrame, sizeof(perFrame));
@@ -309,6 +311,9 @@ BENCHMARK(BM_ForwardFrameMetalValidatingAgainstGLES)->Arg(8)->Arg(1000)->Iterati
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0 && std::atof(argv[i] + 21) < 0.1)
+            s_WarmFrames = 3, s_Frames = 30;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
