@@ -168,6 +168,10 @@ void BM_Pair_TreeMoveRootReadAllVsNaive(benchmark::State& state)
             naiveSum = naive.MoveRootReadAll(y += 1.0f);
             benchmark::DoNotOptimize(naiveSum);
         });
+    // The engine's side of a steady frame's transform work allocates nothing on the heap.
+    const uint64_t heapBefore = MemoryManager::GetThreadHeapAllocationCount();
+    benchmark::DoNotOptimize(engine.MoveRootReadAll(x));
+    state.counters["engine_heap_allocations"] = double(MemoryManager::GetThreadHeapAllocationCount() - heapBefore);
     // Same root position on both sides after the same number of moves: same answer.
     if (x == y && std::fabs(engineSum - naiveSum) > 1e-3f * std::fabs(naiveSum))
         state.SkipWithError("the engine's world positions differ from the naive tree's");
@@ -246,6 +250,9 @@ void BM_Pair_GameObjectsBuildAndDestroyVsNaive(benchmark::State& state)
     naiveRoots.reserve(100);
     benchpair::RunPair(
         state, 1, [&] { BuildAndDestroyGameObjects(roots); }, [&] { NaiveBuildAndDestroy(naiveRoots); });
+    const uint64_t heapBefore = MemoryManager::GetThreadHeapAllocationCount();
+    BuildAndDestroyGameObjects(roots);
+    state.counters["engine_heap_allocations_per_object"] = double(MemoryManager::GetThreadHeapAllocationCount() - heapBefore) / kCount;
 }
 BENCHMARK(BM_Pair_GameObjectsBuildAndDestroyVsNaive)->Unit(benchmark::kMillisecond);
 
