@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "bench/BenchPair.h"
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -86,33 +88,48 @@ World& GetWorld()
     return *w;
 }
 
-void DirectVirtualUpdate(benchmark::State& state)
+// The reference: one virtual call per behaviour through the object's vtable, out
+// of line. Spinner has no subclass in this file, so gcc would otherwise call its
+// Update directly (or speculatively) and inline it: no call left to compare with.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively")))
+#else
+__attribute__((noinline))
+#endif
+void CallUpdateOnEach(Spinner* const* spinners, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        Spinner* s = spinners[i];
+        benchmark::DoNotOptimize(s);
+        s->Update();
+    }
+}
+
+void BM_Pair_ScriptUpdatePassVsVirtualCalls(benchmark::State& state)
 {
     World& w = GetWorld();
     std::vector<Spinner*> raw;
     for (const Ref<Spinner>& s : w.spinners)
         raw.push_back(s.Get());
-    for (auto _ : state)
-    {
-        for (Spinner* s : raw)
-            s->Update();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    float before = w.spinners[1]->angle;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            GetBehaviourManager().Update();
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            CallUpdateOnEach(raw.data(), raw.size());
+            benchmark::ClobberMemory();
+        });
+    state.counters["per_behaviour_ns"] = state.counters["orvan_ns"].value / kObjects;
+    state.counters["per_call_ref_ns"] = state.counters["ref_ns"].value / kObjects;
+    // Each side's calls happened: the update pass ran once a round, the reference as often.
+    if (w.spinners[1]->angle - before != 2.0f * float(state.iterations()))
+        state.SkipWithError("the Update calls did not all run");
 }
-BENCHMARK(DirectVirtualUpdate);
-
-void ScriptBehaviourUpdatePass(benchmark::State& state)
-{
-    GetWorld();
-    for (auto _ : state)
-    {
-        GetBehaviourManager().Update();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(ScriptBehaviourUpdatePass);
+BENCHMARK(BM_Pair_ScriptUpdatePassVsVirtualCalls)->Unit(benchmark::kMicrosecond);
 
 void CoroutinesYieldingNullOneFrame(benchmark::State& state)
 {

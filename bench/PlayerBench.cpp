@@ -2,6 +2,8 @@
 // bench-deps: OrvanShell
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchPair.h"
+
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/Orvan/GlesHelper.h"
 #include "Classes/OrvanAppController.h"
@@ -12,6 +14,7 @@
 #include "Platform/GL/GLES.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/Screen.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -21,33 +24,25 @@ namespace gl = pal::gles;
 
 namespace
 {
-    // One pass of the loop with no module and no engine subsystem attached:
-    // the cost of the 49 slot tests and the empty service entries.
-    void BM_EmptyPlayerLoopPass(benchmark::State& state)
+    // One pass of the loop with no module and no engine subsystem attached (the
+    // cost of the 49 slot tests and the empty service entries), against 49
+    // indirect calls through a table of empty functions, in the same benchmark.
+    void Nothing() { benchmark::ClobberMemory(); }
+    void BM_Pair_EmptyPlayerLoopPassVs49IndirectCalls(benchmark::State& state)
     {
         GetPlayerLoopHooks().Clear();
         GetPlayerLoopServices() = PlayerLoopServices();
-        for (auto _ : state)
-            for (int i = 0; i < 10000; ++i)
-                PlayerLoop(true, nullptr);
-        state.SetItemsProcessed(state.iterations() * 10000);
-        state.counters["time_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    }
-    BENCHMARK(BM_EmptyPlayerLoopPass)->Unit(benchmark::kMillisecond);
-
-    // Reference: 49 indirect calls through a table of empty functions.
-    void Nothing() { benchmark::ClobberMemory(); }
-    void BM_Reference_49IndirectCalls(benchmark::State& state)
-    {
         void (*volatile table[49])() = {};
-        for (auto& f : table) f = &Nothing;
-        for (auto _ : state)
-            for (int i = 0; i < 10000; ++i)
+        for (auto& f : table)
+            f = &Nothing;
+        benchpair::RunPair(
+            state, 10000, [] { PlayerLoop(true, nullptr); },
+            [&table] {
                 for (int k = 0; k < 49; ++k)
                     table[k]();
-        state.SetItemsProcessed(state.iterations() * 10000);
+            });
     }
-    BENCHMARK(BM_Reference_49IndirectCalls)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_Pair_EmptyPlayerLoopPassVs49IndirectCalls)->Unit(benchmark::kMillisecond);
 
     class BenchAppController : public OrvanAppController
     {
@@ -114,6 +109,9 @@ namespace
         OrvanDisplaySurfaceBase* s = app->MainDisplay()->Surface();
         state.counters["width"] = s->systemW;
         state.counters["msaa"] = s->msaaSamples;
+        // A figure for multisampling the surface did not get would measure none.
+        if (state.range(0) > 1 && s->msaaSamples < 2)
+            state.SkipWithError("multisampling was asked but the surface has none (driver or API without it)");
         app.reset();
         DisplayManager::Destroy();
         ResetRenderingAPISelection();
@@ -153,4 +151,15 @@ namespace
     BENCHMARK(BM_Reference_RawEGLClearAndFinish1136x640)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The main thread's temporary stack, as the player's start-up makes it:
+    // without it the loop's temporaries would come from the start-up heap.
+    GetMemoryManager().ThreadInitialize(0x100000);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
