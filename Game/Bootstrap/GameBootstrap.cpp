@@ -11,6 +11,8 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/Abilities/PerkTriggerService.h"
+#include "Game/Gameplay/Abilities/TimeScaleController.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
@@ -265,6 +267,11 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
             root->AddComponent<BoostController>();
         if (!root->GetComponent<HealthRegenerationController>())
             root->AddComponent<HealthRegenerationController>();
+        // The one writer of the engine's time scale.
+        if (!root->GetComponent<TimeScaleController>())
+            root->AddComponent<TimeScaleController>();
+        if (!root->GetComponent<PerkTriggerService>())
+            root->AddComponent<PerkTriggerService>();
         ServiceRegistry::SetComponent(GameService::SceneRootComponent, Ref<OrvanEngine::MonoBehaviour>(root->GetComponent<GameplaySceneRoot>().Get()));
     }
     self->m_ThresholdRelay = GameServiceFactories::ThresholdRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_Game());

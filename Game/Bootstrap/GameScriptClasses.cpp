@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
+#include "Game/Gameplay/Abilities/AbilityClasses.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
@@ -96,6 +97,7 @@ void RegisterGameScriptClasses()
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<Core::CoroutineHost>();
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);
+    RegisterAbilityClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
     RegisterTestingClasses(img);

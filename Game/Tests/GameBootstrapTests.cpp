@@ -9,6 +9,9 @@
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Abilities/AbilityService.h"
+#include "Game/Gameplay/Abilities/PerkTriggerService.h"
+#include "Game/Gameplay/Abilities/TimeScaleController.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
@@ -129,6 +132,9 @@ TEST_F(GameplaySetup, AFirstStartRunsTenStepsAndFillsEveryPropertyButTheUnusedOn
     EXPECT_TRUE(ServiceRegistry::get_CharacterPrototypes()->Has("wisp"));
     EXPECT_TRUE(ServiceRegistry::get_SceneRootComponent());
     EXPECT_EQ(ServiceRegistry::get_SceneRootComponent()->get_transform()->get_parent(), bootstrap->get_transform());
+    EXPECT_NE(AbilityService::Current(), nullptr) << "the combat service is the ability service";
+    EXPECT_TRUE(ServiceRegistry::get_SceneRootComponent()->GetComponent<TimeScaleController>());
+    EXPECT_TRUE(ServiceRegistry::get_SceneRootComponent()->GetComponent<PerkTriggerService>());
 }
 
 TEST_F(GameplaySetup, TeardownKeepsTheHubPoolsPicksProductsAndSceneRootAndARestartRunsSevenSteps)

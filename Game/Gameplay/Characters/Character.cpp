@@ -92,6 +92,7 @@ void Character::ResetCombatState()
     IsHeld = false;
     SwitchedSide = false;
     IsMoving = false;
+    IsAbilityBusy = false;
     Position = {};
     Orientation = {0, 0, 1};
     ActionTimer.Restart();

@@ -96,6 +96,8 @@ public:
     bool IsMoving = false;
     CountdownTimer ActionTimer{CharacterTuning::kActionTimerSeconds};
     std::shared_ptr<void> BusyAction;
+    // Busy with an exclusive ability: its behaviour waits until the use ends.
+    bool IsAbilityBusy = false;
     float AttackCooldown = 0;
     OrderedDict<int32_t, float> ActiveEffects;
     bool IsDead = false;

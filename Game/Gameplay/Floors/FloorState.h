@@ -125,6 +125,8 @@ public:
     // flag holds the floor's end back.
     bool groupFlag = false;
     bool furtherFlag = false;
+    // The floor grants the allies' help once when the hero is low, and whether it has.
+    bool allyHelp = false, allyHelpUsed = false;
 
     void SetFlag(FloorFlag flag) { flags.Set(flag, true); }
     void SetFlags(const std::vector<FloorFlag>& list);

@@ -184,6 +184,8 @@ void CharacterOps::Reset(Character* character, bool stopSkillEffects)
             ids.push_back(c.SkillEffects.EntryAt(i).first);
         for (int32_t id : ids)
             StopSkillEffect(character, id);
+        // No ability runs now that would end the pause.
+        c.IsAbilityBusy = false;
     }
     if (c.BusyAction == BusyMark())
         c.BusyAction = nullptr;

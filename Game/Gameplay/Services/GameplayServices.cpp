@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 
 #include "Game/Base/GameLog.h"
+#include "Game/Gameplay/Abilities/AbilityService.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
@@ -56,7 +57,7 @@ struct Factories
         set(S::RoutineHostService, PersistentChild<RoutineHostService>());
         set(S::Input, PersistentChild<GameplayInput>());
         set(S::EffectService, PersistentChild<EffectService>());
-        set(S::CombatService, PersistentChild<CombatService>());
+        set(S::CombatService, PersistentChild<AbilityService>());
         set(S::FloorService, PersistentChild<FloorService>());
         set(S::LevelRecordTracker, PersistentChild<LevelRecordTracker>());
         set(S::BuffService, PersistentChild<BuffService>());
@@ -96,6 +97,7 @@ void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<GameplayInput>("Game", "GameplayInput").Base<MonoBehaviour>();
     img.Class<EffectService>("Game", "EffectService").Base<MonoBehaviour>();
     img.Class<CombatService>("Game", "CombatService").Base<MonoBehaviour>();
+    RegisterAbilityServiceClass(img);
     img.Class<FloorService>("Game", "FloorService").Base<MonoBehaviour>();
     img.Class<LevelRecordTracker>("Game", "LevelRecordTracker")
         .Base<MonoBehaviour>()

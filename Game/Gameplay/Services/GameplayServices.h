@@ -49,11 +49,12 @@ class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService
 public:
     void PlayEffect(Character*, AnyObject, bool, bool, int32_t) override {}
 };
-// P12: starts a character's actions; the actions come with the combat code.
+// P12: starts a character's abilities (the ability service, Abilities/AbilityService.h).
 class CombatService : public OrvanEngine::MonoBehaviour
 {
 public:
-    void StartAction(Character&, int32_t, Character*, float) {}
+    // (character, ability kind, target or none, duration: -1 for the kind's own).
+    virtual void StartAction(Character&, int32_t, Character*, float) {}
 };
 // P16: what the floor relay forwards a character or value to.
 class FloorService : public OrvanEngine::MonoBehaviour

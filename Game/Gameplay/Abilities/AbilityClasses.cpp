@@ -1,0 +1,16 @@
+#include "Game/Gameplay/Abilities/AbilityClasses.h"
+
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
+#include "Game/Gameplay/Abilities/PerkTriggerService.h"
+#include "Game/Gameplay/Abilities/TimeScaleController.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+void RegisterAbilityClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    img.Class<AbilityUseContext>("Game", "AbilityUseContext");
+    RegisterTimeScaleControllerClass(img);
+    RegisterPerkTriggerServiceClass(img);
+}
+} // namespace Game

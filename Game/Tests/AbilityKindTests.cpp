@@ -1,0 +1,172 @@
+// The fight's own ability kinds and the perk triggers: the spin volley's fan,
+// the chain strike's visiting order and repeat damage, and the hero's
+// counter-hits (a share of the damage rounded half to even).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Game/Gameplay/Abilities/AbilityKinds.h"
+#include "Game/Gameplay/Abilities/PerkTriggerService.h"
+#include "Game/Tests/CombatTestWorld.h"
+#include "Game/Tests/TestPhysicsQueries.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Time.h"
+
+namespace Game::test
+{
+namespace
+{
+struct AbilityKindTest : CombatWorld
+{
+    std::unique_ptr<OrvanEngine::scripttest::ScopedTestTimeManager> time;
+    void SetUp() override
+    {
+        CombatWorld::SetUp();
+        time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>();
+        OrvanEngine::Time::set_fixedDeltaTime(0.02f);
+        StandInForSphereChecks();
+        TakenPoints().clear();
+        AbilityKindTuning::Current() = AbilityKindTuning();
+    }
+    void TearDown() override
+    {
+        AbilityKinds::Seams::Reset();
+        AbilityKindTuning::Current() = AbilityKindTuning();
+        time.reset();
+        CombatWorld::TearDown();
+    }
+    static int32_t StepToEnd(OrvanEngine::Enumerator routine)
+    {
+        int32_t steps = 0;
+        while (routine->MoveNext() && steps < 100000)
+            ++steps;
+        return steps;
+    }
+    static float Heading(OrvanEngine::Vector3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
+};
+
+TEST_F(AbilityKindTest, AVolleyOfFiveOverSixtyDegreesLeavesOnceInTheStartFanWhateverTheSpinFaces)
+{
+    struct Case
+    {
+        int32_t count;
+        float arc;
+        std::vector<float> headings;
+    };
+    const std::vector<Case> cases{
+        {5, 60.0f, {30, 18, 6, -6, -18}},
+        {2, 90.0f, {45, 0}},
+        {0, 60.0f, {}},
+    };
+    for (const Case& c : cases)
+    {
+        AbilityKindTuning::Current().VolleySection.Count = c.count;
+        AbilityKindTuning::Current().VolleySection.Arc = c.arc;
+        hero->Orientation = OrvanEngine::Vector3(0, 0, 1);
+        std::vector<AbilityKinds::VolleyShot> shots;
+        AbilityKinds::Seams::Launch() = [&](Character&, const AbilityKinds::VolleyShot& s) { shots.push_back(s); };
+        StepToEnd(AbilityKinds::SpinVolleyAbility::Create(*hero));
+        ASSERT_EQ(shots.size(), c.headings.size()) << c.count << " shots";
+        for (size_t i = 0; i < shots.size(); ++i)
+        {
+            EXPECT_NEAR(Heading(shots[i].direction), c.headings[i], 0.01f) << "shot " << i;
+            EXPECT_FLOAT_EQ(shots[i].origin.y, 1.5f);
+            EXPECT_DOUBLE_EQ(shots[i].damage, 1.0) << "skill power below 1 counts 1";
+        }
+    }
+}
+
+TEST_F(AbilityKindTest, AChainStrikeOfFiveOverThreeTargetsVisitsTheSecondThirdFirstSecondThird)
+{
+    auto chainer = std::make_shared<CharacterPrototype>();
+    chainer->Category = static_cast<CharacterCategory>(9);
+    chainer->Radius = 0.5f;
+    chainer->Initialize();
+    auto user = Enemy(OrvanEngine::Vector3(0, 0, 0));
+    user->Prototype = chainer;
+    std::vector<std::shared_ptr<FieldCharacter>> targets;
+    for (float x : {1.0f, 2.0f, 3.0f})
+    {
+        auto t = Make(OrvanEngine::Vector3(x, 0, 0));
+        t->IsHero = true;
+        field->characters.push_back(t);
+        targets.push_back(t);
+    }
+    OrvanEngine::Ref<AbilityUseContext> context = OrvanEngine::New<AbilityUseContext>();
+    AbilityKinds::ChainStrikeAbility::Aim(*user, *context);
+    EXPECT_FALSE(context->Cancelled);
+    EXPECT_EQ(context->TargetCount, 3);
+    hits.clear();
+    StepToEnd(AbilityKinds::ChainStrikeAbility::Create(*user, 1, *context));
+    ASSERT_EQ(hits.size(), 5u);
+    const std::vector<Character*> order{targets[1].get(), targets[2].get(), targets[0].get(), targets[1].get(), targets[2].get()};
+    const float repeat = AbilityKindTuning::Current().ChainSection.RepeatFactor;
+    const std::vector<double> amounts{1, 1, 1, repeat, repeat};
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        EXPECT_EQ(hits[i].target, order[i]) << "jump " << i;
+        EXPECT_NEAR(hits[i].amount, amounts[i], 1e-6) << "jump " << i;
+        EXPECT_EQ(hits[i].abilityKind, 10);
+    }
+}
+
+TEST_F(AbilityKindTest, AChainStrikeWhoseOnlyTargetFallsEndsAtTheNextJump)
+{
+    auto chainer = std::make_shared<CharacterPrototype>();
+    chainer->Category = static_cast<CharacterCategory>(9);
+    chainer->Radius = 0.5f;
+    chainer->Initialize();
+    auto user = Enemy(OrvanEngine::Vector3(0, 0, 0));
+    user->Prototype = chainer;
+    auto only = Make(OrvanEngine::Vector3(1, 0, 0));
+    only->IsHero = true;
+    only->Health = 1;
+    field->characters.push_back(only);
+    OrvanEngine::Ref<AbilityUseContext> context = OrvanEngine::New<AbilityUseContext>();
+    hits.clear();
+    StepToEnd(AbilityKinds::ChainStrikeAbility::Create(*user, 1, *context));
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_EQ(context->KillCount, 1);
+    EXPECT_TRUE(context->Killed);
+    EXPECT_EQ(user->Target, nullptr);
+}
+
+TEST_F(AbilityKindTest, AHitOnTheHeroSendsBackItsShareRoundedHalfToEven)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("perks");
+    object->AddComponent<PerkTriggerService>();
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    enemy->maxHealth = enemy->Health = 1000;
+    hero->Health = 1000;
+    owners->modifiers[hero.get()].Add(81, 0.25f);
+    struct Case
+    {
+        int32_t type;
+        double damage;
+        double sent;   // 0: nothing sent
+    };
+    for (const Case& c : {Case{2, 100, 25}, Case{2, 2, 0}, Case{2, 6, 2}, Case{1, 100, 0}})
+    {
+        hits.clear();
+        CombatOps::Hit(enemy.get(), hero.get(), c.type, 0, c.damage);
+        ASSERT_GE(hits.size(), 1u);
+        if (c.sent == 0)
+        {
+            EXPECT_EQ(hits.size(), 1u) << "type " << c.type << ", damage " << c.damage;
+            continue;
+        }
+        ASSERT_EQ(hits.size(), 2u) << "damage " << c.damage;
+        EXPECT_EQ(hits[1].attacker, hero.get());
+        EXPECT_EQ(hits[1].target, enemy.get());
+        EXPECT_EQ(hits[1].hitKind, 2);
+        EXPECT_DOUBLE_EQ(hits[1].amount, c.sent);
+    }
+    EXPECT_DOUBLE_EQ(PerkTriggerService::ShareOf(0.5, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(PerkTriggerService::ShareOf(1.5, 1.0), 2.0);
+    OrvanEngine::Object::DestroyImmediate(object);
+}
+} // namespace
+} // namespace Game::test
