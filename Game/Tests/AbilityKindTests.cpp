@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Gameplay/Abilities/AbilityHits.h"
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
+#include "Game/Gameplay/Abilities/ProjectilePatterns.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
@@ -151,7 +153,7 @@ TEST_F(AbilityKindTest, AHitOnTheHeroSendsBackItsShareRoundedHalfToEven)
     for (const Case& c : {Case{2, 100, 25}, Case{2, 2, 0}, Case{2, 6, 2}, Case{1, 100, 0}})
     {
         hits.clear();
-        CombatOps::Hit(enemy.get(), hero.get(), c.type, 0, c.damage);
+        AbilityHit(enemy.get(), hero.get(), false, c.type, 0, c.damage);
         ASSERT_GE(hits.size(), 1u);
         if (c.sent == 0)
         {
@@ -166,6 +168,42 @@ TEST_F(AbilityKindTest, AHitOnTheHeroSendsBackItsShareRoundedHalfToEven)
     }
     EXPECT_DOUBLE_EQ(PerkTriggerService::ShareOf(0.5, 1.0), 0.0);
     EXPECT_DOUBLE_EQ(PerkTriggerService::ShareOf(1.5, 1.0), 2.0);
+    OrvanEngine::Object::DestroyImmediate(object);
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(AbilityKindTest, PatternsFireAtOnceWhenArmedAndRingsGrowFromTheInnerToTheOuterRadius)
+{
+    AbilityKindTuning::Patterns& t = AbilityKindTuning::Current().PatternSection;
+    t.RingCount = 3;
+    t.RingProjectiles = 4;
+    t.InnerRadius = 1;
+    t.RingOuterRadius = 5;
+    t.WaveInterval = 0.4f;
+    std::vector<OrvanEngine::Vector3> points;
+    ProjectilePattern::Launch() = [&](Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3 p) { points.push_back(p); };
+    OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("rings");
+    OrvanEngine::Ref<ProjectileRingWaves> rings = object->AddComponent<ProjectileRingWaves>();
+    rings->Owner = hero.get();
+    rings->Start();
+    rings->Rearm();
+    rings->Tick(0.01f);
+    ASSERT_EQ(points.size(), 4u) << "armed: the first update fires";
+    EXPECT_NEAR(OrvanEngine::Vector3::Distance(points[0], OrvanEngine::Vector3(0, 0, 0)), 1.0f, 1e-4f) << "the first wave at the inner radius";
+    for (int32_t i = 0; i < 100; ++i)
+        rings->Tick(0.1f);
+    ASSERT_EQ(points.size(), 12u) << "three waves and no more";
+    EXPECT_NEAR(OrvanEngine::Vector3::Distance(points[4], OrvanEngine::Vector3(0, 0, 0)), 3.0f, 1e-4f);
+    EXPECT_NEAR(OrvanEngine::Vector3::Distance(points[8], OrvanEngine::Vector3(0, 0, 0)), 5.0f, 1e-4f) << "the last wave at the outer radius";
+    rings->Rearm();
+    rings->Tick(0.01f);
+    EXPECT_EQ(points.size(), 16u) << "re-armed, it starts again";
+    ProjectilePattern::Launch() = [](Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3) {};
     OrvanEngine::Object::DestroyImmediate(object);
 }
 } // namespace

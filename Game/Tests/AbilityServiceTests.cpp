@@ -10,6 +10,7 @@
 
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Abilities/AbilityHits.h"
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Abilities/AbilityService.h"
 #include "Game/Gameplay/Abilities/UseAbilityOp.h"
@@ -196,7 +197,7 @@ TEST_F(AbilityServiceTest, AMultiKillOrANewRunMakesEveryKindReadyInOrderAndAHitD
     hub->RaiseStatusEffectStarted(hero.get(), static_cast<SkillKind>(2), 0.0f, nullptr);
     heard.clear();
     auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
-    CombatOps::ApplyHit(enemy.get(), hero.get(), 1, 0, 5);
+    AbilityHit(enemy.get(), hero.get(), false, 1, 0, 5);
     EXPECT_TRUE(heard.empty()) << "a blow of the fight leaves the cooldowns running";
     EXPECT_FALSE(service->IsReady(1));
     struct Case

@@ -3,7 +3,10 @@
 // before and after, and a device clock set back by more than 120 s is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ struct TimeScaleTest : GameWorld
     OrvanEngine::Ref<OrvanEngine::GameObject> object;
     OrvanEngine::Ref<TimeScaleController> controller;
     int64_t clock = 1'800'000'000;
+    std::function<int64_t()> deviceClock;
     // "70:0.5", "71:0.5", "72:1", "102:-121" in the order raised.
     std::vector<std::string> heard;
     std::vector<float> changes;
@@ -41,6 +45,7 @@ struct TimeScaleTest : GameWorld
         OrvanEngine::Time::set_timeScale(1.0f);
         ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
         ServiceRegistry::set_Game(model);
+        deviceClock = TimeScaleController::Clock();
         TimeScaleController::Clock() = [this] { return clock; };
         hub->add_TimeScaleChanging(GameEvent070Handler::Lambda([this](float s) { heard.push_back("70:" + Text(s)); }));
         hub->add_TimeScaleChanged(GameEvent071Handler::Lambda([this](float s) {
@@ -59,7 +64,7 @@ struct TimeScaleTest : GameWorld
             OrvanEngine::Object::DestroyImmediate(object);
         OrvanEngine::Time::set_timeScale(1.0f);
         time.reset();
-        TimeScaleController::Clock() = [] { return int64_t{0}; };
+        TimeScaleController::Clock() = deviceClock;
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();
         GameWorld::TearDown();

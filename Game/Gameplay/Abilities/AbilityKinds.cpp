@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 
+#include "Game/Gameplay/Abilities/AbilityHits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -99,9 +101,9 @@ Game::Character* KindStrongestOpponent(Game::Character& user)
 void KindMarker(Game::Character& user, int32_t kind, Vector3 point, float radius) { KindSeams().areaStrike(user, kind, point, radius); }
 void KindPush(Game::Character& target, Vector3 force) { AbilitySeams::Push()(target, force); }
 // A hit of hit type 3 from an ability; true when it killed the target.
-bool KindHit(Game::Character& user, Game::Character& target, int32_t kind, double amount)
+bool KindHit(Game::Character& user, Game::Character& target, int32_t kind, double amount, bool critical = false)
 {
-    CombatOps::Hit(&user, &target, 3, kind, amount);
+    AbilityHit(&user, &target, critical, 3, kind, amount);
     return target.IsDead;
 }
 void KindPlace(Game::Character& c, Vector3 velocity, Vector3 facing) { CharacterOps::SetPlacement(&c, velocity.x, velocity.y, velocity.z, facing.x, facing.y, facing.z); }
@@ -414,7 +416,7 @@ OrvanEngine::Enumerator ChainStrikeAbility::Create(Game::Character& user, int32_
                 const double amount = critical ? perHit * user.GetCritMultiplier(true) : perHit;
                 context.Critical = critical;
                 ApplyOnHitEffects(user, *target);
-                if (KindHit(user, *target, 10, amount))
+                if (KindHit(user, *target, 10, amount, critical))
                     ++context.KillCount;
                 else
                     KindPush(*target, velocity.get_normalized() * t.PushFactor * velocity.get_magnitude());
@@ -477,7 +479,7 @@ OrvanEngine::Enumerator SpinAbility::Create(Game::Character& user, int32_t, Abil
                     critical = OrvanEngine::Random::Range(0.0f, 1.0f) <= effects.front().Entry.value;
                 }
                 const double amount = critical ? perHit * user.GetCritMultiplier(true) : perHit;
-                const bool killed = KindHit(user, *target, 2, amount);
+                const bool killed = KindHit(user, *target, 2, amount, critical);
                 hit.insert(target.get());
                 if (killed)
                     ++context.KillCount;

@@ -7,7 +7,9 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/Gameplay/Abilities/AbilityHits.h"
 #include "Game/Gameplay/Abilities/UseAbilityOp.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
@@ -85,6 +87,12 @@ bool AbilityDefinitions::IsExclusiveKind(int32_t kind)
 {
     const SkillDefinition* d = Find(kind);
     return d && IsExclusive(*d);
+}
+
+// The critical flag reaches the hit once the fight's hit takes one.
+void AbilityHit(Character* attacker, Character* target, bool, int32_t type, int32_t sourceKind, double amount)
+{
+    CombatOps::Hit(attacker, target, type, sourceKind, amount);
 }
 
 // ---- The service ------------------------------------------------------------------------------

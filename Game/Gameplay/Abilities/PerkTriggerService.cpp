@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Gameplay/Abilities/AbilityHits.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Combat/BuffService.h"
@@ -115,7 +116,7 @@ void PerkTriggerService::CounterHit(Character& hero, Character& attacker, float 
         return;
     const double counter = ShareOf(factor, damage);
     if (counter > 0)
-        CombatOps::Hit(&hero, &attacker, type, 0, counter);
+        AbilityHit(&hero, &attacker, false, type, 0, counter);
 }
 
 void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngine::Vector3, double damage, bool, bool, bool, HitKind type, SkillKind, HitSource)
@@ -141,7 +142,7 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
         if (const float m = hero.GetModifier(68); m > 0)
             if (const double amount = ShareOf(m, damage); amount > 0)
                 for (Character* opponent : PerkOpponentsAround(hero, PerkTriggerSettings::Current().PulseRadius))
-                    CombatOps::Hit(&hero, opponent, t, 0, amount);
+                    AbilityHit(&hero, opponent, false, t, 0, amount);
         if (!attacker)
             return;
         if (PerkFloorHas(26))
@@ -160,7 +161,7 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
     }
     if (attacker && attacker->IsHero && ((t == 3 && PerkFloorHas(22)) || (t == 1 && PerkFloorHas(23))))
         if (const double amount = ShareOf(0.33, damage); amount > 0)
-            CombatOps::Hit(target, attacker, t, 0, amount);
+            AbilityHit(target, attacker, false, t, 0, amount);
 }
 
 void PerkTriggerService::OnCharacterDefeated(Character*, Character* killer, bool, SkillKind)
@@ -201,7 +202,7 @@ void PerkTriggerService::TickPulse(float deltaTime, float timeScale)
         if (timer > 0)
             continue;
         for (Character* opponent : PerkOpponentsAround(*hero, settings.PulseRadius))
-            CombatOps::Hit(hero, opponent, 3, 0, opponent->Health * hero->GetModifier(70));
+            AbilityHit(hero, opponent, false, 3, 0, opponent->Health * hero->GetModifier(70));
         timer = settings.PulseInterval;
     }
 }

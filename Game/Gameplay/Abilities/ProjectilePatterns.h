@@ -1,0 +1,89 @@
+#pragma once
+// Behaviours on a character that shower the area around it with projectiles on
+// a timer: a random scatter (rain), growing rings and a growing cone. Each
+// launch goes through one seam, which takes a projectile from the gameplay
+// pool and launches it upwards from the point with the behaviour's settings.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Game/Utilities/CountdownTimer.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Vector3.h"
+
+namespace OrvanEngine
+{
+class ScriptImageBuilder;
+}
+
+namespace Game
+{
+class Character;
+
+class ProjectilePattern : public OrvanEngine::MonoBehaviour
+{
+public:
+    // Launches one projectile of the owner from the point, heading up.
+    static std::function<void(Character* owner, const std::shared_ptr<void>& settings, OrvanEngine::Vector3 point)>& Launch();
+
+    Character* Owner = nullptr;
+    // What every launched projectile carries.
+    std::shared_ptr<void> Settings;
+
+    virtual int32_t get_Kind() const = 0;
+    void Start();
+    void Update();
+    // Armed again: the next update fires at once.
+    virtual void Rearm();
+    virtual void Tick(float elapsed) = 0;
+
+protected:
+    OrvanEngine::Vector3 Centre() const;
+    void LaunchAt(OrvanEngine::Vector3 point) const;
+    virtual float Interval() const = 0;
+
+    CountdownTimer m_Interval;
+};
+
+class ProjectileRain final : public ProjectilePattern
+{
+public:
+    int32_t get_Kind() const override { return 1; }
+    void Tick(float elapsed) override;
+
+protected:
+    float Interval() const override;
+};
+
+class ProjectileRingWaves final : public ProjectilePattern
+{
+public:
+    int32_t get_Kind() const override { return 2; }
+    void Rearm() override;
+    void Tick(float elapsed) override;
+    int32_t get_WavesFired() const { return m_Waves; }
+
+protected:
+    float Interval() const override;
+
+private:
+    int32_t m_Waves = 0;
+};
+
+class ProjectileConeWaves final : public ProjectilePattern
+{
+public:
+    int32_t get_Kind() const override { return 3; }
+    void Rearm() override;
+    void Tick(float elapsed) override;
+
+protected:
+    float Interval() const override;
+
+private:
+    OrvanEngine::Vector3 m_Base{0, 0, 1};
+    int32_t m_Waves = 0;
+};
+
+void RegisterProjectilePatternClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game
