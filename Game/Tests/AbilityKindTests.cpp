@@ -48,6 +48,17 @@ struct AbilityKindTest : CombatWorld
         return steps;
     }
     static float Heading(OrvanEngine::Vector3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
+    // A prototype whose attack and skill power are 0 (what the ability damage reads).
+    static std::shared_ptr<CharacterPrototype> Fighting(int32_t category)
+    {
+        auto p = std::make_shared<CharacterPrototype>();
+        p->Category = static_cast<CharacterCategory>(category);
+        p->Radius = 0.5f;
+        for (const char* stat : {"MaxHealth", "Attack", "SkillPower", "AttackRange"})
+            p->StatValues.Set(stat, 0.0);
+        p->Initialize();
+        return p;
+    }
 };
 
 TEST_F(AbilityKindTest, AVolleyOfFiveOverSixtyDegreesLeavesOnceInTheStartFanWhateverTheSpinFaces)
@@ -67,10 +78,11 @@ TEST_F(AbilityKindTest, AVolleyOfFiveOverSixtyDegreesLeavesOnceInTheStartFanWhat
     {
         AbilityKindTuning::Current().VolleySection.Count = c.count;
         AbilityKindTuning::Current().VolleySection.Arc = c.arc;
-        hero->Orientation = OrvanEngine::Vector3(0, 0, 1);
+        auto user = Enemy(OrvanEngine::Vector3(0, 0, 0));
+        user->Prototype = Fighting(1);
         std::vector<AbilityKinds::VolleyShot> shots;
         AbilityKinds::Seams::Launch() = [&](Character&, const AbilityKinds::VolleyShot& s) { shots.push_back(s); };
-        StepToEnd(AbilityKinds::SpinVolleyAbility::Create(*hero));
+        StepToEnd(AbilityKinds::SpinVolleyAbility::Create(*user));
         ASSERT_EQ(shots.size(), c.headings.size()) << c.count << " shots";
         for (size_t i = 0; i < shots.size(); ++i)
         {
@@ -83,10 +95,7 @@ TEST_F(AbilityKindTest, AVolleyOfFiveOverSixtyDegreesLeavesOnceInTheStartFanWhat
 
 TEST_F(AbilityKindTest, AChainStrikeOfFiveOverThreeTargetsVisitsTheSecondThirdFirstSecondThird)
 {
-    auto chainer = std::make_shared<CharacterPrototype>();
-    chainer->Category = static_cast<CharacterCategory>(9);
-    chainer->Radius = 0.5f;
-    chainer->Initialize();
+    auto chainer = Fighting(9);
     auto user = Enemy(OrvanEngine::Vector3(0, 0, 0));
     user->Prototype = chainer;
     std::vector<std::shared_ptr<FieldCharacter>> targets;
@@ -117,10 +126,7 @@ TEST_F(AbilityKindTest, AChainStrikeOfFiveOverThreeTargetsVisitsTheSecondThirdFi
 
 TEST_F(AbilityKindTest, AChainStrikeWhoseOnlyTargetFallsEndsAtTheNextJump)
 {
-    auto chainer = std::make_shared<CharacterPrototype>();
-    chainer->Category = static_cast<CharacterCategory>(9);
-    chainer->Radius = 0.5f;
-    chainer->Initialize();
+    auto chainer = Fighting(9);
     auto user = Enemy(OrvanEngine::Vector3(0, 0, 0));
     user->Prototype = chainer;
     auto only = Make(OrvanEngine::Vector3(1, 0, 0));

@@ -65,8 +65,15 @@ struct AbilityServiceTest : CombatWorld
         savedTable = TuningConfig::Definitions();
         savedSettings = TuningConfig::Settings();
         TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(kSkillRows, "skills"));
-        TuningConfig::Settings() = OrvanEngine::New<ConfigSkillsData>();
+        TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
         AbilityKindTable::Reset();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("AbilityServiceTests.dll");
+            img.Class<AbilityHost>("Game.Test", "AbilityHost").Base<OrvanEngine::MonoBehaviour>();
+        }
         hostObject = OrvanEngine::New<OrvanEngine::GameObject>("abilities");
         OrvanEngine::Ref<AbilityHost> host = hostObject->AddComponent<AbilityHost>();
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));

@@ -236,7 +236,7 @@ TEST_F(BuffServiceTest, DeathsDespawnsAndUnequipsEndTheBuffsTheyConcern)
     // Unequipping takes off exactly the buffs the stack's or its item's modifiers gave.
     auto stack = std::make_shared<ItemStack>();
     auto otherStack = std::make_shared<ItemStack>();
-    const Item* item = stack->get_Item().get();
+    const Game::Item* item = stack->get_Item().get();
     BuffRef byStack = Attach(*hero, 5);
     byStack->Source.IconProvider = stack.get();
     BuffRef byItem = Attach(*hero, 5);
