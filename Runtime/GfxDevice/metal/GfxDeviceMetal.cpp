@@ -259,7 +259,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     for (auto& slot : m_Ring.slots)
         slot = nullptr;
     m_Samplers.clear();
-    m_Textures.clear();
+    m_Textures.Clear();
     for (RenderSurfaceMetal* s : {m_OwnColor, m_OwnDepth})
     {
         SetTexture(s->texture, nullptr);

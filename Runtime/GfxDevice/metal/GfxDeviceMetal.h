@@ -254,6 +254,8 @@ public:
     bool BindTextureMetal(int stage, int unit, int samplerUnit, TextureID texture);
     mtl::SamplerState* GetSamplerState(uint64_t key);
     size_t GetSamplerCount() const { return m_Samplers.size(); }
+    size_t GetTextureRecordCount() const { return m_Textures.Count(); }
+    size_t GetTextureRecordPageCount() const { return m_Textures.PageCount(); }
 
     // ---- readback and copies (15.169)
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
@@ -403,8 +405,83 @@ private:
         mtl::Ref<mtl::Texture> texture;
         uint8_t settings[8] = {};   // four zero bytes, filter, wrap, anisotropy, flags: the sampler key
         bool undecodedLogged = false;
+        bool used = false;
     };
-    std::unordered_map<TextureID, TextureRecord> m_Textures;
+    // Texture records by ID. The engine gives out IDs counting up from one, so records live in pages of 256 indexed
+    // by the ID: a lookup is two loads, a new record allocates only when its page is new, and a record keeps its
+    // address while others come and go. An ID outside the paged range (a plugin's own, say) falls back to a map.
+    class TextureRecordPool
+    {
+    public:
+        static constexpr int kPageShift = 8;
+        static constexpr int kPageSize = 1 << kPageShift;
+        static constexpr int64_t kPagedLimit = int64_t(1) << 22;
+
+        TextureRecord* Find(TextureID id)
+        {
+            if (id > 0 && id < kPagedLimit)
+            {
+                const size_t page = size_t(id) >> kPageShift;
+                if (page >= m_Pages.size() || !m_Pages[page])
+                    return nullptr;
+                TextureRecord& r = m_Pages[page][size_t(id) & (kPageSize - 1)];
+                return r.used ? &r : nullptr;
+            }
+            auto it = m_Others.find(id);
+            return it == m_Others.end() ? nullptr : &it->second;
+        }
+        const TextureRecord* Find(TextureID id) const { return const_cast<TextureRecordPool*>(this)->Find(id); }
+        TextureRecord& Get(TextureID id)
+        {
+            if (id > 0 && id < kPagedLimit)
+            {
+                const size_t page = size_t(id) >> kPageShift;
+                if (page >= m_Pages.size())
+                    m_Pages.resize(page + 1);
+                if (!m_Pages[page])
+                    m_Pages[page].reset(new TextureRecord[kPageSize]);
+                TextureRecord& r = m_Pages[page][size_t(id) & (kPageSize - 1)];
+                if (!r.used)
+                    r.used = true, ++m_Count;
+                return r;
+            }
+            TextureRecord& r = m_Others[id];
+            if (!r.used)
+                r.used = true, ++m_Count;
+            return r;
+        }
+        void Erase(TextureID id)
+        {
+            if (TextureRecord* r = Find(id))
+            {
+                if (id > 0 && id < kPagedLimit)
+                    *r = TextureRecord();
+                else
+                    m_Others.erase(id);
+                --m_Count;
+            }
+        }
+        void Clear()
+        {
+            m_Pages.clear();
+            m_Others.clear();
+            m_Count = 0;
+        }
+        size_t Count() const { return m_Count; }
+        size_t PageCount() const
+        {
+            size_t n = 0;
+            for (const auto& p : m_Pages)
+                n += p ? 1 : 0;
+            return n;
+        }
+
+    private:
+        std::vector<std::unique_ptr<TextureRecord[]>> m_Pages;
+        std::unordered_map<TextureID, TextureRecord> m_Others;
+        size_t m_Count = 0;
+    };
+    TextureRecordPool m_Textures;
     std::map<uint64_t, mtl::Ref<mtl::SamplerState>> m_Samplers;
     TextureID m_BoundTextures[kShaderStageCount][32] = {};
     bool m_TexturesDirty = true;

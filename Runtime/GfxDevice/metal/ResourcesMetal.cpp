@@ -243,13 +243,13 @@ namespace
 
 mtl::Texture* GfxDeviceMetal::FindTexture(TextureID texture) const
 {
-    auto it = m_Textures.find(texture);
-    return it == m_Textures.end() ? nullptr : it->second.texture.Get();
+    const TextureRecord* record = m_Textures.Find(texture);
+    return record ? record->texture.Get() : nullptr;
 }
 
 void GfxDeviceMetal::SetNativeTexture(TextureID texture, mtl::Texture* native)
 {
-    m_Textures[texture].texture = mtl::Ref<mtl::Texture>::Retained(native);
+    m_Textures.Get(texture).texture = mtl::Ref<mtl::Texture>::Retained(native);
 }
 
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension)
@@ -261,7 +261,7 @@ intptr_t GfxDeviceMetal::GetNativeTexturePointer(TextureID texture) { return rei
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
-    m_Textures.erase(texture);
+    m_Textures.Erase(texture);
     for (auto& stage : m_BoundTextures)
         for (TextureID& bound : stage)
             if (bound == texture)
@@ -286,10 +286,10 @@ void GfxDeviceMetal::SetRenderSurfaceName(GfxRenderSurface* surface, const char*
 
 void GfxDeviceMetal::SetTextureParams(TextureID texture, TextureDimension, int filter, int wrap, int anisoLevel, float, bool, int flag, int)
 {
-    auto it = m_Textures.find(texture);
-    if (it == m_Textures.end())
+    TextureRecord* record = m_Textures.Find(texture);
+    if (!record)
         return;
-    uint8_t* s = it->second.settings;
+    uint8_t* s = record->settings;
     s[4] = uint8_t(std::clamp(filter, 0, 2));
     s[5] = uint8_t(std::clamp(wrap, 0, 1));
     s[6] = uint8_t(std::clamp(anisoLevel, 0, 255));
@@ -318,11 +318,11 @@ mtl::SamplerState* GfxDeviceMetal::GetSamplerState(uint64_t key)
 
 bool GfxDeviceMetal::BindTextureMetal(int stage, int unit, int samplerUnit, TextureID texture)
 {
-    auto it = m_Textures.find(texture);
-    if (it == m_Textures.end() || !m_Encoder)
+    TextureRecord* record = m_Textures.Find(texture);
+    if (!record || !m_Encoder)
         return false;
-    mtl::SamplerState* sampler = GetSamplerState(SamplerKey(it->second.settings));
-    mtl::Texture* t = it->second.texture.Get();
+    mtl::SamplerState* sampler = GetSamplerState(SamplerKey(record->settings));
+    mtl::Texture* t = record->texture.Get();
     if (samplerUnit < 0)
         samplerUnit = unit;
     if (unit < 0 || unit >= mtl::kMaxTextureArguments)
@@ -410,7 +410,7 @@ void GfxDeviceMetal::UploadTextureMetal(TextureID texture, TextureDimension dim,
     const int arrayLength = dim == kTexDim2DArray ? depth : 1;
     const int texDepth = dim == kTexDim3D ? depth : 1;
 
-    TextureRecord& record = m_Textures[texture];
+    TextureRecord& record = m_Textures.Get(texture);
     mtl::Texture* existing = record.texture.Get();
     // A re-upload of another size, format or shape needs another texture: writing the old one would overrun it.
     if (existing && (existing->Width() != uint32_t(width) || existing->Height() != uint32_t(height) || existing->GetPixelFormat() != pixelFormat ||
@@ -431,7 +431,7 @@ void GfxDeviceMetal::UploadTextureMetal(TextureID texture, TextureDimension dim,
         record.texture = m_MetalDevice->NewTexture(*d);
         if (!record.texture)
         {
-            m_Textures.erase(texture);
+            m_Textures.Erase(texture);
             return;
         }
     }

@@ -550,6 +550,49 @@ TEST_F(MetalDevice, TextureUploadsCountLevelsByBlocksRecreateOnNewSizesAndNeverU
         device->DeleteTexture(id);
 }
 
+TEST_F(MetalDevice, TextureRecordsArePagedByIdentifierKeepTheirPlaceAndLetGoOfTheirTextures)
+{
+    MakeDevice();
+    const uint8_t pixels[2 * 2 * 4] = {1, 2, 3, 4};
+    const size_t before = device->GetTextureRecordCount();
+    const size_t pagesBefore = device->GetTextureRecordPageCount();
+    // Identifiers in one page of 256, one in the next page, and one past the paged range.
+    const TextureID ids[] = {300, 301, 511, 512, (1 << 22) + 5};
+    for (TextureID id : ids)
+        device->UploadTexture2D(id, kTexDim2D, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+    EXPECT_EQ(device->GetTextureRecordCount(), before + 5);
+    EXPECT_LE(device->GetTextureRecordPageCount(), pagesBefore + 2);
+    for (TextureID id : ids)
+    {
+        ASSERT_NE(device->FindTexture(id), nullptr) << id;
+        EXPECT_EQ(device->FindTexture(id)->LevelData(0, 0)[2], 3);
+    }
+    mtl::Ref<mtl::Texture> held = mtl::Ref<mtl::Texture>::Retained(device->FindTexture(301));
+    const int heldCount = held->RetainCount();
+    mtl::Texture* kept = device->FindTexture(300);
+    // Deleting one record leaves its neighbours alone and lets go of its texture; the identifier is free again.
+    device->DeleteTexture(301);
+    EXPECT_EQ(held->RetainCount(), heldCount - 1);
+    EXPECT_EQ(device->FindTexture(301), nullptr);
+    EXPECT_EQ(device->GetNativeTexturePointer(301), 0);
+    device->SetTextureParams(301, kTexDim2D, 1, 1, 0, 0, false, 0);
+    EXPECT_EQ(device->FindTexture(301), nullptr);
+    EXPECT_EQ(device->FindTexture(300), kept);
+    EXPECT_EQ(device->GetTextureRecordCount(), before + 4);
+    device->DeleteTexture((1 << 22) + 5);
+    EXPECT_EQ(device->FindTexture((1 << 22) + 5), nullptr);
+    // A deleted identifier uploaded again gets a fresh record with default sampling.
+    device->UploadTexture2D(301, kTexDim2D, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+    ASSERT_NE(device->FindTexture(301), nullptr);
+    EXPECT_NE(device->FindTexture(301), held.Get());
+    // Deleting an identifier never seen changes nothing.
+    device->DeleteTexture(77777);
+    EXPECT_EQ(device->GetTextureRecordCount(), before + 4);
+    for (TextureID id : {300, 301, 511, 512})
+        device->DeleteTexture(id);
+    EXPECT_EQ(device->GetTextureRecordCount(), before);
+}
+
 TEST_F(MetalDevice, ReadbackAtTheBottomReadsTheLastRowsOfTheTarget)
 {
     MakeDevice();
