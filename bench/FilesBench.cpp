@@ -1,15 +1,24 @@
-// bench-deps: OrvanCore
+// bench-deps: OrvanCore lz4 lzma
 // Sequential read of a 64 MB node through the file system from an LZ4 archive
-// and from an LZMA archive, against the lz4 and xz tools decoding the same
-// payload in the same run. The payload and its compressed forms are made once
-// and kept in $TMPDIR/orvan-files-bench.
+// and from an LZMA archive, each against the same library decoding the same
+// compressed data in memory in the same run (LZ4 blocks of the archive's 128 KB
+// chunks; the LZMA stream in 128 KB windows), each decoded window copied out
+// into the reader's 1 MB buffer as the file system does. The payload and its
+// compressed forms are made once and kept in $TMPDIR/orvan-files-bench.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
+
+#include <lz4.h>
+#include <lzma.h>
+
+#include "bench/BenchPair.h"
 
 #include "Runtime/Core/Files/ArchiveFileSystem.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
@@ -144,6 +153,45 @@ struct Fixture
             return;
         ready = lz4Fs.MountArchive(lz4Archive.c_str(), nullptr) && lzmaFs.MountArchive(lzmaArchive.c_str(), nullptr) &&
                 GetFileSystem().MountHandler(&lz4Fs) && GetFileSystem().MountHandler(&lzmaFs);
+        // The references' inputs, built here, outside the timing: the payload in
+        // LZ4 blocks of 128 KB, and the whole LZMA stream in memory.
+        std::vector<uint8_t> plain = ReadWhole(payload);
+        for (size_t at = 0; ready && at < plain.size(); at += kChunk)
+        {
+            const int n = int(std::min<size_t>(kChunk, plain.size() - at));
+            std::vector<uint8_t> c(size_t(LZ4_compressBound(n)));
+            const int written = LZ4_compress_default(reinterpret_cast<const char*>(plain.data() + at), reinterpret_cast<char*>(c.data()), n, int(c.size()));
+            c.resize(size_t(written > 0 ? written : 0));
+            ready = written > 0;
+            lz4Chunks.push_back(std::move(c));
+        }
+        lzmaStream = ReadWhole(lzma);
+        ready = ready && !lzmaStream.empty();
+    }
+
+    static constexpr size_t kChunk = 131072;
+    std::vector<std::vector<uint8_t>> lz4Chunks;
+    std::vector<uint8_t> lzmaStream;
+};
+
+// Hands decoded windows out into the reader's buffer, 1 MB at a time, as a reader
+// of the file system gets them.
+struct CopyOut
+{
+    std::vector<uint8_t>& buffer;
+    size_t used = 0;
+    uint64_t total = 0;
+    void Take(const uint8_t* data, size_t n)
+    {
+        while (n)
+        {
+            size_t k = std::min(n, buffer.size() - used);
+            std::memcpy(buffer.data() + used, data, k);
+            used = used + k == buffer.size() ? 0 : used + k;
+            data += k;
+            n -= k;
+            total += k;
+        }
     }
 };
 
@@ -153,7 +201,55 @@ Fixture& GetFixture()
     return f;
 }
 
-void ReadNode(benchmark::State& state, const char* path)
+uint64_t ReadNodeOnce(const char* path, std::vector<uint8_t>& buffer)
+{
+    FileAccessor a;
+    if (!a.OpenPath(path, kFileOpenRead))
+        return 0;
+    uint64_t total = 0, got = 0;
+    while (a.Read(buffer.size(), buffer.data(), &got) && got > 0)
+        total += got;
+    a.Close();
+    benchmark::DoNotOptimize(buffer.data());
+    return total;
+}
+
+uint64_t Lz4DecodeOnce(const Fixture& f, std::vector<uint8_t>& window, std::vector<uint8_t>& buffer)
+{
+    CopyOut out{buffer};
+    for (const std::vector<uint8_t>& c : f.lz4Chunks)
+    {
+        const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(c.data()), reinterpret_cast<char*>(window.data()), int(c.size()), int(window.size()));
+        if (n <= 0)
+            return 0;
+        out.Take(window.data(), size_t(n));
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    return out.total;
+}
+
+uint64_t LzmaDecodeOnce(const Fixture& f, std::vector<uint8_t>& window, std::vector<uint8_t>& buffer)
+{
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&z, UINT64_MAX) != LZMA_OK)
+        return 0;
+    CopyOut out{buffer};
+    z.next_in = f.lzmaStream.data();
+    z.avail_in = f.lzmaStream.size();
+    lzma_ret r = LZMA_OK;
+    while (r == LZMA_OK)
+    {
+        z.next_out = window.data();
+        z.avail_out = window.size();
+        r = lzma_code(&z, LZMA_RUN);
+        out.Take(window.data(), window.size() - z.avail_out);
+    }
+    lzma_end(&z);
+    benchmark::DoNotOptimize(buffer.data());
+    return r == LZMA_STREAM_END ? out.total : 0;
+}
+
+void ReadNodeAgainstLibrary(benchmark::State& state, const char* path, bool lz4)
 {
     Fixture& f = GetFixture();
     if (!f.ready)
@@ -161,54 +257,24 @@ void ReadNode(benchmark::State& state, const char* path)
         state.SkipWithError("fixture could not be made (lz4 and xz tools needed)");
         return;
     }
-    std::vector<uint8_t> buffer(1 << 20);
-    for (auto _ : state)
-    {
-        FileAccessor a;
-        if (!a.OpenPath(path, kFileOpenRead))
-        {
-            state.SkipWithError("open failed");
-            return;
-        }
-        uint64_t total = 0, got = 0;
-        while (a.Read(buffer.size(), buffer.data(), &got) && got > 0)
-            total += got;
-        a.Close();
-        if (total != kPayloadSize)
-        {
-            state.SkipWithError("short read");
-            return;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-    }
+    std::vector<uint8_t> buffer(1 << 20), referenceBuffer(1 << 20), window(Fixture::kChunk);
+    bool complete = true;
+    benchpair::RunPair(
+        state, 1, [&] { complete = ReadNodeOnce(path, buffer) == kPayloadSize && complete; },
+        [&] { complete = (lz4 ? Lz4DecodeOnce(f, window, referenceBuffer) : LzmaDecodeOnce(f, window, referenceBuffer)) == kPayloadSize && complete; });
+    if (!complete)
+        state.SkipWithError("a read or a decode came short");
+    // Both sides ended on the same last megabyte.
+    else if (std::memcmp(buffer.data(), referenceBuffer.data(), buffer.size()) != 0)
+        state.SkipWithError("the node read differs from the library's decode");
     state.SetBytesProcessed(int64_t(state.iterations() * kPayloadSize));
 }
 
-void RunTool(benchmark::State& state, const std::string& command)
-{
-    if (!GetFixture().ready)
-    {
-        state.SkipWithError("fixture could not be made (lz4 and xz tools needed)");
-        return;
-    }
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-        {
-            state.SkipWithError("tool failed");
-            return;
-        }
-    state.SetBytesProcessed(int64_t(state.iterations() * kPayloadSize));
-}
-
-void BM_ArchiveReadLz4(benchmark::State& state) { ReadNode(state, "/bench-lz4/payload.bin"); }
-void BM_Lz4Tool(benchmark::State& state) { RunTool(state, "lz4 -d -c '" + GetFixture().lz4 + "' > /dev/null"); }
-void BM_ArchiveReadLzma(benchmark::State& state) { ReadNode(state, "/bench-lzma/payload.bin"); }
-void BM_XzLzmaTool(benchmark::State& state) { RunTool(state, "xz --format=lzma -d -c '" + GetFixture().lzma + "' > /dev/null"); }
+void BM_Pair_ArchiveReadLz4VsLz4Library(benchmark::State& state) { ReadNodeAgainstLibrary(state, "/bench-lz4/payload.bin", true); }
+void BM_Pair_ArchiveReadLzmaVsLiblzma(benchmark::State& state) { ReadNodeAgainstLibrary(state, "/bench-lzma/payload.bin", false); }
 } // namespace
 
-BENCHMARK(BM_ArchiveReadLz4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Lz4Tool)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ArchiveReadLzma)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_XzLzmaTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pair_ArchiveReadLz4VsLz4Library)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_ArchiveReadLzmaVsLiblzma)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
