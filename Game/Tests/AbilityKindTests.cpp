@@ -172,6 +172,14 @@ TEST_F(AbilityKindTest, AHitOnTheHeroSendsBackItsShareRoundedHalfToEven)
         EXPECT_EQ(hits[1].hitKind, 2);
         EXPECT_DOUBLE_EQ(hits[1].amount, c.sent);
     }
+    // A hero-side character without an owner is no active hero, and its hit still lands.
+    auto stray = Make(OrvanEngine::Vector3(1, 0, 0));
+    stray->IsHero = true;
+    field->characters.push_back(stray);
+    hits.clear();
+    EXPECT_NO_THROW(AbilityHit(enemy.get(), stray.get(), false, 2, 0, 10));
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_DOUBLE_EQ(stray->Health, 90.0);
     EXPECT_DOUBLE_EQ(PerkTriggerService::ShareOf(0.5, 1.0), 0.0);
     EXPECT_DOUBLE_EQ(PerkTriggerService::ShareOf(1.5, 1.0), 2.0);
     OrvanEngine::Object::DestroyImmediate(object);

@@ -273,7 +273,7 @@ void AbilityService::OnMultiKill(Player*, int32_t) { ResetAll(); }
 
 void AbilityService::OnCharacterHurt(Character*, Character* character, OrvanEngine::Vector3, double, bool, bool, bool, HitKind, SkillKind, HitSource)
 {
-    if (!character || !character->get_IsActiveHero())
+    if (!character || !character->IsHero || !character->Owner || !character->get_IsActiveHero())
         return;
     FloorState& floor = Deref(AbilityFloor());
     if (!floor.allyHelp || floor.allyHelpUsed)

@@ -42,6 +42,9 @@ std::vector<Character*> PerkOpponentsAround(Character& hero, float radius)
     const OrvanEngine::Vector3 p = hero.GetPosition();
     return BattlefieldQueries::FindHostilesInRange(*field, hero, p.x, p.z, radius);
 }
+// The active hero test without the null-reference error of an ownerless hero-side character:
+// these handlers run inside every hit, and an error there would end the hit's raise.
+bool PerkIsActiveHero(const Character* c) { return c && c->IsHero && c->Owner && c->get_IsActiveHero(); }
 void PerkStun(Character& hero, float duration, bool withStunValue)
 {
     auto b = std::make_shared<Buff>();
@@ -88,7 +91,7 @@ void PerkTriggerService::ApplyHeroBuffs(Character& hero, int32_t id)
 
 void PerkTriggerService::ApplyTriggered(Character* character, SkillKind kind, float, AnyObject)
 {
-    if (!character || !character->get_IsActiveHero())
+    if (!PerkIsActiveHero(character))
         return;
     for (int32_t id : m_Triggers.at(0))
         ApplyHeroBuffs(*character, id);
@@ -130,7 +133,7 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
         ~DepthGuard() { --d; }
     } guard{m_Depth};
     const int32_t t = static_cast<int32_t>(type);
-    if (target->get_IsActiveHero())
+    if (PerkIsActiveHero(target))
     {
         Character& hero = *target;
         for (int32_t id : {100, 105, 99})
@@ -166,7 +169,7 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
 
 void PerkTriggerService::OnCharacterDefeated(Character*, Character* killer, bool, SkillKind)
 {
-    if (!killer || !killer->get_IsActiveHero())
+    if (!PerkIsActiveHero(killer))
         return;
     for (int32_t id : {104, 62, 64, 63})
         ApplyHeroBuffs(*killer, id);
@@ -174,7 +177,7 @@ void PerkTriggerService::OnCharacterDefeated(Character*, Character* killer, bool
 
 void PerkTriggerService::OnHeroEvent(Character* character)
 {
-    if (!character || !character->get_IsActiveHero())
+    if (!PerkIsActiveHero(character))
         return;
     ApplyHeroBuffs(*character, 82);
     ApplyHeroBuffs(*character, 83);
