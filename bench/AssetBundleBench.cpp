@@ -1,16 +1,24 @@
-// bench-deps: OrvanLoading
+// bench-deps: OrvanLoading lz4 lzma
 // A 64 MB asset bundle (16 text assets of 4 MB): loaded from an LZ4 file with
-// every asset read, against `lz4 -d` of the same payload; an LZMA bundle
-// re-packed into the cache (LZ4, 128 KB blocks) on its way in, against
-// `xz --format=lzma -d` of the same payload. Fixtures are made once and kept in
-// $TMPDIR/orvan-bundle-bench.
+// every asset read, against liblz4 decoding the same payload's 128 KB chunks in
+// memory; an LZMA bundle re-packed into the cache (LZ4, 128 KB blocks) on its
+// way in, against liblzma decoding the same stream in 128 KB windows and liblz4
+// compressing each window, in memory. Each pair in one benchmark, the ratio a
+// counter. Fixtures are made once and kept in $TMPDIR/orvan-bundle-bench.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
+
+#include <lz4.h>
+#include <lzma.h>
+
+#include "bench/BenchPair.h"
 
 #include "Platform/Foundation/Folders.h"
 #include "Runtime/Core/Files/ArchiveStorageFormat.h"
@@ -178,9 +186,65 @@ struct Fixture
             if (!WriteWhole(lzmaBundle, file))
                 return;
         }
-        ready = true;
+        // The references' inputs, outside the timing.
+        std::vector<uint8_t> plain = ReadWhole(payload);
+        for (size_t at = 0; at < plain.size(); at += kChunk)
+        {
+            const int n = int(std::min<size_t>(kChunk, plain.size() - at));
+            std::vector<uint8_t> c(size_t(LZ4_compressBound(n)));
+            const int written = LZ4_compress_default(reinterpret_cast<const char*>(plain.data() + at), reinterpret_cast<char*>(c.data()), n, int(c.size()));
+            if (written <= 0)
+                return;
+            c.resize(size_t(written));
+            lz4Chunks.push_back(std::move(c));
+        }
+        lzmaStream = ReadWhole(lzma);
+        ready = !lzmaStream.empty();
     }
+
+    static constexpr size_t kChunk = 131072;
+    std::vector<std::vector<uint8_t>> lz4Chunks;
+    std::vector<uint8_t> lzmaStream;
 };
+
+uint64_t Lz4DecodeChunks(const std::vector<std::vector<uint8_t>>& chunks, std::vector<uint8_t>& window)
+{
+    uint64_t total = 0;
+    for (const std::vector<uint8_t>& c : chunks)
+    {
+        const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(c.data()), reinterpret_cast<char*>(window.data()), int(c.size()), int(window.size()));
+        if (n <= 0)
+            return 0;
+        total += uint64_t(n);
+        benchmark::DoNotOptimize(window.data());
+    }
+    return total;
+}
+
+// liblzma's decode in 128 KB windows, each window compressed again with liblz4.
+uint64_t LzmaToLz4Blocks(const std::vector<uint8_t>& stream, std::vector<uint8_t>& window, std::vector<uint8_t>& packed)
+{
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&z, UINT64_MAX) != LZMA_OK)
+        return 0;
+    z.next_in = stream.data();
+    z.avail_in = stream.size();
+    uint64_t total = 0;
+    lzma_ret r = LZMA_OK;
+    while (r == LZMA_OK)
+    {
+        z.next_out = window.data();
+        z.avail_out = window.size();
+        r = lzma_code(&z, LZMA_RUN);
+        const int n = int(window.size() - z.avail_out);
+        if (n > 0 && LZ4_compress_default(reinterpret_cast<const char*>(window.data()), reinterpret_cast<char*>(packed.data()), n, int(packed.size())) <= 0)
+            r = LZMA_PROG_ERROR;
+        benchmark::DoNotOptimize(packed.data());
+        total += uint64_t(n);
+    }
+    lzma_end(&z);
+    return r == LZMA_STREAM_END ? total : 0;
+}
 
 Fixture& GetFixture()
 {
@@ -188,7 +252,7 @@ Fixture& GetFixture()
     return f;
 }
 
-void BM_LoadLz4BundleReadEveryAsset(benchmark::State& state)
+void BM_Pair_LoadLz4BundleVsLz4Library(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     if (!f.ready)
@@ -196,27 +260,30 @@ void BM_LoadLz4BundleReadEveryAsset(benchmark::State& state)
         state.SkipWithError("fixture could not be made (lz4 and xz tools needed)");
         return;
     }
-    for (auto _ : state)
-    {
-        AssetBundle* bundle = LoadAssetBundleFromFile(f.lz4Bundle, 0, 0);
-        if (!bundle)
-        {
-            state.SkipWithError("the bundle did not load");
-            return;
-        }
-        std::vector<Object*> assets;
-        bundle->LoadAssetWithSubAssets("", nullptr, assets);
-        if (assets.size() != kAssetCount)
-        {
-            state.SkipWithError("assets missing");
-            return;
-        }
-        UnloadAssetBundle(bundle, true);
-    }
+    std::vector<uint8_t> window(Fixture::kChunk);
+    bool ok = true;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            AssetBundle* bundle = LoadAssetBundleFromFile(f.lz4Bundle, 0, 0);
+            if (!bundle)
+            {
+                ok = false;
+                return;
+            }
+            std::vector<Object*> assets;
+            bundle->LoadAssetWithSubAssets("", nullptr, assets);
+            ok = ok && assets.size() == kAssetCount;
+            UnloadAssetBundle(bundle, true);
+        },
+        [&] { ok = Lz4DecodeChunks(f.lz4Chunks, window) == f.payloadSize && ok; });
+    if (!ok)
+        state.SkipWithError("the bundle did not load with every asset, or the reference decoded short");
     state.SetBytesProcessed(int64_t(state.iterations() * f.payloadSize));
 }
 
-void BM_RepackLzmaBundleIntoCache(benchmark::State& state)
+// The cache folder each repack leaves is removed outside both timings.
+void BM_Pair_RepackLzmaBundleVsLibraries(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     if (!f.ready)
@@ -226,8 +293,12 @@ void BM_RepackLzmaBundleIntoCache(benchmark::State& state)
     }
     const std::vector<uint8_t> bytes = ReadWhole(f.lzmaBundle);
     const std::string name = Cache::GetFolderNameForUrl("http://bench/lzma.bundle", Hash128(1, 1));
+    std::vector<uint8_t> window(Fixture::kChunk), packed(size_t(LZ4_compressBound(int(Fixture::kChunk))));
+    const benchpair::Timing timing = benchpair::Timing::ThreadCpu;
+    double oursNs = 0, referenceNs = 0;
     for (auto _ : state)
     {
+        double t0 = benchpair::NowNs(timing);
         auto* op = new AssetBundleLoadFromStreamAsyncOperation("http://bench/lzma.bundle");
         op->SetCacheFolderName(name);
         bool ok = true;
@@ -237,42 +308,30 @@ void BM_RepackLzmaBundleIntoCache(benchmark::State& state)
         const std::string folder = op->GetDataFolder();
         op->Release();
         op->Release();
+        double t1 = benchpair::NowNs(timing);
         if (!ok)
         {
             state.SkipWithError("the bundle was not cached");
             return;
         }
-        state.PauseTiming();
         DeleteFileOrDirectory(folder.c_str());
         GetCachingManager()->GetCurrentCache()->ReleaseFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * f.payloadSize));
-}
-
-void RunTool(benchmark::State& state, const std::string& command)
-{
-    if (!GetFixture().ready)
-    {
-        state.SkipWithError("fixture could not be made (lz4 and xz tools needed)");
-        return;
-    }
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
+        double t2 = benchpair::NowNs(timing);
+        if (LzmaToLz4Blocks(f.lzmaStream, window, packed) != f.payloadSize)
         {
-            state.SkipWithError("tool failed");
+            state.SkipWithError("the reference decoded short");
             return;
         }
-    state.SetBytesProcessed(int64_t(state.iterations() * GetFixture().payloadSize));
+        double t3 = benchpair::NowNs(timing);
+        oursNs += t1 - t0;
+        referenceNs += t3 - t2;
+    }
+    benchpair::ReportPair(state, oursNs, referenceNs, int64_t(state.iterations()));
+    state.SetBytesProcessed(int64_t(state.iterations() * f.payloadSize));
 }
-
-void BM_Lz4ToolDecode(benchmark::State& state) { RunTool(state, "lz4 -d -c '" + GetFixture().lz4 + "' > /dev/null"); }
-void BM_XzLzmaToolDecode(benchmark::State& state) { RunTool(state, "xz --format=lzma -d -c '" + GetFixture().lzma + "' > /dev/null"); }
 } // namespace
 
-BENCHMARK(BM_LoadLz4BundleReadEveryAsset)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Lz4ToolDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RepackLzmaBundleIntoCache)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_XzLzmaToolDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pair_LoadLz4BundleVsLz4Library)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_RepackLzmaBundleVsLibraries)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
