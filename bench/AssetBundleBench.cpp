@@ -1,10 +1,11 @@
 // bench-deps: OrvanLoading lz4 lzma
 // A 64 MB asset bundle (16 text assets of 4 MB): loaded from an LZ4 file with
 // every asset read, against liblz4 decoding the same payload's 128 KB chunks in
-// memory; an LZMA bundle re-packed into the cache (LZ4, 128 KB blocks) on its
-// way in, against liblzma decoding the same stream in 128 KB windows and liblz4
-// compressing each window, in memory. Each pair in one benchmark, the ratio a
-// counter. Fixtures are made once and kept in $TMPDIR/orvan-bundle-bench.
+// memory into fresh blocks of the assets' sizes; an LZMA bundle re-packed into
+// the cache (LZ4, 128 KB blocks) on its way in, against liblzma decoding the
+// same stream in 128 KB windows and liblz4 compressing each window, in memory.
+// Each pair in one benchmark, the ratio a counter. Fixtures are made once and
+// kept in $TMPDIR/orvan-bundle-bench.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -207,17 +209,36 @@ struct Fixture
     std::vector<uint8_t> lzmaStream;
 };
 
+// Decodes every chunk into fresh memory of the assets' sizes, as a load must
+// produce its assets: 16 new blocks of 4 MB, each written for the first time.
 uint64_t Lz4DecodeChunks(const std::vector<std::vector<uint8_t>>& chunks, std::vector<uint8_t>& window)
 {
     uint64_t total = 0;
+    std::vector<std::unique_ptr<char[]>> assets;
+    char* out = nullptr;
+    size_t left = 0;
     for (const std::vector<uint8_t>& c : chunks)
     {
         const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(c.data()), reinterpret_cast<char*>(window.data()), int(c.size()), int(window.size()));
         if (n <= 0)
             return 0;
+        for (size_t done = 0; done < size_t(n);)
+        {
+            if (left == 0)
+            {
+                assets.emplace_back(new char[kAssetSize]);
+                out = assets.back().get();
+                left = kAssetSize;
+            }
+            const size_t k = std::min(left, size_t(n) - done);
+            std::memcpy(out, window.data() + done, k);
+            out += k;
+            left -= k;
+            done += k;
+        }
         total += uint64_t(n);
-        benchmark::DoNotOptimize(window.data());
     }
+    benchmark::DoNotOptimize(assets.data());
     return total;
 }
 
