@@ -1826,8 +1826,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
-    // the dungeon block pool.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 22);
+    // the dungeon block pool; the AI configuration.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 23);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the two environment presets, the build information and the two bonus tables.
     EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 26);

@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Combat/CombatClasses.h"
+#include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -98,6 +99,7 @@ void RegisterGameScriptClasses()
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);
     RegisterAbilityClasses(img);
+    RegisterAiClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
     RegisterTestingClasses(img);

@@ -1,5 +1,8 @@
 #include "Game/CoreServices/StartupHosts.h"
 
+#include "Game/Gameplay/Ai/AiBehaviourHost.h"
+#include "Game/Generic/GameObjectUtil.h"
+
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
@@ -55,7 +58,16 @@ OrvanEngine::Enumerator ServicesBootstrap::RaiseLaunchReady()
 
 namespace Game::Ai
 {
-OrvanEngine::Enumerator AiBootstrap::SetupRoutine(bool) { co_return; }
+// The AI service, whose own set-up makes the behaviour host.
+OrvanEngine::Enumerator AiBootstrap::SetupRoutine(bool firstStart)
+{
+    if (!firstStart && AiService::get_Current())
+        co_return;
+    OrvanEngine::Ref<AiService> service = GameObjectUtil::CreatePersistentChild<AiService>(get_CachedTransform());
+    OrvanEngine::Enumerator setup = service->Initialize(firstStart);
+    while (setup->MoveNext())
+        co_yield setup->get_Current();
+}
 } // namespace Game::Ai
 
 namespace Game::Mode

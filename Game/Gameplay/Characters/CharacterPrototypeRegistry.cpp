@@ -108,6 +108,9 @@ void CharacterPrototypeRegistry::LoadCharacterTable(std::string_view text, const
             weights.Get(p->Category).Add(p->Id, weight);
             return 0;
         });
+        // The behaviour the AI makes for it, where the table gives one.
+        if (cells.At(26, line))
+            p->AiType = IntCell(cells, 26, line);
         Register(p, FloatCell(cells, 25, line));
     }
     CharacterSpawnWeights::PerCategory() = std::move(weights);

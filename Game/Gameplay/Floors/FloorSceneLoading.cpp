@@ -1,4 +1,5 @@
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/Floors/WalkableGraph.h"
 
 #include <limits>
 
@@ -68,8 +69,8 @@ public:
         return std::make_shared<ClearBattlefieldOperation>(battlefield, reuse);
     }
     void LoadSceneSettings(FloorSceneSettings&) override {}
-    void PreparePathfinding(Battlefield&) override {}
-    void ScanPathfinding(Battlefield&) override {}
+    void PreparePathfinding(Battlefield& field) override { WalkableGraph::Prepare(field); }
+    void ScanPathfinding(Battlefield& field) override { WalkableGraph::Scan(field); }
     void GroupByNearestSpawnPoint(Battlefield&) override {}
     // A block slot is filled from the floor's block set; other spots have no dressing yet.
     void Decorate(DecorationSpot& spot, int32_t kind, bool standardFloor) override

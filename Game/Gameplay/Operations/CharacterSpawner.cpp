@@ -29,8 +29,26 @@ public:
         controller->set_height(height);
         controller->set_enabled(true);
     }
+    OrvanEngine::Ref<OrvanEngine::CharacterController> AddController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body) override
+    {
+        OrvanEngine::Ref<OrvanEngine::CharacterController> controller = Deref(body).GetComponent<OrvanEngine::CharacterController>();
+        return controller ? controller : body->AddComponent<OrvanEngine::CharacterController>();
+    }
 };
 } // namespace
+
+OrvanEngine::Ref<OrvanEngine::CharacterController> ICharacterBodies::AddController(const OrvanEngine::Ref<OrvanEngine::GameObject>&) { return nullptr; }
+
+bool ICharacterBodies::IsControllerEnabled(const OrvanEngine::Ref<OrvanEngine::GameObject>& body)
+{
+    OrvanEngine::Ref<OrvanEngine::CharacterController> controller = Deref(body).GetComponent<OrvanEngine::CharacterController>();
+    return controller && controller->get_enabled();
+}
+
+void ICharacterBodies::Move(const OrvanEngine::Ref<OrvanEngine::GameObject>& body, OrvanEngine::Vector3 step)
+{
+    Deref(Deref(body).GetComponent<OrvanEngine::CharacterController>().Get()).Move(step);
+}
 
 std::shared_ptr<ICharacterBodies>& ICharacterBodies::Current()
 {

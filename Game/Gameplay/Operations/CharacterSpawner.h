@@ -12,6 +12,11 @@
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/GameObject.h"
 
+namespace OrvanEngine
+{
+class CharacterController;
+}
+
 namespace Game
 {
 class CharacterPrototype;
@@ -46,6 +51,11 @@ class ICharacterBodies
 public:
     virtual ~ICharacterBodies() = default;
     virtual void SizeController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body, float radius, float height) = 0;
+    // The mover's: a controller added as the body wakes (the engine form; none here
+    // by default), whether the body's controller is there and enabled, and a move by it.
+    virtual OrvanEngine::Ref<OrvanEngine::CharacterController> AddController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body);
+    virtual bool IsControllerEnabled(const OrvanEngine::Ref<OrvanEngine::GameObject>& body);
+    virtual void Move(const OrvanEngine::Ref<OrvanEngine::GameObject>& body, OrvanEngine::Vector3 step);
 
     // The engine form unless a test sets another.
     static std::shared_ptr<ICharacterBodies>& Current();

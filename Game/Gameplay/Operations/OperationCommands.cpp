@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
+#include "Game/Gameplay/Ai/FightCommands.h"
+
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
@@ -19,5 +21,6 @@ void OperationCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
+    FightCommands::RegisterAll();
 }
 } // namespace Game

@@ -110,6 +110,10 @@ void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SupportService>("Game", "SupportService").Base<MonoBehaviour>();
     img.Class<GameplaySceneRoot>("Game", "GameplaySceneRoot").Base<MonoBehaviour>();
     img.Class<PooledPhysicsBody>("Game", "PooledPhysicsBody").Base<MonoBehaviour>();
-    img.Class<CharacterMover>("Game", "CharacterMover").Base<MonoBehaviour>();
+    img.Class<CharacterMover>("Game", "CharacterMover")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &CharacterMover::Awake)
+        .Method("Update", &CharacterMover::Update)
+        .Method("FixedUpdate", &CharacterMover::FixedUpdate);
 }
 } // namespace Game

@@ -1,0 +1,50 @@
+#include "Game/Gameplay/Ai/FightCommands.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+
+namespace Game
+{
+namespace
+{
+void LogFightLine(const std::string& text) { Log(std::string(WatchFightCommand::kLogPrefix) + text); }
+std::string FightName(const Character* c) { return c ? c->Name : "nobody"; }
+} // namespace
+
+OrvanEngine::Enumerator WatchFightCommand::Run()
+{
+    return []() -> OrvanEngine::Enumerator {
+        // The handlers stay with the hub: they go when the set-up that made it goes.
+        IGameEvents& events = Deref(ServiceRegistry::get_Events());
+        events.add_DamageDealt(GameEvent016Handler::Lambda(
+            [](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool, bool killed, HitKind, SkillKind, HitSource) {
+                LogFightLine("event 16, " + FightName(attacker) + " hits " + FightName(target) + " for " + ToText(amount) + (critical ? ", critical" : "") +
+                             (killed ? ", defeated" : ""));
+            }));
+        events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) {
+            LogFightLine("event 13, " + FightName(victim) + " defeated by " + FightName(killer));
+        }));
+        events.add_CurrencyChanged(GameEvent037Handler::Lambda([](Player*, CurrencyKind kind, double requested, bool, const std::string&, CurrencyContext, double applied) {
+            LogFightLine("event 37, " + EnumText(kind) + " " + ToText(requested) + " asked, " + ToText(applied) + " applied");
+        }));
+        events.add_FloorFinished(GameEvent006Handler::Lambda([](Battlefield* field) {
+            LogFightLine("event 6, the floor is finished with outcome " + std::to_string(field ? field->outcome : 0));
+        }));
+        LogFightLine("watching the fight");
+        co_return;
+    }();
+}
+
+void FightCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("fight"), "WatchFightCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<WatchFightCommand>(words); });
+}
+} // namespace Game

@@ -1,0 +1,326 @@
+// The AI: the host's factory, staggering, time scale and phase gate; the target
+// choosers' hysteresis and keep-away; a healer's threshold.
+#include <gtest/gtest.h>
+
+#include "Game/Base/GameRandom.h"
+#include "Game/Gameplay/Ai/AiBehaviourHost.h"
+#include "Game/Gameplay/Ai/AiBehaviours.h"
+#include "Game/Gameplay/Ai/AiSpecialFighters.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Tests/FightTestWorld.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+struct AiWorldTest : FightWorld
+{
+    OrvanEngine::Ref<AiBehaviourHost> host;
+    void SetUp() override
+    {
+        FightWorld::SetUp();
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("ai");
+        made.push_back(go);
+        host = go->AddComponent<AiBehaviourHost>();
+        KeepAwayTargetChooser::keepAwayActive = 0;
+    }
+    void TearDown() override
+    {
+        host = nullptr;
+        KeepAwayTargetChooser::keepAwayActive = 0;
+        FightWorld::TearDown();
+    }
+};
+
+TEST_F(AiWorldTest, TheFactoryMakesEachTypesBehaviourAndNoneForTypeZero)
+{
+    struct Case
+    {
+        int32_t type;
+        bool made;
+        bool (*is)(AiBehaviour*);
+    };
+    const Case cases[] = {
+        {0, false, nullptr},
+        {1, true, [](AiBehaviour* b) { return dynamic_cast<NearestMeleeFighter*>(b) != nullptr; }},
+        {2, true, [](AiBehaviour* b) { return dynamic_cast<NearestRangedFighter*>(b) != nullptr; }},
+        {3, true, [](AiBehaviour* b) { return dynamic_cast<HealerCompanion*>(b) != nullptr; }},
+        {6, true, [](AiBehaviour* b) { return dynamic_cast<IdleBehaviour*>(b) != nullptr; }},
+        {8, true, [](AiBehaviour* b) { return dynamic_cast<AllyMeleeFighter*>(b) != nullptr; }},
+        {12, true, [](AiBehaviour* b) {
+             auto* a = dynamic_cast<AllyAbilityFighter*>(b);
+             return a && a->get_AbilityKind() == 26 && a->get_RequiresLineOfSight();
+         }},
+        {14, true, [](AiBehaviour* b) {
+             auto* d = dynamic_cast<DormantWrapper*>(b);
+             return d && dynamic_cast<HunterMeleeFighter*>(d->inner.get());
+         }},
+    };
+    for (const Case& k : cases)
+    {
+        CharacterRef c = Add("type " + std::to_string(k.type), 0, 0, false, k.type);
+        model->characters.push_back(c);
+        host->CreateMissingBehaviours();
+        host->CreateMissingBehaviours();
+        AiBehaviour* b = host->Find(c.get());
+        EXPECT_EQ(b != nullptr, k.made) << k.type;
+        if (b)
+        {
+            EXPECT_TRUE(k.is(b)) << k.type;
+        }
+    }
+    EXPECT_EQ(host->behaviours.size(), 7u) << "each behaviour once, however often asked";
+}
+
+TEST_F(AiWorldTest, APlayerSideCharacterOfTypeFourteenOrMoreLogsOneWarningPerCreation)
+{
+    ScriptLogCapture log;
+    CharacterRef c = Add("odd", 0, 0, true, 15);
+    host->CreateBehaviour(c.get());
+    EXPECT_EQ(MessagesWith(log, "is dormant").size(), 1u);
+}
+
+TEST_F(AiWorldTest, TheFirstThinkIsStaggeredAndScaledTimeDrivesTheCountdowns)
+{
+    CharacterRef own = Add("own", 0, 0, true, 6);
+    CharacterRef other = Add("other", 5, 0, false, 6);
+    {
+        ScopedRandomSource random;
+        random.QueueFloat(AiTuning::kTickInterval * 0.95f);
+        host->CreateBehaviour(own.get());
+        host->CreateBehaviour(other.get());
+    }
+    EXPECT_NEAR(host->Find(own.get())->countdown.get_Remaining(), 0.000833f, 1e-5f);
+    EXPECT_NEAR(host->Find(other.get())->countdown.get_Remaining(), 0.00333f, 1e-5f) << "the latest of 5 to 25 % of the interval";
+    CharacterRef late = Add("late", 9, 0, false, 6);
+    {
+        ScopedRandomSource random;
+        random.QueueFloat(AiTuning::kTickInterval * 0.75f);
+        host->CreateBehaviour(late.get());
+    }
+    EXPECT_NEAR(host->Find(late.get())->countdown.get_Remaining(), 0.0167f, 1e-4f);
+}
+
+// Counts thinks through a behaviour of its own in the host's list.
+class CountingBehaviour final : public AiBehaviour
+{
+public:
+    using AiBehaviour::AiBehaviour;
+    void Tick(float) override { ++ticks; }
+    void Act(float) override { ++acts; }
+    int32_t ticks = 0, acts = 0;
+};
+
+TEST_F(AiWorldTest, TimeScaleZeroStopsThinkingAndTwoDoublesIt)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    CharacterRef c = Add("counted", 0, 0, false, 6);
+    auto counting = std::make_unique<CountingBehaviour>(c.get());
+    CountingBehaviour* b = counting.get();
+    host->behaviours.push_back(b);
+    host->behaviourByCharacter.emplace(c.get(), std::move(counting));
+    struct Case
+    {
+        float scale;
+        int32_t thinks;
+    };
+    // 60 frames of 0.02 s are 1.2 s: 18 intervals of 0.0667 s at scale 1.
+    for (const Case k : {Case{0.0f, 0}, Case{1.0f, 18}, Case{2.0f, 36}})
+    {
+        OrvanEngine::Time::set_timeScale(k.scale);
+        b->ticks = 0;
+        b->countdown.Restart(AiTuning::kTickInterval);
+        for (int32_t i = 0; i < 60; ++i)
+        {
+            OrvanEngine::scripttest::RunTestFrame();
+            host->Update();
+        }
+        EXPECT_NEAR(b->ticks, k.thinks, 1) << "time scale " << k.scale;
+    }
+}
+
+TEST_F(AiWorldTest, OutsidePhasesOneAndFourFightersStandAndInPhaseFourRecoveryHoldsThem)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    CharacterRef c = Add("fighter", 0, 0, false, 6);
+    auto counting = std::make_unique<CountingBehaviour>(c.get());
+    CountingBehaviour* b = counting.get();
+    host->behaviours.push_back(b);
+    host->behaviourByCharacter.emplace(c.get(), std::move(counting));
+    struct Case
+    {
+        int32_t phase;
+        float recovery;
+        bool acts, stood;
+    };
+    for (const Case k : {Case{4, 0, true, false}, Case{4, 0.5f, false, false}, Case{1, 0, false, false}, Case{3, 0, false, true}, Case{7, 0, false, true}})
+    {
+        floor->phase = k.phase;
+        c->AttackCooldown = k.recovery;
+        CharacterOps::SetPlacement(c.get(), 1, 0, 0, 1, 0, 0);
+        b->acts = 0;
+        b->countdown.Finish();
+        b->countdown.Restart(0.001f);
+        OrvanEngine::scripttest::RunTestFrame();
+        host->Update();
+        EXPECT_EQ(b->acts > 0, k.acts) << "phase " << k.phase << ", recovery " << k.recovery;
+        EXPECT_EQ(c->Position == OrvanEngine::Vector3(0, 0, 0), k.stood) << "phase " << k.phase;
+    }
+}
+
+TEST_F(AiWorldTest, TheNearestChooserKeepsItsTargetWithinTwoUnitsOfTheNearest)
+{
+    struct Case
+    {
+        float nearer, farther;
+        bool keeps;
+    };
+    for (const Case k : {Case{5.0f, 6.5f, true}, Case{5.0f, 7.0f, true}, Case{5.0f, 7.5f, false}})
+    {
+        floor->battlefield->characters.clear();
+        // The player's side keeps an enemy target; a target of the player's side is always replaced.
+        CharacterRef me = Add("me", 0, 0, true);
+        CharacterRef nearer = Add("nearer", 0, k.nearer, false);
+        CharacterRef farther = Add("farther", 0, -k.farther, false);
+        me->Target = farther.get();
+        NearestTargetChooser chooser(me.get());
+        chooser.Act(0.07f);
+        EXPECT_EQ(me->Target, k.keeps ? farther.get() : nearer.get()) << k.nearer << " against " << k.farther;
+    }
+}
+
+TEST_F(AiWorldTest, KeepAwayWalksAwayAtTheDistanceAndTargetsWhenTheOpponentIsCloser)
+{
+    struct Case
+    {
+        float distance;
+        bool walksAway;
+        float pointDistance;
+    };
+    for (const Case k : {Case{3.0f, true, 10.0f}, Case{2.99f, false, 0}, Case{4.0f, true, 10.0f}, Case{12.0f, true, 12.0f}})
+    {
+        floor->battlefield->characters.clear();
+        CharacterRef me = Add("me", 0, 0, false);
+        CharacterRef hero = Add("hero", 0, k.distance, true);
+        KeepAwayTargetChooser::keepAwayActive = 1;
+        KeepAwayTargetChooser chooser(me.get());
+        chooser.Act(0.07f);
+        if (k.walksAway)
+        {
+            EXPECT_EQ(me->Target, nullptr) << k.distance;
+            EXPECT_NEAR(me->TargetPoint.z, -k.pointDistance, 1e-4f) << "on the far side, " << k.distance;
+            EXPECT_EQ(KeepAwayTargetChooser::keepAwayActive, 1);
+        }
+        else
+        {
+            EXPECT_EQ(me->Target, hero.get()) << k.distance;
+            EXPECT_EQ(KeepAwayTargetChooser::keepAwayActive, 0) << "cleared for everyone";
+        }
+    }
+}
+
+TEST_F(AiWorldTest, AHealerCompanionTurnsToAHeroAtFortyFivePercentAndHealsLaterButNotAtFiftyFive)
+{
+    struct Case
+    {
+        double health;
+        bool heals;
+    };
+    for (const Case k : {Case{45, true}, Case{55, false}})
+    {
+        floor->battlefield->characters.clear();
+        uses.clear();
+        CharacterRef hero = Add("hero", 0, 0, true);
+        model->player->characters = {hero};
+        model->player->activeCharacterIndex = 0;
+        hero->Health = k.health;
+        CharacterRef healer = Add("healer", 0, -2, true, 3);
+        healer->IsCompanion = true;
+        HealerCompanion brain(healer.get());
+        brain.nextHealTime = 0;
+        // Facing away: the first think turns to the hero.
+        CharacterOps::SetPlacement(healer.get(), 0, 0, 0, 0, 0, -1);
+        healer->Mover->get_Transform()->set_rotation(OrvanEngine::Quaternion::LookRotation(OrvanEngine::Vector3(0, 0, -1)));
+        brain.Act(0.02f);
+        EXPECT_TRUE(uses.empty()) << "not facing the hero yet";
+        healer->Mover->get_Transform()->set_rotation(OrvanEngine::Quaternion::LookRotation(OrvanEngine::Vector3(0, 0, 1)));
+        healer->Orientation = OrvanEngine::Vector3(0, 0, 1);
+        brain.Act(0.02f);
+        EXPECT_EQ(!uses.empty() && uses.back() == "healer 4", k.heals) << k.health;
+        EXPECT_EQ(healer->Target == hero.get(), k.heals);
+    }
+}
+
+TEST_F(AiWorldTest, AMeleeFighterInReachAndFacingStartsItsAttackAndStopsWalking)
+{
+    CharacterRef me = Add("me", 0, 0, false, 1);
+    CharacterRef hero = Add("hero", 0, 1.0f, true);
+    me->Mover->get_Transform()->set_rotation(OrvanEngine::Quaternion::LookRotation(OrvanEngine::Vector3(0, 0, 1)));
+    NearestMeleeFighter fighter(me.get());
+    fighter.Act(0.07f);
+    EXPECT_EQ(me->Target, hero.get());
+    ASSERT_EQ(melee.size(), 1u);
+    EXPECT_EQ(melee[0], "me>hero");
+    EXPECT_EQ(me->Position, OrvanEngine::Vector3(0, 0, 0)) << "in reach: no walking";
+    // Out of reach the fighter heads straight for it (no path graph) and starts nothing.
+    hero->Mover->get_Transform()->set_position(OrvanEngine::Vector3(0, 0, 6));
+    me->ActionTimer.Finish();
+    fighter.Act(0.07f);
+    EXPECT_EQ(melee.size(), 1u);
+    EXPECT_GT(me->Position.z, 0.0f);
+}
+
+TEST_F(AiWorldTest, AMeleeAttackerHoldingItsPositionDoesNotChaseBeyondItsLeash)
+{
+    CharacterRef me = Add("me", 0, 0, false, 1);
+    CharacterRef hero = Add("hero", 0, 10.5f, true);
+    me->Mover->holdsPosition = true;
+    CharacterOps::SetTarget(me.get(), hero.get(), OrvanEngine::Vector3(0, 0, 0));
+    MeleeAttacker attacker(me.get());
+    attacker.Act(0.07f);
+    EXPECT_EQ(me->Position, OrvanEngine::Vector3(0, 0, 0));
+    EXPECT_FALSE(me->IsMoving);
+}
+
+TEST_F(AiWorldTest, ADormantWrapperWakesForAnOpponentWithinTenAndStaysAsleepForIdleOnesFarther)
+{
+    struct Case
+    {
+        float distance;
+        bool targeting;
+        bool wakes;
+    };
+    for (const Case k : {Case{9.9f, false, true}, Case{10.5f, false, false}, Case{10.5f, true, false}})
+    {
+        floor->battlefield->characters.clear();
+        CharacterRef me = Add("me", 0, 0, false, 14);
+        CharacterRef hero = Add("hero", k.distance, 0, true);
+        if (k.targeting)
+            hero->Target = me.get();
+        DormantWrapper wrapper(me.get());
+        wrapper.Act(0.07f);
+        EXPECT_EQ(wrapper.awake, k.wakes) << k.distance;
+    }
+}
+
+TEST_F(AiWorldTest, ASummonerTurnsKindElevenIntoTwentyOneWhenItsPerksAskOrAreNone)
+{
+    struct Case
+    {
+        std::vector<std::string> texts;
+        int32_t used;
+    };
+    SkillKind eleven = static_cast<SkillKind>(11);
+    const std::string name = EnumText(eleven);
+    for (const Case& k : {Case{{name, EnumText(static_cast<PerkType>(112))}, 21}, Case{{name, EnumText(static_cast<PerkType>(110))}, 11}, Case{{name}, 21}})
+    {
+        const SpecialParameters p = SpecialParameters::Parse(k.texts, true);
+        EXPECT_EQ(p.abilityKind, 11);
+        EXPECT_EQ(SummonerFighter::UsedKind(p.abilityKind, p.perkTypes), k.used);
+    }
+    EXPECT_EQ(SpecialParameters::Parse({}, true).abilityKind, 0);
+    EXPECT_EQ(SummonerFighter::Describe({}), "");
+}
+} // namespace
+} // namespace Game::test
