@@ -131,11 +131,9 @@ TEST_F(AiWorldTest, TimeScaleZeroStopsThinkingAndTwoDoublesIt)
         OrvanEngine::Time::set_timeScale(k.scale);
         b->ticks = 0;
         b->countdown.Restart(AiTuning::kTickInterval);
+        // The frame runs the host's Update.
         for (int32_t i = 0; i < 60; ++i)
-        {
             OrvanEngine::scripttest::RunTestFrame();
-            host->Update();
-        }
         EXPECT_NEAR(b->ticks, k.thinks, 1) << "time scale " << k.scale;
     }
 }
@@ -160,10 +158,8 @@ TEST_F(AiWorldTest, OutsidePhasesOneAndFourFightersStandAndInPhaseFourRecoveryHo
         c->AttackCooldown = k.recovery;
         CharacterOps::SetPlacement(c.get(), 1, 0, 0, 1, 0, 0);
         b->acts = 0;
-        b->countdown.Finish();
         b->countdown.Restart(0.001f);
         OrvanEngine::scripttest::RunTestFrame();
-        host->Update();
         EXPECT_EQ(b->acts > 0, k.acts) << "phase " << k.phase << ", recovery " << k.recovery;
         EXPECT_EQ(c->Position == OrvanEngine::Vector3(0, 0, 0), k.stood) << "phase " << k.phase;
     }
@@ -227,6 +223,7 @@ TEST_F(AiWorldTest, AHealerCompanionTurnsToAHeroAtFortyFivePercentAndHealsLaterB
         double health;
         bool heals;
     };
+    const bool savedOverride = CharacterSeams::Tuning().CooldownOverride;
     for (const Case k : {Case{45, true}, Case{55, false}})
     {
         floor->battlefield->characters.clear();
@@ -234,7 +231,8 @@ TEST_F(AiWorldTest, AHealerCompanionTurnsToAHeroAtFortyFivePercentAndHealsLaterB
         CharacterRef hero = Add("hero", 0, 0, true);
         model->player->characters = {hero};
         model->player->activeCharacterIndex = 0;
-        hero->Health = k.health;
+        hero->Health = k.health / 100 * hero->GetMaxHealth(true);
+        CharacterSeams::Tuning().CooldownOverride = true;
         CharacterRef healer = Add("healer", 0, -2, true, 3);
         healer->IsCompanion = true;
         HealerCompanion brain(healer.get());
@@ -250,6 +248,7 @@ TEST_F(AiWorldTest, AHealerCompanionTurnsToAHeroAtFortyFivePercentAndHealsLaterB
         EXPECT_EQ(!uses.empty() && uses.back() == "healer 4", k.heals) << k.health;
         EXPECT_EQ(healer->Target == hero.get(), k.heals);
     }
+    CharacterSeams::Tuning().CooldownOverride = savedOverride;
 }
 
 TEST_F(AiWorldTest, AMeleeFighterInReachAndFacingStartsItsAttackAndStopsWalking)

@@ -21,6 +21,7 @@ using MovementWorld = FightWorld;
 TEST_F(MovementWorld, ACharacterTurnsInPlaceUntilItFacesWithinAboutFiftyTwoDegreesThenWalks)
 {
     OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::scripttest::RunTestFrame();   // a frame time for the moves below
     struct Case
     {
         float degrees;
@@ -43,6 +44,7 @@ TEST_F(MovementWorld, ACharacterTurnsInPlaceUntilItFacesWithinAboutFiftyTwoDegre
 TEST_F(MovementWorld, OnlyThePlayersSideStepsOffTheGroundAndEveryMoveEndsOnTheGroundHeight)
 {
     OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::scripttest::RunTestFrame();
     floor->battlefield->groundHeight = 0.75f;
     // Ground only for x below 1: a step past it finds nothing under the step point.
     FightGround() = [](const OrvanEngine::Vector3& p) { return p.x < 1.0f; };
@@ -86,10 +88,14 @@ TEST_F(MovementWorld, AKnockBackOnATwoHundredthsStepSlidesThirtyFiveThenSlowsByA
     OrvanEngine::Time::set_fixedDeltaTime(0.02f);
     CharacterRef c = Add("pushed", 0, 0, false);
     std::vector<float> speeds;
+    float firstZ = 0;
     IGameEvents& hub = *ServiceRegistry::get_Events();
     hub.add_CharacterPlacementChanged(GameEvent035Handler::Lambda([&](Character* who) {
-        if (who == c.get())
-            speeds.push_back(who->Position.get_magnitude());
+        if (who != c.get())
+            return;
+        if (speeds.empty())
+            firstZ = who->Position.z;
+        speeds.push_back(who->Position.get_magnitude());
     }));
     OrvanEngine::Enumerator slide = c->Mover->Knockback(0);
     int32_t steps = 0;
@@ -102,7 +108,7 @@ TEST_F(MovementWorld, AKnockBackOnATwoHundredthsStepSlidesThirtyFiveThenSlowsByA
     const float expected[] = {35.0f, 31.5f, 28.35f, 25.515f, 22.9635f, 0.0f};
     for (size_t i = 0; i < 6; ++i)
         EXPECT_NEAR(speeds[i], expected[i], 0.01f) << "step " << i;
-    EXPECT_LT(c->Position.z, 0.0f + 1e-6f) << "backwards from the forward +z";
+    EXPECT_LT(firstZ, 0.0f) << "backwards from the forward +z";
 }
 
 TEST_F(MovementWorld, AKnockBackWithRecoveryWaitsUntilTheCharacterLosesHealth)

@@ -130,8 +130,11 @@ void AiBehaviourHost::ClearRecovery(Character* character, Character*, OrvanEngin
 
 void AiBehaviourHost::Update()
 {
-    IGameModel& model = Deref(ServiceRegistry::get_Game());
-    FloorState* floor = model.get_CurrentFloor();
+    // Between a teardown and the next set-up there is no model: nobody thinks.
+    IGameModel* model = ServiceRegistry::get_Game();
+    if (!model)
+        return;
+    FloorState* floor = model->get_CurrentFloor();
     ++m_Updating;
     struct Done
     {
@@ -145,7 +148,8 @@ void AiBehaviourHost::Update()
     for (size_t i = 0; i < behaviours.size(); ++i)
     {
         AiBehaviour* b = behaviours[i];
-        const float dt = OrvanEngine::Time::get_deltaTime() * OrvanEngine::Time::get_timeScale();
+        // The frame time already carries the time scale: counting it again would square it.
+        const float dt = OrvanEngine::Time::get_deltaTime();
         if (!b->countdown.Tick(dt))
             continue;
         const float elapsed = b->countdown.get_Duration() - b->countdown.get_Remaining();

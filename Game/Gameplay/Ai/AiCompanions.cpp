@@ -39,8 +39,15 @@ bool AllyHeal(Character& c, Character* hero, float& nextHealTime)
         return false;
     if (c.Target != hero)
         CharacterOps::SetTarget(&c, hero, OrvanEngine::Vector3::get_zero());
-    if (!Deref(c.Mover).IsFacingTarget())
+    // Turn to the hero first; the heal goes on a later think.
+    const OrvanEngine::Vector3 toHero = FlatDirection(AiWorld::PositionOf(c), AiWorld::PositionOf(*hero));
+    const bool towardHero = toHero == OrvanEngine::Vector3::get_zero() || OrvanEngine::Vector3::Dot(c.Orientation.get_normalized(), toHero) >= CharacterMover::kFacingThreshold;
+    if (!towardHero || !Deref(c.Mover).IsFacingTarget())
+    {
+        if (!towardHero)
+            CharacterOps::SetPlacement(&c, 0, 0, 0, toHero.x, toHero.y, toHero.z);
         return true;
+    }
     AiActions::Use(c, AllyTuning::kHealAbility, nullptr, -1);
     nextHealTime = AllyNow() + c.GetAbilityCooldown(AllyTuning::kHealAbility);
     return true;

@@ -17,6 +17,36 @@ namespace Game
 {
 namespace
 {
+// Runs an action and notes when it is over, so a handle of an action that ended
+// inside its start is not kept as the running one.
+class AiActionRun final : public IGameOperation
+{
+public:
+    AiActionRun(GameOperationRef inner, std::shared_ptr<bool> done) : m_Inner(std::move(inner)), m_Done(std::move(done)) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](GameOperationRef op, std::shared_ptr<bool> done) -> OrvanEngine::Enumerator {
+            OrvanEngine::Enumerator steps = Deref(op.get()).Run();
+            while (Deref(steps).MoveNext())
+                co_yield steps->get_Current();
+            *done = true;
+        }(m_Inner, m_Done);
+    }
+
+private:
+    GameOperationRef m_Inner;
+    std::shared_ptr<bool> m_Done;
+};
+
+void AiRunAction(Character& c, GameOperationRef op)
+{
+    auto done = std::make_shared<bool>(false);
+    OrvanEngine::Ref<OrvanEngine::Coroutine> handle =
+        Deref(ServiceRegistry::get_Coroutines()).RunDelayedOn(c, std::make_shared<AiActionRun>(std::move(op), done), 0);
+    if (!*done)
+        c.RoutineHandle = handle;
+}
+
 bool AiIsOpponent(Character& self, const CharacterRef& ref)
 {
     Character* c = ref.get();
@@ -157,7 +187,7 @@ bool AiActions::StartMelee(Character& attacker, Character& target)
     GameOperationRef op = Melee()(attacker, target);
     if (!op)
         return false;
-    attacker.RoutineHandle = Deref(ServiceRegistry::get_Coroutines()).RunDelayedOn(attacker, op, 0);
+    AiRunAction(attacker, std::move(op));
     return true;
 }
 
@@ -168,7 +198,7 @@ bool AiActions::StartRanged(Character& attacker, OrvanEngine::Vector3 point)
     GameOperationRef op = Ranged()(attacker, point);
     if (!op)
         return false;
-    attacker.RoutineHandle = Deref(ServiceRegistry::get_Coroutines()).RunDelayedOn(attacker, op, 0);
+    AiRunAction(attacker, std::move(op));
     return true;
 }
 

@@ -29,10 +29,10 @@ public:
         controller->set_height(height);
         controller->set_enabled(true);
     }
+    // The controller is added where the body is sized (SizeController); a body that wakes before keeps none yet.
     OrvanEngine::Ref<OrvanEngine::CharacterController> AddController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body) override
     {
-        OrvanEngine::Ref<OrvanEngine::CharacterController> controller = Deref(body).GetComponent<OrvanEngine::CharacterController>();
-        return controller ? controller : body->AddComponent<OrvanEngine::CharacterController>();
+        return Deref(body).GetComponent<OrvanEngine::CharacterController>();
     }
 };
 } // namespace

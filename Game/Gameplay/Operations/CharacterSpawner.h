@@ -51,8 +51,8 @@ class ICharacterBodies
 public:
     virtual ~ICharacterBodies() = default;
     virtual void SizeController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body, float radius, float height) = 0;
-    // The mover's: a controller added as the body wakes (the engine form; none here
-    // by default), whether the body's controller is there and enabled, and a move by it.
+    // The mover's: the body's controller as it wakes (none by default), whether the
+    // body's controller is there and enabled, and a move by it.
     virtual OrvanEngine::Ref<OrvanEngine::CharacterController> AddController(const OrvanEngine::Ref<OrvanEngine::GameObject>& body);
     virtual bool IsControllerEnabled(const OrvanEngine::Ref<OrvanEngine::GameObject>& body);
     virtual void Move(const OrvanEngine::Ref<OrvanEngine::GameObject>& body, OrvanEngine::Vector3 step);
