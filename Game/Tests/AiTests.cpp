@@ -6,6 +6,7 @@
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Gameplay/Ai/AiBehaviours.h"
 #include "Game/Gameplay/Ai/AiSpecialFighters.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -71,6 +72,17 @@ TEST_F(AiWorldTest, TheFactoryMakesEachTypesBehaviourAndNoneForTypeZero)
         }
     }
     EXPECT_EQ(host->behaviours.size(), 7u) << "each behaviour once, however often asked";
+}
+
+TEST_F(AiWorldTest, TheCharacterTablesLastColumnGivesTheAiTypeAndWithoutItTheTypeIsZero)
+{
+    CharacterPrototypeRegistry registry(CharacterPrototypeRegistry::Empty{});
+    const std::string stats = "\t1\t10\t1\t1.2\t4\t0\t1.5\t0\t0\t1.2\t1\t10\t0.3";
+    registry.LoadCharacterTable("rat\tn\t\tBeast\tFighter\t3\tMelee\tNone\t\t\t\tNone\tNone" + stats + "\t1\n" +
+                                    "bat\tn\t\tBeast\tFighter\t4\tMelee\tNone\t\t\t\tNone\tNone" + stats + "\n",
+                                "Config/Characters");
+    EXPECT_EQ(registry.Get("rat")->AiType, 1);
+    EXPECT_EQ(registry.Get("bat")->AiType, 0);
 }
 
 TEST_F(AiWorldTest, APlayerSideCharacterOfTypeFourteenOrMoreLogsOneWarningPerCreation)
