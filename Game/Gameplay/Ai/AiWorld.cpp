@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "ScriptApi/Physics.h"
 
 namespace Game
@@ -205,6 +206,12 @@ bool AiActions::StartRanged(Character& attacker, OrvanEngine::Vector3 point)
 void AiActions::Use(Character& user, int32_t kind, Character* target, float duration)
 {
     if (UseAbility())
+    {
         UseAbility()(user, kind, target, duration);
+        return;
+    }
+    // Without a stand-in the registry's combat service (P12) starts it.
+    if (OrvanEngine::Ref<CombatService> combat = ServiceRegistry::get_CombatService())
+        combat->StartAction(user, kind, target, duration);
 }
 } // namespace Game
