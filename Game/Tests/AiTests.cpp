@@ -2,6 +2,8 @@
 // choosers' hysteresis and keep-away; a healer's threshold.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Gameplay/Ai/AiBehaviours.h"
@@ -124,7 +126,10 @@ public:
     int32_t ticks = 0, acts = 0;
 };
 
-TEST_F(AiWorldTest, TimeScaleZeroStopsThinkingAndTwoDoublesIt)
+// The engine's frame time already carries the time scale (0 stops it, 2 doubles
+// it); the host counts that time once, so the scale set here, with the frame
+// time held, changes nothing: scaling again would square the scale.
+TEST_F(AiWorldTest, TheHostCountsTheFramesScaledTimeOnceWhateverTheTimeScale)
 {
     OrvanEngine::scripttest::ScopedTestTimeManager time;
     CharacterRef c = Add("counted", 0, 0, false, 6);
@@ -132,22 +137,22 @@ TEST_F(AiWorldTest, TimeScaleZeroStopsThinkingAndTwoDoublesIt)
     CountingBehaviour* b = counting.get();
     host->behaviours.push_back(b);
     host->behaviourByCharacter.emplace(c.get(), std::move(counting));
-    struct Case
+    const float frame = OrvanEngine::Time::get_deltaTime();
+    ASSERT_GT(frame, 0.0f);
+    // A countdown fires on the frame that reaches it and starts again from full.
+    const int32_t framesPerThink = static_cast<int32_t>(std::ceil(AiTuning::kTickInterval / frame - 0.0001f));
+    const int32_t expected = 60 / framesPerThink;
+    for (const float scale : {0.0f, 1.0f, 2.0f})
     {
-        float scale;
-        int32_t thinks;
-    };
-    // 60 frames of 0.02 s are 1.2 s: 18 intervals of 0.0667 s at scale 1.
-    for (const Case k : {Case{0.0f, 0}, Case{1.0f, 18}, Case{2.0f, 36}})
-    {
-        OrvanEngine::Time::set_timeScale(k.scale);
+        OrvanEngine::Time::set_timeScale(scale);
         b->ticks = 0;
         b->countdown.Restart(AiTuning::kTickInterval);
         // The frame runs the host's Update.
         for (int32_t i = 0; i < 60; ++i)
             OrvanEngine::scripttest::RunTestFrame();
-        EXPECT_NEAR(b->ticks, k.thinks, 1) << "time scale " << k.scale;
+        EXPECT_NEAR(b->ticks, expected, 1) << "time scale " << scale;
     }
+    OrvanEngine::Time::set_timeScale(1.0f);
 }
 
 TEST_F(AiWorldTest, OutsidePhasesOneAndFourFightersStandAndInPhaseFourRecoveryHoldsThem)
