@@ -165,7 +165,8 @@ void AiBehaviourHost::Update()
                 c.IsMoving = false;
             else if (c.IsDead)
                 c.IsMoving = false;
-            else if (c.RoutineHandle || c.AttackCooldown > 0 || c.IsHeld)
+            // A running action, the recovery, a hold or an exclusive ability use waits.
+            else if (c.RoutineHandle || c.AttackCooldown > 0 || c.IsHeld || c.IsAbilityBusy)
                 continue;
             else if (c.IsStunned)
                 c.IsMoving = false;
