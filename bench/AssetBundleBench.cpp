@@ -314,7 +314,7 @@ void BM_Pair_RepackLzmaBundleVsLibraries(benchmark::State& state)
     }
     const std::vector<uint8_t> bytes = ReadWhole(f.lzmaBundle);
     const std::string name = Cache::GetFolderNameForUrl("http://bench/lzma.bundle", Hash128(1, 1));
-    std::vector<uint8_t> window(Fixture::kChunk), packed(size_t(LZ4_compressBound(int(Fixture::kChunk))));
+    std::vector<uint8_t> window(Fixture::kChunk), packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(Fixture::kChunk))));
     const benchpair::Timing timing = benchpair::Timing::ThreadCpu;
     double oursNs = 0, referenceNs = 0;
     for (auto _ : state)
