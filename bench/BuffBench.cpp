@@ -60,7 +60,8 @@ struct BuffWorld
     {
         ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(std::make_shared<GameSignalHub>()));
         ServiceRegistry::set_StatusWatcher(std::make_shared<BenchWatcher>());
-        CombatOps::Step() = [](Character*, Character*, int32_t, int32_t, double) {};
+        // Hits cost nothing here: the damage ticks are what is measured.
+        CombatTuning::Current().NoDamage = true;
         for (int32_t id : {39, 138, 40, 41})
             ModifierDefinitions::Set(id, ModifierDefinition{.HealthThreshold = 0.3f});
         prototype->Radius = 0.5f;

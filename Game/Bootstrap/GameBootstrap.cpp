@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
+#include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
@@ -156,27 +157,10 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
         self->LogStep(1);
         co_yield nullptr;
 
-        // Step 2: the physics-body pool.
+        // Step 2: the physics-body pool: the projectiles.
         Deref(self);
-        auto bodyObjects = std::make_shared<EmptyObjectFactory>("PhysicsBody", PersistentRoot(), kPhysicsBodyLayer);
-        class BodyFactory final : public IPoolFactory<Ref<PooledPhysicsBody>>
-        {
-        public:
-            explicit BodyFactory(std::shared_ptr<EmptyObjectFactory> objects) : m_Objects(std::move(objects)) {}
-            Ref<PooledPhysicsBody> Create() override
-            {
-                Ref<OrvanEngine::GameObject> go = m_Objects->Create();
-                Ref<PooledPhysicsBody> body = go->AddComponent<PooledPhysicsBody>();
-                go->SetActive(false);
-                return body;
-            }
-            void ReleaseResources() override { m_Objects->ReleasePrefab(); }
-            void Recycle(const Ref<PooledPhysicsBody>& item) override { m_Objects->Recycle(Deref(item).get_gameObject()); }
-            void Destroy(const Ref<PooledPhysicsBody>& item) override { m_Objects->Destroy(Deref(item).get_gameObject()); }
-
-        private:
-            std::shared_ptr<EmptyObjectFactory> m_Objects;
-        };
+        auto bodyObjects = std::make_shared<EmptyObjectFactory>(Projectile::kObjectName, PersistentRoot(), kPhysicsBodyLayer);
+        using BodyFactory = ProjectileFactory;
         auto bodies = std::make_shared<PhysicsBodyPool>(std::make_shared<BodyFactory>(bodyObjects), 1, PoolGrowth::AddOne, false);
         ServiceRegistry::SetObject(GameService::PhysicsBodyPool, bodies);
         self->Registrations.push_back(std::make_shared<PoolRelease<PhysicsBodyPool>>(bodies));

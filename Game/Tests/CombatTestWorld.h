@@ -2,7 +2,7 @@
 // The world the combat tests run in: an event hub, a game model with a player
 // and a floor in play (phase 4) with its battlefield, the real buff service and
 // status watcher, modifier definitions of the passive ids, and characters that
-// stand where the test puts them. Hits are recorded (and applied).
+// stand where the test puts them. Hits that land are recorded from event 16.
 #include <map>
 #include <memory>
 #include <string>
@@ -126,10 +126,11 @@ struct CombatWorld : GameWorld
         ModifierDefinitions::Set(69, ModifierDefinition{.Duration = 2.0f});
         ModifierDefinitions::Set(172, ModifierDefinition{.Duration = 2.0f});
         ModifierDefinitions::Set(173, ModifierDefinition{.Duration = 1.5f});
-        CombatOps::Step() = [this](Character* a, Character* t, int32_t hk, int32_t ak, double amount) {
-            hits.push_back({a, t, hk, ak, amount});
-            CombatOps::ApplyHit(a, t, hk, ak, amount);
-        };
+        // Every hit that lands, as event 16 reports it.
+        hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character* a, Character* t, OrvanEngine::Vector3, double amount, bool, bool, bool, HitKind hk,
+                                                                SkillKind ak, HitSource) {
+            hits.push_back({a, t, static_cast<int32_t>(hk), static_cast<int32_t>(ak), amount});
+        }));
         prototype->Radius = 0.5f;
         prototype->IntStats.Set(StatKind::SkillPower, 0.0);
         prototype->Initialize();
@@ -149,7 +150,8 @@ struct CombatWorld : GameWorld
             OrvanEngine::Object::DestroyImmediate(serviceObject);
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();
-        CombatOps::Step() = &CombatOps::ApplyHit;
+        CombatDraws::Source() = nullptr;
+        CombatTuning::Current() = CombatTuning();
         BuffBalance::Current() = BuffBalance();
         ModifierDefinitions::Clear();
         CharacterSeams::Reset();

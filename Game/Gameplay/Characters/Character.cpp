@@ -139,6 +139,8 @@ void Character::Reset()
     GrantedModifiers.Clear();
     FallbackModifiers.Clear();
     Lock.ForcedLock = false;
+    HitCount = LastStandCount = AttackCount = 0;
+    ForcedCrit = IsProtected = IsUntargetable = false;
 }
 
 // ---- Accessors ------------------------------------------------------------------

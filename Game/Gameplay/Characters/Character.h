@@ -141,6 +141,13 @@ public:
     // The weapon it fights with, set as it is placed on a floor: the item's kind
     // and the stack's two grades.
     int32_t WeaponKind = 1, WeaponGrade = 1, WeaponBonusGrade = 0;
+    // The fight's counters: hits taken, last stands used, attacks started; the
+    // next attack's forced critical hit; whether hits pass it by and whether
+    // searches skip it.
+    int32_t HitCount = 0, LastStandCount = 0, AttackCount = 0;
+    bool ForcedCrit = false;
+    bool IsProtected = false;
+    bool IsUntargetable = false;
 
     // Made and destroyed where the mover's class is complete.
     Character();

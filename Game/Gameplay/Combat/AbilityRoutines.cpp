@@ -120,7 +120,7 @@ void Damp(Vector3& v, float damping, float step)
 }
 void HitAndCount(Character& caster, Character& target, int32_t source, int32_t kind, double amount, AbilityUseRecord* record)
 {
-    CombatOps::Hit(&caster, &target, source, kind, amount);
+    CombatOps::ApplyHit(&caster, &target, false, source, kind, amount);
     if (target.IsDead && record)
         ++record->KillCount;
 }
@@ -167,7 +167,7 @@ OrvanEngine::Enumerator ImpactAbility::Run(Character* caster)
         for (const CharacterRef& target : Hostiles(c, c.TargetPoint, t.Radius))
         {
             AbilitySeams::Push()(*target, FlatDirection(c.GetPosition(), target->GetPosition()) * t.PushSpeed);
-            CombatOps::Hit(&c, target.get(), 3, 5, damage);
+            CombatOps::ApplyHit(&c, target.get(), false, 3, 5, damage);
         }
         co_return;
     }(caster);
@@ -200,7 +200,7 @@ void BlastAbility::Blast(Character& c, double amount, AbilityUseRecord* record)
         AbilitySeams::Push()(*target, FlatDirection(c.GetPosition(), target->GetPosition()) * t.PushSpeed);
         if (target->IsCompanion)
             continue;
-        CombatOps::Hit(target.get() == &c ? nullptr : &c, target.get(), 0, 27, a * target->GetMaxHealth(true));
+        CombatOps::ApplyHit(target.get() == &c ? nullptr : &c, target.get(), false, 0, 27, a * target->GetMaxHealth(true));
         if (target->IsDead && record)
             ++record->KillCount;
     }

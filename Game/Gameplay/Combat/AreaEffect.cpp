@@ -82,7 +82,7 @@ void PulseAreaEffect::OnTick(float effectTime)
     for (Character* target : BattlefieldQueries::FindHostilesInRange(Deref(floor.battlefield.get()), owner, p.x, p.z, tuning.Radius))
     {
         const double power = std::max(owner.GetEquipmentStatTotal(true), 1.0) * tuning.DamageFactor;
-        CombatOps::Hit(&owner, target, 3, 1, CharacterStatFormula::ApplyModifierOnly(owner, 1, power));
+        CombatOps::ApplyHit(&owner, target, false, 3, 1, CharacterStatFormula::ApplyModifierOnly(owner, 1, power));
     }
     timer.Restart();
 }

@@ -398,7 +398,7 @@ void BuffService::TickPeriodic(float deltaTime, float timeScale)
         if (b.HealPerSecond > 0)
             CharacterOps::Heal(b.Target, 0, b.HealPerSecond * b.Duration * share);
         if (b.DamagePerSecond > 0)
-            CombatOps::Hit(b.Caster, b.Target, 3, 0, b.DamagePerSecond * b.Duration * share);
+            CombatOps::ApplyHit(b.Caster, b.Target, false, 3, 0, b.DamagePerSecond * b.Duration * share);
         b.Timer.Restart(b.Timer.get_Remaining() - dt + interval);
     }
 }

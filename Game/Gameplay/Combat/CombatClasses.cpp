@@ -1,7 +1,9 @@
 #include "Game/Gameplay/Combat/CombatClasses.h"
 
 #include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
+#include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Combat/StrikeTicking.h"
 #include "ScriptApi/System.h"
 
@@ -12,5 +14,7 @@ void RegisterCombatClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterAreaEffectClasses(img);
     RegisterStrikeTickerClass(img);
     RegisterBoostControllerClasses(img);
+    RegisterProjectileClasses(img);
+    RegisterAttackClasses(img);
 }
 } // namespace Game

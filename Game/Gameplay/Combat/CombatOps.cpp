@@ -6,39 +6,276 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
-#include "Game/Events/GameplaySeams.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "ScriptApi/Random.h"
 
 namespace Game
 {
-CombatOps::HitStep& CombatOps::Step()
+namespace
 {
-    static auto* step = new HitStep(&CombatOps::ApplyHit);
-    return *step;
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+double ClampDamage(double v)
+{
+    // NaN stays NaN here; the health step counts it as 0.
+    if (std::isnan(v))
+        return v;
+    return std::clamp(v, 0.0, kLargest);
 }
 
-void CombatOps::Hit(Character* attacker, Character* target, int32_t hitKind, int32_t abilityKind, double amount)
+// A modifier of the floor: its tuning value when the floor has it.
+bool FloorValue(const FloorState* floor, int32_t kind, float& value)
 {
-    const HitStep& step = Step();
-    if (step)
-        step(attacker, target, hitKind, abilityKind, amount);
-    else
-        ApplyHit(attacker, target, hitKind, abilityKind, amount);
+    if (!floor || !FloorState::HasModifier(*floor, kind))
+        return false;
+    value = floor->modifiers.Get(kind);
+    return true;
 }
 
-void CombatOps::ApplyHit(Character* attacker, Character* target, int32_t hitKind, int32_t abilityKind, double amount)
+bool Chance(float c) { return c > 0 && c >= CombatDraws::Uniform(); }
+
+void PushAway(Character& from, Character& victim, float force)
 {
-    Character& t = Deref(target);
-    if (t.IsDead)
+    ICoroutineService* coroutines = ServiceRegistry::get_Coroutines();
+    CharacterRef v = CombatOps::FindRef(&victim);
+    if (!coroutines || !v)
         return;
-    t.Health = std::max(0.0, t.Health - amount);
-    if (t.Health <= 0)
-        t.IsDead = true;
+    const OrvanEngine::Vector3 d = FlatDirection(from.GetPosition(), victim.GetPosition()) * force;
+    coroutines->RunDelayed(std::make_shared<HitRecord>(v, CombatOps::FindRef(&from), d.x, d.y, d.z), 0.0f);
+}
+} // namespace
+
+CombatTuning& CombatTuning::Current()
+{
+    static auto* tuning = new CombatTuning();
+    return *tuning;
+}
+
+std::function<float()>& CombatDraws::Source()
+{
+    static auto* source = new std::function<float()>();
+    return *source;
+}
+
+float CombatDraws::Uniform()
+{
+    const std::function<float()>& s = Source();
+    return s ? s() : OrvanEngine::Random::get_value();
+}
+
+float CombatDraws::Range(float min, float max) { return min + (max - min) * Uniform(); }
+
+int32_t CombatDraws::RangeInclusive(int32_t min, int32_t max)
+{
+    if (max <= min)
+        return min;
+    const int64_t span = static_cast<int64_t>(max) - min + 1;
+    const int64_t pick = std::min<int64_t>(span - 1, static_cast<int64_t>(std::floor(Uniform() * static_cast<double>(span))));
+    return static_cast<int32_t>(min + pick);
+}
+
+double RoundHalfEven(double v) { return std::nearbyint(v); }
+
+int32_t RoundHalfEvenToInt(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0))
+        return std::isnan(r) ? 0 : std::numeric_limits<int32_t>::min();
+    if (r > 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(r);
+}
+
+std::shared_ptr<Buff> CombatOps::CreateBuffRecord(int32_t kind, float value)
+{
+    auto b = std::make_shared<Buff>();
+    b->Stat = kind;
+    b->Value = value;
+    b->Duration = CombatTuning::Current().BuffDuration;
+    return b;
+}
+
+CharacterRef CombatOps::FindRef(const Character* character)
+{
+    if (!character)
+        return nullptr;
+    if (Battlefield* field = BattlefieldQueries::Current())
+        for (const CharacterRef& c : field->characters)
+            if (c.get() == character)
+                return c;
+    if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+        for (const CharacterRef& c : model->characters)
+            if (c.get() == character)
+                return c;
+    return nullptr;
+}
+
+void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, int32_t type, int32_t sourceKind, double amount)
+{
+    // 1.
+    if (!target || target->IsDead || (attacker && attacker->IsDead))
+        return;
+    Character& t = *target;
+    const CombatTuning& tuning = CombatTuning::Current();
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    Battlefield* field = floor ? floor->battlefield.get() : nullptr;
+    IBuffQueries* buffs = ServiceRegistry::get_BuffService();
+
+    // 2. A shielded target turns an area hit into two buffs.
+    if (type == 3 && buffs && buffs->HasEffect(t, 181))
+    {
+        BuffService& service = Deref(dynamic_cast<BuffService*>(buffs));
+        service.AddBuff(&t, CreateBuffRecord(2, tuning.ShieldFirstValue));
+        service.AddBuff(&t, CreateBuffRecord(4, tuning.ShieldSecondValue));
+        return;
+    }
+    // 3. The last one standing takes no hit.
+    if (tuning.NoDamage || t.IsProtected || (field && field->CountAliveCharacters() == 1))
+        return;
+    // 4.
+    t.HitCount = t.HitCount < std::numeric_limits<int32_t>::max() ? t.HitCount + 1 : t.HitCount;
+
+    const bool targetOwned = IsPlayerOwned(t);
+    float value = 0;
+    // 5. Attack bonus and resistance.
+    double m = 0, r = 0;
+    if (attacker)
+    {
+        Character& a = *attacker;
+        m = a.GetCategoryAttackBonus(t.get_PrototypeNumber());
+        r = t.GetCategoryDefence(a.get_PrototypeNumber());
+        if (a.get_Kind() == CharacterKind::Follower)
+            r += t.GetModifier(184);
+        if (a.IsHero)
+            r += t.GetModifier(32);
+        if (t.IsHero)
+            m += a.GetModifier(48);
+    }
+    // 6. By hit type.
+    if (type == 2)
+        r += t.GetModifier(34);
+    else if (type == 3)
+    {
+        if (!targetOwned)
+        {
+            if (FloorValue(floor, 21, value))
+                r += value;
+            const double clamped = std::clamp(static_cast<double>(t.GetModifier(178)), -0.999, 0.999);
+            r += clamped;
+            r += t.GetModifier(182);
+        }
+    }
+    else if (type == 1)
+    {
+        r += t.GetModifier(33);
+        if (!targetOwned && FloorValue(floor, 24, value))
+            r += value;
+    }
+    // 7.
+    if (!targetOwned && attacker && IsPlayerOwned(*attacker) && attacker->get_IsActiveHero() && FloorValue(floor, 16, value))
+        r += value;
+    // 8.
+    if (t.IsHero)
+        r += t.GetModifier(type == 3 ? 141 : 140);
+    // 9.
+    r += t.GetModifier(1);
+
+    // 10. Raw damage.
+    double f = ClampDamage(amount + m * amount);
+    if (attacker)
+    {
+        Character& a = *attacker;
+        if (a.IsHero && floor && tuning.PlayerDamageScale)
+            f *= tuning.PlayerDamageScale(*floor);
+        if (!IsPlayerOwned(a) && FloorValue(floor, 18, value))
+            f *= value;
+        if (a.IsEnemy && FloorValue(floor, 1, value))
+            f *= value;
+    }
+    // 11. Resistance divides: F / (1 + r) for a positive maximum.
+    const double s = t.GetMaxHealth(true);
+    double d = ClampDamage(s * ClampDamage(f / (s + r * s)));
+
+    // 12. Avoidance.
+    bool avoided = false;
+    if (type == 2 || type == 1)
+        avoided = Chance(std::min(t.GetModifier(type == 2 ? 30 : 29), tuning.ChanceCap));
+    if (type != 3)
+    {
+        if (!avoided)
+            avoided = Chance(std::min(t.GetModifier(137), tuning.ChanceCap));
+        const int32_t every = t.IsHero && t.GetTotalBonus(145) > 0 ? RoundHalfEvenToInt(t.GetModifier(145)) : 0;
+        if (!avoided && every != 0 && t.HitCount % every == 0)
+            avoided = true;
+        if (!avoided && t.GetTotalBonus(134) >= 1 && t.HitCount % 3 == 0)
+            avoided = true;
+    }
+    if (!avoided && buffs && buffs->HasEffect(t, 41) && Chance(t.GetModifier(41)))
+        avoided = true;
+    if (!avoided && critical && !targetOwned && floor && FloorState::HasModifier(*floor, 13))
+        avoided = true;
+
+    bool lastStand = false;
+    if (avoided)
+        d = 0;
+    else if (t.LastStandCount == 0 && attacker && attacker->IsHero && RoundHalfEven(t.Health - (std::isnan(d) ? 0.0 : d)) <= 0 && t.GetTotalBonus(171) >= 1)
+    {
+        // 13. The last stand: once per target, pushes the opponents away and answers the hit.
+        ++t.LastStandCount;
+        lastStand = true;
+        d = 0;
+        if (field)
+        {
+            const OrvanEngine::Vector3 p = t.GetPosition();
+            const float radius = tuning.LastStandRadiusA * tuning.LastStandRadiusB;
+            for (Character* o : field->FindOpponentsInRange(t, p.x, p.z, radius))
+                PushAway(t, *o, tuning.LastStandPush);
+        }
+        ApplyHit(&t, attacker, false, type, 0, amount);
+        // The answer may have changed the field; the target is still the caller's.
+    }
+    // 15.
+    if (t.IsHero && t.GetTotalBonus(142) >= 1)
+        critical = false;
+    // 16. One hit takes at most a share of a player character's maximum health.
+    if (targetOwned && field && !field->activeMark && attacker)
+        d = std::min(d, s * tuning.PerHitCapFactor);
+    // 17. A NaN counts as nothing; health moves by whole points.
+    if (std::isnan(d))
+        d = 0;
+    t.Health = std::max(RoundHalfEven(t.Health - d), 0.0);
+    if (floor && t.Health < 1 && t.IsHero && t.Owner && t.get_IsActiveHero() && FloorState::IsStandardFloor(*floor))
+        t.Health = 1;
+    // 18.
+    const bool mitigated = avoided || lastStand || r > 0;
     if (IGameEvents* events = ServiceRegistry::get_Events())
-        events->RaiseDamageDealt(attacker, target, t.Position, amount, false, false, t.IsDead, static_cast<HitKind>(hitKind), static_cast<SkillKind>(abilityKind),
-                                 static_cast<HitSource>(hitKind));
+        events->RaiseDamageDealt(attacker, target, t.GetPosition(), d, critical, lastStand, mitigated, static_cast<HitKind>(type), static_cast<SkillKind>(sourceKind),
+                                 static_cast<HitSource>(lastStand ? kLastStandBonus : 0));
+}
+
+ApplyHitOp::ApplyHitOp(const std::vector<std::string>& words)
+{
+    Battlefield* field = BattlefieldQueries::Current();
+    if (field && !field->characters.empty())
+        m_Attacker = field->characters.front();
+    m_Target = CombatOps::FindRef(FloorState::GetActiveCharacter());
+    m_Amount = ConsoleWords::Int(words, 1);
+}
+
+OrvanEngine::Enumerator ApplyHitOp::Run()
+{
+    return [](CharacterRef attacker, CharacterRef target, bool critical, int32_t type, int32_t kind, double amount) -> OrvanEngine::Enumerator {
+        CombatOps::ApplyHit(attacker.get(), target.get(), critical, type, kind, amount);
+        co_return;
+    }(m_Attacker, m_Target, m_Critical != 0, m_Type, m_SourceKind, m_Amount);
 }
 
 Battlefield* BattlefieldQueries::Current()
@@ -50,40 +287,12 @@ Battlefield* BattlefieldQueries::Current()
 
 std::vector<Character*> BattlefieldQueries::FindHostilesInRange(Battlefield& field, Character& character, float x, float z, float radius)
 {
-    std::vector<Character*> found;
-    const OrvanEngine::Vector3 centre(x, 0, z);
-    for (const CharacterRef& ref : field.characters)
-    {
-        Character* c = ref.get();
-        if (!c || c == &character || c->IsDead || character.IsAllyOf(*c))
-            continue;
-        if (FlatDistance(c->GetPosition(), centre) <= radius + c->get_Radius())
-            found.push_back(c);
-    }
-    return found;
+    return field.FindOpponentsInRange(character, x, z, radius);
 }
 
-Character* BattlefieldQueries::FindNearestOpponent(Battlefield& field, Character& character)
-{
-    Character* best = nullptr;
-    float bestDistance = std::numeric_limits<float>::max();
-    const OrvanEngine::Vector3 from = character.GetPosition();
-    for (const CharacterRef& ref : field.characters)
-    {
-        Character* c = ref.get();
-        if (!c || c == &character || c->IsDead || character.IsAllyOf(*c))
-            continue;
-        const float d = OrvanEngine::Vector3::Distance(from, c->GetPosition()) - c->get_Radius();
-        if (d < bestDistance)
-        {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    return best;
-}
+Character* BattlefieldQueries::FindNearestOpponent(Battlefield& field, Character& character) { return field.FindNearestEnemy(character, false); }
 
-bool BattlefieldQueries::IsInReach(Character& a, Character& b) { return FlatDistance(a.GetPosition(), b.GetPosition()) <= a.get_Radius() + b.get_Radius(); }
+bool BattlefieldQueries::IsInReach(Character& a, Character& b) { return Battlefield::IsInReach(&a, &b); }
 
 int32_t BattlefieldQueries::CountRelated(Battlefield& field, Character& character, bool anySide)
 {

@@ -1,42 +1,123 @@
 #pragma once
-// What the buffs, strikes, area effects and abilities need of the fight: a hit
-// on a character, and the battlefield's searches for hostiles, opponents and
-// free places. The hit goes through a replaceable step, so the fight's own hit
-// operation can take it over; the built-in step takes the amount off the
-// target's health (never below 0), marks it dead at 0 and raises event 16.
+// The fight's damage resolution and what the buffs, strikes, area effects and
+// abilities need of the battlefield. Every hit goes through CombatOps::ApplyHit:
+// resistances, avoidance, a one-time last stand, per-hit caps, health rounded
+// half to even, and event 16 that the views, the removal and the AI listen to.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
 {
 class Battlefield;
 class FloorState;
+class Buff;
+
+// The configuration's combat values (the defaults are the sample game's).
+struct CombatTuning
+{
+    // The static game settings' switch: no hit deals damage.
+    bool NoDamage = false;
+    // A shielded target (buff 181) hit by an area hit gets two buffs of these kinds and values.
+    float ShieldFirstValue = 0.25f;
+    float ShieldSecondValue = 0.25f;
+    float BuffDuration = 3.0f;
+    // Avoidance chances never exceed this.
+    float ChanceCap = 0.75f;
+    // A hit on one of the player's characters takes at most this share of its maximum health.
+    float PerHitCapFactor = 0.5f;
+    // The last stand pushes the opponents within A x B away by Push.
+    float LastStandRadiusA = 2.0f;
+    float LastStandRadiusB = 1.5f;
+    float LastStandPush = 12.0f;
+    // The melee attack's values.
+    float DamageVariance = 0.1f;
+    float EnemyCritChanceFlagged = 0.1f;
+    float EnemyCritChanceOther = 0.05f;
+    float StrongPushMin = 30.0f, StrongPushMax = 40.0f;
+    float PushMin = 15.0f, PushMax = 25.0f;
+    int32_t FirstDropMin = 1, FirstDropMax = 3;
+    int32_t SecondDropMin = 1, SecondDropMax = 3;
+    float SwingRadius = 1.5f;
+    // The factor on the player's side's raw damage for the floor's level and the
+    // player's level record; the balance fills it in.
+    std::function<double(FloorState& floor)> PlayerDamageScale;
+
+    static CombatTuning& Current();
+};
+
+// The uniform draws of the fight; the engine's random numbers unless a caller
+// installs a sequence of its own.
+struct CombatDraws
+{
+    // [0, 1].
+    static float Uniform();
+    // [min, max].
+    static float Range(float min, float max);
+    static int32_t RangeInclusive(int32_t min, int32_t max);
+    static std::function<float()>& Source();
+};
+
+// The player's own characters (not its companions); the player's side is the hero flag.
+inline bool IsPlayerOwned(const Character& c) { return c.Owner != nullptr && !c.IsCompanion; }
+// A multiple of n counts; a multiple of 0 is only 0.
+inline bool IsMultipleOf(int32_t counter, int32_t n) { return n == 0 ? counter == 0 : counter % n == 0; }
+// Rounded to the nearest integer, halves to the even neighbour.
+double RoundHalfEven(double v);
+int32_t RoundHalfEvenToInt(double v);
 
 struct CombatOps
 {
-    using HitStep = std::function<void(Character* attacker, Character* target, int32_t hitKind, int32_t abilityKind, double amount)>;
-    static HitStep& Step();
-    // (attacker or none, target, hit kind, ability kind, amount).
-    static void Hit(Character* attacker, Character* target, int32_t hitKind, int32_t abilityKind, double amount);
-    // The built-in step.
-    static void ApplyHit(Character* attacker, Character* target, int32_t hitKind, int32_t abilityKind, double amount);
+    static constexpr int32_t kLastStandBonus = 171;
+    // (attacker or none, target, critical, hit type, source kind, amount).
+    static void ApplyHit(Character* attacker, Character* target, bool critical, int32_t type, int32_t sourceKind, double amount);
+    // The same, not critical.
+    static void Hit(Character* attacker, Character* target, int32_t type, int32_t sourceKind, double amount)
+    {
+        ApplyHit(attacker, target, false, type, sourceKind, amount);
+    }
+    // A buff of the kind and value, lasting the tuning's buff duration.
+    static std::shared_ptr<Buff> CreateBuffRecord(int32_t kind, float value);
+    // The shared reference the battlefield or the party holds for the character; none if neither does.
+    static CharacterRef FindRef(const Character* character);
+};
+
+// The hit as an operation object (deferred and console use). The console form:
+// the first character of the battlefield hits the floor's active character for
+// the amount in word 1.
+class ApplyHitOp final : public IGameOperation
+{
+public:
+    ApplyHitOp(CharacterRef attacker, CharacterRef target, double amount, int32_t critical, int32_t type, int32_t sourceKind)
+        : m_Attacker(std::move(attacker)), m_Target(std::move(target)), m_Amount(amount), m_Critical(critical), m_Type(type), m_SourceKind(sourceKind)
+    {
+    }
+    explicit ApplyHitOp(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    CharacterRef m_Attacker;
+    CharacterRef m_Target;
+    double m_Amount = 0;
+    int32_t m_Critical = 0;
+    int32_t m_Type = 0;
+    int32_t m_SourceKind = 0;
 };
 
 struct BattlefieldQueries
 {
     // The current floor's battlefield; none without a floor or a battlefield.
     static Battlefield* Current();
-    // The other living characters of the battlefield that are not allies of the
-    // character and whose edge lies within the radius of the ground point (x, z).
+    // Battlefield::FindOpponentsInRange.
     static std::vector<Character*> FindHostilesInRange(Battlefield& field, Character& character, float x, float z, float radius);
-    // The nearest living non-ally by centre distance minus its radius; none when there is none.
+    // Battlefield::FindNearestEnemy without the line-of-sight filter.
     static Character* FindNearestOpponent(Battlefield& field, Character& character);
-    // Whether the ground distance between the two is at most the sum of their radii.
+    // Battlefield::IsInReach.
     static bool IsInReach(Character& a, Character& b);
     // The living characters of the battlefield other than the character (any side
     // when anySide, else those of its side).

@@ -45,7 +45,7 @@ void StrikeRecord::HitAll(const std::vector<Character*>& targets)
 
 void StrikeRecord::Hit(Character& c)
 {
-    CombatOps::Hit(Source, &c, 3, Kind, Amount);
+    CombatOps::ApplyHit(Source, &c, false, 3, Kind, Amount);
     MarkHit(c);
 }
 

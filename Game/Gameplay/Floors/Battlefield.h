@@ -2,8 +2,8 @@
 // The fight context of the floor in play, as far as the floor state and the
 // floor scene loading use it: what the scene load finds in the floor's scene
 // (anchors, spawn points, grouped objects, decoration spots, the two roots),
-// the characters placed on the floor, and its state bits and active mark. The
-// targeting queries and the fight's own bookkeeping are added by their owner.
+// the characters placed on the floor, its state bits and active mark, the
+// targeting queries every fighter chooses by, and the projectiles in flight.
 #include <cstdint>
 #include <optional>
 #include <memory>
@@ -93,8 +93,63 @@ public:
     // A character that is neither dead nor a hero stands on the field.
     bool HasLivingNonHeroes() const;
 
-    // Characters on the field that are not removed.
+    // ---- Targeting: an eligible enemy of the attacker is another character that
+    // is not removed, not its ally and not untargetable. Scans follow
+    // `characters`, and only a strictly better value replaces the choice, so the
+    // first of equals wins. Distances are between positions less the
+    // candidate's radius; a ground distance sets both heights to 0.
+    Character* FindNearestEnemy(Character& attacker, bool requireLineOfSight) const;
+    Character* FindNearestFlaggedEnemy(Character& attacker, bool requireLineOfSight) const;
+    Character* FindFarthestEnemy(Character& attacker, bool requireLineOfSight) const;
+    // The largest threat wins.
+    Character* FindStrongestEnemy(Character& attacker, bool requireLineOfSight) const;
+    // The highest maximum health within maxDistance; the nearer breaks a tie.
+    Character* FindToughestEnemy(Character& attacker, bool requireLineOfSight, float maxDistance) const;
+    Character* FindNearestEnemyToPoint(Character& attacker, OrvanEngine::Vector3 point, float maxDistance) const;
+    Character* FindAllyOfKind(Character& character, CharacterKind kind) const;
+    Character* GetFirstFlaggedEnemy() const;
+    // A uniform pick among the eligible enemies within the radius (flagged ones
+    // only when asked); none when there is none.
+    Character* PickRandomEnemyInRange(Character& attacker, bool includeFlagged, float centerX, float centerZ, float radius) const;
+    // Eligible enemies whose ground distance to the centre is at most their radius plus radius.
+    std::vector<Character*> FindOpponentsInRange(Character& attacker, float centerX, float centerZ, float radius) const;
+    // The same, nearest to the attacker first.
+    std::vector<Character*> GetEnemiesInRangeByDistance(Character& attacker, float centerX, float centerZ, float radius) const;
+    // Every living, targetable character within the radius, allies included.
+    std::vector<Character*> GetCharactersInRange(float centerX, float centerZ, float radius) const;
+    static bool IsEligibleEnemy(Character& attacker, Character& candidate);
+    // No collider of the line-of-sight layers between the two, or the first one is the target's.
+    static bool HasLineOfSight(Character& from, Character& to);
+    // The target's ground distance is at most the attacker's reach plus the target's radius.
+    static bool IsInReach(Character* attacker, Character* target);
+
+    // ---- Counts (removed characters never count) ------------------------------------
+    int32_t CountOwnedCharacters() const;
+    // The character's allies (or enemies), flagged ones only when asked.
+    int32_t CountAllies(Character& character, bool includeFlagged) const;
+    int32_t CountEnemies(Character& character, bool includeFlagged) const;
+    int32_t CountCompanions() const;
+    // Characters with the enemy flag.
     int32_t CountActiveCharacters() const;
+    int32_t CountAliveCharacters() const;
+    int32_t CountAliveOnSideZero() const;
+    double GetEnemiesHealth() const;
+    double GetEnemiesMaxHealth() const;
+    // 0 without enemy health to count.
+    float GetEnemiesHealthFraction() const;
+
+    // ---- Spawned objects --------------------------------------------------------------
+    // Projectiles and area objects alive on the floor; each knows its owner.
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> spawnedObjects;
+    // Every projectile (of the owner) ended, from the last to the first.
+    void DespawnAll();
+    void DespawnAllOf(const Character* owner);
+    // The ring search of FindFreeSpot.
+    OrvanEngine::Vector3 FindFreePointNear(OrvanEngine::Vector3 center, OrvanEngine::Vector3 direction, float radius, float step, float maxDistance,
+                                           std::optional<int32_t> layerMask = std::nullopt) const
+    {
+        return FindFreeSpot(layerMask, center, direction, radius, step, maxDistance);
+    }
 
     // A free place near the centre: rings at 0, step, 2 step ... below the largest
     // distance, eight directions 45 degrees apart on each (starting from the

@@ -13,15 +13,6 @@ std::shared_ptr<IFloorStateFacts>& IFloorStateFacts::Current()
     return *facts;
 }
 
-int32_t Battlefield::CountActiveCharacters() const
-{
-    int32_t count = 0;
-    for (const CharacterRef& c : characters)
-        if (c && !c->IsDead)
-            ++count;
-    return count;
-}
-
 int32_t AreaSlot::Fill(int32_t, const OrvanEngine::Ref<OrvanEngine::Object>&, const std::unordered_map<int32_t, int32_t>&) { return 0; }
 
 void AreaSlot::Clear()

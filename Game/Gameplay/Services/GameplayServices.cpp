@@ -4,6 +4,7 @@
 #include "Game/Gameplay/Abilities/AbilityService.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "ScriptApi/System.h"
@@ -19,12 +20,6 @@ GameServiceFactories::ComponentFactory PersistentChild()
         return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(GameObjectUtil::CreatePersistentChild<T>(parent).Get());
     };
 }
-
-class NoRelay final : public IGameplayRelay
-{
-public:
-    void Dispose() override {}
-};
 
 struct Factories
 {
@@ -43,11 +38,12 @@ struct Factories
             sizes->Set(kind, 1);
         return std::shared_ptr<const OrderedDict<int32_t, int32_t>>(sizes);
     };
-    std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, IGameModel*)> thresholdRelay = [](IGameEvents*, IGameModel*) {
-        return std::make_shared<NoRelay>();
+    std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, IGameModel*)> thresholdRelay = [](IGameEvents* events, IGameModel* model) {
+        return std::make_shared<MultiKillRelay>(events, model);
     };
-    std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, OrvanEngine::Ref<FloorService>)> floorRelay = [](IGameEvents*, OrvanEngine::Ref<FloorService>) {
-        return std::make_shared<NoRelay>();
+    std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, OrvanEngine::Ref<FloorService>)> floorRelay = [](IGameEvents* events,
+                                                                                                              OrvanEngine::Ref<FloorService> service) {
+        return std::make_shared<CompanionRefreshTrigger>(events, std::move(service));
     };
 
     Factories()

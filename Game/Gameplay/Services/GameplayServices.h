@@ -60,7 +60,8 @@ public:
 class FloorService : public OrvanEngine::MonoBehaviour
 {
 public:
-    void OnCompanionChanged(Player*) {}
+    // Rebuilds the player's companion.
+    virtual void OnCompanionChanged(Player*) {}
     void OnCharacterRevived(Character*) {}
     void OnValue(int32_t) {}
 };

@@ -1,0 +1,48 @@
+#pragma once
+// The records of one group of enemies, filled before the group is handed to the
+// spawner: the first keeps its placement, each next one is scattered on a
+// growing ring around it (1-2, 2-3, 3-4 units, then again 1-2) on a free spot of
+// the battlefield with a random yaw, and all share the batch's level.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game
+{
+class Battlefield;
+
+struct SpawnPlacement
+{
+    OrvanEngine::Vector3 position{};
+    OrvanEngine::Quaternion rotation{0, 0, 0, 1};
+};
+
+class SpawnBatch
+{
+public:
+    SpawnBatch(Battlefield* field, int32_t level) : m_Field(field), m_Level(level) {}
+
+    void Add(const std::string& prototypeKey, const SpawnPlacement& placement);
+    // The records, once; none afterwards.
+    std::optional<std::vector<SpawningData>> TakeRecords();
+    // 1, 2, 3, 1, ...
+    void AdvanceRing() { m_Ring = m_Ring + 1 >= 4 ? 1.0f : m_Ring + 1; }
+    float get_Ring() const { return m_Ring; }
+
+    // A point 1 to 2 (minimum to maximum) units away on each axis, then the nearest free spot to it.
+    static OrvanEngine::Vector3 ScatterPosition(Battlefield* field, OrvanEngine::Vector3 at, float minimum, float maximum);
+    static OrvanEngine::Quaternion RandomYaw(OrvanEngine::Quaternion rotation);
+
+private:
+    Battlefield* m_Field;
+    int32_t m_Level;
+    float m_Ring = 1.0f;
+    std::optional<std::vector<SpawningData>> m_Records = std::vector<SpawningData>();
+};
+} // namespace Game

@@ -1,0 +1,205 @@
+// The melee attack and the shot: critical-hit rules, damage floor, leech,
+// splash, and what ends an attack early.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
+#include "Game/Gameplay/Combat/AttackOps.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Tests/CombatTestWorld.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+struct AttackWorld : CombatWorld
+{
+    struct Resolved
+    {
+        Character* attacker;
+        bool critical;
+    };
+    struct Hit
+    {
+        Character* target;
+        double damage;
+        bool critical;
+    };
+    std::vector<Resolved> resolved;
+    std::vector<Hit> landed;
+    std::vector<int32_t> finished;
+    int32_t started = 0;
+    float draw = 0.5f;
+
+    void SetUp() override
+    {
+        CombatWorld::SetUp();
+        SetStats({{"Attack", 10}, {"AttackRange", 5}, {"CritMultiplier", 2}});
+        CombatTuning::Current().DamageVariance = 0;
+        CombatTuning::Current().PerHitCapFactor = 1000.0f;
+        CombatDraws::Source() = [this] { return draw; };
+        field->characters.push_back(hero);
+        hub->add_AttackStarted(GameEvent017Handler::Lambda([this](Character*, Character*) { ++started; }));
+        hub->add_AttackResolved(GameEvent020Handler::Lambda([this](Character* a, OrvanEngine::Vector3, bool crit) { resolved.push_back({a, crit}); }));
+        hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character*, Character* t, OrvanEngine::Vector3, double d, bool crit, bool, bool, HitKind, SkillKind,
+                                                                HitSource) { landed.push_back({t, d, crit}); }));
+        hub->add_AttackFinished(GameEvent021Handler::Lambda([this](Character*, Character*, OrvanEngine::Vector3, int32_t kills) { finished.push_back(kills); }));
+    }
+    void SetStats(std::map<std::string, double> stats)
+    {
+        prototype->StatValues.Clear();
+        for (int32_t k = 1; k <= 13; ++k)
+            prototype->StatValues.Set(EnumText(static_cast<StatKind>(k)), 0.0);
+        for (auto& [name, value] : stats)
+            prototype->StatValues.Set(name, value);
+        prototype->Initialize();
+    }
+    // A rate of 0 makes the wind-up and recovery empty: the routine ends within a few steps.
+    void Attack(const CharacterRef& attacker, const CharacterRef& target)
+    {
+        attacker->Target = target.get();
+        OrvanEngine::Enumerator routine = MeleeAttackOp(attacker, target).Run();
+        for (int i = 0; i < 10 && routine->MoveNext(); ++i)
+        {
+        }
+    }
+    std::vector<bool> Crits() const
+    {
+        std::vector<bool> v;
+        for (const Resolved& r : resolved)
+            v.push_back(r.critical);
+        return v;
+    }
+};
+
+TEST_F(AttackWorld, TheActiveHerosFifthAttacksAreCriticalWithBonus45)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    enemy->Health = 1e6;
+    for (bool bonus : {true, false})
+    {
+        resolved.clear();
+        hero->AttackCount = 0;
+        owners->modifiers[hero.get()] = ModifierSet();
+        if (bonus)
+            owners->modifiers[hero.get()].Add(45, 1);
+        for (int i = 0; i < 10; ++i)
+            Attack(hero, enemy);
+        std::vector<bool> expected(10, false);
+        if (bonus)
+            expected[4] = expected[9] = true;
+        EXPECT_EQ(Crits(), expected) << (bonus ? "with" : "without") << " bonus 45";
+    }
+    // Critical hits carry the multiplier.
+    ASSERT_GE(landed.size(), 5u);
+    EXPECT_DOUBLE_EQ(landed[4].damage, 20);
+    EXPECT_TRUE(landed[4].critical);
+    EXPECT_DOUBLE_EQ(landed[3].damage, 10);
+}
+
+TEST_F(AttackWorld, AnEnemyGetsTheFloorsForcedCriticalHitOnlyWithFloorModifier14)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    hero->Health = 1e6;
+    // Every draw 0.01: at most any enemy chance, above a crit chance of 0.
+    draw = 0.01f;
+    for (int i = 0; i < 4; ++i)
+        Attack(enemy, hero);
+    EXPECT_EQ(Crits(), std::vector<bool>(4, false));
+    resolved.clear();
+    floor->modifiers.Set(14, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        Attack(enemy, hero);
+    EXPECT_EQ(Crits(), std::vector<bool>(4, true));
+    // The player's own characters are not concerned.
+    resolved.clear();
+    enemy->Health = 1e6;
+    Attack(hero, enemy);
+    EXPECT_EQ(Crits(), std::vector<bool>{false});
+}
+
+TEST_F(AttackWorld, DamageNeverFallsBelowOneWhateverTheVariance)
+{
+    CombatTuning::Current().DamageVariance = 3.0f;
+    for (float d : {0.0f, 0.25f, 0.5f})
+    {
+        draw = d;   // r = -3, -1.5, 0
+        bool crit = true;
+        const double damage = MeleeAttackOp::ComputeDamage(*hero, false, false, crit);
+        EXPECT_FALSE(crit);
+        EXPECT_DOUBLE_EQ(damage, std::max(1.0, 10 + 10 * (-3.0 + 6.0 * d)));
+    }
+}
+
+TEST_F(AttackWorld, LeechHealsItsShareOfTheDamageRoundedHalfToEven)
+{
+    for (auto [total, share, healed] : {std::tuple{7.5, 0.2, 2.0}, {12.5, 0.2, 2.0}, {2.0, 0.2, 0.0}, {10.0, -0.5, 0.0}, {17.5, 0.2, 4.0}})
+    {
+        hero->Health = 50;
+        MeleeAttackOp::HealAttacker(*hero, total, share);
+        EXPECT_DOUBLE_EQ(hero->Health, 50 + healed) << total << " x " << share;
+    }
+}
+
+TEST_F(AttackWorld, SplashSkipsTheMainTargetAndIsNeverCriticalButTakesTheMultiplier)
+{
+    SetStats({{"Attack", 10}, {"AttackRange", 5}, {"CritMultiplier", 2}, {"SplashFraction", 0.5}, {"SplashRadius", 1.5}});
+    auto main = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    auto near = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    auto far = Enemy(OrvanEngine::Vector3(6, 0, 0));
+    for (auto* e : {main.get(), near.get(), far.get()})
+        e->Health = 1000;
+    hero->ForcedCrit = true;
+    Attack(hero, main);
+    ASSERT_EQ(landed.size(), 2u);
+    EXPECT_EQ(landed[0].target, main.get());
+    EXPECT_TRUE(landed[0].critical);
+    EXPECT_DOUBLE_EQ(landed[0].damage, 20);
+    EXPECT_EQ(landed[1].target, near.get());
+    EXPECT_FALSE(landed[1].critical);
+    EXPECT_DOUBLE_EQ(landed[1].damage, 10) << "10 x the multiplier 2 x the fraction 0.5";
+    EXPECT_FALSE(hero->ForcedCrit) << "one attack uses the forced critical hit";
+    EXPECT_EQ(finished, std::vector<int32_t>{0});
+    // A tiny splash still deals 1.
+    SetStats({{"Attack", 1}, {"AttackRange", 5}, {"CritMultiplier", 2}, {"SplashFraction", 0.01}, {"SplashRadius", 1.5}});
+    landed.clear();
+    Attack(hero, main);
+    ASSERT_EQ(landed.size(), 2u);
+    EXPECT_DOUBLE_EQ(landed[1].damage, 1);
+}
+
+TEST_F(AttackWorld, ATargetGoneBeforeTheHitEndsTheAttackWithoutAHit)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    // Removed before the wind-up: the attack counts but nothing is raised.
+    enemy->IsDead = true;
+    Attack(hero, enemy);
+    EXPECT_EQ(hero->AttackCount, 1);
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(finished.empty());
+    // Out of reach: no event at all.
+    enemy->IsDead = false;
+    enemy->at = OrvanEngine::Vector3(9, 0, 0);
+    Attack(hero, enemy);
+    EXPECT_EQ(started, 0);
+    // Another target chosen meanwhile: no hit, but the recovery and event 21.
+    enemy->at = OrvanEngine::Vector3(1, 0, 0);
+    hero->Target = enemy.get();
+    OrvanEngine::Enumerator routine = MeleeAttackOp(hero, enemy).Run();
+    ASSERT_TRUE(routine->MoveNext());
+    hero->Target = nullptr;
+    while (routine->MoveNext())
+    {
+    }
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(landed.empty());
+    EXPECT_EQ(finished, std::vector<int32_t>{0});
+}
+} // namespace
+} // namespace Game::test

@@ -1,0 +1,262 @@
+// The hit: resistance, avoidance, the last stand, caps and health rounding, as
+// event 16 reports them.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Tests/CombatTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct HitEvent
+{
+    Character* attacker;
+    Character* target;
+    double damage;
+    bool critical, lastStand, mitigated;
+    int32_t type, source, bonus;
+};
+
+struct HitWorld : CombatWorld
+{
+    std::vector<HitEvent> events;
+    std::vector<float> draws;
+    size_t drawn = 0;
+
+    void SetUp() override
+    {
+        CombatWorld::SetUp();
+        hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character* a, Character* t, OrvanEngine::Vector3, double d, bool crit, bool last, bool mitigated,
+                                                                HitKind type, SkillKind source, HitSource bonus) {
+            events.push_back({a, t, d, crit, last, mitigated, static_cast<int32_t>(type), static_cast<int32_t>(source), static_cast<int32_t>(bonus)});
+        }));
+        CombatDraws::Source() = [this] { return drawn < draws.size() ? draws[drawn++] : 0.5f; };
+        CombatTuning::Current().PerHitCapFactor = 1000.0f;
+        field->characters.push_back(hero);
+    }
+    // A character of the player's side that no player owns (no per-hit cap, no active hero).
+    std::shared_ptr<FieldCharacter> Ally()
+    {
+        auto c = Make(OrvanEngine::Vector3(1, 0, 0));
+        c->IsHero = true;
+        field->characters.push_back(c);
+        return c;
+    }
+};
+
+TEST_F(HitWorld, BonusAndResistanceScaleTheAmountAndAPositiveResistanceMarksTheHitMitigated)
+{
+    struct Case
+    {
+        double amount;
+        float bonus, resistance;
+        double maxHealth, expected;
+        bool mitigated;
+    };
+    for (const Case& k : {Case{100, 0.5f, 0.5f, 200, 100, true}, Case{100, 0, 0, 200, 100, false}, Case{100, 0, -0.5f, 200, 200, false},
+                          Case{40, 0.25f, 1.0f, 10, 25, true}})
+    {
+        events.clear();
+        auto attacker = Enemy(OrvanEngine::Vector3(2, 0, 0));
+        attacker->OwnModifiers.Add(48, k.bonus);   // against the player's side
+        auto target = Ally();
+        target->maxHealth = k.maxHealth;
+        target->Health = 1000;
+        target->FallbackModifiers.Add(1, k.resistance);
+        CombatOps::ApplyHit(attacker.get(), target.get(), false, 0, 0, k.amount);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_DOUBLE_EQ(events[0].damage, k.expected) << k.amount << " " << k.bonus << " " << k.resistance;
+        EXPECT_EQ(events[0].mitigated, k.mitigated);
+        EXPECT_DOUBLE_EQ(target->Health, 1000 - k.expected);
+        EXPECT_EQ(target->HitCount, 1);
+    }
+}
+
+TEST_F(HitWorld, HealthMovesByWholePointsWithHalvesToEven)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    for (auto [health, amount, expected] : {std::tuple{10.5, 0.0, 10.0}, {11.5, 0.0, 12.0}, {20.0, 2.5, 18.0}, {20.0, 3.5, 16.0}, {3.0, 50.0, 0.0}})
+    {
+        enemy->Health = health;
+        CombatOps::ApplyHit(nullptr, enemy.get(), false, 3, 0, amount);
+        EXPECT_DOUBLE_EQ(enemy->Health, expected) << health << " - " << amount;
+    }
+}
+
+TEST_F(HitWorld, ANonNumberOfDamageCountsAsNothing)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    enemy->Health = 40;
+    CombatOps::ApplyHit(hero.get(), enemy.get(), false, 1, 0, std::numeric_limits<double>::quiet_NaN());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].damage, 0.0);
+    EXPECT_DOUBLE_EQ(enemy->Health, 40);
+}
+
+TEST_F(HitWorld, TheLastStandFiresOncePerTargetAndOnlyAgainstAnAttackerOfThePlayersSide)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(0.5f, 0, 0));
+    enemy->OwnModifiers.Add(171, 1);
+    enemy->Health = 10;
+    hero->Health = 100;
+    // No attacker: no last stand.
+    CombatOps::ApplyHit(nullptr, enemy.get(), false, 1, 0, 50);
+    EXPECT_DOUBLE_EQ(enemy->Health, 0);
+    EXPECT_EQ(enemy->LastStandCount, 0);
+
+    enemy->Health = 10;
+    events.clear();
+    CombatOps::ApplyHit(hero.get(), enemy.get(), false, 1, 7, 50);
+    ASSERT_EQ(events.size(), 2u);
+    // The answer reaches the hero first, then the stand itself is reported.
+    EXPECT_EQ(events[0].attacker, enemy.get());
+    EXPECT_EQ(events[0].target, hero.get());
+    EXPECT_EQ(events[0].source, 0);
+    EXPECT_DOUBLE_EQ(events[0].damage, 50);
+    EXPECT_EQ(events[1].target, enemy.get());
+    EXPECT_TRUE(events[1].lastStand);
+    EXPECT_TRUE(events[1].mitigated);
+    EXPECT_EQ(events[1].damage, 0.0);
+    EXPECT_EQ(events[1].bonus, 171);
+    EXPECT_DOUBLE_EQ(enemy->Health, 10);
+
+    // The second lethal hit lands.
+    events.clear();
+    CombatOps::ApplyHit(hero.get(), enemy.get(), false, 1, 7, 50);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].lastStand);
+    EXPECT_DOUBLE_EQ(enemy->Health, 0);
+    EXPECT_EQ(enemy->LastStandCount, 1);
+}
+
+TEST_F(HitWorld, AShieldedTargetOfAnAreaHitGetsTwoBuffsAndNoEvent)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    auto shield = std::make_shared<Buff>();
+    shield->EffectId = 181;
+    shield->Duration = 5;
+    buffs->AddBuff(enemy.get(), shield);
+    const double health = enemy->Health;
+    CombatOps::ApplyHit(hero.get(), enemy.get(), false, 3, 0, 30);
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(enemy->Health, health);
+    const std::vector<BuffRef>* list = buffs->GetBuffList(enemy.get());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[1]->Stat, 2);
+    EXPECT_EQ((*list)[2]->Stat, 4);
+    // Other hit types are not turned aside.
+    CombatOps::ApplyHit(hero.get(), enemy.get(), false, 1, 0, 30);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(HitWorld, TheLastLivingCharacterOnTheFieldTakesNoHit)
+{
+    hero->IsDead = true;
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    CombatOps::ApplyHit(nullptr, enemy.get(), false, 1, 0, 30);
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(enemy->Health, enemy->maxHealth);
+    EXPECT_EQ(enemy->HitCount, 0);
+    // Nor does a removed target or a hit from a removed attacker land.
+    hero->IsDead = false;
+    auto dead = Enemy(OrvanEngine::Vector3(3, 0, 0));
+    dead->IsDead = true;
+    CombatOps::ApplyHit(hero.get(), dead.get(), false, 1, 0, 30);
+    CombatOps::ApplyHit(dead.get(), hero.get(), false, 1, 0, 30);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HitWorld, OnAStandardFloorTheActiveHeroNeverDropsBelowOne)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    for (auto [kind, expected] : {std::pair{0, 1.0}, {1, 0.0}})
+    {
+        definition->kind = kind;
+        hero->Health = 30;
+        CombatOps::ApplyHit(enemy.get(), hero.get(), false, 1, 0, 500);
+        EXPECT_DOUBLE_EQ(hero->Health, expected) << "floor kind " << kind;
+    }
+    // A companion of the player's side is not spared.
+    definition->kind = 0;
+    auto ally = Ally();
+    CombatOps::ApplyHit(enemy.get(), ally.get(), false, 1, 0, 500);
+    EXPECT_DOUBLE_EQ(ally->Health, 0);
+}
+
+TEST_F(HitWorld, AHitOnThePlayersOwnCharacterTakesAtMostItsShareOfMaximumHealth)
+{
+    CombatTuning::Current().PerHitCapFactor = 0.25f;
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    hero->Health = 100;
+    CombatOps::ApplyHit(enemy.get(), hero.get(), false, 1, 0, 90);
+    EXPECT_DOUBLE_EQ(hero->Health, 75);
+    // Without an attacker the cap does not apply.
+    CombatOps::ApplyHit(nullptr, hero.get(), false, 1, 0, 60);
+    EXPECT_DOUBLE_EQ(hero->Health, 15);
+}
+
+TEST_F(HitWorld, AvoidanceFollowsTheChancesAgainstTheDraws)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        int32_t modifier;
+        float chance;
+        std::vector<float> draws;
+        bool avoided;
+    };
+    const std::vector<Case> cases = {
+        {"melee dodge at its chance", 1, 29, 0.3f, {0.3f}, true},
+        {"melee dodge above its chance", 1, 29, 0.3f, {0.31f}, false},
+        {"ranged dodge", 2, 30, 0.5f, {0.2f}, true},
+        {"the melee dodge does not cover shots", 2, 29, 1.0f, {0.0f}, false},
+        {"area hits are never dodged", 3, 137, 1.0f, {0.0f}, false},
+        {"any dodge capped", 0, 137, 0.9f, {0.8f}, false},
+        {"any dodge", 0, 137, 0.5f, {0.4f}, true},
+    };
+    for (const Case& k : cases)
+    {
+        events.clear();
+        draws = k.draws;
+        drawn = 0;
+        auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+        enemy->OwnModifiers.Add(k.modifier, k.chance);
+        CombatOps::ApplyHit(hero.get(), enemy.get(), false, k.type, 0, 10);
+        ASSERT_EQ(events.size(), 1u) << k.name;
+        EXPECT_EQ(events[0].damage == 0.0, k.avoided) << k.name;
+        EXPECT_EQ(events[0].mitigated, k.avoided) << k.name;
+    }
+}
+
+TEST_F(HitWorld, EveryThirdHitPassesAWardedTargetAndACriticalHitMissesOnAFloorThatSaysSo)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    enemy->OwnModifiers.Add(134, 1);
+    enemy->Health = 1000;
+    std::vector<bool> avoided;
+    for (int i = 0; i < 6; ++i)
+    {
+        events.clear();
+        CombatOps::ApplyHit(hero.get(), enemy.get(), false, 1, 0, 10);
+        avoided.push_back(events.at(0).damage == 0.0);
+    }
+    EXPECT_EQ(avoided, (std::vector<bool>{false, false, true, false, false, true}));
+
+    auto other = Enemy(OrvanEngine::Vector3(3, 0, 0));
+    floor->modifiers.Set(13, 1.0f);
+    events.clear();
+    CombatOps::ApplyHit(hero.get(), other.get(), true, 1, 0, 10);
+    CombatOps::ApplyHit(hero.get(), other.get(), false, 1, 0, 10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].damage, 0.0);
+    EXPECT_TRUE(events[0].critical);
+    EXPECT_DOUBLE_EQ(events[1].damage, 10);
+}
+} // namespace
+} // namespace Game::test

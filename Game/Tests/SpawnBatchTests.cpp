@@ -1,0 +1,57 @@
+// A spawn batch: the first enemy keeps its placement, the next ones spread on
+// rings of 1-2, 2-3, 3-4 units and then again 1-2; the records are taken once.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Combat/SpawnBatch.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+struct SpawnBatchWorld : GameWorld
+{
+    void TearDown() override
+    {
+        CombatDraws::Source() = nullptr;
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(SpawnBatchWorld, RecordsSpreadOnGrowingRingsAroundTheFirstAndAreTakenOnce)
+{
+    float next = 0;
+    CombatDraws::Source() = [&] {
+        next = next >= 0.9f ? 0.1f : next + 0.4f;
+        return next;
+    };
+    SpawnBatch batch(nullptr, 0);
+    const SpawnPlacement at{OrvanEngine::Vector3(10, 0, 20), OrvanEngine::Quaternion(0, 0, 0, 1)};
+    for (int i = 0; i < 5; ++i)
+        batch.Add("rat", at);
+    std::optional<std::vector<SpawningData>> records = batch.TakeRecords();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 5u);
+    EXPECT_EQ((*records)[0].PositionX, 10);
+    EXPECT_EQ((*records)[0].PositionZ, 20);
+    EXPECT_EQ((*records)[0].RotationW, 1);
+    const float rings[] = {1, 2, 3, 1};
+    for (size_t i = 1; i < 5; ++i)
+    {
+        const SpawningData& r = (*records)[i];
+        const float dx = std::fabs(r.PositionX - 10), dz = std::fabs(r.PositionZ - 20);
+        for (float d : {dx, dz})
+        {
+            EXPECT_GE(d, rings[i - 1] - 1e-4f) << "record " << i;
+            EXPECT_LE(d, rings[i - 1] + 1 + 1e-4f) << "record " << i;
+        }
+        EXPECT_EQ(r.Level, 1) << "the level is at least 1";
+        EXPECT_NEAR(r.RotationX * r.RotationX + r.RotationY * r.RotationY + r.RotationZ * r.RotationZ + r.RotationW * r.RotationW, 1.0f, 1e-4f);
+    }
+    EXPECT_FALSE(batch.TakeRecords());
+}
+} // namespace
+} // namespace Game::test
