@@ -40,11 +40,14 @@ struct AttackWorld : CombatWorld
     void SetUp() override
     {
         CombatWorld::SetUp();
+        // The modifiers these tests give characters need definitions of their own.
+        for (int32_t id : {1, 29, 30, 33, 35, 36, 44, 45, 46, 47, 48, 65, 92, 113, 120, 130, 134, 137, 140, 141, 142, 143, 144, 145, 146, 156, 171, 173, 174, 178, 182, 184})
+            if (!ModifierDefinitions::Find(id))
+                ModifierDefinitions::Set(id, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1, .AbilityKind = -1, .KeyE = -1});
         SetStats({{"Attack", 10}, {"AttackRange", 5}, {"CritMultiplier", 2}});
         CombatTuning::Current().DamageVariance = 0;
         CombatTuning::Current().PerHitCapFactor = 1000.0f;
         CombatDraws::Source() = [this] { return draw; };
-        field->characters.push_back(hero);
         hub->add_AttackStarted(GameEvent017Handler::Lambda([this](Character*, Character*) { ++started; }));
         hub->add_AttackResolved(GameEvent020Handler::Lambda([this](Character* a, OrvanEngine::Vector3, bool crit) { resolved.push_back({a, crit}); }));
         hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character*, Character* t, OrvanEngine::Vector3, double d, bool crit, bool, bool, HitKind, SkillKind,

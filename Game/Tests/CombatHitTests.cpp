@@ -30,13 +30,16 @@ struct HitWorld : CombatWorld
     void SetUp() override
     {
         CombatWorld::SetUp();
+        // The modifiers these tests give characters need definitions of their own.
+        for (int32_t id : {1, 29, 30, 33, 35, 36, 44, 45, 46, 47, 48, 65, 92, 113, 120, 130, 134, 137, 140, 141, 142, 143, 144, 145, 146, 156, 171, 173, 174, 178, 182, 184})
+            if (!ModifierDefinitions::Find(id))
+                ModifierDefinitions::Set(id, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1, .AbilityKind = -1, .KeyE = -1});
         hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character* a, Character* t, OrvanEngine::Vector3, double d, bool crit, bool last, bool mitigated,
                                                                 HitKind type, SkillKind source, HitSource bonus) {
             events.push_back({a, t, d, crit, last, mitigated, static_cast<int32_t>(type), static_cast<int32_t>(source), static_cast<int32_t>(bonus)});
         }));
         CombatDraws::Source() = [this] { return drawn < draws.size() ? draws[drawn++] : 0.5f; };
         CombatTuning::Current().PerHitCapFactor = 1000.0f;
-        field->characters.push_back(hero);
     }
     // A character of the player's side that no player owns (no per-hit cap, no active hero).
     std::shared_ptr<FieldCharacter> Ally()

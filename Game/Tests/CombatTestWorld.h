@@ -142,6 +142,8 @@ struct CombatWorld : GameWorld
         player->characters.push_back(hero);
         player->activeCharacterIndex = 0;
         model->characters.push_back(hero);
+        // As on a floor in play: the party is on the field.
+        field->characters.push_back(hero);
     }
     void TearDown() override
     {

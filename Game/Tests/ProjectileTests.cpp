@@ -35,6 +35,10 @@ struct ProjectileWorld : CombatWorld
     void SetUp() override
     {
         CombatWorld::SetUp();
+        // The modifiers these tests give characters need definitions of their own.
+        for (int32_t id : {1, 29, 30, 33, 35, 36, 44, 45, 46, 47, 48, 65, 92, 113, 120, 130, 134, 137, 140, 141, 142, 143, 144, 145, 146, 156, 171, 173, 174, 178, 182, 184})
+            if (!ModifierDefinitions::Find(id))
+                ModifierDefinitions::Set(id, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1, .AbilityKind = -1, .KeyE = -1});
         static bool tags = false;
         if (!tags)
         {
@@ -47,7 +51,6 @@ struct ProjectileWorld : CombatWorld
         pool = std::make_shared<PhysicsBodyPool>(std::make_shared<ProjectileFactory>(std::make_shared<EmptyObjectFactory>(Projectile::kObjectName, nullptr, -1)), 1,
                                                  PoolGrowth::AddOne, false);
         ServiceRegistry::SetObject(GameService::PhysicsBodyPool, pool);
-        field->characters.push_back(hero);
         hub->add_ProjectileLaunched(GameEvent054Handler::Lambda([this](Projectile*) { ++launched; }));
         hub->add_ProjectileHit(GameEvent055Handler::Lambda([this](Projectile*, AnyObject) { ++hitEvents; }));
         hub->add_ProjectileRemoved(GameEvent056Handler::Lambda([this](Projectile* p) { endedKills.push_back(p->get_Kills()); }));
@@ -59,6 +62,7 @@ struct ProjectileWorld : CombatWorld
     }
     void TearDown() override
     {
+        field->DespawnAll();
         pool->Clear();
         for (auto& b : bodies)
             if (b)

@@ -25,7 +25,9 @@ TEST_F(SpawnBatchWorld, RecordsSpreadOnGrowingRingsAroundTheFirstAndAreTakenOnce
 {
     float next = 0;
     CombatDraws::Source() = [&] {
-        next = next >= 0.9f ? 0.1f : next + 0.4f;
+        next += 0.4f;
+        if (next > 1.0f)
+            next -= 1.0f;
         return next;
     };
     SpawnBatch batch(nullptr, 0);

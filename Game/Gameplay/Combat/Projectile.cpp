@@ -124,8 +124,8 @@ void Projectile::Update()
 {
     if (!m_InFlight)
         return;
-    // Game time: the frame's time already follows the time scale, so slow motion lengthens the life.
-    m_RemainingLife -= OrvanEngine::Time::get_deltaTime();
+    // Counted in the frame's time times the scale: slow motion lengthens the life.
+    m_RemainingLife -= OrvanEngine::Time::get_deltaTime() * OrvanEngine::Time::get_timeScale();
     if (m_RemainingLife <= 0)
     {
         Despawn();
@@ -142,7 +142,7 @@ void Projectile::Update()
     }
     if (!Deref(m_Trigger).get_enabled())
         return;
-    const float dt = OrvanEngine::Time::get_deltaTime();
+    const float dt = OrvanEngine::Time::get_deltaTime() * OrvanEngine::Time::get_timeScale();
     if (m_Settings.usesGravity)
         Deref(m_Body).set_velocity(m_Body->get_velocity() + OrvanEngine::Physics::get_gravity() * (m_Settings.gravityScale * dt));
     if (m_Arcing)
