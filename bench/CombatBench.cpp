@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace
@@ -70,6 +71,9 @@ struct HitBenchWorld
             floor->battlefield->characters.push_back(c);
         }
         // A resistance of 0.25 and a melee dodge that never comes up.
+        for (int32_t id : {1, 33})
+            ModifierDefinitions::Set(id, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1,
+                                                            .AbilityKind = -1, .KeyE = -1});
         target->OwnModifiers.Add(1, 0.25f);
         target->OwnModifiers.Add(33, 0.0f);
         ServiceRegistry::set_Game(model);

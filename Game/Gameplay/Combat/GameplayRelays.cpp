@@ -18,8 +18,6 @@ MultiKillRelay::MultiKillRelay(IGameEvents* events, IGameModel* model) : m_Event
     m_Subscribed = true;
 }
 
-// A relay dropped without Dispose must not stay on the hub.
-MultiKillRelay::~MultiKillRelay() { Dispose(); }
 
 void MultiKillRelay::Dispose()
 {
@@ -73,7 +71,6 @@ CompanionRefreshTrigger::CompanionRefreshTrigger(IGameEvents* events, OrvanEngin
     m_Subscribed = true;
 }
 
-CompanionRefreshTrigger::~CompanionRefreshTrigger() { Dispose(); }
 
 void CompanionRefreshTrigger::Dispose()
 {

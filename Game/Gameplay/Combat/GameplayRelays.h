@@ -34,7 +34,6 @@ public:
     static inline int32_t Threshold = 3;
     // A missing hub is the null-reference error, after both are stored.
     MultiKillRelay(IGameEvents* events, IGameModel* model);
-    ~MultiKillRelay() override;
     void Dispose() override;
 
 private:
@@ -54,7 +53,6 @@ public:
     // The reward source that names a companion.
     static inline std::string CompanionSourceId = "companion";
     CompanionRefreshTrigger(IGameEvents* events, OrvanEngine::Ref<FloorService> service);
-    ~CompanionRefreshTrigger() override;
     void Dispose() override;
 
 private:
