@@ -74,6 +74,8 @@ TEST_F(BuffServiceTest, HoldsShortenOnAnEnemyButNotOnAHeroAndTheHoldLastsWhileAn
 TEST_F(BuffServiceTest, DamageOverTimeWarnsOffTheTickGridAndTicksAfterHalfASecondThenEveryIntervalLessTheFrame)
 {
     ScriptLogCapture log;
+    // The last living character on a field takes no hit: the hero stands there too.
+    field->characters.push_back(hero);
     auto enemy = Enemy(Vector3(5, 0, 0));
     auto dot = [&](float duration) {
         auto b = std::make_shared<Buff>();

@@ -109,6 +109,8 @@ struct StrikeTest : CombatWorld
 
 TEST_F(StrikeTest, HitsComeOncePerIntervalOfTickedTimeStartingAtOnce)
 {
+    // The last living character on a field takes no hit: the hero stands there too.
+    field->characters.push_back(hero);
     auto enemy = Enemy(Vector3(1, 0, 0));
     auto count = [&](std::vector<float> ticks) {
         auto s = Strike(0, 1.0f, 2.0f);

@@ -30,6 +30,7 @@ struct HitWorld : CombatWorld
     void SetUp() override
     {
         CombatWorld::SetUp();
+        field->characters.push_back(hero);
         // The modifiers these tests give characters need definitions of their own.
         for (int32_t id : {1, 29, 30, 33, 35, 36, 44, 45, 46, 47, 48, 65, 92, 113, 120, 130, 134, 137, 140, 141, 142, 143, 144, 145, 146, 156, 171, 173, 174, 178, 182, 184})
             if (!ModifierDefinitions::Find(id))

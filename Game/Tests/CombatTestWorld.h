@@ -118,6 +118,8 @@ struct CombatWorld : GameWorld
         serviceObject = OrvanEngine::New<OrvanEngine::GameObject>("Buffs");
         buffs = serviceObject->AddComponent<BuffService>();
         ServiceRegistry::SetComponent(GameService::BuffService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(buffs.Get()));
+        // Hits on the player's own characters are not capped unless a test says so.
+        CombatTuning::Current().PerHitCapFactor = 1.0e6f;
         ServiceRegistry::set_StatusWatcher(watcher);
         watcher->Start();
         ModifierDefinitions::Clear();
@@ -142,8 +144,6 @@ struct CombatWorld : GameWorld
         player->characters.push_back(hero);
         player->activeCharacterIndex = 0;
         model->characters.push_back(hero);
-        // As on a floor in play: the party is on the field.
-        field->characters.push_back(hero);
     }
     void TearDown() override
     {
