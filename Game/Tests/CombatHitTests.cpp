@@ -113,6 +113,7 @@ TEST_F(HitWorld, TheLastStandFiresOncePerTargetAndOnlyAgainstAnAttackerOfThePlay
     EXPECT_EQ(enemy->LastStandCount, 0);
 
     enemy->Health = 10;
+    enemy->IsDead = false;
     events.clear();
     CombatOps::ApplyHit(hero.get(), enemy.get(), false, 1, 7, 50);
     ASSERT_EQ(events.size(), 2u);

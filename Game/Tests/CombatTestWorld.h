@@ -132,6 +132,9 @@ struct CombatWorld : GameWorld
         hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character* a, Character* t, OrvanEngine::Vector3, double amount, bool, bool, bool, HitKind hk,
                                                                 SkillKind ak, HitSource) {
             hits.push_back({a, t, static_cast<int32_t>(hk), static_cast<int32_t>(ak), amount});
+            // What the floor's removal does with a character whose health is gone.
+            if (t && t->Health <= 0)
+                t->IsDead = true;
         }));
         prototype->Radius = 0.5f;
         prototype->IntStats.Set(StatKind::SkillPower, 0.0);
