@@ -149,6 +149,8 @@ TEST_F(AbilityKindTest, AHitOnTheHeroSendsBackItsShareRoundedHalfToEven)
     auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
     enemy->maxHealth = enemy->Health = 1000;
     hero->Health = 1000;
+    // The last living character on a field takes no hit: the hero stands there too.
+    field->characters.push_back(hero);
     owners->modifiers[hero.get()].Add(81, 0.25f);
     struct Case
     {
