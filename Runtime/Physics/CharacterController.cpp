@@ -193,7 +193,7 @@ void CharacterController::Create()
     d.contactOffset = std::max(m_SkinWidth, 1e-4f);
     d.reportCallback = &s_ControllerHitForwarder;
     d.material = physkit::GetDefaultMaterial();
-    d.userData = this;
+    d.userData = static_cast<Object*>(this);
     const Vector3f c = t.GetPosition() + Vector3f(m_Center.x * s.x, m_Center.y * s.y, m_Center.z * s.z);
     d.position[0] = c.x;
     d.position[1] = c.y;

@@ -72,7 +72,7 @@ public:
     {
         if ((shape.GetFlags() & physkit::kShapeTrigger) && !m_HitTriggers)
             return physkit::kHitNone;
-        if (const Rigidbody* body = static_cast<const Rigidbody*>(actor.userData))
+        if (const Rigidbody* body = RigidbodyOfActor(&actor))
             if (!body->GetDetectCollisions())
                 return physkit::kHitNone;
         const uint32_t layer = (shape.GetQueryFilterData().word0 & 0xFF) % 32;
@@ -188,8 +188,8 @@ public:
             CollisionRecord r;
             r.colliders[0] = a->GetInstanceID();
             r.colliders[1] = b->GetInstanceID();
-            r.bodies[0] = PhysicsIDOf(static_cast<Rigidbody*>(p.actors[0]->userData));
-            r.bodies[1] = PhysicsIDOf(static_cast<Rigidbody*>(p.actors[1]->userData));
+            r.bodies[0] = PhysicsIDOf(RigidbodyOfActor(p.actors[0]));
+            r.bodies[1] = PhysicsIDOf(RigidbodyOfActor(p.actors[1]));
             r.events = p.events;
             r.pointCount = p.pointCount;
             std::copy(p.points, p.points + p.pointCount, r.points);

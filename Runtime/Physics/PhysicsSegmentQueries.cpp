@@ -83,7 +83,7 @@ public:
     {
         if ((shape.GetFlags() & physkit::kShapeTrigger) && !m_HitTriggers)
             return physkit::kHitNone;
-        if (const Rigidbody* body = static_cast<const Rigidbody*>(actor.userData))
+        if (const Rigidbody* body = RigidbodyOfActor(&actor))
             if (!body->GetDetectCollisions())
                 return physkit::kHitNone;
         const uint32_t layer = (shape.GetQueryFilterData().word0 & 0xFF) % 32;

@@ -140,7 +140,7 @@ void Rigidbody::CreateActor()
         return;
     Transform& t = GetComponentTransform();
     m_Actor = scene->CreateDynamic(ToKitPose(t.GetPosition(), t.GetRotation()));
-    m_Actor->userData = this;
+    m_Actor->userData = static_cast<Object*>(this);
     m_Actor->SetDamping(m_Drag, m_AngularDrag);
     m_Actor->SetGravityEnabled(m_UseGravity);
     m_Actor->SetKinematic(m_IsKinematic);

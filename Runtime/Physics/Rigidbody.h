@@ -91,3 +91,11 @@ private:
 
 // Rigidbody on the object or its nearest ancestor that has one.
 Rigidbody* FindAttachedRigidbody(GameObject& go);
+
+// The Rigidbody a kit actor belongs to; none for an actor of another owner (a character
+// controller's capsule keeps its controller there).
+inline Rigidbody* RigidbodyOfActor(const physkit::Actor* actor)
+{
+    Object* owner = actor ? static_cast<Object*>(actor->userData) : nullptr;
+    return owner && owner->Is<Rigidbody>() ? static_cast<Rigidbody*>(owner) : nullptr;
+}

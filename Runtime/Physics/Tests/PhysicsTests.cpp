@@ -400,6 +400,20 @@ TEST_F(PhysicsWorld, ScaledPrimitivesAndBodyInputsAreGuarded)
     }
 }
 
+// A controller's capsule keeps the controller as its actor's owner: the query filters
+// ask a Rigidbody only of actors that have one.
+TEST_F(PhysicsWorld, RaysAndSweepsHitACharacterControllersCapsule)
+{
+    Ref<GameObject> hero = Make("Hero", Vector3(0, 1, 0));
+    Add<CharacterController>(hero);
+    Step(1);
+    Ref<RaycastHit> hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, -10), Vector3(0, 0, 1), hit));
+    EXPECT_EQ(Name(hit->get_collider()->get_gameObject()), "Hero");
+    EXPECT_EQ(Physics::SphereCastAll(Ray(Vector3(0, 1, -10), Vector3(0, 0, 1)), 0.2f, 20.0f)->Length(), 1);
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 1, 0), 0.2f)->Length(), 1);
+}
+
 TEST_F(PhysicsWorld, TheControllerStandsOnTheFloorAndWalks)
 {
     Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
