@@ -10,6 +10,7 @@
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -190,7 +191,7 @@ void PerkTriggerService::TickPulse(float deltaTime, float timeScale)
     FloorState* floor = PerkFloor();
     if (!floor || floor->phase != static_cast<int32_t>(FloorPhase::Fight))
         return;
-    Character* hero = FloorState::GetActiveCharacter();
+    Character* hero = FloorFight::ActiveHero();
     if (!hero || hero->IsDead || hero->GetTotalBonus(70) <= 0)
         return;
     const float step = deltaTime * timeScale;
