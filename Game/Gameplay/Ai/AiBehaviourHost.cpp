@@ -10,10 +10,13 @@
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Ai/AiSpecialFighters.h"
+#include "Game/Gameplay/Ai/AiWorld.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterNodeTagger.h"
 #include "Game/Gameplay/Characters/PathFollower.h"
+#include "Game/Gameplay/Combat/AttackOps.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/WalkableGraph.h"
@@ -229,7 +232,26 @@ OrvanEngine::Enumerator AiService::SetupRoutine(bool)
     // The node tags follow the fight beside the host.
     host->get_gameObject()->AddComponent<CharacterNodeTagger>();
     set_Current(host);
+    // The behaviours strike through the game's own attack operations unless a caller
+    // has put others in their place.
+    if (!AiActions::Melee())
+        AiActions::Melee() = [](Character& attacker, Character& target) -> GameOperationRef {
+            CharacterRef a = CombatOps::FindRef(&attacker), t = CombatOps::FindRef(&target);
+            return a && t ? std::make_shared<MeleeAttackOp>(a, t) : nullptr;
+        };
+    if (!AiActions::Ranged())
+        AiActions::Ranged() = [](Character& shooter, OrvanEngine::Vector3 point) -> GameOperationRef {
+            CharacterRef s = CombatOps::FindRef(&shooter);
+            return s ? std::make_shared<RangedAttackOp>(s, point.x, point.y, point.z) : nullptr;
+        };
     co_return;
+}
+
+void AiService::OnTeardown()
+{
+    set_Current(nullptr);
+    AiActions::Melee() = nullptr;
+    AiActions::Ranged() = nullptr;
 }
 
 void RegisterAiClasses(OrvanEngine::ScriptImageBuilder& img)

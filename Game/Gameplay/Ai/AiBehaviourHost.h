@@ -69,7 +69,7 @@ public:
     static OrvanEngine::Ref<AiBehaviourHost> get_Current();
     static void set_Current(const OrvanEngine::Ref<AiBehaviourHost>& host);
     OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
-    void OnTeardown() override { set_Current(nullptr); }
+    void OnTeardown() override;
 };
 
 void RegisterAiClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The first floor's enemies fight by themselves in the real program: "enter 1"
+# enters the floor, it goes to phase Fight (4), and "fight" logs the fight's
+# events. The AI host's behaviours strike through the game's melee attack, so
+# the log shows enemies' hits on the hero (event 16), and no error on the way.
+#   player_fight_hits_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fail=0
+timeout 200 "$player" -bundle "$work/bundle" -frames 600 -console "enter 1" -console "later 40 phase Fight" -console "later 41 fight" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+if grep -qE "Exception|Assertion failed" "$work/out"; then echo "an error on the way"; fail=1; fi
+grep -q "^Fight: watching the fight$" "$work/out" || { echo "the fight was not watched"; fail=1; }
+grep -qE "^Fight: event 16, Unit [0-9]+ hits Hero 0 for [0-9.]+" "$work/out" || { echo "no enemy hit the hero"; fail=1; }
+exit $fail
