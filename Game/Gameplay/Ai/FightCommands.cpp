@@ -24,9 +24,10 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
         // The handlers stay with the hub: they go when the set-up that made it goes.
         IGameEvents& events = Deref(ServiceRegistry::get_Events());
         events.add_DamageDealt(GameEvent016Handler::Lambda(
-            [](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool, bool killed, HitKind, SkillKind, HitSource) {
+            [](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool lastStand, bool mitigated, HitKind, SkillKind,
+               HitSource) {
                 LogFightLine("event 16, " + FightName(attacker) + " hits " + FightName(target) + " for " + ToText(amount) + (critical ? ", critical" : "") +
-                             (killed ? ", defeated" : ""));
+                             (lastStand ? ", last stand" : "") + (mitigated ? ", mitigated" : ""));
             }));
         events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) {
             LogFightLine("event 13, " + FightName(victim) + " defeated by " + FightName(killer));
