@@ -15,8 +15,11 @@ namespace
 LockFreeQueueNode* CreateLockFreeQueueNode()
 {
     LockFreeQueueNode* node = static_cast<LockFreeQueueNode*>(AllocateMemory(sizeof(LockFreeQueueNode), 16, kMemThread, 0, "", __LINE__));
-    node->next = nullptr;
-    node->payload[0] = node->payload[1] = node->payload[2] = nullptr;
+    // Atomic even here: a dequeuer may still read a node it lost the race for after the
+    // node's memory was freed and handed out again as this one.
+    __atomic_store_n(&node->next, static_cast<LockFreeQueueNode*>(nullptr), __ATOMIC_RELAXED);
+    for (int i = 0; i < 3; ++i)
+        SetPayload(node, i, nullptr);
     return node;
 }
 
