@@ -7,6 +7,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -98,8 +99,13 @@ LaterCommand::LaterCommand(const std::vector<std::string>& words) : m_Frames(Con
 OrvanEngine::Enumerator LaterCommand::Run()
 {
     return [](int32_t frames, std::string line) -> OrvanEngine::Enumerator {
-        for (int32_t i = 0; i < frames; ++i)
+        // Frames spent on a floor entry do not count: its scene loads as fast as the machine allows.
+        for (int32_t i = 0; i < frames;)
+        {
             co_yield nullptr;
+            if (FloorCommands::EntriesUnderWay() == 0)
+                ++i;
+        }
         StartupConsole::RunLines({line}, Deref(ServiceRegistry::get_Coroutines()));
     }(m_Frames, m_Line);
 }

@@ -27,9 +27,33 @@ EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words) : m_
     m_LevelKey = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(m_FloorNumber);
 }
 
+namespace
+{
+int32_t& EntriesCounter()
+{
+    static int32_t entries = 0;
+    return entries;
+}
+
+// Ends the count of an entry however its routine ends, also when it is dropped unfinished.
+struct EntryUnderWay
+{
+    EntryUnderWay() { ++EntriesCounter(); }
+    ~EntryUnderWay() { --EntriesCounter(); }
+    EntryUnderWay(const EntryUnderWay&) = delete;
+    EntryUnderWay& operator=(const EntryUnderWay&) = delete;
+};
+} // namespace
+
+int32_t FloorCommands::EntriesUnderWay()
+{
+    return EntriesCounter();
+}
+
 OrvanEngine::Enumerator EnterFloorCommand::Run()
 {
     return [](int32_t number, std::string key) -> OrvanEngine::Enumerator {
+        const EntryUnderWay underWay;
         const GameEvent002Handler prepared = GameEvent002Handler::Lambda([](FloorState* floor) {
             LogFloorLine("event 2, floor " + std::to_string(Deref(floor).floorNumber) + " prepared");
         });

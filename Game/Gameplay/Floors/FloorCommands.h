@@ -34,5 +34,9 @@ public:
 struct FloorCommands
 {
     static void RegisterAll();
+    // Floor entries started by the console and not yet ended: the console's "later" counts
+    // its frames only while there are none, since an entry takes as many frames as loading
+    // its scene does.
+    static int32_t EntriesUnderWay();
 };
 } // namespace Game
