@@ -12,7 +12,7 @@ namespace OrvanEngine
 {
 ComputeBuffer::ComputeBuffer(int32_t count, int32_t stride, ComputeBufferType type) : m_Count(count), m_Stride(stride)
 {
-    static InternalCall<void(ComputeBuffer*, int32_t, int32_t, int32_t)> ic{"OrvanEngine.ComputeBuffer::InitBuffer"};
+    static InternalCall<void(ComputeBuffer*, int32_t, int32_t, int32_t)> ic{"OrvanEngine.ComputeBuffer::InitBuffer(OrvanEngine.ComputeBuffer,System.Int32,System.Int32,OrvanEngine.ComputeBufferType)"};
     ic(this, count, stride, static_cast<int32_t>(type));
 }
 
@@ -31,19 +31,21 @@ ComputeBuffer::~ComputeBuffer()
 
 void ComputeBuffer::ReleaseBuffer()
 {
-    static InternalCall<void(ComputeBuffer*)> ic{"OrvanEngine.ComputeBuffer::DestroyBuffer"};
+    static InternalCall<void(ComputeBuffer*)> ic{"OrvanEngine.ComputeBuffer::DestroyBuffer(OrvanEngine.ComputeBuffer)"};
     ic(this);
 }
 
+void ComputeBuffer::RaiseNullReferenceForSetData() { RaiseNullExceptionForDeadObject(nullptr); }
+
 void ComputeBuffer::InternalSetData(const Ref<ArrayBase>& data, int32_t elementSize)
 {
-    static InternalCall<void(ComputeBuffer*, ArrayBase*, int32_t)> ic{"OrvanEngine.ComputeBuffer::InternalSetData"};
+    static InternalCall<void(ComputeBuffer*, ArrayBase*, int32_t)> ic{"OrvanEngine.ComputeBuffer::InternalSetData(System.Array,System.Int32)"};
     ic(this, data.Get(), elementSize);
 }
 
 void ComputeBuffer::CopyCount(const Ref<ComputeBuffer>& source, const Ref<ComputeBuffer>& destination, int32_t destinationOffset)
 {
-    static InternalCall<void(ComputeBuffer*, ComputeBuffer*, int32_t)> ic{"OrvanEngine.ComputeBuffer::CopyCount"};
+    static InternalCall<void(ComputeBuffer*, ComputeBuffer*, int32_t)> ic{"OrvanEngine.ComputeBuffer::CopyCount(OrvanEngine.ComputeBuffer,OrvanEngine.ComputeBuffer,System.Int32)"};
     ic(source.Get(), destination.Get(), destinationOffset);
 }
 

@@ -31,6 +31,8 @@ public:
     template <class T>
     void SetData(const Ref<Array<T>>& data)
     {
+        if (data.IsNullReference())
+            RaiseNullReferenceForSetData();
         InternalSetData(Ref<ArrayBase>(data.Get()), static_cast<int32_t>(sizeof(T)));
     }
     static void CopyCount(const Ref<ComputeBuffer>& source, const Ref<ComputeBuffer>& destination, int32_t destinationOffset);
@@ -39,6 +41,7 @@ public:
     void* m_Ptr = nullptr;
 
 private:
+    [[noreturn]] static void RaiseNullReferenceForSetData();
     void InternalSetData(const Ref<ArrayBase>& data, int32_t elementSize);
     int32_t m_Count = 0;
     int32_t m_Stride = 0;

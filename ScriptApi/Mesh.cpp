@@ -239,6 +239,17 @@ Ref<Array<int32_t>> Mesh::GetIndices(int32_t submesh) const
 
 void Mesh::SetTriangles(const Ref<Array<int32_t>>& triangles, int32_t submesh, bool calculateBounds)
 {
+    SetTrianglesImpl(submesh, triangles.Get(), triangles.IsNullReference() ? 0 : triangles->Length(), calculateBounds);
+}
+
+void Mesh::SetTriangles(const Ref<List<int32_t>>& triangles, int32_t submesh, bool calculateBounds)
+{
+    const Ref<ArrayBase> storage = ExtractArrayFromList(triangles.Get());
+    SetTrianglesImpl(submesh, static_cast<const Array<int32_t>*>(storage.Get()), SafeLength(triangles), calculateBounds);
+}
+
+void Mesh::SetTrianglesImpl(int32_t submesh, const Array<int32_t>* triangles, int32_t count, bool calculateBounds)
+{
     if (!get_canAccess())
     {
         PrintErrorCantAccessMeshForIndices();
@@ -250,7 +261,7 @@ void Mesh::SetTriangles(const Ref<Array<int32_t>>& triangles, int32_t submesh, b
         return;
     }
     static InternalCall<bool(const ScriptObject*, int32_t, const Array<int32_t>*, int32_t, bool)> ic{
-        "OrvanEngine.Mesh::SetTrianglesImpl(System.Int32,System.Int32[],System.Int32,System.Boolean)"};
-    ic(this, submesh, triangles.Get(), triangles.IsNullReference() ? 0 : triangles->Length(), calculateBounds);
+        "OrvanEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)"};
+    ic(this, submesh, triangles, count, calculateBounds);
 }
 } // namespace OrvanEngine

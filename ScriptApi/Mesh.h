@@ -134,6 +134,8 @@ public:
     Ref<Array<int32_t>> GetIndices(int32_t submesh) const;
     // Sub-mesh -1 first reduces the mesh to one sub-mesh.
     void SetTriangles(const Ref<Array<int32_t>>& triangles, int32_t submesh, bool calculateBounds = true);
+    // Only the list's count of indices is written, whatever its storage holds beyond.
+    void SetTriangles(const Ref<List<int32_t>>& triangles, int32_t submesh, bool calculateBounds = true);
 
     // The channel array family.
     static int32_t DefaultDimensionForChannel(InternalShaderChannel channel);
@@ -211,6 +213,7 @@ private:
     void PrintErrorBadSubmeshIndexIndices() const;
     static void LogTexCoordIndexError();
     static Ref<ArrayBase> ExtractArrayFromList(const ScriptObject* list);
+    void SetTrianglesImpl(int32_t submesh, const Array<int32_t>* triangles, int32_t count, bool calculateBounds);
     // Writes when the mesh may be accessed, else logs the access error of the channel.
     void SetArrayForChannelChecked(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dimension, const ArrayBase* values,
                                    int32_t count);

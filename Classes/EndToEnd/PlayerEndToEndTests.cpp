@@ -1479,6 +1479,15 @@ TEST_F(PointerStartup, APointerOverAColliderSendsItsMessagesThroughTheCamerasRay
     EXPECT_NE(std::find(seen.begin(), seen.end(), "exit"), seen.end());
     EXPECT_EQ(seen.back(), "up");
     EXPECT_EQ(std::find(seen.begin(), seen.end(), "upAsButton"), seen.end());
+
+    // The camera's pointer ray never reaches layer 2, whatever the masks.
+    box->set_layer(2);
+    PointerProbe::s_Seen.clear();
+    app().TouchBegan(9, 284, 160);
+    app().AdvanceDisplayFrames(1);
+    app().TouchEnded(9, 284, 160);
+    app().AdvanceDisplayFrames(2);
+    EXPECT_TRUE(PointerProbe::s_Seen.empty());
     oe::Object::DestroyImmediate(box);
     oe::Object::DestroyImmediate(view);
     if (settings)

@@ -168,6 +168,7 @@ public:
     uint32_t GetCullingMask() const { return m_CullingMask; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
     // The path this camera renders with: its own or the player settings' (for -1), a
     // deferred one only where the device, a perspective projection and render textures allow it.

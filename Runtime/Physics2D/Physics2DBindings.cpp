@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Camera/CameraRayQuery.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Physics2D.h"
 
 namespace
@@ -88,15 +91,22 @@ Ref<ScriptObject> Collider2D_get_attachedRigidbody(const ScriptObject* self)
     return body ? GetScriptingObjectFor(&body->GetComponent()) : Ref<ScriptObject>();
 }
 
-// The camera's 2D ray test: the game object of the nearest collider along the ray.
-Ref<ScriptObject> Camera_RaycastTry2D(const ScriptObject*, const OrvanEngine::Ray* ray, float distance, int32_t mask)
+// The camera's 2D ray test: the game object of the nearest collider along the ray. The
+// ray and the layers come from the camera (CameraRayQuery.h), read through its script side.
+Ref<ScriptObject> Camera_RaycastTry2D(const ScriptObject* self, const OrvanEngine::Ray* ray, float distance, int32_t)
 {
+    const auto* camera = static_cast<const OrvanEngine::Camera*>(self);
+    if (!camera)
+        OrvanEngine::RaiseNullExceptionForDeadObject(self);
+    const auto cullingMask = static_cast<uint32_t>(camera->get_cullingMask());
+    const auto eventMask = static_cast<uint32_t>(camera->get_eventMask());
     Physics2DManager* physics = GetPhysics2DManager();
-    if (!physics)
+    CameraRayQuery query;
+    if (!physics || !ray || !MakeCameraRayQuery(*ray, distance, cullingMask, eventMask, query))
         return nullptr;
     RaycastHit2DNative hit;
-    if (!physics->GetRayIntersection(Vector3f(ray->origin.x, ray->origin.y, ray->origin.z), Vector3f(ray->direction.x, ray->direction.y, ray->direction.z),
-                                     mask, hit, distance))
+    if (!physics->GetRayIntersection(Vector3f(query.origin.x, query.origin.y, query.origin.z), Vector3f(query.direction.x, query.direction.y, query.direction.z),
+                                     static_cast<int32_t>(query.layers), hit, query.distance))
         return nullptr;
     GameObject* go = physics->GetHitGameObject(hit);
     return go ? GetScriptingObjectFor(go) : Ref<ScriptObject>();

@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraRayQuery.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Physics/Collider.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -50,16 +52,18 @@ void DispatchScriptMouseEvents(int skipRenderTextureCameras)
 }
 
 // The game object of the nearest collider along the ray (its body's when it has
-// one), or null; the camera itself only chose the ray and the mask.
-OrvanEngine::Ref<OrvanEngine::ScriptObject> Camera_RaycastTry(const OrvanEngine::ScriptObject*, const OrvanEngine::Ray* ray, float distance, int32_t mask,
+// one), or null; the ray and the layers come from the camera (CameraRayQuery.h).
+OrvanEngine::Ref<OrvanEngine::ScriptObject> Camera_RaycastTry(const OrvanEngine::ScriptObject* self, const OrvanEngine::Ray* ray, float distance, int32_t,
                                                               int32_t triggerRule)
 {
+    const ::Camera& camera = binding::NativeOf<::Camera>(self);
     PhysicsManager* physics = GetPhysicsManagerIfExists();
-    if (!physics || !ray)
+    CameraRayQuery query;
+    if (!physics || !ray || !MakeCameraRayQuery(*ray, distance, camera.GetCullingMask(), camera.GetEventMask(), query))
         return nullptr;
     RaycastHit hit;
-    if (!physics->Raycast(Vector3f(ray->origin.x, ray->origin.y, ray->origin.z), Vector3f(ray->direction.x, ray->direction.y, ray->direction.z),
-                          hit, distance, static_cast<uint32_t>(mask), triggerRule) ||
+    if (!physics->Raycast(Vector3f(query.origin.x, query.origin.y, query.origin.z), Vector3f(query.direction.x, query.direction.y, query.direction.z),
+                          hit, query.distance, query.layers, triggerRule) ||
         !hit.m_Collider)
         return nullptr;
     Orvan::Component* owner = hit.m_Collider;

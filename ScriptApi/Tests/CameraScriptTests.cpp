@@ -3,17 +3,24 @@
 // runs the pre-cull callbacks only. Internal calls read the native camera.
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/CameraRayQuery.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Texture.h"
 #include "Runtime/Testing/LogCapture.h"
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 
 namespace OrvanEngine::scripttest
@@ -133,8 +140,12 @@ TEST_F(ScriptCameras, SettersReachTheNativeCameraAndPointsConvertThroughItsRecta
     EXPECT_EQ(camera->get_pixelWidth(), 640);
     EXPECT_EQ(camera->get_pixelHeight(), 480);
     EXPECT_FLOAT_EQ(camera->get_aspect(), 640.0f / 480.0f);
-    // Motion vectors need depth: 4 is stored as 5.
-    camera->set_depthTextureMode(4);
+    // Motion vectors need depth: 4 is stored as 5, with the warning.
+    {
+        LogCapture log;
+        camera->set_depthTextureMode(4);
+        EXPECT_TRUE(log.ExpectMessages({"Motion vectors require depth texture. Adding this flag to depthTexureMode"}));
+    }
     EXPECT_EQ(camera->get_depthTextureMode(), 5);
 
     // The camera at the origin looks down +z: a point ahead on the axis is the screen's centre.
@@ -234,5 +245,169 @@ TEST_F(ScriptCameras, CameraListsFillTheArrayAndRefuseNullOrShortOnes)
         EXPECT_EQ(camera->get_fieldOfView(), 70.0f);
     }
     EXPECT_EQ(Camera::get_allCameras()->Length(), 1);
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+// What a camera's pointer ray casts: nothing for a distance below the float epsilon or a
+// direction that cannot be normalised; the camera's own layers, never layer 2.
+TEST(CameraRayQueries, TheCameraChoosesTheLayersAndTooShortRaysCastNothing)
+{
+    struct Case
+    {
+        Vector3 direction;
+        float distance;
+        uint32_t culling, events;
+        bool casts;
+        uint32_t layers;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {Vector3(0, 0, 2), 10.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, true, 0xFFFFFFFBu},
+        {Vector3(0, 0, 2), inf, 0x0Fu, 0x3Cu, true, 0x08u},
+        {Vector3(0, 0, 2), 0.0f, 0xFFu, 0xFFu, false, 0},
+        {Vector3(0, 0, 2), 1e-7f, 0xFFu, 0xFFu, false, 0},
+        {Vector3(0, 0, 2), 1.1920929e-7f, 0xFFu, 0xFFu, true, 0xFBu},
+        {Vector3(0, 1e-6f, 0), 10.0f, 0xFFu, 0xFFu, false, 0},
+        {Vector3(0, 0, 0), 10.0f, 0xFFu, 0xFFu, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Ray ray;
+        ray.origin = Vector3(1, 2, 3);
+        ray.direction = c.direction;
+        CameraRayQuery q;
+        ASSERT_EQ(MakeCameraRayQuery(ray, c.distance, c.culling, c.events, q), c.casts) << &c - cases;
+        if (!c.casts)
+            continue;
+        EXPECT_EQ(q.layers, c.layers) << &c - cases;
+        EXPECT_EQ(q.direction, Vector3(0, 0, 1)) << "normalised";
+        EXPECT_EQ(q.origin, Vector3(1, 2, 3));
+        EXPECT_EQ(q.distance, c.distance);
+    }
+}
+
+namespace
+{
+// The physics answers of the dispatch, by camera: what its 3D ray hits, and what it was asked.
+struct PointerRays
+{
+    struct Asked
+    {
+        const ScriptObject* camera;
+        float distance;
+        int32_t mask;
+    };
+    static inline std::map<const ScriptObject*, Ref<GameObject>> hits;
+    static inline std::vector<Asked> asked;
+    static Ref<ScriptObject> Hit3D(const ScriptObject* camera, const Ray*, float distance, int32_t mask, int32_t)
+    {
+        asked.push_back({camera, distance, mask});
+        auto it = hits.find(camera);
+        return it == hits.end() ? Ref<ScriptObject>() : Ref<ScriptObject>(it->second.Get());
+    }
+    static Ref<ScriptObject> Miss2D(const ScriptObject*, const Ray*, float, int32_t) { return nullptr; }
+};
+} // namespace
+
+// The dispatch goes through the cameras in list order: later cameras override earlier hits,
+// and one that clears its background empties a slot its own ray misses.
+TEST_F(ScriptCameras, PointerDispatchWalksTheCamerasInOrderAndLaterOnesOverride)
+{
+    TestPointer::Install();
+    StandInForInternalCall("OrvanEngine.Camera::INTERNAL_CALL_RaycastTry", &PointerRays::Hit3D);
+    StandInForInternalCall("OrvanEngine.Camera::INTERNAL_CALL_RaycastTry2D", &PointerRays::Miss2D);
+    TestPointer::down = TestPointer::held = false;
+    TestPointer::position = Vector3(100, 100, 0);
+    // Whatever an earlier dispatch left in the slots goes first.
+    SendMouseEvents::SetMouseMoved();
+    SendMouseEvents::DoSendMouseEvents(0);
+
+    Ref<GameObject> secondGo = New<GameObject>("Second");
+    Ref<Camera> second = secondGo->AddComponent<Camera>();
+    ::Camera& b = *static_cast<::Camera*>(second->GetCachedNative());
+    camera->set_depth(0.0f);
+    second->set_depth(1.0f);
+    Ref<GameObject> x = New<GameObject>("X");
+    Ref<GameObject> y = New<GameObject>("Y");
+    x->AddComponent(TypeOf<Receiver>());
+    y->AddComponent(TypeOf<Receiver>());
+    PointerRays::hits = {{camera.Get(), x}};
+    PointerRays::asked.clear();
+
+    using V = std::vector<std::string>;
+    auto dispatch = [](int32_t skip = 0) {
+        Receiver::Log().clear();
+        SendMouseEvents::DoSendMouseEvents(skip);
+        return Receiver::Log();
+    };
+    Rectf full;
+    full.width = full.height = 1.0f;
+    Rectf rightHalf = full;
+    rightHalf.x = rightHalf.width = 0.5f;
+
+    // The second camera misses; it clears only depth, so the first camera's hit stays.
+    b.SetClearFlags(kCameraClearDepth);
+    EXPECT_EQ(dispatch(), (V{"X.OnMouseEnter", "X.OnMouseOver"}));
+    ASSERT_EQ(PointerRays::asked.size(), 2u);
+    EXPECT_EQ(PointerRays::asked[0].camera, camera.Get()) << "list order";
+    EXPECT_EQ(PointerRays::asked[0].mask, camera->get_cullingMask() & camera->get_eventMask());
+    // Clearing its background, its miss empties the slot.
+    b.SetClearFlags(kCameraClearSolidColor);
+    EXPECT_EQ(dispatch(), (V{"X.OnMouseExit"}));
+    // A camera whose rectangle misses the pointer takes no part, not even by clearing.
+    b.SetNormalizedViewportRect(rightHalf);
+    EXPECT_EQ(dispatch(), (V{"X.OnMouseEnter", "X.OnMouseOver"}));
+    b.SetNormalizedViewportRect(full);
+    // Without event layers it casts no ray.
+    b.SetEventMask(0);
+    PointerRays::asked.clear();
+    EXPECT_EQ(dispatch(), (V{"X.OnMouseOver"}));
+    EXPECT_EQ(PointerRays::asked.size(), 1u);
+    b.SetEventMask(0xFFFFFFFFu);
+    // A hit of the later camera overrides the earlier one's.
+    PointerRays::hits[second.Get()] = y;
+    EXPECT_EQ(dispatch(), (V{"X.OnMouseExit", "Y.OnMouseEnter", "Y.OnMouseOver"}));
+
+    // Once the GUI has used the pointer no camera is asked, every slot is sent empty, and
+    // the flag is cleared for the next dispatch.
+    SendMouseEvents::SetMouseMoved();
+    PointerRays::asked.clear();
+    EXPECT_EQ(dispatch(), (V{"Y.OnMouseExit"}));
+    EXPECT_TRUE(PointerRays::asked.empty());
+    EXPECT_EQ(dispatch(), (V{"Y.OnMouseEnter", "Y.OnMouseOver"}));
+
+    // With the skip flag a camera that renders into a texture is left out entirely; without
+    // it, that camera comes first in the list and the first camera, missing and clearing only
+    // depth, keeps its hit.
+    ::RenderTexture* target = CreateObjectFromCode<::RenderTexture>();
+    target->SetWidth(640);
+    target->SetHeight(480);
+    b.SetTargetTexture(target);
+    PointerRays::hits.erase(camera.Get());
+    const uint32_t firstClears = Native().GetClearFlags();
+    Native().SetClearFlags(kCameraClearDepth);
+    EXPECT_EQ(dispatch(1), (V{"Y.OnMouseExit"}));
+    EXPECT_EQ(dispatch(0), (V{"Y.OnMouseEnter", "Y.OnMouseOver"}));
+    b.SetTargetTexture(nullptr);
+    ::DestroyObject(target);
+    PointerRays::hits[camera.Get()] = x;
+    Native().SetClearFlags(firstClears);
+
+    // The ray's length is the clip range along its depth.
+    PointerRays::asked.clear();
+    dispatch();
+    ASSERT_FALSE(PointerRays::asked.empty());
+    const float dz = camera->ScreenPointToRay(TestPointer::position).direction.z;
+    EXPECT_FLOAT_EQ(PointerRays::asked[0].distance, std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / dz));
+
+    // Slots emptied again before the objects go.
+    SendMouseEvents::SetMouseMoved();
+    dispatch();
+    PointerRays::hits.clear();
+    Object::DestroyImmediate(x);
+    Object::DestroyImmediate(y);
+    Object::DestroyImmediate(secondGo);
 }
 } // namespace OrvanEngine::scripttest

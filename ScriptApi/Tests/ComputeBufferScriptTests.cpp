@@ -71,7 +71,7 @@ TEST(ComputeBufferScript, WholeElementsUploadAndReleasedBuffersRefuseData)
         buffer->SetData(New<Array<float>>(c.floats));
         EXPECT_EQ(device.uploaded[id], c.uploaded) << c.floats;
     }
-    buffer->SetData(Ref<Array<float>>());
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { buffer->SetData(Ref<Array<float>>()); }), "") << "no array raises before the engine";
     EXPECT_EQ(device.uploaded[id], 96u) << "no array, no upload";
 
     buffer->ReleaseBuffer();

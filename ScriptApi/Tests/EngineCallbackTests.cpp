@@ -237,17 +237,9 @@ TEST_F(EngineCallbacks, UserImagesOutsideTheReceivedListAreLoggedAndChangeNothin
     CallByEngine(core.gcSafeSetUserImage, {friends.Get(), picture.Get(), &index});
     EXPECT_EQ((*friends)[1]->get_image().Get(), picture.Get());
 }
-struct MouseButton
-{
-    static inline bool down = false, held = false;
-    static bool Down(int32_t button) { return button == 0 && down; }
-    static bool Held(int32_t button) { return button == 0 && held; }
-};
-
 TEST_F(EngineCallbacks, PointerMessagesFollowPressDragReleaseAndHover)
 {
-    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &MouseButton::Down);
-    StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &MouseButton::Held);
+    TestPointer::Install();
     // No native cameras here: a camera wrapper stands on the view's game object for the test.
     Ref<GameObject> view = New<GameObject>("View");
     Ref<Camera> camera = New<Camera>();
@@ -280,8 +272,8 @@ TEST_F(EngineCallbacks, PointerMessagesFollowPressDragReleaseAndHover)
     for (const Frame& f : frames)
     {
         Receiver::Log().clear();
-        MouseButton::down = f.down;
-        MouseButton::held = f.held;
+        TestPointer::down = f.down;
+        TestPointer::held = f.held;
         SendMouseEvents::SendEvents(kind, *f.hit);
         EXPECT_EQ(Receiver::Log(), f.expected) << &f - frames;
     }
@@ -293,7 +285,7 @@ TEST_F(EngineCallbacks, PointerMessagesFollowPressDragReleaseAndHover)
     SendMouseEvents::SendEvents(kind, none);
     EXPECT_TRUE(Receiver::Log().empty());
     EXPECT_THROW(SendMouseEvents::SendEvents(3, none), IndexOutOfRangeException);
-    MouseButton::down = MouseButton::held = false;
+    TestPointer::down = TestPointer::held = false;
     camera->SetCachedNativeInternal(nullptr);
 }
 

@@ -103,6 +103,19 @@ TEST_F(ScriptMeshes, TrianglesAndIndicesPerSubMesh)
         EXPECT_EQ(m->GetTriangles(5)->Length(), 0);
         EXPECT_TRUE(log.ExpectMessages({"Failed getting indices. Submesh index is out of bounds.", "Failed getting triangles. Submesh index is out of bounds."}));
     }
+    // From a list: its count, not its storage, says how many indices there are.
+    Ref<List<int32_t>> list = New<List<int32_t>>();
+    for (int32_t i : {0, 1, 2, 0, 2, 3, 99, 99})
+        list->Add(i);
+    list->RemoveAt(7);
+    list->RemoveAt(6);
+    ASSERT_GT(list->Capacity(), 6);
+    {
+        LogCapture log;
+        m->SetTriangles(list, 0);
+        EXPECT_TRUE(log.ExpectNothing());
+    }
+    EXPECT_EQ(m->GetTriangles(0)->Length(), 6);
     Object::DestroyImmediate(m);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Test support: a test stands in for an engine binding with a function of its own,
 // so game tests need not reach the script runtime's registry themselves.
+#include <cstdint>
 #include <string_view>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Vector3.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -12,4 +14,21 @@ void StandInForInternalCall(std::string_view name, R (*fn)(A...))
 {
     RegisterInternalCall(name, fn);
 }
+
+// The pointer as script code reads it, for tests of the pointer messages. One stand-in
+// for the whole test program: a call resolved once stays resolved.
+struct TestPointer
+{
+    static inline bool down = false, held = false;
+    static inline Vector3 position{};
+    static bool Down(int32_t button) { return button == 0 && down; }
+    static bool Held(int32_t button) { return button == 0 && held; }
+    static void Position(Vector3* out) { *out = position; }
+    static void Install()
+    {
+        StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &Down);
+        StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &Held);
+        StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mousePosition", &Position);
+    }
+};
 } // namespace OrvanEngine::scripttest
