@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
@@ -132,6 +133,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     StartupConsole::RunAfterGameReady(Deref(ServiceRegistry::get_Events()));
     // What the configuration's tables read of characters, prototypes and the player.
     GameplayFacts::Publish(Deref(ServiceRegistry::get_Events()));
+    // What the floor, its spawner and its rewards read of the player and the balance.
+    PlayerFloorFacts::Publish(Deref(ServiceRegistry::get_Events()));
     // Saves go through the save operation unless something else took the seam.
     if (!GameplayHostSeams::SavePlayer())
         GameplayHostSeams::SavePlayer() = [](Player& player) { SaveOps::Save(&player); };
@@ -271,6 +274,7 @@ void GameBootstrap::TeardownServices()
     m_FloorRelay.reset();
     Deref(m_ThresholdRelay.get()).Dispose();
     m_ThresholdRelay.reset();
+    PlayerFloorFacts::Withdraw();
 
     for (GameService p : {GameService::Bootstrap, GameService::BootstrapBehaviour, GameService::Coroutines, GameService::Game, GameService::LevelData,
                           GameService::Inventory, GameService::Unused21, GameService::CharacterPrototypes, GameService::EnvironmentPresets,

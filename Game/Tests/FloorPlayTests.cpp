@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,8 +22,10 @@
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhaseController.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
@@ -318,6 +321,8 @@ using FloorSpawnerTest = PlayWorld;
 using FloorWatchTest = PlayWorld;
 using CharacterRemovalTest = PlayWorld;
 using KillRewardTest = PlayWorld;
+using FloorEndTest = PlayWorld;
+using PlayerFloorFactsTest = PlayWorld;
 } // namespace
 
 // ---- Step sequencer -----------------------------------------------------------------------
@@ -859,5 +864,104 @@ TEST_F(KillRewardTest, ADailyCheckAtADaysSecondsKeepsTheDayAndOneSecondMoreReset
     kills->now += 1;
     module.DailyCheck();
     EXPECT_EQ(kills->resets, 1);
+}
+
+// ---- The floor's end ---------------------------------------------------------------------------
+
+TEST_F(FloorEndTest, AWinMovesTheFloorOnALossKeepsItAndEventSixComesLast)
+{
+    struct Case
+    {
+        int32_t outcome;
+        int32_t phase;
+        int32_t floorIndex;
+        int32_t useCount;
+        bool runFlag;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {0, 7, 1, 0, true, {"8:Fight-Finish", "6:0"}},
+        {1, 7, 0, 7, true, {"8:Fight-Finish", "6:1"}},
+        {2, 4, 1, 0, false, {"6:2"}},
+    };
+    std::vector<std::string> order;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_FloorPhaseChanged(GameEvent008Handler::Lambda(
+        [&](FloorPhase from, FloorPhase to) { order.push_back("8:" + EnumText(from) + "-" + EnumText(to)); }));
+    hub.add_FloorFinished(GameEvent006Handler::Lambda([&](Battlefield* field) {
+        EXPECT_EQ(field, &Field());
+        order.push_back("6:" + std::to_string(field->outcome));
+    }));
+    for (const Case& c : cases)
+    {
+        order.clear();
+        Field().finished = 0;
+        Floor().phase = 4;
+        Player& player = *model->player;
+        player.SetFloorIndex(0, false);
+        player.SetUseCount(7, false);
+        player.SetRunFlag(true, false);
+        ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<FinishFloorOp>(c.outcome), 0.0f);
+        Frames(4);
+        const std::string what = "outcome " + std::to_string(c.outcome);
+        EXPECT_EQ(Field().finished, 1) << what;
+        EXPECT_EQ(Field().outcome, c.outcome) << what;
+        EXPECT_EQ(Floor().phase, c.phase) << what;
+        EXPECT_EQ(player.GetFloorIndex(false), c.floorIndex) << what;
+        EXPECT_EQ(player.GetUseCount(false), c.useCount) << what;
+        EXPECT_EQ(player.GetRunFlag(false), c.runFlag) << what;
+        EXPECT_EQ(order, c.order) << what;
+    }
+}
+
+TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyStands)
+{
+    const std::array<int32_t, 6> saved = ProgressBalance::Current().allowances;
+    ProgressBalance::Current().allowances = {3, 0, 0, 0, 0, 1};
+    PlayerFloorFacts::Publish(*ServiceRegistry::get_Events());
+    IFloorPlayFacts& published = *IFloorPlayFacts::Current();
+    ASSERT_NE(dynamic_cast<PlayerFloorPlayFacts*>(&published), nullptr);
+    EXPECT_EQ(IFloorStateFacts::Current()->GetActiveCharacter(*model->player), hero.get());
+    facts->blocked = true;
+    EXPECT_TRUE(published.IsStateBlocked()) << "what the player does not answer goes to the form under it";
+
+    Player& player = *model->player;
+    Floor().phase = 4;
+    CharacterRef rat = SpawnEnemy();
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 3);
+    // Only enemies defeated while the floor is in play count: not the hero, not a summoned one, not after the end.
+    CharacterRef summoned = SpawnEnemy();
+    summoned->IsSummoned = true;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.RaiseCharacterDied(summoned.get(), hero.get(), false, SkillKind{});
+    hub.RaiseCharacterDied(hero.get(), rat.get(), false, SkillKind{});
+    EXPECT_EQ(player.GetUseCount(false), 0);
+    hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
+    hub.RaiseCharacterDied(rat.get(), nullptr, false, SkillKind{});
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 1);
+    Floor().phase = 1;
+    hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
+    Floor().phase = 4;
+    EXPECT_EQ(player.GetUseCount(false), 2);
+
+    hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 0);
+    EXPECT_FALSE(published.HasClearedFloor(player, Floor())) << "an enemy still stands";
+    rat->IsDead = true;
+    summoned->IsDead = true;
+    EXPECT_TRUE(published.HasClearedFloor(player, Floor()));
+    player.SetUseCount(9, false);
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 0) << "never below 0";
+    definition->Kind = FloorKind::Special;
+    player.SetUseCount(0, false);
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 0) << "the special floor's allowance";
+    definition->Kind = FloorKind::Standard;
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 1) << "every other kind's allowance";
+    definition->Kind = FloorKind::Numbered;
+
+    PlayerFloorFacts::Withdraw();
+    EXPECT_EQ(IFloorPlayFacts::Current(), facts);
+    EXPECT_EQ(IFloorStateFacts::Current(), nullptr);
+    ProgressBalance::Current().allowances = saved;
 }
 } // namespace Game::test

@@ -8,6 +8,8 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 
 namespace Game
@@ -16,6 +18,16 @@ namespace
 {
 void LogFightLine(const std::string& text) { Log(std::string(WatchFightCommand::kLogPrefix) + text); }
 std::string FightName(const Character* c) { return c ? c->Name : "nobody"; }
+// What the player holds: a save carries these from one run to the next.
+void LogStanding()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!player)
+        return;
+    LogFightLine("the player holds " + ToText(player->GetCurrency(CurrencyKind::Coins)) + " coins and " +
+                 ToText(player->GetCurrency(CurrencyOps::kExperience)) + " experience at floor index " + std::to_string(player->GetFloorIndex(false)));
+}
 } // namespace
 
 OrvanEngine::Enumerator WatchFightCommand::Run()
@@ -37,8 +49,10 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
         }));
         events.add_FloorFinished(GameEvent006Handler::Lambda([](Battlefield* field) {
             LogFightLine("event 6, the floor is finished with outcome " + std::to_string(field ? field->outcome : 0));
+            LogStanding();
         }));
         LogFightLine("watching the fight");
+        LogStanding();
         co_return;
     }();
 }

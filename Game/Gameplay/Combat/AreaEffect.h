@@ -57,9 +57,10 @@ public:
     virtual void OnActivated() {}
     virtual void OnTick(float) {}
     virtual void OnEnded() {}
+    // Despawns it at once: its end event, off the floor's list, back to its pool.
+    void End();
 
 private:
-    void End();
 
     float m_Remaining = 0;
     OrvanEngine::Ref<OrvanEngine::Transform> m_Transform;

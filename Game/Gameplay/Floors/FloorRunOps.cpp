@@ -5,11 +5,16 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "ScriptApi/Resources.h"
@@ -96,6 +101,62 @@ OrvanEngine::Enumerator ObjectKindArgs::Run()
         }
         Deref(ServiceRegistry::get_Events()).RaiseFloorExited(floor.get());
     }(m_Floor, m_Keep);
+}
+
+OrvanEngine::Enumerator FinishFloorOp::Run()
+{
+    return [](int32_t outcome) -> OrvanEngine::Enumerator {
+        GameModel& model = FloorOpsGameModel();
+        const std::shared_ptr<FloorState> floor = model.currentFloor;
+        // Held: the floor may let go of its battlefield while the routine waits.
+        const std::shared_ptr<Battlefield> field = Deref(floor.get()).battlefield;
+        Player& player = Deref(model.get_Player());
+        Battlefield& f = Deref(field.get());
+        f.finished = 1;
+        f.outcome = outcome;
+        Log("Floor finish: outcome " + std::to_string(outcome) + " on floor " + std::to_string(floor->floorNumber));
+        if (outcome == 2)
+            player.SetRunFlag(false, false);
+        else
+        {
+            co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Finish, 0.0f), 0.0f);
+            const std::vector<CharacterRef> party = FloorOpsGameModel().characters;
+            for (const CharacterRef& c : party)
+                if (c)
+                    CharacterOps::Reset(c.get(), true);
+            // Copies, last first: a despawn takes itself off the list.
+            const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> spawned = f.spawnedObjects;
+            for (auto it = spawned.rbegin(); it != spawned.rend(); ++it)
+                if (auto* projectile = dynamic_cast<Projectile*>(it->Get()))
+                    projectile->Despawn();
+            const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> effects = floor->areaEffects;
+            for (auto it = effects.rbegin(); it != effects.rend(); ++it)
+                if (auto* effect = dynamic_cast<AreaEffect*>(it->Get()))
+                    effect->End();
+            while (Deref(IFloorPlayFacts::Current().get()).IsStateBlocked())
+                co_yield nullptr;
+        }
+        if (outcome == 0 || outcome == 2)
+        {
+            // The floor's number is the index of the floor after it: the next entry goes on from there.
+            player.SetFloorIndex(floor->floorNumber, false);
+            player.SetUseCount(0, false);
+            if (player.streak.active && floor->get_HasName())
+                ++player.streak.floorCounter;
+        }
+        Deref(ServiceRegistry::get_Events()).RaiseFloorFinished(field.get());
+    }(m_Outcome);
+}
+
+OrvanEngine::Enumerator FloorResultOp::Run()
+{
+    return [](int32_t code) -> OrvanEngine::Enumerator {
+        co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<FinishFloorOp>(code), 0.0f);
+        GameModel& model = FloorOpsGameModel();
+        Player& player = Deref(model.get_Player());
+        SaveOps::Save(&player);
+        Log("Floor result: outcome " + std::to_string(code) + ", the player is saved at floor index " + std::to_string(player.GetFloorIndex(false)));
+    }(m_Code);
 }
 
 void StreakOps::End(Player* player)

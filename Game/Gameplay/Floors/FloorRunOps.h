@@ -51,6 +51,34 @@ private:
     int32_t m_Keep;
 };
 
+// Finishes the floor's fight with an outcome (0 and 2 are wins, 1 the hero's
+// death): the battlefield marked finished with it, the finishing phase (not for
+// 2), everyone stopped and what flies or burns on the floor despawned, the
+// player's floor progress moved on for a win, and event 6 last.
+class FinishFloorOp final : public IGameOperation
+{
+public:
+    explicit FinishFloorOp(int32_t outcome) : m_Outcome(outcome) {}
+    explicit FinishFloorOp(const std::vector<std::string>&) : m_Outcome(0) {}
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_Outcome;
+};
+
+// The floor's result as the watch routine asks for it: the floor finished with
+// the code as its outcome, then the player saved so that the progress and what
+// the fight paid survive the run.
+class FloorResultOp final : public IGameOperation
+{
+public:
+    explicit FloorResultOp(int32_t code) : m_Code(code) {}
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_Code;
+};
+
 struct FloorCharacterOps
 {
     // Ends what the character is doing: its running action, its target and its movement.

@@ -81,7 +81,7 @@ class BuiltInEndOperations final : public IFloorEndOperations
 {
 public:
     GameOperationRef MakeEnd(int32_t kind) override { return std::make_shared<FinishFloorNow>("end", kind); }
-    GameOperationRef MakeResult(int32_t code) override { return std::make_shared<FinishFloorNow>("result", code); }
+    GameOperationRef MakeResult(int32_t code) override { return std::make_shared<FloorResultOp>(code); }
 };
 
 IFloorPlayFacts& SpawnerFacts() { return Deref(IFloorPlayFacts::Current().get()); }
@@ -498,6 +498,9 @@ void InitialSpawnerState::Update()
     FloorSpawner& spawner = Deref(m_Spawner);
     const int32_t i = spawner.AdvancePointIndex();
     const int32_t count = GroupSize(Deref(SpawnerModel().get_Player()), *floor);
+    // The floor's allowance is spent: no empty groups while its end comes.
+    if (count <= 0)
+        return;
     spawner.SpawnGroup(field, SpotAt(field, i), count, std::string());
     TrySpawnSpecial();
 }

@@ -1,0 +1,68 @@
+#!/bin/sh
+# The first floor played to its end through the real program on the sample
+# bundle: the start-up installs the player, "enter 1" enters floor 1, "phase
+# Fight" puts it in play and "fight" logs the fight. Groups come (event 10),
+# the enemies and the hero strike each other (16), the hero's kills are paid
+# in coins and experience (13, then 37 with the amounts), and once the floor's
+# allowance is spent and the last enemy falls the floor is finished (6) and the
+# player saved. A second run on the same home folder starts on that save with
+# the coins, the experience and the floor progress the first run ended with.
+#   player_fight_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fail=0
+run() {
+  n=$1; shift
+  timeout 280 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -60; echo "run $n: an error on the way"; fail=1; fi
+}
+expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+count() { grep -c -- "$2" "$work/out$1"; }
+
+run 1 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+expect 1 "Player save: no save could be used; the template record is used"
+grep -qE "^Fight: the player holds [0-9.]+ coins and 0 experience at floor index -1$" "$work/out1" || { echo "run 1: not the template's player"; fail=1; }
+expect 1 "Floor entry: floor 1 is in play"
+expect 1 "Console: phase Fight"
+groups=$(count 1 "Floor spawner: group ")
+spawned=$(count 1 "Floor spawner: events 9 and 10, ")
+heroHits=$(count 1 "Fight: event 16, Hero 0 hits Unit")
+enemyHits=$(count 1 "Fight: event 16, Unit [0-9]* hits Hero 0")
+kills=$(count 1 "Fight: event 13, Unit [0-9]* defeated by Hero 0")
+echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the hero, $enemyHits on it, $kills kills"
+[ "$groups" -ge 2 ] || { echo "run 1: fewer than two groups came"; fail=1; }
+[ "$heroHits" -ge 1 ] || { echo "run 1: the hero never hit an enemy"; fail=1; }
+[ "$enemyHits" -ge 1 ] || { echo "run 1: no enemy hit the hero"; fail=1; }
+[ "$kills" -ge 1 ] || { echo "run 1: the hero defeated nobody"; fail=1; }
+# A paid kill: coins and experience of the first floor (no kill of the hero pays nothing).
+grep -qE "^Fight: event 37, Coins [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$work/out1" || { echo "run 1: no kill paid coins"; fail=1; }
+grep -qE "^Fight: event 37, Energy [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$work/out1" || { echo "run 1: no kill paid experience"; fail=1; }
+# Every group came from the spawner while the floor was in play; the end comes once, after the last kill.
+expect 1 "Fight: event 6, the floor is finished with outcome 0"
+[ "$(count 1 'Fight: event 6, ')" -eq 1 ] || { echo "run 1: the floor did not finish exactly once"; fail=1; }
+last_kill=$(grep -n "Fight: event 13, " "$work/out1" | tail -1 | cut -d: -f1)
+finished=$(grep -n "Fight: event 6, " "$work/out1" | head -1 | cut -d: -f1)
+[ -n "$last_kill" ] && [ -n "$finished" ] && [ "$last_kill" -lt "$finished" ] || { echo "run 1: the floor finished before its last kill"; fail=1; }
+expect 1 "Floor result: outcome 0, the player is saved at floor index 1"
+saves=$(find "$work/home" -type f -newer "$work/databuild.log" | wc -l)
+[ "$saves" -ge 1 ] || { echo "run 1 left no save file"; fail=1; }
+# What the player held when the floor was finished, as the save carries it.
+standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
+echo "run 1: $standing"
+case "$standing" in
+  *" coins and 0 experience "* | *" 0 coins "* | "") echo "run 1: the fight paid nothing"; fail=1 ;;
+esac
+case "$standing" in *" at floor index 1") ;; *) echo "run 1: the floor progress did not move on"; fail=1 ;; esac
+
+# The second run starts on the first run's save.
+run 2 -frames 120 -console "fight"
+expect 2 "Player save: the primary save is used"
+[ -n "$standing" ] && expect 2 "$standing"
+[ "$fail" -eq 0 ] || { tail -80 "$work/out1"; cat "$work/out2"; }
+exit $fail

@@ -1,0 +1,98 @@
+#pragma once
+// What the floor, its spawner and its kill rewards read of the player record
+// and the balance, as the player's own game answers it: the active hero, the
+// floor's kill allowance and its defeated count (the record's use count), the
+// floor cleared once the allowance is spent and no enemy stands, and the coins
+// and experience a kill pays. The gameplay set-up publishes them over the
+// built-in forms, which keep answering everything else.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Game/Gameplay/Floors/FloorSpawner.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Floors/KillRewards.h"
+
+namespace Game
+{
+class IGameEvents;
+
+class PlayerFloorStateFacts final : public IFloorStateFacts
+{
+public:
+    Character* GetActiveCharacter(Player& player) override;
+    // No character carries a ready mark of its own yet.
+    bool IsReady(const Character&) override { return false; }
+    // An unnamed floor may be left once it is cleared.
+    bool CanAdvance(Player& player, const FloorState& floor) override;
+    double get_DefaultRewardFactor() override;
+    bool get_ContentSwitch() override { return true; }
+};
+
+class PlayerFloorPlayFacts final : public IFloorPlayFacts
+{
+public:
+    explicit PlayerFloorPlayFacts(std::shared_ptr<IFloorPlayFacts> fallback) : m_Fallback(std::move(fallback)) {}
+    // The allowance of the floor's kind less the kills counted on it, never below 0.
+    int32_t GetRemainingFloorKills(Player& player, const FloorState& floor) override;
+    // The allowance is spent and nobody but the heroes lives.
+    bool HasClearedFloor(Player& player, const FloorState& floor) override;
+
+    float GetDefinitionProgress(Character& hero) override { return m_Fallback->GetDefinitionProgress(hero); }
+    bool GetLevelRecordFlag(Player& player) override { return m_Fallback->GetLevelRecordFlag(player); }
+    int32_t GetLevelRecordFloor(Player& player) override { return m_Fallback->GetLevelRecordFloor(player); }
+    bool HasReachedFloor(Player& player, int32_t floorNumber) override { return m_Fallback->HasReachedFloor(player, floorNumber); }
+    bool IsStateBlocked() override { return m_Fallback->IsStateBlocked(); }
+    int32_t BalanceGroupLow() override { return m_Fallback->BalanceGroupLow(); }
+    int32_t BalanceGroupHigh() override { return m_Fallback->BalanceGroupHigh(); }
+    int32_t SpecialMinimumFloor() override { return m_Fallback->SpecialMinimumFloor(); }
+    float PityIncrement(Player& player, const FloorState& floor, const std::string& id) override { return m_Fallback->PityIncrement(player, floor, id); }
+    std::shared_ptr<CharacterPrototype> SelectedCompanion(Player& player, int32_t& level) override { return m_Fallback->SelectedCompanion(player, level); }
+    void StoreCompanion(Player& player, const CharacterRef& companion) override { m_Fallback->StoreCompanion(player, companion); }
+    std::shared_ptr<CharacterPrototype> SummonPrototype() override { return m_Fallback->SummonPrototype(); }
+    float SummonDuration(Character& owner, const CharacterPrototype& prototype) override { return m_Fallback->SummonDuration(owner, prototype); }
+    const std::shared_ptr<IFloorPlayFacts>& get_Fallback() const { return m_Fallback; }
+
+private:
+    std::shared_ptr<IFloorPlayFacts> m_Fallback;
+};
+
+class PlayerKillRewardFacts final : public IKillRewardFacts
+{
+public:
+    explicit PlayerKillRewardFacts(std::shared_ptr<IKillRewardFacts> fallback) : m_Fallback(std::move(fallback)) {}
+    // The balance's linear amount of the floor number.
+    double GetKillCoins(Player& player, int32_t prototypeNumber, int32_t floorNumber) override;
+    // The balance's exponential value of the floor number.
+    double GetKillExperience(int32_t floorNumber) override;
+
+    double GetFloorFactor(Player& player, Character& hero, int32_t prototypeNumber) override { return m_Fallback->GetFloorFactor(player, hero, prototypeNumber); }
+    void GrantKillContent(Player& player, const OrvanEngine::Vector3& position) override { m_Fallback->GrantKillContent(player, position); }
+    void GrantFloorClear(FloorState& floor, int32_t prototypeNumber) override { m_Fallback->GrantFloorClear(floor, prototypeNumber); }
+    int32_t GetDropBuffValue(Character& hero) override { return m_Fallback->GetDropBuffValue(hero); }
+    double GetDropAmount(int32_t floorNumber) override { return m_Fallback->GetDropAmount(floorNumber); }
+    void DropCoins(int32_t count, double amount, const OrvanEngine::Vector3& position) override { m_Fallback->DropCoins(count, amount, position); }
+    double GetPayment(Player& player, int32_t key, int32_t floorNumber) override { return m_Fallback->GetPayment(player, key, floorNumber); }
+    int64_t Now() override { return m_Fallback->Now(); }
+    int64_t GetLastDailyCheck(Player& player) override { return m_Fallback->GetLastDailyCheck(player); }
+    void DailyReset(Player& player) override { m_Fallback->DailyReset(player); }
+    void SetLastVisit(Player& player, int64_t seconds) override { m_Fallback->SetLastVisit(player, seconds); }
+    void CatchUp(Player& player) override { m_Fallback->CatchUp(player); }
+    const std::shared_ptr<IKillRewardFacts>& get_Fallback() const { return m_Fallback; }
+
+private:
+    std::shared_ptr<IKillRewardFacts> m_Fallback;
+};
+
+struct PlayerFloorFacts
+{
+    // Publishes the three over what is current, and counts every enemy defeated
+    // on a floor in play as one use of the floor's allowance (event 13).
+    static void Publish(IGameEvents& events);
+    // Puts back what was current before; the handlers go with the hub.
+    static void Withdraw();
+    // The allowance of each floor kind from the balance section now current.
+    static void TakeAllowancesFromBalance();
+    static void CountDefeat(Character* victim);
+};
+} // namespace Game
