@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Gameplay/Abilities/AbilityKinds.h"
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
@@ -189,6 +191,26 @@ TEST_F(ProjectileWorld, APiercingShotHitsEveryEnemyOnItsWayAndCountsTheKills)
     EXPECT_EQ(endedKills, std::vector<int32_t>{2});
 }
 
+TEST_F(ProjectileWorld, AVolleyShotFliesAsAPiercingProjectileFromThePool)
+{
+    AbilityKinds::Seams::Reset();
+    AbilityKinds::VolleyShot shot{OrvanEngine::Vector3(0, 1.5f, 1), OrvanEngine::Vector3(0, 0.1f, 1), 12.5, 7.0f, 2, 9};
+    AbilityKinds::Seams::Launch()(*hero, shot);
+    EXPECT_EQ(launched, 1);
+    ASSERT_EQ(field->spawnedObjects.size(), 1u);
+    auto* p = dynamic_cast<Projectile*>(field->spawnedObjects[0].Get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->get_Shooter(), hero.get());
+    const ProjectileSettings& s = p->get_Settings();
+    EXPECT_EQ(s.kind, 4);
+    EXPECT_FLOAT_EQ(s.speed, 7.0f);
+    EXPECT_DOUBLE_EQ(s.damage, 12.5);
+    EXPECT_FALSE(s.destroyOnHit);
+    EXPECT_EQ(s.extraA, 2);
+    EXPECT_EQ(s.extraB, 9);
+    p->Despawn();
+}
+
 TEST_F(ProjectileWorld, ThreeKillsOfThePlayersSideRaiseTheMultiKillEventOffStandardFloors)
 {
     std::vector<int32_t> reached;
@@ -224,6 +246,15 @@ TEST_F(ProjectileWorld, ThreeKillsOfThePlayersSideRaiseTheMultiKillEventOffStand
         p->Launch(hero.get(), s, OrvanEngine::Vector3(), OrvanEngine::Vector3(0, 0, 1));
         p->set_Kills(3);
         p->Despawn();
+    }
+    EXPECT_EQ(reached, std::vector<int32_t>{3});
+    // An ability use tells its kills through its use context when it ends.
+    reached.clear();
+    for (int32_t kills : {3, 2})
+    {
+        OrvanEngine::Ref<AbilityUseContext> context = OrvanEngine::New<AbilityUseContext>();
+        context->KillCount = kills;
+        hub->RaiseStatusEffectEnded(hero.get(), SkillKind{}, context.Get());
     }
     EXPECT_EQ(reached, std::vector<int32_t>{3});
     relay->Dispose();

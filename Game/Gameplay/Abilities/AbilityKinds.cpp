@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Combat/AbilityRoutines.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -46,10 +47,27 @@ namespace AbilityKinds
 {
 namespace
 {
+// A volley shot from the gameplay projectile pool: it flies at the drawn speed
+// for 5 s and passes through what it hits.
+void LaunchFromPool(Game::Character& user, const VolleyShot& shot)
+{
+    Game::ProjectileSettings settings;
+    settings.kind = 4;
+    settings.speed = shot.value;
+    settings.damage = shot.damage;
+    settings.lifetime = 5.0f;
+    settings.hitType = 1;
+    settings.destroyOnHit = false;
+    settings.detail = 12;
+    settings.extraA = shot.projectileKind;
+    settings.extraB = shot.payloadValue;
+    Game::Projectile::Take()->Launch(&user, settings, shot.origin, shot.direction);
+}
+
 struct KindSeamSet
 {
     std::function<void(Game::Character&, int32_t, Vector3, float)> areaStrike = [](Game::Character&, int32_t, Vector3, float) {};
-    std::function<void(Game::Character&, const VolleyShot&)> launch = [](Game::Character&, const VolleyShot&) {};
+    std::function<void(Game::Character&, const VolleyShot&)> launch = [](Game::Character& user, const VolleyShot& shot) { LaunchFromPool(user, shot); };
     std::function<void(Game::Character&, double)> extraDamage = [](Game::Character& user, double amount) { AbilitySeams::FollowUp()(user, amount, 0.0f); };
 };
 KindSeamSet& KindSeams()

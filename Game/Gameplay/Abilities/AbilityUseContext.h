@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Game/Gameplay/Combat/AbilityRoutines.h"
+#include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
@@ -13,10 +14,12 @@ namespace Game
 class Character;
 struct SkillDefinition;
 
-// Handed to the events of the use (27 to 30) as their object argument.
-class AbilityUseContext final : public OrvanEngine::ScriptObject
+// Handed to the events of the use (27 to 30) as their object argument; the
+// multi-kill relay reads the kills of the ended use (30) through the tally.
+class AbilityUseContext final : public OrvanEngine::ScriptObject, public IKillTally
 {
 public:
+    int32_t get_KillCount() const override { return KillCount; }
     // Set by the aiming step when there is nothing to do: the use ends before it starts.
     bool Cancelled = false;
     bool Killed = false;
