@@ -3028,5 +3028,23 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
                                         "Setting height of already created render texture is not supported!"}));
     }
     EXPECT_EQ(rt->get_width(), 64);
+
+    // The temporary pool: two held at once are two textures, one given back is handed out
+    // again; an anti-aliasing count the device cannot have gives none; a texture that is
+    // not the pool's is refused with the message.
+    oe::Ref<oe::RenderTexture> first = oe::RenderTexture::GetTemporary(32, 32);
+    oe::Ref<oe::RenderTexture> second = oe::RenderTexture::GetTemporary(32, 32);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.Get(), second.Get());
+    oe::RenderTexture::ReleaseTemporary(first);
+    EXPECT_EQ(oe::RenderTexture::GetTemporary(32, 32).Get(), first.Get());
+    EXPECT_TRUE(oe::RenderTexture::GetTemporary(32, 32, 0, oe::RenderTextureFormat::Default, oe::RenderTextureReadWrite::Default, 3).IsNullReference());
+    {
+        LogCapture log;
+        oe::RenderTexture::ReleaseTemporary(rt);
+        EXPECT_TRUE(log.ExpectMessages({"Attempting to release RenderTexture that were not gotten as a temp buffer"}));
+    }
+    oe::RenderTexture::ReleaseTemporary(first);
+    oe::RenderTexture::ReleaseTemporary(second);
     oe::Object::DestroyImmediate(rt);
 }
