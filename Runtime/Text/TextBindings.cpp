@@ -4,6 +4,7 @@
 #include "Runtime/Text/TextBindings.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
@@ -76,7 +77,10 @@ bool TextGenerator_Populate(OrvanEngine::TextGenerator* self, const OrvanEngine:
                             int32_t maxSize, int32_t verticalOverflow, int32_t horizontalOverflow, bool updateBounds, int32_t anchor, float extentsX,
                             float extentsY, float pivotX, float pivotY, bool generateOutOfBounds, bool alignByGeometry)
 {
-    UITextGeneratorData& data = Record(self);
+    // Script code may run during the glyph requests (a font's texture-rebuilt callbacks) and
+    // dispose this generator: the layout is made in a record of its own and handed over after.
+    UITextGeneratorData work;
+    std::swap(work, Record(self));
     TextRendering::UITextGenerationSettings s;
     s.color = TextRenderingPrivate::ToColorRGBA32(color->r, color->g, color->b, color->a);
     s.fontSize = fontSize;
@@ -100,9 +104,10 @@ bool TextGenerator_Populate(OrvanEngine::TextGenerator* self, const OrvanEngine:
     ::Object* native = binding::NativeOrNull(font);
     Font* engineFont = native && native->IsDerivedFrom(ClassID(Font)) ? static_cast<Font*>(native) : nullptr;
     const std::string utf8 = binding::UTF8(text);
-    TextRendering::PopulateUITextGenerator(data, utf8.data(), utf8.size(), engineFont, s);
-    // Script code may have run during the glyph requests: the record is looked up again.
-    return Record(self).populated;
+    TextRendering::PopulateUITextGenerator(work, utf8.data(), utf8.size(), engineFont, s);
+    UITextGeneratorData& data = Record(self);
+    data = std::move(work);
+    return data.populated;
 }
 
 void TextGenerator_INTERNAL_get_rectExtents(OrvanEngine::TextGenerator* self, OrvanEngine::Rect* out)

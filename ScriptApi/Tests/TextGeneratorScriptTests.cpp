@@ -4,11 +4,16 @@
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextBindings.h"
 #include "Runtime/Text/TextClasses.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/TextGenerator.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace OrvanEngine::scripttest
 {
@@ -115,5 +120,47 @@ TEST_F(ScriptTextGenerators, ReleasedGeneratorRaisesGetRef)
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { generator->get_vertexCount(); }), "GetRef");
     EXPECT_EQ(RaisedMessage<ArgumentException>([&] { generator->GetLines(nullptr); }), "The results list cannot be null")
         << "the list is checked before the handle";
+}
+
+// A dynamic font's texture rebuilt in the middle of a layout runs script code, which may
+// dispose the generator: the layout is not written into the freed record, and the
+// released generator raises.
+TEST_F(ScriptTextGenerators, AGeneratorDisposedWhileItsFontRebuildsIsNotWrittenInto)
+{
+    std::ifstream file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    auto* texture = static_cast<Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
+    texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
+    auto* dynamic = static_cast<TextRenderingPrivate::Font*>(CreateObjectFromCode(ClassID(Font)));
+    dynamic->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
+    dynamic->m_FontSize = 16;
+    dynamic->m_FontData.assign(bytes.begin(), bytes.end());
+    dynamic->m_Texture = texture;
+    dynamic->m_FontNames.push_back(core::string("Unused Family"));
+    dynamic->AwakeAfterLoad(4);
+
+    static Ref<TextGenerator> s_Generator;
+    static int s_Rebuilds;
+    s_Rebuilds = 0;
+    const TextRenderingPrivate::FontHooks saved = TextRenderingPrivate::GetFontHooks();
+    TextRenderingPrivate::GetFontHooks().currentFrame = [] { return 1; };
+    TextRenderingPrivate::GetFontHooks().maxTextureSize = [] { return 4096; };
+    TextRenderingPrivate::GetFontHooks().textureRebuilt = [](TextRenderingPrivate::Font&) {
+        ++s_Rebuilds;
+        s_Generator->Dispose();
+    };
+    s_Generator = New<TextGenerator>();
+    TextGenerationSettings withDynamic = settings;
+    withDynamic.font = detail::WrapperAs<Font>(GetScriptingObjectFor(dynamic));
+    withDynamic.fontSize = 120;   // ten glyphs of this size do not fit the texture
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { s_Generator->Populate(String::New("0123456789"), withDynamic); }), "GetRef");
+    EXPECT_GE(s_Rebuilds, 1) << "the layout asked for glyphs the texture lacked";
+
+    TextRenderingPrivate::GetFontHooks() = saved;
+    s_Generator = nullptr;
+    withDynamic.font = nullptr;
+    ::DestroyObject(dynamic);
+    ::DestroyObject(texture);
 }
 } // namespace OrvanEngine::scripttest
