@@ -10,8 +10,17 @@
 namespace
 {
 Material* CloneProceduralMaterial(Material& source) { return static_cast<ProceduralMaterial&>(source).Clone(); }
-void InitializeProceduralMaterialClass() { Material::SetProceduralCloneHook(&CloneProceduralMaterial); }
-void CleanupProceduralMaterialClass() { Material::SetProceduralCloneHook(nullptr); }
+void ReloadProceduralMaterials(bool unload, bool reload) { ProceduralMaterial::ReloadAll(unload, reload); }
+void InitializeProceduralMaterialClass()
+{
+    Material::SetProceduralCloneHook(&CloneProceduralMaterial);
+    Texture::SetProceduralReloadHook(&ReloadProceduralMaterials);
+}
+void CleanupProceduralMaterialClass()
+{
+    Material::SetProceduralCloneHook(nullptr);
+    Texture::SetProceduralReloadHook(nullptr);
+}
 
 const ClassImplementation kProceduralImplementations[] = {
     {ClassID(SubstanceArchive), &RegisterClassDescriptor<SubstanceArchive>, nullptr, nullptr, nullptr},

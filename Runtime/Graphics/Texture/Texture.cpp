@@ -13,6 +13,7 @@
 namespace
 {
     int g_MasterTextureLimit = 0;
+    Texture::ProceduralReloadHook g_ProceduralReloadHook = nullptr;
     int g_AnisoFilteringMode = 1;
     const int kForcedMinAniso = 9;
     const int kMaxAniso = 16;
@@ -132,6 +133,8 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
             t.UploadToGfxDevice();
         }
     });
+    if (g_ProceduralReloadHook)
+        g_ProceduralReloadHook(true, true);
 }
 
 int Texture::GetMasterTextureLimit() { return g_MasterTextureLimit; }
@@ -144,7 +147,11 @@ void Texture::ReloadAllTextures(bool unload, bool load, bool forceUnloadAll)
         if (load)
             t.UploadToGfxDevice();
     });
+    if (g_ProceduralReloadHook)
+        g_ProceduralReloadHook(unload, load);
 }
+
+void Texture::SetProceduralReloadHook(ProceduralReloadHook hook) { g_ProceduralReloadHook = hook; }
 
 void Texture::SetAnisoFilteringMode(int mode, bool force)
 {

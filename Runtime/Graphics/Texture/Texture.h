@@ -60,6 +60,10 @@ public:
     static void SetMasterTextureLimit(int limit, bool reloadAll);
     static int GetMasterTextureLimit();
     static void ReloadAllTextures(bool unload, bool load, bool forceUnloadAll);
+    // Procedural materials regenerate their own textures after a reload of the others
+    // (their module sets the hook; none leaves them alone).
+    using ProceduralReloadHook = void (*)(bool unload, bool reload);
+    static void SetProceduralReloadHook(ProceduralReloadHook hook);
     static void SetAnisoFilteringMode(int mode, bool force);
     static int GetAnisoFilteringMode();
 

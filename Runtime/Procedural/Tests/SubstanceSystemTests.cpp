@@ -104,6 +104,31 @@ TEST_F(SubstanceSystemTest, AMaterialGeneratedAtLoadShowsTheKitsCheckerInItsText
     DestroyTestMaterial(m);
 }
 
+TEST_F(SubstanceSystemTest, ReloadingAllTexturesRegeneratesProceduralOnesAfterTheOthers)
+{
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    DrainSubstanceSystem(system);
+    ProceduralTexture* t = m->GetTextures()[0];
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->GetOutputDescription().uploadState, ProceduralOutputDescription::kGeneratedUploaded);
+
+    // A stored input change shows only once the material generates again: the
+    // reload of every texture does that, waiting for it to finish.
+    const float green[4] = {0, 1, 0, 1};
+    m->SetInputValue("colourB", green);
+    EXPECT_TRUE(SamePixels(Pixels(m), ExpectedChecker()));
+    Texture::ReloadAllTextures(true, true, false);
+    EXPECT_FALSE(system.IsProcessing());
+    EXPECT_EQ(m->PendingGenerations(), 0);
+    EXPECT_EQ(t->GetOutputDescription().uploadState, ProceduralOutputDescription::kGeneratedUploaded);
+    std::vector<ColorRGBA32> expected = ExpectedChecker();
+    for (ColorRGBA32& c : expected)
+        if (c.b == 255)
+            c = ColorRGBA32(0, 255, 0, 255);
+    EXPECT_TRUE(SamePixels(Pixels(m), expected));
+    DestroyTestMaterial(m);
+}
+
 TEST_F(SubstanceSystemTest, TwoMaterialsOfOnePrototypeShareTheirLinkAndAMissingInputBreaksOnlyItsMaterial)
 {
     LogCapture log;
