@@ -16,6 +16,7 @@
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
+#include "Game/Samples/Mover.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
@@ -39,6 +40,11 @@ void RegisterGameScriptClasses()
         .Field("reports", &Patrol::reports)
         .Method("Update", &Patrol::Update)
         .Method("Start", &Patrol::Start);
+    img.Class<Mover>("Game", "Mover")
+        .Base<MonoBehaviour>()
+        .Field("delay", &Mover::delay)
+        .Field("offset", &Mover::offset)
+        .Method("Update", &Mover::Update);
     img.Class<CrateProbe>("Game", "CrateProbe")
         .Base<MonoBehaviour>()
         .Field("probeDistance", &CrateProbe::probeDistance)

@@ -637,6 +637,13 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     camera->m_IsCulling = false;
 }
 
+namespace
+{
+CameraOverlayHook g_CameraOverlayHook = nullptr;
+}
+
+void SetCameraOverlayHook(CameraOverlayHook hook) { g_CameraOverlayHook = hook; }
+
 void Camera::Render(CullResults& results, uint32_t flags)
 {
     if (!IsValidToRender() || !results.isCulled)
@@ -721,6 +728,8 @@ void Camera::Render(CullResults& results, uint32_t flags)
             RenderImageEffects(*loop, camera->GetTargetTexture(), false);
         if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
             RaiseCameraEvent(*camera, kCameraEventAfterEverything);
+        if ((flags & kRenderFlagOverlays) && g_CameraOverlayHook && (camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
+            g_CameraOverlayHook(*camera);
         DeleteCameraRenderLoop(loop);
         if (flags & kRenderFlagSetTarget)
             device->DisableScissor();

@@ -72,6 +72,7 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagFinalFilterTarget = 0x20,
     kRenderFlagNoRenderMessages = 0x40,
     kRenderFlagNoTargetCopy = 0x80,
+    kRenderFlagOverlays = 0x100,   // the frame's own renders: diagnostic overlays follow
 };
 
 struct GfxDeviceCaps;
@@ -364,3 +365,8 @@ private:
     Matrix4x4f m_PreviousWorldToClip = Matrix4x4f::identity;
     bool m_MotionVectorProjectionValid = false;
 };
+
+// Drawn after a camera's frame render (kRenderFlagOverlays) on its final target;
+// the GI module's debug view sets it.
+using CameraOverlayHook = void (*)(Camera& camera);
+void SetCameraOverlayHook(CameraOverlayHook hook);

@@ -219,7 +219,7 @@ void CameraManager::RenderOne(InstanceID id)
         if (camera && camera->GetEnabled())
         {
             camera->UpdateVelocity();
-            camera->Render(results, kRenderFlagSetTarget);
+            camera->Render(results, kRenderFlagSetTarget | kRenderFlagOverlays);
             if ((camera = Resolve(id)) != nullptr)
                 camera->GetIntermediateRenderers().Clear(0);
         }

@@ -11,6 +11,9 @@
 
 namespace
 {
+// A grid of chunk textures beyond this many texels a side is refused.
+constexpr int64_t kMaxDebugSide = 16384;
+
 RadiosityData* FindSystemData(EnlightenRuntimeManager& manager, const Hash128& guid)
 {
     const Hash128 hash = manager.GetSystemDataHash(GIKey(guid));
@@ -101,26 +104,73 @@ Texture2D* BuildDebugTexture(EnlightenRuntimeManager& manager, const Hash128& gu
     if (!GetDebugTextureSize(manager, guid, kind, w, h) || w <= 0 || h <= 0)
         return nullptr;
     LightmapSettings* settings = GetLightmapSettingsIfExists();
-    const EnlightenSystemInformation* info = settings ? settings->GetSceneMapping().FindSystem(guid) : nullptr;
+    const EnlightenSceneMapping* mapping = settings ? &settings->GetSceneMapping() : nullptr;
+    const EnlightenSystemInformation* info = mapping ? mapping->FindSystem(guid) : nullptr;
     if (!info)
         return nullptr;
+    // The first system of a terrain's chunk grid stands for the whole grid.
+    const TerrainChunksFound grid = mapping->GetTerrainChunkCounts(guid);
+    const bool terrain = grid.found && grid.numChunksInX > 0 && grid.numChunksInY > 0;
+    const int64_t cx = terrain ? grid.numChunksInX : 1, cy = terrain ? grid.numChunksInY : 1;
+    if (terrain && (cx * cy > int64_t(mapping->m_Systems.size()) || cx * w > kMaxDebugSide || cy * h > kMaxDebugSide))
+        return nullptr;
     std::vector<uint8_t> texels;
+    int32_t tw = w, th = h;
     if (kind == 3 || kind == 4)
     {
+        // Neighbouring chunks share their edge texels.
+        if (terrain)
+        {
+            tw = int32_t(cx * (w - 1) + 1);
+            th = int32_t(cy * (h - 1) + 1);
+        }
         Texture2D* atlas = GetAtlasTexture(manager, info->radiositySystemHash.value, kind == 3 ? 0 : 1);
         const uint8_t* pixels = atlas ? GetOwnTexturePixels(*atlas) : nullptr;
         const int32_t size = atlas ? atlas->GetDataWidth() : 0;
-        if (!pixels || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 || info->atlasOffsetX + w > size || info->atlasOffsetY + h > atlas->GetDataHeight())
+        if (!pixels || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 || int64_t(info->atlasOffsetX) + tw > size ||
+            int64_t(info->atlasOffsetY) + th > atlas->GetDataHeight())
             return nullptr;
-        texels.resize(size_t(w) * size_t(h) * 4);
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(texels.data() + size_t(y) * size_t(w) * 4, pixels + (size_t(info->atlasOffsetY + y) * size_t(size) + size_t(info->atlasOffsetX)) * 4,
-                        size_t(w) * 4);
+        texels.resize(size_t(tw) * size_t(th) * 4);
+        for (int32_t y = 0; y < th; ++y)
+            std::memcpy(texels.data() + size_t(y) * size_t(tw) * 4,
+                        pixels + (size_t(info->atlasOffsetY + y) * size_t(size) + size_t(info->atlasOffsetX)) * 4, size_t(tw) * 4);
     }
-    else if (kind == 0 || !FillTexels(manager, guid, kind, size_t(w) * size_t(h), texels))
+    else if (kind == 0)
         return nullptr;
-    const core::string name = FormatString("Orvan GI textype:%d (%dx%d)", kind, w, h);
-    Texture2D* t = CreateGITexture(w, h, kind, name.c_str());
+    else if (!terrain)
+    {
+        if (!FillTexels(manager, guid, kind, size_t(w) * size_t(h), texels))
+            return nullptr;
+    }
+    else
+    {
+        tw = int32_t(cx * w);
+        th = int32_t(cy * h);
+        texels.assign(size_t(tw) * size_t(th) * 4, 0);
+        const EnlightenRendererInformation* first = mapping->GetRendererInformationOfSystem(grid.firstSystem);
+        if (!first)
+            return nullptr;
+        std::vector<uint8_t> block;
+        for (int64_t j = 0; j < cx * cy; ++j)
+        {
+            const int64_t system = int64_t(grid.firstSystem) + j;
+            if (system < 0 || size_t(system) >= mapping->m_Systems.size())
+                return nullptr;
+            const Hash128 chunk = mapping->m_Systems[size_t(system)].inputSystemHash.value;
+            float st[4];
+            if (!FillTexels(manager, chunk, kind, size_t(w) * size_t(h), block) ||
+                !mapping->GetTerrainChunkScaleOffset(first->renderer.GetInstanceID(), chunk, st) || st[0] <= 0 || st[1] <= 0)
+                return nullptr;
+            const int64_t column = int64_t(st[2] / st[0] + 0.5f), row = int64_t(st[3] / st[1] + 0.5f);
+            if (column < 0 || column >= cx || row < 0 || row >= cy)
+                return nullptr;
+            for (int32_t y = 0; y < h; ++y)
+                std::memcpy(texels.data() + ((size_t(row) * size_t(h) + size_t(y)) * size_t(tw) + size_t(column) * size_t(w)) * 4,
+                            block.data() + size_t(y) * size_t(w) * 4, size_t(w) * 4);
+        }
+    }
+    const core::string name = FormatString("Orvan GI textype:%d (%dx%d)", kind, tw, th);
+    Texture2D* t = CreateGITexture(tw, th, kind, name.c_str());
     if (!t)
         return nullptr;
     if (uint8_t* pixels = GetOwnTexturePixels(*t))

@@ -9,7 +9,11 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 
 class EnlightenRuntimeManager;
+class Object;
+class Renderer;
+class Texture;
 class Texture2D;
+struct ChannelAssignments;
 
 // Kinds: 0 none (sized as 3), 1 albedo, 2 emission, 3 irradiance, 4 directional
 // output, 7 input lighting (one texel per input point).
@@ -36,3 +40,16 @@ struct GIDebugViewRect
     int32_t x = 5, y = 5, width = 0, height = 0;
 };
 GIDebugViewRect ComputeDebugViewRect(int32_t tw, int32_t th, int32_t sw, int32_t sh, float scale);
+
+// Drawing, on the current device and target. Each set-up returns the set-up pass, or
+// null when its material cannot be made (its shader is found by name).
+const ChannelAssignments* SetupTextureUVDebugMaterial(Texture* texture, int kind, const float scaleOffset[4]);
+const ChannelAssignments* SetupColorMaterial(const float colour[4]);
+// Null for uvIndex -1; index 0 is the static UV set, 1 the real-time one.
+const ChannelAssignments* SetupUV1sAsPositionsMaterial(const float colour[4], const float scaleOffset[4], int uvIndex);
+// A wire box 1 % larger than the box on every side, in world space.
+void DrawBoundsBox(const float centre[3], const float extents[3]);
+// The texture in the bottom-left corner inside a one-pixel frame, then (scale > 0)
+// the object's lightmap layout over it. Device matrices and viewport are kept.
+void DrawDebugTextureView(Texture* texture, int uvIndex, Object* object, int kind, float scale);
+void DrawRendererUVLayout(int uvIndex, Renderer& renderer);

@@ -8,8 +8,19 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -72,6 +83,117 @@ Material* SkyboxMaterial(const RenderSettings& r)
 {
     PPtr<Material> p = r.GetSkyboxMaterial();
     return p.IsNull() ? nullptr : static_cast<Material*>(p);
+}
+
+// The sky drawn into the six faces (+X, -X, +Y, -Y, +Z, -Z) of res x res texels from
+// the centre, each face converted into the buffer with scale k.
+bool CaptureSkyFaces(Material& sky, int32_t res, float k, float* buffer)
+{
+    if (!IsGfxDevice())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    if (device.GetRenderer() == kGfxRendererNull || !caps.hasRenderToTexture)
+        return false;
+    const bool began = !device.IsInsideFrame();
+    if (began)
+    {
+        device.BeginFrame();
+        if (!device.IsInsideFrame())
+            return false;
+    }
+    const bool half = caps.supportsRenderTextureFormat[kRTFormatARGBHalf];
+    RenderTexture* rt = GetTempBufferManager().GetTempBuffer(res, res, 16, half ? kRTFormatARGBHalf : kRTFormatARGB32, 0, 0, 0, 1);
+    if (!rt)
+    {
+        if (began)
+            device.EndFrame();
+        return false;
+    }
+    const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
+    RenderTexture* previous = RenderTexture::GetActive();
+    RenderTexture::SetActive(rt);
+    Matrix4x4f perspective;
+    perspective.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    device.SetProjectionMatrix(perspective);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    // The sun as the main light's direction, without colour.
+    static int s_LightPos = -1, s_LightColour = -1;
+    if (s_LightPos < 0)
+    {
+        FindBuiltinVector("_WorldSpaceLightPos0", s_LightPos);
+        FindBuiltinVector("_LightColor0", s_LightColour);
+    }
+    const Vector3f sun = SunVector();
+    if (s_LightPos >= 0)
+        device.GetBuiltinValues().vectors[s_LightPos] = Vector4f(-sun.x, -sun.y, -sun.z, 0);
+    if (s_LightColour >= 0)
+        device.GetBuiltinValues().vectors[s_LightColour] = Vector4f(0, 0, 0, 0);
+    // Face bases (right, up, forward).
+    static const float kBases[6][3][3] = {
+        {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}},  {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+    static const int kSixSidedPass[6] = {2, 3, 4, 5, 0, 1};
+    Shader* shader = sky.GetShader();
+    ShaderLab::RuntimeShader* runtime = shader ? shader->GetRuntimeShader() : nullptr;
+    const bool sixSided = runtime && runtime->GetSubShaderCount() > 0 && runtime->GetActiveSubShader().GetPassCount() == 6;
+    const size_t texels = size_t(res) * size_t(res);
+    std::vector<float> floats(half ? texels * 4 : 0);
+    std::vector<uint8_t> bytes(half ? 0 : texels * 4);
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    bool ok = true;
+    for (int face = 0; face < 6 && ok; ++face)
+    {
+        // World to camera: rows right, up and the opposite of forward (the camera looks down -Z).
+        Matrix4x4f v = Matrix4x4f::identity;
+        for (int c = 0; c < 3; ++c)
+        {
+            v.Get(0, c) = kBases[face][0][c];
+            v.Get(1, c) = kBases[face][1][c];
+            v.Get(2, c) = -kBases[face][2][c];
+        }
+        device.SetViewMatrix(v);
+        device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        if (sixSided)
+            DrawSkyboxFace(sky, kSixSidedPass[face]);
+        else
+            DrawSkyboxSphere(sky);
+        float* out = buffer + size_t(face) * texels * 4;
+        if (half)
+        {
+            ImageView image(res, res, res * 16, kTexFormatRGBAFloat, floats.data());
+            ok = device.ReadbackImage(&image, 0, 0, res, res, 0, 0);
+            for (size_t i = 0; ok && i < texels; ++i)
+            {
+                for (int c = 0; c < 3; ++c)
+                {
+                    const float f = floats[i * 4 + size_t(c)];
+                    out[i * 4 + size_t(c)] = GIGammaToLinear(k * (linear ? GILinearToGamma(f) : f));
+                }
+                out[i * 4 + 3] = 1.0f;
+            }
+        }
+        else
+        {
+            ImageView image(res, res, res * 4, kTexFormatARGB32, bytes.data());
+            ok = device.ReadbackImage(&image, 0, 0, res, res, 0, 0);
+            for (size_t i = 0; ok && i < texels; ++i)
+            {
+                // Read back as ARGB.
+                for (int c = 0; c < 3; ++c)
+                    out[i * 4 + size_t(c)] = GIGammaToLinear(k * float(bytes[i * 4 + 1 + size_t(c)]) / 255.0f);
+                out[i * 4 + 3] = 1.0f;
+            }
+        }
+    }
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    RenderTexture::SetActive(previous);
+    GetTempBufferManager().ReleaseTempBuffer(rt);
+    if (began)
+        device.EndFrame();
+    return ok;
 }
 } // namespace
 
@@ -164,12 +286,9 @@ bool EnlightenRuntimeManager::CaptureEnvironment(int32_t res, float* buffer) con
         return false;
     const float k = r->GetAmbientIntensity();
     const size_t faceTexels = size_t(res) * size_t(res);
-    if (r->GetAmbientMode() == kAmbientSkybox && SkyboxMaterial(*r))
-    {
-        // Drawing the sky into the six faces is not built: the kit is told the
-        // environment is gone rather than given stale values.
-        return false;
-    }
+    if (r->GetAmbientMode() == kAmbientSkybox)
+        if (Material* sky = SkyboxMaterial(*r))
+            return CaptureSkyFaces(*sky, res, k, buffer);
     if (r->GetAmbientMode() == kAmbientTrilight)
     {
         const ColorRGBAf faces[6] = {r->GetAmbientEquatorColor(), r->GetAmbientEquatorColor(), r->GetAmbientSkyColor(),

@@ -189,6 +189,8 @@ bool Render(int mode, int32_t width, int32_t height, const std::vector<MetaPassI
 }
 } // namespace
 
+void SetGILightmapSTBuiltins(const float st[4]) { SetLightmapSTBuiltins(Vector4f(st[0], st[1], st[2], st[3])); }
+
 void RotateARGBToRGBA(uint8_t* texels, size_t count)
 {
     for (size_t i = 0; i < count; ++i)

@@ -35,6 +35,8 @@ bool RenderEmissionToImage(int32_t width, int32_t height, const std::vector<Meta
                            int dilation, uint32_t flags, bool postProcess, const TexelGroupMap* groups);
 
 int FindMetaPass(const Material* material);
+// The device's built-in "orvan_LightmapST" and "orvan_DynamicLightmapST", both set to st.
+void SetGILightmapSTBuiltins(const float st[4]);
 bool IsRealtimeEmissive(const Material* material);
 bool IsBakedEmissive(const Material* material);
 

@@ -2,7 +2,10 @@
 // other modules, is published as GetIEnlighten(), and its frame update runs from
 // the loop's rendering preparation (slot 36).
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include <cstdlib>
+
 #include "Runtime/GI/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
@@ -23,6 +26,17 @@ void InitializeGIModule()
     StartRealtimeGIModule();
     SetIEnlighten(GetRealtimeGIManager());
     GetPlayerLoopHooks().Set(kPlayerLoopRealtimeGI, &UpdateRealtimeGIHook);
+    CreateGIDebugVisualisation();
+    // Tests: ORVAN_TEST_GI_DEBUG=KIND shows that debug texture of the first renderer of
+    // real-time GI (a cycle whose first step comes at once and whose next never does).
+    if (const char* kind = std::getenv("ORVAN_TEST_GI_DEBUG"))
+        if (GIDebugVisualisation* state = GetGIDebugVisualisation())
+        {
+            state->textureType = std::atoi(kind);
+            state->cycling = true;
+            state->interval = 1.0e9f;
+            state->index = -1;
+        }
 }
 
 void CleanupGIModule()
@@ -30,6 +44,7 @@ void CleanupGIModule()
     if (!HasRealtimeGIManager())
         return;
     GetPlayerLoopHooks().Set(kPlayerLoopRealtimeGI, nullptr);
+    DestroyGIDebugVisualisation();
     SetIEnlighten(nullptr);
     StopRealtimeGIModule();
 }

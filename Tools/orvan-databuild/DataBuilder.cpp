@@ -43,6 +43,8 @@
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
 #include "Tools/orvan-databuild/SceneWriter.h"
+#include "Tools/orvan-databuild/GIDataAssets.h"
+#include "Runtime/GI/GIDataFiles.h"
 
 namespace
 {
@@ -358,6 +360,13 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         if (!writer.Build(doc, error) || !writer.Write(dataFolder + "/" + level, error))
             return false;
         files.push_back(level);
+        // Its real-time GI data stays loose, where the player looks for the scene's GI folder.
+        std::string giBase = scene.substr(prefix.size());
+        if (giBase.size() > 6 && giBase.compare(giBase.size() - 6, 6, ".scene") == 0)
+            giBase.resize(giBase.size() - 6);
+        const std::string giDescription = options.assetsFolder + "/" + giBase + ".gi.json";
+        if (!WriteSceneGIData(giDescription, dataFolder + "/" + GetSceneGIFolder(scene), error))
+            return false;
     }
 
     if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, build->scenes.size(), files, error))

@@ -83,7 +83,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         return nullptr;
     }
     std::vector<Vector3f> vertices, normals;
-    std::vector<Vector2f> uv;
+    std::vector<Vector2f> uv, uv2;
     std::vector<Matrix4x4f> bindposes;
     if (!doc.HasMember("vertices"))
     {
@@ -91,7 +91,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         return nullptr;
     }
     if (!Tuples(doc, "vertices", 3, vertices, error) || !Tuples(doc, "normals", 3, normals, error) || !Tuples(doc, "uv", 2, uv, error) ||
-        !Tuples(doc, "bindposes", 16, bindposes, error))
+        !Tuples(doc, "uv2", 2, uv2, error) || !Tuples(doc, "bindposes", 16, bindposes, error))
         return nullptr;
     if (vertices.size() >= 65536)
     {
@@ -99,7 +99,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         return nullptr;
     }
     const uint32_t n = uint32_t(vertices.size());
-    if ((!normals.empty() && normals.size() != n) || (!uv.empty() && uv.size() != n))
+    if ((!normals.empty() && normals.size() != n) || (!uv.empty() && uv.size() != n) || (!uv2.empty() && uv2.size() != n))
     {
         error = "a per-vertex list does not hold one entry per vertex";
         return nullptr;
@@ -167,6 +167,9 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         mesh->SetNormals(normals.data(), n);
     if (!uv.empty())
         mesh->SetUVs(0, &uv[0].x, 2, n);
+    // The second set lays the mesh out in its real-time lightmap.
+    if (!uv2.empty())
+        mesh->SetUVs(1, &uv2[0].x, 2, n);
     mesh->SetSubMeshCount(int(std::max<size_t>(submeshes.size(), 1)), false);
     for (size_t i = 0; i < submeshes.size(); ++i)
         if (!mesh->SetIndices(submeshes[i].data(), uint32_t(submeshes[i].size()), int(i), kPrimitiveTriangles, 0))

@@ -177,7 +177,7 @@ Material* BuildMaterialFromDescription(SerializedFileBuilder& file, int64_t loca
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
     {
         const std::string key = m->name.GetString();
-        if (key != "shader" && key != "properties" && key != "renderQueue")
+        if (key != "shader" && key != "properties" && key != "renderQueue" && key != "lightmapFlags")
         {
             error = "field " + key + ": no such field";
             return nullptr;
@@ -204,6 +204,17 @@ Material* BuildMaterialFromDescription(SerializedFileBuilder& file, int64_t loca
             return nullptr;
         }
         queue = q->value.GetInt();
+    }
+    // Bit 1 real-time emission, 2 baked emission, 4 emission counts as black.
+    int64_t lightmapFlags = -1;
+    if (auto f = doc.FindMember("lightmapFlags"); f != doc.MemberEnd())
+    {
+        if (!f->value.IsInt() || f->value.GetInt() < 0 || f->value.GetInt() > 7)
+        {
+            error = "field lightmapFlags: expected a number from 0 to 7";
+            return nullptr;
+        }
+        lightmapFlags = f->value.GetInt();
     }
     OrvanPropertySheet sheet;
     if (auto props = doc.FindMember("properties"); props != doc.MemberEnd())
@@ -309,5 +320,7 @@ Material* BuildMaterialFromDescription(SerializedFileBuilder& file, int64_t loca
     }
     material->GetSavedPropertiesForEdit() = sheet;
     material->SetCustomRenderQueue(queue);
+    if (lightmapFlags >= 0)
+        material->SetLightmapFlags(uint32_t(lightmapFlags));
     return material;
 }

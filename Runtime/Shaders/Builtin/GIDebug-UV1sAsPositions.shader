@@ -1,0 +1,19 @@
+// An object's lightmap layout: its UVs as positions, one colour (drawn in wireframe).
+Shader "Hidden/GIDebug/UV1sAsPositions" {
+Properties {
+    _Color ("Color", Color) = (1,1,1,1)
+    _StaticUV1 ("Static UV set", Float) = 0
+}
+SubShader {
+    Pass {
+        ZTest Always ZWrite Off Cull Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        Program "vp" {
+            SubProgram "gles3 " { "file:GIDebug-UV1sAsPositions.gles3.glsl" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+        }
+    }
+}
+}
