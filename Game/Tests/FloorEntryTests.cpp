@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
@@ -604,6 +605,111 @@ TEST_F(SpawnTest, AHerosPartyCopyTakesItsLevelAndTheHeroAndPartyFlagsOnly)
     EXPECT_EQ(data.Lifetime, 0.0f);
     EXPECT_EQ(data.PositionX + data.PositionY + data.PositionZ, 0.0f);
 }
+// The looks a pooled body wears: its kind's prefab under "Characters/", one at a
+// time, swapped when the body comes back for another kind, none without a prefab.
+TEST_F(SpawnTest, ABodyWearsTheLookOfItsKindOnlyAndSwapsItWhenReusedForAnother)
+{
+    OrvanEngine::scripttest::TestResourceFile file{"looks.assets"};
+    file.AddPrefab(1, "rat");
+    file.AddPrefab(3, "knight");
+    file.AddPath("characters/rat", 1);
+    file.AddPath("characters/knight", 3);
+    ASSERT_TRUE(file.Open("characterlooks"));
+    model->player.reset();   // nobody's statistics scale the enemies
+    auto floor = std::make_shared<FloorState>();
+    floor->battlefield = std::make_shared<Battlefield>();
+    model->currentFloor = floor;
+    auto kind = [this](const char* id, NullableText asset) {
+        auto p = std::make_shared<CharacterPrototype>();
+        p->Id = id;
+        p->AssetNames[0] = std::move(asset);
+        p->StatValues.Set("MaxHealth", 10.0);
+        prototypes->Register(p, 0.5f);
+        return p;
+    };
+    const auto rat = kind("rat", std::string("rat")), knight = kind("knight", std::string("knight"));
+    const auto ghost = kind("ghost", std::string("ghost")), bare = kind("bare", std::nullopt);
+    auto looks = [](const CharacterRef& c) {
+        std::vector<std::string> names;
+        OrvanEngine::Ref<OrvanEngine::Transform> body = c->Mover->get_gameObject()->get_transform();
+        for (int32_t i = 0; i < body->get_childCount(); ++i)
+            names.push_back(OrvanEngine::ToUTF8(body->GetChild(i)->get_gameObject()->get_name()));
+        return names;
+    };
+    auto spawn = [](const std::shared_ptr<CharacterPrototype>& p) {
+        SpawningData data;
+        data.Prototype = p;
+        data.Enemy = 1;
+        return CharacterSpawner::Spawn(data);
+    };
+    CharacterPool& pool = *ServiceRegistry::get_CharacterPool();
+    struct Case
+    {
+        std::shared_ptr<CharacterPrototype> first, then;
+        std::vector<std::string> before, after;
+    };
+    const std::vector<Case> cases = {
+        {rat, rat, {"Look rat"}, {"Look rat"}},
+        {rat, knight, {"Look rat"}, {"Look knight"}},
+        {knight, ghost, {"Look knight"}, {}},   // an asset name without a prefab
+        {rat, bare, {"Look rat"}, {}},          // no asset name
+        {bare, rat, {}, {"Look rat"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first->Id + " then " + c.then->Id);
+        const CharacterRef one = spawn(c.first);
+        EXPECT_EQ(looks(one), c.before);
+        const OrvanEngine::Ref<OrvanEngine::GameObject> body = one->Mover->get_gameObject();
+        pool.Release(one);
+        const CharacterRef again = spawn(c.then);
+        ASSERT_EQ(again->Mover->get_gameObject(), body) << "the pool hands the same body out again";
+        EXPECT_EQ(looks(again), c.after);
+        pool.Release(again);
+    }
+}
+
+// The console's "spawn ID COUNT": enemies dealt over the spawn points in turn, in
+// rows of five a metre apart at each, all on the field at once; words it cannot
+// spawn from are refused when the command is built.
+TEST_F(SpawnTest, TheSpawnWordDealsEnemiesOverTheSpawnPointsInRowsAndRefusesWhatItCannotSpawn)
+{
+    model->player.reset();   // nobody's statistics scale the enemies
+    auto floor = std::make_shared<FloorState>();
+    floor->floorNumber = 3;
+    floor->battlefield = std::make_shared<Battlefield>();
+    model->currentFloor = floor;
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {}, {"warden"}, {"nobody", "2"}, {"warden", "0"}, {"warden", "201"}, {"warden", "two"}})
+        EXPECT_ANY_THROW(SpawnCommand{words}) << words.size() << " words";
+    {
+        ScriptLogCapture log;
+        EXPECT_FALSE(SpawnCommand({"warden", "2"}).Run()->MoveNext());
+        EXPECT_EQ(MessagesWith(log, "no floor with spawn points").size(), 1u);
+        EXPECT_TRUE(floor->battlefield->characters.empty());
+    }
+    BattlefieldAnchor west, east;
+    west.PositionX = -3, west.PositionZ = 4;
+    east.PositionX = 3, east.PositionZ = 6;
+    floor->battlefield->spawnPoints = {west, east};
+    events.clear();
+    EXPECT_FALSE(SpawnCommand({"warden", "13"}).Run()->MoveNext());
+    const std::vector<CharacterRef>& field = floor->battlefield->characters;
+    ASSERT_EQ(field.size(), 13u);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "10"), 13);
+    // The 0th, 2nd, ... at the west point: -5, -4, ... -1 in a row, the next row a metre on.
+    const std::vector<std::pair<float, float>> expected = {{-5, 4}, {1, 6}, {-4, 4}, {2, 6}, {-3, 4}, {3, 6}, {-2, 4},
+                                                           {4, 6},  {-1, 4}, {5, 6}, {-5, 5}, {1, 7}, {-4, 5}};
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        const OrvanEngine::Vector3 at = field[i]->GetPosition();
+        EXPECT_FLOAT_EQ(at.x, expected[i].first) << i;
+        EXPECT_FLOAT_EQ(at.z, expected[i].second) << i;
+        EXPECT_TRUE(field[i]->IsEnemy) << i;
+        EXPECT_EQ(field[i]->Rank, 3) << i << ": the floor's level";
+    }
+}
+
 TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
 {
     auto table = DungeonLevelRegistry::FromTable(TextTable::FromText(

@@ -3,6 +3,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/CharacterLook.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -117,6 +118,7 @@ CharacterRef CharacterSpawner::Spawn(const SpawningData& data)
     body->set_name(kObjectNamePrefix + c.Name);
     Deref(ICharacterBodies::Current().get()).SizeController(body, c.get_Radius() * (c.IsEnemy ? kEnemyRadiusFactor : 1.0f), kControllerHeight);
     c.ApplyLayer();
+    CharacterLook::Dress(c);
     OrvanEngine::Ref<OrvanEngine::Transform> t = body->get_transform();
     t->set_position(OrvanEngine::Vector3(data.PositionX, data.PositionY, data.PositionZ));
     t->set_rotation(OrvanEngine::Quaternion(data.RotationX, data.RotationY, data.RotationZ, data.RotationW));

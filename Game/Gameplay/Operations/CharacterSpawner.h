@@ -1,8 +1,8 @@
 #pragma once
 // Every character that takes part in a floor is made here from a record its
 // caller fills: a pooled character takes the prototype (or a template
-// character's progression), its controller is sized, it is placed, tagged and
-// layered, and it joins the party (inactive) or the current battlefield
+// character's progression), its controller is sized, it wears its kind's look,
+// it is placed, tagged and layered, and it joins the party (inactive) or the current battlefield
 // (active). Events 9 (identity set) and 10 (ready) are raised.
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 
 namespace Game
@@ -19,6 +20,8 @@ void OperationCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<AddCurrencyOp>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("vendor"), "GrantProductOp",
                               [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("spawn"), "SpawnCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<SpawnCommand>(words); });
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();

@@ -1,0 +1,121 @@
+"""Hand-worked optics of the first floor (Assets/Scenes/Floor1.scene.json) for
+player_floor_draw_test.sh: the fixed camera's rays, the ground box they meet and the
+colour the lit shader's model (docs/rendering.md) gives each face under the floor's
+one directional light and flat ambient, from the scene and material files alone.
+Shares nothing with the engine."""
+import json
+import math
+
+from shadowscene import dot, linear, rotate
+
+
+def find(objects, name, cls):
+    """The component of class cls on the object called name, anywhere in the tree."""
+    for o in objects:
+        if o.get("m_Name") == name:
+            for c in o.get("components", []):
+                if c["class"] == cls:
+                    return c
+        found = find(o.get("children", []), name, cls)
+        if found:
+            return found
+    return None
+
+
+def lit(albedo, normal, to_light, light, ambient):
+    """The base pass's colour of an opaque lit face before fog."""
+    ndotl = max(0.0, dot(normal, to_light))
+    return tuple(a * (ambient + ndotl * light) for a in albedo[:3])
+
+
+def stored(colour):
+    return tuple(round(255 * min(1.0, max(0.0, c))) for c in colour)
+
+
+class Floor:
+    def __init__(self, assets, width, height):
+        scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
+        objects = scene["gameObjects"]
+        cam_t, cam = find(objects, "FloorCamera", "Transform"), find(objects, "FloorCamera", "Camera")
+        self.eye, q = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"]
+        self.right, self.up, self.fwd = rotate(q, (1, 0, 0)), rotate(q, (0, 1, 0)), rotate(q, (0, 0, 1))
+        self.tan_half = math.tan(math.radians(cam["field of view"]) / 2)
+        self.width, self.height = width, height
+        bg = cam["m_BackGroundColor"]
+        self.background = tuple(round(255 * bg[k]) for k in "rgb")
+        sun_t, sun = find(objects, "FloorSun", "Transform"), find(objects, "FloorSun", "Light")
+        self.to_light = tuple(-c for c in rotate(sun_t["m_LocalRotation"], (0, 0, 1)))
+        self.light = sun["m_Color"]["r"] * sun["m_Intensity"]
+        # Gamma colour space, flat ambient: the sky colour made linear.
+        settings = scene["RenderSettings"]
+        self.ambient = linear(settings["m_AmbientSkyColor"]["r"])
+        # Linear fog by view depth, its colour as written (gamma colour space). The game turns
+        # fog on as it loads a floor, so the scene's own setting is the one its frames show.
+        assert settings["m_FogMode"] == 1
+        self.fog_colour = tuple(settings["m_FogColor"][k] for k in "rgb")
+        self.fog_start, self.fog_end = settings["m_LinearFogStart"], settings["m_LinearFogEnd"]
+        ground = find(objects, "Ground", "Transform")
+        centre, size = ground["m_LocalPosition"], ground["m_LocalScale"]
+        self.lo = [c - s / 2 for c, s in zip(centre, size)]
+        self.hi = [c + s / 2 for c, s in zip(centre, size)]
+        material = find(objects, "Ground", "MeshRenderer")["m_Materials"][0]
+        self.ground_albedo = json.load(open(assets + material[len("Assets"):]))["properties"]["_Color"]
+
+    def fog_factor(self, depth):
+        return min(1.0, max(0.0, (self.fog_end - depth) / (self.fog_end - self.fog_start)))
+
+    def colour_of(self, albedo, normal, depth):
+        """The stored colour of a face of that albedo and normal at that view depth."""
+        f = self.fog_factor(depth)
+        return stored(tuple(g * (1 - f) + c * f for g, c in zip(self.fog_colour, lit(albedo, normal, self.to_light, self.light, self.ambient))))
+
+    def fogged_family(self, albedo, normal, near, far):
+        """The stored colours of the face between view depths near and far, every 0.05."""
+        steps = max(1, int((far - near) / 0.05))
+        return {self.colour_of(albedo, normal, near + (far - near) * i / steps) for i in range(steps + 1)}
+
+    def to_pixel(self, p):
+        d = [p[i] - self.eye[i] for i in range(3)]
+        z = dot(d, self.fwd)
+        x = dot(d, self.right) / (z * self.tan_half * self.width / self.height)
+        y = dot(d, self.up) / (z * self.tan_half)
+        return (x + 1) / 2 * self.width, (1 - y) / 2 * self.height
+
+    def ray(self, px, py):
+        """The view ray through the centre of pixel (px, py)."""
+        x = ((px + 0.5) / self.width * 2 - 1) * self.tan_half * self.width / self.height
+        y = (1 - (py + 0.5) / self.height * 2) * self.tan_half
+        return tuple(self.fwd[i] + x * self.right[i] + y * self.up[i] for i in range(3))
+
+    def ground_face(self, direction, margin):
+        """The outward normal of the ground box's face the eye's ray enters first and the
+        ray's length there, the box grown by margin (shrunk when negative); None when the
+        ray misses it."""
+        t0, t1, normal = 0.0, 1e9, None
+        for i in range(3):
+            a, b = self.lo[i] - margin, self.hi[i] + margin
+            if abs(direction[i]) < 1e-12:
+                if self.eye[i] < a or self.eye[i] > b:
+                    return None
+                continue
+            u, v = (a - self.eye[i]) / direction[i], (b - self.eye[i]) / direction[i]
+            near, sign = (u, -1) if u < v else (v, 1)
+            if near > t0:
+                t0, normal = near, tuple(sign if k == i else 0 for k in range(3))
+            t1 = min(t1, max(u, v))
+        return (normal, t0) if t0 <= t1 and normal else None
+
+    def expected(self, px, py, margin=0.04):
+        """The colour pixel (px, py) must have in the floor's own frame (no one on it) and
+        the ground face it shows (None for the background), or None where the pixel lies
+        within a pixel or two of the ground's outline."""
+        d = self.ray(px, py)
+        outer, inner = self.ground_face(d, margin), self.ground_face(d, -margin)
+        if outer is None and inner is None:
+            return self.background, None
+        if outer is None or inner is None or outer[0] != inner[0]:
+            return None, None
+        # The ray is fwd + x·right + y·up, so its length along it is the view depth.
+        exact = self.ground_face(d, 0.0)
+        normal, t = inner[0], exact[1] if exact else inner[1]
+        return self.colour_of(self.ground_albedo, normal, t), normal

@@ -1,0 +1,136 @@
+#!/bin/sh
+# The first floor drawn, through the data builder and the real player.
+# First: the floor scene on its own (its fixed camera, its light, the ground), its
+# first frame against colours worked out by hand in floorscene.py from the scene
+# and material files (a ray per sampled pixel, the lit shader's model), then a
+# small golden crop of the ground's near corner.
+# Then the sample game as `./orvan run` plays it: the game boots, enters floor 1
+# and fights; its last frame shows the ground, the hero and the living enemies,
+# each found by the colour its authored look's top face must have.
+#   player_floor_draw_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
+# With ORVAN_WRITE_GOLDEN=1 a missing golden is written from the checked frame.
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 golden=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+here=$(dirname "$0")
+. "$here/scene_bundle.sh"
+rm -rf "$work" && mkdir -p "$work/first/home" "$work/game/home" || exit 2
+cp -r "$assets" "$work/first/assets" || exit 2
+python3 - "$work/first/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+managers = json.load(open(sys.argv[1]))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Floor1.scene"]
+json.dump(managers, open(sys.argv[1], "w"), indent=1)
+PY
+draw_scene_run first
+# The ground's one draw: no light but the floor's own, no shadows.
+grep -qF "orvan-player: last frame drew 1 draw calls," "$work/first/out" || { echo "expected 1 draw call for the floor alone"; exit 1; }
+
+python3 - "$here" "$assets" "$work/first/frame.png" "$golden" "${ORVAN_WRITE_GOLDEN:-0}" <<'PY' || exit 1
+import os, struct, sys, zlib
+sys.path.insert(0, sys.argv[1])
+import pngframe
+from floorscene import Floor
+W, H = 1136, 640
+floor = Floor(sys.argv[2], W, H)
+w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
+pixel = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+near, far = floor.to_pixel((0, 0, -5)), floor.to_pixel((0, 0, 11))
+print("hand-derived: background %s; the ground's top %s near and %s far, its front %s (pixels %s, %s, %s)" % (
+    floor.background, floor.expected(*near)[0], floor.expected(*far)[0], floor.expected(568, 596)[0],
+    tuple(int(c) for c in near), tuple(int(c) for c in far), (568, 596)))
+failures, counts = [], {}
+for y in range(2, H - 2, 4):
+    for x in range(2, W - 2, 4):
+        want, face = floor.expected(x, y)
+        if want is None:
+            continue
+        kind = "background" if face is None else "top" if face == (0, 1, 0) else "front"
+        counts[kind] = counts.get(kind, 0) + 1
+        got = pixel(x, y)
+        if any(abs(a - b) > 2 for a, b in zip(got, want)):
+            failures.append("%s at (%d, %d): %s, expected %s" % (kind, x, y, got, want))
+print("checked pixels: %s" % counts)
+if counts.get("background", 0) < 5000 or counts.get("top", 0) < 5000 or counts.get("front", 0) < 100:
+    failures.append("too few pixels of a kind checked")
+# The golden: the ground's near left corner, within 2 a channel but for at most 2 % of
+# its texels (the outline, which rasterisers may place a texel apart).
+cx, cy = (int(c) for c in floor.to_pixel((floor.lo[0], floor.hi[1], floor.lo[2])))
+gx0, gy0, gw, gh = cx - 32, cy - 24, 64, 48
+crop = [bytes(rows[gy0 + j][(gx0) * bpp:(gx0 + gw) * bpp]) for j in range(gh)]
+crop = [b"".join(r[i * bpp:i * bpp + 3] for i in range(gw)) for r in crop]
+golden = sys.argv[4]
+if not failures and not os.path.exists(golden) and sys.argv[5] == "1":
+    chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    data = b"".join(b"\0" + r for r in crop)
+    open(golden, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", gw, gh, 8, 2, 0, 0, 0)) +
+                             chunk(b"IDAT", zlib.compress(data)) + chunk(b"IEND", b""))
+    print("wrote the golden %s" % golden)
+if os.path.exists(golden):
+    _, _, gb, grows = pngframe.read_rows(golden, (gw, gh))
+    off = sum(1 for j in range(gh) for i in range(gw)
+              if any(abs(a - b) > 2 for a, b in zip(grows[j][i * gb:i * gb + 3], crop[j][i * 3:i * 3 + 3])))
+    print("golden texels off: %d of %d" % (off, gw * gh))
+    if off > gw * gh // 50:
+        failures.append("%d of %d golden texels differ" % (off, gw * gh))
+else:
+    failures.append("no golden at %s" % golden)
+for f in failures[:20]:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+
+# The game, as `./orvan run` starts it.
+"$databuild" --assets "$assets" --out "$work/game/bundle" > "$work/game/build.log" 2>&1 || { cat "$work/game/build.log"; echo "the data builder failed"; exit 1; }
+ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" -screenshot "$work/game/frame.png" \
+  -console "enter 1" -console "later 80 phase Fight" > "$work/game/out" 2>&1
+status=$?
+cat "$work/game/out"
+[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+if grep -qE "Exception|Assertion failed" "$work/game/out"; then echo "an error on the way"; exit 1; fi
+for line in "Floor entry: floor 1 is in play" "Console: phase Fight" "orvan-player: last frame (1136x640) written to $work/game/frame.png"; do
+  grep -qF -- "$line" "$work/game/out" || { echo "missing line: $line"; exit 1; }
+done
+python3 - "$here" "$assets" "$work/game/frame.png" <<'PY'
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+from floorscene import Floor
+W, H = 1136, 640
+floor = Floor(sys.argv[2], W, H)
+w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
+# A look's top face keeps its normal straight up however its character turns; its
+# colour then depends only on its view depth through the fog. The colours each top can
+# have on the floor (depths 11 to 27), widened by 2 a channel, name the pixels.
+def tops(albedo):
+    near = set()
+    for c in floor.fogged_family(albedo, (0, 1, 0), 11.0, 27.0):
+        near |= {(c[0] + i, c[1] + j, c[2] + k) for i in range(-2, 3) for j in range(-2, 3) for k in range(-2, 3)}
+    return near
+material = lambda name: json.load(open(sys.argv[2] + "/Resources/Materials/%s.material" % name))["properties"]["_Color"]
+wanted = {"ground": tops(floor.ground_albedo), "hero": tops(material("Knight")),
+          "rat": tops(material("Rat")), "skeleton": tops(material("Skeleton"))}
+for a in wanted:
+    for b in wanted:
+        if a < b and wanted[a] & wanted[b]:
+            sys.exit("the top colours of %s and %s overlap" % (a, b))
+counts = dict.fromkeys(wanted, 0)
+for y in range(H):
+    row = rows[y]
+    for x in range(W):
+        got = tuple(row[x * bpp:x * bpp + 3])
+        for name, colours in wanted.items():
+            if got in colours:
+                counts[name] += 1
+print("pixels by the hand-derived top colours: %s" % counts)
+failures = []
+if counts["ground"] < 50000:
+    failures.append("the ground is not in view")
+if counts["hero"] < 30:
+    failures.append("the hero is not in view")
+if counts["rat"] + counts["skeleton"] < 30:
+    failures.append("no enemy is in view")
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY

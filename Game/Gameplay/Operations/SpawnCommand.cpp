@@ -1,0 +1,52 @@
+#include "Game/Gameplay/Operations/SpawnCommand.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorSpawner.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+
+namespace Game
+{
+SpawnCommand::SpawnCommand(const std::vector<std::string>& words) : m_PrototypeId(ConsoleWords::At(words, 0)), m_Count(ConsoleWords::Int(words, 1))
+{
+    if (!Deref(ServiceRegistry::get_CharacterPrototypes()).Has(m_PrototypeId))
+        ThrowArgument("spawn: no character prototype " + m_PrototypeId);
+    if (m_Count < 1 || m_Count > kMaxCount)
+        ThrowArgument("spawn: a count from 1 to " + std::to_string(kMaxCount) + " expected");
+}
+
+OrvanEngine::Enumerator SpawnCommand::Run()
+{
+    return [](std::string id, int32_t count) -> OrvanEngine::Enumerator {
+        GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+        FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        Battlefield* field = floor ? floor->battlefield.get() : nullptr;
+        if (!field || field->spawnPoints.empty())
+        {
+            Log(std::string(kLogPrefix) + "no floor with spawn points is in play");
+            co_return;
+        }
+        const int32_t points = static_cast<int32_t>(field->spawnPoints.size());
+        SpawnGroupBuilder builder(model->get_Player(), floor, floor->floorNumber);
+        for (int32_t i = 0; i < count; ++i)
+            builder.Add(id, field->spawnPoints[static_cast<size_t>(i % points)]);
+        std::vector<SpawningData> entries = builder.get_Entries();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            // The i-th at its point is the (i / points)-th there.
+            const int32_t place = i / points;
+            SpawningData& data = entries[static_cast<size_t>(i)];
+            data.PositionX += (static_cast<float>(place % kRowLength) - (kRowLength - 1) / 2.0f) * kSpacing;
+            data.PositionZ += static_cast<float>(place / kRowLength) * kSpacing;
+            CharacterSpawner::Spawn(data);
+        }
+        Log(std::string(kLogPrefix) + std::to_string(count) + " " + id + " on floor " + std::to_string(floor->floorNumber) + " over " +
+            std::to_string(points) + " spawn points");
+    }(m_PrototypeId, m_Count);
+}
+} // namespace Game
