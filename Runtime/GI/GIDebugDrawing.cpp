@@ -21,8 +21,10 @@
 namespace
 {
 constexpr uint32_t kDebugMaterialHideFlags = 61;
-constexpr int32_t kClassMeshRendererID = 23, kClassTerrainID = 218;
+constexpr int32_t kClassMeshRendererID = 23;
 const float kBoxColour[4] = {125 / 255.0f, 176 / 255.0f, 250 / 255.0f, 95 / 255.0f};
+// The three debug materials by instance ID: texture view, colour, lightmap layout.
+int32_t g_TextureUVMaterial = 0, g_ColorMaterial = 0, g_LayoutMaterial = 0;
 
 // Kept by instance ID: a scene unload may take the material with it. The shader by
 // its name, else the built-in of that file.
@@ -119,8 +121,7 @@ void DrawWireSubMeshes(Renderer& renderer, const ChannelAssignments* pass, int u
 
 const ChannelAssignments* SetupTextureUVDebugMaterial(Texture* texture, int kind, const float scaleOffset[4])
 {
-    static int32_t s_Material = 0;
-    Material* m = DebugMaterial("Hidden/GIDebug/TextureUV", "GIDebug-TextureUV.shader", s_Material);
+    Material* m = DebugMaterial("Hidden/GIDebug/TextureUV", "GIDebug-TextureUV.shader", g_TextureUVMaterial);
     if (!m)
         return nullptr;
     const bool gamma = GetActiveColorSpace() != kLinearColorSpace;
@@ -142,8 +143,7 @@ const ChannelAssignments* SetupTextureUVDebugMaterial(Texture* texture, int kind
 
 const ChannelAssignments* SetupColorMaterial(const float colour[4])
 {
-    static int32_t s_Material = 0;
-    Material* m = DebugMaterial("Unlit/Color", "Unlit-Color.shader", s_Material);
+    Material* m = DebugMaterial("Unlit/Color", "Unlit-Color.shader", g_ColorMaterial);
     if (!m)
         return nullptr;
     m->SetColor(Names().colour, ColorRGBAf(colour[0], colour[1], colour[2], colour[3]));
@@ -154,8 +154,7 @@ const ChannelAssignments* SetupUV1sAsPositionsMaterial(const float colour[4], co
 {
     if (uvIndex == -1)
         return nullptr;
-    static int32_t s_Material = 0;
-    Material* m = DebugMaterial("Hidden/GIDebug/UV1sAsPositions", "GIDebug-UV1sAsPositions.shader", s_Material);
+    Material* m = DebugMaterial("Hidden/GIDebug/UV1sAsPositions", "GIDebug-UV1sAsPositions.shader", g_LayoutMaterial);
     if (!m)
         return nullptr;
     m->SetColor(Names().colour, ColorRGBAf(colour[0], colour[1], colour[2], colour[3]));
@@ -239,4 +238,14 @@ void DrawDebugTextureView(Texture* texture, int uvIndex, Object* object, int kin
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
+}
+
+void ReleaseGIDebugMaterials()
+{
+    for (int32_t* id : {&g_TextureUVMaterial, &g_ColorMaterial, &g_LayoutMaterial})
+    {
+        if (Object* o = *id ? FindObjectByInstanceID(*id) : nullptr)
+            DestroyObject(o);
+        *id = 0;
+    }
 }

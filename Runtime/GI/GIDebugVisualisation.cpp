@@ -54,6 +54,7 @@ void DestroyGIDebugVisualisation()
         return;
     SetCameraOverlayHook(nullptr);
     DestroyOwnedTexture(*g_GIDebugState);
+    ReleaseGIDebugMaterials();
     delete g_GIDebugState;
     g_GIDebugState = nullptr;
 }

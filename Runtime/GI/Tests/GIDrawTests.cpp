@@ -114,5 +114,6 @@ TEST_F(GIDrawTest, ADebugViewOfSixtyFourByThirtyTwoOnTenTwentyFourBySevenSixtyEi
                             {500, 250, lower},  {500, 270, upper},  {1021, 600, clear}};
     for (const Probe& p : probes)
         EXPECT_EQ(rgb(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    ReleaseGIDebugMaterials();
 }
 } // namespace
