@@ -45,6 +45,7 @@
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/TypedLookups.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Tests/TestSceneFiles.h"
 #include "ScriptApi/Coroutine.h"
@@ -726,5 +727,36 @@ TEST_F(GameStartup, ARestartAskedForInTheMiddleOfTheGameplaySetUpStillEndsInALau
     RunFrames(30, log);
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
+}
+// The restart soak: ten restarts one after another, each reported once the floor
+// is in play again; the same hosts and pooled objects after every one.
+TEST_F(GameStartup, TheRestartSoakRestartsTenTimesAndReportsTheSameHostsAfterEach)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u);
+    const int32_t hostsBefore = OrvanEngine::Object::FindObjectsOfType<Core::CoroutineHost>().Length();
+    operations->floor = 0;
+    log.Clear();
+    app->StartRestartSoakTest();
+    RunFrames(40, log);
+    EXPECT_TRUE(app->SoakReports().empty()) << "it waits for a floor in play";
+    EXPECT_EQ(operations->loads, 2) << "one restart so far";
+    operations->floor = 1;
+    for (int i = 0; i < 40 && app->SoakReports().size() < 10; ++i)
+        RunFrames(10, log);
+    const std::vector<std::string>& reports = app->SoakReports();
+    ASSERT_EQ(reports.size(), 10u);
+    EXPECT_EQ(MessagesWith(log, "Restart soak: ").size(), 10u);
+    EXPECT_EQ(operations->loads, 11) << "ten restarts after the start";
+    const std::string hosts = "hosts: " + std::to_string(hostsBefore) + ", ";
+    EXPECT_EQ(reports[0].rfind(hosts, 0), 0u) << "as many hosts as before the soak: " << reports[0];
+    for (const std::string& report : reports)
+        EXPECT_EQ(report.substr(0, report.find(", heap")), reports[0].substr(0, reports[0].find(", heap"))) << report;
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(app->CreatedHosts.size(), 5u);
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+    EXPECT_TRUE(MessagesWith(log, "A restart was asked for while one runs").empty());
 }
 } // namespace Game::test
