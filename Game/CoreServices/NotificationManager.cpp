@@ -46,6 +46,14 @@ void NotificationManager::ScheduleNotification(int64_t fireUnixTime, const std::
     OrvanEngine::iOS::NotificationServices::ScheduleLocalNotification(n);
 }
 
+int32_t NotificationManager::CountScheduledWithPlatform() const
+{
+    if (!UsePlatform)
+        return static_cast<int32_t>(Pending.size());
+    const auto scheduled = OrvanEngine::iOS::NotificationServices::get_scheduledLocalNotifications();
+    return scheduled ? scheduled->Length() : 0;
+}
+
 void NotificationManager::CancelAll()
 {
     Pending.clear();

@@ -31,6 +31,8 @@ public:
                               const std::string& category, int32_t value);
     void CancelAll();
     void ResetCount() { Count = 0; }
+    // What the platform holds scheduled (the pending list without the platform).
+    int32_t CountScheduledWithPlatform() const;
 
     std::vector<Scheduled> Pending;
     std::vector<std::string> SetupCalls;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/PresentationTables.h"
@@ -73,8 +74,11 @@ void NotificationSchedule::Schedule(const std::string& idText, const std::string
 {
     if (!SetupDone())
         return;
-    NotificationManager::Instance().ScheduleNotification(TamperProofClock::DeviceUnixTime() + delay.count(), title, body, IdentifierOf(idText), 0,
-                                                         kCategory, notifyValue);
+    const int32_t identifier = IdentifierOf(idText);
+    NotificationManager::Instance().ScheduleNotification(TamperProofClock::DeviceUnixTime() + delay.count(), title, body, identifier, 0, kCategory,
+                                                         notifyValue);
+    Log("Local notifications: " + idText + " (" + std::to_string(identifier) + ") in " + std::to_string(delay.count()) + " s, value " +
+        std::to_string(notifyValue));
 }
 
 void NotificationSchedule::ScheduleTemplate(const NotificationTemplate& t, std::chrono::seconds delay)
@@ -86,6 +90,15 @@ bool NotificationSchedule::ScheduleAll()
 {
     if (!SetupDone())
         return false;
+    ScheduleSteps();
+    NotificationManager& manager = NotificationManager::Instance();
+    Log("Local notifications: " + std::to_string(manager.Count) + " scheduled, " + std::to_string(manager.CountScheduledWithPlatform()) +
+        " held by the platform");
+    return true;
+}
+
+void NotificationSchedule::ScheduleSteps()
+{
     CancelAll();
     // Templates 3 and 4: the fixed delays.
     for (int32_t number : {3, 4})
@@ -96,7 +109,7 @@ bool NotificationSchedule::ScheduleAll()
     IGameModel* model = Game::ServiceRegistry::get_Game();
     Player* player = model ? model->get_Player() : nullptr;
     if (!player)
-        return true;
+        return;
     // What the player's progress would do by itself from the next floor on, unbounded.
     const ProgressResult r = PlayerRules::ComputeProgressResult(*player, player->GetFloorIndex(false) + 1, std::numeric_limits<int64_t>::max(), true);
     const int32_t b = r.floorsPassed, c = r.uses, d = r.allowanceUses;
@@ -118,15 +131,15 @@ bool NotificationSchedule::ScheduleAll()
     // A random timed content entry, unless a mode run is under way.
     const std::shared_ptr<App::ContentEntry> entry = Deref(App::ServiceRegistry::Catalog().get()).GetRandom();
     if (!entry || player->modeState.get_IsRunActive())
-        return true;
+        return;
     const int64_t remaining = entry->GetSecondsRemaining();
     const int32_t seconds = ScaleSeconds(static_cast<int32_t>(std::min<int64_t>(remaining, std::numeric_limits<int32_t>::max())));
     if (seconds <= 0)
-        return true;
+        return;
     const KindGroup& kind = Deref(KindGroupTable::FindByName(entry->KindName));
     const TextContext context = TextContext().Set(kContentPlaceholder, LocalizedText::Get(kind.TitleKey));
     const NotificationTemplate& notice = NotificationTemplates::Get(6);
     Schedule(notice.Id, LocalizedText::Get(notice.TitleKey), LocalizedText::Get(notice.BodyKey, context), std::chrono::seconds(seconds), notice.NotifyValue);
-    return true;
+    return;
 }
 } // namespace Game::Core

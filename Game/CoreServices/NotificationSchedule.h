@@ -34,7 +34,7 @@ public:
     // False when nothing was scheduled (no set-up done yet). The fixed pair, then
     // the two progress delays, the shortest goal wait and a timed content entry
     // (not during a mode run); a missing catalogue or kind raises the null-reference
-    // error there, and what was scheduled before stays.
+    // error there, and what was scheduled before stays. Each one and the count are logged.
     static bool ScheduleAll();
     static void CancelAll();
     static void Schedule(const std::string& idText, const std::string& title, const std::string& body, std::chrono::seconds delay, int32_t notifyValue);
@@ -45,6 +45,7 @@ public:
     static int32_t IdentifierOf(const std::string& text);
 
 private:
+    static void ScheduleSteps();
     static void ScheduleTemplate(const NotificationTemplate& t, std::chrono::seconds delay);
 };
 } // namespace Game::Core

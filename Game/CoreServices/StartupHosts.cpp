@@ -8,6 +8,7 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
 
 namespace Game
 {
@@ -16,6 +17,17 @@ OrvanEngine::Enumerator DevBootstrap::SetupRoutine(bool) { co_return; }
 
 namespace Game::App
 {
+namespace
+{
+// What the gameplay reads of the app services: their clock and the current configuration.
+class AppServicesSeam final : public IAppServices
+{
+public:
+    int64_t GetUnixTime() override { return ServiceRegistry::Clock().GetUnixTime(); }
+    bool HasConfig() override { return static_cast<bool>(ConfigProvider::Current().get_Config()); }
+};
+} // namespace
+
 OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
 {
     // Made once: a restart keeps the services and their listeners.
@@ -33,6 +45,8 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         ServiceRegistry::Online() = std::make_shared<OnlineController>();
     if (!ServiceRegistry::Catalog())
         ServiceRegistry::Catalog() = std::make_shared<ContentCatalog>();
+    if (!GameplaySeams::AppServices())
+        GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
     ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
     // The stored copy, or the built-in one when that is newer; nothing when one is current.
     ConfigProvider::Current().LoadStartupConfig();

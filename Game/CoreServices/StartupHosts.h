@@ -29,7 +29,8 @@ public:
 
 namespace Game::App
 {
-// Makes the app services and the current configuration; its post-start routine
+// Makes the app services (published to the gameplay: their clock and whether a
+// configuration is current) and the current configuration; its post-start routine
 // watches the start-up and, the frame after it ended, raises event 10, which
 // completes the launch.
 class ServicesBootstrap : public Core::CoroutineHost

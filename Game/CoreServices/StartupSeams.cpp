@@ -4,6 +4,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -38,7 +39,13 @@ public:
         co_return;
     }
     void InstallStatScaling(const std::shared_ptr<IStartupPlayer>&) override {}
-    std::optional<int32_t> CurrentFloorState() override { return std::nullopt; }
+    // The current floor's phase: 1 once a floor is in play.
+    std::optional<int32_t> CurrentFloorState() override
+    {
+        IGameModel* model = Game::ServiceRegistry::get_Game();
+        FloorState* floor = model && model->get_Player() ? model->get_CurrentFloor() : nullptr;
+        return floor ? std::optional<int32_t>(floor->phase) : std::nullopt;
+    }
     std::vector<ChoiceEntry> ChoiceEntries() override { return {}; }
     bool PlayerHasFlag(const std::string& name) override
     {

@@ -4,8 +4,8 @@
 // player preparation and installation operations, the stat scaling it installs,
 // and the current floor state that decides whether the game may restart. The
 // built-in operations load the record, refresh it and install it through the
-// gameplay operations (the hero spawned into the party, then GameReady); the
-// rest answer as if nothing were there yet.
+// gameplay operations (the hero spawned into the party, then GameReady) and read
+// the game model's floor; the rest answer as if nothing were there yet.
 #include <cstdint>
 #include <memory>
 #include <optional>

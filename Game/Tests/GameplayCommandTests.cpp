@@ -15,6 +15,9 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -279,6 +282,43 @@ TEST(GameplayFacts, ACharactersPerkAndItsPoolComeFromItsPrototype)
     enemy.EnemyVariant1 = true;
     EXPECT_TRUE(encounter.HasEnemyFlag(enemy));
     EXPECT_TRUE(encounter.HasFlagAfterEnemy(enemy));
+}
+TEST(GameplayFacts, TheFloorLevelsAreTheRegistrysNumberedFloorsReadAgainWhenTheListChanges)
+{
+    auto table = DungeonLevelRegistry::FromTable(TextTable::FromText(
+        "f1\tn\t1\t0\t0\t0\t\tBeast\t\trat\n"
+        "f2\tn\t2\t0\t0\t0\t\tBeast\t\t\n",
+        "Config/Floors"), nullptr);
+    ServiceRegistry::set_DungeonLevels(table);
+    GameplayFloorLevels floors;
+    const std::vector<std::string>& keys = floors.LevelKeys();
+    EXPECT_EQ(keys, (std::vector<std::string>{"f1", "f2"}));
+    EXPECT_EQ(&floors.LevelKeys(), &keys) << "one list while nothing changes";
+    EXPECT_TRUE(floors.HasEntries("f1"));
+    EXPECT_FALSE(floors.HasEntries("f2"));
+    EXPECT_THROW(floors.HasEntries("f9"), OrvanEngine::ScriptException);
+    // A registry with another floor list: its keys.
+    auto other = DungeonLevelRegistry::FromTable(TextTable::FromText("g1\tn\t1\t0\t0\t0\t\tBeast\t\trat\n", "Config/Floors"), nullptr);
+    ServiceRegistry::set_DungeonLevels(other);
+    EXPECT_EQ(floors.LevelKeys(), std::vector<std::string>{"g1"});
+    table->set_Floors({});
+    ServiceRegistry::set_DungeonLevels(table);
+    EXPECT_TRUE(floors.LevelKeys().empty());
+
+    // A mode run's floor, a plain floor, none; no game model: the null-reference error.
+    auto model = std::make_shared<GameModel>();
+    ServiceRegistry::set_Game(model);
+    EXPECT_FALSE(floors.CurrentFloorIsModeRun());
+    model->currentFloor = std::make_shared<FloorState>();
+    EXPECT_FALSE(floors.CurrentFloorIsModeRun());
+    struct Run final : IFloorModeRun
+    {
+        double GetRewardFactor() const override { return 1; }
+    };
+    model->currentFloor->modeRun = std::make_shared<Run>();
+    EXPECT_TRUE(floors.CurrentFloorIsModeRun());
+    ServiceRegistry::ClearServices();
+    EXPECT_THROW(floors.CurrentFloorIsModeRun(), OrvanEngine::NullReferenceException);
 }
 } // namespace
 } // namespace Game::test

@@ -416,6 +416,23 @@ TEST_F(ProgressWalk, AdjustmentAndUsesAlreadySpentOnTheNextFloor)
     EXPECT_DOUBLE_EQ(r.reward, 5) << "floor(2 x 2.5)";
 }
 
+TEST_F(ProgressWalk, FloorNumbersOutsideTheLevelListWrapAroundItAndZeroIsItsLastFloor)
+{
+    AddHero(10);
+    ProgressBalance::Current().floorPasses = 0;
+    // A fresh record (floor index -1) walks from floor 0: the list's last floor, f5, which has entries.
+    const ProgressResult fresh = PlayerRules::ComputeProgressResult(player, 0, 25, false);
+    EXPECT_EQ(fresh.allowanceUses, 2);
+    EXPECT_EQ(fresh.floorsAdvanced, 0);
+    // Floor 7 is the list's second floor, f2, which has none: it is walked through without a pass.
+    ProgressBalance::Current().floorPasses = 5;
+    const ProgressResult beyond = PlayerRules::ComputeProgressResult(player, 7, 45, false);
+    EXPECT_EQ(beyond.floorsPassed, 0) << "f2 has no entries";
+    EXPECT_EQ(beyond.floorsAdvanced, 1);
+    floors->keys.clear();
+    EXPECT_THROW(PlayerRules::ComputeProgressResult(player, 1, 25, false), OrvanEngine::NullReferenceException) << "no floors at all";
+}
+
 // ---- Away time --------------------------------------------------------------------
 
 struct AwayCounterStandIn final : AwayTimeCounter

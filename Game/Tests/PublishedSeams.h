@@ -30,6 +30,8 @@ public:
         Keep(GameplaySeams::StatFacts());
         Keep(GameplaySeams::Players());
         Keep(GameplaySeams::Balance());
+        Keep(GameplaySeams::AppServices());
+        Keep(GameplaySeams::FloorLevels());
         Keep(PresentationSeams::RewardFrames());
         Keep(GameplayConstants::EncounterFacts());
         Keep(PerkCatalog::CharacterFacts());

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Config/LevelTables.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -576,10 +577,10 @@ ProgressResult PlayerRules::ComputeProgressResult(Player& player, int32_t startF
         const bool canClaim = RulesCanClaimPendingReward(player);
         for (;;)
         {
-            const std::vector<std::string>& keys = floors.LevelKeys();
-            if (i < 1 || i > static_cast<int32_t>(keys.size()))
+            // The level list's key of the floor number: beyond the list it wraps, and 0 is its last floor.
+            if (floors.LevelKeys().empty())
                 ThrowNullReference("The floor " + std::to_string(i) + " has no definition");
-            const std::string& key = keys[static_cast<size_t>(i - 1)];
+            const std::string key = LevelTables::GetLevelKey(i);
             const double r = useReward(i);
             int64_t allowance = GetAllowance(player, i, false, runFlag);
             if (i == player.GetFloorIndex(false) + 1)

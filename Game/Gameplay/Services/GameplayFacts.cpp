@@ -8,8 +8,11 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 
 namespace Game
 {
@@ -121,9 +124,43 @@ bool GameplayPerkRollFacts::ItemHasPerk(const EquipmentItem& item, PerkType type
 bool GameplayPerkRollFacts::HasUnlockId(Player& player, UnlockId unlock) { return player.HasUnlockId(static_cast<int32_t>(unlock)); }
 bool GameplayPerkRollFacts::HasRequirement(Player&, PerkRequirement) { return false; }
 
+const std::vector<std::string>& GameplayFloorLevels::LevelKeys()
+{
+    const DungeonLevelRegistry& registry = Deref(ServiceRegistry::get_DungeonLevels());
+    const std::vector<FloorDefinitionRef>& floors = registry.get_Floors();
+    if (m_Registry != &registry || m_Floors != floors.data() || m_Count != floors.size())
+    {
+        m_Keys.clear();
+        m_Keys.reserve(floors.size());
+        for (const FloorDefinitionRef& floor : floors)
+            m_Keys.push_back(Deref(floor.get()).levelKey);
+        m_Registry = &registry;
+        m_Floors = floors.data();
+        m_Count = floors.size();
+    }
+    return m_Keys;
+}
+
+bool GameplayFloorLevels::HasEntries(const std::string& key)
+{
+    return Deref(Deref(ServiceRegistry::get_DungeonLevels()).Get(key).get()).HasEntries();
+}
+
+bool GameplayFloorLevels::IsMarked(const std::string& key)
+{
+    return ProgressBalance::Current().bonusCountEnabled && Deref(Deref(ServiceRegistry::get_DungeonLevels()).Get(key).get()).HasFixedEntry;
+}
+
+bool GameplayFloorLevels::CurrentFloorIsModeRun()
+{
+    const FloorState* floor = Deref(ServiceRegistry::get_Game()).get_CurrentFloor();
+    return floor && floor->modeRun;
+}
+
 void GameplayFacts::Publish(IGameEvents& events)
 {
     GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
+    GameplaySeams::FloorLevels() = std::make_shared<GameplayFloorLevels>();
     GameplayConstants::EncounterFacts() = std::make_shared<GameplayEncounterFacts>();
     PerkCatalog::CharacterFacts() = std::make_shared<GameplayCharacterPerkFacts>();
     PerkCatalog::RollFacts() = std::make_shared<GameplayPerkRollFacts>();

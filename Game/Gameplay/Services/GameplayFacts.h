@@ -65,9 +65,28 @@ public:
     bool HasRequirement(Player& player, PerkRequirement requirement) override;
 };
 
+// The numbered floors of the registry's dungeon levels (read at each call), in floor order.
+class GameplayFloorLevels final : public IFloorLevels
+{
+public:
+    // Made again only when the registry or its floor list changed.
+    const std::vector<std::string>& LevelKeys() override;
+    // An unknown key is the missing-key error.
+    bool HasEntries(const std::string& key) override;
+    // The floor's fixed-entry mark while the progress walk counts marks.
+    bool IsMarked(const std::string& key) override;
+    bool CurrentFloorIsModeRun() override;
+
+private:
+    const void* m_Registry = nullptr;
+    const void* m_Floors = nullptr;
+    size_t m_Count = 0;
+    std::vector<std::string> m_Keys;
+};
+
 struct GameplayFacts
 {
-    // Publishes the facts above, the item stacks' modifier roll, and the main
+    // Publishes the facts above, the floor levels, the item stacks' modifier roll, and the main
     // game's cost calculator once the game is ready (on the hub given).
     static void Publish(IGameEvents& events);
 };

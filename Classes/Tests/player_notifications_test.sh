@@ -1,0 +1,79 @@
+#!/bin/sh
+# The local notifications that call the player back, through the real program on
+# the sample bundle: the game goes to the background (the shell's resign and
+# background steps) before its launch and again once floor 1 is in play.
+#   A player without the set-up flag: nothing is scheduled either time.
+#   A save with the flag: nothing before the floor (not settled); on the floor the
+#   fixed pair (one day, one week) and the progress notice are scheduled, each
+#   identified by the hash of its id text, and the platform holds them all;
+#   coming back within the background limit restarts nothing.
+#   player_notifications_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
+command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+# Early: before the launch. Late, twice: floor 1 entered by the console is in play
+# (by the first late one on an idle machine; a slow scene load may take longer).
+cat > "$work/scenario.json" <<'EOF'
+{ "events": [ { "frame": 4, "do": "resignActive" }, { "frame": 5, "do": "enterBackground" },
+              { "frame": 6, "do": "enterForeground" }, { "frame": 7, "do": "becomeActive" },
+              { "frame": 260, "do": "resignActive" }, { "frame": 261, "do": "enterBackground" },
+              { "frame": 270, "do": "enterForeground" }, { "frame": 271, "do": "becomeActive" },
+              { "frame": 560, "do": "resignActive" }, { "frame": 561, "do": "enterBackground" },
+              { "frame": 570, "do": "enterForeground" }, { "frame": 571, "do": "becomeActive" } ] }
+EOF
+fail=0
+run() {
+  timeout 150 "$player" -bundle "$work/bundle" -frames 600 -console "enter 1" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
+  status=$?
+  cat "$work/out$1"
+  [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }
+  if grep -qE "Exception|Assertion failed|Script error" "$work/out$1"; then echo "run $1: an error on the way"; fail=1; fi
+  grep -qF "Floor entry: floor 1 is in play" "$work/out$1" || { echo "run $1: floor 1 was not in play"; fail=1; }
+}
+expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+refuse() { if grep -qF -- "$2" "$work/out$1"; then echo "run $1: unexpected line: $2"; fail=1; fi; }
+# The identifier of an id text: h = h * 31 + each unit, 32 bits, read as signed.
+ident() {
+  printf '%s' "$1" | od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) h = (h * 31 + $i) % 4294967296 } END { if (h >= 2147483648) h -= 4294967296; printf "%d\n", h }'
+}
+
+# The template record holds no set-up flag: nothing is scheduled.
+run 1
+refuse 1 "Local notifications:"
+
+# A save with the set-up flag: the template record with the flag added.
+folder=$(dirname "$(find "$work/home" -name GameConfig.json | head -n 1)")
+[ -d "$folder" ] || { echo "no persistent folder"; exit 1; }
+rm -f "$folder"/PlayerSave*.json
+sed 's/^  "flags": \[/  "flags": ["tutorial.notifications", /' "$assets/Resources/Config/PlayerTemplate.json" > "$work/save.json"
+grep -qF '"tutorial.notifications"' "$work/save.json" || { echo "the template record changed its form"; exit 1; }
+openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$work/save.json" -out "$folder/PlayerSave.json" || exit 2
+run 2
+expect 2 "Player save: the primary save is used"
+# Nothing until the floor: the first pause came before the launch.
+first=$(grep -n -m1 -F "Local notifications:" "$work/out2" | cut -d: -f1)
+floor=$(grep -n -m1 -F "Floor entry: floor 1 is in play" "$work/out2" | cut -d: -f1)
+[ -n "$first" ] && [ -n "$floor" ] && [ "$first" -gt "$floor" ] || { echo "run 2: notifications at line ${first:-none}, floor in play at ${floor:-none}"; fail=1; }
+expect 2 "Local notifications: notify.day ($(ident notify.day)) in 86400 s, value 2"
+expect 2 "Local notifications: notify.week ($(ident notify.week)) in 604800 s, value 3"
+# The progress notice never comes sooner than its minimum of two hours.
+energy=$(grep -o 'Local notifications: notify.energy ([-0-9]*) in [0-9]* s' "$work/out2" | head -n 1)
+[ -n "$energy" ] || { echo "run 2: no progress notice"; fail=1; }
+case "$energy" in *"($(ident notify.energy))"*) ;; *) echo "run 2: progress notice identifier: $energy"; fail=1 ;; esac
+seconds=$(echo "$energy" | sed 's/.* in \([0-9]*\) s$/\1/')
+[ "${seconds:-0}" -ge 7200 ] || { echo "run 2: progress notice in ${seconds:-?} s"; fail=1; }
+# Each schedule cancels the one before: the platform holds one set, as many as each logged.
+summaries=$(grep -c 'Local notifications: [0-9]* scheduled' "$work/out2")
+[ "$summaries" -ge 1 ] || { echo "run 2: no schedule"; fail=1; }
+count=$(( $(grep -c 'Local notifications: notify\.' "$work/out2") / (summaries > 0 ? summaries : 1) ))
+sets=$(grep -c "Local notifications: $count scheduled, $count held by the platform" "$work/out2")
+[ "$sets" -eq "$summaries" ] || { echo "run 2: not every schedule left one set of $count with the platform"; fail=1; }
+# Back within the background limit: no restart.
+[ "$(grep -c 'Game start-up: the launch is complete' "$work/out2")" -eq 1 ] || { echo "run 2: the game started again"; fail=1; }
+exit $fail
