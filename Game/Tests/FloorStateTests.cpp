@@ -115,7 +115,10 @@ TEST_F(FloorAdvance, ANamedFloorAdvancesInPhaseFourOnlyWithItsCountAndAnEmptyFie
              {"closed", [](FloorState& f) { f.closed = true; }},
              {"no count left", [](FloorState& f) { f.remaining = 0; }},
              {"no active mark", [](FloorState& f) { f.battlefield->activeMark = false; }},
-             {"a living character", [](FloorState& f) { f.battlefield->characters.push_back(std::make_shared<Character>()); }},
+             {"a living enemy", [](FloorState& f) {
+                  f.battlefield->characters.push_back(std::make_shared<Character>());
+                  f.battlefield->characters.back()->IsEnemy = true;
+              }},
          })
     {
         FloorState copy;
@@ -130,6 +133,10 @@ TEST_F(FloorAdvance, ANamedFloorAdvancesInPhaseFourOnlyWithItsCountAndAnEmptyFie
     floor.battlefield->stateBits = 4;
     EXPECT_TRUE(floor.CanAdvance()) << "only the two lowest bits count";
     floor.battlefield->characters.push_back(std::make_shared<Character>());
+    floor.battlefield->characters.back()->IsHero = true;
+    EXPECT_TRUE(floor.CanAdvance()) << "the player's side is not counted";
+    floor.battlefield->characters.push_back(std::make_shared<Character>());
+    floor.battlefield->characters.back()->IsEnemy = true;
     floor.battlefield->characters.back()->IsDead = true;
     EXPECT_TRUE(floor.CanAdvance()) << "the dead are not counted";
     floor.name.clear();

@@ -129,7 +129,7 @@ public:
     int32_t CountAllies(Character& character, bool includeFlagged) const;
     int32_t CountEnemies(Character& character, bool includeFlagged) const;
     int32_t CountCompanions() const;
-    // Characters on the field that are not removed.
+    // Enemies on the field that are not removed.
     int32_t CountActiveCharacters() const;
     int32_t CountAliveCharacters() const;
     int32_t CountAliveOnSideZero() const;

@@ -225,7 +225,7 @@ int32_t Battlefield::CountCompanions() const
 
 int32_t Battlefield::CountActiveCharacters() const
 {
-    return static_cast<int32_t>(std::count_if(characters.begin(), characters.end(), [](const CharacterRef& c) { return c && !c->IsDead; }));
+    return static_cast<int32_t>(std::count_if(characters.begin(), characters.end(), [](const CharacterRef& c) { return c && !c->IsDead && c->IsEnemy; }));
 }
 
 int32_t Battlefield::CountAliveCharacters() const
