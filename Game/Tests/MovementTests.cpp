@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Characters/CharacterNodeTagger.h"
 #include "Game/Gameplay/Characters/PathFollower.h"
 #include "Game/Gameplay/Characters/PhysicsQueries.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
 
 namespace Game::test
 {
@@ -263,4 +267,39 @@ TEST_F(TaggerWorld, ALevelTagIsNeverTouchedAndARefreshWithNobodyClearsItsOwnTags
     EXPECT_EQ(TagAt(1, 0), 5);
 }
 } // namespace
+
+TEST_F(MovementWorld, ARelocationWaitsItsDelayThenFadesOutOntoAFreeSpotHealedAndFadesInFree)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    CharacterRef ally = Add("ally", 0, 0, true, 8);
+    CharacterRef enemy = Add("enemy", 3, 3, false);
+    ally->Health = 10;
+    ally->Target = enemy.get();
+    std::vector<std::string> order;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_CharacterRelocationStarted(GameEvent093Handler::Lambda([&](Character* c) {
+        order.push_back("93 at " + std::to_string(static_cast<int>(std::lround(At(ally).x))));
+        EXPECT_EQ(c, ally.get());
+    }));
+    hub.add_CharacterRelocated(GameEvent094Handler::Lambda([&](Character* c) {
+        order.push_back("94 at " + std::to_string(static_cast<int>(std::lround(At(ally).x))));
+        EXPECT_EQ(c, ally.get());
+    }));
+    auto op = std::make_shared<RelocateCharacterOp>(ally, 20.0f, 0.0f, 5.0f, 0.5f);
+    ally->Mover->StartCoroutine(op->Run());
+    EXPECT_TRUE(ally->get_IsBusy());
+    // One test frame is 0.02 s: the delay holds it for about 25 of them.
+    for (int32_t i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_TRUE(order.empty()) << "still waiting its delay";
+    for (int32_t i = 0; i < 200 && order.size() < 2; ++i)
+        Frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"93 at 0", "94 at 20"}));
+    for (int32_t i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_LT(OrvanEngine::Vector3::Distance(At(ally), OrvanEngine::Vector3(20, 0, 5)), 6.0f);
+    EXPECT_DOUBLE_EQ(ally->Health, ally->GetMaxHealth(true));
+    EXPECT_FALSE(ally->get_IsBusy());
+    EXPECT_EQ(ally->Target, nullptr);
+}
 } // namespace Game::test

@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Floors/WalkableGraph.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
 
@@ -244,6 +245,14 @@ OrvanEngine::Enumerator AiService::SetupRoutine(bool)
             CharacterRef s = CombatOps::FindRef(&shooter);
             return s ? std::make_shared<RangedAttackOp>(s, point.x, point.y, point.z) : nullptr;
         };
+    // An ally left far behind the hero is put back beside it, after the request's delay.
+    if (!AiActions::CatchUpRequest())
+        AiActions::CatchUpRequest() = [](Character& character, OrvanEngine::Vector3 point, float delay) {
+            CharacterRef c = CombatOps::FindRef(&character);
+            if (!c || c->get_IsBusy())
+                return;
+            Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<RelocateCharacterOp>(c, point.x, point.y, point.z, delay), 0.0f);
+        };
     co_return;
 }
 
@@ -252,6 +261,7 @@ void AiService::OnTeardown()
     set_Current(nullptr);
     AiActions::Melee() = nullptr;
     AiActions::Ranged() = nullptr;
+    AiActions::CatchUpRequest() = nullptr;
 }
 
 void RegisterAiClasses(OrvanEngine::ScriptImageBuilder& img)

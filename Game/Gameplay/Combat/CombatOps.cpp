@@ -12,9 +12,12 @@
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/Random.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game
 {
@@ -276,6 +279,41 @@ OrvanEngine::Enumerator ApplyHitOp::Run()
         CombatOps::ApplyHit(attacker.get(), target.get(), critical, type, kind, amount);
         co_return;
     }(m_Attacker, m_Target, m_Critical != 0, m_Type, m_SourceKind, m_Amount);
+}
+
+OrvanEngine::Enumerator RelocateCharacterOp::Run()
+{
+    return [](CharacterRef held, OrvanEngine::Vector3 wanted, float delay) -> OrvanEngine::Enumerator {
+        Character& c = Deref(held.get());
+        c.BusyAction = CharacterOps::BusyMark();
+        CharacterOps::SetPlacement(&c, 0, 0, 0, c.Orientation.x, c.Orientation.y, c.Orientation.z);
+        if (delay > 0)
+        {
+            OrvanEngine::Enumerator wait = WaitSeconds::Create(delay);
+            while (wait->MoveNext())
+                co_yield wait->get_Current();
+        }
+        const OrvanEngine::Vector3 point =
+            Deref(BattlefieldQueries::Current()).FindFreePointNear(wanted, OrvanEngine::Vector3::get_zero(), 1.0f, 1.0f, 6.0f);
+        Deref(ServiceRegistry::get_Events()).RaiseCharacterRelocationStarted(&c);
+        {
+            OrvanEngine::Enumerator fade = Deref(c.Mover).Spin(1, 4, 0.2f);
+            while (fade->MoveNext())
+                co_yield fade->get_Current();
+        }
+        Deref(Deref(c.Mover).get_Transform()).set_position(point);
+        CharacterOps::Heal(&c, 1, c.GetMaxHealth(true));
+        co_yield OrvanEngine::New<OrvanEngine::WaitForFixedUpdate>();
+        Deref(ServiceRegistry::get_Events()).RaiseCharacterRelocated(&c);
+        {
+            OrvanEngine::Enumerator fade = Deref(c.Mover).Spin(1, 5, 0.2f);
+            while (fade->MoveNext())
+                co_yield fade->get_Current();
+        }
+        if (c.BusyAction == CharacterOps::BusyMark())
+            c.BusyAction = nullptr;
+        CharacterOps::SetTarget(&c, nullptr, c.TargetPoint);
+    }(m_Character, OrvanEngine::Vector3(m_X, m_Y, m_Z), m_Delay);
 }
 
 Battlefield* BattlefieldQueries::Current()

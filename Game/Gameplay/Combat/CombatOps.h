@@ -109,6 +109,24 @@ private:
     int32_t m_SourceKind = 0;
 };
 
+// Moves a character to a free spot near a wanted position: it stands busy, waits
+// the delay, fades out with a spin (event 93), is put on the spot at full
+// health, fades in (event 94) and is free again with no target.
+class RelocateCharacterOp final : public IGameOperation
+{
+public:
+    RelocateCharacterOp(CharacterRef character, float x, float y, float z, float delay)
+        : m_Character(std::move(character)), m_X(x), m_Y(y), m_Z(z), m_Delay(delay)
+    {
+    }
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    CharacterRef m_Character;
+    float m_X, m_Y, m_Z;
+    float m_Delay;
+};
+
 struct BattlefieldQueries
 {
     // The current floor's battlefield; none without a floor or a battlefield.
