@@ -4,6 +4,14 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Gizmos.h"
@@ -70,5 +78,86 @@ void MotionFacing::Update()
         get_transform()->set_forward(direction);
         lastPosition = current;
     }
+}
+
+OrvanEngine::Enumerator EventSinkService::Initialize()
+{
+    m_Relay = GameObjectUtil::CreatePersistentChild<EventSinkRelay>(get_CachedTransform());
+    co_return;
+}
+
+void EventSinkService::Shutdown()
+{
+    m_Source = nullptr;
+    m_Relay = nullptr;
+}
+
+void EventSinkService::Subscribe()
+{
+    IGameEvents& events = Deref(ServiceRegistry::get_Events());
+    const Ref<EventSinkService> self(this);
+    events.add_DamageDealt(GameEvent016Handler::Bind<&EventSinkService::OnDamageDealt>(self));
+    events.add_CharacterHealed(GameEvent023Handler::Bind<&EventSinkService::OnCharacterHealed>(self));
+    events.add_AttackFinished(GameEvent021Handler::Bind<&EventSinkService::OnAttackFinished>(self));
+}
+
+void EventSinkService::Unsubscribe()
+{
+    IGameEvents& events = Deref(ServiceRegistry::get_Events());
+    const Ref<EventSinkService> self(this);
+    events.remove_DamageDealt(GameEvent016Handler::Bind<&EventSinkService::OnDamageDealt>(self));
+    events.remove_CharacterHealed(GameEvent023Handler::Bind<&EventSinkService::OnCharacterHealed>(self));
+    events.remove_AttackFinished(GameEvent021Handler::Bind<&EventSinkService::OnAttackFinished>(self));
+}
+
+std::function<std::string(const Item&)>& RewardPreview::ItemText()
+{
+    static auto* text = new std::function<std::string(const Item&)>([](const Item& item) { return item.Name; });
+    return *text;
+}
+
+std::string RewardPreview::GetItemText(const Item* item) { return ItemText()(Deref(item)); }
+
+void RewardItemView::Show(const Item* item)
+{
+    const SpriteRef ref{SpriteRef::kMainSheet, Deref(item).get_SpriteName()};
+    Deref(icon).set_sprite(Deref(PresentationSeams::Sprites()).GetLoadedSpriteByRef(ref));
+    Deref(label).set_text(ToUpperInvariant(RewardPreview::GetItemText(item)));
+}
+
+namespace
+{
+template <class F>
+F* GameNativeCall(const char* name)
+{
+    const OrvanEngine::InternalCallEntry* entry = OrvanEngine::ResolveInternalCall(name);
+    if (!entry || entry->type != OrvanEngine::GetInternalCallTypeTag<F>())
+        return nullptr;
+    return reinterpret_cast<F*>(entry->function);
+}
+} // namespace
+
+void AppIconBadge::SetNumber(int32_t number)
+{
+    if (auto* set = GameNativeCall<void(int32_t)>(kSetNumberCall))
+        set(number);
+}
+
+void StoreReview::Request()
+{
+    if (auto* request = GameNativeCall<void()>(kRequestCall))
+        request();
+}
+
+bool StoreReview::IsSupported()
+{
+    auto* available = GameNativeCall<bool()>(kAvailableCall);
+    return available && available();
+}
+
+double CountScaledValue::Get() const
+{
+    const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    return static_cast<double>(balance.CountBaseValue) + static_cast<double>(balance.CountStepValue) * count;
 }
 } // namespace Game

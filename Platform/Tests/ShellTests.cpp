@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/Folders.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/HomeScreen.h"
 #include "Platform/Shell/Motion.h"
 #include "Platform/Shell/TextInput.h"
 #include "Platform/Shell/RunLoop.h"
@@ -43,6 +45,33 @@ TEST(DisplayLink, FiresEveryNthRefreshAndNotWhilePaused)
     EXPECT_NEAR(ClockNow() - before, 6.0 / 60.0, 1e-9);
     link.Invalidate();
     SetVirtualClock(false);
+}
+
+// The rating prompt comes with system version 10.3; before it a request shows nothing.
+TEST(HomeScreen, KeepsTheBadgeAndShowsTheRatingPromptOnlyFromVersionTenThree)
+{
+    const pal::DeviceProfile saved = pal::CurrentDevice();
+    pal::HomeScreen::Reset();
+    pal::HomeScreen::SetIconBadgeNumber(7);
+    EXPECT_EQ(pal::HomeScreen::IconBadgeNumber(), 7);
+    const struct
+    {
+        const char* version;
+        bool available;
+    } cases[] = {{"9.3", false}, {"10.2", false}, {"10.3", true}, {"11.0", true}};
+    int32_t shown = 0;
+    for (const auto& c : cases)
+    {
+        pal::DeviceProfile device = saved;
+        device.systemVersion = c.version;
+        pal::SetCurrentDevice(device);
+        EXPECT_EQ(pal::HomeScreen::IsStoreReviewAvailable(), c.available) << c.version;
+        pal::HomeScreen::RequestStoreReview();
+        shown += c.available ? 1 : 0;
+        EXPECT_EQ(pal::HomeScreen::StoreReviewPromptCount(), shown) << c.version;
+    }
+    pal::SetCurrentDevice(saved);
+    pal::HomeScreen::Reset();
 }
 
 TEST(RunLoop, RunsQueuedWorkInOrderAndTimersWhenDue)

@@ -55,5 +55,25 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("applied", &ChildOffsetPlacer::applied)
         .Method("Start", &ChildOffsetPlacer::Start);
     img.Class<MotionFacing>("Game", "MotionFacing").Base<MonoBehaviour>().Method("Start", &MotionFacing::Start).Method("Update", &MotionFacing::Update);
+    img.Class<EventSinkRelay>("Game", "EventSinkRelay").Base<MonoBehaviour>();
+    img.Class<EventSinkService>("Game", "EventSinkService").Base<Core::CoroutineHost>();
+    img.Class<SpriteImage>("Game", "SpriteImage").Base<MonoBehaviour>().Field("sprite", &SpriteImage::sprite);
+    img.Class<TextLine>("Game", "TextLine").Base<MonoBehaviour>().Field("text", &TextLine::text);
+    img.Class<RewardItemView>("Game", "RewardItemView").Base<MonoBehaviour>().Field("icon", &RewardItemView::icon).Field("label", &RewardItemView::label);
+    img.Class<AppIconBadge>("Game", "AppIconBadge").Base<MonoBehaviour>();
+    img.Class<CellMarker>("Game", "CellMarker")
+        .Base<MonoBehaviour>()
+        .Field("shape", &CellMarker::shape)
+        .Field("offset", &CellMarker::offset)
+        .Field("colour", &CellMarker::colour)
+        .Method("OnDrawGizmos", &CellMarker::OnDrawGizmos)
+        .Method("OnDrawGizmosSelected", &CellMarker::OnDrawGizmosSelected);
+    img.Class<ObjectMarker>("Game", "ObjectMarker")
+        .Base<MonoBehaviour>()
+        .Field("shape", &ObjectMarker::shape)
+        .Field("offset", &ObjectMarker::offset)
+        .Field("colour", &ObjectMarker::colour)
+        .Method("OnDrawGizmos", &ObjectMarker::OnDrawGizmos)
+        .Method("OnDrawGizmosSelected", &ObjectMarker::OnDrawGizmosSelected);
 }
 } // namespace Game

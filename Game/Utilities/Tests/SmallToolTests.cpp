@@ -1,7 +1,18 @@
 // The small scene components and debug tools: box bounds, the orbit camera's
 // limits under injected mouse input, the blur's intermediate size, the native
-// message lines, the kind catalogue's lookup.
+// message lines, the kind catalogue's lookup, the offset placer, motion facing,
+// the event sink, the reward line, the home-screen calls and the count-scaled value.
 #include <gtest/gtest.h>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/TypedLookups.h"
 
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Debug/DebugTools.h"
@@ -141,6 +152,154 @@ TEST_F(SmallToolWorld, TheKindCatalogueFindsTheFirstEntryOfAKindAndLogsAMiss)
     EXPECT_EQ(log.Count(), 1u);
     catalog->entries = nullptr;
     EXPECT_THROW(catalog->Find(0), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(SmallToolWorld, TheOffsetPlacerMovesItsNamedChildOnceAndFailsWithoutOne)
+{
+    Ref<OrvanEngine::GameObject> panel = Object("Panel");
+    Ref<OrvanEngine::GameObject> content = Object("PanelContent");
+    Ref<OrvanEngine::RectTransform> rect = content->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>()).As<OrvanEngine::RectTransform>();
+    ASSERT_TRUE(rect);
+    rect->SetParent(panel->get_transform());
+    rect->set_anchoredPosition(OrvanEngine::Vector2(1.0f, 2.0f));
+    Ref<ChildOffsetPlacer> placer = panel->AddComponent<ChildOffsetPlacer>();
+    placer->offset = OrvanEngine::Vector2(10.0f, -4.0f);
+    placer->Apply();
+    placer->Apply();
+    EXPECT_EQ(rect->get_anchoredPosition(), OrvanEngine::Vector2(11.0f, -2.0f));
+    EXPECT_TRUE(placer->applied);
+
+    Ref<ChildOffsetPlacer> lonely = Object("Lonely")->AddComponent<ChildOffsetPlacer>();
+    EXPECT_THROW(lonely->Apply(), OrvanEngine::NullReferenceException);
+    EXPECT_FALSE(lonely->applied);
+}
+
+TEST_F(SmallToolWorld, MotionFacingPointsBackAlongTheWayAndStandsStillWhenStill)
+{
+    Ref<OrvanEngine::GameObject> go = Object("Walker");
+    Ref<MotionFacing> facing = go->AddComponent<MotionFacing>();
+    Ref<OrvanEngine::Transform> t = go->get_transform();
+    t->set_forward(Vector3(0.0f, 0.0f, 1.0f));
+    facing->Start();
+    facing->Update();
+    ExpectNear(t->get_forward(), Vector3(0.0f, 0.0f, 1.0f));
+    t->set_position(Vector3(1.0f, 0.0f, 0.0f));
+    facing->Update();
+    ExpectNear(t->get_forward(), Vector3(-1.0f, 0.0f, 0.0f));
+    ExpectNear(facing->lastPosition, Vector3(1.0f, 0.0f, 0.0f));
+    // A step below the normalisation's floor is standing still.
+    t->set_position(Vector3(1.0f, 0.0f, 5e-6f));
+    facing->Update();
+    ExpectNear(t->get_forward(), Vector3(-1.0f, 0.0f, 0.0f));
+    ExpectNear(facing->lastPosition, Vector3(1.0f, 0.0f, 0.0f));
+}
+
+TEST_F(SmallToolWorld, TheEventSinkMakesItsRelayChildAndSubscribesOnlyWhereAHubIs)
+{
+    Ref<OrvanEngine::GameObject> host = Object("Host");
+    Ref<EventSinkService> sink = host->AddComponent<EventSinkService>();
+    IEventSinkService& service = *sink;
+    EXPECT_THROW(service.Subscribe(), OrvanEngine::NullReferenceException);
+
+    OrvanEngine::Enumerator routine = service.Initialize();
+    EXPECT_FALSE(routine->MoveNext());
+    ASSERT_TRUE(sink->get_Relay());
+    objects.push_back(Ref<OrvanEngine::Object>(sink->get_Relay()->get_gameObject().Get()));
+    EXPECT_EQ(sink->get_Relay()->get_gameObject()->get_name()->ToUTF8(), "Game.EventSinkRelay");
+    EXPECT_TRUE(sink->get_Relay()->get_transform()->get_parent() == host->get_transform());
+
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    service.Subscribe();
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.RaiseCharacterHealed(nullptr, 5.0, false);
+    hub.RaiseAttackFinished(nullptr, nullptr, Vector3(0.0f, 0.0f, 0.0f), 2);
+    service.Unsubscribe();
+    // Removing what is no longer there does nothing.
+    service.Unsubscribe();
+    ServiceRegistry::ClearEvents();
+
+    sink->set_Source(Ref<OrvanEngine::Object>(host.Get()));
+    service.Shutdown();
+    EXPECT_FALSE(sink->get_Source());
+    EXPECT_FALSE(sink->get_Relay());
+}
+
+struct RecordingSprites : ILoadedSprites
+{
+    std::vector<SpriteRef> asked;
+    Ref<OrvanEngine::Object> sprite;
+    Ref<OrvanEngine::Object> GetLoadedSpriteByRef(const SpriteRef& ref) override
+    {
+        asked.push_back(ref);
+        return sprite;
+    }
+};
+
+TEST_F(SmallToolWorld, ARewardLineShowsTheItemsSpriteAndItsPreviewUpperCased)
+{
+    auto sprites = std::make_shared<RecordingSprites>();
+    sprites->sprite = Ref<OrvanEngine::Object>(Object("GemSprite").Get());
+    PresentationSeams::Sprites() = sprites;
+    Ref<OrvanEngine::GameObject> go = Object("Line");
+    Ref<RewardItemView> view = go->AddComponent<RewardItemView>();
+    view->icon = go->AddComponent<SpriteImage>();
+    view->label = go->AddComponent<TextLine>();
+    Item item;
+    item.Name = "Gold gem";
+    item.SpriteName = "gem";
+    view->Show(&item);
+    EXPECT_EQ(sprites->asked, (std::vector<SpriteRef>{SpriteRef(SpriteRef::kMainSheet, "gem")}));
+    EXPECT_TRUE(view->icon->sprite == sprites->sprite);
+    EXPECT_EQ(view->label->text->ToUTF8(), "GOLD GEM");
+    EXPECT_THROW(view->Show(nullptr), OrvanEngine::NullReferenceException);
+    PresentationSeams::Sprites() = nullptr;
+}
+
+int32_t g_Badge = -1;
+int32_t g_ReviewRequests = 0;
+void RecordBadge(int32_t number) { g_Badge = number; }
+void RecordReviewRequest() { ++g_ReviewRequests; }
+bool ReviewAvailable() { return true; }
+
+TEST(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
+{
+    // Before the build's functions exist: nothing happens and the prompt is not offered.
+    AppIconBadge::SetNumber(3);
+    StoreReview::Request();
+    EXPECT_FALSE(StoreReview::IsSupported());
+    EXPECT_EQ(g_Badge, -1);
+
+    OrvanEngine::RegisterInternalCall(AppIconBadge::kSetNumberCall, &RecordBadge);
+    OrvanEngine::RegisterInternalCall(StoreReview::kRequestCall, &RecordReviewRequest);
+    OrvanEngine::RegisterInternalCall(StoreReview::kAvailableCall, &ReviewAvailable);
+    AppIconBadge::SetNumber(4);
+    EXPECT_EQ(g_Badge, 4);
+    AppIconBadge::SetBadge(9);
+    EXPECT_EQ(g_Badge, 9);
+    StoreReview review;
+    StoreReview::Request();
+    review.RequestPrompt();
+    EXPECT_EQ(g_ReviewRequests, 2);
+    EXPECT_TRUE(StoreReview::IsSupported());
+    EXPECT_TRUE(review.IsPromptSupported());
+}
+
+TEST_F(SmallToolWorld, ACountScaledValueIsTheBasePlusOneStepACount)
+{
+    auto config = std::make_shared<GameConfig>();
+    ConfigProvider::Current().SetConfig(config);
+    const struct
+    {
+        int32_t base, step, count;
+        double value;
+    } cases[] = {{5, 3, 0, 5.0}, {5, 3, 4, 17.0}, {-2, 7, 1, 5.0}, {2147483647, 2147483647, 2, 6442450941.0}};
+    for (const auto& c : cases)
+    {
+        config->Balance.CountBaseValue = c.base;
+        config->Balance.CountStepValue = c.step;
+        EXPECT_EQ((CountScaledValue{c.count}.Get()), c.value) << c.base << " + " << c.step << " x " << c.count;
+    }
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 } // namespace
 } // namespace Game::test

@@ -1,7 +1,8 @@
 // The game's own native functions that the phone build gets from its plugin code:
 // the device's first preferred language and its locale, from the device profile;
 // the native time source's values, kept in the user defaults; and the
-// debug-console lines given with "-console LINE", one line an option.
+// debug-console lines given with "-console LINE", one line an option; the home
+// screen's icon badge and rating prompt.
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/NativeClock/NativeClock.h"
+#include "Platform/Shell/HomeScreen.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
@@ -50,6 +52,10 @@ Ref<String> Native_StartupConsoleLines()
     return ScriptingStringNew(joined.c_str());
 }
 
+void Native_SetIconBadgeNumber(int32_t number) { pal::HomeScreen::SetIconBadgeNumber(number); }
+void Native_RequestStoreReview() { pal::HomeScreen::RequestStoreReview(); }
+bool Native_IsStoreReviewAvailable() { return pal::HomeScreen::IsStoreReviewAvailable(); }
+
 // The time source's three values as integers of the standard user defaults.
 class UserDefaultsClockStore final : public nativeclock::ValueStore
 {
@@ -77,5 +83,8 @@ void RegisterGameNativeBindings()
     RegisterInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &Native_PreferredLanguage);
     RegisterInternalCall("Game.TextLocalizer::NativeGetLocaleIdentifier", &Native_LocaleIdentifier);
     RegisterInternalCall("Game.StartupConsole::NativeGetLines", &Native_StartupConsoleLines);
+    RegisterInternalCall("Game.AppIconBadge::NativeSetIconBadgeNumber", &Native_SetIconBadgeNumber);
+    RegisterInternalCall("Game.StoreReview::NativeRequestStoreReview", &Native_RequestStoreReview);
+    RegisterInternalCall("Game.StoreReview::NativeIsStoreReviewAvailable", &Native_IsStoreReviewAvailable);
     nativeclock::NativeClock::Shared().SetStore(std::make_shared<UserDefaultsClockStore>());
 }
