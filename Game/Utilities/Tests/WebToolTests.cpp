@@ -1,9 +1,12 @@
 // The web action client over a recording transport (forms, queries, answers,
-// time-outs), its debug panel, and the device error reporter.
+// time-outs), its debug panel, and the device error reporter; both again over
+// the engine's own download against a loopback server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "Game/CoreServices/BuildConfig.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -14,6 +17,7 @@
 #include "ScriptApi/Cryptography.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Tests/TestDownloads.h"
 
 namespace Game::test
 {
@@ -213,6 +217,46 @@ TEST_F(WebWorld, ADestroyedClientObjectIsReplacedAtTheNextSend)
     EXPECT_FALSE(WebActionClient::instance() == first);
 }
 
+// Frames until the condition holds, at most ten seconds of real time.
+template <class F>
+bool FramesUntil(F done)
+{
+    for (int i = 0; i < 10000 && !done(); ++i)
+    {
+        GameWorld::Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+TEST_F(WebWorld, TheEnginesDownloadCarriesActionsToALoopbackServerAndBringsTheAnswerBack)
+{
+    using OrvanEngine::scripttest::TestHttpRequest;
+    OrvanEngine::scripttest::EnsureTestDownloads();
+    OrvanEngine::scripttest::TestHttpServer server([](const TestHttpRequest& r) {
+        return std::pair<int, std::string>(200, r.method == "POST" ? "LIST:a=1;;b=2" : "OK");
+    }, 2);
+    WebActionTransport::Current() = nullptr;
+    g_Delta = 0.0f;
+    WebActionClient::GetInstance()->url = server.URL("/act");
+    WebActionClient::SendListAction({"x y", "z&", "w"}, "hero", true);
+    ASSERT_TRUE(FramesUntil([&] { return !answers.data.empty(); }));
+    EXPECT_EQ(answers.data, (std::vector<std::string>{"4 a=1 b=2"}));
+
+    WebActionClient::instance()->usePost = false;
+    WebActionClient::SendValueAction("a=b&c d", "hero", true);
+    ASSERT_TRUE(FramesUntil([&] { return !answers.responses.empty(); }));
+    EXPECT_EQ(answers.responses, (std::vector<std::string>{"OK"}));
+
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const std::vector<TestHttpRequest> got = server.Requests();
+    EXPECT_EQ(got[0].method, "POST");
+    EXPECT_EQ(got[0].target, "/act");
+    EXPECT_EQ(got[0].body, "action=StoreList&subject=hero&count=3&item0=x+y&item1=z%26&item2=w&client=&platform=orvan");
+    EXPECT_EQ(got[1].method, "GET");
+    EXPECT_EQ(got[1].target, "/act?action=StoreValue&raw=True&subject=hero&value=a%3Db%26c%20d&client=&platform=orvan&");
+}
+
 struct RecordingGui : IImmediateGui
 {
     std::vector<std::string> buttons;
@@ -403,6 +447,67 @@ TEST_F(ReporterWorld, AReportPostsItsFormWithBasicAuthenticationToEachRecipient)
     EXPECT_EQ(sent[0].fields[1].second, DeviceReportSettings::recipients[0]);
     EXPECT_EQ(sent[0].fields[2].second, DeviceReporter::Subject(" - Test report"));
     EXPECT_EQ(sent[0].fields[3].second.rfind("This is a test report.\n\n----\n", 0), 0u);
+}
+
+TEST_F(ReporterWorld, TheEnginesDownloadPostsEachRecipientsFormWithItsAuthorization)
+{
+    using OrvanEngine::scripttest::TestHttpRequest;
+    OrvanEngine::scripttest::EnsureTestDownloads();
+    OrvanEngine::scripttest::TestHttpServer server([](const TestHttpRequest& r) {
+        return std::pair<int, std::string>(r.body.find("&to=qa-") != std::string::npos ? 500 : 200, "ok");
+    }, 3);
+    setenv(DeviceReportSettings::kEndpointVariable, server.URL("/send").c_str(), 1);
+    ReportTransport::Current() = nullptr;
+    ScriptLogCapture log;
+    Log("broken", 0);
+    // The routine posts to one recipient after the other, a frame at least apart.
+    ASSERT_TRUE(FramesUntil([&] { return server.Requests().size() >= 3 && !MessagesWith(log, "Device report not sent").empty(); }));
+    const std::vector<TestHttpRequest> got = server.Requests();
+    const std::string auth = "Basic " + OrvanEngine::Base64Encode(std::vector<uint8_t>{'a', 'p', 'i', ':', 's', '3', 'c', 'r', 'e', 't'});
+    const char* recipients[] = {"dev-reports%40orvan.example", "qa-reports%40orvan.example", "lead%40orvan.example"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].method, "POST");
+        EXPECT_EQ(got[i].target, "/send");
+        ASSERT_TRUE(got[i].Header("Authorization"));
+        EXPECT_EQ(*got[i].Header("Authorization"), auth);
+        EXPECT_EQ(got[i].body.rfind("from=Orvan+device+reports+%3creports%40orvan.example%3e&to=" + std::string(recipients[i]) + "&subject=", 0), 0u)
+            << got[i].body;
+        EXPECT_NE(got[i].body.find("&text=broken%0aat+Here()"), std::string::npos) << got[i].body;
+    }
+    // The refused second post is logged at the plain level; the third still went.
+    const std::vector<std::string> failures = MessagesWith(log, "Device report not sent");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("500"), std::string::npos) << failures[0];
+    unsetenv(DeviceReportSettings::kEndpointVariable);
+}
+
+TEST_F(ReporterWorld, TheHookHandsLoggedErrorsToTheReporterOnlyWhileEnabled)
+{
+    setenv(DeviceReportSettings::kEndpointVariable, "http://127.0.0.1:9/reports", 1);
+    Ref<DeviceReportHook> hook = go->AddComponent<DeviceReportHook>();
+    // What the engine's log hands every main-thread message to.
+    auto engineLog = [](const char* text, OrvanEngine::LogType type) {
+        OrvanEngine::Application::CallLogCallback(OrvanEngine::String::New(text), OrvanEngine::String::New("at Here()"), type, true);
+    };
+    engineLog("hooked", OrvanEngine::LogType::Error);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].url, "http://127.0.0.1:9/reports");
+    EXPECT_EQ(sent[0].fields[3].second.rfind("hooked\n", 0), 0u);
+    // Its own failure line is a plain log line, never a report.
+    engineLog("Device report not sent: 500", OrvanEngine::LogType::Log);
+    EXPECT_EQ(sent.size(), 3u);
+    hook->set_enabled(false);
+    engineLog("unhooked", OrvanEngine::LogType::Error);
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(reporter->reportCount, 1);
+    // A reporter removed under an enabled hook is simply not there.
+    hook->set_enabled(true);
+    OrvanEngine::Object::DestroyImmediate(reporter);
+    engineLog("no reporter", OrvanEngine::LogType::Exception);
+    EXPECT_EQ(sent.size(), 3u);
+    unsetenv(DeviceReportSettings::kEndpointVariable);
 }
 } // namespace
 } // namespace Game::test

@@ -13,6 +13,7 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/TypedLookups.h"
 #include "ScriptApi/WWW.h"
 
 namespace Game
@@ -83,6 +84,12 @@ std::string DeviceReportSettings::Credential()
 {
     const char* value = std::getenv(kCredentialVariable);
     return value ? value : "";
+}
+
+std::string DeviceReportSettings::Endpoint()
+{
+    const char* value = std::getenv(kEndpointVariable);
+    return value && *value ? value : endpointUrl;
 }
 
 bool DeviceReporter::IsReportable(const std::string& message) { return !Contains(message, DeviceReportSettings::filterText); }
@@ -176,8 +183,8 @@ OrvanEngine::Enumerator DeviceReporter::SendReport(std::vector<std::string> reci
         form.Add(S::fieldNames[2], subject);
         form.Add(S::fieldNames[3], body);
         const ReportTransport::Factory& factory = ReportTransport::Current();
-        std::shared_ptr<IReportPost> post = factory ? factory(S::endpointUrl, form, S::authorizationHeader, authorization)
-                                                    : std::make_shared<DownloadPost>(S::endpointUrl, form, S::authorizationHeader, authorization);
+        std::shared_ptr<IReportPost> post = factory ? factory(S::Endpoint(), form, S::authorizationHeader, authorization)
+                                                    : std::make_shared<DownloadPost>(S::Endpoint(), form, S::authorizationHeader, authorization);
         while (!post->IsDone())
             co_yield post->GetYield();
         const std::string error = post->ErrorText();
@@ -186,11 +193,31 @@ OrvanEngine::Enumerator DeviceReporter::SendReport(std::vector<std::string> reci
     }
 }
 
+void DeviceReportHook::OnEnable()
+{
+    OrvanEngine::Application::add_logMessageReceived(OrvanEngine::Application::LogCallback(OrvanEngine::RefTo(this), &DeviceReportHook::OnLogMessage));
+}
+
+void DeviceReportHook::OnDisable()
+{
+    OrvanEngine::Application::remove_logMessageReceived(OrvanEngine::Application::LogCallback(OrvanEngine::RefTo(this), &DeviceReportHook::OnLogMessage));
+}
+
+void DeviceReportHook::OnLogMessage(Ref<String> message, Ref<String> stackTrace, OrvanEngine::LogType type)
+{
+    if (Ref<DeviceReporter> reporter = GetComponent<DeviceReporter>())
+        reporter->HandleLog(message, stackTrace, static_cast<int32_t>(type));
+}
+
 void RegisterDeviceReporterClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<DeviceReporter>("Game", "DeviceReporter")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("reportCount", &DeviceReporter::reportCount)
         .Method("Start", &DeviceReporter::Start);
+    img.Class<DeviceReportHook>("Game", "DeviceReportHook")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("OnEnable", &DeviceReportHook::OnEnable)
+        .Method("OnDisable", &DeviceReportHook::OnDisable);
 }
 } // namespace Game

@@ -1,8 +1,8 @@
 #pragma once
 // Turns a logged error or warning into a report with a description of the
 // build and the device, posted as a form to a report endpoint once per
-// recipient. HandleLog has the shape of the engine's log callback; nothing in
-// the game registers it.
+// recipient. HandleLog has the shape of the engine's log callback; the reporter
+// does not register it itself: a DeviceReportHook beside it does, while enabled.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "Game/Utilities/Web/WebActionClient.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
@@ -44,6 +45,9 @@ struct DeviceReportSettings
     static inline std::string testTitle = " - Test report";
     static inline std::string testBody = "This is a test report.";
     static inline std::string endpointUrl = "https://reports.orvan.example/send";
+    // A build's environment may name another endpoint (a test receiver).
+    static constexpr const char* kEndpointVariable = "ORVAN_REPORT_ENDPOINT";
+    static std::string Endpoint();
     static inline std::string fieldNames[4] = {"from", "to", "subject", "text"};
     static inline std::string firstFieldValue = "Orvan device reports <reports@orvan.example>";
     static inline std::string authorizationHeader = "Authorization";
@@ -80,6 +84,16 @@ public:
     static std::string Subject(const std::string& title);
     // The body's build and device part, appended to the report's own text.
     static std::string DeviceDescription();
+};
+
+// Hands the engine's main-thread log messages to the reporter on its own object
+// while enabled. The reporter is looked up for each message: it may be gone.
+class DeviceReportHook : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnEnable();
+    void OnDisable();
+    void OnLogMessage(OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String> stackTrace, OrvanEngine::LogType type);
 };
 
 void RegisterDeviceReporterClasses(OrvanEngine::ScriptImageBuilder& img);
