@@ -464,8 +464,70 @@ std::string JsonNode::FormatDouble(double value) { return JsonTreeFormatGeneral(
 
 // ---- parse -------------------------------------------------------------------
 
+namespace
+{
+// The parse's nodes come from blocks of one arena that every one of them keeps
+// alive (through its allocator), so a node a caller still holds outlives the
+// rest of the tree; freeing a node returns nothing, the blocks go with the arena.
+class JsonTreeArena
+{
+public:
+    JsonTreeArena() = default;
+    JsonTreeArena(const JsonTreeArena&) = delete;
+    JsonTreeArena& operator=(const JsonTreeArena&) = delete;
+    ~JsonTreeArena()
+    {
+        for (void* block : m_Blocks)
+            ::operator delete(block);
+    }
+    void* Allocate(size_t size, size_t align)
+    {
+        size_t at = (m_Used + align - 1) & ~(align - 1);
+        if (m_Blocks.empty() || at + size > m_Size)
+        {
+            m_Size = std::max(kBlockSize, size + align);
+            m_Blocks.push_back(::operator new(m_Size));
+            at = 0;
+        }
+        m_Used = at + size;
+        return static_cast<char*>(m_Blocks.back()) + at;
+    }
+
+private:
+    static constexpr size_t kBlockSize = size_t{64} << 10;
+    std::vector<void*> m_Blocks;
+    size_t m_Size = 0;
+    size_t m_Used = 0;
+};
+
+template <class T>
+struct JsonTreeArenaAllocator
+{
+    using value_type = T;
+    explicit JsonTreeArenaAllocator(std::shared_ptr<JsonTreeArena> arena) : arena(std::move(arena)) {}
+    template <class U>
+    JsonTreeArenaAllocator(const JsonTreeArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n)
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T*, size_t) {}
+    template <class U>
+    bool operator==(const JsonTreeArenaAllocator<U>& other) const { return arena == other.arena; }
+    std::shared_ptr<JsonTreeArena> arena;
+};
+
+template <class T, class... A>
+JsonNodePtr JsonTreeMake(const std::shared_ptr<JsonTreeArena>& arena, A&&... args)
+{
+    return std::allocate_shared<T>(JsonTreeArenaAllocator<T>(arena), std::forward<A>(args)...);
+}
+} // namespace
+
 JsonNodePtr JsonNode::Parse(std::string_view text)
 {
+    const auto arena = std::make_shared<JsonTreeArena>();
     std::vector<JsonNodePtr> stack;
     JsonNodePtr current;
     std::string token;
@@ -498,7 +560,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
             }
             if (stack.size() >= static_cast<size_t>(kJsonNodeMaxDepth))
                 JsonTreeError("JSON parse: nesting deeper than 1000 levels");
-            JsonNodePtr container = c == '{' ? JsonNodePtr(std::make_shared<JsonObject>()) : JsonNodePtr(std::make_shared<JsonArray>());
+            JsonNodePtr container = c == '{' ? JsonTreeMake<JsonObject>(arena) : JsonTreeMake<JsonArray>(arena);
             stack.push_back(container);
             if (current)
                 StoreParsed(current, Trim(key), container);
@@ -518,7 +580,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 JsonTreeError("JSON parse: too many closing brackets");
             stack.pop_back();
             if (!token.empty())
-                StoreParsed(current, Trim(key), std::make_shared<JsonValue>(std::move(token)));
+                StoreParsed(current, Trim(key), JsonTreeMake<JsonValue>(arena, std::move(token)));
             key.clear();
             token.clear();
             if (!stack.empty())
@@ -540,7 +602,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 break;
             }
             if (!token.empty())
-                StoreParsed(current, key, std::make_shared<JsonValue>(std::move(token)));
+                StoreParsed(current, key, JsonTreeMake<JsonValue>(arena, std::move(token)));
             key.clear();
             token.clear();
             break;
