@@ -13,16 +13,46 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Player/PlatformEvents.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ShellInterface.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace
 {
+    // The player's frame record, published on the main thread before each present for the
+    // Metal device's present, which may run on the device's worker.
+    std::atomic<uint64_t> s_FrameRecord[7];
+    std::atomic<int32_t> s_FrameCount{0};
+
+    void PublishFrameRecord()
+    {
+        const TimeManager* t = GetTimeManagerIfExists();
+        auto us = [](double seconds) { return seconds > 0 ? static_cast<uint64_t>(seconds * 1e6 + 0.5) : uint64_t(0); };
+        const uint64_t values[7] = {PlayerLoopPassCount(),
+                                    t ? us(t->GetRealtimeSinceStartup()) : 0,
+                                    t ? us(t->GetCurTime()) : 0,
+                                    t ? us(t->GetDeltaTime()) : 0,
+                                    t ? us(t->GetUnscaledDeltaTime()) : 0,
+                                    t ? us(t->GetSmoothDeltaTime()) : 0,
+                                    t ? us(t->GetFixedTime()) : 0};
+        for (int i = 0; i < 7; ++i)
+            s_FrameRecord[i].store(values[i], std::memory_order_relaxed);
+        s_FrameCount.store(t ? t->GetFrameCount() : 0, std::memory_order_release);
+    }
+
+    void ReadFrameRecord(OrvanPlayerFrameRecord& r)
+    {
+        r.frameCount = s_FrameCount.load(std::memory_order_acquire);
+        for (int i = 0; i < 7; ++i)
+            r.values[i] = s_FrameRecord[i].load(std::memory_order_relaxed);
+    }
+
     float s_Clear[4] = {0.19f, 0.30f, 0.47f, 1.0f};
     bool s_ContextMade = false;
 
@@ -94,6 +124,7 @@ namespace
         m.startFrameRendering = &StartFrameRenderingOnDisplays;
         m.endFrameRendering = &EndMainDisplayFrameRendering;
         m.callbackPresent = [](const OrvanFrameStats&) { NotifyPresent(); };
+        m.frameRecord = &ReadFrameRecord;
         m.physicalMemoryMB = &GetPhysicalMemoryMB;
     }
 
@@ -174,6 +205,7 @@ namespace
             s_LastFigures.setPassCalls = stats.setPassCalls;
             s_LastFigures.triangles = stats.triangles;
             s_LastFigures.presented = true;
+            PublishFrameRecord();
             d->PresentFrame();
         }
     }

@@ -554,8 +554,12 @@ struct Command
     Kind kind;
     uint32_t index = 0;
     uint64_t offset = 0;
-    uint64_t values[6] = {};
-    double reals[6] = {};
+    // No command uses both: integers or reals (a viewport's, a depth bias's) share the record.
+    union
+    {
+        uint64_t values[6] = {};
+        double reals[6];
+    };
     Ref<Object> object, second;   // what the command names, kept alive until it has run
 };
 

@@ -3,6 +3,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,6 +26,10 @@ namespace
         return f == PixelFormat::RGBA8Unorm || f == PixelFormat::RGBA8Unorm_sRGB || f == PixelFormat::BGRA8Unorm || f == PixelFormat::BGRA8Unorm_sRGB;
     }
     bool IsBGRA(PixelFormat f) { return f == PixelFormat::BGRA8Unorm || f == PixelFormat::BGRA8Unorm_sRGB; }
+    bool IsDepthOrStencil(PixelFormat f)
+    {
+        return f == PixelFormat::Depth32Float || f == PixelFormat::Stencil8 || f == PixelFormat::Depth24Unorm_Stencil8 || f == PixelFormat::Depth32Float_Stencil8;
+    }
 
     // GL keeps RGBA; the texture's bytes are in its own order.
     void SwapRedBlue(uint8_t* p, size_t bytes)
@@ -135,6 +141,49 @@ struct GLESExecutor::State
     GLint maxBlockBindings = 24;
     // Programs by pipeline; the pipeline is held so that its address is never another's.
     std::map<const RenderPipelineState*, std::pair<Ref<RenderPipelineState>, GLuint>> programs;
+    // Per program, the fragment and vertex texture arguments its source samples with a
+    // comparison (sampler2DShadow): bit n for argument n, bit 16 + n for vertex argument n.
+    std::map<GLuint, uint32_t> shadowArguments;
+    // Depth and stencil live on the GL side only: Metal never hands their bytes to the CPU
+    // here, and GL ES cannot read depth back. One GL depth-stencil texture per Metal depth
+    // (or stencil-only) texture, kept while anyone else holds the Metal texture.
+    struct DepthTexture
+    {
+        Ref<Texture> texture;
+        GLuint name = 0;
+    };
+    std::map<const Texture*, DepthTexture> depthTextures;
+
+    GLuint DepthFor(Texture* t)
+    {
+        auto found = depthTextures.find(t);
+        if (found != depthTextures.end())
+            return found->second.name;
+        DepthTexture d;
+        d.texture = Ref<Texture>::Retained(t);
+        glGenTextures(1, &d.name);
+        glBindTexture(GL_TEXTURE_2D, d.name);
+        // 24-bit fixed-point depth, as the OpenGL ES back end keeps its depth: a comparison's reference
+        // then clamps to [0, 1], so points past a light's far plane read as lit on both.
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH24_STENCIL8, GLsizei(t->Width()), GLsizei(t->Height()));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        depthTextures[t] = d;
+        return d.name;
+    }
+
+    // Depth textures only this executor still holds are dropped.
+    void DropUnusedDepth()
+    {
+        for (auto it = depthTextures.begin(); it != depthTextures.end();)
+            if (it->second.texture->RetainCount() == 1)
+            {
+                glDeleteTextures(1, &it->second.name);
+                it = depthTextures.erase(it);
+            }
+            else
+                ++it;
+    }
 
     GLuint ProgramFor(const RenderPipelineState& pipeline)
     {
@@ -172,6 +221,26 @@ struct GLESExecutor::State
         if (program)
         {
             glUseProgram(program);
+            uint32_t shadow = 0;
+            GLint uniforms = 0;
+            glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+            for (GLint u = 0; u < uniforms; ++u)
+            {
+                char name[64] = {};
+                GLint size = 0;
+                GLenum type = 0;
+                glGetActiveUniform(program, GLuint(u), sizeof(name) - 1, nullptr, &size, &type, name);
+                if (type != GL_SAMPLER_2D_SHADOW && type != GL_SAMPLER_CUBE_SHADOW && type != GL_SAMPLER_2D_ARRAY_SHADOW)
+                    continue;
+                const bool vertexArgument = std::strncmp(name, "vtexture_", 9) == 0;
+                if (vertexArgument || std::strncmp(name, "ftexture_", 9) == 0)
+                {
+                    const int n = std::atoi(name + 9);
+                    if (n >= 0 && n < kDrawnArguments)
+                        shadow |= 1u << (vertexArgument ? 16 + n : n);
+                }
+            }
+            shadowArguments[program] = shadow;
             for (int n = 0; n < kDrawnArguments; ++n)
             {
                 const std::string v = "vbuffer_" + std::to_string(n), f = "fbuffer_" + std::to_string(n);
@@ -208,6 +277,10 @@ void GLESExecutor::TimelineEnding()
         if (p.second.second)
             glDeleteProgram(p.second.second);
     s.programs.clear();
+    s.shadowArguments.clear();
+    for (auto& d : s.depthTextures)
+        glDeleteTextures(1, &d.second.name);
+    s.depthTextures.clear();
     glDeleteVertexArrays(1, &s.vao);
     // The context is no thread's current one when it goes.
     pal::GLContext::SetCurrent(nullptr);
@@ -274,6 +347,11 @@ namespace
                 case Command::kDraw:
                 case Command::kDrawIndexed: Draw(c); break;
                 case Command::kCopyTexture:
+                    if (IsDepthOrStencil(static_cast<const Texture&>(*c.object).GetPixelFormat()))
+                        CopyDepth(c);
+                    else
+                        ExecuteBlitCommand(c);
+                    break;
                 case Command::kCopyBuffer:
                 case Command::kGenerateMipmaps: ExecuteBlitCommand(c); break;
                 default: break;
@@ -287,6 +365,8 @@ namespace
             // What earlier passes drew is in the textures' bytes now; sampled copies are remade.
             DropSampled();
             ResetEncoderState();
+            // A pass's size is its own attachments' (a depth-only pass takes its depth texture's).
+            m_Width = m_Height = 0;
             glGenFramebuffers(1, &m_Framebuffer);
             glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
             GLenum drawn[RenderPassDescriptor::kColorAttachments] = {};
@@ -329,10 +409,20 @@ namespace
             }
             if (depth || stencil)
             {
-                glGenRenderbuffers(1, &m_Depth);
-                glBindRenderbuffer(GL_RENDERBUFFER, m_Depth);
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(m_Width), GLsizei(m_Height));
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth);
+                // The depth texture's GL storage holds depth and stencil, kept from pass to pass.
+                Texture* t = depth ? pass.depthAttachment->texture.Get() : pass.stencilAttachment->texture.Get();
+                if (t->Width() == m_Width && t->Height() == m_Height)
+                    m_Depth = m_State.DepthFor(t);
+                else
+                {
+                    glGenRenderbuffers(1, &m_DepthBuffer);
+                    glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
+                    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(m_Width), GLsizei(m_Height));
+                    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+                    m_Depth = m_DepthBuffer;
+                }
+                if (!m_DepthBuffer)
+                    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, m_Depth, 0);
             }
             glDisable(GL_SCISSOR_TEST);
             glViewport(0, 0, GLsizei(m_Width), GLsizei(m_Height));
@@ -345,10 +435,15 @@ namespace
             }
             if (m_Depth)
             {
+                // Loaded contents stay; anything else starts cleared (its clear value, or far and 0).
+                const bool loadDepth = depth && pass.depthAttachment->loadAction == LoadAction::Load && !m_DepthBuffer;
+                const bool loadStencil = stencil && pass.stencilAttachment->loadAction == LoadAction::Load && !m_DepthBuffer;
                 glDepthMask(GL_TRUE);
                 glStencilMask(0xFF);
-                glClearBufferfi(GL_DEPTH_STENCIL, 0, depth ? GLfloat(pass.depthAttachment->clearDepth) : 1.0f,
-                                stencil ? GLint(pass.stencilAttachment->clearStencil) : 0);
+                if (!loadDepth)
+                    glClearBufferfv(GL_DEPTH, 0, std::array<GLfloat, 1>{depth ? GLfloat(pass.depthAttachment->clearDepth) : 1.0f}.data());
+                if (!loadStencil)
+                    glClearBufferiv(GL_STENCIL, 0, std::array<GLint, 1>{stencil ? GLint(pass.stencilAttachment->clearStencil) : 0}.data());
             }
             m_InPass = true;
         }
@@ -388,11 +483,34 @@ namespace
             }
             m_Targets.clear();
             m_Clears.clear();
-            if (m_Depth)
-                glDeleteRenderbuffers(1, &m_Depth);
+            if (m_DepthBuffer)
+                glDeleteRenderbuffers(1, &m_DepthBuffer);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &m_Framebuffer);
-            m_Depth = m_Framebuffer = 0;
+            m_Depth = m_DepthBuffer = m_Framebuffer = 0;
+        }
+
+        // Depth and stencil are copied on the GL side, where they live.
+        void CopyDepth(const Command& c)
+        {
+            auto& source = static_cast<Texture&>(*c.object);
+            auto& destination = static_cast<Texture&>(*c.second);
+            if (!IsDepthOrStencil(destination.GetPixelFormat()))
+                return;
+            const GLint w = GLint(uint32_t(c.offset)), h = GLint(uint32_t(c.offset >> 32));
+            const GLint sx = GLint(uint32_t(c.values[4])), sy = GLint(uint32_t(c.values[4] >> 32));
+            const GLint dx = GLint(uint32_t(c.values[5])), dy = GLint(uint32_t(c.values[5] >> 32));
+            const GLuint from = m_State.DepthFor(&source), to = m_State.DepthFor(&destination);
+            GLuint framebuffers[2] = {};
+            glGenFramebuffers(2, framebuffers);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, from, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, to, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_InPass ? m_Framebuffer : 0);
+            glDeleteFramebuffers(2, framebuffers);
         }
 
         GLuint BufferFor(Buffer* b)
@@ -414,37 +532,44 @@ namespace
             auto found = m_Sampled.find(t);
             if (found != m_Sampled.end())
                 return found->second;
+            if (IsDepthOrStencil(t->GetPixelFormat()))
+                return m_State.DepthFor(t);
             GLuint name = 0;
             glGenTextures(1, &name);
-            glBindTexture(GL_TEXTURE_2D, name);
-            for (uint32_t level = 0; level < t->MipmapLevelCount(); ++level)
-            {
-                const uint8_t* p = t->LevelData(level, 0);
-                std::vector<uint8_t> bytes(p, p + t->BytesPerImage(level));
-                if (IsColor32(t->GetPixelFormat()))
+            const GLenum target = TargetOf(*t);
+            glBindTexture(target, name);
+            // A cube's six faces in Metal's order, which is GL's.
+            const uint32_t faces = target == GL_TEXTURE_CUBE_MAP ? 6u : 1u;
+            for (uint32_t face = 0; face < faces; ++face)
+                for (uint32_t level = 0; level < t->MipmapLevelCount(); ++level)
                 {
-                    if (IsBGRA(t->GetPixelFormat()))
-                        SwapRedBlue(bytes.data(), bytes.size());
-                    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RGBA,
-                                 GL_UNSIGNED_BYTE, bytes.data());
+                    const GLenum image = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+                    const uint8_t* p = t->LevelData(level, face);
+                    std::vector<uint8_t> bytes(p, p + t->BytesPerImage(level));
+                    if (IsColor32(t->GetPixelFormat()))
+                    {
+                        if (IsBGRA(t->GetPixelFormat()))
+                            SwapRedBlue(bytes.data(), bytes.size());
+                        glTexImage2D(image, GLint(level), GL_RGBA8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RGBA,
+                                     GL_UNSIGNED_BYTE, bytes.data());
+                    }
+                    else if (t->GetPixelFormat() == PixelFormat::R8Unorm || t->GetPixelFormat() == PixelFormat::A8Unorm)
+                    {
+                        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                        glTexImage2D(image, GLint(level), GL_R8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RED, GL_UNSIGNED_BYTE,
+                                     bytes.data());
+                        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                    }
                 }
-                else if (t->GetPixelFormat() == PixelFormat::R8Unorm || t->GetPixelFormat() == PixelFormat::A8Unorm)
-                {
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_R8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RED, GL_UNSIGNED_BYTE,
-                                 bytes.data());
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                }
-            }
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->MipmapLevelCount() - 1));
+            glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(t->MipmapLevelCount() - 1));
             if (t->GetPixelFormat() == PixelFormat::A8Unorm)
             {
                 // Metal samples an alpha-only texture as (0, 0, 0, a).
                 const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+                glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+                glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+                glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+                glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
             }
             m_Sampled[t] = name;
             return name;
@@ -457,21 +582,43 @@ namespace
             m_Sampled.clear();
         }
 
-        void BindTexture(GLuint unit, Texture* t, const SamplerState* s)
+        static GLenum TargetOf(const Texture& t) { return t.GetTextureType() == TextureType::TypeCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
+
+        // shadow: the program samples this argument with a comparison.
+        void BindTexture(GLuint unit, Texture* t, const SamplerState* s, bool shadow)
         {
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, t ? TextureFor(t) : 0);
             if (!t)
+            {
+                glBindTexture(GL_TEXTURE_2D, 0);
+                glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
                 return;
+            }
+            const bool depth = IsDepthOrStencil(t->GetPixelFormat());
+            const GLenum target = depth ? GL_TEXTURE_2D : TargetOf(*t);
+            glBindTexture(target, TextureFor(t));
+            if (depth)
+            {
+                // A comparison reads 1 where the reference is nearer or as near (as the GL ES back end samples
+                // shadows); raw depth reads GL ES can only point-sample.
+                glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, shadow ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+                glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+                const GLint filter = shadow && s && s->magFilter == SamplerMinMagFilter::Linear ? GL_LINEAR : GL_NEAREST;
+                glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+                glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+                glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(Wrap(s ? s->sAddressMode : SamplerAddressMode::ClampToEdge)));
+                glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(Wrap(s ? s->tAddressMode : SamplerAddressMode::ClampToEdge)));
+                return;
+            }
             const bool linear = s && s->magFilter == SamplerMinMagFilter::Linear;
             GLenum min = s && s->minFilter == SamplerMinMagFilter::Linear ? GL_LINEAR : GL_NEAREST;
             if (s && s->mipFilter != SamplerMipFilter::NotMipmapped)
                 min = min == GL_LINEAR ? (s->mipFilter == SamplerMipFilter::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
                                        : (s->mipFilter == SamplerMipFilter::Linear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(min));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Wrap(s ? s->sAddressMode : SamplerAddressMode::ClampToEdge)));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Wrap(s ? s->tAddressMode : SamplerAddressMode::ClampToEdge)));
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GLint(min));
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(Wrap(s ? s->sAddressMode : SamplerAddressMode::ClampToEdge)));
+            glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(Wrap(s ? s->tAddressMode : SamplerAddressMode::ClampToEdge)));
         }
 
         void Draw(const Command& c)
@@ -502,6 +649,7 @@ namespace
                                       reinterpret_cast<const void*>(uintptr_t(m_Vertex[index].offset + a->offset)));
                 glVertexAttribDivisor(GLuint(i), l.stepFunction == VertexStepFunction::PerInstance ? std::max(l.stepRate, 1u) : 0u);
             }
+            const uint32_t shadow = m_State.shadowArguments[program];
             // Constants: each bound buffer from its offset on, as the stage's block.
             for (int n = 0; n < kDrawnArguments; ++n)
             {
@@ -513,8 +661,8 @@ namespace
                 if (!(layout && layout->IsVertexBufferIndex(n)))
                     bind(m_Vertex[n], GLuint(n));
                 bind(m_Fragment[n], kFragmentBlockBase + GLuint(n));
-                BindTexture(GLuint(n), m_FragmentTextures[n], m_FragmentSamplers[n]);
-                BindTexture(GLuint(kDrawnArguments + n), m_VertexTextures[n], m_VertexSamplers[n]);
+                BindTexture(GLuint(n), m_FragmentTextures[n], m_FragmentSamplers[n], (shadow >> n) & 1u);
+                BindTexture(GLuint(kDrawnArguments + n), m_VertexTextures[n], m_VertexSamplers[n], (shadow >> (16 + n)) & 1u);
             }
             // Fixed state.
             const RenderPipelineState::Blend& blend = m_Pipeline->blend[0];
@@ -592,7 +740,7 @@ namespace
         std::map<Texture*, GLuint> m_Sampled;
         std::vector<Target> m_Targets;
         std::vector<std::pair<int, ClearColor>> m_Clears;
-        GLuint m_Framebuffer = 0, m_Depth = 0;
+        GLuint m_Framebuffer = 0, m_Depth = 0, m_DepthBuffer = 0;   // m_DepthBuffer: a pass-only one
         uint32_t m_Width = 0, m_Height = 0;
         bool m_InPass = false;
         const RenderPipelineState* m_Pipeline = nullptr;
@@ -633,6 +781,7 @@ void GLESExecutor::Execute(CommandBuffer& buffer)
             ExecuteBlitCommand(c);
         return;
     }
+    s.DropUnusedDepth();
     Run run(s);
     for (const Command& c : buffer.Commands())
         run.Execute(c);

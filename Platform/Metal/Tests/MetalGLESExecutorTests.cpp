@@ -28,7 +28,17 @@ const char* const kShaders = "#version 300 es\n"
                              "in vec2 v_uv;\n"
                              "uniform sampler2D ftexture_0;\n"
                              "out vec4 result;\n"
-                             "void main() { result = texture(ftexture_0, v_uv); }\n";
+                             "void main() { result = texture(ftexture_0, v_uv); }\n"
+                             "#pragma entry fragment fshadow\n"
+                             "in vec2 v_uv;\n"
+                             "uniform highp sampler2DShadow ftexture_0;\n"
+                             "out vec4 result;\n"
+                             "void main() { result = vec4(texture(ftexture_0, vec3(v_uv, 0.75))); }\n"
+                             "#pragma entry fragment fdepth\n"
+                             "in vec2 v_uv;\n"
+                             "uniform highp sampler2D ftexture_0;\n"
+                             "out vec4 result;\n"
+                             "void main() { result = vec4(texture(ftexture_0, v_uv).r); }\n";
 
 class MetalGLESExecutor : public ::testing::Test
 {
@@ -54,9 +64,11 @@ protected:
         vertices = device->NewBuffer(quad, sizeof(quad), 0);
     }
 
-    mtl::Ref<mtl::RenderPipelineState> Pipeline(const char* fragment)
+    mtl::Ref<mtl::RenderPipelineState> Pipeline(const char* fragment, bool depth = false)
     {
         auto d = mtl::Make<mtl::RenderPipelineDescriptor>();
+        if (depth)
+            d->depthAttachmentPixelFormat = mtl::PixelFormat::Depth32Float;
         d->vertexFunction = library->NewFunctionWithName("vprog");
         d->fragmentFunction = library->NewFunctionWithName(fragment);
         d->colorAttachments[0]->pixelFormat = mtl::PixelFormat::BGRA8Unorm;
@@ -183,4 +195,82 @@ TEST_F(MetalGLESExecutor, AnAlphaOnlyTextureSamplesAsBlackWithItsAlpha)
     // (0, 0, 0, a), as Metal samples A8Unorm; not (a, 0, 0, 1) as a red texture would give.
     EXPECT_EQ(Pixel(3, 8), (std::vector<int>{0, 0, 0, 255}));
     EXPECT_EQ(Pixel(12, 8), (std::vector<int>{0, 0, 0, 64}));
+}
+
+// Depth lives from pass to pass (loaded, not cleared) and samples both raw and with a comparison.
+TEST_F(MetalGLESExecutor, ADepthTextureKeepsItsDepthsFromPassToPassAndSamplesRawOrCompared)
+{
+    auto writeDepth = Pipeline("fcolor", true);
+    ASSERT_TRUE(writeDepth);
+    mtl::TextureDescriptor t;
+    t.pixelFormat = mtl::PixelFormat::Depth32Float, t.width = t.height = 16;
+    auto depth = device->NewTexture(t);
+    mtl::DepthStencilDescriptor dd;
+    dd.depthCompareFunction = mtl::CompareFunction::Less;
+    dd.depthWriteEnabled = true;
+    auto less = device->NewDepthStencilState(dd);
+    dd.depthWriteEnabled = false;
+    auto lessNoWrite = device->NewDepthStencilState(dd);
+    auto constants = device->NewBuffer(256, 0);
+    const float red[4] = {1, 0, 0, 1};
+    std::memcpy(constants->Contents(), red, 16);
+    auto depthPass = [&](mtl::CommandBuffer& b, mtl::LoadAction load) {
+        auto p = mtl::Make<mtl::RenderPassDescriptor>();
+        p->colorAttachments[0]->texture = target;
+        p->colorAttachments[0]->loadAction = mtl::LoadAction::Clear;
+        p->colorAttachments[0]->storeAction = mtl::StoreAction::Store;
+        p->colorAttachments[0]->clearColor = {0, 0, 1, 1};
+        p->depthAttachment->texture = depth;
+        p->depthAttachment->loadAction = load;
+        p->depthAttachment->storeAction = mtl::StoreAction::Store;
+        p->depthAttachment->clearDepth = 1.0;
+        return b.RenderCommandEncoder(*p);
+    };
+    auto b = queue->CommandBuffer();
+    // Pass 1: the quad at depth 0.5 over the left half.
+    auto e = depthPass(*b, mtl::LoadAction::Clear);
+    e->SetRenderPipelineState(writeDepth.Get());
+    e->SetDepthStencilState(less.Get());
+    e->SetVertexBuffer(vertices.Get(), 0, 0);
+    e->SetFragmentBuffer(constants.Get(), 0, 0);
+    e->SetViewport({0, 0, 8, 16, 0, 1});
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    e->EndEncoding();
+    // Pass 2 loads the depths: the same quad over the whole target passes "less" only on the right
+    // (and writes no depth).
+    e = depthPass(*b, mtl::LoadAction::Load);
+    e->SetRenderPipelineState(writeDepth.Get());
+    e->SetDepthStencilState(lessNoWrite.Get());
+    e->SetVertexBuffer(vertices.Get(), 0, 0);
+    e->SetFragmentBuffer(constants.Get(), 0, 0);
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    e->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    EXPECT_EQ(Pixel(3, 8), (std::vector<int>{255, 0, 0, 255})) << "left: the loaded depth holds the second quad back";
+    EXPECT_EQ(Pixel(12, 8), (std::vector<int>{0, 0, 255, 255})) << "right: nothing in front";
+
+    // Sampled: raw depth (0.5 left, 1 right), and compared with 0.75 (1 where 0.75 is not behind).
+    mtl::SamplerDescriptor s;
+    s.minFilter = s.magFilter = mtl::SamplerMinMagFilter::Linear;
+    auto sampler = device->NewSamplerState(s);
+    for (const char* entry : {"fdepth", "fshadow"})
+    {
+        auto pipeline = Pipeline(entry);
+        ASSERT_TRUE(pipeline);
+        auto c = queue->CommandBuffer();
+        auto f = Pass(*c, mtl::LoadAction::Clear);
+        f->SetRenderPipelineState(pipeline.Get());
+        f->SetVertexBuffer(vertices.Get(), 0, 0);
+        f->SetFragmentTexture(depth.Get(), 0);
+        f->SetFragmentSamplerState(sampler.Get(), 0);
+        f->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+        f->EndEncoding();
+        c->Commit();
+        c->WaitUntilCompleted();
+        const bool raw = std::strcmp(entry, "fdepth") == 0;
+        const int left = raw ? 128 : 0, right = 255;
+        EXPECT_NEAR(Pixel(3, 8)[0], left, 1) << entry;
+        EXPECT_EQ(Pixel(12, 8)[0], right) << entry;
+    }
 }

@@ -332,11 +332,7 @@ void GfxDeviceMetal::EndFrame() { m_InsideFrame = false; }
 void GfxDeviceMetal::PresentBackBuffer()
 {
     EndRenderPass();
-    OrvanFrameStats stats = {};
-    const GfxDeviceStats& s = m_FrameStats;
-    stats.b[0] = s.drawCalls;
-    stats.d[0] = s.batches, stats.d[1] = s.triangles, stats.d[2] = s.vertices;
-    stats.f[0] = s.renderTargetSwitches;
+    const OrvanFrameStats stats = FrameStatsRecord();
     if (s_Shell.callbackPresent)
         s_Shell.callbackPresent(stats);
     InvalidateState();
@@ -344,6 +340,33 @@ void GfxDeviceMetal::PresentBackBuffer()
         s_Shell.endFrameRendering();
     CommitFrame();
     StartFrameCommands(s_Shell.mainColorSurface ? s_Shell.mainColorSurface() : nullptr, s_Shell.mainDepthSurface ? s_Shell.mainDepthSurface() : nullptr);
+}
+
+OrvanFrameStats GfxDeviceMetal::FrameStatsRecord() const
+{
+    OrvanFrameStats r = {};
+    OrvanPlayerFrameRecord player = {};
+    if (s_Shell.frameRecord)
+        s_Shell.frameRecord(player);
+    r.frameNumber = player.values[0], r.realtimeMicroseconds = player.values[1], r.timeMicroseconds = player.values[2];
+    r.deltaMicroseconds = player.values[3], r.unscaledDeltaMicroseconds = player.values[4], r.smoothDeltaMicroseconds = player.values[5];
+    r.fixedTimeMicroseconds = player.values[6];
+    r.frameCount = player.frameCount;
+    const GfxDeviceStats& s = m_FrameStats;
+    r.dynamicBatchTicks = s.dynamicBatchTicks;
+    r.screenBytes = uint64_t(std::max(s.screenBytes, 0));
+    r.drawCalls = s.drawCalls;
+    r.frameTimeMicroseconds = uint64_t(std::max(0.0, double(s.frameTime) * 1e6));
+    r.batches = s.batches, r.triangles = s.triangles, r.vertices = s.vertices;
+    r.constantBytes = uint64_t(s.framePairs[kMetalStatConstantBytes]);
+    r.setPassCalls = s.setPassCalls;
+    r.dynamicBatches = s.dynamicBatches, r.dynamicBatchedDrawCalls = s.dynamicBatchedDrawCalls;
+    r.renderTargetSwitches = s.renderTargetSwitches;
+    r.renderPasses = int32_t(s.framePairs[kMetalStatRenderPasses]);
+    r.bufferUploads = s.vertexBufferUploads + s.indexBufferUploads;
+    r.bufferUploadBytes = s.vertexBufferUploadBytes + s.indexBufferUploadBytes;
+    r.primitives = s.primitives;
+    return r;
 }
 
 void GfxDeviceMetal::CommitFrame()
@@ -425,6 +448,7 @@ void GfxDeviceMetal::EnsureRenderPass()
 
 void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
+    ++m_FrameStats.framePairs[kMetalStatRenderPasses];
     AcquireCommandBuffer();
     GfxRenderSurface* first = m_Targets.color[0];
     uint32_t slice = 0;
@@ -1008,6 +1032,7 @@ void GfxDeviceMetal::ApplyRasterState()
 void GfxDeviceMetal::AdvanceConstantRing()
 {
     m_Ring.slot = (m_Ring.slot + 1) % 4;
+    m_Ring.pendingFrom = nullptr, m_Ring.pendingKeep = nullptr;
     MapCurrentSlot();
     m_Ring.blockSize = 0;
     std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
@@ -1048,8 +1073,15 @@ void GfxDeviceMetal::MapCurrentSlot()
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer)
 {
     EnsureRenderPass();
-    // Begin a block.
-    m_Ring.used += m_Ring.blockSize;
+    // Begin a block. A block carried forward but never copied yet gives its place to this one
+    // when values come with it; without values the new block starts from the carried copy.
+    if (m_Ring.pendingFrom && paramsBuffer)
+        m_Ring.pendingFrom = nullptr, m_Ring.pendingKeep = nullptr;
+    else
+    {
+        MaterializeForwardCopy();
+        m_Ring.used += m_Ring.blockSize;
+    }
     m_Ring.blockSize = 0;
     std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
     m_Ring.refused = false;
@@ -1074,6 +1106,7 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
         std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
     }
     m_Ring.blockSize = RoundUp256(uint32_t(block));
+    m_FrameStats.framePairs[kMetalStatConstantBytes] += m_Ring.blockSize;
     if (m_Ring.used + m_Ring.blockSize > ConstantRing::kSize)
         MapCurrentSlot();
     if (!paramsBuffer)
@@ -1199,6 +1232,7 @@ void GfxDeviceMetal::BeforeDrawCall()
 {
     const Matrix4x4f& worldView = GetWorldViewMatrix();
     EnsureRenderPass();
+    MaterializeForwardCopy();
     if (!m_Ring.refused)
     {
         Matrix4x4f m[kBuiltinObjectMatrixCount];
@@ -1252,12 +1286,23 @@ void GfxDeviceMetal::CopyBlockForward()
 {
     if (m_Ring.blockSize == 0)
         return;
-    mtl::Ref<mtl::Buffer> keep = m_Ring.slots[m_Ring.slot];
-    const uint8_t* from = m_Ring.mapped + m_Ring.used;
+    // The drawn block stays where it was bound; the next one starts past it. Its copy is
+    // made when the block is next read or written (MaterializeForwardCopy), not when a new
+    // block replaces it.
+    m_Ring.pendingKeep = m_Ring.slots[m_Ring.slot];
+    m_Ring.pendingFrom = m_Ring.mapped + m_Ring.used;
     m_Ring.used += m_Ring.blockSize;
     if (m_Ring.used + m_Ring.blockSize > ConstantRing::kSize)
         MapCurrentSlot();
-    std::memcpy(m_Ring.mapped + m_Ring.used, from, m_Ring.blockSize);
+}
+
+void GfxDeviceMetal::MaterializeForwardCopy()
+{
+    if (!m_Ring.pendingFrom)
+        return;
+    std::memcpy(m_Ring.mapped + m_Ring.used, m_Ring.pendingFrom, m_Ring.blockSize);
+    m_Ring.pendingFrom = nullptr;
+    m_Ring.pendingKeep = nullptr;
 }
 
 void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
@@ -1373,12 +1418,6 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
             count = range.vertexCount;
             m_Encoder->DrawPrimitives(type, range.firstVertex, count, instances);
         }
-        const int primitives = GetPrimitiveCount(int(count), range.topology);
-        ++m_FrameStats.batches;
-        m_FrameStats.triangles += primitives;
-        m_FrameStats.primitives += primitives;
-        m_FrameStats.vertices += int(range.vertexCount);
-        if (r == 0)
-            ++m_FrameStats.drawCalls;
+        m_FrameStats.AddDrawRange(r == 0, GetPrimitiveCount(int(count), range.topology), int(range.vertexCount), int(instances));
     }
 }

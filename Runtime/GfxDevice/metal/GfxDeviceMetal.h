@@ -21,16 +21,48 @@
 
 class GfxDeviceMetal;
 
-// The frame figures handed to the shell's present (it does not read them).
+// The frame figures handed to the shell's present (it does not read them). The widths and
+// their order are the shell's; which figure goes where is this back end's choice:
+// the player's frame record first, then the device's frame statistics.
 struct OrvanFrameStats
 {
-    uint64_t a[9];
-    int32_t b[2];
-    uint64_t c;
-    int32_t d[3];
-    uint64_t e;
-    int32_t f[8];
+    // From the player's frame record (the shell's `frameRecord`; zero without one).
+    uint64_t frameNumber;            // player loop passes run
+    uint64_t realtimeMicroseconds;   // since start-up
+    uint64_t timeMicroseconds;       // game time
+    uint64_t deltaMicroseconds;
+    uint64_t unscaledDeltaMicroseconds;
+    uint64_t smoothDeltaMicroseconds;
+    uint64_t fixedTimeMicroseconds;
+    // From the device's statistics.
+    uint64_t dynamicBatchTicks;
+    uint64_t screenBytes;            // the screen-memory estimate
+    int32_t frameCount;              // the player's frame count
+    int32_t drawCalls;
+    uint64_t frameTimeMicroseconds;  // the statistics' frame timer
+    int32_t batches, triangles, vertices;
+    uint64_t constantBytes;          // constant blocks taken this frame
+    int32_t setPassCalls;
+    int32_t dynamicBatches;
+    int32_t dynamicBatchedDrawCalls;
+    int32_t renderTargetSwitches;
+    int32_t renderPasses;            // render passes opened this frame
+    int32_t bufferUploads;           // vertex and index
+    int32_t bufferUploadBytes;
+    int32_t primitives;
 };
+static_assert(sizeof(OrvanFrameStats) == 9 * 8 + 2 * 4 + 8 + 3 * 4 + 4 + 8 + 8 * 4, "nine, two, one, three, one, eight");
+
+// The player's frame record as the shell publishes it for the present.
+struct OrvanPlayerFrameRecord
+{
+    uint64_t values[7];   // as the first seven figures of OrvanFrameStats
+    int32_t frameCount;
+};
+
+// The device's own counters in its statistics (group 5, reset each frame and copied
+// across threads with the other counters).
+enum { kMetalStatRenderPasses = 0, kMetalStatConstantBytes = 1 };
 
 // What the device asks of the shell; an empty entry is skipped.
 struct GfxDeviceMetalShell
@@ -45,6 +77,7 @@ struct GfxDeviceMetalShell
     void (*startFrameRendering)() = nullptr;
     void (*endFrameRendering)() = nullptr;
     void (*callbackPresent)(const OrvanFrameStats& stats) = nullptr;
+    void (*frameRecord)(OrvanPlayerFrameRecord& record) = nullptr;
     int (*physicalMemoryMB)() = nullptr;
 };
 GfxDeviceMetalShell& GetGfxDeviceMetalShell();
@@ -160,6 +193,8 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentBackBuffer() override;
+    // The figures the present hands the shell.
+    OrvanFrameStats FrameStatsRecord() const;
     void StartFrameCommands(GfxRenderSurface* color, GfxRenderSurface* depth);
 
     // ---- passes and targets (15.162)
@@ -324,6 +359,7 @@ private:
     void MapCurrentSlot();
     void WriteParameterValues(int stage, const GpuProgramParameters& params, const uint8_t* buffer);
     void CopyBlockForward();
+    void MaterializeForwardCopy();
     // textures
     void UploadTextureMetal(TextureID texture, TextureDimension dim, int format, const uint8_t* data, size_t dataSize, size_t bytesPerFace, int width,
                             int height, int depth, int mipCount, int colorSpace);
@@ -369,6 +405,10 @@ private:
         uint8_t* mapped = nullptr;
         int slot = 0;
         uint32_t creations = 0;
+        // The block carried forward after a draw is copied only when something reads or
+        // writes it; a new block from SetShadersThreadable takes its place instead.
+        const uint8_t* pendingFrom = nullptr;
+        mtl::Ref<mtl::Buffer> pendingKeep;   // the buffer pendingFrom points into
     } m_Ring;
     mtl::Buffer* m_BoundConstants[2] = {};   // the ring buffer bound at argument 0 of the vertex and fragment stage in this pass
     GpuProgram* m_Programs[kShaderStageCount] = {};

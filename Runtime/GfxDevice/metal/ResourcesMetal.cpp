@@ -803,6 +803,7 @@ void GfxDeviceMetal::ApplyShaderProperties(const ShaderPropertySheet& sheet)
         return;
     SheetLookup lookup(sheet);
     std::vector<uint8_t> buffer;
+    MaterializeForwardCopy();
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         if (m_Programs[stage] && m_Params[stage])
         {

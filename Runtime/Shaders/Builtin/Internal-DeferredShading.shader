@@ -31,6 +31,22 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectional-HDR.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-Light.metal" }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpot.metal" Keywords { "SPOT" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional.metal" Keywords { "DIRECTIONAL" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-Light-HDR.metal" Keywords { "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpot-HDR.metal" Keywords { "SPOT" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpotShadows-HDR.metal" Keywords { "SPOT" "SHADOWS_DEPTH" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightPointShadows-HDR.metal" Keywords { "POINT" "SHADOWS_CUBE" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional-HDR.metal" Keywords { "DIRECTIONAL" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional-HDR.metal" Keywords { "DIRECTIONAL_COOKIE" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -49,15 +65,33 @@ SubShader {
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-Light.metal" }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpot.metal" Keywords { "SPOT" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional.metal" Keywords { "DIRECTIONAL" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-Light-HDR.metal" Keywords { "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpot-HDR.metal" Keywords { "SPOT" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightSpotShadows-HDR.metal" Keywords { "SPOT" "SHADOWS_DEPTH" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightPointShadows-HDR.metal" Keywords { "POINT" "SHADOWS_CUBE" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional-HDR.metal" Keywords { "DIRECTIONAL" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectional-HDR.metal" Keywords { "DIRECTIONAL_COOKIE" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Internal-DeferredShading-LightDirectionalShadows-HDR.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "ORVAN_HDR_ON" } }
         }
     }
     Pass {
         ZTest Always Cull Off ZWrite Off
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-DeferredShading-Final.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-DeferredShading-Final.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-DeferredShading-Final.metal" }
         }
     }
 }

@@ -22,6 +22,14 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDR.metal" }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpot.metal" Keywords { "SPOT" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -32,6 +40,14 @@ SubShader {
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDR.metal" }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpot.metal" Keywords { "SPOT" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
     Pass {
@@ -46,6 +62,14 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDR.metal" }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpot.metal" Keywords { "SPOT" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -56,6 +80,14 @@ SubShader {
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
             SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDR.metal" }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpot.metal" Keywords { "SPOT" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
 }

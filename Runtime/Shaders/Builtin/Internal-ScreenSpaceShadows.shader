@@ -11,9 +11,11 @@ SubShader {
         ZWrite Off ZTest Always Cull Off
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-ScreenSpaceShadows.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-ScreenSpaceShadows.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-ScreenSpaceShadows.metal" }
         }
     }
 }

@@ -22,12 +22,14 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl" Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl" }
             SubProgram "metal " { "file:Lit-ForwardBase.metal" }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal" Keywords { "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { }
             SubProgram "metal " { "file:Lit-ForwardBase.metal" }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal" Keywords { "SHADOWS_SCREEN" } }
         }
     }
     Pass {
@@ -43,6 +45,8 @@ SubShader {
             SubProgram "gles " { "file:Lit-ForwardAdd-Shadows.gles.glsl" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { "file:Lit-ForwardAdd-ShadowsCube.gles.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Lit-ForwardAdd.metal" }
+            SubProgram "metal " { "file:Lit-ForwardAdd-Shadows.metal" Keywords { "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-ShadowsCube.metal" Keywords { "SHADOWS_CUBE" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -52,6 +56,8 @@ SubShader {
             SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Lit-ForwardAdd.metal" }
+            SubProgram "metal " { "file:Lit-ForwardAdd-Shadows.metal" Keywords { "SHADOWS_DEPTH" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-ShadowsCube.metal" Keywords { "SHADOWS_CUBE" } }
         }
     }
     Pass {
@@ -62,12 +68,16 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ShadowCaster-Cube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { "file:Lit-ShadowCaster.gles.glsl" }
             SubProgram "gles " { "file:Lit-ShadowCaster-Cube.gles.glsl" Keywords { "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Lit-ShadowCaster.metal" }
+            SubProgram "metal " { "file:Lit-ShadowCaster-Cube.metal" Keywords { "SHADOWS_CUBE" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles " { }
             SubProgram "gles " { Keywords { "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Lit-ShadowCaster.metal" }
+            SubProgram "metal " { "file:Lit-ShadowCaster-Cube.metal" Keywords { "SHADOWS_CUBE" } }
         }
     }
     Pass {
@@ -75,9 +85,11 @@ SubShader {
         Tags { "LightMode"="PrePassBase" }
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-PrePassBase.gles3.glsl" }
+            SubProgram "metal " { "file:Lit-PrePassBase.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Lit-PrePassBase.metal" }
         }
     }
     Pass {
@@ -86,10 +98,14 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-PrePassFinal.gles3.glsl" }
             SubProgram "gles3 " { "file:Lit-PrePassFinal-HDR.gles3.glsl" Keywords { "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Lit-PrePassFinal.metal" }
+            SubProgram "metal " { "file:Lit-PrePassFinal-HDR.metal" Keywords { "ORVAN_HDR_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Lit-PrePassFinal.metal" }
+            SubProgram "metal " { "file:Lit-PrePassFinal-HDR.metal" Keywords { "ORVAN_HDR_ON" } }
         }
     }
     Pass {
@@ -98,10 +114,14 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-Deferred.gles3.glsl" }
             SubProgram "gles3 " { "file:Lit-Deferred-HDR.gles3.glsl" Keywords { "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Lit-Deferred.metal" }
+            SubProgram "metal " { "file:Lit-Deferred-HDR.metal" Keywords { "ORVAN_HDR_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles3 " { Keywords { "ORVAN_HDR_ON" } }
+            SubProgram "metal " { "file:Lit-Deferred.metal" }
+            SubProgram "metal " { "file:Lit-Deferred-HDR.metal" Keywords { "ORVAN_HDR_ON" } }
         }
     }
 }

@@ -82,8 +82,11 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
     const BuiltShaderSource& lit = Builtin("Lit.shader");
     const auto vertex = MetalEntriesOf(lit, kShaderGpuProgramMetalVS);
     const auto fragment = MetalEntriesOf(lit, kShaderGpuProgramMetalFS);
-    ASSERT_EQ(vertex.size(), 2u) << "the base and the added-light pass";
-    ASSERT_EQ(fragment.size(), 2u);
+    // The base (plain, screen-space shadows), the added light (plain, spot and point shadows), the
+    // caster (depth, distance cube), the light pre-pass's normals and final pass (low and high range)
+    // and the G-buffer pass (low and high range).
+    ASSERT_EQ(vertex.size(), 12u);
+    ASSERT_EQ(fragment.size(), 12u);
     ASSERT_TRUE(vertex[0] && fragment[0]);
 
     // Each program holds the shared text and its own entry only (one library, one "xlatMtlMain").
@@ -119,9 +122,33 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
     EXPECT_EQ(fragment[0]->textureParams[0].samplerIndex, 0);
     EXPECT_EQ(fragment[0]->textureParams[0].dimension, kTexDim2D);
 
-    // The added light's block starts with its matrix.
+    // The screen-space-shadowed base pass reads the mask as its second texture.
     ASSERT_TRUE(fragment[1]);
-    EXPECT_EQ(Members(fragment[1]->constantBuffers.at(0)).at(0), (Member{"_LightMatrix0", 0, 16}));
+    ASSERT_EQ(fragment[1]->textureParams.size(), 2u);
+    EXPECT_EQ(fragment[1]->textureParams[1].name, "_ShadowMapTexture");
+    EXPECT_EQ(fragment[1]->textureParams[1].textureIndex, 1);
+    // The added light's block starts with its matrix; the point light's shadow is a cube.
+    ASSERT_TRUE(fragment[2] && fragment[4]);
+    EXPECT_EQ(Members(fragment[2]->constantBuffers.at(0)).at(0), (Member{"_LightMatrix0", 0, 16}));
+    ASSERT_EQ(fragment[4]->textureParams.size(), 2u);
+    EXPECT_EQ(fragment[4]->textureParams[1].dimension, kTexDimCUBE);
+    // The distance caster's fragment block is named (its member is also in the vertex block) and
+    // still carries both members at their offsets.
+    ASSERT_TRUE(fragment[6]);
+    EXPECT_EQ(Members(fragment[6]->constantBuffers.at(0)), (std::vector<Member>{{"_LightPositionRange", 0, 4}, {"orvan_LightShadowBias", 16, 4}}));
+    // The G-buffer pass reads its albedo.
+    ASSERT_TRUE(fragment[10]);
+    ASSERT_EQ(fragment[10]->textureParams.size(), 1u);
+    EXPECT_EQ(fragment[10]->textureParams[0].name, "_MainTex");
+
+    // The screen-space shadow collector: the camera's depth and the light's shadow map.
+    const auto mask = MetalEntriesOf(Builtin("Internal-ScreenSpaceShadows.shader"), kShaderGpuProgramMetalFS);
+    ASSERT_EQ(mask.size(), 1u);
+    ASSERT_TRUE(mask[0]);
+    ASSERT_EQ(mask[0]->textureParams.size(), 2u);
+    EXPECT_EQ(mask[0]->textureParams[0].name, "_CameraDepthTexture");
+    EXPECT_EQ(mask[0]->textureParams[1].name, "_ShadowMapTexture");
+    EXPECT_EQ(Members(mask[0]->constantBuffers.at(0)).at(0), (Member{"orvan_CameraToWorld", 16, 16}));
 }
 
 TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageOfTheDialect)
@@ -149,8 +176,9 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
                 ++checked;
             }
-    // Clear (8 passes), the lit base and added light, and seven one-pass shaders, two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 2 + 7));
+    // Clear (8 passes), seven one-pass shaders, the lit shader's twelve variants, the shadow collector,
+    // the light pre-pass's sixteen light variants and the deferred path's seventeen, two stages each.
+    EXPECT_EQ(checked, 2 * (8 + 7 + 12 + 1 + 16 + 17));
 }
 
 TEST(MetalProgramEntries, SourcesTheLayoutCannotDescribeAreRefusedByName)

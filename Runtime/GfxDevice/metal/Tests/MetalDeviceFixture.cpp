@@ -36,8 +36,9 @@ namespace
             ++s.ends;
             s.drawable = nullptr;
         };
-        h.callbackPresent = [](const OrvanFrameStats&) {
+        h.callbackPresent = [](const OrvanFrameStats& stats) {
             Shell& s = TheShell();
+            s.lastStats = stats;
             if (!s.drawable)
                 return;
             if (mtl::Ref<mtl::CommandBuffer> b = CurrentCommandBufferMetal())
@@ -55,6 +56,7 @@ void MetalDevice::MakeDevice(uint32_t lag, std::shared_ptr<mtl::Executor> execut
     s.violations.clear();
     mtl::SetRuleHandler(&KeepViolation);
     s.starts = s.ends = s.presents = 0;
+    s.lastStats = {};
     mtl::Device::Options o;
     o.completionLag = lag;
     o.executor = std::move(executor);
@@ -209,7 +211,7 @@ void MetalDevice::UseProgram(const Program& p, const float color[4])
     device->SetShadersThreadable(programs, params, buffers);
 }
 
-void MetalDevice::DrawTriangles(const Program& p, int rangeCount, GfxPrimitiveType topology, uint32_t count)
+void MetalDevice::DrawTriangles(const Program& p, int rangeCount, GfxPrimitiveType topology, uint32_t count, uint32_t instances)
 {
     if (!vertices)
     {
@@ -224,7 +226,7 @@ void MetalDevice::DrawTriangles(const Program& p, int rangeCount, GfxPrimitiveTy
     stream.buffer = vertices, stream.stride = 12;
     std::vector<DrawBuffersRange> ranges(static_cast<size_t>(rangeCount));
     for (auto& r : ranges)
-        r.topology = topology, r.vertexCount = count;
+        r.topology = topology, r.vertexCount = count, r.instanceCount = instances;
     device->DrawBuffers(nullptr, &stream, 1, ranges.data(), rangeCount, declaration, p.channels);
 }
 }

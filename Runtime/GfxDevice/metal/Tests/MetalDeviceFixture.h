@@ -31,6 +31,7 @@ struct Shell
     GfxRenderSurface* depth = nullptr;
     int width = 64, height = 32;
     int starts = 0, ends = 0, presents = 0;
+    OrvanFrameStats lastStats = {};   // as the last present handed them over
     std::vector<mtl::RuleViolation> violations;
 };
 Shell& TheShell();
@@ -59,7 +60,8 @@ protected:
     void DestroyProgram(Program& p);
     // Binds the program with _Color given; draws `vertices` vertices of a quad buffer.
     void UseProgram(const Program& p, const float color[4]);
-    void DrawTriangles(const Program& p, int rangeCount = 1, GfxPrimitiveType topology = kPrimitiveTriangles, uint32_t vertices = 3);
+    void DrawTriangles(const Program& p, int rangeCount = 1, GfxPrimitiveType topology = kPrimitiveTriangles, uint32_t vertices = 3,
+                       uint32_t instances = 0);
     void Present() { device->PresentBackBuffer(); }
 
     GfxDeviceMetal* device = nullptr;

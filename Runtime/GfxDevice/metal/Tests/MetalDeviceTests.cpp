@@ -287,6 +287,68 @@ TEST_F(MetalDevice, DrawsCountPrimitivesByTopologyAndRebindStreamsOnlyForNewBase
     DestroyProgram(p);
 }
 
+// A frame of known draws hands the shell exact figures: the player's record first, then the device's counters.
+TEST_F(MetalDevice, ThePresentHandsTheShellTheFramesExactFigures)
+{
+    MakeDevice();
+    GetGfxDeviceMetalShell().frameRecord = [](OrvanPlayerFrameRecord& r) {
+        for (int i = 0; i < 7; ++i)
+            r.values[i] = 100u + uint64_t(i);
+        r.frameCount = 41;
+    };
+    device->ResetFrameStats();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    device->AddSetPassCall();
+    device->AddSetPassCall();
+    // Back buffer (pass 1): two ranges of six vertices, then three instances of one triangle.
+    UseProgram(p, kRed);
+    DrawTriangles(p, 2, kPrimitiveTriangles, 6);
+    UseProgram(p, kRed);
+    DrawTriangles(p, 1, kPrimitiveTriangles, 3, 3);
+    // A render texture (pass 2), then the back buffer again (pass 3): two target changes.
+    RenderSurfaceMetal* rt = MakeColorTarget(*device, 16, 16);
+    RenderTargetSetup setup;
+    setup.color[0] = rt, setup.colorCount = 1;
+    const RenderTargetSetup back = [&] {
+        RenderTargetSetup b;
+        b.color[0] = device->GetBackBufferColorSurface(), b.depth = device->GetBackBufferDepthSurface(), b.colorCount = 1;
+        return b;
+    }();
+    device->SetRenderTargets(setup);
+    UseProgram(p, kRed);
+    DrawTriangles(p, 1, kPrimitiveTriangleStrip, 5);
+    device->SetRenderTargets(back);
+    UseProgram(p, kRed);
+    DrawTriangles(p, 1, kPrimitiveLines, 4);
+    device->EndFrame();
+    Present();
+
+    const OrvanFrameStats& s = TheShell().lastStats;
+    EXPECT_EQ(s.frameNumber, 100u);
+    EXPECT_EQ(s.fixedTimeMicroseconds, 106u);
+    EXPECT_EQ(s.frameCount, 41);
+    EXPECT_EQ(s.drawCalls, 4);
+    EXPECT_EQ(s.batches, 5);
+    // 2 + 2 + 3 triangles, a strip's 3 and two lines.
+    EXPECT_EQ(s.triangles, 12);
+    EXPECT_EQ(s.primitives, 12);
+    EXPECT_EQ(s.vertices, 6 + 6 + 9 + 5 + 4);
+    EXPECT_EQ(s.setPassCalls, 2);
+    EXPECT_EQ(s.renderTargetSwitches, 2);
+    EXPECT_EQ(s.renderPasses, 3);
+    // Four draws of one 80-byte vertex block, each in its own 256-byte block.
+    EXPECT_EQ(s.constantBytes, 4u * 256u);
+    // The quad buffer's first upload: six vertices of three floats.
+    EXPECT_EQ(s.bufferUploads, 1);
+    EXPECT_EQ(s.bufferUploadBytes, 72);
+    EXPECT_EQ(s.screenBytes, 49152u);
+    EXPECT_EQ(s.dynamicBatches, 0);
+    GfxRenderSurface* surface = rt;
+    device->DestroyRenderSurface(surface);
+    DestroyProgram(p);
+}
+
 TEST_F(MetalDevice, AfterNewTargetsTheFirstDrawResendsEveryState)
 {
     MakeDevice();

@@ -1,0 +1,112 @@
+#!/bin/sh
+# The shadow scene (Assets/Scenes/Shadows.scene.json: a floor, a cube, a directional
+# light with hard shadows) through Metal: a bundle listing Metal first ([16, 11]) with
+# the project's Metal stand-in enabled (ORVAN_METAL_STAND_IN=gles) draws it through the
+# recording device's worker and the stand-in's OpenGL ES executor, and the OpenGL ES back
+# end draws the same bundle without the stand-in. Each RUN given is compared:
+#   - shadowed: the forward path, the casters into the light's depth map, the objects
+#     into the camera's depth texture, the screen-space mask, the lit base passes;
+#   - deferred: the camera on the legacy deferred path (normals, a light buffer, the
+#     objects again, the copy to the screen);
+#   - spot, point: the local-shadow test's shadowed spot light (its own depth map) and
+#     point light (its distance cube), each sampled by the forward-add pass.
+# Each Metal frame is within 3/255 a channel of the OpenGL ES frame, at most 0.5 % of the
+# pixels beyond, draws as many calls, and the stand-in reports no broken Metal rule nor a
+# pipeline it cannot build. The OpenGL ES frames have their own hand-derived checks
+# (player_shadow_scene_test.sh, player_deferred_scene_test.sh, player_local_shadow_test.sh).
+#   player_metal_shadow_test.sh PLAYER WORKDIR DATABUILD ASSETS [RUNS]
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+runs=${5:-shadowed deferred spot point}
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work" || exit 2
+fail=0
+for run in $runs; do
+  mkdir -p "$work/$run"
+  cp -r "$assets" "$work/$run/assets" || exit 2
+  python3 - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import localshadowscene
+root, run = sys.argv[2], sys.argv[3]
+path = root + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+json.dump(managers, open(path, "w"), indent=1)
+path = root + "/Scenes/Shadows.scene.json"
+scene = json.load(open(path))
+if run in ("spot", "point"):
+    # The local-shadow test's lights (its hand-derived checks are on the OpenGL ES frames).
+    localshadowscene.apply(scene, run, False, True)
+elif run == "deferred":
+    for o in scene["gameObjects"]:
+        for c in o["components"]:
+            if c["class"] == "Camera":
+                c["m_RenderingPath"] = 2
+json.dump(scene, open(path, "w"), indent=1)
+PY
+  "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
+    { cat "$work/$run/build.log"; echo "$run: the data builder failed"; exit 1; }
+  for how in gles metal; do
+    out="$work/$run/$how.out" png="$work/$run/$how.png"
+    mkdir -p "$work/$run/home-$how"
+    if [ "$how" = metal ]; then
+      ORVAN_HOME="$work/$run/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$png" > "$out" 2>&1
+    else
+      ORVAN_HOME="$work/$run/home-$how" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$png" > "$out" 2>&1
+    fi
+    status=$?
+    cat "$out"
+    [ "$status" -eq 0 ] || { echo "$run/$how: exit status $status, expected 0"; fail=1; }
+    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$run/$how: no frame written"; fail=1; }
+  done
+  m="$work/$run/metal.out" g="$work/$run/gles.out"
+  grep -qF 'Initializing Metal device caps' "$m" || { echo "$run: the stand-in's run did not select Metal"; fail=1; }
+  grep -qF 'GfxDevice: Metal behind the recording device, its worker "OrvanGfxDeviceWorker"' "$m" ||
+    { echo "$run: Metal did not draw through the recording device's worker"; fail=1; }
+  grep -qF 'Initializing Metal device caps' "$g" && { echo "$run: the run without the stand-in selected Metal"; fail=1; }
+  grep -F 'Metal rule broken' "$m" && { echo "$run: the stand-in reported broken Metal rules"; fail=1; }
+  grep -F 'does not build for OpenGL ES' "$m" && { echo "$run: a Metal pipeline did not build on the stand-in"; fail=1; }
+  grep -E "Shader Unsupported: '(Orvan/Lit|Hidden/Internal-ScreenSpaceShadows|Hidden/Internal-PrePassLighting|Hidden/Internal-DeferredShading)'" "$m" &&
+    { echo "$run: a program the frame needs has no Metal variant"; fail=1; }
+  # The same passes: the OpenGL ES run's draw count, plus at most one drawn clear (a camera's
+  # clear that lands in a pass already open is drawn as a quad on Metal).
+  gd=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls.*/\1/p' "$g")
+  md=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls.*/\1/p' "$m")
+  echo "$run: $gd draw calls on OpenGL ES, $md on Metal"
+  { [ -n "$gd" ] && [ -n "$md" ] && [ "$md" -ge "$gd" ] && [ "$md" -le $((gd + 1)) ]; } ||
+    { echo "$run: the draw counts differ beyond a drawn clear"; fail=1; }
+  python3 - "$here" "$work/$run/gles.png" "$work/$run/metal.png" <<'PY' || { echo "$run: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+w, h, bpp, a = pngframe.read_rows(sys.argv[2])
+_, _, bpp2, b = pngframe.read_rows(sys.argv[3], (w, h))
+beyond, worst = 0, 0
+for y in range(h):
+    ra, rb = a[y], b[y]
+    for x in range(w):
+        d = max(abs(ra[x * bpp + c] - rb[x * bpp2 + c]) for c in range(3))
+        worst = max(worst, d)
+        if d > 3:
+            beyond += 1
+print("Metal against OpenGL ES: %d of %d pixels beyond 3/255, largest difference %d" % (beyond, w * h, worst))
+sys.exit(0 if beyond <= 0.005 * w * h else 1)
+PY
+done
+# The frames are not flat: the shadow is there (the darkest floor texel well below the lit floor).
+for run in $runs; do
+  python3 - "$here" "$work/$run/metal.png" "$run" <<'PY' || { echo "$run: no shadow in the Metal frame"; fail=1; }
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(sys.argv[2])
+values = sorted(rows[y][x * bpp] for y in range(h // 2, h, 4) for x in range(0, w, 4))
+low, high = values[len(values) // 20], values[-len(values) // 20]
+print("%s: floor-half red channel 5th/95th percentile %d/%d" % (sys.argv[3], low, high))
+sys.exit(0 if high - low > 20 else 1)
+PY
+done
+exit $fail
