@@ -9,7 +9,7 @@
 #   real-time emission (1, 0.5, 0.25).
 # - A white point light, range 4, at (-1, -1, -1.5); the Game.Mover script moves it by
 #   (2, 2, 0) at its 31st frame. Flat ambient 0.5.
-# Run "before" stops at frame 20, run "after" at frame 70: the floor texels change as the
+# Run "before" stops at frame 20, run "after" at frame 100: the floor texels change as the
 # solver's rule says, which the check below computes on its own (direct light by Lambert and
 # the falloff 1 / (1 + 25 s) faded out above s = 0.64, the ambient's linear value, times the
 # albedo, plus emission, stored as RGBM of range 5 and shown decoded).
@@ -28,7 +28,7 @@ export ORVAN_HOME="$work/home"
 build_scene_bundle Assets/Scenes/GISample.scene
 ls "$work/bundle/Data/Assets/Scenes/GI/GISample" > /dev/null 2>&1 || { echo "the data builder wrote no GI folder"; exit 1; }
 for run in before after debug; do
-  if [ "$run" = after ]; then frames=70; else frames=20; fi
+  if [ "$run" = after ]; then frames=100; else frames=20; fi
   if [ "$run" = debug ]; then hook=3; else hook=; fi
   ORVAN_TEST_GI_DEBUG=$hook timeout 100 "$player" -bundle "$work/bundle" -frames $frames -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
