@@ -103,7 +103,7 @@ bool CaptureSkyFaces(Material& sky, int32_t res, float k, float* buffer)
             return false;
     }
     const bool half = caps.supportsRenderTextureFormat[kRTFormatARGBHalf];
-    RenderTexture* rt = GetTempBufferManager().GetTempBuffer(res, res, 16, half ? kRTFormatARGBHalf : kRTFormatARGB32, 0, 0, 0, 1);
+    RenderTexture* rt = GetTempBufferManager().GetTempBuffer(res, res, 1, half ? kRTFormatARGBHalf : kRTFormatARGB32, 0, 0, 0, 1);
     if (!rt)
     {
         if (began)

@@ -23,6 +23,12 @@ namespace
 class GIDrawTest : public glestest::ShaderDrawTest
 {
 protected:
+    // This program's device makes no programs for the other back ends' sub-programs; nothing else is logged.
+    static void ExpectOnlyOtherBackEndMessages(const LogCapture& log)
+    {
+        for (const std::string& m : log.Messages())
+            EXPECT_EQ(m.rfind("GpuProgram creation error: shader program type is unrecognised.", 0), 0u) << m;
+    }
     Texture2D* FlatTexture(int w, int h, const uint8_t top[4], const uint8_t rest[4], int topRows)
     {
         Texture2D* t = CreateObjectFromCode<Texture2D>();
@@ -43,7 +49,6 @@ protected:
 
 TEST_F(GIDrawTest, TheSkyOfEachFaceDirectionFillsThatFaceOfTheEnvironment)
 {
-    // Quiet: this program's device has no programs for the other back ends' sub-programs.
     LogCapture log;
     MakeShaders();
     Shader* sixSided = FindBuilt("Skybox-6Sided.shader");
@@ -66,6 +71,7 @@ TEST_F(GIDrawTest, TheSkyOfEachFaceDirectionFillsThatFaceOfTheEnvironment)
     EXPECT_TRUE(GetRealtimeGIManager()->CaptureEnvironment(res, buffer.data()));
     StopRealtimeGIModule();
     SetManager(kRenderSettings, nullptr);
+    ExpectOnlyOtherBackEndMessages(log);
     // Each face's centre texel: the side's colour at half intensity, then linear.
     auto linear = [](float x) { return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f); };
     for (int face = 0; face < 6; ++face)
@@ -79,8 +85,8 @@ TEST_F(GIDrawTest, TheSkyOfEachFaceDirectionFillsThatFaceOfTheEnvironment)
 
 TEST_F(GIDrawTest, ADebugViewOfSixtyFourByThirtyTwoOnTenTwentyFourBySevenSixtyEightIsFramedAtFive)
 {
-    // Quiet: this program's device has no programs for the other back ends' sub-programs.
     LogCapture log;
+    MakeShader("Internal-ErrorShader.shader");
     MakeShader("Unlit-Color.shader");
     MakeShader("GIDebug-TextureUV.shader");
     const uint8_t top[4] = {200, 40, 10, 255}, rest[4] = {10, 120, 220, 255};
@@ -115,5 +121,6 @@ TEST_F(GIDrawTest, ADebugViewOfSixtyFourByThirtyTwoOnTenTwentyFourBySevenSixtyEi
     for (const Probe& p : probes)
         EXPECT_EQ(rgb(p.x, p.y), p.colour) << p.x << ", " << p.y;
     ReleaseGIDebugMaterials();
+    ExpectOnlyOtherBackEndMessages(log);
 }
 } // namespace
