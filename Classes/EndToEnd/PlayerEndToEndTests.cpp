@@ -1489,6 +1489,26 @@ TEST_F(PointerStartup, APointerOverAColliderSendsItsMessagesThroughTheCamerasRay
     app().AdvanceDisplayFrames(2);
     EXPECT_TRUE(PointerProbe::s_Seen.empty());
     oe::Object::DestroyImmediate(box);
+
+    // A collider under a body: the messages go to the collider's own object.
+    oe::Ref<oe::GameObject> body = oe::New<oe::GameObject>("Body");
+    body->get_transform()->set_position(oe::Vector3(0, 0, 5));
+    oe::Ref<oe::Rigidbody> rigidbody = body->AddComponent<oe::Rigidbody>();
+    ASSERT_TRUE(rigidbody);
+    rigidbody->set_isKinematic(true);
+    oe::Ref<oe::GameObject> part = oe::New<oe::GameObject>("Part");
+    part->get_transform()->SetParent(body->get_transform(), false);
+    ASSERT_TRUE(part->AddComponent<oe::BoxCollider>());
+    ASSERT_TRUE(part->AddComponent<PointerProbe>());
+    PointerProbe::s_Seen.clear();
+    // The pointer rests where the last touch ended: the part is hovered first.
+    app().AdvanceDisplayFrames(1);
+    app().TouchBegan(10, 284, 160);
+    app().AdvanceDisplayFrames(1);
+    app().TouchEnded(10, 284, 160);
+    app().AdvanceDisplayFrames(2);
+    EXPECT_EQ(PointerProbe::s_Seen, (std::vector<std::string>{"enter", "down", "upAsButton", "up"}));
+    oe::Object::DestroyImmediate(body);
     oe::Object::DestroyImmediate(view);
     if (settings)
     {

@@ -18,7 +18,6 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
@@ -51,8 +50,8 @@ void DispatchScriptMouseEvents(int skipRenderTextureCameras)
         LogScriptException(exception.Get(), 0);
 }
 
-// The game object of the nearest collider along the ray (its body's when it has
-// one), or null; the ray and the layers come from the camera (CameraRayQuery.h).
+// The game object of the nearest collider along the ray (the collider's own, also
+// under a body), or null; the ray and the layers come from the camera (CameraRayQuery.h).
 OrvanEngine::Ref<OrvanEngine::ScriptObject> Camera_RaycastTry(const OrvanEngine::ScriptObject* self, const OrvanEngine::Ray* ray, float distance, int32_t,
                                                               int32_t triggerRule)
 {
@@ -66,10 +65,7 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> Camera_RaycastTry(const OrvanEngine:
                           hit, query.distance, query.layers, triggerRule) ||
         !hit.m_Collider)
         return nullptr;
-    Orvan::Component* owner = hit.m_Collider;
-    if (Rigidbody* body = hit.m_Collider->GetAttachedRigidbody())
-        owner = body;
-    GameObject* go = owner->GetGameObjectPtr();
+    GameObject* go = hit.m_Collider->GetGameObjectPtr();
     return go ? GetScriptingObjectFor(go) : OrvanEngine::Ref<OrvanEngine::ScriptObject>();
 }
 } // namespace
