@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Files/ArchiveFileSystem.h"
+#include "Runtime/Core/Files/ArchiveStorageCreator.h"
+#include "Runtime/Core/Files/ArchiveStorageReader.h"
+#include "Runtime/Core/Files/AssetBundleFileSystem.h"
 #include "Runtime/Core/Files/FileEntry.h"
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Strings/PathNameUtility.h"
 #include "Runtime/GI/GIDataFiles.h"
@@ -165,6 +170,46 @@ TEST(GIDataFiles, MissingShortAndOversizedChunksAreReported)
             EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + ecm + "'.\n"}));
         }
     }
+}
+
+TEST(GIDataFiles, AnArchiveFolderFallsBackToTheLightmapsFolderBesideIt)
+{
+    // A bundle whose scene keeps its GI chunks under "Lightmaps" next to the scene's folder.
+    const Hash128 h(7, 9);
+    const std::string ecm = GetGIChunkPath(h, "ecm");
+    const std::string bundle = NewTestFolder("gi-archive") + "/bundle";
+    const int32_t map[4] = {2, 1, 7, 8};
+    ArchiveStorageCreator c;
+    ASSERT_TRUE(c.Open(bundle.c_str(), false));
+    ASSERT_TRUE(c.BeginBlock(kCompressionNone, 0));
+    ASSERT_TRUE(c.AddData(map, sizeof(map)));
+    ASSERT_TRUE(c.AddNode(("CAB-9/Lightmaps/" + ecm).c_str(), 4, 0, sizeof(map)));
+    ASSERT_TRUE(c.Finish(nullptr));
+    ArchiveStorageReader* reader = ORVAN_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(reader->Initialize(bundle.c_str(), 0), 0);
+    AssetBundleFileSystem* redirect = GetArchiveRedirectFileSystem();
+    ASSERT_TRUE(redirect->MountArchive(reader));
+    {
+        LogCapture log;
+        TexelGroupMap* loaded = nullptr;
+        EXPECT_TRUE(LoadTexelGroupMap("archive:/CAB-9/GI/Castle", h, loaded));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->width, 2);
+        EXPECT_EQ(loaded->data[1], 8u);
+        TexelGroupMap::Destroy(loaded);
+        EXPECT_TRUE(log.ExpectNothing());
+    }
+    {
+        // Only an archive folder falls back.
+        LogCapture log;
+        TexelGroupMap* loaded = nullptr;
+        EXPECT_FALSE(LoadTexelGroupMap(NewTestFolder("gi-plain") + "/GI/Castle", h, loaded));
+        EXPECT_EQ(loaded, nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"Failed opening GI file: '" + ecm + "'.\n"}));
+    }
+    redirect->UnmountArchive(reader);
+    reader->CloseArchiveFile();
+    reader->Release();
 }
 
 TEST(GIDataFiles, TheStreamReadsAcrossItsWindowAndPastTheEnd)
