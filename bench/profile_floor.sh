@@ -1,7 +1,8 @@
 #!/bin/sh
 # The frame profile of a floor: the player, headless, on the sample bundle, enters
-# floor 1 and puts it in play ("phase Fight" 80 frames later), for a fixed number
-# of frames under perf (timer sampling: cpu-clock works where a VM offers no
+# floor 1, puts it in play ("phase Fight" 80 frames later) and spawns 36 enemies
+# beside the floor's own group (about 40 characters fighting, as
+# bench/FloorFrameBench.cpp measures them), for a fixed number of frames under perf (timer sampling: cpu-clock works where a VM offers no
 # hardware counters). Prints the top functions by self time and the split between
 # game code, the script API, the engine, the C/C++ runtime, the GL driver and the
 # kernel; then the per-frame heap allocations of the main thread, from the memory
@@ -14,11 +15,12 @@ work=${TMPDIR:-/tmp}/orvan-floor-profile
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; exit 1; }
-run() { taskset -c "$cpu" "$player" -bundle "$work/bundle" -frames "$frames" -console "enter 1" -console "later 80 phase Fight" "$@"; }
+run() { taskset -c "$cpu" "$player" -bundle "$work/bundle" -frames "$frames" -console "enter 1" -console "later 80 phase Fight" \
+    -console "later 85 spawn rat 18" -console "later 86 spawn skeleton 18" "$@"; }
 
 # The profile. Symbols of the player come from its own debug information.
 perf record -q -e cpu-clock -F 4000 -o "$work/perf.data" -- taskset -c "$cpu" "$player" -bundle "$work/bundle" -frames "$frames" \
-    -console "enter 1" -console "later 80 phase Fight" > "$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+    -console "enter 1" -console "later 80 phase Fight" -console "later 85 spawn rat 18" -console "later 86 spawn skeleton 18" > "$work/out" 2>&1 || { cat "$work/out"; exit 1; }
 grep -q "Floor entry: floor 1 is in play" "$work/out" || { cat "$work/out"; echo "the floor was not entered"; exit 1; }
 perf report -i "$work/perf.data" --no-children --sort dso,sym --stdio -q 2>/dev/null | sed 's/^ *//' | grep -v '^$' > "$work/report"
 echo "top 20 by self time (percent, object, function):"
@@ -26,7 +28,9 @@ head -20 "$work/report"
 awk '
     { pct = $1; sub(/%/, "", pct); dso = $2; line = $0; kind = "engine";
       if (dso ~ /kernel/) kind = "kernel";
-      else if (dso ~ /(libGL|libEGL|libgallium|swrast|llvmpipe|libLLVM|mesa|libglapi|libdrm|dri)/) kind = "GL driver";
+      # The generated rasteriser and shader code of llvmpipe shows as [JIT].
+      else if (dso ~ /(\[JIT\]|libGL|libEGL|libgallium|swrast|llvmpipe|libLLVM|mesa|libglapi|libdrm|dri)/) kind = "GL driver";
+      else if (dso ~ /libBullet/) kind = "physics (Bullet)";
       else if (dso ~ /(libc\.so|libstdc\+\+|libm\.so|ld-linux|libgcc)/) kind = "C/C++ runtime";
       else if (line ~ /\] Game::/ || line ~ / Game::/) kind = "game";
       else if (line ~ / OrvanEngine::/) kind = "script API";
