@@ -929,21 +929,23 @@ TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyS
     Floor().phase = 4;
     CharacterRef rat = SpawnEnemy();
     EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 3);
-    // Only enemies defeated while the floor is in play count: not the hero, not a summoned one, not after the end.
+    // Only enemies the player's side defeats while the floor is in play count:
+    // not the hero, not a summoned one, not one nobody defeated, not outside phase 4.
     CharacterRef summoned = SpawnEnemy();
     summoned->IsSummoned = true;
     IGameEvents& hub = *ServiceRegistry::get_Events();
     hub.RaiseCharacterDied(summoned.get(), hero.get(), false, SkillKind{});
     hub.RaiseCharacterDied(hero.get(), rat.get(), false, SkillKind{});
+    hub.RaiseCharacterDied(rat.get(), nullptr, false, SkillKind{});
     EXPECT_EQ(player.GetUseCount(false), 0);
     hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
-    hub.RaiseCharacterDied(rat.get(), nullptr, false, SkillKind{});
-    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 1);
+    EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 2);
     Floor().phase = 1;
     hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
     Floor().phase = 4;
-    EXPECT_EQ(player.GetUseCount(false), 2);
+    EXPECT_EQ(player.GetUseCount(false), 1);
 
+    hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
     hub.RaiseCharacterDied(rat.get(), hero.get(), false, SkillKind{});
     EXPECT_EQ(published.GetRemainingFloorKills(player, Floor()), 0);
     EXPECT_FALSE(published.HasClearedFloor(player, Floor())) << "an enemy still stands";

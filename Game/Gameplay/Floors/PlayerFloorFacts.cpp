@@ -48,11 +48,12 @@ void PlayerFloorFacts::TakeAllowancesFromBalance()
     rules.allowances[5] = balance.GetKindAmount(0, false);
 }
 
-void PlayerFloorFacts::CountDefeat(Character* victim)
+void PlayerFloorFacts::CountDefeat(Character* victim, Character* killer)
 {
     Character& c = Deref(victim);
-    // Summoned creatures and the player's side use up nothing.
-    if (!c.IsEnemy || c.IsSummoned || c.IsHero)
+    // Summoned creatures and the player's side use up nothing, nor does a defeat
+    // the player's side did not bring about (the sweep after the hero's fall).
+    if (!c.IsEnemy || c.IsSummoned || c.IsHero || !killer || !killer->IsHero)
         return;
     IGameModel* model = ServiceRegistry::get_Game();
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
@@ -73,7 +74,7 @@ void PlayerFloorFacts::Publish(IGameEvents& events)
         kills = std::make_shared<PlayerKillRewardFacts>(kills);
     // The balance section is current only once the app's services are set up: it is read as a floor is entered.
     events.add_FloorEntered(GameEvent001Handler::Lambda([](FloorState*) { TakeAllowancesFromBalance(); }));
-    events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character*, bool, SkillKind) { CountDefeat(victim); }));
+    events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) { CountDefeat(victim, killer); }));
 }
 
 void PlayerFloorFacts::Withdraw()

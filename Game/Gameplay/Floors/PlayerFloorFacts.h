@@ -86,13 +86,13 @@ private:
 
 struct PlayerFloorFacts
 {
-    // Publishes the three over what is current, and counts every enemy defeated
-    // on a floor in play as one use of the floor's allowance (event 13).
+    // Publishes the three over what is current, and counts every enemy the
+    // player's side defeats on a floor in play as one use of the floor's allowance (event 13).
     static void Publish(IGameEvents& events);
     // Puts back what was current before; the handlers go with the hub.
     static void Withdraw();
     // The allowance of each floor kind from the balance section now current.
     static void TakeAllowancesFromBalance();
-    static void CountDefeat(Character* victim);
+    static void CountDefeat(Character* victim, Character* killer);
 };
 } // namespace Game
