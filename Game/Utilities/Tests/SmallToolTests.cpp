@@ -244,7 +244,7 @@ TEST_F(SmallToolWorld, ARewardLineShowsTheItemsSpriteAndItsPreviewUpperCased)
     Ref<RewardItemView> view = go->AddComponent<RewardItemView>();
     view->icon = go->AddComponent<SpriteImage>();
     view->label = go->AddComponent<TextLine>();
-    Item item;
+    Game::Item item;
     item.Name = "Gold gem";
     item.SpriteName = "gem";
     view->Show(&item);
