@@ -1746,6 +1746,9 @@ TEST_F(ScriptingStartup, ScriptLogsAndLogCallbacksRunThroughTheStartUpLists)
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"main hello on main", "any hello on main", "any from a worker on worker"}));
 }
 
+#include "Game/Gameplay/Mode/ModeConfig.h"
+#include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Mode/ModeKit.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Errors.h"
@@ -1855,11 +1858,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
-    // the dungeon block pool; the AI configuration.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 23);
+    // the dungeon block pool; the AI configuration; the survival mode's hero and configuration.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 25);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the two environment presets, the build information and the two bonus tables.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 26);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 27);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -2044,8 +2047,23 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         EXPECT_EQ(Game::ConfigValidation::CheckBlockPool(*pool, floors), std::vector<std::string>{});
         oe::Object::DestroyImmediate(pool);
         const Game::TextTable stages("Config/ModeStages");
-        EXPECT_EQ(stages.GetRows().size(), 4u);
+        EXPECT_EQ(stages.GetRows().size(), 6u);
         EXPECT_EQ(Game::ConfigValidation::CheckStages(stages, prototypes), std::vector<std::string>{});
+        // The survival mode: every chapter's goal items resolve, its preset hero is
+        // a prototype under its own name, and its configuration asset loads.
+        {
+            const Game::ModeStageTable modeTable;
+            EXPECT_EQ(Game::ModeChapterGoalList(modeTable).Count(), 2);
+            const Game::CharacterRef modeHero = Game::ModeHeroSwitcher::ReadPresetHero();
+            EXPECT_EQ(modeHero->PrototypeName, Game::ModeHeroSwitcher::kPresetHeroId);
+            EXPECT_TRUE(prototypes.Has(modeHero->PrototypeName));
+            EXPECT_TRUE(Game::PlayerSaveLoader::LoadTemplate()->HasCharacter(Game::ModeHeroSwitcher::kStandardHeroId))
+                << "leaving a run makes the template's hero active again";
+            const oe::Ref<Game::SurvivalModeConfig> modeConfig = Game::ResourceUtil::LoadCopy<Game::SurvivalModeConfig>(Game::SurvivalModeConfig::kResourcePath);
+            ASSERT_TRUE(modeConfig);
+            EXPECT_FLOAT_EQ(modeConfig->engageDistance, 12.0f);
+            oe::Object::DestroyImmediate(modeConfig);
+        }
         // The template a new player starts on: its heroes, items and currencies exist.
         const Game::PlayerRef first = Game::PlayerSaveLoader::LoadTemplate();
         EXPECT_TRUE(first) << "the template record ships";

@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Abilities/AbilityClasses.h"
+#include "Game/Gameplay/Mode/ModeConfig.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
@@ -106,6 +107,7 @@ void RegisterGameScriptClasses()
     RegisterCombatClasses(img);
     RegisterAbilityClasses(img);
     RegisterAiClasses(img);
+    RegisterModeConfigClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
     RegisterTestingClasses(img);

@@ -33,6 +33,8 @@ struct AppSettings
     // The forced device tier when not 0.
     static inline int32_t TierOverride = 0;
     static inline int32_t DebugFloorValue = 0;
+    // How near an opponent must come before the AI engages (a survival run sets its own).
+    static inline float AiEngageDistance = 10.0f;
     static inline bool DebugSwitch14 = false, DebugSwitch15 = false;
     static inline std::string AppIdentifier = "org.orvan.dungeon";
 

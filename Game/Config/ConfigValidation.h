@@ -59,9 +59,9 @@ struct ConfigValidation
     // of a set has blocks of a positive total weight, and each block's path
     // loads a prefab with its block information.
     static std::vector<std::string> CheckBlockPool(const DungeonBlockPool& pool, const TextTable& floors);
-    // Each stage of the stage table has something to fight: a count above 0 of
-    // enemies from categories that enemy prototypes have, or a boss that is a
-    // prototype; its count range is ordered.
+    // Each stage of the stage table has something to fight: a smallest count
+    // above 0 of enemies from categories that enemy prototypes have, or a boss
+    // that is a prototype; its count range is ordered.
     static std::vector<std::string> CheckStages(const TextTable& stages, const CharacterPrototypeRegistry& prototypes);
 };
 } // namespace Game

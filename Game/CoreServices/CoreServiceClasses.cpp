@@ -27,7 +27,7 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<DevBootstrap>("Game", "DevBootstrap").Base<CoroutineHost>();
     img.Class<App::ServicesBootstrap>("App", "ServicesBootstrap").Base<CoroutineHost>();
     img.Class<Ai::AiBootstrap>("Ai", "AiBootstrap").Base<CoroutineHost>();
-    img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>();
+    img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>().Method("OnDestroy", &Mode::ModeBootstrap::OnDestroy);
     img.Class<OptionalServiceComponent>("Core", "OptionalServiceComponent").Base<MonoBehaviour>();
     img.Class<AssetLoader>("Core", "AssetLoader").Base<MonoBehaviour>().Method("Start", &AssetLoader::Start);
     img.Class<TamperProofClock>("Core", "TamperProofClock")

@@ -83,8 +83,3 @@ OrvanEngine::Enumerator AiBootstrap::SetupRoutine(bool firstStart)
         co_yield setup->get_Current();
 }
 } // namespace Game::Ai
-
-namespace Game::Mode
-{
-OrvanEngine::Enumerator ModeBootstrap::SetupRoutine(bool) { co_return; }
-} // namespace Game::Mode

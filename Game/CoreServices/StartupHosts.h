@@ -53,11 +53,5 @@ public:
 };
 } // namespace Game::Ai
 
-namespace Game::Mode
-{
-class ModeBootstrap : public Core::CoroutineHost
-{
-public:
-    OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
-};
-} // namespace Game::Mode
+// The mode bootstrap is the survival mode's (Gameplay/Mode/ModeBootstrap.h).
+#include "Game/Gameplay/Mode/ModeBootstrap.h"

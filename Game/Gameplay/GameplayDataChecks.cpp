@@ -185,7 +185,8 @@ std::vector<std::string> ConfigValidation::CheckStages(const TextTable& stages, 
         for (const std::string& boss : bosses)
             if (!prototypes.Has(boss))
                 problems.push_back(Where(stages, line) + "the boss " + boss + " is no prototype");
-        if (bosses.empty() && (kinds.empty() || max <= 0))
+        // A draw of no enemy without a boss leaves a stage no defeat completes.
+        if (bosses.empty() && (kinds.empty() || (minRead && min <= 0)))
             problems.push_back(Where(stages, line) + "the stage has neither an enemy nor a boss");
     }
     if (count == 0)

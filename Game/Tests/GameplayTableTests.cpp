@@ -435,6 +435,7 @@ TEST_F(FloorStageChecksTest, AStageHasAnEnemyToDrawOrABoss)
     } cases[] = {
         {"0\t0\t2\t3\t\t\n", "Config/ModeStages: line 1: the stage has neither an enemy nor a boss"},
         {"0\t0\t0\t0\tBeast\t\n", "Config/ModeStages: line 1: the stage has neither an enemy nor a boss"},
+        {"0\t0\t0\t3\tBeast\t\n", "Config/ModeStages: line 1: the stage has neither an enemy nor a boss"},
         {"0\t0\t2\t3\tUndead\t\n", "Config/ModeStages: line 1: no enemy prototype has the category Undead"},
         {"0\t0\t2\t3\tHero\t\n", "Config/ModeStages: line 1: no enemy prototype has the category Hero"},
         {"0\t0\t0\t0\t\tdragon\n", "Config/ModeStages: line 1: the boss dragon is no prototype"},

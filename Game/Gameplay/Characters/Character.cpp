@@ -135,6 +135,7 @@ void Character::Reset()
     ClearedLong = 0;
     SpawnOption = 0;
     IsEnemy = EnemyVariant1 = EnemyVariant2 = EnemyVariant3 = false;
+    DoNotCount = false;
     OwnModifiers.Clear();
     GrantedModifiers.Clear();
     FallbackModifiers.Clear();

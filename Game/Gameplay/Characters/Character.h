@@ -148,6 +148,8 @@ public:
     bool ForcedCrit = false;
     bool IsProtected = false;
     bool IsUntargetable = false;
+    // Its defeat does not count toward a survival run's entry.
+    bool DoNotCount = false;
 
     // Made and destroyed where the mover's class is complete.
     Character();

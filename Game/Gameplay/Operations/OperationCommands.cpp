@@ -4,6 +4,7 @@
 
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
+#include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -25,5 +26,6 @@ void OperationCommands::RegisterAll()
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();
+    ModeCommands::RegisterAll();
 }
 } // namespace Game

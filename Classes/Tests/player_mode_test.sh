@@ -1,0 +1,46 @@
+#!/bin/sh
+# The survival mode through the real program on the sample bundle: "mode on"
+# enters a run (the preset hero made active), the first floor in phase Fight
+# lets the mode's director spawn the stage table's first entry, "defeatall"
+# has the hero defeat them and the run counts the defeats down to the entry's
+# and then the section's completion, and "mode off" makes the player's own hero
+# active again.
+#   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fail=0
+timeout 250 "$player" -bundle "$work/bundle" -frames 700 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
+  -console "later 160 defeatall" -console "later 300 defeatall" -console "later 450 mode off" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+if grep -qE "Exception|Assertion failed" "$work/out"; then echo "an error on the way"; fail=1; fi
+expect() { grep -qE -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
+expect "^Mode: built over 6 stages in 2 chapters$"
+expect "^Mode: entering the survival mode$"
+expect "^Mode hero: the preset hero hero_warden is active \(Hero [0-9]+\)$"
+expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
+expect "^Floor spawner: events 9 and 10, (rat|bat_swarm) \(Unit [0-9]+\) spawned at"
+expect "^Mode run: started entry 0, section 0, chapter 0, cycle 0$"
+expect "^Mode run: completed entry 0, section 0, chapter 0, cycle 0$"
+expect "^Mode director: spawning chapter 0, section 0, entry 1: [34] enemies$"
+expect "^Mode run: completed entry 1, section 0, chapter 0, cycle 0 and its section$"
+expect "^Mode run: 0 left of the entry, 0 of the section$"
+expect "^Mode: leaving the survival mode$"
+expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-9]+\)$"
+# The counts fall one defeat at a time from the section's total.
+counts=$(grep -oE "^Mode run: [0-9]+ left of the entry, [0-9]+ of the section$" "$work/out" | sed -E 's/.*, ([0-9]+) of the section/\1/' | tr '\n' ' ')
+echo "section counts: $counts"
+prev=""
+for n in $counts; do
+  if [ -n "$prev" ] && [ "$n" -ne $((prev - 1)) ]; then echo "the section count went from $prev to $n"; fail=1; fi
+  prev=$n
+done
+[ "$prev" = "0" ] || { echo "the section did not count down to 0"; fail=1; }
+# No floor group of the standard spawner while the run lasts.
+if grep -q "^Floor spawner: event 11, the group is on the floor" "$work/out" && ! grep -q "^Mode director: spawning" "$work/out"; then echo "the floor's own groups spawned"; fail=1; fi
+exit $fail

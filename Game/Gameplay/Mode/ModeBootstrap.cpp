@@ -1,0 +1,141 @@
+#include "Game/Gameplay/Mode/ModeBootstrap.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Mode/ModeCommands.h"
+#include "Game/Gameplay/Mode/ModeDirector.h"
+#include "Game/Gameplay/Mode/ModeFloorSpawner.h"
+#include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Mode/ModeKit.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Mode/ModeSystem.h"
+#include "Game/Gameplay/Mode/ModeTransition.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/Object.h"
+
+namespace Game
+{
+ModePorts& ModePorts::Current()
+{
+    static auto* ports = new ModePorts();
+    return *ports;
+}
+
+std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IModeSpawner> spawner, SurvivalModeConfigRef config)
+{
+    auto s = std::make_unique<ModeSystem>();
+    IGameEvents* events = &Deref(ServiceRegistry::get_Events());
+    const ModePorts& ports = ModePorts::Current();
+    s->player = &Deref(player);
+    s->controller = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(s->controller);
+    s->table = std::make_shared<ModeStageTable>();
+    s->run = std::make_shared<ModeRun>(s->table);
+    s->config = config ? std::move(config) : ResourceUtil::LoadCopy<SurvivalModeConfig>(SurvivalModeConfig::kResourcePath);
+    Deref(s->config);
+    s->spawner = spawner ? std::move(spawner) : std::make_shared<ModeFloorSpawner>(s->run);
+    s->director = std::make_shared<ModeDirector>(s->spawner.get(), s->table, s->run, s->config, events, player);
+    s->kitTracker = std::make_shared<ModeKitTracker>(s->run);
+    s->entryFactors = std::make_shared<ModeEntryFactors>(s->table);
+    s->heroSwitcher = std::make_shared<ModeHeroSwitcher>(player, events);
+    ModeTransition::Parts parts;
+    parts.controller = s->controller;
+    parts.spawner = s->spawner.get();
+    parts.director = s->director.get();
+    parts.hud = ports.hud.get();
+    parts.run = s->run;
+    parts.entryFactors = s->entryFactors;
+    parts.heroSwitcher = s->heroSwitcher.get();
+    parts.config = s->config;
+    parts.player = player;
+    s->transition = std::make_shared<ModeTransition>(std::move(parts));
+    if (AppSettings::DebugSwitch1)
+        s->jumpCommand = std::make_shared<ModeJumpCommand>(s->run, ConsoleCommandHook::Current().get());
+    Log("Mode: built over " + std::to_string(s->table->Count()) + " stages in " + std::to_string(s->table->get_Chapters().size()) + " chapters");
+    return s;
+}
+
+void ModeSystem::Teardown()
+{
+    if (jumpCommand)
+        jumpCommand->Dispose();
+    jumpCommand = nullptr;
+    Mode::ServiceRegistry::set_ResultsScreen(nullptr);
+    Deref(kitTracker.get()).Dispose();
+    kitTracker = nullptr;
+    Deref(transition.get()).Dispose();
+    transition = nullptr;
+    if (director)
+        director->End();
+    director = nullptr;
+    if (Mode::ServiceRegistry::get_Controller() == controller)
+        Mode::ServiceRegistry::set_Controller(nullptr);
+    if (config)
+        OrvanEngine::Object::DestroyImmediate(config);
+    config = nullptr;
+}
+
+ModeSystem::~ModeSystem()
+{
+    if (transition)
+        transition->Dispose();
+    if (kitTracker)
+        kitTracker->Dispose();
+    if (jumpCommand)
+        jumpCommand->Dispose();
+}
+} // namespace Game
+
+namespace Game::Mode
+{
+ModeBootstrap::ModeBootstrap() = default;
+ModeBootstrap::~ModeBootstrap() = default;
+
+void ModeBootstrap::Subscribe(bool on)
+{
+    IGameEvents* events = Game::ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const GameEvent000Handler handler = GameEvent000Handler::Bind<&ModeBootstrap::Build>(OrvanEngine::Ref<ModeBootstrap>(this));
+    if (on)
+        events->add_GameReady(handler);
+    else
+        events->remove_GameReady(handler);
+    m_Subscribed = on;
+}
+
+OrvanEngine::Enumerator ModeBootstrap::SetupRoutine(bool)
+{
+    Subscribe(true);
+    co_return;
+}
+
+void ModeBootstrap::Build()
+{
+    // A second install without a teardown first takes the earlier objects down,
+    // so no listener is left twice on the run or the hub.
+    DisposeSystem();
+    Player* player = Deref(Game::ServiceRegistry::get_Game()).get_Player();
+    m_System = ModeSystem::Build(player);
+}
+
+void ModeBootstrap::DisposeSystem()
+{
+    if (std::unique_ptr<ModeSystem> system = std::move(m_System))
+        system->Teardown();
+}
+
+void ModeBootstrap::OnTeardown()
+{
+    Subscribe(false);
+    DisposeSystem();
+}
+
+void ModeBootstrap::OnDestroy() { OnTeardown(); }
+} // namespace Game::Mode

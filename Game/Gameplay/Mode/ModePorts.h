@@ -1,0 +1,131 @@
+#pragma once
+// What the survival mode asks of the menu side, the HUD, the tutorial runner's
+// messages, the view presets and the analytics sender: the smallest interfaces
+// those subsystems implement. Each is published in ModePorts and may be none;
+// the mode leaves out what it would show through a port that is missing.
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Game/Base/Delegate.h"
+
+namespace Game
+{
+// The menu manager as the mode uses it.
+class IModeMenus
+{
+public:
+    virtual ~IModeMenus() = default;
+    virtual void OpenMenu(int32_t menuId, int32_t option, std::any parameters, bool closeCurrent, bool replaceOverlay, float delay) = 0;
+    virtual void CloseMenu(bool flag) = 0;
+    virtual bool IsBusy() = 0;
+    virtual bool IsOpen(int32_t menuId) = 0;
+};
+
+// The progress widget of the mode's HUD.
+class IVisibilityToggle
+{
+public:
+    virtual ~IVisibilityToggle() = default;
+    virtual void SetVisible(bool visible) = 0;
+};
+class IModeHudItemView : public virtual IVisibilityToggle
+{
+public:
+    virtual void SetText(const std::string& text) = 0;
+    virtual void SetMarker(bool lastInChapter) = 0;
+};
+class IModeProgressBar : public virtual IVisibilityToggle
+{
+public:
+    virtual void SetProgress(float progress) = 0;
+    virtual void SetCounterText(const std::string& text) = 0;
+    virtual void PlayComplete() = 0;
+};
+class IModeHudView
+{
+public:
+    virtual ~IModeHudView() = default;
+    virtual int32_t ItemCount() = 0;
+    virtual IModeHudItemView& GetItem(int32_t index) = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual IModeProgressBar& GetProgressBar() = 0;
+};
+
+// The HUD controller's switches the mode flips.
+class IModeHud
+{
+public:
+    virtual ~IModeHud() = default;
+    virtual void SetButtonFlag(int32_t button, bool on) = 0;
+    // The HUD's mode button set (true) or its standard one.
+    virtual void ApplyButtonSet(bool modeSet) = 0;
+    virtual void ShowModeWidgets(bool on) = 0;
+    // The widget of the mode-widget holder; none: no holder.
+    virtual IModeHudView* ModeWidget() = 0;
+};
+
+// A toast of the tutorial runner's message queue.
+struct ModeToast
+{
+    std::string text;
+    std::string title;
+    int32_t displayValue = 10;
+    int32_t optionA = 0, optionB = 0;
+    bool flagA = false, flagB = false, flagC = false;
+    bool operator==(const ModeToast&) const = default;
+};
+
+class IModeMessages
+{
+public:
+    virtual ~IModeMessages() = default;
+    virtual void QueueToast(const ModeToast& toast) = 0;
+    virtual void QueueCycleMessage(int32_t cycle) = 0;
+    virtual void QueueSavedMessage(float value) = 0;
+    virtual void ShowText(int32_t slot, const std::string& text) = 0;
+    virtual bool IsTutorialRunning() = 0;
+};
+
+// The view preset controller: the active preset, the target and its transition.
+class IModeViewPresets
+{
+public:
+    virtual ~IModeViewPresets() = default;
+    virtual std::shared_ptr<void> GetActive() = 0;
+    virtual void SetTarget(std::shared_ptr<void> preset) = 0;
+    virtual void Apply(float seconds) = 0;
+    // The preset for a key; none when there is none.
+    virtual std::shared_ptr<void> FindPreset(const std::string& key) = 0;
+};
+
+// A named analytics event with its parameters in the order they were added.
+struct AnalyticsCustomEvent
+{
+    using Value = std::variant<int32_t, double, std::string>;
+    std::string name;
+    std::vector<std::pair<std::string, Value>> parameters;
+    void Add(std::string key, Value value) { parameters.emplace_back(std::move(key), std::move(value)); }
+};
+class IAnalyticsSender
+{
+public:
+    virtual ~IAnalyticsSender() = default;
+    virtual void Send(const AnalyticsCustomEvent& event) = 0;
+};
+
+struct ModePorts
+{
+    std::shared_ptr<IModeMenus> menus;
+    std::shared_ptr<IModeHud> hud;
+    std::shared_ptr<IModeMessages> messages;
+    std::shared_ptr<IModeViewPresets> viewPresets;
+    std::shared_ptr<IAnalyticsSender> analytics;
+    // Published by the subsystems that own them (tests set fakes).
+    static ModePorts& Current();
+};
+} // namespace Game

@@ -1,0 +1,44 @@
+#pragma once
+// The survival mode's objects as the mode bootstrap makes them over the
+// installed player, in the order they are made.
+#include <memory>
+
+#include "Game/Gameplay/Mode/ModeConfig.h"
+
+namespace Game
+{
+class IModeSpawner;
+class ModeController;
+class ModeDirector;
+class ModeEntryFactors;
+class ModeHeroSwitcher;
+class ModeJumpCommand;
+class ModeKitTracker;
+class ModeRun;
+class ModeStageTable;
+class ModeTransition;
+class Player;
+
+struct ModeSystem
+{
+    Player* player = nullptr;
+    std::shared_ptr<ModeController> controller;
+    std::shared_ptr<ModeStageTable> table;
+    std::shared_ptr<ModeRun> run;
+    SurvivalModeConfigRef config;
+    std::shared_ptr<IModeSpawner> spawner;
+    std::shared_ptr<ModeDirector> director;
+    std::shared_ptr<ModeKitTracker> kitTracker;
+    std::shared_ptr<ModeEntryFactors> entryFactors;
+    std::shared_ptr<ModeHeroSwitcher> heroSwitcher;
+    std::shared_ptr<ModeTransition> transition;
+    std::shared_ptr<ModeJumpCommand> jumpCommand;
+
+    // Makes every part over the player; the spawner is the floor's and the
+    // configuration a copy of the asset unless given.
+    static std::unique_ptr<ModeSystem> Build(Player* player, std::shared_ptr<IModeSpawner> spawner = nullptr, SurvivalModeConfigRef config = nullptr);
+    // Each part disposed in the teardown's order and the registry emptied.
+    void Teardown();
+    ~ModeSystem();
+};
+} // namespace Game

@@ -1,0 +1,353 @@
+// Entering and leaving a survival run: the controller's switch, the preset
+// hero put in and taken out, the scaling, balance switch and engagement
+// distance saved and restored, the kit's loadout, the debug jump and the mode
+// objects' teardown. The floor's spawner is a recording one.
+#include <gtest/gtest.h>
+
+#include "Game/Config/AppSettings.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Mode/ModeCommands.h"
+#include "Game/Gameplay/Mode/ModeDirector.h"
+#include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Mode/ModeKit.h"
+#include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Mode/ModeSystem.h"
+#include "Game/Gameplay/Mode/ModeTransition.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Tests/FightTestWorld.h"
+#include "Game/Tests/GameplayFakes.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+
+namespace Game::test
+{
+namespace
+{
+constexpr const char* kStages = "# header\n"
+                                "0\t0\t1\t1\tBeast\t\t\t0\t0\tBlade\tBow\tStaff\t\tcrypt\n"
+                                "0\t1\t2\t2\tBeast\t\t\t1\t0\tBlade\tBow\tStaff\t\tcrypt\n"
+                                "1\t0\t1\t1\tBeast\t\t\t0.5\t0\tBow\tStaff\tBlade\t\tcrypt\n";
+constexpr const char* kPresetHero = R"({"prototype": "hero_warden", "rank": 5, "abilities": [{"slot": 1, "level": 1}], "abilityIds": [1]})";
+
+class CountingSpawner final : public IModeSpawner
+{
+public:
+    std::vector<std::string> calls;
+    void TakeDirector(ModeDirector*) override { calls.push_back("take"); }
+    void DropDirector() override { calls.push_back("drop"); }
+    int32_t PickSpawnPointIndex() override { return 0; }
+    void TakePlayer(Player*) override {}
+    void SpawnMembers(std::vector<SpawningData>, const BattlefieldAnchor&) override { calls.push_back("spawn"); }
+};
+
+// Spawns a party copy without the pool.
+class PartySwitcher final : public ModeHeroSwitcher
+{
+public:
+    PartySwitcher(Player* player, IGameEvents* events, GameModel& model) : ModeHeroSwitcher(player, events), m_Model(model) {}
+
+protected:
+    CharacterRef Spawn(const SpawningData& data) override
+    {
+        auto c = std::make_shared<Character>();
+        c->CopyFrom(*data.Template);
+        c->Name = "Hero " + std::to_string(m_Model.characters.size() + 10);
+        c->IsHero = true;
+        c->Owner = m_Model.player.get();
+        m_Model.characters.push_back(c);
+        return c;
+    }
+
+private:
+    GameModel& m_Model;
+};
+
+struct ModeWorld : FightWorld
+{
+    OrvanEngine::scripttest::TestResourceFile resources{"mode.assets"};
+    std::shared_ptr<FakeGameplay> balance = std::make_shared<FakeGameplay>();
+    CountingSpawner spawner;
+    CharacterRef knight;
+
+    void SetUp() override
+    {
+        FightWorld::SetUp();
+        resources.AddText(1, "ModeHero", kPresetHero);
+        resources.AddPath("config/modehero", 1);   // resource paths are lower-cased
+        resources.AddText(2, "ModeStages", kStages);
+        resources.AddPath("config/modestages", 2);
+        ASSERT_TRUE(resources.Open("mode"));
+        GameplaySeams::Balance() = balance;
+        // Runestones are named in no goal here: the catalogue is empty.
+        RunestoneCatalog::SetDefinitions(std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones")));
+        auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+        for (const char* id : {"hero_knight", "hero_warden"})
+        {
+            auto p = Prototype(8);
+            p->Id = id;
+            p->Kind = CharacterKind::Hero;
+            prototypes->Register(p, 0.5f);
+        }
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+        ServiceRegistry::SetObject(GameService::Products, std::static_pointer_cast<ProductRegistry>(std::make_shared<Products>(TextTable::FromText("", "Products"))));
+        knight = std::make_shared<Character>();
+        knight->PrototypeName = "hero_knight";
+        knight->ResolvePrototype();
+        knight->IsHero = true;
+        knight->Owner = model->player.get();
+        knight->Name = "Hero 0";
+        model->player->characters = {knight};
+        model->player->activeCharacterIndex = 0;
+        model->characters.push_back(knight);
+    }
+    void TearDown() override
+    {
+        knight.reset();
+        Mode::ServiceRegistry::set_Controller(nullptr);
+        Mode::ServiceRegistry::set_ResultsScreen(nullptr);
+        Mode::ServiceRegistry::set_StageBanner(nullptr);
+        BalanceStatics::SetCombatScaling(nullptr);
+        GameplaySeams::Balance() = nullptr;
+        RunestoneCatalog::SetDefinitions(nullptr);
+        resources.Close();
+        FightWorld::TearDown();
+    }
+    Player& player() { return *model->player; }
+    std::vector<std::string> Heroes()
+    {
+        std::vector<std::string> names;
+        for (const CharacterRef& c : player().characters)
+            names.push_back(c->PrototypeName);
+        return names;
+    }
+    static SurvivalModeConfigRef Config()
+    {
+        SurvivalModeConfigRef c = OrvanEngine::ScriptableObject::CreateInstance<SurvivalModeConfig>();
+        c->engageDistance = 25;
+        c->scaleBase = 2;
+        c->scalePerCycle = 3;
+        c->scalePerCycleSquared = 5;
+        return c;
+    }
+};
+
+TEST_F(ModeWorld, TheControllerRaisesOnlyOnAChangeToItsHandlersInOrder)
+{
+    ModeController controller;
+    std::vector<std::string> seen;
+    controller.ActiveChanged += Delegate<void(bool)>::Lambda([&](bool v) { seen.push_back(std::string("a") + (v ? "1" : "0")); });
+    controller.ActiveChanged += Delegate<void(bool)>::Lambda([&](bool v) { seen.push_back(std::string("b") + (v ? "1" : "0")); });
+    controller.SetActive(true);
+    controller.SetActive(true);
+    controller.SetActive(false);
+    controller.SetActive(false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "b1", "a0", "b0"}));
+}
+
+TEST_F(ModeWorld, EnteringPutsAFreshPresetHeroLastAndLeavingRemovesItAfterTheOwnHeroIsBack)
+{
+    PartySwitcher switcher(model->player.get(), ServiceRegistry::get_Events(), *model);
+    // An interrupted run left a preset hero with progress of its own.
+    auto stale = ModeHeroSwitcher::ReadPresetHero();
+    stale->Rank = 99;
+    player().characters.push_back(stale);
+    switcher.EnterModeHero();
+    EXPECT_EQ(Heroes(), (std::vector<std::string>{"hero_knight", "hero_warden"}));
+    EXPECT_EQ(player().activeCharacterIndex, 1) << "the fresh copy is the last";
+    Character& preset = *player().get_ActiveCharacter();
+    EXPECT_EQ(preset.Rank, 5) << "read again from the resource";
+    EXPECT_TRUE(ModeHeroSwitcher::IsInScene(preset));
+    EXPECT_FALSE(ModeHeroSwitcher::IsInScene(*player().characters[0])) << "the knight is stored away";
+    EXPECT_EQ(model->characters.size(), 1u);
+
+    std::vector<std::vector<std::string>> atSwitch;
+    Deref(ServiceRegistry::get_Events()).add_ActiveCharacterSwitched(GameEvent049Handler::Lambda([&](Character*) { atSwitch.push_back(Heroes()); }));
+    switcher.RestoreHero();
+    ASSERT_EQ(atSwitch.size(), 1u);
+    EXPECT_EQ(atSwitch[0], (std::vector<std::string>{"hero_knight", "hero_warden"})) << "the preset hero is still listed when the knight is active";
+    EXPECT_EQ(Heroes(), std::vector<std::string>{"hero_knight"});
+    EXPECT_EQ(player().activeCharacterIndex, 0);
+    EXPECT_TRUE(ModeHeroSwitcher::IsInScene(*player().get_ActiveCharacter()));
+    EXPECT_EQ(model->characters.size(), 1u) << "the preset hero left the party";
+}
+
+TEST_F(ModeWorld, AStalePresetHeroBeforeOrAsTheActiveOneLeavesTheActiveIndexRight)
+{
+    PartySwitcher switcher(model->player.get(), ServiceRegistry::get_Events(), *model);
+    // Before the active hero: the knight keeps being the active one while the list shifts.
+    player().characters.insert(player().characters.begin(), ModeHeroSwitcher::ReadPresetHero());
+    player().activeCharacterIndex = 1;
+    switcher.ReloadPresetHero();
+    EXPECT_EQ(Heroes(), (std::vector<std::string>{"hero_knight", "hero_warden"}));
+    EXPECT_EQ(player().get_ActiveCharacter(), knight.get());
+    // The active, fighting one: it leaves the scene and its fresh copy is spawned.
+    switcher.EnterModeHero();
+    Character* first = player().get_ActiveCharacter();
+    first->Rank = 99;
+    switcher.EnterModeHero();
+    Character* second = player().get_ActiveCharacter();
+    EXPECT_EQ(second->PrototypeName, "hero_warden");
+    EXPECT_EQ(second->Rank, 5) << "a fresh copy";
+    EXPECT_TRUE(ModeHeroSwitcher::IsInScene(*second));
+    EXPECT_EQ(model->characters.size(), 1u) << "the stale one left the party";
+}
+
+TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDistance)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    auto controller = std::make_shared<ModeController>();
+    ModeDirector director(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    PartySwitcher switcher(model->player.get(), ServiceRegistry::get_Events(), *model);
+    ModeTransition::Parts parts;
+    parts.controller = controller;
+    parts.spawner = &spawner;
+    parts.director = &director;
+    parts.run = run;
+    parts.entryFactors = std::make_shared<ModeEntryFactors>(table);
+    parts.heroSwitcher = &switcher;
+    parts.config = Config();
+    parts.player = model->player.get();
+    ModeTransition transition(std::move(parts));
+
+    auto standard = std::make_shared<ModeBalanceOverride>(run, std::make_shared<ModeEntryFactors>(table), std::make_shared<ModeScalingCoefficients>(), nullptr);
+    BalanceStatics::SetCombatScaling(standard);
+    ProgressBalance::Current().levelRecordFeature = true;
+    AppSettings::AiEngageDistance = 10;
+    for (int round = 0; round < 2; ++round)
+    {
+        controller->SetActive(true);
+        EXPECT_NE(BalanceStatics::GetCombatScaling(), standard);
+        EXPECT_FALSE(ProgressBalance::Current().levelRecordFeature);
+        EXPECT_EQ(AppSettings::AiEngageDistance, 25);
+        EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_warden");
+        EXPECT_NE(&player().ownerLink->GetModifierSource(), &player().purchases) << "no purchase counts in a run";
+        controller->SetActive(false);
+        EXPECT_EQ(BalanceStatics::GetCombatScaling(), standard) << "round " << round;
+        EXPECT_TRUE(ProgressBalance::Current().levelRecordFeature) << "round " << round;
+        EXPECT_EQ(AppSettings::AiEngageDistance, 10) << "round " << round;
+        EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_knight");
+        EXPECT_EQ(&player().ownerLink->GetModifierSource(), &player().purchases);
+    }
+    EXPECT_EQ(spawner.calls, (std::vector<std::string>{"take", "drop", "take", "drop"}));
+    transition.Dispose();
+    controller->SetActive(true);
+    EXPECT_EQ(spawner.calls.size(), 4u) << "disposed: the controller is not followed";
+    ProgressBalance::Current().levelRecordFeature = false;
+}
+
+TEST_F(ModeWorld, TheScaleIsTheEntrysFactorTimesTheCyclesGrowth)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    ModeBalanceOverride scale(run, std::make_shared<ModeEntryFactors>(table), std::make_shared<ModeScalingCoefficients>(ModeScalingCoefficients{2, 3, 5}),
+                              nullptr);
+    const struct
+    {
+        int cycle, row;
+        double expected;
+    } cases[] = {
+        {0, 0, 1.0 * 2},                  // factor x c0
+        {0, 1, 2.0 * 2},                  // the cell 1 gives 2
+        {2, 2, 1.5 * (2 + 2 * 3 + 4 * 5)},
+        {100000, 0, 2 + 100000.0 * 3 + 1e10 * 5},   // the cycle's square does not wrap
+    };
+    for (const auto& c : cases)
+    {
+        run->cycle = c.cycle;
+        run->row = c.row;
+        EXPECT_DOUBLE_EQ(scale.GetScale(), c.expected) << c.cycle << " " << c.row;
+        EXPECT_DOUBLE_EQ(scale.GetBaseValue(nullptr), c.expected) << "without replaced rules the base is 1";
+    }
+}
+
+TEST_F(ModeWorld, TheKitSavesTheLoadoutAtACyclesStartAndRestoresItAtTheEndOrAFailure)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    auto goals = std::make_shared<ModeChapterGoalList>(*table);
+    int kits = 0;
+    ModeKitTracker tracker(run, [&] {
+        ++kits;
+        return std::make_shared<ModeKit>(model->player.get(), goals);
+    });
+    knight->AbilityIds = {3};
+    player().unlockIds = {};
+    run->Start();
+    EXPECT_EQ(kits, 1);
+    EXPECT_EQ(knight->AbilityIds, (std::vector<int32_t>{3, 1, 2})) << "chapter 0's goals equipped beside the own ability, at most three";
+    EXPECT_EQ(player().unlockIds, (std::vector<int32_t>{1, 2})) << "the starting abilities";
+    run->RegisterStep();
+    run->Start();   // section 1: not a chapter's first entry
+    EXPECT_EQ(kits, 1);
+    run->RegisterStep();
+    run->RegisterStep();
+    run->Start();   // chapter 1: its goals, on the same kit
+    EXPECT_EQ(kits, 1);
+    run->RegisterStep();   // the table completed
+    EXPECT_EQ(knight->AbilityIds, std::vector<int32_t>{3}) << "the own loadout is back";
+    EXPECT_TRUE(player().unlockIds.empty());
+    run->Start();
+    EXPECT_EQ(kits, 2) << "the next cycle's first entry makes a new kit";
+    run->Fail();
+    EXPECT_EQ(knight->AbilityIds, std::vector<int32_t>{3}) << "a failure restores too";
+
+    // A jump into a later chapter with no kit yet fails at the entry's start.
+    auto lone = std::make_shared<ModeRun>(table);
+    ModeKitTracker fresh(lone, [&] { return std::make_shared<ModeKit>(model->player.get(), goals); });
+    lone->JumpTo(0, 1, 0, 0);
+    EXPECT_THROW(lone->Start(), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(ModeWorld, TheJumpTakesOneBasedNumbersAndDoesNothingWithoutARun)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    ConsoleCommandHook hook;
+    ModeJumpCommand jump(run, &hook);
+    EXPECT_THROW(hook.Raise({"1", "1", "2", "1"}), OrvanEngine::NullReferenceException) << "no controller";
+    auto controller = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(controller);
+    hook.Raise({"1", "2", "1", "1"});
+    EXPECT_EQ(run->row, 0) << "no run active";
+    controller->SetActive(true);
+    hook.Raise({"1", "2", "1", "1"});
+    EXPECT_EQ(run->row, 2);
+    hook.Raise({"1", "1", "1", "1"});
+    EXPECT_EQ(run->row, 0);
+    EXPECT_EQ(run->cycle, 0);
+    hook.Raise({"2", "1", "2", "1"});
+    EXPECT_EQ(run->row, 1);
+    EXPECT_EQ(run->cycle, 1);
+    EXPECT_THROW(hook.Raise({"1", "x", "1", "1"}), OrvanEngine::FormatException);
+    EXPECT_THROW(hook.Raise({"1", "1"}), OrvanEngine::ArgumentOutOfRangeException);
+    jump.Dispose();
+    EXPECT_EQ(hook.Count(), 0);
+}
+
+TEST_F(ModeWorld, TheModeObjectsAreBuiltOverThePlayerAndTheirTeardownEmptiesTheRegistry)
+{
+    auto counting = std::make_shared<CountingSpawner>();
+    std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), counting, Config());
+    ASSERT_TRUE(Mode::ServiceRegistry::get_Controller());
+    EXPECT_EQ(Mode::ServiceRegistry::get_Controller(), system->controller);
+    EXPECT_EQ(system->table->Count(), 3);
+    EXPECT_EQ(system->run->get_TableRef(), system->table);
+    const std::shared_ptr<ModeController> controller = system->controller;
+    const std::shared_ptr<ModeRun> run = system->run;
+    EXPECT_EQ(controller->ActiveChanged.Count(), 1) << "the transition follows the controller";
+    EXPECT_EQ(run->Started.Count(), 1) << "the kit follows the run";
+    system->Teardown();
+    EXPECT_FALSE(Mode::ServiceRegistry::get_Controller());
+    EXPECT_FALSE(Mode::ServiceRegistry::get_ResultsScreen());
+    EXPECT_FALSE(Mode::ServiceRegistry::get_StageBanner());
+    EXPECT_EQ(controller->ActiveChanged.Count(), 0);
+    EXPECT_EQ(run->Started.Count(), 0);
+    controller->SetActive(true);
+    EXPECT_TRUE(counting->calls.empty()) << "nothing is left listening";
+}
+} // namespace
+} // namespace Game::test
