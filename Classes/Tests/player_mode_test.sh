@@ -2,9 +2,9 @@
 # The survival mode through the real program on the sample bundle: "mode on"
 # enters a run (the preset hero made active), the first floor in phase Fight
 # lets the mode's director spawn the stage table's first entry, "defeatall"
-# has the hero defeat them and the run counts the defeats down to the entry's
-# and then the section's completion, and "mode off" makes the player's own hero
-# active again.
+# has the hero defeat them (the fight may take some first) and the run counts
+# the defeats down to the entry's and then the section's completion, and
+# "mode off" makes the player's own hero active again.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -26,14 +26,16 @@ expect "^Mode hero: the preset hero hero_warden is active \(Hero [0-9]+\)$"
 expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
 expect "^Floor spawner: events 9 and 10, (rat|bat_swarm) \(Unit [0-9]+\) spawned at"
 expect "^Mode run: started entry 0, section 0, chapter 0, cycle 0$"
+expect "^Mode preloader: [0-9]+ characters of chapter 0 prepared$"
 expect "^Mode run: completed entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode director: spawning chapter 0, section 0, entry 1: [34] enemies$"
 expect "^Mode run: completed entry 1, section 0, chapter 0, cycle 0 and its section$"
 expect "^Mode run: 0 left of the entry, 0 of the section$"
 expect "^Mode: leaving the survival mode$"
 expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-9]+\)$"
-# The counts fall one defeat at a time from the section's total.
-counts=$(grep -oE "^Mode run: [0-9]+ left of the entry, [0-9]+ of the section$" "$work/out" | sed -E 's/.*, ([0-9]+) of the section/\1/' | tr '\n' ' ')
+# The first section's counts fall one defeat at a time from its total.
+counts=$(sed -n '1,/^Mode run: completed .* and its section$/p' "$work/out" | grep -oE "^Mode run: [0-9]+ left of the entry, [0-9]+ of the section$" |
+  sed -E 's/.*, ([0-9]+) of the section/\1/' | tr '\n' ' ')
 echo "section counts: $counts"
 prev=""
 for n in $counts; do

@@ -3,15 +3,20 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
 #include "Game/Gameplay/Mode/ModeFloorSpawner.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Mode/ModeHints.h"
+#include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Mode/ModeKit.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeSystem.h"
 #include "Game/Gameplay/Mode/ModeTransition.h"
@@ -26,6 +31,18 @@ ModePorts& ModePorts::Current()
     static auto* ports = new ModePorts();
     return *ports;
 }
+
+namespace
+{
+// No character views are pooled ahead, so preparing one is finding its
+// prototype: a stage naming an unknown one is told before its fight.
+void PrepareModeCharacter(const std::string& id)
+{
+    const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    if (!prototypes || !prototypes->Has(id))
+        LogWarning("Mode preloader: no character prototype " + id);
+}
+} // namespace
 
 std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IModeSpawner> spawner, SurvivalModeConfigRef config)
 {
@@ -44,7 +61,10 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     s->kitTracker = std::make_shared<ModeKitTracker>(s->run);
     s->entryFactors = std::make_shared<ModeEntryFactors>(s->table);
     s->heroSwitcher = std::make_shared<ModeHeroSwitcher>(player, events);
+    IUiEvents* uiEvents = Ui::ServiceRegistry::get_Events();
+    s->preloader = std::make_shared<ModeAssetPreloader>(&PrepareModeCharacter, s->run, s->table, events, uiEvents);
     ModeTransition::Parts parts;
+    parts.preloader = s->preloader.get();
     parts.controller = s->controller;
     parts.spawner = s->spawner.get();
     parts.director = s->director.get();
@@ -55,6 +75,19 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     parts.config = s->config;
     parts.player = player;
     s->transition = std::make_shared<ModeTransition>(std::move(parts));
+    if (ports.messages)
+        s->hints = std::make_shared<ModeHints>(s->run, ports.messages.get());
+    if (ports.viewPresets)
+        s->viewPresets = std::make_shared<ModeViewPresets>(s->run, ports.viewPresets.get(), events, uiEvents);
+    if (ports.analytics)
+        s->analytics = std::make_shared<ModeAnalytics>(s->run, ports.analytics.get());
+    if (ports.menus)
+    {
+        Mode::ServiceRegistry::set_ResultsScreen(std::make_shared<ModeResultsOpener>(ports.menus));
+        Mode::ServiceRegistry::set_StageBanner(std::make_shared<StageBannerOpener>(ports.menus));
+    }
+    if (IModeHudView* widget = ports.hud ? ports.hud->ModeWidget() : nullptr)
+        s->progressHud = std::make_shared<ModeProgressHud>(s->run, s->table, widget, uiEvents, s->controller);
     if (AppSettings::DebugSwitch1)
         s->jumpCommand = std::make_shared<ModeJumpCommand>(s->run, ConsoleCommandHook::Current().get());
     Log("Mode: built over " + std::to_string(s->table->Count()) + " stages in " + std::to_string(s->table->get_Chapters().size()) + " chapters");
@@ -67,10 +100,26 @@ void ModeSystem::Teardown()
         jumpCommand->Dispose();
     jumpCommand = nullptr;
     Mode::ServiceRegistry::set_ResultsScreen(nullptr);
+    Mode::ServiceRegistry::set_StageBanner(nullptr);
+    if (progressHud)
+        progressHud->Dispose();
+    progressHud = nullptr;
+    if (hints)
+        hints->Dispose();
+    if (viewPresets)
+        viewPresets->Dispose();
+    if (analytics)
+        analytics->Dispose();
+    hints = nullptr;
+    viewPresets = nullptr;
+    analytics = nullptr;
     Deref(kitTracker.get()).Dispose();
     kitTracker = nullptr;
     Deref(transition.get()).Dispose();
     transition = nullptr;
+    if (preloader)
+        preloader->Dispose();
+    preloader = nullptr;
     if (director)
         director->End();
     director = nullptr;

@@ -8,6 +8,11 @@
 namespace Game
 {
 class IModeSpawner;
+class ModeAnalytics;
+class ModeAssetPreloader;
+class ModeHints;
+class ModeProgressHud;
+class ModeViewPresets;
 class ModeController;
 class ModeDirector;
 class ModeEntryFactors;
@@ -33,6 +38,12 @@ struct ModeSystem
     std::shared_ptr<ModeHeroSwitcher> heroSwitcher;
     std::shared_ptr<ModeTransition> transition;
     std::shared_ptr<ModeJumpCommand> jumpCommand;
+    std::shared_ptr<ModeAssetPreloader> preloader;
+    // Made only over the ports that are published.
+    std::shared_ptr<ModeHints> hints;
+    std::shared_ptr<ModeViewPresets> viewPresets;
+    std::shared_ptr<ModeAnalytics> analytics;
+    std::shared_ptr<ModeProgressHud> progressHud;
 
     // Makes every part over the player; the spawner is the floor's and the
     // configuration a copy of the asset unless given.

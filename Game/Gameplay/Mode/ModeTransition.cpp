@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Mode/ModeTransition.h"
 
+#include "Game/Gameplay/Mode/DoubleMath.h"
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Config/AppSettings.h"
@@ -59,7 +61,8 @@ double ModeBalanceOverride::GetScale() const
 double ModeBalanceOverride::GetBaseValue(Character* character)
 {
     const double base = m_Replaced ? m_Replaced->GetBaseValue(character) : 1.0;
-    return base * GetScale();
+    // Deep cycles grow the scale without bound; a stat stays finite.
+    return DoubleMath::MultiplySaturated(base, GetScale());
 }
 
 ModeTransition::ModeTransition(Parts parts) : m_Parts(std::move(parts))

@@ -1,0 +1,160 @@
+#include "Game/Gameplay/Mode/ModeHints.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+namespace
+{
+ModeToast Toast(const char* key, const char* title, int32_t number, bool all)
+{
+    ModeToast toast;
+    toast.text = LocalizedText::Get(key, TextContext().Set("number", number));
+    toast.title = LocalizedText::Get(title);
+    toast.displayValue = 10;
+    toast.flagC = true;
+    if (all)
+        toast.flagA = toast.flagB = true;
+    else
+    {
+        toast.optionA = 36;
+        toast.optionB = 79;
+    }
+    return toast;
+}
+
+} // namespace
+
+ModeHints::ModeHints(std::shared_ptr<ModeRun> run, IModeMessages* messages) : m_Run(std::move(run)), m_Messages(messages)
+{
+    ModeRun& r = Deref(m_Run.get());
+    r.Started += Delegate<void()>::BindRaw<&ModeHints::OnStarted>(this);
+    r.EntryCompleted += Delegate<void(ModeRunProgress)>::BindRaw<&ModeHints::OnEntryCompleted>(this);
+    r.Failed += Delegate<void()>::BindRaw<&ModeHints::OnFailed>(this);
+    r.saves.Saved += Delegate<void(float)>::BindRaw<&ModeHints::OnSaved>(this);
+    m_Subscribed = true;
+}
+
+ModeHints::~ModeHints() { Dispose(); }
+
+void ModeHints::Dispose()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    m_Run->Started -= Delegate<void()>::BindRaw<&ModeHints::OnStarted>(this);
+    m_Run->EntryCompleted -= Delegate<void(ModeRunProgress)>::BindRaw<&ModeHints::OnEntryCompleted>(this);
+    m_Run->Failed -= Delegate<void()>::BindRaw<&ModeHints::OnFailed>(this);
+    m_Run->saves.Saved -= Delegate<void(float)>::BindRaw<&ModeHints::OnSaved>(this);
+}
+
+void ModeHints::OnStarted()
+{
+    if (m_Run->IsFirstEntry())
+        Deref(m_Messages).QueueToast(Toast(kStageStart, kStageStartTitle, m_Run->get_AbsoluteSection() + 1, false));
+}
+
+void ModeHints::OnEntryCompleted(ModeRunProgress progress)
+{
+    IModeMessages& messages = Deref(m_Messages);
+    if (progress.cycleCompleted)
+        messages.QueueCycleMessage(progress.cycle);
+    else if (progress.chapterCompleted)
+        messages.QueueToast(Toast(kChapter, kChapterTitle, progress.chapter + 1, true));
+    else if (progress.sectionCompleted)
+        messages.QueueToast(Toast(kSection, kSectionTitle, progress.sectionNumber + 1, true));
+}
+
+void ModeHints::OnFailed() { Deref(m_Messages).ShowText(0, LocalizedText::Get(kFailed)); }
+
+void ModeHints::OnSaved(float value) { Deref(m_Messages).QueueSavedMessage(value); }
+
+ModeViewPresets::ModeViewPresets(std::shared_ptr<ModeRun> run, IModeViewPresets* presets, IGameEvents* events, IUiEvents* uiEvents)
+    : m_Run(std::move(run)), m_Presets(presets), m_Events(events), m_UiEvents(uiEvents)
+{
+    if (m_UiEvents)
+        m_UiEvents->add_MainScreenStepReached(UiEvent033Handler::BindRaw<&ModeViewPresets::OnUiRefresh>(this));
+    Deref(m_Events).add_FloorEntered(GameEvent001Handler::BindRaw<&ModeViewPresets::OnFloorEntered>(this));
+    m_Subscribed = true;
+}
+
+ModeViewPresets::~ModeViewPresets() { Dispose(); }
+
+void ModeViewPresets::Dispose()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    if (m_UiEvents)
+        m_UiEvents->remove_MainScreenStepReached(UiEvent033Handler::BindRaw<&ModeViewPresets::OnUiRefresh>(this));
+    if (ServiceRegistry::get_Events() == m_Events)
+        m_Events->remove_FloorEntered(GameEvent001Handler::BindRaw<&ModeViewPresets::OnFloorEntered>(this));
+}
+
+void ModeViewPresets::OnFloorEntered(FloorState* floor)
+{
+    if (Deref(Deref(floor).definition.get()).get_FloorKind() == kModeFloorKind)
+        Apply(0.0f);
+}
+
+void ModeViewPresets::Apply(float seconds)
+{
+    IModeViewPresets& presets = Deref(m_Presets);
+    const ModeStageEntry& entry = m_Run->get_Table().GetEntry(m_Run->row);
+    std::shared_ptr<void> preset = presets.FindPreset(entry.viewPresetKey);
+    if (!preset || presets.GetActive() == preset)
+        return;
+    presets.SetTarget(preset);
+    presets.Apply(seconds);
+}
+
+ModeAnalytics::ModeAnalytics(std::shared_ptr<ModeRun> run, IAnalyticsSender* sender) : m_Run(std::move(run)), m_Sender(sender)
+{
+    ModeRun& r = Deref(m_Run.get());
+    r.EntryCompleted += Delegate<void(ModeRunProgress)>::BindRaw<&ModeAnalytics::OnEntryCompleted>(this);
+    r.Failed += Delegate<void()>::BindRaw<&ModeAnalytics::OnFailed>(this);
+    m_Subscribed = true;
+}
+
+ModeAnalytics::~ModeAnalytics() { Dispose(); }
+
+void ModeAnalytics::Dispose()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    m_Run->EntryCompleted -= Delegate<void(ModeRunProgress)>::BindRaw<&ModeAnalytics::OnEntryCompleted>(this);
+    m_Run->Failed -= Delegate<void()>::BindRaw<&ModeAnalytics::OnFailed>(this);
+}
+
+void ModeAnalytics::OnEntryCompleted(ModeRunProgress progress)
+{
+    for (const auto& [flag, name] : {std::pair{progress.sectionCompleted, kSectionCompleted}, std::pair{progress.chapterCompleted, kChapterCompleted}})
+    {
+        if (!flag)
+            continue;
+        AnalyticsCustomEvent event{name, {}};
+        event.Add("entry", progress.entryInSection);
+        event.Add("section", progress.sectionInChapter);
+        event.Add("chapter", progress.chapter);
+        event.Add("cycle", progress.cycle);
+        Deref(m_Sender).Send(event);
+    }
+}
+
+void ModeAnalytics::OnFailed()
+{
+    AnalyticsCustomEvent event{kRunFailed, {}};
+    event.Add("entry", m_Run->get_EntryInSection());
+    event.Add("section", m_Run->get_SectionInChapter());
+    event.Add("chapter", m_Run->get_ChapterIndex());
+    event.Add("cycle", m_Run->cycle);
+    Deref(m_Sender).Send(event);
+}
+} // namespace Game

@@ -1,0 +1,84 @@
+#pragma once
+// Three listeners of a survival run: the hints (a toast when a chapter's first
+// stage starts, one for the section, chapter or cycle just completed, one when
+// the hero is saved, a text when the run fails), the view presets the current
+// entry names (applied when the mode's floor is entered, at once, and on the
+// menu side's refresh over a second), and the analytics events of completed
+// sections and chapters and of a failed run.
+#include <cstdint>
+#include <memory>
+
+#include "Game/Base/Delegate.h"
+#include "Game/Gameplay/Mode/ModeRun.h"
+
+namespace Game
+{
+class FloorState;
+class IAnalyticsSender;
+class IGameEvents;
+class IModeMessages;
+class IModeViewPresets;
+class IUiEvents;
+struct AnalyticsCustomEvent;
+
+class ModeHints
+{
+public:
+    static constexpr const char* kStageStart = "mode.hint.stage", *kStageStartTitle = "mode.hint.stage.title";
+    static constexpr const char* kChapter = "mode.hint.chapter", *kChapterTitle = "mode.hint.chapter.title";
+    static constexpr const char* kSection = "mode.hint.section", *kSectionTitle = "mode.hint.section.title";
+    static constexpr const char* kFailed = "mode.hint.failed";
+
+    ModeHints(std::shared_ptr<ModeRun> run, IModeMessages* messages);
+    ~ModeHints();
+    void Dispose();
+    void OnStarted();
+    void OnEntryCompleted(ModeRunProgress progress);
+    void OnFailed();
+    void OnSaved(float value);
+
+private:
+    std::shared_ptr<ModeRun> m_Run;
+    IModeMessages* m_Messages;
+    bool m_Subscribed = false;
+};
+
+class ModeViewPresets
+{
+public:
+    // The floor kind of the mode's floor.
+    static constexpr int32_t kModeFloorKind = 2;
+    ModeViewPresets(std::shared_ptr<ModeRun> run, IModeViewPresets* presets, IGameEvents* events, IUiEvents* uiEvents);
+    ~ModeViewPresets();
+    void Dispose();
+    void OnUiRefresh() { Apply(1.0f); }
+    void OnFloorEntered(FloorState* floor);
+    void Apply(float seconds);
+
+private:
+    std::shared_ptr<ModeRun> m_Run;
+    IModeViewPresets* m_Presets;
+    IGameEvents* m_Events;
+    IUiEvents* m_UiEvents;
+    bool m_Subscribed = false;
+};
+
+class ModeAnalytics
+{
+public:
+    static constexpr const char* kSectionCompleted = "survival_section_completed";
+    static constexpr const char* kChapterCompleted = "survival_chapter_completed";
+    static constexpr const char* kRunFailed = "survival_run_failed";
+
+    ModeAnalytics(std::shared_ptr<ModeRun> run, IAnalyticsSender* sender);
+    ~ModeAnalytics();
+    void Dispose();
+    void OnEntryCompleted(ModeRunProgress progress);
+    void OnFailed();
+
+private:
+    std::shared_ptr<ModeRun> m_Run;
+    IAnalyticsSender* m_Sender;
+    bool m_Subscribed = false;
+};
+} // namespace Game

@@ -1,0 +1,145 @@
+#include "Game/Gameplay/Mode/ModeScreens.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+void ModeResultsData::Fill(ModeResultsSummary& summary) const
+{
+    const Player& player = Deref(m_Player);
+    const ModeRun& run = Deref(m_Run.get());
+    summary.reached = run.cycle * run.get_TotalSections() + run.get_SectionNumber();
+    summary.best = player.bestSurvivalResult;
+    summary.isNewBest = summary.best < summary.reached;
+    summary.hasUnclaimed = !RewardQueue::GetRewardsOfOrigin(player.rewards, Reward::kSurvivalOrigin).empty();
+}
+
+void ModeResultsData::StoreBest()
+{
+    Player& player = Deref(m_Player);
+    const ModeRun& run = Deref(m_Run.get());
+    player.bestSurvivalResult = std::max(player.bestSurvivalResult, run.cycle * run.get_TotalSections() + run.get_SectionNumber());
+    if (save)
+        save(player);
+    else
+        SaveOps::Save(&player);
+}
+
+ModeResultsSummary ModeResultsData::Build()
+{
+    ModeResultsSummary summary;
+    Fill(summary);
+    StoreBest();
+    return summary;
+}
+
+ModeResultsPresenter::ModeResultsPresenter(IModeResultsData* data, IModeResultsView* view, IModeMenus* menus) : m_Data(data), m_View(view), m_Menus(menus)
+{
+    IModeResultsView& v = Deref(m_View);
+    v.Shown() += Delegate<void()>::BindRaw<&ModeResultsPresenter::OnShown>(this);
+    v.RefreshRequested() += Delegate<void()>::BindRaw<&ModeResultsPresenter::OnRefresh>(this);
+    v.CloseClicked() += Delegate<void()>::BindRaw<&ModeResultsPresenter::OnClose>(this);
+    m_Subscribed = true;
+}
+
+ModeResultsPresenter::~ModeResultsPresenter() { Dispose(); }
+
+void ModeResultsPresenter::Dispose()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    m_View->Shown() -= Delegate<void()>::BindRaw<&ModeResultsPresenter::OnShown>(this);
+    m_View->RefreshRequested() -= Delegate<void()>::BindRaw<&ModeResultsPresenter::OnRefresh>(this);
+    m_View->CloseClicked() -= Delegate<void()>::BindRaw<&ModeResultsPresenter::OnClose>(this);
+}
+
+void ModeResultsPresenter::OnShown()
+{
+    m_Summary = Deref(m_Data).Build();
+    Show(m_Summary);
+}
+
+void ModeResultsPresenter::OnClose() { Deref(m_Menus).CloseMenu(true); }
+
+void ModeResultsPresenter::Show(const ModeResultsSummary& summary)
+{
+    IModeResultsView& v = Deref(m_View);
+    v.SetReached(summary.reached);
+    v.SetBestVisible(summary.best > 0);
+    if (summary.best > 0)
+        v.SetBest(summary.best);
+    v.SetNewBest(summary.isNewBest);
+    v.SetHasUnclaimed(summary.hasUnclaimed);
+}
+
+void ModeResultsOpener::Open() { Deref(m_Menus.get()).OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kResults, std::any(), false, true, 0.0f); }
+
+void StageBannerOpener::Open(int32_t stage)
+{
+    Deref(m_Menus.get()).OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kStageBanner, std::any(StageBannerArgs{stage}), false, true, 0.0f);
+}
+
+StageBannerPresenter::StageBannerPresenter(IStageBannerView* view) : m_View(view)
+{
+    Deref(m_View).Shown() += Delegate<void(std::any)>::BindRaw<&StageBannerPresenter::OnShown>(this);
+    m_Subscribed = true;
+}
+
+StageBannerPresenter::~StageBannerPresenter() { Dispose(); }
+
+void StageBannerPresenter::Dispose()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    m_View->Shown() -= Delegate<void(std::any)>::BindRaw<&StageBannerPresenter::OnShown>(this);
+}
+
+void StageBannerPresenter::OnShown(std::any parameters) { Deref(m_View).SetTitle(FormatTitle(std::any_cast<StageBannerArgs>(&parameters))); }
+
+std::string StageBannerPresenter::FormatTitle(const StageBannerArgs* args)
+{
+    return LocalizedText::Get(kTitleKey, TextContext().Set("stage", Deref(args).stage + 1));
+}
+
+std::function<void(int32_t)>& StageAnnouncement::ChangePhase()
+{
+    static auto* change = new std::function<void(int32_t)>([](int32_t phase) {
+        Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(static_cast<FloorPhase>(phase), 0.0f), 0.0f);
+    });
+    return *change;
+}
+
+OrvanEngine::Enumerator StageAnnouncement::Run()
+{
+    return [](int32_t stage) -> OrvanEngine::Enumerator {
+        FloorState* floor = Deref(ServiceRegistry::get_Game()).get_CurrentFloor();
+        const bool inPhase4 = Deref(floor).phase == static_cast<int32_t>(FloorPhase::Fight);
+        if (inPhase4)
+            ChangePhase()(static_cast<int32_t>(FloorPhase::Skip));
+        co_yield WaitRoutine::Create(0.5f);
+        Deref(Mode::ServiceRegistry::get_StageBanner().get()).Open(stage);
+        // The content window shown, then closed, with the menus settled.
+        for (IModeMenus* menus = ModePorts::Current().menus.get(); menus && (menus->IsBusy() || menus->IsOpen(ModeMenuIds::kContentWindow));)
+            co_yield nullptr;
+        co_yield WaitRoutine::Create(0.5f);
+        if (inPhase4)
+            ChangePhase()(static_cast<int32_t>(FloorPhase::Fight));
+    }(m_Stage);
+}
+} // namespace Game

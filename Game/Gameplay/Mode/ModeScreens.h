@@ -1,0 +1,157 @@
+#pragma once
+// The survival mode's screens inside the content window (menu 27): the results
+// of a run (content 81), which store the player's best, and the stage banner
+// (content 82) with the announcement routine that shows it between stages,
+// holding a fight in phase 4 at phase 3 meanwhile.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Game/Base/Delegate.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+
+namespace Game
+{
+class IModeMenus;
+class ModeRun;
+class Player;
+
+struct ModeMenuIds
+{
+    static constexpr int32_t kContentWindow = 27;
+    static constexpr int32_t kResults = 81;
+    static constexpr int32_t kStageBanner = 82;
+};
+
+struct ModeResultsSummary
+{
+    int32_t reached = 0;
+    bool isNewBest = false;
+    int32_t best = 0;
+    bool hasUnclaimed = false;
+    bool operator==(const ModeResultsSummary&) const = default;
+};
+
+// What the results presenter asks of its data.
+class IModeResultsData
+{
+public:
+    virtual ~IModeResultsData() = default;
+    virtual ModeResultsSummary Build() = 0;
+};
+
+class ModeResultsData final : public IModeResultsData
+{
+public:
+    ModeResultsData(Player* player, std::shared_ptr<ModeRun> run) : m_Player(player), m_Run(std::move(run)) {}
+    // Filled from the run, then the best stored and the player saved.
+    ModeResultsSummary Build() override;
+    void Fill(ModeResultsSummary& summary) const;
+    void StoreBest();
+    // The save (the save operation unless a test sets another).
+    std::function<void(Player&)> save;
+
+private:
+    Player* m_Player;
+    std::shared_ptr<ModeRun> m_Run;
+};
+
+// The results content's view (the HUD subsystem supplies it).
+class IModeResultsView
+{
+public:
+    virtual ~IModeResultsView() = default;
+    virtual Event<>& Shown() = 0;
+    virtual Event<>& RefreshRequested() = 0;
+    virtual Event<>& CloseClicked() = 0;
+    virtual void SetReached(int32_t reached) = 0;
+    virtual void SetNewBest(bool newBest) = 0;
+    virtual void SetBestVisible(bool visible) = 0;
+    virtual void SetBest(int32_t best) = 0;
+    virtual void SetHasUnclaimed(bool unclaimed) = 0;
+};
+
+class ModeResultsPresenter
+{
+public:
+    ModeResultsPresenter(IModeResultsData* data, IModeResultsView* view, IModeMenus* menus);
+    ~ModeResultsPresenter();
+    void Dispose();
+    void OnShown();
+    void OnRefresh() { Show(m_Summary); }
+    void OnClose();
+    void Show(const ModeResultsSummary& summary);
+
+private:
+    IModeResultsData* m_Data;
+    IModeResultsView* m_View;
+    IModeMenus* m_Menus;
+    ModeResultsSummary m_Summary;
+    bool m_Subscribed = false;
+};
+
+class ModeResultsOpener final : public IModeResultsOpener
+{
+public:
+    explicit ModeResultsOpener(std::shared_ptr<IModeMenus> menus) : m_Menus(std::move(menus)) {}
+    void Open() override;
+
+private:
+    std::shared_ptr<IModeMenus> m_Menus;
+};
+
+struct StageBannerArgs
+{
+    int32_t stage = 0;
+};
+
+class StageBannerOpener final : public IStageBannerOpener
+{
+public:
+    explicit StageBannerOpener(std::shared_ptr<IModeMenus> menus) : m_Menus(std::move(menus)) {}
+    void Open(int32_t stage) override;
+
+private:
+    std::shared_ptr<IModeMenus> m_Menus;
+};
+
+class IStageBannerView
+{
+public:
+    virtual ~IStageBannerView() = default;
+    virtual Event<std::any>& Shown() = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+};
+
+class StageBannerPresenter
+{
+public:
+    static constexpr const char* kTitleKey = "mode.banner.title";
+    explicit StageBannerPresenter(IStageBannerView* view);
+    ~StageBannerPresenter();
+    void Dispose();
+    void OnShown(std::any parameters);
+    // The stage 1-based; no arguments: the null-reference error.
+    static std::string FormatTitle(const StageBannerArgs* args);
+
+private:
+    IStageBannerView* m_View;
+    bool m_Subscribed = false;
+};
+
+// The banner between stages: a fight in phase 4 waits in phase 3 while it shows.
+class StageAnnouncement final : public IGameOperation
+{
+public:
+    explicit StageAnnouncement(int32_t stage) : m_Stage(stage) {}
+    OrvanEngine::Enumerator Run() override;
+    // The phase change the routine runs (the floor's phase operation unless a test sets another).
+    static std::function<void(int32_t phase)>& ChangePhase();
+
+private:
+    int32_t m_Stage;
+};
+} // namespace Game

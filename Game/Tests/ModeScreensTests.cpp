@@ -1,0 +1,392 @@
+// The survival mode's listeners through recording fakes of the menu side: the
+// hints and analytics a run raises, the view presets its entry names, the HUD's
+// items and bar, the preloader's ids, the results and the stage banner, and the
+// saturating double helpers.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Mode/DoubleMath.h"
+#include "Game/Gameplay/Mode/ModeHints.h"
+#include "Game/Gameplay/Mode/ModeHud.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeScreens.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Tests/FightTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game::test
+{
+namespace
+{
+class RecordingMessages final : public IModeMessages
+{
+public:
+    std::vector<std::string> log;
+    std::vector<ModeToast> toasts;
+    void QueueToast(const ModeToast& t) override
+    {
+        toasts.push_back(t);
+        log.push_back("toast " + t.text);
+    }
+    void QueueCycleMessage(int32_t cycle) override { log.push_back("cycle " + std::to_string(cycle)); }
+    void QueueSavedMessage(float value) override { log.push_back("saved " + std::to_string(static_cast<int>(value * 100))); }
+    void ShowText(int32_t slot, const std::string& text) override { log.push_back("text " + std::to_string(slot) + " " + text); }
+    bool IsTutorialRunning() override { return false; }
+};
+
+class RecordingAnalytics final : public IAnalyticsSender
+{
+public:
+    std::vector<AnalyticsCustomEvent> sent;
+    void Send(const AnalyticsCustomEvent& e) override { sent.push_back(e); }
+};
+
+class RecordingPresets final : public IModeViewPresets
+{
+public:
+    std::map<std::string, std::shared_ptr<void>> presets;
+    std::shared_ptr<void> active;
+    std::vector<float> applied;
+    std::shared_ptr<void> GetActive() override { return active; }
+    void SetTarget(std::shared_ptr<void> p) override { active = std::move(p); }
+    void Apply(float seconds) override { applied.push_back(seconds); }
+    std::shared_ptr<void> FindPreset(const std::string& key) override
+    {
+        auto it = presets.find(key);
+        return it == presets.end() ? nullptr : it->second;
+    }
+};
+
+class RecordingMenus final : public IModeMenus
+{
+public:
+    std::vector<std::pair<int32_t, int32_t>> opened;
+    std::vector<std::any> parameters;
+    int closed = 0;
+    void OpenMenu(int32_t id, int32_t option, std::any p, bool, bool, float) override
+    {
+        opened.emplace_back(id, option);
+        parameters.push_back(std::move(p));
+    }
+    void CloseMenu(bool) override { ++closed; }
+    bool IsBusy() override { return false; }
+    bool IsOpen(int32_t) override { return false; }
+};
+
+struct RecordingItem final : IModeHudItemView
+{
+    bool visible = true, marker = false;
+    std::string text;
+    void SetVisible(bool v) override { visible = v; }
+    void SetText(const std::string& t) override { text = t; }
+    void SetMarker(bool m) override { marker = m; }
+};
+struct RecordingBar final : IModeProgressBar
+{
+    bool visible = false;
+    float progress = -1;
+    std::string counter;
+    int completions = 0;
+    void SetVisible(bool v) override { visible = v; }
+    void SetProgress(float p) override { progress = p; }
+    void SetCounterText(const std::string& t) override { counter = t; }
+    void PlayComplete() override { ++completions; }
+};
+class RecordingHudView final : public IModeHudView
+{
+public:
+    std::vector<RecordingItem> items = std::vector<RecordingItem>(5);
+    RecordingBar bar;
+    std::string title;
+    int32_t ItemCount() override { return static_cast<int32_t>(items.size()); }
+    IModeHudItemView& GetItem(int32_t i) override { return items[static_cast<size_t>(i)]; }
+    void SetTitle(const std::string& t) override { title = t; }
+    IModeProgressBar& GetProgressBar() override { return bar; }
+};
+
+// chapter, section, steps (min = max), kinds, bosses, view preset
+std::string Row(int chapter, int section, int steps, const std::string& kinds = "Beast", const std::string& bosses = "",
+                const std::string& preset = "crypt")
+{
+    const std::string n = std::to_string(steps);
+    return std::to_string(chapter) + "\t" + std::to_string(section) + "\t" + n + "\t" + n + "\t" + kinds + "\t" + bosses +
+           "\t\t\t0\tEmber\tGale\tBow\t\t" + preset + "\n";
+}
+
+// Two chapters: the first with two sections (the second of two entries), the second with one.
+std::shared_ptr<ModeStageTable> SmallTable()
+{
+    return ModeStageTable::FromText("# header\n" + Row(0, 0, 1) + Row(0, 1, 1) + Row(0, 1, 1, "Beast", "", "forge") + Row(1, 0, 1), "stages");
+}
+
+void Defeat(ModeRun& run, int n)
+{
+    for (int i = 0; i < n; ++i)
+        run.RegisterStep();
+}
+
+// Starts the entry under the cursor and defeats all it needs.
+void PlayEntry(ModeRun& run)
+{
+    run.Start();
+    Defeat(run, run.entryRemaining);
+    run.CompleteEntry();
+}
+
+struct ModeScreensWorld : FightWorld
+{
+    std::shared_ptr<ModeStageTable> table = SmallTable();
+    std::shared_ptr<ModeRun> run = std::make_shared<ModeRun>(table);
+    void SetUp() override
+    {
+        FightWorld::SetUp();
+        for (const auto& [key, text] : {std::pair{"mode.hint.stage", "stage $number$"}, {"mode.hint.section", "section $number$"},
+                                        {"mode.hint.chapter", "chapter $number$"}, {"mode.hint.failed", "failed"}, {"mode.banner.title", "Stage $stage$"},
+                                        {"mode.hud.count.many", "$count$ left"}, {"mode.hud.count.one", "one left"}, {"mode.hud.count.none", "none left"}})
+            if (!LocalizedText::ActiveTable().ContainsKey(key))   // the table outlives a test
+                LocalizedText::ActiveTable().Add(key, text);
+    }
+};
+
+TEST_F(ModeScreensWorld, HintsToastAChaptersFirstStageEachCompletionAndTellASaveAndAFailure)
+{
+    RecordingMessages messages;
+    ModeHints hints(run, &messages);
+    for (int i = 0; i < 4; ++i)
+        PlayEntry(*run);
+    run->saves.Save(0.5f);
+    run->Fail();
+    EXPECT_EQ(messages.log, (std::vector<std::string>{"toast stage 1", "toast section 1", "toast chapter 1", "toast stage 3", "cycle 0", "saved 50",
+                                                      "text 0 failed"}))
+        << "only a chapter's first stage is announced; a completion tells its largest step";
+    ASSERT_EQ(messages.toasts.size(), 4u);
+    EXPECT_EQ(std::pair(messages.toasts[0].optionA, messages.toasts[0].optionB), std::pair(36, 79));
+    EXPECT_TRUE(messages.toasts[1].flagA && messages.toasts[1].flagB && messages.toasts[1].flagC);
+    hints.Dispose();
+    run->Reset();
+    run->Start();
+    EXPECT_EQ(messages.log.size(), 7u) << "nothing after the dispose";
+}
+
+TEST_F(ModeScreensWorld, AnalyticsSendTheSectionBeforeTheChapterWithWhereTheRunWasAndAFailure)
+{
+    RecordingAnalytics analytics;
+    ModeAnalytics listener(run, &analytics);
+    PlayEntry(*run);      // section 0
+    PlayEntry(*run);      // half of section 1
+    EXPECT_EQ(analytics.sent.size(), 1u) << "an entry inside its section sends nothing";
+    PlayEntry(*run);      // section 1 and chapter 0
+    run->Start();
+    run->Fail();
+    std::vector<std::string> names;
+    for (const AnalyticsCustomEvent& e : analytics.sent)
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"survival_section_completed", "survival_section_completed", "survival_chapter_completed", "survival_run_failed"}));
+    const std::vector<std::pair<std::string, AnalyticsCustomEvent::Value>> chapterEnd{{"entry", 1}, {"section", 1}, {"chapter", 0}, {"cycle", 0}};
+    EXPECT_EQ(analytics.sent[2].parameters, chapterEnd) << "the completed entry, before the cursor moved";
+    const std::vector<std::pair<std::string, AnalyticsCustomEvent::Value>> failedAt{{"entry", 0}, {"section", 0}, {"chapter", 1}, {"cycle", 0}};
+    EXPECT_EQ(analytics.sent[3].parameters, failedAt);
+}
+
+TEST_F(ModeScreensWorld, ViewPresetsApplyTheEntrysPresetOnTheModesFloorAtOnceAndOnARefreshOverASecond)
+{
+    RecordingPresets presets;
+    presets.presets = {{"crypt", std::make_shared<int>(1)}, {"forge", std::make_shared<int>(2)}};
+    UiEventHub ui;
+    ModeViewPresets listener(run, &presets, ServiceRegistry::get_Events(), &ui);
+    auto definition = std::make_shared<FloorDefinition>();
+    floor->definition = definition;
+    ServiceRegistry::get_Events()->RaiseFloorEntered(floor.get());
+    EXPECT_TRUE(presets.applied.empty()) << "a numbered floor is not the mode's";
+    definition->Kind = FloorKind::Special;
+    ServiceRegistry::get_Events()->RaiseFloorEntered(floor.get());
+    EXPECT_EQ(presets.applied, std::vector<float>{0.0f});
+    ui.RaiseMainScreenStepReached();
+    EXPECT_EQ(presets.applied.size(), 1u) << "the active preset already";
+    run->SetPosition(0, 2);
+    ui.RaiseMainScreenStepReached();
+    EXPECT_EQ(presets.applied, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(presets.active, presets.presets["forge"]);
+    run->SetPosition(0, 3);
+    presets.presets.erase("crypt");
+    ui.RaiseMainScreenStepReached();
+    EXPECT_EQ(presets.applied.size(), 2u) << "a key with no preset changes nothing";
+    listener.Dispose();
+    run->SetPosition(0, 0);
+    presets.presets["crypt"] = std::make_shared<int>(3);
+    ui.RaiseMainScreenStepReached();
+    ServiceRegistry::get_Events()->RaiseFloorEntered(floor.get());
+    EXPECT_EQ(presets.applied.size(), 2u);
+}
+
+TEST_F(ModeScreensWorld, TheHudNumbersTheNextThreeSectionsAcrossCyclesAndFillsTheBarByDefeats)
+{
+    std::string text;
+    for (int s = 0; s < 10; ++s)
+        text += Row(s / 5, s % 5, 4);
+    auto ten = ModeStageTable::FromText(text, "stages");
+    auto tenRun = std::make_shared<ModeRun>(ten);
+    auto controller = std::make_shared<ModeController>();
+    RecordingHudView view;
+    UiEventHub ui;
+    ModeProgressHud hud(tenRun, ten, &view, &ui, controller);
+    EXPECT_TRUE(view.bar.visible) << "the first section's count from the start";
+    EXPECT_EQ(view.bar.progress, 0.0f);
+    tenRun->JumpToSection(18);   // cycle 1, section 8
+    tenRun->Start();
+    ui.RaiseModeTrigger();
+    std::vector<std::pair<std::string, bool>> items;
+    for (const RecordingItem& item : view.items)
+        items.emplace_back(item.visible ? item.text : "-", item.marker);
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"19", false}, {"20", true}, {"21", false}, {"-", false}, {"-", false}}))
+        << "20 ends its chapter; 21 is the next cycle's first section; two slots hidden";
+    Defeat(*tenRun, 3);
+    EXPECT_FLOAT_EQ(view.bar.progress, 0.75f);
+    EXPECT_EQ(view.bar.counter, "one left");
+    EXPECT_EQ(view.bar.completions, 0);
+    Defeat(*tenRun, 1);
+    EXPECT_FLOAT_EQ(view.bar.progress, 1.0f) << "the last defeat shows before the counters reload";
+    EXPECT_EQ(view.bar.counter, "none left");
+    EXPECT_EQ(view.bar.completions, 1);
+    EXPECT_EQ(ModeHudTexts::CountText(7), "7 left");
+    hud.Dispose();
+    Defeat(*tenRun, 1);
+    controller->SetActive(true);
+    EXPECT_EQ(view.bar.completions, 1);
+    EXPECT_EQ(tenRun->CountChanged.Count(), 0);
+}
+
+TEST_F(ModeScreensWorld, ThePreloaderPreparesEachIdOfTheCurrentChapterOnceOnlyWhileSubscribed)
+{
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    for (const char* id : {"rat", "wolf", "ghoul"})
+    {
+        auto p = Prototype(1);
+        p->Id = id;
+        if (p->Id == "ghoul")
+            p->Category = CharacterCategory::Undead;
+        prototypes->Register(p, 0.3f);
+    }
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    auto boss = ModeStageTable::FromText(Row(0, 0, 1, "Beast", "golem") + Row(0, 1, 1, "Beast;Undead", "golem") + Row(1, 0, 1, "Undead", "dragon"), "stages");
+    auto bossRun = std::make_shared<ModeRun>(boss);
+    std::vector<std::string> prepared;
+    UiEventHub ui;
+    ModeAssetPreloader preloader([&](const std::string& id) { prepared.push_back(id); }, bossRun, boss, ServiceRegistry::get_Events(), &ui);
+    ServiceRegistry::get_Events()->RaiseFloorEntered(floor.get());
+    EXPECT_TRUE(prepared.empty()) << "not subscribed outside a run";
+    preloader.Subscribe();
+    preloader.Subscribe();
+    ui.RaiseMainScreenStepReached();
+    EXPECT_EQ(prepared, (std::vector<std::string>{"rat", "wolf", "golem", "ghoul"})) << "once each, in the chapter's order";
+    prepared.clear();
+    bossRun->SetPosition(0, 2);
+    ServiceRegistry::get_Events()->RaiseFloorEntered(floor.get());
+    EXPECT_EQ(prepared, (std::vector<std::string>{"ghoul", "dragon"}));
+    preloader.Dispose();
+    prepared.clear();
+    ui.RaiseMainScreenStepReached();
+    EXPECT_TRUE(prepared.empty());
+}
+
+TEST_F(ModeScreensWorld, ResultsStoreANewBestAndSaveEachTimeTheyAreShown)
+{
+    struct ResultsView final : IModeResultsView
+    {
+        Event<> shown, refresh, close;
+        std::vector<std::string> calls;
+        Event<>& Shown() override { return shown; }
+        Event<>& RefreshRequested() override { return refresh; }
+        Event<>& CloseClicked() override { return close; }
+        void SetReached(int32_t n) override { calls.push_back("reached " + std::to_string(n)); }
+        void SetNewBest(bool b) override { calls.push_back(b ? "new best" : "no new best"); }
+        void SetBestVisible(bool b) override { calls.push_back(b ? "best shown" : "best hidden"); }
+        void SetBest(int32_t n) override { calls.push_back("best " + std::to_string(n)); }
+        void SetHasUnclaimed(bool) override {}
+    } view;
+    std::string text;
+    for (int s = 0; s < 6; ++s)
+        text += Row(0, s, 1);
+    auto six = ModeStageTable::FromText(text, "stages");
+    auto sixRun = std::make_shared<ModeRun>(six);
+    sixRun->JumpToSection(5);
+    ModeResultsData data(model->player.get(), sixRun);
+    int saves = 0;
+    data.save = [&](Player&) { ++saves; };
+    RecordingMenus menus;
+    ModeResultsPresenter presenter(&data, &view, &menus);
+    view.shown.Raise();
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"reached 5", "best hidden", "new best"})) << "a first run has no best to show";
+    EXPECT_EQ(model->player->bestSurvivalResult, 5);
+    view.calls.clear();
+    view.shown.Raise();
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"reached 5", "best shown", "best 5", "no new best"}));
+    EXPECT_EQ(saves, 2);
+    view.close.Raise();
+    EXPECT_EQ(menus.closed, 1);
+    ModeResultsOpener(std::make_shared<RecordingMenus>()).Open();
+}
+
+TEST_F(ModeScreensWorld, TheBannerNamesTheStageOneBasedAndHoldsAFightInPhaseThreeMeanwhile)
+{
+    auto menus = std::make_shared<RecordingMenus>();
+    Mode::ServiceRegistry::set_StageBanner(std::make_shared<StageBannerOpener>(menus));
+    std::vector<int32_t> phases;
+    const std::function<void(int32_t)> kept = StageAnnouncement::ChangePhase();
+    StageAnnouncement::ChangePhase() = [&](int32_t p) { phases.push_back(p); };
+    for (const FloorPhase phase : {FloorPhase::Fight, FloorPhase::Skip})
+    {
+        phases.clear();
+        floor->phase = static_cast<int32_t>(phase);
+        StageAnnouncement announcement(0);
+        OrvanEngine::Enumerator routine = announcement.Run();
+        while (routine->MoveNext())
+        {
+        }
+        if (phase == FloorPhase::Fight)
+            EXPECT_EQ(phases, (std::vector<int32_t>{3, 4}));
+        else
+            EXPECT_TRUE(phases.empty()) << "no phase change outside a fight";
+    }
+    StageAnnouncement::ChangePhase() = kept;
+    ASSERT_EQ(menus->opened.size(), 2u);
+    EXPECT_EQ(menus->opened[0], std::pair(ModeMenuIds::kContentWindow, ModeMenuIds::kStageBanner));
+    struct BannerView final : IStageBannerView
+    {
+        Event<std::any> shown;
+        std::string title;
+        Event<std::any>& Shown() override { return shown; }
+        void SetTitle(const std::string& t) override { title = t; }
+    } view;
+    StageBannerPresenter presenter(&view);
+    view.shown.Raise(menus->parameters[0]);
+    EXPECT_EQ(view.title, "Stage 1");
+    EXPECT_THROW(StageBannerPresenter::FormatTitle(nullptr), OrvanEngine::NullReferenceException);
+    Mode::ServiceRegistry::set_StageBanner(nullptr);
+}
+
+TEST(DoubleMathTest, SumsAndProductsBeyondTheLargestDoubleStayFinite)
+{
+    struct Case
+    {
+        double a, b, sum, product;
+    };
+    for (const Case& c : {Case{1e308, 1e308, DBL_MAX, DBL_MAX}, Case{-1e308, -1e308, -DBL_MAX, DBL_MAX}, Case{-1e200, 1e200, 0, -DBL_MAX},
+                          Case{2.5, 4, 6.5, 10}})
+    {
+        EXPECT_EQ(DoubleMath::AddSaturated(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(DoubleMath::MultiplySaturated(c.a, c.b), c.product) << c.a << " x " << c.b;
+    }
+    EXPECT_EQ(DoubleMath::AddSaturated(1e308, 1e308), 1.7976931348623157e308);
+    EXPECT_TRUE(std::isnan(DoubleMath::AddSaturated(NAN, 1)));
+    EXPECT_TRUE(DoubleMath::ApproxEqual(0.1 + 0.2, 0.1 + 0.2));
+    EXPECT_FALSE(DoubleMath::ApproxEqual(0.1 + 0.2, 0.3));
+}
+} // namespace
+} // namespace Game::test
