@@ -17,7 +17,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
-# Early: before the launch. Late, twice: floor 1 entered by the console is in play
+# Early: before the launch. Late, three times: floor 1 entered by the console is in play
 # (by the first late one on an idle machine; a slow scene load may take longer).
 cat > "$work/scenario.json" <<'EOF'
 { "events": [ { "frame": 4, "do": "resignActive" }, { "frame": 5, "do": "enterBackground" },
@@ -25,11 +25,13 @@ cat > "$work/scenario.json" <<'EOF'
               { "frame": 260, "do": "resignActive" }, { "frame": 261, "do": "enterBackground" },
               { "frame": 270, "do": "enterForeground" }, { "frame": 271, "do": "becomeActive" },
               { "frame": 560, "do": "resignActive" }, { "frame": 561, "do": "enterBackground" },
-              { "frame": 570, "do": "enterForeground" }, { "frame": 571, "do": "becomeActive" } ] }
+              { "frame": 570, "do": "enterForeground" }, { "frame": 571, "do": "becomeActive" },
+              { "frame": 1160, "do": "resignActive" }, { "frame": 1161, "do": "enterBackground" },
+              { "frame": 1170, "do": "enterForeground" }, { "frame": 1171, "do": "becomeActive" } ] }
 EOF
 fail=0
 run() {
-  timeout 150 "$player" -bundle "$work/bundle" -frames 600 -console "enter 1" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
+  timeout 150 "$player" -bundle "$work/bundle" -frames 1200 -console "enter 1" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }
