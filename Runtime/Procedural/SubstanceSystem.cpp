@@ -11,6 +11,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
@@ -259,6 +261,8 @@ void SubstanceSystem::Update(int flags)
             ProcessWorkerBuffer();
     }
 
+    ServeTextureInput();
+
     if (!m_Waiting && !(flags & 1))
     {
         const TimeManager* time = GetTimeManagerIfExists();
@@ -275,6 +279,57 @@ void SubstanceSystem::Update(int flags)
         }
     }
     IntegrateOutputs();
+}
+
+void SubstanceSystem::RequestTextureInput(InstanceID material, InstanceID texture, ImageView& destination)
+{
+    m_TextureInputMaterial = material;
+    m_TextureInputTexture = texture;
+    m_TextureInputDestination = &destination;
+    m_TextureInputRequested.store(1);
+    if (!m_OwnWorker || Thread::CurrentThreadIsMainThread())
+    {
+        ServeTextureInput();
+        return;
+    }
+    // The result semaphore also wakes a poster waiting for the result lock, so
+    // only a cleared request ends the wait.
+    while (m_TextureInputRequested.load() != 0)
+        m_ResultSemaphore.WaitForSignal();
+}
+
+void SubstanceSystem::ServeTextureInput()
+{
+    int32_t requested = 1;
+    if (!m_TextureInputRequested.compare_exchange_strong(requested, 0))
+        return;
+    ImageView& destination = *m_TextureInputDestination;
+    m_TextureInputDestination = nullptr;
+    const Texture* texture = dynamic_cast<const Texture*>(FindObjectByInstanceID(m_TextureInputTexture));
+    if (texture && texture->ExtractImage(destination, kImageBlitBilinear, true, 0))
+    {
+        if (texture->GetUsageMode() == 3)
+            UnpackNormalMap(destination);
+        FlipImageY(destination);
+    }
+    else
+    {
+        if (texture)
+        {
+            const ProceduralMaterial* material = FindProceduralMaterial(m_TextureInputMaterial);
+            const Texture2D* texture2D = dynamic_cast<const Texture2D*>(texture);
+            const bool inRAM = texture2D && texture2D->GetSharedTextureData() && texture2D->GetSharedTextureData()->HasData();
+            char message[512];
+            std::snprintf(message, sizeof message,
+                          inRAM ? "ProceduralMaterial(%s): Texture input is compressed in undecompressable format, you should switch it to RAW, then "
+                                  "reimport the material"
+                                : "ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), try a reimport",
+                          material ? material->GetName() : "");
+            ErrorStringObject(message, m_TextureInputTexture);
+        }
+        ClearImage(destination, ColorRGBA32(255, 0, 0, 255), 3);
+    }
+    m_ResultSemaphore.Signal();
 }
 
 void SubstanceSystem::IntegrateOutputs()

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Procedural/ProceduralTypes.h"
 
+class ImageView;
 class ProceduralMaterial;
 struct SubstanceContext;
 
@@ -94,6 +95,10 @@ public:
     void SetComputationEnabled(bool enabled) { m_ComputationEnabled.store(enabled ? 1 : 0); }
     // Worker side: every command of the handed-over request buffer, then the buffer is given back.
     void ProcessWorkerBuffer();
+    // Worker side: a texture's pixels for a material's image input, read on the
+    // main thread by its next update (at once when there is no worker thread);
+    // opaque red when the texture cannot give them.
+    void RequestTextureInput(InstanceID material, InstanceID texture, ImageView& destination);
 
 private:
     void Post(CommandBuffer& buffer, int32_t code, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0);
@@ -108,6 +113,7 @@ private:
     void DestroyJob(ProceduralMaterialData* job);
     ProceduralMaterialData* MakeJob(ProceduralMaterial& material);
     void IntegrateOutputs();
+    void ServeTextureInput();
     static void OnKitOutput(SubstanceHandle* handle, uint32_t outputUID, const struct SubstanceKitImage& image, void* userData);
     void WorkerLoop();
 
@@ -138,6 +144,9 @@ private:
     std::atomic<bool> m_Quit{false};
     std::thread m_Worker;
     int32_t m_JobsFinished = 0;
+    InstanceID m_TextureInputMaterial = 0, m_TextureInputTexture = 0;
+    ImageView* m_TextureInputDestination = nullptr;
+    std::atomic<int32_t> m_TextureInputRequested{0};
 };
 
 SubstanceSystem* GetSubstanceSystem();

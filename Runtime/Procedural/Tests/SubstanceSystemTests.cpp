@@ -2,14 +2,18 @@
 // integrating into the textures, sharing a link, the disk cache and a worker thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "Platform/Foundation/Folders.h"
 #include "Platform/SubstanceKit/SubstanceKit.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
 #include "Runtime/Procedural/Tests/ProceduralTestWorld.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -265,4 +269,103 @@ TEST(SubstanceSystemWorker, AWorkerThreadOfItsOwnGeneratesTheSameImage)
     DestroyTestMaterial(m);
     DestroyObject(package);
     SetSubstanceSystem(nullptr);
+}
+
+namespace
+{
+// A 2 x 2 RGBA texture, rows from the bottom: (a, b) then (c, d); without
+// pixels when `pixels` is empty.
+Texture2D* MakeInputTexture(const std::vector<ColorRGBA32>& pixels, int usageMode)
+{
+    Texture2D* t = CreateObjectFromCode<Texture2D>();
+    if (!pixels.empty())
+    {
+        EXPECT_TRUE(t->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        std::memcpy(t->GetSharedTextureData()->GetImageData(0, 0), pixels.data(), 16);
+    }
+    t->SetUsageMode(usageMode);
+    return t;
+}
+
+std::vector<ColorRGBA32> RequestInput(SubstanceSystem& system, InstanceID material, InstanceID texture)
+{
+    std::vector<ColorRGBA32> out(4, ColorRGBA32(1, 2, 3, 4));
+    ImageView view(2, 2, 8, kTexFormatRGBA32, out.data());
+    system.RequestTextureInput(material, texture, view);
+    return out;
+}
+}
+
+TEST_F(SubstanceSystemTest, ATextureInputIsReadFlippedAndUnpackedOrRedWithTheReason)
+{
+    const ColorRGBA32 a(10, 20, 30, 40), b(50, 60, 70, 80), c(90, 100, 110, 120), d(130, 140, 150, 160);
+    const ColorRGBA32 red(255, 0, 0, 255);
+    // Normal-map texels: x from alpha, y from green, z = 255 sqrt(1 - x^2 - y^2)
+    // with x and y mapped from [0, 255] to [-1, 1]: (128, 128) is 255 (1 - 1/65025)
+    // truncated to 254; (255, 128) leaves the unit disc, z 0.
+    const ColorRGBA32 flat(0, 128, 0, 128), edge(7, 128, 9, 255), corner(0, 0, 0, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<ColorRGBA32> pixels;
+        int usageMode;
+        bool destroyed;
+        std::vector<ColorRGBA32> expected;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"plain texture, rows swapped", {a, b, c, d}, 0, false, {c, d, a, b}, {}},
+        {"normal map unpacked, then swapped",
+         {flat, edge, corner, flat},
+         3,
+         false,
+         {ColorRGBA32(0, 0, 0, 255), ColorRGBA32(128, 128, 254, 255), ColorRGBA32(128, 128, 254, 255), ColorRGBA32(255, 128, 0, 255)},
+         {}},
+        {"no pixels in memory",
+         {},
+         0,
+         false,
+         {red, red, red, red},
+         {"Texture is not accessible.", "ProceduralMaterial(tiles): Unexpected error (Texture input is not in RAM), try a reimport"}},
+        {"texture gone", {a, b, c, d}, 0, true, {red, red, red, red}, {}},
+    };
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        LogCapture log;
+        Texture2D* t = MakeInputTexture(k.pixels, k.usageMode);
+        const InstanceID id = t->GetInstanceID();
+        if (k.destroyed)
+            DestroyObject(t);
+        EXPECT_TRUE(SamePixels(RequestInput(system, m->GetInstanceID(), id), k.expected));
+        EXPECT_EQ(log.Messages(), k.messages);
+        if (!k.destroyed)
+            DestroyObject(t);
+    }
+    DestroyTestMaterial(m);
+}
+
+TEST(SubstanceSystemWorker, AWorkerAskingForATextureInputWaitsForTheMainThreadsUpdate)
+{
+    ProceduralTestDevice device;
+    SubstanceSystem system(true);
+    const ColorRGBA32 a(10, 20, 30, 40), b(50, 60, 70, 80), c(90, 100, 110, 120), d(130, 140, 150, 160);
+    Texture2D* t = MakeInputTexture({a, b, c, d}, 0);
+    std::atomic<bool> done{false};
+    std::vector<ColorRGBA32> pixels;
+    std::thread worker([&] {
+        pixels = RequestInput(system, 0, t->GetInstanceID());
+        done = true;
+    });
+    // Nothing is read before an update.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done.load());
+    for (int i = 0; i < 5000 && !done.load(); ++i)
+    {
+        system.Update(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_TRUE(SamePixels(pixels, {c, d, a, b}));
+    DestroyObject(t);
 }
