@@ -63,6 +63,10 @@ TEST_F(ModeStageTableTest, RowsBeyondTheLastChapterOrSectionCreateTheMissingOnes
     EXPECT_EQ(table->GetSection(0, 1), nullptr);
     EXPECT_EQ(table->GetEntryInSection(2, 1, 1), nullptr);
     EXPECT_THROW(table->GetEntry(2), OrvanEngine::KeyNotFoundException);
+    // The missing chapters and sections are made, so a stray large number is refused before it allocates.
+    for (const auto& [chapter, section] : {std::pair{ModeStageTable::kMaxIndex + 1, 0}, {0, 2000000000}, {-1, 0}})
+        EXPECT_THROW(Table(Row(chapter, section, 1, 1)), OrvanEngine::ArgumentOutOfRangeException) << chapter << ", " << section;
+    EXPECT_EQ(Table(Row(ModeStageTable::kMaxIndex, 0, 1, 1))->get_Chapters().size(), size_t(ModeStageTable::kMaxIndex) + 1);
 }
 
 TEST_F(ModeStageTableTest, CellsGiveStepsFactorsAndLists)

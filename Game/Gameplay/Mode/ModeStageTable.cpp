@@ -17,6 +17,10 @@ namespace
 // The cell less every filler, split at ';'; an empty cell gives no piece.
 std::vector<std::string> SplitStageList(const std::string& cell)
 {
+    if (cell.empty())
+        return {};
+    if (cell.find(ModeStageTable::kFiller) == std::string::npos)
+        return Split(cell, ';');
     const std::string text = ReplaceAll(cell, ModeStageTable::kFiller, "");
     if (text.empty())
         return {};
@@ -56,7 +60,7 @@ void ModeChapter::SortSections()
 
 ModeStageTable::ModeStageTable() { Load(TextTable(kResourcePath)); }
 
-ModeStageTable::ModeStageTable(ModeChapterList chapters) : m_Chapters(std::move(chapters))
+ModeStageTable::ModeStageTable(ModeChapterList chapters) : m_Chapters(std::move(chapters)), m_SectionCount(CountSections(m_Chapters))
 {
     int32_t key = 0;
     for (const ModeChapterRef& c : m_Chapters)
@@ -120,8 +124,8 @@ void ModeStageTable::AddEntry(ModeStageEntryRef entry)
 
 ModeChapter& ModeStageTable::GetOrAddChapter(int32_t index)
 {
-    if (index < 0)
-        ThrowArgumentOutOfRange("chapter " + std::to_string(index) + " is below 0");
+    if (index < 0 || index > kMaxIndex)
+        ThrowArgumentOutOfRange("chapter " + std::to_string(index) + " is outside 0 to " + std::to_string(kMaxIndex));
     while (index >= static_cast<int32_t>(m_Chapters.size()))
     {
         auto chapter = std::make_shared<ModeChapter>();
@@ -134,12 +138,12 @@ ModeChapter& ModeStageTable::GetOrAddChapter(int32_t index)
 ModeSection& ModeStageTable::GetOrAddSection(int32_t chapter, int32_t index)
 {
     ModeChapter& c = GetOrAddChapter(chapter);
-    if (index < 0)
-        ThrowArgumentOutOfRange("section " + std::to_string(index) + " is below 0");
+    if (index < 0 || index > kMaxIndex)
+        ThrowArgumentOutOfRange("section " + std::to_string(index) + " is outside 0 to " + std::to_string(kMaxIndex));
     while (index >= static_cast<int32_t>(c.sections.size()))
     {
         auto section = std::make_shared<ModeSection>();
-        section->flatNumber = CountSections(m_Chapters);
+        section->flatNumber = m_SectionCount++;
         section->chapter = chapter;
         section->indexInChapter = static_cast<int32_t>(c.sections.size());
         c.sections.push_back(std::move(section));

@@ -69,6 +69,9 @@ class ModeStageTable : public KeyedRegistry<int32_t, ModeStageEntryRef>
 public:
     static constexpr const char* kResourcePath = "Config/ModeStages";
     static constexpr const char* kFiller = " ";
+    // The largest chapter or section number a row may name: the missing ones
+    // before it are made, so a stray large number must not allocate without end.
+    static constexpr int32_t kMaxIndex = 9999;
 
     // Loads the table resource.
     ModeStageTable();
@@ -101,5 +104,7 @@ private:
     };
     explicit ModeStageTable(Empty) {}
     ModeChapterList m_Chapters;
+    // Sections made so far: the next one's flat number.
+    int32_t m_SectionCount = 0;
 };
 } // namespace Game
