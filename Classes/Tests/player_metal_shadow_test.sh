@@ -8,8 +8,11 @@
 #     into the camera's depth texture, the screen-space mask, the lit base passes;
 #   - deferred: the camera on the legacy deferred path (normals, a light buffer, the
 #     objects again, the copy to the screen);
+#   - deferred-hdr: the same on a half-float light buffer (the HDR light shaders);
 #   - spot, point: the local-shadow test's shadowed spot light (its own depth map) and
-#     point light (its distance cube), each sampled by the forward-add pass.
+#     point light (its distance cube), each sampled by the forward-add pass;
+#   - spot-deferred, point-deferred: those lights on the deferred path, so the light
+#     pass samples the spot's depth map and the point's distance cube.
 # Each Metal frame is within 3/255 a channel of the OpenGL ES frame, at most 0.5 % of the
 # pixels beyond, draws as many calls, and the stand-in reports no broken Metal rule nor a
 # pipeline it cannot build. The OpenGL ES frames have their own hand-derived checks
@@ -17,7 +20,7 @@
 #   player_metal_shadow_test.sh PLAYER WORKDIR DATABUILD ASSETS [RUNS]
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-runs=${5:-shadowed deferred spot point}
+runs=${5:-shadowed deferred deferred-hdr spot point spot-deferred point-deferred}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" || exit 2
@@ -37,14 +40,16 @@ managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
 json.dump(managers, open(path, "w"), indent=1)
 path = root + "/Scenes/Shadows.scene.json"
 scene = json.load(open(path))
-if run in ("spot", "point"):
+light = run.split("-")[0]
+if light in ("spot", "point"):
     # The local-shadow test's lights (its hand-derived checks are on the OpenGL ES frames).
-    localshadowscene.apply(scene, run, False, True)
-elif run == "deferred":
+    localshadowscene.apply(scene, light, run.endswith("-deferred"), True)
+elif run.startswith("deferred"):
     for o in scene["gameObjects"]:
         for c in o["components"]:
             if c["class"] == "Camera":
                 c["m_RenderingPath"] = 2
+                c["m_HDR"] = run == "deferred-hdr"
 json.dump(scene, open(path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||

@@ -316,6 +316,7 @@ public:
     Ref<RenderPipelineColorAttachmentDescriptor> colorAttachments[kColorAttachments];
     PixelFormat depthAttachmentPixelFormat = PixelFormat::Invalid, stencilAttachmentPixelFormat = PixelFormat::Invalid;
     uint32_t sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
     std::string label;
 };
 
@@ -513,6 +514,7 @@ public:
     } blend[RenderPipelineDescriptor::kColorAttachments];
     PixelFormat depthFormat, stencilFormat;
     uint32_t sampleCount;
+    bool alphaToCoverageEnabled;
     std::string label;
 };
 

@@ -26,6 +26,38 @@ namespace
         return f == PixelFormat::RGBA8Unorm || f == PixelFormat::RGBA8Unorm_sRGB || f == PixelFormat::BGRA8Unorm || f == PixelFormat::BGRA8Unorm_sRGB;
     }
     bool IsBGRA(PixelFormat f) { return f == PixelFormat::BGRA8Unorm || f == PixelFormat::BGRA8Unorm_sRGB; }
+    bool IsFloat4(PixelFormat f) { return f == PixelFormat::RGBA16Float || f == PixelFormat::RGBA32Float; }
+    // The colour formats a pass draws into here.
+    bool IsDrawnColor(PixelFormat f) { return IsColor32(f) || IsFloat4(f); }
+
+    // A level's bytes as GL takes them for a drawn colour format (BGRA turned into RGBA first).
+    void ColorImage(GLenum image, GLint level, GLsizei w, GLsizei h, PixelFormat f, const void* bytes)
+    {
+        if (f == PixelFormat::RGBA16Float)
+            glTexImage2D(image, level, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, bytes);
+        else if (f == PixelFormat::RGBA32Float)
+            glTexImage2D(image, level, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, bytes);
+        else
+            glTexImage2D(image, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    }
+
+    // Round to nearest; values past the half range become infinity, tiny ones zero.
+    uint16_t HalfOf(float f)
+    {
+        uint32_t x;
+        std::memcpy(&x, &f, 4);
+        const uint32_t sign = (x >> 16) & 0x8000u;
+        const int32_t exponent = int32_t((x >> 23) & 0xFF) - 127 + 15;
+        uint32_t mantissa = x & 0x7FFFFFu;
+        if (((x >> 23) & 0xFF) == 0xFF)
+            return uint16_t(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
+        if (exponent <= 0)
+            return uint16_t(sign);
+        uint32_t h = uint32_t(exponent) << 10 | (mantissa >> 13);
+        if (mantissa & 0x1000u)
+            ++h;   // carries into the exponent when the mantissa overflows
+        return uint16_t(sign | std::min<uint32_t>(h, 0x7C00u));
+    }
     bool IsDepthOrStencil(PixelFormat f)
     {
         return f == PixelFormat::Depth32Float || f == PixelFormat::Stencil8 || f == PixelFormat::Depth24Unorm_Stencil8 || f == PixelFormat::Depth32Float_Stencil8;
@@ -375,7 +407,7 @@ namespace
             {
                 const RenderPassColorAttachmentDescriptor* a = pass.colorAttachments[i].Get();
                 drawn[i] = GL_NONE;
-                if (!a || !a->texture || !IsColor32(a->texture->GetPixelFormat()))
+                if (!a || !a->texture || !IsDrawnColor(a->texture->GetPixelFormat()))
                     continue;
                 Target t;
                 t.texture = a->texture.Get(), t.level = a->level, t.slice = a->slice, t.store = a->storeAction;
@@ -391,7 +423,7 @@ namespace
                     if (IsBGRA(t.texture->GetPixelFormat()))
                         SwapRedBlue(bytes.data(), bytes.size());
                 }
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_Width), GLsizei(m_Height), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.empty() ? nullptr : bytes.data());
+                ColorImage(GL_TEXTURE_2D, 0, GLsizei(m_Width), GLsizei(m_Height), t.texture->GetPixelFormat(), bytes.empty() ? nullptr : bytes.data());
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + GLenum(i), GL_TEXTURE_2D, t.name, 0);
                 drawn[i] = GL_COLOR_ATTACHMENT0 + GLenum(i);
                 count = i + 1;
@@ -461,12 +493,35 @@ namespace
                 const bool resolve = t.resolve && (t.store == StoreAction::MultisampleResolve || t.store == StoreAction::StoreAndMultisampleResolve);
                 if (store || resolve)
                 {
-                    pixels.resize(size_t(m_Width) * m_Height * 4);
+                    const PixelFormat format = t.texture->GetPixelFormat();
+                    const size_t texels = size_t(m_Width) * m_Height;
                     glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(i));
-                    glReadPixels(0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    if (IsFloat4(format))
+                    {
+                        // Float targets read back as floats, stored as the texture keeps them.
+                        std::vector<float> values(texels * 4);
+                        glReadPixels(0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_RGBA, GL_FLOAT, values.data());
+                        if (format == PixelFormat::RGBA32Float)
+                            pixels.assign(reinterpret_cast<const uint8_t*>(values.data()), reinterpret_cast<const uint8_t*>(values.data() + values.size()));
+                        else
+                        {
+                            pixels.resize(texels * 8);
+                            for (size_t k = 0; k < values.size(); ++k)
+                            {
+                                const uint16_t h = HalfOf(values[k]);
+                                std::memcpy(pixels.data() + k * 2, &h, 2);
+                            }
+                        }
+                    }
+                    else
+                    {
+                        pixels.resize(texels * 4);
+                        glReadPixels(0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    }
                     // Rows already come in the texture's order (the vertex stage flipped the picture).
                     auto put = [&](Texture* into, uint32_t level, uint32_t slice) {
-                        if (!into || !IsColor32(into->GetPixelFormat()) || into->LevelWidth(level) != m_Width || into->LevelHeight(level) != m_Height)
+                        if (!into || IsFloat4(into->GetPixelFormat()) != IsFloat4(format) || !IsDrawnColor(into->GetPixelFormat()) ||
+                            (IsFloat4(format) && into->GetPixelFormat() != format) || into->LevelWidth(level) != m_Width || into->LevelHeight(level) != m_Height)
                             return;
                         std::vector<uint8_t> own = pixels;
                         if (IsBGRA(into->GetPixelFormat()))
@@ -546,12 +601,11 @@ namespace
                     const GLenum image = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
                     const uint8_t* p = t->LevelData(level, face);
                     std::vector<uint8_t> bytes(p, p + t->BytesPerImage(level));
-                    if (IsColor32(t->GetPixelFormat()))
+                    if (IsDrawnColor(t->GetPixelFormat()))
                     {
                         if (IsBGRA(t->GetPixelFormat()))
                             SwapRedBlue(bytes.data(), bytes.size());
-                        glTexImage2D(image, GLint(level), GL_RGBA8, GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), 0, GL_RGBA,
-                                     GL_UNSIGNED_BYTE, bytes.data());
+                        ColorImage(image, GLint(level), GLsizei(t->LevelWidth(level)), GLsizei(t->LevelHeight(level)), t->GetPixelFormat(), bytes.data());
                     }
                     else if (t->GetPixelFormat() == PixelFormat::R8Unorm || t->GetPixelFormat() == PixelFormat::A8Unorm)
                     {

@@ -286,7 +286,8 @@ DepthStencilState::DepthStencilState(const DepthStencilDescriptor& d)
 
 RenderPipelineState::RenderPipelineState(const RenderPipelineDescriptor& d)
     : vertexFunction(d.vertexFunction), fragmentFunction(d.fragmentFunction), vertexDescriptor(d.vertexDescriptor),
-      depthFormat(d.depthAttachmentPixelFormat), stencilFormat(d.stencilAttachmentPixelFormat), sampleCount(d.sampleCount), label(d.label)
+      depthFormat(d.depthAttachmentPixelFormat), stencilFormat(d.stencilAttachmentPixelFormat), sampleCount(d.sampleCount),
+      alphaToCoverageEnabled(d.alphaToCoverageEnabled), label(d.label)
 {
     for (int i = 0; i < RenderPipelineDescriptor::kColorAttachments; ++i)
         if (const RenderPipelineColorAttachmentDescriptor* a = d.colorAttachments[i].Get())

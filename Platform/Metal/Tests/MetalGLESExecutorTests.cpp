@@ -274,3 +274,63 @@ TEST_F(MetalGLESExecutor, ADepthTextureKeepsItsDepthsFromPassToPassAndSamplesRaw
         EXPECT_EQ(Pixel(12, 8)[0], right) << entry;
     }
 }
+
+// A half-float target keeps values past 1 and below 0, stored as halves the way Metal
+// lays RGBA16Float out, and a later pass samples them back.
+TEST_F(MetalGLESExecutor, AHalfFloatTargetKeepsValuesOutsideZeroToOneAndSamplesThem)
+{
+    mtl::TextureDescriptor t;
+    t.pixelFormat = mtl::PixelFormat::RGBA16Float, t.width = t.height = 4;
+    auto floats = device->NewTexture(t);
+    auto d = mtl::Make<mtl::RenderPipelineDescriptor>();
+    d->vertexFunction = library->NewFunctionWithName("vprog");
+    d->fragmentFunction = library->NewFunctionWithName("fcolor");
+    d->colorAttachments[0]->pixelFormat = mtl::PixelFormat::RGBA16Float;
+    d->vertexDescriptor = mtl::Make<mtl::VertexDescriptor>();
+    d->vertexDescriptor->attributes[0]->format = mtl::VertexFormat::Float2;
+    d->vertexDescriptor->attributes[1]->format = mtl::VertexFormat::Float2;
+    d->vertexDescriptor->attributes[1]->offset = 8;
+    d->vertexDescriptor->layouts[0]->stride = 16;
+    mtl::Ref<mtl::Error> error;
+    auto pipeline = device->NewRenderPipelineState(*d, &error);
+    ASSERT_TRUE(pipeline);
+    auto constants = device->NewBuffer(256, 0);
+    const float color[4] = {2.5f, 0.25f, -1.0f, 1.0f};
+    std::memcpy(constants->Contents(), color, 16);
+    auto b = queue->CommandBuffer();
+    auto p = mtl::Make<mtl::RenderPassDescriptor>();
+    p->colorAttachments[0]->texture = floats;
+    p->colorAttachments[0]->loadAction = mtl::LoadAction::Clear;
+    p->colorAttachments[0]->storeAction = mtl::StoreAction::Store;
+    auto e = b->RenderCommandEncoder(*p);
+    e->SetRenderPipelineState(pipeline.Get());
+    e->SetVertexBuffer(vertices.Get(), 0, 0);
+    e->SetFragmentBuffer(constants.Get(), 0, 0);
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    e->EndEncoding();
+    // The float texture drawn over the 8-bit target: red clamps, green is a quarter.
+    auto sampling = Pipeline("ftexture");
+    ASSERT_TRUE(sampling);
+    mtl::SamplerDescriptor s;
+    auto sampler = device->NewSamplerState(s);
+    auto e2 = Pass(*b, mtl::LoadAction::Clear);
+    e2->SetRenderPipelineState(sampling.Get());
+    e2->SetVertexBuffer(vertices.Get(), 0, 0);
+    e2->SetFragmentTexture(floats.Get(), 0);
+    e2->SetFragmentSamplerState(sampler.Get(), 0);
+    e2->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    e2->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    ASSERT_TRUE(executor->IsAvailable());
+    uint16_t halves[4] = {};
+    floats->GetBytes(halves, 8, {{1, 2, 0}, {1, 1, 1}}, 0);
+    EXPECT_EQ(halves[0], 0x4100u) << "2.5";
+    EXPECT_EQ(halves[1], 0x3400u) << "0.25";
+    EXPECT_EQ(halves[2], 0xBC00u) << "-1";
+    EXPECT_EQ(halves[3], 0x3C00u) << "1";
+    const std::vector<int> px = Pixel(8, 8);
+    EXPECT_EQ(px[0], 0) << "blue (-1 clamped)";
+    EXPECT_NEAR(px[1], 64, 1) << "green";
+    EXPECT_EQ(px[2], 255) << "red (2.5 clamped)";
+}

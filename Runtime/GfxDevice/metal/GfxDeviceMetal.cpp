@@ -895,6 +895,8 @@ mtl::RenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineKey& ke
     d->stencilAttachmentPixelFormat = mtl::PixelFormat(key.stencilFormat);
     d->sampleCount = key.sampleCount;
     const GfxBlendState* blend = key.blend ? &key.blend->source : nullptr;
+    // Alpha to coverage needs samples to cover.
+    d->alphaToCoverageEnabled = key.sampleCount > 1 && blend && blend->alphaToMask;
     for (int i = 0; i < m_Targets.colorCount && i < 8; ++i)
     {
         mtl::Ref<mtl::RenderPipelineColorAttachmentDescriptor> a =

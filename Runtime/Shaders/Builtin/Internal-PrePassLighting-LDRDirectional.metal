@@ -50,26 +50,7 @@ void main()
     vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
     float atten = 1.0;
-#ifdef DIRECTIONAL
     vec3 l = -_LightDir.xyz;
-#else
-    // The view position along the ray at the pixel's depth, then the world position.
-    float depth = texture(_CameraDepthTexture, uv).r;
-    float eye = _ProjectionParams.z / (_ZBufferParams.x * depth + _ZBufferParams.y);
-    vec3 view = xlv_RAY * (eye / -xlv_RAY.z);
-    vec3 world = (orvan_CameraToWorld * vec4(view.xy, -view.z, 1.0)).xyz;
-    vec3 toLight = _LightPos.xyz - world;
-    atten = LightAttenuationCurve(dot(toLight, toLight) * _LightPos.w);
-    vec3 l = normalize(toLight);
-#ifdef SPOT
-    vec4 c = orvan_WorldToLight * vec4(world, 1.0);
-    vec2 cuv = c.xy / c.w;
-    atten *= (c.w > 0.0 && all(greaterThanEqual(cuv, vec2(0.0))) && all(lessThanEqual(cuv, vec2(1.0)))) ? texture(_LightTexture0, cuv).a : 0.0;
-#endif
-#endif
-#ifdef SHADOWS_SCREEN
-    atten *= texture(_ShadowMapTexture, uv).r;
-#endif
     vec3 light = max(0.0, dot(n, l)) * _LightColor.rgb * atten;
     // Multiplied into a buffer cleared to white: 2^-(sum of the lights).
     _glesFragData0 = vec4(exp2(-light), 1.0);

@@ -22,7 +22,6 @@ void main()
 precision highp float;
 layout(std140) uniform fbuffer_0 {
     mat4 orvan_WorldToShadow0;
-    vec4 _LightPositionRange;
     vec4 _LightShadowData;
     vec4 _ZBufferParams;
     vec4 _ProjectionParams;
@@ -40,10 +39,6 @@ uniform highp sampler2D ftexture_2;
 #define _LightTexture0 ftexture_2
 uniform highp sampler2DShadow ftexture_3;
 #define _ShadowMapTexture ftexture_3
-#if defined(SHADOWS_DEPTH)
-#elif defined(SHADOWS_CUBE)
-#else
-#endif
 in highp vec3 xlv_RAY;
 out highp vec4 _glesFragData0;
 float LightAttenuationCurve(float q)
@@ -58,9 +53,6 @@ void main()
     vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
     float atten = 1.0;
-#ifdef DIRECTIONAL
-    vec3 l = -_LightDir.xyz;
-#else
     // The view position along the ray at the pixel's depth, then the world position.
     float depth = texture(_CameraDepthTexture, uv).r;
     float eye = _ProjectionParams.z / (_ZBufferParams.x * depth + _ZBufferParams.y);
@@ -69,25 +61,11 @@ void main()
     vec3 toLight = _LightPos.xyz - world;
     atten = LightAttenuationCurve(dot(toLight, toLight) * _LightPos.w);
     vec3 l = normalize(toLight);
-#ifdef SPOT
     vec4 c = orvan_WorldToLight * vec4(world, 1.0);
     vec2 cuv = c.xy / c.w;
     atten *= (c.w > 0.0 && all(greaterThanEqual(cuv, vec2(0.0))) && all(lessThanEqual(cuv, vec2(1.0)))) ? texture(_LightTexture0, cuv).a : 0.0;
-#endif
-#ifdef SHADOWS_DEPTH
     // A spot light's depth map: 1 where lit, 1 - strength behind a caster.
     atten *= mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, orvan_WorldToShadow0 * vec4(world, 1.0)));
-#endif
-#ifdef SHADOWS_CUBE
-    // A point light's cube of nearest distances over its range (four 8-bit channels).
-    vec3 fromLight = world - _LightPositionRange.xyz;
-    float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
-    atten *= length(fromLight) * _LightPositionRange.w <= nearest ? 1.0 : _LightShadowData.x;
-#endif
-#endif
-#ifdef SHADOWS_SCREEN
-    atten *= texture(_ShadowMapTexture, uv).r;
-#endif
     vec3 light = max(0.0, dot(n, l)) * _LightColor.rgb * atten;
     // Multiplied into a buffer cleared to white: 2^-(sum of the lights).
     _glesFragData0 = vec4(exp2(-light), 1.0);

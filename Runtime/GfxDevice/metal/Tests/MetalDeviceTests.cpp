@@ -210,6 +210,33 @@ TEST_F(MetalDevice, StateObjectsAndPipelineStatesAreMadeOncePerKey)
     DestroyProgram(p);
 }
 
+// Alpha to coverage comes from the blend state only where there are samples to cover.
+TEST_F(MetalDevice, AlphaToCoverageIsOnlyForMultisampledTargets)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    GfxBlendState b;
+    b.alphaToMask = true;
+    device->SetBlendState(device->CreateBlendState(b));
+    auto lastPipeline = [&] { return static_cast<const mtl::RenderPipelineState*>(Commands(mtl::Command::kSetPipeline).back()->object.Get()); };
+    for (int samples : {1, 4})
+    {
+        RenderSurfaceMetal* rt = MakeColorTarget(*device, 8, 8, samples);
+        RenderTargetSetup setup;
+        setup.color[0] = rt, setup.colorCount = 1;
+        device->SetRenderTargets(setup);
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+        EXPECT_EQ(lastPipeline()->sampleCount, uint32_t(samples));
+        EXPECT_EQ(lastPipeline()->alphaToCoverageEnabled, samples > 1) << samples << " samples";
+        device->SetRenderTargets(RenderTargetSetup());
+        GfxRenderSurface* s = rt;
+        device->DestroyRenderSurface(s);
+    }
+    DestroyProgram(p);
+}
+
 TEST_F(MetalDevice, ARefusedPipelineStateIsLoggedOnceAndCachedAsNone)
 {
     MakeDevice();
@@ -343,6 +370,15 @@ TEST_F(MetalDevice, ThePresentHandsTheShellTheFramesExactFigures)
     EXPECT_EQ(s.bufferUploads, 1);
     EXPECT_EQ(s.bufferUploadBytes, 72);
     EXPECT_EQ(s.screenBytes, 49152u);
+    // A write of 16 bytes into a dynamic 4,096-byte buffer counts the whole buffer.
+    device->ResetFrameStats();
+    VertexBuffer* dynamic = device->CreateVertexBuffer();
+    device->UpdateBuffer(dynamic, GfxBuffer::kDynamic, 0, 4096, nullptr, 0);
+    device->BeginBufferWrite(dynamic, 16, 16);
+    device->EndBufferWrite(dynamic, 16);
+    EXPECT_EQ(device->GetFrameStats().vertexBufferUploads, 1);
+    EXPECT_EQ(device->GetFrameStats().vertexBufferUploadBytes, 4096);
+    device->DeleteBuffer(dynamic);
     EXPECT_EQ(s.dynamicBatches, 0);
     GfxRenderSurface* surface = rt;
     device->DestroyRenderSurface(surface);
