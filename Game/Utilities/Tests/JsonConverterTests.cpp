@@ -31,7 +31,9 @@ struct JsonReadOnlyTextRecords<test::ConfigTestRecord> : std::true_type
 };
 } // namespace Game
 
-namespace Game::test
+// A namespace of its own: its using-declarations stay out of Game::test, whose test
+// types have a Color of their own when a unity blob joins the files.
+namespace Game::test::jsonconverter
 {
 namespace
 {
@@ -164,4 +166,4 @@ TEST_F(JsonConverters, CharSumAndPopulate)
     EXPECT_EQ(p.offset.x, 9.0f) << "members missing from the text keep their values";
 }
 } // namespace
-} // namespace Game::test
+} // namespace Game::test::jsonconverter

@@ -15,7 +15,9 @@
 #include "Game/Utilities/NumberFormatters.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 
-namespace Game::test
+// A namespace of its own: its using-declarations stay out of Game::test, whose test
+// types have a Color of their own when a unity blob joins the files.
+namespace Game::test::texthelpers
 {
 namespace
 {
@@ -227,4 +229,4 @@ TEST_F(LogAndAssert, ListsAndDictionariesAreOneMessageEach)
                                    {"3 of five", OrvanEngine::LogType::Error}}));
 }
 } // namespace
-} // namespace Game::test
+} // namespace Game::test::texthelpers
