@@ -683,7 +683,7 @@ void SubstanceSystem::SetMemoryBudget(SubstanceLinkedData* data, bool active)
     if (!data || !data->kitHandle)
         return;
     uint8_t record[kSubstanceHardwareRecordSize] = {};
-    const int processors = (int)std::max(1u, std::thread::hardware_concurrency());
+    const int processors = m_ProcessorCount > 0 ? m_ProcessorCount : (int)std::max(1u, std::thread::hardware_concurrency());
     for (int i = 0; i < 32; ++i)
         record[4 + i] = ((m_ProcessorUsage == 2 && i >= std::max(1, processors / 2)) || (m_ProcessorUsage == 1 && i > 0)) ? 1 : 9;
     uint64_t budget = SubstanceLinkedData::BudgetBytes(active ? data->budgetLevel : data->idleBudgetLevel);

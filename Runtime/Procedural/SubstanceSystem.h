@@ -90,6 +90,7 @@ public:
     SubstanceLinkedData* GetBudgetOwner() const { return m_BudgetOwner.load(); }
     int32_t GetProcessorUsage() const { return m_ProcessorUsage; }
     void SetProcessorUsageForTesting(int32_t usage) { m_ProcessorUsage = usage; }
+    void SetProcessorCountForTesting(int count) { m_ProcessorCount = count; }
     const std::vector<InstanceID>& GetAnimatedMaterials() const { return m_Animated; }
     int32_t GetPendingCommandCount() const { return m_PendingCommands.load(); }
     void SetComputationEnabled(bool enabled) { m_ComputationEnabled.store(enabled ? 1 : 0); }
@@ -138,6 +139,7 @@ private:
     std::vector<InstanceID> m_Animated;
     std::atomic<SubstanceLinkedData*> m_BudgetOwner{nullptr};
     int32_t m_ProcessorUsage = 0;
+    int m_ProcessorCount = 0; // 0: the machine's
     bool m_Waiting = false;
     std::map<SubstanceHandle*, std::set<InstanceID>> m_Registrations;
     bool m_OwnWorker = false;

@@ -369,3 +369,80 @@ TEST(SubstanceSystemWorker, AWorkerAskingForATextureInputWaitsForTheMainThreadsU
     EXPECT_TRUE(SamePixels(pixels, {c, d, a, b}));
     DestroyObject(t);
 }
+
+TEST_F(SubstanceSystemTest, TheKitsHardwareRecordSplitsTheProcessorsAndCarriesTheBudget)
+{
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    DrainSubstanceSystem(system);
+    SubstanceLinkedData* data = m->GetData().linkedData;
+    ASSERT_TRUE(data && data->kitHandle);
+    // 9 lets the kit use a processor, 1 keeps it off.
+    struct Case
+    {
+        int usage, processors;
+        bool active;
+        int level;
+        uint64_t budget;
+        int firstOff; // processor indices from here on get 1
+    } cases[] = {
+        {2, 4, true, 5, 0x4000000ull, 2}, // 1 byte asked while active means 64 MiB
+        {2, 1, true, 1, 0x8000000ull, 1},
+        {1, 4, false, 4, 1, 1},
+        {0, 4, true, 3, 0, 32},
+        {0, 8, false, 2, 0x10000000ull, 32},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "usage " << k.usage << ", " << k.processors << " processors, level " << k.level);
+        system.SetProcessorUsageForTesting(k.usage);
+        system.SetProcessorCountForTesting(k.processors);
+        (k.active ? data->budgetLevel : data->idleBudgetLevel) = k.level;
+        system.SetMemoryBudget(data, k.active);
+        const uint8_t* record = substanceHandleAppliedHardwareResources(data->kitHandle);
+        ASSERT_TRUE(record);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(record[4 + i], i >= k.firstOff ? 1 : 9) << "processor " << i;
+        uint64_t budget = 0;
+        std::memcpy(&budget, record + 72, 8);
+        EXPECT_EQ(budget, k.budget);
+    }
+    DestroyTestMaterial(m);
+}
+
+TEST_F(SubstanceSystemTest, TwoRebuildsBeforeTheHandoverComputeOnceWithTheLaterInputs)
+{
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    DrainSubstanceSystem(system);
+    const uint32_t starts = substanceHandleStartCount(m->GetKitHandle());
+    const float green[4] = {0, 1, 0, 1}, white[4] = {1, 1, 1, 1};
+    m->SetInputValue("colourB", green);
+    m->RebuildTextures();
+    m->SetInputValue("colourB", white);
+    m->RebuildTextures();
+    EXPECT_EQ(m->PendingGenerations(), 1);
+    EXPECT_EQ(system.GetPendingCommandCount(), 1);
+    DrainSubstanceSystem(system);
+    EXPECT_EQ(m->PendingGenerations(), 0);
+    EXPECT_EQ(substanceHandleStartCount(m->GetKitHandle()) - starts, 1u);
+    std::vector<ColorRGBA32> expected = ExpectedChecker();
+    for (ColorRGBA32& c : expected)
+        if (c.b == 255)
+            c = ColorRGBA32(255, 255, 255, 255);
+    EXPECT_TRUE(SamePixels(Pixels(m), expected));
+    DestroyTestMaterial(m);
+}
+
+TEST_F(SubstanceSystemTest, AnOutputWhoseTextureWasDestroyedIsDroppedAndTheSystemStillGoesIdle)
+{
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    // Loading and linking, then the computation: its output waits in the results.
+    system.Update(1);
+    system.Update(1);
+    ASSERT_TRUE(system.IsProcessing());
+    ASSERT_TRUE(m->GetTextures()[0]);
+    DestroyObject((ProceduralTexture*)m->GetTextures()[0]);
+    EXPECT_LT(DrainSubstanceSystem(system), 20);
+    EXPECT_FALSE(system.IsProcessing());
+    EXPECT_EQ(m->PendingGenerations(), 0);
+    DestroyTestMaterial(m);
+}
