@@ -1,6 +1,7 @@
 #include "Game/Utilities/Json/JsonNode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -466,20 +467,15 @@ std::string JsonNode::FormatDouble(double value) { return JsonTreeFormatGeneral(
 
 namespace
 {
-// The parse's nodes come from blocks of one arena that every one of them keeps
-// alive (through its allocator), so a node a caller still holds outlives the
-// rest of the tree; freeing a node returns nothing, the blocks go with the arena.
+// The parse's nodes come from blocks of one arena that counts its live nodes:
+// a node a caller still holds keeps the blocks, freeing a node returns nothing,
+// and the last node to go (or the parse, if it made none) frees the arena.
 class JsonTreeArena
 {
 public:
-    JsonTreeArena() = default;
     JsonTreeArena(const JsonTreeArena&) = delete;
     JsonTreeArena& operator=(const JsonTreeArena&) = delete;
-    ~JsonTreeArena()
-    {
-        for (void* block : m_Blocks)
-            ::operator delete(block);
-    }
+    static JsonTreeArena* Create() { return new JsonTreeArena(); }
     void* Allocate(size_t size, size_t align)
     {
         size_t at = (m_Used + align - 1) & ~(align - 1);
@@ -490,21 +486,35 @@ public:
             at = 0;
         }
         m_Used = at + size;
+        m_Live.fetch_add(1, std::memory_order_relaxed);
         return static_cast<char*>(m_Blocks.back()) + at;
+    }
+    // One count for each node and one the parse holds while it runs.
+    void Release()
+    {
+        if (m_Live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
     }
 
 private:
+    JsonTreeArena() = default;
+    ~JsonTreeArena()
+    {
+        for (void* block : m_Blocks)
+            ::operator delete(block);
+    }
     static constexpr size_t kBlockSize = size_t{64} << 10;
     std::vector<void*> m_Blocks;
     size_t m_Size = 0;
     size_t m_Used = 0;
+    std::atomic<size_t> m_Live{1};
 };
 
 template <class T>
 struct JsonTreeArenaAllocator
 {
     using value_type = T;
-    explicit JsonTreeArenaAllocator(std::shared_ptr<JsonTreeArena> arena) : arena(std::move(arena)) {}
+    explicit JsonTreeArenaAllocator(JsonTreeArena* arena) : arena(arena) {}
     template <class U>
     JsonTreeArenaAllocator(const JsonTreeArenaAllocator<U>& other) : arena(other.arena) {}
     T* allocate(size_t n)
@@ -512,22 +522,33 @@ struct JsonTreeArenaAllocator
         static_assert(alignof(T) <= alignof(std::max_align_t));
         return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T)));
     }
-    void deallocate(T*, size_t) {}
+    void deallocate(T*, size_t) { arena->Release(); }
     template <class U>
     bool operator==(const JsonTreeArenaAllocator<U>& other) const { return arena == other.arena; }
-    std::shared_ptr<JsonTreeArena> arena;
+    JsonTreeArena* arena;
 };
 
 template <class T, class... A>
-JsonNodePtr JsonTreeMake(const std::shared_ptr<JsonTreeArena>& arena, A&&... args)
+JsonNodePtr JsonTreeMake(JsonTreeArena* arena, A&&... args)
 {
     return std::allocate_shared<T>(JsonTreeArenaAllocator<T>(arena), std::forward<A>(args)...);
 }
+
+// The parse's own count, released however the parse ends.
+struct JsonTreeArenaHold
+{
+    JsonTreeArena* arena = JsonTreeArena::Create();
+    JsonTreeArenaHold() = default;
+    JsonTreeArenaHold(const JsonTreeArenaHold&) = delete;
+    JsonTreeArenaHold& operator=(const JsonTreeArenaHold&) = delete;
+    ~JsonTreeArenaHold() { arena->Release(); }
+};
 } // namespace
 
 JsonNodePtr JsonNode::Parse(std::string_view text)
 {
-    const auto arena = std::make_shared<JsonTreeArena>();
+    const JsonTreeArenaHold hold;
+    JsonTreeArena* const arena = hold.arena;
     std::vector<JsonNodePtr> stack;
     JsonNodePtr current;
     std::string token;

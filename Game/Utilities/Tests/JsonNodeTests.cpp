@@ -79,6 +79,26 @@ TEST_F(JsonNodeWorld, ParseKeepsItsLenientRules)
     EXPECT_THROW(JsonNode::Parse("a:1,"), OrvanEngine::NullReferenceException);
 }
 
+// A parsed tree's nodes share their storage: one a caller keeps must stay whole
+// after the rest has gone, and a parse that fails must leave nothing behind.
+TEST_F(JsonNodeWorld, AKeptNodeOutlivesTheRestOfItsTree)
+{
+    JsonNodePtr list;
+    {
+        JsonNodePtr tree = JsonNode::Parse(R"({"a": {"b": [1, "two", {"c": 3}]}, "d": "x"})");
+        list = tree->Get("a")->Get("b");
+    }
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->At(1)->Text(), "two");
+    EXPECT_EQ(list->At(2)->Get("c")->GetInt(), 3);
+    list->At(2)->Set("e", JsonNode::FromText("new"));
+    EXPECT_EQ(list->ToJson(), R"(["1","two",{"c":"3","e":"new"}])");
+    JsonNodePtr inner = list->At(2);
+    list.reset();
+    EXPECT_EQ(inner->Get("e")->Text(), "new");
+    EXPECT_ANY_THROW(JsonNode::Parse(R"({"a": [1, {"b": 2}]]]})"));
+}
+
 TEST_F(JsonNodeWorld, DeepNestingFailsInsteadOfExhaustingTheStack)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
