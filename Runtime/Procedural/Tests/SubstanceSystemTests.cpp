@@ -446,3 +446,50 @@ TEST_F(SubstanceSystemTest, AnOutputWhoseTextureWasDestroyedIsDroppedAndTheSyste
     EXPECT_EQ(m->PendingGenerations(), 0);
     DestroyTestMaterial(m);
 }
+
+TEST_F(SubstanceSystemTest, AnImageInputWithoutItsImageIsReportedAndTheOtherInputsStillApply)
+{
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    DrainSubstanceSystem(system);
+    LogCapture log;
+    // Added after loading, so no image record was made for it.
+    SubstanceInput picture = TestInput("picture", 99, 5, {}, {10});
+    picture.flags |= SubstanceInput::kDirty;
+    m->GetData().inputs.insert(m->GetData().inputs.begin(), picture);
+    const float green[4] = {0, 1, 0, 1};
+    m->SetInputValue("colourB", green);
+    m->RebuildTextures();
+    DrainSubstanceSystem(system);
+    EXPECT_TRUE(log.ExpectMessages({"Failed to apply substance input image Material(tiles) Error Code (0)"}));
+    std::vector<ColorRGBA32> expected = ExpectedChecker();
+    for (ColorRGBA32& c : expected)
+        if (c.b == 255)
+            c = ColorRGBA32(0, 255, 0, 255);
+    EXPECT_TRUE(SamePixels(Pixels(m), expected));
+    DestroyTestMaterial(m);
+}
+
+TEST_F(SubstanceSystemTest, ARebuildWithNothingChangedStartsTheKitOnlyForAReadableMaterial)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t starts;
+    } cases[] = {{ProceduralMaterialData::kReadable, 1}, {0, 0}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.flags);
+        TestMaterialSetup setup;
+        setup.flags = k.flags;
+        ProceduralMaterial* m = MakeTestMaterial(package, setup);
+        DrainSubstanceSystem(system);
+        ASSERT_TRUE(m->GetKitHandle());
+        const uint32_t starts = substanceHandleStartCount(m->GetKitHandle());
+        m->RebuildTextures();
+        DrainSubstanceSystem(system);
+        EXPECT_FALSE(system.IsProcessing());
+        EXPECT_EQ(m->PendingGenerations(), 0);
+        EXPECT_EQ(substanceHandleStartCount(m->GetKitHandle()) - starts, k.starts);
+        DestroyTestMaterial(m);
+    }
+}
