@@ -37,7 +37,6 @@ namespace Game::test::jsonconverter
 {
 namespace
 {
-using OrvanEngine::Color;
 using OrvanEngine::Quaternion;
 using OrvanEngine::Vector2;
 using OrvanEngine::Vector3;
@@ -47,7 +46,7 @@ struct Placed
     Vector3 position{};
     Vector2 offset{};
     Quaternion rotation{};
-    Color tint{};
+    OrvanEngine::Color tint{};
     static void Describe(JsonFields<Placed>& f)
     {
         f("position", &Placed::position)("offset", &Placed::offset)("rotation", &Placed::rotation)("tint", &Placed::tint);
@@ -71,7 +70,7 @@ TEST_F(JsonConverters, EngineValueTypesRoundTripAsObjectsOfNumbers)
     p.position = Vector3(1.5f, -2.0f, 0.1f);
     p.offset = Vector2(3.0f, 0.25f);
     p.rotation = Quaternion(0.0f, 0.70710677f, 0.0f, 0.70710677f);
-    p.tint = Color(1.0f, 0.5f, 0.25f, 0.75f);
+    p.tint = OrvanEngine::Color(1.0f, 0.5f, 0.25f, 0.75f);
     const std::string json = JsonHelper::Serialize(p);
     EXPECT_NE(json.find(R"("position":{"x":1.5,"y":-2.0,"z":0.1})"), std::string::npos) << json;
     EXPECT_NE(json.find(R"("offset":{"x":3.0,"y":0.25})"), std::string::npos) << json;
@@ -90,7 +89,7 @@ TEST_F(JsonConverters, EngineValueTypesRoundTripAsObjectsOfNumbers)
 TEST_F(JsonConverters, MissingMembersNullsAndTextComponents)
 {
     EXPECT_THROW(JsonHelper::Deserialize<Vector3>(std::string(R"({"x":1,"y":2})")), OrvanEngine::KeyNotFoundException);
-    EXPECT_THROW(JsonHelper::Deserialize<Color>(std::string(R"({"r":1,"g":2,"b":3})")), OrvanEngine::KeyNotFoundException);
+    EXPECT_THROW(JsonHelper::Deserialize<OrvanEngine::Color>(std::string(R"({"r":1,"g":2,"b":3})")), OrvanEngine::KeyNotFoundException);
     const Vector3 v = JsonHelper::Deserialize<Vector3>(std::string(R"({"x":null,"y":"2.5","z":3})"));
     EXPECT_EQ(v.x, 0.0f);
     EXPECT_EQ(v.y, 2.5f);
