@@ -493,3 +493,30 @@ TEST_F(SubstanceSystemTest, ARebuildWithNothingChangedStartsTheKitOnlyForAReadab
         DestroyTestMaterial(m);
     }
 }
+
+TEST_F(SubstanceSystemTest, TwoPrototypesOfOnePackageInOneBatchPushTheAssemblyOnceAndShareOneLink)
+{
+    const uint32_t pushes = substanceLinkerPushCount();
+    ProceduralMaterial* tiles = MakeTestMaterial(package);
+    TestMaterialSetup flatSetup;
+    flatSetup.prototype = "flat";
+    flatSetup.outputs = {30};
+    flatSetup.checkerInputs = false;
+    ProceduralMaterial* flat = MakeTestMaterial(package, flatSetup);
+    // Baked once and discarded: left out of the link, not broken.
+    TestMaterialSetup bakedSetup;
+    bakedSetup.behaviour = ProceduralMaterialData::kBakeAndDiscard;
+    ProceduralMaterial* baked = MakeTestMaterial(package, bakedSetup);
+    system.QueueLoadingJob(*baked);
+    DrainSubstanceSystem(system);
+    EXPECT_EQ(substanceLinkerPushCount() - pushes, 1u);
+    ASSERT_TRUE(tiles->GetData().linkedData);
+    EXPECT_EQ(tiles->GetData().linkedData, flat->GetData().linkedData);
+    EXPECT_EQ(tiles->GetData().linkedData->GetReferenceCount(), 2);
+    EXPECT_TRUE(SamePixels(Pixels(tiles), ExpectedChecker()));
+    EXPECT_FALSE(baked->GetData().linkedData);
+    EXPECT_FALSE(baked->GetData().Has(ProceduralMaterialData::kBroken));
+    DestroyTestMaterial(baked);
+    DestroyTestMaterial(flat);
+    DestroyTestMaterial(tiles);
+}
