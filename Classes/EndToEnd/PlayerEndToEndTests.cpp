@@ -1879,10 +1879,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     const sm::Scene first = sm::SceneManager::GetActiveScene();
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
     // The app bootstrap's object is kept across scene loads, outside the scene; the
-    // loading view it shows is a root of the scene, and so are the gameplay root and
-    // the block prefabs the block pool loaded above.
+    // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
+    // block pool loaded above and each character kind's look are roots of the scene.
     EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
-              (std::vector<std::string>{"World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "GameplayRoot"}));
+              (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "GameplayRoot"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
