@@ -32,9 +32,12 @@ OrvanEngine::Enumerator SpawnCommand::Run()
             co_return;
         }
         const int32_t points = static_cast<int32_t>(field->spawnPoints.size());
-        SpawnGroupBuilder builder(model->get_Player(), floor, floor->floorNumber);
+        const int32_t number = floor->floorNumber;
+        SpawnGroupBuilder builder(model->get_Player(), floor, number);
         for (int32_t i = 0; i < count; ++i)
             builder.Add(id, field->spawnPoints[static_cast<size_t>(i % points)]);
+        // The records are made before the first spawn: the spawn events reach script code,
+        // which may change the floor the pointers above came from.
         std::vector<SpawningData> entries = builder.get_Entries();
         for (int32_t i = 0; i < count; ++i)
         {
@@ -45,7 +48,7 @@ OrvanEngine::Enumerator SpawnCommand::Run()
             data.PositionZ += static_cast<float>(place / kRowLength) * kSpacing;
             CharacterSpawner::Spawn(data);
         }
-        Log(std::string(kLogPrefix) + std::to_string(count) + " " + id + " on floor " + std::to_string(floor->floorNumber) + " over " +
+        Log(std::string(kLogPrefix) + std::to_string(count) + " " + id + " on floor " + std::to_string(number) + " over " +
             std::to_string(points) + " spawn points");
     }(m_PrototypeId, m_Count);
 }
