@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -155,6 +156,15 @@ struct Floor
         if (!built.ok)
             error = "the data builder failed: " + built.out;
     }
+
+    ~Floor()
+    {
+        std::error_code ignored;
+        if (!work.empty())
+            std::filesystem::remove_all(work, ignored);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
 
     Run Play(int frames, int round)
     {
