@@ -1,0 +1,35 @@
+#!/bin/sh
+# A restart of the game side through the real program on the sample bundle:
+# in the fight on floor 1 the console switches the language, which saves the
+# player and restarts. The restart sets the same five bootstraps up again (none
+# created, no host progress), loads the saved record, installs the hero again
+# and completes a second launch, without an error on the way.
+#   player_startup_restart_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+out="$work/out"
+timeout 150 "$player" -bundle "$work/bundle" -frames 700 -console "enter 1" -console "later 40 phase Fight" -console "later 60 language French" > "$out" 2>&1
+status=$?
+cat "$out"
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+if grep -qE "Exception|Assertion failed|Script error" "$out"; then echo "an error on the way"; fail=1; fi
+count() { n=$(grep -cF -- "$1" "$out"); [ "$n" -eq "$2" ] || { echo "$n lines with '$1', expected $2"; fail=1; }; }
+count "Console: language French" 1
+count "Game start-up: created " 5
+count "Game start-up: loading progress 0.1" 1
+count "Gameplay set-up step 0: " 2
+count "Player start-up: the player is installed with 1 character in the party" 2
+count "Game start-up: the launch is complete" 2
+# After the switch: the record saved with it, and the start-up's second half only.
+at=$(grep -n -m1 -F "Console: language French" "$out" | cut -d: -f1)
+[ -n "$at" ] || { echo "the language was not switched"; exit 1; }
+tail -n "+$at" "$out" | grep -qF "Player save: the primary save is used" || { echo "the restart did not load the saved record"; fail=1; }
+got=$(tail -n "+$at" "$out" | grep -o 'Game start-up: .*' | tr '\n' '|')
+want="Game start-up: loading progress 0.5|Game start-up: loading progress 0.618|Game start-up: loading progress 0.764|Game start-up: 5 bootstraps set up, waiting for the launch|Game start-up: loading progress 1|Game start-up: the launch is complete|"
+[ "$got" = "$want" ] || { echo "restart lines: $got"; echo "expected:      $want"; fail=1; }
+exit $fail
