@@ -1,6 +1,8 @@
 // The module's keyed sets, its chunk files and their stream, and the data store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,5 +277,34 @@ TEST(GIDataStore, SystemsLoadFromTheirChunksAndAPartialSystemIsReleased)
     GIHashSet none;
     store.UnloadSystemsNotIn(none);
     EXPECT_EQ(store.SystemRecordCount(), 0u);
+}
+TEST(GIDataStore, MaterialBuffersComeTogetherZeroedAndNeedTheSystemCore)
+{
+    RadiosityData empty;
+    int32_t width = 7, height = 9;
+    EXPECT_FALSE(empty.GetAlbedoTextureSize(width, height));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+    EXPECT_EQ(empty.GetEmissiveTextureData(), nullptr);
+
+    ChunkFolder f;
+    const Hash128 hash(10, 1);
+    ASSERT_TRUE(WriteGISystemFiles(f.folder, hash, gitest::SquareSystem(Hash128(3, 3), 2, Hash128(4, 4))));
+    GIDataStore store;
+    ASSERT_TRUE(store.LoadSystemInputWorkspace(f.folder, hash) && store.LoadSystemVisibility(f.folder, hash) &&
+                store.LoadSystemCore(f.folder, hash) && store.LoadSystemMaterialData(f.folder, hash));
+    RadiosityData* data = store.FindRadiosityData(hash);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->GetAlbedoTextureSize(width, height));
+    // Asking for the emission first makes the albedo too.
+    const uint8_t* emissive = data->GetEmissiveTextureData();
+    ASSERT_NE(emissive, nullptr);
+    const uint8_t* albedo = data->PeekAlbedoTextureData();
+    ASSERT_NE(albedo, nullptr);
+    EXPECT_NE(data->GetAlbedoBuffer(), nullptr);
+    EXPECT_NE(data->GetDynamicMaterialWorkspace(), nullptr);
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    EXPECT_EQ(std::count(albedo, albedo + bytes, 0), (std::ptrdiff_t)bytes);
+    EXPECT_EQ(std::count(emissive, emissive + bytes, 0), (std::ptrdiff_t)bytes);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Strings/PathNameUtility.h"
+#include "Runtime/GI/GIOutputTextures.h"
 #include "Runtime/GI/Tests/GITestScene.h"
 #include "Runtime/Graphics/Lighting/LightProbes.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -312,6 +313,73 @@ TEST_F(GIManagerTest, TheAmbientColourIsTheEnvironmentAndNoAmbientRemovesIt)
     const uint64_t updates = manager->GetUpdateCount();
     Frames(2);
     EXPECT_EQ(manager->GetUpdateCount(), updates);
+}
+
+TEST_F(GIManagerTest, ASpotLightsConeAnglesAndADirectionalLightsKeyUnderAMove)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    LogCapture log;
+    Load();
+    Light& spot = *NewObject("Light").QueryComponent<Light>();
+    spot.SetType(kLightSpot);
+    spot.SetSpotAngle(90.0f);
+    spot.UpdateMatrices();
+    Frames(1);
+    Enlighten::MultithreadCpuUpdateManager& kit = *manager->GetUpdateManager();
+    const Hash128 key = EnlightenRuntimeManager::ComputeLightKey(spot);
+    Enlighten::LightRecord record;
+    ASSERT_TRUE(kit.FindLight(Geo::GeoGuid{key.hashData.u64[0], key.hashData.u64[1]}, record));
+    EXPECT_EQ(record.kind, 0);
+    // 90 degrees: the outer angle is pi / 2; tan(45 degrees) is 1, so the inner is 2 atan(0.71875).
+    EXPECT_NEAR(record.outerAngle, 1.5707963f, 1e-6f);
+    EXPECT_NEAR(record.innerAngle, 1.2463987f, 1e-6f);
+
+    Light& sun = *NewObject("Light").QueryComponent<Light>();
+    sun.SetType(kLightDirectional);
+    sun.UpdateMatrices();
+    const Hash128 sunKey = EnlightenRuntimeManager::ComputeLightKey(sun);
+    sun.GetGameObject().GetTransform()->SetPosition(Vector3f(5, 6, 7));
+    sun.UpdateMatrices();
+    EXPECT_EQ(EnlightenRuntimeManager::ComputeLightKey(sun), sunKey);
+}
+
+TEST_F(GIManagerTest, OnlyTrilightClampsItsSkyAndABakedEnvironmentLeavesTheKitWithout)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    LogCapture log;
+    Load();
+    Enlighten::MultithreadCpuUpdateManager& kit = *manager->GetUpdateManager();
+    const ColorRGBAf grey(0.25f, 0.25f, 0.25f, 1);
+    // The first texel of face +Y (the third face) for a sky colour.
+    auto upTexel = [&](int mode, float sky) {
+        render->SetAmbient(mode, ColorRGBAf(sky, sky, sky, 1), grey, grey);
+        Frames(1);
+        const int32_t res = manager->GetEnvironmentResolution();
+        return manager->GetEnvironmentBuffer()[2 * res * res * 4];
+    };
+    render->SetAmbientIntensity(1.0f);
+    EXPECT_EQ(upTexel(kAmbientTrilight, 2.0f), upTexel(kAmbientTrilight, 1.0f));
+    EXPECT_GT(upTexel(kAmbientFlat, 2.0f), upTexel(kAmbientFlat, 1.0f) + 1.0f);
+    ASSERT_TRUE(kit.HasEnvironment());
+
+    // A baked environment beside baked lightmaps: none in real time.
+    GISettings& gi = lightmaps->EditGISettings();
+    gi.m_EnableBakedLightmaps = true;
+    gi.m_EnvironmentLightingMode = 1;
+    EXPECT_FALSE(manager->ComputeEnvironmentKey().IsValid());
+    Frames(1);
+    EXPECT_FALSE(kit.HasEnvironment());
+    gi.m_EnableBakedLightmaps = false;
+    EXPECT_TRUE(manager->ComputeEnvironmentKey().IsValid());
+}
+
+TEST_F(GIManagerTest, AnAtlasRowHoldsFourBytesATexelAndAnUnknownSystemHasNone)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 256, 0, 0, false);
+    // Systems are known by their input hash.
+    EXPECT_EQ(GetAtlasRowPitch(Hash128(2, 1)), 1024);
+    EXPECT_EQ(GetAtlasRowPitch(Hash128(1, 1)), 0);
+    EXPECT_EQ(GetAtlasRowPitch(Hash128(5, 5)), 0);
 }
 
 TEST_F(GIManagerTest, AnAtlasSetInUseIsNotReleased)
