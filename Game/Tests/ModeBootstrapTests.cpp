@@ -11,7 +11,10 @@
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Mode/ModeHints.h"
+#include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Mode/ModeKit.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeSystem.h"
@@ -106,6 +109,7 @@ struct ModeWorld : FightWorld
     void TearDown() override
     {
         knight.reset();
+        ModePorts::Current() = {};
         Mode::ServiceRegistry::set_Controller(nullptr);
         Mode::ServiceRegistry::set_ResultsScreen(nullptr);
         Mode::ServiceRegistry::set_StageBanner(nullptr);
@@ -348,6 +352,54 @@ TEST_F(ModeWorld, TheModeObjectsAreBuiltOverThePlayerAndTheirTeardownEmptiesTheR
     EXPECT_EQ(run->Started.Count(), 0);
     controller->SetActive(true);
     EXPECT_TRUE(counting->calls.empty()) << "nothing is left listening";
+}
+// The menu side's ports as the mode bootstrap finds them: a toast queue and a menu manager.
+class ToastCounter final : public IModeMessages
+{
+public:
+    int toasts = 0;
+    void QueueToast(const ModeToast&) override { ++toasts; }
+    void QueueCycleMessage(int32_t) override {}
+    void QueueSavedMessage(float) override {}
+    void ShowText(int32_t, const std::string&) override {}
+    bool IsTutorialRunning() override { return false; }
+};
+class MenuOpenings final : public IModeMenus
+{
+public:
+    std::vector<std::pair<int32_t, int32_t>> opened;
+    void OpenMenu(int32_t id, int32_t option, std::any, bool, bool, float) override { opened.emplace_back(id, option); }
+    void CloseMenu(bool) override {}
+    bool IsBusy() override { return false; }
+    bool IsOpen(int32_t) override { return false; }
+};
+
+TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
+{
+    auto toasts = std::make_shared<ToastCounter>();
+    auto menus = std::make_shared<MenuOpenings>();
+    ModePorts::Current().messages = toasts;
+    ModePorts::Current().menus = menus;
+    std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), std::make_shared<CountingSpawner>(), Config());
+    EXPECT_TRUE(system->hints);
+    EXPECT_TRUE(system->preloader);
+    EXPECT_FALSE(system->viewPresets) << "no preset port, no part";
+    EXPECT_FALSE(system->analytics);
+    EXPECT_FALSE(system->progressHud);
+    ASSERT_TRUE(Mode::ServiceRegistry::get_ResultsScreen());
+    ASSERT_TRUE(Mode::ServiceRegistry::get_StageBanner());
+    Mode::ServiceRegistry::get_ResultsScreen()->Open();
+    Mode::ServiceRegistry::get_StageBanner()->Open(2);
+    EXPECT_EQ(menus->opened, (std::vector<std::pair<int32_t, int32_t>>{{27, 81}, {27, 82}}));
+    const std::shared_ptr<ModeRun> run = system->run;
+    run->Start();
+    EXPECT_EQ(toasts->toasts, 1) << "the first stage is announced";
+    system->Teardown();
+    run->Reset();
+    run->Start();
+    EXPECT_EQ(toasts->toasts, 1);
+    EXPECT_FALSE(Mode::ServiceRegistry::get_ResultsScreen());
+    EXPECT_FALSE(Mode::ServiceRegistry::get_StageBanner());
 }
 } // namespace
 } // namespace Game::test

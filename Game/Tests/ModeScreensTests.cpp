@@ -111,7 +111,7 @@ public:
 };
 
 // chapter, section, steps (min = max), kinds, bosses, view preset
-std::string Row(int chapter, int section, int steps, const std::string& kinds = "Beast", const std::string& bosses = "",
+std::string ScreenRow(int chapter, int section, int steps, const std::string& kinds = "Beast", const std::string& bosses = "",
                 const std::string& preset = "crypt")
 {
     const std::string n = std::to_string(steps);
@@ -122,7 +122,7 @@ std::string Row(int chapter, int section, int steps, const std::string& kinds = 
 // Two chapters: the first with two sections (the second of two entries), the second with one.
 std::shared_ptr<ModeStageTable> SmallTable()
 {
-    return ModeStageTable::FromText("# header\n" + Row(0, 0, 1) + Row(0, 1, 1) + Row(0, 1, 1, "Beast", "", "forge") + Row(1, 0, 1), "stages");
+    return ModeStageTable::FromText("# header\n" + ScreenRow(0, 0, 1) + ScreenRow(0, 1, 1) + ScreenRow(0, 1, 1, "Beast", "", "forge") + ScreenRow(1, 0, 1), "stages");
 }
 
 void Defeat(ModeRun& run, int n)
@@ -229,7 +229,7 @@ TEST_F(ModeScreensWorld, TheHudNumbersTheNextThreeSectionsAcrossCyclesAndFillsTh
 {
     std::string text;
     for (int s = 0; s < 10; ++s)
-        text += Row(s / 5, s % 5, 4);
+        text += ScreenRow(s / 5, s % 5, 4);
     auto ten = ModeStageTable::FromText(text, "stages");
     auto tenRun = std::make_shared<ModeRun>(ten);
     auto controller = std::make_shared<ModeController>();
@@ -274,7 +274,7 @@ TEST_F(ModeScreensWorld, ThePreloaderPreparesEachIdOfTheCurrentChapterOnceOnlyWh
         prototypes->Register(p, 0.3f);
     }
     ServiceRegistry::set_CharacterPrototypes(prototypes);
-    auto boss = ModeStageTable::FromText(Row(0, 0, 1, "Beast", "golem") + Row(0, 1, 1, "Beast;Undead", "golem") + Row(1, 0, 1, "Undead", "dragon"), "stages");
+    auto boss = ModeStageTable::FromText(ScreenRow(0, 0, 1, "Beast", "golem") + ScreenRow(0, 1, 1, "Beast;Undead", "golem") + ScreenRow(1, 0, 1, "Undead", "dragon"), "stages");
     auto bossRun = std::make_shared<ModeRun>(boss);
     std::vector<std::string> prepared;
     UiEventHub ui;
@@ -312,7 +312,7 @@ TEST_F(ModeScreensWorld, ResultsStoreANewBestAndSaveEachTimeTheyAreShown)
     } view;
     std::string text;
     for (int s = 0; s < 6; ++s)
-        text += Row(0, s, 1);
+        text += ScreenRow(0, s, 1);
     auto six = ModeStageTable::FromText(text, "stages");
     auto sixRun = std::make_shared<ModeRun>(six);
     sixRun->JumpToSection(5);
