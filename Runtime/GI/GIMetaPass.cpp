@@ -126,7 +126,7 @@ bool DrawItems(int mode, uint32_t flags, const std::vector<MetaPassItem>& items)
                 PrintConsole("GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI.\n");
                 continue;
             }
-            if (mode == 1 && !(((flags & kMetaRealtimeEmission) && IsRealtimeEmissive(material)) || ((flags & kMetaBakedEmission) && IsBakedEmissive(material))))
+            if (mode == 1 && !EmitsForMetaFlags(material, flags))
                 continue;
             const ChannelAssignments* channels =
                 material->SetPass(pass, *global, material->GetShader() ? material->GetShader()->GetActiveSubShaderIndex() : 0);
@@ -240,6 +240,10 @@ int FindMetaPass(const Material* material)
 
 bool IsRealtimeEmissive(const Material* m) { return m && (m->GetLightmapFlags() & 1) && !(m->GetLightmapFlags() & 4); }
 bool IsBakedEmissive(const Material* m) { return m && (m->GetLightmapFlags() & 2) && !(m->GetLightmapFlags() & 4); }
+bool EmitsForMetaFlags(const Material* m, uint32_t flags)
+{
+    return ((flags & kMetaRealtimeEmission) && IsRealtimeEmissive(m)) || ((flags & kMetaBakedEmission) && IsBakedEmissive(m));
+}
 
 MeshRenderer* FindMeshRendererByID(int32_t id) { return static_cast<MeshRenderer*>(InMemoryOfClass(id, kClassMeshRenderer)); }
 Object* FindTerrainByID(int32_t id) { return InMemoryOfClass(id, kClassTerrain); }

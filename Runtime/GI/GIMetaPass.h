@@ -39,6 +39,8 @@ int FindMetaPass(const Material* material);
 void SetGILightmapSTBuiltins(const float st[4]);
 bool IsRealtimeEmissive(const Material* material);
 bool IsBakedEmissive(const Material* material);
+// Whether the emission pass of these meta flags draws the material.
+bool EmitsForMetaFlags(const Material* material, uint32_t flags);
 
 // In memory (never loaded) and of exactly that class, else null.
 MeshRenderer* FindMeshRendererByID(int32_t instanceID);

@@ -63,3 +63,23 @@ TEST(GIMetaPassChoice, SkinnedRenderersAreSkipped)
     EXPECT_EQ(FindMeshRendererByID(skinned->GetInstanceID()), nullptr);
     EXPECT_EQ(FindMeshRendererByID(0), nullptr);
 }
+
+TEST(GIMetaPassChoice, TheEmissionPassDrawsOnlyMaterialsEmittingTheAskedKind)
+{
+    // Material bit 0 real-time emission, bit 1 baked, bit 2 none at all.
+    struct Case
+    {
+        uint32_t metaFlags, materialFlags;
+        bool drawn;
+    } cases[] = {
+        {kMetaRealtimeEmission, 5, false}, {kMetaRealtimeEmission | kMetaBakedEmission, 2, true}, {kMetaRealtimeEmission, 1, true},
+        {kMetaBakedEmission, 1, false},    {kMetaRealtimeEmission, 0, false},                     {kMetaBakedEmission, 6, false},
+    };
+    MetaChoicePtr<Material> m(CreateObjectFromCode<Material>());
+    for (const Case& k : cases)
+    {
+        m->SetLightmapFlags(k.materialFlags);
+        EXPECT_EQ(EmitsForMetaFlags(m.get(), k.metaFlags), k.drawn) << "meta " << k.metaFlags << ", material " << k.materialFlags;
+    }
+    EXPECT_FALSE(EmitsForMetaFlags(nullptr, kMetaRealtimeEmission | kMetaBakedEmission));
+}
