@@ -458,4 +458,39 @@ TEST_F(GIProbeTest, ProbeSetsWriteTheirProbesAndFollowTheOutputWhenItGrows)
     EXPECT_TRUE(log.ExpectMessages({"Error adding Enlighten probe set: Failed to allocate probe set " + Hex(over) + "."}));
     Frames(1);
 }
+TEST_F(GIProbeTest, ASecondLoadAddsNothingAForeignSetIsSkippedAndANewProbeCountClearsEveryRecord)
+{
+    render->SetAmbient(kAmbientFlat, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+    AddProbeSet(Hash128(30, 1), 0, 2);
+    LogCapture log;
+    Load();
+    Frames(2);
+    ASSERT_GT(manager->GetProbeOutput()[0].sh[0], 0.0f);
+    Load();
+    EXPECT_EQ(manager->GetLiveProbeSets().size(), 1u);
+    EXPECT_TRUE(log.ExpectNothing());
+
+    // Listed by the scene mapping with its files, but not among the scene's probes.
+    const Hash128 foreign(30, 9);
+    Enlighten::RadProbeSetCore core;
+    core.probeSetId = Geo::GeoGuid{99, 9};
+    core.numProbes = 1;
+    ASSERT_TRUE(WriteGIProbeSetFiles(folder, foreign, core, std::vector<float>(4, 0.0f)));
+    SettingsHash128 h;
+    h.value = foreign;
+    lightmaps->GetSceneMapping().m_Probesets.push_back(h);
+    Load();
+    EXPECT_EQ(manager->GetLiveProbeSets().size(), 1u);
+    EXPECT_TRUE(log.ExpectNothing());
+    Frames(2);
+    ASSERT_GT(manager->GetProbeOutput()[1].sh[0], 0.0f);
+
+    // One probe more in the scene: every record starts again from zero, the kept set's too.
+    probes.positions.push_back(Vector3f(0, 0, 0));
+    Load();
+    ASSERT_EQ(manager->GetProbeOutput().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(manager->GetProbeOutput()[i].sh[0], 0.0f) << i;
+    EXPECT_EQ(manager->GetLiveProbeSets().size(), 1u);
+}
 } // namespace
