@@ -98,6 +98,12 @@ void CheckComponent::Start()
         nextFrame = TestClock::frameCount() + delayFrames;
 }
 
+void CheckComponent::ReleaseBoundPath()
+{
+    if (!check.IsNullReference())
+        check->memberPath.reset();
+}
+
 OrvanEngine::Enumerator CheckComponent::DelayedRun()
 {
     co_yield OrvanEngine::New<OrvanEngine::WaitForSeconds>(delaySeconds);

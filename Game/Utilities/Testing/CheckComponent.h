@@ -68,9 +68,20 @@ public:
     void Update();
     OrvanEngine::Enumerator DelayedRun();
 #define GAME_CHECK_MESSAGE_HANDLER(n, name) \
-    void name() { RunIfEvents(EngineMessageBit(n)); }
+    void name()                             \
+    {                                       \
+        RunIfEvents(EngineMessageBit(n));   \
+        if (n == kOnDestroyMessage)         \
+            ReleaseBoundPath();             \
+    }
     GAME_TEST_ENGINE_MESSAGES(GAME_CHECK_MESSAGE_HANDLER)
 #undef GAME_CHECK_MESSAGE_HANDLER
+
+    // A check of this component's own fields binds a path that holds the component, and the
+    // component holds the check: once destroyed, the component lets go of the bound path so
+    // the two do not keep each other alive.
+    static constexpr int32_t kOnDestroyMessage = 5;
+    void ReleaseBoundPath();
 
     static constexpr const char* kSharedWarning = "More than one check component shares this check; the first keeps it";
     static constexpr const char* kDirectorySeparator = "/";
