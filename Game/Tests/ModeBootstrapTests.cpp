@@ -392,12 +392,17 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     Mode::ServiceRegistry::get_StageBanner()->Open(2);
     EXPECT_EQ(menus->opened, (std::vector<std::pair<int32_t, int32_t>>{{27, 81}, {27, 82}}));
     const std::shared_ptr<ModeRun> run = system->run;
+    // A port withdrawn after the build stays alive for the part that holds it.
+    const std::weak_ptr<ToastCounter> kept = toasts;
+    ModePorts::Current().messages = nullptr;
+    toasts.reset();
     run->Start();
-    EXPECT_EQ(toasts->toasts, 1) << "the first stage is announced";
+    ASSERT_FALSE(kept.expired());
+    EXPECT_EQ(kept.lock()->toasts, 1) << "the first stage is announced";
     system->Teardown();
+    EXPECT_TRUE(kept.expired()) << "the teardown lets it go";
     run->Reset();
     run->Start();
-    EXPECT_EQ(toasts->toasts, 1);
     EXPECT_FALSE(Mode::ServiceRegistry::get_ResultsScreen());
     EXPECT_FALSE(Mode::ServiceRegistry::get_StageBanner());
 }

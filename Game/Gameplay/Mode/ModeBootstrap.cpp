@@ -48,7 +48,8 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
 {
     auto s = std::make_unique<ModeSystem>();
     IGameEvents* events = &Deref(ServiceRegistry::get_Events());
-    const ModePorts& ports = ModePorts::Current();
+    s->ports = ModePorts::Current();
+    const ModePorts& ports = s->ports;
     s->player = &Deref(player);
     s->controller = std::make_shared<ModeController>();
     Mode::ServiceRegistry::set_Controller(s->controller);
@@ -128,6 +129,7 @@ void ModeSystem::Teardown()
     if (config)
         OrvanEngine::Object::DestroyImmediate(config);
     config = nullptr;
+    ports = {};
 }
 
 ModeSystem::~ModeSystem()

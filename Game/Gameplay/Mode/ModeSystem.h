@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Game/Gameplay/Mode/ModeConfig.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
 
 namespace Game
 {
@@ -39,6 +40,8 @@ struct ModeSystem
     std::shared_ptr<ModeTransition> transition;
     std::shared_ptr<ModeJumpCommand> jumpCommand;
     std::shared_ptr<ModeAssetPreloader> preloader;
+    // The ports as published at the build, kept alive for the parts that hold them.
+    ModePorts ports;
     // Made only over the ports that are published.
     std::shared_ptr<ModeHints> hints;
     std::shared_ptr<ModeViewPresets> viewPresets;
