@@ -409,7 +409,10 @@ std::shared_ptr<WeightedContentEntry> TreeEntry(const std::string& name, int32_t
 }
 } // namespace
 
-TEST(WeightedContentTreeTest, ZeroWeightsDrawNothingAndModeOneDrawsEachEntryOnceUntilReset)
+// The draws go through the engine's random source, which the world's bindings provide.
+using WeightedContentTreeTest = GameWorld;
+
+TEST_F(WeightedContentTreeTest, ZeroWeightsDrawNothingAndModeOneDrawsEachEntryOnceUntilReset)
 {
     WeightedContentTree tree;
     tree.Entries = {TreeEntry("a", 0), TreeEntry("b", 0)};
@@ -434,7 +437,7 @@ TEST(WeightedContentTreeTest, ZeroWeightsDrawNothingAndModeOneDrawsEachEntryOnce
     EXPECT_TRUE(once.Pick());
 }
 
-TEST(WeightedContentTreeTest, ADrawGoesOnIntoTheChildTreeAndNamesAreSoughtInTheFirstBranchOnly)
+TEST_F(WeightedContentTreeTest, ADrawGoesOnIntoTheChildTreeAndNamesAreSoughtInTheFirstBranchOnly)
 {
     auto inner = std::make_shared<WeightedContentTree>();
     inner->Entries = {TreeEntry("gem", 1)};
