@@ -148,3 +148,34 @@ void ReleaseCVTextureCacheTexture(void* cacheTexture)
 }
 
 void ReleaseCVTextureCache(void* cache) { delete static_cast<CVTextureCacheGL*>(cache); }
+
+void* CreatePixelBufferForCVTextureCache(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto* b = new OrvanPixelBuffer;
+    b->width = width, b->height = height;
+    b->bgra.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    const bool metal = OrvanSelectedRenderingAPI() == 4;
+    b->metalCompatible = metal;
+    b->openGLESCompatible = !metal;
+    return b;
+}
+
+void ReleasePixelBufferForCVTextureCache(void* pixelBuffer) { delete static_cast<OrvanPixelBuffer*>(pixelBuffer); }
+
+void* CreateReadableRTFromCVTextureCache(void* cache, int width, int height, void** pixelBuffer)
+{
+    auto* b = static_cast<OrvanPixelBuffer*>(CreatePixelBufferForCVTextureCache(width, height));
+    if (pixelBuffer)
+        *pixelBuffer = b;
+    if (!b)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCVReturnError);
+        return nullptr;
+    }
+    void* texture = CreateTextureFromCVTextureCache(cache, *b, width, height);
+    if (!pixelBuffer)
+        delete b;
+    return texture;
+}

@@ -18,3 +18,18 @@ void* GetMetalTextureFromCVTextureCache(void* cacheTexture);
 intptr_t GetTextureFromCVTextureCache(void* cacheTexture);
 void ReleaseCVTextureCacheTexture(void* cacheTexture);
 void ReleaseCVTextureCache(void* cache);
+
+// A pixel buffer the cache can make render targets over: zeroed BGRA rows, marked
+// compatible with the API selected when it was made.
+struct OrvanPixelBuffer : pal::VideoFrame
+{
+    static constexpr uint32_t kFormatBGRA = 0x42475241u;   // four-character code 'BGRA'
+    uint32_t pixelFormatType = kFormatBGRA;
+    bool metalCompatible = false;
+    bool openGLESCompatible = false;
+};
+// Null for an empty size.
+void* CreatePixelBufferForCVTextureCache(int width, int height);
+void ReleasePixelBufferForCVTextureCache(void* pixelBuffer);
+// Makes the pixel buffer (stored through pixelBuffer, null on failure) and a cache texture over it.
+void* CreateReadableRTFromCVTextureCache(void* cache, int width, int height, void** pixelBuffer);

@@ -1,4 +1,5 @@
 #include "Classes/Orvan/MetalHelper.h"
+#include "Classes/Orvan/CVTextureCache.h"
 #include "Platform/GL/GLContext.h"
 
 #include <cstdlib>
@@ -154,7 +155,20 @@ void CreateRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s)
 {
     DestroyRenderingSurfaceMTL(s);
     if (s->targetW != s->systemW || s->targetH != s->systemH || s->useCVTextureCache)
-        s->targetColorRT = NewTexture(*s, ColorFormat(*s), s->targetW, s->targetH, 1, "targetColorRT");
+    {
+        if (s->useCVTextureCache && (s->cvTextureCache = CreateCVTextureCache()))
+        {
+            s->cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(s->cvTextureCache, int(s->targetW), int(s->targetH), &s->cvPixelBuffer);
+            if (auto* t = static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(s->cvTextureCacheTexture)))
+            {
+                s->targetColorRT = mtl::Ref<mtl::Texture>::Retained(t);
+                s->targetColorRT->label = "targetColorRT";
+            }
+        }
+        // Without a cache (or when it failed, which it has printed) the target is a texture of its own.
+        if (!s->targetColorRT)
+            s->targetColorRT = NewTexture(*s, ColorFormat(*s), s->targetW, s->targetH, 1, "targetColorRT");
+    }
     if (s->msaaSamples > 1)
         s->targetAAColorRT = NewTexture(*s, ColorFormat(*s), s->targetW, s->targetH, s->msaaSamples, "targetAAColorRT");
 }
@@ -163,6 +177,9 @@ void DestroyRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s)
 {
     s->targetColorRT = nullptr;
     s->targetAAColorRT = nullptr;
+    ReleaseCVTextureCacheTexture(s->cvTextureCacheTexture);
+    ReleasePixelBufferForCVTextureCache(s->cvPixelBuffer);
+    ReleaseCVTextureCache(s->cvTextureCache);
     s->cvTextureCache = s->cvTextureCacheTexture = s->cvPixelBuffer = nullptr;
 }
 

@@ -194,3 +194,58 @@ TEST_F(ShellTest, ApiSelectionFindsTheMetalStandInOnlyWhenEnabled)
     EXPECT_EQ(OrvanSelectedRenderingAPI(), apiOpenGLES3);
     EXPECT_EQ(GetMetalDevice(), nullptr);
 }
+
+TEST_F(ShellTest, WithTheVideoTextureCacheTheTargetIsACacheTextureOverAPixelBufferAndGoesWithTheSurface)
+{
+    const int list[] = {16, 11};
+    mtl::EnableSystemDevice(true);
+    SetBuildGraphicsAPIs(list, 2);
+    app->SelectRenderingAPI();
+    ASSERT_EQ(OrvanSelectedRenderingAPI(), apiMetal);
+
+    OrvanDisplaySurfaceMTL* s = NewDisplaySurfaceMTL();
+    s->device = mtl::Ref<mtl::Device>::Retained(static_cast<mtl::Device*>(GetMetalDevice()));
+    s->systemW = s->systemH = 32;
+    s->targetW = 24, s->targetH = 16;
+    s->useCVTextureCache = 1;
+    CreateSystemRenderingSurfaceMTL(s);
+    CreateRenderingSurfaceMTL(s);
+    ASSERT_NE(s->cvTextureCache, nullptr);
+    ASSERT_NE(s->cvTextureCacheTexture, nullptr);
+    ASSERT_NE(s->cvPixelBuffer, nullptr);
+    // The target is the cache texture's own Metal texture, over a BGRA pixel buffer of the target's size.
+    EXPECT_EQ(s->targetColorRT.Get(), GetMetalTextureFromCVTextureCache(s->cvTextureCacheTexture));
+    EXPECT_EQ(s->targetColorRT->label, "targetColorRT");
+    EXPECT_EQ(s->targetColorRT->GetPixelFormat(), mtl::PixelFormat::BGRA8Unorm);
+    const auto* buffer = static_cast<const OrvanPixelBuffer*>(s->cvPixelBuffer);
+    EXPECT_EQ(buffer->pixelFormatType, OrvanPixelBuffer::kFormatBGRA);
+    EXPECT_TRUE(buffer->metalCompatible);
+    EXPECT_FALSE(buffer->openGLESCompatible);
+    EXPECT_EQ(buffer->width, 24);
+    EXPECT_EQ(buffer->height, 16);
+    EXPECT_EQ(buffer->bgra.size(), size_t(24 * 16 * 4));
+
+    // Remaking and destroying the target let the cache's texture go: only this test still holds it.
+    mtl::Ref<mtl::Texture> first = s->targetColorRT;
+    CreateRenderingSurfaceMTL(s);
+    EXPECT_NE(s->targetColorRT.Get(), first.Get());
+    EXPECT_EQ(first->RetainCount(), 1);
+    mtl::Ref<mtl::Texture> second = s->targetColorRT;
+    DestroyRenderingSurfaceMTL(s);
+    EXPECT_EQ(s->cvTextureCache, nullptr);
+    EXPECT_EQ(s->cvTextureCacheTexture, nullptr);
+    EXPECT_EQ(s->cvPixelBuffer, nullptr);
+    EXPECT_EQ(second->RetainCount(), 1);
+
+    // Without the cache the target is a plain texture and no cache is made.
+    s->useCVTextureCache = 0;
+    CreateRenderingSurfaceMTL(s);
+    ASSERT_TRUE(s->targetColorRT);
+    EXPECT_EQ(s->cvTextureCache, nullptr);
+    EXPECT_EQ(s->targetColorRT->label, "targetColorRT");
+    DeleteDisplaySurfaceMTL(s);
+    first = second = nullptr;
+
+    ResetRenderingAPISelection();
+    mtl::EnableSystemDevice(false);
+}
