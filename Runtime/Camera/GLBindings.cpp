@@ -154,7 +154,10 @@ void GL_GetGPUProjectionMatrix(const OrvanEngine::Matrix4x4* projection, bool re
 {
     Matrix4x4f m = FromScript(projection);
     if (IsGfxDevice())
-        GetRealGfxDevice().CalculateDeviceProjectionMatrix(m, true, renderIntoTexture && !GetGfxDeviceCaps().usesMinusOneToOneClipDepth);
+    {
+        const bool minusOneToOne = GetGfxDeviceCaps().usesMinusOneToOneClipDepth;
+        GetRealGfxDevice().CalculateDeviceProjectionMatrix(m, minusOneToOne, renderIntoTexture && !minusOneToOne);
+    }
     ToScript(m, out);
 }
 

@@ -1,6 +1,6 @@
 // GL and GeometryUtility from script code, on a recording device: the primitive
-// modes, clears by flag, the matrix stacks and their limits, and the frustum
-// planes of a matrix with the box test.
+// modes, clears by flag, the matrix stacks and their limits, the projection in the
+// device's conventions, and the frustum planes of a matrix with the box test.
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
@@ -8,6 +8,7 @@
 #include "Runtime/Camera/GLBindings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
@@ -185,6 +186,35 @@ TEST_F(ScriptGL, TheStacksHoldFifteenPushesAndRefuseAnEmptyPop)
     for (int i = 0; i < 15; ++i)
         GL::PopMatrix();
     EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(ScriptGL, TheGPUProjectionFollowsTheDevicesDepthConvention)
+{
+    // Depth row (0, 0, 1, 3) and w row (0, 0, 0, 1): a 0..1 device halves their sum into
+    // (0, 0, 0.5, 2); rendering into a texture there also flips the y row.
+    Matrix4x4 p = Matrix4x4::get_identity();
+    p.e11 = 2;
+    p.e23 = 3;
+    const struct
+    {
+        bool minusOneToOne, intoTexture;
+        float e11, e22, e23;
+    } cases[] = {
+        {false, false, 2, 0.5f, 2},
+        {false, true, -2, 0.5f, 2},
+        {true, false, 2, 1, 3},
+        {true, true, 2, 1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        GetGfxDeviceCaps().usesMinusOneToOneClipDepth = c.minusOneToOne;
+        const Matrix4x4 gpu = GL::GetGPUProjectionMatrix(p, c.intoTexture);
+        EXPECT_EQ(gpu.e11, c.e11) << c.minusOneToOne << c.intoTexture;
+        EXPECT_EQ(gpu.e22, c.e22) << c.minusOneToOne << c.intoTexture;
+        EXPECT_EQ(gpu.e23, c.e23) << c.minusOneToOne << c.intoTexture;
+        EXPECT_EQ(gpu.e00, 1.0f);
+        EXPECT_EQ(gpu.e33, 1.0f);
+    }
 }
 
 TEST_F(ScriptGL, FrustumPlanesOfTheIdentityAreTheUnitCubesInwardFaces)
