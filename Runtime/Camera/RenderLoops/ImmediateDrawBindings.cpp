@@ -1,8 +1,11 @@
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -32,12 +35,31 @@ const ChannelAssignments* PassForImmediateDraw()
     return IsGfxDevice() ? &state.channels : nullptr;
 }
 
+// A script draw sees the current camera's view whatever view GL calls left on the
+// device; the caller's view and world matrices are put back afterwards.
+template <class Draw>
+void DrawInCameraView(Draw&& draw)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    CameraManager* manager = GetCameraManagerPtr();
+    if (const Camera* camera = manager ? manager->GetCurrentCamera() : nullptr)
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    draw();
+    // Setting the view resets the world matrix, so the world goes back last.
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
 void Graphics_DrawMeshNowTRS(const ScriptObject* mesh, const OrvanEngine::Vector3* position, const OrvanEngine::Quaternion* rotation, int32_t subMesh)
 {
     ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
     if (const ChannelAssignments* channels = PassForImmediateDraw())
-        DrawMeshNowTRS(*channels, m, Vector3f(position->x, position->y, position->z), Quaternionf(rotation->x, rotation->y, rotation->z, rotation->w),
-                       subMesh);
+        DrawInCameraView([&] {
+            DrawMeshNowTRS(*channels, m, Vector3f(position->x, position->y, position->z), Quaternionf(rotation->x, rotation->y, rotation->z, rotation->w),
+                           subMesh);
+        });
 }
 
 void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, const OrvanEngine::Matrix4x4* matrix, int32_t subMesh)
@@ -47,7 +69,7 @@ void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, const OrvanEngine::Mat
     for (int i = 0; i < 16; ++i)
         native[i] = matrix->get_Item(i);
     if (const ChannelAssignments* channels = PassForImmediateDraw())
-        DrawMeshNowMatrix(*channels, m, native, subMesh);
+        DrawInCameraView([&] { DrawMeshNowMatrix(*channels, m, native, subMesh); });
 }
 
 void Graphics_DrawProceduralIndirect(int32_t topology, const OrvanEngine::ComputeBuffer* buffer, int32_t argsOffset)
