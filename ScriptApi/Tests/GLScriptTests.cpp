@@ -157,10 +157,16 @@ TEST_F(ScriptGL, PushLoadIdentityPopPutsTheThreeMatricesBack)
     device->SetWorldMatrix(Scaled(4));
     GL::PushMatrix();
     GL::LoadIdentity();
+    EXPECT_TRUE(Same(device->GetViewMatrix(), Matrix4x4f::identity));
+    EXPECT_TRUE(Same(device->GetWorldMatrix(), Matrix4x4f::identity));
+    // The projection leaves a view and world that are not the identity alone.
+    device->SetViewMatrix(Scaled(6));
+    device->SetWorldMatrix(Scaled(7));
     Matrix4x4 ortho = Matrix4x4::get_identity();
     ortho.e00 = 5;
     GL::LoadProjectionMatrix(ortho);
-    EXPECT_TRUE(Same(device->GetViewMatrix(), Matrix4x4f::identity));   // the projection leaves the view alone
+    EXPECT_TRUE(Same(device->GetViewMatrix(), Scaled(6)));
+    EXPECT_TRUE(Same(device->GetWorldMatrix(), Scaled(7)));
     EXPECT_EQ(device->GetProjectionMatrix()[0], 5.0f);
     GL::PopMatrix();
     EXPECT_TRUE(Same(device->GetProjectionMatrix(), Scaled(2)));
