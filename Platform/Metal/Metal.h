@@ -266,6 +266,7 @@ public:
     CompareFunction depthCompareFunction = CompareFunction::Always;
     bool depthWriteEnabled = false;
     Ref<StencilDescriptor> frontFaceStencil, backFaceStencil;   // null: stencil off on that face
+    std::string label;
 };
 
 class RenderPipelineColorAttachmentDescriptor : public Object
@@ -467,6 +468,7 @@ public:
     CompareFunction depthCompareFunction;
     bool depthWriteEnabled;
     bool stencilEnabled;
+    const std::string label;
 };
 
 class Function : public Object

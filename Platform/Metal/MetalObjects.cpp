@@ -280,7 +280,8 @@ void Texture::GetBytes(void* destination, size_t bytesPerRow, const Region& r, u
 }
 
 DepthStencilState::DepthStencilState(const DepthStencilDescriptor& d)
-    : depthCompareFunction(d.depthCompareFunction), depthWriteEnabled(d.depthWriteEnabled), stencilEnabled(d.frontFaceStencil || d.backFaceStencil)
+    : depthCompareFunction(d.depthCompareFunction), depthWriteEnabled(d.depthWriteEnabled), stencilEnabled(d.frontFaceStencil || d.backFaceStencil),
+      label(d.label)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
@@ -282,7 +283,7 @@ void GfxDeviceMetal::InvalidateState()
     for (int i = 0; i < 4; ++i)
         m_BoundStream[i] = nullptr, m_BoundOffset[i] = -1;
     m_LastPipeline = nullptr;
-    m_StencilRef = -1;
+    // The stencil reference is what the next draw sends, not a cache: it stays.
 }
 
 void GfxDeviceMetal::SetInvertProjectionMatrix(bool enable)
@@ -525,6 +526,8 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& colo
     m_PassDescriptor = pass;
     m_Encoder = m_CommandBuffer->RenderCommandEncoder(*pass);
     m_BoundConstants[0] = m_BoundConstants[1] = nullptr;
+    // A new encoder holds no state, whichever path ended the last one.
+    InvalidateState();
     m_PassOpen = true;
     // A later pass on these targets keeps what this one drew.
     for (int i = 0; i < 8; ++i)
@@ -764,11 +767,14 @@ void GfxDeviceMetal::CopyRenderSurfaceRecord(GfxRenderSurface* destination, cons
     const RenderSurfaceMetal& s = *static_cast<const RenderSurfaceMetal*>(source);
     const bool sameSize = d.width == s.width && d.height == s.height && d.depth == s.depth;
     const uint32_t ownFlags = d.backEndFlags;
+    // The destination's kind, read before the shared part is overwritten by the source's.
+    const bool depthDestination = !d.colorSurface;
     static_cast<GfxRenderSurface&>(d) = static_cast<const GfxRenderSurface&>(s);
     SetTexture(d.texture, s.texture);
     SetTexture(d.second, s.second);
     d.backEndFlags = sameSize ? ownFlags : s.backEndFlags;
-    if (!d.colorSurface && !(sameSize && d.singleDepth))
+    // Of equal size a depth destination keeps its own format and single-sample textures.
+    if (depthDestination && !sameSize)
     {
         d.depthFormat = s.depthFormat;
         SetTexture(d.singleDepth, s.singleDepth);
@@ -1009,6 +1015,9 @@ mtl::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(bool depthPresent, 
     d->depthWriteEnabled = m_Depth && m_Depth->source.depthWrite && depthPresent;
     d->frontFaceStencil = front;
     d->backFaceStencil = back;
+    char label[32];
+    std::snprintf(label, sizeof(label), "DepthState_#%i", int(m_DepthStencilStates.size()));
+    d->label = label;
     mtl::Ref<mtl::DepthStencilState> state = m_MetalDevice->NewDepthStencilState(*d);
     m_DepthStencilStates[bytes] = state;
     return state.Get();
@@ -1076,7 +1085,8 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
 {
     EnsureRenderPass();
     // Begin a block. A block carried forward but never copied yet gives its place to this one
-    // when values come with it; without values the new block starts from the carried copy.
+    // when values come with it; without values the carried block is kept as it was drawn and
+    // the new one starts past it, with no values of its own (the caller sends them).
     if (m_Ring.pendingFrom && paramsBuffer)
         m_Ring.pendingFrom = nullptr, m_Ring.pendingKeep = nullptr;
     else
@@ -1366,6 +1376,8 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
     BeforeDrawCall();
     if (!m_Encoder)
         return;
+    if (m_Ring.refused)
+        return;   // its constants were refused (and logged): the encoder still holds another draw's
     if (!pipeline)
         return;   // refused once and logged; drawing without it would break the pass
     if (pipeline != m_LastPipeline)

@@ -870,6 +870,14 @@ void GfxDeviceMetal::ClearWithShader(uint32_t flags, const ColorRGBAf& color)
     const GpuProgramParameters* savedParams[kShaderStageCount];
     std::copy(std::begin(m_Programs), std::end(m_Programs), savedPrograms);
     std::copy(std::begin(m_Params), std::end(m_Params), savedParams);
+    // The restored programs get no values below: their block, as the last draw or write left it,
+    // is put back after the clear so a draw with unchanged shaders keeps its constants.
+    std::vector<uint8_t> savedBlock;
+    if (!m_Ring.refused && m_Ring.blockSize && m_Ring.mapped)
+    {
+        const uint8_t* from = m_Ring.pendingFrom ? m_Ring.pendingFrom : m_Ring.mapped + m_Ring.used;
+        savedBlock.assign(from, from + m_Ring.blockSize);
+    }
 
     GpuProgram* programs[kShaderStageCount] = {};
     const GpuProgramParameters* params[kShaderStageCount] = {};
@@ -919,6 +927,8 @@ void GfxDeviceMetal::ClearWithShader(uint32_t flags, const ColorRGBAf& color)
 
     SetWireframe(wireframe);
     SetShadersThreadable(savedPrograms, savedParams, nullptr);
+    if (!savedBlock.empty() && !m_Ring.refused && m_Ring.blockSize == savedBlock.size())
+        std::memcpy(m_Ring.mapped + m_Ring.used, savedBlock.data(), savedBlock.size());
     SetBlendState(blend);
     SetDepthState(depth);
     SetStencilState(stencil, stencilRef);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <set>
 
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -199,6 +201,15 @@ TEST_F(MetalDevice, StateObjectsAndPipelineStatesAreMadeOncePerKey)
     DrawTriangles(p);
     EXPECT_EQ(device->PipelineStateCount(), 1u);
     EXPECT_EQ(Commands(mtl::Command::kSetPipeline).size(), 1u);
+    // Depth-stencil states are labelled by how many were cached before them.
+    ASSERT_FALSE(Commands(mtl::Command::kSetDepthStencil).empty());
+    EXPECT_EQ(static_cast<const mtl::DepthStencilState*>(Commands(mtl::Command::kSetDepthStencil).back()->object.Get())->label, "DepthState_#0");
+    GfxDepthState writes;
+    writes.depthWrite = false;
+    device->SetDepthState(device->CreateDepthState(writes));
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    EXPECT_EQ(static_cast<const mtl::DepthStencilState*>(Commands(mtl::Command::kSetDepthStencil).back()->object.Get())->label, "DepthState_#1");
     device->SetBlendState(device->CreateBlendState(b));
     UseProgram(p, kRed);
     DrawTriangles(p);
@@ -491,12 +502,18 @@ TEST_F(MetalDevice, AConstantBlockLargerThanABufferIsRefusedWithAnError)
 {
     MakeDevice();
     Program p = MakeProgram(600 * 1024);
+    Program small = MakeProgram();
     device->BeginFrame();
+    UseProgram(small, kRed);
+    DrawTriangles(small);
     LogCapture log;
     UseProgram(p, kRed);
     DrawTriangles(p);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_NE(log.Messages()[0].find("constant block of 614400 bytes is larger than"), std::string::npos) << log.Messages()[0];
+    // The encoder still has the first draw's constants bound: the refused draw is skipped, not drawn with those.
+    EXPECT_EQ(Commands(mtl::Command::kDraw).size(), 1u);
+    DestroyProgram(small);
     DestroyProgram(p);
 }
 
@@ -720,5 +737,130 @@ TEST_F(MetalDevice, ReadbackAtTheBottomReadsTheLastRowsOfTheTarget)
     EXPECT_FALSE(device->ReadbackImage(&wide, 0, 0, 4, 1, 0, 0));
     device->SetRenderTargets(RenderTargetSetup());
     GfxRenderSurface* s = rt;
+    device->DestroyRenderSurface(s);
+}
+
+// Every path that ends the encoder outside EndRenderPass leaves the next pass a fresh encoder:
+// its first draw sends the pipeline, the depth-stencil state, the stencil reference and the streams.
+TEST_F(MetalDevice, APassReopenedAfterAnyEncoderEndResendsEveryStateAtItsFirstDraw)
+{
+    MakeDevice();
+    GfxRenderSurface* depthCopy = nullptr;
+    const struct
+    {
+        const char* name;
+        std::function<void(GfxDeviceMetal&)> end;
+    } enders[] = {
+        {"depth resolve", [&](GfxDeviceMetal& d) { d.ResolveDepthIntoTexture(nullptr, depthCopy); }},
+        {"screenshot", [](GfxDeviceMetal& d) { std::vector<uint8_t> rgba(4 * 4 * 4); EXPECT_TRUE(d.CaptureScreenshot(0, 0, 4, 4, rgba.data())); }},
+        {"plugin", [](GfxDeviceMetal&) {
+             static_cast<PluginMetalInterface*>(GetPluginInterface(kPluginMetalInterfaceGUID))->EndCurrentCommandEncoder();
+         }},
+    };
+    depthCopy = device->CreateRenderDepthSurface(0, TheShell().width, TheShell().height, 1, kTexDim2D, 2, 0);
+    device->BeginFrame();
+    Program p = MakeProgram();
+    GfxStencilState stencil;
+    stencil.stencilEnable = true;
+    stencil.funcFront = stencil.funcBack = 3;
+    device->SetStencilState(device->CreateStencilState(stencil), 5);
+    device->SetRasterState(device->CreateRasterState(GfxRasterState()));
+    for (const auto& e : enders)
+    {
+        SCOPED_TRACE(e.name);
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+        e.end(*device);
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+        // What the last pass's encoder was sent before its draw.
+        const auto& commands = device->CurrentCommandBuffer()->Commands();
+        std::set<uint32_t> kinds;
+        uint64_t reference = 0;
+        for (const mtl::Command& c : commands)
+            if (c.kind == mtl::Command::kBeginRenderPass)
+                kinds.clear();
+            else if (c.kind != mtl::Command::kDraw)
+            {
+                kinds.insert(c.kind);
+                if (c.kind == mtl::Command::kSetStencilReference)
+                    reference = c.values[0];
+            }
+        for (mtl::Command::Kind k : {mtl::Command::kSetPipeline, mtl::Command::kSetDepthStencil, mtl::Command::kSetStencilReference,
+                                     mtl::Command::kSetCullMode, mtl::Command::kSetVertexBuffer})
+            EXPECT_TRUE(kinds.count(k)) << "command kind " << k << " not sent";
+        EXPECT_EQ(reference, 5u);
+        EXPECT_TRUE(Broken().empty());
+    }
+    device->DestroyRenderSurface(depthCopy);
+    DestroyProgram(p);
+}
+
+// A clear inside an open pass draws with its own program; a draw after it with the shaders
+// left unchanged still reads the constants they were given before the clear.
+TEST_F(MetalDevice, AClearInsideAPassKeepsTheConstantsOfTheShadersItInterrupts)
+{
+    auto validating = std::make_shared<mtl::ValidatingExecutor>();
+    validating->snapshotBytes = 80;
+    std::vector<float> seen;
+    std::mutex seenMutex;
+    validating->SetDrawObserver([&](const mtl::ValidatingExecutor::ExecutedDraw& d) {
+        float v = -1;
+        if (d.vertexConstants[0].size() >= 80)
+            std::memcpy(&v, d.vertexConstants[0].data() + 64, 4);
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(v);
+    });
+    MakeDevice(0, validating);
+    Program p = MakeProgram();
+    device->BeginFrame();
+    const float seven[4] = {7, 0, 0, 1};
+    UseProgram(p, seven);
+    DrawTriangles(p);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1, 0);
+    DrawTriangles(p);
+    device->EndFrame();
+    Present();
+    TheShell().device->WaitUntilIdle();
+    std::lock_guard<std::mutex> lock(seenMutex);
+    ASSERT_EQ(seen.size(), 3u);   // the draw, the clear's quad, the draw
+    EXPECT_EQ(seen.front(), 7.0f);
+    EXPECT_EQ(seen.back(), 7.0f);
+    DestroyProgram(p);
+}
+
+// Of equal size a depth record keeps its own depth format and single-sample textures; of
+// another size it takes the source's. A colour record never takes depth fields.
+TEST_F(MetalDevice, CopyingASurfaceRecordKeepsTheDestinationsDepthFieldsOnlyAtEqualSize)
+{
+    MakeDevice();
+    auto* source = static_cast<RenderSurfaceMetal*>(device->CreateRenderDepthSurface(0, 16, 16, 1, kTexDim2D, 2, 0));
+    ASSERT_NE(source, nullptr);
+    mtl::TextureDescriptor t;
+    t.pixelFormat = mtl::PixelFormat::Depth32Float, t.width = t.height = 16;
+    mtl::Ref<mtl::Texture> single = TheShell().device->NewTexture(t);
+    metalinternal::SetTexture(source->singleDepth, single.Get());
+    const struct
+    {
+        int width;
+        bool color;
+        int depthFormat;
+        bool single;
+    } cases[] = {{16, false, 1, false}, {8, false, 2, true}, {16, true, 0, false}, {8, true, 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "width " << c.width << (c.color ? " colour" : " depth"));
+        auto* destination = c.color ? static_cast<RenderSurfaceMetal*>(device->CreateRenderColorSurface(0, c.width, 16, 1, 1, kTexDim2D, 0, 0))
+                                    : static_cast<RenderSurfaceMetal*>(device->CreateRenderDepthSurface(0, c.width, 16, 1, kTexDim2D, 1, 0));
+        ASSERT_NE(destination, nullptr);
+        destination->depthFormat = c.color ? 0 : 1;
+        device->CopyRenderSurfaceRecord(destination, source);
+        EXPECT_EQ(destination->texture, source->texture);
+        EXPECT_EQ(destination->depthFormat, c.depthFormat);
+        EXPECT_EQ(destination->singleDepth != nullptr, c.single);
+        GfxRenderSurface* d = destination;
+        device->DestroyRenderSurface(d);
+    }
+    GfxRenderSurface* s = source;
     device->DestroyRenderSurface(s);
 }
