@@ -141,7 +141,7 @@ void Character::Reset()
     FallbackModifiers.Clear();
     Lock.ForcedLock = false;
     HitCount = LastStandCount = AttackCount = 0;
-    ForcedCrit = IsProtected = IsUntargetable = false;
+    ForcedCrit = IsProtected = IsUntargetable = IsMarked = false;
 }
 
 // ---- Accessors ------------------------------------------------------------------

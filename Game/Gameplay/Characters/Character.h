@@ -148,6 +148,8 @@ public:
     bool ForcedCrit = false;
     bool IsProtected = false;
     bool IsUntargetable = false;
+    // A mark of the fight that only the battlefield's marked count reads.
+    bool IsMarked = false;
     // Its defeat does not count toward a survival run's entry.
     bool DoNotCount = false;
 

@@ -30,15 +30,6 @@ FloorState* MoverFloor()
     IGameModel* model = ServiceRegistry::get_Game();
     return model ? model->get_CurrentFloor() : nullptr;
 }
-// The nearest walkable node of the scene's graph; the point itself without a graph.
-OrvanEngine::Vector3 MoverNearestWalkable(OrvanEngine::Vector3 p)
-{
-    OrvanEngine::Ref<Pathfinding::PathfindingSystem> graph = Pathfinding::PathfindingSystem::get_active();
-    if (!graph)
-        return p;
-    const Pathfinding::NNInfo nearest = graph->GetNearest(p);
-    return nearest.node ? nearest.position : p;
-}
 } // namespace
 
 OrvanEngine::Ref<Pathfinding::PathRequester> CharacterMover::get_PathRequester() const
@@ -129,8 +120,8 @@ void CharacterMover::FixedUpdate()
     const OrvanEngine::Vector3 pos = t.get_position();
     if (!PhysicsQueries::ProbeGround(PhysicsQueries::GroundMask(), pos + OrvanEngine::Vector3::get_up() * 0.5f, std::numeric_limits<float>::max()))
     {
-        const OrvanEngine::Vector3 p = MoverNearestWalkable(pos);
-        t.set_position(floor->battlefield->FindFreeSpot(std::nullopt, p, OrvanEngine::Vector3::get_zero(), 1.0f, 1.0f, 6.0f));
+        const OrvanEngine::Vector3 p = floor->battlefield->GetNearestWalkablePoint(pos);
+        t.set_position(floor->battlefield->FindFreePointNear(p, OrvanEngine::Vector3::get_zero(), 1.0f, 1.0f, 6.0f));
     }
     nextGroundCheck = OrvanEngine::Time::get_fixedTime() + GameRandom::Range(1.0f, 2.0f) * 0.5f;
 }

@@ -11,10 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Ray.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
@@ -90,8 +92,22 @@ public:
     {
         return spawnPoints.empty() ? index + 1 : (index + 1) % static_cast<int32_t>(spawnPoints.size());
     }
+    // The spawn point at NextIndex (index); none at all is the list's range error.
+    const BattlefieldAnchor& GetNextSpawnPoint(int32_t index) const { return At(spawnPoints, NextIndex(index)); }
     // A character that is neither dead nor a hero stands on the field.
     bool HasLivingNonHeroes() const;
+
+    // ---- Grouped objects by spawn point -------------------------------------------
+    // For each spawn point (by index) the grouped objects nearest to it.
+    std::vector<std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>> spawnPointGroups;
+    // Every grouped object joins the group of the spawn point nearest to its
+    // transform (the first on ties). Objects without spawn points are an error
+    // of the scene: logged, and nothing is grouped.
+    void GroupByNearestSpawnPoint();
+    // The index of the nearest spawn point (the first on ties); -1 without any.
+    int32_t FindNearestSpawnPoint(OrvanEngine::Vector3 point) const;
+    // The objects of that spawn point's group; a point without a group is the list's range error.
+    const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& GetObjectsOfSpawnPoint(int32_t index) const { return At(spawnPointGroups, index); }
 
     // ---- Targeting: an eligible enemy of the attacker is another character that
     // is not removed, not its ally and not untargetable. Scans follow
@@ -118,6 +134,11 @@ public:
     // Every living, targetable character within the radius, allies included.
     std::vector<Character*> GetCharactersInRange(float centerX, float centerZ, float radius) const;
     static bool IsEligibleEnemy(Character& attacker, Character& candidate);
+    // Layers of the characters' bodies that SphereCastEnemies sweeps.
+    static int32_t TargetLayerMask();
+    // The eligible enemies whose bodies a sphere of radius 1 meets along the ray,
+    // in the order of the hits; none (not an empty list) when it meets nothing at all.
+    static std::optional<std::vector<Character*>> SphereCastEnemies(const OrvanEngine::Ray& ray, Character& attacker, float maxDistance);
     // No collider of the line-of-sight layers between the two, or the first one is the target's.
     static bool HasLineOfSight(Character& from, Character& to);
     // The target's ground distance is at most the attacker's reach plus the target's radius.
@@ -131,6 +152,8 @@ public:
     int32_t CountCompanions() const;
     // Enemies on the field that are not removed.
     int32_t CountActiveCharacters() const;
+    // Characters with the marked flag.
+    int32_t CountFlaggedCharacters() const;
     int32_t CountAliveCharacters() const;
     int32_t CountAliveOnSideZero() const;
     double GetEnemiesHealth() const;
@@ -144,11 +167,15 @@ public:
     // Every projectile (of the owner) ended, from the last to the first.
     void DespawnAll();
     void DespawnAllOf(const Character* owner);
-    // The ring search of FindFreeSpot.
+    // The point moved onto the nearest walkable node of the floor's graph (the
+    // active scene's when the floor has none); the point itself when no node answers.
+    OrvanEngine::Vector3 GetNearestWalkablePoint(OrvanEngine::Vector3 point) const;
+    // The ring search of FindFreeSpot with every candidate first moved onto the
+    // walkable graph, so a character is never put beside the walkable area.
     OrvanEngine::Vector3 FindFreePointNear(OrvanEngine::Vector3 center, OrvanEngine::Vector3 direction, float radius, float step, float maxDistance,
                                            std::optional<int32_t> layerMask = std::nullopt) const
     {
-        return FindFreeSpot(layerMask, center, direction, radius, step, maxDistance);
+        return RingSearch(layerMask, center, direction, radius, step, maxDistance, true);
     }
 
     // A free place near the centre: rings at 0, step, 2 step ... below the largest
@@ -157,6 +184,15 @@ public:
     // on the ground height; the first whose sphere of the clearance radius
     // touches no collider of the mask (none: the obstacle layer), else the centre.
     OrvanEngine::Vector3 FindFreeSpot(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius,
-                                      float step, float largestDistance) const;
+                                      float step, float largestDistance) const
+    {
+        return RingSearch(layerMask, centre, direction, radius, step, largestDistance, false);
+    }
+
+private:
+    OrvanEngine::Vector3 RingSearch(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius, float step,
+                                    float largestDistance, bool snap) const;
+    // The nearest-node query's constraint (walkable nodes), made at first use.
+    mutable OrvanEngine::Ref<OrvanEngine::ScriptObject> m_GraphConstraint;
 };
 } // namespace Game

@@ -1,12 +1,16 @@
-// The battlefield's targeting queries, counts and spawned objects.
+// The battlefield's targeting queries, counts, spawned objects, and the
+// floor's walkable graph and spawn-point groups.
 #include <algorithm>
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/CoreServices/Layers.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/Random.h"
 
@@ -175,6 +179,30 @@ std::vector<Character*> Battlefield::GetCharactersInRange(float centerX, float c
     return found;
 }
 
+int32_t Battlefield::TargetLayerMask()
+{
+    return Core::Layers::Bit(Character::HeroLayer) | Core::Layers::Bit(Character::CompanionLayer) | Core::Layers::Bit(Character::OtherLayer);
+}
+
+std::optional<std::vector<Character*>> Battlefield::SphereCastEnemies(const OrvanEngine::Ray& ray, Character& attacker, float maxDistance)
+{
+    const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::RaycastHit>>> hits =
+        OrvanEngine::Physics::CapsuleCastAll(ray.origin, ray.origin, 1.0f, ray.direction, maxDistance, TargetLayerMask());
+    if (!hits || hits->Length() == 0)
+        return std::nullopt;
+    std::vector<Character*> found;
+    for (const OrvanEngine::Ref<OrvanEngine::RaycastHit>& hit : *hits)
+    {
+        OrvanEngine::Ref<OrvanEngine::Transform> t = Deref(hit).get_transform();
+        OrvanEngine::Ref<CharacterMover> mover = t ? t->GetComponent<CharacterMover>() : nullptr;
+        Character* c = mover ? mover->get_Character() : nullptr;
+        // A body hit twice is one enemy.
+        if (c && IsEligibleEnemy(attacker, *c) && std::find(found.begin(), found.end(), c) == found.end())
+            found.push_back(c);
+    }
+    return found;
+}
+
 bool Battlefield::HasLineOfSight(Character& from, Character& to)
 {
     const OrvanEngine::Vector3 start = from.GetPosition();
@@ -228,6 +256,11 @@ int32_t Battlefield::CountActiveCharacters() const
     return static_cast<int32_t>(std::count_if(characters.begin(), characters.end(), [](const CharacterRef& c) { return c && !c->IsDead && c->IsEnemy; }));
 }
 
+int32_t Battlefield::CountFlaggedCharacters() const
+{
+    return static_cast<int32_t>(std::count_if(characters.begin(), characters.end(), [](const CharacterRef& c) { return c && !c->IsDead && c->IsMarked; }));
+}
+
 int32_t Battlefield::CountAliveCharacters() const
 {
     return static_cast<int32_t>(std::count_if(characters.begin(), characters.end(), [](const CharacterRef& c) { return c && !c->IsDead; }));
@@ -262,6 +295,55 @@ float Battlefield::GetEnemiesHealthFraction() const
     if (!(max > 0))
         return 0.0f;
     return static_cast<float>(std::clamp(GetEnemiesHealth() / max, 0.0, 1.0));
+}
+
+OrvanEngine::Vector3 Battlefield::GetNearestWalkablePoint(OrvanEngine::Vector3 point) const
+{
+    OrvanEngine::Ref<Pathfinding::PathfindingSystem> system(dynamic_cast<Pathfinding::PathfindingSystem*>(pathfinding.Get()));
+    if (!system)
+        system = Pathfinding::PathfindingSystem::get_active();
+    if (!system)
+        return point;
+    if (!m_GraphConstraint)
+        m_GraphConstraint = OrvanEngine::Ref<OrvanEngine::ScriptObject>(OrvanEngine::New<Pathfinding::NNConstraint>().Get());
+    const Pathfinding::NNInfo nearest = system->GetNearest(point, static_cast<const Pathfinding::NNConstraint*>(m_GraphConstraint.Get()));
+    return nearest.node ? nearest.position : point;
+}
+
+int32_t Battlefield::FindNearestSpawnPoint(OrvanEngine::Vector3 point) const
+{
+    int32_t best = -1;
+    float bestDistance = kLargestFloat;
+    for (size_t i = 0; i < spawnPoints.size(); ++i)
+    {
+        const float d = OrvanEngine::Vector3::Distance(spawnPoints[i].get_Position(), point);
+        if (d < bestDistance)
+        {
+            bestDistance = d;
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+
+void Battlefield::GroupByNearestSpawnPoint()
+{
+    spawnPointGroups.clear();
+    if (groupedObjects.empty())
+        return;
+    if (spawnPoints.empty())
+    {
+        LogError("Battlefield " + sceneName + ": " + std::to_string(groupedObjects.size()) + " grouped objects but no spawn point to group them by");
+        return;
+    }
+    spawnPointGroups.resize(spawnPoints.size());
+    for (const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& object : groupedObjects)
+    {
+        const OrvanEngine::Vector3 at = Deref(Deref(object).get_transform()).get_position();
+        // A position that is not a number is near no point.
+        if (const int32_t nearest = FindNearestSpawnPoint(at); nearest >= 0)
+            spawnPointGroups[static_cast<size_t>(nearest)].push_back(object);
+    }
 }
 
 void Battlefield::DespawnAll() { DespawnAllOf(nullptr); }

@@ -90,8 +90,8 @@ OrderedDict<int32_t, std::shared_ptr<EnvironmentSettings>>& ModeRunEnvironmentTa
     return *entries;
 }
 
-OrvanEngine::Vector3 Battlefield::FindFreeSpot(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction,
-                                               float radius, float step, float largestDistance) const
+OrvanEngine::Vector3 Battlefield::RingSearch(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius,
+                                             float step, float largestDistance, bool snap) const
 {
     const int32_t mask = layerMask ? *layerMask : Core::Layers::Mask8;
     OrvanEngine::Vector3 flat(direction.x, 0, direction.z);
@@ -101,6 +101,7 @@ OrvanEngine::Vector3 Battlefield::FindFreeSpot(std::optional<int32_t> layerMask,
         flat = OrvanEngine::Quaternion::Euler(0, angle, 0) * OrvanEngine::Vector3(0, 0, 1);
     }
     flat = flat.get_normalized();
+    // Without a step the rings would never grow.
     if (step <= 0)
         return centre;
     for (float distance = 0; distance < largestDistance; distance += step)
@@ -108,6 +109,8 @@ OrvanEngine::Vector3 Battlefield::FindFreeSpot(std::optional<int32_t> layerMask,
         {
             OrvanEngine::Vector3 candidate = centre + (OrvanEngine::Quaternion::Euler(0, 45.0f * static_cast<float>(turn), 0) * flat) * distance;
             candidate.y = centre.y;
+            if (snap)
+                candidate = GetNearestWalkablePoint(candidate);
             if (!OrvanEngine::Physics::CheckSphere(candidate, radius, mask))
                 return candidate;
         }

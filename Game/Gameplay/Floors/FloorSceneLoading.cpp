@@ -34,6 +34,7 @@ void ClearBattlefieldNow(std::shared_ptr<Battlefield> battlefield, bool reuse)
         return;
     field.characters.clear();
     field.groupedObjects.clear();
+    field.spawnPointGroups.clear();
     field.decorationSpots.clear();
     field.spawnPoints.clear();
     if (field.floorState && field.floorState->battlefield == battlefield)
@@ -71,7 +72,7 @@ public:
     void LoadSceneSettings(FloorSceneSettings&) override {}
     void PreparePathfinding(Battlefield& field) override { WalkableGraph::Prepare(field); }
     void ScanPathfinding(Battlefield& field) override { WalkableGraph::Scan(field); }
-    void GroupByNearestSpawnPoint(Battlefield&) override {}
+    void GroupByNearestSpawnPoint(Battlefield& field) override { field.GroupByNearestSpawnPoint(); }
     // A block slot is filled from the floor's block set; other spots have no dressing yet.
     void Decorate(DecorationSpot& spot, int32_t kind, bool standardFloor) override
     {
