@@ -222,6 +222,27 @@ struct TaggerWorld : FightWorld
     int32_t TagAt(float x, float z) { return system->GetNearest(OrvanEngine::Vector3(x, 0, z)).node->get_tag(); }
 };
 
+TEST_F(TaggerWorld, ACharacterOffTheGroundIsPutBackOnTheNearestFreeNodeOfTheFloorsGraph)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::scripttest::RunTestFrame();
+    floor->battlefield->pathfinding = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(system.Get());
+    // Ground only for x below 3, the graph's nodes at -2 ... 2.
+    FightGround() = [](const OrvanEngine::Vector3& p) { return p.x < 3.0f; };
+    CharacterRef grounded = Add("grounded", 1.3f, 0.2f, false);
+    CharacterRef lost = Add("lost", 6.3f, 0.2f, false);
+    CharacterRef crowded = Add("crowded", 6.3f, -1.8f, false);
+    TakenPoints().push_back(OrvanEngine::Vector3(2, 0, -2));
+    for (const CharacterRef& c : {grounded, lost, crowded})
+        c->Mover->FixedUpdate();
+    EXPECT_EQ(At(grounded), OrvanEngine::Vector3(1.3f, 0, 0.2f)) << "ground under it: left alone";
+    EXPECT_EQ(At(lost), OrvanEngine::Vector3(2, 0, 0)) << "the nearest walkable node";
+    const OrvanEngine::Vector3 moved = At(crowded);
+    EXPECT_NE(moved, OrvanEngine::Vector3(2, 0, -2)) << "that node is taken";
+    EXPECT_EQ(system->GetNearest(moved).position, moved) << "a free spot one ring out, still on a node";
+    EXPECT_LE(OrvanEngine::Vector3::Distance(moved, OrvanEngine::Vector3(2, 0, -2)), 1.5f);
+}
+
 TEST_F(TaggerWorld, TwoEnemiesOnOneNodeTagItOnceAndOthersKeepTheFirstTagTheyGet)
 {
     Add("enemy a", 0, 0, false);
