@@ -1,5 +1,7 @@
 #include "ScriptApi/ParticleSystem.h"
 
+#include <vector>
+
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
@@ -207,19 +209,34 @@ bool ParticleSystem::IterateParticleSystems(bool withChildren, const IteratorDel
     return result;
 }
 
-// The recursion's depth is the hierarchy's below systems that have particle systems themselves.
+// Depth first, children in order, each reached only through a child that has a system
+// of its own; a true answer from any depth ends the walk. An explicit stack keeps a deep
+// hierarchy off the call stack.
 bool ParticleSystem::IterateParticleSystemsRecursive(const Ref<Transform>& transform, const IteratorDelegate& callback)
 {
-    const int32_t childCount = transform->get_childCount();
-    for (int32_t i = 0; i < childCount; ++i)
+    struct Level
     {
-        const Ref<Transform> child = transform->GetChild(i);
+        Ref<Transform> transform;
+        int32_t childCount;
+        int32_t next;
+    };
+    std::vector<Level> levels;
+    levels.push_back(Level{transform, transform->get_childCount(), 0});
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        if (level.next >= level.childCount)
+        {
+            levels.pop_back();
+            continue;
+        }
+        const Ref<Transform> child = level.transform->GetChild(level.next++);
         const Ref<ParticleSystem> system = child->get_gameObject()->GetComponent<ParticleSystem>();
         if (!system)
             continue;
         if (callback(system))
             return true;
-        IterateParticleSystemsRecursive(child, callback);
+        levels.push_back(Level{child, child->get_childCount(), 0});
     }
     return false;
 }

@@ -105,7 +105,7 @@ public:
     void Stop(bool withChildren);
     void Clear() { Clear(true); }
     void Clear(bool withChildren);
-    // This system's answer, or (with children) a direct child's; deeper systems do not count.
+    // This system's answer, or (with children) that of any system the walk reaches below it.
     bool IsAlive() const { return IsAlive(true); }
     bool IsAlive(bool withChildren) const;
     void Simulate(float t, bool withChildren, bool restart) { Simulate(t, withChildren, restart, true); }

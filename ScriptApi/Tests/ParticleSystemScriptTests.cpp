@@ -1,6 +1,6 @@
 // Particle systems from script code, over a particle module that keeps its systems
-// in a table: the walk over children that have systems, the alive answer that only
-// direct children add to, the particle records both ways, the emission module's
+// in a table: the walk over children that have systems, the alive answer that every
+// system it reaches adds to, the particle records both ways, the emission module's
 // rate curves and its errors, and the start colour's byte conversion.
 #include <algorithm>
 #include <map>
@@ -168,23 +168,37 @@ TEST_F(ScriptParticles, TheWalkReachesChildrenOnlyThroughChildrenThatHaveSystems
     EXPECT_GT(module.syncs, 0) << "every binding waits for the particle jobs first";
 }
 
-TEST_F(ScriptParticles, AliveCountsThisSystemAndItsDirectChildrenOnly)
+// Root > A > A1 > A11, root > B (none) > B1, root > C; all systems.
+TEST_F(ScriptParticles, AliveCountsEverySystemTheWalkReachesAtAnyDepth)
 {
     Ref<GameObject> root = Make("Root", nullptr);
     Ref<GameObject> a = Make("A", root);
-    Make("A1", a);
-    for (const char* name : {"Root", "A", "A1"})
+    Ref<GameObject> a1 = Make("A1", a);
+    Make("A11", a1);
+    Make("B1", Make("B", root, false));
+    Make("C", root);
+    for (const char* name : {"Root", "A", "A1", "A11", "B1", "C"})
         module.systems[name].stopped = true;
     Ref<ParticleSystem> system = SystemOf(root);
 
-    module.systems["A1"].playing = true;
-    EXPECT_FALSE(system->IsAlive()) << "a grandchild's answer is discarded";
-    module.systems["A1"].playing = false;
-    module.systems["A"].particles.resize(1);
+    EXPECT_FALSE(system->IsAlive());
+    TakeLog();
+    // A live great-grandchild keeps the root alive and ends the walk before C.
+    module.systems["A11"].playing = true;
     EXPECT_TRUE(system->IsAlive());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"IsAlive Root", "IsAlive A", "IsAlive A1", "IsAlive A11"}));
     EXPECT_FALSE(system->IsAlive(false));
+    module.systems["A11"].playing = false;
+    // A system below a child without one is not reached.
+    module.systems["B1"].playing = true;
+    EXPECT_FALSE(system->IsAlive());
+    module.systems["B1"].playing = false;
+    module.systems["C"].particles.resize(1);
+    EXPECT_TRUE(system->IsAlive());
     // A true answer ends the walk at once.
     TakeLog();
+    module.systems["C"].particles.clear();
+    module.systems["A"].particles.resize(1);
     module.systems["Root"].playing = true;
     EXPECT_TRUE(system->IsAlive());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"IsAlive Root", "IsAlive A"}));
