@@ -2812,6 +2812,57 @@ TEST_F(PlayerEndToEnd, TheStartInstallsTheProbeRendererAndAnEveryFrameProbeGetsI
 // bytes that are no image leave the texture's placeholder and report failure.
 #include "Runtime/Graphics/Texture/VolumeTextures.h"
 
+// Render targets chosen from script: a colour buffer that names no surface, or a screen buffer
+// paired with a render texture's, is refused with the active target left as it was.
+TEST_F(BuiltinShaderStartup, ScriptRenderTargetsRefuseBadAndMixedBuffersLeavingTheTargetAsItWas)
+{
+    Start();
+    ASSERT_TRUE(IsGfxDevice());
+    GfxDevice& device = GetGfxDevice();
+    ASSERT_NE(device.GetBackBufferColorSurface(), nullptr);
+    ASSERT_NE(device.GetBackBufferDepthSurface(), nullptr);
+    const oe::RenderBuffer screenColor{0, reinterpret_cast<intptr_t>(device.GetBackBufferColorSurface())};
+    const oe::RenderBuffer screenDepth{0, reinterpret_cast<intptr_t>(device.GetBackBufferDepthSurface())};
+    oe::Ref<oe::RenderTexture> rt = oe::New<oe::RenderTexture>(16, 16, 24);
+    ASSERT_TRUE(rt->Create());
+    oe::Ref<oe::RenderTexture> gone = oe::New<oe::RenderTexture>(16, 16, 24);
+    ASSERT_TRUE(gone->Create());
+    const oe::RenderBuffer goneColor = gone->get_colorBuffer();
+    gone->ReleaseTexture();
+
+    oe::Graphics::SetRenderTarget(rt);
+    ASSERT_EQ(oe::RenderTexture::get_active(), rt);
+    const struct
+    {
+        oe::RenderBuffer color, depth;
+        const char* message;
+    } refused[] = {
+        {goneColor, rt->get_depthBuffer(), "Graphics.SetRenderTarget called with bad color RenderBuffer."},
+        {screenColor, rt->get_depthBuffer(), "Graphics.SetRenderTarget called with color RenderBuffer from screen and depth RenderBuffer from RenderTexture"},
+        {rt->get_colorBuffer(), screenDepth, "Graphics.SetRenderTarget called with depth RenderBuffer from screen and color RenderBuffer from RenderTexture"},
+    };
+    for (const auto& c : refused)
+    {
+        try
+        {
+            oe::Graphics::SetRenderTarget(c.color, c.depth);
+            ADD_FAILURE() << "taken: " << c.message;
+        }
+        catch (const oe::ArgumentException& e)
+        {
+            EXPECT_EQ(e.Object()->GetMessage(), c.message);
+        }
+        EXPECT_EQ(oe::RenderTexture::get_active(), rt) << c.message;
+    }
+    // Both of the screen's buffers are a pair.
+    oe::Graphics::SetRenderTarget(screenColor, screenDepth);
+    EXPECT_EQ(oe::RenderTexture::get_active(), nullptr);
+
+    oe::Object::DestroyImmediate(rt);
+    oe::Object::DestroyImmediate(gone);
+    app().Terminate();
+}
+
 TEST_F(BuiltinShaderStartup, ScriptTexturesRefuseBadParametersAndUndecodableBytesAndVolumesFillThroughTheBindings)
 {
     Start();
