@@ -400,8 +400,7 @@ void RenderTexture::ReleaseTemporary(const Ref<RenderTexture>& temp)
 
 // ---------------------------------------------------------------- Graphics
 
-// A missing or destroyed texture makes the screen the target.
-void Graphics::SetRenderTarget(const Ref<RenderTexture>& rt)
+void Graphics::SetRenderTarget(const Ref<RenderTexture>& rt, int32_t mipLevel, int32_t face, int32_t depthSlice)
 {
     if (!rt)
     {
@@ -409,7 +408,7 @@ void Graphics::SetRenderTarget(const Ref<RenderTexture>& rt)
         ic();
         return;
     }
-    SetRenderTarget(Ref<RenderTexture>(rt)->get_colorBuffer(), Ref<RenderTexture>(rt)->get_depthBuffer(), 0, -1, 0);
+    SetRenderTarget(Ref<RenderTexture>(rt)->get_colorBuffer(), Ref<RenderTexture>(rt)->get_depthBuffer(), mipLevel, face, depthSlice);
 }
 void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel, int32_t face, int32_t depthSlice)
 {

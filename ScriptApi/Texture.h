@@ -173,7 +173,9 @@ public:
     // Vertex and instance counts from the buffer at the byte offset; a null or released
     // buffer logs "Graphics.DrawProceduralIndirect with null buffer" and draws nothing.
     static void DrawProceduralIndirect(MeshTopology topology, const Ref<ComputeBuffer>& bufferWithArgs, int32_t argsOffset = 0);
-    static void SetRenderTarget(const Ref<RenderTexture>& rt);
+    // A null or destroyed texture makes the screen the target; face -1 is no cube face.
+    static void SetRenderTarget(const Ref<RenderTexture>& rt) { SetRenderTarget(rt, 0, -1, 0); }
+    static void SetRenderTarget(const Ref<RenderTexture>& rt, int32_t mipLevel, int32_t face, int32_t depthSlice);
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel = 0, int32_t face = -1, int32_t depthSlice = 0);
     static void CopyTexture(const Ref<Texture>& src, int32_t srcElement, int32_t srcMip, int32_t srcX, int32_t srcY, int32_t srcWidth,
                             int32_t srcHeight, const Ref<Texture>& dst, int32_t dstElement, int32_t dstMip, int32_t dstX, int32_t dstY);

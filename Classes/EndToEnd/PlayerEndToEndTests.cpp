@@ -2863,6 +2863,33 @@ TEST_F(BuiltinShaderStartup, ScriptRenderTargetsRefuseBadAndMixedBuffersLeavingT
     app().Terminate();
 }
 
+// A script texture made the target at a mip level draws into that level; a null or destroyed
+// one at any level is the screen.
+TEST_F(BuiltinShaderStartup, ScriptRenderTargetsTakeATexturesMipLevel)
+{
+    Start();
+    ASSERT_TRUE(IsGfxDevice());
+    GfxDevice& device = GetGfxDevice();
+    // Mip level 2 of a 16 x 16 texture is 4 x 4.
+    oe::Ref<oe::RenderTexture> mipped = oe::New<oe::RenderTexture>(16, 16, 0);
+    mipped->set_useMipMap(true);
+    ASSERT_TRUE(mipped->Create());
+    oe::Graphics::SetRenderTarget(mipped, 2, -1, 0);
+    EXPECT_EQ(oe::RenderTexture::get_active(), mipped);
+    EXPECT_EQ(device.GetViewport().width, 4);
+    EXPECT_EQ(device.GetViewport().height, 4);
+    oe::Graphics::SetRenderTarget(mipped);
+    EXPECT_EQ(device.GetViewport().width, 16);
+    oe::Graphics::SetRenderTarget(nullptr, 1, -1, 0);
+    EXPECT_EQ(oe::RenderTexture::get_active(), nullptr);
+    oe::Graphics::SetRenderTarget(mipped, 1, -1, 0);
+    EXPECT_EQ(device.GetViewport().width, 8);
+    oe::Object::DestroyImmediate(mipped);
+    oe::Graphics::SetRenderTarget(mipped, 1, -1, 0);
+    EXPECT_EQ(oe::RenderTexture::get_active(), nullptr);
+    app().Terminate();
+}
+
 TEST_F(BuiltinShaderStartup, ScriptTexturesRefuseBadParametersAndUndecodableBytesAndVolumesFillThroughTheBindings)
 {
     Start();
