@@ -8,9 +8,11 @@ SubShader {
         ZWrite Off
         Program "vp" {
             SubProgram "gles3 " { "file:CubeBlur.gles3.glsl" }
+            SubProgram "metal " { "file:CubeBlur.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:CubeBlur.metal" }
         }
     }
 }

@@ -8,9 +8,11 @@ SubShader {
         ZWrite Off
         Program "vp" {
             SubProgram "gles3 " { "file:CubeCopy.gles3.glsl" }
+            SubProgram "metal " { "file:CubeCopy.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:CubeCopy.metal" }
         }
     }
 }

@@ -11,9 +11,11 @@ SubShader {
         ZTest Always ZWrite Off Cull Off
         Program "vp" {
             SubProgram "gles3 " { "file:GIDebug-TextureUV.gles3.glsl" }
+            SubProgram "metal " { "file:GIDebug-TextureUV.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:GIDebug-TextureUV.metal" }
         }
     }
 }

@@ -10,9 +10,11 @@ SubShader {
         Blend SrcAlpha OneMinusSrcAlpha
         Program "vp" {
             SubProgram "gles3 " { "file:GIDebug-UV1sAsPositions.gles3.glsl" }
+            SubProgram "metal " { "file:GIDebug-UV1sAsPositions.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:GIDebug-UV1sAsPositions.metal" }
         }
     }
 }

@@ -7,9 +7,11 @@ SubShader {
         ZTest Always Cull Off ZWrite Off
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-CombineDepthNormals.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-CombineDepthNormals.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-CombineDepthNormals.metal" }
         }
     }
 }

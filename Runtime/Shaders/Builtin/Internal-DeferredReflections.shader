@@ -12,9 +12,11 @@ SubShader {
         Blend [_SrcBlend] [_DstBlend]
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-DeferredReflections.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-DeferredReflections.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-DeferredReflections.metal" }
         }
     }
     Pass {
@@ -22,9 +24,11 @@ SubShader {
         Blend [_SrcBlend] [_DstBlend]
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-DeferredReflections-Composite.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-DeferredReflections-Composite.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-DeferredReflections-Composite.metal" }
         }
     }
 }

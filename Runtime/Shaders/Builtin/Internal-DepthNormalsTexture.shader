@@ -6,9 +6,11 @@ SubShader {
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-DepthNormalsTexture.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-DepthNormalsTexture.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-DepthNormalsTexture.metal" }
         }
     }
 }

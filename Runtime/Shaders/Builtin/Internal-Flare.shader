@@ -11,10 +11,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Flare.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Flare.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Flare.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Flare.metal" }
         }
     }
 }

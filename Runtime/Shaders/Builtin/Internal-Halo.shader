@@ -11,10 +11,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-Halo.gles3.glsl" }
             SubProgram "gles " { "file:Internal-Halo.gles.glsl" }
+            SubProgram "metal " { "file:Internal-Halo.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Internal-Halo.metal" }
         }
     }
 }

@@ -7,27 +7,33 @@ SubShader {
         ZTest LEqual ZWrite On Cull Back
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-MotionVectors-Object.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-MotionVectors-Object.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-MotionVectors-Object.metal" }
         }
     }
     Pass {
         ZTest Always ZWrite Off Cull Off
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-MotionVectors-Camera.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-MotionVectors-Camera.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-MotionVectors-Camera.metal" }
         }
     }
     Pass {
         ZTest Always ZWrite Off Cull Off
         Program "vp" {
             SubProgram "gles3 " { "file:Internal-MotionVectors-Camera.gles3.glsl" }
+            SubProgram "metal " { "file:Internal-MotionVectors-Camera.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Internal-MotionVectors-Camera.metal" }
         }
     }
 }

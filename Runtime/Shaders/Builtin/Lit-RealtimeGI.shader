@@ -15,9 +15,11 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-RealtimeGI.gles3.glsl" }
+            SubProgram "metal " { "file:Lit-RealtimeGI.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Lit-RealtimeGI.metal" }
         }
     }
     Pass {
@@ -26,9 +28,11 @@ SubShader {
         Cull Off
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-RealtimeGI-Meta.gles3.glsl" }
+            SubProgram "metal " { "file:Lit-RealtimeGI-Meta.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Lit-RealtimeGI-Meta.metal" }
         }
     }
 }

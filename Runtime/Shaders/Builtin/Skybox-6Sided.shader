@@ -18,54 +18,66 @@ SubShader {
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Skybox-6Sided-Front.gles3.glsl" }
+            SubProgram "metal " { "file:Skybox-6Sided-Front.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Skybox-6Sided-Front.metal" }
         }
     }
     // Face -Z
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Skybox-6Sided-Back.gles3.glsl" }
+            SubProgram "metal " { "file:Skybox-6Sided-Back.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Skybox-6Sided-Back.metal" }
         }
     }
     // Face +X
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Skybox-6Sided-Left.gles3.glsl" }
+            SubProgram "metal " { "file:Skybox-6Sided-Left.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Skybox-6Sided-Left.metal" }
         }
     }
     // Face -X
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Skybox-6Sided-Right.gles3.glsl" }
+            SubProgram "metal " { "file:Skybox-6Sided-Right.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Skybox-6Sided-Right.metal" }
         }
     }
     // Face +Y
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Skybox-6Sided-Up.gles3.glsl" }
+            SubProgram "metal " { "file:Skybox-6Sided-Up.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Skybox-6Sided-Up.metal" }
         }
     }
     // Face -Y
     Pass {
         Program "vp" {
             SubProgram "gles3 " { "file:Skybox-6Sided-Down.gles3.glsl" }
+            SubProgram "metal " { "file:Skybox-6Sided-Down.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Skybox-6Sided-Down.metal" }
         }
     }
 }

@@ -18,10 +18,12 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:UI-DefaultETC1.gles3.glsl" }
             SubProgram "gles " { "file:UI-DefaultETC1.gles.glsl" }
+            SubProgram "metal " { "file:UI-DefaultETC1.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:UI-DefaultETC1.metal" }
         }
     }
 }

@@ -3,12 +3,16 @@
 // else to go by); sources the layout cannot describe are refused by name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Platform/GL/GLContext.h"
 #include "Platform/Metal/Metal.h"
+#include "Platform/Metal/MetalGLESExecutor.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Serialize/GpuProgramBlob.h"
@@ -177,8 +181,195 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 ++checked;
             }
     // Clear (8 passes), seven one-pass shaders, the lit shader's twelve variants, the shadow collector,
-    // the light pre-pass's sixteen light variants and the deferred path's seventeen, two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 7 + 12 + 1 + 16 + 17));
+    // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
+    // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
+    // flare (1), halo (1), motion vectors (3), real-time GI with its meta pass (2), the skybox faces (6) and
+    // the ETC1 canvas (1); two stages each.
+    EXPECT_EQ(checked, 2 * (8 + 7 + 12 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 3 + 2 + 6 + 1));
+}
+
+// Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal
+// program beside it, and the layouts of the cube filters, the skybox faces, the two-texture
+// canvas and the motion vectors come out of their sources.
+TEST(MetalProgramEntries, EveryBuiltinShaderHasAMetalProgramBesideEachOfItsGLES3Programs)
+{
+    for (const BuiltShaderSource& s : Builtins())
+    {
+        // A GLES 3 pass is its program in the vertex slot and an empty one in the fragment slot.
+        size_t gles3 = 0;
+        for (const auto& e : MetalEntriesOf(s, kShaderGpuProgramGLES3))
+            gles3 += e && !e->code.empty() ? 1 : 0;
+        EXPECT_EQ(MetalEntriesOf(s, kShaderGpuProgramMetalVS).size(), gles3) << s.assetName;
+        EXPECT_EQ(MetalEntriesOf(s, kShaderGpuProgramMetalFS).size(), gles3) << s.assetName;
+    }
+
+    const auto blend = MetalEntriesOf(Builtin("CubeBlend.shader"), kShaderGpuProgramMetalFS);
+    ASSERT_EQ(blend.size(), 1u);
+    ASSERT_TRUE(blend[0]);
+    ASSERT_EQ(blend[0]->textureParams.size(), 2u);
+    EXPECT_EQ(blend[0]->textureParams[0].name, "_TexA");
+    EXPECT_EQ(blend[0]->textureParams[1].name, "_TexB");
+    EXPECT_EQ(blend[0]->textureParams[1].textureIndex, 1);
+    EXPECT_EQ(blend[0]->textureParams[1].dimension, kTexDimCUBE);
+    EXPECT_EQ(Members(blend[0]->constantBuffers.at(0)), (std::vector<Member>{{"_Level", 0, 1}, {"_value", 4, 1}}));
+
+    // The six faces, each reading its own texture.
+    const auto faces = MetalEntriesOf(Builtin("Skybox-6Sided.shader"), kShaderGpuProgramMetalFS);
+    ASSERT_EQ(faces.size(), 6u);
+    std::set<std::string> textures;
+    for (const auto& f : faces)
+    {
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->textureParams.size(), 1u);
+        textures.insert(f->textureParams[0].name);
+        EXPECT_EQ(Members(f->constantBuffers.at(0)), (std::vector<Member>{{"_Tint", 0, 4}}));
+    }
+    EXPECT_EQ(textures, (std::set<std::string>{"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex"}));
+
+    const auto etc = MetalEntriesOf(Builtin("UI-DefaultETC1.shader"), kShaderGpuProgramMetalFS);
+    ASSERT_EQ(etc.size(), 1u);
+    ASSERT_TRUE(etc[0]);
+    ASSERT_EQ(etc[0]->textureParams.size(), 2u);
+    EXPECT_EQ(etc[0]->textureParams[1].name, "_AlphaTex");
+    EXPECT_EQ(Members(etc[0]->constantBuffers.at(0)), (std::vector<Member>{{"_TextureSampleAdd", 0, 4}, {"_UseClipRect", 16, 1}, {"_ClipRect", 32, 4}}));
+    const auto etcVertex = MetalEntriesOf(Builtin("UI-DefaultETC1.shader"), kShaderGpuProgramMetalVS);
+    ASSERT_EQ(etcVertex.size(), 1u);
+    ASSERT_TRUE(etcVertex[0]);
+    EXPECT_EQ(etcVertex[0]->channels.sourceForTarget[12], kShaderChannelVertex);
+    EXPECT_EQ(etcVertex[0]->channels.sourceForTarget[13], kShaderChannelColor);
+    EXPECT_EQ(etcVertex[0]->channels.sourceForTarget[14], kShaderChannelTexCoord0);
+
+    // The object pass's block holds its five matrices in order.
+    const auto motion = MetalEntriesOf(Builtin("Internal-MotionVectors.shader"), kShaderGpuProgramMetalVS);
+    ASSERT_FALSE(motion.empty());
+    ASSERT_TRUE(motion[0]);
+    EXPECT_EQ(Members(motion[0]->constantBuffers.at(0)),
+              (std::vector<Member>{{"glstate_matrix_mvp", 0, 16}, {"orvan_ObjectToWorld", 64, 16}, {"_PreviousM", 128, 16}, {"_PreviousVP", 192, 16},
+                                   {"_NonJitteredVP", 256, 16}}));
+}
+
+// The programs run: a pass of each kind drawn over a one-texel texture on the stand-in's OpenGL ES
+// executor, its constants written at the offsets its entry gives, gives the pixel worked out by hand.
+TEST(MetalProgramEntries, BuiltinMetalProgramsDrawWithTheirConstantsAtTheirEntrysOffsets)
+{
+    setenv("LP_NUM_THREADS", "0", 0);
+    if (!pal::IsGLAvailable())
+        GTEST_SKIP() << "no OpenGL ES here";
+    auto executor = std::make_shared<mtl::GLESExecutor>();
+    mtl::Device::Options o;
+    o.executor = executor;
+    mtl::Ref<mtl::Device> device = mtl::Make<mtl::Device>(o);
+    mtl::Ref<mtl::CommandQueue> queue = device->NewCommandQueue();
+    // A quad over the target: position (x, y, 0, 1), then texture coordinates.
+    const float quad[] = {-1, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 0, 1, 1, -1, 0, 1, 1, 1};
+    mtl::Ref<mtl::Buffer> vertices = device->NewBuffer(quad, sizeof(quad), 0);
+
+    struct Value
+    {
+        const char* name;
+        float v[4];
+    };
+    struct Case
+    {
+        const char* shader;
+        size_t pass;
+        uint8_t texel[4];   // RGBA
+        std::vector<Value> vertexValues, fragmentValues;
+        int expected[4];    // RGBA
+    };
+    const Case cases[] = {
+        // texel times the tint
+        {"Skybox-6Sided.shader", 0, {200, 100, 40, 255}, {}, {{"_Tint", {0.5f, 1, 0.25f, 1}}}, {100, 100, 10, 255}},
+        // 2^-r of the reflections: 2^-1, 2^0, 2^-(128/255)
+        {"Internal-DeferredReflections.shader", 1, {255, 0, 128, 0}, {}, {}, {128, 255, 180, 255}},
+        // the lightmap texel as it is, opaque, through the lightmap scale of the static UVs
+        {"GIDebug-TextureUV.shader", 0, {10, 20, 30, 40}, {{"_StaticUV1", {1, 0, 0, 0}}, {"orvan_LightmapST", {1, 1, 0, 0}}}, {}, {10, 20, 30, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.shader << " pass " << c.pass);
+        const auto vs = MetalEntriesOf(Builtin(c.shader), kShaderGpuProgramMetalVS);
+        const auto fs = MetalEntriesOf(Builtin(c.shader), kShaderGpuProgramMetalFS);
+        ASSERT_GT(vs.size(), c.pass);
+        ASSERT_GT(fs.size(), c.pass);
+        ASSERT_TRUE(vs[c.pass] && fs[c.pass]);
+        mtl::Ref<mtl::Error> error;
+        mtl::Ref<mtl::Library> vl = device->NewLibraryWithSource(Code(*vs[c.pass]), nullptr, &error);
+        mtl::Ref<mtl::Library> fl = device->NewLibraryWithSource(Code(*fs[c.pass]), nullptr, &error);
+        ASSERT_TRUE(vl && fl);
+        auto d = mtl::Make<mtl::RenderPipelineDescriptor>();
+        d->vertexFunction = vl->NewFunctionWithName("xlatMtlMain");
+        d->fragmentFunction = fl->NewFunctionWithName("xlatMtlMain");
+        d->colorAttachments[0]->pixelFormat = mtl::PixelFormat::BGRA8Unorm;
+        d->vertexDescriptor = mtl::Make<mtl::VertexDescriptor>();
+        const ChannelBindings& channels = vs[c.pass]->channels;
+        for (int a = 0; a < 8; ++a)
+        {
+            const int channel = channels.sourceForTarget[12 + a];
+            if (!(channels.boundTargets & (1u << (12 + a))))
+                continue;
+            ASSERT_TRUE(channel == kShaderChannelVertex || channel == kShaderChannelTexCoord0 || channel == kShaderChannelTexCoord1) << channel;
+            d->vertexDescriptor->attributes[a]->format = channel == kShaderChannelVertex ? mtl::VertexFormat::Float4 : mtl::VertexFormat::Float2;
+            d->vertexDescriptor->attributes[a]->offset = channel == kShaderChannelVertex ? 0 : 16;
+            d->vertexDescriptor->attributes[a]->bufferIndex = 1;
+        }
+        d->vertexDescriptor->layouts[1]->stride = 24;
+        mtl::Ref<mtl::RenderPipelineState> pipeline = device->NewRenderPipelineState(*d, &error);
+        ASSERT_TRUE(pipeline) << (error ? error->LocalizedFailureReason() : "");
+
+        // Each stage's block with its values at their offsets; the vertex block's matrix is the identity.
+        auto block = [&](const GpuProgramDescription& e, const std::vector<Value>& values) {
+            std::vector<float> bytes(e.constantBuffers.empty() ? 4 : size_t(e.constantBuffers[0].size + 15) / 4, 0.0f);
+            if (e.constantBuffers.empty())
+                return device->NewBuffer(bytes.data(), bytes.size() * 4, 0);
+            for (const GpuProgramValueParam& m : e.constantBuffers[0].matrixParams)
+                for (int i = 0; i < 4; ++i)
+                    bytes[size_t(m.index / 4 + i * 5)] = 1.0f;
+            for (const Value& v : values)
+            {
+                bool found = false;
+                for (const GpuProgramValueParam& m : e.constantBuffers[0].vectorParams)
+                    if (m.name == v.name)
+                        std::memcpy(&bytes[size_t(m.index / 4)], v.v, size_t(m.dimension) * 4), found = true;
+                EXPECT_TRUE(found) << v.name;
+            }
+            return device->NewBuffer(bytes.data(), bytes.size() * 4, 0);
+        };
+        mtl::Ref<mtl::Buffer> vb = block(*vs[c.pass], c.vertexValues), fb = block(*fs[c.pass], c.fragmentValues);
+
+        mtl::TextureDescriptor t;
+        t.pixelFormat = mtl::PixelFormat::RGBA8Unorm, t.width = t.height = 1;
+        mtl::Ref<mtl::Texture> texture = device->NewTexture(t);
+        texture->ReplaceRegion({{0, 0, 0}, {1, 1, 1}}, 0, c.texel, 4);
+        t.pixelFormat = mtl::PixelFormat::BGRA8Unorm, t.width = t.height = 8;
+        mtl::Ref<mtl::Texture> target = device->NewTexture(t);
+        mtl::SamplerDescriptor sd;
+        mtl::Ref<mtl::SamplerState> sampler = device->NewSamplerState(sd);
+        auto b = queue->CommandBuffer();
+        auto p = mtl::Make<mtl::RenderPassDescriptor>();
+        p->colorAttachments[0]->texture = target;
+        p->colorAttachments[0]->loadAction = mtl::LoadAction::Clear;
+        p->colorAttachments[0]->storeAction = mtl::StoreAction::Store;
+        auto e = b->RenderCommandEncoder(*p);
+        e->SetRenderPipelineState(pipeline.Get());
+        e->SetVertexBuffer(vertices.Get(), 0, 1);
+        e->SetVertexBuffer(vb.Get(), 0, 0);
+        e->SetFragmentBuffer(fb.Get(), 0, 0);
+        for (const GpuProgramTextureParam& tp : fs[c.pass]->textureParams)
+        {
+            e->SetFragmentTexture(texture.Get(), tp.textureIndex);
+            e->SetFragmentSamplerState(sampler.Get(), tp.textureIndex);
+        }
+        e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+        e->EndEncoding();
+        b->Commit();
+        b->WaitUntilCompleted();
+        uint8_t px[4];
+        target->GetBytes(px, 4, {{4, 4, 0}, {1, 1, 1}}, 0);
+        const int rgba[4] = {px[2], px[1], px[0], px[3]};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(rgba[i], c.expected[i], 1) << "channel " << i;
+    }
 }
 
 TEST(MetalProgramEntries, SourcesTheLayoutCannotDescribeAreRefusedByName)
