@@ -57,6 +57,53 @@ TEST_F(MetalDevice, CreationFillsTheCapabilitiesAndRegistersThePluginTable)
     EXPECT_EQ(table->CurrentCommandBuffer(), device->CurrentCommandBuffer());
 }
 
+// All nine entries of the plugin table: the table is there before any Metal device is.
+TEST_F(MetalDevice, ThePluginTableIsThereAtStartUpAndEachOfItsNineEntriesAnswers)
+{
+    auto* table = static_cast<PluginMetalInterface*>(GetPluginInterface(kPluginMetalInterfaceGUID));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->MetalDevice(), nullptr);
+    EXPECT_EQ(table->CurrentCommandBuffer(), nullptr);
+    MakeDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(table->MetalBundle(), TheShell().bundle.Get());
+    EXPECT_EQ(table->MetalDevice(), TheShell().device.Get());
+    device->BeginFrame();
+    Program p = MakeProgram();
+    UseProgram(p, kRed);
+    DrawTriangles(p);
+    EXPECT_EQ(table->CurrentCommandBuffer(), device->CurrentCommandBuffer());
+    ASSERT_NE(table->CurrentCommandEncoder(), nullptr);
+    EXPECT_EQ(table->CurrentCommandEncoder(), device->CurrentRenderEncoder());
+    table->EndCurrentCommandEncoder();
+    EXPECT_EQ(table->CurrentCommandEncoder(), nullptr);
+
+    // A plain colour target gives its texture and no multisample or stencil texture; a multisampled
+    // one its resolve texture; a depth surface with stencil its stencil texture.
+    RenderSurfaceMetal* plain = MakeColorTarget(*device, 16, 16);
+    RenderSurfaceMetal* msaa = MakeColorTarget(*device, 16, 16, 4);
+    RenderSurfaceMetal* fromHandle = table->RenderSurfaceFromHandle(plain);
+    ASSERT_EQ(fromHandle, plain);
+    EXPECT_EQ(table->TextureFromRenderSurface(fromHandle), plain->texture);
+    EXPECT_NE(plain->texture, nullptr);
+    EXPECT_EQ(table->AATextureFromRenderSurface(fromHandle), nullptr);
+    EXPECT_EQ(table->StencilTextureFromRenderSurface(fromHandle), nullptr);
+    ASSERT_NE(msaa->second, nullptr);
+    EXPECT_EQ(table->AATextureFromRenderSurface(table->RenderSurfaceFromHandle(msaa)), msaa->second);
+    auto* depth = table->RenderSurfaceFromHandle(TheShell().depth);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(depth->second, nullptr);
+    EXPECT_EQ(table->StencilTextureFromRenderSurface(depth), depth->second);
+    EXPECT_EQ(table->AATextureFromRenderSurface(depth), nullptr);
+    EXPECT_EQ(table->TextureFromRenderSurface(nullptr), nullptr);
+    for (RenderSurfaceMetal* r : {plain, msaa})
+    {
+        GfxRenderSurface* s = r;
+        device->DestroyRenderSurface(s);
+    }
+    DestroyProgram(p);
+}
+
 TEST_F(MetalDevice, BeginFrameTwiceRebindsTheBackBufferOnce)
 {
     MakeDevice();
@@ -519,7 +566,20 @@ TEST_F(MetalDevice, AConstantBlockLargerThanABufferIsRefusedWithAnError)
 
 TEST_F(MetalDevice, DynamicBuffersRotateAndReplaceACopyStillInFlight)
 {
-    MakeDevice(4);
+    // Each frame draws from the buffer; the GPU runs four frames behind and reads the bytes when it runs.
+    auto validating = std::make_shared<mtl::ValidatingExecutor>();
+    validating->snapshotBytes = 16;
+    std::vector<int> seen;
+    std::mutex seenMutex;
+    validating->SetDrawObserver([&](const mtl::ValidatingExecutor::ExecutedDraw& d) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(d.vertexConstants[1].empty() ? -1 : d.vertexConstants[1][0]);
+    });
+    MakeDevice(4, validating);
+    Program program = MakeProgram();
+    ChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    VertexDeclaration* positions = device->GetVertexDeclaration(layout);
     VertexBuffer* b = device->CreateVertexBuffer();
     const std::vector<uint8_t> zeros(4096, 0);
     device->UpdateBuffer(b, GfxBuffer::kDynamic, 0, zeros.size(), zeros.data(), 0);
@@ -530,7 +590,7 @@ TEST_F(MetalDevice, DynamicBuffersRotateAndReplaceACopyStillInFlight)
     EXPECT_EQ(std::set<mtl::Buffer*>(firstCopies.begin(), firstCopies.end()).size(), 4u);
 
     device->ResetFrameStats();
-    std::vector<mtl::Buffer*> written;
+    std::vector<mtl::Ref<mtl::Buffer>> written;
     for (int frame = 0; frame < 5; ++frame)
     {
         device->BeginFrame();
@@ -540,7 +600,13 @@ TEST_F(MetalDevice, DynamicBuffersRotateAndReplaceACopyStillInFlight)
         EXPECT_EQ(device->BeginBufferWrite(b, 0, 16), p);
         p[0] = uint8_t(frame + 1);
         device->EndBufferWrite(b, 16);
-        written.push_back(static_cast<VertexBufferMetal*>(b)->CurrentBuffer());
+        written.push_back(mtl::Ref<mtl::Buffer>::Retained(static_cast<VertexBufferMetal*>(b)->CurrentBuffer()));
+        UseProgram(program, kRed);
+        VertexStreamSource stream;
+        stream.buffer = b, stream.stride = 12;
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, positions, program.channels);
         device->EndFrame();
         Present();
     }
@@ -550,7 +616,15 @@ TEST_F(MetalDevice, DynamicBuffersRotateAndReplaceACopyStillInFlight)
     // holding its bytes, and the old one keeps what frame one wrote.
     EXPECT_NE(written[4], written[0]);
     EXPECT_EQ(static_cast<uint8_t*>(written[4]->Contents())[0], 5);
+    TheShell().device->WaitUntilIdle();
+    EXPECT_EQ(static_cast<uint8_t*>(written[0]->Contents())[0], 1);
+    {
+        // Every frame's draw read that frame's bytes, though it ran four frames late.
+        std::lock_guard<std::mutex> lock(seenMutex);
+        EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+    }
     device->DeleteBuffer(b);
+    DestroyProgram(program);
 }
 
 TEST_F(MetalDevice, StaticBuffersAreRemadeOnEveryUpdateAndAModeChangeRemakesAllCopies)
