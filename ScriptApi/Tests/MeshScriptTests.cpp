@@ -60,8 +60,10 @@ TEST_F(ScriptMeshes, ChannelsTravelAsArraysAndAbsentOnesReadEmpty)
     EXPECT_EQ(m->GetAllocArrayFromChannel<Vector3>(Mesh::InternalShaderChannel::Vertex, Mesh::InternalVertexChannelType::Float, 1), nullptr)
         << "a dimension the channel cannot have";
 
-    // Texture coordinates of dimension 5 write nothing; a bad set index is logged.
-    m->SetArrayForChannel(Mesh::InternalShaderChannel::TexCoord1, Mesh::InternalVertexChannelType::Float, 5, Array<Vector2>::From({}));
+    // Texture coordinates of dimension 5 write nothing, even with one value per vertex; a bad
+    // set index is logged.
+    m->SetArrayForChannel(Mesh::InternalShaderChannel::TexCoord1, Mesh::InternalVertexChannelType::Float, 5,
+                          Array<Vector2>::From({Vector2(1, 1), Vector2(2, 2), Vector2(3, 3), Vector2(4, 4)}));
     EXPECT_EQ(m->get_uv2()->Length(), 0);
     Ref<List<Vector2>> uvs = New<List<Vector2>>();
     for (int i = 0; i < 4; ++i)
