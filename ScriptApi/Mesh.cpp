@@ -84,7 +84,7 @@ void Mesh::set_subMeshCount(int32_t count)
 Bounds Mesh::get_bounds() const
 {
     static InternalCall<void(const ScriptObject*, Bounds*)> ic{"OrvanEngine.Mesh::INTERNAL_get_bounds(OrvanEngine.Bounds&)"};
-    Bounds out;
+    Bounds out{};
     ic(this, &out);
     return out;
 }

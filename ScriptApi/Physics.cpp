@@ -43,7 +43,7 @@ void Collider::set_isTrigger(bool value)
 Bounds Collider::get_bounds() const
 {
     static InternalCall<void(SelfCall, Bounds*)> ic{"OrvanEngine.Collider::INTERNAL_get_bounds(OrvanEngine.Bounds&)"};
-    Bounds b;
+    Bounds b{};
     ic(this, &b);
     return b;
 }

@@ -81,7 +81,7 @@ Color Material::GetColor(int32_t nameID) const
 {
     static InternalCall<void(const ScriptObject*, int32_t, Color*)> ic{
         "OrvanEngine.Material::INTERNAL_CALL_GetColor(OrvanEngine.Material,System.Int32,OrvanEngine.Color&)"};
-    Color out;
+    Color out{};
     ic(this, nameID, &out);
     return out;
 }

@@ -140,7 +140,7 @@ float TextGenerator::GetPreferredHeight(const Ref<String>& text, const TextGener
 Rect TextGenerator::get_rectExtents()
 {
     static InternalCall<void(TextGenerator*, Rect*)> ic{TEXT_GENERATOR_CALL("INTERNAL_get_rectExtents(OrvanEngine.Rect&)")};
-    Rect r;
+    Rect r{};
     ic(this, &r);
     return r;
 }
