@@ -1,5 +1,5 @@
 // Script compute buffers over a device that records what reaches it: whole
-// elements are uploaded, a released buffer refuses data, random-write targets
+// elements of the array's own size are uploaded, a released buffer refuses data, random-write targets
 // reset their counters, and the finaliser frees a buffer the script forgot.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -73,6 +74,12 @@ TEST(ComputeBufferScript, WholeElementsUploadAndReleasedBuffersRefuseData)
     }
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { buffer->SetData(Ref<Array<float>>()); }), "") << "no array raises before the engine";
     EXPECT_EQ(device.uploaded[id], 96u) << "no array, no upload";
+    // An element size that is not the array's is refused before anything is read.
+    static InternalCall<void(ComputeBuffer*, ArrayBase*, int32_t)> setData{"OrvanEngine.ComputeBuffer::InternalSetData(System.Array,System.Int32)"};
+    for (const int32_t size : {16, 2})
+        EXPECT_EQ(RaisedMessage<ArgumentException>([&] { setData(buffer.Get(), New<Array<float>>(10).Get(), size); }),
+                  "The array's elements are 4 bytes, not the " + std::to_string(size) + " given.");
+    EXPECT_EQ(device.uploaded[id], 96u);
 
     buffer->ReleaseBuffer();
     EXPECT_TRUE(device.buffers.empty());

@@ -42,6 +42,10 @@ void ComputeBuffer_InternalSetData(OrvanEngine::ComputeBuffer* self, OrvanEngine
         OrvanEngine::RaiseNullException("GetRef");
     if (!data || elementSize <= 0 || data->Length() <= 0)
         return;
+    // The upload's size comes from the element size given: one larger than the array's
+    // elements would read past the array.
+    if (static_cast<size_t>(elementSize) != data->ElementSize() || data->HasReferenceElements())
+        OrvanEngine::RaiseArgumentException("The array's elements are %zu bytes, not the %d given.", data->ElementSize(), elementSize);
     // The native buffer takes whole strides, at most count of them.
     buffer->SetData(data->Data(), static_cast<size_t>(elementSize) * static_cast<size_t>(data->Length()));
 }
