@@ -8,7 +8,9 @@
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 
 namespace Game
 {
@@ -55,5 +57,16 @@ void FloorClearRewards::Grant(FloorState& floor, int32_t category, bool skipExtr
     }
     const int32_t extra = facts.GrantExtras(player, level, skipExtras, *result);
     facts.GrantContent(floor, player, skipExtras, extra, *result);
+}
+void FloorRewards::QueueReward(int32_t rewardType)
+{
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    auto reward = std::make_shared<Reward>();
+    reward->type = rewardType;
+    const auto& populate = RewardSources::Populate();
+    if (!populate)
+        ThrowNullReference("No reward table fills queued rewards.");
+    populate(rewardType, player, *reward);
+    player.rewards.push_back(reward);
 }
 } // namespace Game

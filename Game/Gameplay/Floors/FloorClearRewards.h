@@ -47,4 +47,11 @@ struct FloorClearRewards
 
     static void Grant(FloorState& floor, int32_t category, bool skipExtras);
 };
+
+struct FloorRewards
+{
+    // A reward of the type, filled from its reward table, joins the end of the
+    // model's player's queue; without a player the null-reference error.
+    static void QueueReward(int32_t rewardType);
+};
 } // namespace Game
