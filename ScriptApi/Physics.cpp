@@ -59,7 +59,8 @@ Vector3 BoxCollider::get_center() const
 void BoxCollider::set_center(const Vector3& value)
 {
     static InternalCall<void(SelfCall, const Vector3*)> ic{"OrvanEngine.BoxCollider::INTERNAL_set_center(OrvanEngine.Vector3&)"};
-    ic(this, &value);
+    Vector3 copy = value;
+    ic(this, &copy);
 }
 Vector3 BoxCollider::get_size() const
 {
@@ -71,7 +72,8 @@ Vector3 BoxCollider::get_size() const
 void BoxCollider::set_size(const Vector3& value)
 {
     static InternalCall<void(SelfCall, const Vector3*)> ic{"OrvanEngine.BoxCollider::INTERNAL_set_size(OrvanEngine.Vector3&)"};
-    ic(this, &value);
+    Vector3 copy = value;
+    ic(this, &copy);
 }
 Vector3 SphereCollider::get_center() const
 {
@@ -160,7 +162,8 @@ Vector3 Rigidbody::get_velocity() const
 void Rigidbody::set_velocity(const Vector3& value)
 {
     static InternalCall<void(SelfCall, const Vector3*)> ic{"OrvanEngine.Rigidbody::INTERNAL_set_velocity(OrvanEngine.Vector3&)"};
-    ic(this, &value);
+    Vector3 copy = value;
+    ic(this, &copy);
 }
 void Rigidbody::set_useGravity(bool value)
 {
@@ -211,22 +214,26 @@ ORVAN_JOINT_MOTION_SETTER(angularZMotion)
 void ConfigurableJoint::set_targetPosition(const Vector3& value)
 {
     static InternalCall<void(SelfCall, const Vector3*)> ic{"OrvanEngine.ConfigurableJoint::INTERNAL_set_targetPosition(OrvanEngine.Vector3&)"};
-    ic(this, &value);
+    Vector3 copy = value;
+    ic(this, &copy);
 }
 void ConfigurableJoint::set_xDrive(const JointDrive& drive)
 {
     static InternalCall<void(SelfCall, const JointDrive*)> ic{"OrvanEngine.ConfigurableJoint::INTERNAL_set_xDrive(OrvanEngine.JointDrive&)"};
-    ic(this, &drive);
+    JointDrive copy = drive;
+    ic(this, &copy);
 }
 void ConfigurableJoint::set_yDrive(const JointDrive& drive)
 {
     static InternalCall<void(SelfCall, const JointDrive*)> ic{"OrvanEngine.ConfigurableJoint::INTERNAL_set_yDrive(OrvanEngine.JointDrive&)"};
-    ic(this, &drive);
+    JointDrive copy = drive;
+    ic(this, &copy);
 }
 void ConfigurableJoint::set_zDrive(const JointDrive& drive)
 {
     static InternalCall<void(SelfCall, const JointDrive*)> ic{"OrvanEngine.ConfigurableJoint::INTERNAL_set_zDrive(OrvanEngine.JointDrive&)"};
-    ic(this, &drive);
+    JointDrive copy = drive;
+    ic(this, &copy);
 }
 
 // ---- cloth
@@ -238,12 +245,14 @@ void Cloth::set_damping(float value)
 void Cloth::set_externalAcceleration(const Vector3& value)
 {
     static InternalCall<void(SelfCall, const Vector3*)> ic{"OrvanEngine.Cloth::INTERNAL_set_externalAcceleration(OrvanEngine.Vector3&)"};
-    ic(this, &value);
+    Vector3 copy = value;
+    ic(this, &copy);
 }
 void Cloth::set_randomAcceleration(const Vector3& value)
 {
     static InternalCall<void(SelfCall, const Vector3*)> ic{"OrvanEngine.Cloth::INTERNAL_set_randomAcceleration(OrvanEngine.Vector3&)"};
-    ic(this, &value);
+    Vector3 copy = value;
+    ic(this, &copy);
 }
 void Cloth::set_useGravity(bool value)
 {

@@ -192,7 +192,8 @@ Random::State Random::get_state()
 void Random::set_state(const State& state)
 {
     static InternalCall<void(const State*)> ic{"OrvanEngine.Random::INTERNAL_set_state(OrvanEngine.Random/State&)"};
-    ic(&state);
+    State copy = state;
+    ic(&copy);
 }
 
 float Random::Range(float min, float max)

@@ -22,6 +22,8 @@
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/WWW.h"
 
 namespace OrvanEngine
@@ -363,6 +365,39 @@ TEST_F(Bindings, HandleWrappersLiveInTheRecordsSlotAndAreMadeAgainWhenGone)
     EXPECT_NE(first, second);
     EXPECT_EQ(second, ScriptHandleGetTarget(slot));
     ScriptHandleFree(slot);
+}
+// An engine side that writes into the value it is handed, for setters whose engine side
+// this program does not have: the caller's own variable must not change.
+Vector3 s_HandedToEngine;
+void ScribblingVector3Setter(const ScriptObject*, const Vector3* value)
+{
+    s_HandedToEngine = *value;
+    *const_cast<Vector3*>(value) = Vector3(-9, -9, -9);
+}
+
+TEST_F(Bindings, AWrittenValueTypePropertyLeavesTheCallersVariableAlone)
+{
+    const struct
+    {
+        const char* call;
+        void (*set)(const Vector3&);
+    } setters[] = {
+        {"OrvanEngine.Rigidbody::INTERNAL_set_velocity", [](const Vector3& v) { New<Rigidbody>()->set_velocity(v); }},
+        {"OrvanEngine.BoxCollider::INTERNAL_set_center", [](const Vector3& v) { New<BoxCollider>()->set_center(v); }},
+        {"OrvanEngine.BoxCollider::INTERNAL_set_size", [](const Vector3& v) { New<BoxCollider>()->set_size(v); }},
+        {"OrvanEngine.ConfigurableJoint::INTERNAL_set_targetPosition", [](const Vector3& v) { New<ConfigurableJoint>()->set_targetPosition(v); }},
+        {"OrvanEngine.Cloth::INTERNAL_set_externalAcceleration", [](const Vector3& v) { New<Cloth>()->set_externalAcceleration(v); }},
+        {"OrvanEngine.Cloth::INTERNAL_set_randomAcceleration", [](const Vector3& v) { New<Cloth>()->set_randomAcceleration(v); }},
+    };
+    for (const auto& s : setters)
+    {
+        StandInForInternalCall(s.call, &ScribblingVector3Setter);
+        Vector3 mine(1, 2, 3);
+        s_HandedToEngine = Vector3(0, 0, 0);
+        s.set(mine);
+        EXPECT_EQ(s_HandedToEngine, Vector3(1, 2, 3)) << s.call;
+        EXPECT_EQ(mine, Vector3(1, 2, 3)) << s.call;
+    }
 }
 } // namespace
 } // namespace OrvanEngine
