@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Mode/ModeKit.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
@@ -62,6 +63,10 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     s->kitTracker = std::make_shared<ModeKitTracker>(s->run);
     s->entryFactors = std::make_shared<ModeEntryFactors>(s->table);
     s->heroSwitcher = std::make_shared<ModeHeroSwitcher>(player, events);
+    s->rewardBuilder = std::make_shared<ModeRewardBuilder>(player);
+    s->rewardGranter = std::make_shared<ModeRewardGranter>(player, ports.rewardIndicators.get());
+    s->rewardRules = std::make_shared<ModeRewardRules>(events, s->run, s->table, s->rewardBuilder.get(), s->rewardGranter.get(), player,
+                                                       std::make_shared<LayoutModeRewardDefinitions>());
     IUiEvents* uiEvents = Ui::ServiceRegistry::get_Events();
     s->preloader = std::make_shared<ModeAssetPreloader>(&PrepareModeCharacter, s->run, s->table, events, uiEvents);
     ModeTransition::Parts parts;
@@ -69,6 +74,7 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     parts.controller = s->controller;
     parts.spawner = s->spawner.get();
     parts.director = s->director.get();
+    parts.rewardRules = s->rewardRules.get();
     parts.hud = ports.hud.get();
     parts.run = s->run;
     parts.entryFactors = s->entryFactors;
@@ -89,6 +95,8 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     }
     if (IModeHudView* widget = ports.hud ? ports.hud->ModeWidget() : nullptr)
         s->progressHud = std::make_shared<ModeProgressHud>(s->run, s->table, widget, uiEvents, s->controller);
+    if (ports.pendingRewards)
+        s->pendingRewards = std::make_shared<ModePendingRewardsView>(player, s->rewardGranter.get(), ports.pendingRewards.get());
     if (AppSettings::DebugSwitch1)
         s->jumpCommand = std::make_shared<ModeJumpCommand>(s->run, ConsoleCommandHook::Current().get());
     Log("Mode: built over " + std::to_string(s->table->Count()) + " stages in " + std::to_string(s->table->get_Chapters().size()) + " chapters");
@@ -111,6 +119,9 @@ void ModeSystem::Teardown()
         viewPresets->Dispose();
     if (analytics)
         analytics->Dispose();
+    if (pendingRewards)
+        pendingRewards->Dispose();
+    pendingRewards = nullptr;
     hints = nullptr;
     viewPresets = nullptr;
     analytics = nullptr;
@@ -118,6 +129,11 @@ void ModeSystem::Teardown()
     kitTracker = nullptr;
     Deref(transition.get()).Dispose();
     transition = nullptr;
+    // A run left entered at the teardown still has the reward rules listening.
+    Deref(rewardRules.get()).Unsubscribe();
+    rewardRules = nullptr;
+    rewardGranter = nullptr;
+    rewardBuilder = nullptr;
     if (preloader)
         preloader->Dispose();
     preloader = nullptr;
@@ -136,6 +152,10 @@ ModeSystem::~ModeSystem()
 {
     if (transition)
         transition->Dispose();
+    if (rewardRules)
+        rewardRules->Unsubscribe();
+    if (pendingRewards)
+        pendingRewards->Dispose();
     if (kitTracker)
         kitTracker->Dispose();
     if (jumpCommand)

@@ -15,6 +15,9 @@
 
 namespace Game
 {
+class IModeRewardIndicators;
+class IModeRewardListView;
+
 // The menu manager as the mode uses it.
 class IModeMenus
 {
@@ -125,6 +128,8 @@ struct ModePorts
     std::shared_ptr<IModeMessages> messages;
     std::shared_ptr<IModeViewPresets> viewPresets;
     std::shared_ptr<IAnalyticsSender> analytics;
+    std::shared_ptr<IModeRewardIndicators> rewardIndicators;
+    std::shared_ptr<IModeRewardListView> pendingRewards;
     // Published by the subsystems that own them (tests set fakes).
     static ModePorts& Current();
 };

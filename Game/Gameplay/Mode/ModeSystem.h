@@ -20,6 +20,10 @@ class ModeEntryFactors;
 class ModeHeroSwitcher;
 class ModeJumpCommand;
 class ModeKitTracker;
+class ModePendingRewardsView;
+class ModeRewardBuilder;
+class ModeRewardGranter;
+class ModeRewardRules;
 class ModeRun;
 class ModeStageTable;
 class ModeTransition;
@@ -37,6 +41,9 @@ struct ModeSystem
     std::shared_ptr<ModeKitTracker> kitTracker;
     std::shared_ptr<ModeEntryFactors> entryFactors;
     std::shared_ptr<ModeHeroSwitcher> heroSwitcher;
+    std::shared_ptr<ModeRewardBuilder> rewardBuilder;
+    std::shared_ptr<ModeRewardGranter> rewardGranter;
+    std::shared_ptr<ModeRewardRules> rewardRules;
     std::shared_ptr<ModeTransition> transition;
     std::shared_ptr<ModeJumpCommand> jumpCommand;
     std::shared_ptr<ModeAssetPreloader> preloader;
@@ -47,6 +54,7 @@ struct ModeSystem
     std::shared_ptr<ModeViewPresets> viewPresets;
     std::shared_ptr<ModeAnalytics> analytics;
     std::shared_ptr<ModeProgressHud> progressHud;
+    std::shared_ptr<ModePendingRewardsView> pendingRewards;
 
     // Makes every part over the player; the spawner is the floor's and the
     // configuration a copy of the asset unless given.
