@@ -1,6 +1,7 @@
 // Graphics.DrawMeshNow from script code: it draws with the pass Material.SetPass
 // set last, every sub-mesh for -1, in the current camera's view, and puts the view
-// and world matrices back; without a live pass it logs and draws nothing.
+// and world matrices back; without a live pass it logs and draws nothing, and a
+// null or destroyed mesh draws nothing.
 #include <memory>
 #include <vector>
 
@@ -157,5 +158,26 @@ TEST_F(ScriptImmediateDraws, WithoutALivePassNothingIsDrawn)
     Graphics::DrawMeshNow(GetScriptingObjectFor(mesh).As<Mesh>(), Vector3(0, 0, 0), Quaternion(0, 0, 0, 1), 0);
     EXPECT_TRUE(log.ExpectMessages({"DrawMesh requires material.SetPass before!"}));
     EXPECT_EQ(Draws(), 0u);
+    // The pass is asked for first, whatever the mesh.
+    Graphics::DrawMeshNow(Ref<Mesh>(), Matrix4x4::get_identity(), 0);
+    EXPECT_TRUE(log.ExpectMessages({"DrawMesh requires material.SetPass before!", "DrawMesh requires material.SetPass before!"}));
+}
+
+TEST_F(ScriptImmediateDraws, ANullOrDestroyedMeshDrawsNothing)
+{
+    Ref<Material> material = New<Material>(GetScriptingObjectFor(shader).As<Shader>());
+    ASSERT_TRUE(material->SetPass(0));
+    ::Mesh* other = CreateObjectFromCode<::Mesh>();
+    Ref<Mesh> gone = GetScriptingObjectFor(other).As<Mesh>();
+    ::DestroyObject(other);
+    LogCapture log;
+    for (const Ref<Mesh>& m : {Ref<Mesh>(), gone})
+    {
+        Graphics::DrawMeshNow(m, Vector3(0, 0, 0), Quaternion(0, 0, 0, 1), 0);
+        Graphics::DrawMeshNow(m, Matrix4x4::get_identity(), -1);
+    }
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_TRUE(log.ExpectNothing());
+    Object::DestroyImmediate(material);
 }
 } // namespace OrvanEngine::scripttest

@@ -52,24 +52,35 @@ void DrawInCameraView(Draw&& draw)
     device.SetWorldMatrix(savedWorld);
 }
 
+// A null or destroyed mesh is an argument like any other: nothing to draw.
+::Mesh* MeshOrNull(const ScriptObject* mesh)
+{
+    ::Object* native = binding::NativeOrNull(mesh);
+    return native && native->IsDerivedFrom(::Mesh::kClassID) ? static_cast<::Mesh*>(native) : nullptr;
+}
+
 void Graphics_DrawMeshNowTRS(const ScriptObject* mesh, const OrvanEngine::Vector3* position, const OrvanEngine::Quaternion* rotation, int32_t subMesh)
 {
-    ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
+    ::Mesh* m = MeshOrNull(mesh);
     if (const ChannelAssignments* channels = PassForImmediateDraw())
         DrawInCameraView([&] {
-            DrawMeshNowTRS(*channels, m, Vector3f(position->x, position->y, position->z), Quaternionf(rotation->x, rotation->y, rotation->z, rotation->w),
-                           subMesh);
+            if (m)
+                DrawMeshNowTRS(*channels, *m, Vector3f(position->x, position->y, position->z),
+                               Quaternionf(rotation->x, rotation->y, rotation->z, rotation->w), subMesh);
         });
 }
 
 void Graphics_DrawMeshNowMatrix(const ScriptObject* mesh, const OrvanEngine::Matrix4x4* matrix, int32_t subMesh)
 {
-    ::Mesh& m = binding::NativeOf<::Mesh>(mesh);
+    ::Mesh* m = MeshOrNull(mesh);
     Matrix4x4f native;
     for (int i = 0; i < 16; ++i)
         native[i] = matrix->get_Item(i);
     if (const ChannelAssignments* channels = PassForImmediateDraw())
-        DrawInCameraView([&] { DrawMeshNowMatrix(*channels, m, native, subMesh); });
+        DrawInCameraView([&] {
+            if (m)
+                DrawMeshNowMatrix(*channels, *m, native, subMesh);
+        });
 }
 
 void Graphics_DrawProceduralIndirect(int32_t topology, const OrvanEngine::ComputeBuffer* buffer, int32_t argsOffset)
