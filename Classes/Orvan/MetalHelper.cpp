@@ -1,5 +1,7 @@
 #include "Classes/Orvan/MetalHelper.h"
 #include "Classes/Orvan/CVTextureCache.h"
+#include "Classes/OrvanAppController.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/GL/GLContext.h"
 
 #include <cstdlib>
@@ -250,22 +252,34 @@ void EndFrameRenderingMTL(OrvanDisplaySurfaceMTL* s)
     s->drawable = nullptr;
 }
 
+namespace
+{
+    void BlitOntoDrawableMTL(OrvanDisplaySurfaceMTL* s)
+    {
+        if (!s->targetColorRT || !s->systemColorRB)
+            return;
+        GfxDeviceMetal* device = GetRealGfxDeviceMetal();
+        RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(s->engineColor);
+        if (!device || !color)
+            return;
+        // The resolved rendering is what goes onto the screen.
+        mtl::Texture* source = color->second ? color->second : s->targetColorRT.Get();
+        color->textureID = device->EnsureTextureIdForNativeTexture(color->textureID, source);
+        if (device->PrepareFinalBlit(s->blit, s->systemColorRB.Get()))
+        {
+            device->DrawFinalBlit(s->blit, color->textureID);
+            ++s->blitsDrawn;
+        }
+    }
+}
+
 void PreparePresentMTL(OrvanDisplaySurfaceMTL* s)
 {
-    if (!s->targetColorRT || !s->systemColorRB)
-        return;
-    GfxDeviceMetal* device = GetRealGfxDeviceMetal();
-    if (!device)
-        return;
-    RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(s->engineColor);
-    // The resolved rendering is what goes onto the screen.
-    mtl::Texture* source = color && color->second ? color->second : s->targetColorRT.Get();
-    color->textureID = device->EnsureTextureIdForNativeTexture(color->textureID, source);
-    if (device->PrepareFinalBlit(s->blit, s->systemColorRB.Get()))
-    {
-        device->DrawFinalBlit(s->blit, color->textureID);
-        ++s->blitsDrawn;
-    }
+    BlitOntoDrawableMTL(s);
+    // The frame is resolved (multisampling through the resolve textures, the blit above).
+    if (OrvanAppController* app = GetAppController())
+        if (RenderPluginDelegate* d = app->GetRenderDelegate())
+            d->OnFrameResolved();
 }
 
 void PresentMTL(OrvanDisplaySurfaceMTL* s)

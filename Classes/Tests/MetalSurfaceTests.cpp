@@ -6,6 +6,7 @@
 
 #include "Classes/Orvan/CVTextureCache.h"
 #include "Classes/Orvan/MetalHelper.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Tests/ShellFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -248,4 +249,26 @@ TEST_F(ShellTest, WithTheVideoTextureCacheTheTargetIsACacheTextureOverAPixelBuff
 
     ResetRenderingAPISelection();
     mtl::EnableSystemDevice(false);
+}
+
+// The render delegate hears of every resolved frame, on screen or blitted from an offscreen target.
+TEST_F(ShellTest, PreparingAMetalPresentTellsTheRenderDelegateTheFrameIsResolved)
+{
+    struct Counting : RenderPluginDelegate
+    {
+        void OnFrameResolved() override { ++resolved; }
+        int resolved = 0;
+    };
+    auto delegate = std::make_shared<Counting>();
+    app->SetRenderDelegate(delegate);
+    for (const uint32_t target : {32u, 16u})
+    {
+        OrvanDisplaySurfaceMTL* s = NewDisplaySurfaceMTL();
+        s->systemW = s->systemH = 32;
+        s->targetW = s->targetH = target;
+        PreparePresentMTL(s);
+        DeleteDisplaySurfaceMTL(s);
+    }
+    EXPECT_EQ(delegate->resolved, 2);
+    app->SetRenderDelegate(nullptr);
 }
