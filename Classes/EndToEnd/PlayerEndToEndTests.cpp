@@ -2900,14 +2900,18 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesRefuseBadParametersAndUndecodableByte
         return found.size();
     };
     const size_t textures2D = count(ClassID(Texture2D)), textures3D = count(ClassID(Texture3D));
-    try
     {
-        oe::New<oe::Texture2D>(16385, 4, oe::TextureFormat::RGBA32, false);
-        ADD_FAILURE() << "a texture 16,385 wide was made";
-    }
-    catch (const oe::OrvanException& e)
-    {
-        EXPECT_EQ(e.Object()->GetMessage(), "Failed to create texture because of invalid parameters.");
+        LogCapture log;
+        try
+        {
+            oe::New<oe::Texture2D>(16385, 4, oe::TextureFormat::RGBA32, false);
+            ADD_FAILURE() << "a texture 16,385 wide was made";
+        }
+        catch (const oe::OrvanException& e)
+        {
+            EXPECT_EQ(e.Object()->GetMessage(), "Failed to create texture because of invalid parameters.");
+        }
+        EXPECT_TRUE(log.ExpectMessages({"Texture has out of range width / height"}));
     }
     EXPECT_EQ(count(ClassID(Texture2D)), textures2D) << "the half-made texture is destroyed";
     try
@@ -3094,6 +3098,13 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
             EXPECT_EQ(e.Object()->GetMessage(), notReadable) << name;
         }
     }
+    // The full resize has a check of its own that logs instead.
+    {
+        LogCapture log;
+        EXPECT_FALSE(t->Resize(2, 2, oe::TextureFormat::RGB24, false));
+        EXPECT_TRUE(log.ExpectMessages({"Texture is not readable."}));
+        EXPECT_EQ(t->get_width(), 4);
+    }
     {
         LogCapture log;
         oe::Ref<oe::Array<uint8_t>> raw = t->GetRawTextureData();
@@ -3164,4 +3175,17 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
     oe::RenderTexture::ReleaseTemporary(first);
     oe::RenderTexture::ReleaseTemporary(second);
     oe::Object::DestroyImmediate(rt);
+
+    // Depth bits become the pool's depth formats (none, 16 bits, 24 with stencil); a texture
+    // made with bits between 16 and 24 reads 24.
+    for (const auto [bits, format] : {std::pair{24, 2}, std::pair{17, 2}, std::pair{16, 1}, std::pair{0, 0}})
+    {
+        oe::Ref<oe::RenderTexture> temp = oe::RenderTexture::GetTemporary(8, 8, bits);
+        ASSERT_TRUE(temp) << bits;
+        EXPECT_EQ(static_cast<::RenderTexture*>(temp->GetCachedNative())->GetDepthFormat(), format) << bits;
+        oe::RenderTexture::ReleaseTemporary(temp);
+    }
+    oe::Ref<oe::RenderTexture> deep = oe::New<oe::RenderTexture>(8, 8, 17);
+    EXPECT_EQ(deep->get_depth(), 24);
+    oe::Object::DestroyImmediate(deep);
 }
