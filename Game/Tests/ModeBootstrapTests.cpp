@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -15,6 +17,7 @@
 #include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Mode/ModeKit.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeSystem.h"
@@ -215,6 +218,13 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
     parts.heroSwitcher = &switcher;
     parts.config = Config();
     parts.player = model->player.get();
+    struct RecordingRules final : IModeRewardRules
+    {
+        std::vector<std::string> calls;
+        void Subscribe() override { calls.push_back("subscribe"); }
+        void Unsubscribe() override { calls.push_back("unsubscribe"); }
+    } rules;
+    parts.rewardRules = &rules;
     ModeTransition transition(std::move(parts));
 
     auto standard = std::make_shared<ModeBalanceOverride>(run, std::make_shared<ModeEntryFactors>(table), std::make_shared<ModeScalingCoefficients>(), nullptr);
@@ -237,6 +247,7 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
         EXPECT_EQ(&player().ownerLink->GetModifierSource(), &player().purchases);
     }
     EXPECT_EQ(spawner.calls, (std::vector<std::string>{"take", "drop", "take", "drop"}));
+    EXPECT_EQ(rules.calls, (std::vector<std::string>{"subscribe", "unsubscribe", "subscribe", "unsubscribe"}));
     transition.Dispose();
     controller->SetActive(true);
     EXPECT_EQ(spawner.calls.size(), 4u) << "disposed: the controller is not followed";
@@ -405,6 +416,58 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     run->Start();
     EXPECT_FALSE(Mode::ServiceRegistry::get_ResultsScreen());
     EXPECT_FALSE(Mode::ServiceRegistry::get_StageBanner());
+}
+// "kind2:N" pays N of kind 2.
+class Kind2Rule final : public IModeKindRewardRule
+{
+public:
+    bool Test(const std::string& id) override { return id.rfind("kind2:", 0) == 0; }
+    void Add(Reward& r, const std::string& id, Player&, const WeightedTable&) override { r.kind2Shares.push_back(std::stod(id.substr(6))); }
+};
+class RewardRows final : public IModeRewardListView
+{
+public:
+    Event<> refresh;
+    std::vector<double> amounts;
+    Event<>& RefreshRequested() override { return refresh; }
+    void SetRowCount(int32_t) override { amounts.clear(); }
+    void SetRow(int32_t, const ModeRewardRow& row) override { amounts.push_back(row.amount); }
+};
+
+TEST_F(ModeWorld, TheBuiltRewardRulesPayTheLayoutsKillRewardIntoThePendingPanelWhileSubscribed)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Layouts.ModeTable1 = std::make_shared<WeightedTable>();
+    config->Layouts.ModeTable1->Entries.push_back({"kind2:5", 1, nullptr});
+    ConfigProvider::Current().SetConfig(config);
+    ModeRewardBuilder::KindRule() = std::make_shared<Kind2Rule>();
+    struct Restore
+    {
+        ~Restore()
+        {
+            ModeRewardBuilder::KindRule() = nullptr;
+            ConfigProvider::Current().SetConfig(nullptr);
+        }
+    } restore;
+    auto rows = std::make_shared<RewardRows>();
+    ModePorts::Current().pendingRewards = rows;
+    std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), std::make_shared<CountingSpawner>(), Config());
+    ASSERT_TRUE(system->pendingRewards);
+    int saves = 0;
+    system->rewardGranter->save = [&](Player&) { ++saves; };
+    CharacterRef enemy = Add("enemy", 0, 0, false);
+    CharacterRef fighter = Add("fighter", 0, 0, true);
+    auto kill = [&] { Deref(ServiceRegistry::get_Events()).RaiseCharacterDied(enemy.get(), fighter.get(), false, SkillKind::None); };
+    kill();
+    EXPECT_TRUE(player().rewards.empty()) << "the rules listen only while a run is entered";
+    system->rewardRules->Subscribe();   // what entering a run does
+    kill();
+    kill();
+    EXPECT_EQ(rows->amounts, std::vector<double>{10}) << "two kills, one line";
+    EXPECT_EQ(saves, 2);
+    system->Teardown();
+    kill();
+    EXPECT_EQ(player().rewards.size(), 2u) << "a run still entered at the teardown stops paying";
 }
 } // namespace
 } // namespace Game::test
