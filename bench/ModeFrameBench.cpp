@@ -10,23 +10,10 @@
 // The player and the data builder are looked up beside this program.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#ifndef ORVAN_SOURCE_DIR
-#error "the benchmark needs ORVAN_SOURCE_DIR for the sample assets"
-#endif
+#include "PlayerRunHarness.h"
 
 namespace
 {
@@ -35,139 +22,13 @@ constexpr int kLongFrames = 1000;
 const std::vector<std::string> kFloor = {"enter 1", "later 80 phase Fight", "later 85 spawn rat 18", "later 86 spawn skeleton 18", "later 87 fight"};
 const std::vector<std::string> kSurvival = {"later 5 mode on", "later 20 enter 1", "later 80 phase Fight", "later 85 spawn rat 18",
                                             "later 86 spawn skeleton 18", "later 87 fight"};
+using playerrun::CountLines;
+using playerrun::Run;
 
-std::string BinaryFolder()
+// Both scenes on one bundle, built once.
+struct Scenes : playerrun::SampleBundlePlayer
 {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return ".";
-    std::string s(path, static_cast<size_t>(n));
-    return s.substr(0, s.rfind('/'));
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int CountLines(const std::string& text, const std::string& start)
-{
-    int n = 0;
-    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
-        ++n;
-    return n;
-}
-
-// The number after the first `before` in text, or -1.
-long NumberAfter(const std::string& text, const std::string& before)
-{
-    const size_t at = text.find(before);
-    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + before.size(), nullptr, 10);
-}
-
-struct Run
-{
-    bool ok = false;
-    double cpuSeconds = 0;
-    long frames = -1;
-    std::string out;
-};
-
-// Runs `program args` pinned to `cpu` with its output in `outPath`; its CPU time from wait4.
-Run Spawn(const std::vector<std::string>& command, int cpu, const std::string& outPath, const std::vector<std::string>& env)
-{
-    Run run;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return run;
-    if (pid == 0)
-    {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof(one), &one);
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0)
-        {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : command)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.cpuSeconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 + double(usage.ru_stime.tv_sec) +
-                     double(usage.ru_stime.tv_usec) * 1e-6;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.out = ReadFile(outPath);
-    return run;
-}
-
-struct Scenes
-{
-    std::string work, player, bundle, error;
-    int cpu = 0;
-
-    Scenes()
-    {
-        const std::string bin = BinaryFolder();
-        player = bin + "/orvan-player";
-        const std::string databuild = bin + "/orvan-databuild";
-        if (access(player.c_str(), X_OK) != 0 || access(databuild.c_str(), X_OK) != 0)
-        {
-            error = "no orvan-player and orvan-databuild beside the benchmark";
-            return;
-        }
-        char folder[] = "/tmp/orvan-modeframe-XXXXXX";
-        if (!mkdtemp(folder))
-        {
-            error = "no work folder";
-            return;
-        }
-        work = folder;
-        bundle = work + "/bundle";
-        cpu_set_t mine;
-        CPU_ZERO(&mine);
-        if (sched_getaffinity(0, sizeof(mine), &mine) == 0)
-            for (int i = 0; i < CPU_SETSIZE; ++i)
-                if (CPU_ISSET(i, &mine))
-                {
-                    cpu = i;
-                    break;
-                }
-        const Run built = Spawn({databuild, "--assets", std::string(ORVAN_SOURCE_DIR) + "/Assets", "--out", bundle}, cpu, work + "/databuild.log", {});
-        if (!built.ok)
-            error = "the data builder failed: " + built.out;
-    }
-
-    Run Play(const std::vector<std::string>& console, const std::string& name, int frames, int round)
-    {
-        // A fresh home each run: no save carries over.
-        const std::string home = work + "/" + name + std::to_string(frames) + "-" + std::to_string(round);
-        mkdir(home.c_str(), 0755);
-        std::vector<std::string> command = {player, "-bundle", bundle, "-frames", std::to_string(frames)};
-        for (const std::string& line : console)
-        {
-            command.push_back("-console");
-            command.push_back(line);
-        }
-        Run run = Spawn(command, cpu, home + ".out", {"ORVAN_HOME=" + home, "LP_NUM_THREADS=0"});
-        run.frames = NumberAfter(run.out, "orvan-player: ");
-        return run;
-    }
+    Scenes() : SampleBundlePlayer("/tmp/orvan-modeframe-XXXXXX") {}
 
     // The CPU milliseconds a frame between the two runs' ends; an error text or empty.
     std::string FrameMs(const std::vector<std::string>& console, const std::string& name, int round, double& ms, int& living)
