@@ -61,7 +61,13 @@ void BM_FirstFloorFrameOnOneCoreAgainstA60HzBudget(benchmark::State& state)
             state.SkipWithError("the floor's fight ended before the measured frames did");
             return;
         }
-        characters = 1 + 36 + static_cast<int>(NumberAfter(longRun.out, "Floor spawner: group 1 of "));
+        const long group = NumberAfter(longRun.out, "Floor spawner: group 1 of ");
+        if (group < 0)
+        {
+            state.SkipWithError("the floor's first group was not logged");
+            return;
+        }
+        characters = 1 + 36 + static_cast<int>(group);
         killsBefore = CountLines(shortRun.out, "Fight: event 13,");
         killsAfter = CountLines(longRun.out, "Fight: event 13,");
         hits = CountLines(longRun.out, "Fight: event 16,") - CountLines(shortRun.out, "Fight: event 16,");

@@ -59,7 +59,9 @@ void BM_SurvivalSectionFrameAgainstTheFloorsFight(benchmark::State& state)
         return;
     }
     double survivalMs = 0, floorMs = 0;
-    int survivalLiving = 0, floorLiving = 0, round = 0;
+    int survivalLiving = 0, floorLiving = 0;
+    // Kept across repetitions, each a new call with one iteration, so the order does swap.
+    static int round = 0;
     for (auto _ : state)
     {
         // The order swaps every round so neither always runs on a warm machine.

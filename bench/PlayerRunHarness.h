@@ -111,6 +111,8 @@ class SampleBundlePlayer
 public:
     std::string work, player, bundle, error;
     int cpu = 0;
+    // Every run gets a home of its own, also across a repetition's new calls.
+    int runs = 0;
 
     // folderTemplate: a mkdtemp template, "/tmp/NAME-XXXXXX".
     explicit SampleBundlePlayer(std::string folderTemplate)
@@ -156,8 +158,13 @@ public:
     // One run of `frames` refreshes with the console lines, in a fresh home: no save carries over.
     Run Play(const std::vector<std::string>& console, const std::string& name, int frames, int round)
     {
-        const std::string home = work + "/" + name + std::to_string(frames) + "-" + std::to_string(round);
-        mkdir(home.c_str(), 0755);
+        const std::string home = work + "/" + name + std::to_string(frames) + "-" + std::to_string(round) + "-" + std::to_string(runs++);
+        if (mkdir(home.c_str(), 0755) != 0)
+        {
+            Run failed;
+            failed.out = "no home folder " + home;
+            return failed;
+        }
         std::vector<std::string> command = {player, "-bundle", bundle, "-frames", std::to_string(frames)};
         for (const std::string& line : console)
         {

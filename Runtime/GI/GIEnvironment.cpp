@@ -124,6 +124,9 @@ bool CaptureSkyFaces(Material& sky, int32_t res, float k, float* buffer)
         FindBuiltinVector("_WorldSpaceLightPos0", s_LightPos);
         FindBuiltinVector("_LightColor0", s_LightColour);
     }
+    // Put back at the end, like the matrices: the capture may run inside a frame.
+    const Vector4f savedLightPos = s_LightPos >= 0 ? device.GetBuiltinValues().vectors[s_LightPos] : Vector4f(0, 0, 0, 0);
+    const Vector4f savedLightColour = s_LightColour >= 0 ? device.GetBuiltinValues().vectors[s_LightColour] : Vector4f(0, 0, 0, 0);
     const Vector3f sun = SunVector();
     if (s_LightPos >= 0)
         device.GetBuiltinValues().vectors[s_LightPos] = Vector4f(-sun.x, -sun.y, -sun.z, 0);
@@ -189,6 +192,10 @@ bool CaptureSkyFaces(Material& sky, int32_t res, float k, float* buffer)
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
+    if (s_LightPos >= 0)
+        device.GetBuiltinValues().vectors[s_LightPos] = savedLightPos;
+    if (s_LightColour >= 0)
+        device.GetBuiltinValues().vectors[s_LightColour] = savedLightColour;
     RenderTexture::SetActive(previous);
     GetTempBufferManager().ReleaseTempBuffer(rt);
     if (began)

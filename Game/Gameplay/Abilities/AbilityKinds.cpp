@@ -79,23 +79,10 @@ KindSeamSet& KindSeams()
 const AbilityKindTuning& KindTuning() { return AbilityKindTuning::Current(); }
 Battlefield& KindField() { return Deref(BattlefieldQueries::Current()); }
 
-// The battlefield's own handle of a character, so a routine may keep it across steps.
-CharacterRef KindRefOf(Game::Character* c)
-{
-    if (Battlefield* field = BattlefieldQueries::Current())
-        for (const CharacterRef& r : field->characters)
-            if (r.get() == c)
-                return r;
-    return nullptr;
-}
-
+// The battlefield's own handles, so a routine may keep them across steps.
 std::vector<CharacterRef> KindOpponents(Game::Character& user, Vector3 centre, float radius)
 {
-    std::vector<CharacterRef> refs;
-    for (Game::Character* c : BattlefieldQueries::FindHostilesInRange(KindField(), user, centre.x, centre.z, radius))
-        if (CharacterRef r = KindRefOf(c))
-            refs.push_back(r);
-    return refs;
+    return BattlefieldQueries::FindHostileRefsInRange(KindField(), user, centre.x, centre.z, radius);
 }
 
 // The living non-allies within the radius of the point, nearest first (equal distances keep the list's order).
@@ -347,7 +334,7 @@ OrvanEngine::Enumerator ChainStrikeAbility::Create(Game::Character& user, int32_
             const double perHit = std::max(d.amount / d.strikeCount, 1.0);
             std::vector<CharacterRef> targets;
             for (Game::Character* c : FindTargets(user, KindField()))
-                if (CharacterRef r = KindRefOf(c))
+                if (CharacterRef r = CombatOps::FindRef(c))
                     targets.push_back(r);
             const CharacterRef fixed = effect119 && !targets.empty() ? targets.front() : nullptr;
             context.TargetCount = static_cast<int32_t>(targets.size());

@@ -35,13 +35,14 @@ bool PerkFloorHas(int32_t modifier)
     FloorState* floor = PerkFloor();
     return floor && FloorState::HasModifier(*floor, modifier);
 }
-std::vector<Character*> PerkOpponentsAround(Character& hero, float radius)
+// Handles, not pointers: each hit may defeat and remove the opponents after it.
+std::vector<CharacterRef> PerkOpponentsAround(Character& hero, float radius)
 {
     Battlefield* field = BattlefieldQueries::Current();
     if (!field)
         return {};
     const OrvanEngine::Vector3 p = hero.GetPosition();
-    return BattlefieldQueries::FindHostilesInRange(*field, hero, p.x, p.z, radius);
+    return BattlefieldQueries::FindHostileRefsInRange(*field, hero, p.x, p.z, radius);
 }
 // The active hero test without the null-reference error of an ownerless hero-side character:
 // these handlers run inside every hit, and an error there would end the hit's raise.
@@ -134,6 +135,8 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
         ~DepthGuard() { --d; }
     } guard{m_Depth};
     const int32_t t = static_cast<int32_t>(type);
+    // The counter-hits below may defeat and remove the attacker: hold its handle.
+    const CharacterRef attackerRef = CombatOps::FindRef(attacker);
     if (PerkIsActiveHero(target))
     {
         Character& hero = *target;
@@ -145,8 +148,9 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
             CounterHit(hero, *attacker, hero.GetModifier(167), t, damage);
         if (const float m = hero.GetModifier(68); m > 0)
             if (const double amount = ShareOf(m, damage); amount > 0)
-                for (Character* opponent : PerkOpponentsAround(hero, PerkTriggerSettings::Current().PulseRadius))
-                    AbilityHit(&hero, opponent, false, t, 0, amount);
+                for (const CharacterRef& opponent : PerkOpponentsAround(hero, PerkTriggerSettings::Current().PulseRadius))
+                    if (!opponent->IsDead)
+                        AbilityHit(&hero, opponent.get(), false, t, 0, amount);
         if (!attacker)
             return;
         if (PerkFloorHas(26))
@@ -205,8 +209,9 @@ void PerkTriggerService::TickPulse(float deltaTime, float timeScale)
         timer -= step;
         if (timer > 0)
             continue;
-        for (Character* opponent : PerkOpponentsAround(*hero, settings.PulseRadius))
-            AbilityHit(hero, opponent, false, 3, 0, opponent->Health * hero->GetModifier(70));
+        for (const CharacterRef& opponent : PerkOpponentsAround(*hero, settings.PulseRadius))
+            if (!opponent->IsDead)
+                AbilityHit(hero, opponent.get(), false, 3, 0, opponent->Health * hero->GetModifier(70));
         timer = settings.PulseInterval;
     }
 }

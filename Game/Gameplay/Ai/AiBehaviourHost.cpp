@@ -149,9 +149,17 @@ void AiBehaviourHost::Update()
                 host->m_Removed.clear();
         }
     } done{this};
-    for (size_t i = 0; i < behaviours.size(); ++i)
+    // A think or an act may remove behaviours (a kill): walk a copy, and skip any that went.
+    // Removed ones stay alive in m_Removed until the update ends.
+    const std::vector<AiBehaviour*> walk = behaviours;
+    const auto stillHere = [this](AiBehaviour* b) {
+        const auto it = behaviourByCharacter.find(b->character);
+        return it != behaviourByCharacter.end() && it->second.get() == b;
+    };
+    for (AiBehaviour* b : walk)
     {
-        AiBehaviour* b = behaviours[i];
+        if (!stillHere(b))
+            continue;
         // The frame time already carries the time scale: counting it again would square it.
         const float dt = OrvanEngine::Time::get_deltaTime();
         if (!b->countdown.Tick(dt))
@@ -160,7 +168,7 @@ void AiBehaviourHost::Update()
         b->countdown.Restart();
         b->Tick(elapsed);
         // The behaviour may have gone during its think.
-        if (i >= behaviours.size() || behaviours[i] != b)
+        if (!stillHere(b))
             continue;
         Character& c = Deref(b->character);
         if (floor && floor->battlefield && (floor->phase == 1 || floor->phase == 4))

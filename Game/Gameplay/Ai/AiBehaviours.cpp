@@ -269,10 +269,18 @@ DormantWrapper::DormantWrapper(Character* c) : AiBehaviour(c)
         }
 }
 
-void DormantWrapper::Tick(float elapsed) { Deref(inner.get()).Tick(elapsed); }
+// Without a behaviour for its type (logged when made) the character stands: a raise here would
+// end the host's update for every behaviour after it.
+void DormantWrapper::Tick(float elapsed)
+{
+    if (inner)
+        inner->Tick(elapsed);
+}
 
 void DormantWrapper::Act(float elapsed)
 {
+    if (!inner)
+        return;
     if (!awake)
     {
         Character& c = Self();
@@ -287,7 +295,7 @@ void DormantWrapper::Act(float elapsed)
         if (!awake)
             return;
     }
-    Deref(inner.get()).Act(elapsed);
+    inner->Act(elapsed);
 }
 
 // ---- The factory -------------------------------------------------------------------------

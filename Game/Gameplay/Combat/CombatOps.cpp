@@ -328,6 +328,22 @@ std::vector<Character*> BattlefieldQueries::FindHostilesInRange(Battlefield& fie
     return field.FindOpponentsInRange(character, x, z, radius);
 }
 
+std::vector<CharacterRef> BattlefieldQueries::FindHostileRefsInRange(Battlefield& field, Character& character, float x, float z, float radius)
+{
+    const std::vector<Character*> found = field.FindOpponentsInRange(character, x, z, radius);
+    std::vector<CharacterRef> refs;
+    refs.reserve(found.size());
+    // Both lists are in the battlefield's order: one walk pairs them.
+    size_t next = 0;
+    for (const CharacterRef& ref : field.characters)
+        if (next < found.size() && ref.get() == found[next])
+        {
+            refs.push_back(ref);
+            ++next;
+        }
+    return refs;
+}
+
 Character* BattlefieldQueries::FindNearestOpponent(Battlefield& field, Character& character) { return field.FindNearestEnemy(character, false); }
 
 bool BattlefieldQueries::IsInReach(Character& a, Character& b) { return Battlefield::IsInReach(&a, &b); }

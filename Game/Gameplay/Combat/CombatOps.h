@@ -133,6 +133,8 @@ struct BattlefieldQueries
     static Battlefield* Current();
     // Battlefield::FindOpponentsInRange.
     static std::vector<Character*> FindHostilesInRange(Battlefield& field, Character& character, float x, float z, float radius);
+    // The same as the battlefield's own handles, for callers whose hits may remove characters.
+    static std::vector<CharacterRef> FindHostileRefsInRange(Battlefield& field, Character& character, float x, float z, float radius);
     // Battlefield::FindNearestEnemy without the line-of-sight filter.
     static Character* FindNearestOpponent(Battlefield& field, Character& character);
     // Battlefield::IsInReach.

@@ -161,7 +161,11 @@ void ModeKitTracker::OnEntryCompleted(ModeRunProgress progress)
 
 void ModeKitTracker::FinishRun()
 {
-    Player& player = Deref(m_Kit.get()).get_Player();
+    // A fall before any run started has no kit; a kit restores its loadout once.
+    if (!m_Kit)
+        return;
+    const std::shared_ptr<ModeKit> kit = std::move(m_Kit);
+    Player& player = Deref(kit.get()).get_Player();
     player.RestoreLoadout();
     Deref(ServiceRegistry::get_Events()).RaiseCharacterAbilitiesChanged(player.get_ActiveCharacter());
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDebugTextures.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -68,7 +69,16 @@ TEST_F(GIDrawTest, TheSkyOfEachFaceDirectionFillsThatFaceOfTheEnvironment)
     StartRealtimeGIModule();
     const int res = 8;
     std::vector<float> buffer(size_t(6) * res * res * 4, -1.0f);
+    // The main light's values the frame had come back after the capture.
+    int lightPos = -1, lightColour = -1;
+    ASSERT_TRUE(FindBuiltinVector("_WorldSpaceLightPos0", lightPos));
+    ASSERT_TRUE(FindBuiltinVector("_LightColor0", lightColour));
+    BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinValues();
+    builtins.vectors[lightPos] = Vector4f(0.25f, 0.5f, 0.75f, 0);
+    builtins.vectors[lightColour] = Vector4f(1, 0.5f, 0.25f, 1);
     EXPECT_TRUE(GetRealtimeGIManager()->CaptureEnvironment(res, buffer.data()));
+    EXPECT_EQ(builtins.vectors[lightPos], Vector4f(0.25f, 0.5f, 0.75f, 0));
+    EXPECT_EQ(builtins.vectors[lightColour], Vector4f(1, 0.5f, 0.25f, 1));
     StopRealtimeGIModule();
     SetManager(kRenderSettings, nullptr);
     ExpectOnlyOtherBackEndMessages(log);
