@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
+#include "Game/Gameplay/Combat/FarMoveQueue.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/GameModel.h"
@@ -254,6 +255,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
             root->AddComponent<BoostController>();
         if (!root->GetComponent<HealthRegenerationController>())
             root->AddComponent<HealthRegenerationController>();
+        if (!root->GetComponent<FarMoveQueue>())
+            root->AddComponent<FarMoveQueue>();
         // The one writer of the engine's time scale.
         if (!root->GetComponent<TimeScaleController>())
             root->AddComponent<TimeScaleController>();

@@ -167,6 +167,7 @@ struct PlayWorld : GameWorld
     std::shared_ptr<FloorDefinition> definition = std::make_shared<FloorDefinition>();
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> made;
     std::vector<std::string> events;
+    std::vector<OrvanEngine::Vector3> spots;
     CharacterRef hero;
     OrderedDict<CharacterCategory, OrderedDict<std::string, int32_t>> savedWeights;
 
@@ -278,7 +279,11 @@ struct PlayWorld : GameWorld
     {
         IGameEvents& hub = *ServiceRegistry::get_Events();
         hub.add_CharacterSpawned(GameEvent010Handler::Lambda([this](Character* c) { events.push_back("10:" + c->PrototypeName); }));
-        hub.add_SpawnListCompleted(GameEvent011Handler::Lambda([this](AnyObject, bool boss) { events.push_back(boss ? "11:boss" : "11"); }));
+        hub.add_SpawnListCompleted(GameEvent011Handler::Lambda([this](AnyObject spot, bool boss) {
+            events.push_back(boss ? "11:boss" : "11");
+            const auto* at = dynamic_cast<const SpawnSpot*>(spot);
+            spots.push_back(at ? at->point : OrvanEngine::Vector3(-1, -1, -1));
+        }));
         hub.add_CharacterDied(GameEvent013Handler::Lambda([this](Character* c, Character*, bool, SkillKind) { events.push_back("13:" + c->PrototypeName); }));
         hub.add_CharacterDespawning(GameEvent012Handler::Lambda([this](Character* c) { events.push_back("12:" + c->PrototypeName); }));
     }
@@ -568,6 +573,8 @@ TEST_F(FloorSpawnerTest, TheBossComesAtThePointFartherThanTenFromTheHeroElseAtTh
     EXPECT_TRUE(Others()[0]->EnemyVariant2);
     Frames(2);
     EXPECT_EQ(Count("11:boss"), 1);
+    ASSERT_FALSE(spots.empty());
+    EXPECT_FLOAT_EQ(spots.back().x, 20.0f) << "the event carries where the boss arrived";
 
     Field().spawnPoints[1].PositionX = 9.0f;
     CharacterOps::Despawn(Others()[0].get());

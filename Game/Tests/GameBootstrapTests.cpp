@@ -12,6 +12,8 @@
 #include "Game/Gameplay/Abilities/AbilityService.h"
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
+#include "Game/Gameplay/Combat/BoostControllers.h"
+#include "Game/Gameplay/Combat/FarMoveQueue.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
@@ -135,6 +137,10 @@ TEST_F(GameplaySetup, AFirstStartRunsTenStepsAndFillsEveryPropertyButTheUnusedOn
     EXPECT_NE(AbilityService::Current(), nullptr) << "the combat service is the ability service";
     EXPECT_TRUE(ServiceRegistry::get_SceneRootComponent()->GetComponent<TimeScaleController>());
     EXPECT_TRUE(ServiceRegistry::get_SceneRootComponent()->GetComponent<PerkTriggerService>());
+    for (bool has : {static_cast<bool>(ServiceRegistry::get_SceneRootComponent()->GetComponent<BoostController>()),
+                     static_cast<bool>(ServiceRegistry::get_SceneRootComponent()->GetComponent<HealthRegenerationController>()),
+                     static_cast<bool>(ServiceRegistry::get_SceneRootComponent()->GetComponent<FarMoveQueue>())})
+        EXPECT_TRUE(has) << "the scene's behaviours around the hero";
 }
 
 TEST_F(GameplaySetup, TeardownKeepsTheHubPoolsPicksProductsAndSceneRootAndARestartRunsSevenSteps)

@@ -3,6 +3,7 @@
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
+#include "Game/Gameplay/Combat/FarMoveQueue.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Combat/StrikeTicking.h"
 #include "ScriptApi/System.h"
@@ -14,6 +15,7 @@ void RegisterCombatClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterAreaEffectClasses(img);
     RegisterStrikeTickerClass(img);
     RegisterBoostControllerClasses(img);
+    RegisterFarMoveQueueClasses(img);
     RegisterProjectileClasses(img);
     RegisterAttackClasses(img);
 }

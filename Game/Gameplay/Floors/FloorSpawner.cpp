@@ -323,7 +323,7 @@ void FloorSpawner::SpawnBossAt(const std::string& id, const BattlefieldAnchor& p
     SpawnGroupBuilder builder(SpawnerModel().get_Player(), &floor, floor.floorNumber);
     // The special character the caller drew, or without one the floor's boss.
     builder.AddSpecial(id.empty() ? floor.bossKey : id, point, flagA, flagB);
-    StartRoutine(builder.get_Entries(), true);
+    StartRoutine(builder.get_Entries(), true, point.get_Position());
 }
 
 void FloorSpawner::SpawnNextGroup()
@@ -360,19 +360,22 @@ void FloorSpawner::SpawnGroup(Battlefield& battlefield, const BattlefieldAnchor&
         state->OnGroupSpawned(floor, battlefield);
 }
 
-void FloorSpawner::StartGroupRoutine(std::vector<SpawningData> entries, const BattlefieldAnchor&) { StartRoutine(std::move(entries), false); }
+void FloorSpawner::StartGroupRoutine(std::vector<SpawningData> entries, const BattlefieldAnchor& point)
+{
+    StartRoutine(std::move(entries), false, point.get_Position());
+}
 
-void FloorSpawner::StartRoutine(std::vector<SpawningData> entries, bool boss)
+void FloorSpawner::StartRoutine(std::vector<SpawningData> entries, bool boss, OrvanEngine::Vector3 spot)
 {
     const int32_t mine = ++*m_Generation;
     OrvanEngine::Ref<OrvanEngine::Coroutine> handle = CoroutineHelper::Start(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this),
-                                                                             GroupRoutine(OrvanEngine::Ref<FloorSpawner>(this), std::move(entries), boss, m_Generation));
+                                                                             GroupRoutine(OrvanEngine::Ref<FloorSpawner>(this), std::move(entries), boss, spot, m_Generation));
     // A group with no one in it ended inside the start: nothing runs.
     if (*m_Generation == mine)
         m_Routine = handle;
 }
 
-OrvanEngine::Enumerator FloorSpawner::GroupRoutine(OrvanEngine::Ref<FloorSpawner> spawner, std::vector<SpawningData> entries, bool boss,
+OrvanEngine::Enumerator FloorSpawner::GroupRoutine(OrvanEngine::Ref<FloorSpawner> spawner, std::vector<SpawningData> entries, bool boss, OrvanEngine::Vector3 spot,
                                                    std::shared_ptr<int32_t> generation)
 {
     const int32_t mine = *generation;
@@ -384,7 +387,10 @@ OrvanEngine::Enumerator FloorSpawner::GroupRoutine(OrvanEngine::Ref<FloorSpawner
             ToText(at.y) + ", " + ToText(at.z));
         co_yield nullptr;
     }
-    Deref(ServiceRegistry::get_Events()).RaiseSpawnListCompleted(nullptr, boss);
+    // The spot travels with the event: where the group arrived.
+    OrvanEngine::Ref<SpawnSpot> where = OrvanEngine::New<SpawnSpot>();
+    where->point = spot;
+    Deref(ServiceRegistry::get_Events()).RaiseSpawnListCompleted(where.Get(), boss);
     Log(std::string(kLogPrefix) + "event 11, the " + (boss ? "boss is" : "group is") + " on the floor");
     // A later start owns the handle now; an ended routine leaves it alone.
     if (*generation == mine)

@@ -97,6 +97,13 @@ public:
 };
 
 // One spawn record per character of a group.
+// What event 11 carries as its first argument: where the group arrived.
+class SpawnSpot final : public OrvanEngine::ScriptObject
+{
+public:
+    OrvanEngine::Vector3 point{};
+};
+
 class SpawnGroupBuilder
 {
 public:
@@ -154,8 +161,8 @@ public:
     static int32_t LerpCount(int32_t low, int32_t high, float progress);
 
 private:
-    void StartRoutine(std::vector<SpawningData> entries, bool boss);
-    static OrvanEngine::Enumerator GroupRoutine(OrvanEngine::Ref<FloorSpawner> spawner, std::vector<SpawningData> entries, bool boss,
+    void StartRoutine(std::vector<SpawningData> entries, bool boss, OrvanEngine::Vector3 spot);
+    static OrvanEngine::Enumerator GroupRoutine(OrvanEngine::Ref<FloorSpawner> spawner, std::vector<SpawningData> entries, bool boss, OrvanEngine::Vector3 spot,
                                                 std::shared_ptr<int32_t> generation);
 
     OrderedDict<std::string, JsonValue> m_Definitions;
