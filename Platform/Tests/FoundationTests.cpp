@@ -4,11 +4,14 @@
 #include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/Folders.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Tests/TempFolder.h"
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace pal;
@@ -201,4 +204,28 @@ TEST(NotificationCenter, DeliversInOrderWithSenderFilterAndSurvivesRemovalDuring
     EXPECT_EQ(got, (std::vector<std::string>{"any", "sender"}));
     c.RemoveObserver(&got);
     EXPECT_EQ(c.ObserverCount("n"), 1u);
+}
+
+TEST(ProcessInfo, TheProcessorCountIsWhatTheCallerMayRunOn)
+{
+    const int all = GetProcessorCount();
+    EXPECT_GE(all, 1);
+    EXPECT_LE(all, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+
+    // A thread pinned to one of its CPUs counts one, whatever the machine has.
+    int pinned = -1;
+    std::thread t([&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &set))
+            ++first;
+        CPU_ZERO(&set);
+        CPU_SET(first, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        pinned = GetProcessorCount();
+    });
+    t.join();
+    EXPECT_EQ(pinned, 1);
 }
