@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
@@ -81,6 +83,9 @@ void JsonTreeAppendUtf8(std::string& out, uint32_t code)
     }
 }
 
+// Inside quotation marks only these end a run of literal characters.
+bool JsonTreeEndsQuotedRun(char c) { return c == '"' || c == '\\' || c == '\n' || c == '\r'; }
+
 bool JsonTreeIsParseSpecial(char c)
 {
     switch (c)
@@ -146,14 +151,14 @@ void JsonTreeAppendEscaped(std::string& out, std::string_view text)
 } // namespace
 
 // Stores a finished token (or container) in the open container by the parse rules.
-void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node)
+void StoreParsed(JsonNode* container, std::string_view key, JsonNodePtr node)
 {
     if (container && container->m_Container == JsonNode::ContainerKind::Array)
     {
-        std::vector<JsonNodePtr>& items = static_cast<JsonArray*>(container.get())->m_Items;
+        JsonNodeList& items = static_cast<JsonArray*>(container)->m_Items;
         if (items.empty())
             items.reserve(4);
-        items.push_back(node);
+        items.push_back(std::move(node));
     }
     else if (!key.empty())
     {
@@ -161,7 +166,7 @@ void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonN
         if (!container)
             ThrowNullReference();
         if (container->m_Container == JsonNode::ContainerKind::Object)
-            static_cast<JsonObject*>(container.get())->Put(std::string(key), node);
+            static_cast<JsonObject*>(container)->Put(key, std::move(node));
         else
             container->Add(std::string(key), node);
     }
@@ -465,50 +470,97 @@ std::string JsonNode::FormatDouble(double value) { return JsonTreeFormatGeneral(
 
 // ---- parse -------------------------------------------------------------------
 
-namespace
-{
 // The parse's nodes come from blocks of one arena that counts its live nodes:
 // a node a caller still holds keeps the blocks, freeing a node returns nothing,
 // and the last node to go (or the parse, if it made none) frees the arena.
+// While the parse runs it holds a count far above any node count, so that a
+// node needs no atomic step when it is made: the parse's end trades that hold
+// for the number of nodes it made.
 class JsonTreeArena
 {
 public:
+    friend void* JsonTreeStorageAllocate(JsonTreeArena* arena, size_t bytes);
+    friend void JsonTreeStorageFree(JsonTreeArena* arena, void* storage);
     JsonTreeArena(const JsonTreeArena&) = delete;
     JsonTreeArena& operator=(const JsonTreeArena&) = delete;
     static JsonTreeArena* Create() { return new JsonTreeArena(); }
     void* Allocate(size_t size, size_t align)
     {
+        ++m_Made;
+        return Take(size, align);
+    }
+    // A node's count.
+    void Release() { Drop(1); }
+    // The parse's own count, once no node is made any more.
+    void EndParse()
+    {
+        m_Closed = true;
+        std::sort(m_Blocks.begin(), m_Blocks.end(), [](const auto& x, const auto& y) { return std::less<const char*>()(x.first, y.first); });
+        Drop(kParseHold - m_Made);
+    }
+
+private:
+    static constexpr size_t kParseHold = size_t{1} << 62;
+    void Drop(size_t count)
+    {
+        if (m_Live.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
+    }
+    JsonTreeArena() = default;
+    ~JsonTreeArena()
+    {
+        for (const auto& [block, size] : m_Blocks)
+            ::operator delete(block);
+    }
+    void* Take(size_t size, size_t align)
+    {
         size_t at = (m_Used + align - 1) & ~(align - 1);
         if (m_Blocks.empty() || at + size > m_Size)
         {
             m_Size = std::max(kBlockSize, size + align);
-            m_Blocks.push_back(::operator new(m_Size));
+            m_Blocks.emplace_back(static_cast<char*>(::operator new(m_Size)), m_Size);
             at = 0;
         }
         m_Used = at + size;
-        m_Live.fetch_add(1, std::memory_order_relaxed);
-        return static_cast<char*>(m_Blocks.back()) + at;
+        return m_Blocks.back().first + at;
     }
-    // One count for each node and one the parse holds while it runs.
-    void Release()
+    bool Holds(const void* storage) const
     {
-        if (m_Live.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
-
-private:
-    JsonTreeArena() = default;
-    ~JsonTreeArena()
-    {
-        for (void* block : m_Blocks)
-            ::operator delete(block);
+        // Sorted by address once the parse ended.
+        const char* p = static_cast<const char*>(storage);
+        auto it = std::upper_bound(m_Blocks.begin(), m_Blocks.end(), p, [](const char* q, const auto& block) { return std::less<const char*>()(q, block.first); });
+        if (it == m_Blocks.begin())
+            return false;
+        --it;
+        return !std::less<const char*>()(p, it->first) && std::less<const char*>()(p, it->first + it->second);
     }
     static constexpr size_t kBlockSize = size_t{64} << 10;
-    std::vector<void*> m_Blocks;
+    std::vector<std::pair<char*, size_t>> m_Blocks;
     size_t m_Size = 0;
     size_t m_Used = 0;
-    std::atomic<size_t> m_Live{1};
+    size_t m_Made = 0;
+    // Set at the parse's end; the blocks are then read only, from any thread.
+    bool m_Closed = false;
+    std::atomic<size_t> m_Live{kParseHold};
 };
+
+// Storage taken while the parse runs stays in the blocks until the arena goes.
+void* JsonTreeStorageAllocate(JsonTreeArena* arena, size_t bytes)
+{
+    if (arena && !arena->m_Closed)
+        return arena->Take(bytes, alignof(std::max_align_t));
+    return ::operator new(bytes);
+}
+
+void JsonTreeStorageFree(JsonTreeArena* arena, void* storage)
+{
+    if (arena && (!arena->m_Closed || arena->Holds(storage)))
+        return;
+    ::operator delete(storage);
+}
+
+namespace
+{
 
 template <class T>
 struct JsonTreeArenaAllocator
@@ -541,7 +593,7 @@ struct JsonTreeArenaHold
     JsonTreeArenaHold() = default;
     JsonTreeArenaHold(const JsonTreeArenaHold&) = delete;
     JsonTreeArenaHold& operator=(const JsonTreeArenaHold&) = delete;
-    ~JsonTreeArenaHold() { arena->Release(); }
+    ~JsonTreeArenaHold() { arena->EndParse(); }
 };
 } // namespace
 
@@ -549,8 +601,11 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
 {
     const JsonTreeArenaHold hold;
     JsonTreeArena* const arena = hold.arena;
+    // The open containers own themselves here (an entry under an empty key is
+    // kept nowhere else); `current` is the innermost, or the last one closed.
     std::vector<JsonNodePtr> stack;
-    JsonNodePtr current;
+    JsonNode* current = nullptr;
+    JsonNodePtr closed;
     std::string token;
     std::string key;
     bool quoted = false;
@@ -561,6 +616,15 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
     for (size_t i = 0; i < length; ++i)
     {
         const char c = text[i];
+        if (quoted && !JsonTreeEndsQuotedRun(c))
+        {
+            size_t end = i + 1;
+            while (end < length && !JsonTreeEndsQuotedRun(text[end]))
+                ++end;
+            token.append(text.data() + i, end - i);
+            i = end - 1;
+            continue;
+        }
         switch (c)
         {
         case '"': quoted = !quoted; break;
@@ -581,13 +645,14 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
             }
             if (stack.size() >= static_cast<size_t>(kJsonNodeMaxDepth))
                 JsonTreeError("JSON parse: nesting deeper than 1000 levels");
-            JsonNodePtr container = c == '{' ? JsonTreeMake<JsonObject>(arena) : JsonTreeMake<JsonArray>(arena);
-            stack.push_back(container);
+            JsonNodePtr container = c == '{' ? JsonTreeMake<JsonObject>(arena, arena) : JsonTreeMake<JsonArray>(arena, arena);
+            JsonNode* const opened = container.get();
             if (current)
                 StoreParsed(current, Trim(key), container);
+            stack.push_back(std::move(container));
             key.clear();
             token.clear();
-            current = std::move(container);
+            current = opened;
             break;
         }
         case '}':
@@ -597,23 +662,28 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 token.push_back(c);
                 break;
             }
+        {
             if (stack.empty())
                 JsonTreeError("JSON parse: too many closing brackets");
+            JsonNodePtr done = std::move(stack.back());
             stack.pop_back();
             if (!token.empty())
-                StoreParsed(current, Trim(key), JsonTreeMake<JsonValue>(arena, std::move(token)));
+                StoreParsed(current, Trim(key), JsonTreeMake<JsonValue>(arena, JsonValue::Copied{token}));
             key.clear();
             token.clear();
             if (!stack.empty())
-                current = stack.back();
+                current = stack.back().get();
+            else
+                closed = std::move(done);
             break;
+        }
         case ':':
             if (quoted)
             {
                 token.push_back(c);
                 break;
             }
-            key = std::move(token);
+            key.assign(token);
             token.clear();
             break;
         case ',':
@@ -623,7 +693,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
                 break;
             }
             if (!token.empty())
-                StoreParsed(current, key, JsonTreeMake<JsonValue>(arena, std::move(token)));
+                StoreParsed(current, key, JsonTreeMake<JsonValue>(arena, JsonValue::Copied{token}));
             key.clear();
             token.clear();
             break;
@@ -691,7 +761,7 @@ JsonNodePtr JsonNode::Parse(std::string_view text)
     }
     if (quoted)
         JsonTreeError("JSON parse: unbalanced quotation marks");
-    return current;
+    return stack.empty() ? closed : stack.back();
 }
 
 // ---- array -------------------------------------------------------------------
@@ -765,7 +835,7 @@ void JsonArray::AppendJson(std::string& out, const std::string* prefix) const
     out.push_back(']');
 }
 
-std::shared_ptr<JsonArray> JsonArray::GetArray() { return std::static_pointer_cast<JsonArray>(shared_from_this()); }
+std::shared_ptr<JsonArray> JsonArray::GetArray() { return shared_from_this(); }
 
 void JsonArray::WriteBinary(JsonBinaryWriter& writer) const
 {
@@ -790,19 +860,19 @@ size_t JsonObject::Find(std::string_view key) const
     return m_Entries.size();
 }
 
-void JsonObject::Put(std::string key, const JsonNodePtr& node)
+void JsonObject::Put(std::string_view key, JsonNodePtr node)
 {
     const size_t at = Find(key);
     if (at != m_Entries.size())
     {
-        m_Entries[at].second = node;
+        m_Entries[at].second = std::move(node);
         return;
     }
     // The index holds views of the keys, so it is rebuilt whenever the entries move.
     if (m_Entries.empty())
         m_Entries.reserve(4);
     const bool moves = m_Entries.size() == m_Entries.capacity();
-    m_Entries.emplace_back(std::move(key), node);
+    m_Entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(node)));
     if (m_Entries.size() > kIndexFrom)
     {
         if (moves || m_Index.empty())
@@ -952,7 +1022,7 @@ void JsonObject::AppendJson(std::string& out, const std::string* prefix) const
     out.push_back('}');
 }
 
-std::shared_ptr<JsonObject> JsonObject::GetObject() { return std::static_pointer_cast<JsonObject>(shared_from_this()); }
+std::shared_ptr<JsonObject> JsonObject::GetObject() { return shared_from_this(); }
 
 void JsonObject::WriteBinary(JsonBinaryWriter& writer) const
 {

@@ -12,6 +12,7 @@
 // either closing bracket closes any container. Nesting deeper than
 // kJsonNodeMaxDepth fails (text and binary) so that no input can exhaust the
 // stack of the recursive writers.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -28,8 +29,38 @@ class JsonNode;
 class JsonArray;
 class JsonObject;
 using JsonNodePtr = std::shared_ptr<JsonNode>;
+
+// The blocks a parse takes its nodes from (JsonNode.cpp). A parsed container's
+// element storage comes from them too while the parse runs; later growth, and
+// every container made in code, uses the general heap.
+class JsonTreeArena;
+void* JsonTreeStorageAllocate(JsonTreeArena* arena, size_t bytes);
+void JsonTreeStorageFree(JsonTreeArena* arena, void* storage);
+
+template <class T>
+struct JsonTreeStorage
+{
+    using value_type = T;
+    JsonTreeStorage() = default;
+    explicit JsonTreeStorage(JsonTreeArena* arena) : arena(arena) {}
+    template <class U>
+    JsonTreeStorage(const JsonTreeStorage<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n)
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        return static_cast<T*>(JsonTreeStorageAllocate(arena, n * sizeof(T)));
+    }
+    void deallocate(T* storage, size_t) { JsonTreeStorageFree(arena, storage); }
+    // A copy holds no count on the arena, so it must not reach it.
+    JsonTreeStorage select_on_container_copy_construction() const { return {}; }
+    template <class U>
+    bool operator==(const JsonTreeStorage<U>& other) const { return arena == other.arena; }
+    JsonTreeArena* arena = nullptr;
+};
+using JsonNodeList = std::vector<JsonNodePtr, JsonTreeStorage<JsonNodePtr>>;
+using JsonEntryList = std::vector<std::pair<std::string, JsonNodePtr>, JsonTreeStorage<std::pair<std::string, JsonNodePtr>>>;
 // The parser's store of a finished value or container (not for callers).
-void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
+void StoreParsed(JsonNode* container, std::string_view key, JsonNodePtr node);
 
 constexpr int32_t kJsonNodeMaxDepth = 1000;
 
@@ -60,7 +91,9 @@ private:
     std::ostream& m_Out;
 };
 
-class JsonNode : public std::enable_shared_from_this<JsonNode>
+// Only containers and placeholders know their own owner: a plain value then has one
+// weak count less, which lets its last release skip two atomic steps.
+class JsonNode
 {
 public:
     JsonNode() = default;
@@ -133,7 +166,7 @@ protected:
     static JsonNodePtr ReadBinaryAt(std::istream& in, int32_t depth);
     friend class JsonArray;
     friend class JsonObject;
-    friend void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
+    friend void StoreParsed(JsonNode* container, std::string_view key, JsonNodePtr node);
     // The container kind, so that the parser needs no type test per value.
     enum class ContainerKind : uint8_t
     {
@@ -147,10 +180,12 @@ protected:
     virtual void AppendJson(std::string& out, const std::string* prefix) const;
 };
 
-class JsonArray final : public JsonNode
+class JsonArray final : public JsonNode, public std::enable_shared_from_this<JsonArray>
 {
 public:
     JsonArray() : JsonNode(ContainerKind::Array) {}
+    // The parser's containers keep their elements in its blocks.
+    explicit JsonArray(JsonTreeArena* arena) : JsonNode(ContainerKind::Array), m_Items(JsonTreeStorage<JsonNodePtr>(arena)) {}
     void Add(const std::optional<std::string>& key, const JsonNodePtr& node) override;
     using JsonNode::Add;
     JsonNodePtr At(int32_t index) override;
@@ -160,23 +195,24 @@ public:
     int32_t Count() const override { return static_cast<int32_t>(m_Items.size()); }
     JsonNodePtr RemoveAt(int32_t index) override;
     JsonNodePtr RemoveNode(const JsonNodePtr& node) override;
-    std::vector<JsonNodePtr> ChildNodes() const override { return m_Items; }
+    std::vector<JsonNodePtr> ChildNodes() const override { return {m_Items.begin(), m_Items.end()}; }
     std::shared_ptr<JsonArray> GetArray() override;
     void WriteBinary(JsonBinaryWriter& writer) const override;
-    const std::vector<JsonNodePtr>& Items() const { return m_Items; }
+    const JsonNodeList& Items() const { return m_Items; }
 
 protected:
     void AppendJson(std::string& out, const std::string* prefix) const override;
 
 private:
-    friend void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
-    std::vector<JsonNodePtr> m_Items;
+    friend void StoreParsed(JsonNode* container, std::string_view key, JsonNodePtr node);
+    JsonNodeList m_Items;
 };
 
-class JsonObject final : public JsonNode
+class JsonObject final : public JsonNode, public std::enable_shared_from_this<JsonObject>
 {
 public:
     JsonObject() : JsonNode(ContainerKind::Object) {}
+    explicit JsonObject(JsonTreeArena* arena) : JsonNode(ContainerKind::Object), m_Entries(JsonEntryList::allocator_type(arena)) {}
     void Add(const std::optional<std::string>& key, const JsonNodePtr& node) override;
     using JsonNode::Add;
     JsonNodePtr At(int32_t index) override;
@@ -191,18 +227,18 @@ public:
     std::shared_ptr<JsonObject> GetObject() override;
     void WriteBinary(JsonBinaryWriter& writer) const override;
     // Insertion order while nothing is removed; a removal moves the last entry into the gap.
-    const std::vector<std::pair<std::string, JsonNodePtr>>& Entries() const { return m_Entries; }
+    const JsonEntryList& Entries() const { return m_Entries; }
 
 protected:
     void AppendJson(std::string& out, const std::string* prefix) const override;
 
 private:
-    friend void StoreParsed(const JsonNodePtr& container, std::string_view key, const JsonNodePtr& node);
+    friend void StoreParsed(JsonNode* container, std::string_view key, JsonNodePtr node);
     static constexpr size_t kIndexFrom = 8;   // small objects are searched, larger ones hashed
     size_t Find(std::string_view key) const;
-    void Put(std::string key, const JsonNodePtr& node);
+    void Put(std::string_view key, JsonNodePtr node);
     void EraseAt(size_t position);
-    std::vector<std::pair<std::string, JsonNodePtr>> m_Entries;
+    JsonEntryList m_Entries;
     std::unordered_map<std::string_view, size_t> m_Index;   // views of the entries' keys
 };
 
@@ -210,6 +246,12 @@ class JsonValue final : public JsonNode
 {
 public:
     explicit JsonValue(std::string text) : m_Text(std::move(text)) {}
+    // A copy of text that stays with its owner (the parser's token).
+    struct Copied
+    {
+        std::string_view text;
+    };
+    explicit JsonValue(Copied text) : m_Text(text.text) {}
     explicit JsonValue(float value) { SetFloat(value); }
     explicit JsonValue(double value) { SetDouble(value); }
     explicit JsonValue(bool value) { SetBool(value); }
@@ -227,7 +269,7 @@ private:
     std::string m_Text;
 };
 
-class JsonPlaceholder final : public JsonNode
+class JsonPlaceholder final : public JsonNode, public std::enable_shared_from_this<JsonPlaceholder>
 {
 public:
     JsonPlaceholder(JsonNodePtr target, std::optional<std::string> key) : m_Target(std::move(target)), m_Key(std::move(key)) {}

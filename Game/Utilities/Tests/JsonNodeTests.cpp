@@ -93,6 +93,16 @@ TEST_F(JsonNodeWorld, AKeptNodeOutlivesTheRestOfItsTree)
     EXPECT_EQ(list->At(2)->Get("c")->GetInt(), 3);
     list->At(2)->Set("e", JsonNode::FromText("new"));
     EXPECT_EQ(list->ToJson(), R"(["1","two",{"c":"3","e":"new"}])");
+    // Growing parsed containers after the parse moves their elements out of the
+    // shared blocks, and each later growth frees the heap storage before it.
+    for (int i = 0; i < 100; ++i)
+        list->Add(JsonNode::FromText(std::to_string(i)));
+    for (int i = 0; i < 20; ++i)
+        list->At(2)->Set("k" + std::to_string(i), JsonNode::FromText(std::to_string(i)));
+    ASSERT_EQ(list->Count(), 103);
+    EXPECT_EQ(list->At(102)->Text(), "99");
+    EXPECT_EQ(list->At(2)->Get("k19")->GetInt(), 19);
+    EXPECT_EQ(list->At(2)->Get("c")->GetInt(), 3);
     JsonNodePtr inner = list->At(2);
     list.reset();
     EXPECT_EQ(inner->Get("e")->Text(), "new");
