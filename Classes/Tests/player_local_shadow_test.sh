@@ -9,7 +9,9 @@
 # and their colours by the lit shader's model (docs/rendering.md): inside the
 # footprint the floor keeps only the ambient light and is darker than without
 # shadows by the light's contribution (less 4/255); away from it the frame equals
-# the unshadowed one within 1/255.
+# the unshadowed one within 1/255. The spot light's cone is round (its default
+# cookie): outside it, also in the corners of the square round it, the floor keeps
+# the ambient alone on both paths.
 #   player_local_shadow_test.sh PLAYER WORKDIR DATABUILD ASSETS [PATHS]
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -86,7 +88,13 @@ dark = round(255 * albedo * ambient)
 def px(rows, x, y):
     return tuple(rows[3][y][x * rows[2]:x * rows[2] + 3])
 
-failures, inside, away = [], 0, 0
+# The spot light's axes: its cone is round, so floor points within the square of its cookie but
+# outside the circle (the square's corners) show a light drawn as a pyramid.
+right = rotate(lamp_t["m_LocalRotation"], (1, 0, 0))
+up = rotate(lamp_t["m_LocalRotation"], (0, 1, 0))
+spot_tan = math.tan(math.radians(lamp.get("m_SpotAngle", 0) / 2))
+
+failures, inside, away, beyond, corners = [], 0, 0, 0, 0
 for gz in range(-40, 41):
     for gx in range(-40, 41):
         p = (gx * 0.1, 0.0, gz * 0.1)
@@ -101,13 +109,24 @@ for gz in range(-40, 41):
         # Only where the light plainly reaches: within its range and, for a spot, well inside its cone.
         if x2 > 0.9:
             continue
-        if light_kind == "spot" and -dot(to_light, axis) / d < math.cos(math.radians(lamp["m_SpotAngle"] / 2 - 8)):
-            continue
         contribution = albedo * max(0.0, to_light[1] / d) * attenuation(x2) * intensity
         if contribution * 255 < 12:
             continue
         x, y = int(fx), int(fy)
         s, u = px(shadowed, x, y), px(plain, x, y)
+        cosine = -dot(to_light, axis) / d
+        if light_kind == "spot" and cosine < math.cos(math.radians(lamp["m_SpotAngle"] / 2 + 2)):
+            # Well outside the cone (the cookie's soft edge ends on it) the floor keeps the ambient alone.
+            beyond += 1
+            depth = -dot(to_light, axis)
+            if depth > 0 and abs(dot(to_light, right)) <= depth * spot_tan and abs(dot(to_light, up)) <= depth * spot_tan:
+                corners += 1
+            for frame, name in ((s, "shadowed"), (u, "unshadowed")):
+                if any(abs(c - dark) > 3 for c in frame):
+                    failures.append("floor %s at (%d, %d) outside the cone, %s frame: %s, expected %d" % (p, x, y, name, frame, dark))
+            continue
+        if light_kind == "spot" and cosine < math.cos(math.radians(lamp["m_SpotAngle"] / 2 - 8)):
+            continue
         if hits_cube(p, to_light, -0.15, 1.0):
             inside += 1
             if any(abs(c - dark) > 3 for c in s):
@@ -118,17 +137,19 @@ for gz in range(-40, 41):
             away += 1
             if any(abs(a - b) > 1 for a, b in zip(s, u)):
                 failures.append("lit floor %s at (%d, %d): %s differs from the unshadowed %s" % (p, x, y, s, u))
-            # The forward path's added light follows the attenuation curve alone; the deferred
-            # spot light also takes its cookie, so only the point light is valued by hand there.
-            if path == "forward" or light_kind == "point":
-                lit = round(255 * min(1.0, albedo * ambient + contribution))
-                if any(abs(c - lit) > 3 for c in s):
-                    failures.append("lit floor %s at (%d, %d): %s, expected %d" % (p, x, y, s, lit))
+            # Well inside a spot light's cone its cookie is full, so both paths follow the attenuation curve alone.
+            lit = round(255 * min(1.0, albedo * ambient + contribution))
+            if any(abs(c - lit) > 3 for c in s):
+                failures.append("lit floor %s at (%d, %d): %s, expected %d" % (p, x, y, s, lit))
 print("checked %d shadowed and %d lit floor points" % (inside, away))
 if inside < 10 or away < 100:
     failures.append("too few floor points checked")
-# The deferred point light's frame equals the forward one wherever the forward frame is flat.
-if path == "deferred" and light_kind == "point":
+if light_kind == "spot":
+    print("checked %d floor points outside the cone, %d of them in the corners of its square" % (beyond, corners))
+    if beyond < 100 or corners < 20:
+        failures.append("too few floor points outside the cone checked")
+# The deferred light's frame equals the forward one wherever the forward frame is flat.
+if path == "deferred":
     compared, worst = 0, 0
     for y in range(2, H - 2, 4):
         for x in range(2, W - 2, 4):

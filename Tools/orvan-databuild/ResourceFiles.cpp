@@ -18,6 +18,7 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
+#include "Tools/orvan-databuild/SpotCookie.h"
 #include "Tools/orvan-databuild/ProceduralAssets.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
@@ -234,6 +235,9 @@ bool WriteBuiltinResources(const std::string& dataFolder, std::vector<std::strin
         return false;
     // The deferred paths' light volumes.
     if (!AddBuiltinLightMeshesToResources(b, error))
+        return false;
+    // The spot lights' default cookie.
+    if (!AddBuiltinSpotCookieToResources(b, error))
         return false;
     std::string message;
     const bool ok = b.WriteToFile(dataFolder + "/" + kBuiltinResourcesFile, true, &message);

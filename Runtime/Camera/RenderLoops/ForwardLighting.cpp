@@ -42,12 +42,18 @@ TexturePropertyValue DefaultPointTexture()
     return v;
 }
 
+// Without the built-in cookie a spot light lights its whole square, as on the deferred paths:
+// texture 0 would leave whatever the unit last held in place.
 TexturePropertyValue DefaultSpotTexture()
 {
     TexturePropertyValue v;
+    Texture2D* cookie = nullptr;
     if (RenderSettings* settings = GetRenderSettingsIfExists())
-        if (Texture2D* cookie = settings->GetDefaultSpotCookie())
-            v.textureID = static_cast<int32_t>(cookie->GetTextureID());
+        cookie = settings->GetDefaultSpotCookie();
+    if (!cookie)
+        cookie = GetBuiltinWhiteTexture();
+    if (cookie)
+        v.textureID = static_cast<int32_t>(cookie->GetTextureID());
     return v;
 }
 } // namespace

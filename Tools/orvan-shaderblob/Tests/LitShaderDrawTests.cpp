@@ -157,6 +157,7 @@ namespace
     {
     protected:
         LitShaderES2DrawTest() { preferES2 = true; }
+        void DrawSpotCookieCases();
         void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
         {
             int index = -1;
@@ -198,6 +199,12 @@ namespace
             context.keywords.words[0] &= ~(1ull << keyword);
             context.properties.SetTexture(FastPropertyName::GetOrCreate("_ShadowMapTexture"), static_cast<const Texture*>(nullptr));
         }
+    };
+    // The ES 2 fixture's helpers on the default context.
+    class LitShaderSpotDrawTest : public LitShaderES2DrawTest
+    {
+    protected:
+        LitShaderSpotDrawTest() { preferES2 = false; }
     };
     // Clear colour (0.2, 0.4, 0.6) + albedo × 0.4 (lit) or × 0.1 (shadowed), albedo = texel × (1, 1, 0.5).
     const std::array<int, 3> kAddedLit[4] = {{153, 102, 153}, {51, 204, 153}, {51, 102, 204}, {153, 204, 204}};
@@ -253,6 +260,72 @@ TEST_F(LitShaderES2DrawTest, TheAddedLightReadsASpotMapAndAPointCubeOnES2)
         device->EndFrame();
     }
     EXPECT_TRUE(log.ExpectNothing());
+}
+
+namespace
+{
+    // Clear colour (0.2, 0.4, 0.6) + albedo × 0.4 where the cookie's alpha is 1, the clear colour where it is 0.
+    const std::array<int, 3> kSpotCookieDiagonal[4] = {{153, 102, 153}, {51, 102, 153}, {51, 102, 153}, {153, 204, 204}};
+    const std::array<int, 3> kSpotNothing[4] = {{51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}};
+}
+
+// An added spot light 10 in front of the quad, its cookie coordinates putting the quad's four
+// quarters on the four texels of a 2 × 2 cookie with alpha 1 on one diagonal and 0 on the other;
+// with the light matrix's fourth row negated every point lies behind the light and gets nothing.
+void LitShaderES2DrawTest::DrawSpotCookieCases()
+{
+    LogCapture log;
+    MakeShaders();
+    Shader* lit = FindBuilt("Lit.shader");
+    ASSERT_NE(lit, nullptr);
+    Material* material = MakeMaterial(lit);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    Mesh* quad = MakeLitQuad();
+    Texture2D* cookie = CreateObjectFromCode<Texture2D>();
+    m_Objects.push_back(cookie);
+    cookie->InitTexture(2, 2, kTexFormatAlpha8, 0);
+    cookie->GetSettings().m_FilterMode = kTexFilterNearest;
+    cookie->GetSettings().m_WrapMode = kTexWrapClamp;
+    ImageView level;
+    ASSERT_TRUE(cookie->GetImageReference(&level, 0, 0));
+    const uint8_t alphas[4] = {255, 0, 0, 255};
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(level.GetPixels() + row * level.GetRowBytes(), alphas + row * 2, 2);
+    cookie->Apply(false, false);
+
+    PassRenderContext& context = *GetGlobalPassContext();
+    context.keywords.Enable(0);   // SPOT
+    context.properties.SetTexture(FastPropertyName::GetOrCreate("_LightTexture0"), cookie);
+    for (const float side : {1.0f, -1.0f})
+    {
+        BeginFrame(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+        device->SetViewport(RectInt{0, 0, kWidth, kHeight});
+        SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -10, 1));
+        SetBuiltinVector("_LightColor0", Vector4f(0.4f, 0.4f, 0.4f, 1));
+        // (εx, εy, 0, 2ε): the range term stays at 1 and the cookie is read at (x / 2 + 0.5, y / 2 + 0.5).
+        Matrix4x4f m;
+        m.SetZero();
+        m.Get(0, 0) = m.Get(1, 1) = 0.001f;
+        m.Get(3, 3) = 0.002f * side;
+        SetBuiltinMatrix("_LightMatrix0", m);
+        DrawPass(*material, *quad, 1);
+        ExpectQuarters(side > 0 ? kSpotCookieDiagonal : kSpotNothing);
+        device->EndFrame();
+    }
+    context.keywords.words[0] &= ~1ull;
+    context.properties.SetTexture(FastPropertyName::GetOrCreate("_LightTexture0"), static_cast<const Texture*>(nullptr));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+// The same programs on OpenGL ES 3 (the fixture only asks for ES 2 when it exists).
+TEST_F(LitShaderSpotDrawTest, TheAddedSpotLightTakesItsCookieAcrossTheConeAndNothingBehindIt) { DrawSpotCookieCases(); }
+
+TEST_F(LitShaderES2DrawTest, TheAddedSpotLightTakesItsCookieOnES2)
+{
+    if (renderer != kGfxRendererOpenGLES20)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    DrawSpotCookieCases();
 }
 
 TEST_F(LitShaderDrawTest, EachSkyPassSamplesItsOwnFaceTexture)
