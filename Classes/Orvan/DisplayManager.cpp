@@ -146,7 +146,8 @@ namespace
     {
     public:
         DisplaySurfaceOwnership()
-            : m_Device(IsGfxDevice() && GetGfxThreadingMode() == kGfxThreadingModeClientWorkerThread && !pal::GLContext::Current()
+            : m_Device(IsGfxDevice() && GetGfxThreadingMode() == kGfxThreadingModeClientWorkerThread && !pal::GLContext::Current() &&
+                               !IsRealGfxDeviceThreadOwner()
                            ? &GetGfxDevice()
                            : nullptr)
         {
@@ -234,7 +235,8 @@ void DisplayConnection::RecreateSurfaceMTL(const RenderingSurfaceParams& p)
     CreateRenderingSurfaceMTL(s);
     CreateSharedDepthbufferMTL(s);
     CreateEngineRenderBuffersMTL(s);
-    if (GfxDeviceMetal* d = GetRealGfxDeviceMetal())
+    // At a present the device starts the next frame's commands itself, right after.
+    if (GfxDeviceMetal* d = GetRealGfxDeviceMetal(); d && !m_Presenting)
         d->StartFrameCommands(s->engineColor, s->engineDepth);
 }
 
@@ -250,8 +252,22 @@ void DisplayConnection::Present()
         return;
     if (m_Surface->api == apiMetal)
     {
-        PreparePresentMTL(static_cast<OrvanDisplaySurfaceMTL*>(m_Surface));
-        PresentMTL(static_cast<OrvanDisplaySurfaceMTL*>(m_Surface));
+        auto* m = static_cast<OrvanDisplaySurfaceMTL*>(m_Surface);
+        PreparePresentMTL(m);
+        PresentMTL(m);
+        // A requested resolution is carried out here, on the device's thread, after the
+        // drawable is scheduled (the frame's buffer keeps the old textures alive).
+        if (m_NeedRecreateSurface)
+        {
+            RenderingSurfaceParams p{m->msaaSamples, static_cast<int32_t>(m_RequestedRenderingSize.width),
+                                     static_cast<int32_t>(m_RequestedRenderingSize.height), m->srgb, m->disableDepthAndStencil,
+                                     m->useCVTextureCache};
+            m_Presenting = true;
+            RecreateSurface(p);
+            m_Presenting = false;
+            m_NeedRecreateSurface = false;
+            m_RequestedRenderingSize = pal::Size{static_cast<double>(m->targetW), static_cast<double>(m->targetH)};
+        }
         return;
     }
     OrvanDisplaySurfaceGLES* s = SurfaceGLES();

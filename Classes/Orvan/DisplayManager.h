@@ -48,6 +48,7 @@ private:
     OrvanDisplaySurfaceBase* m_Surface = nullptr;
     pal::Size m_RequestedRenderingSize{-1, -1};
     bool m_NeedRecreateSurface = false;
+    bool m_Presenting = false;
 };
 
 class DisplayManager

@@ -122,6 +122,7 @@ namespace
             *h = main ? static_cast<int>(main->ScreenSize().height) : 0;
         };
         m.startFrameRendering = &StartFrameRenderingOnDisplays;
+        m.setMainDisplayRenderTarget = [] { SetMainDisplayRenderTargetMTL(MainSurfaceMTL()); };
         m.endFrameRendering = &EndMainDisplayFrameRendering;
         m.callbackPresent = [](const OrvanFrameStats&) { NotifyPresent(); };
         m.frameRecord = &ReadFrameRecord;

@@ -42,68 +42,74 @@ void DeleteDisplaySurfaceMTL(OrvanDisplaySurfaceMTL* s)
 
 namespace
 {
-    RenderSurfaceMetal* Record(GfxRenderSurface* existing, bool color)
-    {
-        if (existing)
-            return static_cast<RenderSurfaceMetal*>(existing);
-        // Plain memory, as the device's own records are: a zeroed record of one sample.
-        void* memory = std::calloc(1, sizeof(RenderSurfaceMetal));
-        auto* s = static_cast<RenderSurfaceMetal*>(new (memory) GfxRenderSurface);
-        s->samples = 1;
-        s->colorSurface = color;
-        return s;
-    }
+    MetalSurfaceDescription Describe(const RenderSurfaceDesc& d) { return {d.width, d.height, d.depth, d.samples, d.flags != 0}; }
 
-    void Describe(RenderSurfaceMetal& s, const RenderSurfaceDesc& d)
+    // The records come from the main-thread device (through the Metal device's entry points);
+    // the textures live on the Metal device's record behind them.
+    RenderSurfaceMetal* Real(GfxRenderSurface* s) { return GfxDeviceMetal::RealSurfaceRecord(s); }
+
+    GfxRenderSurface* OverTextures(GfxRenderSurface* existing, bool color, mtl::Texture* texture, mtl::Texture* second, const RenderSurfaceDesc& desc)
     {
-        s.width = d.width, s.height = d.height, s.depth = d.depth;
-        s.samples = d.samples <= 0 ? 1 : d.samples > 4 ? 4 : d.samples;
-        s.dim = kTexDim2D;
-        s.flags &= ~kSurfaceNoPlatformObject;
+        GfxDeviceMetal* device = GetRealGfxDeviceMetal();
+        if (!device)
+            return existing;
+        // The identifier the final blit gave the surface stays with it.
+        const TextureID id = existing && Real(existing) ? Real(existing)->textureID : 0;
+        GfxRenderSurface* s = device->CreateSurfaceForNativeTexture(existing, color, kTexDim2D, id, 0, Describe(desc));
+        if (RenderSurfaceMetal* r = Real(s))
+        {
+            SetTexture(r->texture, texture);
+            SetTexture(r->second, second);
+        }
+        return s;
     }
 }
 
 GfxRenderSurface* PlayerCreateColorSurfaceMTL(GfxRenderSurface* existing, mtl::Texture* texture, mtl::Texture* resolve, const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceMetal* s = Record(existing, true);
-    Describe(*s, desc);
-    SetTexture(s->texture, texture);
-    SetTexture(s->second, resolve);
-    return s;
+    return OverTextures(existing, true, texture, resolve, desc);
 }
 
 GfxRenderSurface* PlayerCreateDepthSurfaceMTL(GfxRenderSurface* existing, mtl::Texture* depth, mtl::Texture* stencil, const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceMetal* s = Record(existing, false);
-    Describe(*s, desc);
-    SetTexture(s->texture, depth);
-    SetTexture(s->second, stencil);
-    s->depthFormat = stencil ? 2 : depth ? 1 : 0;
+    GfxRenderSurface* s = OverTextures(existing, false, depth, stencil, desc);
+    if (RenderSurfaceMetal* r = Real(s))
+        r->depthFormat = stencil ? 2 : depth ? 1 : 0;
     return s;
 }
 
 GfxRenderSurface* PlayerCreateDummySurfaceMTL(GfxRenderSurface* existing, bool color, const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceMetal* s = Record(existing, color);
-    Describe(*s, desc);
-    s->samples = 1;
-    s->flags |= kSurfaceNoPlatformObject;
+    GfxDeviceMetal* device = GetRealGfxDeviceMetal();
+    if (!device)
+        return existing;
+    GfxRenderSurface* s = device->CreateSurfaceForNativeTexture(existing, color, kTexDim2D, 0, kSurfaceNoPlatformObject, Describe(desc));
+    // A refreshed record lets go of the textures it had.
+    if (RenderSurfaceMetal* r = Real(s))
+    {
+        SetTexture(r->texture, nullptr);
+        SetTexture(r->second, nullptr);
+    }
     return s;
 }
 
 void PlayerDestroySurfaceMTL(GfxRenderSurface* surface)
 {
-    if (!surface)
+    GfxDevice* main = GetUncheckedGfxDevice();
+    GfxDeviceMetal* d = GetRealGfxDeviceMetal();
+    // With both devices gone their records went with them.
+    if (!surface || (!main && !d))
         return;
-    RenderSurfaceMetal* s = static_cast<RenderSurfaceMetal*>(surface);
-    if (s->textureID)
-        if (GfxDeviceMetal* d = GetRealGfxDeviceMetal())
+    if (RenderSurfaceMetal* s = Real(surface))
+    {
+        if (s->textureID && d)
             d->DeleteTexture(s->textureID);
-    SetTexture(s->texture, nullptr);
-    SetTexture(s->second, nullptr);
-    SetTexture(s->singleDepth, nullptr);
-    SetTexture(s->singleStencil, nullptr);
-    std::free(s);
+        SetTexture(s->texture, nullptr);
+        SetTexture(s->second, nullptr);
+        SetTexture(s->singleDepth, nullptr);
+        SetTexture(s->singleStencil, nullptr);
+    }
+    (main ? *main : static_cast<GfxDevice&>(*d)).DeallocRenderSurface(surface);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -145,7 +151,8 @@ void CreateSystemRenderingSurfaceMTL(OrvanDisplaySurfaceMTL* s)
 {
     s->systemColorRB = nullptr;
     s->colorFormat = uint32_t(ColorFormat(*s));
-    if (s->device)
+    // The view keeps its layer: only a new size or format remakes it (its drawables may be in flight).
+    if (s->device && (!s->layer || s->layer->GetPixelFormat() != ColorFormat(*s) || s->layer->Width() != s->systemW || s->layer->Height() != s->systemH))
         s->layer = mtl::Make<mtl::Layer>(*s->device, ColorFormat(*s), s->systemW, s->systemH);
     if (s->device && !s->commandQueue)
         s->commandQueue = s->device->NewCommandQueue();
@@ -208,7 +215,6 @@ void CreateEngineRenderBuffersMTL(OrvanDisplaySurfaceMTL* s)
     s->engineDepth = PlayerCreateDepthSurfaceMTL(s->engineDepth, s->depthRB.Get(), s->stencilRB.Get(), RenderingDesc(*s));
     s->engineSystemColor = PlayerCreateDummySurfaceMTL(s->engineSystemColor, true, SystemDesc(*s));
     s->engineSystemDepth = PlayerCreateDummySurfaceMTL(s->engineSystemDepth, false, SystemDesc(*s));
-    s->engineColor->backBuffer = s->engineDepth->backBuffer = true;
 }
 
 void DestroyEngineRenderBuffersMTL(OrvanDisplaySurfaceMTL* s)
@@ -239,7 +245,6 @@ bool StartFrameRenderingMTL(OrvanDisplaySurfaceMTL* s)
         s->engineColor = PlayerCreateColorSurfaceMTL(s->engineColor, s->targetAAColorRT.Get(), s->systemColorRB.Get(), RenderingDesc(*s));
     else
         s->engineColor = PlayerCreateColorSurfaceMTL(s->engineColor, s->systemColorRB.Get(), nullptr, RenderingDesc(*s));
-    s->engineColor->backBuffer = true;
     return true;
 }
 
@@ -259,7 +264,7 @@ namespace
         if (!s->targetColorRT || !s->systemColorRB)
             return;
         GfxDeviceMetal* device = GetRealGfxDeviceMetal();
-        RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(s->engineColor);
+        RenderSurfaceMetal* color = Real(s->engineColor);
         if (!device || !color)
             return;
         // The resolved rendering is what goes onto the screen.
@@ -271,6 +276,18 @@ namespace
             ++s->blitsDrawn;
         }
     }
+}
+
+void SetMainDisplayRenderTargetMTL(OrvanDisplaySurfaceMTL* s)
+{
+    GfxDeviceMetal* device = GetRealGfxDeviceMetal();
+    if (!device || !s)
+        return;
+    RenderTargetSetup setup;
+    setup.color[0] = Real(s->engineColor);
+    setup.depth = Real(s->engineDepth);
+    setup.colorCount = 1;
+    device->SetRenderTargetsDirect(setup);
 }
 
 void PreparePresentMTL(OrvanDisplaySurfaceMTL* s)

@@ -48,6 +48,8 @@ void DestroyEngineRenderBuffersMTL(OrvanDisplaySurfaceMTL* surface);
 bool StartFrameRenderingMTL(OrvanDisplaySurfaceMTL* surface);
 void EndFrameRenderingMTL(OrvanDisplaySurfaceMTL* surface);
 void PreparePresentMTL(OrvanDisplaySurfaceMTL* surface);
+// The main display's rendering surfaces become the device's targets (before a screenshot is read).
+void SetMainDisplayRenderTargetMTL(OrvanDisplaySurfaceMTL* surface);
 void PresentMTL(OrvanDisplaySurfaceMTL* surface);
 
 // Engine surface records over Metal textures: colour with its resolve texture, depth with its stencil.

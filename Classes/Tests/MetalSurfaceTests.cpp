@@ -9,6 +9,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Tests/ShellFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace shelltest;
@@ -159,6 +160,59 @@ TEST_F(MetalSurfaces, AFrameWithoutADrawablePresentsNothingAndKeepsTheBuffers)
     EndFrameRenderingMTL(surface);
 }
 
+// Behind the recording device with its worker the shell's records are the recording device's
+// own; the Metal records behind them carry the textures and the same description, and the
+// device's frame begin and screenshot use the Metal records, never the recording device's.
+TEST_F(MetalSurfaces, BehindTheRecordingDeviceTheShellKeepsItsRecordsOverTheMetalRecords)
+{
+    auto* client = static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(metal, true));
+    SetGfxDevice(client);
+    static OrvanDisplaySurfaceMTL* s_Shown = nullptr;
+    static int s_TargetsSet = 0;
+    GfxDeviceMetalShell& h = GetGfxDeviceMetalShell();
+    h.mainColorSurface = [] { return s_Shown->engineColor; };
+    h.mainDepthSurface = [] { return s_Shown->engineDepth; };
+    h.setMainDisplayRenderTarget = [] { ++s_TargetsSet, SetMainDisplayRenderTargetMTL(s_Shown); };
+    s_Shown = Make(32, 32, 4);
+
+    for (GfxRenderSurface* record : {surface->engineColor, surface->engineDepth, surface->engineSystemColor})
+    {
+        const RenderSurfaceMetal* real = GfxDeviceMetal::RealSurfaceRecord(record);
+        ASSERT_NE(real, nullptr);
+        EXPECT_NE(static_cast<const GfxRenderSurface*>(real), record);
+        EXPECT_EQ(real->width, record->width);
+        EXPECT_EQ(real->samples, record->samples);
+        EXPECT_EQ(real->flags, record->flags);
+        EXPECT_TRUE(real->backBuffer && record->backBuffer);
+    }
+    const RenderSurfaceMetal* color = GfxDeviceMetal::RealSurfaceRecord(surface->engineColor);
+    EXPECT_EQ(color->texture, surface->targetAAColorRT.Get());
+    EXPECT_EQ(surface->engineColor->width, 32);
+    EXPECT_EQ(surface->engineColor->samples, 4);
+    EXPECT_EQ(GfxDeviceMetal::RealSurfaceRecord(surface->engineDepth)->second, surface->stencilRB.Get());
+    // The system record is a placeholder until a drawable arrives.
+    EXPECT_TRUE(surface->engineSystemColor->flags & kSurfaceNoPlatformObject);
+
+    client->AcquireThreadOwnership();
+    ASSERT_TRUE(StartFrameRenderingMTL(surface));
+    metal->BeginFrame();
+    const RenderSurfaceMetal* back = static_cast<RenderSurfaceMetal*>(metal->GetBackBufferColorSurface());
+    EXPECT_EQ(back->texture, surface->targetAAColorRT.Get());
+    EXPECT_EQ(back->second, surface->drawable->Texture());
+    std::vector<uint8_t> rgba(32 * 32 * 4);
+    EXPECT_TRUE(metal->CaptureScreenshot(0, 0, 32, 32, rgba.data()));
+    EXPECT_EQ(s_TargetsSet, 1);
+    EXPECT_EQ(metal->GetActiveRenderColorSurface(0), static_cast<const GfxRenderSurface*>(color));
+    EndFrameRenderingMTL(surface);
+    client->ReleaseThreadOwnership();
+
+    DeleteDisplaySurfaceMTL(surface);
+    surface = nullptr;
+    SetGfxDevice(nullptr);
+    delete client;   // and the Metal device with it
+    metal = nullptr;
+}
+
 TEST_F(ShellTest, ApiSelectionFindsTheMetalStandInOnlyWhenEnabled)
 {
     const int list[] = {16, 11};
@@ -271,4 +325,50 @@ TEST_F(ShellTest, PreparingAMetalPresentTellsTheRenderDelegateTheFrameIsResolved
     }
     EXPECT_EQ(delegate->resolved, 2);
     app->SetRenderDelegate(nullptr);
+}
+
+// A resolution asked of a Metal display is carried out at its present, after the drawable is
+// scheduled; the view's layer stays, and the engine's records keep their handles.
+TEST_F(ShellTest, AMetalDisplaysRequestedResolutionIsCarriedOutAtItsPresent)
+{
+    const int list[] = {16, 11};
+    mtl::EnableSystemDevice(true);
+    SetBuildGraphicsAPIs(list, 2);
+    app->BuildUI();
+    ASSERT_EQ(OrvanSelectedRenderingAPI(), apiMetal);
+    GfxDeviceMetalShell& h = GetGfxDeviceMetalShell();
+    h = GfxDeviceMetalShell();
+    h.bundle = [] { return static_cast<mtl::Bundle*>(GetMetalBundle()); };
+    h.device = [] { return static_cast<mtl::Device*>(GetMetalDevice()); };
+    auto* metal = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+    ASSERT_NE(metal, nullptr);
+    DisplayConnection* c = app->MainDisplay();
+    c->RecreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
+    auto* s = static_cast<OrvanDisplaySurfaceMTL*>(c->Surface());
+    ASSERT_TRUE(s && s->layer);
+    const uint32_t systemW = s->systemW, systemH = s->systemH;
+    mtl::Layer* layer = s->layer.Get();
+    GfxRenderSurface* color = s->engineColor;
+    EXPECT_FALSE(s->targetColorRT);
+
+    c->RequestRenderingResolution(pal::Size{double(systemW / 2), double(systemH / 2)});
+    ASSERT_TRUE(StartFrameRenderingMTL(s));
+    EXPECT_TRUE(c->NeedRecreateSurface());
+    c->Present();
+    EXPECT_FALSE(c->NeedRecreateSurface());
+    EXPECT_EQ(s->targetW, systemW / 2);
+    ASSERT_TRUE(s->targetColorRT);
+    EXPECT_EQ(s->targetColorRT->Width(), systemW / 2);
+    EXPECT_EQ(s->engineColor, color);
+    EXPECT_EQ(s->engineColor->width, int(systemW / 2));
+    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(s->engineColor)->texture, s->targetColorRT.Get());
+    EXPECT_EQ(s->layer.Get(), layer);
+    EXPECT_EQ(c->RequestedRenderingSize().width, double(systemW / 2));
+    EndFrameRenderingMTL(s);
+
+    DestroyEngineRenderBuffersMTL(s);
+    delete metal;
+    h = GfxDeviceMetalShell();
+    ResetRenderingAPISelection();
+    mtl::EnableSystemDevice(false);
 }

@@ -806,6 +806,8 @@ public:
     void DropDrawable(Drawable& drawable);
     int InFlightCount() const;
     PixelFormat GetPixelFormat() const { return m_Format; }
+    uint32_t Width() const { return m_Width; }
+    uint32_t Height() const { return m_Height; }
 
 private:
     friend class CommandBuffer;
@@ -814,5 +816,6 @@ private:
     std::unique_ptr<State> m_State;
     Device* m_Device;   // outlives its layers, as its queues
     PixelFormat m_Format;
+    uint32_t m_Width, m_Height;
 };
 }

@@ -921,7 +921,7 @@ struct Layer::State
     std::vector<Ref<Drawable>> drawables;
 };
 
-Layer::Layer(Device& device, PixelFormat format, uint32_t width, uint32_t height) : m_State(std::make_unique<State>()), m_Device(&device), m_Format(format)
+Layer::Layer(Device& device, PixelFormat format, uint32_t width, uint32_t height) : m_State(std::make_unique<State>()), m_Device(&device), m_Format(format), m_Width(width), m_Height(height)
 {
     TextureDescriptor d;
     d.pixelFormat = format, d.width = width, d.height = height;

@@ -317,9 +317,9 @@ void GfxDeviceMetal::BeginFrame()
         if (s_Shell.startFrameRendering)
             s_Shell.startFrameRendering();
         // The shell's records are this device's own, also behind the recording device.
-        if (GfxRenderSurface* c = s_Shell.mainColorSurface ? s_Shell.mainColorSurface() : nullptr)
+        if (GfxRenderSurface* c = RealSurfaceRecord(s_Shell.mainColorSurface ? s_Shell.mainColorSurface() : nullptr))
             CopyRenderSurfaceRecord(m_OwnColor, c);
-        if (GfxRenderSurface* d = s_Shell.mainDepthSurface ? s_Shell.mainDepthSurface() : nullptr)
+        if (GfxRenderSurface* d = RealSurfaceRecord(s_Shell.mainDepthSurface ? s_Shell.mainDepthSurface() : nullptr))
             CopyRenderSurfaceRecord(m_OwnDepth, d);
         m_OwnColor->backBuffer = m_OwnDepth->backBuffer = true;
         m_BackBufferFrame = m_FrameCounter.load();
@@ -385,8 +385,8 @@ void GfxDeviceMetal::StartFrameCommands(GfxRenderSurface* color, GfxRenderSurfac
 {
     m_FrameCounter.fetch_add(1, std::memory_order_seq_cst);
     AcquireCommandBuffer();
-    // The shell's records are this device's own, also behind the recording device.
-    SetBackBufferColorDepthSurface(color, depth);
+    // The shell's records are the main-thread device's: this device uses the records behind them.
+    SetBackBufferColorDepthSurface(RealSurfaceRecord(color), RealSurfaceRecord(depth));
     m_OwnColor->loadAction = m_OwnDepth->loadAction = 1;
     RenderTargetSetup setup;
     setup.color[0] = m_OwnColor;
@@ -648,10 +648,8 @@ namespace
     }
 }
 
-void GfxDeviceMetal::CreateColorTextures(RenderSurfaceMetal& s, mtl::PixelFormat format)
+mtl::Ref<mtl::TextureDescriptor> GfxDeviceMetal::SurfaceDescriptor(const RenderSurfaceMetal& s, mtl::PixelFormat format)
 {
-    if (s.flags & kSurfaceNoPlatformObject)
-        return;
     mtl::Ref<mtl::TextureDescriptor> t = NewDescriptor<mtl::TextureDescriptor>(kTextureDescriptor);
     const uint32_t effective = (s.backEndFlags & kMetalRenderIntoResolved) ? 1u : uint32_t(std::max(s.samples, 1));
     t->arrayLength = 1, t->depth = 1;
@@ -666,6 +664,14 @@ void GfxDeviceMetal::CreateColorTextures(RenderSurfaceMetal& s, mtl::PixelFormat
     t->pixelFormat = format;
     t->mipmapLevelCount = (s.flags & kSurfaceCreateMipmap) ? FullChain(t->width, t->height, s.dim == kTexDim3D ? t->depth : 1) : 1;
     t->sampleCount = std::min(effective, 4u);
+    return t;
+}
+
+void GfxDeviceMetal::CreateColorTextures(RenderSurfaceMetal& s, mtl::PixelFormat format)
+{
+    if (s.flags & kSurfaceNoPlatformObject)
+        return;
+    mtl::Ref<mtl::TextureDescriptor> t = SurfaceDescriptor(s, format);
     if (!s.texture)
     {
         mtl::Ref<mtl::Texture> made = m_MetalDevice->NewTexture(*t);
@@ -699,12 +705,9 @@ bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(GfxRenderSurface* surface,
     s.depthFormat = depthFormat;
     if (s.flags & kSurfaceNoPlatformObject)
         return true;
-    mtl::Ref<mtl::TextureDescriptor> t = NewDescriptor<mtl::TextureDescriptor>(kTextureDescriptor);
-    const uint32_t effective = (s.backEndFlags & kMetalRenderIntoResolved) ? 1u : uint32_t(std::max(s.samples, 1));
-    t->textureType = s.dim == kTexDimCUBE ? mtl::TextureType::TypeCube : effective >= 2 ? mtl::TextureType::Type2DMultisample : mtl::TextureType::Type2D;
-    t->width = uint32_t(std::max(s.width, 1)), t->height = uint32_t(std::max(s.height, 1));
-    t->pixelFormat = depthFormat != 0 ? mtl::PixelFormat::Depth32Float : mtl::PixelFormat::Invalid;
-    t->sampleCount = std::min(effective, 4u);
+    // Depth follows the surface's dimension, slices and mipmaps as colour does.
+    mtl::Ref<mtl::TextureDescriptor> t =
+        SurfaceDescriptor(s, depthFormat != 0 ? mtl::PixelFormat::Depth32Float : mtl::PixelFormat::Invalid);
     if (!s.texture && depthFormat != 0)
     {
         mtl::Ref<mtl::Texture> made = m_MetalDevice->NewTexture(*t);
@@ -789,6 +792,91 @@ TextureID GfxDeviceMetal::EnsureTextureIdForNativeTexture(TextureID texture, mtl
     if (texture)
         SetNativeTexture(texture, native);
     return texture;
+}
+
+RenderSurfaceMetal* GfxDeviceMetal::RealSurfaceRecord(GfxRenderSurface* surface)
+{
+    GfxDevice* main = GetUncheckedGfxDevice();
+    return static_cast<RenderSurfaceMetal*>(main && surface ? main->GetNativeRenderSurfacePointer(surface) : surface);
+}
+
+namespace
+{
+    GfxDevice& MainThreadDevice(GfxDeviceMetal& real)
+    {
+        GfxDevice* main = GetUncheckedGfxDevice();
+        return main ? *main : real;
+    }
+
+    GfxRenderSurface* AllocShellSurface(GfxDeviceMetal& real, bool color)
+    {
+        GfxDevice& main = MainThreadDevice(real);
+        GfxRenderSurface* s = main.AllocRenderSurface(color);
+        // Behind the recording device the worker makes the real record: wait for it.
+        main.AcquireThreadOwnership();
+        main.ReleaseThreadOwnership();
+        return s;
+    }
+
+    // Writes the main-thread record only when it changes: per-frame refreshes from the
+    // device's thread then leave the engine's copy alone.
+    template <class F>
+    void DescribeBoth(GfxRenderSurface* main, RenderSurfaceMetal* real, F&& describe)
+    {
+        if (real && real != main)
+            describe(*static_cast<GfxRenderSurface*>(real));
+        GfxRenderSurface copy = *main;
+        describe(copy);
+        if (std::memcmp(static_cast<const void*>(&copy), static_cast<const void*>(main), sizeof(copy)) != 0)
+            *main = copy;
+    }
+}
+
+GfxRenderSurface* GfxDeviceMetal::CreatePlaceholderSurface(bool color, const MetalSurfaceDescription& desc)
+{
+    GfxRenderSurface* s = AllocShellSurface(*this, color);
+    DescribeBoth(s, RealSurfaceRecord(s), [&](GfxRenderSurface& r) {
+        r.textureID = 0;
+        r.width = desc.width, r.height = desc.height;
+        r.samples = 1;
+        r.flags |= kSurfaceNoPlatformObject;
+        r.dim = kTexDim2D;
+        r.colorSurface = color;
+        r.backBuffer = desc.backBuffer;
+    });
+    return s;
+}
+
+GfxRenderSurface* GfxDeviceMetal::CreateSurfaceForNativeTexture(GfxRenderSurface* surface, bool color, TextureDimension dim, TextureID texture,
+                                                                uint32_t flags, const MetalSurfaceDescription& desc)
+{
+    if (flags & kSurfaceNoPlatformObject)
+    {
+        if (!surface)
+            return CreatePlaceholderSurface(color, desc);
+        DescribeBoth(surface, RealSurfaceRecord(surface), [&](GfxRenderSurface& r) {
+            r.textureID = 0;
+            r.width = desc.width, r.height = desc.height, r.depth = 1;
+            r.samples = 1;
+            r.flags = int32_t(flags);
+            r.dim = kTexDim2D;
+            r.colorSurface = color;
+            r.backBuffer = desc.backBuffer;
+        });
+        return surface;
+    }
+    if (!surface)
+        surface = AllocShellSurface(*this, color);
+    DescribeBoth(surface, RealSurfaceRecord(surface), [&](GfxRenderSurface& r) {
+        r.textureID = texture;
+        r.flags = int32_t(flags);
+        r.dim = dim;
+        r.width = desc.width, r.height = desc.height, r.depth = desc.depth;
+        r.samples = desc.samples <= 0 ? 1 : std::min(desc.samples, 4);
+        r.colorSurface = color;
+        r.backBuffer = desc.backBuffer;
+    });
+    return surface;
 }
 
 // ---------------------------------------------------------------- state objects

@@ -75,6 +75,7 @@ struct GfxDeviceMetalShell
     void (*initRendering)() = nullptr;
     void (*screenSize)(int* width, int* height) = nullptr;
     void (*startFrameRendering)() = nullptr;
+    void (*setMainDisplayRenderTarget)() = nullptr;   // before a screenshot is read
     void (*endFrameRendering)() = nullptr;
     void (*callbackPresent)(const OrvanFrameStats& stats) = nullptr;
     void (*frameRecord)(OrvanPlayerFrameRecord& record) = nullptr;
@@ -94,6 +95,13 @@ struct RenderSurfaceMetal : GfxRenderSurface
     mtl::Texture* singleStencil;
 };
 enum : uint32_t { kMetalRenderIntoResolved = 4 };
+
+// How the shell describes a surface it makes over its own textures.
+struct MetalSurfaceDescription
+{
+    int width = 0, height = 0, depth = 1, samples = 1;
+    bool backBuffer = true;
+};
 
 class VertexDeclarationMetal : public VertexDeclaration
 {
@@ -224,6 +232,14 @@ public:
     RectInt GetAppliedViewport() const { return m_AppliedViewport; }
     RectInt GetAppliedScissor() const { return m_AppliedScissor; }
     TextureID EnsureTextureIdForNativeTexture(TextureID texture, mtl::Texture* native);
+    // The shell's surfaces. Records come from the main-thread device, which behind the
+    // recording device is a record of its own over one of this device's; both are described
+    // alike, and the textures go on this device's record (RealSurfaceRecord).
+    GfxRenderSurface* CreateSurfaceForNativeTexture(GfxRenderSurface* surface, bool color, TextureDimension dim, TextureID texture, uint32_t flags,
+                                                    const MetalSurfaceDescription& desc);
+    GfxRenderSurface* CreatePlaceholderSurface(bool color, const MetalSurfaceDescription& desc);
+    // This device's record behind a main-thread record.
+    static RenderSurfaceMetal* RealSurfaceRecord(GfxRenderSurface* mainThreadRecord);
 
     // ---- states (15.163)
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -347,6 +363,8 @@ private:
     void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color);
     RectInt FlipForTarget(const RectInt& rect) const;
     void ApplyViewportAndScissor();
+    // The texture descriptor of a surface: type by dimension and samples, slices, mipmaps.
+    mtl::Ref<mtl::TextureDescriptor> SurfaceDescriptor(const RenderSurfaceMetal& s, mtl::PixelFormat format);
     void CreateColorTextures(RenderSurfaceMetal& s, mtl::PixelFormat format);
     void CreateSingleSampleDepth(RenderSurfaceMetal& s);
     // states

@@ -562,11 +562,18 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
 {
     if (!rgba32)
         return false;
-    RenderTargetSetup setup;
-    setup.color[0] = m_OwnColor;
-    setup.depth = m_OwnDepth;
-    setup.colorCount = 1;
-    SetRenderTargetsDirect(setup);
+    // The main display's surfaces become the targets; the read is of the back buffer they alias.
+    const GfxDeviceMetalShell& shell = GetGfxDeviceMetalShell();
+    if (shell.setMainDisplayRenderTarget)
+        shell.setMainDisplayRenderTarget();
+    else
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = m_OwnColor;
+        setup.depth = m_OwnDepth;
+        setup.colorCount = 1;
+        SetRenderTargetsDirect(setup);
+    }
     int format = 0;
     uint8_t* pixels = ReadPixels(m_OwnColor, x, y, width, height, format);
     bool ok = false;

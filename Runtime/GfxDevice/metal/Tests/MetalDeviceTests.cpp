@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -203,6 +204,37 @@ TEST_F(MetalDevice, PassAttachmentsFollowSamplesSlicesAndStoreRules)
     GfxRenderSurface* s = msaa;
     device->DestroyRenderSurface(s);
     device->DestroyRenderSurface(depth);
+}
+
+// Depth textures follow the surface's dimension and mipmaps, as colour textures do; the
+// separate stencil texture has the depth texture's shape.
+TEST_F(MetalDevice, DepthSurfacesTakeTheirDimensionAndMipmapsAndStencilMatchesThem)
+{
+    MakeDevice();
+    struct Case
+    {
+        TextureDimension dim;
+        uint32_t flags;
+        mtl::TextureType type;
+        uint32_t levels;
+    } cases[] = {{kTexDim2D, 0, mtl::TextureType::Type2D, 1},
+                 {kTexDimCUBE, 0, mtl::TextureType::TypeCube, 1},
+                 {kTexDim2DArray, 0, mtl::TextureType::Type2DArray, 1},
+                 {kTexDim3D, 0, mtl::TextureType::Type3D, 1},
+                 {kTexDim2D, kSurfaceCreateMipmap, mtl::TextureType::Type2D, 5}};
+    for (const Case& c : cases)
+    {
+        GfxRenderSurface* depth = device->CreateRenderDepthSurface(0, 16, 8, 1, c.dim, 2, c.flags);
+        const RenderSurfaceMetal* m = static_cast<RenderSurfaceMetal*>(depth);
+        ASSERT_TRUE(m->texture && m->second) << int(c.dim);
+        EXPECT_EQ(m->texture->GetTextureType(), c.type) << int(c.dim);
+        EXPECT_EQ(m->texture->MipmapLevelCount(), c.levels) << int(c.dim);
+        EXPECT_EQ(m->texture->GetPixelFormat(), mtl::PixelFormat::Depth32Float);
+        EXPECT_EQ(m->second->GetTextureType(), c.type) << int(c.dim);
+        EXPECT_EQ(m->second->MipmapLevelCount(), c.levels) << int(c.dim);
+        EXPECT_EQ(m->second->GetPixelFormat(), mtl::PixelFormat::Stencil8);
+        device->DestroyRenderSurface(depth);
+    }
 }
 
 TEST_F(MetalDevice, ViewportsOnTheBackBufferAreFlippedToTheTopLeftOrigin)
