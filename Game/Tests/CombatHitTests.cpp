@@ -263,5 +263,52 @@ TEST_F(HitWorld, EveryThirdHitPassesAWardedTargetAndACriticalHitMissesOnAFloorTh
     EXPECT_TRUE(events[0].critical);
     EXPECT_DOUBLE_EQ(events[1].damage, 10);
 }
+// The hit reads an enemy's or a companion's list once into a table; whatever a
+// character's modifiers come from, the table must answer as its own queries do.
+TEST_F(HitWorld, TheHitsModifierTableAnswersAsTheCharactersOwnQueries)
+{
+    ModifierDefinition defence{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = 3, .AbilityKind = -1, .KeyE = -1};
+    ModifierDefinitions::Set(36, defence);
+    ModifierDefinitions::Set(300, defence);
+    // Repeated ids, a zero, an id the hit does not read, one past the table's range.
+    const std::vector<std::pair<int32_t, float>> entries{{1, 0.25f}, {1, 0.125f}, {29, 0.0f}, {36, 0.5f}, {145, 3.0f}, {300, 0.75f}, {171, 1.0f}, {1, -0.0625f}};
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    auto companion = Make(OrvanEngine::Vector3(3, 0, 0));
+    companion->IsCompanion = true;
+    companion->IsHero = true;
+    auto loose = Ally();
+    for (auto [id, value] : entries)
+    {
+        enemy->OwnModifiers.Add(id, value);
+        companion->GrantedModifiers.Add(id, value);
+        loose->FallbackModifiers.Add(id, value);
+        owners->modifiers[hero.get()].Add(id, value);
+        // What the routing must not read for these characters.
+        enemy->GrantedModifiers.Add(id, 10.0f);
+        companion->OwnModifiers.Add(id, 10.0f);
+    }
+    std::vector<int32_t> ids(HitModifierTable::kIds.begin(), HitModifierTable::kIds.end());
+    ids.insert(ids.end(), {36, 300, 2});
+    for (Character* c : {static_cast<Character*>(enemy.get()), static_cast<Character*>(companion.get()), static_cast<Character*>(loose.get()), hero.get()})
+        for (int32_t category : {3, 4})
+        {
+            const HitModifierTable table(*c, category);
+            const HitModifierTable plain(*c);
+            EXPECT_EQ(table.Defence(), c->GetCategoryDefence(category)) << c->Name << " " << category;
+            for (int32_t id : ids)
+            {
+                EXPECT_EQ(table.Modifier(id), c->GetModifier(id)) << "id " << id;
+                EXPECT_EQ(plain.Modifier(id), c->GetModifier(id)) << "id " << id;
+                EXPECT_EQ(table.Bonus(id), c->GetTotalBonus(id)) << "id " << id;
+            }
+        }
+    // And a hit reads them: 0.3125 of resistance on the enemy.
+    enemy->maxHealth = 100;
+    enemy->Health = 100;
+    events.clear();
+    CombatOps::ApplyHit(nullptr, enemy.get(), false, 0, 0, 131.25);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_DOUBLE_EQ(events[0].damage, 100);
+}
 } // namespace
 } // namespace Game::test

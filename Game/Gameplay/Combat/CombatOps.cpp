@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
@@ -34,12 +35,26 @@ double ClampDamage(double v)
 }
 
 // A modifier of the floor: its tuning value when the floor has it.
-bool FloorValue(const FloorState* floor, int32_t kind, float& value)
+bool FloorLookup(const FloorState& floor, int32_t kind, float& value)
 {
-    if (!floor || !FloorState::HasModifier(*floor, kind))
+    const float* v = floor.modifiers.TryGet(kind);
+    if (!v)
         return false;
-    value = floor->modifiers.Get(kind);
+    value = *v;
     return true;
+}
+// (The hit passes none for a floor without modifiers, most floors: then no look-up is made.)
+inline bool FloorValue(const FloorState* floor, int32_t kind, float& value) { return floor && FloorLookup(*floor, kind, value); }
+inline bool FloorHas(const FloorState* floor, int32_t kind) { return floor && FloorState::HasModifier(*floor, kind); }
+
+// Whether exactly one character of the field is alive; the walk ends at the second.
+bool OneAliveOnly(const Battlefield& field)
+{
+    int32_t alive = 0;
+    for (const CharacterRef& c : field.characters)
+        if (c && !c->IsDead && ++alive == 2)
+            return false;
+    return alive == 1;
 }
 
 bool Chance(float c) { return c > 0 && c >= CombatDraws::Uniform(); }
@@ -84,7 +99,16 @@ int32_t CombatDraws::RangeInclusive(int32_t min, int32_t max)
     return static_cast<int32_t>(min + pick);
 }
 
-double RoundHalfEven(double v) { return std::nearbyint(v); }
+double RoundHalfEven(double v)
+{
+    // Adding and taking away 2^52 leaves the nearest integer under the default
+    // rounding, halves to even, as nearbyint does, without a library call.
+    constexpr double kUnit = 4503599627370496.0;
+    if (!(std::fabs(v) < kUnit))
+        return v; // whole already, infinite or NaN
+    const double r = v >= 0 ? (v + kUnit) - kUnit : (v - kUnit) + kUnit;
+    return std::copysign(r, v);
+}
 
 int32_t RoundHalfEvenToInt(double v)
 {
@@ -103,6 +127,74 @@ std::shared_ptr<Buff> CombatOps::CreateBuffRecord(int32_t kind, float value)
     b->Value = value;
     b->Duration = CombatTuning::Current().BuffDuration;
     return b;
+}
+
+namespace
+{
+constexpr std::array<int8_t, 256> kHitSlots = [] {
+    std::array<int8_t, 256> table{};
+    table.fill(-1);
+    for (size_t i = 0; i < HitModifierTable::kIds.size(); ++i)
+        table[static_cast<size_t>(HitModifierTable::kIds[i])] = static_cast<int8_t>(i);
+    return table;
+}();
+int32_t HitSlot(int32_t id) { return id >= 0 && id < 256 ? kHitSlots[static_cast<size_t>(id)] : -1; }
+} // namespace
+
+HitModifierTable::HitModifierTable(Character& character, bool withCategory, int32_t category) : m_Character(&character)
+{
+    // The routing of Character's queries: an enemy reads its own list, a companion its granted one.
+    const ModifierSet* set = character.IsEnemy ? &character.OwnModifiers : character.IsCompanion ? &character.GrantedModifiers : nullptr;
+    if (!set)
+    {
+        if (withCategory)
+            m_Defence = character.GetCategoryDefence(category);
+        return;
+    }
+    m_Gathered = true;
+    // Entries are summed in list order, as the queries sum them.
+    for (const IdValuePair& e : set->Entries)
+    {
+        if (withCategory && ModifierDefinitions::Require(e.id).DefenceCategory == category)
+            m_Defence += e.value;
+        const int32_t slot = HitSlot(e.id);
+        if (slot < 0)
+            continue;
+        const uint32_t bit = 1u << slot;
+        const size_t i = static_cast<size_t>(slot);
+        if (m_Filled & bit)
+        {
+            m_Sum[i] += e.value;
+            ++m_Count[i];
+        }
+        else
+        {
+            // 0 + value, as the queries start their sums.
+            m_Sum[i] = 0.0f + e.value;
+            m_Count[i] = 1;
+            m_Filled |= bit;
+        }
+    }
+}
+
+float HitModifierTable::Modifier(int32_t id) const
+{
+    if (!m_Gathered)
+        return m_Character->GetModifier(id);
+    const int32_t slot = HitSlot(id);
+    if (slot < 0)
+        return m_Character->GetModifier(id);
+    return m_Filled & (1u << slot) ? m_Sum[static_cast<size_t>(slot)] : 0.0f;
+}
+
+int32_t HitModifierTable::Bonus(int32_t id) const
+{
+    if (!m_Gathered)
+        return m_Character->GetTotalBonus(id);
+    const int32_t slot = HitSlot(id);
+    if (slot < 0)
+        return m_Character->GetTotalBonus(id);
+    return m_Filled & (1u << slot) ? m_Count[static_cast<size_t>(slot)] : 0;
 }
 
 CharacterRef CombatOps::FindRef(const Character* character)
@@ -131,6 +223,8 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     Battlefield* field = floor ? floor->battlefield.get() : nullptr;
     IBuffQueries* buffs = ServiceRegistry::get_BuffService();
+    // Most floors have no modifiers: then none of their look-ups is made.
+    const FloorState* floorMods = floor && floor->modifiers.Count() != 0 ? floor : nullptr;
 
     // 2. A shielded target turns an area hit into two buffs.
     if (type == 3 && buffs && buffs->HasEffect(t, 181))
@@ -141,7 +235,7 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
         return;
     }
     // 3. The last one standing takes no hit.
-    if (tuning.NoDamage || t.IsProtected || (field && field->CountAliveCharacters() == 1))
+    if (tuning.NoDamage || t.IsProtected || (field && OneAliveOnly(*field)))
         return;
     // 4.
     t.HitCount = t.HitCount < std::numeric_limits<int32_t>::max() ? t.HitCount + 1 : t.HitCount;
@@ -151,45 +245,47 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
     // 5. Attack bonus and resistance.
     double m = 0, r = 0;
     if (attacker)
+        m = attacker->GetCategoryAttackBonus(t.get_PrototypeNumber());
+    const HitModifierTable tm = attacker ? HitModifierTable(t, attacker->get_PrototypeNumber()) : HitModifierTable(t);
+    if (attacker)
     {
         Character& a = *attacker;
-        m = a.GetCategoryAttackBonus(t.get_PrototypeNumber());
-        r = t.GetCategoryDefence(a.get_PrototypeNumber());
+        r = tm.Defence();
         if (a.get_Kind() == CharacterKind::Follower)
-            r += t.GetModifier(184);
+            r += tm.Modifier(184);
         if (a.IsHero)
-            r += t.GetModifier(32);
+            r += tm.Modifier(32);
         if (t.IsHero)
             m += a.GetModifier(48);
     }
     // 6. By hit type.
     if (type == 2)
-        r += t.GetModifier(34);
+        r += tm.Modifier(34);
     else if (type == 3)
     {
         if (!targetOwned)
         {
-            if (FloorValue(floor, 21, value))
+            if (FloorValue(floorMods, 21, value))
                 r += value;
-            const double clamped = std::clamp(static_cast<double>(t.GetModifier(178)), -0.999, 0.999);
+            const double clamped = std::clamp(static_cast<double>(tm.Modifier(178)), -0.999, 0.999);
             r += clamped;
-            r += t.GetModifier(182);
+            r += tm.Modifier(182);
         }
     }
     else if (type == 1)
     {
-        r += t.GetModifier(33);
-        if (!targetOwned && FloorValue(floor, 24, value))
+        r += tm.Modifier(33);
+        if (!targetOwned && FloorValue(floorMods, 24, value))
             r += value;
     }
     // 7.
-    if (!targetOwned && attacker && IsPlayerOwned(*attacker) && attacker->get_IsActiveHero() && FloorValue(floor, 16, value))
+    if (!targetOwned && attacker && FloorHas(floorMods, 16) && IsPlayerOwned(*attacker) && attacker->get_IsActiveHero() && FloorValue(floorMods, 16, value))
         r += value;
     // 8.
     if (t.IsHero)
-        r += t.GetModifier(type == 3 ? 141 : 140);
+        r += tm.Modifier(type == 3 ? 141 : 140);
     // 9.
-    r += t.GetModifier(1);
+    r += tm.Modifier(1);
 
     // 10. Raw damage.
     double f = ClampDamage(amount + m * amount);
@@ -198,9 +294,9 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
         Character& a = *attacker;
         if (a.IsHero && floor && tuning.PlayerDamageScale)
             f *= tuning.PlayerDamageScale(*floor);
-        if (!IsPlayerOwned(a) && FloorValue(floor, 18, value))
+        if (!IsPlayerOwned(a) && FloorValue(floorMods, 18, value))
             f *= value;
-        if (a.IsEnemy && FloorValue(floor, 1, value))
+        if (a.IsEnemy && FloorValue(floorMods, 1, value))
             f *= value;
     }
     // 11. Resistance divides: F / (1 + r) for a positive maximum.
@@ -210,26 +306,26 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
     // 12. Avoidance.
     bool avoided = false;
     if (type == 2 || type == 1)
-        avoided = Chance(std::min(t.GetModifier(type == 2 ? 30 : 29), tuning.ChanceCap));
+        avoided = Chance(std::min(tm.Modifier(type == 2 ? 30 : 29), tuning.ChanceCap));
     if (type != 3)
     {
         if (!avoided)
-            avoided = Chance(std::min(t.GetModifier(137), tuning.ChanceCap));
-        const int32_t every = t.IsHero && t.GetTotalBonus(145) > 0 ? RoundHalfEvenToInt(t.GetModifier(145)) : 0;
+            avoided = Chance(std::min(tm.Modifier(137), tuning.ChanceCap));
+        const int32_t every = t.IsHero && tm.Bonus(145) > 0 ? RoundHalfEvenToInt(tm.Modifier(145)) : 0;
         if (!avoided && every != 0 && t.HitCount % every == 0)
             avoided = true;
-        if (!avoided && t.GetTotalBonus(134) >= 1 && t.HitCount % 3 == 0)
+        if (!avoided && tm.Bonus(134) >= 1 && t.HitCount % 3 == 0)
             avoided = true;
     }
-    if (!avoided && buffs && buffs->HasEffect(t, 41) && Chance(t.GetModifier(41)))
+    if (!avoided && buffs && buffs->HasEffect(t, 41) && Chance(tm.Modifier(41)))
         avoided = true;
-    if (!avoided && critical && !targetOwned && floor && FloorState::HasModifier(*floor, 13))
+    if (!avoided && critical && !targetOwned && FloorHas(floorMods, 13))
         avoided = true;
 
     bool lastStand = false;
     if (avoided)
         d = 0;
-    else if (t.LastStandCount == 0 && attacker && attacker->IsHero && RoundHalfEven(t.Health - (std::isnan(d) ? 0.0 : d)) <= 0 && t.GetTotalBonus(171) >= 1)
+    else if (t.LastStandCount == 0 && attacker && attacker->IsHero && RoundHalfEven(t.Health - (std::isnan(d) ? 0.0 : d)) <= 0 && tm.Bonus(171) >= 1)
     {
         // 13. The last stand: once per target, pushes the opponents away and answers the hit.
         ++t.LastStandCount;
@@ -246,7 +342,8 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
         // The answer may have changed the field; the target is still the caller's.
     }
     // 15.
-    if (t.IsHero && t.GetTotalBonus(142) >= 1)
+    // (The answer to a last stand ran handlers that may have changed the target's modifiers.)
+    if (t.IsHero && (lastStand ? t.GetTotalBonus(142) : tm.Bonus(142)) >= 1)
         critical = false;
     // 16. One hit takes at most a share of a player character's maximum health.
     if (targetOwned && field && !field->activeMark && attacker)

@@ -3,6 +3,7 @@
 // abilities need of the battlefield. Every hit goes through CombatOps::ApplyHit:
 // resistances, avoidance, a one-time last stand, per-hit caps, health rounded
 // half to even, and event 16 that the views, the removal and the AI listen to.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,38 @@ inline bool IsMultipleOf(int32_t counter, int32_t n) { return n == 0 ? counter =
 // Rounded to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double v);
 int32_t RoundHalfEvenToInt(double v);
+
+// What one hit reads of its target's modifiers. An enemy's or a companion's
+// modifiers are one list, walked once here into a small table by id (and, when
+// asked, the defence against one category); a hero's come from its owner and
+// its equipment and are asked of the character itself.
+class HitModifierTable
+{
+public:
+    // The ids a hit reads; any other id is asked of the character.
+    static constexpr std::array<int32_t, 17> kIds{1, 29, 30, 32, 33, 34, 41, 134, 137, 140, 141, 142, 145, 171, 178, 182, 184};
+
+    explicit HitModifierTable(Character& character) : HitModifierTable(character, false, 0) {}
+    HitModifierTable(Character& character, int32_t defenceCategory) : HitModifierTable(character, true, defenceCategory) {}
+
+    // Character::GetModifier, Character::GetTotalBonus and Character::GetCategoryDefence.
+    float Modifier(int32_t id) const;
+    int32_t Bonus(int32_t id) const;
+    // Only the category given at construction.
+    float Defence() const { return m_Defence; }
+
+private:
+    HitModifierTable(Character& character, bool withCategory, int32_t category);
+
+    Character* m_Character;
+    bool m_Gathered = false;
+    float m_Defence = 0;
+    // A slot is read only once its bit is set: a hit fills few of them, and
+    // nothing clears the rest.
+    uint32_t m_Filled = 0;
+    std::array<float, kIds.size()> m_Sum;
+    std::array<int32_t, kIds.size()> m_Count;
+};
 
 struct CombatOps
 {
