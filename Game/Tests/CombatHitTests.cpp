@@ -91,6 +91,19 @@ TEST_F(HitWorld, HealthMovesByWholePointsWithHalvesToEven)
     }
 }
 
+TEST(HalfEvenRounding, MatchesTheLibrarysNearestIntegerOverTheWholeRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {0.5, 1.5, 2.5, -2.5, -0.4, 0.4, -0.0, 0.49999999999999994, 4503599627370495.5, 4503599627370494.5, 2251799813685247.5, 9007199254740993.0,
+                     1e300, -1e300, inf, -inf, 123456.75})
+    {
+        const double r = RoundHalfEven(v);
+        EXPECT_EQ(r, std::nearbyint(v)) << v;
+        EXPECT_EQ(std::signbit(r), std::signbit(std::nearbyint(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(RoundHalfEven(std::numeric_limits<double>::quiet_NaN())));
+}
+
 TEST_F(HitWorld, ANonNumberOfDamageCountsAsNothing)
 {
     auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
