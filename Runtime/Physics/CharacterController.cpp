@@ -31,16 +31,26 @@ struct ControllerHitRecord
     float length;
 };
 
+// A move reports a handful of hits (its up, side, down and slide passes): they are kept
+// on the stack, so a crowd's moves make no heap allocation.
 class ControllerHitCollector : public physkit::ControllerHitReport
 {
 public:
-    std::vector<ControllerHitRecord> hits;
+    static constexpr size_t kInline = 16;
+    size_t Count() const { return m_Count; }
+    const ControllerHitRecord& operator[](size_t i) const { return i < kInline ? m_Inline[i] : m_Overflow[i - kInline]; }
     void OnShapeHit(const physkit::ControllerShapeHit& h) override
     {
         Collider* c = h.shape ? static_cast<Collider*>(h.shape->userData) : nullptr;
-        if (c)
-            hits.push_back({c->GetInstanceID(), Vector3f(float(h.worldPos[0]), float(h.worldPos[1]), float(h.worldPos[2])), FromKit(h.worldNormal),
-                            FromKit(h.dir), h.length});
+        if (!c)
+            return;
+        const ControllerHitRecord r{c->GetInstanceID(), Vector3f(float(h.worldPos[0]), float(h.worldPos[1]), float(h.worldPos[2])), FromKit(h.worldNormal),
+                                    FromKit(h.dir), h.length};
+        if (m_Count < kInline)
+            m_Inline[m_Count] = r;
+        else
+            m_Overflow.push_back(r);
+        ++m_Count;
     }
     void OnControllerHit(const physkit::ControllerShapeHit& h) override
     {
@@ -51,6 +61,11 @@ public:
             OnShapeHit(copy);
         }
     }
+
+private:
+    ControllerHitRecord m_Inline[kInline];
+    std::vector<ControllerHitRecord> m_Overflow;
+    size_t m_Count = 0;
 };
 thread_local ControllerHitCollector* t_ControllerHits = nullptr;
 
@@ -258,11 +273,15 @@ int32_t CharacterController::Move(const Vector3f& motion)
 
     // The hits reach the scripts after the move; a script may disable or destroy
     // the controller, which ends the reports.
-    for (const ControllerHitRecord& h : hits.hits)
+    for (size_t i = 0; i < hits.Count(); ++i)
     {
+        const ControllerHitRecord& h = hits[i];
         CharacterController* me = static_cast<CharacterController*>(ResolveInstanceID(self));
         if (!me || !me->m_Controller)
             break;
+        // The hit's script object only for an object with a receiver of it.
+        if (!me->GetGameObjectPtr() || !me->GetGameObject().WillHandleMessage(kMessageOnControllerColliderHit))
+            continue;
         Collider* other = static_cast<Collider*>(ResolveInstanceID(h.collider));
         OrvanEngine::Ref<OrvanEngine::ControllerColliderHit> hit = OrvanEngine::New<OrvanEngine::ControllerColliderHit>();
         hit->m_Controller = GetScriptingObjectFor(me).As<OrvanEngine::CharacterController>();

@@ -60,6 +60,10 @@ public:
     void OnCollisionExit(Ref<Collision> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".Exit " + Name(c->get_collider()->get_gameObject())); }
     void OnTriggerEnter(Ref<Collider> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".TriggerEnter " + Name(c->get_gameObject())); }
     void OnTriggerExit(Ref<Collider> c) { PhysicsLog().push_back(Name(get_gameObject()) + ".TriggerExit " + Name(c->get_gameObject())); }
+    void OnControllerColliderHit(Ref<ControllerColliderHit> h)
+    {
+        PhysicsLog().push_back(Name(get_gameObject()) + ".ControllerHit " + Name(h->get_gameObject()));
+    }
     void OnJointBreak(float force) { PhysicsLog().push_back(Name(get_gameObject()) + ".JointBreak " + (force > 0 ? "force" : "none")); }
 };
 
@@ -91,7 +95,8 @@ struct PhysicsWorld : ScriptWorld
                 .Method("OnCollisionExit", &PhysicsReceiver::OnCollisionExit)
                 .Method("OnTriggerEnter", &PhysicsReceiver::OnTriggerEnter)
                 .Method("OnTriggerExit", &PhysicsReceiver::OnTriggerExit)
-                .Method("OnJointBreak", &PhysicsReceiver::OnJointBreak);
+                .Method("OnJointBreak", &PhysicsReceiver::OnJointBreak)
+                .Method("OnControllerColliderHit", &PhysicsReceiver::OnControllerColliderHit);
             RegisterPhysicsBindings();
             RegisterTransformBindings();
             // Message parameters are checked against the script classes the manager maps.
@@ -1018,6 +1023,28 @@ TEST_F(PhysicsWorld, ControllersMeetByTheLayerMatrixAndNeverBumpIntoTheirOwnChil
     EXPECT_GT(reached[0], -1.3f);
     EXPECT_LT(reached[0], -0.9f);
     EXPECT_NEAR(reached[1], 1.0f, 0.02f);
+}
+
+TEST_F(PhysicsWorld, ControllerHitsReachOnlyObjectsThatListenAndACrowdedMoveAllocatesNothing)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
+    Ref<GameObject> walker = Make("Walker", Vector3(-2, 1.5f, 0));
+    Ref<CharacterController> cc = Add<CharacterController>(walker);
+    Add<CharacterController>(Make("Other", Vector3(0, 1.5f, 0)));
+    // Onto the floor and up against the other controller: every move then hits both.
+    for (int i = 0; i < 30; ++i)
+        cc->Move(Vector3(0.1f, -0.05f, 0));
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+    for (int i = 0; i < 10; ++i)
+        cc->Move(Vector3(0.1f, -0.05f, 0));
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount() - before, 0u);
+
+    Add<PhysicsReceiver>(walker);
+    cc->Move(Vector3(0.1f, -0.05f, 0));
+    std::vector<std::string> got = PhysicsLog();
+    std::sort(got.begin(), got.end());
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"Walker.ControllerHit Floor", "Walker.ControllerHit Other"}));
 }
 
 TEST_F(PhysicsWorld, SegmentsCollideWithTheNearestSolidShapeTheirBatchGathered)
