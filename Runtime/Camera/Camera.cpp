@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/LOD/CullingGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
@@ -726,6 +727,9 @@ void Camera::Render(CullResults& results, uint32_t flags)
         // Both filter chains run script code that may destroy this camera.
         if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
             RenderImageEffects(*loop, camera->GetTargetTexture(), false);
+        if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr && ((flags & kRenderFlagExplicit) || camera->GetEnabled()) &&
+            !(flags & kRenderFlagNoRenderMessages))
+            RenderGUILayer(*camera);
         if ((camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
             RaiseCameraEvent(*camera, kCameraEventAfterEverything);
         if ((flags & kRenderFlagOverlays) && g_CameraOverlayHook && (camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)

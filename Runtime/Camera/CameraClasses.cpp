@@ -1,6 +1,8 @@
 #include "Runtime/Camera/CameraClasses.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
@@ -28,6 +30,7 @@ void CleanupRenderSettingsClass() { RenderSettings::CleanupClass(); }
 void InitializeRendererClass() { Renderer::InitializeClass(); }
 void CleanupRendererClass() { Renderer::CleanupClass(); }
 void InitializeMeshRendererClass() { MeshRenderer::InitializeClass(); }
+void CleanupGUILayerClass() { ReleaseGUITextureMaterial(); }
 void InitializeProjectorClass() { Projector::InitializeClass(); }
 void InitializeSpriteRendererClass() { SpriteRenderer::InitializeClass(); }
 void CleanupSpriteRendererClass() { SpriteRenderer::CleanupClass(); }
@@ -41,6 +44,7 @@ const ClassImplementation kCameraImplementations[] = {
     {ClassID(Light), &RegisterClassDescriptor<Light>, &InitializeLightClass, nullptr, &CleanupLightClass},
     {ClassID(Renderer), &RegisterClassDescriptor<Renderer>, &InitializeRendererClass, nullptr, &CleanupRendererClass},
     {ClassID(MeshRenderer), &RegisterClassDescriptor<MeshRenderer>, &InitializeMeshRendererClass, nullptr, nullptr},
+    {ClassID(GUILayer), &RegisterClassDescriptor<GUILayer>, nullptr, nullptr, &CleanupGUILayerClass},
     {ClassID(Projector), &RegisterClassDescriptor<Projector>, &InitializeProjectorClass, nullptr, nullptr},
     {ClassID(Sprite), &RegisterClassDescriptor<Sprite>, nullptr, nullptr, nullptr},
     {ClassID(SkinnedMeshRenderer), &RegisterClassDescriptor<SkinnedMeshRenderer>, &InitializeSkinnedMeshRendererClass, nullptr,

@@ -5,6 +5,8 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRayQuery.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/GUILayer.h"
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -38,6 +41,7 @@ struct ScriptCameras : ScriptWorld
             registered = true;
             InitializeCameraModuleClasses();
             RegisterCameraBindings();
+            RegisterGUILayerBindings();
         }
         saved = GetCameraHooks();
         InstallCameraScriptCallbacks();
@@ -310,6 +314,20 @@ struct PointerRays
     static Ref<ScriptObject> Miss2D(const ScriptObject*, const Ray*, float, int32_t) { return nullptr; }
 };
 } // namespace
+
+// The layer's hit test through its internal call: none over an empty registry, none
+// outside the camera's viewport, and a destroyed layer raises the empty null reference.
+TEST_F(ScriptCameras, AGUILayerHitTestsThroughTheEngineAndADeadLayerRaises)
+{
+    ClearGUIElementsForTesting();
+    Ref<GUILayer> layer = go->AddComponent(TypeOf<GUILayer>()).As<GUILayer>();
+    ASSERT_FALSE(layer.IsNullReference());
+    ASSERT_NE(Native().QueryComponent<::GUILayer>(), nullptr);
+    EXPECT_TRUE(layer->HitTest(Vector3(100, 100, 0)).IsNullReference());
+    EXPECT_TRUE(layer->HitTest(Vector3(-5, 100, 0)).IsNullReference());
+    Object::DestroyImmediate(layer);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { layer->HitTest(Vector3(100, 100, 0)); }), "");
+}
 
 // The dispatch goes through the cameras in list order: later cameras override earlier hits,
 // and one that clears its background empties a slot its own ray misses.

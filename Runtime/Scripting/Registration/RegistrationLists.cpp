@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CommandBufferBindings.h"
 #include "Runtime/Camera/GLBindings.h"
+#include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/Camera/RenderSettingsBindings.h"
 #include "Runtime/Camera/RendererBindings.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDrawBindings.h"
@@ -63,6 +64,7 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();              // OrvanEngine.Gradient
     RegisterBlitBindings();                  // OrvanEngine.Graphics (blits)
     RegisterImmediateDrawBindings();         // OrvanEngine.Graphics (immediate mesh draws)
+    RegisterGUILayerBindings();              // OrvanEngine.GUILayer
     RegisterGUIUtilityBindings();            // OrvanEngine.GUIUtility
     RegisterHash128Bindings();               // OrvanEngine.Hash128
     RegisterDeviceBindings();                // OrvanEngine.iOS.Device

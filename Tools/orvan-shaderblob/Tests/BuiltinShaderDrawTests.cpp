@@ -128,7 +128,7 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader",
                                                "Internal-Clear.shader", "Internal-CombineDepthNormals.shader", "Internal-DeferredReflections.shader",
                                                "Internal-DeferredShading.shader", "Internal-DepthNormalsTexture.shader", "Internal-ErrorShader.shader",
-                                               "Internal-Flare.shader", "Internal-Halo.shader", "Internal-MotionVectors.shader",
+                                               "Internal-Flare.shader", "Internal-GUITexture.shader", "Internal-Halo.shader", "Internal-MotionVectors.shader",
                                                "Internal-PrePassLighting.shader", "Internal-ScreenSpaceShadows.shader",
                                                "Lit-RealtimeGI.shader", "Lit.shader", "Projector-Multiply.shader", "Skybox-6Sided.shader", "UI-Default.shader",
                                                "UI-DefaultETC1.shader", "Unlit-Color.shader", "Unlit-Texture.shader"}));
