@@ -4,7 +4,8 @@
 # lets the mode's director spawn the stage table's first entry, "defeatall"
 # has the hero defeat them (the fight may take some first) and the run counts
 # the defeats down to the entry's and then the section's completion, and
-# "mode off" makes the player's own hero active again.
+# "mode off" makes the player's own hero active again. With no analytics
+# service in the program, the section's analytics event is logged.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -31,6 +32,7 @@ expect "^Mode run: completed entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode director: spawning chapter 0, section 0, entry 1: [34] enemies$"
 expect "^Mode run: completed entry 1, section 0, chapter 0, cycle 0 and its section$"
 expect "^Mode run: 0 left of the entry, 0 of the section$"
+expect "^Analytics: survival_section_completed entry=1 section=0 chapter=0 cycle=0$"
 expect "^Mode: leaving the survival mode$"
 expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-9]+\)$"
 # The first section's counts fall one defeat at a time from its total.

@@ -395,7 +395,7 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     EXPECT_TRUE(system->hints);
     EXPECT_TRUE(system->preloader);
     EXPECT_FALSE(system->viewPresets) << "no preset port, no part";
-    EXPECT_FALSE(system->analytics);
+    ASSERT_TRUE(system->analytics) << "without an analytics port the events go to the log";
     EXPECT_FALSE(system->progressHud);
     ASSERT_TRUE(Mode::ServiceRegistry::get_ResultsScreen());
     ASSERT_TRUE(Mode::ServiceRegistry::get_StageBanner());
@@ -410,6 +410,11 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     run->Start();
     ASSERT_FALSE(kept.expired());
     EXPECT_EQ(kept.lock()->toasts, 1) << "the first stage is announced";
+    {
+        ScriptLogCapture log;
+        run->Fail();
+        EXPECT_EQ(MessagesWith(log, "Analytics: survival_run_failed entry=0 section=0 chapter=0 cycle=0").size(), 1u);
+    }
     system->Teardown();
     EXPECT_TRUE(kept.expired()) << "the teardown lets it go";
     run->Reset();

@@ -14,6 +14,8 @@
 #include "Game/Gameplay/Mode/ModeHints.h"
 #include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModeRewards.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
@@ -177,7 +179,7 @@ TEST_F(ModeScreensWorld, HintsToastAChaptersFirstStageEachCompletionAndTellASave
 TEST_F(ModeScreensWorld, AnalyticsSendTheSectionBeforeTheChapterWithWhereTheRunWasAndAFailure)
 {
     RecordingAnalytics analytics;
-    ModeAnalytics listener(run, &analytics);
+    ModeAnalytics listener(run, nullptr, nullptr, &analytics);
     PlayEntry(*run);      // section 0
     PlayEntry(*run);      // half of section 1
     EXPECT_EQ(analytics.sent.size(), 1u) << "an entry inside its section sends nothing";
@@ -192,6 +194,57 @@ TEST_F(ModeScreensWorld, AnalyticsSendTheSectionBeforeTheChapterWithWhereTheRunW
     EXPECT_EQ(analytics.sent[2].parameters, chapterEnd) << "the completed entry, before the cursor moved";
     const std::vector<std::pair<std::string, AnalyticsCustomEvent::Value>> failedAt{{"entry", 0}, {"section", 0}, {"chapter", 1}, {"cycle", 0}};
     EXPECT_EQ(analytics.sent[3].parameters, failedAt);
+}
+
+TEST_F(ModeScreensWorld, AQueuedRewardIsSentWithWhereTheRunIsAndWhatTheNewestRewardOfTheModePays)
+{
+    RecordingAnalytics analytics;
+    Player player;
+    ModeRewardGranter granter(&player, nullptr);
+    granter.save = [](Player&) {};
+    ModeAnalytics listener(run, &granter, &player, &analytics);
+    PlayEntry(*run);
+    using Params = std::vector<std::pair<std::string, AnalyticsCustomEvent::Value>>;
+    const Params place{{"entry", 0}, {"section", 1}, {"chapter", 0}, {"cycle", 0}};
+
+    auto elsewhere = std::make_shared<Reward>();
+    elsewhere->kind1Shares = {5};
+    granter.Grant(elsewhere, {});
+    ASSERT_EQ(analytics.sent.size(), 2u);
+    EXPECT_EQ(analytics.sent[1].name, "survival_reward_queued");
+    EXPECT_EQ(analytics.sent[1].parameters, place) << "no reward of the mode's origin in the queue: only where the run is";
+
+    auto plain = std::make_shared<Reward>();
+    plain->origin = Reward::kSurvivalOrigin;
+    plain->kind1Shares = {100, 50.5};
+    plain->kind2Shares = {3};
+    plain->kind3Grants = 2;
+    granter.Grant(plain, {});
+    Params expected = place;
+    expected.insert(expected.end(), {{"coins", 150.5}, {"gems", 3.0}, {"items", std::string()}, {"item_lines", std::string()}, {"experience_grants", 2},
+                                     {"character_value_1", 0}, {"character_value_3", 0}});
+    EXPECT_EQ(analytics.sent.at(2).parameters, expected) << "a reward without stacks or lines sends two empty texts";
+
+    auto items = std::make_shared<Reward>();
+    items->origin = Reward::kSurvivalOrigin;
+    auto stack = std::make_shared<ItemStack>();
+    stack->ItemId = "Sword";
+    items->itemStacks = {stack};
+    items->itemLines = {std::make_shared<ItemAmount>("gem.red", 2), std::make_shared<ItemAmount>("gem.blue", 1)};
+    // Queued before the plain one: the newest of the origin is still the plain reward.
+    player.rewards.insert(player.rewards.begin(), items);
+    granter.RewardQueued.Raise();
+    EXPECT_EQ(analytics.sent.at(3).parameters, expected);
+    player.rewards.push_back(items);
+    granter.RewardQueued.Raise();
+    EXPECT_EQ(std::get<std::string>(analytics.sent.at(4).parameters[6].second), "[Sword]");
+    EXPECT_EQ(std::get<std::string>(analytics.sent.at(4).parameters[7].second), "[gem.red x2][gem.blue x1]");
+
+    listener.Dispose();
+    granter.Grant(plain, {});
+    EXPECT_EQ(analytics.sent.size(), 5u) << "nothing after the dispose";
+    EXPECT_EQ(LoggedAnalytics::Format(analytics.sent[2]), "Analytics: survival_reward_queued entry=0 section=1 chapter=0 cycle=0 coins=150.5 gems=3 items= "
+                                                          "item_lines= experience_grants=2 character_value_1=0 character_value_3=0");
 }
 
 TEST_F(ModeScreensWorld, ViewPresetsApplyTheEntrysPresetOnTheModesFloorAtOnceAndOnARefreshOverASecond)

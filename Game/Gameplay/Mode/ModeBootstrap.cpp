@@ -35,6 +35,12 @@ ModePorts& ModePorts::Current()
 
 namespace
 {
+class LogAnalyticsSender final : public IAnalyticsSender
+{
+public:
+    void Send(const AnalyticsCustomEvent& event) override { Log(LoggedAnalytics::Format(event)); }
+};
+
 // No character views are pooled ahead, so preparing one is finding its
 // prototype: a stage naming an unknown one is told before its fight.
 void PrepareModeCharacter(const std::string& id)
@@ -86,8 +92,9 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
         s->hints = std::make_shared<ModeHints>(s->run, ports.messages.get());
     if (ports.viewPresets)
         s->viewPresets = std::make_shared<ModeViewPresets>(s->run, ports.viewPresets.get(), events, uiEvents);
-    if (ports.analytics)
-        s->analytics = std::make_shared<ModeAnalytics>(s->run, ports.analytics.get());
+    // Without an analytics service the events go to the log.
+    s->analyticsSender = ports.analytics ? ports.analytics : std::make_shared<LogAnalyticsSender>();
+    s->analytics = std::make_shared<ModeAnalytics>(s->run, s->rewardGranter.get(), player, s->analyticsSender.get());
     if (ports.menus)
     {
         Mode::ServiceRegistry::set_ResultsScreen(std::make_shared<ModeResultsOpener>(ports.menus));
@@ -125,6 +132,7 @@ void ModeSystem::Teardown()
     hints = nullptr;
     viewPresets = nullptr;
     analytics = nullptr;
+    analyticsSender = nullptr;
     Deref(kitTracker.get()).Dispose();
     kitTracker = nullptr;
     Deref(transition.get()).Dispose();

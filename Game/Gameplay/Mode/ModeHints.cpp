@@ -4,7 +4,12 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Base/Text.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Mode/ModeRewards.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -114,11 +119,14 @@ void ModeViewPresets::Apply(float seconds)
     presets.Apply(seconds);
 }
 
-ModeAnalytics::ModeAnalytics(std::shared_ptr<ModeRun> run, IAnalyticsSender* sender) : m_Run(std::move(run)), m_Sender(sender)
+ModeAnalytics::ModeAnalytics(std::shared_ptr<ModeRun> run, ModeRewardGranter* granter, Player* player, IAnalyticsSender* sender)
+    : m_Run(std::move(run)), m_Granter(granter), m_Player(player), m_Sender(sender)
 {
     ModeRun& r = Deref(m_Run.get());
     r.EntryCompleted += Delegate<void(ModeRunProgress)>::BindRaw<&ModeAnalytics::OnEntryCompleted>(this);
     r.Failed += Delegate<void()>::BindRaw<&ModeAnalytics::OnFailed>(this);
+    if (m_Granter)
+        m_Granter->RewardQueued += Delegate<void()>::BindRaw<&ModeAnalytics::OnRewardQueued>(this);
     m_Subscribed = true;
 }
 
@@ -131,6 +139,8 @@ void ModeAnalytics::Dispose()
     m_Subscribed = false;
     m_Run->EntryCompleted -= Delegate<void(ModeRunProgress)>::BindRaw<&ModeAnalytics::OnEntryCompleted>(this);
     m_Run->Failed -= Delegate<void()>::BindRaw<&ModeAnalytics::OnFailed>(this);
+    if (m_Granter)
+        m_Granter->RewardQueued -= Delegate<void()>::BindRaw<&ModeAnalytics::OnRewardQueued>(this);
 }
 
 void ModeAnalytics::OnEntryCompleted(ModeRunProgress progress)
@@ -148,13 +158,57 @@ void ModeAnalytics::OnEntryCompleted(ModeRunProgress progress)
     }
 }
 
-void ModeAnalytics::OnFailed()
+void ModeAnalytics::AddRunPlace(AnalyticsCustomEvent& event) const
 {
-    AnalyticsCustomEvent event{kRunFailed, {}};
     event.Add("entry", m_Run->get_EntryInSection());
     event.Add("section", m_Run->get_SectionInChapter());
     event.Add("chapter", m_Run->get_ChapterIndex());
     event.Add("cycle", m_Run->cycle);
+}
+
+void ModeAnalytics::OnFailed()
+{
+    AnalyticsCustomEvent event{kRunFailed, {}};
+    AddRunPlace(event);
     Deref(m_Sender).Send(event);
+}
+
+void ModeAnalytics::OnRewardQueued()
+{
+    AnalyticsCustomEvent event{kRewardQueued, {}};
+    AddRunPlace(event);
+    if (const Reward* reward = RewardQueue::FindSplitReward(Deref(m_Player).rewards))
+    {
+        std::string stacks, lines;
+        for (const ItemStackRef& stack : reward->itemStacks)
+            stacks += "[" + (stack ? stack->ItemId : std::string()) + "]";
+        for (const ItemAmountRef& line : reward->itemLines)
+            if (line)
+                lines += "[" + line->id + " x" + std::to_string(line->count) + "]";
+        event.Add("coins", reward->GetKind1Total());
+        event.Add("gems", reward->GetKind2Total());
+        event.Add("items", stacks);
+        event.Add("item_lines", lines);
+        event.Add("experience_grants", reward->kind3Grants);
+        event.Add("character_value_1", reward->characterValue1);
+        event.Add("character_value_3", reward->characterValue3);
+    }
+    Deref(m_Sender).Send(event);
+}
+
+std::string LoggedAnalytics::Format(const AnalyticsCustomEvent& event)
+{
+    std::string line = std::string(kLogPrefix) + event.name;
+    for (const auto& [key, value] : event.parameters)
+    {
+        line += " " + key + "=";
+        if (const int32_t* i = std::get_if<int32_t>(&value))
+            line += std::to_string(*i);
+        else if (const double* d = std::get_if<double>(&value))
+            line += ToText(*d);
+        else
+            line += std::get<std::string>(value);
+    }
+    return line;
 }
 } // namespace Game

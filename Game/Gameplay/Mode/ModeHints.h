@@ -4,9 +4,10 @@
 // the hero is saved, a text when the run fails), the view presets the current
 // entry names (applied when the mode's floor is entered, at once, and on the
 // menu side's refresh over a second), and the analytics events of completed
-// sections and chapters and of a failed run.
+// sections and chapters, of a failed run and of each reward the run queues.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Game/Base/Delegate.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
@@ -19,6 +20,8 @@ class IGameEvents;
 class IModeMessages;
 class IModeViewPresets;
 class IUiEvents;
+class ModeRewardGranter;
+class Player;
 struct AnalyticsCustomEvent;
 
 class ModeHints
@@ -69,16 +72,34 @@ public:
     static constexpr const char* kSectionCompleted = "survival_section_completed";
     static constexpr const char* kChapterCompleted = "survival_chapter_completed";
     static constexpr const char* kRunFailed = "survival_run_failed";
+    static constexpr const char* kRewardQueued = "survival_reward_queued";
 
-    ModeAnalytics(std::shared_ptr<ModeRun> run, IAnalyticsSender* sender);
+    // The granter may be none: then no reward is reported.
+    ModeAnalytics(std::shared_ptr<ModeRun> run, ModeRewardGranter* granter, Player* player, IAnalyticsSender* sender);
     ~ModeAnalytics();
     void Dispose();
     void OnEntryCompleted(ModeRunProgress progress);
     void OnFailed();
+    // Where the run is, then what the newest reward of the mode's origin pays (nothing of it without one).
+    void OnRewardQueued();
 
 private:
+    void AddRunPlace(AnalyticsCustomEvent& event) const;
+
     std::shared_ptr<ModeRun> m_Run;
+    ModeRewardGranter* m_Granter;
+    Player* m_Player;
     IAnalyticsSender* m_Sender;
     bool m_Subscribed = false;
 };
+
+// The analytics sender of a program that has no analytics service: each event
+// as one log line, "Analytics: NAME key=value ...".
+class LoggedAnalytics final
+{
+public:
+    static constexpr const char* kLogPrefix = "Analytics: ";
+    static std::string Format(const AnalyticsCustomEvent& event);
+};
+
 } // namespace Game

@@ -53,6 +53,7 @@ struct ModeSystem
     std::shared_ptr<ModeHints> hints;
     std::shared_ptr<ModeViewPresets> viewPresets;
     std::shared_ptr<ModeAnalytics> analytics;
+    std::shared_ptr<IAnalyticsSender> analyticsSender;
     std::shared_ptr<ModeProgressHud> progressHud;
     std::shared_ptr<ModePendingRewardsView> pendingRewards;
 
