@@ -1,10 +1,15 @@
 // bench-deps: OrvanGame OrvanScriptingBindings OrvanLoading
 // Saving the player record (30 heroes with items): SaveOps::Save (the text
-// written to a fresh temporary file, the main file kept as the backup and the
-// temporary file renamed over the main one), against, in the same run, one
-// FileStore::WriteText of the same text to the main name, with the
-// serialisation alone beside them (Save includes it).
+// written to a fresh temporary file flushed to the device, the main file kept
+// as the backup, the temporary file renamed over the main one and the folder
+// flushed), against, in the same run, one FileStore::WriteText of the same text
+// to the main name, that write followed by one fsync of the file (the least a
+// write that survives a power cut costs), and the serialisation alone (Save
+// includes it).
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -91,6 +96,20 @@ void BM_Save_OneWriteText(benchmark::State& state)
         benchmark::DoNotOptimize(Game::FileStore::WriteText(text, Game::PlayerSaveSettings::kPrimaryFileName, true, true));
 }
 
+void BM_Save_OneWriteTextAndFsync(benchmark::State& state)
+{
+    SetUpSaveBench();
+    const std::string text = Game::PlayerJson::Write(SaveRecord());
+    const std::string path = Game::FileStore::GetPath(Game::PlayerSaveSettings::kPrimaryFileName);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Game::FileStore::WriteText(text, Game::PlayerSaveSettings::kPrimaryFileName, true, true));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::fsync(fd));
+        ::close(fd);
+    }
+}
+
 void BM_Save_SerialisationAlone(benchmark::State& state)
 {
     SetUpSaveBench();
@@ -101,5 +120,6 @@ void BM_Save_SerialisationAlone(benchmark::State& state)
 
 BENCHMARK(BM_Save_SaveOps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save_OneWriteText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Save_OneWriteTextAndFsync)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save_SerialisationAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -4,7 +4,11 @@
 #   an empty folder starts on the template record;
 #   a damaged primary save and a good backup start on the backup, with one error
 #   naming the primary, and both files stay as they were;
-#   a primary save of version 3 logs its four migration steps.
+#   a primary save of version 3 logs its four migration steps;
+#   a save by the console word removes what a crashed earlier save left behind
+#   (a temporary file, a half-made backup link), keeps the main file it found as
+#   the backup, byte for byte, and leaves a main file that decrypts to the saved
+#   record, and no temporary file.
 # usage: player_saves_test.sh PLAYER WORK DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -17,7 +21,7 @@ export ORVAN_HOME="$work/home"
 key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
 fail=0
 run() {
-  timeout 100 "$player" -bundle "$work/bundle" -frames 30 > "$work/out" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" -frames 30 "$@" > "$work/out" 2>&1
   status=$?
   cat "$work/out"
   [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
@@ -62,4 +66,20 @@ count "Player save: migration step " 4
 expect "Player save: migrating the record of version 3 to version 9"
 for step in 3 4 7 8; do expect "Player save: migration step from version $step"; done
 refuse "a migration step failed"
+
+# What a save that crashed midway left: its temporary file and a half-made backup link.
+stale="$folder/0f1e2d3c-4b5a-4978-8a96-a5b4c3d2e1f0"
+printf 'half a save' > "$stale"
+printf 'half a backup' > "$folder/PlayerSave.backup.json.new"
+cp "$folder/PlayerSave.json" "$work/primary.before"
+run -console save
+expect "Console: save"
+refuse "Saving the player:"
+[ -e "$stale" ] && { echo "an earlier run's temporary file is still there"; fail=1; }
+[ -e "$folder/PlayerSave.backup.json.new" ] && { echo "the half-made backup link is still there"; fail=1; }
+left=$(ls "$folder" | grep -cE '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$')
+[ "$left" -eq 0 ] || { echo "$left temporary files left after the save"; fail=1; }
+cmp -s "$folder/PlayerSave.backup.json" "$work/primary.before" || { echo "the backup is not the main file the save found"; fail=1; }
+openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -q '"version":9' \
+  || { echo "the main file does not decrypt to the saved record"; fail=1; }
 exit $fail

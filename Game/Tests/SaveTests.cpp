@@ -1,5 +1,6 @@
 // Saving the player: the first save makes the main file only, the second keeps
-// the first as the backup; a failure at any step logs its error and leaves a
+// the first as the backup; the new file is on the device before any rename and
+// the folder after the last; a failure at any step logs its error and leaves a
 // whole save the loader reads; encrypted saves are no plain JSON; an earlier
 // run's temporary files are gone after the first save.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
@@ -31,17 +33,40 @@ class FailingSaveFiles final : public ISaveFiles
 public:
     explicit FailingSaveFiles(std::shared_ptr<ISaveFiles> real) : m_Real(std::move(real)) {}
     std::string failing;
+    // The steps taken, temporary names written as "tmp".
+    std::vector<std::string> steps;
     bool Write(const std::string& text, const std::string& name, bool encrypt) override
     {
+        Note("write " + Named(name));
         return failing != "write" && m_Real->Write(text, name, encrypt);
     }
     bool Exists(const std::string& name) override { return !(failing == "exists" && SaveOps::IsTemporaryName(name)) && m_Real->Exists(name); }
-    bool KeepAsBackup(const std::string& main, const std::string& backup) override { return failing != "backup" && m_Real->KeepAsBackup(main, backup); }
-    bool Replace(const std::string& source, const std::string& target) override { return failing != "replace" && m_Real->Replace(source, target); }
+    bool Flush(const std::string& name) override
+    {
+        Note("flush " + Named(name));
+        return failing != "flush" && m_Real->Flush(name);
+    }
+    bool KeepAsBackup(const std::string& main, const std::string& backup) override
+    {
+        Note("backup " + main + " " + backup);
+        return failing != "backup" && m_Real->KeepAsBackup(main, backup);
+    }
+    bool Replace(const std::string& source, const std::string& target) override
+    {
+        Note("replace " + Named(source) + " " + target);
+        return failing != "replace" && m_Real->Replace(source, target);
+    }
     bool Delete(const std::string& name) override { return m_Real->Delete(name); }
+    bool FlushFolder() override
+    {
+        Note("folder");
+        return failing != "folder" && m_Real->FlushFolder();
+    }
     void DeleteStaleTemporaries() override { m_Real->DeleteStaleTemporaries(); }
 
 private:
+    void Note(std::string step) { steps.push_back(std::move(step)); }
+    static std::string Named(const std::string& name) { return SaveOps::IsTemporaryName(name) ? "tmp" : name; }
     std::shared_ptr<ISaveFiles> m_Real;
 };
 
@@ -117,16 +142,32 @@ TEST_F(SaveWorld, TheFirstSaveMakesOnlyTheMainFileAndTheSecondKeepsTheFirstAsThe
     EXPECT_EQ(TemporaryFiles(), 0);
 }
 
+TEST_F(SaveWorld, TheNewFileReachesTheDeviceBeforeAnyRenameAndTheFolderAfterTheLast)
+{
+    Player player;
+    SaveAtLevel(player, 1);
+    files->steps.clear();
+    SaveAtLevel(player, 2);
+    const std::string main = PlayerSaveSettings::kPrimaryFileName;
+    const std::string backup = PlayerSaveSettings::kBackupFileName;
+    EXPECT_EQ(files->steps, (std::vector<std::string>{"write tmp", "flush tmp", "backup " + main + " " + backup,
+                                                      "replace tmp " + main, "folder"}));
+}
+
 TEST_F(SaveWorld, AFailureAtEachStepLogsItsErrorAndLeavesTheLastWholeSaveReadable)
 {
     struct Case
     {
         const char* step;
         const char* error;
+        int mainLevel;
+        int backupLevel;
         int temporariesLeft;
     };
-    for (const Case& c : {Case{"write", SaveOps::kWriteFailed, 0}, Case{"exists", SaveOps::kWrittenMissing, 1},
-                          Case{"backup", SaveOps::kBackupFailed, 0}, Case{"replace", SaveOps::kReplaceFailed, 0}})
+    // A failed folder flush comes after both renames: the save is whole, the error still logged.
+    for (const Case& c : {Case{"write", SaveOps::kWriteFailed, 2, 1, 0}, Case{"exists", SaveOps::kWrittenMissing, 2, 1, 1},
+                          Case{"flush", SaveOps::kFlushFailed, 2, 1, 0}, Case{"backup", SaveOps::kBackupFailed, 2, 1, 0},
+                          Case{"replace", SaveOps::kReplaceFailed, 2, 2, 0}, Case{"folder", SaveOps::kFolderFlushFailed, 3, 2, 0}})
     {
         for (const auto& e : fs::directory_iterator(root))
             fs::remove(e.path());
@@ -139,10 +180,21 @@ TEST_F(SaveWorld, AFailureAtEachStepLogsItsErrorAndLeavesTheLastWholeSaveReadabl
         files->failing.clear();
         EXPECT_EQ(MessagesWith(log, c.error).size(), 1u) << c.step;
         // The loader reads the main file first: it still holds the last whole save.
-        EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), 2) << c.step;
-        EXPECT_EQ(LevelIn(PlayerSaveSettings::kBackupFileName), c.step == std::string("replace") ? 2 : 1) << c.step;
+        EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), c.mainLevel) << c.step;
+        EXPECT_EQ(LevelIn(PlayerSaveSettings::kBackupFileName), c.backupLevel) << c.step;
         EXPECT_EQ(TemporaryFiles(), c.temporariesLeft) << c.step;
     }
+}
+
+TEST_F(SaveWorld, TheFileStoresFlushesAnswerFalseForWhatIsNotThere)
+{
+    ISaveFiles& real = *storeFiles;
+    EXPECT_FALSE(real.Flush(SaveOps::NewTemporaryName()));
+    ASSERT_TRUE(real.Write("{}", "flushed.json", false));
+    EXPECT_TRUE(real.Flush("flushed.json"));
+    EXPECT_TRUE(real.FlushFolder());
+    fs::remove_all(root);
+    EXPECT_FALSE(real.FlushFolder());
 }
 
 TEST_F(SaveWorld, AnEncryptedSaveIsNoPlainJsonAndAPlainOneIs)
@@ -172,10 +224,14 @@ TEST_F(SaveWorld, TheFirstSaveOfARunDeletesTheTemporaryFilesAnEarlierRunLeft)
     EXPECT_FALSE(SaveOps::IsTemporaryName("PlayerSave.json"));
     std::ofstream(root / stale) << "half a save";
     std::ofstream(root / "notes.txt") << "kept";
+    // A backup link a crash left half made.
+    const fs::path link = root / (std::string(PlayerSaveSettings::kBackupFileName) + ".new");
+    std::ofstream(link) << "half a backup";
     SaveOps::StaleTemporariesDeleted() = false;
     Player player;
     SaveOps::Save(&player);
     EXPECT_FALSE(fs::exists(root / stale));
+    EXPECT_FALSE(fs::exists(link));
     EXPECT_TRUE(fs::exists(root / "notes.txt"));
     EXPECT_EQ(TemporaryFiles(), 0);
 }

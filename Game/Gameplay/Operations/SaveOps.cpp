@@ -1,5 +1,9 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -18,27 +22,54 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// fsync of a file or folder by path: it flushes whatever any descriptor wrote.
+bool SyncPath(const fs::path& path, bool folder)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    // Some file systems cannot flush a folder; their renames are as durable as they get.
+    const bool ok = rc == 0 || (folder && (errno == EINVAL || errno == ENOTSUP));
+    ::close(fd);
+    return ok;
+}
+
+// The backup's second name while it is being made; a crash can leave it behind.
+std::string BackupLinkName(const std::string& backup) { return backup + ".new"; }
+
 class StoreSaveFiles final : public ISaveFiles
 {
 public:
     bool Write(const std::string& text, const std::string& name, bool encrypt) override { return FileStore::WriteText(text, name, encrypt, true); }
     bool Exists(const std::string& name) override { return FileStore::Exists(name); }
+    bool Flush(const std::string& name) override { return SyncPath(FileStore::GetPath(name), false); }
     bool KeepAsBackup(const std::string& main, const std::string& backup) override
     {
         // A second name for the main file's data, then that name over the backup:
         // the old backup stays until the new one is whole.
         std::error_code ec;
         const fs::path from = FileStore::GetPath(main);
-        const fs::path link = FileStore::GetPath(backup + ".new");
+        const fs::path link = FileStore::GetPath(BackupLinkName(backup));
         fs::remove(link, ec);
         ec.clear();
         fs::create_hard_link(from, link, ec);
         if (ec)
         {
             ec.clear();
+            // A copy is new data: on the device before it replaces the old backup.
             fs::copy_file(from, link, fs::copy_options::overwrite_existing, ec);
-            if (ec)
+            if (ec || !SyncPath(link, false))
+            {
+                fs::remove(link, ec);
                 return false;
+            }
         }
         fs::rename(link, FileStore::GetPath(backup), ec);
         if (ec)
@@ -52,13 +83,15 @@ public:
         return !ec;
     }
     bool Delete(const std::string& name) override { return FileStore::Delete(name); }
+    bool FlushFolder() override { return SyncPath(fs::path(FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName)).parent_path(), true); }
     void DeleteStaleTemporaries() override
     {
         std::optional<std::vector<std::string>> files = FileStore::ListFiles("");
         if (!files)
             return;
+        const std::string link = BackupLinkName(PlayerSaveSettings::kBackupFileName);
         for (const std::string& f : *files)
-            if (SaveOps::IsTemporaryName(f))
+            if (SaveOps::IsTemporaryName(f) || f == link)
                 FileStore::Delete(f);
     }
 };
@@ -142,6 +175,12 @@ void SaveOps::Save(Player* player)
         LogError(kWrittenMissing + temporary);
         return;
     }
+    if (!files.Flush(temporary))
+    {
+        LogError(kFlushFailed + temporary);
+        files.Delete(temporary);
+        return;
+    }
     if (files.Exists(main) && !files.KeepAsBackup(main, backup))
     {
         LogError(kBackupFailed + main);
@@ -153,7 +192,12 @@ void SaveOps::Save(Player* player)
         // The main file still holds the previous save, and so does the backup.
         LogError(kReplaceFailed + main);
         files.Delete(temporary);
+        return;
     }
+    // Both files are whole on the device already; until the folder is flushed a
+    // power cut may bring back the previous names, which still read.
+    if (!files.FlushFolder())
+        LogError(kFolderFlushFailed + main);
 }
 
 void SaveNow(std::shared_ptr<Player> player) { SaveOps::Save(player.get()); }

@@ -1,9 +1,10 @@
 #pragma once
 // Saving the player record: its JSON text goes to a fresh temporary file, which
-// is flushed and checked, then rotated into place. The previous save becomes the
-// backup and the new one the main file, each by one atomic rename, so at every
-// moment the main file or the backup holds a whole save the loader can read; a
-// failed step logs its error and leaves the files it had not yet touched.
+// is checked and flushed to the device, then rotated into place. The previous
+// save becomes the backup and the new one the main file, each by one atomic
+// rename, and the folder is flushed last, so at every moment, a power cut
+// included, the main file or the backup holds a whole save the loader can read;
+// a failed step logs its error and leaves the files it had not yet touched.
 // Temporary files an earlier run left behind are deleted by the first save.
 #include <memory>
 #include <string>
@@ -22,11 +23,16 @@ public:
     // Written whole, flushed and closed before the answer.
     virtual bool Write(const std::string& text, const std::string& name, bool encrypt) = 0;
     virtual bool Exists(const std::string& name) = 0;
+    // The file's content is on the device, not only in the system's cache, before
+    // any rename makes it the save: a rename can reach the disk before the data.
+    virtual bool Flush(const std::string& name) = 0;
     // The main file becomes the backup as well, the old backup replaced in one step.
     virtual bool KeepAsBackup(const std::string& main, const std::string& backup) = 0;
     // Replaces the target in one step.
     virtual bool Replace(const std::string& source, const std::string& target) = 0;
     virtual bool Delete(const std::string& name) = 0;
+    // The folder's entries (the renames) are on the device.
+    virtual bool FlushFolder() = 0;
     // Deletes temporary save files that no save of this run is writing.
     virtual void DeleteStaleTemporaries() = 0;
 
@@ -39,8 +45,10 @@ struct SaveOps
     // Error texts, one per failing step.
     static constexpr const char* kWriteFailed = "Saving the player: the temporary file could not be written: ";
     static constexpr const char* kWrittenMissing = "Saving the player: the written temporary file is missing: ";
+    static constexpr const char* kFlushFailed = "Saving the player: the temporary file could not be flushed to the device: ";
     static constexpr const char* kBackupFailed = "Saving the player: the current save could not be kept as the backup: ";
     static constexpr const char* kReplaceFailed = "Saving the player: the new save could not replace the main file: ";
+    static constexpr const char* kFolderFlushFailed = "Saving the player: the save folder could not be flushed to the device: ";
 
     static void Save(Player* player);
     // A new temporary name: a random GUID's text (8-4-4-4-12 hexadecimal digits).
