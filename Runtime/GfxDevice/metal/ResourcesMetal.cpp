@@ -637,7 +637,9 @@ void GfxDeviceMetal::GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSur
         }
         AcquireCommandBuffer();
         mtl::Ref<mtl::BlitCommandEncoder> blit = m_CommandBuffer->BlitCommandEncoder();
-        blit->CopyFromTexture(source, 0, 0, {uint32_t(x), uint32_t(y), 0}, {uint32_t(width), uint32_t(height), 1}, destination, 0, 0, {0, 0, 0});
+        // Rows counted from the bottom, as the converting path's read counts them.
+        const uint32_t top = source->Height() - uint32_t(y) - uint32_t(height);
+        blit->CopyFromTexture(source, 0, 0, {uint32_t(x), top, 0}, {uint32_t(width), uint32_t(height), 1}, destination, 0, 0, {0, 0, 0});
         blit->EndEncoding();
     }
     else

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/PixelConversion.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -844,6 +845,75 @@ TEST_F(MetalDevice, ReadbackAtTheBottomReadsTheLastRowsOfTheTarget)
     device->SetRenderTargets(RenderTargetSetup());
     GfxRenderSurface* s = rt;
     device->DestroyRenderSurface(s);
+}
+
+// The copies move the target's pixels: a grab between equal formats is a GPU blit (no wait),
+// between other formats a read that waits and writes half floats; both take the same rows,
+// counted from the bottom. A multisampled target is read from its resolve texture, and the
+// depth copy moves every depth value.
+TEST_F(MetalDevice, GrabsReadbacksAndTheDepthCopyMoveTheTargetsPixels)
+{
+    MakeDevice();
+    device->BeginFrame();
+    RenderSurfaceMetal* rt = MakeColorTarget(*device, 4, 4, 4);
+    ASSERT_TRUE(rt->second);
+    // The resolve texture holds the picture (BGRA, Metal rows from the top): blue = 10 * row + column.
+    std::vector<uint8_t> rows(4 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            uint8_t* p = &rows[size_t(y * 4 + x) * 4];
+            p[0] = uint8_t(y * 10 + x), p[1] = 0, p[2] = 0, p[3] = 255;
+        }
+    rt->second->ReplaceRegion({{0, 0, 0}, {4, 4, 1}}, 0, rows.data(), 16);
+    GfxRenderSurface* depth = device->CreateRenderDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0);
+    const float depths[16] = {0.f, .1f, .2f, .3f, .4f, .5f, .6f, .7f, .8f, .9f, 1.f, .25f, .35f, .45f, .55f, .65f};
+    static_cast<RenderSurfaceMetal*>(depth)->texture->ReplaceRegion({{0, 0, 0}, {4, 4, 1}}, 0, depths, 16);
+    RenderTargetSetup setup;
+    setup.color[0] = rt, setup.depth = depth, setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+
+    // The bottom two rows (Metal rows 2 and 3) into a target of the same format: a blit in this frame's buffer.
+    RenderSurfaceMetal* same = MakeColorTarget(*device, 4, 2);
+    mtl::Ref<mtl::CommandBuffer> before = mtl::Ref<mtl::CommandBuffer>::Retained(device->CurrentCommandBuffer());
+    device->GrabIntoRenderTexture(same, nullptr, 0, 0, 4, 2);
+    EXPECT_EQ(device->CurrentCommandBuffer(), before.Get());
+    EXPECT_EQ(Commands(mtl::Command::kCopyTexture).size(), 1u);
+    // Into half floats: read at once, so this frame's buffer was committed and waited for.
+    auto* half = static_cast<RenderSurfaceMetal*>(device->CreateRenderColorSurface(0, 4, 2, 1, 1, kTexDim2D, 2, 0));
+    ASSERT_EQ(half->texture->GetPixelFormat(), mtl::PixelFormat::RGBA16Float);
+    device->GrabIntoRenderTexture(half, nullptr, 0, 0, 4, 2);
+    EXPECT_NE(device->CurrentCommandBuffer(), before.Get());
+    ASSERT_EQ(before->GetStatus(), mtl::CommandBuffer::kCompleted);
+    uint8_t grabbed[4 * 2 * 4];
+    same->texture->GetBytes(grabbed, 16, {{0, 0, 0}, {4, 2, 1}}, 0);
+    uint16_t halves[4 * 2 * 4];
+    half->texture->GetBytes(halves, 32, {{0, 0, 0}, {4, 2, 1}}, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int blue = (y + 2) * 10 + x;
+            EXPECT_EQ(grabbed[(y * 4 + x) * 4], blue) << x << ", " << y;
+            EXPECT_NEAR(halfconv::HalfToFloat(halves[(y * 4 + x) * 4 + 2]), blue / 255.f, 1e-3f) << x << ", " << y;
+            EXPECT_EQ(halfconv::HalfToFloat(halves[(y * 4 + x) * 4 + 3]), 1.f);
+        }
+
+    // The depth copy, then a readback that waits for it: the engine's row 0 is the bottom one.
+    auto* copy = static_cast<RenderSurfaceMetal*>(device->CreateRenderDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0));
+    device->SetRenderTargets(setup);
+    device->ResolveDepthIntoTexture(nullptr, copy);
+    ImageBuffer bottom(4, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(&bottom, 0, 0, 4, 1, 0, 0));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(bottom.GetPixels()[x * 4 + 2], 30 + x);
+    float copied[16];
+    copy->texture->GetBytes(copied, 16, {{0, 0, 0}, {4, 4, 1}}, 0);
+    EXPECT_EQ(std::vector<float>(copied, copied + 16), std::vector<float>(depths, depths + 16));
+
+    device->SetRenderTargets(RenderTargetSetup());
+    for (GfxRenderSurface* s : {static_cast<GfxRenderSurface*>(rt), depth, static_cast<GfxRenderSurface*>(same), static_cast<GfxRenderSurface*>(half),
+                                static_cast<GfxRenderSurface*>(copy)})
+        device->DestroyRenderSurface(s);
 }
 
 // Every path that ends the encoder outside EndRenderPass leaves the next pass a fresh encoder:
