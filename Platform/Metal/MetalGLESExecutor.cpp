@@ -185,6 +185,9 @@ struct GLESExecutor::State
         GLuint name = 0;
     };
     std::map<const Texture*, DepthTexture> depthTextures;
+    // A multisampled texture's samples live in a GL multisample renderbuffer of their own, kept
+    // from pass to pass while anyone else holds the texture; only a resolve reaches the CPU.
+    std::map<const Texture*, DepthTexture> multisampled;
 
     GLuint DepthFor(Texture* t)
     {
@@ -204,9 +207,36 @@ struct GLESExecutor::State
         return d.name;
     }
 
+    GLuint MultisampledFor(Texture* t)
+    {
+        auto found = multisampled.find(t);
+        if (found != multisampled.end())
+            return found->second.name;
+        DepthTexture d;
+        d.texture = Ref<Texture>::Retained(t);
+        const PixelFormat f = t->GetPixelFormat();
+        const GLenum format = IsDepthOrStencil(f)              ? GL_DEPTH24_STENCIL8
+                              : f == PixelFormat::RGBA16Float ? GL_RGBA16F
+                              : f == PixelFormat::RGBA32Float ? GL_RGBA32F
+                                                              : GL_RGBA8;
+        glGenRenderbuffers(1, &d.name);
+        glBindRenderbuffer(GL_RENDERBUFFER, d.name);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(t->SampleCount()), format, GLsizei(t->Width()), GLsizei(t->Height()));
+        multisampled[t] = d;
+        return d.name;
+    }
+
     // Depth textures only this executor still holds are dropped.
     void DropUnusedDepth()
     {
+        for (auto it = multisampled.begin(); it != multisampled.end();)
+            if (it->second.texture->RetainCount() == 1)
+            {
+                glDeleteRenderbuffers(1, &it->second.name);
+                it = multisampled.erase(it);
+            }
+            else
+                ++it;
         for (auto it = depthTextures.begin(); it != depthTextures.end();)
             if (it->second.texture->RetainCount() == 1)
             {
@@ -313,6 +343,9 @@ void GLESExecutor::TimelineEnding()
     for (auto& d : s.depthTextures)
         glDeleteTextures(1, &d.second.name);
     s.depthTextures.clear();
+    for (auto& d : s.multisampled)
+        glDeleteRenderbuffers(1, &d.second.name);
+    s.multisampled.clear();
     glDeleteVertexArrays(1, &s.vao);
     // The context is no thread's current one when it goes.
     pal::GLContext::SetCurrent(nullptr);
@@ -331,6 +364,7 @@ namespace
         Texture* resolve = nullptr;
         uint32_t resolveLevel = 0, resolveSlice = 0;
         GLuint name = 0;
+        bool multisampled = false;   // drawn into the texture's multisample renderbuffer
     };
 
     struct Binding
@@ -413,6 +447,19 @@ namespace
                 t.texture = a->texture.Get(), t.level = a->level, t.slice = a->slice, t.store = a->storeAction;
                 t.resolve = a->resolveTexture.Get(), t.resolveLevel = a->resolveLevel, t.resolveSlice = a->resolveSlice;
                 m_Width = t.texture->LevelWidth(t.level), m_Height = t.texture->LevelHeight(t.level);
+                if (t.texture->SampleCount() > 1)
+                {
+                    // The samples stay on the GL side: a load keeps them, as Metal's would.
+                    t.multisampled = true;
+                    m_Samples = t.texture->SampleCount();
+                    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + GLenum(i), GL_RENDERBUFFER, m_State.MultisampledFor(t.texture));
+                    drawn[i] = GL_COLOR_ATTACHMENT0 + GLenum(i);
+                    count = i + 1;
+                    m_Targets.push_back(t);
+                    if (a->loadAction == LoadAction::Clear)
+                        m_Clears.push_back({i, a->clearColor});
+                    continue;
+                }
                 glGenTextures(1, &t.name);
                 glBindTexture(GL_TEXTURE_2D, t.name);
                 std::vector<uint8_t> bytes;
@@ -443,18 +490,29 @@ namespace
             {
                 // The depth texture's GL storage holds depth and stencil, kept from pass to pass.
                 Texture* t = depth ? pass.depthAttachment->texture.Get() : pass.stencilAttachment->texture.Get();
-                if (t->Width() == m_Width && t->Height() == m_Height)
+                if (m_Samples == 0)
+                    m_Samples = t->SampleCount();
+                const bool sameSize = t->Width() == m_Width && t->Height() == m_Height;
+                if (sameSize && t->SampleCount() > 1 && t->SampleCount() == m_Samples)
+                {
+                    m_Depth = m_State.MultisampledFor(t);
+                    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth);
+                }
+                else if (sameSize && t->SampleCount() <= 1 && m_Samples <= 1)
+                {
                     m_Depth = m_State.DepthFor(t);
+                    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, m_Depth, 0);
+                }
                 else
                 {
+                    // Another size or sample count than the colour: a depth buffer for this pass only.
                     glGenRenderbuffers(1, &m_DepthBuffer);
                     glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
-                    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(m_Width), GLsizei(m_Height));
+                    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_Samples > 1 ? GLsizei(m_Samples) : 0, GL_DEPTH24_STENCIL8, GLsizei(m_Width),
+                                                     GLsizei(m_Height));
                     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
                     m_Depth = m_DepthBuffer;
                 }
-                if (!m_DepthBuffer)
-                    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, m_Depth, 0);
             }
             glDisable(GL_SCISSOR_TEST);
             glViewport(0, 0, GLsizei(m_Width), GLsizei(m_Height));
@@ -489,13 +547,30 @@ namespace
             for (size_t i = 0; i < m_Targets.size(); ++i)
             {
                 Target& t = m_Targets[i];
-                const bool store = t.store == StoreAction::Store || t.store == StoreAction::StoreAndMultisampleResolve;
+                bool store = t.store == StoreAction::Store || t.store == StoreAction::StoreAndMultisampleResolve;
                 const bool resolve = t.resolve && (t.store == StoreAction::MultisampleResolve || t.store == StoreAction::StoreAndMultisampleResolve);
+                // Samples are never stored to the CPU; a resolve reads them through a single-sample copy.
+                if (t.multisampled)
+                    store = false;
+                GLuint resolved[2] = {};
+                if (t.multisampled && resolve)
+                {
+                    glGenFramebuffers(1, &resolved[0]);
+                    glGenTextures(1, &resolved[1]);
+                    glBindTexture(GL_TEXTURE_2D, resolved[1]);
+                    ColorImage(GL_TEXTURE_2D, 0, GLsizei(m_Width), GLsizei(m_Height), t.texture->GetPixelFormat(), nullptr);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved[0]);
+                    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved[1], 0);
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+                    glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(i));
+                    glBlitFramebuffer(0, 0, GLsizei(m_Width), GLsizei(m_Height), 0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved[0]);
+                }
                 if (store || resolve)
                 {
                     const PixelFormat format = t.texture->GetPixelFormat();
                     const size_t texels = size_t(m_Width) * m_Height;
-                    glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(i));
+                    glReadBuffer(resolved[0] ? GL_COLOR_ATTACHMENT0 : GL_COLOR_ATTACHMENT0 + GLenum(i));
                     if (IsFloat4(format))
                     {
                         // Float targets read back as floats, stored as the texture keeps them.
@@ -534,7 +609,14 @@ namespace
                     if (resolve)
                         put(t.resolve, t.resolveLevel, t.resolveSlice);
                 }
-                glDeleteTextures(1, &t.name);
+                if (resolved[0])
+                {
+                    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+                    glDeleteFramebuffers(1, &resolved[0]);
+                    glDeleteTextures(1, &resolved[1]);
+                }
+                if (t.name)
+                    glDeleteTextures(1, &t.name);
             }
             m_Targets.clear();
             m_Clears.clear();
@@ -543,6 +625,7 @@ namespace
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &m_Framebuffer);
             m_Depth = m_DepthBuffer = m_Framebuffer = 0;
+            m_Samples = 0;
         }
 
         // Depth and stencil are copied on the GL side, where they live.
@@ -795,6 +878,7 @@ namespace
         std::vector<Target> m_Targets;
         std::vector<std::pair<int, ClearColor>> m_Clears;
         GLuint m_Framebuffer = 0, m_Depth = 0, m_DepthBuffer = 0;   // m_DepthBuffer: a pass-only one
+        uint32_t m_Samples = 0;                                      // the pass's sample count (0 before its first attachment)
         uint32_t m_Width = 0, m_Height = 0;
         bool m_InPass = false;
         const RenderPipelineState* m_Pipeline = nullptr;

@@ -334,3 +334,60 @@ TEST_F(MetalGLESExecutor, AHalfFloatTargetKeepsValuesOutsideZeroToOneAndSamplesT
     EXPECT_NEAR(px[1], 64, 1) << "green";
     EXPECT_EQ(px[2], 255) << "red (2.5 clamped)";
 }
+
+// A multisampled target is drawn with its samples: a triangle's slanted edge resolves into
+// partly covered pixels, which single-sample drawing never makes, and a later pass that loads
+// the target finds the samples as they were.
+TEST_F(MetalGLESExecutor, AMultisampledTargetKeepsItsSamplesAndResolvesEdgesToPartialCover)
+{
+    mtl::TextureDescriptor t;
+    t.pixelFormat = mtl::PixelFormat::BGRA8Unorm, t.width = t.height = 16;
+    t.textureType = mtl::TextureType::Type2DMultisample, t.sampleCount = 4;
+    auto samples = device->NewTexture(t);
+    t.textureType = mtl::TextureType::Type2D, t.sampleCount = 1;
+    auto again = device->NewTexture(t);
+    auto pipeline = Pipeline("fcolor");
+    ASSERT_TRUE(pipeline);
+    auto constants = device->NewBuffer(256, 0);
+    const float white[4] = {1, 1, 1, 1};
+    std::memcpy(constants->Contents(), white, 16);
+    // A triangle over the upper left half, its long edge slanted across the target.
+    const float triangle[] = {-1, 1, 0, 0, 0.6f, 1, 0, 0, -1, -1, 0, 0};
+    auto corners = device->NewBuffer(triangle, sizeof(triangle), 0);
+
+    auto b = queue->CommandBuffer();
+    auto resolveInto = [&](mtl::Texture* into, mtl::LoadAction load) {
+        auto p = mtl::Make<mtl::RenderPassDescriptor>();
+        p->colorAttachments[0]->texture = samples;
+        p->colorAttachments[0]->resolveTexture = mtl::Ref<mtl::Texture>::Retained(into);
+        p->colorAttachments[0]->loadAction = load;
+        p->colorAttachments[0]->storeAction = mtl::StoreAction::StoreAndMultisampleResolve;
+        p->colorAttachments[0]->clearColor = {0, 0, 0, 1};
+        return b->RenderCommandEncoder(*p);
+    };
+    auto e = resolveInto(target.Get(), mtl::LoadAction::Clear);
+    e->SetRenderPipelineState(pipeline.Get());
+    e->SetVertexBuffer(corners.Get(), 0, 0);
+    e->SetFragmentBuffer(constants.Get(), 0, 0);
+    e->DrawPrimitives(mtl::PrimitiveType::Triangle, 0, 3);
+    e->EndEncoding();
+    resolveInto(again.Get(), mtl::LoadAction::Load)->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    ASSERT_TRUE(executor->IsAvailable());
+
+    EXPECT_EQ(Pixel(0, 0), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(15, 15), (std::vector<int>{0, 0, 0, 255}));
+    int partial = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const int v = Pixel(x, y)[0];
+            partial += v > 0 && v < 255;
+        }
+    EXPECT_GE(partial, 8);
+    std::vector<uint8_t> first(16 * 16 * 4), second(16 * 16 * 4);
+    target->GetBytes(first.data(), 64, {{0, 0, 0}, {16, 16, 1}}, 0);
+    again->GetBytes(second.data(), 64, {{0, 0, 0}, {16, 16, 1}}, 0);
+    EXPECT_EQ(first, second);
+}
