@@ -5,6 +5,7 @@
 
 #include "Game/Gameplay/BossHunt/BossHuntRules.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Random.h"
 
 namespace Game::test
 {
@@ -56,6 +57,39 @@ TEST_F(BossHuntRules, AKeyGrantedTwiceHasCountTwoAndOneModifierCarryingTheSum)
     grants.Grant("blank", 1, 0);
     EXPECT_EQ(grants.Modifiers.size(), 1u) << "kind 0 adds no modifier";
     EXPECT_EQ(grants.AppliedKeys, (std::vector<std::string>{"fury", "blank"}));
+}
+
+TEST_F(BossHuntRules, AnOfferHasThreeChoicesDistinctWhileKeysLastAndPremiumOnlyByItsChance)
+{
+    OrvanEngine::Random::InitState(11);
+    AugmentConfig& config = AugmentConfig::Current();
+    for (const char* key : {"fury", "guard", "haste"})
+        config.Definitions.Set(key, AugmentDefinition{.ModifierKind = 4});
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        std::shared_ptr<AugmentOffer> offer = AugmentOffer::Create(7, 2);
+        ASSERT_EQ(offer->Choices.size(), 3u);
+        std::set<std::string> keys;
+        for (const AugmentChoice& c : offer->Choices)
+        {
+            keys.insert(c.Key);
+            EXPECT_EQ(c.Premium, 0) << "a chance of 0 never offers premium";
+        }
+        EXPECT_EQ(keys.size(), 3u) << "round " << round;
+        EXPECT_EQ(offer->Value, 7);
+        EXPECT_EQ(offer->Level, 2);
+    }
+
+    config.PremiumChance = 1.0f;
+    config.Definitions = {};
+    config.Definitions.Set("fury", AugmentDefinition{.ModifierKind = 4});
+    std::shared_ptr<AugmentOffer> one = AugmentOffer::Create(0, 0);
+    ASSERT_EQ(one->Choices.size(), 3u) << "one key still makes three choices";
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(one->GetChoiceKey(i), std::string("fury") + AugmentOffer::kPremiumSuffix);
+        EXPECT_DOUBLE_EQ(one->GetChoiceAmount(i), config.PremiumChoiceAmount);
+    }
 }
 
 } // namespace
