@@ -233,6 +233,41 @@ TEST_F(AreaEffectTest, AnEffectCountsDownWithTheTimeScaleAndGoesBackToItsPoolOnc
     EXPECT_EQ(events.size(), 4u);
 }
 
+TEST_F(AreaEffectTest, APulsePulsesAtTheFirstTickOfEachActivationThenByItsInterval)
+{
+    PulseTuning::Current() = PulseTuning{.Interval = 0.5f, .Radius = 2.5f, .DamageFactor = 0.25f};
+    for (const char* stat : {"MaxHealth", "Attack", "AttackRate", "AttackRange", "SkillPower"})
+        prototype->StatValues.Set(stat, 0.0);
+    prototype->Initialize();
+    auto near = Enemy(Vector3(1, 0, 0));
+    auto far = Enemy(Vector3(9, 0, 0));
+    OrvanEngine::Ref<PulseAreaEffect> pulse(dynamic_cast<PulseAreaEffect*>(Take(4).Get()));
+    ASSERT_TRUE(pulse);
+    // Activated by its first user before the engine starts it, as a pool hands it out.
+    pulse->Activate(hero.get(), AreaEffectProperties{.Duration = 2.0f}, 0, 0, 0);
+    pulse->Start();
+    auto pulsesOn = [&](Character* c) {
+        int32_t n = 0;
+        for (const HitLine& h : hits)
+            n += h.target == c && h.abilityKind == 1 ? 1 : 0;
+        return n;
+    };
+    pulse->Step(0.125f, 1.0f);
+    EXPECT_EQ(pulsesOn(near.get()), 1) << "at its first tick";
+    EXPECT_EQ(pulsesOn(far.get()), 0) << "out of its radius";
+    for (int i = 0; i < 3; ++i)
+        pulse->Step(0.125f, 1.0f);
+    EXPECT_EQ(pulsesOn(near.get()), 1) << "0.375 s of the interval";
+    pulse->Step(0.125f, 1.0f);
+    EXPECT_EQ(pulsesOn(near.get()), 2) << "after the interval";
+    pulse->Step(0.125f, 1.0f);
+    pulse->Activate(hero.get(), AreaEffectProperties{.Duration = 2.0f}, 0, 0, 0);
+    pulse->Step(0.125f, 1.0f);
+    EXPECT_EQ(pulsesOn(near.get()), 3) << "a new activation pulses at its first tick";
+    pulse->End();
+    PulseTuning::Current() = PulseTuning();
+}
+
 class RecordingState final : public IHostedState
 {
 public:

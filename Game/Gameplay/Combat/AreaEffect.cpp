@@ -60,13 +60,20 @@ PulseTuning& PulseTuning::Current()
     return *tuning;
 }
 
-void PulseAreaEffect::Start() { PulseTimer = std::make_unique<CountdownTimer>(PulseTuning::Current().Interval); }
+void PulseAreaEffect::Start()
+{
+    // A pool activates a new effect before its first frame starts it: the timer
+    // made and finished by that activation stands, or its first tick would not pulse.
+    if (!PulseTimer)
+        PulseTimer = std::make_unique<CountdownTimer>(PulseTuning::Current().Interval);
+}
 
 void PulseAreaEffect::OnActivated()
 {
     // The first tick after an activation pulses at once.
-    if (PulseTimer)
-        PulseTimer->Finish();
+    if (!PulseTimer)
+        PulseTimer = std::make_unique<CountdownTimer>(PulseTuning::Current().Interval);
+    PulseTimer->Finish();
 }
 
 void PulseAreaEffect::OnTick(float effectTime)
