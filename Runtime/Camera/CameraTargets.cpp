@@ -8,6 +8,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -102,9 +103,11 @@ void Camera::UpdateVelocity()
 
 void Camera::StorePreviousViewProjection()
 {
+    // In the clip-depth convention of the device that draws; the motion-vector pass flips it
+    // when it renders upside down.
     Matrix4x4f projection = GetProjectionMatrix();
     if (IsGfxDevice())
-        GetRealGfxDevice().CalculateDeviceProjectionMatrix(projection, true, false);
+        GetRealGfxDevice().CalculateDeviceProjectionMatrix(projection, GetGfxDeviceCaps().usesMinusOneToOneClipDepth, false);
     m_PreviousWorldToClip = projection * GetWorldToCameraMatrix();
     m_MotionVectorProjectionValid = false;
 }

@@ -918,3 +918,193 @@ TEST(MotionVectors, OnlyMovedObjectsOrOwnPassesAndOnlyWithTheDepthBit)
     DestroyGameObjectHierarchy(*go);
     nodes.Clear();
 }
+
+namespace
+{
+// x / w, y / w, z / w of a world point through a view-projection.
+Vector3f MotionClip(const Matrix4x4f& m, const Vector3f& p)
+{
+    float c[4];
+    for (int r = 0; r < 4; ++r)
+        c[r] = m.Get(r, 0) * p.x + m.Get(r, 1) * p.y + m.Get(r, 2) * p.z + m.Get(r, 3);
+    return Vector3f(c[0] / c[3], c[1] / c[3], c[2] / c[3]);
+}
+}
+
+TEST(MotionVectors, BothViewProjectionsTakeTheDevicesClipDepthAndFlipAlike)
+{
+    ShaderTestDevice device;
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("MVMatrices", components);
+    Camera* camera = go->QueryComponent<Camera>();
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 1.0f, 101.0f);
+    camera->SetProjectionMatrix(projection);
+    // Looking down +z from the origin; then moved 2 along +x.
+    Matrix4x4f before, after;
+    before.SetScale(Vector3f(1, 1, -1));
+    after = before;
+    after.Get(0, 3) = -2.0f;
+    for (const bool minusOneToOne : {true, false})
+    {
+        SCOPED_TRACE(minusOneToOne ? "depth -1..1" : "depth 0..1");
+        GetGfxDeviceCaps().usesMinusOneToOneClipDepth = minusOneToOne;
+        const float nearDepth = minusOneToOne ? -1.0f : 0.0f;
+        camera->SetWorldToCameraMatrix(before);
+        camera->StorePreviousViewProjection();
+        EXPECT_NEAR(MotionClip(camera->GetPreviousWorldToClipMatrix(), Vector3f(0, 0, 1)).z, nearDepth, 1e-5f);
+        EXPECT_NEAR(MotionClip(camera->GetPreviousWorldToClipMatrix(), Vector3f(0, 0, 101)).z, 1.0f, 1e-4f);
+        camera->SetWorldToCameraMatrix(after);
+        // A -1..1 device's form is never flipped; a 0..1 one's is when it renders upside down.
+        for (const bool flip : minusOneToOne ? std::vector<bool>{false} : std::vector<bool>{false, true})
+        {
+            device.SetInvertProjectionMatrix(flip);
+            const MotionVectorMatrices m = ComputeMotionVectorMatrices(*camera, after, device);
+            // A point 10 ahead and 5 up, 2 to the right of the first position: at 90° the previous frame
+            // saw it at (0.2, 0.5), the current one at the centre horizontally.
+            const Vector3f p(2, 5, 10);
+            const Vector3f previous = MotionClip(m.previous, p), current = MotionClip(m.nonJittered, p);
+            const float up = flip ? -0.5f : 0.5f;
+            EXPECT_NEAR(previous.x, 0.2f, 1e-5f);
+            EXPECT_NEAR(previous.y, up, 1e-5f);
+            EXPECT_NEAR(current.x, 0.0f, 1e-5f);
+            EXPECT_NEAR(current.y, up, 1e-5f) << "flipped with the previous one, so no motion is made up";
+            EXPECT_NEAR(MotionClip(m.nonJittered, Vector3f(2, 0, 1)).z, nearDepth, 1e-5f);
+            EXPECT_NEAR(MotionClip(m.previous, Vector3f(0, 0, 1)).z, nearDepth, 1e-5f);
+        }
+        device.SetInvertProjectionMatrix(false);
+    }
+    DestroyGameObjectHierarchy(*go);
+}
+
+TEST(MotionVectors, DrawOrderAndJobRanges)
+{
+    RenderNodeQueue nodes;
+    dynamic_array<RenderObjectEntry> entries(kMemTempJobAlloc);
+    struct Row
+    {
+        uint32_t sortingKey;
+        int16_t queue;
+        float distance;
+        uint32_t batchKey;
+        uint16_t canvasOrder;
+    };
+    // 1.0, 1.25 and 1.5 share the distance's top 8 bits; 4.0 does not.
+    const Row rows[] = {
+        {2, 2000, 1.0f, 5, 0},    // 0: a later sorting key, last
+        {1, 2000, 1.0f, 5, 0},    // 1
+        {1, 1000, 1.0f, 5, 0},    // 2: an earlier queue, first
+        {1, 2000, 1.5f, 5, 0},    // 3: nearer than 1
+        {1, 2000, 1.25f, 9, 0},   // 4: a higher batch key comes first
+        {1, 2000, 4.0f, 9, 0},    // 5: higher top bits come after
+        {1, 2000, 1.0f, 5, 3},    // 6: a higher canvas order before 1
+        {1, 2000, 1.0f, 5, 0},    // 7: as 1, after it by position
+    };
+    dynamic_array<MotionVectorItem> items(kMemTempJobAlloc);
+    for (const Row& r : rows)
+    {
+        RenderNode node;
+        node.sortingKey = r.sortingKey;
+        node.canvasOrder = r.canvasOrder;
+        RenderObjectEntry e{};
+        e.nodeIndex = static_cast<uint32_t>(nodes.AddNode(std::move(node)));
+        e.queue = r.queue;
+        e.distance = r.distance;
+        e.batchKey = r.batchKey;
+        items.push_back(MotionVectorItem{static_cast<int32_t>(entries.size()), false});
+        entries.push_back(e);
+    }
+    std::reverse(items.begin(), items.end());
+    SortMotionVectorItems(nodes, entries, items);
+    std::vector<int> order;
+    for (const MotionVectorItem& item : items)
+        order.push_back(item.entry);
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 3, 6, 1, 7, 5, 0}));
+    nodes.Clear();
+
+    // max(items / workers + 1, 128) a job, and one job even with nothing to draw.
+    struct RangeCase
+    {
+        int items, workers;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    const RangeCase cases[] = {
+        {600, 4, {{0, 151}, {151, 302}, {302, 453}, {453, 600}}},
+        {100, 8, {{0, 100}}},
+        {300, 8, {{0, 128}, {128, 256}, {256, 300}}},
+        {0, 4, {{0, 0}}},
+        {10, 0, {{0, 10}}},
+    };
+    for (const RangeCase& c : cases)
+    {
+        const dynamic_array<std::pair<int, int>> got = ComputeMotionVectorJobRanges(c.items, c.workers);
+        const std::vector<std::pair<int, int>> ranges(got.begin(), got.end());
+        EXPECT_EQ(ranges, c.ranges) << c.items << " items on " << c.workers << " workers";
+    }
+}
+
+TEST(MotionVectors, ASingleSampledTargetLendsItsDepthAndTheOthersGetTheirOwn)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+    ShadowTestPtr<Shader> shader = MakeShadowTestShader(std::string("Shader \"Hidden/Internal-MotionVectors\" { SubShader { Pass { Tags { \"LightMode\"=\"MotionVectors\" }") +
+                                                        kShadowTestProgram + "} Pass {" + kShadowTestProgram + "} Pass {" + kShadowTestProgram + "} } }");
+    ShadowTestPtr<GraphicsSettings> settings(CreateObjectFromCode<GraphicsSettings>());
+    settings->EditBuiltinShaderSettings(kBuiltinMotionVectors).m_Shader.SetInstanceID(shader->GetInstanceID());
+    SetManager(kGraphicsSettings, settings.get());
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("MVTarget", components);
+    Camera* camera = go->QueryComponent<Camera>();
+    camera->SetDepthTextureMode(kDepthTextureDepth | kDepthTextureMotionVectors);
+    RenderNodeQueue nodes;
+
+    struct Case
+    {
+        int antiAliasing;
+        bool ownDepth;
+        int cameraPass;
+        const char* clear;
+    };
+    for (const Case& c : {Case{1, false, 1, "Clear flags=1 color=0,0,0,0 depth=1 stencil=0"}, Case{4, true, 2, "Clear flags=7 color=0,0,0,0 depth=1 stencil=0"}})
+    {
+        SCOPED_TRACE(c.antiAliasing);
+        ShadowTestPtr<RenderTexture> target(CreateObjectFromCode<RenderTexture>());
+        target->SetWidth(64);
+        target->SetHeight(32);
+        target->SetDepthFormat(2);
+        target->SetAntiAliasing(c.antiAliasing);
+        camera->SetTargetTexture(target.get());
+        const MotionVectorTarget chosen = ChooseMotionVectorTarget(*camera);
+        EXPECT_EQ(chosen.ownDepth, c.ownDepth);
+        EXPECT_EQ(chosen.cameraPass, c.cameraPass);
+        EXPECT_EQ(chosen.width, 64);
+        EXPECT_EQ(chosen.height, 32);
+
+        // Without two-channel half floats there is no pass.
+        CameraRenderLoop* loop = CreateCameraRenderLoop();
+        StartRenderLoop(*camera, nodes, *loop);
+        GetGfxDeviceCaps().supportsRenderTextureFormat[13] = false;
+        EXPECT_FALSE(IsMotionVectorSupported());
+        EXPECT_EQ(RenderMotionVectors(*loop), nullptr);
+        GetGfxDeviceCaps().supportsRenderTextureFormat[13] = true;
+        EXPECT_TRUE(IsMotionVectorSupported());
+        device.ClearLog();
+        RenderTexture* motion = RenderMotionVectors(*loop);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(GetBuiltinTexture(*loop, kBuiltinSlotMotionVectors), motion);
+        EXPECT_EQ(motion->GetWidth(), 64);
+        EXPECT_EQ(motion->GetHeight(), 32);
+        EXPECT_EQ(motion->GetColorFormat(), 13);
+        EXPECT_EQ(motion->GetDepthFormat() != 0, c.ownDepth);
+        // The camera's depth is lent, so only the colour is cleared.
+        ASSERT_FALSE(device.Calls("Clear").empty());
+        EXPECT_EQ(device.Calls("Clear").front(), c.clear);
+        DeleteCameraRenderLoop(loop);
+        camera->SetTargetTexture(nullptr);
+    }
+    // The graphics settings turn it off.
+    settings->EditBuiltinShaderSettings(kBuiltinMotionVectors).m_Mode = 0;
+    EXPECT_FALSE(IsMotionVectorSupported());
+    DestroyGameObjectHierarchy(*go);
+    SetManager(kGraphicsSettings, nullptr);
+}
