@@ -134,6 +134,31 @@ void InstantiateAndDestroyTenThousand(benchmark::State& state)
 }
 BENCHMARK(InstantiateAndDestroyTenThousand)->Unit(benchmark::kMillisecond);
 
+// The same, with each clone activated as the pool's hand-out activates it: the
+// prefab is inactive, so the clones above are never activated (nor deactivated
+// when destroyed), where the pool's cycle pays both.
+void InstantiateActivateAndDestroyTenThousand(benchmark::State& state)
+{
+    World& w = GetWorld();
+    std::vector<Ref<EngineObject>> made;
+    made.reserve(kObjects);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(w.prefab);
+            o->get_transform()->SetParent(w.pool->get_transform());
+            o->SetActive(true);
+            made.push_back(o);
+        }
+        for (const Ref<EngineObject>& o : made)
+            OrvanEngine::Object::DestroyImmediate(o);
+        made.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(InstantiateActivateAndDestroyTenThousand)->Unit(benchmark::kMillisecond);
+
 void AssetLoaderInstantiateByName(benchmark::State& state)
 {
     World& w = GetWorld();

@@ -17,14 +17,17 @@ using OrvanEngine::Ref;
 
 // Back under the parent at the origin, shaped like its prefab (none: unit scale,
 // identity), the default tag, inactive.
-void ResetToRest(const Ref<GameObject>& object, const Ref<OrvanEngine::Transform>& parent, const Ref<GameObject>& prefab)
+void ResetToRest(const Ref<GameObject>& object, const Ref<OrvanEngine::Transform>& parent, const Ref<GameObject>& prefab, Ref<OrvanEngine::String>& restTag)
 {
     Ref<OrvanEngine::Transform> t = Deref(object).get_transform();
     t->SetParent(parent);
     t->set_localPosition(OrvanEngine::Vector3::get_zero());
     t->set_localScale(prefab ? prefab->get_transform()->get_localScale() : OrvanEngine::Vector3::get_one());
     t->set_localRotation(prefab ? prefab->get_transform()->get_localRotation() : OrvanEngine::Quaternion::get_identity());
-    object->set_tag(GameTags::Default);
+    // The tag's text is made once per factory, not once per recycle.
+    if (!restTag)
+        restTag = OrvanEngine::String::New(GameTags::Default);
+    object->set_tag(restTag);
     object->SetActive(false);
 }
 
@@ -49,7 +52,7 @@ Ref<GameObject> GameObjectFactory::Create()
     return result;
 }
 
-void GameObjectFactory::Recycle(const Ref<GameObject>& object) { ResetToRest(object, Parent, Prefab); }
+void GameObjectFactory::Recycle(const Ref<GameObject>& object) { ResetToRest(object, Parent, Prefab, m_RestTag); }
 
 void GameObjectFactory::Destroy(const Ref<GameObject>& object) { OrvanEngine::Object::Destroy(object); }
 
@@ -92,7 +95,7 @@ void RotatingPrefabFactory::ReleaseResources()
 void RotatingPrefabFactory::Recycle(const Ref<GameObject>& object)
 {
     const auto found = Sources.find(Deref(object).GetInstanceID());
-    ResetToRest(object, Parent, found == Sources.end() ? nullptr : found->second);
+    ResetToRest(object, Parent, found == Sources.end() ? nullptr : found->second, m_RestTag);
 }
 
 void RotatingPrefabFactory::Destroy(const Ref<GameObject>& object)

@@ -50,6 +50,9 @@ public:
     int32_t Layer = 0;
     int32_t Counter = 0;
     OrvanEngine::Ref<OrvanEngine::Transform> Parent;
+
+private:
+    OrvanEngine::Ref<OrvanEngine::String> m_RestTag;
 };
 
 // Its prefab comes from the asset loader, so pooled objects follow the bundles in use.
@@ -85,5 +88,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::Transform> Parent;
     // The prefab of each instance made here, by the instance's identifier.
     std::unordered_map<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>> Sources;
+
+private:
+    OrvanEngine::Ref<OrvanEngine::String> m_RestTag;
 };
 } // namespace Game::Core

@@ -166,14 +166,18 @@ TEST_F(CoreServices, AGameObjectFactoryNamesByPathAndCounterReloadsAfterReleaseA
     // Recycling: at the parent's origin, the prefab's scale, the default tag, inactive.
     fourth->get_transform()->set_localPosition(OrvanEngine::Vector3(5, 0, 0));
     fourth->get_transform()->set_localScale(OrvanEngine::Vector3(7, 7, 7));
+    fourth->set_tag("Player");
     factory.Recycle(fourth);
     EXPECT_EQ(fourth->get_transform()->get_localPosition(), OrvanEngine::Vector3::get_zero());
     EXPECT_EQ(fourth->get_transform()->get_localScale(), OrvanEngine::Vector3(2, 2, 2));
+    EXPECT_EQ(fourth->get_tag()->ToUTF8(), "Untagged");
     EXPECT_FALSE(fourth->get_activeSelf());
     // After the release: unit scale and identity.
     factory.ReleaseResources();
     fourth->get_transform()->set_localScale(OrvanEngine::Vector3(7, 7, 7));
+    fourth->set_tag("Player");
     factory.Recycle(fourth);
+    EXPECT_EQ(fourth->get_tag()->ToUTF8(), "Untagged");
     EXPECT_EQ(fourth->get_transform()->get_localScale(), OrvanEngine::Vector3::get_one());
     EXPECT_EQ(fourth->get_transform()->get_localRotation(), OrvanEngine::Quaternion::get_identity());
     EXPECT_THROW(factory.Recycle(nullptr), OrvanEngine::NullReferenceException);
