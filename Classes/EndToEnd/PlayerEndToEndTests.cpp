@@ -24,6 +24,7 @@
 #include "Platform/Shell/View.h"
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/Tests/TempFolder.h"
+#include "Runtime/Camera/TreeWind.h"
 #include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -772,6 +773,43 @@ TEST_F(PlayerEndToEnd, TheStartInstallsThe2DWorldAndEveryFixedStepStepsIt)
     {
         EXPECT_NE(OrvanEngine::ResolveInternalCall(signature), nullptr) << signature;
     }
+}
+
+// The start makes the wind manager and installs its hook: a tree used by a frame has its
+// shared wind advanced by the next frame's hook, and a tree without any wind gets none.
+TEST_F(PlayerEndToEnd, TheStartInstallsTreeWindAndTheFramesAdvanceAUsedTreesWind)
+{
+    Start();
+    SpeedTreeWindManager* manager = GetSpeedTreeWindManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(GetPlayerLoopHooks().IsSet(21));
+    SpeedTreeWind tree;
+    SpeedTreeLocalWindInstance* local = nullptr;
+    TreeWindCache cache;
+    const AABB bounds(Vector3f(0, 1, 0), Vector3f(1, 1, 1));
+    EXPECT_EQ(manager->UpdateTreeWind(cache, local, bounds, tree), nullptr);
+
+    const char* const transformOnly[] = {"Transform", nullptr};
+    GameObject* zoneObject = CreateGameObjectWithComponents("Wind", transformOnly);
+    WindZoneRecord zone;
+    zone.gameObject = zoneObject->GetInstanceID();
+    zone.windMain = 0.75f;
+    AddWindZone(zone);
+    uint8_t dirty = 0;
+    manager->AddSharedWind(&tree, &dirty);
+    app().AdvanceDisplayFrames(1);
+    EXPECT_EQ(manager->UpdateTreeWind(cache, local, bounds, tree), &tree);
+    EXPECT_EQ(dirty, 1);
+    const float before = manager->GetLastUpdateTime();
+    app().AdvanceDisplayFrames(3);
+    EXPECT_EQ(dirty, 0);
+    EXPECT_GT(manager->GetLastUpdateTime(), before);
+    EXPECT_NEAR(tree.targetStrength, 0.75f, 1e-6f);
+    EXPECT_NEAR(tree.targetDirection.z, 1.0f, 1e-6f);
+    EXPECT_GT(tree.currentTime, double(before));
+    manager->RemoveSharedWind(&tree);
+    RemoveWindZone(zone);
+    DestroyGameObjectHierarchy(*zoneObject);
 }
 
 TEST_F(PlayerEndToEnd, DelayedCallsPluginMessagesAndMemoryMaintenanceRunInThePlayersFrames)

@@ -118,5 +118,7 @@ void RegisterCameraRaycastInternalCalls();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
 void InstallPhysicsEngineServices();
 void InstallGIEngineServices();
+// Tree wind: the wind manager and its loop hook before the script updates.
+void InstallTreeWindEngineServices();
 // Procedural materials: their classes and the generation service's update.
 void InstallProceduralEngineServices();

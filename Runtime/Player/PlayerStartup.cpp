@@ -264,6 +264,7 @@ bool InitializeEngine()
     InstallTextEngineServices();
     InstallPhysicsEngineServices();
     InstallGIEngineServices();
+    InstallTreeWindEngineServices();
     InstallProceduralEngineServices();
     InstallPhysics2DEngineServices();
     InstallMouseEventEngineServices();
