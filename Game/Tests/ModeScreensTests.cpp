@@ -6,6 +6,7 @@
 
 #include <cfloat>
 
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
@@ -14,11 +15,14 @@
 #include "Game/Gameplay/Mode/ModeHints.h"
 #include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Mode/ModePreviews.h"
 #include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Mode/ModeStageTable.h"
+#include "ScriptApi/GameObject.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -422,6 +426,154 @@ TEST_F(ModeScreensWorld, TheBannerNamesTheStageOneBasedAndHoldsAFightInPhaseThre
     EXPECT_EQ(view.title, "Stage 1");
     EXPECT_THROW(StageBannerPresenter::FormatTitle(nullptr), OrvanEngine::NullReferenceException);
     Mode::ServiceRegistry::set_StageBanner(nullptr);
+}
+
+// The scene's menus and HUD as the preview components find them.
+class PreviewResultsMenu : public OrvanEngine::MonoBehaviour, public IModeResultsView, public IModePreviewMenu
+{
+public:
+    Event<> shown, refresh, close;
+    std::vector<int32_t> reached;
+    int opened = 0, closed = 0;
+    Event<>& Shown() override { return shown; }
+    Event<>& RefreshRequested() override { return refresh; }
+    Event<>& CloseClicked() override { return close; }
+    void SetReached(int32_t r) override { reached.push_back(r); }
+    void SetNewBest(bool) override {}
+    void SetBestVisible(bool) override {}
+    void SetBest(int32_t) override {}
+    void SetHasUnclaimed(bool) override {}
+    // The menu framework shows an opened content.
+    void Open(std::any) override
+    {
+        ++opened;
+        shown.Raise();
+    }
+    void Close() override { ++closed; }
+};
+class PreviewBannerMenu : public OrvanEngine::MonoBehaviour, public IStageBannerView, public IModePreviewMenu
+{
+public:
+    Event<std::any> shown;
+    std::vector<std::string> titles;
+    Event<std::any>& Shown() override { return shown; }
+    void SetTitle(const std::string& t) override { titles.push_back(t); }
+    void Open(std::any parameters) override { shown.Raise(std::move(parameters)); }
+    void Close() override {}
+};
+class PreviewHud : public OrvanEngine::MonoBehaviour, public IModeHud
+{
+public:
+    RecordingHudView view;
+    std::vector<bool> modeWidgets;
+    void SetButtonFlag(int32_t, bool) override {}
+    void ApplyButtonSet(bool) override {}
+    void ShowModeWidgets(bool on) override { modeWidgets.push_back(on); }
+    IModeHudView* ModeWidget() override { return &view; }
+};
+
+struct ModePreviewWorld : ModeScreensWorld
+{
+    std::vector<OrvanEngine::KeyCode> pressed;   // the keys that went down in this frame
+    OrvanEngine::Ref<OrvanEngine::GameObject> object;
+    std::shared_ptr<UiEventHub> ui = std::make_shared<UiEventHub>();
+
+    void SetUp() override
+    {
+        ModeScreensWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("ModePreviewTests.dll");
+            img.Class<PreviewResultsMenu>("Game.Test", "PreviewResultsMenu").Base<OrvanEngine::MonoBehaviour>();
+            img.Class<PreviewBannerMenu>("Game.Test", "PreviewBannerMenu").Base<OrvanEngine::MonoBehaviour>();
+            img.Class<PreviewHud>("Game.Test", "PreviewHud").Base<OrvanEngine::MonoBehaviour>();
+        }
+        ArrowKeyInput::KeyDown() = [this](OrvanEngine::KeyCode k) { return std::find(pressed.begin(), pressed.end(), k) != pressed.end(); };
+        ModeHudPreview::TableSource() = [this] { return table; };
+        Ui::ServiceRegistry::set_Events(ui);
+        object = OrvanEngine::New<OrvanEngine::GameObject>("preview");
+    }
+    void TearDown() override
+    {
+        ArrowKeyInput::KeyDown() = nullptr;
+        ModeHudPreview::TableSource() = nullptr;
+        ModePorts::Current() = ModePorts();
+        Mode::ServiceRegistry::set_Controller(nullptr);
+        Ui::ServiceRegistry::set_Events(nullptr);
+        ModeScreensWorld::TearDown();
+    }
+    // One frame's Update with these keys down.
+    template <class C>
+    void Press(C& component, std::vector<OrvanEngine::KeyCode> keys)
+    {
+        pressed = std::move(keys);
+        component.Update();
+        pressed.clear();
+    }
+};
+
+TEST_F(ModePreviewWorld, TheResultsPreviewWrapsItsThreeSamplesBothWaysAndReopensTheMenuOnEachStep)
+{
+    OrvanEngine::Ref<PreviewResultsMenu> menu = object->AddComponent<PreviewResultsMenu>();
+    OrvanEngine::Ref<MenuPreviewStepper> stepper = object->AddComponent<MenuPreviewStepper>();
+    stepper->menu = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(menu.Get());
+    stepper->Start();
+    EXPECT_EQ(menu->reached, std::vector<int32_t>{10}) << "sample 0 shown as the menu opens";
+    Press(*stepper, {});
+    EXPECT_EQ(menu->opened, 1) << "no key, no step";
+    Press(*stepper, {ArrowKeyInput::kLeft});
+    EXPECT_EQ(stepper->get_Source()->get_Index(), 2) << "Left from the first sample is the last";
+    Press(*stepper, {ArrowKeyInput::kRight});
+    Press(*stepper, {ArrowKeyInput::kLeft, ArrowKeyInput::kRight});
+    EXPECT_EQ(stepper->get_Source()->get_Index(), 2) << "Right from the last is the first; Left wins over Right";
+    EXPECT_EQ(menu->reached, (std::vector<int32_t>{10, 2, 10, 2}));
+    EXPECT_EQ(std::pair(menu->opened, menu->closed), std::pair(4, 3));
+    stepper->OnDestroy();
+    menu->shown.Raise();
+    EXPECT_EQ(menu->reached.size(), 4u) << "the presenter is gone";
+}
+
+TEST_F(ModePreviewWorld, TheBannerPreviewCountsWithoutBounds)
+{
+    OrvanEngine::Ref<PreviewBannerMenu> menu = object->AddComponent<PreviewBannerMenu>();
+    OrvanEngine::Ref<MenuPreviewCounter> counter = object->AddComponent<MenuPreviewCounter>();
+    counter->menu = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(menu.Get());
+    counter->Start();
+    Press(*counter, {ArrowKeyInput::kLeft});
+    Press(*counter, {ArrowKeyInput::kRight});
+    Press(*counter, {ArrowKeyInput::kRight});
+    EXPECT_EQ(menu->titles, (std::vector<std::string>{"Stage 1", "Stage 0", "Stage 1", "Stage 2"})) << "Left from 0 shows the banner of stage -1";
+    EXPECT_EQ(counter->counter, 1);
+}
+
+TEST_F(ModePreviewWorld, TheHudPreviewJumpsBySectionsNeverBelowTheFirstAndOnIntoTheNextCycle)
+{
+    OrvanEngine::Ref<PreviewHud> hud = object->AddComponent<PreviewHud>();
+    OrvanEngine::Ref<ModeHudPreview> preview = object->AddComponent<ModeHudPreview>();
+    preview->hud = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(hud.Get());
+    int refreshes = 0;
+    ui->add_ModeTrigger(UiEvent034Handler::Lambda([&] { ++refreshes; }));
+    preview->Start();
+    EXPECT_EQ(hud->modeWidgets, std::vector<bool>{true});
+    EXPECT_EQ(ModePorts::Current().hud.get(), static_cast<IModeHud*>(hud.Get()));
+    ASSERT_TRUE(Mode::ServiceRegistry::get_Controller());
+    ModeRun& run = *preview->get_Run();
+    Press(*preview, {ArrowKeyInput::kLeft});
+    EXPECT_EQ(std::pair(run.cycle, run.get_SectionNumber()), std::pair(0, 0)) << "never below the first section";
+    Press(*preview, {ArrowKeyInput::kRight});
+    Press(*preview, {ArrowKeyInput::kRight});
+    EXPECT_EQ(std::pair(run.cycle, run.get_SectionNumber()), std::pair(0, 2)) << "the table's last section";
+    Press(*preview, {ArrowKeyInput::kRight});
+    EXPECT_EQ(std::pair(run.cycle, run.get_SectionNumber()), std::pair(1, 0));
+    EXPECT_EQ(hud->view.items[0].text, "4") << "the HUD's widget refreshed by the event: the fourth section reached";
+    Press(*preview, {ArrowKeyInput::kLeft});
+    EXPECT_EQ(std::pair(run.cycle, run.get_SectionNumber()), std::pair(0, 2)) << "back over the cycle";
+    EXPECT_EQ(refreshes, 5);
+    EXPECT_FALSE(run.running) << "a preview's run only jumps";
+    preview->OnDestroy();
+    EXPECT_FALSE(ModePorts::Current().hud);
 }
 
 TEST(DoubleMathTest, SumsAndProductsBeyondTheLargestDoubleStayFinite)
