@@ -966,6 +966,11 @@ TEST_F(MetalDevice, APassReopenedAfterAnyEncoderEndResendsEveryStateAtItsFirstDr
                                      mtl::Command::kSetCullMode, mtl::Command::kSetVertexBuffer})
             EXPECT_TRUE(kinds.count(k)) << "command kind " << k << " not sent";
         EXPECT_EQ(reference, 5u);
+        // The reopened pass keeps what the earlier one drew: it loads, never clears again.
+        const mtl::RenderPassDescriptor& reopened = PassOf(Commands(mtl::Command::kBeginRenderPass).back());
+        EXPECT_EQ(reopened.colorAttachments[0]->loadAction, mtl::LoadAction::Load);
+        if (reopened.depthAttachment)
+            EXPECT_EQ(reopened.depthAttachment->loadAction, mtl::LoadAction::Load);
         EXPECT_TRUE(Broken().empty());
     }
     device->DestroyRenderSurface(depthCopy);
