@@ -710,7 +710,8 @@ void Camera::Render(CullResults& results, uint32_t flags)
         ShaderLab::SetTimeParams(-1.0f);
         SetCameraShaderGlobals(*camera, *device);
         UpdateVisibleRenderersForCamera(results, *camera);
-        RenderNodeQueue nodes;
+        PooledRenderNodeQueue pooled;
+        RenderNodeQueue& nodes = *pooled;
         PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors);
         CameraRenderLoop* loop = CreateCameraRenderLoop();
         StartRenderLoop(*camera, nodes, *loop);

@@ -72,6 +72,38 @@ void RenderNodeQueue::Clear()
     m_ExtraCount = 0;
 }
 
+namespace
+{
+// Spare queues of this thread. Never freed: a thread's last queues live as long as
+// the process, like the renderer scene they serve.
+thread_local std::vector<RenderNodeQueue*>* t_SpareQueues = nullptr;
+} // namespace
+
+PooledRenderNodeQueue::PooledRenderNodeQueue()
+{
+    if (t_SpareQueues && !t_SpareQueues->empty())
+    {
+        m_Queue = t_SpareQueues->back();
+        t_SpareQueues->pop_back();
+    }
+    else
+        m_Queue = new RenderNodeQueue();
+}
+
+PooledRenderNodeQueue::~PooledRenderNodeQueue()
+{
+    m_Queue->Clear();
+    m_Queue->ScratchIndices().clear();
+    m_Queue->ScratchDeferred().clear();
+    if (!t_SpareQueues)
+        t_SpareQueues = new std::vector<RenderNodeQueue*>();
+    // A burst of nested renders leaves no more spares than a few.
+    if (t_SpareQueues->size() < 8)
+        t_SpareQueues->push_back(m_Queue);
+    else
+        delete m_Queue;
+}
+
 void RenderNodeQueue::AddCallbackNode(const RenderCallbackNode& node)
 {
     auto at = std::upper_bound(m_CallbackNodes.begin(), m_CallbackNodes.end(), node.key,
@@ -145,8 +177,9 @@ void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, 
             jobData[t] = s_RenderNodeCallbacks[t].createJobData();
 
     // Job pass (on this thread): each item through its type's job callback.
-    std::vector<RenderNodeDeferredItem> deferred;
-    std::vector<uint32_t> valid;
+    std::vector<RenderNodeDeferredItem>& deferred = queue.ScratchDeferred();
+    std::vector<uint32_t>& valid = queue.ScratchIndices();
+    deferred.clear();
     for (uint32_t l = 0; l < 3; ++l)
     {
         const List& list = lists[l];

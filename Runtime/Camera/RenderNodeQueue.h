@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Core/Containers/InlineArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -62,8 +63,8 @@ struct RenderNode
     uint32_t layer = 0;
     float lodFade = 0.0f;
     // Per material slot: the material (0 when it is gone) and its sub-mesh.
-    std::vector<InstanceID> materials;
-    std::vector<int32_t> subMeshes;
+    InlineArray<InstanceID, 4> materials;
+    InlineArray<int32_t, 4> subMeshes;
     uint32_t meshSortNumber = 0;
     uint32_t staticBatchMeshID = 0;
     // Bit 0: may be drawn in a dynamic batch; bit 1: not statically batched.
@@ -131,10 +132,34 @@ public:
     uint32_t GetExtraCount() const { return m_ExtraCount; }
     void SetExtraCount(uint32_t count) { m_ExtraCount = count; }
 
+    // The queue building's working lists, kept with the queue so that a reused queue
+    // builds without allocating.
+    std::vector<uint32_t>& ScratchIndices() { return m_ScratchIndices; }
+    std::vector<struct RenderNodeDeferredItem>& ScratchDeferred() { return m_ScratchDeferred; }
+
 private:
     uint32_t m_ExtraCount = 0;
     std::vector<RenderNode> m_Nodes;
     std::vector<RenderCallbackNode> m_CallbackNodes;
+    std::vector<uint32_t> m_ScratchIndices;
+    std::vector<struct RenderNodeDeferredItem> m_ScratchDeferred;
+};
+
+// A queue taken from this thread's spares for one render and given back cleared with
+// its storage: a frame's cameras reuse last frame's queues, and a render nested in
+// another (a script rendering a camera) takes a queue of its own.
+class PooledRenderNodeQueue
+{
+public:
+    PooledRenderNodeQueue();
+    ~PooledRenderNodeQueue();
+    PooledRenderNodeQueue(const PooledRenderNodeQueue&) = delete;
+    PooledRenderNodeQueue& operator=(const PooledRenderNodeQueue&) = delete;
+    RenderNodeQueue& operator*() { return *m_Queue; }
+    RenderNodeQueue* operator->() { return m_Queue; }
+
+private:
+    RenderNodeQueue* m_Queue;
 };
 
 // Per renderer type (the low six bits of a renderer's type byte, 0..15), how its

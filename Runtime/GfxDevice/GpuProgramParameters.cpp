@@ -387,7 +387,15 @@ const uint8_t* ApplyTextureBindings(const uint8_t* position, GfxDevice& device, 
     position += 4;
     if (count)
     {
-        std::vector<GfxTextureParam> bindings(count);
+        // A pass binds a few textures: those live on the stack.
+        GfxTextureParam local[16];
+        std::vector<GfxTextureParam> many;
+        GfxTextureParam* bindings = local;
+        if (count > 16)
+        {
+            many.resize(count);
+            bindings = many.data();
+        }
         for (uint32_t i = 0; i < count; ++i)
         {
             int32_t w[3];
@@ -396,7 +404,7 @@ const uint8_t* ApplyTextureBindings(const uint8_t* position, GfxDevice& device, 
             bindings[i].samplerUnit = w[1];
             bindings[i].textureID = w[2];
         }
-        device.SetTextures(stage, static_cast<int>(count), bindings.data());
+        device.SetTextures(stage, static_cast<int>(count), bindings);
     }
     return position + 12 * static_cast<size_t>(count);
 }

@@ -306,12 +306,14 @@ const ChannelAssignments* PassState::Apply(int key, const ShaderPropertySheet* l
     if (GfxThreadableDevice* threadable = device.IsThreadable() ? dynamic_cast<GfxThreadableDevice*>(&device) : nullptr)
     {
         SheetLookup lookup(local, &context.properties);
-        std::vector<uint8_t> buffers[kShaderStageCount];
+        // The device copies the values it is handed: one set of buffers per thread serves every pass.
+        thread_local std::vector<uint8_t> buffers[kShaderStageCount];
         const uint8_t* positions[kShaderStageCount] = {};
         const GpuProgramParameters* constParams[kShaderStageCount] = {};
         for (int s = 0; s < kShaderStageCount; ++s)
             if (params[s])
             {
+                buffers[s].clear();
                 params[s]->PrepareValues(lookup, buffers[s]);
                 positions[s] = buffers[s].data();
                 constParams[s] = params[s];

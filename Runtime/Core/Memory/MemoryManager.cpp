@@ -388,7 +388,9 @@ bool MemoryManager::FreeByOwner(void* p)
 
 void* MemoryManager::AllocateFromLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
-    if (label != kMemTempAlloc || !IsReady())
+    // The temporary allocators' own blocks are no heap: what they spill is counted
+    // where it reaches one (as TempOverflow).
+    if ((label != kMemTempAlloc && label != kMemTempJobAlloc) || !IsReady())
         CountHeapAllocation(label);
     if (!IsReady())
     {

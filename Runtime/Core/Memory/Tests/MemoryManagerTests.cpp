@@ -386,6 +386,27 @@ TEST(MemoryManager, EngineThreadsGetTheirOwnStack)
 // The per-thread heap counters count what reaches a heap, by label, and not what
 // the thread's temporary stack serves; the main thread's frame count is the
 // difference between two frame maintenances.
+// Job temporary memory comes from the job allocator's blocks: only a request too big
+// for them reaches a heap, and counts once, as temporary overflow.
+TEST(MemoryManager, JobTemporaryMemoryCountsOnlyWhatSpillsToAHeap)
+{
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+    const uint64_t overflowBefore = MemoryManager::GetThreadHeapAllocationCount(kMemTempOverflow);
+    void* small[8];
+    for (void*& p : small)
+        p = AllocateMemory(64, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    const uint64_t fromBlocks = MemoryManager::GetThreadHeapAllocationCount() - before;
+    void* big = AllocateMemory(1024 * 1024, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    const uint64_t withSpill = MemoryManager::GetThreadHeapAllocationCount() - before;
+    const uint64_t overflow = MemoryManager::GetThreadHeapAllocationCount(kMemTempOverflow) - overflowBefore;
+    FreeMemory(big, kMemTempJobAlloc);
+    for (void* p : small)
+        FreeMemory(p, kMemTempJobAlloc);
+    EXPECT_EQ(fromBlocks, 0u);
+    EXPECT_EQ(withSpill, 1u);
+    EXPECT_EQ(overflow, 1u);
+}
+
 TEST(MemoryManager, HeapAllocationCountersCountWhatReachesAHeap)
 {
     uint64_t counted[4] = {}, overflow = 0, newDelete = 0;
