@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -290,6 +291,42 @@ TEST_F(RewardGrantWorld, ThePublishedOperationsGrantTheRecordsQueuedRewardsAndTa
     EXPECT_EQ(player().level, 2);
     for (const char* word : {"heal", "pet", "runestone", "potion", "temp1"})
         EXPECT_TRUE(ConsoleCommands::Select(word)) << word;
+}
+
+TEST_F(RewardGrantWorld, TheConsolesRankUpItemAndRunEndWordsReachTheirOperations)
+{
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    int32_t ranked = 0, added = 0;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_CompanionLevelled(GameEvent106Handler::Lambda([&ranked](Player*, const std::string&, bool) { ++ranked; }));
+    hub.add_ItemAdded(GameEvent038Handler::Lambda([&added](Character*, ItemStack*, AnyObject) { ++added; }));
+    Core::ServiceRegistry::get_Balance().DefaultLevelTable = {10, 20};
+    auto card = std::make_shared<UpgradeCard>();
+    card->key = "Wolf";
+    card->points = 25;
+    player().upgradeCards.cards = {card};
+    // The name is capitalised as typed words are.
+    EXPECT_FALSE(RankUpCommand(std::vector<std::string>{"wolf"}).Run()->MoveNext());
+    EXPECT_EQ(card->level, 1);
+    EXPECT_EQ(card->points, 15);
+    EXPECT_EQ(ranked, 1);
+
+    Character& hero = *player().characters.front();
+    auto stack = std::make_shared<ItemStack>();
+    ConsoleOperations::Get().AddItem(&hero, stack);
+    EXPECT_EQ(hero.get_SecondaryList(), std::vector<ItemStackRef>{stack});
+    EXPECT_EQ(added, 1);
+
+    // Without an active run the run end changes nothing; with one the run is ended.
+    EXPECT_FALSE(EndRunCommand(std::vector<std::string>{}).Run()->MoveNext());
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "run1";
+    player().modeState.runs.Set("run1", run);
+    player().modeState.SetActiveRun(std::string("run1"));
+    EXPECT_FALSE(EndRunCommand(std::vector<std::string>{}).Run()->MoveNext());
+    EXPECT_EQ(run->state, ModelOperations::kEndedRunState);
+    ConsoleOperations::Reset();
 }
 
 TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)

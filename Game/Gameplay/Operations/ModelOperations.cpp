@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
+#include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -43,6 +47,17 @@ void ModelOperations::Publish()
         console.SimulateAbsence = &ProgressOps::SimulateAbsence;
     if (!console.ToggleInput)
         console.ToggleInput = &InputOps::Toggle;
+    // The roster, item and mode-run words.
+    if (!console.RankUp)
+        console.RankUp = &RosterOps::RankUp;
+    if (!console.AddItem)
+        console.AddItem = [](Character* character, std::shared_ptr<ItemStack> stack) { CharacterOps::AddItem(character, stack, nullptr); };
+    if (!console.EndRun)
+        console.EndRun = [] {
+            Player& player = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get());
+            if (ModeRunRecord* run = player.modeState.get_ActiveRun())
+                run->state = kEndedRunState;
+        };
     RegisterConsoleWords();
 }
 

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Console words reach the record's operations in the real program, and what they
+# change is saved: "pet wolf" adds a roster entry of 5 points, "rankup wolf"
+# raises it to rank 1 (its points paid down to 0), "save" writes the record; a
+# second run on the same home folder starts on that save and ranks the entry
+# up again. "endmission" without a mode run changes nothing and raises nothing.
+#   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
+command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+fail=0
+run() {
+  n=$1; shift
+  timeout 100 "$player" -bundle "$work/bundle" -frames 30 "$@" > "$work/out$n" 2>&1
+  status=$?
+  cat "$work/out$n"
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  if grep -qE "Exception|was refused|No operation is published" "$work/out$n"; then echo "run $n: an error on the way"; fail=1; fi
+}
+saved() {
+  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  [ -n "$f" ] || { echo "no save file"; return; }
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o '"upgradeCards":{"cards":\[[^]]*\]'
+}
+
+run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "save"
+cards=$(saved)
+[ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":1,"points":0,"seen":true}]' ] || { echo "run 1 saved cards: $cards"; fail=1; }
+
+run 2 -console "rankup wolf" -console "save"
+grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }
+cards=$(saved)
+[ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":2,"points":0,"seen":true}]' ] || { echo "run 2 saved cards: $cards"; fail=1; }
+exit $fail
