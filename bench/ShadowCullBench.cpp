@@ -1,8 +1,8 @@
 // bench-deps: OrvanCamera
 // The caster culling of 10,000 renderers for one directional light (the caster
 // volume of a level camera with the light falling at a slant, then the cull of the
-// scene's nodes against it) against a naive loop testing every bounds against the
-// same planes in the same run.
+// scene's nodes through the caster filter chain, one range on this thread) against a
+// naive loop testing every bounds against the same planes in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -80,12 +81,17 @@ void DirectionalCasterCulling(benchmark::State& state)
     CasterScene& s = GetCasterScene();
     const RendererScene& scene = GetRendererScene();
     dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+    // A camera with no per-layer distances: every filter of the chain runs, none narrows by layer.
+    SceneCullingParameters params;
     for (auto _ : state)
     {
         Plane planes[kMaxShadowCullPlanes];
         const int count = CasterPlanes(s, planes);
-        casters.clear();
-        CullShadowCasters(planes, count, 0xFFFFFFFFu, false, LODMaskTable(), scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters);
+        ShadowCasterCullSetup setup;
+        setup.planes = planes;
+        setup.planeCount = count;
+        setup.camera = &params;
+        CullShadowCasters(setup, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters, 0);
         benchmark::DoNotOptimize(casters.data());
     }
     state.counters["casters"] = double(casters.size());

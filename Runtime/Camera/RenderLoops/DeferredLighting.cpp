@@ -555,7 +555,7 @@ void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults&
             haveCull = true;
         }
         dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-        CullLightShadowCasters(*light, cull, GetCameraLODMasks(camera.GetInstanceID()), casters);
+        CullLightShadowCasters(*light, cull, GetCameraLODMasks(camera.GetInstanceID()), casters, &results.sceneCullParameters);
         ShadowMapRequest request;
         request.light = light;
         request.cull = &cull;

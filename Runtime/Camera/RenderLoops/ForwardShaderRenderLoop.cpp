@@ -213,7 +213,7 @@ namespace
             s.receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
             s.receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
             dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-            CullLightShadowCasters(*s.light, cull, GetCameraLODMasks(cameraID), casters);
+            CullLightShadowCasters(*s.light, cull, GetCameraLODMasks(cameraID), casters, rc.m_CullResults ? &rc.m_CullResults->sceneCullParameters : nullptr);
             ShadowMapRequest request;
             request.light = s.light;
             request.cull = &cull;

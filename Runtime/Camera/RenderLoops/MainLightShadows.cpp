@@ -74,7 +74,7 @@ RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& resul
 
     // The casters: whatever can throw a shadow into the view within the shadow distance, in the levels the camera draws.
     dynamic_array<uint32_t> casters(kMemTempJobAlloc);
-    CullLightShadowCasters(*light, cull, GetCameraLODMasks(cameraID), casters);
+    CullLightShadowCasters(*light, cull, GetCameraLODMasks(cameraID), casters, &results.sceneCullParameters);
 
     const GraphicsSettings* settings = GetGraphicsSettingsIfExists();
     ShadowMapRequest request;

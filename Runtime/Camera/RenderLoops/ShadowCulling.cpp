@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Jobs/JobRanges.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 
 namespace
@@ -315,24 +319,140 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane cameraPlanes[
     return volume.count;
 }
 
-void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const LODMaskTable& lod, const SceneNode* nodes,
-                       const AABB* bounds, size_t count, dynamic_array<uint32_t>& casters)
+namespace
 {
-    for (size_t i = 0; i < count; ++i)
+    // One light's cull of one node list: the ranges, each writing its survivors from its own start.
+    struct CasterCullJob
     {
-        const SceneNode& node = nodes[i];
-        if (!node.renderer || node.excluded || node.pendingRemoval || !(cullingMask & (1u << (node.layer & 31))))
-            continue;
-        // A level the camera does not draw throws no shadow either.
-        if (node.lodMask != 0 && node.lodTableIndex == 0 && !IsNodeLODActive(node, lod))
-            continue;
-        if (node.renderer->GetShadowCastingModeBits() == 0)
-            continue;
-        if (skipLightmapped && node.staticIndex >= 0 && node.renderer->GetLightmapIndex() < 0xFFFE)
-            continue;
-        if (IsBoxInsidePlanes(bounds[i], planes, planeCount))
-            casters.push_back(static_cast<uint32_t>(i));
+        const ShadowCasterCullSetup* setup = nullptr;
+        const SceneNode* nodes = nullptr;
+        const AABB* bounds = nullptr;
+        uint32_t* output = nullptr;
+        SceneCullingParameters params;
+        ShadowCasterCullRecord record;
+        const uint8_t* lodMasks = nullptr;
+        uint32_t lodCount = 0;
+        int lightType = -1;
+        Vector3f lightPosition = Vector3f(0, 0, 0);
+        float lightRange = 0.0f;
+        JobRange ranges[kMaxJobRanges];
+        uint32_t survivors[kMaxJobRanges] = {};
+        int rangeCount = 0;
+        size_t total = 0;
+    };
+
+    void CullCasterRangeJob(void* data, unsigned r)
+    {
+        CasterCullJob& job = *static_cast<CasterCullJob*>(data);
+        const ShadowCasterCullSetup& setup = *job.setup;
+        const JobRange& range = job.ranges[r];
+        uint32_t* out = job.output + range.startIndex;
+        const SceneNode* nodes = job.nodes;
+        const AABB* bounds = job.bounds;
+        size_t n = CullCasterRange(bounds, range.startIndex, range.itemCount, setup.planes, setup.planeCount, out);
+        // Renderers on their way out of the scene throw nothing.
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (!nodes[out[i]].pendingRemoval)
+                out[kept++] = out[i];
+        n = CullNodesByLayerAndDistance(nodes, bounds, job.params, out, kept);
+        switch (job.lightType)
+        {
+            case kLightPoint: n = CullCastersInSphere(nodes, bounds, job.record, out, n); break;
+            case kLightSpot:
+            {
+                n = CullCasters(nodes, bounds, job.record, out, n);
+                kept = 0;
+                for (size_t i = 0; i < n; ++i)
+                    if (IsBoxInsidePlanes(bounds[out[i]], job.record.lightPlanes, job.record.lightPlaneCount))
+                        out[kept++] = out[i];
+                n = kept;
+                break;
+            }
+            default: n = CullCasters(nodes, bounds, job.record, out, n); break;
+        }
+        if (job.params.customCull)
+            n = job.params.customCull(nodes, bounds, out, n, job.params.customCullUserData);
+        job.survivors[r] = static_cast<uint32_t>(n);
     }
+
+    void CombineCasterRanges(void* data)
+    {
+        CasterCullJob& job = *static_cast<CasterCullJob*>(data);
+        size_t total = job.rangeCount > 0 ? job.survivors[0] : 0;
+        for (int r = 1; r < job.rangeCount; ++r)
+        {
+            const JobRange& range = job.ranges[r];
+            if (total != range.startIndex && job.survivors[r] != 0)
+                std::memmove(job.output + total, job.output + range.startIndex, job.survivors[r] * sizeof(uint32_t));
+            total += job.survivors[r];
+        }
+        job.total = total;
+    }
+}
+
+void CullShadowCasters(const ShadowCasterCullSetup& setup, const SceneNode* nodes, const AABB* bounds, size_t count, dynamic_array<uint32_t>& casters,
+                       int workerCount)
+{
+    casters.clear();
+    if (count == 0 || !nodes || !bounds)
+        return;
+    CasterCullJob job;
+    job.setup = &setup;
+    job.nodes = nodes;
+    job.bounds = bounds;
+    if (setup.camera)
+        job.params = *setup.camera;
+    // The camera's LOD levels as asked for just now (script code may have changed the groups since its cull).
+    job.params.lodActiveMasks = nullptr;
+    job.params.lodActiveMaskCounts = nullptr;
+    job.params.lodTableCount = 0;
+    if (setup.lod.masks)
+    {
+        job.lodMasks = setup.lod.masks;
+        job.lodCount = static_cast<uint32_t>(std::min<size_t>(setup.lod.count, UINT32_MAX));
+        job.params.lodActiveMasks = &job.lodMasks;
+        job.params.lodActiveMaskCounts = &job.lodCount;
+        job.params.lodTableCount = 1;
+    }
+    job.record.params = &job.params;
+    job.record.skipLightmappedCasters = setup.skipLightmapped;
+    job.record.lightCullingMask = setup.lightCullingMask;
+    if (const SharedLightData* light = setup.light)
+    {
+        job.lightType = light->m_Type;
+        if (light->m_Type == kLightPoint)
+        {
+            job.record.sphereCentre = light->m_LightToWorld.GetPosition();
+            job.record.sphereRadius = light->m_Range;
+        }
+        else if (light->m_Type == kLightSpot)
+        {
+            ExtractPlanesFromMatrix(SpotLightCullingMatrix(*light), job.record.lightPlanes);
+            job.record.lightPlaneCount = 6;
+        }
+    }
+
+    const bool jobs = JobSystemExists();
+    if (workerCount < 0)
+        workerCount = jobs ? GetJobQueueThreadCount() : 0;
+    const uint32_t nodeCount = static_cast<uint32_t>(std::min<size_t>(count, UINT32_MAX));
+    job.rangeCount = FillJobRanges(job.ranges, nodeCount, ComputeShadowCullingRangeCount(nodeCount, workerCount));
+    casters.resize_uninitialized(nodeCount);
+    job.output = casters.data();
+    if (!jobs || workerCount <= 0 || job.rangeCount == 1)
+    {
+        for (int r = 0; r < job.rangeCount; ++r)
+            CullCasterRangeJob(&job, static_cast<unsigned>(r));
+        CombineCasterRanges(&job);
+    }
+    else
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &CullCasterRangeJob, &job, static_cast<uint32_t>(job.rangeCount), &CombineCasterRanges);
+        SyncFence(fence);
+    }
+    casters.resize_uninitialized(job.total);
 }
 
 Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light)
@@ -343,36 +463,27 @@ Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light)
     return projection * flip * light.m_WorldToLight;
 }
 
-void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters)
+void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters,
+                            const SceneCullingParameters* camera)
 {
-    casters.clear();
     const bool directional = light.m_Type == kLightDirectional;
     const Vector3f lightVector = directional ? light.m_LightToWorld.GetAxisZ() : light.m_LightToWorld.GetPosition();
     Plane planes[kMaxShadowCullPlanes];
     const bool noSkip[6] = {};
-    const int planeCount = CalculateShadowCasterCullPlanes(cull.orthographic, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, light.m_Type,
-                                                           lightVector, planes, noSkip, 1.0f, cull.shadowDistanceFraction);
+    ShadowCasterCullSetup setup;
+    setup.planes = planes;
+    setup.planeCount = CalculateShadowCasterCullPlanes(cull.orthographic, cull.shadowCullingPlanes, cull.clipToWorld, cull.cameraPosition, light.m_Type,
+                                                       lightVector, planes, noSkip, 1.0f, cull.shadowDistanceFraction);
+    SceneCullingParameters plain;
+    plain.cullingMask = cull.cullingMask;
+    setup.camera = camera ? camera : &plain;
+    setup.lightCullingMask = light.m_CullingMask & cull.cullingMask;
+    setup.skipLightmapped = light.m_Type != kLightArea && light.m_BakedIndex >= 0 && light.m_Lightmapping == 1;
+    setup.lod = lod;
+    // Only what a point or spot light reaches can throw its shadow.
+    setup.light = &light;
     const RendererScene& scene = GetRendererScene();
-    const bool skipLightmapped = light.m_Type != kLightArea && light.m_BakedIndex >= 0 && light.m_Lightmapping == 1;
-    CullShadowCasters(planes, planeCount, light.m_CullingMask & cull.cullingMask, skipLightmapped, lod, scene.GetNodes(), scene.GetBounds(),
-                      scene.GetNodeCount(), casters);
-    if (directional || casters.empty())
-        return;
-    // Only what the light reaches can throw its shadow.
-    const AABB* bounds = scene.GetBounds();
-    Plane lightPlanes[6];
-    if (light.m_Type == kLightSpot)
-        ExtractPlanesFromMatrix(SpotLightCullingMatrix(light), lightPlanes);
-    const Vector3f position = light.m_LightToWorld.GetPosition();
-    size_t kept = 0;
-    for (uint32_t index : casters)
-    {
-        const bool reached = light.m_Type == kLightPoint ? BoxMeetsSphere(bounds[index], position, light.m_Range)
-                                                         : (light.m_Type != kLightSpot || IsBoxInsidePlanes(bounds[index], lightPlanes, 6));
-        if (reached)
-            casters[kept++] = index;
-    }
-    casters.resize_uninitialized(kept);
+    CullShadowCasters(setup, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters);
 }
 
 int ComputeShadowCullingRangeCount(uint32_t nodeCount, int workerCount)

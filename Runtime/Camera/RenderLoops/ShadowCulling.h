@@ -16,6 +16,7 @@
 
 class Camera;
 struct SceneNode;
+struct SceneCullingParameters;
 struct SharedLightData;
 
 enum { kMaxShadowCullPlanes = 10 };
@@ -91,17 +92,32 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane cameraPlanes[
                                     int lightType, const Vector3f& lightVector, Plane out[kMaxShadowCullPlanes], const bool skipMask[6],
                                     float nearFraction, float farFraction);
 
-// The light's casters among nodes: nodes that cast shadows, on a layer of the mask,
-// in an active level of their LOD group (lod: the camera's levels of provider 0),
-// whose bounds touch the caster volume. Lightmapped static renderers are left out
-// when skipLightmapped is set. Appends node indices in node order.
-void CullShadowCasters(const Plane* planes, int planeCount, uint32_t cullingMask, bool skipLightmapped, const LODMaskTable& lod, const SceneNode* nodes,
-                       const AABB* bounds, size_t count, dynamic_array<uint32_t>& casters);
+// The light's casters among nodes [0, count), as jobs over ranges of at least 4096 nodes
+// (one range without workers; workerCount < 0: the job system's), each through the filter
+// chain: the caster volume's planes, the camera's layers, LOD levels and per-layer cull
+// distances, the caster test (casting on, a layer of the light's mask, no baked lightmap
+// when skipLightmapped), then for a point light its range sphere and for a spot light its
+// cone's frustum, and the camera's own culling callback. The indices stay in node order.
+struct ShadowCasterCullSetup
+{
+    const Plane* planes = nullptr;
+    int planeCount = 0;
+    // The camera's culling parameters (mask, layer distances, callback); its planes and LOD tables are not read.
+    const SceneCullingParameters* camera = nullptr;
+    uint32_t lightCullingMask = 0xFFFFFFFFu;
+    bool skipLightmapped = false;
+    LODMaskTable lod;
+    const SharedLightData* light = nullptr;   // for its reach; null: the volume alone
+};
+void CullShadowCasters(const ShadowCasterCullSetup& setup, const SceneNode* nodes, const AABB* bounds, size_t count, dynamic_array<uint32_t>& casters,
+                       int workerCount = -1);
 
 // Every caster of one light for one camera: the caster volume towards the light,
 // then, for a point light, its range sphere and, for a spot light, its cone's frustum.
-// Only the LOD levels the camera draws cast.
-void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters);
+// Only the LOD levels the camera draws cast; the camera's layers and per-layer cull
+// distances apply when its culling parameters are given.
+void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters,
+                            const SceneCullingParameters* camera = nullptr);
 // The spot light's frustum: perspective (angle, 1, 0.0001, range) × scale (1, 1, −1) × world-to-light.
 Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light);
 

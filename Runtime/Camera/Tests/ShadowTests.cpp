@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Camera/RenderLoops/ShadowMaps.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -391,6 +394,73 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     // A removal moves the last node into the gap: each renderer knows its handle of the moment.
     for (const std::unique_ptr<ShadowCullTestRenderer>& r : renderers)
         scene.RemoveRenderer(r->GetSceneHandle());
+}
+
+namespace
+{
+// Drops every seventh node, counting the nodes it was shown.
+size_t DropEverySeventhCaster(const SceneNode*, const AABB*, uint32_t* survivors, size_t count, void* userData)
+{
+    static_cast<std::atomic<size_t>*>(userData)->fetch_add(count);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (survivors[i] % 7 != 0)
+            survivors[kept++] = survivors[i];
+    return kept;
+}
+}
+
+TEST(ShadowCasterCulling, TheCamerasLayersDistancesAndCallbackNarrowEveryRange)
+{
+    // 9000 nodes in front of a camera at the origin: layer i % 4, 0 to 19 ahead.
+    ShadowCullTestRenderer renderer;
+    std::vector<SceneNode> nodes(9000);
+    std::vector<AABB> bounds(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        nodes[i].renderer = &renderer;
+        nodes[i].layer = static_cast<uint32_t>(i % 4);
+        bounds[i] = AABB(Vector3f(0, 0, float(i % 20)), Vector3f(0.1f, 0.1f, 0.1f));
+    }
+    nodes[5].pendingRemoval = 1;
+    SceneCullingParameters camera;
+    camera.cullingMask = ~(1u << 2);   // the camera does not draw layer 2
+    camera.layerCullMode = kLayerCullSpherical;
+    camera.layerFarCullDistances[3] = 10.0f;   // layer 3 only within 10 of the camera
+    std::atomic<size_t> shown{0};
+    camera.customCull = &DropEverySeventhCaster;
+    camera.customCullUserData = &shown;
+    std::vector<uint32_t> expected;
+    size_t beforeCallback = 0;
+    for (uint32_t i = 0; i < nodes.size(); ++i)
+        if (i != 5 && i % 4 != 2 && !(i % 4 == 3 && i % 20 > 10))
+        {
+            ++beforeCallback;
+            if (i % 7 != 0)
+                expected.push_back(i);
+        }
+
+    ShadowCasterCullSetup setup;   // no planes: the volume holds everything
+    setup.camera = &camera;
+    // One range here, three (of at least 4096 nodes) as on four workers, here and then on the
+    // job system's workers: the same casters in node order.
+    auto cull = [&](int workers, const char* where) {
+        shown = 0;
+        dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+        CullShadowCasters(setup, nodes.data(), bounds.data(), nodes.size(), casters, workers);
+        EXPECT_EQ(std::vector<uint32_t>(casters.begin(), casters.end()), expected) << where;
+        EXPECT_EQ(shown.load(), beforeCallback) << where << ": the callback sees what the other filters left";
+    };
+    const bool ownSystem = !JobSystemExists();
+    cull(0, "one range");
+    if (ownSystem)
+        cull(4, "three ranges in turn");
+    if (ownSystem)
+        CreateJobSystem();
+    if (GetJobQueueThreadCount() > 0)
+        cull(4, "three ranges as jobs");
+    if (ownSystem)
+        DestroyJobSystem();
 }
 
 TEST(ShadowCasterCulling, OnlyTheLODLevelsTheCameraDrawsCast)
