@@ -6,6 +6,8 @@ import math
 
 SPOT = {"position": (1.5, 3.0, -1.5), "target": (-0.5, 0.0, 1.0), "range": 12.0, "angle": 100.0}
 POINT = {"position": (1.2, 2.5, -1.2), "range": 10.0}
+# Below 1, so that a shadow drawn at the wrong strength (or at full strength) shows.
+STRENGTH = 0.75
 
 
 def look_rotation(forward):
@@ -38,7 +40,7 @@ def look_rotation(forward):
 def apply(scene, kind, deferred, shadows):
     objects = [o for o in scene["gameObjects"] if o["m_Name"] != "Sun"]
     light = {"class": "Light", "m_Color": {"r": 1, "g": 1, "b": 1, "a": 1}, "m_Intensity": 1,
-             "m_Shadows": {"m_Type": 1 if shadows else 0, "m_Strength": 1, "m_Bias": 0.05, "m_NormalBias": 0.4}}
+             "m_Shadows": {"m_Type": 1 if shadows else 0, "m_Strength": STRENGTH, "m_Bias": 0.05, "m_NormalBias": 0.4}}
     if kind == "spot":
         p, t = SPOT["position"], SPOT["target"]
         rotation = look_rotation([t[i] - p[i] for i in range(3)])

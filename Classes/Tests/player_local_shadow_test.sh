@@ -7,8 +7,9 @@
 # with no engine code: which floor points the cube hides from the light (the segment
 # from the point to the light through the cube's box), where they land on screen,
 # and their colours by the lit shader's model (docs/rendering.md): inside the
-# footprint the floor keeps only the ambient light and is darker than without
-# shadows by the light's contribution (less 4/255); away from it the frame equals
+# footprint the floor keeps the ambient light and 1 - strength of the light's (the
+# strength is below 1), darker than without shadows by the light's contribution
+# times the strength (less 4/255); away from it the frame equals
 # the unshadowed one within 1/255. The spot light's cone is round (its default
 # cookie): outside it, also in the corners of the square round it, the floor keeps
 # the ambient alone on both paths.
@@ -84,6 +85,7 @@ albedo = floor_colour[0]
 intensity = lamp["m_Color"]["r"] * lamp["m_Intensity"]
 r = lamp["m_Range"]
 dark = round(255 * albedo * ambient)
+strength = lamp["m_Shadows"]["m_Strength"]
 
 def px(rows, x, y):
     return tuple(rows[3][y][x * rows[2]:x * rows[2] + 3])
@@ -129,10 +131,12 @@ for gz in range(-40, 41):
             continue
         if hits_cube(p, to_light, -0.15, 1.0):
             inside += 1
-            if any(abs(c - dark) > 3 for c in s):
-                failures.append("shadowed floor %s at (%d, %d): %s, expected %d" % (p, x, y, s, dark))
-            if any(b - a < contribution * 255 - 4 for a, b in zip(s, u)):
-                failures.append("shadowed floor %s at (%d, %d): %s not darker than %s by %.1f" % (p, x, y, s, u, contribution * 255 - 4))
+            # The shadow takes the light's strength away: 1 - strength of the light is left.
+            shade = round(255 * min(1.0, albedo * ambient + (1 - strength) * contribution))
+            if any(abs(c - shade) > 3 for c in s):
+                failures.append("shadowed floor %s at (%d, %d): %s, expected %d" % (p, x, y, s, shade))
+            if any(b - a < contribution * strength * 255 - 4 for a, b in zip(s, u)):
+                failures.append("shadowed floor %s at (%d, %d): %s not darker than %s by %.1f" % (p, x, y, s, u, contribution * strength * 255 - 4))
         elif not hits_cube(p, to_light, 0.3, 1.0):
             away += 1
             if any(abs(a - b) > 1 for a, b in zip(s, u)):
