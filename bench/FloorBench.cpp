@@ -189,10 +189,14 @@ void FillFiveHundredBlockSlots(benchmark::State& state)
     {
         for (const Ref<DungeonBlockSlot>& slot : w.slots)
             slot->Fill(1, false);
+        // While playing a slot's earlier block goes at the frame's end, as here: without
+        // the pass every round would find and destroy again all the copies before it.
+        GetDelayedCallManager().Update(kRunDelayedDestroy);
         benchmark::ClobberMemory();
     }
     for (const Ref<DungeonBlockSlot>& slot : w.slots)
         slot->RemovePlacedBlocks();
+    GetDelayedCallManager().Update(kRunDelayedDestroy);
     state.SetItemsProcessed(state.iterations() * kSlots);
 }
 BENCHMARK(FillFiveHundredBlockSlots)->Unit(benchmark::kMillisecond);

@@ -100,13 +100,15 @@ void BuffService::ApplyPassiveEffects()
     // What enemies near the hero put on it and on themselves.
     for (size_t i = 0; i < field.characters.size(); ++i)
     {
-        const CharacterRef enemy = field.characters[i];
-        if (!enemy || enemy->IsDead || !enemy->IsEnemy)
+        const Character* candidate = field.characters[i].get();
+        if (!candidate || candidate->IsDead || !candidate->IsEnemy)
             continue;
-        const float d = FlatDistance(enemy->GetPosition(), hero.GetPosition());
-        const float reach = balance.ProximityReach + hero.get_Radius() + enemy->get_Radius();
+        const float d = FlatDistance(candidate->GetPosition(), hero.GetPosition());
+        const float reach = balance.ProximityReach + hero.get_Radius() + candidate->get_Radius();
         if (d > reach)
             continue;
+        // Held while its effects apply: their handlers may change the field's list.
+        const CharacterRef enemy = field.characters[i];
         for (int32_t id : {147, 148})
             for (const ModifierRecord& e : PassiveEntries(*enemy, id))
                 ApplyOrRefreshEffect(&hero, id, BuffSource::Of(e), enemy.get(), kPassiveSeconds, e.Entry.value);

@@ -355,10 +355,11 @@ void BuffService::Step(float deltaTime, float timeScale)
     {
         if (i >= m_All.size())
             continue;
-        const BuffRef b = m_All[i];
-        b->Remaining = std::max(b->Remaining - scaled, 0.0f);
-        if (!(b->Remaining > 0))
-            RemoveBuff(b);
+        Buff& b = *m_All[i];
+        b.Remaining = std::max(b.Remaining - scaled, 0.0f);
+        // Held only for the removal, whose handlers may change the list: a copy per buff per frame costs more than the countdown.
+        if (!(b.Remaining > 0))
+            RemoveBuff(BuffRef(m_All[i]));
     }
     KillStreakTopUp();
 }
@@ -383,17 +384,24 @@ void BuffService::TickPeriodic(float deltaTime, float timeScale)
     const float interval = BuffBalance::Current().TickInterval;
     for (size_t i = 0; i < m_All.size(); ++i)
     {
-        const BuffRef ref = m_All[i];
-        Buff& b = *ref;
-        if (b.Removed || !(b.Duration > 0))
+        Buff& candidate = *m_All[i];
+        if (candidate.Removed || !(candidate.Duration > 0))
             continue;
-        if (b.Strike)
-            b.Strike->Tick(deltaTime);
-        if (!(b.DamagePerSecond > 0) && !(b.HealPerSecond > 0))
+        // Held wherever handlers run (a strike's tick, a heal, a hit): they may take it off the list.
+        BuffRef ref;
+        if (candidate.Strike)
+        {
+            ref = m_All[i];
+            candidate.Strike->Tick(deltaTime);
+        }
+        if (!(candidate.DamagePerSecond > 0) && !(candidate.HealPerSecond > 0))
             continue;
         const float dt = deltaTime * timeScale;
-        if (!b.Timer.Tick(dt))
+        if (!candidate.Timer.Tick(dt))
             continue;
+        if (!ref)
+            ref = m_All[i];
+        Buff& b = *ref;
         const double share = static_cast<double>(interval / b.Duration);
         if (b.HealPerSecond > 0)
             CharacterOps::Heal(b.Target, 0, b.HealPerSecond * b.Duration * share);
