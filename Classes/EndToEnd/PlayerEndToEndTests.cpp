@@ -25,6 +25,7 @@
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/Tests/TempFolder.h"
 #include "Runtime/Camera/TreeWind.h"
+#include "Runtime/Player/VR/VRDevice.h"
 #include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -773,6 +774,23 @@ TEST_F(PlayerEndToEnd, TheStartInstallsThe2DWorldAndEveryFixedStepStepsIt)
     {
         EXPECT_NE(OrvanEngine::ResolveInternalCall(signature), nullptr) << signature;
     }
+}
+
+// Without a device plugin the VR module chooses no device: its frame-start hook runs, no
+// device hook is set, and scripts read VR as disabled.
+TEST_F(PlayerEndToEnd, TheStartChoosesNoVRDeviceWithoutAPluginAndScriptsSeeVRDisabled)
+{
+    Start();
+    EXPECT_EQ(GetIVRDevice(), nullptr);
+    EXPECT_EQ(GetCurrentVRDeviceName(), "None");
+    EXPECT_TRUE(GetPlayerLoopHooks().IsSet(2));
+    for (int slot : {13, 31, 45, 46, 47})
+        EXPECT_FALSE(GetPlayerLoopHooks().IsSet(slot)) << slot;
+    EXPECT_NE(GetPluginInterface(kVRPluginInterfaceGUID), nullptr);
+    app().AdvanceDisplayFrames(2);
+    const OrvanEngine::InternalCallEntry* entry = OrvanEngine::ResolveInternalCall("OrvanEngine.VR.VRSettings::get_enabled()");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(reinterpret_cast<bool (*)()>(entry->function)());
 }
 
 // The start makes the wind manager and installs its hook: a tree used by a frame has its

@@ -120,5 +120,7 @@ void InstallPhysicsEngineServices();
 void InstallGIEngineServices();
 // Tree wind: the wind manager and its loop hook before the script updates.
 void InstallTreeWindEngineServices();
+// The VR module: the device definitions, the chosen device and its loop hooks.
+void InstallVREngineServices();
 // Procedural materials: their classes and the generation service's update.
 void InstallProceduralEngineServices();

@@ -265,6 +265,7 @@ bool InitializeEngine()
     InstallPhysicsEngineServices();
     InstallGIEngineServices();
     InstallTreeWindEngineServices();
+    InstallVREngineServices();
     InstallProceduralEngineServices();
     InstallPhysics2DEngineServices();
     InstallMouseEventEngineServices();

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlatformEvents.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/VR/VRDevice.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
@@ -70,7 +72,12 @@ int32_t QualitySettings_ActiveColorSpace()
     return space < 0 ? 0 : space;
 }
 
-bool VRSettings_Enabled() { return false; }
+// A device exists and runs.
+bool VRSettings_Enabled()
+{
+    const IVRDevice* device = GetIVRDevice();
+    return device && device->IsRunning();
+}
 } // namespace
 
 void RegisterSystemInfoBindings()

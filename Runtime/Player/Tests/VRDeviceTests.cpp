@@ -1,0 +1,265 @@
+// The VR module with a test device registered through the plugin interface: the
+// device list, which definitions are accepted, choosing and initialising a
+// device, its start and frame events, presence loss and reload by name, and the
+// eye-texture sizes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/VR/VRDevice.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+std::vector<std::string> g_Events;
+bool g_Present = true;
+bool g_InitialiseSucceeds = true;
+int g_Initialised = 0;
+int g_Version = 0;
+
+void MainEvent(int event, uint32_t data) { g_Events.push_back("main " + std::to_string(event) + " " + std::to_string(data)); }
+void RenderEvent(int event, uint32_t data) { g_Events.push_back("render " + std::to_string(event) + " " + std::to_string(data)); }
+bool Initialise(VRDeviceState* state)
+{
+    ++g_Initialised;
+    if (!g_InitialiseSucceeds)
+        return false;
+    std::strcpy(state->modelName, "Test Headset");
+    state->mainEvent = &MainEvent;
+    state->renderEvent = &RenderEvent;
+    state->fieldOfView = 90.0f + float(g_Version);
+    state->hasFieldOfView = 1;
+    return true;
+}
+bool Presence() { return g_Present; }
+
+VRDeviceDefinition Definition(const char* name, int version = 0)
+{
+    VRDeviceDefinition d;
+    std::memset(&d, 0, sizeof(d));
+    std::strcpy(d.name, name);
+    d.initialise = &Initialise;
+    d.presence = &Presence;
+    g_Version = version;
+    return d;
+}
+
+void RegisterThroughPlugin(const VRDeviceDefinition& d)
+{
+    VRPluginInterface* vr = static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID));
+    ASSERT_NE(vr, nullptr);
+    vr->RegisterDefinition(&d);
+}
+
+class VRModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeLoadingModuleClasses();
+        const ClassInfo* info = FindClassInfo(ClassID(BuildSettings));
+        ASSERT_TRUE(info && info->factory);
+        ASSERT_FALSE(ManagerExists(kBuildSettings));
+        m_Build = CreateObjectFromCode<BuildSettings>();
+        SetManager(kBuildSettings, m_Build);
+        ClearVRModuleForTesting();
+        SetVRLoopHookInstaller({[] { GetPlayerLoopHooks().Set(31, [] {}); }, [] { GetPlayerLoopHooks().Set(31, nullptr); }});
+        g_Events.clear();
+        g_Present = true;
+        g_InitialiseSucceeds = true;
+        g_Initialised = 0;
+    }
+    void TearDown() override
+    {
+        ClearVRModuleForTesting();
+        SetVRLoopHookInstaller({});
+        SetManager(kBuildSettings, nullptr);
+        DestroyObject(m_Build);
+    }
+    void Enable(std::vector<const char*> names)
+    {
+        m_Build->enabledVRDevices.clear();
+        for (const char* n : names)
+            m_Build->enabledVRDevices.emplace_back(n);
+    }
+    BuildSettings* m_Build = nullptr;
+};
+} // namespace
+
+TEST(VRDeviceList, TheBuildsNamesWithVRModeFirstOrNone)
+{
+    using L = std::vector<std::string>;
+    struct Case
+    {
+        L enabled, vrmode, want;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{}, {}, {"None"}, "no device in the build"},
+        {{}, {"Oculus"}, {"None"}, "vrmode is ignored when the build enables no device"},
+        {{"A", "None"}, {}, {"A", "None"}, "the build's order"},
+        {{"A"}, {"B", "C"}, {"B", "C", "A"}, "vrmode names go first"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildVRDeviceList(c.enabled, c.vrmode), c.want) << c.why;
+}
+
+TEST_F(VRModuleTest, WithoutAPluginOnlyNoneIsListedAndNoDeviceExists)
+{
+    VRModuleGraphicsInitialized();
+    EXPECT_EQ(GetVRDeviceDefinitionCount(), 0u);   // the build enables nothing, not even "None"
+    VRModuleReconcile();
+    EXPECT_EQ(GetIVRDevice(), nullptr);
+    EXPECT_EQ(GetCurrentVRDeviceName(), "None");
+    EXPECT_FALSE(GetPlayerLoopHooks().IsSet(31));
+    // A build listing "None" first accepts the built-in definition, which chooses no device.
+    Enable({"None", "TestVR"});
+    VRModuleGraphicsInitialized();
+    RegisterThroughPlugin(Definition("TestVR"));
+    EXPECT_EQ(GetVRDeviceDefinitionCount(), 2u);
+    VRModuleReconcile();
+    EXPECT_EQ(GetIVRDevice(), nullptr);
+    EXPECT_EQ(g_Initialised, 0);
+}
+
+TEST_F(VRModuleTest, DefinitionsOutsideTheBuildAreIgnoredAndASecondRegistrationReplacesTheFirst)
+{
+    Enable({"testvr"});
+    VRModuleGraphicsInitialized();
+    RegisterThroughPlugin(Definition("Other"));
+    EXPECT_EQ(GetVRDeviceDefinitionCount(), 0u);
+    RegisterThroughPlugin(Definition("TestVR", 1));   // names compare without case
+    RegisterThroughPlugin(Definition("TESTVR", 2));
+    EXPECT_EQ(GetVRDeviceDefinitionCount(), 1u);
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetDeviceName(), "TESTVR");
+}
+
+TEST_F(VRModuleTest, AChosenDeviceInitialisesStartsAndSendsItsFrameEvents)
+{
+    Enable({"Missing", "Broken", "TestVR"});
+    VRModuleGraphicsInitialized();
+    // "Broken" fails to initialise, so the search goes on to "TestVR".
+    VRDeviceDefinition broken = Definition("Broken");
+    broken.initialise = [](VRDeviceState*) { return false; };
+    RegisterThroughPlugin(broken);
+    RegisterThroughPlugin(Definition("TestVR"));
+    // Made at graphics start-up without initialising: the first listed definition that exists.
+    CreateVRDeviceFromList(BuildVRDeviceList({"Broken", "TestVR"}, {}), false);
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    EXPECT_EQ(GetIVRDevice()->GetDeviceName(), "Broken");
+    EXPECT_FALSE(GetIVRDevice()->IsRunning());
+    LogCapture log;
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetDeviceName(), "TestVR");
+    EXPECT_EQ(device->GetDeviceModel(), "Test Headset");
+    EXPECT_NE(log.ConsoleText().find("[VRDevice] Successfully created device TestVR.\n"), std::string::npos) << log.ConsoleText();
+    EXPECT_TRUE(GetPlayerLoopHooks().IsSet(31));
+    EXPECT_TRUE(device->IsActive());
+    EXPECT_TRUE(device->HasFieldOfView());
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"render 4 0", "main 6 0"}));
+
+    g_Events.clear();
+    device->Update();
+    device->BeforeRender();
+    device->AfterRender();
+    device->EndOfFrame();
+    device->FixedUpdate();
+    device->EndOfFrame();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"main 0 0", "render 0 0", "main 2 0", "render 2 0", "main 4 0", "render 3 0", "main 5 0", "main 1 0",
+                                                  "render 3 1", "main 5 1"}));
+
+    // Stopping sends its events once; a stopped device sends no frame events.
+    g_Events.clear();
+    device->StopRendering();
+    device->StopRendering();
+    device->Update();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"render 5 0", "main 7 0"}));
+    EXPECT_FALSE(device->IsRunning());
+    DestroyCurrentVRDevice();
+    EXPECT_EQ(GetIVRDevice(), nullptr);
+    EXPECT_FALSE(GetPlayerLoopHooks().IsSet(31));
+    EXPECT_EQ(GetCurrentVRDeviceName(), "None");
+}
+
+TEST_F(VRModuleTest, AHeadsetThatDisappearsStopsAndIsReloadedByNameWhenItReturns)
+{
+    ShaderTestDevice gfx(kGfxRendererOpenGLES3x);
+    Enable({"TestVR"});
+    VRModuleGraphicsInitialized();
+    RegisterThroughPlugin(Definition("TestVR"));
+    VRModuleReconcile();
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    ASSERT_TRUE(GetIVRDevice()->IsRunning());
+    g_Present = false;
+    VRModuleFrameStart();
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    EXPECT_FALSE(GetIVRDevice()->IsRunning());
+    EXPECT_EQ(GetIVRDevice()->GetDeviceModel(), "");
+    // Back: the next frame start asks for a reload by name, makes the device anew and starts it.
+    g_Present = true;
+    g_Initialised = 0;
+    VRModuleFrameStart();
+    VRModuleFrameStart();
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    EXPECT_EQ(g_Initialised, 1);
+    EXPECT_TRUE(GetIVRDevice()->IsRunning());
+}
+
+TEST(VREyeTextures, SizesFollowTheEyeTheModeAndTheRenderScale)
+{
+    VREyeTextureDesc desc = {};
+    int w = 0, h = 0;
+    EffectiveEyeSize(desc, 1136, 640, w, h);
+    EXPECT_EQ(w, 568);   // a 0 x 0 report: half the screen wide, the screen high
+    EXPECT_EQ(h, 640);
+    desc.eyeWidth = 600;
+    desc.eyeHeight = 500;
+    EffectiveEyeSize(desc, 1136, 640, w, h);
+    EXPECT_EQ(w, 600);
+
+    EXPECT_EQ(ClampRenderScale(0.0f), 0.01f);
+    EXPECT_EQ(ClampRenderScale(20.0f), 10.0f);
+    EXPECT_EQ(ClampRenderScale(1.5f), 1.5f);
+
+    struct Case
+    {
+        uint32_t modes;
+        float scale;
+        uint32_t layout;
+        int width, height, count;
+        const char* first;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1 | 2, 1.0f, 1, 600, 500, 2, "RTEyeTextureLeft3", "the lowest mode bit decides: two eye textures"},
+        {2, 1.0f, 2, 1280, 500, 1, "RTEyeTextureDoubleWide3", "double-wide: 2 x 600 rounded up to a multiple of 256"},
+        {2, 0.5f, 2, 768, 250, 1, "RTEyeTextureDoubleWide3", "at half scale: 600 rounds to 768"},
+        {4, 1.0f, 4, 600, 500, 1, "RTEyeTextureArray3", "a two-slice array"},
+        {1, 0.01f, 1, 6, 5, 2, "RTEyeTextureLeft3", "the smallest scale"},
+        {0, 1.0f, 0, 0, 0, 0, "", "no mode: nothing to make"},
+    };
+    for (const Case& c : cases)
+    {
+        const VREyeTexturePlan p = PlanEyeTextures(c.modes, 600, 500, c.scale, 3);
+        EXPECT_EQ(p.layout, c.layout) << c.why;
+        EXPECT_EQ(p.width, c.width) << c.why;
+        EXPECT_EQ(p.height, c.height) << c.why;
+        EXPECT_EQ(p.textureCount, c.count) << c.why;
+        EXPECT_EQ(p.names[0], c.first) << c.why;
+    }
+    EXPECT_EQ(PlanEyeTextures(1, 600, 500, 1.0f, 0).names[1], "RTEyeTextureRight0");
+}

@@ -1,0 +1,701 @@
+#include "Runtime/Player/VR/VRDevice.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/ScreenManager.h"
+
+namespace
+{
+bool SameNameIgnoringCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
+        const char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
+        if (ca != cb)
+            return false;
+        if (!ca)
+            return true;
+    }
+}
+
+std::string DefinitionName(const VRDeviceDefinition& d) { return std::string(d.name, strnlen(d.name, sizeof(d.name))); }
+
+struct VRModuleRecord
+{
+    bool reloadRequested = false;
+    bool startAfterReload = false;
+    std::vector<std::string> reloadList;
+    std::string currentName = "None";
+    bool currentInitialised = false;
+};
+
+VRModuleRecord& Module()
+{
+    static VRModuleRecord* record = new VRModuleRecord();
+    return *record;
+}
+
+// Copies at stable addresses: a device keeps pointing at its definition. A copy
+// replaced while a device still wraps it stays alive (retired) until that device goes.
+std::vector<std::unique_ptr<VRDeviceDefinition>>& Definitions()
+{
+    static auto* list = new std::vector<std::unique_ptr<VRDeviceDefinition>>();
+    return *list;
+}
+std::vector<std::unique_ptr<VRDeviceDefinition>>& RetiredDefinitions()
+{
+    static auto* list = new std::vector<std::unique_ptr<VRDeviceDefinition>>();
+    return *list;
+}
+
+VRLoopHookInstaller s_Hooks;
+
+void ScreenSize(int& w, int& h)
+{
+    w = h = 0;
+    if (const ScreenManagerIPhone* screen = GetScreenManagerPtr())
+    {
+        w = screen->GetWidth();
+        h = screen->GetHeight();
+    }
+}
+
+void FenceAndWait()
+{
+    if (GfxDevice* d = GetUncheckedGfxDevice())
+        d->WaitOnCPUFence(d->InsertCPUFence());
+}
+
+struct EyeTextureEntry
+{
+    RenderTexture* textures[2] = {};
+    uint32_t layout = 0;
+};
+
+// 32-bit like the estimate devices were sized against: past it, no memory.
+int32_t EyeTextureMemory(int width, int height, int samples)
+{
+    const int64_t bytes = int64_t(width) * height * (4 + 4) * std::max(1, samples);
+    return bytes > INT32_MAX ? -1 : int32_t(bytes);
+}
+
+class VRDevice final : public IVRDevice
+{
+public:
+    explicit VRDevice(const VRDeviceDefinition& definition) : m_Definition(&definition) { std::memset(&m_State, 0, sizeof(m_State)); }
+    ~VRDevice() override
+    {
+        if (s_Hooks.clear)
+            s_Hooks.clear();
+        StopRendering();
+        if (GetUncheckedGfxDevice())
+        {
+            if (m_State.renderEvent)
+                SendRender(kVRRenderShutdown, 0);
+            FenceAndWait();
+        }
+        DestroyEyeTextures();
+        SendMain(kVRMainDestroyed, 0);
+    }
+
+    bool Initialise()
+    {
+        if (!m_Definition->initialise || !m_Definition->initialise(&m_State))
+            return false;
+        if (s_Hooks.install)
+            s_Hooks.install();
+        return true;
+    }
+
+    void Start()
+    {
+        m_Present = m_Definition->presence ? m_Definition->presence() : false;
+        m_MirrorEnabled = true;
+        SetRenderScale(1.0f);
+        SetViewportScale(1.0f);
+        m_FrameCounter = 0;
+        if (m_Running || !m_Present)
+            return;
+        SendRender(kVRRenderStart, 0);
+        FenceAndWait();
+        if (m_State.becamePresent)
+            m_State.becamePresent(&m_State);
+        SendMain(kVRMainStarted, 0);
+        const bool made = CreateEyeTextures();
+        m_Running = true;
+        if (!made)
+            StopRendering();
+    }
+
+    void TrackPresence()
+    {
+        if (m_State.restart && m_State.restart())
+        {
+            StopRendering();
+            Start();
+        }
+        const bool present = m_Definition->presence ? m_Definition->presence() : false;
+        if (present && !m_Present && m_State.becamePresent)
+            m_State.becamePresent(&m_State);
+        if (!present || !m_Definition->presence)
+            std::memset(m_State.modelName, 0, sizeof(m_State.modelName));
+        m_Present = present;
+        if (present && m_RestartPending)
+        {
+            VRModuleRecord& m = Module();
+            m.reloadRequested = m.startAfterReload = true;
+            m.reloadList = {DefinitionName(*m_Definition)};
+            m_RestartPending = false;
+        }
+        else if (!present && m_Running)
+        {
+            StopRendering();
+            m_RestartPending = true;
+        }
+    }
+
+    // Quit and focus (per frame): a quit request ends the player; losing the
+    // headset's focus pauses it.
+    void QuitAndFocus()
+    {
+        if (!m_Running)
+            return;
+        if (m_State.quit && m_State.quit())
+        {
+            m_QuitRequested = true;
+            return;
+        }
+        if (!m_State.unfocused)
+            return;
+        const bool unfocused = m_State.unfocused();
+        if (unfocused && !m_UnfocusedPaused)
+            m_UnfocusedPaused = true;
+        else if (!unfocused && m_UnfocusedPaused)
+            m_UnfocusedPaused = false;
+    }
+
+    bool QuitRequested() const { return m_QuitRequested; }
+    const VRDeviceDefinition& Definition() const { return *m_Definition; }
+    const VRDeviceState& State() const { return m_State; }
+    float GetRenderScale() const { return m_RenderScale; }
+    bool HasEyeTextures() const { return !m_Ring.empty(); }
+    const std::vector<EyeTextureEntry>& Ring() const { return m_Ring; }
+
+    // IVRDevice
+    bool IsActive() const override { return m_Running && m_Present; }
+    bool IsRunning() const override { return m_Running; }
+    void* InvokeDefinitionCallback() override { return m_Definition->auxiliary ? m_Definition->auxiliary() : nullptr; }
+    bool IsActiveWithDefinitionFlag() const override { return IsActive() && m_Definition->flag; }
+    bool UsesNativeStereoTargets() const override { return m_Definition->nativeStereoTargets != 0; }
+    void StopRendering() override
+    {
+        DestroyEyeTextures();
+        if (m_Running)
+        {
+            SendRender(kVRRenderStop, 0);
+            FenceAndWait();
+            SendMain(kVRMainStopped, 0);
+        }
+        m_Running = false;
+    }
+    void RequestEyeTextureRecreation() override { m_EyeTexturesStale = true; }
+    void BeforeRender() override
+    {
+        if (!IsActive())
+            return;
+        SendRender(kVRRenderBeforeRender, m_FrameCounter);
+        if (m_State.fenceMode == 2 && m_PendingFence)
+        {
+            if (GfxDevice* d = GetUncheckedGfxDevice())
+                d->WaitOnCPUFence(m_PendingFence);
+            m_PendingFence = 0;
+        }
+        SendMain(kVRMainBeforeRender, m_FrameCounter);
+        if (!m_Ring.empty())
+            m_CurrentEntry = &m_Ring[m_FrameCounter % m_Ring.size()];
+    }
+    void Update() override
+    {
+        if (!IsActive())
+            return;
+        if (m_EyeTexturesStale)
+        {
+            DestroyEyeTextures();
+            if (!CreateEyeTextures())
+                StopRendering();
+        }
+        m_EyeTexturesStale = false;
+        SendMain(kVRMainUpdate, m_FrameCounter);
+    }
+    void FixedUpdate() override
+    {
+        if (IsActive())
+            SendMain(kVRMainFixedUpdate, 0);
+    }
+    void AfterRender() override
+    {
+        if (!IsActive())
+            return;
+        SendRender(kVRRenderSubmit, m_FrameCounter);
+        if (m_State.fenceMode == 1)
+            FenceAndWait();
+        SendMain(kVRMainAfterRender, m_FrameCounter);
+    }
+    void EndOfFrame() override
+    {
+        if (!IsActive())
+            return;
+        SendRender(kVRRenderEndOfFrame, m_FrameCounter);
+        SendMain(kVRMainEndOfFrame, m_FrameCounter);
+        if (m_State.fenceMode == 2)
+            if (GfxDevice* d = GetUncheckedGfxDevice())
+                m_PendingFence = d->InsertCPUFence();
+        ++m_FrameCounter;
+    }
+    void OnPauseStateChanged(bool paused) override
+    {
+        if (IsActive())
+            SendRender(kVRRenderPauseState, paused ? 1 : 0);
+    }
+    void BeginStereoCamera(bool singlePass) override
+    {
+        if (IsActive())
+            SendMain(kVRMainBeginStereoCamera, singlePass ? 1 : 0);
+    }
+    bool PacesFrames() const override { return IsActive() && m_State.pacesFrames; }
+    bool UsesMonoSkyScale() const override { return IsActive() && !m_State.farPlaneSky; }
+    bool HasFieldOfView() const override { return IsActive() && m_State.hasFieldOfView; }
+    float GetFieldOfView() const override { return m_State.fieldOfView; }
+    bool HasAspect() const override { return IsActive() && m_State.hasAspect; }
+    float GetAspect() const override { return m_State.aspect; }
+    int GetEyeTextureWidth() const override { return EyeTextureSize(true); }
+    int GetEyeTextureHeight() const override { return EyeTextureSize(false); }
+    void OnRenderThreadEvent(int event, uint32_t data) override
+    {
+        GfxDevice* d = GetUncheckedGfxDevice();
+        if (d)
+            d->BeginPluginRendering();
+        if (m_State.renderEvent)
+            m_State.renderEvent(event, data);
+        if (d)
+            d->EndPluginRendering();
+    }
+    bool HasUnfocusedQuery() const override { return m_Running && m_State.unfocused; }
+    bool CanChangePauseState(int newState) override
+    {
+        if (!m_Running || !m_State.unfocused || newState != 0 || !m_UnfocusedPaused)
+            return true;
+        return !m_State.unfocused();
+    }
+    std::string GetDeviceName() const override { return DefinitionName(*m_Definition); }
+    std::string GetDeviceModel() const override { return std::string(m_State.modelName, strnlen(m_State.modelName, sizeof(m_State.modelName))); }
+
+    // Render scale: clamped when the textures are made; a scale whose textures would
+    // not fit is refused and the current one kept.
+    void SetRenderScale(float scale)
+    {
+        if (std::fabs(scale - m_RenderScale) <= 0.000001f)
+            return;
+        if (!m_Ring.empty())
+        {
+            int w = 0, h = 0, sw = 0, sh = 0;
+            ScreenSize(sw, sh);
+            EffectiveEyeSize(m_Desc, sw, sh, w, h);
+            if (EyeTextureMemory(int(float(w) * scale), int(float(h) * scale), m_Samples) <= 0)
+            {
+                WarningString(FormatEyeScaleWarning(scale).c_str());
+                return;
+            }
+        }
+        m_RenderScale = scale;
+        if (IsActive())
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &scale, 4);
+            SendMain(kVRMainRenderScale, bits);
+            m_EyeTexturesStale = true;
+        }
+    }
+    void SetViewportScale(float scale)
+    {
+        scale = std::clamp(scale, 0.0f, 1.0f);
+        if (std::fabs(scale - m_ViewportScale) <= 0.000001f)
+            return;
+        m_ViewportScale = scale;
+        if (IsActive() && m_State.viewportScaleChanged)
+            m_State.viewportScaleChanged(scale);
+    }
+
+private:
+    std::string FormatEyeScaleWarning(float requested) const
+    {
+        char text[256];
+        std::snprintf(text, sizeof(text),
+                      "The Requested Render Scale: %f, is too large. Not enough memory to allocate Eye Textures. VRSettings.renderScale reverted to %f.",
+                      requested, m_RenderScale);
+        return text;
+    }
+    int EyeTextureSize(bool width) const
+    {
+        int sw = 0, sh = 0;
+        ScreenSize(sw, sh);
+        if (m_Ring.empty())
+            return width ? sw : sh;
+        int w = 0, h = 0;
+        EffectiveEyeSize(m_Desc, sw, sh, w, h);
+        return int(std::floor(float(width ? w : h) * m_RenderScale + 0.5f));
+    }
+    void SendMain(int event, uint32_t data)
+    {
+        if (m_State.mainEvent)
+            m_State.mainEvent(event, data);
+    }
+    void SendRender(int event, uint32_t data) { OnRenderThreadEvent(event, data); }
+
+    bool CreateEyeTextures()
+    {
+        m_Desc = m_State.eyeTextures;
+        if (m_Desc.setCount <= 0)
+            return true;
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        m_Samples = std::max(1, quality ? quality->GetAntiAliasing() : 1);
+        m_RenderScale = ClampRenderScale(m_RenderScale);
+        const uint32_t requested = kVRStereoTwoTextures;
+        const bool viaIntermediate = (requested & m_Desc.supportedModes) ? m_Desc.deviceTextures != 0 : true;
+        int sw = 0, sh = 0, w = 0, h = 0;
+        ScreenSize(sw, sh);
+        EffectiveEyeSize(m_Desc, sw, sh, w, h);
+        const uint32_t ringModes = viaIntermediate ? m_Desc.supportedModes : (requested & m_Desc.supportedModes);
+        for (int set = 0; set < m_Desc.setCount; ++set)
+        {
+            EyeTextureEntry entry;
+            if (!CreateEntry(PlanEyeTextures(ringModes, w, h, m_RenderScale, set), viaIntermediate ? 1 : m_Samples, entry))
+            {
+                m_Ring.push_back(entry);
+                return false;
+            }
+            m_Ring.push_back(entry);
+        }
+        FenceAndWait();
+        return true;
+    }
+    bool CreateEntry(const VREyeTexturePlan& plan, int samples, EyeTextureEntry& entry)
+    {
+        entry.layout = plan.layout;
+        if (plan.layout == 0)
+            return true;
+        if (EyeTextureMemory(plan.width, plan.height, samples) <= 0)
+            return false;
+        for (int i = 0; i < plan.textureCount; ++i)
+        {
+            RenderTexture* t = CreateObjectFromCode<RenderTexture>();
+            entry.textures[i] = t;
+            t->SetHideFlags(61);
+            t->SetName(plan.names[i].c_str());
+            t->SetWidth(plan.width);
+            t->SetHeight(plan.height);
+            t->SetColorFormat(kRTFormatARGB32);
+            t->SetDepthFormat(kDepthFormatStencil);
+            t->SetAntiAliasing(samples);
+            if (plan.layout == kVRStereoTextureArray)
+            {
+                t->SetDimension(kTexDim2DArray);
+                t->SetVolumeDepth(2);
+            }
+            if (!t->Create())
+                return false;
+        }
+        return true;
+    }
+    void DestroyEyeTextures()
+    {
+        bool any = false;
+        for (EyeTextureEntry& e : m_Ring)
+            for (RenderTexture*& t : e.textures)
+                if (t)
+                {
+                    DestroyObject(t);
+                    t = nullptr;
+                    any = true;
+                }
+        m_Ring.clear();
+        m_CurrentEntry = nullptr;
+        if (any)
+            FenceAndWait();
+    }
+
+    const VRDeviceDefinition* m_Definition;
+    VRDeviceState m_State;
+    VREyeTextureDesc m_Desc = {};
+    std::vector<EyeTextureEntry> m_Ring;
+    EyeTextureEntry* m_CurrentEntry = nullptr;
+    bool m_Running = false, m_Present = false, m_RestartPending = false, m_MirrorEnabled = true, m_EyeTexturesStale = false;
+    bool m_UnfocusedPaused = false, m_QuitRequested = false;
+    float m_RenderScale = 1.0f, m_ViewportScale = 1.0f;
+    int m_Samples = 1;
+    uint32_t m_FrameCounter = 0;
+    uint32_t m_PendingFence = 0;
+};
+
+VRDevice* s_Device = nullptr;
+
+void PublishDevice(VRDevice* device)
+{
+    s_Device = device;
+    SetIVRDevice(device);
+}
+
+// The plugin interface's two entries.
+void PluginRegisterDefinition(const VRDeviceDefinition* definition) { RegisterVRDeviceDefinition(definition); }
+void PluginRequestEyeTextureRecreation()
+{
+    if (s_Device)
+        s_Device->RequestEyeTextureRecreation();
+}
+VRPluginInterface s_PluginInterface = {&PluginRegisterDefinition, &PluginRequestEyeTextureRecreation};
+
+std::vector<std::string> EnabledDevices()
+{
+    std::vector<std::string> names;
+    if (const BuildSettings* build = GetBuildSettingsIfExists())
+        for (const core::string& n : build->enabledVRDevices)
+            names.emplace_back(n.c_str());
+    return names;
+}
+
+std::vector<std::string> VRModeNames()
+{
+    std::vector<std::string> names;
+    for (const core::string& v : GetCommandLineValues("vrmode"))
+    {
+        const std::string value(v.c_str());
+        size_t start = 0;
+        while (start <= value.size())
+        {
+            const size_t comma = value.find(',', start);
+            const std::string part = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (!part.empty())
+                names.push_back(part);
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    return names;
+}
+
+void StartCurrentDevice()
+{
+    if (s_Device)
+        s_Device->Start();
+}
+} // namespace
+
+float ClampRenderScale(float scale) { return std::clamp(scale, 0.01f, 10.0f); }
+
+void EffectiveEyeSize(const VREyeTextureDesc& desc, int screenWidth, int screenHeight, int& width, int& height)
+{
+    if (desc.eyeWidth == 0 || desc.eyeHeight == 0)
+    {
+        width = screenWidth / 2;
+        height = screenHeight;
+        return;
+    }
+    width = int(desc.eyeWidth);
+    height = int(desc.eyeHeight);
+}
+
+VREyeTexturePlan PlanEyeTextures(uint32_t modes, int eyeWidth, int eyeHeight, float renderScale, int setIndex)
+{
+    VREyeTexturePlan plan;
+    const int w = int(std::floor(float(eyeWidth) * renderScale + 0.5f)), h = int(std::floor(float(eyeHeight) * renderScale + 0.5f));
+    char name[64];
+    if (modes & kVRStereoTwoTextures)
+    {
+        plan.layout = kVRStereoTwoTextures;
+        plan.width = w;
+        plan.height = h;
+        plan.textureCount = 2;
+        const char* const eyes[2] = {"Left", "Right"};
+        for (int i = 0; i < 2; ++i)
+        {
+            std::snprintf(name, sizeof(name), "RTEyeTexture%s%d", eyes[i], setIndex);
+            plan.names[i] = name;
+        }
+    }
+    else if (modes & kVRStereoDoubleWide)
+    {
+        plan.layout = kVRStereoDoubleWide;
+        plan.width = (2 * w + 254) / 256 * 256;
+        plan.height = h;
+        plan.textureCount = 1;
+        std::snprintf(name, sizeof(name), "RTEyeTextureDoubleWide%d", setIndex);
+        plan.names[0] = name;
+    }
+    else if (modes & kVRStereoTextureArray)
+    {
+        plan.layout = kVRStereoTextureArray;
+        plan.width = w;
+        plan.height = h;
+        plan.textureCount = 1;
+        std::snprintf(name, sizeof(name), "RTEyeTextureArray%d", setIndex);
+        plan.names[0] = name;
+    }
+    return plan;
+}
+
+void RegisterVRDeviceDefinition(const VRDeviceDefinition* definition)
+{
+    if (!definition)
+        return;
+    const std::vector<std::string> enabled = EnabledDevices();
+    const bool allowed = std::any_of(enabled.begin(), enabled.end(), [&](const std::string& n) { return SameNameIgnoringCase(n.c_str(), DefinitionName(*definition).c_str()); });
+    if (!allowed)
+        return;
+    auto& defs = Definitions();
+    const std::string name = DefinitionName(*definition);
+    for (auto it = defs.begin(); it != defs.end();)
+    {
+        if (!SameNameIgnoringCase(DefinitionName(**it).c_str(), name.c_str()))
+        {
+            ++it;
+            continue;
+        }
+        if (s_Device && &s_Device->Definition() == it->get())
+            RetiredDefinitions().push_back(std::move(*it));
+        it = defs.erase(it);
+    }
+    defs.push_back(std::make_unique<VRDeviceDefinition>(*definition));
+}
+
+size_t GetVRDeviceDefinitionCount() { return Definitions().size(); }
+
+std::vector<std::string> BuildVRDeviceList(const std::vector<std::string>& enabled, const std::vector<std::string>& vrmode)
+{
+    std::vector<std::string> list = enabled;
+    if (!list.empty())
+        list.insert(list.begin(), vrmode.begin(), vrmode.end());
+    if (list.empty())
+        list.push_back("None");
+    return list;
+}
+
+void DestroyCurrentVRDevice()
+{
+    VRDevice* device = s_Device;
+    PublishDevice(nullptr);
+    Module().currentName = "None";
+    Module().currentInitialised = false;
+    delete device;
+    RetiredDefinitions().clear();
+}
+
+const std::string& GetCurrentVRDeviceName() { return Module().currentName; }
+
+void CreateVRDeviceFromList(const std::vector<std::string>& list, bool initialise)
+{
+    DestroyCurrentVRDevice();
+    for (const std::string& name : list)
+    {
+        const VRDeviceDefinition* def = nullptr;
+        for (const auto& d : Definitions())
+            if (SameNameIgnoringCase(DefinitionName(*d).c_str(), name.c_str()))
+                def = d.get();
+        if (!def)
+            continue;
+        if (SameNameIgnoringCase(DefinitionName(*def).c_str(), "None"))
+            return;
+        VRDevice* device = new VRDevice(*def);
+        PublishDevice(device);
+        if (initialise && !device->Initialise())
+        {
+            PublishDevice(nullptr);
+            delete device;
+            continue;
+        }
+        VRModuleRecord& m = Module();
+        m.currentName = DefinitionName(*def);
+        m.currentInitialised = initialise;
+        m.reloadRequested = false;
+        if (initialise)
+            PrintConsole("[VRDevice] Successfully created device %s.\n", m.currentName.c_str());
+        return;
+    }
+}
+
+void VRModuleGraphicsInitialized()
+{
+    RegisterPluginInterface(kVRPluginInterfaceGUID, &s_PluginInterface);
+    if (!HasCommandLineOption("runNativeTests"))
+    {
+        VRDeviceDefinition none;
+        std::memset(&none, 0, sizeof(none));
+        std::strcpy(none.name, "None");
+        std::strcpy(none.secondName, "None");
+        static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID))->RegisterDefinition(&none);
+    }
+    CreateVRDeviceFromList(BuildVRDeviceList(EnabledDevices(), VRModeNames()), false);
+}
+
+void VRModuleReconcile()
+{
+    const std::vector<std::string> list = BuildVRDeviceList(EnabledDevices(), VRModeNames());
+    VRModuleRecord& m = Module();
+    const bool keep = s_Device && !list.empty() && s_Device->GetDeviceName() == list.front() && m.currentInitialised;
+    if (!keep)
+    {
+        if (!m.currentInitialised && s_Device && s_Device->Initialise())
+        {
+            m.currentInitialised = true;
+            PrintConsole("[VRDevice] Successfully created device %s.\n", m.currentName.c_str());
+        }
+        else
+            CreateVRDeviceFromList(list, true);
+    }
+    StartCurrentDevice();
+}
+
+void VRModuleFrameStart()
+{
+    VRModuleRecord& m = Module();
+    if (s_Device)
+    {
+        s_Device->QuitAndFocus();
+        s_Device->TrackPresence();
+    }
+    GfxDevice* gfx = GetUncheckedGfxDevice();
+    if (m.reloadRequested && gfx && gfx->GetRenderer() != kGfxRendererNull)
+        CreateVRDeviceFromList(m.reloadList, true);
+    if (m.startAfterReload && s_Device)
+    {
+        s_Device->Start();
+        if (s_Device->IsRunning())
+            m.startAfterReload = false;
+    }
+}
+
+void VRModuleShutdown() { DestroyCurrentVRDevice(); }
+
+void ClearVRModuleForTesting()
+{
+    DestroyCurrentVRDevice();
+    Definitions().clear();
+    RetiredDefinitions().clear();
+    Module() = VRModuleRecord();
+}
+
+void SetVRLoopHookInstaller(const VRLoopHookInstaller& installer) { s_Hooks = installer; }
