@@ -129,17 +129,6 @@ std::shared_ptr<Buff> CombatOps::CreateBuffRecord(int32_t kind, float value)
     return b;
 }
 
-namespace
-{
-constexpr std::array<int8_t, 256> kHitSlots = [] {
-    std::array<int8_t, 256> table{};
-    table.fill(-1);
-    for (size_t i = 0; i < HitModifierTable::kIds.size(); ++i)
-        table[static_cast<size_t>(HitModifierTable::kIds[i])] = static_cast<int8_t>(i);
-    return table;
-}();
-int32_t HitSlot(int32_t id) { return id >= 0 && id < 256 ? kHitSlots[static_cast<size_t>(id)] : -1; }
-} // namespace
 
 HitModifierTable::HitModifierTable(Character& character, bool withCategory, int32_t category) : m_Character(&character)
 {
@@ -157,7 +146,7 @@ HitModifierTable::HitModifierTable(Character& character, bool withCategory, int3
     {
         if (withCategory && ModifierDefinitions::Require(e.id).DefenceCategory == category)
             m_Defence += e.value;
-        const int32_t slot = HitSlot(e.id);
+        const int32_t slot = SlotOf(e.id);
         if (slot < 0)
             continue;
         const uint32_t bit = 1u << slot;
@@ -175,26 +164,6 @@ HitModifierTable::HitModifierTable(Character& character, bool withCategory, int3
             m_Filled |= bit;
         }
     }
-}
-
-float HitModifierTable::Modifier(int32_t id) const
-{
-    if (!m_Gathered)
-        return m_Character->GetModifier(id);
-    const int32_t slot = HitSlot(id);
-    if (slot < 0)
-        return m_Character->GetModifier(id);
-    return m_Filled & (1u << slot) ? m_Sum[static_cast<size_t>(slot)] : 0.0f;
-}
-
-int32_t HitModifierTable::Bonus(int32_t id) const
-{
-    if (!m_Gathered)
-        return m_Character->GetTotalBonus(id);
-    const int32_t slot = HitSlot(id);
-    if (slot < 0)
-        return m_Character->GetTotalBonus(id);
-    return m_Filled & (1u << slot) ? m_Count[static_cast<size_t>(slot)] : 0;
 }
 
 CharacterRef CombatOps::FindRef(const Character* character)

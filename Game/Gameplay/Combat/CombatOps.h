@@ -86,13 +86,33 @@ public:
     HitModifierTable(Character& character, int32_t defenceCategory) : HitModifierTable(character, true, defenceCategory) {}
 
     // Character::GetModifier, Character::GetTotalBonus and Character::GetCategoryDefence.
-    float Modifier(int32_t id) const;
-    int32_t Bonus(int32_t id) const;
+    float Modifier(int32_t id) const
+    {
+        const int32_t slot = m_Gathered ? SlotOf(id) : -1;
+        if (slot < 0)
+            return m_Character->GetModifier(id);
+        return m_Filled & (1u << slot) ? m_Sum[static_cast<size_t>(slot)] : 0.0f;
+    }
+    int32_t Bonus(int32_t id) const
+    {
+        const int32_t slot = m_Gathered ? SlotOf(id) : -1;
+        if (slot < 0)
+            return m_Character->GetTotalBonus(id);
+        return m_Filled & (1u << slot) ? m_Count[static_cast<size_t>(slot)] : 0;
+    }
     // Only the category given at construction.
     float Defence() const { return m_Defence; }
 
 private:
     HitModifierTable(Character& character, bool withCategory, int32_t category);
+    static constexpr std::array<int8_t, 256> kSlots = [] {
+        std::array<int8_t, 256> table{};
+        table.fill(-1);
+        for (size_t i = 0; i < kIds.size(); ++i)
+            table[static_cast<size_t>(kIds[i])] = static_cast<int8_t>(i);
+        return table;
+    }();
+    static int32_t SlotOf(int32_t id) { return id >= 0 && id < 256 ? kSlots[static_cast<size_t>(id)] : -1; }
 
     Character* m_Character;
     bool m_Gathered = false;
