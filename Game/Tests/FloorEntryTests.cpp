@@ -573,6 +573,19 @@ TEST_F(SpawnTest, HealthLifetimeRolesAndListsFollowTheRecord)
     EXPECT_EQ(floor->battlefield->characters.size(), cases.size());
     EXPECT_TRUE(model->characters.empty());
 
+    // The record's modifier lists join the character's own and fallback lists.
+    ModifierDefinitions::Set(33, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1,
+                                                    .AbilityKind = -1, .KeyE = -1});
+    SpawningData carrying = with([](SpawningData& d) { d.Enemy = 1; });
+    carrying.OwnModifiers.Add(33, 0.5f);
+    carrying.FallbackModifiers.Add(33, 0.25f);
+    const CharacterRef carried = CharacterSpawner::Spawn(carrying);
+    ModifierDefinitions::Clear();
+    EXPECT_EQ(carried->OwnModifiers.Entries, (std::vector<IdValuePair>{{33, 0.5f}}));
+    EXPECT_EQ(carried->FallbackModifiers.Entries, (std::vector<IdValuePair>{{33, 0.25f}}));
+    EXPECT_FLOAT_EQ(carried->GetModifier(33), 0.5f) << "an enemy reads its own list";
+    floor->battlefield->characters.pop_back();
+
     // A lifetime expires at the fixed time of the spawn plus the lifetime.
     const CharacterRef timed = CharacterSpawner::Spawn(with([](SpawningData& d) { d.Lifetime = 10; }));
     EXPECT_FLOAT_EQ(timed->ExpiryTime, OrvanEngine::Time::get_fixedTime() + 10.0f);

@@ -115,6 +115,27 @@ struct ModeDirectorWorld : FightWorld
     void Defeat(Character* c) { Deref(ServiceRegistry::get_Events()).RaiseCharacterDied(c, hero.get(), false, SkillKind::None); }
 };
 
+// An entry's extras go with every record of its batch, for both of the spawned character's lists.
+TEST_F(ModeDirectorWorld, AnEntrysExtrasGoWithEveryRecordOfItsBatch)
+{
+    std::string row = StageRow(0, 2, 2, "dragon");
+    row.replace(row.find("\t\t\t0\t"), 5, "\t1=0.5;1=0.25\t\t0\t");
+    table = ModeStageTable::FromText(row, "stages");
+    run = std::make_shared<ModeRun>(table);
+    director = std::make_unique<ModeDirector>(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    spawner.TakeDirector(director.get());
+    Ready();
+    ASSERT_EQ(spawner.batches.size(), 1u);
+    const std::vector<SpawningData>& records = spawner.batches[0].first;
+    ASSERT_EQ(records.size(), 3u);
+    const std::vector<IdValuePair> extras{{1, 0.5f}, {1, 0.25f}};
+    for (const SpawningData& r : records)
+    {
+        EXPECT_EQ(r.OwnModifiers.Entries, extras);
+        EXPECT_EQ(r.FallbackModifiers.Entries, extras);
+    }
+}
+
 TEST_F(ModeDirectorWorld, TheReadyEventSpawnsOneBatchAtOneFreePointAndNothingWhileTheEntryRuns)
 {
     Add("standing", 0, 0, false);   // occupies point 0

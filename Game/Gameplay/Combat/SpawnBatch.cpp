@@ -39,6 +39,9 @@ void SpawnBatch::Add(const std::string& prototypeKey, const SpawnPlacement& plac
     data.RotationZ = rotation.z;
     data.RotationW = rotation.w;
     data.Enemy = 1;
+    // No modifier source or first-run list here: both lists are the extras.
+    data.OwnModifiers = m_Extras;
+    data.FallbackModifiers = m_Extras;
     records.push_back(std::move(data));
     if (previous > 0)
         AdvanceRing();

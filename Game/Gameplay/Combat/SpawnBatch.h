@@ -2,7 +2,8 @@
 // The records of one group of enemies, filled before the group is handed to the
 // spawner: the first keeps its placement, each next one is scattered on a
 // growing ring around it (1-2, 2-3, 3-4 units, then again 1-2) on a free spot of
-// the battlefield with a random yaw, and all share the batch's level.
+// the battlefield with a random yaw, and all share the batch's level and its
+// extra modifiers.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ class SpawnBatch
 {
 public:
     SpawnBatch(Battlefield* field, int32_t level) : m_Field(field), m_Level(level) {}
+    // Every record also carries the extra modifiers (a survival entry's extras).
+    SpawnBatch(Battlefield* field, int32_t level, ModifierSet extras) : m_Field(field), m_Level(level), m_Extras(std::move(extras)) {}
 
     void Add(const std::string& prototypeKey, const SpawnPlacement& placement);
     // The records, once; none afterwards.
@@ -42,6 +45,7 @@ public:
 private:
     Battlefield* m_Field;
     int32_t m_Level;
+    ModifierSet m_Extras;
     float m_Ring = 1.0f;
     std::optional<std::vector<SpawningData>> m_Records = std::vector<SpawningData>();
 };

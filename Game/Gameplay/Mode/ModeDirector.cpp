@@ -138,7 +138,7 @@ void ModeDirector::SpawnEntry()
     ModeStageEntry& entry = Deref(m_Run.get()).get_CurrentEntry();
     Log(std::string(kLogPrefix) + "spawning chapter " + std::to_string(entry.chapter) + ", section " + std::to_string(entry.section) + ", entry " +
         std::to_string(entry.indexInSection) + ": " + std::to_string(entry.enemyCount) + " enemies" + (entry.bossIds.empty() ? "" : " and a boss"));
-    SpawnBatch batch(&field, floor.floorNumber);
+    SpawnBatch batch(&field, floor.floorNumber, entry.extras);
     const SpawnPlacement placement{point.get_Position(), OrvanEngine::Quaternion(point.RotationX, point.RotationY, point.RotationZ, point.RotationW)};
     const CharacterPrototypeRegistry& prototypes = Deref(ServiceRegistry::get_CharacterPrototypes());
     if (!entry.enemyKinds.empty())

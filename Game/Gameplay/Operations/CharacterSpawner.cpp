@@ -106,6 +106,8 @@ CharacterRef CharacterSpawner::Spawn(const SpawningData& data)
     c.EnemyVariant3 = data.EnemyVariant3 != 0;
     c.IsEnemy = data.Enemy != 0 || c.EnemyVariant1 || c.EnemyVariant2 || c.EnemyVariant3;
     c.SpawnOption = data.Extra;
+    c.OwnModifiers.Entries.insert(c.OwnModifiers.Entries.end(), data.OwnModifiers.Entries.begin(), data.OwnModifiers.Entries.end());
+    c.FallbackModifiers.Entries.insert(c.FallbackModifiers.Entries.end(), data.FallbackModifiers.Entries.begin(), data.FallbackModifiers.Entries.end());
     // The id text counts every spawn of the run.
     const int32_t number = SpawnCount()++;
     c.Name = std::string(data.Hero ? kHeroIdPattern : kOtherIdPattern) + " " + std::to_string(number);

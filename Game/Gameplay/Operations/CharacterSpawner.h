@@ -42,6 +42,9 @@ struct SpawningData
     // Above 0: seconds until it expires.
     float Lifetime = 0;
     std::shared_ptr<void> ExtraReference;
+    // Added to the new character's own and fallback modifier lists (a spawn
+    // batch's modifier sources and extras).
+    ModifierSet OwnModifiers, FallbackModifiers;
 };
 
 // The character controller on a character's body: sized and enabled (the
