@@ -11,12 +11,17 @@
 //   input <uid> <identifier> <type> <v0> <v1> <v2> <v3>
 //   output <uid> flat <colour input uid>
 //   output <uid> checker <cells input uid> <colour input uid> <colour input uid>
+//   output <uid> image <image input uid>
 // An input or output belongs to the last graph named before it. Types are the
-// engine's input types: 0..3 one to four floats, 4 one integer, 8..10 two to
-// four integers. A graph's "$outputsize" input (two integers, log2 of width and
-// height, default 8 8) sizes its outputs. A flat output is its colour input's
-// four floats; a checker output splits the image into cells x cells squares
-// (at least 1), the first colour where column + row is even. UIDs are non-zero
+// engine's input types: 0..3 one to four floats, 4 one integer, 5 an image
+// (its four values unused), 8..10 two to four integers. A graph's "$outputsize"
+// input (two integers, log2 of width and height, default 8 8) sizes its outputs.
+// A flat output is its colour input's four floats; a checker output splits the
+// image into cells x cells squares (at least 1), the first colour where
+// column + row is even; an image output is its image input sampled at the
+// nearest pixel (transparent black until an image is pushed). Rendered outputs
+// run from the bottom row up, as the engine's textures do; pushed images run from
+// the top row down, so an image output shows its image upright. UIDs are non-zero
 // and unique in the assembly.
 //
 // Linked block: text as well ("sbslnk 1"), written and read only by this kit.
@@ -80,6 +85,18 @@ struct SubstanceKitImage
     uint8_t mipCount;
     uint8_t unused;
 };
+
+// An image input's value (type 5), as pushed: RGBA pixels, 8 bits a channel, the top row
+// first. The kit copies the pixels when the value is pushed; an all-zero value empties the input.
+struct SubstanceKitInputImage
+{
+    const void* pixels;
+    uint32_t width, height;   // 1 to 4096
+    uint32_t rowBytes;        // at least width * 4
+    uint32_t format;          // 0: RGBA, 8 bits a channel
+    uint8_t reserved[8];
+};
+static_assert(sizeof(SubstanceKitInputImage) == 32, "the engine keeps 32 bytes per image input");
 
 struct SubstanceInputDescriptor
 {

@@ -45,6 +45,12 @@ struct SubstanceHandle
     std::map<uint32_t, Node> nodes;
     std::map<uint32_t, EngineOutput> outputs;
     std::vector<uint32_t> pushed;
+    struct Image
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;   // RGBA rows from the top, packed
+    };
+    std::map<uint32_t, Image> images;  // image inputs' pushed pixels by UID
     uint8_t pendingHardware[kSubstanceHardwareRecordSize] = {};
     uint8_t appliedHardware[kSubstanceHardwareRecordSize] = {};
     uint32_t starts = 0;
@@ -87,7 +93,7 @@ bool ParseLinkedBlock(const uint8_t* bytes, size_t size, SubstanceHandle& h)
         else if (word == "node")
         {
             Node n;
-            if (!(words >> n.uid >> n.kind >> n.refs[0] >> n.refs[1] >> n.refs[2] >> n.sizeInput) || n.kind > kChecker)
+            if (!(words >> n.uid >> n.kind >> n.refs[0] >> n.refs[1] >> n.refs[2] >> n.sizeInput) || n.kind > kImage)
                 return false;
             h.nodes[n.uid] = n;
         }
@@ -129,6 +135,23 @@ void OutputSize(const SubstanceHandle& h, const Node& n, int& width, int& height
 // The colour of a node at a pixel, four floats.
 void NodeColour(const SubstanceHandle& h, const Node& n, int x, int y, int width, int height, float out[4])
 {
+    if (n.kind == kImage)
+    {
+        static const float kNone[4] = {0, 0, 0, 0};
+        auto it = h.images.find(n.refs[0]);
+        if (it == h.images.end() || it->second.pixels.empty())
+        {
+            std::memcpy(out, kNone, sizeof(kNone));
+            return;
+        }
+        const SubstanceHandle::Image& image = it->second;
+        // Outputs run from the bottom row, images pushed from the top row: turned over here.
+        const size_t ix = (size_t)((int64_t)x * image.width / width), iy = (size_t)((int64_t)(height - 1 - y) * image.height / height);
+        const uint8_t* p = &image.pixels[(iy * image.width + ix) * 4];
+        for (int k = 0; k < 4; ++k)
+            out[k] = p[k] / 255.0f;
+        return;
+    }
     const float* c = h.Value(n.refs[0]);
     if (n.kind == kChecker)
     {
@@ -196,6 +219,24 @@ uint32_t substanceHandlePushSetInput(SubstanceHandle* handle, uint32_t flags, ui
         return kSubstanceOK;
     if (!value)
         return kSubstanceBadArgument;
+    if (type == 5)
+    {
+        SubstanceKitInputImage d;
+        std::memcpy(&d, value, sizeof(d));
+        if (!d.pixels && d.width == 0 && d.height == 0)
+        {
+            handle->images.erase(handle->inputs[index]);   // no image: the input is empty again
+            return kSubstanceOK;
+        }
+        if (!d.pixels || d.width == 0 || d.height == 0 || d.width > 4096 || d.height > 4096 || d.rowBytes < d.width * 4 || d.format != 0)
+            return kSubstanceBadArgument;
+        SubstanceHandle::Image& image = handle->images[handle->inputs[index]];
+        image.width = d.width, image.height = d.height;
+        image.pixels.resize((size_t)d.width * d.height * 4);
+        for (uint32_t row = 0; row < d.height; ++row)
+            std::memcpy(&image.pixels[(size_t)row * d.width * 4], static_cast<const uint8_t*>(d.pixels) + (size_t)row * d.rowBytes, (size_t)d.width * 4);
+        return kSubstanceOK;
+    }
     const uint32_t n = ComponentCount(type);
     for (uint32_t k = 0; k < n; ++k)
     {

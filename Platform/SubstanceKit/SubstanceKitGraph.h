@@ -15,13 +15,13 @@ struct Input
     float value[4] = {0, 0, 0, 0};
 };
 
-enum NodeKind : uint32_t { kFlat = 0, kChecker = 1 };
+enum NodeKind : uint32_t { kFlat = 0, kChecker = 1, kImage = 2 };
 
 struct Node
 {
     uint32_t uid = 0;
     uint32_t kind = kFlat;
-    uint32_t refs[3] = {0, 0, 0};   // flat: colour; checker: cells, colour, colour
+    uint32_t refs[3] = {0, 0, 0};   // flat: colour; checker: cells, colour, colour; image: image
     uint32_t sizeInput = 0;         // the graph's "$outputsize" input, 0 when it has none
 };
 

@@ -10,7 +10,7 @@
 
 namespace SubstanceKitGraph
 {
-bool IsValidInputType(uint32_t type) { return type <= 4 || (type >= 8 && type <= 10); }
+bool IsValidInputType(uint32_t type) { return type <= 5 || (type >= 8 && type <= 10); }
 
 uint32_t ComponentCount(uint32_t type)
 {
@@ -82,6 +82,12 @@ bool ParseAssembly(const char* bytes, size_t size, std::vector<Graph>& graphs)
                 if (!(words >> n.refs[0] >> n.refs[1] >> n.refs[2]))
                     return false;
             }
+            else if (kind == "image")
+            {
+                n.kind = kImage;
+                if (!(words >> n.refs[0]))
+                    return false;
+            }
             else
                 return false;
             if (n.uid == 0 || !uids.insert(n.uid).second)
@@ -97,9 +103,10 @@ bool ParseAssembly(const char* bytes, size_t size, std::vector<Graph>& graphs)
     for (Graph& g : graphs)
         for (Node& n : g.nodes)
         {
-            const int used = n.kind == kFlat ? 1 : 3;
+            const int used = n.kind == kChecker ? 3 : 1;
+            // An image node reads an image input; the others read values, never an image.
             for (int r = 0; r < used; ++r)
-                if (std::none_of(g.inputs.begin(), g.inputs.end(), [&](const Input& i) { return i.uid == n.refs[r]; }))
+                if (std::none_of(g.inputs.begin(), g.inputs.end(), [&](const Input& i) { return i.uid == n.refs[r] && (i.type == 5) == (n.kind == kImage); }))
                     return false;
             for (const Input& i : g.inputs)
                 if (i.identifier == "$outputsize")

@@ -1,5 +1,6 @@
 #include "Runtime/Procedural/SubstanceSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
@@ -564,6 +566,7 @@ void SubstanceSystem::Compute(ProceduralMaterialData* job)
     }
     m_JobBeingComputed = job;
     m_CurrentOutputs.clear();
+    LoadInputImages(*job);
     const bool worked = job->Compute(m_CurrentOutputs);
     const InstanceID owner = job->owner;
     LockResults();
@@ -580,6 +583,29 @@ void SubstanceSystem::Compute(ProceduralMaterialData* job)
     UnlockResults();
     m_CurrentOutputs.clear();
     m_JobBeingComputed = nullptr;
+}
+
+void SubstanceSystem::LoadInputImages(ProceduralMaterialData& job)
+{
+    // Read at the size of the job's outputs ("$outputsize", log2 of each side): the kit samples
+    // the image at that size, so a larger read would only be thrown away.
+    int log2w = 8, log2h = 8;
+    for (const SubstanceInput& input : job.inputs)
+        if (input.name == "$outputsize")
+            log2w = std::clamp((int)input.value.scalar[0], 0, 12), log2h = std::clamp((int)input.value.scalar[1], 0, 12);
+    const uint32_t width = 1u << log2w, height = 1u << log2h;
+    for (SubstanceInputImage& image : job.inputImages)
+    {
+        std::memset(image.descriptor, 0, sizeof(image.descriptor));
+        std::vector<uint8_t>().swap(image.pixels);
+        if (!image.texture)
+            continue;
+        image.pixels.assign(size_t(width) * height * 4, 0);
+        ImageView view((int)width, (int)height, (int)width * 4, kTexFormatRGBA32, image.pixels.data());
+        RequestTextureInput(job.owner, image.texture, view);
+        const SubstanceKitInputImage d{image.pixels.data(), width, height, width * 4, 0, {}};
+        std::memcpy(image.descriptor, &d, sizeof(d));
+    }
 }
 
 void SubstanceSystem::OnKitOutput(SubstanceHandle*, uint32_t outputUID, const SubstanceKitImage& image, void*)

@@ -115,6 +115,9 @@ private:
     ProceduralMaterialData* MakeJob(ProceduralMaterial& material);
     void IntegrateOutputs();
     void ServeTextureInput();
+    // The job's image inputs: each texture's pixels, read through a texture-input request, as
+    // the kit's image descriptors (none for an input without a texture).
+    void LoadInputImages(ProceduralMaterialData& job);
     static void OnKitOutput(SubstanceHandle* handle, uint32_t outputUID, const struct SubstanceKitImage& image, void* userData);
     void WorkerLoop();
 

@@ -141,7 +141,8 @@ TEST(SubstanceKit, DamagedAssembliesAndBlocksAreRefused)
     SubstanceLinkerHandle* linker = nullptr;
     ASSERT_EQ(substanceLinkerContextInit(&context, 0x10001, 27), 0u);
     ASSERT_EQ(substanceLinkerHandleInit(&linker, context), 0u);
-    const char* bad[] = {"", "sbsasm 2\n", "sbsasm 1\ninput 1 x 3 0 0 0 0\n", "sbsasm 1\ngraph g\ninput 1 x 5 0 0 0 0\n",
+    const char* bad[] = {"", "sbsasm 2\n", "sbsasm 1\ninput 1 x 3 0 0 0 0\n", "sbsasm 1\ngraph g\ninput 1 x 6 0 0 0 0\n",
+                         "sbsasm 1\ngraph g\ninput 1 x 3 0 0 0 0\noutput 2 image 1\n", "sbsasm 1\ngraph g\ninput 1 x 5 0 0 0 0\noutput 2 flat 1\n",
                          "sbsasm 1\ngraph g\ninput 1 x 3 0 0 0 0\noutput 1 flat 1\n", "sbsasm 1\ngraph g\noutput 2 flat 7\n"};
     for (const char* text : bad)
         EXPECT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, text, std::strlen(text)), (uint32_t)kSubstanceBadData) << text;
@@ -155,5 +156,72 @@ TEST(SubstanceKit, DamagedAssembliesAndBlocksAreRefused)
     SubstanceHandle* handle = nullptr;
     const char block[] = "sbslnk 1\nout 5 0 1 9 0 0 1 9 1 0 1 9 2 0 1 9 3 0 1 0\n";
     EXPECT_EQ(substanceHandleInit(&handle, engine, reinterpret_cast<const uint8_t*>(block), sizeof(block) - 1, nullptr), (uint32_t)kSubstanceBadData);
+    substanceContextRelease(engine);
+}
+
+// An image output samples its image input at the nearest pixel, transparent until an image is
+// pushed; the pushed pixels are copied (the caller's buffer may go), rows taken by their pitch.
+TEST(SubstanceKit, AnImageOutputSamplesThePushedImageAtTheNearestPixel)
+{
+    g_Rendered.clear();
+    const char assembly[] = "sbsasm 1\ngraph picture\ninput 1 $outputsize 8 2 1 0 0\ninput 2 source 5 0 0 0 0\noutput 10 image 2\n";
+    SubstanceLinkerContext* context = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    ASSERT_EQ(substanceLinkerContextInit(&context, 0x10001, 27), 0u);
+    ASSERT_EQ(substanceLinkerHandleInit(&linker, context), 0u);
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, assembly, sizeof(assembly) - 1), 0u);
+    uint32_t shown = 0;
+    SubstanceChannelTable table = Identity(10);
+    ASSERT_EQ(substanceLinkerHandleCreateOutputShuffled(linker, &shown, 0, 1, 2, &table), 0u);
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(linker, 1, 10), 0u);
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(substanceLinkerHandleLink(linker, &bytes, &size), 0u);
+    std::vector<uint8_t> linked(bytes, bytes + size);
+    substanceLinkerHandleRelease(linker);
+    substanceLinkerContextRelease(context);
+
+    SubstanceContext* engine = nullptr;
+    ASSERT_EQ(substanceContextInit(&engine, &TestMalloc, &RecordOutput), 0u);
+    SubstanceHandle* handle = nullptr;
+    ASSERT_EQ(substanceHandleInit(&handle, engine, linked.data(), linked.size(), nullptr), 0u);
+    SubstanceInputDescriptor d{};
+    ASSERT_EQ(substanceHandleGetInputDesc(handle, 1, &d), 0u);
+    EXPECT_EQ(d.type, 5u);
+    const uint32_t outputs[1] = {shown};
+    ASSERT_EQ(substanceHandlePushOutputs(handle, 0, outputs, 1, 0), 0u);
+    ASSERT_EQ(substanceHandleStart(handle, 0), 0u);
+    ASSERT_EQ(g_Rendered.size(), 1u);
+    EXPECT_EQ(g_Rendered[0].pixels, std::vector<uint8_t>(4 * 2 * 4, 0));
+
+    // 2 x 2 pixels, rows 12 bytes apart: red, green over blue, white.
+    std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 9, 9, 9, 9, 0, 0, 255, 255, 255, 255, 255, 255, 9, 9, 9, 9};
+    SubstanceKitInputImage image{pixels.data(), 2, 2, 12, 0, {}};
+    ASSERT_EQ(substanceHandlePushSetInput(handle, 0, 1, 5, &image, nullptr), 0u);
+    pixels.assign(pixels.size(), 7);
+    for (SubstanceKitInputImage bad : {SubstanceKitInputImage{nullptr, 2, 2, 12, 0, {}}, SubstanceKitInputImage{pixels.data(), 2, 2, 4, 0, {}},
+                                       SubstanceKitInputImage{pixels.data(), 0, 2, 12, 0, {}}, SubstanceKitInputImage{pixels.data(), 2, 2, 12, 3, {}}})
+        EXPECT_EQ(substanceHandlePushSetInput(handle, 0, 1, 5, &bad, nullptr), (uint32_t)kSubstanceBadArgument);
+    g_Rendered.clear();
+    ASSERT_EQ(substanceHandlePushOutputs(handle, 0, outputs, 1, 0), 0u);
+    ASSERT_EQ(substanceHandleStart(handle, 0), 0u);
+    ASSERT_EQ(g_Rendered.size(), 1u);
+    ASSERT_EQ(g_Rendered[0].width * g_Rendered[0].height, 8);
+    // 4 x 2 from 2 x 2: each source pixel covers two columns of its row; the output's row 0
+    // (its bottom) is the image's last row.
+    const uint8_t expected[2][4][4] = {{{0, 0, 255, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
+                                       {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(std::memcmp(&g_Rendered[0].pixels[(size_t)(y * 4 + x) * 4], expected[y][x], 4), 0) << x << "," << y;
+    // An all-zero value empties the input again.
+    const SubstanceKitInputImage none{};
+    ASSERT_EQ(substanceHandlePushSetInput(handle, 0, 1, 5, &none, nullptr), 0u);
+    g_Rendered.clear();
+    ASSERT_EQ(substanceHandlePushOutputs(handle, 0, outputs, 1, 0), 0u);
+    ASSERT_EQ(substanceHandleStart(handle, 0), 0u);
+    ASSERT_EQ(g_Rendered.size(), 1u);
+    EXPECT_EQ(g_Rendered[0].pixels, std::vector<uint8_t>(4 * 2 * 4, 0));
+    substanceHandleRelease(handle);
     substanceContextRelease(engine);
 }

@@ -94,6 +94,7 @@ struct TestMaterialSetup
     std::vector<uint32_t> outputs = {10};
     bool checkerInputs = true;
     Hash128 hash = Hash128(1, 2);
+    std::vector<SubstanceInput> inputs;   // when given, the material's inputs
 };
 
 // A material of the test package, produced and awoken as a loaded one is.
@@ -108,7 +109,9 @@ inline ProceduralMaterial* MakeTestMaterial(SubstanceArchive* package, const Tes
     d.loadingBehavior = setup.behaviour;
     d.flags = setup.flags | ProceduralMaterialData::kRegenerateAll;
     d.hash = setup.hash;
-    if (setup.checkerInputs)
+    if (!setup.inputs.empty())
+        d.inputs = setup.inputs;
+    else if (setup.checkerInputs)
         d.inputs = {TestInput("$outputsize", 1, 8, {2, 2}, {10}), TestInput("cells", 2, 4, {2}, {10}), TestInput("colourA", 3, 3, {1, 0, 0, 1}, {10}),
                     TestInput("colourB", 4, 3, {0, 0, 1, 1}, {10})};
     else

@@ -469,6 +469,39 @@ TEST_F(SubstanceSystemTest, AnImageInputWithoutItsImageIsReportedAndTheOtherInpu
     DestroyTestMaterial(m);
 }
 
+// An image input's texture reaches the kit through a texture-input request at the size of the
+// outputs, and an image output shows it upright: the generated texture has the texture's pixels.
+// Without a texture the input is empty and the output transparent, with no error.
+TEST_F(SubstanceSystemTest, AnImageInputsTextureIsGeneratedUprightIntoTheImageOutput)
+{
+    SubstanceArchive* pictures = MakeTestPackage("sbsasm 1\ngraph picture\ninput 1 $outputsize 8 2 2 0 0\ninput 2 source 5 0 0 0 0\n"
+                                                 "output 10 image 2\n");
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    std::vector<ColorRGBA32> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pixels.push_back(ColorRGBA32(uint8_t(60 * x), uint8_t(60 * y), 7, 255));   // rows from the bottom
+    std::memcpy(texture->GetSharedTextureData()->GetImageData(0, 0), pixels.data(), 64);
+    for (Texture2D* given : {texture, static_cast<Texture2D*>(nullptr)})
+    {
+        SubstanceInput source = TestInput("source", 2, 5, {}, {10});
+        source.value.texture = PPtr<Texture2D>(given);
+        TestMaterialSetup setup;
+        setup.prototype = "picture";
+        setup.inputs = {TestInput("$outputsize", 1, 8, {2, 2}, {10}), source};
+        setup.hash = Hash128(3, given ? 4 : 5);
+        LogCapture log;
+        ProceduralMaterial* m = MakeTestMaterial(pictures, setup);
+        DrainSubstanceSystem(system);
+        EXPECT_TRUE(log.ExpectNothing());
+        EXPECT_TRUE(SamePixels(Pixels(m), given ? pixels : std::vector<ColorRGBA32>(16, ColorRGBA32(0, 0, 0, 0)))) << (given ? "texture" : "none");
+        DestroyTestMaterial(m);
+    }
+    DestroyObject(texture);
+    DestroyObject(pictures);
+}
+
 TEST_F(SubstanceSystemTest, ARebuildWithNothingChangedStartsTheKitOnlyForAReadableMaterial)
 {
     struct Case
