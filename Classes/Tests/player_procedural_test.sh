@@ -8,6 +8,11 @@
 # Run 2, ORVAN_TEST_SUBSTANCE_SYSTEM=1: the kit's 8 x 8 checker of 4 x 4 cells, colourA
 # (1, 0.5, 0) where column + row is even (row 0 at the quad's bottom), colourB (0, 0, 1)
 # elsewhere; each cell is 100 pixels, so a cell's centre shows its colour exactly.
+# A second quad, 2 units wide at (4, 0) (pixels 868..1067 x 220..419), shows the "picture"
+# output, baked as grey; generated, it is the kit's image node over the image input's texture
+# Assets/Resources/Procedural/Quadrants.png (4 x 4, in 2 x 2 blocks), read through the
+# service's texture-input request:
+# red top left, green top right, blue bottom left, white bottom right, upright as the PNG.
 #   player_procedural_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -40,6 +45,9 @@ for column in range(4):
     for row in range(4):
         centre = (418 + 100 * column, 170 + 100 * row)
         checks.append(("cell %d, %d" % (column, row), centre, green, a if (column + row) % 2 == 0 else b))
+grey, quadrants = (128, 128, 128), {(0, 1): (255, 0, 0), (1, 1): (0, 255, 0), (0, 0): (0, 0, 255), (1, 0): (255, 255, 255)}
+for (column, row), colour in quadrants.items():
+    checks.append(("picture quadrant %d, %d" % (column, row), (918 + 100 * column, 270 + 100 * row), grey, colour))
 failed = False
 for name, (x, y), want_baked, want_generated in checks:
     for run, at, want in (("baked", baked, want_baked), ("generated", generated, want_generated)):
@@ -49,4 +57,4 @@ for name, (x, y), want_baked, want_generated in checks:
             failed = True
 sys.exit(1 if failed else 0)
 PY
-echo "procedural material: baked pixels without the service, the generated checker with it"
+echo "procedural materials: baked pixels without the service, the generated checker and the image input's picture with it"

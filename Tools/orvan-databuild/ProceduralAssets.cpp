@@ -47,7 +47,7 @@ bool ProceduralInt(const rapidjson::Value& object, const char* key, int64_t low,
     return true;
 }
 
-bool ReadInput(const rapidjson::Value& v, SubstanceInput& input, std::string& error, const std::string& where)
+bool ReadInput(const rapidjson::Value& v, SubstanceInput& input, const AssetLookup& findTexture, std::string& error, const std::string& where)
 {
     if (!v.IsObject() || !v.HasMember("name") || !v["name"].IsString())
     {
@@ -56,7 +56,7 @@ bool ReadInput(const rapidjson::Value& v, SubstanceInput& input, std::string& er
     }
     for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
     {
-        static const char* const kKnown[] = {"name", "identifier", "internalType", "type", "value", "minimum", "maximum", "clamp", "alters", "label"};
+        static const char* const kKnown[] = {"name", "identifier", "internalType", "type", "value", "minimum", "maximum", "clamp", "alters", "label", "texture"};
         if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return m->name.GetString() == std::string(k); }))
         {
             error = where + "." + m->name.GetString() + ": no such field";
@@ -76,6 +76,17 @@ bool ReadInput(const rapidjson::Value& v, SubstanceInput& input, std::string& er
     {
         error = where + ".value: expected four numbers";
         return false;
+    }
+    // An image input names its texture of Assets/Resources.
+    if (v.HasMember("texture"))
+    {
+        InstanceID texture = 0;
+        if (input.internalType != 5 || !v["texture"].IsString() || !findTexture(v["texture"].GetString(), texture))
+        {
+            error = where + ".texture: an image input (internalType 5) names a texture of Assets/Resources";
+            return false;
+        }
+        input.value.texture = PPtr<Texture2D>::FromInstanceID(texture);
     }
     if (v.HasMember("minimum"))
         input.minimum = v["minimum"].GetFloat();
@@ -128,7 +139,8 @@ SubstanceArchive* BuildProceduralPackage(SerializedFileBuilder& file, int64_t lo
 }
 
 ProceduralMaterial* BuildProceduralMaterial(SerializedFileBuilder& file, int64_t& next, const std::string& name, const std::string& json,
-                                            const AssetLookup& findPackage, const AssetLookup& findShader, std::string& error)
+                                            const AssetLookup& findPackage, const AssetLookup& findShader, const AssetLookup& findTexture,
+                                            std::string& error)
 {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
@@ -171,7 +183,7 @@ ProceduralMaterial* BuildProceduralMaterial(SerializedFileBuilder& file, int64_t
         for (rapidjson::SizeType i = 0; i < doc["inputs"].Size(); ++i)
         {
             SubstanceInput input;
-            if (!ReadInput(doc["inputs"][i], input, error, "field inputs[" + std::to_string(i) + "]"))
+            if (!ReadInput(doc["inputs"][i], input, findTexture, error, "field inputs[" + std::to_string(i) + "]"))
                 return nullptr;
             inputs.push_back(input);
         }

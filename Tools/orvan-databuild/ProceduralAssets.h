@@ -27,5 +27,7 @@ bool IsProceduralMaterialDescription(const std::string& relativePath);
 SubstanceArchive* BuildProceduralPackage(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name, const std::string& bytes,
                                          std::string& error);
 // The material takes the local identifier given, its textures the ones after it (`next` moves past them).
+// Image inputs name their textures, found with `findTexture`.
 ProceduralMaterial* BuildProceduralMaterial(SerializedFileBuilder& file, int64_t& next, const std::string& name, const std::string& json,
-                                            const AssetLookup& findPackage, const AssetLookup& findShader, std::string& error);
+                                            const AssetLookup& findPackage, const AssetLookup& findShader, const AssetLookup& findTexture,
+                                            std::string& error);

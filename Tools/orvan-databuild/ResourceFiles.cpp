@@ -350,7 +350,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                         }
                     return false;
                 };
-                asset = read ? BuildProceduralMaterial(*m_Resources, local, rel.substr(start, rel.size() - 11 - start), bytes, findPackage, findShader, reason)
+                const AssetLookup findTexture = [this](const std::string& path, InstanceID& id) {
+                    return FindAsset(path, id) && dynamic_cast<Texture2D*>(FindObjectByInstanceID(id)) != nullptr;
+                };
+                asset = read ? BuildProceduralMaterial(*m_Resources, local, rel.substr(start, rel.size() - 11 - start), bytes, findPackage, findShader,
+                                                       findTexture, reason)
                              : nullptr;
             }
             else if (IsSpriteDescription(rel))
