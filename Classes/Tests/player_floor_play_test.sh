@@ -4,7 +4,8 @@
 # brings the spawner's first group to the spawn point after the start (each
 # character logged with events 9 and 10), "phase Fight" (80 frames later,
 # once the entry is done) puts the floor in play, and while that group lives
-# no second group comes.
+# no second group comes. The start anchor, then the gate nearest to the group,
+# show a decoration each.
 #   player_floor_play_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -38,4 +39,11 @@ odd=$(grep "Floor spawner: events 9 and 10, " "$work/out" | grep -vc "spawned at
 first_spawn=$(grep -n "Floor spawner: events 9 and 10" "$work/out" | head -1 | cut -d: -f1)
 in_play=$(grep -n "Console: phase Fight" "$work/out" | head -1 | cut -d: -f1)
 [ -n "$first_spawn" ] && [ -n "$in_play" ] && [ "$first_spawn" -lt "$in_play" ] || { echo "the group did not come with the first phase"; fail=1; }
+# The fight's spot is dressed: the start anchor once the scene is loaded, then the gate,
+# the anchor nearest to the group, with another layout; the start's stays.
+spots=$(grep -o "Spot decorations: .*" "$work/out")
+[ "$(echo "$spots" | wc -l)" -eq 2 ] || { echo "spot decorations shown: $(echo "$spots" | wc -l) (two expected)"; fail=1; }
+first=$(echo "$spots" | sed -n '1s/^Spot decorations: \(.*\) at 0, 0, -4$/\1/p')
+second=$(echo "$spots" | sed -n '2s/^Spot decorations: \(.*\) at 0, 0, 10$/\1/p')
+[ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] || { echo "spot decorations: $spots"; fail=1; }
 exit $fail

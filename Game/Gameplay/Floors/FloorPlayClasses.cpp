@@ -8,6 +8,7 @@
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
 #include "Game/Gameplay/Floors/ProximityActivator.h"
+#include "Game/Gameplay/Floors/SpotDecorations.h"
 #include "Game/Gameplay/Services/TrackerService.h"
 #include "ScriptApi/System.h"
 
@@ -28,5 +29,6 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterProximityActivatorClass(img);
     RegisterTrackerServiceClass(img);
     RegisterDecorationPropClasses(img);
+    RegisterSpotDecorationClasses(img);
 }
 } // namespace Game
