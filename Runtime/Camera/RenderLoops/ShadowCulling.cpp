@@ -75,6 +75,8 @@ ShadowCullCamera MakeShadowCullCamera(Camera& camera)
     c.farClip = camera.GetFar();
     c.fieldOfView = camera.GetFov();
     c.aspect = camera.GetAspect();
+    c.replacementShader = camera.GetReplacementShader();
+    c.replacementTag = c.replacementShader ? camera.GetReplacementTag() : -1;
     return c;
 }
 
@@ -129,6 +131,8 @@ void PrepareShadowCullData(const ShadowCullCamera& camera, const ShadowQuality& 
     out.cameraWorldToClip.InvertFull(out.clipToWorld);
     out.shadowWorldToClip = out.cameraWorldToClip;
     out.cullingMask = camera.cullingMask;
+    out.replacementShader = camera.replacementShader;
+    out.replacementTag = camera.replacementTag;
     out.cameraPosition = camera.cameraToWorld.GetPosition();
     // The camera-to-world matrix looks down its −Z axis.
     Vector3f forward = -camera.cameraToWorld.GetAxisZ();

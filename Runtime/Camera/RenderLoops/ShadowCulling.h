@@ -15,6 +15,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 class Camera;
+class Shader;
 struct SceneNode;
 struct SceneCullingParameters;
 struct SharedLightData;
@@ -46,6 +47,9 @@ struct ShadowCullData
     float nearClip = 0.3f, farClip = 1000.0f;
     float fieldOfView = 60.0f, aspect = 1.0f;
     float shadowDistanceFraction = 1.0f;
+    // The camera's replacement shader and tag: casters take the replacement's sub-shader and caster pass.
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = -1;
 };
 
 // What the camera values are made from, so that tests need no camera.
@@ -60,6 +64,8 @@ struct ShadowCullCamera
     float orthographicSize = 5.0f;
     float nearClip = 0.3f, farClip = 1000.0f;
     float fieldOfView = 60.0f, aspect = 1.0f;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = -1;
 };
 ShadowCullCamera MakeShadowCullCamera(Camera& camera);
 

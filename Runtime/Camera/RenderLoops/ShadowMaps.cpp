@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/ShadowMaps.h"
 
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -253,54 +255,53 @@ ShadowMapJobHeader::~ShadowMapJobHeader()
     light->Release();
 }
 
-namespace
+void CollectShadowCasters(ShadowMapJobHeader& h)
 {
-    // The light's casters with their shadow-caster passes; main thread (materials are looked up by ID).
-    void CollectShadowCasters(ShadowMapJobHeader& h)
+    const ReplacementRecord replacement{h.cull.replacementShader, h.cull.replacementTag};
+    MinMaxAABB others;
+    const bool directional = h.lightType == kLightDirectional;
+    for (size_t i = 0; i < h.nodes.Size(); ++i)
     {
-        MinMaxAABB others;
-        const bool directional = h.lightType == kLightDirectional;
-        for (size_t i = 0; i < h.nodes.Size(); ++i)
+        const RenderNode& node = h.nodes.GetNode(i);
+        const bool visible = directional && IsBoxInsidePlanes(node.worldBounds, h.cull.cameraCullingPlanes, 6);
+        const int64_t first = static_cast<int64_t>(h.casterPasses.size());
+        for (size_t j = 0; j < node.materials.size(); ++j)
         {
-            const RenderNode& node = h.nodes.GetNode(i);
-            const bool visible = directional && IsBoxInsidePlanes(node.worldBounds, h.cull.cameraCullingPlanes, 6);
-            const int64_t first = static_cast<int64_t>(h.casterPasses.size());
-            for (size_t j = 0; j < node.materials.size(); ++j)
-            {
-                Material* material = PPtr<Material>::FromInstanceID(node.materials[j]);
-                Shader* shader = material ? material->GetShader() : nullptr;
-                ShaderLab::RuntimeShader* rt = shader ? shader->GetRuntimeShader() : nullptr;
-                if (!rt || rt->GetSubShaderCount() == 0)
-                    continue;
-                const int sub = rt->activeSubShader;
-                int passIndex = 0;
-                if (sub < 0 || !shader->GetShadowCasterPassToUse(sub, passIndex))
-                    continue;
-                ShadowCasterPass p;
-                p.subMeshIndex = j < node.subMeshes.size() ? node.subMeshes[j] : static_cast<int32_t>(j);
-                p.subShaderIndex = sub;
-                p.shader = shader;
-                p.material = material;
-                h.casterPasses.push_back(p);
-            }
-            const int64_t end = static_cast<int64_t>(h.casterPasses.size());
-            if (end == first)
+            Material* material = PPtr<Material>::FromInstanceID(node.materials[j]);
+            Shader* shader = material ? material->GetShader() : nullptr;
+            ShaderLab::RuntimeShader* rt = shader ? shader->GetRuntimeShader() : nullptr;
+            if (!rt || rt->GetSubShaderCount() == 0)
                 continue;
-            ShadowCaster c;
-            c.bounds = node.worldBounds;
-            c.lodFade = node.lodFade;
-            c.nodeIndex = static_cast<int32_t>(i);
-            c.cascadeMask = 1;
-            c.firstPass = first;
-            c.endPass = end;
-            h.casters.push_back(c);
-            GrowBox(visible ? h.visibleCasterBounds : others, node.worldBounds);
+            // With the camera's replacement shader: its sub-shader for the material's shader, and its caster pass.
+            const int sub = GetReplacementSubShaderIndex(*shader, replacement);
+            Shader* passShader = replacement.shader ? replacement.shader : shader;
+            int passIndex = 0;
+            if (sub < 0 || !passShader->GetShadowCasterPassToUse(sub, passIndex))
+                continue;
+            ShadowCasterPass p;
+            p.subMeshIndex = j < node.subMeshes.size() ? node.subMeshes[j] : static_cast<int32_t>(j);
+            p.subShaderIndex = sub;
+            p.shader = passShader;
+            p.material = material;
+            h.casterPasses.push_back(p);
         }
-        if (IsEmptyBox(h.visibleCasterBounds) && !IsEmptyBox(others))
-        {
-            h.visibleCasterBounds.Encapsulate(others.m_Min);
-            h.visibleCasterBounds.Encapsulate(others.m_Max);
-        }
+        const int64_t end = static_cast<int64_t>(h.casterPasses.size());
+        if (end == first)
+            continue;
+        ShadowCaster c;
+        c.bounds = node.worldBounds;
+        c.lodFade = node.lodFade;
+        c.nodeIndex = static_cast<int32_t>(i);
+        c.cascadeMask = 1;
+        c.firstPass = first;
+        c.endPass = end;
+        h.casters.push_back(c);
+        GrowBox(visible ? h.visibleCasterBounds : others, node.worldBounds);
+    }
+    if (IsEmptyBox(h.visibleCasterBounds) && !IsEmptyBox(others))
+    {
+        h.visibleCasterBounds.Encapsulate(others.m_Min);
+        h.visibleCasterBounds.Encapsulate(others.m_Max);
     }
 }
 

@@ -156,6 +156,10 @@ struct ShadowMapRequest
 
 // None when there are no receivers, no casters, no usable format or too little memory.
 // On success the matrix job is scheduled (or run here without job workers).
+// The header's nodes as casters with their caster passes, one per material slot whose sub-shader
+// (the camera's replacement shader's match, when the cull data names one) has a caster pass, and
+// the box of the casters the camera sees. Main thread (materials are looked up by ID).
+void CollectShadowCasters(ShadowMapJobHeader& h);
 ShadowMapJobHeader* CreateShadowMapJob(const ShadowMapRequest& request);
 // The job body: casters and their passes, then the light's matrices.
 void CalculateShadowMatrices(ShadowMapJobHeader& header);

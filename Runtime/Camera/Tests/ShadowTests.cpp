@@ -795,6 +795,55 @@ TEST(ShadowCasterPass, ALoneCascadeKeepsABorderAndTwoSidedCastersDrawWithoutCull
     h->Release();
 }
 
+TEST(ShadowCasterPass, ACameraReplacementShaderSuppliesTheCastersSubShaderAndPass)
+{
+    ShaderTestDevice device;
+    const std::string caster = std::string("Pass { Tags { \"LightMode\"=\"ShadowCaster\" }") + kShadowTestProgram + "}";
+    ShadowTestPtr<Shader> opaque = MakeShadowTestShader("Shader \"T/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " + caster + " } }");
+    ShadowTestPtr<Shader> cutout = MakeShadowTestShader("Shader \"T/Cutout\" { SubShader { Tags { \"RenderType\"=\"Cutout\" } " + caster + " } }");
+    // The replacement's second sub-shader matches "Opaque"; none matches "Cutout".
+    ShadowTestPtr<Shader> replacement = MakeShadowTestShader("Shader \"T/Replace\" { SubShader { Tags { \"RenderType\"=\"Transparent\" } " + caster +
+                                                             " } SubShader { Tags { \"RenderType\"=\"Opaque\" } " + caster + " } }");
+    ShadowTestPtr<Material> opaqueMaterial(Material::CreateMaterial(opaque.get(), 0));
+    ShadowTestPtr<Material> cutoutMaterial(Material::CreateMaterial(cutout.get(), 0));
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightDirectional;
+    struct Case
+    {
+        Shader* replacement;
+        std::vector<std::pair<Shader*, int>> passes;   // (shader, sub-shader) per caster pass
+    };
+    const Case cases[] = {
+        {nullptr, {{opaque.get(), 0}, {cutout.get(), 0}}},
+        {replacement.get(), {{replacement.get(), 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowMapJobHeader* h = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light);
+        ShadowQuality q;
+        ShadowCullCamera camera = ForwardCamera(40, q);
+        camera.replacementShader = c.replacement;
+        camera.replacementTag = c.replacement ? ShaderTagRegistry::GetTagId("RenderType") : -1;
+        PrepareShadowCullData(camera, q, h->cull);
+        h->lightType = kLightDirectional;
+        for (Material* m : {opaqueMaterial.get(), cutoutMaterial.get()})
+        {
+            RenderNode node;
+            node.worldBounds = AABB(Vector3f(0, 0, 5), Vector3f(0.5f, 0.5f, 0.5f));
+            node.materials.push_back(m->GetInstanceID());
+            node.subMeshes.push_back(0);
+            h->nodes.AddNode(std::move(node));
+        }
+        CollectShadowCasters(*h);
+        std::vector<std::pair<Shader*, int>> got;
+        for (const ShadowCasterPass& p : h->casterPasses)
+            got.push_back({p.shader, p.subShaderIndex});
+        EXPECT_EQ(got, c.passes) << (c.replacement ? "with" : "without") << " a replacement shader";
+        EXPECT_EQ(h->casters.size(), c.passes.size()) << "a node without a matching sub-shader casts nothing";
+        h->Release();
+    }
+}
+
 namespace
 {
 std::vector<std::string>* s_CubeCasterDraws = nullptr;
