@@ -17,17 +17,32 @@ using OrvanEngine::Ref;
 
 // Back under the parent at the origin, shaped like its prefab (none: unit scale,
 // identity), the default tag, inactive.
-void ResetToRest(const Ref<GameObject>& object, const Ref<OrvanEngine::Transform>& parent, const Ref<GameObject>& prefab, Ref<OrvanEngine::String>& restTag)
+void ResetToRest(const Ref<GameObject>& object, const Ref<OrvanEngine::Transform>& parent, const Ref<GameObject>& prefab, RestCache& cache)
 {
     Ref<OrvanEngine::Transform> t = Deref(object).get_transform();
     t->SetParent(parent);
     t->set_localPosition(OrvanEngine::Vector3::get_zero());
-    t->set_localScale(prefab ? prefab->get_transform()->get_localScale() : OrvanEngine::Vector3::get_one());
-    t->set_localRotation(prefab ? prefab->get_transform()->get_localRotation() : OrvanEngine::Quaternion::get_identity());
+    if (prefab)
+    {
+        // The prefab's transform is looked up again only for another (or a remade) prefab;
+        // its scale and rotation are read at every recycle.
+        if (cache.shapeOf != prefab || !cache.shape)
+        {
+            cache.shapeOf = prefab;
+            cache.shape = prefab->get_transform();
+        }
+        t->set_localScale(cache.shape->get_localScale());
+        t->set_localRotation(cache.shape->get_localRotation());
+    }
+    else
+    {
+        t->set_localScale(OrvanEngine::Vector3::get_one());
+        t->set_localRotation(OrvanEngine::Quaternion::get_identity());
+    }
     // The tag's text is made once per factory, not once per recycle.
-    if (!restTag)
-        restTag = OrvanEngine::String::New(GameTags::Default);
-    object->set_tag(restTag);
+    if (!cache.tag)
+        cache.tag = OrvanEngine::String::New(GameTags::Default);
+    object->set_tag(cache.tag);
     object->SetActive(false);
 }
 
@@ -52,7 +67,7 @@ Ref<GameObject> GameObjectFactory::Create()
     return result;
 }
 
-void GameObjectFactory::Recycle(const Ref<GameObject>& object) { ResetToRest(object, Parent, Prefab, m_RestTag); }
+void GameObjectFactory::Recycle(const Ref<GameObject>& object) { ResetToRest(object, Parent, Prefab, m_Rest); }
 
 void GameObjectFactory::Destroy(const Ref<GameObject>& object) { OrvanEngine::Object::Destroy(object); }
 
@@ -90,12 +105,14 @@ void RotatingPrefabFactory::ReleaseResources()
 {
     Sources.clear();
     Prefabs.reset();
+    m_Rest.shapeOf = nullptr;
+    m_Rest.shape = nullptr;
 }
 
 void RotatingPrefabFactory::Recycle(const Ref<GameObject>& object)
 {
     const auto found = Sources.find(Deref(object).GetInstanceID());
-    ResetToRest(object, Parent, found == Sources.end() ? nullptr : found->second, m_RestTag);
+    ResetToRest(object, Parent, found == Sources.end() ? nullptr : found->second, m_Rest);
 }
 
 void RotatingPrefabFactory::Destroy(const Ref<GameObject>& object)

@@ -17,6 +17,15 @@
 
 namespace Game::Core
 {
+// What a factory keeps between recycles: the default tag's text and the last
+// prefab's transform.
+struct RestCache
+{
+    OrvanEngine::Ref<OrvanEngine::String> tag;
+    OrvanEngine::Ref<OrvanEngine::GameObject> shapeOf;
+    OrvanEngine::Ref<OrvanEngine::Transform> shape;
+};
+
 class GameObjectFactory : public IGameObjectFactory
 {
 public:
@@ -39,7 +48,12 @@ public:
     // state is the prefab's.
     OrvanEngine::Ref<OrvanEngine::GameObject> Create() override;
     // Drops the prefab: the next creation loads it again.
-    void ReleaseResources() { Prefab = nullptr; }
+    void ReleaseResources()
+    {
+        Prefab = nullptr;
+        m_Rest.shapeOf = nullptr;
+        m_Rest.shape = nullptr;
+    }
     void ReleasePrefab() override { ReleaseResources(); }
     // A null object is the null-reference error.
     void Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& object) override;
@@ -52,7 +66,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::Transform> Parent;
 
 private:
-    OrvanEngine::Ref<OrvanEngine::String> m_RestTag;
+    RestCache m_Rest;
 };
 
 // Its prefab comes from the asset loader, so pooled objects follow the bundles in use.
@@ -90,6 +104,6 @@ public:
     std::unordered_map<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>> Sources;
 
 private:
-    OrvanEngine::Ref<OrvanEngine::String> m_RestTag;
+    RestCache m_Rest;
 };
 } // namespace Game::Core

@@ -172,6 +172,10 @@ TEST_F(CoreServices, AGameObjectFactoryNamesByPathAndCounterReloadsAfterReleaseA
     EXPECT_EQ(fourth->get_transform()->get_localScale(), OrvanEngine::Vector3(2, 2, 2));
     EXPECT_EQ(fourth->get_tag()->ToUTF8(), "Untagged");
     EXPECT_FALSE(fourth->get_activeSelf());
+    // The prefab's shape is read at each recycle, not kept from the first.
+    prefab->get_transform()->set_localScale(OrvanEngine::Vector3(3, 3, 3));
+    factory.Recycle(fourth);
+    EXPECT_EQ(fourth->get_transform()->get_localScale(), OrvanEngine::Vector3(3, 3, 3));
     // After the release: unit scale and identity.
     factory.ReleaseResources();
     fourth->get_transform()->set_localScale(OrvanEngine::Vector3(7, 7, 7));
@@ -203,13 +207,25 @@ TEST_F(CoreServices, TheRotatingFactoryCyclesTheFolderAndRecyclesByItsSource)
     ASSERT_TRUE(m_Data.Open("rotating"));
     Core::RotatingPrefabFactory factory("Props/Mix", nullptr, -1);
     std::vector<std::string> made;
+    std::vector<Ref<EngineObject>> objects;
     for (int i = 0; i < 5; ++i)
     {
         Ref<EngineObject> o = Keep(factory.Create());
         const auto& source = factory.Sources.at(o->GetInstanceID());
         made.push_back(source->get_name()->ToUTF8() + " " + o->get_name()->ToUTF8());
+        objects.push_back(o);
     }
     EXPECT_EQ(made, (std::vector<std::string>{"A Props/Mix_0", "B Props/Mix_1", "C Props/Mix_2", "A Props/Mix_3", "B Props/Mix_4"}));
+    // Each recycle takes the shape of the object's own prefab, in any order.
+    factory.Sources.at(objects[0]->GetInstanceID())->get_transform()->set_localScale(OrvanEngine::Vector3(2, 2, 2));
+    factory.Sources.at(objects[1]->GetInstanceID())->get_transform()->set_localScale(OrvanEngine::Vector3(4, 4, 4));
+    std::vector<float> scales;
+    for (int i : {0, 1, 3, 4, 2})
+    {
+        factory.Recycle(objects[static_cast<size_t>(i)]);
+        scales.push_back(objects[static_cast<size_t>(i)]->get_transform()->get_localScale().x);
+    }
+    EXPECT_EQ(scales, (std::vector<float>{2, 4, 2, 4, 1}));
     // Released and made again: the folder reloaded, the numbering goes on.
     factory.ReleaseResources();
     EXPECT_TRUE(factory.Sources.empty());
