@@ -14,7 +14,10 @@
 #include "Game/Gameplay/Mode/DoubleMath.h"
 #include "Game/Gameplay/Mode/ModeHints.h"
 #include "Game/Gameplay/Mode/ModeHud.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
+#include "Game/Gameplay/Mode/ModeFloorIntro.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/Mode/ModePreviews.h"
 #include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -426,6 +429,86 @@ TEST_F(ModeScreensWorld, TheBannerNamesTheStageOneBasedAndHoldsAFightInPhaseThre
     EXPECT_EQ(view.title, "Stage 1");
     EXPECT_THROW(StageBannerPresenter::FormatTitle(nullptr), OrvanEngine::NullReferenceException);
     Mode::ServiceRegistry::set_StageBanner(nullptr);
+}
+
+class RecordingIntroViews final : public IModeIntroViews
+{
+public:
+    std::vector<std::string> log;
+    void AnimateCameraFov(float degrees, float seconds, float delay) override
+    {
+        log.push_back("fov " + ToText(degrees) + " " + ToText(seconds) + " " + ToText(delay));
+    }
+    void AnimateSideButtons(bool shown) override { log.push_back(std::string("buttons ") + (shown ? "in" : "out")); }
+    void ShowWorldLabel(const std::string& text, float x, float, float z) override { log.push_back("label " + text + " at " + ToText(x) + " " + ToText(z)); }
+    OrvanEngine::Enumerator ScriptedStep(int32_t kind, float duration) override
+    {
+        log.push_back("step " + std::to_string(kind) + " " + ToText(duration));
+        return [](std::vector<std::string>* out) -> OrvanEngine::Enumerator {
+            co_yield nullptr;
+            out->push_back("step done");
+        }(&log);
+    }
+};
+class BusyMenus final : public IModeMenus
+{
+public:
+    int busyPolls = 0;   // answers busy this many times
+    int asked = 0;
+    void OpenMenu(int32_t, int32_t, std::any, bool, bool, float) override {}
+    void CloseMenu(bool) override {}
+    bool IsBusy() override { return ++asked <= busyPolls; }
+    bool IsOpen(int32_t) override { return false; }
+};
+
+TEST_F(ModeScreensWorld, AFloorIntroPausesZoomsWaitsForTheMenusThenTitlesTheHeroAndPlaysItsStep)
+{
+    if (!LocalizedText::ActiveTable().ContainsKey(FloorIntroArgs::kTitleKey))
+        LocalizedText::ActiveTable().Add(FloorIntroArgs::kTitleKey, "The crypt");
+    CharacterRef hero = Add("Hero", 3, 7, true);
+    model->player->characters.push_back(hero);
+    model->player->activeCharacterIndex = 0;
+    IFloorStateFacts::Current() = std::make_shared<PlayerFloorStateFacts>();
+    OrvanEngine::Ref<OrvanEngine::GameObject> inputObject = OrvanEngine::New<OrvanEngine::GameObject>("input");
+    made.push_back(inputObject);
+    OrvanEngine::Ref<GameplayInput> input = inputObject->AddComponent<GameplayInput>();
+    input->set_Enabled(false);
+    ServiceRegistry::SetComponent(GameService::Input, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(input.Get()));
+    auto views = std::make_shared<RecordingIntroViews>();
+    auto menus = std::make_shared<BusyMenus>();
+    menus->busyPolls = 3;
+    ModePorts::Current().introViews = views;
+    ModePorts::Current().menus = menus;
+    std::vector<int32_t> phases;
+    const std::function<void(int32_t)> kept = StageAnnouncement::ChangePhase();
+    StageAnnouncement::ChangePhase() = [&](int32_t p) { phases.push_back(p); };
+
+    FloorIntroArgs intro(2.5f);
+    OrvanEngine::Enumerator routine = intro.Run();
+    ASSERT_TRUE(routine->MoveNext());
+    EXPECT_EQ(phases, std::vector<int32_t>{9}) << "the floor paused at once";
+    EXPECT_TRUE(input->get_Enabled());
+    EXPECT_EQ(views->log, (std::vector<std::string>{"fov 48 4 0", "buttons out"}));
+    while (routine->MoveNext() && views->log.size() == 2)
+    {
+    }
+    EXPECT_EQ(menus->asked, 4) << "the title waits until the menus are no longer busy";
+    while (routine->MoveNext())
+    {
+    }
+    EXPECT_EQ(views->log, (std::vector<std::string>{"fov 48 4 0", "buttons out", "label THE CRYPT at 3 7", "step 1 2.5", "step done"}));
+
+    // Without the views only the pause and the input remain.
+    ModePorts::Current() = ModePorts();
+    phases.clear();
+    routine = intro.Run();
+    while (routine->MoveNext())
+    {
+    }
+    EXPECT_EQ(phases, std::vector<int32_t>{9});
+    StageAnnouncement::ChangePhase() = kept;
+    IFloorStateFacts::Current() = nullptr;
+    ServiceRegistry::Clear(GameService::Input);
 }
 
 // The scene's menus and HUD as the preview components find them.

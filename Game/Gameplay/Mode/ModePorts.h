@@ -1,8 +1,9 @@
 #pragma once
 // What the survival mode asks of the menu side, the HUD, the tutorial runner's
-// messages, the view presets and the analytics sender: the smallest interfaces
-// those subsystems implement. Each is published in ModePorts and may be none;
-// the mode leaves out what it would show through a port that is missing.
+// messages, the view presets, the analytics sender and a floor intro's views:
+// the smallest interfaces those subsystems implement. Each is published in
+// ModePorts and may be none; the mode leaves out what it would show through a
+// port that is missing.
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Game/Base/Delegate.h"
+#include "ScriptApi/Coroutine.h"
 
 namespace Game
 {
@@ -121,6 +123,21 @@ public:
     virtual void Send(const AnalyticsCustomEvent& event) = 0;
 };
 
+// What a floor's intro asks of the scene views, the HUD and the tutorial runner.
+class IModeIntroViews
+{
+public:
+    virtual ~IModeIntroViews() = default;
+    // The scene camera's field of view animated to degrees over seconds, after the delay.
+    virtual void AnimateCameraFov(float degrees, float seconds, float delay) = 0;
+    // The HUD's side buttons in or out, after the HUD's own side-button delay.
+    virtual void AnimateSideButtons(bool shown) = 0;
+    // The HUD's label at a world position.
+    virtual void ShowWorldLabel(const std::string& text, float x, float y, float z) = 0;
+    // The routine of a scripted step of the kind, lasting the duration.
+    virtual OrvanEngine::Enumerator ScriptedStep(int32_t kind, float duration) = 0;
+};
+
 struct ModePorts
 {
     std::shared_ptr<IModeMenus> menus;
@@ -130,6 +147,7 @@ struct ModePorts
     std::shared_ptr<IAnalyticsSender> analytics;
     std::shared_ptr<IModeRewardIndicators> rewardIndicators;
     std::shared_ptr<IModeRewardListView> pendingRewards;
+    std::shared_ptr<IModeIntroViews> introViews;
     // Published by the subsystems that own them (tests set fakes).
     static ModePorts& Current();
 };
