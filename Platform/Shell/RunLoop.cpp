@@ -76,10 +76,21 @@ namespace pal
         ++m_Frames;
         RunPending();
         double now = ClockNow();
-        std::vector<DisplayLink*> links = m_Links;   // a target may add or drop links
-        for (DisplayLink* l : links)
-            if (std::find(m_Links.begin(), m_Links.end(), l) != m_Links.end())
-                l->OnRefresh(now);
+        // A target may add or drop links: the walk is over this frame's, kept on the stack.
+        const size_t n = m_Links.size();
+        DisplayLink* few[8];
+        std::vector<DisplayLink*> many;
+        DisplayLink** links = few;
+        if (n > 8)
+        {
+            many = m_Links;
+            links = many.data();
+        }
+        else
+            std::copy(m_Links.begin(), m_Links.end(), few);
+        for (size_t i = 0; i < n; ++i)
+            if (std::find(m_Links.begin(), m_Links.end(), links[i]) != m_Links.end())
+                links[i]->OnRefresh(now);
         RunPending();
     }
 

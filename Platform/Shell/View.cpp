@@ -111,9 +111,21 @@ namespace pal
             m_NeedsLayout = false;
             LayoutSubviews();
         }
-        std::vector<std::shared_ptr<View>> subs = m_Subviews;
-        for (auto& s : subs)
-            s->LayoutIfNeeded();
+        // Over the subviews as they are now (a layout may change the list), held on the
+        // stack while there are few.
+        const size_t n = m_Subviews.size();
+        std::shared_ptr<View> few[8];
+        std::vector<std::shared_ptr<View>> many;
+        std::shared_ptr<View>* subs = few;
+        if (n > 8)
+        {
+            many = m_Subviews;
+            subs = many.data();
+        }
+        else
+            std::copy(m_Subviews.begin(), m_Subviews.end(), few);
+        for (size_t i = 0; i < n; ++i)
+            subs[i]->LayoutIfNeeded();
     }
 
     std::shared_ptr<View> View::SnapshotView(bool)

@@ -629,7 +629,7 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     LightCullingParameters lightParams;
     MakeLightCullingParameters(*camera, quality ? quality->GetShadowDistance() : 0.0f, quality && quality->GetCurrent().shadows != 0, lightParams);
     lightParams.cullLocalShadows = p.cullShadowCasters;
-    std::vector<const SharedLightData*> lights;
+    InlineArray<const SharedLightData*, 16> lights;
     for (const Light* light : GetLightList().GetLights())
         lights.push_back(&light->GetLightData());
     CullLights(lightParams, lights.data(), lights.size(), results.lights);
@@ -713,7 +713,8 @@ void Camera::Render(CullResults& results, uint32_t flags)
         PooledRenderNodeQueue pooled;
         RenderNodeQueue& nodes = *pooled;
         PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors);
-        CameraRenderLoop* loop = CreateCameraRenderLoop();
+        CameraRenderLoop loopOnStack;
+        CameraRenderLoop* loop = &loopOnStack;
         StartRenderLoop(*camera, nodes, *loop);
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
         // The loop's after-opaque filters run script code that may destroy this camera.
@@ -735,7 +736,7 @@ void Camera::Render(CullResults& results, uint32_t flags)
             RaiseCameraEvent(*camera, kCameraEventAfterEverything);
         if ((flags & kRenderFlagOverlays) && g_CameraOverlayHook && (camera = PPtr<Camera>::FromInstanceID(self)) != nullptr)
             g_CameraOverlayHook(*camera);
-        DeleteCameraRenderLoop(loop);
+        CleanupCameraRenderLoop(*loop);
         if (flags & kRenderFlagSetTarget)
             device->DisableScissor();
     }

@@ -146,14 +146,11 @@ int32_t Camera_GetAllCameras(const OrvanEngine::ArrayBase* array)
         OrvanEngine::RaiseNullException("(null)");
     if (!cameras->HasReferenceElements())
         OrvanEngine::RaiseArgumentException("%s", "The array does not hold cameras");
-    const std::vector<::Camera*> all = GetCameraManager().GetAllCameras();
-    if (static_cast<size_t>(cameras->Length()) < all.size())
+    InlineArray<InstanceID, 8> ids;
+    GetCameraManager().GetAllCameraIDs(ids);
+    if (static_cast<size_t>(cameras->Length()) < ids.size())
         OrvanEngine::RaiseArgumentException(
             "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
-    std::vector<InstanceID> ids;
-    ids.reserve(all.size());
-    for (::Camera* c : all)
-        ids.push_back(c->GetInstanceID());
     int32_t filled = 0;
     for (const InstanceID id : ids)
     {
@@ -172,7 +169,7 @@ int32_t Camera_GetAllCameras(const OrvanEngine::ArrayBase* array)
 Ref<OrvanEngine::Array<Ref<OrvanEngine::Camera>>> Camera_get_allCameras()
 {
     Ref<OrvanEngine::Array<Ref<OrvanEngine::Camera>>> out =
-        OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::Camera>>>(static_cast<int32_t>(GetCameraManager().GetAllCameras().size()));
+        OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::Camera>>>(static_cast<int32_t>(GetCameraManager().GetAllCamerasCount()));
     Camera_GetAllCameras(out.Get());
     return out;
 }
@@ -183,7 +180,7 @@ Ref<ScriptObject> Camera_get_main()
     return main ? GetScriptingObjectFor(main) : Ref<ScriptObject>();
 }
 
-int32_t Camera_get_allCamerasCount() { return static_cast<int32_t>(GetCameraManager().GetAllCameras().size()); }
+int32_t Camera_get_allCamerasCount() { return static_cast<int32_t>(GetCameraManager().GetAllCamerasCount()); }
 
 void FireScriptEvent(CameraHooks::ScriptEvent event, ::Camera& camera)
 {

@@ -204,13 +204,53 @@ void CameraManager::ApplyDeferredChanges()
 Camera* CameraManager::GetCurrentCamera() const { return Resolve(m_CurrentCamera); }
 void CameraManager::SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera ? camera->GetInstanceID() : 0; }
 
+namespace
+{
+// A render's cull results, kept with their lists' storage for the next render; a render
+// nested in another (a script rendering a camera) takes results of its own. Never freed,
+// like the renderer scene they serve.
+thread_local std::vector<CullResults*>* t_SpareCullResults = nullptr;
+
+class PooledCullResults
+{
+public:
+    PooledCullResults()
+    {
+        if (t_SpareCullResults && !t_SpareCullResults->empty())
+        {
+            m_Results = t_SpareCullResults->back();
+            t_SpareCullResults->pop_back();
+        }
+        else
+            m_Results = new CullResults();
+    }
+    ~PooledCullResults()
+    {
+        m_Results->Reset();
+        if (!t_SpareCullResults)
+            t_SpareCullResults = new std::vector<CullResults*>();
+        if (t_SpareCullResults->size() < 8)
+            t_SpareCullResults->push_back(m_Results);
+        else
+            delete m_Results;
+    }
+    PooledCullResults(const PooledCullResults&) = delete;
+    PooledCullResults& operator=(const PooledCullResults&) = delete;
+    CullResults& operator*() { return *m_Results; }
+
+private:
+    CullResults* m_Results;
+};
+} // namespace
+
 void CameraManager::RenderOne(InstanceID id)
 {
     Camera* camera = Resolve(id);
     SetCurrentCamera(camera);
     if (!camera)
         return;
-    CullResults results;
+    PooledCullResults pooled;
+    CullResults& results = *pooled;
     if (camera->GetEnabled())
     {
         camera->Cull(results);
@@ -246,7 +286,9 @@ void CameraManager::RenderCameras(int displayIndex)
         m_ClearScreenPending = false;
     }
     m_Iterating = true;
-    const std::vector<InstanceID> cameras = m_Onscreen;
+    // A render may add or remove cameras: the walk is over this frame's list.
+    InlineArray<InstanceID, 8> cameras;
+    cameras.assign(m_Onscreen.data(), m_Onscreen.data() + m_Onscreen.size());
     for (InstanceID id : cameras)
     {
         Camera* camera = Resolve(id);
@@ -320,6 +362,25 @@ void CameraManager::OnScreenSizeChanged()
         if (Camera* c = Resolve(id))
             if (c->IsImplicitAspect())
                 c->ResetAspect();
+}
+
+size_t CameraManager::GetAllCamerasCount() const
+{
+    size_t n = 0;
+    for (const std::vector<InstanceID>* list : {&m_Offscreen, &m_Onscreen})
+        for (InstanceID id : *list)
+            if (Resolve(id))
+                ++n;
+    return n;
+}
+
+void CameraManager::GetAllCameraIDs(InlineArray<InstanceID, 8>& out) const
+{
+    out.clear();
+    for (const std::vector<InstanceID>* list : {&m_Offscreen, &m_Onscreen})
+        for (InstanceID id : *list)
+            if (Resolve(id))
+                out.push_back(id);
 }
 
 std::vector<Camera*> CameraManager::GetAllCameras() const

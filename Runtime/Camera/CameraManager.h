@@ -7,6 +7,7 @@
 // class start-up to their class clean-up.
 #include <vector>
 
+#include "Runtime/Core/Containers/InlineArray.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 
@@ -54,6 +55,10 @@ public:
     const std::vector<InstanceID>& GetOffscreenCameras() const { return m_Offscreen; }
     // Every existing camera: off-screen first, then on-screen.
     std::vector<Camera*> GetAllCameras() const;
+    // The same cameras without building a list: their count, and their identifiers
+    // into a list that holds a scene's few cameras in place.
+    size_t GetAllCamerasCount() const;
+    void GetAllCameraIDs(InlineArray<InstanceID, 8>& out) const;
     bool IsIterating() const { return m_Iterating; }
 
     // After a camera's scene: every listed behaviour's render-object method once,

@@ -64,6 +64,23 @@ struct CullResults
     // The reflection probes as they were when the camera culled; the render loops blend from it.
     ReflectionProbeCullingData reflectionProbes;
     bool isCulled = false;
+
+    // As new, with the lists' storage kept for the next cull.
+    void Reset()
+    {
+        sceneCullParameters = SceneCullingParameters();
+        visibleNodes.clear();
+        visibleGlobalIntermediate.clear();
+        visibleCameraIntermediate.clear();
+        lights.Clear();
+        lightLists.Clear();
+        reflectionProbes.cubeBounds.clear();
+        reflectionProbes.cubeEntries.clear();
+        reflectionProbes.cardBounds.clear();
+        reflectionProbes.cardEntries.clear();
+        reflectionProbes.defaultBlend = ReflectionBlendInfo();
+        isCulled = false;
+    }
 };
 
 // One node list through the culling filters (layer and LOD, frustum, per-layer

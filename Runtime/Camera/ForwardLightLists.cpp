@@ -229,11 +229,15 @@ void ScheduleForwardLightLists(const ForwardLightListInput& input, ForwardLightL
     if (workerCount < 0)
         workerCount = jobs ? GetJobQueueThreadCount() : 0;
 
-    LightListJobData data;
+    // The job data and its lists are kept from one camera's cull to the next.
+    thread_local LightListJobData data;
     data.input = &input;
     data.out = &out;
+    for (std::vector<ForwardLightPair>& p : data.pairs)
+        p.clear();
     // The material checks resolve objects, so they run here on the main thread.
-    std::vector<uint8_t> needs(input.visibleCount, 0);
+    thread_local std::vector<uint8_t> needs;
+    needs.assign(input.visibleCount, 0);
     for (size_t i = 0; i < input.visibleCount; ++i)
     {
         const SceneNode& node = input.nodes[input.visible[i]];

@@ -511,10 +511,14 @@ bool ReflectionProbeManager::ProcessRequests()
     if (!m_CachedQualityFlag)
         return false;
     bool finished = false;
-    std::deque<Request> immediate;
-    immediate.swap(m_Immediate);
-    for (const Request& r : immediate)
-        finished |= Run(r);
+    if (!m_Immediate.empty())
+    {
+        // Taken out first: running a request may ask for more.
+        std::deque<Request> immediate;
+        immediate.swap(m_Immediate);
+        for (const Request& r : immediate)
+            finished |= Run(r);
+    }
     if (!m_Queue.empty())
     {
         const Request r = m_Queue.front();

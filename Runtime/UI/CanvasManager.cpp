@@ -539,13 +539,16 @@ void CanvasManager::SubmitWorldCanvases()
 {
     SetGUIZTestMode(4.0f);
     CameraManager& cameras = GetCameraManager();
-    const std::vector<InstanceID> offscreen = cameras.GetOffscreenCameras(), onscreen = cameras.GetOnscreenCameras();
+    // This frame's cameras, copied (a submission may change the lists) onto the stack.
+    InlineArray<InstanceID, 8> offscreen, onscreen;
+    offscreen.assign(cameras.GetOffscreenCameras().data(), cameras.GetOffscreenCameras().data() + cameras.GetOffscreenCameras().size());
+    onscreen.assign(cameras.GetOnscreenCameras().data(), cameras.GetOnscreenCameras().data() + cameras.GetOnscreenCameras().size());
     uint16_t counter = 0;
     for (Canvas* root : m_Roots)
     {
         if (root->GetRenderMode() != kCanvasWorld)
             continue;
-        for (const std::vector<InstanceID>* list : {&offscreen, &onscreen})
+        for (const InlineArray<InstanceID, 8>* list : {&offscreen, &onscreen})
             for (InstanceID id : *list)
                 if (Camera* camera = PPtr<Camera>::FromInstanceID(id))
                     SubmitToCamera(*root, camera, counter, false);

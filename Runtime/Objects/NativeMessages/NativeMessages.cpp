@@ -161,11 +161,15 @@ void DeliverNativeMessages(NativeMessageQueue& queue)
     // sent during delivery are taken in the next round of the same pass.
     for (;;)
     {
-        std::deque<NativeMessage> batch;
+        // Most frames have none: a batch (whose making allocates) only when there are some.
         {
             MutexLock lock(queue.mutex);
             if (queue.messages.empty())
                 return;
+        }
+        std::deque<NativeMessage> batch;
+        {
+            MutexLock lock(queue.mutex);
             batch.swap(queue.messages);
         }
         for (const NativeMessage& m : batch)

@@ -1,0 +1,29 @@
+#!/bin/sh
+# A fighting floor's steady frames through the real program: the first floor in its
+# fight with 36 more enemies spawned (about 40 characters moving, hitting and drawn),
+# the memory manager's own count of the main thread's heap allocations per frame
+# ("-logframeallocations"). The engine's update, culling and drawing make none on a
+# steady frame; what is left is the game's own (target searches, paths, coroutines),
+# a few dozen at most.
+#   player_frame_allocations_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fail=0
+timeout 250 "$player" -bundle "$work/bundle" -frames 500 -logframeallocations -console "enter 1" -console "later 80 phase Fight" \
+    -console "later 85 spawn rat 18" -console "later 86 spawn skeleton 18" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { tail -40 "$work/out"; echo "exit status $status"; fail=1; }
+grep -qF "Floor entry: floor 1 is in play" "$work/out" || { echo "the floor was not put in play"; fail=1; }
+grep "^Memory: frame" "$work/out" > "$work/frames"
+# The last 200 frames: the floor in play, nothing loading, the crowd fighting.
+tail -200 "$work/frames" | awk '{ n = $4; sub(/,/, "", n); s += n; c++; if (n > max) max = n }
+    END { if (c < 200) { print "only " c " frames counted"; exit 1 }
+          printf "main-thread heap allocations per frame: mean %.1f, max %d\n", s / c, max
+          # Before the engine stopped allocating on these paths a frame made about 530.
+          if (s / c > 80) { print "a steady frame allocates too much"; exit 1 } }' || fail=1
+tail -3 "$work/frames"
+exit $fail
