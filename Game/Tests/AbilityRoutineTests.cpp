@@ -15,8 +15,11 @@
 #include "Game/Tests/CombatTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Tests/PhysicsFacingWorld.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game::test
 {
@@ -28,6 +31,8 @@ struct AbilityRoutineTest : CombatWorld
 {
     static constexpr float kStep = 0.02f;
     std::unique_ptr<OrvanEngine::scripttest::ScopedTestTimeManager> time;
+    // Real rays for the sight checks; the sphere checks stay the floor tests' stand-in.
+    std::unique_ptr<OrvanEngine::scripttest::PhysicsFacingScene> physics;
     std::shared_ptr<CharacterPrototypeRegistry> registry = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> bodies;
     struct Push
@@ -54,6 +59,7 @@ struct AbilityRoutineTest : CombatWorld
         prototype->Initialize();
         OrvanEngine::Time::set_fixedDeltaTime(kStep);
         OrvanEngine::Time::set_timeScale(1.0f);
+        physics = std::make_unique<OrvanEngine::scripttest::PhysicsFacingScene>();
         StandInForSphereChecks();
         TakenPoints().clear();
         AbilityTuning::Current() = AbilityTuning();
@@ -78,6 +84,8 @@ struct AbilityRoutineTest : CombatWorld
         for (auto& b : bodies)
             if (b)
                 OrvanEngine::Object::DestroyImmediate(b);
+        physics.reset();
+        StandInForSphereChecks();
         CombatWorld::TearDown();
         time.reset();
     }
@@ -243,6 +251,24 @@ TEST_F(AbilityRoutineTest, ADashTakesTheNearestOpponentWithinAQuarterBeyondItsRa
     ASSERT_EQ(HitsOfKind(7).size(), 1u);
     EXPECT_EQ(record->KillCount, 1);
     EXPECT_TRUE(pushes.empty());
+}
+
+TEST_F(AbilityRoutineTest, ADashPassesOverTheNearestOpponentWhenAWallHidesIt)
+{
+    auto hidden = Enemy(Vector3(3, 0, 0));
+    auto seen = Enemy(Vector3(0, 0, 5));
+    OrvanEngine::Ref<OrvanEngine::GameObject> wall = OrvanEngine::New<OrvanEngine::GameObject>("wall");
+    bodies.push_back(wall);
+    wall->get_transform()->set_position(Vector3(1.5f, 0, 0));
+    wall->AddComponent<OrvanEngine::BoxCollider>();
+    for (bool walled : {true, false})
+    {
+        wall->SetActive(walled);
+        Hero().at = Vector3(0, 0, 0);
+        OrvanEngine::Enumerator routine = DashAbility::Run(hero.get(), 1, record);
+        ASSERT_TRUE(routine->MoveNext());
+        EXPECT_EQ(hero->Target, walled ? seen.get() : hidden.get()) << (walled ? "the wall hides the nearer one" : "in sight, the nearer one");
+    }
 }
 
 TEST_F(AbilityRoutineTest, ALeapOrRetreatStartingAtFiveOrSlowerStopsAtOnce)

@@ -286,7 +286,8 @@ OrvanEngine::Enumerator DashAbility::Run(Character* caster, int32_t, std::shared
         const AbilityTuning::Dash& d = tuning.DashSection;
         Battlefield& field = Field();
         const float range = d.Range;
-        Character* nearest = BattlefieldQueries::FindNearestOpponent(field, c);
+        // The dash passes over opponents it cannot see.
+        Character* nearest = field.FindNearestEnemy(c, true);
         CharacterRef target = nearest && CharacterDistance(c, *nearest) <= range * 1.25f ? RefOf(nearest) : nullptr;
         CharacterOps::SetTarget(&c, target.get(), Vector3(0, 0, 0));
         float distance = range;
