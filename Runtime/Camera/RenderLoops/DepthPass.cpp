@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -87,6 +88,25 @@ int ComputeDepthPassChunkCount(int itemCount, int workers, bool jobified)
     return std::max(1, std::min(workers, itemCount / 256 + 1));
 }
 
+dynamic_array<std::pair<int, int>> ComputeDepthPassChunkRanges(int itemCount, int chunkCount)
+{
+    dynamic_array<std::pair<int, int>> ranges(kMemTempJobAlloc);
+    const int c = std::max(1, chunkCount);
+    const int g = std::max(0, itemCount) / c;
+    for (int i = 0; i < c; ++i)
+        ranges.push_back({i * g, i == c - 1 ? std::max(0, itemCount) : (i + 1) * g});
+    return ranges;
+}
+
+namespace
+{
+    int GetDepthPassChunkCount(size_t itemCount, const PassRenderContext& context)
+    {
+        const int workers = JobSystemExists() ? GetJobQueueThreadCount() : 0;
+        return ComputeDepthPassChunkCount(static_cast<int>(std::min<size_t>(itemCount, INT32_MAX)), workers, context.jobified);
+    }
+}
+
 int GetReplacementSubShaderIndex(Shader& shader, const ReplacementRecord& record)
 {
     ShaderLab::RuntimeShader* own = shader.GetRuntimeShader();
@@ -143,9 +163,6 @@ void RenderDepthPassForList(RenderNodeQueue& nodes, const dynamic_array<RenderOb
     if (items.empty())
         return;
     GfxDevice& device = GetGfxDevice();
-    RenderNodeBatcher batcher(device, nodes, DepthPassDynamicBatching(noDynamicBatching, context));
-    LODFadeTracker lodFade;
-    lodFade.Init(batcher);
     static const int kBias = [] {
         int i = -1;
         FindBuiltinVector("orvan_LightShadowBias", i);
@@ -160,45 +177,54 @@ void RenderDepthPassForList(RenderNodeQueue& nodes, const dynamic_array<RenderOb
     const ShaderKeywordSet savedKeywords = context.keywords;
     SetShadowKeywords(context, 1, 1, projection, false, false);
 
-    Material* lastMaterial = nullptr;
-    Shader* lastShader = nullptr;
-    ShaderLab::Pass* lastPass = nullptr;
-    uint32_t lastFlags = 0, lastHash = 0;
-    bool haveLast = false;
-    for (const DepthPassItem& item : items)
+    // Each chunk starts with a batcher and trackers of its own, so its first item applies its pass.
+    const bool dynamicBatching = DepthPassDynamicBatching(noDynamicBatching, context);
+    for (const std::pair<int, int>& chunk : ComputeDepthPassChunkRanges(static_cast<int>(items.size()), GetDepthPassChunkCount(items.size(), context)))
     {
-        const RenderNode& node = nodes.GetNode(item.nodeIndex);
-        Material* material = PPtr<Material>::FromInstanceID(node.materials[static_cast<size_t>(item.materialIndex)]);
-        if (!material)
-            continue;
-        int passIndex = 0;
-        ShaderLab::Pass* pass = item.shader->GetShadowCasterPassToUse(item.subShaderIndex, passIndex);
-        if (!pass)
-            continue;
-        const uint32_t fadeBits = item.lodFade > 0.0f ? 1u : (item.lodFade < 0.0f ? 2u : 0u);
-        const uint32_t flags = static_cast<uint32_t>(item.subShaderIndex & 0x7FFF) | (node.oddNegativeScale ? 1u << 15 : 0u) | (fadeBits << 16) |
-                               (static_cast<uint32_t>(passIndex) << 20);
-        lodFade.Apply(item.lodFade);
-        if (!haveLast || material != lastMaterial || item.shader != lastShader || pass != lastPass || flags != lastFlags || node.propertiesHash != lastHash)
+        RenderNodeBatcher batcher(device, nodes, dynamicBatching);
+        LODFadeTracker lodFade;
+        lodFade.Init(batcher);
+        Material* lastMaterial = nullptr;
+        Shader* lastShader = nullptr;
+        ShaderLab::Pass* lastPass = nullptr;
+        uint32_t lastFlags = 0, lastHash = 0;
+        bool haveLast = false;
+        for (int at = chunk.first; at < chunk.second; ++at)
         {
-            batcher.Flush();
-            lastMaterial = material;
-            lastShader = item.shader;
-            lastPass = pass;
-            lastFlags = flags;
-            lastHash = node.propertiesHash;
-            haveLast = true;
-            SetLODFadeKeywords(context, fadeBits == 1 ? 1 : (fadeBits == 2 ? -1 : 0));
-            device.SetInvertWinding(node.oddNegativeScale);
-            batcher.ApplyPass(context, *material, item.shader, *pass, passIndex, false, item.lodFade);
+            const DepthPassItem& item = items[static_cast<size_t>(at)];
+            const RenderNode& node = nodes.GetNode(item.nodeIndex);
+            Material* material = PPtr<Material>::FromInstanceID(node.materials[static_cast<size_t>(item.materialIndex)]);
+            if (!material)
+                continue;
+            int passIndex = 0;
+            ShaderLab::Pass* pass = item.shader->GetShadowCasterPassToUse(item.subShaderIndex, passIndex);
+            if (!pass)
+                continue;
+            const uint32_t fadeBits = item.lodFade > 0.0f ? 1u : (item.lodFade < 0.0f ? 2u : 0u);
+            const uint32_t flags = static_cast<uint32_t>(item.subShaderIndex & 0x7FFF) | (node.oddNegativeScale ? 1u << 15 : 0u) | (fadeBits << 16) |
+                                   (static_cast<uint32_t>(passIndex) << 20);
+            lodFade.Apply(item.lodFade);
+            if (!haveLast || material != lastMaterial || item.shader != lastShader || pass != lastPass || flags != lastFlags || node.propertiesHash != lastHash)
+            {
+                batcher.Flush();
+                lastMaterial = material;
+                lastShader = item.shader;
+                lastPass = pass;
+                lastFlags = flags;
+                lastHash = node.propertiesHash;
+                haveLast = true;
+                SetLODFadeKeywords(context, fadeBits == 1 ? 1 : (fadeBits == 2 ? -1 : 0));
+                device.SetInvertWinding(node.oddNegativeScale);
+                batcher.ApplyPass(context, *material, item.shader, *pass, passIndex, false, item.lodFade);
+            }
+            else if (node.lodFade != lodFade.GetCurrent())
+                batcher.Flush();
+            const uint32_t subMesh = static_cast<size_t>(item.materialIndex) < node.subMeshes.size() ? static_cast<uint32_t>(node.subMeshes[static_cast<size_t>(item.materialIndex)])
+                                                                                                     : static_cast<uint32_t>(item.materialIndex);
+            batcher.Add(item.nodeIndex, subMesh);
         }
-        else if (node.lodFade != lodFade.GetCurrent())
-            batcher.Flush();
-        const uint32_t subMesh = static_cast<size_t>(item.materialIndex) < node.subMeshes.size() ? static_cast<uint32_t>(node.subMeshes[static_cast<size_t>(item.materialIndex)])
-                                                                                                 : static_cast<uint32_t>(item.materialIndex);
-        batcher.Add(item.nodeIndex, subMesh);
+        batcher.Flush();
     }
-    batcher.Flush();
     device.SetInvertWinding(false);
     context.keywords = savedKeywords;
     if (kBias >= 0)
@@ -214,21 +240,25 @@ void RenderReplacementForList(RenderNodeQueue& nodes, const dynamic_array<Render
     if (items.empty())
         return;
     GfxDevice& device = GetGfxDevice();
-    RenderNodeBatcher batcher(device, nodes, DepthPassDynamicBatching(false, context));
     ShaderLab::RuntimeShader* rt = replacement.GetRuntimeShader();
-    for (const DepthPassItem& item : items)
+    for (const std::pair<int, int>& chunk : ComputeDepthPassChunkRanges(static_cast<int>(items.size()), GetDepthPassChunkCount(items.size(), context)))
     {
-        const RenderNode& node = nodes.GetNode(item.nodeIndex);
-        Material* material = PPtr<Material>::FromInstanceID(node.materials[static_cast<size_t>(item.materialIndex)]);
-        if (!material || !rt || item.subShaderIndex >= rt->GetSubShaderCount())
-            continue;
-        SetLODFadeDirect(device, context, item.lodFade);
-        device.SetInvertWinding(node.oddNegativeScale);
-        const ShaderLab::SubShader& sub = rt->GetSubShader(item.subShaderIndex);
-        const uint32_t subMesh = static_cast<size_t>(item.materialIndex) < node.subMeshes.size() ? static_cast<uint32_t>(node.subMeshes[static_cast<size_t>(item.materialIndex)])
-                                                                                                 : static_cast<uint32_t>(item.materialIndex);
-        for (int p = 0; p < sub.GetPassCount(); ++p)
-            batcher.RenderSingle(context, *material, &replacement, *sub.GetPass(p), p, item.nodeIndex, subMesh, false);
+        RenderNodeBatcher batcher(device, nodes, DepthPassDynamicBatching(false, context));
+        for (int at = chunk.first; at < chunk.second; ++at)
+        {
+            const DepthPassItem& item = items[static_cast<size_t>(at)];
+            const RenderNode& node = nodes.GetNode(item.nodeIndex);
+            Material* material = PPtr<Material>::FromInstanceID(node.materials[static_cast<size_t>(item.materialIndex)]);
+            if (!material || !rt || item.subShaderIndex >= rt->GetSubShaderCount())
+                continue;
+            SetLODFadeDirect(device, context, item.lodFade);
+            device.SetInvertWinding(node.oddNegativeScale);
+            const ShaderLab::SubShader& sub = rt->GetSubShader(item.subShaderIndex);
+            const uint32_t subMesh = static_cast<size_t>(item.materialIndex) < node.subMeshes.size() ? static_cast<uint32_t>(node.subMeshes[static_cast<size_t>(item.materialIndex)])
+                                                                                                     : static_cast<uint32_t>(item.materialIndex);
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+                batcher.RenderSingle(context, *material, &replacement, *sub.GetPass(p), p, item.nodeIndex, subMesh, false);
+        }
     }
     device.SetInvertWinding(false);
     SetLODFadeKeywords(context, 0);

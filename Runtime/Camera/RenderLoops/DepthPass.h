@@ -5,6 +5,7 @@
 // sub-shader matches with all passes of that sub-shader. Items sort on one
 // 64-bit key, near objects first within a sub-shader and static batch.
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -35,6 +36,8 @@ struct ReplacementRecord
 uint64_t MakeDepthPassSortKey(int materialIndex, uint32_t geometryID, int32_t materialInstanceID, float distance, uint32_t staticBatchID, int subShader);
 // Chunks of the item list: min(workers, items / 256 + 1) when jobified, else 1.
 int ComputeDepthPassChunkCount(int itemCount, int workers, bool jobified);
+// The chunks' item ranges [begin, end): items / chunks each, the last taking the rest.
+dynamic_array<std::pair<int, int>> ComputeDepthPassChunkRanges(int itemCount, int chunkCount);
 // The sub-shader of the replacement shader for a material's shader: the one whose value
 // of the record's tag equals the shader's; with no tag the first. -1 when none matches.
 // Without a replacement shader, the shader's active sub-shader.

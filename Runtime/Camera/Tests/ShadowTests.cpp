@@ -675,6 +675,19 @@ TEST(DepthPass, KeysChunksAndWhatIsDrawn)
     EXPECT_EQ(ComputeDepthPassChunkCount(600, 4, true), 3);
     EXPECT_EQ(ComputeDepthPassChunkCount(600, 4, false), 1);
     EXPECT_EQ(ComputeDepthPassChunkCount(100, 8, true), 1);
+    // items / chunks each, the last taking the rest.
+    struct ChunkCase
+    {
+        int items, chunks;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    for (const ChunkCase& c : {ChunkCase{600, 3, {{0, 200}, {200, 400}, {400, 600}}}, ChunkCase{601, 3, {{0, 200}, {200, 400}, {400, 601}}},
+                               ChunkCase{5, 1, {{0, 5}}}, ChunkCase{2, 3, {{0, 0}, {0, 0}, {0, 2}}}})
+    {
+        const dynamic_array<std::pair<int, int>> got = ComputeDepthPassChunkRanges(c.items, c.chunks);
+        const std::vector<std::pair<int, int>> ranges(got.begin(), got.end());
+        EXPECT_EQ(ranges, c.ranges) << c.items << " items in " << c.chunks << " chunks";
+    }
 
     ShaderTestDevice device;
     const std::string caster = std::string("Pass { Tags { \"LightMode\"=\"ShadowCaster\" }") + kShadowTestProgram + "} ";
@@ -719,6 +732,54 @@ TEST(DepthPass, KeysChunksAndWhatIsDrawn)
     ASSERT_EQ(items.size(), 3u);
     for (const DepthPassItem& item : items)
         EXPECT_EQ(item.subShaderIndex, 0);
+    nodes.Clear();
+}
+
+namespace
+{
+int s_DepthDraws = 0;
+void CountDepthDraw(RenderNodeQueue&, uint32_t, const ChannelAssignments&, int) { ++s_DepthDraws; }
+}
+
+TEST(DepthPass, AJobifiedPassDrawsItsChunksEachWithItsOwnPass)
+{
+    ShaderTestDevice device;
+    ShadowTestPtr<Shader> opaque = MakeShadowTestShader("Shader \"T/Opaque\" { SubShader { Pass {" + std::string(kShadowTestProgram) +
+                                                        "} Pass { Tags { \"LightMode\"=\"ShadowCaster\" }" + kShadowTestProgram + "} } }");
+    ShadowTestPtr<Material> material(Material::CreateMaterial(opaque.get(), 0));
+    // 600 nodes of one material: one batch unless the pass is cut into chunks.
+    RenderNodeQueue nodes;
+    dynamic_array<RenderObjectEntry> entries(kMemTempJobAlloc);
+    for (int i = 0; i < 600; ++i)
+    {
+        RenderNode node;
+        node.materials = {material->GetInstanceID()};
+        node.subMeshes = {0};
+        node.draw = &CountDepthDraw;
+        RenderObjectEntry e{};
+        e.nodeIndex = static_cast<uint32_t>(nodes.AddNode(std::move(node)));
+        e.distance = -5.0f;
+        entries.push_back(e);
+    }
+    const bool ownSystem = !JobSystemExists();
+    if (ownSystem)
+        CreateJobSystem();
+    const int workers = GetJobQueueThreadCount();
+    PassRenderContext& context = *GetGlobalPassContext();
+    for (const bool jobified : {false, true})
+    {
+        SCOPED_TRACE(jobified ? "jobified" : "in one chunk");
+        context.jobified = jobified;
+        s_DepthDraws = 0;
+        device.ClearLog();
+        RenderDepthPassForList(nodes, entries, ReplacementRecord(), true, context);
+        EXPECT_EQ(s_DepthDraws, 600) << "every item is drawn once";
+        const size_t chunks = static_cast<size_t>(ComputeDepthPassChunkCount(600, workers, jobified));
+        EXPECT_EQ(device.Calls("SetShadersThreadable").size(), chunks) << "each chunk applies its pass once";
+    }
+    context.jobified = false;
+    if (ownSystem)
+        DestroyJobSystem();
     nodes.Clear();
 }
 
