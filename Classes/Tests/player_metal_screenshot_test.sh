@@ -8,7 +8,12 @@
 #     text); the Metal frame also passes the overlay checker's own checks
 #     (texels, FreeType's glyphs, the golden crop beside them);
 #   - forward-path: the lit sample scene; the Metal frame also passes the
-#     independent NumPy reference and its hand-derived pixels.
+#     independent NumPy reference and its hand-derived pixels;
+#   - forward-single: the same scene at a quality level like the default
+#     one (antiAliasing 2, so forward-path draws into 2-sample targets and
+#     resolves) but with antiAliasing 0; the multisampled Metal frame differs
+#     from the single-sample one at the geometry's edges about as much as the
+#     OpenGL ES frame does.
 # Each Metal frame is within 3/255 a channel of the OpenGL ES frame, at most 0.5 %
 # of the pixels beyond; the stand-in reports no broken Metal rule over the runs.
 #   player_metal_screenshot_test.sh PLAYER WORKDIR DATABUILD ASSETS RASTERISER CHECKER GOLDEN
@@ -29,16 +34,26 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
 
-# ASSETS-COPY SCENE: a copy of the assets listing Metal first, with SCENE its only scene when given.
+# ASSETS-COPY SCENE SAMPLES: a copy of the assets listing Metal first, with SCENE its only scene
+# when given and, when SAMPLES is given, one quality level: the default one with antiAliasing SAMPLES.
 make_assets() {
   cp -r "$assets" "$1" || exit 2
-  "$python" - "$1/ProjectSettings/GlobalGameManagers.json" "${2:-}" <<'PY' || exit 2
+  "$python" - "$1/ProjectSettings/GlobalGameManagers.json" "${2:-}" "${3:-}" <<'PY' || exit 2
 import json, sys
-path, scene = sys.argv[1], sys.argv[2]
+path, scene, samples = sys.argv[1], sys.argv[2], sys.argv[3]
 managers = json.load(open(path))
 managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
 if scene:
     managers["BuildSettings"]["scenes"] = [scene]
+if samples:
+    managers["QualitySettings"] = {"m_CurrentQuality": 0, "m_QualitySettings": [{
+        "name": "Fantastic", "pixelLightCount": 4, "shadows": 2, "shadowResolution": 2, "shadowProjection": 1,
+        "shadowCascades": 4, "shadowDistance": 150, "shadowNearPlaneOffset": 2, "shadowCascade2Split": 0.33333334,
+        "shadowCascade4Split": {"x": 0.06666667, "y": 0.2, "z": 0.46666667}, "blendWeights": 4,
+        "textureQuality": 0, "anisotropicTextures": 2, "antiAliasing": int(samples), "softParticles": True,
+        "softVegetation": True, "realtimeReflectionProbes": True, "billboardsFaceCameraPosition": True,
+        "vSyncCount": 1, "lodBias": 2.0, "maximumLODLevel": 0, "particleRaycastBudget": 4096,
+        "asyncUploadTimeSlice": 2, "asyncUploadBufferSize": 4}]}
 json.dump(managers, open(path, "w"), indent=1)
 PY
 }
@@ -92,6 +107,8 @@ make_assets "$work/assets-text"
 make_assets "$work/assets-sample" "Assets/Scenes/Sample.scene"
 run_case text-canvas "$work/assets-text"
 run_case forward-path "$work/assets-sample"
+make_assets "$work/assets-single" "Assets/Scenes/Sample.scene" 0
+run_case forward-single "$work/assets-single"
 
 # The Metal frames pass the checks the OpenGL ES frames have beside their goldens.
 out="$work/text-canvas/metal.out"
@@ -118,4 +135,21 @@ fi
   --compare "$work/forward-path/metal.png" --tolerance 3 --fraction 0.005 \
   --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 --expect 700,192=60,62,57 ||
   { echo "forward-path: the Metal frame differs from the reference"; fail=1; }
+# Multisampling shows at the edges only, on both back ends alike.
+"$python" - "$here" "$work/forward-single" "$work/forward-path" <<'PY' || { echo "forward-path: the frames do not show multisampled edges"; fail=1; }
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+def changed(a, b):
+    w, h, bpp, ra = pngframe.read_rows(a)
+    _, _, bpp2, rb = pngframe.read_rows(b, (w, h))
+    return sum(1 for y in range(h) for x in range(w)
+               if max(abs(ra[y][x * bpp + c] - rb[y][x * bpp2 + c]) for c in range(3)) > 3), w * h
+single, multi = sys.argv[2], sys.argv[3]
+metal, total = changed(single + "/metal.png", multi + "/metal.png")
+gles, _ = changed(single + "/gles.png", multi + "/gles.png")
+print("antiAliasing 2 against 0: Metal %d, OpenGL ES %d of %d pixels beyond 3/255" % (metal, gles, total))
+ok = gles >= 200 and metal >= gles // 2 and metal <= gles * 2 and metal <= 0.05 * total
+sys.exit(0 if ok else 1)
+PY
 exit $fail
