@@ -431,6 +431,24 @@ TEST_F(ModeScreensWorld, TheBannerNamesTheStageOneBasedAndHoldsAFightInPhaseThre
     Mode::ServiceRegistry::set_StageBanner(nullptr);
 }
 
+TEST_F(ModeScreensWorld, TheModesFloorInfoNamesTheSpecialFloorAndTheRunsFloorNumberNeverBelowOne)
+{
+    ModeFloorInfo info;
+    EXPECT_FALSE(info.GetFloorDefinition()) << "no registry, no floor";
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    auto special = std::make_shared<FloorDefinition>();
+    levels->set_Floors({std::make_shared<FloorDefinition>()});
+    levels->set_SpecialFloor(special);
+    ServiceRegistry::set_DungeonLevels(levels);
+    EXPECT_EQ(info.GetFloorDefinition(), special) << "the extra floor, not a numbered one";
+    for (auto [index, number] : {std::pair{-1, 1}, {-7, 1}, {0, 1}, {4, 5}})
+    {
+        model->player->SetFloorIndex(index, true);
+        EXPECT_EQ(info.GetFloorNumber(), number) << index;
+    }
+    ServiceRegistry::Clear(GameService::DungeonLevels);
+}
+
 class RecordingIntroViews final : public IModeIntroViews
 {
 public:

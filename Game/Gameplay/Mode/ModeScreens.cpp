@@ -4,6 +4,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -115,6 +116,19 @@ void StageBannerPresenter::OnShown(std::any parameters) { Deref(m_View).SetTitle
 std::string StageBannerPresenter::FormatTitle(const StageBannerArgs* args)
 {
     return LocalizedText::Get(kTitleKey, TextContext().Set("stage", Deref(args).stage + 1));
+}
+
+std::shared_ptr<FloorDefinition> ModeFloorInfo::GetFloorDefinition()
+{
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    return levels ? levels->get_SpecialFloor() : nullptr;
+}
+
+int32_t ModeFloorInfo::GetFloorNumber()
+{
+    // The run's floor index while a run is under way (the record's own otherwise).
+    const Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    return std::max(player.GetFloorIndex(false) + 1, 1);
 }
 
 std::function<void(int32_t)>& StageAnnouncement::ChangePhase()

@@ -15,6 +15,7 @@
 
 namespace Game
 {
+class FloorDefinition;
 class IModeMenus;
 class ModeRun;
 class Player;
@@ -140,6 +141,27 @@ public:
 private:
     IStageBannerView* m_View;
     bool m_Subscribed = false;
+};
+
+// What the floor views ask of the floor they show: its definition and its number.
+class IFloorInfo
+{
+public:
+    virtual ~IFloorInfo() = default;
+    virtual std::shared_ptr<FloorDefinition> GetFloorDefinition() = 0;
+    virtual int32_t GetFloorNumber() = 0;
+};
+
+// The survival mode's answer, which the floor views take while the mode is
+// active: the dungeon registry's special floor (the mode's own), and the
+// floor number of the player's run, never below 1.
+class ModeFloorInfo final : public IFloorInfo
+{
+public:
+    // None without a registry.
+    std::shared_ptr<FloorDefinition> GetFloorDefinition() override;
+    // No game model or player: the null-reference error.
+    int32_t GetFloorNumber() override;
 };
 
 // The banner between stages: a fight in phase 4 waits in phase 3 while it shows.
