@@ -1,9 +1,10 @@
 #!/bin/sh
 # Console words reach the record's operations in the real program, and what they
 # change is saved: "pet wolf" adds a roster entry of 5 points, "rankup wolf"
-# raises it to rank 1 (its points paid down to 0), "save" writes the record; a
-# second run on the same home folder starts on that save and ranks the entry
-# up again. "endmission" without a mode run changes nothing and raises nothing.
+# raises it to rank 1 (its points paid down to 0), "rename Ann" renames the
+# profile (one rename, a custom name), "save" writes the record; a second run on
+# the same home folder starts on that save and ranks the entry up again.
+# "endmission" without a mode run changes nothing and raises nothing.
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -26,15 +27,17 @@ run() {
 saved() {
   f=$(find "$work/home" -name PlayerSave.json | head -n 1)
   [ -n "$f" ] || { echo "no save file"; return; }
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o '"upgradeCards":{"cards":\[[^]]*\]'
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
 }
 
-run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "save"
-cards=$(saved)
+run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" -console "save"
+profile=$(saved '"profile":{[^}]*}')
+[ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
+cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
 [ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":1,"points":0,"seen":true}]' ] || { echo "run 1 saved cards: $cards"; fail=1; }
 
 run 2 -console "rankup wolf" -console "save"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }
-cards=$(saved)
+cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
 [ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":2,"points":0,"seen":true}]' ] || { echo "run 2 saved cards: $cards"; fail=1; }
 exit $fail

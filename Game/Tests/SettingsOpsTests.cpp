@@ -2,7 +2,8 @@
 // hub (a current floor with its battlefield, in phase 4, and a player), saves
 // what it changed and then reloads; a request that changes nothing (tier 0 or
 // the device's tier, no language or the current one) neither saves nor reloads.
-// Also the new day (00:00 of the server clock's day) and the input switch.
+// Also the new day (00:00 of the server clock's day), the input switch and the
+// profile's rename through its console word.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,8 @@
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
@@ -26,6 +29,8 @@
 #include "ScriptApi/GameObject.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 
 namespace Game::test
@@ -179,6 +184,44 @@ TEST_F(SettingsOpsWorld, ANewDayStartsAtMidnightOfTheClocksDayAndTheInputSwitchT
     EXPECT_FALSE(toggle.Run()->MoveNext());
     EXPECT_TRUE(input->get_Enabled());
     OrvanEngine::Object::DestroyImmediate(input->get_gameObject());
+}
+TEST_F(SettingsOpsWorld, ARenameCountsOnlyANewNameAndKeepsTheNameCustomBackAtTheDefault)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(Player::kDefaultNameKey, "Wanderer");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    int32_t renamed = 0;
+    ServiceRegistry::get_Events()->add_PlayerNameChanged(GameEvent099Handler::Lambda([&renamed](Player*) { ++renamed; }));
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    PlayerProfile& profile = player().profile;
+    profile.displayText = "Wanderer";
+
+    struct Step
+    {
+        const char* name;
+        int32_t renames;
+        bool differs;
+    };
+    // The console word passes the name as typed; the same name again counts nothing.
+    for (const Step& step : {Step{"Ann", 1, true}, Step{"Ann", 1, true}, Step{"Wanderer", 2, false}})
+    {
+        EXPECT_FALSE(RenamePlayerCommand(std::vector<std::string>{step.name}).Run()->MoveNext());
+        EXPECT_EQ(profile.displayText, step.name);
+        EXPECT_EQ(profile.renameCount, step.renames) << step.name;
+        EXPECT_TRUE(profile.customName) << step.name;
+        EXPECT_EQ(profile.differsFromDefault, step.differs) << step.name;
+    }
+    EXPECT_EQ(renamed, 3);
+    EXPECT_FALSE(player().get_Name()) << "the account name is the online services'";
+    // Without the events hub the rename still happens, quietly.
+    ServiceRegistry::set_Events(std::shared_ptr<GameSignalHub>());
+    EXPECT_FALSE(RenamePlayerOperation(model->player, "Bo").Run()->MoveNext());
+    EXPECT_EQ(profile.renameCount, 3);
+    saved.Restore();
+    ConsoleOperations::Reset();
 }
 } // namespace
 } // namespace Game::test

@@ -43,6 +43,10 @@ struct PlayerOps
     static void AddFlag(Player* player, const std::string& key);
     // Clamped to 0 .. 999999.
     static void AddStoredInt(Player* player, const std::string& key, int32_t amount);
+    // The profile's shown name (not the account name the online services keep):
+    // a new name counts one rename, and the name is custom from then on; whether
+    // it differs from the localised default is kept. Event 99 when the hub exists.
+    static void Rename(Player* player, const std::string& name);
 };
 
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew);

@@ -52,6 +52,9 @@ void ModelOperations::Publish()
         console.RankUp = &RosterOps::RankUp;
     if (!console.AddItem)
         console.AddItem = [](Character* character, std::shared_ptr<ItemStack> stack) { CharacterOps::AddItem(character, stack, nullptr); };
+    // The built-in rename writes the account name, which the online services own;
+    // the player's own rename is the profile's.
+    console.RenamePlayer = &PlayerOps::Rename;
     if (!console.EndRun)
         console.EndRun = [] {
             Player& player = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get());

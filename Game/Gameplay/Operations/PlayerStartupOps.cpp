@@ -8,8 +8,10 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
 {
@@ -76,4 +78,17 @@ void InputOps::Toggle()
     GameplayInput& input = Deref(ServiceRegistry::get_Input());
     input.set_Enabled(!input.get_Enabled());
 }
+void PlayerOps::Rename(Player* player, const std::string& name)
+{
+    PlayerProfile& profile = Deref(player).profile;
+    if (profile.displayText != name)
+        ++profile.renameCount;
+    profile.displayText = name;
+    profile.customName = true;
+    profile.differsFromDefault = name != LocalizedText::Get(Player::kDefaultNameKey);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaisePlayerNameChanged(player);
+}
+
+void RenameNow(std::shared_ptr<Player> player, std::string name) { PlayerOps::Rename(player.get(), name); }
 } // namespace Game

@@ -2,9 +2,10 @@
 // Bringing a loaded player record into play at start-up: the refresh (the data
 // version stamped) and the hand-over to the game model, which spawns the
 // active hero into the party and raises event 0 (the game is ready). Also the
-// start of a new day and the switch of the player's touch input.
+// start of a new day, renaming and the switch of the player's touch input.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -55,6 +56,8 @@ struct InputOps
 };
 
 void StartNewDayNow(std::shared_ptr<Player> player);
+void RenameNow(std::shared_ptr<Player> player, std::string name);
+using RenamePlayerOperation = ImmediateOperation<&RenameNow, std::shared_ptr<Player>, std::string>;
 using StartNewDayOperation = ImmediateOperation<&StartNewDayNow, std::shared_ptr<Player>>;
 using ToggleInputOperation = ImmediateOperation<&InputOps::Toggle>;
 } // namespace Game

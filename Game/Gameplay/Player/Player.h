@@ -99,8 +99,16 @@ struct ActivityStats
 
 struct PlayerProfile
 {
+    // The player's shown name (a localised default when empty).
     std::string displayText;
-    static void Describe(JsonFields<PlayerProfile>& f) { f("displayText", &PlayerProfile::displayText); }
+    int32_t renameCount = 0;
+    bool customName = false;
+    bool differsFromDefault = false;
+    static void Describe(JsonFields<PlayerProfile>& f)
+    {
+        f("displayText", &PlayerProfile::displayText)("renameCount", &PlayerProfile::renameCount)("customName", &PlayerProfile::customName)(
+            "differsFromDefault", &PlayerProfile::differsFromDefault);
+    }
 };
 
 // Two text-keyed tables of ints, wired to the record after loading.
