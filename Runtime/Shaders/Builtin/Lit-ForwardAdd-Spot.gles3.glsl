@@ -64,8 +64,9 @@ void main()
     float ndotl = max(0.0, dot(n, toLight));
     highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
     float atten = LightAttenuationCurve(dot(lightCoord.xyz, lightCoord.xyz));
-    // The cookie across the cone (its edge the circle of radius 0.5 round the texture's centre), nothing behind the light.
-    atten *= lightCoord.w > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+    // The cookie across the cone (its edge the circle of radius 0.5 round the texture's centre), turned as on the
+    // deferred paths; nothing behind the light.
+    atten *= lightCoord.w > 0.0 ? texture(_LightTexture0, 0.5 - lightCoord.xy / lightCoord.w).a : 0.0;
     // Added light fogs towards black, so the base pass's fog colour is counted once.
     _glesFragData0 = vec4(albedo.rgb * ndotl * atten * _LightColor0.rgb * fog, 0.0);
 }

@@ -76,8 +76,9 @@ void main()
     float ndotl = max(0.0, dot(n, toLight));
     highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
     float atten = LightAttenuationCurve(dot(lightCoord.xyz, lightCoord.xyz));
-    // The cookie across the cone (its edge the circle of radius 0.5 round the texture's centre), nothing behind the light.
-    atten *= lightCoord.w > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+    // The cookie across the cone (its edge the circle of radius 0.5 round the texture's centre), turned as on the
+    // deferred paths; nothing behind the light.
+    atten *= lightCoord.w > 0.0 ? texture(_LightTexture0, 0.5 - lightCoord.xy / lightCoord.w).a : 0.0;
     // The spot light's shadow: 1 where lit, 1 - strength where the map holds something nearer.
     highp vec4 shadowCoord = orvan_WorldToShadow0 * vec4(xlv_WORLDPOS, 1.0);
     atten *= mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, shadowCoord));

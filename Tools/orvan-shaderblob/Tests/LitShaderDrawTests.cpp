@@ -264,14 +264,15 @@ TEST_F(LitShaderES2DrawTest, TheAddedLightReadsASpotMapAndAPointCubeOnES2)
 
 namespace
 {
-    // Clear colour (0.2, 0.4, 0.6) + albedo × 0.4 where the cookie's alpha is 1, the clear colour where it is 0.
-    const std::array<int, 3> kSpotCookieDiagonal[4] = {{153, 102, 153}, {51, 102, 153}, {51, 102, 153}, {153, 204, 204}};
+    // Clear colour (0.2, 0.4, 0.6) + albedo × 0.4 where the cookie's alpha is 1, the clear colour where it is 0:
+    // the cookie's first texel lies on the quad's (+x, +y) quarter, turned as the deferred lights turn it.
+    const std::array<int, 3> kSpotCookieOneQuarter[4] = {{51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {153, 204, 204}};
     const std::array<int, 3> kSpotNothing[4] = {{51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}};
 }
 
 // An added spot light 10 in front of the quad, its cookie coordinates putting the quad's four
-// quarters on the four texels of a 2 × 2 cookie with alpha 1 on one diagonal and 0 on the other;
-// with the light matrix's fourth row negated every point lies behind the light and gets nothing.
+// quarters on the four texels of a 2 × 2 cookie with alpha 1 in its first texel only; with the
+// light matrix's fourth row negated every point lies behind the light and gets nothing.
 void LitShaderES2DrawTest::DrawSpotCookieCases()
 {
     LogCapture log;
@@ -289,7 +290,7 @@ void LitShaderES2DrawTest::DrawSpotCookieCases()
     cookie->GetSettings().m_WrapMode = kTexWrapClamp;
     ImageView level;
     ASSERT_TRUE(cookie->GetImageReference(&level, 0, 0));
-    const uint8_t alphas[4] = {255, 0, 0, 255};
+    const uint8_t alphas[4] = {255, 0, 0, 0};
     for (int row = 0; row < 2; ++row)
         std::memcpy(level.GetPixels() + row * level.GetRowBytes(), alphas + row * 2, 2);
     cookie->Apply(false, false);
@@ -303,14 +304,14 @@ void LitShaderES2DrawTest::DrawSpotCookieCases()
         device->SetViewport(RectInt{0, 0, kWidth, kHeight});
         SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -10, 1));
         SetBuiltinVector("_LightColor0", Vector4f(0.4f, 0.4f, 0.4f, 1));
-        // (εx, εy, 0, 2ε): the range term stays at 1 and the cookie is read at (x / 2 + 0.5, y / 2 + 0.5).
+        // (εx, εy, 0, 2ε): the range term stays at 1 and the cookie is read at (0.5 − x / 2, 0.5 − y / 2).
         Matrix4x4f m;
         m.SetZero();
         m.Get(0, 0) = m.Get(1, 1) = 0.001f;
         m.Get(3, 3) = 0.002f * side;
         SetBuiltinMatrix("_LightMatrix0", m);
         DrawPass(*material, *quad, 1);
-        ExpectQuarters(side > 0 ? kSpotCookieDiagonal : kSpotNothing);
+        ExpectQuarters(side > 0 ? kSpotCookieOneQuarter : kSpotNothing);
         device->EndFrame();
     }
     context.keywords.words[0] &= ~1ull;
