@@ -115,16 +115,23 @@ struct ModeDirectorWorld : FightWorld
     void Defeat(Character* c) { Deref(ServiceRegistry::get_Events()).RaiseCharacterDied(c, hero.get(), false, SkillKind::None); }
 };
 
-// An entry's extras go with every record of its batch, for both of the spawned character's lists.
+// An entry's extras go with every record of its batch, for both of the spawned character's lists; one
+// without a modifier definition is left out.
 TEST_F(ModeDirectorWorld, AnEntrysExtrasGoWithEveryRecordOfItsBatch)
 {
     std::string row = StageRow(0, 2, 2, "dragon");
-    row.replace(row.find("\t\t\t0\t"), 5, "\t1=0.5;1=0.25\t\t0\t");
+    row.replace(row.find("\t\t\t0\t"), 5, "\t1=0.5;34=2;1=0.25\t\t0\t");
+    // Modifier 34 has no definition: its spawn would fail.
+    ModifierDefinitions::Set(1, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1,
+                                                   .AbilityKind = -1, .KeyE = -1});
     table = ModeStageTable::FromText(row, "stages");
     run = std::make_shared<ModeRun>(table);
     director = std::make_unique<ModeDirector>(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
     spawner.TakeDirector(director.get());
+    ScriptLogCapture log;
     Ready();
+    ModifierDefinitions::Clear();
+    EXPECT_EQ(MessagesWith(log, "the extra 34 of chapter 0, section 0 has no modifier definition and is left out").size(), 1u);
     ASSERT_EQ(spawner.batches.size(), 1u);
     const std::vector<SpawningData>& records = spawner.batches[0].first;
     ASSERT_EQ(records.size(), 3u);

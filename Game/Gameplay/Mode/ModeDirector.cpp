@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Combat/SpawnBatch.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/CollectionUtil.h"
@@ -138,7 +139,16 @@ void ModeDirector::SpawnEntry()
     ModeStageEntry& entry = Deref(m_Run.get()).get_CurrentEntry();
     Log(std::string(kLogPrefix) + "spawning chapter " + std::to_string(entry.chapter) + ", section " + std::to_string(entry.section) + ", entry " +
         std::to_string(entry.indexInSection) + ": " + std::to_string(entry.enemyCount) + " enemies" + (entry.bossIds.empty() ? "" : " and a boss"));
-    SpawnBatch batch(&field, floor.floorNumber, entry.extras);
+    // An extra without a modifier definition would fail every record's spawn
+    // (the stats read each modifier's definition): it is left out, and told.
+    ModifierSet extras;
+    for (const IdValuePair& extra : entry.extras.Entries)
+        if (ModifierDefinitions::Find(extra.id))
+            extras.Entries.push_back(extra);
+        else
+            LogWarning(std::string(kLogPrefix) + "the extra " + std::to_string(extra.id) + " of chapter " + std::to_string(entry.chapter) + ", section " +
+                       std::to_string(entry.section) + " has no modifier definition and is left out");
+    SpawnBatch batch(&field, floor.floorNumber, std::move(extras));
     const SpawnPlacement placement{point.get_Position(), OrvanEngine::Quaternion(point.RotationX, point.RotationY, point.RotationZ, point.RotationW)};
     const CharacterPrototypeRegistry& prototypes = Deref(ServiceRegistry::get_CharacterPrototypes());
     if (!entry.enemyKinds.empty())
