@@ -11,7 +11,10 @@ EnumTable::EnumTable(const char* typeName, bool flags, const EnumEntry* entries,
     : m_TypeName(typeName), m_Flags(flags), m_Declared(entries, entries + count)
 {
     for (const EnumEntry& e : m_Declared)
+    {
+        m_Names.emplace_back(e.name);
         m_ByValue.push_back(e.value);
+    }
     std::stable_sort(m_ByValue.begin(), m_ByValue.end(),
                      [](int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
 }
@@ -60,10 +63,10 @@ std::string EnumTable::Format(int32_t value) const
 
 bool EnumTable::TryParseName(std::string_view name, int32_t& value) const noexcept
 {
-    for (const EnumEntry& e : m_Declared)
-        if (name == e.name)
+    for (size_t i = 0; i < m_Names.size(); ++i)
+        if (name == m_Names[i])
         {
-            value = e.value;
+            value = m_Declared[i].value;
             return true;
         }
     return false;

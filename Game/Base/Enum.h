@@ -54,6 +54,9 @@ private:
     const char* m_TypeName;
     bool m_Flags;
     std::vector<EnumEntry> m_Declared;
+    // The names with their lengths, in declaration order: a table reading an
+    // enum cell compares a name against each member's.
+    std::vector<std::string_view> m_Names;
     std::vector<int32_t> m_ByValue;
 };
 

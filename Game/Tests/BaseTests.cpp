@@ -2,7 +2,9 @@
 // JSON records, UTF-16 text rules and the random source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "Game/Base/Enum.h"
 #include "Game/Base/GameRandom.h"
@@ -102,6 +104,108 @@ TEST(OrderedDicts, EnumerateInInsertionOrderAcrossRemovals)
     EXPECT_FALSE(d.Remove("z"));
     OrderedDict<Color, int> byEnum{{Color::Blue, 1}, {Color::Red, 2}};
     EXPECT_EQ(byEnum.Get(Color::Red), 2) << "the zero value is a key like any other";
+}
+
+// Small dictionaries are scanned, larger ones indexed: every operation must
+// agree with a plain model across the size where the index is built and after
+// removals shrink it again.
+TEST(OrderedDicts, AgreeWithAPlainListAcrossTheSizeWhereTheIndexIsBuilt)
+{
+    const int32_t edge = static_cast<int32_t>(OrderedDict<std::string, int>::kIndexFrom);
+    for (const int32_t size : {edge - 1, edge, edge + 1, 3 * edge})
+    {
+        OrderedDict<std::string, int> d;
+        std::vector<std::pair<std::string, int>> model;
+        const auto check = [&](const char* when) {
+            ASSERT_EQ(d.Count(), static_cast<int32_t>(model.size())) << size << " " << when;
+            for (size_t i = 0; i < model.size(); ++i)
+            {
+                EXPECT_EQ(d.EntryAt(static_cast<int32_t>(i)).first, model[i].first) << size << " " << when;
+                EXPECT_EQ(d.Get(model[i].first), model[i].second) << size << " " << when << " " << model[i].first;
+                EXPECT_EQ(d.find(model[i].first) - d.begin(), static_cast<std::ptrdiff_t>(i)) << size << " " << when;
+            }
+            EXPECT_FALSE(d.ContainsKey("absent")) << size << " " << when;
+        };
+        for (int32_t i = 0; i < size; ++i)
+        {
+            d.Add("k" + std::to_string(i), i);
+            model.emplace_back("k" + std::to_string(i), i);
+        }
+        check("after adding");
+        EXPECT_THROW(d.Add("k0", 0), OrvanEngine::ArgumentException) << size;
+        EXPECT_THROW(d.Add("k" + std::to_string(size - 1), 0), OrvanEngine::ArgumentException) << size;
+        d.Set("k0", 100);
+        d["k1"] += 1000;
+        model[0].second = 100;
+        model[1].second += 1000;
+        check("after overwriting");
+        // Remove every other key, from the front, then add new ones and old ones again.
+        for (int32_t i = 0; i < size; i += 2)
+            EXPECT_TRUE(d.Remove("k" + std::to_string(i))) << size << " " << i;
+        std::erase_if(model, [](const auto& e) { return std::stoi(e.first.substr(1)) % 2 == 0; });
+        EXPECT_FALSE(d.Remove("k0")) << size;
+        check("after removing");
+        for (int32_t i = 0; i < size; i += 2)
+        {
+            d["k" + std::to_string(i)] = -i;
+            model.emplace_back("k" + std::to_string(i), -i);
+        }
+        check("after adding the removed keys again");
+        d.Clear();
+        model.clear();
+        d.Add("k5", 5);
+        model.emplace_back("k5", 5);
+        check("after clearing");
+    }
+}
+
+// Keys that share their low bits crowd one run of index slots; removing keys
+// from the middle of such a run must leave every later key reachable.
+TEST(OrderedDicts, CrowdedKeysStayReachableThroughRandomAddsAndRemovals)
+{
+    std::mt19937 random(45);
+    for (const int32_t spacing : {1, 64, 4096})
+    {
+        OrderedDict<int32_t, int32_t> d;
+        std::vector<std::pair<int32_t, int32_t>> model;
+        for (int32_t step = 0; step < 3000; ++step)
+        {
+            const int32_t key = static_cast<int32_t>(random() % 200) * spacing;
+            const auto inModel = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+            if (random() % 3 == 0)
+            {
+                EXPECT_EQ(d.Remove(key), inModel != model.end()) << spacing << " " << step;
+                if (inModel != model.end())
+                    model.erase(inModel);
+            }
+            else if (inModel == model.end())
+            {
+                d.Add(key, step);
+                model.emplace_back(key, step);
+            }
+            else
+            {
+                d.Set(key, step);
+                inModel->second = step;
+            }
+        }
+        ASSERT_EQ(d.Count(), static_cast<int32_t>(model.size())) << spacing;
+        for (size_t i = 0; i < model.size(); ++i)
+        {
+            EXPECT_EQ(d.EntryAt(static_cast<int32_t>(i)).first, model[i].first) << spacing;
+            const int32_t* v = d.TryGet(model[i].first);
+            ASSERT_NE(v, nullptr) << spacing << " " << model[i].first;
+            EXPECT_EQ(*v, model[i].second) << spacing;
+        }
+        for (int32_t k = 0; k < 200; ++k)
+        {
+            const bool present = std::any_of(model.begin(), model.end(), [&](const auto& e) { return e.first == k * spacing; });
+            EXPECT_EQ(d.ContainsKey(k * spacing), present) << spacing << " " << k;
+        }
+        const OrderedDict<int32_t, int32_t> copy = d;
+        for (const auto& [k, v] : model)
+            EXPECT_EQ(copy.Get(k), v) << "a copy keeps a working index";
+    }
 }
 
 struct Inner

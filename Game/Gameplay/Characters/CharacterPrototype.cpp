@@ -17,9 +17,16 @@ const std::array<std::string, 14>& PrototypeStatNames()
     }();
     return names;
 }
-bool TryStatNamed(const std::string& name, StatKind& stat)
+// Tables and texts list the stats in number order, so the name after the last
+// one found is tried first.
+bool TryStatNamed(const std::string& name, size_t hint, StatKind& stat)
 {
     const std::array<std::string, 14>& names = PrototypeStatNames();
+    if (hint < names.size() && names[hint] == name)
+    {
+        stat = static_cast<StatKind>(hint);
+        return true;
+    }
     for (size_t k = 0; k < names.size(); ++k)
         if (names[k] == name)
         {
@@ -34,14 +41,16 @@ void CharacterPrototype::Initialize()
 {
     IntStats.Reserve(3);
     FloatStats.Reserve(StatValues.size());
+    size_t next = 1;
     for (const auto& [name, value] : StatValues)
     {
         StatKind stat = StatKind::None;
-        if (!TryStatNamed(name, stat))
+        if (!TryStatNamed(name, next, stat))
             ThrowArgument("Requested value '" + name + "' was not found.");
+        const size_t slot = static_cast<size_t>(stat);
+        next = slot + 1;
         if (stat == StatKind::None)
             continue;
-        const size_t slot = static_cast<size_t>(stat);
         if (stat == StatKind::MaxHealth || stat == StatKind::Attack || stat == StatKind::SkillPower)
         {
             IntStats.Set(stat, value);

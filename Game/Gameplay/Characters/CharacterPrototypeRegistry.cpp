@@ -48,6 +48,19 @@ const std::string& StatName(int32_t stat)
     }();
     return s_Names[static_cast<size_t>(stat)];
 }
+// A character line's stats, keyed in number order with zero values: each line
+// copies it and fills in its values, which spares every line the key checks.
+const OrderedDict<std::string, double>& CharacterLineStats()
+{
+    static const OrderedDict<std::string, double> s_Stats = [] {
+        OrderedDict<std::string, double> stats;
+        stats.Reserve(13);
+        for (int32_t k = 1; k <= 13; ++k)
+            stats.Add(StatName(k), 0.0);
+        return stats;
+    }();
+    return s_Stats;
+}
 template <class M, class K, class V>
 void AppendTo(M& map, const K& key, V value)
 {
@@ -96,11 +109,9 @@ void CharacterPrototypeRegistry::LoadCharacterTable(std::string_view text, const
         p->ModifierId = static_cast<int32_t>(EnumCell<PerkType>(cells, 11, line));
         p->Option = EnumCell<CharacterOption>(cells, 12, line);
         p->Factor = FloatCell(cells, 13, line);
-        p->StatValues.Reserve(13);
+        p->StatValues = CharacterLineStats();
         for (int32_t k = 1; k <= 10; ++k)
-            p->StatValues.Add(StatName(k), DoubleCell(cells, 13 + k, line));
-        for (int32_t k = 11; k <= 13; ++k)
-            p->StatValues.Add(StatName(k), 0.0);
+            p->StatValues.EntryAt(k - 1).second = DoubleCell(cells, 13 + k, line);
         const int32_t weight = IntCell(cells, 24, line);
         if (!weights.ContainsKey(p->Category))
             weights.Add(p->Category, {});
