@@ -1,6 +1,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "Game/Base/Errors.h"
 #include "Game/Events/GameEvents.h"
@@ -53,21 +54,24 @@ void ServiceRegistry::SetComponent(GameService p, const OrvanEngine::Ref<OrvanEn
 {
     Property& e = PropertyAt(p);
     e.object.reset();
+    s_ObjectPointers[static_cast<size_t>(p)] = nullptr;
     e.component = OrvanEngine::WeakRef<OrvanEngine::MonoBehaviour>(component);
 }
 std::shared_ptr<void> ServiceRegistry::GetObject(GameService p) { return PropertyAt(p).object; }
-void* ServiceRegistry::GetObjectPointer(GameService p) { return PropertyAt(p).object.get(); }
+void ServiceRegistry::ThrowPropertyOutOfRange() { throw std::out_of_range("The service registry has no such property."); }
 void ServiceRegistry::SetObject(GameService p, std::shared_ptr<void> object)
 {
     Property& e = PropertyAt(p);
     e.component = nullptr;
     e.object = std::move(object);
+    s_ObjectPointers[static_cast<size_t>(p)] = e.object.get();
 }
 void ServiceRegistry::Clear(GameService p)
 {
     if (p == GameService::Events)
         return ClearEvents();
     PropertyAt(p) = Property();
+    s_ObjectPointers[static_cast<size_t>(p)] = nullptr;
 }
 
 void ServiceRegistry::set_Coroutines(std::shared_ptr<ICoroutineService> service) { SetObject(GameService::Coroutines, std::move(service)); }
@@ -127,6 +131,9 @@ void ServiceRegistry::ClearServices()
 {
     for (int32_t i = 0; i < kPropertyCount; ++i)
         if (static_cast<GameService>(i) != GameService::Events)
+        {
             PropertyAt(static_cast<GameService>(i)) = Property();
+            s_ObjectPointers[static_cast<size_t>(i)] = nullptr;
+        }
 }
 } // namespace Game

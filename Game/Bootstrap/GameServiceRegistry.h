@@ -6,6 +6,8 @@
 //
 // Component services are held weakly (they live with their game objects);
 // plain services are owned by the registry.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -71,8 +73,15 @@ struct ServiceRegistry
     }
     static void SetComponent(GameService property, const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& component);
     static std::shared_ptr<void> GetObject(GameService property);
-    // The object itself, without taking a share of it (the readers' path).
-    static void* GetObjectPointer(GameService property);
+    // The object itself, without taking a share of it (the readers' path,
+    // inline: every stat query asks for the game model and the buff service).
+    static void* GetObjectPointer(GameService property)
+    {
+        const size_t i = static_cast<size_t>(property);
+        if (i >= s_ObjectPointers.size()) [[unlikely]]
+            ThrowPropertyOutOfRange();
+        return s_ObjectPointers[i];
+    }
     template <class T>
     static T* GetObjectAs(GameService property)
     {
@@ -134,5 +143,10 @@ struct ServiceRegistry
 
     // Every property but the event hub back to none (tests).
     static void ClearServices();
+
+private:
+    [[noreturn]] static void ThrowPropertyOutOfRange();
+    // Each property's object pointer, kept beside the shares the .cpp holds.
+    static inline std::array<void*, kPropertyCount> s_ObjectPointers{};
 };
 } // namespace Game

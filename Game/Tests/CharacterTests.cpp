@@ -287,6 +287,66 @@ TEST_F(CharacterTest, StatsOnATableOfCases)
     EXPECT_EQ(weak->ApplyModifier(0, 30, 0), 1.0);
 }
 
+// An enemy's or a companion's stat reads its one modifier set: the multiplier
+// ids, the enemy-only ids, the counted ids 129 and 161 and the stat's own
+// bonus each reach the stat they belong to and no other.
+TEST_F(CharacterTest, OneSetStatsReadEachModifierTheFormulaNamesForTheirSide)
+{
+    Prototype("plain", CharacterKind::Fighter, {{"MaxHealth", 100}});
+    constexpr int32_t kHealthBonus = 210;
+    ModifierDefinitions::Set(kHealthBonus, ModifierDefinition{.TargetStat = 1});
+    for (int32_t id : {21, 122, 123, 124, 129, 136, 139, 150, 151, 152, 153, 155, 161})
+        ModifierDefinitions::Set(id, ModifierDefinition{});
+    CharacterSeams::Tuning().BonusAttack = 0.5f;
+    CharacterSeams::Tuning().BonusHealth = 0.25f;
+    CharacterSeams::Tuning().EffectHealthBonus = 0.5f;
+    CharacterSeams::Tuning().EffectAttackRateBonus = 0.25f;
+    struct Case
+    {
+        const char* what;
+        StatKind stat;
+        std::vector<std::pair<int32_t, float>> modifiers;
+        bool buff161;
+        double enemy, companion; // base 100 for the first three stats, else 2
+    };
+    const Case cases[] = {
+        {"health: multiplier 123, enemy-only 152, its own bonus", StatKind::MaxHealth, {{123, 0.5f}, {152, 0.25f}, {kHealthBonus, 0.125f}}, false, 150 + 150 * 0.375, 150 + 150 * 0.125},
+        {"attack: multiplier 122, enemy-only 155, then 151", StatKind::Attack, {{122, 1.0f}, {155, 0.5f}, {151, 0.25f}}, false, 200 + 200 * 0.75, 200 + 200 * 0.25},
+        {"skill power: multiplier 124, 139, enemy-only 155 and 150", StatKind::SkillPower, {{124, 0.5f}, {139, 0.5f}, {155, 0.25f}, {150, 0.25f}}, false, 150 + 150 * 1.0, 150 + 150 * 0.5},
+        {"another stat's bonus and multiplier reach no other stat", StatKind::Attack, {{123, 1.0f}, {kHealthBonus, 1.0f}, {152, 1.0f}}, false, 100, 100},
+        {"one 129 adds the attack bonus", StatKind::Attack, {{129, 0.0f}}, false, 150, 150},
+        {"one 129 adds the health bonus", StatKind::MaxHealth, {{129, 0.0f}}, false, 125, 125},
+        {"129 adds nothing to skill power", StatKind::SkillPower, {{129, 0.0f}}, false, 100, 100},
+        {"an own 161 adds the health effect bonus once", StatKind::MaxHealth, {{161, 0.0f}, {161, 0.0f}}, true, 150, 150},
+        {"the buffs' 161 alone adds it too", StatKind::MaxHealth, {}, true, 150, 150},
+        {"161 adds nothing to attack", StatKind::Attack, {{161, 0.0f}}, true, 100, 100},
+        {"move speed: enemy-only 153, then 21", StatKind::MoveSpeed, {{153, 0.5f}, {21, 0.25f}}, false, 2 + 2 * 0.75, 2 + 2 * 0.25},
+        {"attack rate: 136 by the missing health half, enemy-only 153", StatKind::AttackRate, {{136, 0.5f}, {153, 0.25f}}, false, 2 + 2 * 0.5, 2 + 2 * 0.25},
+        {"attack rate: 161 adds its bonus", StatKind::AttackRate, {{161, 0.0f}}, false, 2 + 2 * 0.25, 2 + 2 * 0.25},
+        {"153 and 21 reach no other float stat", StatKind::AttackRange, {{153, 1.0f}, {21, 1.0f}, {136, 1.0f}}, false, 2, 2},
+    };
+    for (const Case& c : cases)
+        for (const bool enemy : {true, false})
+        {
+            buffs->effects.clear(); // a new character may take a freed one's address
+            CharacterRef ch = Make("plain");
+            (enemy ? ch->IsEnemy : ch->IsCompanion) = true;
+            ch->Health = 50;
+            for (const auto& [id, value] : c.modifiers)
+                (enemy ? ch->OwnModifiers : ch->GrantedModifiers).Add(id, value);
+            if (c.buff161)
+                buffs->effects.insert({ch.get(), 161});
+            const bool wide = c.stat == StatKind::MaxHealth || c.stat == StatKind::Attack || c.stat == StatKind::SkillPower;
+            const double got = wide ? CharacterStatFormula::Apply(*ch, c.stat, true, true, 100.0)
+                                    : static_cast<double>(CharacterStatFormula::ApplyFloat(*ch, c.stat, true, true, 2.0f));
+            EXPECT_DOUBLE_EQ(got, enemy ? c.enemy : c.companion) << c.what << (enemy ? " (enemy)" : " (companion)");
+        }
+    // An entry without a definition is the null-reference error, as for any stat query.
+    CharacterRef unknown = Enemy("plain");
+    unknown->OwnModifiers.Add(999, 1.0f);
+    EXPECT_THROW(CharacterStatFormula::Apply(*unknown, StatKind::Attack, false, true, 1.0), OrvanEngine::NullReferenceException);
+}
+
 TEST_F(CharacterTest, TheActiveHerosCooldownIsAtLeastTwoAndAnEnemysIsNotBounded)
 {
     Prototype("p", CharacterKind::Fighter);

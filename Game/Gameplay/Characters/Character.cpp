@@ -506,11 +506,11 @@ float Character::GetStatBonus(StatKind stat)
 {
     const int32_t key = static_cast<int32_t>(stat);
     if (IsEnemy)
-        return OwnModifiers.SumMatching(ModifierKey::Stat, key);
+        return OwnModifiers.SumForStat(key);
     if (IsCompanion)
-        return GrantedModifiers.SumMatching(ModifierKey::Stat, key);
+        return GrantedModifiers.SumForStat(key);
     if (!Owner)
-        return FallbackModifiers.SumMatching(ModifierKey::Stat, key);
+        return FallbackModifiers.SumForStat(key);
     float sum = HeroSum(*this, ModifierKey::Stat, key, false);
     if (stat == StatKind::SkillPower)
         for (int32_t id : AbilityIds)

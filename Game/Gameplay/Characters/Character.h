@@ -222,8 +222,11 @@ public:
     float ScaleByModifier54(const CharacterPrototype& prototype);
 
     // ---- Modifier queries ---------------------------------------------------
-    int32_t GetTotalBonus(int32_t id) override;
-    virtual float GetModifier(int32_t id) override;
+    int32_t GetTotalBonus(int32_t id) final;
+    float GetModifier(int32_t id) final;
+    // The one set every modifier query of an enemy or a companion reads (none
+    // for others, whose modifiers come from their owner and their gear).
+    const ModifierSet* GetSingleModifierSet() const { return IsEnemy ? &OwnModifiers : IsCompanion ? &GrantedModifiers : nullptr; }
     void CollectModifiers(int32_t id, std::vector<ModifierRecord>& list) override;
     float GetStatBonus(StatKind stat);
     float GetCooldownBonus(int32_t kind);

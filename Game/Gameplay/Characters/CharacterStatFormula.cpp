@@ -1,3 +1,5 @@
+#include <array>
+#include <limits>
 #include <memory>
 
 #include "Game/Base/Errors.h"
@@ -41,8 +43,105 @@ float Effect161(Character& c, bool includeBuffs, bool includeBonuses, bool appli
 }
 } // namespace
 
+namespace
+{
+constexpr int32_t kNoId = std::numeric_limits<int32_t>::min();
+int32_t MultiplierId(StatKind stat)
+{
+    switch (stat)
+    {
+    case StatKind::MaxHealth: return 123;
+    case StatKind::Attack: return 122;
+    case StatKind::SkillPower: return 124;
+    default: return kNoId;
+    }
+}
+
+// An enemy's or a companion's stat reads one modifier set: one pass over it
+// gathers every sum and count the formula asks for, where the general path
+// below scans it once per question. Same sums, added in the same order.
+double ApplyFromOneSet(Character& c, const ModifierSet& set, StatKind stat, bool includeBuffs, double base)
+{
+    const bool enemy = c.IsEnemy;
+    // The asked ids: the multiplier, up to three more for the stat, 129, 161.
+    std::array<int32_t, 6> ids{MultiplierId(stat), kNoId, kNoId, kNoId, 129, 161};
+    if (stat == StatKind::MaxHealth && enemy)
+        ids[1] = 152;
+    else if (stat == StatKind::Attack)
+        ids = {ids[0], enemy ? 155 : kNoId, 151, kNoId, 129, 161};
+    else if (stat == StatKind::SkillPower)
+        ids = {ids[0], 139, enemy ? 155 : kNoId, enemy ? 150 : kNoId, 129, 161};
+    float bonus = 0;
+    if (includeBuffs)
+        bonus += Character::Buffs().GetStatBonus(c, stat);
+    const auto g = set.GatherForStat(static_cast<int32_t>(stat), ids);
+    const double scaled = (ids[0] == kNoId ? 1.0 : static_cast<double>(1.0f + g.sums[0])) * base;
+    bonus += g.stat;
+    for (size_t i = 1; i <= 3; ++i)
+        if (ids[i] != kNoId)
+            bonus += g.sums[i];
+    if (g.counts[4] >= 1)
+    {
+        if (stat == StatKind::Attack)
+            bonus += CharacterSeams::Tuning().BonusAttack;
+        else if (stat == StatKind::MaxHealth)
+            bonus += CharacterSeams::Tuning().BonusHealth;
+    }
+    float effect = 0.0f;
+    if (stat == StatKind::MaxHealth && ((includeBuffs && Character::Buffs().HasEffect(c, 161)) || g.counts[5] > 0))
+        effect = CharacterSeams::Tuning().EffectHealthBonus;
+    bonus += effect;
+    if (CharacterStatFormula::IsAdditive(stat))
+        return scaled + bonus;
+    if (scaled == 0)
+        return bonus;
+    return scaled + scaled * bonus;
+}
+
+float ApplyFloatFromOneSet(Character& c, const ModifierSet& set, StatKind stat, bool includeBuffs, float base)
+{
+    const bool enemy = c.IsEnemy;
+    // The asked ids: 153, 21 (move speed) or 136 (attack rate), and 161.
+    std::array<int32_t, 3> ids{kNoId, kNoId, 161};
+    if (stat == StatKind::MoveSpeed)
+        ids = {enemy ? 153 : kNoId, 21, 161};
+    else if (stat == StatKind::AttackRate)
+        ids = {enemy ? 153 : kNoId, 136, 161};
+    float bonus = 0;
+    if (includeBuffs)
+        bonus += Character::Buffs().GetStatBonus(c, stat);
+    const auto g = set.GatherForStat(static_cast<int32_t>(stat), ids);
+    bonus += g.stat;
+    if (stat == StatKind::MoveSpeed)
+    {
+        if (enemy)
+            bonus += g.sums[0];
+        bonus += g.sums[1];
+    }
+    else if (stat == StatKind::AttackRate)
+    {
+        if (g.counts[1] >= 1)
+            bonus += (1.0f - c.get_HealthFraction()) * g.sums[1];
+        if (enemy)
+            bonus += g.sums[0];
+    }
+    float effect = 0.0f;
+    if (stat == StatKind::AttackRate && ((includeBuffs && Character::Buffs().HasEffect(c, 161)) || g.counts[2] > 0))
+        effect = CharacterSeams::Tuning().EffectAttackRateBonus;
+    bonus += effect;
+    if (CharacterStatFormula::IsAdditive(stat))
+        return bonus + base;
+    if (base == 0)
+        return bonus;
+    return bonus * base + base;
+}
+} // namespace
+
 double CharacterStatFormula::Apply(Character& c, StatKind stat, bool includeBuffs, bool includeBonuses, double base)
 {
+    if (includeBonuses)
+        if (const ModifierSet* set = c.GetSingleModifierSet())
+            return ApplyFromOneSet(c, *set, stat, includeBuffs, base);
     const double scaled = GetMultiplier(c, stat) * base;
     float bonus = 0;
     if (includeBuffs)
@@ -85,6 +184,9 @@ double CharacterStatFormula::Apply(Character& c, StatKind stat, bool includeBuff
 
 float CharacterStatFormula::ApplyFloat(Character& c, StatKind stat, bool includeBuffs, bool includeBonuses, float base)
 {
+    if (includeBonuses)
+        if (const ModifierSet* set = c.GetSingleModifierSet())
+            return ApplyFloatFromOneSet(c, *set, stat, includeBuffs, base);
     float bonus = 0;
     if (includeBuffs)
         bonus += Character::Buffs().GetStatBonus(c, stat);

@@ -16,13 +16,17 @@ struct DefinitionTable
     {
         dense.assign(dense.size(), nullptr);
         for (const auto& [id, d] : byId)
-            if (id >= 0 && id < 4096)
-            {
-                if (static_cast<size_t>(id) >= dense.size())
-                    dense.resize(static_cast<size_t>(id) + 1, nullptr);
-                dense[static_cast<size_t>(id)] = &d;
-            }
+            Point(id, &d);
     }
+    void Point(int32_t id, const ModifierDefinition* d)
+    {
+        if (id < 0 || id >= 4096)
+            return;
+        if (static_cast<size_t>(id) >= dense.size())
+            dense.resize(static_cast<size_t>(id) + 1, nullptr);
+        dense[static_cast<size_t>(id)] = d;
+    }
+    const ModifierDefinition* First() const { return byId.empty() ? nullptr : &byId.begin()->second; }
 };
 DefinitionTable& Definitions()
 {
@@ -34,28 +38,31 @@ DefinitionTable& Definitions()
 const OrderedDict<int32_t, ModifierDefinition>& ModifierDefinitions::All() { return Definitions().byId; }
 void ModifierDefinitions::Set(int32_t id, const ModifierDefinition& definition)
 {
-    Definitions().byId.Set(id, definition);
-    Definitions().Reindex();
+    DefinitionTable& t = Definitions();
+    const ModifierDefinition* first = t.First();
+    t.byId.Set(id, definition);
+    // Only a move of the entries invalidates the other pointers: a table of
+    // many lines is not reindexed once per line.
+    if (first && first == t.First())
+        t.Point(id, t.byId.TryGet(id));
+    else
+        t.Reindex();
+    PublishDense(t.dense.data(), t.dense.size());
 }
 void ModifierDefinitions::Clear()
 {
-    Definitions().byId.Clear();
-    Definitions().Reindex();
+    DefinitionTable& t = Definitions();
+    t.byId.Clear();
+    t.Reindex();
+    PublishDense(t.dense.data(), t.dense.size());
 }
-const ModifierDefinition* ModifierDefinitions::Find(int32_t id)
+const ModifierDefinition* ModifierDefinitions::FindOutsideDense(int32_t id)
 {
-    const DefinitionTable& t = Definitions();
     if (id >= 0 && id < 4096)
-        return static_cast<size_t>(id) < t.dense.size() ? t.dense[static_cast<size_t>(id)] : nullptr;
-    return t.byId.TryGet(id);
+        return nullptr;
+    return Definitions().byId.TryGet(id);
 }
-const ModifierDefinition& ModifierDefinitions::Require(int32_t id)
-{
-    const ModifierDefinition* d = Find(id);
-    if (!d)
-        ThrowNullReference("Modifier " + std::to_string(id) + " has no definition.");
-    return *d;
-}
+void ModifierDefinitions::MissingDefinition(int32_t id) { ThrowNullReference("Modifier " + std::to_string(id) + " has no definition."); }
 float ModifierDefinitions::GetFloatSetting(int32_t id)
 {
     if (!PerkCatalog::Definitions().ContainsKey(static_cast<PerkType>(id)))
@@ -77,23 +84,6 @@ float ModifierSet::SumById(int32_t id) const
         if (e.id == id)
             sum += e.value;
     return sum;
-}
-bool ModifierSet::Matches(const IdValuePair& entry, ModifierKey kind, int32_t key)
-{
-    const ModifierDefinition& d = ModifierDefinitions::Require(entry.id);
-    switch (kind)
-    {
-    case ModifierKey::Stat: return d.TargetStat == key;
-    case ModifierKey::Cooldown: return d.AllCooldowns || d.CooldownKind == key;
-    case ModifierKey::TargetCategory: return d.TargetCategory == key;
-    case ModifierKey::Flag: return d.FlagKind == key;
-    case ModifierKey::KeyA: return key != 0 && d.KeyA == key;
-    case ModifierKey::Ability: return d.AbilityKind == key;
-    case ModifierKey::AttackCategory: return d.AttackCategory == key;
-    case ModifierKey::DefenceCategory: return d.DefenceCategory == key;
-    case ModifierKey::KeyE: return d.KeyE == key;
-    }
-    return false;
 }
 float ModifierSet::SumMatching(ModifierKey kind, int32_t key) const
 {

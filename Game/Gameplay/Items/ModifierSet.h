@@ -3,6 +3,8 @@
 // character, and the definitions the queries compare them by. Ids are integers
 // of one space shared with the perk types (a table cell may name a perk or
 // give the number).
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,16 +61,39 @@ struct ModifierDefinitions
     // naming the line and cell, and nothing of the table is kept.
     static void LoadText(std::string_view text, const std::string& source);
     // By modifier id; none when the id has no definition. Every stat query asks
-    // for each entry's definition, so ids index a dense table.
-    static const ModifierDefinition* Find(int32_t id);
+    // for each entry's definition, so ids index a dense table read inline.
+    static const ModifierDefinition* Find(int32_t id)
+    {
+        if (static_cast<uint32_t>(id) < s_DenseCount)
+            return s_Dense[id];
+        return FindOutsideDense(id);
+    }
     static const OrderedDict<int32_t, ModifierDefinition>& All();
     static void Set(int32_t id, const ModifierDefinition& definition);
     static void Clear();
     // The null-reference error for an id without a definition.
-    static const ModifierDefinition& Require(int32_t id);
+    static const ModifierDefinition& Require(int32_t id)
+    {
+        const ModifierDefinition* d = Find(id);
+        if (!d) [[unlikely]]
+            MissingDefinition(id);
+        return *d;
+    }
+    [[noreturn]] static void MissingDefinition(int32_t id);
     // The modifier's setting: the perk table's (its max when that is 0 or more,
     // else its min) for a perk id, 0 for other ids.
     static float GetFloatSetting(int32_t id);
+
+private:
+    static const ModifierDefinition* FindOutsideDense(int32_t id);
+    static void PublishDense(const ModifierDefinition* const* table, size_t count)
+    {
+        s_Dense = table;
+        s_DenseCount = count;
+    }
+    // The table's dense index (ids 0 to its count), kept by the .cpp.
+    static inline const ModifierDefinition* const* s_Dense = nullptr;
+    static inline size_t s_DenseCount = 0;
 };
 
 // One entry with the object that gave it (CollectModifiers).
@@ -107,8 +132,62 @@ public:
     int32_t CountById(int32_t id) const;
     float SumById(int32_t id) const;
     // Whether the entry's definition matches the key (KeyA: never for key 0).
-    static bool Matches(const IdValuePair& entry, ModifierKey kind, int32_t key);
+    static bool Matches(const IdValuePair& entry, ModifierKey kind, int32_t key) { return Matches(ModifierDefinitions::Require(entry.id), kind, key); }
+    static bool Matches(const ModifierDefinition& d, ModifierKey kind, int32_t key)
+    {
+        switch (kind)
+        {
+        case ModifierKey::Stat: return d.TargetStat == key;
+        case ModifierKey::Cooldown: return d.AllCooldowns || d.CooldownKind == key;
+        case ModifierKey::TargetCategory: return d.TargetCategory == key;
+        case ModifierKey::Flag: return d.FlagKind == key;
+        case ModifierKey::KeyA: return key != 0 && d.KeyA == key;
+        case ModifierKey::Ability: return d.AbilityKind == key;
+        case ModifierKey::AttackCategory: return d.AttackCategory == key;
+        case ModifierKey::DefenceCategory: return d.DefenceCategory == key;
+        case ModifierKey::KeyE: return d.KeyE == key;
+        }
+        return false;
+    }
     float SumMatching(ModifierKey kind, int32_t key) const;
+    // The stat-bonus sum of every stat query: SumMatching(Stat, stat) without
+    // the switch in the loop.
+    float SumForStat(int32_t stat) const
+    {
+        float sum = 0;
+        for (const IdValuePair& e : Entries)
+            if (ModifierDefinitions::Require(e.id).TargetStat == stat)
+                sum += e.value;
+        return sum;
+    }
+    // One pass for a stat query: the sum of the entries aimed at the stat
+    // (every entry's definition required, as SumForStat) and, for each id
+    // asked, the sum and count of its entries, each summed in entry order as
+    // SumById and CountById do.
+    template <size_t N>
+    struct Gathered
+    {
+        float stat = 0;
+        std::array<float, N> sums{};
+        std::array<int32_t, N> counts{};
+    };
+    template <size_t N>
+    Gathered<N> GatherForStat(int32_t stat, const std::array<int32_t, N>& ids) const
+    {
+        Gathered<N> g;
+        for (const IdValuePair& e : Entries)
+        {
+            if (ModifierDefinitions::Require(e.id).TargetStat == stat)
+                g.stat += e.value;
+            for (size_t i = 0; i < N; ++i)
+                if (e.id == ids[i])
+                {
+                    g.sums[i] += e.value;
+                    ++g.counts[i];
+                }
+        }
+        return g;
+    }
     int32_t CountMatching(ModifierKey kind, int32_t key) const;
     bool AnyMatching(ModifierKey kind, int32_t key) const;
     void CollectById(int32_t id, std::vector<ModifierRecord>& list, const void* source) const;
