@@ -79,6 +79,9 @@ namespace
         std::vector<ForwardSortFields> fields;
         dynamic_array<ForwardPassEntry> passes{kMemRenderer};
         std::vector<ForwardShadowedLight> shadows;
+        // The camera's shadow distance and fade radius (the stable-fit sphere's when it has one), as the main light's.
+        float shadowDistance = 0.0f, shadowFadeRadius = 0.0f;
+        bool haveShadowFade = false;
         int queueBegin = 0, queueEnd = 0;
         bool dynamicBatching = false;
         bool inUse = false;
@@ -194,6 +197,12 @@ namespace
         const ShadowQuality quality = GetCurrentShadowQuality();
         ShadowCullData cull;
         PrepareShadowCullData(MakeShadowCullCamera(camera), quality, cull);
+        // The receivers fade out where the main light's do.
+        Vector3f fadeCentre = cull.cameraPosition;
+        loop.shadowDistance = loop.shadowFadeRadius = cull.shadowDistance;
+        CalculateShadowSphere(cull.cameraPosition, cull.cameraForward, cull.orthographic, cull.fieldOfView, cull.shadowDistance, quality.shadowProjection,
+                              fadeCentre, loop.shadowFadeRadius);
+        loop.haveShadowFade = true;
         GfxDevice& device = GetGfxDevice();
         bool drew = false;
         const uint64_t mainLightBits = SaveShadowKeywordBits(passContext);
@@ -318,7 +327,7 @@ namespace
     };
 
     // The receiver's view of a further light's map: matrix, texture, strength and texel offsets.
-    void SetLightShadowParams(GfxDevice& device, PassRenderContext& context, const ForwardShadowedLight& s, Camera* camera)
+    void SetLightShadowParams(GfxDevice& device, PassRenderContext& context, const ForwardShadowedLight& s, Camera* camera, const ForwardLoopState& loop)
     {
         BuiltinShaderValues& values = device.GetBuiltinValues();
         values.GetMatrix(kMatWorldToShadow) = s.worldToShadow;
@@ -333,12 +342,14 @@ namespace
         }
         const ShadowQuality quality = GetCurrentShadowQuality();
         const float far = camera ? camera->GetFar() : 1000.0f;
-        const float distance = camera ? std::min(camera->GetFar(), quality.shadowDistance) : quality.shadowDistance;
+        float distance = loop.shadowDistance, radius = loop.shadowFadeRadius;
+        if (!loop.haveShadowFade)
+            distance = radius = camera ? std::min(camera->GetFar(), quality.shadowDistance) : quality.shadowDistance;
         if (kShadowData >= 0)
-            values.GetVector(kShadowData) = CalculateShadowFadeParams(far, light.m_Shadows.m_Strength, distance, distance);
+            values.GetVector(kShadowData) = CalculateShadowFadeParams(far, light.m_Shadows.m_Strength, distance, radius);
         // Lightmapped receivers fade by distance only: full strength, as for the main light.
         if (kLightmapFade >= 0)
-            values.GetVector(kLightmapFade) = CalculateShadowFadeParams(far, 1.0f, distance, distance);
+            values.GetVector(kLightmapFade) = CalculateShadowFadeParams(far, 1.0f, distance, radius);
         const float b = 0.5f / static_cast<float>(std::max(1, s.map->GetWidth())), c = 0.5f / static_cast<float>(std::max(1, s.map->GetHeight()));
         if (kOffsets >= 0)
         {
@@ -454,7 +465,7 @@ namespace
                     {
                         if (!boundMap)
                             saved.Save(device.GetBuiltinValues());
-                        SetLightShadowParams(device, context, *shadow, rc.m_Camera);
+                        SetLightShadowParams(device, context, *shadow, rc.m_Camera, loop);
                         shadowKeywords = boundMap = true;
                     }
                     else if (shadowKeywords || rc.m_MainLightShadows)
@@ -642,6 +653,7 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
 
     // Further lights cast their shadows on opaque receivers, like the main light.
     loop.shadows.clear();
+    loop.haveShadowFade = false;
     const bool otherShadows = opaque && !vertexLitPath && AreShadowsEnabled(true);
     const float shadowDistance = context.m_Camera ? std::min(context.m_Camera->GetFar(), GetCurrentShadowQuality().shadowDistance) : 0.0f;
 

@@ -412,9 +412,9 @@ void ShadowValueDrawCallback(RenderNodeQueue&, uint32_t node, const ChannelAssig
     const Vector4f data = v.GetVector(ShadowTestVector("_LightShadowData"));
     const Vector4f fade = v.GetVector(ShadowTestVector("orvan_LightmapFade"));
     const Vector4f offset = v.GetVector(ShadowTestVector("_ShadowOffsets"));
-    char line[160];
-    std::snprintf(line, sizeof(line), "node %u data %.2f fade %.2f offset %.4f matrix %.1f", node, data.x, fade.x, offset.x,
-                  v.GetMatrix(kMatWorldToShadow).Get(0, 0));
+    char line[200];
+    std::snprintf(line, sizeof(line), "node %u data %.2f fade %.2f offset %.4f matrix %.1f range %.4f %.4f", node, data.x, fade.x, offset.x,
+                  v.GetMatrix(kMatWorldToShadow).Get(0, 0), data.z, data.w);
     if (s_ShadowValueDraws)
         s_ShadowValueDraws->push_back(line);
 }
@@ -430,6 +430,9 @@ TEST_F(RenderLoopTest, AFurtherLightsShadowValuesStayWithItsOwnDraws)
     RLPtr<QualitySettings> quality(CreateObjectFromCode<QualitySettings>());
     quality->SetLevels(QualitySettings::GetDefaultLevels());
     quality->SetCurrentIndex(5);
+    // Stable fit over 100: the fade sphere of a 60° camera has radius (1 - 0.4 × (1 - 60 / 180)) × 100 = 73.333.
+    quality->EditCurrent().shadowDistance = 100.0f;
+    quality->EditCurrent().shadowProjection = 1;
     SetManager(kQualitySettings, quality.get());
     const char* const components[] = {"Transform", "Camera", nullptr};
     GameObject* eye = CreateGameObjectWithComponents("ShadowEye", components);
@@ -476,13 +479,14 @@ TEST_F(RenderLoopTest, AFurtherLightsShadowValuesStayWithItsOwnDraws)
     s_ShadowValueDraws = &seen;
     RunOpaque();
     s_ShadowValueDraws = nullptr;
-    // The added light draws with its own strength (1 - 0.5), full strength for lightmaps and its texel offsets;
-    // the object after it sees the main light's values again.
+    // The added light draws with its own strength (1 - 0.5), full strength for lightmaps and its texel offsets,
+    // fading where the main light's shadows do: from s = 73.333 - 0.2 × 100 = 53.333 over 20, so (z, w) =
+    // (1 / 20, -s / 20); the object after it sees the main light's values again.
     const std::string receiverLine = "node " + std::to_string(receiver);
     const std::string laterLine = "node " + std::to_string(later);
-    EXPECT_EQ(seen, (std::vector<std::string>{receiverLine + " data 0.25 fade 0.75 offset 0.1250 matrix 2.0",
-                                              receiverLine + " data 0.50 fade 0.00 offset -0.0078 matrix 3.0",
-                                              laterLine + " data 0.25 fade 0.75 offset 0.1250 matrix 2.0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{receiverLine + " data 0.25 fade 0.75 offset 0.1250 matrix 2.0 range 0.0000 0.0000",
+                                              receiverLine + " data 0.50 fade 0.00 offset -0.0078 matrix 3.0 range 0.0500 -2.6667",
+                                              laterLine + " data 0.25 fade 0.75 offset 0.1250 matrix 2.0 range 0.0000 0.0000"}));
 
     context.m_ShadowCache = nullptr;
     context.m_Camera = nullptr;
