@@ -911,8 +911,12 @@ std::vector<std::string>* s_CubeCasterDraws = nullptr;
 // Which caster each face drew and whether the casters wrote distances (SHADOWS_CUBE).
 void RecordCubeCasterDraw(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
 {
-    if (s_CubeCasterDraws)
-        s_CubeCasterDraws->push_back("draw " + std::to_string(node) + (GetGlobalPassContext()->keywords.IsEnabled(kShadowKeywordCube) ? " cube" : ""));
+    if (!s_CubeCasterDraws)
+        return;
+    // The face the draw lands in is the one made active last.
+    const std::vector<std::string> targets = static_cast<ShaderTestDevice&>(GetGfxDevice()).Calls("SetRenderTargets");
+    const std::string face = targets.empty() ? std::string() : targets.back().substr(targets.back().find("face="));
+    s_CubeCasterDraws->push_back("draw " + std::to_string(node) + (GetGlobalPassContext()->keywords.IsEnabled(kShadowKeywordCube) ? " cube " : " ") + face);
 }
 }
 
@@ -973,7 +977,7 @@ TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithItsCastersAndASpotLightOn
     EXPECT_EQ(faces, (std::vector<std::string>{"face=0", "face=1", "face=2", "face=3", "face=4", "face=5"}));
     EXPECT_EQ(device.Calls("Clear").size(), 6u);
     // +X is face 0, −Y face 3: each caster is drawn into its own face only, writing distances.
-    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0 cube", "draw 1 cube"}));
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0 cube face=0", "draw 1 cube face=3"}));
     EXPECT_FALSE(GetGlobalPassContext()->keywords.IsEnabled(kShadowKeywordCube));
     // The faces' views are not mirrored: the winding turns over for them and back after.
     EXPECT_EQ(device.Calls("SetUserBackfaceMode"), (std::vector<std::string>{"SetUserBackfaceMode 1", "SetUserBackfaceMode 0"}));
@@ -1007,7 +1011,7 @@ TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithItsCastersAndASpotLightOn
     EXPECT_EQ(device.Calls("SetRenderTargets"), std::vector<std::string>{"SetRenderTargets colors=1 mip=0 face=-1"});
     EXPECT_TRUE(device.Calls("SetUserBackfaceMode").empty());
     // Both casters are drawn, writing depth, not distance.
-    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0", "draw 1"}));
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0 face=-1", "draw 1 face=-1"}));
     EXPECT_EQ(device.GetBuiltinValues().GetVector(bias).x, 0.1f) << "a spot light's bias is doubled on OpenGL ES";
     GetTempBufferManager().ReleaseTempBuffer(map);
     h->Release();
