@@ -296,21 +296,33 @@ struct Scene
         device->SetProjectionMatrix(Matrix4x4f::identity);
         device->BeginFrame();
         direct.Load([](GLEntry e) { return StubLookup(kEntryNames[e]); });
+        PrepareDrawInputs();
         return true;
+    }
+
+    // What a caller hands the device per draw, built once.
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* programParams[kShaderStageCount] = {};
+    const uint8_t* values[2][kShaderStageCount] = {};
+    VertexStreamSource stream{};
+    DrawBuffersRange range;
+
+    void PrepareDrawInputs()
+    {
+        programs[kShaderStageVertex] = program.get();
+        programParams[kShaderStageVertex] = &params;
+        values[0][kShaderStageVertex] = buffers[0].data();
+        values[1][kShaderStageVertex] = buffers[1].data();
+        stream = VertexStreamSource{vb, 12};
+        range.indexCount = 3;
+        range.vertexCount = 3;
     }
 
     void DeviceDraw(int k)
     {
         GfxDeviceGLES& d = *device;
-        GpuProgram* programs[kShaderStageCount] = {program.get()};
-        const GpuProgramParameters* p[kShaderStageCount] = {&params};
-        const uint8_t* b[kShaderStageCount] = {buffers[k].data()};
-        VertexStreamSource stream{vb, 12};
-        DrawBuffersRange range;
-        range.indexCount = 3;
-        range.vertexCount = 3;
         d.SetBlendState(blends[k]);
-        d.SetShadersThreadable(programs, p, b);
+        d.SetShadersThreadable(programs, programParams, values[k]);
         d.SetWorldMatrix(worlds[k]);
         d.DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
     }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -179,11 +182,26 @@ void GfxDeviceGLES::SetVertexInput(const uint32_t* streamBuffers, const uint32_t
                                    const ChannelLayout& layout, const ChannelAssignments& channels)
 {
     uint32_t used = 0;
+    // The slots that read a channel (their entry is not negative), so a draw visits only those.
+    static_assert(kVertexInputCount > 16 && kVertexInputCount <= 32);
+#if defined(__SSE2__)
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels.channelForInput));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels.channelForInput + kVertexInputCount - 16));
+    uint32_t assigned = ~(static_cast<uint32_t>(_mm_movemask_epi8(low)) | static_cast<uint32_t>(_mm_movemask_epi8(high)) << (kVertexInputCount - 16));
+    if (kVertexInputCount < 32)
+        assigned &= (1u << kVertexInputCount) - 1;
+#else
+    uint32_t assigned = 0;
     for (int slot = 0; slot < kVertexInputCount; ++slot)
+        if (channels.channelForInput[slot] >= 0)
+            assigned |= 1u << slot;
+#endif
+    for (; assigned; assigned &= assigned - 1)
     {
+        const int slot = __builtin_ctz(assigned);
         const int channel = channels.channelForInput[slot];
         const int location = GLAttributeLocationForInput(slot);
-        if (channel < 0 || location < 0 || location >= GLStateCacheGLES::kAttributeCount || !layout.Has(channel))
+        if (location < 0 || location >= GLStateCacheGLES::kAttributeCount || !layout.Has(channel))
             continue;
         const ChannelLayout::Channel& c = layout.channels[channel];
         if (c.stream >= streamCount)
@@ -194,10 +212,11 @@ void GfxDeviceGLES::SetVertexInput(const uint32_t* streamBuffers, const uint32_t
                                    streamOffsets[c.stream] + c.offset);
         used |= 1u << location;
     }
-    const uint32_t stale = m_State.EnabledAttributeMask() & ~used;
-    for (int location = 0; location < GLStateCacheGLES::kAttributeCount; ++location)
-        if (stale & (1u << location))
-            m_State.DisableVertexAttribute(location);
+    uint32_t stale = m_State.EnabledAttributeMask() & ~used;
+    if (GLStateCacheGLES::kAttributeCount < 32)
+        stale &= (1u << GLStateCacheGLES::kAttributeCount) - 1;
+    for (; stale; stale &= stale - 1)
+        m_State.DisableVertexAttribute(__builtin_ctz(stale));
 }
 
 void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,

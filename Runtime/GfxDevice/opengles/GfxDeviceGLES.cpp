@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <cstdio>
 #include <cstring>
 
@@ -834,7 +835,9 @@ void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertySheet& sheet)
 }
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer)
 {
-    GlslGpuProgramGLES* program = programs ? dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderStageVertex]) : nullptr;
+    // The class is final: comparing the dynamic type is the cast's answer without its hierarchy walk.
+    GpuProgram* given = programs ? programs[kShaderStageVertex] : nullptr;
+    GlslGpuProgramGLES* program = given && typeid(*given) == typeid(GlslGpuProgramGLES) ? static_cast<GlslGpuProgramGLES*>(given) : nullptr;
     const GpuProgramParameters* p = params ? params[kShaderStageVertex] : nullptr;
     if (!program || !program->IsSupported() || !program->Program() || !p)
     {
@@ -887,26 +890,43 @@ void GfxDeviceGLES::BeforeDrawCall()
     m_AppliedView = view;
     m_AppliedProjection = projection;
     m_AppliedMatricesKnown = true;
-    const Matrix4x4f worldView = view * m_WorldMatrix;
-    Matrix4x4f matrices[kBuiltinObjectMatrixCount];
-    matrices[kObjMatrixMVP] = projection * worldView;
-    matrices[kObjMatrixMV] = worldView;
-    matrices[kObjMatrixObjectToWorld] = m_WorldMatrix;
-    m_WorldMatrix.InvertAffine(matrices[kObjMatrixWorldToObject]);
-    matrices[kObjMatrixTransposeMV] = worldView;
-    matrices[kObjMatrixTransposeMV].Transpose();
-    Matrix4x4f inverse;
-    worldView.InvertAffine(inverse);
-    matrices[kObjMatrixInvTransposeMV] = inverse.Transpose();
-    for (int i = 0; i < kBuiltinObjectMatrixCount; ++i)
-    {
-        const BuiltinMatrixBinding& b = m_CurrentParams->builtinMatrices[i];
-        if (b.index < 0 || b.constantBuffer != 0)
-            continue;
-        if (b.columnArray)
-            m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, const GLfloat*)>(kGL_glUniform4fv)(b.index, 4, matrices[i].GetPtr());
+    // Only the matrices the program reads are made (a draw usually binds the MVP alone).
+    const BuiltinMatrixBinding* bindings = m_CurrentParams->builtinMatrices;
+    auto bound = [&](int i) { return bindings[i].index >= 0 && bindings[i].constantBuffer == 0; };
+    auto upload = [&](int i, const Matrix4x4f& m) {
+        if (bindings[i].columnArray)
+            m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, const GLfloat*)>(kGL_glUniform4fv)(bindings[i].index, 4, m.GetPtr());
         else
-            m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_glUniformMatrix4fv)(b.index, 1, GL_FALSE, matrices[i].GetPtr());
+            m_GL.Fn<void(GL_APIENTRY*)(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_glUniformMatrix4fv)(bindings[i].index, 1, GL_FALSE, m.GetPtr());
+    };
+    const bool mvp = bound(kObjMatrixMVP), mv = bound(kObjMatrixMV), transposeMV = bound(kObjMatrixTransposeMV),
+               inverseTransposeMV = bound(kObjMatrixInvTransposeMV);
+    Matrix4x4f worldView;
+    if (mvp || mv || transposeMV || inverseTransposeMV)
+        worldView = view * m_WorldMatrix;
+    if (mvp)
+        upload(kObjMatrixMVP, projection * worldView);
+    if (mv)
+        upload(kObjMatrixMV, worldView);
+    if (bound(kObjMatrixObjectToWorld))
+        upload(kObjMatrixObjectToWorld, m_WorldMatrix);
+    if (bound(kObjMatrixWorldToObject))
+    {
+        Matrix4x4f worldToObject;
+        m_WorldMatrix.InvertAffine(worldToObject);
+        upload(kObjMatrixWorldToObject, worldToObject);
+    }
+    if (transposeMV)
+    {
+        Matrix4x4f transposed = worldView;
+        transposed.Transpose();
+        upload(kObjMatrixTransposeMV, transposed);
+    }
+    if (inverseTransposeMV)
+    {
+        Matrix4x4f inverse;
+        worldView.InvertAffine(inverse);
+        upload(kObjMatrixInvTransposeMV, inverse.Transpose());
     }
     m_ProgramChanged = false;
 }

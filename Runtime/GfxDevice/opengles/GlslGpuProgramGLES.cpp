@@ -526,15 +526,21 @@ const uint8_t* GlslGpuProgramGLES::ApplyParameters(const GpuProgramParameters& p
         const int columns = matrix ? v.rowCount * v.columnCount : v.columnCount;
         // GL reads count elements: the whole array is packed, however long.
         const int words = count * columns;
-        if (m_Packed.size() < static_cast<size_t>(words))
-            m_Packed.resize(static_cast<size_t>(words));
-        float* packed = m_Packed.data();
-        for (int e = 0, w = 0; e < count; ++e)
-            for (int c = 0; c < columns; ++c, ++w)
-            {
-                const int source = matrix && v.rowCount == 3 ? (c / 3) * 4 + c % 3 : c;
-                packed[w] = values[e * elementWords + source];
-            }
+        const float* packed = values;
+        // Values already laid out as GL takes them (one element, or whole elements of 4x4 and vec4) go as they are.
+        if (!((count == 1 || columns == elementWords) && !(matrix && v.rowCount == 3)))
+        {
+            if (m_Packed.size() < static_cast<size_t>(words))
+                m_Packed.resize(static_cast<size_t>(words));
+            float* out = m_Packed.data();
+            for (int e = 0, w = 0; e < count; ++e)
+                for (int c = 0; c < columns; ++c, ++w)
+                {
+                    const int source = matrix && v.rowCount == 3 ? (c / 3) * 4 + c % 3 : c;
+                    out[w] = values[e * elementWords + source];
+                }
+            packed = out;
+        }
         // The uniform cache: unchanged values make no call (arrays past 64 words always go).
         if (index < m_CacheOffsets.size() && words <= 64 && m_CacheOffsets[index] + words <= m_Cache.size())
         {

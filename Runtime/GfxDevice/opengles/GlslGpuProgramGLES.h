@@ -41,7 +41,7 @@ bool BindGlslAttributes(const GLInterfaceGLES& gl, const std::string& vertexText
 // Reads the program's uniforms, blocks and samplers into the record.
 void ReflectGlslProgram(const GLInterfaceGLES& gl, uint32_t program, GpuProgramParameters& params);
 
-class GlslGpuProgramGLES : public GpuProgram
+class GlslGpuProgramGLES final : public GpuProgram
 {
 public:
     // Uniform blocks are registered with (and their members written into) the device's constant buffers.
