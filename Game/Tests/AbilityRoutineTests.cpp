@@ -414,6 +414,71 @@ TEST_F(AbilityRoutineTest, ASummonWithoutRoomRaisesNothingPastItsLimitStillAnnou
     EXPECT_EQ(sides, (std::vector<int32_t>{2, 2, 2}));
 }
 
+// The floor's block set answers for a summon category the registry lacks: block set 3 holds undead.
+struct CryptFloor final : IFloorDefinition
+{
+    int32_t blockSet = 0;
+    std::vector<std::string> scenes;
+    int32_t get_FloorKind() const override { return 1; }
+    bool HasEntries() const override { return false; }
+    bool get_HasContent() const override { return true; }
+    const std::vector<std::string>& get_SceneNames() const override { return scenes; }
+    int32_t get_EnvironmentKind() const override { return blockSet; }
+};
+struct CryptSets final : IBlockSetCategories
+{
+    std::vector<CharacterCategory> GetCategories(int32_t blockSet) override
+    {
+        return blockSet == 3 ? std::vector<CharacterCategory>{CharacterCategory::Undead} : std::vector<CharacterCategory>{};
+    }
+};
+
+TEST_F(AbilityRoutineTest, ASummonTakesItsKindFromTheBlockSetOfTheFloorItIsCastOn)
+{
+    AbilityTuning::Summon& s = AbilityTuning::Current().SummonSection;
+    s.Entries = {AbilityTuning::SummonEntry{.Kind = 19, .SideMode = 0, .Count = 1, .HealthScale = 1.0f}};
+    s.Limit = 12;
+    registry->LoadCharacterTable("ghoul\tn\t\tUndead\tBrute\n", "Config/Characters");
+    std::shared_ptr<IBlockSetCategories> before = IBlockSetCategories::Current();
+    IBlockSetCategories::Current() = std::make_shared<CryptSets>();
+    auto crypt = std::make_shared<CryptFloor>();
+    floor->definition = crypt;
+    auto summoner = Enemy(Vector3(0, 0, 0));
+    for (int32_t blockSet : {3, 0})
+    {
+        crypt->blockSet = blockSet;
+        spawned.clear();
+        StepToEnd(SummonAbility::Run(19, summoner.get(), 1, record), *summoner);
+        ASSERT_EQ(spawned.size(), 1u) << blockSet;
+        EXPECT_EQ(spawned[0].Prototype ? spawned[0].Prototype->Id : "none", blockSet == 3 ? "ghoul" : "none") << "block set " << blockSet;
+    }
+    IBlockSetCategories::Current() = before;
+}
+
+TEST_F(AbilityRoutineTest, TheLeapsHelperTheSplitsCopyAndASummonFaceAsTheirCasterDoes)
+{
+    auto imp = std::make_shared<CharacterPrototype>();
+    imp->Id = AbilityTuning::Current().LeapPrototype;
+    registry->Register(imp, 0.5f);
+    AbilityTuning::Summon& s = AbilityTuning::Current().SummonSection;
+    s.Entries = {AbilityTuning::SummonEntry{.Kind = 19, .SideMode = 1, .Count = 1, .HealthScale = 1.0f}};
+    s.Limit = 12;
+    AbilitySeams::PickSummon() = [&](int32_t, int32_t) { return imp; };
+    auto caster = Enemy(Vector3(0, 0, 0));
+    caster->PrototypeName = imp->Id;
+    caster->Orientation = Vector3(1, 0, 0);  // a quarter turn about the vertical
+    StepToEnd(LeapAbility::Run(caster.get(), 1, record), *caster);
+    StepToEnd(SplitAbility::Run(caster.get()), *caster);
+    StepToEnd(SummonAbility::Run(19, caster.get(), 1, record), *caster);
+    ASSERT_EQ(spawned.size(), 3u);
+    const char* names[] = {"leap", "split", "summon"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(spawned[i].RotationY, std::sqrt(0.5f), 1e-5f) << names[i];
+        EXPECT_NEAR(spawned[i].RotationW, std::sqrt(0.5f), 1e-5f) << names[i];
+    }
+}
+
 TEST_F(AbilityRoutineTest, ASplitAtFullHealthWithHalfLeavesTheCasterAndItsCopyAtHalf)
 {
     auto splitter = std::make_shared<CharacterPrototype>();

@@ -62,7 +62,9 @@ struct RoutineSeamSet
     std::function<CharacterRef(const SpawningData&)> spawn = [](const SpawningData& data) { return CharacterSpawner::Spawn(data); };
     std::function<std::shared_ptr<CharacterPrototype>(int32_t, int32_t)> pickSummon = [](int32_t side, int32_t category) -> std::shared_ptr<CharacterPrototype> {
         CharacterPrototypeRegistry& registry = Deref(ServiceRegistry::get_CharacterPrototypes());
-        NullableText id = registry.PickRandomIdForBlockSet(side, static_cast<CharacterCategory>(category), 0);
+        const FloorState* floor = Deref(BattlefieldQueries::Current()).floorState;
+        const int32_t blockSet = floor && floor->definition ? floor->definition->get_EnvironmentKind() : 0;
+        NullableText id = registry.PickRandomIdForBlockSet(side, static_cast<CharacterCategory>(category), blockSet);
         return id ? registry.Get(*id) : nullptr;
     };
     std::function<void(Character&, int32_t)> startAction = [](Character& c, int32_t action) {
@@ -97,6 +99,20 @@ Vector3 Forward(const Character& c)
         if (OrvanEngine::Ref<OrvanEngine::Transform> t = c.get_Transform())
             return t->get_forward();
     return c.Orientation.get_normalized();
+}
+// What a spawned helper or copy faces: the caster's body's rotation, or its facing without a body.
+void FaceAsCaster(SpawningData& data, const Character& c)
+{
+    OrvanEngine::Quaternion q = OrvanEngine::Quaternion::get_identity();
+    OrvanEngine::Ref<OrvanEngine::Transform> t = c.Mover ? c.get_Transform() : nullptr;
+    if (t)
+        q = t->get_rotation();
+    else if (c.Orientation != Vector3(0, 0, 0))
+        q = OrvanEngine::Quaternion::LookRotation(c.Orientation, Vector3(0, 1, 0));
+    data.RotationX = q.x;
+    data.RotationY = q.y;
+    data.RotationZ = q.z;
+    data.RotationW = q.w;
 }
 Vector3 Right(const Character& c)
 {
@@ -336,6 +352,7 @@ OrvanEngine::Enumerator LeapAbility::Run(Character* caster, int32_t, std::shared
         data.PositionX = free.x;
         data.PositionY = free.y;
         data.PositionZ = free.z;
+        FaceAsCaster(data, c);
         data.Enemy = c.IsEnemy ? 1 : 0;
         data.Extra = 1;
         AbilitySeams::Spawn()(data);
@@ -441,6 +458,7 @@ OrvanEngine::Enumerator SplitAbility::Run(Character* caster)
         data.PositionX = at.x;
         data.PositionY = at.y;
         data.PositionZ = at.z;
+        FaceAsCaster(data, c);
         data.Enemy = 1;
         data.EnemyVariant2 = c.EnemyVariant2 ? 1 : 0;
         data.EnemyVariant3 = 1;
@@ -544,6 +562,7 @@ OrvanEngine::Enumerator SummonAbility::CreateRoutine(int32_t kind, Character* ca
             data.PositionX = at.x;
             data.PositionY = at.y;
             data.PositionZ = at.z;
+            FaceAsCaster(data, c);
             data.Extra = 1;
             data.HealthFactor = entry.HealthScale;
             AbilitySeams::Spawn()(data);
