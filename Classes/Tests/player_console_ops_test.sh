@@ -4,7 +4,8 @@
 # raises it to rank 1 (its points paid down to 0), "rename Ann" renames the
 # profile (one rename, a custom name), "save" writes the record; a second run on
 # the same home folder starts on that save and ranks the entry up again.
-# "endmission" without a mode run changes nothing and raises nothing.
+# "endmission" without a mode run changes nothing and raises nothing;
+# "sendfbgift" twice queues one pending reward of 100 keys.
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -30,9 +31,14 @@ saved() {
   openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
 }
 
-run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" -console "save"
+run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" \
+  -console "sendfbgift" -console "sendfbgift" -console "save"
 profile=$(saved '"profile":{[^}]*}')
 [ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
+rewards=$(saved '"rewards":\[{"type":[0-9]*,"kind1Shares":\[\],"kind2Shares":\[\],"kind4Shares":\[[^]]*\]' | head -n 1)
+[ "$rewards" = '"rewards":[{"type":2,"kind1Shares":[],"kind2Shares":[],"kind4Shares":[100.0]' ] || { echo "run 1 saved rewards: $rewards"; fail=1; }
+n=$(saved '"type":2,' | wc -l)
+[ "$n" -eq 1 ] || { echo "run 1 saved $n pending rewards"; fail=1; }
 cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
 [ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":1,"points":0,"seen":true}]' ] || { echo "run 1 saved cards: $cards"; fail=1; }
 

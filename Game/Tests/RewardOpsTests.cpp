@@ -15,6 +15,7 @@
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Generic/MenuSeams.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
@@ -326,6 +327,43 @@ TEST_F(RewardGrantWorld, TheConsolesRankUpItemAndRunEndWordsReachTheirOperations
     player().modeState.SetActiveRun(std::string("run1"));
     EXPECT_FALSE(EndRunCommand(std::vector<std::string>{}).Run()->MoveNext());
     EXPECT_EQ(run->state, ModelOperations::kEndedRunState);
+    ConsoleOperations::Reset();
+}
+
+// Menus that are opening or closing one.
+struct BusyMenus final : IMenuNavigation
+{
+    bool IsBusy() override { return true; }
+    int32_t GetTopMenuId() override { return 0; }
+    void CloseMenu(bool) override {}
+    bool InputEnabled() override { return true; }
+    void ShowQuitConfirmation() override {}
+};
+
+TEST_F(RewardGrantWorld, TheTestPendingRewardIsQueuedOnceAndTopsUpOnlyAnEmptyPendingReward)
+{
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    auto word = [] { EXPECT_FALSE(TestPendingRewardCommand(std::vector<std::string>{}).Run()->MoveNext()); };
+    word();
+    ASSERT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0]->type, Reward::kPendingType);
+    EXPECT_EQ(player().rewards[0]->kind4Shares, std::vector<double>{100});
+    word();
+    EXPECT_EQ(player().rewards.size(), 1u) << "a pending reward is there";
+    EXPECT_EQ(player().rewards[0]->GetKind4Total(), 100);
+
+    player().rewards[0]->kind4Shares.clear();
+    EXPECT_FALSE(AddTestPendingRewardOp().Run()->MoveNext());
+    EXPECT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0]->GetKind4Total(), 100) << "an empty pending reward gets the amount";
+
+    const std::shared_ptr<IMenuNavigation> before = MenuServices::Navigation();
+    MenuServices::Navigation() = std::make_shared<BusyMenus>();
+    player().rewards.clear();
+    word();
+    EXPECT_TRUE(player().rewards.empty()) << "not while the menus change";
+    MenuServices::Navigation() = before;
     ConsoleOperations::Reset();
 }
 

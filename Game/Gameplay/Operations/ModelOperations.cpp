@@ -55,6 +55,8 @@ void ModelOperations::Publish()
     // The built-in rename writes the account name, which the online services own;
     // the player's own rename is the profile's.
     console.RenamePlayer = &PlayerOps::Rename;
+    if (!console.AddTestPendingReward)
+        console.AddTestPendingReward = &AddTestPendingRewardNow;
     if (!console.EndRun)
         console.EndRun = [] {
             Player& player = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get());

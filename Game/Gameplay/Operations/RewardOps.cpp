@@ -12,11 +12,13 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Generic/MenuSeams.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 
@@ -213,6 +215,24 @@ void LevelOps::LevelUpWhileAffordable(Player& player)
         LevelUp(&player, 1);
 }
 
+void RewardOps::AddTestPendingReward(Player* player)
+{
+    // No tutorial runner exists in this game, so none is running and none is restarted.
+    if (const std::shared_ptr<IMenuNavigation>& menus = MenuServices::Navigation(); menus && menus->IsBusy())
+        return;
+    Player& p = Deref(player);
+    if (Reward* pending = PlayerRewards::GetPendingReward(p))
+    {
+        if (pending->GetKind4Total() <= 0)
+            pending->AddAmount(CurrencyKind::Keys, kTestPendingAmount);
+        return;
+    }
+    auto reward = std::make_shared<Reward>();
+    reward->type = Reward::kPendingType;
+    reward->kind4Shares = {kTestPendingAmount};
+    p.rewards.push_back(reward);
+}
+
 // ---- Timers --------------------------------------------------------------------------
 void TimerOps::Start(Player* player, TimedEffectKind kind, const std::string& text)
 {
@@ -274,6 +294,7 @@ void ConvertRewardNow(std::shared_ptr<Player> player, std::shared_ptr<Reward> re
 }
 void ClaimTierNow(std::shared_ptr<Player> player, std::string key, int32_t tier, bool quiet) { TierOps::Claim(player.get(), key, tier, quiet); }
 void LevelUpNow(std::shared_ptr<Player> player, int32_t reason) { LevelOps::LevelUp(player.get(), reason); }
+void AddTestPendingRewardNow() { RewardOps::AddTestPendingReward(OperationModelPlayer().get()); }
 void StartTimerNow(std::shared_ptr<Player> player, TimedEffectKind kind, std::string text) { TimerOps::Start(player.get(), kind, text); }
 
 LevelUpOp::LevelUpOp(const std::vector<std::string>&) : ImmediateOperation(OperationModelPlayer(), 1) {}

@@ -48,6 +48,12 @@ struct RewardOps
     static void Convert(Player* player, Reward* reward, int32_t targetType);
     // The kind-1 amount a converted reward holds for a floor number; unset: the balance's floor amount.
     static std::function<double(Player&, int32_t floorNumber)>& ConvertedAmount();
+
+    static constexpr double kTestPendingAmount = 100;
+    // A pending reward to test with: 100 of kind 4 on the pending reward when it
+    // holds none, or a new pending reward of 100 when there is none; nothing
+    // while the menus open or close one.
+    static void AddTestPendingReward(Player* player);
 };
 
 struct LevelOps
@@ -82,6 +88,9 @@ void GrantRewardNow(std::shared_ptr<Player> player, std::shared_ptr<Reward> rewa
 void ConvertRewardNow(std::shared_ptr<Player> player, std::shared_ptr<Reward> reward, int32_t targetType);
 void ClaimTierNow(std::shared_ptr<Player> player, std::string key, int32_t tier, bool quiet);
 void LevelUpNow(std::shared_ptr<Player> player, int32_t reason);
+// The game model's player's test reward (the console form takes no words).
+void AddTestPendingRewardNow();
+using AddTestPendingRewardOp = ImmediateOperation<&AddTestPendingRewardNow>;
 void StartTimerNow(std::shared_ptr<Player> player, TimedEffectKind kind, std::string text);
 
 using GrantRewardOp = ImmediateOperation<&GrantRewardNow, std::shared_ptr<Player>, std::shared_ptr<Reward>, int32_t, std::string>;
