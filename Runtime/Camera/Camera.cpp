@@ -231,6 +231,9 @@ void Camera::AwakeAfterLoad(int awakeMode)
     Super::AwakeAfterLoad(awakeMode);
     if ((awakeMode & 1) == 0 && IsAddedToManager())
         Reregister();
+    // A camera made from code picks up the image methods of the behaviours already beside it.
+    if (awakeMode & kInstantiateOrCreateFromCodeAwakeFromLoad)
+        RegisterScriptImageFilters(*this);
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = true;
     if (m_ImplicitAspect)
         ResetAspect();

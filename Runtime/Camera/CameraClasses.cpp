@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LineRenderer.h"
@@ -18,7 +19,11 @@
 
 namespace
 {
-void InitializeCameraClass() { Camera::InitializeClass(); }
+void InitializeCameraClass()
+{
+    Camera::InitializeClass();
+    InstallScriptImageFilters();
+}
 void InitializeLightClass()
 {
     Light::InitializeClass();

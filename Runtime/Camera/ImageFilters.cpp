@@ -11,6 +11,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 
 const char* const kImageFiltersUnsupportedMessage = "can't use image filters (npot-RT are not supported or RT are disabled completely)";
 
@@ -119,6 +122,75 @@ void GiveBack(RenderTexture* texture)
         s_Temporaries.release(texture);
 }
 } // namespace
+
+// ---- script components' filters
+
+namespace
+{
+// The Camera component itself (not a class derived from it) on the game object.
+Camera* ExactCameraOf(const GameObject* go)
+{
+    if (!go)
+        return nullptr;
+    for (int i = 0, n = go->GetComponentCount(); i < n; ++i)
+        if (go->GetComponentClassIDAtIndex(i) == ClassID(Camera))
+            return static_cast<Camera*>(&go->GetComponentAtIndex(i));
+    return nullptr;
+}
+
+void AddScriptFilterTo(Camera& camera, MonoBehaviour& behaviour, bool afterOpaque, bool transformsToLDR)
+{
+    ImageFilter filter;
+    filter.behaviour = &behaviour;
+    filter.function = &ScriptImageFilter;
+    filter.afterOpaque = afterOpaque;
+    filter.transformsToLDR = transformsToLDR;
+    filter.componentIndex = behaviour.GetGameObjectPtr()->GetComponentIndex(&behaviour);
+    camera.GetImageFilters().Add(filter);
+}
+
+void AddScriptFilter(MonoBehaviour& behaviour, bool afterOpaque, bool transformsToLDR)
+{
+    if (Camera* camera = ExactCameraOf(behaviour.GetGameObjectPtr()))
+        AddScriptFilterTo(*camera, behaviour, afterOpaque, transformsToLDR);
+}
+
+void RemoveScriptFilter(MonoBehaviour& behaviour)
+{
+    if (Camera* camera = ExactCameraOf(behaviour.GetGameObjectPtr()))
+        camera->GetImageFilters().Remove(&behaviour, &ScriptImageFilter);
+}
+} // namespace
+
+void ScriptImageFilter(Object* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    CallScriptImageFilter(static_cast<MonoBehaviour&>(*behaviour), source, destination);
+}
+
+void InstallScriptImageFilters()
+{
+    ScriptImageFilterHooks hooks;
+    hooks.add = &AddScriptFilter;
+    hooks.remove = &RemoveScriptFilter;
+    SetScriptImageFilterHooks(hooks);
+}
+
+void RegisterScriptImageFilters(Camera& camera)
+{
+    GameObject* go = camera.GetGameObjectPtr();
+    if (!go || ExactCameraOf(go) != &camera)
+        return;
+    for (int i = 0, n = go->GetComponentCount(); i < n; ++i)
+    {
+        Orvan::Component& c = go->GetComponentAtIndex(i);
+        if (!c.IsDerivedFrom(ClassID(MonoBehaviour)))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(c);
+        bool afterOpaque = false, toLDR = false;
+        if (behaviour.IsAddedToManager() && GetScriptImageFilterFlags(behaviour, afterOpaque, toLDR))
+            AddScriptFilterTo(camera, behaviour, afterOpaque, toLDR);
+    }
+}
 
 void SetImageFilterTemporaries(const ImageFilterTemporaries& temporaries) { s_Temporaries = temporaries; }
 const ImageFilterTemporaries& GetDefaultImageFilterTemporaries() { return kPooledTemporaries; }
@@ -240,10 +312,21 @@ void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, 
     RenderTexture* inHand = nullptr;
     bool chainHDR = hdr;
     bool ran = false;
+    // A filter's script code may disable or destroy the behaviours of later
+    // records: only those still listed run, and the last of them writes the
+    // chain's destination.
+    auto listed = [this, afterOpaque](const ImageFilter& f) {
+        const std::vector<ImageFilter>& now = afterOpaque ? m_AfterOpaque : m_Filters;
+        return std::any_of(now.begin(), now.end(), [&](const ImageFilter& g) { return g.behaviour == f.behaviour && g.function == f.function; });
+    };
     for (size_t i = 0; i < chain.size(); ++i)
     {
         const ImageFilter& f = chain[i];
-        const bool last = i + 1 == chain.size();
+        if (!listed(f))
+            continue;
+        bool last = true;
+        for (size_t j = i + 1; j < chain.size() && last; ++j)
+            last = !listed(chain[j]);
         RenderTexture* destination = chainDestination;
         if (!last)
         {
@@ -330,6 +413,13 @@ void ImageFilters::Run(RenderTexture* finalDestination, bool needsIntermediate, 
     }
 
     bool copied = false;
+    // The records after the last one that ran went away while it ran: its result
+    // still has to reach the chain's destination.
+    if (ran && source != chainDestination && source)
+    {
+        Graphics::Blit(source, chainDestination);
+        copied = true;
+    }
     if (needsIntermediate && !afterOpaque && chain.empty() && source)
     {
         if (!finalDestination && device)

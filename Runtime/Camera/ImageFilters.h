@@ -39,6 +39,18 @@ bool IsInsideImageFilter();
 // surfaces stand in for: those surfaces, which a blit to the screen then writes.
 bool GetImageFilterScreenSurfaces(struct GfxRenderSurface*& color, struct GfxRenderSurface*& depth);
 
+class Camera;
+class MonoBehaviour;
+
+// Script components' image methods as filters of the Camera on their game object
+// (installed with the camera classes).
+void InstallScriptImageFilters();
+// The filter function of script components.
+void ScriptImageFilter(Object* behaviour, RenderTexture* source, RenderTexture* destination);
+// Registers the filters of the enabled script components beside a camera made
+// after them.
+void RegisterScriptImageFilters(Camera& camera);
+
 class ImageFilters
 {
 public:

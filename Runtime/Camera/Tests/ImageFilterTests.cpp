@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -312,5 +315,56 @@ TEST_F(ImageFilterChain, AFilterWhoseScriptDestroysTheCameraEndsTheChainWithEver
     EXPECT_EQ(calls, (std::vector<std::string>{"1: first -> temp1"}));
     EXPECT_EQ(s_Outstanding, 0);
     EXPECT_FALSE(IsInsideImageFilter());
+}
+ImageFilters* s_ShrinkingChain = nullptr;
+
+TEST_F(ImageFilterChain, RecordsRemovedWhileTheChainRunsAreSkippedAndTheLastResultIsCopiedToTheTarget)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasRenderToTexture = true;
+    GetGfxDeviceCaps().npotRenderSupport = 2;
+    struct Destroy
+    {
+        void operator()(Object* o) const { DestroyObject(o); }
+    };
+    std::unique_ptr<Shader, Destroy> shader(CreateObjectFromCode<Shader>());
+    shader->SetScript(core::string("Shader \"Test/Copy\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} } SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    std::unique_ptr<Material, Destroy> copy(Material::CreateMaterial(shader.get(), 0));
+    Graphics::SetBlitCopyMaterialForTesting(copy.get());
+    auto quads = [&] {
+        size_t n = 0;
+        for (const std::string& line : device.log)
+            n += line.rfind("DynamicVBO.DrawChunk vertices=4 ", 0) == 0;
+        return n;
+    };
+    ImageFilters filters;
+    s_ShrinkingChain = &filters;
+    ImageFilter remover = Filter(2, 1);
+    remover.function = [](Object* behaviour, RenderTexture* source, RenderTexture* destination) {
+        Record(behaviour, source, destination);
+        s_ShrinkingChain->Remove(reinterpret_cast<Object*>(3), &Record);   // the last one
+    };
+    filters.Add(Filter(1, 0));
+    filters.Add(remover);
+    filters.Add(Filter(3, 2));
+    filters.Prepare(false, false, 1);
+    device.ClearLog();
+    filters.Run(final, false, false, true, false);
+    // 2 was not the last when it started, so it wrote a temporary: that is copied.
+    EXPECT_EQ(calls, (std::vector<std::string>{"1: first -> temp1", "2: temp1 -> first"}));
+    EXPECT_EQ(quads(), 1u);
+    EXPECT_EQ(filters.GetFinalTarget(), final);
+    EXPECT_EQ(s_Outstanding, 0);
+
+    // Nothing removed: the last filter writes the target itself, nothing is copied.
+    calls.clear();
+    taken.clear();
+    filters.Prepare(false, false, 1);
+    device.ClearLog();
+    filters.Run(final, false, false, true, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1: first -> temp1", "2: temp1 -> final"}));
+    EXPECT_EQ(quads(), 0u);
+    Graphics::SetBlitCopyMaterialForTesting(nullptr);
+    s_ShrinkingChain = nullptr;
 }
 } // namespace

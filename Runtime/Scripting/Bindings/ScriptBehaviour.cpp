@@ -13,10 +13,12 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -117,6 +119,8 @@ int32_t ExecutionOrderOf(const MonoBehaviour& b)
     const MonoScript* script = ScriptAssetOf(b);
     return script ? script->GetExecutionOrder() : 0;
 }
+
+ScriptImageFilterHooks s_ImageFilterHooks;
 
 // ---- hooks
 
@@ -289,12 +293,19 @@ void HookAddToManager(MonoBehaviour& b)
     GameObject* go = b.GetGameObjectPtr();
     if (const ScriptMethod* m = Entry(b, kMethodOnEnable))
         if (go && go->IsActiveInHierarchy())
-            CallPlain(id, instance, m);
+            if (!CallPlain(id, instance, m) || !b.GetEnabled())
+                return;
+    bool afterOpaque = false, toLDR = false;
+    if (s_ImageFilterHooks.add && GetScriptImageFilterFlags(b, afterOpaque, toLDR))
+        s_ImageFilterHooks.add(b, afterOpaque, toLDR);
 }
 
 void HookRemoveFromManager(MonoBehaviour& b)
 {
     b.LeaveUpdateLists();
+    // Whatever the class is now: no camera may keep a filter of a behaviour that left.
+    if (s_ImageFilterHooks.remove)
+        s_ImageFilterHooks.remove(b);
     if (IsBehaviourSkipped(b))
         return;
     Ref<ScriptObject> instance(GetBehaviourInstance(b));
@@ -579,6 +590,46 @@ void InstallScriptBehaviourHooks()
     hooks.renderObject = &HookRenderObject;
     MonoBehaviour::SetScriptHooks(hooks);
     SetArmedBehaviourRun(&RunArmedCallbacks);
+}
+
+void SetScriptImageFilterHooks(const ScriptImageFilterHooks& hooks) { s_ImageFilterHooks = hooks; }
+
+bool GetScriptImageFilterFlags(const MonoBehaviour& b, bool& afterOpaque, bool& transformsToLDR)
+{
+    const ScriptMethod* method = Entry(b, kMethodRenderImage);
+    if (!method)
+        return false;
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    afterOpaque = core.imageEffectOpaque && ScriptingMethodHasAttribute(method, core.imageEffectOpaque);
+    transformsToLDR = core.imageEffectTransformsToLDR && ScriptingMethodHasAttribute(method, core.imageEffectTransformsToLDR);
+    return true;
+}
+
+void CallScriptImageFilter(MonoBehaviour& b, ::Object* source, ::Object* destination)
+{
+    if (IsBehaviourSkipped(b))
+        return;
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference())
+        return;
+    // Wrappers first: they notice a texture that Start destroys.
+    Ref<ScriptObject> from = source ? GetScriptingObjectFor(source) : nullptr;
+    Ref<ScriptObject> to = destination ? GetScriptingObjectFor(destination) : nullptr;
+    const InstanceID id = b.GetInstanceID();
+    if (!b.DidStart())
+    {
+        RunStart(b);
+        if (!Alive(instance))
+            return;
+    }
+    const ScriptMethod* method = Entry(b, kMethodRenderImage);
+    if (!method)
+        return;
+    void* args[2] = {from.Get(), to.Get()};
+    Ref<ExceptionObject> exception;
+    InvokeScriptMethod(method, method->isStatic ? nullptr : instance.Get(), args, &exception);
+    if (!exception.IsNullReference())
+        LogScriptException(exception.Get(), id);
 }
 
 ScriptObject* GetBehaviourInstance(const MonoBehaviour& b)

@@ -32,6 +32,23 @@ MonoScriptCache* GetBehaviourClassCache(const MonoBehaviour& behaviour);
 int GetBehaviourScriptKind(const MonoBehaviour& behaviour);
 std::string GetBehaviourScriptFullClassName(const MonoBehaviour& behaviour);
 
+// ---- image methods
+
+// Script components with an image method filter the image of the Camera on
+// their game object. The camera layer keeps the filters; these hooks are its
+// side, installed once (until then nothing registers).
+struct ScriptImageFilterHooks
+{
+    void (*add)(MonoBehaviour& behaviour, bool afterOpaque, bool transformsToLDR) = nullptr;
+    void (*remove)(MonoBehaviour& behaviour) = nullptr;
+};
+void SetScriptImageFilterHooks(const ScriptImageFilterHooks& hooks);
+// Whether the behaviour's class has the image method, and the method's two markers.
+bool GetScriptImageFilterFlags(const MonoBehaviour& behaviour, bool& afterOpaque, bool& transformsToLDR);
+// The filter itself: the behaviour's pending Start, then its image method with
+// the two textures (null destination: the screen). A script exception is logged.
+void CallScriptImageFilter(MonoBehaviour& behaviour, ::Object* source, ::Object* destination);
+
 // Asset templates of animator state behaviours receive no engine callbacks.
 bool IsBehaviourSkipped(const MonoBehaviour& behaviour);
 // The script instance, null when there is none or it no longer points back.

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/TagManager.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/ComputeBuffer.h"
@@ -52,6 +54,26 @@ ShaderPropertySheet* GlobalProperties()
 }
 
 // ---- Shader
+// The data builder's shader map lists no built-in shader: those are found in the
+// built-in resource file by their declared names (loaded by the look-up).
+::Shader* FindBuiltinShaderByName(const std::string& name)
+{
+    PersistentManager* pm = GetPersistentManagerPtr();
+    if (!pm)
+        return nullptr;
+    std::vector<int64_t> ids;
+    std::vector<int32_t> classes;
+    pm->GetLocalIdentifiersAndClassIDsInFile(kBuiltinResourcesPath, ids, classes);
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (classes[i] == ::Shader::kClassID)
+        {
+            ::Shader* s = PPtr<::Shader>::FromInstanceID(pm->GetInstanceIDFromPathAndLocalID(kBuiltinResourcesPath, ids[i]));
+            if (s && name == s->GetName())
+                return s;
+        }
+    return nullptr;
+}
+
 Ref<ScriptObject> Shader_Find(const String* name)
 {
     const std::string text = binding::UTF8(name);
@@ -60,6 +82,8 @@ Ref<ScriptObject> Shader_Find(const String* name)
         shader = mapper->FindShader(text);
     else
         shader = ::Shader::FindLoadedShader(text);
+    if (!shader)
+        shader = FindBuiltinShaderByName(text);
     return WrapperOf(shader);
 }
 

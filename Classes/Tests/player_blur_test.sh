@@ -1,0 +1,79 @@
+#!/bin/sh
+# The quarter-size blur on a camera through the real player
+# (Assets/Scenes/BlurSample.scene.json): an orthographic camera at (0, 0, -10), size 3.2,
+# 100 pixels a unit on the 1136 x 640 screen, clearing to black; a white unlit panel
+# over x -6..0, y -1..4, so pixel columns 0..567 and rows 220..639 (from the bottom)
+# are white, exactly on pixel edges.
+# Run "sharp": the scene without the effect: the edges are hard (255 then 0), which
+# checks the geometry and the frame's orientation apart from the effect.
+# Run "blurred", with the effect: 1136 x 640 reduces to 284 x 160; the panel's edges fall
+# on block edges (568 = 4 x 142, 220 = 4 x 55), so the reduced image is 1 up to
+# column 141 and 0 from 142 (rows: 0 up to 54, 1 from 55). The 1-2-1 tent makes
+# texel 141 (1 + 2 + 0) / 4 = 0.75 and texel 142 (1 + 0 + 0) / 4 = 0.25, stored as
+# 191 and 64; 140 and 143 stay 255 and 0. The composite samples that bilinearly at
+# the pixel's centre, texel position (x + 0.5) / 4 - 0.5, and mixes it half and
+# half with the sharp image:
+#   x 564: 140.625 -> 0.375 * 255 + 0.625 * 191 = 215.0, white: (255 + 215.0) / 2 = 235
+#   x 567: 141.375 -> 0.625 * 191 + 0.375 * 64 = 143.4, white: 199
+#   x 568: 141.625 -> 0.375 * 191 + 0.625 * 64 = 111.6, black: 56
+#   x 571: 142.375 -> 0.625 * 64 = 40.0, black: 20
+# and the same across the bottom edge (row 220 as column 567, 219 as 568, 223 as
+# 564, 216 as 571). Far from the edges nothing changes.
+#   player_blur_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
+rm -rf "$work" && mkdir -p "$work" || exit 2
+. "$(dirname "$0")/scene_bundle.sh"
+for run in blurred sharp; do
+  mkdir -p "$work/$run/home" || exit 2
+  cp -r "$assets" "$work/$run/assets" || exit 2
+  python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
+import json, sys
+root, run = sys.argv[1], sys.argv[2]
+path = root + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/BlurSample.scene"]
+json.dump(managers, open(path, "w"), indent=1)
+if run == "sharp":
+    path = root + "/Scenes/BlurSample.scene.json"
+    scene = json.load(open(path))
+    for go in scene["gameObjects"]:
+        go["components"] = [c for c in go["components"] if c.get("script") != "Game.QuarterBlurEffect"]
+    json.dump(scene, open(path, "w"), indent=1)
+PY
+  draw_scene_run "$run"
+done
+python3 - "$(dirname "$0")" "$work/sharp/frame.png" "$work/blurred/frame.png" <<'PY' || exit 1
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+def reader(path):
+    width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
+    return lambda x, y: tuple(rows[height - 1 - y][x * bpp:x * bpp + 3])
+sharp, blurred = reader(sys.argv[2]), reader(sys.argv[3])
+def grey(v):
+    return (v, v, v)
+# (where, pixel from the bottom left, sharp value, blurred value)
+checks = [
+    ("inside the panel", (200, 500), 255, 255),
+    ("outside the panel", (900, 100), 0, 0),
+    ("below the panel", (200, 100), 0, 0),
+    ("left of the right edge, far", (560, 500), 255, 255),
+    ("right of the right edge, far", (576, 500), 0, 0),
+]
+for x, sharp_value, value in ((564, 255, 235), (567, 255, 199), (568, 0, 56), (571, 0, 20)):
+    checks.append(("column %d" % x, (x, 500), sharp_value, value))
+for y, sharp_value, value in ((223, 255, 235), (220, 255, 199), (219, 0, 56), (216, 0, 20)):
+    checks.append(("row %d" % y, (200, y), sharp_value, value))
+failed = False
+for name, (x, y), want_sharp, want_blurred in checks:
+    for run, at, want in (("sharp", sharp, want_sharp), ("blurred", blurred, want_blurred)):
+        got = at(x, y)
+        if any(abs(g - w) > 2 for g, w in zip(got, grey(want))):
+            print("%s: %s at (%d, %d): %s, expected %s within 2" % (run, name, x, y, got, grey(want)))
+            failed = True
+sys.exit(1 if failed else 0)
+PY
+echo "quarter blur: hard edges without the effect, the reduced, blurred and composed edges with it"
