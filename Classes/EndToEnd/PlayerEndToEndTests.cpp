@@ -1917,8 +1917,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration.
     EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 25);
     // The text ones, the welcome text, the two language tables, the two prototype
-    // texts, the two environment presets, the build information and the two bonus tables.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 27);
+    // texts, the two environment presets, the build information, the two bonus tables and the
+    // two layouts of the fight's spot decorations.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 29);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1936,10 +1937,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
-    // block pool loaded above and each character kind's look are roots of the scene.
+    // block pool loaded above, each character kind's look and the spot decorations' marker
+    // are roots of the scene.
     EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "GameplayRoot"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Marker", "GameplayRoot"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

@@ -159,6 +159,71 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     }
 };
 
+// The first contact of a capsule swept along d against a resting capsule with a parallel
+// axis, in closed form: the gap between two parallel segments is their axial overhang and
+// their distance across, so contact comes either on the sides (a circle across the axis)
+// or where a cap meets a cap (a sphere). Both conditions are quadratics in the sweep's
+// fraction. Returns false for no contact within the sweep, or one that starts touching and
+// moves apart; else the fraction, the normal (from the resting capsule towards the swept
+// one) and the contact point on the resting capsule.
+bool KitSweepParallelCapsules(const btVector3& start, const btVector3& d, const btVector3& axis, float halfA, float radiusA,
+                              const btVector3& centreB, float halfB, float radiusB, float& fraction, btVector3& normal,
+                              btVector3& point)
+{
+    const float reach = radiusA + radiusB, overhang = halfA + halfB;
+    const btVector3 p0 = start - centreB;
+    const float a0 = p0.dot(axis), ad = d.dot(axis);
+    const btVector3 w0 = p0 - axis * a0, wd = d - axis * ad;
+    // Separation vector at fraction t: across the axes, plus the axial overhang past both segments.
+    auto separation = [&](float t) {
+        const float a = a0 + ad * t;
+        const float past = std::fabs(a) > overhang ? a - std::copysign(overhang, a) : 0.0f;
+        return (w0 + wd * t) + axis * past;
+    };
+    const btVector3 s0 = separation(0);
+    if (s0.length2() <= reach * reach * (1.0f + 1e-5f))
+    {
+        // Touching at the start: a hit only when the sweep goes further in.
+        if (s0.length2() < 1e-12f || d.length2() < 1e-12f || s0.normalized().dot(d.normalized()) > -1e-4f)
+            return false;
+        fraction = 0;
+    }
+    else
+    {
+        // Earliest root in [0, 1] of |x0 + xd t|^2 = reach^2 that meets its region's condition.
+        float best = 2.0f;
+        auto earliest = [&](const btVector3& x0, const btVector3& xd, auto valid) {
+            const float A = xd.length2(), B = 2.0f * x0.dot(xd), C = x0.length2() - reach * reach;
+            if (A <= 1e-12f || C <= 0)
+                return;
+            const float disc = B * B - 4.0f * A * C;
+            if (disc < 0)
+                return;
+            const float t = (-B - std::sqrt(disc)) / (2.0f * A);
+            if (t >= 0 && t <= 1 && t < best && valid(t))
+                best = t;
+        };
+        earliest(w0, wd, [&](float t) { return std::fabs(a0 + ad * t) <= overhang * (1.0f + 1e-6f) + 1e-6f; });
+        for (float side : {1.0f, -1.0f})
+        {
+            const btVector3 c0 = w0 + axis * (a0 - side * overhang);
+            earliest(c0, d, [&](float t) { return side * (a0 + ad * t) >= overhang * (1.0f - 1e-6f) - 1e-6f; });
+        }
+        if (best > 1.0f)
+            return false;
+        fraction = best;
+    }
+    const btVector3 sep = separation(fraction);
+    const float len = sep.length();
+    if (len < 1e-6f)
+        return false;
+    normal = sep / len;
+    // The resting capsule's nearest segment point, out by its radius.
+    const float along = std::clamp((start + d * fraction - centreB).dot(axis), -halfB, halfB);
+    point = centreB + axis * along + normal * radiusB;
+    return true;
+}
+
 struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
 {
     KitFilterState state;
@@ -168,13 +233,40 @@ struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
     const std::set<const Shape*>* skip = nullptr;
     QueryHit best;
     bool hasBlock = false;
+    // The swept capsule, for the closed-form sweep against capsules that rest parallel to it.
+    btVector3 castAxis{1, 0, 0};
+    float castHalfHeight = 0, castRadius = 0;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (skip && skip->count(static_cast<const Shape*>(o->getUserPointer())))
             return false;
-        return state.Candidate(o) != kHitNone;
+        if (state.Candidate(o) == kHitNone)
+            return false;
+        // A crowd of characters rests against each other's capsules: Bullet's cast would find
+        // each such start in contact and compute a penetration depth every time.
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+        {
+            const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape);
+            const btVector3& scale = capsule->getLocalScaling();
+            const btVector3 axis = o->getWorldTransform().getBasis().getColumn(capsule->getUpAxis());
+            if (scale == btVector3(1, 1, 1) && std::fabs(axis.dot(castAxis)) > 0.99999f)
+            {
+                float fraction = 0;
+                btVector3 normal, point;
+                if (KitSweepParallelCapsules(from, dir * length, castAxis, castHalfHeight, castRadius, o->getWorldTransform().getOrigin(),
+                                             capsule->getHalfHeight(), capsule->getRadius(), fraction, normal, point) &&
+                    fraction < m_closestHitFraction)
+                {
+                    btCollisionWorld::LocalConvexResult r(o, nullptr, normal, point, fraction);
+                    const_cast<KitSweepCallback*>(this)->addSingleResult(r, true);
+                }
+                return false;
+            }
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
@@ -350,6 +442,9 @@ bool KitSweep(Scene::Impl& s, const Pose& pose, float radius, float halfHeight, 
     cb.from = ToBt(pose.p);
     cb.dir = ToBt(dir);
     cb.length = KitClampDistance(distance);
+    cb.castAxis = ToBt(pose).getBasis().getColumn(0);
+    cb.castHalfHeight = halfHeight;
+    cb.castRadius = radius;
     if (cb.length > 0 && !(hasBlock && !touches))
     {
         btCapsuleShapeX capsule(radius, 2.0f * halfHeight);

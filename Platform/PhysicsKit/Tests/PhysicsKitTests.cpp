@@ -463,3 +463,57 @@ TEST(PhysicsKitCloth, PinnedParticlesFollowTheirSpheresFreeOnesStayWithin)
     const uint16_t bad[3] = {0, 1, 7};
     EXPECT_EQ(Cloth::Create(Pose(), ps, 3, bad, 1), nullptr);
 }
+
+// Capsule sweeps against resting capsules, upright and side by side as a crowd's characters
+// stand, against distances worked out by hand; a capsule lying across takes Bullet's cast.
+TEST(PhysicsKit, CapsuleSweepsMeetRestingCapsulesWhereTheGeometrySays)
+{
+    const Quat upright(0, 0, std::sqrt(0.5f), std::sqrt(0.5f));   // the capsule's X axis onto +Y
+    struct Case
+    {
+        const char* name;
+        Quat restingRotation;
+        Vec3 from, dir;
+        uint32_t flags;
+        bool hit;
+        float distance;
+        Vec3 normal, point;
+        float tolerance;
+    };
+    const uint32_t all = kQueryStatic | kQueryDynamic, into = all | kQuerySweepMovingInto;
+    const Case cases[] = {
+        {"sides", upright, Vec3(-3, 0, 0), Vec3(1, 0, 0), into, true, 2.0f, Vec3(-1, 0, 0), Vec3(-0.5f, 0, 0), 1e-4f},
+        {"cap onto cap", upright, Vec3(0, 4, 0), Vec3(0, -1, 0), into, true, 2.0f, Vec3(0, 1, 0), Vec3(0, 1, 0), 1e-4f},
+        // Lower cap at (0.6, y - 0.5) meets the top cap at (0, 0.5): 0.6^2 + (y - 1)^2 = 1, y = 1.8.
+        {"caps off centre", upright, Vec3(0.6f, 4, 0), Vec3(0, -1, 0), into, true, 2.2f, Vec3(0.6f, 0.8f, 0), Vec3(0.3f, 0.9f, 0), 1e-4f},
+        {"passes beside", upright, Vec3(-3, 0, 2), Vec3(1, 0, 0), into, false, 0, Vec3(), Vec3(), 0},
+        {"too short", upright, Vec3(-8, 0, 0), Vec3(1, 0, 0), into, false, 0, Vec3(), Vec3(), 0},
+        {"touching, moving away", upright, Vec3(-1, 0, 0), Vec3(-1, 0, 0), into, false, 0, Vec3(), Vec3(), 0},
+        {"touching, moving in", upright, Vec3(-1, 0, 0), Vec3(1, 0, 0), into, true, 0.0f, Vec3(-1, 0, 0), Vec3(-0.5f, 0, 0), 1e-4f},
+        // Lying along X across the upright sweep's path: the axes cross 1.0 apart at contact.
+        {"lying across", Quat(), Vec3(0, 0, -3), Vec3(0, 0, 1), all, true, 2.0f, Vec3(0, 0, -1), Vec3(0, 0, -0.5f), 2e-2f},
+    };
+    for (const Case& c : cases)
+    {
+        KitTestWorld w;
+        Actor* resting = w.scene->CreateDynamic(Pose(Vec3(0, 0, 0), c.restingRotation));
+        resting->CreateShape(Geometry::Capsule(0.5f, 0.5f), Material{}, kShapeSimulation | kShapeSceneQuery);
+        resting->SetKinematic(true);
+        w.scene->AddActor(*resting);
+        QueryFilter filter;
+        filter.flags = c.flags;
+        QueryHit hit;
+        const bool got = w.scene->SweepCapsule(Pose(c.from, upright), 0.5f, 0.5f, c.dir, 5.0f, filter, &hit);
+        ASSERT_EQ(got, c.hit) << c.name;
+        if (!got)
+            continue;
+        EXPECT_EQ(hit.actor, resting) << c.name;
+        EXPECT_NEAR(hit.distance, c.distance, c.tolerance) << c.name;
+        EXPECT_NEAR(hit.normal.x, c.normal.x, std::max(c.tolerance, 1e-3f)) << c.name;
+        EXPECT_NEAR(hit.normal.y, c.normal.y, std::max(c.tolerance, 1e-3f)) << c.name;
+        EXPECT_NEAR(hit.normal.z, c.normal.z, std::max(c.tolerance, 1e-3f)) << c.name;
+        EXPECT_NEAR(hit.position.x, c.point.x, std::max(c.tolerance, 1e-3f)) << c.name;
+        EXPECT_NEAR(hit.position.y, c.point.y, std::max(c.tolerance, 1e-3f)) << c.name;
+        EXPECT_NEAR(hit.position.z, c.point.z, std::max(c.tolerance, 1e-3f)) << c.name;
+    }
+}
