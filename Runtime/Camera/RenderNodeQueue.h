@@ -107,6 +107,13 @@ struct RenderCallbackNode
     void* userData = nullptr;
 };
 
+// An item the job pass leaves to the main-thread pass.
+struct RenderNodeDeferredItem
+{
+    uint32_t position;   // in its visible list
+    uint32_t list;       // 0 scene, 1 global intermediate, 2 the camera's intermediate
+};
+
 class RenderNodeQueue
 {
 public:
@@ -135,14 +142,14 @@ public:
     // The queue building's working lists, kept with the queue so that a reused queue
     // builds without allocating.
     std::vector<uint32_t>& ScratchIndices() { return m_ScratchIndices; }
-    std::vector<struct RenderNodeDeferredItem>& ScratchDeferred() { return m_ScratchDeferred; }
+    std::vector<RenderNodeDeferredItem>& ScratchDeferred() { return m_ScratchDeferred; }
 
 private:
     uint32_t m_ExtraCount = 0;
     std::vector<RenderNode> m_Nodes;
     std::vector<RenderCallbackNode> m_CallbackNodes;
     std::vector<uint32_t> m_ScratchIndices;
-    std::vector<struct RenderNodeDeferredItem> m_ScratchDeferred;
+    std::vector<RenderNodeDeferredItem> m_ScratchDeferred;
 };
 
 // A queue taken from this thread's spares for one render and given back cleared with
@@ -177,11 +184,6 @@ enum RenderNodeQueueFlags : uint32_t
     kRenderNodeQueueShadowCasters = 4,   // the default main-thread add skips renderers that cast no shadows
 };
 struct SceneNode;
-struct RenderNodeDeferredItem
-{
-    uint32_t position;   // in its visible list
-    uint32_t list;       // 0 scene, 1 global intermediate, 2 the camera's intermediate
-};
 struct RenderNodeContext
 {
     RenderNodeQueue* queue = nullptr;
