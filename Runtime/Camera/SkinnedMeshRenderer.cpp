@@ -11,6 +11,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererModule.h"
@@ -279,6 +280,9 @@ void SkinnedMeshRenderer::ReleaseBuffers()
     if (m_PreviousSkinBuffer)
         m_PreviousSkinBuffer->Release(kMemGeometry);
     m_SkinBuffer = m_PreviousSkinBuffer = nullptr;
+    if (m_PoseBuffer && IsGfxDevice())
+        GetGfxDevice().DeleteGPUSkinPoseBuffer(m_PoseBuffer);
+    m_PoseBuffer = nullptr;
 }
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
@@ -629,6 +633,7 @@ bool SkinnedMeshRenderer::BindToAnimator()
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 {
     m_SkinOnNextDraw = false;
+    m_AllowGPUSkin = (flags & kSkinAllowGPU) != 0;
     Mesh* mesh = m_CachedMesh;
     if (!mesh || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
         return nullptr;
@@ -729,12 +734,19 @@ void SkinnedMeshRenderer::ScheduleSkin(SkinMeshInfo* record)
         return;
     }
     GfxDevice& device = GetGfxDevice();
+    const uint32_t written = 12u + (record->hasNormals ? 12u : 0u) + (record->hasTangents ? 16u : 0u);
+    const bool copyWholeVertex = record->inStride > written || (record->hasNormals && record->normalOffset != 12) ||
+                                 (record->hasTangents && record->tangentOffset != (record->hasNormals ? 24u : 12u));
+    m_SkinnedOnGPU = m_AllowGPUSkin && !copyWholeVertex && SkinOnGPU(*record);
+    if (m_SkinnedOnGPU)
+    {
+        FreeSkinningJob(record);
+        return;
+    }
     record->sharedMeshData = m_CachedMesh->AcquireSharedMeshData();
     SkinJob* job = ORVAN_NEW(SkinJob, kMemTempJobAlloc)();
     job->record = record;
-    const uint32_t written = 12u + (record->hasNormals ? 12u : 0u) + (record->hasTangents ? 16u : 0u);
-    job->copyWholeVertex = record->inStride > written || (record->hasNormals && record->normalOffset != 12) ||
-                           (record->hasTangents && record->tangentOffset != (record->hasNormals ? 24u : 12u));
+    job->copyWholeVertex = copyWholeVertex;
     m_GeometryFence = device.AllocateGeometryJobFence();
     GeometryJobDescription d;
     d.fenceId = m_GeometryFence;
@@ -744,6 +756,42 @@ void SkinnedMeshRenderer::ScheduleSkin(SkinMeshInfo* record)
     d.vertexOffset = 0;
     d.vertexSize = static_cast<uint32_t>(m_SkinBuffer->Get()->size);
     device.ScheduleGeometryJobs(&RunSkinJob, &d, 1);
+}
+
+// Transform feedback reads the mesh's first stream and its bone weights and writes position,
+// normal and tangent packed: the record's layout when nothing else shares the stream. Blend
+// shapes are applied on the CPU only, so a record with active shapes stays there.
+bool SkinnedMeshRenderer::SkinOnGPU(const SkinMeshInfo& record)
+{
+    if (!record.skin || record.blendShapeChannelCount > 0 || !GetGfxDeviceCaps().hasTransformFeedback)
+        return false;
+    if (record.bonesPerVertex != 1 && record.bonesPerVertex != 2 && record.bonesPerVertex != 4)
+        return false;
+    Mesh& mesh = *m_CachedMesh;
+    MeshBuffers buffers;
+    if (!mesh.GetVertexBufferData(buffers, 0, nullptr, 1) || buffers.vertexStreamCount < 1 || !buffers.vertexStreams[0].buffer ||
+        buffers.vertexStreams[0].stride != record.inStride)
+        return false;
+    VertexBuffer* weights = mesh.GetSkinBuffer(record.bonesPerVertex);
+    VertexBuffer* destination = BufferOf(m_SkinBuffer);
+    if (!weights || !destination)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    if (!m_PoseBuffer)
+        m_PoseBuffer = device.CreateGPUSkinPoseBuffer();
+    if (!m_PoseBuffer)
+        return false;
+    device.UpdateSkinPoseBuffer(m_PoseBuffer, record.boneMatrices, record.boneCount);
+    GPUSkinningJob job;
+    job.source = buffers.vertexStreams[0];
+    job.boneWeights = weights;
+    job.vertexCount = record.vertexCount;
+    job.bonesPerVertex = record.bonesPerVertex;
+    job.channelMask = (1u << kShaderChannelVertex) | (record.hasNormals ? 1u << kShaderChannelNormal : 0u) |
+                      (record.hasTangents ? 1u << kShaderChannelTangent : 0u);
+    job.flush = true;
+    device.SkinOnGPU(&job, destination, m_PoseBuffer);
+    return true;
 }
 
 bool SkinnedMeshRenderer::SkinNow()

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/ThreadSharedObject.h"
 
 struct SkinMeshInfo;
+class GPUSkinPoseBuffer;
 class Transform;
 
 extern const char* const kBonesDoNotMatchBindposeMessage;
@@ -80,6 +81,9 @@ public:
     SkinMeshInfo* PrepareSkin(uint32_t flags);
     // Hands the record to the device: GPU at once, or a CPU geometry job writing the skin buffer.
     void ScheduleSkin(SkinMeshInfo* record);
+    // Whether the last scheduled skinning ran on the GPU (bones only, a device with transform
+    // feedback, the mesh's first stream holding just position, normal and tangent).
+    bool SkinnedOnGPU() const { return m_SkinnedOnGPU; }
     bool SkinNow();
     // The frame's pass over the visible skinned renderers (pass 1: those without cloth).
     static void SkinVisibleRenderers(int pass);
@@ -111,6 +115,7 @@ private:
     bool IsSkinnedWithBones() const;
     bool BindToAnimator();
     void ReleaseBuffers();
+    bool SkinOnGPU(const SkinMeshInfo& record);
 
     int32_t m_Quality = 0;
     bool m_UpdateWhenOffscreen = false;
@@ -127,6 +132,9 @@ private:
     bool m_Visible = false;
     bool m_SkinOnNextDraw = false;
     uint32_t m_GeometryFence = 0;
+    bool m_AllowGPUSkin = false;
+    bool m_SkinnedOnGPU = false;
+    GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
     SharedGfxBuffer* m_SkinBuffer = nullptr;
     SharedGfxBuffer* m_PreviousSkinBuffer = nullptr;
     MeshUserNode m_MeshNode;
