@@ -1,8 +1,9 @@
 #!/bin/sh
 # The player with the threaded recording device in front of its OpenGL ES device
 # (the test-only ORVAN_TEST_THREADED_GFX=1) draws the same frames as the direct
-# device: the boot scene's overlay canvas (text and an image) and the lit sample
-# scene through the forward path, each written as a PNG byte for byte equal to the
+# device: the boot scene's overlay canvas (text and an image), the lit sample
+# scene through the forward path and the renderers sample (a skinned strip, a
+# sprite and a line whose strip is written once per frame), each written as a PNG byte for byte equal to the
 # direct run's, with the same frame figures. The threaded run presents its frames on the worker thread
 # "OrvanGfxDeviceWorker", which the device's destruction joins, and exits 0.
 #   player_threaded_device_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -18,6 +19,14 @@ import json, sys
 path = sys.argv[1]
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Sample.scene"]
+json.dump(managers, open(path, "w"), indent=1)
+PY
+cp -r "$assets" "$work/assets-renderers" || exit 2
+python3 - "$work/assets-renderers/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+path = sys.argv[1]
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/RenderersSample.scene"]
 json.dump(managers, open(path, "w"), indent=1)
 PY
 
@@ -50,6 +59,7 @@ run_case() { # NAME ASSETS
 
 run_case text-canvas "$assets"
 run_case forward-path "$work/assets-sample"
+run_case renderers "$work/assets-renderers"
 # Two scenes, two frames: neither run drew only a clear.
 cmp -s "$work/text-canvas/direct.png" "$work/forward-path/direct.png" && { echo "the two scenes gave one frame"; fail=1; }
 exit $fail

@@ -357,7 +357,10 @@ int LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
 
 bool LineRenderer::StripIsCurrent(const Matrix4x4f& V, const Matrix4x4f& clip, uint32_t cullingMask) const
 {
-    if (m_Chunk.id == -1 || !DynamicVBO::IsHandleValid(m_Chunk) || m_CachedCullingMask != cullingMask)
+    // A chunk lives for the frame it was written in. The recording device's handles name the
+    // worker's chunk and never expire by themselves, so the frame is checked here too.
+    if (m_Chunk.id == -1 || !DynamicVBO::IsHandleValid(m_Chunk) || m_ChunkFrame != DynamicVBO::GetCurrentFrame() ||
+        m_CachedCullingMask != cullingMask)
         return false;
     // Bit for bit, all sixteen values.
     return std::memcmp(V.GetPtr(), m_CachedWorldToCamera.GetPtr(), 64) == 0 && std::memcmp(clip.GetPtr(), m_CachedWorldToClip.GetPtr(), 64) == 0;
@@ -427,7 +430,10 @@ void LineRenderer::PrepareGeometryFor(BaseRenderer* const* renderers, int count,
     device.ScheduleDynamicVBOGeometryJobs(&BuildStripJob, descriptions.data(), static_cast<int>(descriptions.size()), kPrimitiveTriangleStrip, &chunk);
     device.SyncGeometryJobFence(fence);
     for (LineRenderer* line : updated)
+    {
         line->m_Chunk = chunk;
+        line->m_ChunkFrame = DynamicVBO::GetCurrentFrame();
+    }
     for (LineStripJob* job : jobs)
     {
         job->points->Release();

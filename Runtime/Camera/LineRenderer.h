@@ -100,6 +100,7 @@ private:
     LineParameters m_Parameters;
     LinePoints* m_Positions = nullptr;
     DynamicVBOChunkHandle m_Chunk;
+    uint32_t m_ChunkFrame = 0;   // the dynamic geometry frame the strip was written in
     uint32_t m_FirstVertexByte = 0;
     Matrix4x4f m_CachedWorldToCamera;
     Matrix4x4f m_CachedWorldToClip;

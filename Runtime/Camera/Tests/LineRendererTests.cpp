@@ -172,6 +172,47 @@ TEST_F(LineTest, ASecondRenderWithTheSameCameraStateReusesTheStrip)
     EXPECT_EQ(data->chunk.id, line.GetStripChunk().id);
 }
 
+namespace
+{
+// Chunk handles that keep their identity past the frame, as the recording device's do (they
+// name the worker's chunk, which is gone once the worker starts the next frame).
+class LastingChunkVBO : public LoggingDynamicVBO
+{
+public:
+    using LoggingDynamicVBO::LoggingDynamicVBO;
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    {
+        const bool ok = LoggingDynamicVBO::GetChunk(stride, maxVertices, maxIndices, topology, chunk);
+        chunk.frame = 0x80000000u;
+        return ok;
+    }
+};
+class LastingChunkDevice : public ShaderTestDevice
+{
+protected:
+    DynamicVBO* CreateDynamicVBO() override { return new LastingChunkVBO(*this); }
+};
+} // namespace
+
+TEST_F(LineTest, TheNextFrameRebuildsTheStripEvenWhenItsChunkHandleNeverExpires)
+{
+    LastingChunkDevice device;
+    LineRenderer& line = NewLine();
+    line.SetVertexCount(2);
+    line.SetPosition(0, Vector3f(-1, 0, 0));
+    line.SetPosition(1, Vector3f(1, 0, 0));
+    BaseRenderer* list[1] = {&line};
+    const Matrix4x4f view = Matrix4x4f::identity, clip = Matrix4x4f::identity;
+    device.ClearLog();
+    LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+    LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+    ASSERT_EQ(device.Calls("DynamicVBO.GetChunk").size(), 1u) << "within the frame the strip is reused";
+    ASSERT_TRUE(DynamicVBO::IsHandleValid(line.GetStripChunk()));
+    NextDynamicGeometryFrame();
+    LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+    EXPECT_EQ(device.Calls("DynamicVBO.GetChunk").size(), 2u) << "a new frame writes the strip again";
+}
+
 TEST_F(LineTest, SerializedLinesKeepPointsWidthsColoursAndSpace)
 {
     LineRenderer& line = NewLine();
