@@ -777,17 +777,20 @@ Ref<Device> CreateSystemDefaultDevice();
 
 // ---------------------------------------------------------------- layer and drawables
 
-class Layer;
+// A layer's drawables and their lock; a drawable reaches it only while the layer lives,
+// so one still in flight when its layer is remade returns to nothing.
+struct LayerState;
 class Drawable : public Object
 {
 public:
-    Drawable(Layer& layer, Ref<mtl::Texture> texture) : m_Layer(&layer), m_Texture(std::move(texture)) {}
+    Drawable(std::weak_ptr<LayerState> layer, Ref<mtl::Texture> texture) : m_Layer(std::move(layer)), m_Texture(std::move(texture)) {}
     mtl::Texture* Texture() const { return m_Texture.Get(); }
 
 private:
     friend class Layer;
     friend class CommandBuffer;
-    Layer* m_Layer;
+    void Return();   // back among its layer's free drawables
+    std::weak_ptr<LayerState> m_Layer;
     Ref<mtl::Texture> m_Texture;
     bool m_InFlight = false;
 };
@@ -810,10 +813,7 @@ public:
     uint32_t Height() const { return m_Height; }
 
 private:
-    friend class CommandBuffer;
-    void Returned(Drawable& drawable);
-    struct State;
-    std::unique_ptr<State> m_State;
+    std::shared_ptr<LayerState> m_State;
     Device* m_Device;   // outlives its layers, as its queues
     PixelFormat m_Format;
     uint32_t m_Width, m_Height;

@@ -303,7 +303,7 @@ CommandBuffer::~CommandBuffer()
     // Never committed: what it was to present goes back to the layer.
     if (m_Status.load() < kCommitted)
         for (Ref<Drawable>& d : m_Presented)
-            d->m_Layer->Returned(*d);
+            d->Return();
 }
 
 void CommandBuffer::Enqueue()
@@ -346,7 +346,7 @@ void CommandBuffer::Complete()
         handler(*this);
     m_Handlers.clear();
     for (Ref<Drawable>& d : m_Presented)
-        d->m_Layer->Returned(*d);
+        d->Return();
     m_Presented.clear();
     // What the commands held is let go once they ran.
     m_Commands.clear();
@@ -914,19 +914,19 @@ void ValidatingExecutor::Execute(CommandBuffer& buffer)
 
 // ---------------------------------------------------------------- layer
 
-struct Layer::State
+struct LayerState
 {
     mutable std::mutex mutex;
     std::condition_variable returned;
     std::vector<Ref<Drawable>> drawables;
 };
 
-Layer::Layer(Device& device, PixelFormat format, uint32_t width, uint32_t height) : m_State(std::make_unique<State>()), m_Device(&device), m_Format(format), m_Width(width), m_Height(height)
+Layer::Layer(Device& device, PixelFormat format, uint32_t width, uint32_t height) : m_State(std::make_shared<LayerState>()), m_Device(&device), m_Format(format), m_Width(width), m_Height(height)
 {
     TextureDescriptor d;
     d.pixelFormat = format, d.width = width, d.height = height;
     for (int i = 0; i < kDrawables; ++i)
-        m_State->drawables.push_back(Make<Drawable>(*this, device.NewTexture(d)));
+        m_State->drawables.push_back(Make<Drawable>(std::weak_ptr<LayerState>(m_State), device.NewTexture(d)));
 }
 
 Layer::~Layer() = default;
@@ -954,15 +954,18 @@ Ref<Drawable> Layer::NextDrawable()
     }
 }
 
-void Layer::DropDrawable(Drawable& drawable) { Returned(drawable); }
+void Layer::DropDrawable(Drawable& drawable) { drawable.Return(); }
 
-void Layer::Returned(Drawable& drawable)
+void Drawable::Return()
 {
+    const std::shared_ptr<LayerState> layer = m_Layer.lock();
+    if (!layer)
+        return;
     {
-        std::lock_guard<std::mutex> lock(m_State->mutex);
-        drawable.m_InFlight = false;
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        m_InFlight = false;
     }
-    m_State->returned.notify_all();
+    layer->returned.notify_all();
 }
 
 int Layer::InFlightCount() const

@@ -456,3 +456,24 @@ TEST_F(MetalStandIn, TheLayerGivesOutThreeDrawablesAndTheFourthWaitsForAPresent)
     auto again = layer->NextDrawable();
     EXPECT_TRUE(again.Get() == released || again.Get() == taken[0].Get());
 }
+
+TEST_F(MetalStandIn, ALayerRemadeWhileItsDrawableIsPresentedLeavesTheDrawableToItsBuffer)
+{
+    auto device = MakeDevice(10);
+    auto queue = device->NewCommandQueue();
+    auto layer = mtl::Make<mtl::Layer>(*device, mtl::PixelFormat::BGRA8Unorm, 8, 8);
+    mtl::Ref<mtl::Drawable> shown = layer->NextDrawable();
+    auto present = queue->CommandBuffer();
+    present->PresentDrawable(*shown);
+    present->Commit();
+    auto dropped = queue->CommandBuffer();
+    dropped->PresentDrawable(*layer->NextDrawable());   // never committed
+    layer = mtl::Make<mtl::Layer>(*device, mtl::PixelFormat::BGRA8Unorm, 16, 16);   // the old one goes
+    dropped = nullptr;
+    present->WaitUntilCompleted();   // completes after its layer went: nothing to return to
+    EXPECT_EQ(shown->Texture()->Width(), 8u);
+    present = nullptr;
+    shown = nullptr;
+    EXPECT_EQ(layer->InFlightCount(), 0);
+    EXPECT_EQ(layer->NextDrawable()->Texture()->Width(), 16u);
+}
