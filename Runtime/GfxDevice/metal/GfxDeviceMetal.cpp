@@ -196,7 +196,7 @@ GfxDevice* CreateGfxDeviceMetal()
     mtl::Device* device = s_Shell.device ? s_Shell.device() : nullptr;
     if (!device)
         return nullptr;
-    RegisterPluginMetalInterface();
+    RegisterMetalPluginInterface();
     FillMetalCaps(*device, s_Shell.physicalMemoryMB ? s_Shell.physicalMemoryMB() : 0);
     return new GfxDeviceMetal(*device, std::move(classes));
 }
@@ -964,7 +964,7 @@ void GfxDeviceMetal::SetGlobalDepthBias(float bias, float slopeBias)
     m_RasterDirty = true;
 }
 
-struct GfxDeviceMetal::PipelineKey
+struct GfxDeviceMetal::PipelineStateKey
 {
     const GpuProgram* vertex;
     const GpuProgram* fragment;
@@ -978,7 +978,7 @@ struct GfxDeviceMetal::PipelineKey
     uint8_t depthWrite, stencilPresent, needsDefaultAttribute;
 };
 
-mtl::RenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineKey& key)
+mtl::RenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey& key)
 {
     const std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
     auto found = m_Pipelines.find(bytes);
@@ -1159,7 +1159,7 @@ void GfxDeviceMetal::MapCurrentSlot()
             }
         if (!m_Ring.slots[s])
         {
-            m_Ring.slots[s] = m_MetalDevice->NewBuffer(ConstantRing::kSize, mtl::kResourceStorageModeShared);
+            m_Ring.slots[s] = m_MetalDevice->NewBuffer(ConstantBufferRing::kSize, mtl::kResourceStorageModeShared);
             ++m_Ring.creations;
         }
         m_Ring.slots[s]->label = "ConstBuffer_" + std::to_string(frame);
@@ -1192,22 +1192,22 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
         m_Params[stage] = params ? params[stage] : nullptr;
         if (m_Programs[stage] && m_Params[stage] && !m_Params[stage]->constantBuffers.empty())
         {
-            m_Ring.stageOffset[stage] = uint32_t(std::min<uint64_t>(block, ConstantRing::kSize));
+            m_Ring.stageOffset[stage] = uint32_t(std::min<uint64_t>(block, ConstantBufferRing::kSize));
             block = (block + m_Params[stage]->constantBuffers[0].size + 255u) & ~uint64_t(255u);
         }
     }
-    if (block > ConstantRing::kSize)
+    if (block > ConstantBufferRing::kSize)
     {
         // One block must fit one buffer: a larger one would write past its end.
         ErrorString(Fmt("Metal: a constant block of %llu bytes is larger than the %u-byte constant buffer; the draw gets no constants",
-                           static_cast<unsigned long long>(block), ConstantRing::kSize).c_str());
+                           static_cast<unsigned long long>(block), ConstantBufferRing::kSize).c_str());
         m_Ring.refused = true;
         block = 0;
         std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
     }
     m_Ring.blockSize = RoundUp256(uint32_t(block));
     m_FrameStats.framePairs[kMetalStatConstantBytes] += m_Ring.blockSize;
-    if (m_Ring.used + m_Ring.blockSize > ConstantRing::kSize)
+    if (m_Ring.used + m_Ring.blockSize > ConstantBufferRing::kSize)
         MapCurrentSlot();
     if (!paramsBuffer)
         return;
@@ -1392,7 +1392,7 @@ void GfxDeviceMetal::CopyBlockForward()
     m_Ring.pendingKeep = m_Ring.slots[m_Ring.slot];
     m_Ring.pendingFrom = m_Ring.mapped + m_Ring.used;
     m_Ring.used += m_Ring.blockSize;
-    if (m_Ring.used + m_Ring.blockSize > ConstantRing::kSize)
+    if (m_Ring.used + m_Ring.blockSize > ConstantBufferRing::kSize)
         MapCurrentSlot();
 }
 
@@ -1429,7 +1429,7 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
     const bool depthPresent = depthTexture && depthTexture->GetPixelFormat() != mtl::PixelFormat::Invalid;
     const bool stencilPresent = stencilTexture && stencilTexture->GetPixelFormat() != mtl::PixelFormat::Invalid;
 
-    PipelineKey key;
+    PipelineStateKey key;
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
     key.vertex = m_Programs[kShaderStageVertex];
     key.fragment = m_Programs[kShaderStageFragment];

@@ -143,11 +143,11 @@ mtl::Ref<mtl::Library> CompileMetalLibrary(const std::string& source);
 // A buffer with up to four Metal copies: static buffers use one and remake it on
 // update; dynamic buffers write a different copy each frame.
 template <class Base>
-class BufferMetal : public Base
+class BufferMetalImpl : public Base
 {
 public:
-    explicit BufferMetal(GfxDeviceMetal& device) : m_Device(device) {}
-    ~BufferMetal() override;
+    explicit BufferMetalImpl(GfxDeviceMetal& device) : m_Device(device) {}
+    ~BufferMetalImpl() override;
     void RecreateBuffer() override;
 
     struct Slot
@@ -165,8 +165,8 @@ public:
 private:
     GfxDeviceMetal& m_Device;
 };
-typedef BufferMetal<IndexBuffer> IndexBufferMetal;
-typedef BufferMetal<VertexBuffer> VertexBufferMetal;
+typedef BufferMetalImpl<IndexBuffer> IndexBufferMetal;
+typedef BufferMetalImpl<VertexBuffer> VertexBufferMetal;
 
 // The final blit the shell uses to copy a surface of its own onto the drawable.
 struct FinalBlitShaders
@@ -368,8 +368,8 @@ private:
     void CreateColorTextures(RenderSurfaceMetal& s, mtl::PixelFormat format);
     void CreateSingleSampleDepth(RenderSurfaceMetal& s);
     // states
-    struct PipelineKey;
-    mtl::RenderPipelineState* GetPipelineState(const PipelineKey& key);
+    struct PipelineStateKey;
+    mtl::RenderPipelineState* GetPipelineState(const PipelineStateKey& key);
     mtl::DepthStencilState* GetDepthStencilState(bool depthPresent, bool stencilPresent);
     void ApplyRasterState();
     // constants
@@ -409,7 +409,7 @@ private:
     int m_DefaultDepthFormat = 2;
 
     // constants
-    struct ConstantRing
+    struct ConstantBufferRing
     {
         static constexpr uint32_t kSize = 0x80000;
         uint32_t used = 0;
@@ -458,7 +458,7 @@ private:
     mtl::Ref<mtl::Buffer> m_DefaultAttributes;
 
     // textures
-    struct TextureRecord
+    struct MetalTextureRecord
     {
         mtl::Ref<mtl::Texture> texture;
         uint8_t settings[8] = {};   // four zero bytes, filter, wrap, anisotropy, flags: the sampler key
@@ -475,21 +475,21 @@ private:
         static constexpr int kPageSize = 1 << kPageShift;
         static constexpr int64_t kPagedLimit = int64_t(1) << 22;
 
-        TextureRecord* Find(TextureID id)
+        MetalTextureRecord* Find(TextureID id)
         {
             if (id > 0 && id < kPagedLimit)
             {
                 const size_t page = size_t(id) >> kPageShift;
                 if (page >= m_Pages.size() || !m_Pages[page])
                     return nullptr;
-                TextureRecord& r = m_Pages[page][size_t(id) & (kPageSize - 1)];
+                MetalTextureRecord& r = m_Pages[page][size_t(id) & (kPageSize - 1)];
                 return r.used ? &r : nullptr;
             }
             auto it = m_Others.find(id);
             return it == m_Others.end() ? nullptr : &it->second;
         }
-        const TextureRecord* Find(TextureID id) const { return const_cast<TextureRecordPool*>(this)->Find(id); }
-        TextureRecord& Get(TextureID id)
+        const MetalTextureRecord* Find(TextureID id) const { return const_cast<TextureRecordPool*>(this)->Find(id); }
+        MetalTextureRecord& Get(TextureID id)
         {
             if (id > 0 && id < kPagedLimit)
             {
@@ -497,23 +497,23 @@ private:
                 if (page >= m_Pages.size())
                     m_Pages.resize(page + 1);
                 if (!m_Pages[page])
-                    m_Pages[page].reset(new TextureRecord[kPageSize]);
-                TextureRecord& r = m_Pages[page][size_t(id) & (kPageSize - 1)];
+                    m_Pages[page].reset(new MetalTextureRecord[kPageSize]);
+                MetalTextureRecord& r = m_Pages[page][size_t(id) & (kPageSize - 1)];
                 if (!r.used)
                     r.used = true, ++m_Count;
                 return r;
             }
-            TextureRecord& r = m_Others[id];
+            MetalTextureRecord& r = m_Others[id];
             if (!r.used)
                 r.used = true, ++m_Count;
             return r;
         }
         void Erase(TextureID id)
         {
-            if (TextureRecord* r = Find(id))
+            if (MetalTextureRecord* r = Find(id))
             {
                 if (id > 0 && id < kPagedLimit)
-                    *r = TextureRecord();
+                    *r = MetalTextureRecord();
                 else
                     m_Others.erase(id);
                 --m_Count;
@@ -535,8 +535,8 @@ private:
         }
 
     private:
-        std::vector<std::unique_ptr<TextureRecord[]>> m_Pages;
-        std::unordered_map<TextureID, TextureRecord> m_Others;
+        std::vector<std::unique_ptr<MetalTextureRecord[]>> m_Pages;
+        std::unordered_map<TextureID, MetalTextureRecord> m_Others;
         size_t m_Count = 0;
     };
     TextureRecordPool m_Textures;
@@ -545,7 +545,7 @@ private:
     bool m_TexturesDirty = true;
 
     // clear shaders
-    struct InternalShaders
+    struct MetalInternalShaders
     {
         GpuProgramMetal* vertex = nullptr;
         GpuProgramMetal* fragment = nullptr;
@@ -571,7 +571,7 @@ mtl::Ref<mtl::CommandBuffer> CurrentCommandBufferMetal();
 GfxDeviceMetal* GetRealGfxDeviceMetal();
 
 // The nine-function interface native plugins find under its identifier.
-struct PluginMetalInterface
+struct MetalPluginInterface
 {
     mtl::Bundle* (*MetalBundle)();
     mtl::Device* (*MetalDevice)();
@@ -583,9 +583,9 @@ struct PluginMetalInterface
     mtl::Texture* (*AATextureFromRenderSurface)(RenderSurfaceMetal* surface);
     mtl::Texture* (*StencilTextureFromRenderSurface)(RenderSurfaceMetal* surface);
 };
-constexpr InterfaceGUID kPluginMetalInterfaceGUID = {0x992C8EAEA95811E5ull, 0x9A62C4B5B9876117ull};
+constexpr InterfaceGUID kMetalPluginInterfaceGUID = {0x992C8EAEA95811E5ull, 0x9A62C4B5B9876117ull};
 // Registers it (the back end's start-up does; idempotent).
-void RegisterPluginMetalInterface();
+void RegisterMetalPluginInterface();
 
 // Pixel formats of the translation tables.
 mtl::PixelFormat GetMetalRenderTargetFormat(int renderTextureFormat, bool srgb);

@@ -22,16 +22,16 @@ using metalinternal::Fmt;
 // ---------------------------------------------------------------- buffers
 
 template <class Base>
-BufferMetal<Base>::~BufferMetal() = default;
+BufferMetalImpl<Base>::~BufferMetalImpl() = default;
 
 template <class Base>
-void BufferMetal<Base>::RecreateBuffer()
+void BufferMetalImpl<Base>::RecreateBuffer()
 {
     slots[current].buffer = m_Device.NewMetalBuffer(nullptr, size_t(this->size));
 }
 
-template class BufferMetal<IndexBuffer>;
-template class BufferMetal<VertexBuffer>;
+template class BufferMetalImpl<IndexBuffer>;
+template class BufferMetalImpl<VertexBuffer>;
 
 namespace
 {
@@ -243,7 +243,7 @@ namespace
 
 mtl::Texture* GfxDeviceMetal::FindTexture(TextureID texture) const
 {
-    const TextureRecord* record = m_Textures.Find(texture);
+    const MetalTextureRecord* record = m_Textures.Find(texture);
     return record ? record->texture.Get() : nullptr;
 }
 
@@ -286,7 +286,7 @@ void GfxDeviceMetal::SetRenderSurfaceName(GfxRenderSurface* surface, const char*
 
 void GfxDeviceMetal::SetTextureParams(TextureID texture, TextureDimension, int filter, int wrap, int anisoLevel, float, bool, int flag, int)
 {
-    TextureRecord* record = m_Textures.Find(texture);
+    MetalTextureRecord* record = m_Textures.Find(texture);
     if (!record)
         return;
     uint8_t* s = record->settings;
@@ -318,7 +318,7 @@ mtl::SamplerState* GfxDeviceMetal::GetSamplerState(uint64_t key)
 
 bool GfxDeviceMetal::BindTextureMetal(int stage, int unit, int samplerUnit, TextureID texture)
 {
-    TextureRecord* record = m_Textures.Find(texture);
+    MetalTextureRecord* record = m_Textures.Find(texture);
     if (!record || !m_Encoder)
         return false;
     mtl::SamplerState* sampler = GetSamplerState(SamplerKey(record->settings));
@@ -410,7 +410,7 @@ void GfxDeviceMetal::UploadTextureMetal(TextureID texture, TextureDimension dim,
     const int arrayLength = dim == kTexDim2DArray ? depth : 1;
     const int texDepth = dim == kTexDim3D ? depth : 1;
 
-    TextureRecord& record = m_Textures.Get(texture);
+    MetalTextureRecord& record = m_Textures.Get(texture);
     mtl::Texture* existing = record.texture.Get();
     // A re-upload of another size, format or shape needs another texture: writing the old one would overrun it.
     if (existing && (existing->Width() != uint32_t(width) || existing->Height() != uint32_t(height) || existing->GetPixelFormat() != pixelFormat ||
@@ -863,7 +863,7 @@ void GfxDeviceMetal::DestroyClearShaders()
         DestroyProgramParameters(m_Clear.vertexParams);
     if (m_Clear.fragmentParams)
         DestroyProgramParameters(m_Clear.fragmentParams);
-    m_Clear = InternalShaders();
+    m_Clear = MetalInternalShaders();
 }
 
 void GfxDeviceMetal::ClearWithShader(uint32_t flags, const ColorRGBAf& color)
@@ -1058,16 +1058,16 @@ namespace
     mtl::Texture* PluginAATexture(RenderSurfaceMetal* s) { return s && s->colorSurface ? s->second : nullptr; }
     mtl::Texture* PluginStencil(RenderSurfaceMetal* s) { return s && !s->colorSurface ? s->second : nullptr; }
 
-    PluginMetalInterface s_PluginInterface = {&PluginBundle,  &PluginDevice,  &PluginCommandBuffer, &PluginEncoder, &PluginEndEncoder,
+    MetalPluginInterface s_PluginInterface = {&PluginBundle,  &PluginDevice,  &PluginCommandBuffer, &PluginEncoder, &PluginEndEncoder,
                                               &PluginSurface, &PluginTexture, &PluginAATexture,     &PluginStencil};
 
     // At start-up, as every back end's interfaces are.
-    const bool s_Registered = (RegisterPluginMetalInterface(), true);
+    const bool s_Registered = (RegisterMetalPluginInterface(), true);
 }
 
-void RegisterPluginMetalInterface()
+void RegisterMetalPluginInterface()
 {
     (void)s_Registered;
-    RegisterPluginInterface(kPluginMetalInterfaceGUID, &s_PluginInterface);
+    RegisterPluginInterface(kMetalPluginInterfaceGUID, &s_PluginInterface);
     GetGpuProgramFactories().createMetal = &CreateGpuProgramMetal;
 }

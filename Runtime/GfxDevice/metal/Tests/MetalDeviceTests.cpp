@@ -53,7 +53,7 @@ TEST_F(MetalDevice, CreationFillsTheCapabilitiesAndRegistersThePluginTable)
     EXPECT_EQ(device->GetRenderer(), kGfxRendererMetal);
     // The shell's first surfaces made frame 1.
     EXPECT_EQ(device->FrameCounter(), 1u);
-    auto* table = static_cast<PluginMetalInterface*>(GetPluginInterface(kPluginMetalInterfaceGUID));
+    auto* table = static_cast<MetalPluginInterface*>(GetPluginInterface(kMetalPluginInterfaceGUID));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->MetalDevice(), TheShell().device.Get());
     EXPECT_EQ(table->CurrentCommandBuffer(), device->CurrentCommandBuffer());
@@ -62,7 +62,7 @@ TEST_F(MetalDevice, CreationFillsTheCapabilitiesAndRegistersThePluginTable)
 // All nine entries of the plugin table: the table is there before any Metal device is.
 TEST_F(MetalDevice, ThePluginTableIsThereAtStartUpAndEachOfItsNineEntriesAnswers)
 {
-    auto* table = static_cast<PluginMetalInterface*>(GetPluginInterface(kPluginMetalInterfaceGUID));
+    auto* table = static_cast<MetalPluginInterface*>(GetPluginInterface(kMetalPluginInterfaceGUID));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->MetalDevice(), nullptr);
     EXPECT_EQ(table->CurrentCommandBuffer(), nullptr);
@@ -930,7 +930,7 @@ TEST_F(MetalDevice, APassReopenedAfterAnyEncoderEndResendsEveryStateAtItsFirstDr
         {"depth resolve", [&](GfxDeviceMetal& d) { d.ResolveDepthIntoTexture(nullptr, depthCopy); }},
         {"screenshot", [](GfxDeviceMetal& d) { std::vector<uint8_t> rgba(4 * 4 * 4); EXPECT_TRUE(d.CaptureScreenshot(0, 0, 4, 4, rgba.data())); }},
         {"plugin", [](GfxDeviceMetal&) {
-             static_cast<PluginMetalInterface*>(GetPluginInterface(kPluginMetalInterfaceGUID))->EndCurrentCommandEncoder();
+             static_cast<MetalPluginInterface*>(GetPluginInterface(kMetalPluginInterfaceGUID))->EndCurrentCommandEncoder();
          }},
     };
     depthCopy = device->CreateRenderDepthSurface(0, TheShell().width, TheShell().height, 1, kTexDim2D, 2, 0);
