@@ -29,6 +29,7 @@
 #include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
@@ -1967,6 +1968,23 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
 
 // The built data's meshes reach script code through the resources, and script code makes
 // materials of the shaders the engine loaded from its built-in resource file.
+// Once a scene's lists have reached their sizes, the cameras' culling and drawing take nothing
+// from the heap: the cull results, render node queues and their working lists are kept from one
+// render to the next, and a node's material slots live in the node.
+TEST_F(SampleBundle, ASteadyRenderOfTheCamerasMakesNoHeapAllocation)
+{
+    Start();
+    for (int i = 0; i < 20; ++i)
+        app().AdvanceDisplayFrames(1);
+    CameraManager& cameras = GetCameraManager();
+    ASSERT_FALSE(cameras.GetOnscreenCameras().empty());
+    cameras.RenderCameras(0);
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+    cameras.RenderCameras(0);
+    cameras.RenderCameras(0);
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount() - before, 0u);
+}
+
 TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShaders)
 {
     namespace oe = OrvanEngine;
