@@ -476,6 +476,50 @@ TEST_F(MetalDevice, ThePresentHandsTheShellTheFramesExactFigures)
     DestroyProgram(p);
 }
 
+// Front faces are counter-clockwise exactly when the invert-winding flag equals the user
+// backface mode and that equals the projection flip; with culling off the winding is clockwise.
+TEST_F(MetalDevice, WindingFollowsTheFlipFlagsOnlyWhileCulling)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    const struct
+    {
+        int cull, force;
+        bool invertWinding, userBackface, invertProjection;
+        mtl::CullMode mode;
+        mtl::Winding winding;
+    } cases[] = {
+        {2, -1, false, false, false, mtl::CullMode::Back, mtl::Winding::Clockwise},
+        {2, -1, true, false, false, mtl::CullMode::Back, mtl::Winding::CounterClockwise},
+        {2, -1, false, false, true, mtl::CullMode::Back, mtl::Winding::CounterClockwise},
+        {1, -1, true, true, true, mtl::CullMode::Front, mtl::Winding::CounterClockwise},
+        {1, -1, true, true, false, mtl::CullMode::Front, mtl::Winding::Clockwise},
+        {0, -1, true, false, false, mtl::CullMode::None, mtl::Winding::Clockwise},
+        {2, 0, false, false, true, mtl::CullMode::None, mtl::Winding::Clockwise},
+        {0, 2, true, false, false, mtl::CullMode::Back, mtl::Winding::CounterClockwise},
+    };
+    for (const auto& c : cases)
+    {
+        GfxRasterState r;
+        r.cullMode = c.cull;
+        device->SetRasterState(device->CreateRasterState(r));
+        device->SetForceCullMode(c.force);
+        device->SetInvertWinding(c.invertWinding);
+        device->SetUserBackfaceMode(c.userBackface);
+        device->SetInvertProjectionMatrix(c.invertProjection);
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+        ASSERT_FALSE(Commands(mtl::Command::kSetWinding).empty());
+        EXPECT_EQ(mtl::CullMode(Commands(mtl::Command::kSetCullMode).back()->values[0]), c.mode) << "cull " << c.cull << " force " << c.force;
+        EXPECT_EQ(mtl::Winding(Commands(mtl::Command::kSetWinding).back()->values[0]), c.winding)
+            << "cull " << c.cull << " force " << c.force << " flags " << c.invertWinding << c.userBackface << c.invertProjection;
+    }
+    device->SetForceCullMode(-1);
+    device->SetInvertProjectionMatrix(false);
+    DestroyProgram(p);
+}
+
 TEST_F(MetalDevice, AfterNewTargetsTheFirstDrawResendsEveryState)
 {
     MakeDevice();
