@@ -101,7 +101,12 @@ Material* GetGUITextureMaterial()
     return material;
 }
 
-void ReleaseGUITextureMaterial() { s_GUITextureMaterial = PPtr<Material>(); }
+void ReleaseGUITextureMaterial()
+{
+    if (Material* material = s_GUITextureMaterial)
+        DestroyObject(material);
+    s_GUITextureMaterial = PPtr<Material>();
+}
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, const GUITextureBorders& borders, ColorRGBA32 color,
                     float borderScale, Material* material)

@@ -3,6 +3,7 @@
 // and the empty-slot material at graphics start; shaders whose programs failed
 // are dealt with at the end of each frame.
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -31,6 +32,7 @@ namespace
         // The shadow collector's material goes before the shaders it was made from.
         CleanupScreenSpaceShadows();
         CleanupDeferredRenderLoops();
+        CleanupMotionVectors();
         Shader::UnloadDefaultShaderLabShader();
         CleanupGlobalPassContext();
     }

@@ -155,6 +155,13 @@ bool IsMotionVectorSupported()
     return shader && shader->IsSupported();
 }
 
+void CleanupMotionVectors()
+{
+    if (Material* material = s_MotionVectorMaterial)
+        DestroyObject(material);
+    s_MotionVectorMaterial = PPtr<Material>();
+}
+
 RenderTexture* RenderMotionVectors(CameraRenderLoop& loop)
 {
     RenderLoopContext* context = loop.m_Context;

@@ -62,5 +62,7 @@ MotionVectorTarget ChooseMotionVectorTarget(const Camera& camera);
 // The graphics settings' motion-vector entry is on and its shader runs here, and the device
 // renders two-channel half floats.
 bool IsMotionVectorSupported();
+// Destroys the material the pass made from the built-in shader; the next pass makes it again.
+void CleanupMotionVectors();
 // None unless the camera's depth-texture mode has depth and motion vectors and the pass is supported.
 RenderTexture* RenderMotionVectors(CameraRenderLoop& loop);

@@ -1289,6 +1289,7 @@ TEST(MotionVectors, ASingleSampledTargetLendsItsDepthAndTheOthersGetTheirOwn)
     // The graphics settings turn it off.
     settings->EditBuiltinShaderSettings(kBuiltinMotionVectors).m_Mode = 0;
     EXPECT_FALSE(IsMotionVectorSupported());
+    CleanupMotionVectors();
     DestroyGameObjectHierarchy(*go);
     SetManager(kGraphicsSettings, nullptr);
 }

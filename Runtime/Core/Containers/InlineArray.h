@@ -93,7 +93,9 @@ public:
             take(copy);
             return;
         }
-        std::memmove(m_Data, first, n * sizeof(T));
+        // An empty source may be a null pointer, which memmove must not see.
+        if (n)
+            std::memmove(m_Data, first, n * sizeof(T));
         m_Size = n;
     }
 
@@ -142,7 +144,8 @@ private:
         {
             m_Data = m_Inline;
             m_Capacity = N;
-            std::memcpy(m_Inline, o.m_Inline, o.m_Size * sizeof(T));
+            if (o.m_Size)
+                std::memcpy(m_Inline, o.m_Inline, o.m_Size * sizeof(T));
         }
         m_Size = o.m_Size;
         o.m_Size = 0;
