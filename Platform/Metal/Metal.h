@@ -468,6 +468,8 @@ public:
     CompareFunction depthCompareFunction;
     bool depthWriteEnabled;
     bool stencilEnabled;
+    // Which faces test the stencil, and how.
+    struct Face { bool enabled; CompareFunction compare; } frontStencil, backStencil;
     const std::string label;
 };
 

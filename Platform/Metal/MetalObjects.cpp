@@ -281,6 +281,8 @@ void Texture::GetBytes(void* destination, size_t bytesPerRow, const Region& r, u
 
 DepthStencilState::DepthStencilState(const DepthStencilDescriptor& d)
     : depthCompareFunction(d.depthCompareFunction), depthWriteEnabled(d.depthWriteEnabled), stencilEnabled(d.frontFaceStencil || d.backFaceStencil),
+      frontStencil{bool(d.frontFaceStencil), d.frontFaceStencil ? d.frontFaceStencil->stencilCompareFunction : CompareFunction::Always},
+      backStencil{bool(d.backFaceStencil), d.backFaceStencil ? d.backFaceStencil->stencilCompareFunction : CompareFunction::Always},
       label(d.label)
 {
 }

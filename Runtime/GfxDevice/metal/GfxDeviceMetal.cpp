@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalInternal.h"
+#include "Platform/Foundation/Device.h"
 
 using metalinternal::Fmt;
 using metalinternal::SetTexture;
@@ -1097,6 +1098,9 @@ mtl::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(bool depthPresent, 
             front = face(s.funcFront, s.passFront, s.failFront, s.zFailFront);
         if (s.funcBack != 0)
             back = face(s.funcBack, s.passBack, s.failBack, s.zFailBack);
+        // Systems before 8.1 take the faces as seen after the projection flip.
+        if (key.invert && !pal::SystemVersionAtLeast(8, 1))
+            std::swap(front, back);
     }
     mtl::Ref<mtl::DepthStencilDescriptor> d = NewDescriptor<mtl::DepthStencilDescriptor>(kDepthStencilDescriptor);
     d->depthCompareFunction = m_Depth ? CompareFor(m_Depth->source.depthFunc) : mtl::CompareFunction::Always;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "Platform/Foundation/Device.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceFixture.h"
@@ -516,6 +517,48 @@ TEST_F(MetalDevice, WindingFollowsTheFlipFlagsOnlyWhileCulling)
             << "cull " << c.cull << " force " << c.force << " flags " << c.invertWinding << c.userBackface << c.invertProjection;
     }
     device->SetForceCullMode(-1);
+    device->SetInvertProjectionMatrix(false);
+    DestroyProgram(p);
+}
+
+// A face whose function is 0 tests nothing; systems before 8.1 take the faces swapped when
+// the projection is flipped.
+TEST_F(MetalDevice, StencilFacesAreMadeOnlyWhereTestedAndSwappedOnOldSystemsWhenFlipped)
+{
+    MakeDevice();
+    device->BeginFrame();
+    Program p = MakeProgram();
+    const struct
+    {
+        const char* system;
+        bool invertProjection, front, back;
+    } cases[] = {{"10.3", false, false, true}, {"10.3", true, false, true}, {"8.1", true, false, true},
+                 {"8.0", false, false, true}, {"8.0", true, true, false}};
+    const pal::DeviceProfile before = pal::CurrentDevice();
+    for (const auto& c : cases)
+    {
+        pal::DeviceProfile profile = before;
+        profile.systemVersion = c.system;
+        pal::SetCurrentDevice(profile);
+        // The system is fixed for a run, so states are cached without it: one state per case.
+        GfxStencilState stencil;
+        stencil.stencilEnable = true;
+        stencil.funcFront = 0, stencil.funcBack = 3;
+        stencil.readMask = uint8_t(&c - cases);
+        device->SetStencilState(device->CreateStencilState(stencil), 1);
+        device->SetInvertProjectionMatrix(c.invertProjection);
+        device->SetDepthState(device->CreateDepthState(GfxDepthState()));
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+        ASSERT_FALSE(Commands(mtl::Command::kSetDepthStencil).empty());
+        auto* state = static_cast<const mtl::DepthStencilState*>(Commands(mtl::Command::kSetDepthStencil).back()->object.Get());
+        SCOPED_TRACE(std::string(c.system) + (c.invertProjection ? " flipped" : ""));
+        EXPECT_EQ(state->frontStencil.enabled, c.front);
+        EXPECT_EQ(state->backStencil.enabled, c.back);
+        EXPECT_EQ((c.front ? state->frontStencil : state->backStencil).compare, mtl::CompareFunction::Equal);
+        device->InvalidateState();
+    }
+    pal::SetCurrentDevice(before);
     device->SetInvertProjectionMatrix(false);
     DestroyProgram(p);
 }
