@@ -53,7 +53,10 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
     // A call site keeps the function it first resolved, so a stand-in set by one
-    // test after another test's call would never be reached: the frame time is set here once.
+    // test after another test's call would never be reached: the frame time is set here once,
+    // after the time bindings' one registration (a first test time manager makes it), which
+    // would otherwise replace it in whichever case first made a time manager after its start.
+    { OrvanEngine::scripttest::ScopedTestTimeManager registerTimeBindings; }
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &TestUnscaledDeltaTime);
     // The player always reaches its resources (the app bootstrap's localiser loads a
     // language at start): opening an empty resource file once registers the

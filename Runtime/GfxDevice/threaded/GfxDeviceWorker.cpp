@@ -593,6 +593,12 @@ void GfxDeviceWorker::Execute(uint32_t code)
             auto* t = static_cast<ThreadedGPUSkinPoseBuffer*>(Get<void*>());
             const int count = Get<int32_t>();
             const void* bones = ReadData(sizeof(Matrix4x4f) * size_t(std::max(count, 0)), false);
+            if (bones && reinterpret_cast<uintptr_t>(bones) % alignof(Matrix4x4f) != 0)
+            {
+                m_Bones.resize(size_t(count));
+                std::memcpy(static_cast<void*>(m_Bones.data()), bones, sizeof(Matrix4x4f) * size_t(count));
+                bones = m_Bones.data();
+            }
             d.UpdateSkinPoseBuffer(t->real, static_cast<const Matrix4x4f*>(bones), count);
             break;
         }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -104,6 +105,8 @@ private:
     void Execute(uint32_t code);
 
     std::vector<uint8_t> m_Scratch;
+    // Bone matrices copied out of the stream, whose blocks are only word-aligned.
+    std::vector<Matrix4x4f> m_Bones;
     Semaphore m_Present;
     Semaphore m_Fence;
     Semaphore m_Completion;
