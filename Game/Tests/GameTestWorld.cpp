@@ -1,6 +1,7 @@
 #include "Game/Tests/GameTestWorld.h"
 
 #include "Game/Bootstrap/GameScriptClasses.h"
+#include "Game/CoreServices/Layers.h"
 #include "Game/Tests/TestTypes.h"
 
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -65,9 +66,27 @@ void EnsureGameTestWorld()
     none.Open("gameworld");
 }
 
+namespace
+{
+// The layer table as before the app's start looks its names up: a case that ran the
+// start (or the table's own test) would otherwise leave its numbers to every later case.
+void ResetLayerTable()
+{
+    using Game::Core::Layers;
+    for (int32_t* n : {&Layers::Layer00, &Layers::Layer01, &Layers::Layer02, &Layers::Layer03, &Layers::Layer04, &Layers::Layer05,
+                       &Layers::Layer06, &Layers::Layer07, &Layers::Layer08, &Layers::Layer09, &Layers::Layer10, &Layers::Layer11,
+                       &Layers::Layer12, &Layers::Layer13, &Layers::Layer14, &Layers::Layer15, &Layers::Layer16})
+        *n = 0;
+    for (int32_t* m : {&Layers::Mask0, &Layers::Mask1, &Layers::Mask2, &Layers::Mask3, &Layers::Mask4, &Layers::Mask5, &Layers::Mask6,
+                       &Layers::Mask7, &Layers::Mask8})
+        *m = -1;
+}
+} // namespace
+
 void GameWorld::SetUp()
 {
     ScriptWorld::SetUp();
+    ResetLayerTable();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
     RegisterGameScriptClasses();
