@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
@@ -82,6 +83,9 @@ struct SettingsOpsWorld : GameWorld
     void TearDown() override
     {
         Core::ServiceRegistry::set_Localizer(nullptr);
+        // What the published operations filled: a later case's currency gain would level up through them.
+        CurrencyOps::LevelUpStep() = nullptr;
+        Player::RewardGrant() = nullptr;
         AppSettings::TierOverride = tierBefore;
         SettingsOps::Reload() = realReload;
         ISaveFiles::Current() = realFiles;

@@ -34,6 +34,8 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
@@ -217,6 +219,9 @@ struct GameStartup : GameWorld
         Core::ServiceRegistry::ClearAll();
         App::ServiceRegistry::ClearAll();
         Core::StartupSeams::Operations() = nullptr;
+        // The gameplay set-up published these; a later case's currency gain would level up through them.
+        CurrencyOps::LevelUpStep() = nullptr;
+        Player::RewardGrant() = nullptr;
         MenuServices::Navigation() = nullptr;
         AppSettings::IsLive = true;
         AppSettings::TierOverride = 0;
