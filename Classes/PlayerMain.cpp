@@ -5,8 +5,10 @@
 #include "Platform/Foundation/Assert.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
+#include "Platform/Shell/PluginMessages.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Graphics/Image/ImageCodecs.h"
+#include "Runtime/Objects/NativeMessages/NativeMessages.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -147,6 +149,8 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     InstallGfxDevice();
+    // The plugins' named messages wait in the engine's queue for the next frame.
+    pal::SetPluginMessageSink(&SendNativeMessage);
     s_ScreenshotPath = ScreenshotPath(argc, argv);
     if (!s_ScreenshotPath.empty())
         pal::SetPresentCapture(true);

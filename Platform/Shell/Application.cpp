@@ -1,6 +1,7 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/GameControllers.h"
 #include "Platform/Shell/Motion.h"
+#include "Platform/Shell/PluginMessages.h"
 #include "Platform/Shell/TextInput.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 namespace pal
 {
@@ -620,6 +622,17 @@ namespace pal
                 const PropertyValue* t = e.Find("error");
                 const std::string text = t && t->GetKind() == PropertyValue::kString ? t->AsString() : std::string();
                 m_Delegate->DidFailToRegisterForRemoteNotifications(t ? &text : nullptr);
+            }
+            else if (a == "pluginMessage")
+            {
+                // A native plugin's message, sent from a thread of the plugin's own.
+                auto text = [&](const char* k) {
+                    const PropertyValue* p = e.Find(k);
+                    return p && p->GetKind() == PropertyValue::kString ? p->AsString() : std::string();
+                };
+                const std::string object = text("object"), method = text("method"), message = text("text");
+                std::thread plugin([&] { SendPluginMessage(object.c_str(), method.c_str(), message.c_str()); });
+                plugin.join();
             }
             else if (a == "keyboardBackspace") SystemKeyboard::Backspace();
             else if (a == "keyboardReturn") SystemKeyboard::PressReturn();

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Bindings/ScriptMessages.h"
@@ -171,6 +172,37 @@ bool SendScriptMessage(GameObject& go, std::string_view methodName, ScriptObject
             return true;
     }
     return found;
+}
+
+namespace
+{
+// A native message's argument as a script value: boxed numbers, a string, an
+// array of objects; anything else is null.
+struct NativeArgumentToScript
+{
+    using Value = Ref<ScriptObject>;
+    Value MakeNull() { return nullptr; }
+    Value MakeInt(int32_t v) { return BoxValue<int32_t>(v); }
+    Value MakeFloat(float v) { return BoxValue<float>(v); }
+    Value MakeString(const char* utf8, uint32_t length) { return ScriptingStringNewLength(utf8, length); }
+    Value MakeArray(int32_t count) { return NewArray(GetCoreScriptClass(kCoreObject), count); }
+    void SetElement(const Value& array, int32_t index, const Value& element)
+    {
+        static_cast<ArrayBase*>(array.Get())->SetObject(index, element.Get());
+    }
+};
+
+bool SendNativeMessageToScripts(GameObject& go, const char* method, const NativeMessageArgument& argument)
+{
+    NativeArgumentToScript converter;
+    const Ref<ScriptObject> value = ConvertNativeMessageArgument(argument, converter);
+    return SendScriptMessage(go, method ? method : "", value.Get());
+}
+} // namespace
+
+void InstallNativeMessageScripting()
+{
+    SetNativeScriptMessageSender(&SendNativeMessageToScripts);
 }
 
 bool BroadcastScriptMessage(GameObject& go, std::string_view methodName, ScriptObject* argument)

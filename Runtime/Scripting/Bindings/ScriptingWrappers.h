@@ -48,6 +48,8 @@ OrvanEngine::Ref<OrvanEngine::ArrayBase> CreateScriptingObjectArray(Object* cons
 bool SendScriptMessage(GameObject& go, std::string_view methodName, OrvanEngine::ScriptObject* argument);
 bool BroadcastScriptMessage(GameObject& go, std::string_view methodName, OrvanEngine::ScriptObject* argument);
 bool SendScriptMessageUpwards(GameObject& go, std::string_view methodName, OrvanEngine::ScriptObject* argument);
+// Native plugins' named messages reach the script components through these.
+void InstallNativeMessageScripting();
 
 // A component by class name: a native component class, else a script class.
 OrvanEngine::Ref<OrvanEngine::ScriptObject> GetScriptComponentByName(GameObject& go, std::string_view className);

@@ -127,4 +127,5 @@ void InstallScriptingBindings()
     InstallResourceScriptingHooks();
     InstallAssetBundleScriptingHooks();
     SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
+    InstallNativeMessageScripting();
 }
