@@ -6,7 +6,11 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Objects/Transform/Transform.h"
+
+#include <thread>
 
 namespace OrvanEngine
 {
@@ -300,6 +304,58 @@ TEST_F(GameObjectApi, MessageParameterErrorsAndScriptErrorsAreLogged)
     EXPECT_EQ(records[2].mode, 0x20104u);
     EXPECT_EQ(records[2].instanceID, id);
     EXPECT_NE(records[2].message.find("boom in Target"), std::string::npos);
+}
+
+// Plugin code's messages through the scripting layer's own sender: each argument
+// kind as the script value its parameter takes, nesting beyond ten levels null.
+TEST_F(GameObjectApi, NativeMessagesReachScriptComponentsAsScriptValues)
+{
+    Ref<GameObject> go = New<GameObject>("Plugin target");
+    go->AddComponent(TypeOf<Receiver>());
+    InstallNativeMessageScripting();
+    auto message = [](const char* method) {
+        NativeMessage m;
+        m.objectName = NativeMessageString("Plugin target");
+        m.methodName = NativeMessageString(method);
+        return m;
+    };
+    NativeMessage count = message("OnCount");
+    count.argument.kind = kNativeArgumentInt;
+    count.argument.intValue = -7;
+    NativeMessage number = message("OnNumber");
+    number.argument.kind = kNativeArgumentFloat;
+    number.argument.floatValue = 2.5f;
+    NativeMessage items = message("OnItems");
+    items.argument.kind = kNativeArgumentArray;
+    items.argument.SetArray(4);
+    items.argument.items[0].kind = kNativeArgumentInt;
+    items.argument.items[0].intValue = 1;
+    items.argument.items[1].kind = kNativeArgumentString;
+    items.argument.items[1].text = NativeMessageString("a");
+    items.argument.items[2].kind = 9;   // no kind of value: null
+    // Eleven arrays deep below the top one: the deepest arrives as null.
+    NativeMessageArgument* at = &items.argument.items[3];
+    for (int depth = 1; depth <= 11; ++depth)
+    {
+        at->kind = kNativeArgumentArray;
+        at->SetArray(1);
+        at = &at->items[0];
+    }
+    at->kind = kNativeArgumentInt;
+    for (const NativeMessage* m : {&count, &number, &items})
+        EXPECT_EQ(DeliverNativeMessageToScene(*m), kNativeMessageDelivered);
+    EXPECT_EQ(DeliverNativeMessageToScene(message("OnNothingLikeThis")), kNativeMessageNoReceiver);
+    EXPECT_EQ(Receiver::Log(), (V{"Plugin target.OnCount -7", "Plugin target.OnNumber 2.500000",
+                                  "Plugin target.OnItems [1 'a' null [[[[[[[[[[null]]]]]]]]]]]"}));
+
+    // The queue: a text from another thread, delivered when the frame delivers.
+    Receiver::Log().clear();
+    std::thread plugin([] { SendNativeMessage("Plugin target", "OnText", "from the plugin"); });
+    plugin.join();
+    EXPECT_TRUE(Receiver::Log().empty());
+    DeliverNativeMessages();
+    EXPECT_EQ(Receiver::Log(), (V{"Plugin target.OnText from the plugin"}));
+    SetNativeScriptMessageSender(nullptr);
 }
 
 TEST_F(GameObjectApi, AReceiverThatDestroysItsObjectEndsTheSend)

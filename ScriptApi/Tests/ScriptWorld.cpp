@@ -33,6 +33,29 @@ void Receiver::OnNumber(float value) { Log().push_back(OwnerName(*this) + ".OnNu
 void Receiver::OnCount(int32_t value) { Log().push_back(OwnerName(*this) + ".OnCount " + std::to_string(value)); }
 void Receiver::OnText(Ref<String> text) { Log().push_back(OwnerName(*this) + ".OnText " + ToUTF8(text)); }
 void Receiver::OnTwo(int32_t, int32_t) { Log().push_back(OwnerName(*this) + ".OnTwo"); }
+namespace
+{
+std::string Describe(ScriptObject* value)
+{
+    if (!value)
+        return "null";
+    if (value->GetScriptClass() == ScriptClassOf<String>())
+        return "'" + ToUTF8(Ref<String>(static_cast<String*>(value))) + "'";
+    if (auto* array = dynamic_cast<ArrayBase*>(value))
+    {
+        std::string out = "[";
+        for (int32_t i = 0; i < array->Length(); ++i)
+            out += (i ? " " : "") + Describe(array->GetObject(i));
+        return out + "]";
+    }
+    if (value->GetScriptClass() == ScriptTypeOf<int32_t>()->GetClass())
+        return std::to_string(*static_cast<int32_t*>(Unbox(value)));
+    if (value->GetScriptClass() == ScriptTypeOf<float>()->GetClass())
+        return std::to_string(*static_cast<float*>(Unbox(value)));
+    return "?";
+}
+} // namespace
+void Receiver::OnItems(Ref<Array<Ref<ScriptObject>>> items) { Log().push_back(OwnerName(*this) + ".OnItems " + Describe(items.Get())); }
 void Receiver::OnExplode() { RaiseArgumentException("boom in %s", OwnerName(*this).c_str()); }
 void Receiver::OnSelfDestruct()
 {
@@ -65,6 +88,7 @@ void EnsureScriptWorld()
         .Method("OnCount", &Receiver::OnCount)
         .Method("OnText", &Receiver::OnText)
         .Method("OnTwo", &Receiver::OnTwo)
+        .Method("OnItems", &Receiver::OnItems)
         .Method("OnExplode", &Receiver::OnExplode)
         .Method("OnSelfDestruct", &Receiver::OnSelfDestruct)
         .Method("OnMouseDown", &Receiver::OnMouseDown)

@@ -30,6 +30,8 @@ public:
     void OnCount(int32_t value);
     void OnText(Ref<String> text);
     void OnTwo(int32_t a, int32_t b);
+    // Records its elements: numbers, texts, nested arrays in brackets, null.
+    void OnItems(Ref<Array<Ref<ScriptObject>>> items);
     void OnExplode();
     void OnSelfDestruct();
     // The pointer messages.
