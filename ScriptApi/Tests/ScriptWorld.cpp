@@ -35,7 +35,7 @@ void Receiver::OnText(Ref<String> text) { Log().push_back(OwnerName(*this) + ".O
 void Receiver::OnTwo(int32_t, int32_t) { Log().push_back(OwnerName(*this) + ".OnTwo"); }
 namespace
 {
-std::string Describe(ScriptObject* value)
+std::string DescribeMessageItem(ScriptObject* value)
 {
     if (!value)
         return "null";
@@ -45,7 +45,7 @@ std::string Describe(ScriptObject* value)
     {
         std::string out = "[";
         for (int32_t i = 0; i < array->Length(); ++i)
-            out += (i ? " " : "") + Describe(array->GetObject(i));
+            out += (i ? " " : "") + DescribeMessageItem(array->GetObject(i));
         return out + "]";
     }
     if (value->GetScriptClass() == ScriptTypeOf<int32_t>()->GetClass())
@@ -55,7 +55,7 @@ std::string Describe(ScriptObject* value)
     return "?";
 }
 } // namespace
-void Receiver::OnItems(Ref<Array<Ref<ScriptObject>>> items) { Log().push_back(OwnerName(*this) + ".OnItems " + Describe(items.Get())); }
+void Receiver::OnItems(Ref<Array<Ref<ScriptObject>>> items) { Log().push_back(OwnerName(*this) + ".OnItems " + DescribeMessageItem(items.Get())); }
 void Receiver::OnExplode() { RaiseArgumentException("boom in %s", OwnerName(*this).c_str()); }
 void Receiver::OnSelfDestruct()
 {
