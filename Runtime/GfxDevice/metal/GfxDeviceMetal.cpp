@@ -248,10 +248,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     NotifyPluginsGraphicsDeviceEvent(nullptr, kGfxRendererMetal, kGfxDeviceEventShutdown);
     EndRenderPass();
     // Work still queued finishes before the buffers it reads go.
-    if (m_CommandBuffer)
+    if (m_Commands.commandBuffer)
     {
-        m_CommandBuffer->Commit();
-        m_CommandBuffer = nullptr;
+        m_Commands.commandBuffer->Commit();
+        m_Commands.commandBuffer = nullptr;
     }
     m_MetalDevice->WaitUntilIdle();
     DestroyClearShaders();
@@ -298,7 +298,7 @@ void GfxDeviceMetal::SetInvertProjectionMatrix(bool enable)
 
 void GfxDeviceMetal::AcquireCommandBuffer()
 {
-    if (m_CommandBuffer)
+    if (m_Commands.commandBuffer)
         return;
     mtl::CommandQueue* queue = s_Shell.commandQueue ? s_Shell.commandQueue() : nullptr;
     mtl::Ref<mtl::CommandQueue> own;
@@ -307,8 +307,8 @@ void GfxDeviceMetal::AcquireCommandBuffer()
         own = m_MetalDevice->NewCommandQueue();
         queue = own.Get();
     }
-    m_CommandBuffer = queue->CommandBuffer();
-    m_CommandBuffer->Enqueue();
+    m_Commands.commandBuffer = queue->CommandBuffer();
+    m_Commands.commandBuffer->Enqueue();
 }
 
 void GfxDeviceMetal::BeginFrame()
@@ -373,13 +373,13 @@ OrvanFrameStats GfxDeviceMetal::FrameStatsRecord() const
 
 void GfxDeviceMetal::CommitFrame()
 {
-    if (!m_CommandBuffer)
+    if (!m_Commands.commandBuffer)
         return;
     const uint32_t frame = m_FrameCounter.load();
     std::shared_ptr<std::atomic<uint32_t>> completed = m_CompletedFrame;
-    m_CommandBuffer->AddCompletedHandler([completed, frame](mtl::CommandBuffer&) { completed->store(frame); });
-    m_CommandBuffer->Commit();
-    m_CommandBuffer = nullptr;
+    m_Commands.commandBuffer->AddCompletedHandler([completed, frame](mtl::CommandBuffer&) { completed->store(frame); });
+    m_Commands.commandBuffer->Commit();
+    m_Commands.commandBuffer = nullptr;
 }
 
 void GfxDeviceMetal::StartFrameCommands(GfxRenderSurface* color, GfxRenderSurface* depth)
@@ -524,8 +524,8 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& colo
         a->storeAction = depthStore;
         pass->stencilAttachment = a;
     }
-    m_PassDescriptor = pass;
-    m_Encoder = m_CommandBuffer->RenderCommandEncoder(*pass);
+    m_Commands.passDescriptor = pass;
+    m_Commands.renderEncoder = m_Commands.commandBuffer->RenderCommandEncoder(*pass);
     m_BoundConstants[0] = m_BoundConstants[1] = nullptr;
     // A new encoder holds no state, whichever path ended the last one.
     InvalidateState();
@@ -539,26 +539,26 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& colo
 
 void GfxDeviceMetal::ApplyViewportAndScissor()
 {
-    if (!m_PassOpen || !m_Encoder)
+    if (!m_PassOpen || !m_Commands.renderEncoder)
         return;
     const RectInt& v = m_AppliedViewport;
-    m_Encoder->SetViewport({double(v.x), double(v.y), double(v.width), double(v.height), 0.0, 1.0});
+    m_Commands.renderEncoder->SetViewport({double(v.x), double(v.y), double(v.width), double(v.height), 0.0, 1.0});
     const RectInt& s = m_AppliedScissor;
-    m_Encoder->SetScissorRect({uint32_t(std::max(s.x, 0)), uint32_t(std::max(s.y, 0)), uint32_t(std::max(s.width, 0)), uint32_t(std::max(s.height, 0))});
+    m_Commands.renderEncoder->SetScissorRect({uint32_t(std::max(s.x, 0)), uint32_t(std::max(s.y, 0)), uint32_t(std::max(s.width, 0)), uint32_t(std::max(s.height, 0))});
 }
 
 void GfxDeviceMetal::EndRenderPass()
 {
     if (!m_PassOpen)
         return;
-    if (m_Encoder)
-        m_Encoder->EndEncoding();
-    m_Encoder = nullptr;
-    m_PassDescriptor = nullptr;
+    if (m_Commands.renderEncoder)
+        m_Commands.renderEncoder->EndEncoding();
+    m_Commands.renderEncoder = nullptr;
+    m_Commands.passDescriptor = nullptr;
     GfxRenderSurface* first = m_Targets.color[0];
-    if (HasTexture(first) && (first->flags & kSurfaceCreateMipmap) && (first->flags & kSurfaceCreateAutoGenMips) && m_CommandBuffer)
+    if (HasTexture(first) && (first->flags & kSurfaceCreateMipmap) && (first->flags & kSurfaceCreateAutoGenMips) && m_Commands.commandBuffer)
     {
-        mtl::Ref<mtl::BlitCommandEncoder> blit = m_CommandBuffer->BlitCommandEncoder();
+        mtl::Ref<mtl::BlitCommandEncoder> blit = m_Commands.commandBuffer->BlitCommandEncoder();
         blit->GenerateMipmapsForTexture(AsMetal(first)->texture);
         blit->EndEncoding();
     }
@@ -586,10 +586,10 @@ void GfxDeviceMetal::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
     m_AppliedViewport = FlipForTarget(rect);
-    if (m_PassOpen && m_Encoder)
+    if (m_PassOpen && m_Commands.renderEncoder)
     {
         const RectInt& v = m_AppliedViewport;
-        m_Encoder->SetViewport({double(v.x), double(v.y), double(v.width), double(v.height), 0.0, 1.0});
+        m_Commands.renderEncoder->SetViewport({double(v.x), double(v.y), double(v.width), double(v.height), 0.0, 1.0});
     }
 }
 
@@ -1066,24 +1066,16 @@ mtl::RenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKe
     return state.Get();
 }
 
-mtl::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(bool depthPresent, bool stencilPresent)
+mtl::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKey& key)
 {
-    struct Key
-    {
-        const DeviceDepthState* depth;
-        const DeviceStencilState* stencil;
-        uint8_t invert, depthPresent, stencilPresent;
-    } key;
-    std::memset(&key, 0, sizeof(key));
-    key.depth = m_Depth, key.stencil = m_Stencil, key.invert = m_InvertProjection, key.depthPresent = depthPresent, key.stencilPresent = stencilPresent;
     const std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
     auto found = m_DepthStencilStates.find(bytes);
     if (found != m_DepthStencilStates.end())
         return found->second.Get();
     mtl::Ref<mtl::StencilDescriptor> front, back;
-    if (m_Stencil && stencilPresent && m_Stencil->source.stencilEnable)
+    if (key.stencil && key.stencilPresent && key.stencil->source.stencilEnable)
     {
-        const GfxStencilState& s = m_Stencil->source;
+        const GfxStencilState& s = key.stencil->source;
         auto face = [&](int func, int pass, int fail, int zfail) {
             mtl::Ref<mtl::StencilDescriptor> f = NewDescriptor<mtl::StencilDescriptor>(kStencilDescriptor);
             f->stencilCompareFunction = CompareFor(func);
@@ -1099,12 +1091,12 @@ mtl::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(bool depthPresent, 
         if (s.funcBack != 0)
             back = face(s.funcBack, s.passBack, s.failBack, s.zFailBack);
         // Systems before 8.1 take the faces as seen after the projection flip.
-        if (key.invert && !pal::SystemVersionAtLeast(8, 1))
+        if (key.invertProjection && !pal::SystemVersionAtLeast(8, 1))
             std::swap(front, back);
     }
     mtl::Ref<mtl::DepthStencilDescriptor> d = NewDescriptor<mtl::DepthStencilDescriptor>(kDepthStencilDescriptor);
-    d->depthCompareFunction = m_Depth ? CompareFor(m_Depth->source.depthFunc) : mtl::CompareFunction::Always;
-    d->depthWriteEnabled = m_Depth && m_Depth->source.depthWrite && depthPresent;
+    d->depthCompareFunction = key.depth ? CompareFor(key.depth->source.depthFunc) : mtl::CompareFunction::Always;
+    d->depthWriteEnabled = key.depth && key.depth->source.depthWrite && key.depthPresent;
     d->frontFaceStencil = front;
     d->backFaceStencil = back;
     char label[32];
@@ -1121,13 +1113,13 @@ void GfxDeviceMetal::ApplyRasterState()
     const GfxRasterState& r = m_Raster->source;
     const int cull = m_ForceCullMode != -1 ? m_ForceCullMode : r.cullMode;
     const mtl::CullMode mode = CullFor(cull);
-    m_Encoder->SetCullMode(mode);
+    m_Commands.renderEncoder->SetCullMode(mode);
     mtl::Winding winding = mtl::Winding::Clockwise;
     if (mode != mtl::CullMode::None && ((m_InvertWinding == m_UserBackfaceMode) == m_InvertProjection))
         winding = mtl::Winding::CounterClockwise;
-    m_Encoder->SetFrontFacingWinding(winding);
-    m_Encoder->SetDepthBias(r.depthBias + m_GlobalDepthBias, r.slopeScaledDepthBias + m_GlobalSlopeDepthBias, 0.0f);
-    m_Encoder->SetTriangleFillMode(m_Wireframe ? mtl::TriangleFillMode::Lines : mtl::TriangleFillMode::Fill);
+    m_Commands.renderEncoder->SetFrontFacingWinding(winding);
+    m_Commands.renderEncoder->SetDepthBias(r.depthBias + m_GlobalDepthBias, r.slopeScaledDepthBias + m_GlobalSlopeDepthBias, 0.0f);
+    m_Commands.renderEncoder->SetTriangleFillMode(m_Wireframe ? mtl::TriangleFillMode::Lines : mtl::TriangleFillMode::Fill);
 }
 
 // ---------------------------------------------------------------- constants and programs
@@ -1173,46 +1165,71 @@ void GfxDeviceMetal::MapCurrentSlot()
     m_Ring.used = 0;
 }
 
-void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer)
+// A block carried forward after a draw but not copied yet gives its place to a new block that
+// comes with values of its own; without values the carried block stays as it was drawn and the
+// new one starts past it (the caller sends the values).
+void GfxDeviceMetal::BeginConstantBlock(bool withValues)
 {
-    EnsureRenderPass();
-    // Begin a block. A block carried forward but never copied yet gives its place to this one
-    // when values come with it; without values the carried block is kept as it was drawn and
-    // the new one starts past it, with no values of its own (the caller sends them).
-    if (m_Ring.pendingFrom && paramsBuffer)
+    if (m_Ring.pendingFrom && withValues)
         m_Ring.pendingFrom = nullptr, m_Ring.pendingKeep = nullptr;
     else
     {
         MaterializeForwardCopy();
-        m_Ring.used += m_Ring.blockSize;
+        m_Ring.used += uint32_t(m_Ring.blockSize);
     }
     m_Ring.blockSize = 0;
     std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
     m_Ring.refused = false;
-    uint64_t block = 0;
+}
+
+void GfxDeviceMetal::ReserveStageArea(int stage, uint64_t size)
+{
+    m_Ring.stageOffset[stage] = uint32_t(std::min<uint64_t>(m_Ring.blockSize, ConstantBufferRing::kSize));
+    m_Ring.blockSize = (m_Ring.blockSize + size + 255u) & ~uint64_t(255u);
+}
+
+void GfxDeviceMetal::FinishConstantBlock()
+{
+    if (m_Ring.blockSize > ConstantBufferRing::kSize)
+    {
+        // One block must fit one buffer: a larger one would write past its end.
+        ErrorString(Fmt("Metal: a constant block of %llu bytes is larger than the %u-byte constant buffer; the draw gets no constants",
+                           static_cast<unsigned long long>(m_Ring.blockSize), ConstantBufferRing::kSize).c_str());
+        m_Ring.refused = true;
+        m_Ring.blockSize = 0;
+        std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
+    }
+    m_Ring.blockSize = RoundUp256(uint32_t(m_Ring.blockSize));
+    m_FrameStats.framePairs[kMetalStatConstantBytes] += m_Ring.blockSize;
+    if (m_Ring.used + m_Ring.blockSize > ConstantBufferRing::kSize)
+        MapCurrentSlot();
+}
+
+void GfxDeviceMetal::BindStageArea(int stage, mtl::RenderCommandEncoder& encoder)
+{
+    // The ring's buffer stays bound while it lasts: only the offset moves.
+    const size_t offset = size_t(m_Ring.used) + m_Ring.stageOffset[stage];
+    mtl::Buffer* ring = m_Ring.slots[m_Ring.slot].Get();
+    const int slot = stage == kShaderStageVertex ? 0 : 1;
+    if (m_BoundConstants[slot] == ring)
+        slot == 0 ? encoder.SetVertexBufferOffset(offset, 0) : encoder.SetFragmentBufferOffset(offset, 0);
+    else
+        slot == 0 ? encoder.SetVertexBuffer(ring, offset, 0) : encoder.SetFragmentBuffer(ring, offset, 0);
+    m_BoundConstants[slot] = ring;
+}
+
+void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* paramsBuffer)
+{
+    EnsureRenderPass();
+    BeginConstantBlock(paramsBuffer != nullptr);
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
         m_Programs[stage] = programs ? programs[stage] : nullptr;
         m_Params[stage] = params ? params[stage] : nullptr;
         if (m_Programs[stage] && m_Params[stage] && !m_Params[stage]->constantBuffers.empty())
-        {
-            m_Ring.stageOffset[stage] = uint32_t(std::min<uint64_t>(block, ConstantBufferRing::kSize));
-            block = (block + m_Params[stage]->constantBuffers[0].size + 255u) & ~uint64_t(255u);
-        }
+            ReserveStageArea(stage, m_Params[stage]->constantBuffers[0].size);
     }
-    if (block > ConstantBufferRing::kSize)
-    {
-        // One block must fit one buffer: a larger one would write past its end.
-        ErrorString(Fmt("Metal: a constant block of %llu bytes is larger than the %u-byte constant buffer; the draw gets no constants",
-                           static_cast<unsigned long long>(block), ConstantBufferRing::kSize).c_str());
-        m_Ring.refused = true;
-        block = 0;
-        std::fill(std::begin(m_Ring.stageOffset), std::end(m_Ring.stageOffset), 0u);
-    }
-    m_Ring.blockSize = RoundUp256(uint32_t(block));
-    m_FrameStats.framePairs[kMetalStatConstantBytes] += m_Ring.blockSize;
-    if (m_Ring.used + m_Ring.blockSize > ConstantBufferRing::kSize)
-        MapCurrentSlot();
+    FinishConstantBlock();
     if (!paramsBuffer)
         return;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
@@ -1369,18 +1386,8 @@ void GfxDeviceMetal::BeforeDrawCall()
                 }
                 std::memcpy(base + b.index, m[i].GetPtr(), 64);
             }
-            if (m_Encoder && !p.constantBuffers.empty())
-            {
-                // The ring's buffer stays bound while it lasts: only the offset moves.
-                const size_t offset = size_t(m_Ring.used) + m_Ring.stageOffset[stage];
-                mtl::Buffer* ring = m_Ring.slots[m_Ring.slot].Get();
-                const int slot = stage == kShaderStageVertex ? 0 : 1;
-                if (m_BoundConstants[slot] == ring)
-                    slot == 0 ? m_Encoder->SetVertexBufferOffset(offset, 0) : m_Encoder->SetFragmentBufferOffset(offset, 0);
-                else
-                    slot == 0 ? m_Encoder->SetVertexBuffer(ring, offset, 0) : m_Encoder->SetFragmentBuffer(ring, offset, 0);
-                m_BoundConstants[slot] = ring;
-            }
+            if (m_Commands.renderEncoder && !p.constantBuffers.empty())
+                BindStageArea(stage, *m_Commands.renderEncoder);
         }
     }
     CopyBlockForward();
@@ -1395,7 +1402,7 @@ void GfxDeviceMetal::CopyBlockForward()
     // block replaces it.
     m_Ring.pendingKeep = m_Ring.slots[m_Ring.slot];
     m_Ring.pendingFrom = m_Ring.mapped + m_Ring.used;
-    m_Ring.used += m_Ring.blockSize;
+    m_Ring.used += uint32_t(m_Ring.blockSize);
     if (m_Ring.used + m_Ring.blockSize > ConstantBufferRing::kSize)
         MapCurrentSlot();
 }
@@ -1466,7 +1473,7 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
 
     mtl::RenderPipelineState* pipeline = GetPipelineState(key);
     BeforeDrawCall();
-    if (!m_Encoder)
+    if (!m_Commands.renderEncoder)
         return;
     if (m_Ring.refused)
         return;   // its constants were refused (and logged): the encoder still holds another draw's
@@ -1474,15 +1481,21 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
         return;   // refused once and logged; drawing without it would break the pass
     if (pipeline != m_LastPipeline)
     {
-        m_Encoder->SetRenderPipelineState(pipeline);
+        m_Commands.renderEncoder->SetRenderPipelineState(pipeline);
         m_LastPipeline = pipeline;
     }
     if (m_DepthStencilDirty)
     {
         m_DepthStencilDirty = false;
         if (depthPresent)
-            m_Encoder->SetDepthStencilState(GetDepthStencilState(depthPresent, stencilPresent));
-        m_Encoder->SetStencilReferenceValue(uint32_t(m_StencilRef));
+        {
+            DepthStencilKey dsKey;
+            std::memset(&dsKey, 0, sizeof(dsKey));
+            dsKey.depth = m_Depth, dsKey.stencil = m_Stencil, dsKey.invertProjection = m_InvertProjection;
+            dsKey.depthPresent = depthPresent, dsKey.stencilPresent = stencilPresent;
+            m_Commands.renderEncoder->SetDepthStencilState(GetDepthStencilState(dsKey));
+        }
+        m_Commands.renderEncoder->SetStencilReferenceValue(uint32_t(m_StencilRef));
     }
     if (m_RasterDirty && m_Raster)
         ApplyRasterState();
@@ -1494,35 +1507,35 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
                     BindTextureMetal(stage, unit, unit, m_BoundTextures[stage][unit]);
         m_TexturesDirty = false;
     }
-    mtl::Buffer* indices = indexBuffer ? static_cast<IndexBufferMetal*>(indexBuffer)->CurrentBuffer() : nullptr;
+    mtl::Buffer* indices = CurrentMetalBuffer(indexBuffer);
     for (int r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
         if ((r == 0 || range.baseVertex != ranges[r - 1].baseVertex) && streamCount > 0)
             for (int k = 0; k < streamCount; ++k)
             {
-                mtl::Buffer* b = streams[k].buffer ? static_cast<VertexBufferMetal*>(streams[k].buffer)->CurrentBuffer() : nullptr;
+                mtl::Buffer* b = CurrentMetalBuffer(streams[k].buffer);
                 const int64_t offset = int64_t(streams[k].stride) * range.baseVertex;
                 if (b != m_BoundStream[k] || offset != m_BoundOffset[k])
                 {
-                    m_Encoder->SetVertexBuffer(b, size_t(offset), k + 1);
+                    m_Commands.renderEncoder->SetVertexBuffer(b, size_t(offset), k + 1);
                     m_BoundStream[k] = b, m_BoundOffset[k] = offset;
                 }
             }
         if (key.needsDefaultAttribute)
-            m_Encoder->SetVertexBuffer(m_DefaultAttributes.Get(), 0, 5);
+            m_Commands.renderEncoder->SetVertexBuffer(m_DefaultAttributes.Get(), 0, 5);
         const mtl::PrimitiveType type = PrimitiveFor(range.topology);
         const uint32_t instances = std::max(range.instanceCount, 1u);
         uint32_t count;
         if (indices)
         {
             count = range.indexCount;
-            m_Encoder->DrawIndexedPrimitives(type, count, mtl::IndexType::UInt16, indices, range.firstIndexByte, instances);
+            m_Commands.renderEncoder->DrawIndexedPrimitives(type, count, mtl::IndexType::UInt16, indices, range.firstIndexByte, instances);
         }
         else
         {
             count = range.vertexCount;
-            m_Encoder->DrawPrimitives(type, range.firstVertex, count, instances);
+            m_Commands.renderEncoder->DrawPrimitives(type, range.firstVertex, count, instances);
         }
         m_FrameStats.AddDrawRange(r == 0, GetPrimitiveCount(int(count), range.topology), int(range.vertexCount), int(instances));
     }

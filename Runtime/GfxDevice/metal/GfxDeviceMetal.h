@@ -161,12 +161,17 @@ public:
     int current = 0;
     uint32_t lastWriteFrame = 0;
     mtl::Buffer* CurrentBuffer() const { return slots[current].buffer.Get(); }
+    // Makes the slot's Metal buffer anew when it has none, its length differs or `recreate` is set;
+    // otherwise copies the data into it.
+    void FillSlot(int slot, bool recreate, const void* data, size_t size);
 
 private:
     GfxDeviceMetal& m_Device;
 };
 typedef BufferMetalImpl<IndexBuffer> IndexBufferMetal;
 typedef BufferMetalImpl<VertexBuffer> VertexBufferMetal;
+// The Metal buffer of an index or vertex buffer's current slot, or none.
+mtl::Buffer* CurrentMetalBuffer(GfxBuffer* buffer);
 
 // The final blit the shell uses to copy a surface of its own onto the drawable.
 struct FinalBlitShaders
@@ -319,8 +324,8 @@ public:
     void DrawFinalBlit(FinalBlitShaders& set, TextureID source);
 
     // ---- what the frame model and the buffers share
-    mtl::CommandBuffer* CurrentCommandBuffer() const { return m_CommandBuffer.Get(); }
-    mtl::RenderCommandEncoder* CurrentRenderEncoder() const { return m_Encoder.Get(); }
+    mtl::CommandBuffer* CurrentCommandBuffer() const { return m_Commands.commandBuffer.Get(); }
+    mtl::RenderCommandEncoder* CurrentRenderEncoder() const { return m_Commands.renderEncoder.Get(); }
     uint32_t FrameCounter() const { return m_FrameCounter.load(); }
     uint32_t LastCompletedFrame() const { return m_LastCompletedFrame.load(); }
     mtl::Device& MetalDevice() const { return *m_MetalDevice; }
@@ -370,11 +375,24 @@ private:
     // states
     struct PipelineStateKey;
     mtl::RenderPipelineState* GetPipelineState(const PipelineStateKey& key);
-    mtl::DepthStencilState* GetDepthStencilState(bool depthPresent, bool stencilPresent);
+    // Compared as raw bytes: zero-filled before its fields are set.
+    struct DepthStencilKey
+    {
+        const DeviceDepthState* depth;
+        const DeviceStencilState* stencil;
+        uint8_t invertProjection, depthPresent, stencilPresent;
+    };
+    mtl::DepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     void ApplyRasterState();
     // constants
     void AdvanceConstantRing();
     void MapCurrentSlot();
+    // A block per draw: begun, an area reserved per stage, finished, each area bound, then
+    // carried forward so the next draw starts from the same values.
+    void BeginConstantBlock(bool withValues);
+    void ReserveStageArea(int stage, uint64_t size);
+    void FinishConstantBlock();
+    void BindStageArea(int stage, mtl::RenderCommandEncoder& encoder);
     void WriteParameterValues(int stage, const GpuProgramParameters& params, const uint8_t* buffer);
     void CopyBlockForward();
     void MaterializeForwardCopy();
@@ -390,10 +408,14 @@ private:
     mtl::Ref<mtl::Device> m_MetalDevice;
     std::vector<const mtl::DescriptorClass*> m_Classes;
 
-    // command state
-    mtl::Ref<mtl::CommandBuffer> m_CommandBuffer;
-    mtl::Ref<mtl::RenderCommandEncoder> m_Encoder;
-    mtl::Ref<mtl::RenderPassDescriptor> m_PassDescriptor;
+    // The frame's command buffer and the open pass: its encoder (only plain render encoders
+    // are opened) and its descriptor, held while the pass is open.
+    struct MetalCommandState
+    {
+        mtl::Ref<mtl::CommandBuffer> commandBuffer;
+        mtl::Ref<mtl::RenderCommandEncoder> renderEncoder;
+        mtl::Ref<mtl::RenderPassDescriptor> passDescriptor;
+    } m_Commands;
     std::atomic<uint32_t> m_FrameCounter{0};
     std::shared_ptr<std::atomic<uint32_t>> m_CompletedFrame = std::make_shared<std::atomic<uint32_t>>(0);
     std::atomic<uint32_t>& m_LastCompletedFrame = *m_CompletedFrame;
@@ -414,7 +436,7 @@ private:
         static constexpr uint32_t kSize = 0x80000;
         uint32_t used = 0;
         uint32_t stageOffset[kShaderStageCount] = {};
-        uint32_t blockSize = 0;
+        uint64_t blockSize = 0;   // 64 bits while areas are reserved: an oversized block is refused, never wrapped
         bool refused = false;
         mtl::Ref<mtl::Buffer> slots[4];
         uint32_t slotFrame[4] = {};
@@ -540,7 +562,9 @@ private:
         size_t m_Count = 0;
     };
     TextureRecordPool m_Textures;
-    std::map<uint64_t, mtl::Ref<mtl::SamplerState>> m_Samplers;
+    // Sampler states by sampler key, kept until the device goes.
+    typedef std::map<uint64_t, mtl::Ref<mtl::SamplerState>> MetalSamplerCache;
+    MetalSamplerCache m_Samplers;
     TextureID m_BoundTextures[kShaderStageCount][32] = {};
     bool m_TexturesDirty = true;
 

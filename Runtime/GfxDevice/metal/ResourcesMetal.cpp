@@ -30,8 +30,31 @@ void BufferMetalImpl<Base>::RecreateBuffer()
     slots[current].buffer = m_Device.NewMetalBuffer(nullptr, size_t(this->size));
 }
 
+template <class Base>
+void BufferMetalImpl<Base>::FillSlot(int index, bool recreate, const void* data, size_t size)
+{
+    Slot& slot = slots[index];
+    if (!slot.buffer || slot.buffer->Length() != size || recreate)
+        slot.buffer = m_Device.NewMetalBuffer(data, size);
+    else if (data)
+    {
+        slot.writeOffset = 0, slot.writeSize = int64_t(size);
+        std::memcpy(slot.buffer->Contents(), data, size);
+        slot.writeOffset = slot.writeSize = -1;
+    }
+}
+
 template class BufferMetalImpl<IndexBuffer>;
 template class BufferMetalImpl<VertexBuffer>;
+
+mtl::Buffer* CurrentMetalBuffer(GfxBuffer* buffer)
+{
+    if (!buffer)
+        return nullptr;
+    if (buffer->target == GfxBuffer::kIndex)
+        return static_cast<IndexBufferMetal*>(buffer)->CurrentBuffer();
+    return static_cast<VertexBufferMetal*>(buffer)->CurrentBuffer();
+}
 
 namespace
 {
@@ -84,16 +107,8 @@ void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size_t
         const int used = b.multiCopy ? 4 : 1;
         for (int i = 0; i < used; ++i)
         {
-            auto& slot = b.slots[i];
-            if (!slot.buffer || slot.buffer->Length() != size || recreate)
-                slot.buffer = NewMetalBuffer(data, size);
-            else if (data)
-            {
-                slot.writeOffset = 0, slot.writeSize = int64_t(size);
-                std::memcpy(slot.buffer->Contents(), data, size);
-                slot.writeOffset = slot.writeSize = -1;
-            }
-            b.size = slot.buffer ? slot.buffer->Length() : 0;
+            b.FillSlot(i, recreate, data, size);
+            b.size = b.slots[i].buffer ? b.slots[i].buffer->Length() : 0;
         }
         if (!b.multiCopy)
         {
@@ -156,12 +171,8 @@ void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 
 void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
 {
-    if (buffer && name)
-        WithSlots(buffer, [&](auto& b) {
-            if (b.CurrentBuffer())
-                b.CurrentBuffer()->label = name;
-            return 0;
-        });
+    if (mtl::Buffer* b = name ? CurrentMetalBuffer(buffer) : nullptr)
+        b->label = name;
 }
 
 // ---------------------------------------------------------------- formats
@@ -319,7 +330,7 @@ mtl::SamplerState* GfxDeviceMetal::GetSamplerState(uint64_t key)
 bool GfxDeviceMetal::BindTextureMetal(int stage, int unit, int samplerUnit, TextureID texture)
 {
     MetalTextureRecord* record = m_Textures.Find(texture);
-    if (!record || !m_Encoder)
+    if (!record || !m_Commands.renderEncoder)
         return false;
     mtl::SamplerState* sampler = GetSamplerState(SamplerKey(record->settings));
     mtl::Texture* t = record->texture.Get();
@@ -330,15 +341,15 @@ bool GfxDeviceMetal::BindTextureMetal(int stage, int unit, int samplerUnit, Text
     const bool samplerFits = samplerUnit < mtl::kMaxSamplerArguments;
     if (stage == kShaderStageFragment)
     {
-        m_Encoder->SetFragmentTexture(t, unit);
+        m_Commands.renderEncoder->SetFragmentTexture(t, unit);
         if (samplerFits)
-            m_Encoder->SetFragmentSamplerState(sampler, samplerUnit);
+            m_Commands.renderEncoder->SetFragmentSamplerState(sampler, samplerUnit);
     }
     else if (stage == kShaderStageVertex)
     {
-        m_Encoder->SetVertexTexture(t, unit);
+        m_Commands.renderEncoder->SetVertexTexture(t, unit);
         if (samplerFits)
-            m_Encoder->SetVertexSamplerState(sampler, samplerUnit);
+            m_Commands.renderEncoder->SetVertexSamplerState(sampler, samplerUnit);
     }
     return true;
 }
@@ -527,25 +538,25 @@ void GfxDeviceMetal::ResetLoadActionsForReadback()
 
 void GfxDeviceMetal::StartNewCommandBuffer()
 {
-    m_CommandBuffer = nullptr;
+    m_Commands.commandBuffer = nullptr;
     AcquireCommandBuffer();
 }
 
 uint8_t* GfxDeviceMetal::ReadPixels(RenderSurfaceMetal* surface, int x, int y, int width, int height, int& format)
 {
     ResetLoadActionsForReadback();
-    if (m_Encoder)
+    if (m_Commands.renderEncoder)
     {
-        m_Encoder->EndEncoding();
-        m_Encoder = nullptr;
+        m_Commands.renderEncoder->EndEncoding();
+        m_Commands.renderEncoder = nullptr;
     }
     m_PassOpen = false;
     mtl::Texture* source = surface ? (surface->second && surface->colorSurface ? surface->second : surface->texture) : nullptr;
-    if (m_CommandBuffer)
+    if (m_Commands.commandBuffer)
     {
-        m_CommandBuffer->Commit();
-        m_CommandBuffer->WaitUntilCompleted();
-        m_CommandBuffer = nullptr;
+        m_Commands.commandBuffer->Commit();
+        m_Commands.commandBuffer->WaitUntilCompleted();
+        m_Commands.commandBuffer = nullptr;
     }
     if (!source || source->SampleCount() > 1 || x < 0 || y < 0 || width <= 0 || height <= 0 || uint32_t(x + width) > source->Width() ||
         uint32_t(y + height) > source->Height())
@@ -630,13 +641,13 @@ void GfxDeviceMetal::GrabIntoRenderTexture(GfxRenderSurface* color, GfxRenderSur
         return;
     if (source->GetPixelFormat() == destination->GetPixelFormat())
     {
-        if (m_Encoder)
+        if (m_Commands.renderEncoder)
         {
-            m_Encoder->EndEncoding();
-            m_Encoder = nullptr;
+            m_Commands.renderEncoder->EndEncoding();
+            m_Commands.renderEncoder = nullptr;
         }
         AcquireCommandBuffer();
-        mtl::Ref<mtl::BlitCommandEncoder> blit = m_CommandBuffer->BlitCommandEncoder();
+        mtl::Ref<mtl::BlitCommandEncoder> blit = m_Commands.commandBuffer->BlitCommandEncoder();
         // Rows counted from the bottom, as the converting path's read counts them.
         const uint32_t top = source->Height() - uint32_t(y) - uint32_t(height);
         blit->CopyFromTexture(source, 0, 0, {uint32_t(x), top, 0}, {uint32_t(width), uint32_t(height), 1}, destination, 0, 0, {0, 0, 0});
@@ -667,14 +678,14 @@ void GfxDeviceMetal::ResolveDepthIntoTexture(GfxRenderSurface*, GfxRenderSurface
     RenderSurfaceMetal* into = static_cast<RenderSurfaceMetal*>(depth);
     if (!active || !active->texture || !into || !into->texture || active->texture->SampleCount() > 1)
         return;
-    if (m_Encoder)
+    if (m_Commands.renderEncoder)
     {
-        m_Encoder->EndEncoding();
-        m_Encoder = nullptr;
+        m_Commands.renderEncoder->EndEncoding();
+        m_Commands.renderEncoder = nullptr;
     }
     AcquireCommandBuffer();
     const uint32_t w = std::min(active->texture->Width(), into->texture->Width()), h = std::min(active->texture->Height(), into->texture->Height());
-    mtl::Ref<mtl::BlitCommandEncoder> blit = m_CommandBuffer->BlitCommandEncoder();
+    mtl::Ref<mtl::BlitCommandEncoder> blit = m_Commands.commandBuffer->BlitCommandEncoder();
     blit->CopyFromTexture(active->texture, 0, 0, {0, 0, 0}, {w, h, 1}, into->texture, 0, 0, {0, 0, 0});
     blit->EndEncoding();
     m_PassOpen = false;
@@ -1000,10 +1011,10 @@ void GfxDeviceMetal::DrawFinalBlit(FinalBlitShaders& set, TextureID sourceTextur
 {
     if (!set.pipeline || !set.target)
         return;
-    if (m_Encoder)
+    if (m_Commands.renderEncoder)
     {
-        m_Encoder->EndEncoding();
-        m_Encoder = nullptr;
+        m_Commands.renderEncoder->EndEncoding();
+        m_Commands.renderEncoder = nullptr;
     }
     AcquireCommandBuffer();
     mtl::Ref<mtl::RenderPassDescriptor> pass = NewDescriptor<mtl::RenderPassDescriptor>(kRenderPassDescriptor);
@@ -1011,7 +1022,7 @@ void GfxDeviceMetal::DrawFinalBlit(FinalBlitShaders& set, TextureID sourceTextur
     pass->colorAttachments[0]->texture = set.target;
     pass->colorAttachments[0]->loadAction = mtl::LoadAction::DontCare;
     pass->colorAttachments[0]->storeAction = mtl::StoreAction::Store;
-    mtl::Ref<mtl::RenderCommandEncoder> encoder = m_CommandBuffer->RenderCommandEncoder(*pass);
+    mtl::Ref<mtl::RenderCommandEncoder> encoder = m_Commands.commandBuffer->RenderCommandEncoder(*pass);
     encoder->SetRenderPipelineState(set.pipeline.Get());
     encoder->SetCullMode(mtl::CullMode::None);
     encoder->SetVertexBuffer(set.vertices.Get(), 0, 0);
