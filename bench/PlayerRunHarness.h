@@ -35,6 +35,14 @@ inline std::string BinaryFolder()
     return s.substr(0, s.rfind('/'));
 }
 
+// CI's brief run (ORVAN_BENCH_SMOKE set) plays a shorter pair that still spans the floor's
+// spawns: it checks the runs work, not the figures, and a sanitized player is slow.
+inline int Frames(int measured, int smoke)
+{
+    const char* v = std::getenv("ORVAN_BENCH_SMOKE");
+    return v && *v && *v != '0' ? smoke : measured;
+}
+
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
