@@ -83,6 +83,15 @@ IGameEvents* ServiceRegistry::get_Events()
         return e.hubObject.get();
     return e.hubComponent.Lock().Get();
 }
+std::shared_ptr<void> ServiceRegistry::HoldEvents()
+{
+    GameEntries& e = Entries();
+    if (e.hubObject)
+        return e.hubObject;
+    if (OrvanEngine::Ref<GameEventHub> hub = e.hubComponent.Lock())
+        return std::make_shared<OrvanEngine::Ref<GameEventHub>>(std::move(hub));
+    return nullptr;
+}
 void ServiceRegistry::set_Events(const OrvanEngine::Ref<GameEventHub>& hub)
 {
     GameEntries& e = Entries();

@@ -106,6 +106,9 @@ struct ServiceRegistry
     // A plain-object hub is kept by the registry.
     static void set_Events(std::shared_ptr<IGameEvents> hub);
     static void ClearEvents();
+    // Keeps the current hub's object alive for as long as the holder lives, so that a
+    // listener taking itself off at teardown never reaches a hub whose game object went first.
+    static std::shared_ptr<void> HoldEvents();
     // ---- 4: the game model ----------------------------------------------------------
     static IGameModel* get_Game() { return GetObjectAs<IGameModel>(GameService::Game); }
     static void set_Game(std::shared_ptr<IGameModel> model);

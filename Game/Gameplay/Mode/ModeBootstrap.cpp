@@ -55,6 +55,7 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
 {
     auto s = std::make_unique<ModeSystem>();
     IGameEvents* events = &Deref(ServiceRegistry::get_Events());
+    s->eventsHold = ServiceRegistry::HoldEvents();
     s->ports = ModePorts::Current();
     const ModePorts& ports = s->ports;
     s->player = &Deref(player);

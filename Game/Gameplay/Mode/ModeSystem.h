@@ -31,6 +31,8 @@ class Player;
 
 struct ModeSystem
 {
+    // First, so it goes last: the parts below keep the hub by address and leave it at teardown.
+    std::shared_ptr<void> eventsHold;
     Player* player = nullptr;
     std::shared_ptr<ModeController> controller;
     std::shared_ptr<ModeStageTable> table;
