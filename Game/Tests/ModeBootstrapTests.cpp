@@ -9,6 +9,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
@@ -26,6 +27,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
@@ -364,6 +366,22 @@ TEST_F(ModeWorld, TheModeObjectsAreBuiltOverThePlayerAndTheirTeardownEmptiesTheR
     controller->SetActive(true);
     EXPECT_TRUE(counting->calls.empty()) << "nothing is left listening";
 }
+TEST_F(ModeWorld, ATeardownAfterTheHubsGameObjectWentLeavesTheHubSafely)
+{
+    // At the player's shutdown the hub's game object may go before the mode's bootstrap.
+    OrvanEngine::Ref<OrvanEngine::GameObject> holder = OrvanEngine::New<OrvanEngine::GameObject>("hub");
+    OrvanEngine::Ref<GameEventHub> hub = holder->AddComponent<GameEventHub>();
+    ServiceRegistry::set_Events(hub);
+    std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), std::make_shared<CountingSpawner>(), Config());
+    // A run left entered: the rules still listen on the hub.
+    system->rewardRules->Subscribe();
+    hub = nullptr;
+    OrvanEngine::Object::DestroyImmediate(holder);
+    // Under the address sanitizer a hub freed with its game object fails here.
+    system->Teardown();
+    system.reset();
+}
+
 // The menu side's ports as the mode bootstrap finds them: a toast queue and a menu manager.
 class ToastCounter final : public IModeMessages
 {
