@@ -5,9 +5,11 @@
 // frame rates by tier, and the back key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,7 +154,8 @@ struct GameStartup : GameWorld
         CoreTestDevice::Reset();
         time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>();
         AppFolderStandIns::Install();
-        AppFolderStandIns::persistent = std::string(::testing::TempDir()) + "gamestartup-home";
+        // A folder of this case's own: CI runs the shards of this program side by side.
+        AppFolderStandIns::persistent = std::string(::testing::TempDir()) + "gamestartup-home-" + std::to_string(std::random_device{}());
         ConfigProvider::Current().Reset();
         Core::StartupSeams::Operations() = operations;
         m_Data.AddText(1, "GameConfig9", R"({"Version":3,"Balance":{"SeriesStepsPerUnit":10,"SeriesGrowth":1.15,"BackgroundRestartSeconds":600}})");
@@ -225,6 +228,8 @@ struct GameStartup : GameWorld
         MenuServices::Navigation() = nullptr;
         AppSettings::IsLive = true;
         AppSettings::TierOverride = 0;
+        std::error_code ec;
+        std::filesystem::remove_all(AppFolderStandIns::persistent, ec);
         seams.Restore();
         time.reset();
         GameWorld::TearDown();
