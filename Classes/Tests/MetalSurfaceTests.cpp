@@ -372,3 +372,40 @@ TEST_F(ShellTest, AMetalDisplaysRequestedResolutionIsCarriedOutAtItsPresent)
     ResetRenderingAPISelection();
     mtl::EnableSystemDevice(false);
 }
+
+// The player setting that turns depth and stencil off is OpenGL ES's only: a Metal display
+// still makes both textures and gives them to the engine's depth record.
+TEST_F(ShellTest, AMetalDisplayStillMakesDepthAndStencilWhenThePlayerDisablesThem)
+{
+    const int list[] = {16, 11};
+    mtl::EnableSystemDevice(true);
+    SetBuildGraphicsAPIs(list, 2);
+    app->BuildUI();
+    ASSERT_EQ(OrvanSelectedRenderingAPI(), apiMetal);
+    GfxDeviceMetalShell& h = GetGfxDeviceMetalShell();
+    h = GfxDeviceMetalShell();
+    h.bundle = [] { return static_cast<mtl::Bundle*>(GetMetalBundle()); };
+    h.device = [] { return static_cast<mtl::Device*>(GetMetalDevice()); };
+    auto* metal = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+    ASSERT_NE(metal, nullptr);
+    DisplayConnection* c = app->MainDisplay();
+    c->RecreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 1, 0});
+    auto* s = static_cast<OrvanDisplaySurfaceMTL*>(c->Surface());
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->disableDepthAndStencil);
+    ASSERT_TRUE(s->depthRB && s->stencilRB);
+    EXPECT_EQ(s->depthRB->GetPixelFormat(), mtl::PixelFormat::Depth32Float);
+    EXPECT_EQ(s->stencilRB->GetPixelFormat(), mtl::PixelFormat::Stencil8);
+    EXPECT_EQ(s->depthRB->Width(), s->targetW);
+    const RenderSurfaceMetal* depth = GfxDeviceMetal::RealSurfaceRecord(s->engineDepth);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_FALSE(depth->flags & kSurfaceNoPlatformObject);
+    EXPECT_EQ(depth->texture, s->depthRB.Get());
+    EXPECT_EQ(depth->second, s->stencilRB.Get());
+
+    DestroyEngineRenderBuffersMTL(s);
+    delete metal;
+    h = GfxDeviceMetalShell();
+    ResetRenderingAPISelection();
+    mtl::EnableSystemDevice(false);
+}

@@ -684,6 +684,24 @@ TEST_F(MetalDevice, AConstantBlockLargerThanABufferIsRefusedWithAnError)
     DestroyProgram(p);
 }
 
+// A boolean constant is one byte: 1 for any value but zero, negative ones too.
+TEST_F(MetalDevice, BooleanConstantsStoreOneForEveryValueButZeroNegativeOnesToo)
+{
+    MakeDevice();
+    Program p = MakeProgram();
+    DestroyProgramParameters(p.vertexParams);
+    p.vertexParams = CreateProgramParameters();
+    const int cb = p.vertexParams->AddConstantBuffer("VGlobals", 0, 16);
+    p.vertexParams->AddVectorParameter("_Color", 4, 0, 2 /* boolean */, 4, cb);
+    p.vertexParams->Finish();
+    device->BeginFrame();
+    const float values[4] = {-1.0f, -1e-30f, -0.0f, 3.0f};
+    UseProgram(p, values);
+    const uint8_t* block = static_cast<const uint8_t*>(device->CurrentConstantBuffer()->Contents()) + device->ConstantBytesUsed();
+    EXPECT_EQ(std::vector<uint8_t>(block + 4, block + 8), (std::vector<uint8_t>{1, 1, 0, 1}));
+    DestroyProgram(p);
+}
+
 TEST_F(MetalDevice, DynamicBuffersRotateAndReplaceACopyStillInFlight)
 {
     // Each frame draws from the buffer; the GPU runs four frames behind and reads the bytes when it runs.
@@ -857,6 +875,35 @@ TEST_F(MetalDevice, TextureUploadsCountLevelsByBlocksRecreateOnNewSizesAndNeverU
     EXPECT_EQ(device->FindTexture(204)->MipmapLevelCount(), 4u);
     for (TextureID id : {201, 202, 203, 204})
         device->DeleteTexture(id);
+}
+
+// Levels below one block are not uploaded; a PVRTC 4 bpp cube map counts its blocks as 16 pixels wide.
+TEST_F(MetalDevice, APVRTCCubeMapCountsItsLevelsBySixteenPixelBlocks)
+{
+    MakeDevice();
+    struct Case
+    {
+        bool cube;
+        int format;
+        uint32_t levels;   // of 7 given, at 64 x 64
+    };
+    const Case cases[] = {
+        {false, kTexFormatPVRTC_RGBA4, 4},   // 8-pixel blocks: 64 down to 8
+        {true, kTexFormatPVRTC_RGBA4, 3},    // 16-pixel blocks: 64 down to 16
+        {true, kTexFormatETC2_RGB, 5},       // other block formats keep 4 in a cube map
+    };
+    TextureID id = 251;
+    for (const Case& c : cases)
+    {
+        if (c.cube)
+            device->UploadTextureCube(id, nullptr, 0, 0, 64, c.format, 7, 0, 0);
+        else
+            device->UploadTexture2D(id, kTexDim2D, nullptr, 0, 64, 64, c.format, 7, 0, 0);
+        mtl::Texture* t = device->FindTexture(id);
+        ASSERT_NE(t, nullptr) << c.format;
+        EXPECT_EQ(t->MipmapLevelCount(), c.levels) << "format " << c.format << (c.cube ? " cube" : " 2D");
+        device->DeleteTexture(id++);
+    }
 }
 
 TEST_F(MetalDevice, TextureRecordsArePagedByIdentifierKeepTheirPlaceAndLetGoOfTheirTextures)
@@ -1131,4 +1178,85 @@ TEST_F(MetalDevice, CopyingASurfaceRecordKeepsTheDestinationsDepthFieldsOnlyAtEq
     }
     GfxRenderSurface* s = source;
     device->DestroyRenderSurface(s);
+}
+
+// The final blit keeps its pipeline from present to present while the drawables keep their
+// pixel format; a drawable of another format gets a pipeline of its own.
+TEST_F(MetalDevice, PresentsOntoDrawablesOfOneFormatReuseTheFinalBlitPipeline)
+{
+    MakeDevice();
+    const uint8_t pixels[4 * 4 * 4] = {};
+    device->UploadTexture2D(261, kTexDim2D, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+    FinalBlitShaders blit;
+    std::vector<const mtl::Object*> drawn;
+    std::set<const mtl::Texture*> targets;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        device->BeginFrame();
+        ASSERT_TRUE(TheShell().drawable);
+        mtl::Texture* target = TheShell().drawable->Texture();
+        targets.insert(target);
+        ASSERT_TRUE(device->PrepareFinalBlit(blit, target));
+        device->DrawFinalBlit(blit, 261);
+        for (const mtl::Command* c : Commands(mtl::Command::kSetPipeline))
+            drawn.push_back(c->object.Get());
+        device->EndFrame();
+        Present();
+    }
+    EXPECT_EQ(targets.size(), 2u);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(blit.pipelinesMade, 1);
+
+    mtl::TextureDescriptor d;
+    d.pixelFormat = mtl::PixelFormat::RGBA16Float;
+    d.width = 8, d.height = 8;
+    mtl::Ref<mtl::Texture> other = TheShell().device->NewTexture(d);
+    ASSERT_TRUE(device->PrepareFinalBlit(blit, other.Get()));
+    EXPECT_EQ(blit.pipelinesMade, 2);
+    EXPECT_NE(static_cast<const mtl::Object*>(blit.pipeline.Get()), drawn[0]);
+    device->DeleteTexture(261);
+}
+
+namespace
+{
+    // Where the device called the shell, marked ": none" where it had no command buffer then.
+    std::vector<std::string> s_Calls;
+    GfxDeviceMetalShell s_Inner;
+    void NoteCall(const char* where) { s_Calls.push_back(std::string(where) + (CurrentCommandBufferMetal() ? "" : ": none")); }
+}
+
+// The device has a command buffer at every step of a frame, before and after a readback too,
+// except inside the present: after the frame's buffer is committed, until the next one is made.
+TEST_F(MetalDevice, TheCurrentCommandBufferIsNoneOnlyInsideThePresentAfterItsCommit)
+{
+    MakeDevice();
+    GfxDeviceMetalShell& h = GetGfxDeviceMetalShell();
+    s_Inner = h;
+    s_Calls.clear();
+    h.startFrameRendering = [] { NoteCall("start"), s_Inner.startFrameRendering(); };
+    h.mainColorSurface = [] { return NoteCall("color"), s_Inner.mainColorSurface(); };
+    h.callbackPresent = [](const OrvanFrameStats& stats) { NoteCall("present"), s_Inner.callbackPresent(stats); };
+    h.endFrameRendering = [] { NoteCall("end"), s_Inner.endFrameRendering(); };
+    Program p = MakeProgram();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        device->BeginFrame();
+        NoteCall("frame");
+        UseProgram(p, kRed);
+        DrawTriangles(p);
+        std::vector<uint8_t> rgba(size_t(TheShell().width) * size_t(TheShell().height) * 4);
+        EXPECT_TRUE(device->CaptureScreenshot(0, 0, TheShell().width, TheShell().height, rgba.data()));
+        NoteCall("read");
+        device->EndFrame();
+        Present();
+        NoteCall("after");
+    }
+    const std::vector<std::string> frame = {"start", "color", "frame", "read", "present", "end", "color: none", "after"};
+    std::vector<std::string> expected = frame;
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(s_Calls, expected);
+    EXPECT_EQ(TheShell().presents, 2);
+    GetGfxDeviceMetalShell() = s_Inner;
+    DestroyProgram(p);
 }
