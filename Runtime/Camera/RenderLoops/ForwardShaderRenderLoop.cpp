@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
@@ -26,6 +27,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/Settings/LaterManagers.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/Material.h"
@@ -68,6 +70,8 @@ namespace
         MinMaxAABB receivers;
         RenderTexture* map = nullptr;
         Matrix4x4f worldToShadow = Matrix4x4f::identity;
+        // A directional light's map is its screen-space mask: receivers read it by screen position.
+        bool screenMask = false;
         bool owned = false;   // not in the camera's cache: the loop returns it
     };
 
@@ -137,6 +141,12 @@ namespace
         FindBuiltinVector(name, i);
         return i;
     }
+    int ForwardShadowMatrix(const char* name)
+    {
+        int i = -1;
+        FindBuiltinMatrix(name, i);
+        return i;
+    }
     int32_t ForwardShadowMapName()
     {
         static const int32_t name = FastPropertyName::GetOrCreate("_ShadowMapTexture");
@@ -169,12 +179,15 @@ namespace
             s->receivers.Encapsulate(bounds.GetMax());
             return;
         }
-        const Vector3f p = light.m_LightToWorld.GetPosition();
-        const Matrix4x4f& w2c = context.m_WorldToCamera;
-        const float depth = -(w2c.Get(2, 0) * p.x + w2c.Get(2, 1) * p.y + w2c.Get(2, 2) * p.z + w2c.Get(2, 3));
-        const float range = light.m_Type == kLightArea ? light.m_AreaRange : light.m_Range;
-        if (shadowDistance < depth - range)
-            return;
+        if (light.m_Type != kLightDirectional)
+        {
+            const Vector3f p = light.m_LightToWorld.GetPosition();
+            const Matrix4x4f& w2c = context.m_WorldToCamera;
+            const float depth = -(w2c.Get(2, 0) * p.x + w2c.Get(2, 1) * p.y + w2c.Get(2, 2) * p.z + w2c.Get(2, 3));
+            const float range = light.m_Type == kLightArea ? light.m_AreaRange : light.m_Range;
+            if (shadowDistance < depth - range)
+                return;
+        }
         ForwardShadowedLight s;
         s.light = &light;
         if (culled)
@@ -184,6 +197,51 @@ namespace
         s.receivers.Encapsulate(bounds.GetMin());
         s.receivers.Encapsulate(bounds.GetMax());
         shadows.push_back(s);
+    }
+
+    // A further directional light's cascades collected into a screen-space mask (the collector reads the
+    // camera's depth texture, drawn here when nothing drew it yet). The built-in values the main light's
+    // receivers read are put back afterwards. None when the collection is off or fails.
+    RenderTexture* CollectFurtherDirectionalShadow(RenderLoopContext& rc, InstanceID cameraID, SharedLightData& light, ShadowMapJobHeader& header,
+                                                   RenderTexture* map, const ShadowCullData& cull, const ShadowQuality& quality, PassRenderContext& passContext)
+    {
+        GfxDevice& device = GetGfxDevice();
+        BuiltinShaderValues& values = device.GetBuiltinValues();
+        // The cascade values the collection writes over the main light's (its receivers may read them).
+        std::vector<Vector4f> savedVectors(values.vectors, values.vectors + kBuiltinVectorCount);
+        static const int kShadowMatrices[4] = {kMatWorldToShadow, ForwardShadowMatrix("orvan_WorldToShadow1"), ForwardShadowMatrix("orvan_WorldToShadow2"),
+                                               ForwardShadowMatrix("orvan_WorldToShadow3")};
+        Matrix4x4f savedMatrices[4];
+        for (int i = 0; i < 4; ++i)
+            if (kShadowMatrices[i] >= 0)
+                savedMatrices[i] = values.matrices[kShadowMatrices[i]];
+        values.GetMatrix(kMatWorldToShadow) = header.worldToShadow[0];
+        SetCascadedShadowParams(device, header.worldToShadow, header.cascadeCount, header.splitDistances, header.splitSpheres, passContext);
+        Vector3f fadeCentre = cull.cameraPosition;
+        float fadeRadius = cull.shadowDistance;
+        const bool sphere = CalculateShadowSphere(cull.cameraPosition, cull.cameraForward, cull.orthographic, cull.fieldOfView, cull.shadowDistance,
+                                                  quality.shadowProjection, fadeCentre, fadeRadius);
+        static const int kLightShadowData = ForwardShadowVector("_LightShadowData");
+        static const int kFadeCentre = ForwardShadowVector("orvan_ShadowFadeCenterAndType");
+        if (kLightShadowData >= 0)
+            values.GetVector(kLightShadowData) = CalculateShadowFadeParams(cull.farClip, light.m_Shadows.m_Strength, cull.shadowDistance, fadeRadius);
+        if (kFadeCentre >= 0)
+            values.GetVector(kFadeCentre) = Vector4f(fadeCentre.x, fadeCentre.y, fadeCentre.z, sphere ? 1.0f : 0.0f);
+        bool haveDepth = rc.m_Owner && GetBuiltinTexture(*rc.m_Owner, kBuiltinSlotDepthTexture);
+        if (!haveDepth && rc.m_Owner)
+            haveDepth = RenderCameraDepthTexture(*rc.m_Owner) != nullptr;
+        RenderTexture* mask = nullptr;
+        // The depth pass and the command buffers it raises may have destroyed the camera.
+        Camera* camera = PPtr<Camera>::FromInstanceID(cameraID);
+        if (haveDepth && camera)
+            mask = CollectScreenSpaceShadows(*camera, light, map, header.shadowType, quality.shadowProjection, passContext);
+        else
+            GetTempBufferManager().ReleaseTempBuffer(map);
+        std::copy(savedVectors.begin(), savedVectors.end(), values.vectors);
+        for (int i = 0; i < 4; ++i)
+            if (kShadowMatrices[i] >= 0)
+                values.matrices[kShadowMatrices[i]] = savedMatrices[i];
+        return mask;
     }
 
     // The map of every shadowed further light with receivers, from the camera's cache or drawn now.
@@ -203,18 +261,24 @@ namespace
         CalculateShadowSphere(cull.cameraPosition, cull.cameraForward, cull.orthographic, cull.fieldOfView, cull.shadowDistance, quality.shadowProjection,
                               fadeCentre, loop.shadowFadeRadius);
         loop.haveShadowFade = true;
+        const GraphicsSettings* settings = GetGraphicsSettingsIfExists();
+        const bool tierCascades = settings && settings->GetTierSettings(GetGfxDeviceCaps().activeTier).useCascadedShadowMaps;
         GfxDevice& device = GetGfxDevice();
         bool drew = false;
         const uint64_t mainLightBits = SaveShadowKeywordBits(passContext);
         for (ForwardShadowedLight& s : loop.shadows)
         {
             const InstanceID lightID = s.light->m_OwnerInstanceID;
+            const bool directional = s.light->m_Type == kLightDirectional;
             if (const CachedShadowMap* cached = rc.m_ShadowCache ? rc.m_ShadowCache->Find(lightID) : nullptr)
             {
-                if (cached->shadowMap && cached->receiverMode == kCachedShadowMap)
+                // A directional light's receivers read only a mask; a map of its cascades is no use to them.
+                const int wanted = directional ? kCachedScreenSpaceMask : kCachedShadowMap;
+                if (cached->shadowMap && cached->receiverMode == wanted)
                 {
                     s.map = cached->shadowMap;
                     s.worldToShadow = cached->worldToShadow[0];
+                    s.screenMask = directional;
                 }
                 continue;
             }
@@ -227,6 +291,7 @@ namespace
             request.light = s.light;
             request.cull = &cull;
             request.quality = quality;
+            request.tierUsesCascades = tierCascades;
             request.receiverBounds = s.receivers;
             request.casters = &casters;
             request.rectWidth = s.rect.width;
@@ -237,18 +302,24 @@ namespace
             SetShadowKeywords(passContext, s.light->m_Type, header->shadowType, quality.shadowProjection, false, AreSoftShadowsActive(quality.shadows, quality.shadowDistance));
             RenderTexture* map = RenderShadowMap(*header, passContext);
             drew = true;
+            if (map && directional)
+                map = CollectFurtherDirectionalShadow(rc, cameraID, *s.light, *header, map, cull, quality, passContext);
             if (map)
             {
                 s.map = map;
                 s.worldToShadow = header->worldToShadow[0];
+                s.screenMask = directional;
                 if (rc.m_ShadowCache)
                 {
                     CachedShadowMap entry;
                     entry.shadowMap = map;
                     for (int i = 0; i < 4; ++i)
+                    {
                         entry.worldToShadow[i] = header->worldToShadow[i];
-                    entry.receiverMode = kCachedShadowMap;
-                    entry.cascadeCount = 1;
+                        entry.cascadeSpheres[i] = header->splitSpheres[i];
+                    }
+                    entry.receiverMode = directional ? kCachedScreenSpaceMask : kCachedShadowMap;
+                    entry.cascadeCount = header->cascadeCount;
                     rc.m_ShadowCache->Insert(entry, lightID);
                 }
                 else
@@ -269,6 +340,7 @@ namespace
             device.SetProjectionMatrix(current->GetProjectionMatrix());
             device.SetViewMatrix(rc.m_WorldToCamera);
         }
+        rc.m_Camera = PPtr<Camera>::FromInstanceID(cameraID);
     }
 
     void ReleaseForwardLightShadows(ForwardLoopState& loop)
@@ -358,7 +430,8 @@ namespace
             values.GetVector(kOffsets + 2) = Vector4f(-b, c, 0, 0);
             values.GetVector(kOffsets + 3) = Vector4f(b, c, 0, 0);
         }
-        SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, quality.shadowProjection, false, AreSoftShadowsActive(quality.shadows, quality.shadowDistance));
+        SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, quality.shadowProjection, s.screenMask,
+                          AreSoftShadowsActive(quality.shadows, quality.shadowDistance));
     }
 
     void DrawForwardChunk(ForwardLoopState& loop, PassRenderContext& context, GfxDevice& device, size_t begin, size_t end, bool isLast)
@@ -722,7 +795,8 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
             for (int l = 0; l < o.lights.pixelLightCount && l < ObjectLightBlock::kMaxLights; ++l)
             {
                 SharedLightData* light = const_cast<SharedLightData*>(o.lights.lights[l]);
-                if (!light || light->m_Shadows.m_Type == 0 || (light->m_Type != kLightSpot && light->m_Type != kLightPoint))
+                // The object's main light takes its shadow in the base pass; area lights light nothing here.
+                if (!light || light == o.lights.mainLight || light->m_Shadows.m_Type == 0 || light->m_Type == kLightArea)
                     continue;
                 AddForwardShadowReceiver(loop.shadows, node.worldBounds, *light, o.lights.culledLights[l], context, shadowDistance);
             }

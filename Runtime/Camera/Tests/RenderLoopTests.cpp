@@ -19,9 +19,11 @@
 #include "Runtime/Camera/RenderLoops/ForwardLighting.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
+#include "Runtime/Camera/RenderLoops/MainLightShadows.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -37,6 +39,7 @@
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
@@ -492,6 +495,99 @@ TEST_F(RenderLoopTest, AFurtherLightsShadowValuesStayWithItsOwnDraws)
     context.m_Camera = nullptr;
     DestroyGameObjectHierarchy(*eye);
     GetTempBufferManager().ReleaseTempBuffer(map);
+    SetManager(kQualitySettings, nullptr);
+    caps = savedCaps;
+}
+
+namespace
+{
+// What a draw saw of the screen-space shadow state: which of SHADOWS_SCREEN and SHADOWS_DEPTH were on and
+// which texture "_ShadowMapTexture" named.
+std::vector<std::string>* s_ScreenShadowDraws = nullptr;
+void ScreenShadowDrawCallback(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
+{
+    PassRenderContext& context = *GetGlobalPassContext();
+    const int32_t name = FastPropertyName::GetOrCreate("_ShadowMapTexture");
+    const int index = context.properties.FindPropertyIndex(name, ShaderPropertySheet::kTexture);
+    const int32_t texture = index >= 0 ? context.properties.TextureAt(index)->binding.textureID : 0;
+    const bool screen = (context.keywords.words[0] >> kShadowKeywordScreen) & 1, depth = (context.keywords.words[0] >> kShadowKeywordDepth) & 1;
+    if (s_ScreenShadowDraws)
+        s_ScreenShadowDraws->push_back("node " + std::to_string(node) + (screen ? " screen" : "") + (depth ? " depth" : "") + " texture " +
+                                       std::to_string(texture));
+}
+}
+
+TEST_F(RenderLoopTest, AFurtherDirectionalLightsReceiversReadItsOwnMaskThenTheMainLightsAgain)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps savedCaps = caps;
+    caps.hasRenderToTexture = caps.hasShadowSamplers = caps.hasDepthTextures = true;
+    caps.npotRenderSupport = 2;
+    RLPtr<QualitySettings> quality(CreateObjectFromCode<QualitySettings>());
+    quality->SetLevels(QualitySettings::GetDefaultLevels());
+    quality->SetCurrentIndex(5);
+    SetManager(kQualitySettings, quality.get());
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* eye = CreateGameObjectWithComponents("MaskEye", components);
+    context.m_Camera = eye->QueryComponent<Camera>();
+
+    // The main light's mask is bound for the base passes; the further light's mask is in the camera's cache
+    // (a deferred path's lighting kept it), next to a cascade map of a second further light, which its receivers cannot read.
+    TempBufferManager& pool = GetTempBufferManager();
+    RenderTexture* mainMask = pool.GetTempBuffer(32, 32, 0, 0, 0, 1, 0, 1);
+    RenderTexture* furtherMask = pool.GetTempBuffer(32, 32, 0, 0, 0, 1, 0, 1);
+    RenderTexture* cascades = pool.GetTempBuffer(64, 64, 0, 0, 0, 1, 0, 1);
+    ASSERT_TRUE(mainMask && furtherMask && cascades);
+    SharedLightData moon, star;
+    moon.m_Type = star.m_Type = kLightDirectional;
+    moon.m_Shadows.m_Type = star.m_Shadows.m_Type = 1;
+    moon.m_OwnerInstanceID = 8080;
+    star.m_OwnerInstanceID = 8082;
+    CameraShadowCache cache([](RenderTexture*) {});
+    CachedShadowMap entry;
+    entry.shadowMap = furtherMask;
+    entry.receiverMode = kCachedScreenSpaceMask;
+    cache.Insert(entry, moon.m_OwnerInstanceID);
+    entry.shadowMap = cascades;
+    entry.receiverMode = kCachedShadowMap;
+    cache.Insert(entry, star.m_OwnerInstanceID);
+    context.m_ShadowCache = &cache;
+    context.m_MainLightShadows = true;
+    context.m_MainLightShadowMask = mainMask;
+    BindMainLightMask(mainMask);
+
+    RLPtr<Shader> lit = MakeLitShader("Test/MaskLit", {"ForwardBase", "ForwardAdd"});
+    RLPtr<Shader> plain = MakeLitShader("Test/MaskPlain", {"ForwardBase"});
+    const uint32_t receiver = AddNode({&NewMaterial(*lit)});
+    const uint32_t later = AddNode({&NewMaterial(*plain, 2100)});
+    for (uint32_t n : {receiver, later})
+    {
+        queue.GetNode(n).rendererFlags |= kNodeReceiveShadows;
+        queue.GetNode(n).draw = &ScreenShadowDrawCallback;
+    }
+    ScriptedLighting lighting;
+    lighting.pixelLights = {&moon, &star};
+    SetForwardLighting(&lighting);
+
+    std::vector<std::string> seen;
+    s_ScreenShadowDraws = &seen;
+    RunOpaque();
+    s_ScreenShadowDraws = nullptr;
+    const std::string r = "node " + std::to_string(receiver), l = "node " + std::to_string(later);
+    const std::string mainID = std::to_string(mainMask->GetTextureID()), furtherID = std::to_string(furtherMask->GetTextureID());
+    // Base pass with the main mask; the moon's draw with its own mask; the star's draw unshadowed (no shadow
+    // keyword on); the later object with the main mask again.
+    EXPECT_EQ(seen, (std::vector<std::string>{r + " screen texture " + mainID, r + " screen texture " + furtherID, r + " texture " + furtherID,
+                                              l + " screen texture " + mainID}));
+
+    EndMainLightShadows(mainMask, false);
+    context.m_MainLightShadows = false;
+    context.m_MainLightShadowMask = nullptr;
+    context.m_ShadowCache = nullptr;
+    context.m_Camera = nullptr;
+    DestroyGameObjectHierarchy(*eye);
+    for (RenderTexture* t : {mainMask, furtherMask, cascades})
+        pool.ReleaseTempBuffer(t);
     SetManager(kQualitySettings, nullptr);
     caps = savedCaps;
 }

@@ -1,7 +1,8 @@
 // Lambert lighting per pixel: albedo × (ambient + N·L × light colour) in the base
 // pass with the main directional light, N·L × light colour added for each further light.
 // With screen-space shadows the main light's term is multiplied by the collected mask;
-// a further spot light's by its depth map, a point light's by its distance cube. A
+// a further spot light's by its depth map, a point light's by its distance cube, a further
+// directional light's by its own collected mask. A
 // further spot light's term also takes its cookie ("_LightTexture0") across the cone.
 // The caster pass writes depth only, pushed back by the light's shadow bias (for a
 // point light's cube: the distance to the light over its range, in four 8-bit channels). The
@@ -44,6 +45,7 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ForwardAdd-Spot.gles3.glsl" Keywords { "SPOT" } }
             SubProgram "gles3 " { "file:Lit-ForwardAdd-SpotShadows.gles3.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { "file:Lit-ForwardAdd-ShadowsCube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
+            SubProgram "gles3 " { "file:Lit-ForwardAdd-ScreenShadows.gles3.glsl" Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
             SubProgram "gles " { "file:Lit-ForwardAdd-Shadows.gles.glsl" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { "file:Lit-ForwardAdd-Spot.gles.glsl" Keywords { "SPOT" } }
@@ -54,6 +56,7 @@ SubShader {
             SubProgram "metal " { "file:Lit-ForwardAdd-Spot.metal" Keywords { "SPOT" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-SpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-ShadowsCube.metal" Keywords { "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-ScreenShadows.metal" Keywords { "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -61,6 +64,7 @@ SubShader {
             SubProgram "gles3 " { Keywords { "SPOT" } }
             SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } }
             SubProgram "gles " { }
             SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { Keywords { "SPOT" } }
@@ -71,6 +75,7 @@ SubShader {
             SubProgram "metal " { "file:Lit-ForwardAdd-Spot.metal" Keywords { "SPOT" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-SpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-ShadowsCube.metal" Keywords { "SHADOWS_CUBE" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-ScreenShadows.metal" Keywords { "SHADOWS_SCREEN" } }
         }
     }
     Pass {
