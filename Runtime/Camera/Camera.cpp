@@ -719,7 +719,10 @@ void Camera::Render(CullResults& results, uint32_t flags)
         CameraRenderLoop loopOnStack;
         CameraRenderLoop* loop = &loopOnStack;
         StartRenderLoop(*camera, nodes, *loop);
+        GetRendererScene().BeginDeferredVisibilityMessages();
         DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
+        // Shadow casters found visible during the loop hear of it now (script code).
+        GetRendererScene().EndDeferredVisibilityMessages();
         // The loop's after-opaque filters run script code that may destroy this camera.
         camera = PPtr<Camera>::FromInstanceID(self);
         // A replacement-shader render (it sends no render messages) draws no halos or flares.

@@ -8,14 +8,27 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererCulling.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 
 const char* const kInvalidSceneHandleMessage = "Invalid SceneHandle";
+
+namespace
+{
+    // The scene's observer of every cull: what survived is visible this frame.
+    void OnRendererSceneCulled(void* scene, const SceneCullingParameters*, const uint32_t* indices, size_t count)
+    {
+        static_cast<RendererScene*>(scene)->NotifyVisible(indices, count);
+    }
+}
 
 RendererScene::RendererScene()
     : m_PendingRemovals(kMemDynamicArray), m_Nodes(kMemDynamicArray), m_Bounds(kMemDynamicArray), m_Visibility(kMemDynamicArray),
       m_DirtyBounds(kMemDynamicArray)
 {
+    GetEngineCallbacks().rendererSceneCulling.Register(&OnRendererSceneCulled, this);
 }
+
+RendererScene::~RendererScene() { GetEngineCallbacks().rendererSceneCulling.Unregister(&OnRendererSceneCulled, this); }
 
 SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)
 {
@@ -152,6 +165,18 @@ void RendererScene::NotifyVisible(const uint32_t* indices, size_t count)
     for (size_t i = 0; i < count; ++i)
         if (indices[i] < m_Visibility.size())
             m_Visibility[indices[i]] |= kVisibleCurrentFrame;
+    if (m_DeferMessages == 0)
+        SendBecameVisibleMessages();
+}
+
+void RendererScene::EndDeferredVisibilityMessages()
+{
+    if (m_DeferMessages > 0 && --m_DeferMessages == 0)
+        SendBecameVisibleMessages();
+}
+
+void RendererScene::SendBecameVisibleMessages()
+{
     SetPreventAddRemove(true);
     for (size_t i = 0; i < m_Nodes.size(); ++i)
         if (m_Visibility[i] == kVisibleCurrentFrame)
@@ -212,7 +237,8 @@ void CullRendererScene(RendererScene& scene, CullResults& results)
     scene.UpdateDirtyBounds();
     results.visibleNodes.clear();
     CullNodesAgainstFrustum(results.sceneCullParameters, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), results.visibleNodes);
-    scene.NotifyVisible(results.visibleNodes.data(), results.visibleNodes.size());
+    (void)scene;
+    GetEngineCallbacks().rendererSceneCulling.Invoke(&results.sceneCullParameters, results.visibleNodes.data(), results.visibleNodes.size());
     if (const ReflectionProbeManager* probes = GetReflectionProbeManagerIfExists())
         probes->CopyCullingData(results.reflectionProbes);
     else

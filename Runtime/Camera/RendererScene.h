@@ -45,6 +45,7 @@ class RendererScene
 {
 public:
     RendererScene();
+    ~RendererScene();
 
     // -1 without adding while the scene is locked.
     SceneHandle AddRenderer(BaseRenderer& renderer);
@@ -62,8 +63,14 @@ public:
     void SetNodeVisibilityMessages(SceneHandle handle, bool handles);
     void SetNodeLOD(SceneHandle handle, uint16_t tableIndex, uint16_t groupIndex, uint32_t mask);
 
-    // Visibility: culling marks visible indices; once per frame the frame advances.
+    // Visibility: culling marks visible indices and tells the renderers that became visible;
+    // once per frame the frame advances.
     void NotifyVisible(const uint32_t* indices, size_t count);
+    // While a camera renders, what its shadow-caster culls find visible is only marked: the
+    // became-visible messages (script code) wait until the render is done, so that nothing
+    // the render loop holds can be destroyed under it. Nested renders send at the outermost end.
+    void BeginDeferredVisibilityMessages() { ++m_DeferMessages; }
+    void EndDeferredVisibilityMessages();
     void AdvanceVisibilityFrame();
     void StoreAllPreviousWorldMatrices();
 
@@ -81,6 +88,9 @@ private:
     dynamic_array<uint8_t> m_Visibility;
     dynamic_array<SceneHandle> m_DirtyBounds;
     int m_LockCount = 0;
+    int m_DeferMessages = 0;
+
+    void SendBecameVisibleMessages();
 };
 
 RendererScene& GetRendererScene();

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Jobs/JobRanges.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 
 namespace
@@ -488,6 +491,41 @@ void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& 
     setup.light = &light;
     const RendererScene& scene = GetRendererScene();
     CullShadowCasters(setup, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters);
+    FinishShadowCasterCulling(light, setup.camera, casters);
+}
+
+void FinishShadowCasterCulling(const SharedLightData& light, const SceneCullingParameters* camera, const dynamic_array<uint32_t>& casters)
+{
+    GetEngineCallbacks().rendererSceneCulling.Invoke(camera, casters.data(), casters.size());
+    PrepareShadowCastersByType(light, casters);
+}
+
+void PrepareShadowCastersByType(const SharedLightData& light, const dynamic_array<uint32_t>& casters)
+{
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    enum { kTypes = EngineCallbacks::kRendererTypeCallbackCount };
+    bool any = false;
+    for (int t = 0; t < kTypes; ++t)
+        any = any || callbacks.HasRendererTypeCallbacks(t);
+    if (!any || casters.empty())
+        return;
+    const RendererScene& scene = GetRendererScene();
+    const SceneNode* nodes = scene.GetNodes();
+    const size_t nodeCount = scene.GetNodeCount();
+    std::vector<BaseRenderer*> byType[kTypes];
+    for (uint32_t index : casters)
+    {
+        if (index >= nodeCount || !nodes[index].renderer)
+            continue;
+        const int type = nodes[index].renderer->GetRendererType();
+        if (callbacks.HasRendererTypeCallbacks(type))
+            byType[type].push_back(nodes[index].renderer);
+    }
+    CameraManager* manager = GetCameraManagerPtr();
+    Camera* camera = manager ? manager->GetCurrentCamera() : nullptr;
+    for (int t = 0; t < kTypes; ++t)
+        if (!byType[t].empty())
+            callbacks.rendererTypeCameraUpdate[t].Invoke(byType[t].data(), static_cast<int>(byType[t].size()), camera, light.m_WorldToLight);
 }
 
 int ComputeShadowCullingRangeCount(uint32_t nodeCount, int workerCount)

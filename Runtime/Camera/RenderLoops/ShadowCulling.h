@@ -124,6 +124,14 @@ void CullShadowCasters(const ShadowCasterCullSetup& setup, const SceneNode* node
 // distances apply when its culling parameters are given.
 void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& cull, const LODMaskTable& lod, dynamic_array<uint32_t>& casters,
                             const SceneCullingParameters* camera = nullptr);
+// What comes after a light's caster cull: the engine's culling observers (the renderer scene
+// marks the casters visible) see the casters, then the renderer types that make their geometry
+// for a view (lines) prepare theirs for the light. CullLightShadowCasters ends with it.
+void FinishShadowCasterCulling(const SharedLightData& light, const SceneCullingParameters* camera, const dynamic_array<uint32_t>& casters);
+// The casters of each renderer type with preparation callbacks, handed to them with the camera
+// manager's current camera and the light's world-to-light matrix.
+void PrepareShadowCastersByType(const SharedLightData& light, const dynamic_array<uint32_t>& casters);
+
 // The spot light's frustum: perspective (angle, 1, 0.0001, range) × scale (1, 1, −1) × world-to-light.
 Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light);
 

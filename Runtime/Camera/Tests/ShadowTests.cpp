@@ -25,6 +25,7 @@
 #include "Runtime/Camera/RenderLoops/ShadowMaps.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -394,6 +395,94 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     // A removal moves the last node into the gap: each renderer knows its handle of the moment.
     for (const std::unique_ptr<ShadowCullTestRenderer>& r : renderers)
         scene.RemoveRenderer(r->GetSceneHandle());
+}
+
+namespace
+{
+// A caster that notes when it is told it became visible, of the renderer type it is given.
+struct VisibilityTestCaster : ShadowCullTestRenderer
+{
+    int becameVisible = 0;
+    explicit VisibilityTestCaster(uint32_t type) { m_RendererFlags = (m_RendererFlags & ~kRendererTypeMask) | type; }
+    void RendererBecameVisible() override { ++becameVisible; }
+};
+std::vector<std::string>* s_TypeCallbackCalls = nullptr;
+void NoteCasterTypeCallback(BaseRenderer* const* renderers, int count, Camera* camera, const Matrix4x4f& matrix)
+{
+    std::string line = "count " + std::to_string(count) + (camera ? " camera" : " no camera") + " matrix " + std::to_string(matrix.Get(2, 3));
+    for (int i = 0; i < count; ++i)
+        line += renderers[i] ? " renderer" : " null";
+    if (s_TypeCallbackCalls)
+        s_TypeCallbackCalls->push_back(line);
+}
+std::vector<size_t>* s_CullingObserverCounts = nullptr;
+void NoteCullingObserver(const SceneCullingParameters* params, const uint32_t*, size_t count)
+{
+    if (s_CullingObserverCounts && params)
+        s_CullingObserverCounts->push_back(count);
+}
+}
+
+TEST(ShadowCasterCulling, ALightsCastersReachTheCullingObserversAndTheirRendererTypesCallbacks)
+{
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(50, q), q, cull);
+    // A directional light straight down: a line-type caster above the view (out of it, its shadow falls in),
+    // a mesh-type caster in view, and a line-type one far beside the caster volume.
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightDirectional;
+    Matrix4x4f down;
+    down.SetIdentity();
+    down.Get(1, 1) = 0.0f;
+    down.Get(2, 1) = 1.0f;
+    down.Get(1, 2) = -1.0f;
+    down.Get(2, 2) = 0.0f;
+    light->m_LightToWorld = down;
+    down.InvertFull(light->m_WorldToLight);
+    light->m_WorldToLight.Get(2, 3) = 7.0f;   // a mark the type callback must see
+    VisibilityTestCaster above(kRendererLine), inView(kRendererMesh), beside(kRendererLine);
+    above.bounds = AABB(Vector3f(0, 40, 20), Vector3f(0.5f, 0.5f, 0.5f));
+    inView.bounds = AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f));
+    beside.bounds = AABB(Vector3f(500, 0, 10), Vector3f(0.5f, 0.5f, 0.5f));
+    RendererScene& scene = GetRendererScene();
+    for (VisibilityTestCaster* c : {&above, &inView, &beside})
+        ASSERT_GE(scene.AddRenderer(*c), 0);
+
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    ASSERT_TRUE(callbacks.RegisterForRendererType(kRendererLine, &NoteCasterTypeCallback));
+    ASSERT_TRUE(callbacks.rendererSceneCulling.Register(&NoteCullingObserver));
+    std::vector<std::string> calls;
+    std::vector<size_t> observed;
+    s_TypeCallbackCalls = &calls;
+    s_CullingObserverCounts = &observed;
+    // During a camera's render the casters are marked visible, but told so only when the render ends.
+    scene.BeginDeferredVisibilityMessages();
+    dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+    SceneCullingParameters params;
+    params.cullingMask = cull.cullingMask;
+    CullLightShadowCasters(*light, cull, LODMaskTable(), casters, &params);
+    EXPECT_EQ(casters.size(), 2u);
+    EXPECT_EQ(observed, std::vector<size_t>{2});
+    // Only the line-type caster goes to the line callbacks, with the light's world-to-light matrix.
+    EXPECT_EQ(calls, std::vector<std::string>{"count 1 no camera matrix 7.000000 renderer"});
+    EXPECT_EQ(above.becameVisible + inView.becameVisible, 0);
+    scene.EndDeferredVisibilityMessages();
+    EXPECT_EQ(above.becameVisible, 1);
+    EXPECT_EQ(inView.becameVisible, 1);
+    EXPECT_EQ(beside.becameVisible, 0);
+    // Outside a render the observers tell at once; a caster already told this frame is not told again.
+    CullLightShadowCasters(*light, cull, LODMaskTable(), casters, &params);
+    EXPECT_EQ(above.becameVisible, 1);
+
+    s_TypeCallbackCalls = nullptr;
+    s_CullingObserverCounts = nullptr;
+    callbacks.rendererTypeCameraUpdate[kRendererLine].Unregister(&NoteCasterTypeCallback);
+    callbacks.rendererSceneCulling.Unregister(&NoteCullingObserver);
+    for (VisibilityTestCaster* c : {&above, &inView, &beside})
+        scene.RemoveRenderer(c->GetSceneHandle());
+    scene.AdvanceVisibilityFrame();
+    scene.AdvanceVisibilityFrame();
 }
 
 namespace

@@ -1,11 +1,15 @@
 #pragma once
 // The engine-wide set of callback arrays, one per event. Modules register into
 // them when they are registered; the engine invokes them at the matching point.
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/Core/Utilities/CallbackArray.h"
 
 class BaseRenderer;
 class Camera;
 class Matrix4x4f;
+struct SceneCullingParameters;
 
 struct EngineCallbacks
 {
@@ -53,8 +57,9 @@ struct EngineCallbacks
     // (skipped for a single stereo eye).
     CallbackArray<Camera*> cameraRenderBegin;
     CallbackArray<Camera*> cameraBeforeCullAndRender;
-    // Renderer-scene culling, camera and shadow casters: (culling data, culling output).
-    CallbackArray<void*, void*> rendererSceneCulling;
+    // Renderer-scene culling has finished, a camera's or a light's shadow casters:
+    // (culling parameters, the surviving scene node indices, their count).
+    CallbackArray<const SceneCullingParameters*, const uint32_t*, size_t> rendererSceneCulling;
 
     // Per renderer type (a renderer's flag word, low 6 bits): prepare the visible
     // renderers of that type for a camera: (renderers, count, camera, world-to-camera).
