@@ -8,6 +8,8 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "ScriptApi/Application.h"
 
 namespace Game::Core
@@ -44,18 +46,13 @@ void AdReachability::Initialize(const std::string& appKey, const std::string& us
     m_Initialized = true;
 }
 
-std::function<AdViewCounters*()>& AdRewards::CurrentCounters()
-{
-    static auto* current = new std::function<AdViewCounters*()>();
-    return *current;
-}
-
 namespace
 {
-AdViewCounters* Counters()
+// The player the counters belong to; none without a game model or player.
+Player* CurrentPlayer()
 {
-    const std::function<AdViewCounters*()>& f = AdRewards::CurrentCounters();
-    return f ? f() : nullptr;
+    IGameModel* model = Game::ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
 }
 } // namespace
 
@@ -85,17 +82,17 @@ bool AdRewards::IsSecondReady() { return AdReachability::Instance().SecondReady;
 
 std::string AdRewards::GetAppKey() { return AppSettings::IsLive ? LiveAppKey : TestAppKey; }
 
-void AdRewards::SetDayStart(AdViewCounters& player)
+void AdRewards::SetDayStart(Player& player)
 {
     const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
     // Midnight of the day the time falls in (floored, also before 1970).
     const int64_t day = now >= 0 ? now / kDaySeconds : -((-now + kDaySeconds - 1) / kDaySeconds);
-    player.AdDayStart = day * kDaySeconds;
+    player.adDayStart = day * kDaySeconds;
 }
 
 void AdRewards::ResetDayStart()
 {
-    if (AdViewCounters* player = Counters())
+    if (Player* player = CurrentPlayer())
         SetDayStart(*player);
 }
 
@@ -129,8 +126,8 @@ void AdRewards::OnDisable()
 
 void AdRewards::InitializeAds()
 {
-    AdViewCounters* player = Counters();
-    AdReachability::Instance().Initialize(GetAppKey(), player ? player->PlayerId : std::string());
+    const Player* player = CurrentPlayer();
+    AdReachability::Instance().Initialize(GetAppKey(), player && player->accountId ? *player->accountId : std::string());
 }
 
 void AdRewards::CountRewardedView(OperationResult* result)
@@ -139,21 +136,19 @@ void AdRewards::CountRewardedView(OperationResult* result)
     if (r.Code == 0)
         return;
     const OrvanEngine::Ref<AdViewRequest> request = CastTo<AdViewRequest>(r.ExtraData, "Game.AdViewRequest");
-    AdViewCounters& player = Deref(Counters());
+    Player& player = Deref(CurrentPlayer());
     switch (Deref(request).Kind)
     {
     case 1:
-        ++player.AdViewsKind1;
+        ++player.adViewsKind1;
         break;
     case 2:
-        ++player.AdViewsKind2;
+        ++player.adViewsKind2;
         break;
     case 3:
     case 4:
-        if (!player.HasModeState)
-            ThrowNullReference("The player has no mode state.");
-        if (player.RunActive)
-            ++(request->Kind == 3 ? player.AdViewsKind3 : player.AdViewsKind4);
+        if (ModeRunRecord* run = player.modeState.get_ActiveRun())
+            ++(request->Kind == 3 ? run->adViewsKind3 : run->adViewsKind4);
         break;
     default:
         break;
@@ -162,16 +157,17 @@ void AdRewards::CountRewardedView(OperationResult* result)
 
 void AdRewards::CheckDailyReset(int64_t)
 {
-    AdViewCounters* player = Counters();
+    Player* player = CurrentPlayer();
     if (!player)
         return;
     const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
-    if (now - player->AdDayStart < kDaySeconds + 1)
+    if (now - player->adDayStart < kDaySeconds + 1)
         return;
-    player->AdViewsKind1 = 0;
-    if (player->HasModeState && player->RunActive)
-        player->AdViewsKind3 = player->AdViewsKind4 = 0;
+    player->adViewsKind1 = 0;
+    if (ModeRunRecord* run = player->modeState.get_ActiveRun())
+        run->adViewsKind3 = run->adViewsKind4 = 0;
     SetDayStart(*player);
+    Log("Advertisements: the daily counts start again on " + std::to_string(player->adDayStart));
 }
 
 AdPluginListener::AdPluginListener()

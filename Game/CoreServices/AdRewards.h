@@ -3,7 +3,6 @@
 // plugin initialised once the player is known, and the player's daily counts of
 // watched advertisements of four kinds, reset once a day has passed.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ScriptApi/AdMediation.h"
@@ -26,23 +25,13 @@ public:
 };
 } // namespace Game
 
+namespace Game
+{
+class Player;
+}
+
 namespace Game::Core
 {
-// The counters the player record keeps (kinds 3 and 4 in the active mode run).
-struct AdViewCounters
-{
-    std::string PlayerId;
-    int64_t AdDayStart = 0;
-    int32_t AdViewsKind1 = 0;
-    int32_t AdViewsKind2 = 0;
-    // Whether the player has a mode state, and whether it has an active run.
-    bool HasModeState = true;
-    bool RunActive = false;
-    int32_t AdViewsKind3 = 0;
-    int32_t AdViewsKind4 = 0;
-};
-
-
 // The reachability singleton's side of the plugin: initialised once a run, and
 // the two readiness flags the plugin's callbacks keep current.
 class AdReachability
@@ -71,9 +60,6 @@ public:
     static inline const std::string TestAppKey = "test-app-key";
     static inline const std::string LiveAppKey = "live-app-key";
 
-    // The current player's counters; none without a game model or player (the player record fills it in).
-    static std::function<AdViewCounters*()>& CurrentCounters();
-
     static bool IsMobilePlatform();
     static bool IsInitialized();
     // Not off the phones, before the session is synchronised or without a connection.
@@ -81,7 +67,7 @@ public:
     static bool IsSecondReady();
     static std::string GetAppKey();
     // The start of the current day (midnight UTC of the server-adjusted time).
-    static void SetDayStart(AdViewCounters& player);
+    static void SetDayStart(Player& player);
     static void ResetDayStart();
 
     void OnEnable();

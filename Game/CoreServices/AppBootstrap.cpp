@@ -23,6 +23,7 @@
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/StatDescriptors.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/BuildInfo.h"
@@ -112,6 +113,11 @@ void AppBootstrap::Start()
     ApplyFrameRateSettings();
     OrvanEngine::Screen::set_sleepTimeout(OrvanEngine::SleepTimeout::NeverSleep);
     RegisterServices();
+    // The gameplay side saves on a pause only while a floor is in play and no restart runs.
+    GameplayHostSeams::IsGameReady() = [] {
+        IAppBootstrap* app = ServiceRegistry::get_AppBootstrap();
+        return app && app->IsRestartable();
+    };
     BackgroundTime = App::ServiceRegistry::Clock().GetUnixTime();
     QuitDialog = std::make_unique<QuitConfirmation>(this);
     // The loader serves the built-in resources in the frame it was made in.
@@ -379,6 +385,9 @@ Enumerator AppBootstrap::SetupRoutine(bool)
     if (AppSettings::EnableOptionalService)
         ServiceRegistry::set_OptionalService(GameObjectUtil::CreatePersistentChild<OptionalServiceComponent>(get_CachedTransform()));
     ServiceRegistry::set_GameCenter(GameObjectUtil::CreatePersistentChild<TestGameCenterService>(get_CachedTransform()));
+    // Made after every host, so that it finds all three event hubs when enabled; a
+    // restart disables it with the other children and enables it again on the new hubs.
+    GameObjectUtil::CreatePersistentChild<AdRewards>(get_CachedTransform());
     co_return;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppServices.h"
@@ -25,6 +26,10 @@
 #include "Game/CoreServices/NotificationSchedule.h"
 #include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/CoreServices/TamperProofClock.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/AdMediation.h"
@@ -345,11 +350,22 @@ TEST_F(CoreServices, TheClockGuardTakesTheDevicesClockMovesOffAndKeepsTheOffsetO
 
 TEST_F(CoreServices, AdvertisementCountsResetAfterMoreThanADayAndCountViewsByKind)
 {
-    Core::AdViewCounters player;
-    player.PlayerId = "p-1";
-    Core::AdRewards::CurrentCounters() = [&] { return &player; };
+    // The counters live in the game model's player and its active mode run; the
+    // component hears the views and the rewound clock through the hubs it joins when enabled.
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    Player& player = *model->player;
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "run-1";
+    player.modeState.runs.Set("run-1", run);
+    Game::ServiceRegistry::set_Game(model);
+    auto gameplay = std::make_shared<GameSignalHub>();
+    Game::ServiceRegistry::set_Events(gameplay);
+    auto menus = std::make_shared<UiEventHub>();
+    Ui::ServiceRegistry::set_Events(menus);
     App::ServerClock& clock = App::ServiceRegistry::Clock();
     const int64_t now = clock.GetUnixTime();
+    Ref<Core::AdRewards> ads = Keep(OrvanEngine::New<EngineObject>("Ads"))->AddComponent<Core::AdRewards>();
     struct Case
     {
         int64_t since;
@@ -357,41 +373,58 @@ TEST_F(CoreServices, AdvertisementCountsResetAfterMoreThanADayAndCountViewsByKin
     };
     for (const Case c : {Case{86400, false}, Case{86401, true}})
     {
-        player.AdDayStart = now - c.since;
-        player.AdViewsKind1 = 3;
-        player.AdViewsKind2 = 4;
-        player.RunActive = true;
-        player.AdViewsKind3 = 5;
-        Ref<EngineObject> host = Keep(OrvanEngine::New<EngineObject>("Ads"));
-        host->AddComponent<Core::AdRewards>()->CheckDailyReset(0);
-        EXPECT_EQ(player.AdViewsKind1, c.reset ? 0 : 3) << c.since;
-        EXPECT_EQ(player.AdViewsKind2, 4) << "kind 2 is never reset";
-        EXPECT_EQ(player.AdViewsKind3, c.reset ? 0 : 5);
+        player.adDayStart = now - c.since;
+        player.adViewsKind1 = 3;
+        player.adViewsKind2 = 4;
+        player.modeState.SetActiveRun(std::string("run-1"));
+        run->adViewsKind3 = 5;
+        run->adViewsKind4 = 6;
+        gameplay->RaiseClockRewound(int64_t{-500});
+        EXPECT_EQ(player.adViewsKind1, c.reset ? 0 : 3) << c.since;
+        EXPECT_EQ(player.adViewsKind2, 4) << "kind 2 is never reset";
+        EXPECT_EQ(run->adViewsKind3, c.reset ? 0 : 5);
+        EXPECT_EQ(run->adViewsKind4, c.reset ? 0 : 6);
         if (c.reset)
         {
-            EXPECT_EQ(player.AdDayStart % 86400, 0) << "midnight";
+            EXPECT_EQ(player.adDayStart % 86400, 0) << "midnight";
+            EXPECT_LE(now - player.adDayStart, 86400) << "of today";
         }
     }
-    // Views by kind: code 0 counts nothing, kind 3 only in an active run.
-    Ref<EngineObject> host = Keep(OrvanEngine::New<EngineObject>("Ads"));
-    Ref<Core::AdRewards> ads = host->AddComponent<Core::AdRewards>();
-    player = Core::AdViewCounters();
+    // Views by kind: code 0 counts nothing, kinds 3 and 4 only in an active run.
     Ref<AdViewRequest> request = OrvanEngine::New<AdViewRequest>();
     OperationResult result;
     result.ExtraData = request;
     request->Kind = 1;
-    ads->CountRewardedView(&result);
-    EXPECT_EQ(player.AdViewsKind1, 0) << "code 0";
+    menus->RaiseOperationCompleted(&result);
+    EXPECT_EQ(player.adViewsKind1, 0) << "code 0";
     result.Code = 1;
-    ads->CountRewardedView(&result);
-    EXPECT_EQ(player.AdViewsKind1, 1);
+    menus->RaiseOperationCompleted(&result);
+    EXPECT_EQ(player.adViewsKind1, 1);
+    request->Kind = 4;
+    menus->RaiseOperationCompleted(&result);
+    EXPECT_EQ(run->adViewsKind4, 1);
+    player.modeState.SetActiveRun(std::nullopt);
     request->Kind = 3;
-    ads->CountRewardedView(&result);
-    EXPECT_EQ(player.AdViewsKind3, 0) << "no active run";
+    menus->RaiseOperationCompleted(&result);
+    EXPECT_EQ(run->adViewsKind3, 0) << "no active run";
+    request->Kind = 5;
+    menus->RaiseOperationCompleted(&result);
+    EXPECT_EQ(player.adViewsKind1 + player.adViewsKind2, 1 + 4) << "kinds outside 1 to 4";
     result.ExtraData = OrvanEngine::New<Core::SocialProfile>();
     EXPECT_THROW(ads->CountRewardedView(&result), OrvanEngine::InvalidCastException);
     EXPECT_THROW(ads->CountRewardedView(nullptr), OrvanEngine::NullReferenceException);
-    Core::AdRewards::CurrentCounters() = nullptr;
+    // Disabled, it hears nothing more; without a player the reset has nothing to do.
+    ads->set_enabled(false);
+    request->Kind = 1;
+    result.ExtraData = request;
+    menus->RaiseOperationCompleted(&result);
+    EXPECT_EQ(player.adViewsKind1, 1) << "unsubscribed";
+    model->player = nullptr;
+    EXPECT_NO_THROW(ads->CheckDailyReset(0));
+    EXPECT_THROW(ads->CountRewardedView(&result), OrvanEngine::NullReferenceException) << "no player";
+    Game::ServiceRegistry::ClearServices();
+    Game::ServiceRegistry::ClearEvents();
+    Ui::ServiceRegistry::set_Events(nullptr);
 
     // Readiness: the plugin stand-in is never ready unless made so; no connection, not ready.
     admediation::Mediation::Shared().Reset();

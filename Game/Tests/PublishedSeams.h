@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Config/LevelTables.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationSeams.h"
@@ -42,6 +43,7 @@ public:
         Keep(CharacterSeams::Owners());
         Keep(CostCalculator::Current());
         Keep(CharacterSpawnWeights::PerCategory());
+        Keep(GameplayHostSeams::IsGameReady());
     }
     PublishedSeams(const PublishedSeams&) = delete;
     PublishedSeams& operator=(const PublishedSeams&) = delete;

@@ -7,7 +7,8 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
     f("id", &ModeRunRecord::id)("floorIndex", &ModeRunRecord::floorIndex)("currencies", &ModeRunRecord::currencies)(
         "useCount", &ModeRunRecord::useCount)("runFlag", &ModeRunRecord::runFlag)("option", &ModeRunRecord::option)(
         "offerCount", &ModeRunRecord::offerCount)("amountSteps", &ModeRunRecord::amountSteps)("budget", &ModeRunRecord::budget)(
-        "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots);
+        "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots)(
+        "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4);
 }
 
 void ModeState::Describe(JsonFields<ModeState>& f)

@@ -34,6 +34,9 @@ public:
     int32_t state = 0;
     int32_t progressCounter = 0;
     double total = 0;
+    // Rewarded advertisements of kinds 3 and 4 watched in this run.
+    int32_t adViewsKind3 = 0;
+    int32_t adViewsKind4 = 0;
     // The run's own bonus totals, in place of the player's purchases; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();
     // The run's own slot table (its owner is the player, set where it is used).

@@ -270,6 +270,10 @@ public:
     // The player's own goals and whether they are offered yet.
     GoalList goals{1};
     bool goalFlag = false;
+    // Rewarded advertisements watched since the day that starts at adDayStart (Unix seconds).
+    int64_t adDayStart = 0;
+    int32_t adViewsKind1 = 0;
+    int32_t adViewsKind2 = 0;
 
     Player();
     ~Player() override;

@@ -168,7 +168,8 @@ const StoredFields<Player>& PlayerFields()
             "socialRewardGranted", &P::socialRewardGranted)("builderFlag", &P::builderFlag)("snapshotUnlockIds", &P::snapshotUnlockIds)(
             "snapshotAbilities", &P::snapshotAbilities)("snapshotAbilityIds", &P::snapshotAbilityIds)(
             "snapshotRunestones", &P::snapshotRunestones)("bestSurvivalResult", &P::bestSurvivalResult)("extraInt107", &P::extraInt107)(
-            "name", &P::name)("goalProgress", &P::goalProgress)("goals", &P::goals)("goalFlag", &P::goalFlag);
+            "name", &P::name)("goalProgress", &P::goalProgress)("goals", &P::goals)("goalFlag", &P::goalFlag)(
+            "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2);
     });
     return fields;
 }
