@@ -17,6 +17,9 @@
 // calls a plugin event at the camera's final image-effect stage, and a culling group
 // on that camera with a sphere in front of it and one behind that is moved into view
 // later; it logs what the plugin event and the group's handler saw, and quits.
+// Test.CasterVisibilityRun.Begin (on the shadow scene) moves the cube above the camera's
+// view, where only its shadow falls into what the camera sees, logs the cube's
+// became-visible and became-invisible messages for ten frames, and quits.
 #include "Classes/PlayerMain.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -371,6 +374,46 @@ struct RenderingRun : OrvanEngine::ScriptObject
     }
 };
 
+class CasterVisibilityWatcher : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnBecameVisible() { OrvanEngine::Debug::Log("caster visibility: the cube became visible at frame " + std::to_string(OrvanEngine::Time::get_frameCount())); }
+    void OnBecameInvisible() { OrvanEngine::Debug::Log("caster visibility: the cube became invisible at frame " + std::to_string(OrvanEngine::Time::get_frameCount())); }
+};
+
+class CasterVisibilityReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Enumerator Start()
+    {
+        for (int frame = 0; frame < 10; ++frame)
+            co_yield nullptr;
+        OrvanEngine::Debug::Log("caster visibility: ten frames drawn");
+        OrvanEngine::Application::Quit();
+    }
+};
+
+struct CasterVisibilityRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> cube = GameObject::Find("Cube");
+        if (cube.IsNullReference())
+        {
+            Debug::LogError("caster visibility: no cube");
+            Application::Quit();
+            return;
+        }
+        // Above the top of the view (the camera at height 4 looks 30 degrees down with a 60 degree field),
+        // towards the sun from the floor point (0.28, 0, 3.27) that the camera sees.
+        cube->get_transform()->set_position(Vector3(2, 6, 8));
+        cube->AddComponent(TypeOf<CasterVisibilityWatcher>());
+        Ref<GameObject> go = New<GameObject>("CasterVisibilityReporter");
+        go->AddComponent(TypeOf<CasterVisibilityReporter>());
+    }
+};
+
 bool (*s_StartScriptingRuntime)(const char*) = nullptr;
 
 bool StartWithTestScripts(const char* managedFolder)
@@ -385,6 +428,12 @@ bool StartWithTestScripts(const char* managedFolder)
     OrvanEngine::ScriptImageBuilder game = OrvanEngine::RegisterScriptImage("Assembly-Game.dll");
     game.Class<TextsReporter>("Test", "TextsReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &TextsReporter::Start);
     game.Class<TextsRun>("Test", "TextsRun").StaticMethod("Begin", &TextsRun::Begin);
+    game.Class<CasterVisibilityWatcher>("Test", "CasterVisibilityWatcher")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("OnBecameVisible", &CasterVisibilityWatcher::OnBecameVisible)
+        .Method("OnBecameInvisible", &CasterVisibilityWatcher::OnBecameInvisible);
+    game.Class<CasterVisibilityReporter>("Test", "CasterVisibilityReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &CasterVisibilityReporter::Start);
+    game.Class<CasterVisibilityRun>("Test", "CasterVisibilityRun").StaticMethod("Begin", &CasterVisibilityRun::Begin);
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
     image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);

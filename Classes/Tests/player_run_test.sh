@@ -4,10 +4,11 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, rendering, texts-store and config-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, rendering, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
-# texts builds its own bundle from a copy of ASSETS whose first scene runs its script.
+# texts builds its own bundle from a copy of ASSETS whose first scene runs its script, and
+# caster-visibility one whose only scene is the shadow scene, with its script.
 set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -392,6 +393,37 @@ PY
     [ "$(grep -c 'Build information: the resource "BuildInfo" is missing' "$work/out")" -eq 1 ] || { echo "not one build information error"; fail=1; }
     expect "Game start-up: the launch is complete"
     expect 'first scene "level0" loaded'
+    ;;
+  caster-visibility)
+    # The shadow scene with its cube moved above the camera's view by a script: only the
+    # cube's shadow reaches what the camera sees, and the shadow's caster cull tells the
+    # cube it became visible (once, and not invisible while its shadow stays in view).
+    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
+    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
+    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path, encoding="utf-8"))
+doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+doc["RuntimeInitializeOnLoadManager"] = {
+    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
+    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "CasterVisibilityRun",
+                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
+    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
+    "m_AfterMethodExecutionOrders": [0]}
+json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
+PY
+    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    run -frames 0
+    expect_status 0
+    expect "caster visibility: the cube became visible at frame "
+    expect "caster visibility: ten frames drawn"
+    refuse "caster visibility: no cube"
+    # The renderer leaving the scene at quit tells it at last; before that it stays visible.
+    sed '/caster visibility: ten frames drawn/q' "$work/out" | grep -qF "became invisible" && { echo "the cube was told it became invisible while its shadow was in view"; fail=1; }
+    told=$(grep -c 'caster visibility: the cube became visible' "$work/out")
+    [ "$told" -eq 1 ] || { echo "the cube was told it became visible $told times, expected once"; fail=1; }
     ;;
   texts)
     # The sample game's data with the test script run after the first scene wakes:
