@@ -22,6 +22,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PromotionEvents.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/AssetLoader.h"
@@ -36,6 +37,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
@@ -450,6 +452,57 @@ TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
     RunFrames(30, log);
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_EQ(app->CreatedHosts.size(), hosts);
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+}
+
+// The advertisement bridge the bootstrap's own set-up makes hears the hubs of each
+// start once; the gameplay side's readiness is the bootstrap's, asked at each use.
+TEST_F(GameStartup, TheAdvertisementBridgeHearsTheHubsOfEachStartOnceAndReadinessFollowsTheFloor)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u);
+    ASSERT_EQ(OrvanEngine::Object::FindObjectsOfType<Core::AdRewards>().Length(), 1);
+    const std::function<bool()>& ready = GameplayHostSeams::IsGameReady();
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(ready()) << "no floor";
+    operations->floor = 1;
+    EXPECT_TRUE(ready());
+
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    ASSERT_TRUE(model);
+    model->player = std::make_shared<Player>();
+    // The goal keeper hears the rewound clock too.
+    PlayerGoalState::Publish();
+    Ref<AdViewRequest> request = OrvanEngine::New<AdViewRequest>();
+    request->Kind = 1;
+    OperationResult viewed;
+    viewed.Code = 1;
+    viewed.ExtraData = request;
+    auto hearsOnce = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Player& player = *model->player;
+        player.adViewsKind1 = 0;
+        Deref(Ui::ServiceRegistry::get_Events()).RaiseOperationCompleted(&viewed);
+        EXPECT_EQ(player.adViewsKind1, 1) << "one subscription on the menu-side hub";
+        player.adDayStart = 0;
+        Deref(ServiceRegistry::get_Events()).RaiseClockRewound(int64_t{-500});
+        EXPECT_EQ(player.adViewsKind1, 0) << "the day is over";
+        EXPECT_EQ(player.adDayStart % 86400, 0);
+        EXPECT_GT(player.adDayStart, 0);
+    };
+    hearsOnce("first start");
+    app->Restart(nullptr);
+    EXPECT_FALSE(ready()) << "while a restart runs";
+    RunFrames(30, log);
+    ASSERT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(OrvanEngine::Object::FindObjectsOfType<Core::AdRewards>().Length(), 1) << "none made again";
+    model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    ASSERT_TRUE(model);
+    if (!model->player)
+        model->player = std::make_shared<Player>();
+    hearsOnce("after a restart");
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
 }
 
