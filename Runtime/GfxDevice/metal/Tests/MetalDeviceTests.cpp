@@ -1180,38 +1180,40 @@ TEST_F(MetalDevice, CopyingASurfaceRecordKeepsTheDestinationsDepthFieldsOnlyAtEq
     device->DestroyRenderSurface(s);
 }
 
-// The final blit keeps its pipeline from present to present while the drawables keep their
-// pixel format; a drawable of another format gets a pipeline of its own.
+// The final blit keeps its pipeline from present to present while its targets keep their
+// pixel format; a target of another format gets a pipeline of its own.
 TEST_F(MetalDevice, PresentsOntoDrawablesOfOneFormatReuseTheFinalBlitPipeline)
 {
     MakeDevice();
     const uint8_t pixels[4 * 4 * 4] = {};
     device->UploadTexture2D(261, kTexDim2D, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+    auto target = [](mtl::PixelFormat format) {
+        mtl::TextureDescriptor d;
+        d.pixelFormat = format;
+        d.width = 8, d.height = 8;
+        return TheShell().device->NewTexture(d);
+    };
+    // Two drawables of one format, one a frame.
+    const mtl::Ref<mtl::Texture> drawables[2] = {target(mtl::PixelFormat::BGRA8Unorm), target(mtl::PixelFormat::BGRA8Unorm)};
     FinalBlitShaders blit;
     std::vector<const mtl::Object*> drawn;
-    std::set<const mtl::Texture*> targets;
-    for (int frame = 0; frame < 2; ++frame)
+    for (const mtl::Ref<mtl::Texture>& drawable : drawables)
     {
         device->BeginFrame();
-        ASSERT_TRUE(TheShell().drawable);
-        mtl::Texture* target = TheShell().drawable->Texture();
-        targets.insert(target);
-        ASSERT_TRUE(device->PrepareFinalBlit(blit, target));
+        ASSERT_TRUE(device->PrepareFinalBlit(blit, drawable.Get()));
         device->DrawFinalBlit(blit, 261);
         for (const mtl::Command* c : Commands(mtl::Command::kSetPipeline))
             drawn.push_back(c->object.Get());
+        for (const mtl::Command* c : Commands(mtl::Command::kBeginRenderPass))
+            EXPECT_EQ(PassOf(c).colorAttachments[0]->texture.Get(), drawable.Get());
         device->EndFrame();
         Present();
     }
-    EXPECT_EQ(targets.size(), 2u);
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0], drawn[1]);
     EXPECT_EQ(blit.pipelinesMade, 1);
 
-    mtl::TextureDescriptor d;
-    d.pixelFormat = mtl::PixelFormat::RGBA16Float;
-    d.width = 8, d.height = 8;
-    mtl::Ref<mtl::Texture> other = TheShell().device->NewTexture(d);
+    const mtl::Ref<mtl::Texture> other = target(mtl::PixelFormat::RGBA16Float);
     ASSERT_TRUE(device->PrepareFinalBlit(blit, other.Get()));
     EXPECT_EQ(blit.pipelinesMade, 2);
     EXPECT_NE(static_cast<const mtl::Object*>(blit.pipeline.Get()), drawn[0]);
