@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <unistd.h>
 
+#include "Platform/Metal/AutoreleasePool.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/LockFreeQueue.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -120,10 +121,9 @@ bool GfxDeviceWorker::IsWorkerThread() const { return m_Thread && m_Thread->GetP
 
 void GfxDeviceWorker::Run()
 {
-    // No autorelease pools on this platform: each command runs alone.
     while (!m_Quit)
     {
-        RunCommand();
+        RunInAutoreleasePool(*this, &GfxDeviceWorker::RunCommand);
         if (HasRequestsToServe())
             ProcessProgramRequests();
     }
