@@ -1,5 +1,6 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/RendererAnimationBindings.h"
+#include "Runtime/Camera/AnimationModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -113,13 +115,27 @@ struct SkinJob
 {
     SkinMeshInfo* record = nullptr;
     bool copyWholeVertex = false;
+    JobFence matrixFence;   // the animator's matrix job, when the bones come from one
     GeometryJobOutput output;
 };
+
+// Waits for a job fence (nothing to wait for without the job system).
+void WaitFence(const JobFence& fence)
+{
+    if (!fence.IsNull() && JobSystemExists())
+        GetJobQueue().WaitForFence(fence);
+}
+void SyncJobFence(JobFence& fence)
+{
+    WaitFence(fence);
+    fence.Clear();
+}
 
 void RunSkinJob(void* data, GeometryJobOutput* output)
 {
     SkinJob* job = static_cast<SkinJob*>(data);
     SkinMeshInfo* record = job->record;
+    WaitFence(job->matrixFence);
     if (output->vertexPointer)
     {
         // Channels the skinning leaves alone (colours, texture coordinates) come along unchanged.
@@ -201,6 +217,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode m
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+    SyncJobFence(m_SkinJobFence);
     m_MeshNode.Unlink();
     ReleaseBuffers();
 }
@@ -294,6 +311,7 @@ void SkinnedMeshRenderer::CleanupBeforeDestroy()
         m_VisibleNode.next->prev = m_VisibleNode.prev;
         m_VisibleNode.prev = m_VisibleNode.next = nullptr;
     }
+    ReleaseAnimatorLink();
     ReleaseBuffers();
     Super::CleanupBeforeDestroy();
 }
@@ -302,6 +320,7 @@ void SkinnedMeshRenderer::Deactivate(int deactivateOperation)
 {
     Super::Deactivate(deactivateOperation);
     UpdateVisibleList(false);
+    ReleaseAnimatorLink();
 }
 
 void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
@@ -325,6 +344,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
             mesh->AddObjectUser(m_MeshNode);
     }
     m_BlendShapeCount = m_CachedMesh ? static_cast<int>(m_CachedMesh->GetBlendShapeData().channels.size()) : 0;
+    ReleaseAnimatorLink();
 }
 
 void SkinnedMeshRenderer::SetBones(const std::vector<InstanceID>& bones)
@@ -332,6 +352,8 @@ void SkinnedMeshRenderer::SetBones(const std::vector<InstanceID>& bones)
     m_Bones.clear();
     for (InstanceID id : bones)
         m_Bones.push_back(PPtr<Transform>::FromInstanceID(id));
+    if (!m_Bones.empty())
+        ReleaseAnimatorLink();
 }
 
 std::vector<InstanceID> SkinnedMeshRenderer::GetBones() const
@@ -405,6 +427,27 @@ bool SkinnedMeshRenderer::IsSkinnedWithBones() const { return !m_CachedMesh || !
 
 bool SkinnedMeshRenderer::GetBoneMatrices(Matrix4x4f* out, int count) const
 {
+    if (m_Bones.empty() && m_CachedMesh && !m_CachedMesh->GetBindposes().empty())
+    {
+        // The animator's pose, as it stands once its jobs and ours are done.
+        Orvan::Component* animator = ResolveAnimator();
+        AnimatorSkinningJobFunc fill = GetAnimatorSkinningJob();
+        IAnimation* module = GetIAnimation();
+        if (!animator || !fill || !module || count <= 0 || static_cast<size_t>(count) > m_SkeletonIndices.size())
+            return false;
+        WaitFence(m_SkinJobFence);
+        if (const JobFence* slot = module->GetAnimationJobFence(*animator))
+            WaitFence(*slot);
+        AnimatorSkinningJob* job = ORVAN_NEW(AnimatorSkinningJob, kMemTempJobAlloc)();
+        job->animator = animator;
+        job->skeletonIndices = m_SkeletonIndices.data();
+        job->rootIndex = m_SkeletonRootIndex;
+        job->boneCount = count;
+        job->worldSpace = 1;
+        job->output = out;
+        fill(job);
+        return true;
+    }
     if (count <= 0 || static_cast<size_t>(count) > m_Bones.size())
         return false;
     bool any = false;
@@ -617,17 +660,97 @@ void SkinnedMeshRenderer::StorePreviousWorldMatrix()
         std::swap(m_SkinBuffer, m_PreviousSkinBuffer);
 }
 
+Orvan::Component* SkinnedMeshRenderer::ResolveAnimator() const
+{
+    return m_AnimatorID ? dynamic_cast<Orvan::Component*>(FindObjectByInstanceID(m_AnimatorID)) : nullptr;
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, void* sender, int eventKind)
+{
+    (void)sender;
+    // The animator clears its skeleton, or goes: the link is made again at the next skinning.
+    if (eventKind == kObjectEventAnimatorClear || eventKind == kObjectEventWillDestroy)
+        static_cast<SkinnedMeshRenderer*>(userData)->ReleaseAnimatorLink();
+}
+
+void SkinnedMeshRenderer::ReleaseAnimatorLink()
+{
+    if (Orvan::Component* animator = ResolveAnimator())
+        animator->RemoveObjectEventCallback(&OnAnimatorEvent, this);
+    m_AnimatorID = 0;
+    SyncJobFence(m_SkinJobFence);
+    m_SkeletonIndices.clear();
+    m_SkeletonRootIndex = 0;
+}
+
 bool SkinnedMeshRenderer::BindToAnimator()
 {
+    ReleaseAnimatorLink();
     if (!m_CachedMesh)
         return false;
-    if (m_CachedMesh->GetBoneNameHashes().size() != m_CachedMesh->GetBindposes().size())
+    Mesh& mesh = *m_CachedMesh;
+    if (mesh.GetBoneNameHashes().size() != mesh.GetBindposes().size())
     {
-        ErrorStringObject(kBonesDoNotMatchBindposeMessage, m_CachedMesh->GetInstanceID());
+        ErrorStringObject(kBonesDoNotMatchBindposeMessage, mesh.GetInstanceID());
         return false;
     }
-    // No animation module drives skeletons in this build.
-    return false;
+    IAnimation* module = GetIAnimation();
+    FindAnimatorFunc find = GetFindAnimatorForGameObject();
+    GameObject* go = GetGameObjectPtr();
+    if (!module || !find || !go)
+        return false;
+    Orvan::Component* animator = find(*go);
+    if (!animator)
+        return false;
+    uint16_t root = 0;
+    if (animator->GetGameObjectPtr() != go)
+    {
+        uint32_t hash = mesh.GetRootBoneNameHash();
+        if (hash == 0 && animator->GetGameObjectPtr())
+            hash = TransformPathHash(GetComponentTransform(), animator->GetComponentTransform());
+        if (hash == 0 || !module->GetSkeletonBoneIndices(*animator, &hash, 1, &root))
+            return false;
+    }
+    std::vector<uint16_t> indices(mesh.GetBindposes().size());
+    if (!module->GetSkeletonBoneIndices(*animator, mesh.GetBoneNameHashes().data(), static_cast<int>(indices.size()), indices.data()))
+        return false;
+    m_SkeletonIndices = std::move(indices);
+    m_SkeletonRootIndex = root;
+    m_AnimatorID = animator->GetInstanceID();
+    animator->AddObjectEventCallback(&OnAnimatorEvent, this);
+    return true;
+}
+
+bool SkinnedMeshRenderer::ScheduleAnimatorMatrices(Matrix4x4f* out, int count)
+{
+    Orvan::Component* animator = ResolveAnimator();
+    AnimatorSkinningJobFunc fill = GetAnimatorSkinningJob();
+    IAnimation* module = GetIAnimation();
+    if (!animator || !fill || !module || static_cast<size_t>(count) != m_SkeletonIndices.size())
+        return false;
+    AnimatorSkinningJob* job = ORVAN_NEW(AnimatorSkinningJob, kMemTempJobAlloc)();
+    job->animator = animator;
+    job->skeletonIndices = m_SkeletonIndices.data();
+    job->rootIndex = m_SkeletonRootIndex;
+    job->boneCount = count;
+    job->meshData = m_CachedMesh->AcquireSharedMeshData();
+    job->worldSpace = 0;
+    job->output = out;
+    // After the animator's own jobs and any earlier matrix job on it; later waits on the
+    // animator include this one.
+    JobFence* slot = module->GetAnimationJobFence(*animator);
+    if (!JobSystemExists())
+    {
+        if (slot)
+            WaitFence(*slot);
+        fill(job);
+        return true;
+    }
+    const JobFence after = slot ? *slot : JobFence();
+    ScheduleJobDepends(m_SkinJobFence, fill, job, after);
+    if (slot)
+        *slot = m_SkinJobFence;
+    return true;
 }
 
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
@@ -648,7 +771,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
             ErrorStringObject(kBoneInfluencesDoNotMatchBonesMessage, GetInstanceID());
             return nullptr;
         }
-        const bool available = !m_Bones.empty() || BindToAnimator();
+        const bool available = !m_Bones.empty() || HasAnimatorLink() || BindToAnimator();
         if (available)
         {
             bones = true;
@@ -684,8 +807,16 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         info->skin = true;
         info->bonesPerVertex = GetEffectiveQuality();
         info->influences = mesh->GetSkinInfluences(info->bonesPerVertex);
-        const Matrix4x4f rootInverse = GetRootTransform().GetWorldToLocalMatrix();
-        if (!GetSkinningMatrices(rootInverse, info->boneMatrices, boneCount))
+        if (!m_Bones.empty())
+        {
+            const Matrix4x4f rootInverse = GetRootTransform().GetWorldToLocalMatrix();
+            if (!GetSkinningMatrices(rootInverse, info->boneMatrices, boneCount))
+            {
+                FreeSkinningJob(info);
+                return nullptr;
+            }
+        }
+        else if (!ScheduleAnimatorMatrices(info->boneMatrices, boneCount))
         {
             FreeSkinningJob(info);
             return nullptr;
@@ -730,13 +861,18 @@ void SkinnedMeshRenderer::ScheduleSkin(SkinMeshInfo* record)
         return;
     if (!BufferOf(m_SkinBuffer) || !IsGfxDevice())
     {
+        // An animator's matrix job may still be writing into the record.
+        WaitFence(m_SkinJobFence);
         FreeSkinningJob(record);
         return;
     }
     GfxDevice& device = GetGfxDevice();
+    const JobFence matrixFence = m_SkinJobFence;
     const uint32_t written = 12u + (record->hasNormals ? 12u : 0u) + (record->hasTangents ? 16u : 0u);
     const bool copyWholeVertex = record->inStride > written || (record->hasNormals && record->normalOffset != 12) ||
                                  (record->hasTangents && record->tangentOffset != (record->hasNormals ? 24u : 12u));
+    if (m_AllowGPUSkin && !copyWholeVertex)
+        WaitFence(matrixFence);
     m_SkinnedOnGPU = m_AllowGPUSkin && !copyWholeVertex && SkinOnGPU(*record);
     if (m_SkinnedOnGPU)
     {
@@ -747,6 +883,7 @@ void SkinnedMeshRenderer::ScheduleSkin(SkinMeshInfo* record)
     SkinJob* job = ORVAN_NEW(SkinJob, kMemTempJobAlloc)();
     job->record = record;
     job->copyWholeVertex = copyWholeVertex;
+    job->matrixFence = matrixFence;
     m_GeometryFence = device.AllocateGeometryJobFence();
     GeometryJobDescription d;
     d.fenceId = m_GeometryFence;

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Utilities/ThreadSharedObject.h"
 
 struct SkinMeshInfo;
@@ -91,6 +92,14 @@ public:
     // Waits for this renderer's skinning to be written.
     void SyncGeometryFence();
 
+    // Without bone transforms the bones come from the animator of the game object (when the
+    // animation module exists): the mesh's bone-name hashes mapped to its skeleton.
+    bool BindToAnimator();
+    void ReleaseAnimatorLink();
+    bool HasAnimatorLink() const { return m_AnimatorID != 0; }
+    const std::vector<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    uint16_t GetSkeletonRootIndex() const { return m_SkeletonRootIndex; }
+
     // The skinned vertices (a holder shared with the nodes that draw them) and last frame's.
     SharedGfxBuffer* GetSkinBuffer() const { return m_SkinBuffer; }
     static VertexBuffer* BufferOf(const SharedGfxBuffer* holder) { return holder ? static_cast<VertexBuffer*>(holder->Get()) : nullptr; }
@@ -113,7 +122,10 @@ private:
     void UpdateVisibleList(bool active);
     bool ComputeBonesBounds(const Matrix4x4f& toSpace, AABB& out) const;
     bool IsSkinnedWithBones() const;
-    bool BindToAnimator();
+    Orvan::Component* ResolveAnimator() const;
+    // Hands the animator's skin-matrix job the renderer's bones; false without a job to make.
+    bool ScheduleAnimatorMatrices(Matrix4x4f* out, int count);
+    static void OnAnimatorEvent(void* userData, void* sender, int eventKind);
     void ReleaseBuffers();
     bool SkinOnGPU(const SkinMeshInfo& record);
 
@@ -139,6 +151,13 @@ private:
     SharedGfxBuffer* m_PreviousSkinBuffer = nullptr;
     MeshUserNode m_MeshNode;
     VisibleNode m_VisibleNode;
+
+    // The animator link (its instance ID; re-resolved on every use) and the fence of the job
+    // writing this renderer's matrices from the animator's pose.
+    InstanceID m_AnimatorID = 0;
+    std::vector<uint16_t> m_SkeletonIndices;
+    uint16_t m_SkeletonRootIndex = 0;
+    JobFence m_SkinJobFence;
 };
 
 // Installs the skinned renderer queries of the script bindings.

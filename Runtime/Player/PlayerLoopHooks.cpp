@@ -51,7 +51,6 @@ PlayerLoopHooks& GetPlayerLoopHooks()
     void Set##Name(Type* p) { s_##Name = p; }
 
 ORVAN_MODULE_INTERFACE(IAnimationStateNetworkProvider, IAnimationStateNetworkProvider)
-ORVAN_MODULE_INTERFACE(IAnimation, IAnimation)
 ORVAN_MODULE_INTERFACE(IEnlighten, IEnlighten)
 ORVAN_MODULE_INTERFACE(IIMGUI, IIMGUI)
 ORVAN_MODULE_INTERFACE(IPhysics2D, IPhysics2D)

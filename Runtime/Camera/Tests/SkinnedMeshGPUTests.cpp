@@ -1,14 +1,18 @@
 // Skinned renderers on the OpenGL ES device skin on the GPU through transform
 // feedback: the skin buffer read back equals the CPU skinning routine run on the
 // renderer's own record, for one, two and four bones per vertex, and follows the
-// bones when they move.
+// bones when they move; with the bones taken from an animator's skeleton the CPU
+// geometry job and the GPU write the same buffer.
 #include "Runtime/GfxDevice/opengles/Tests/GLESDeviceFixture.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/Tests/FakeAnimationModule.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -199,4 +203,61 @@ TEST_F(SkinnedGPUTest, TheSkinBufferEqualsTheCPURoutineForEachBoneCountAndFollow
         EXPECT_TRUE(r.SkinnedOnGPU());
         ExpectClose(ReadSkinBuffer(r, moved.size()), moved);
     }
+}
+
+TEST_F(SkinnedGPUTest, AnAnimatorsBonesSkinTheSameOnTheCPUAndTheGPU)
+{
+    CreateJobSystem();
+    MakeMesh();
+    mesh->GetBoneNameHashes() = {animtest::NameHash("b0"), animtest::NameHash("b1"), animtest::NameHash("b2")};
+    const char* const bare[] = {"Transform", nullptr};
+    const char* const skinned[] = {"Transform", "SkinnedMeshRenderer", nullptr};
+    GameObject* rig = CreateGameObjectWithComponents("rig", bare);
+    objects.push_back(rig);
+    GameObject* go = CreateGameObjectWithComponents("body", skinned);
+    go->GetTransform()->SetParent(rig->GetTransform());
+    {
+        animtest::FakeAnimationModule module(rig);
+        module.skeleton = {{animtest::NameHash("body"), {0.2f, -0.1f, 0}, AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.3f)}};
+        for (int b = 0; b < kBones; ++b)
+            module.skeleton.push_back({animtest::NameHash(("b" + std::to_string(b)).c_str()), {0.1f * float(b), 0.6f * float(b), 0},
+                                       AxisAngleToQuaternion(Normalize(Vector3f(0.2f, 0.3f, 1.0f)), 0.4f * float(b + 1))});
+        SkinnedMeshRenderer& r = *go->QueryComponent<SkinnedMeshRenderer>();
+        r.SetMesh(mesh);
+        r.SetQuality(4);
+        const size_t floats = size_t(kVertices) * 10;
+
+        // The CPU geometry job into the skin buffer, then the GPU into the same buffer.
+        auto skinBoth = [&](std::vector<float>& cpu, std::vector<float>& gpu) {
+            r.ScheduleSkin(r.PrepareSkin(0));
+            r.SyncGeometryFence();
+            EXPECT_FALSE(r.SkinnedOnGPU());
+            cpu = ReadSkinBuffer(r, floats);
+            for (size_t v = 0; v + 10 <= cpu.size(); v += 10)
+                for (size_t off : {size_t(3), size_t(6)})
+                {
+                    float* d = cpu.data() + v + off;
+                    const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    for (int k = 0; k < 3; ++k)
+                        d[k] /= l;
+                }
+            ASSERT_TRUE(r.SkinNow());
+            EXPECT_TRUE(r.SkinnedOnGPU());
+            gpu = ReadSkinBuffer(r, floats);
+        };
+        std::vector<float> cpu, gpu;
+        skinBoth(cpu, gpu);
+        EXPECT_TRUE(r.HasAnimatorLink());
+        ExpectClose(gpu, cpu);
+
+        // A skeleton bone moves: both paths follow it.
+        module.Move("b2", Vector3f(-0.5f, 2.0f, 0.3f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.1f));
+        std::vector<float> movedCPU, movedGPU;
+        skinBoth(movedCPU, movedGPU);
+        EXPECT_NE(movedCPU, cpu);
+        ExpectClose(movedGPU, movedCPU);
+        EXPECT_EQ(module.jobsRun, 4);
+        r.ReleaseAnimatorLink();
+    }
+    DestroyJobSystem();
 }
