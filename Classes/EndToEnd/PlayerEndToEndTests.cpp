@@ -2227,6 +2227,146 @@ TEST_F(BuiltinShaderStartup, GraphicsStartLoadsTheErrorShaderAndShutdownReleases
     EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
 }
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "ScriptApi/Shader.h"
+
+namespace
+{
+// A headset of 64 x 64 pixels per eye with one set of two eye textures, mirroring both eyes.
+bool StereoHeadsetInitialise(VRDeviceState* state)
+{
+    std::strcpy(state->modelName, "Stereo Test Headset");
+    state->eyeTextures.supportedModes = kVRStereoTwoTextures;
+    state->eyeTextures.eyeWidth = 64;
+    state->eyeTextures.eyeHeight = 64;
+    state->eyeTextures.setCount = 1;
+    state->mirrorMode = 3;
+    return true;
+}
+
+RenderTexture* FindEyeTexture(const char* name)
+{
+    dynamic_array<Object*> textures;
+    FindLoadedObjectsOfClass(ClassID(RenderTexture), textures);
+    for (Object* o : textures)
+        if (std::strcmp(o->GetName(), name) == 0)
+            return static_cast<RenderTexture*>(o);
+    return nullptr;
+}
+
+// Red channels of one row of the active target.
+std::vector<int> RedRow(int width, int height, int row)
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, width, height, rgba.data()));
+    std::vector<int> reds(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        reds[size_t(x)] = rgba[(size_t(row) * width + x) * 4];
+    return reds;
+}
+} // namespace
+
+// A headset registered through the plugin interface and chosen when the module reconciles: the
+// player's frame renders the stereo camera once per eye into that eye's texture, each from its own
+// eye position, then mirrors both eyes side by side onto the screen. The camera sits at the origin
+// looking along +z (90 degrees, aspect 1) with eyes 0.4 apart; a red wall covers x >= 0 at z 2. Eye 0
+// sees the wall's edge at x - 0.2 = -0.2, NDC -0.1, pixel 28.8 of 64; eye 1 at +0.2, pixel 35.2.
+TEST_F(BuiltinShaderStartup, AHeadsetsStereoCameraRendersEachEyeFromItsOwnPositionIntoItsEyeTexture)
+{
+    Start();
+    GetBuildSettings().enabledVRDevices = {"StereoTestVR"};
+    VRDeviceDefinition def;
+    std::memset(&def, 0, sizeof(def));
+    std::strcpy(def.name, "StereoTestVR");
+    def.initialise = &StereoHeadsetInitialise;
+    def.presence = [] { return true; };
+    auto* vr = static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID));
+    ASSERT_NE(vr, nullptr);
+    vr->RegisterDefinition(&def);
+    VRModuleReconcile();
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    ASSERT_TRUE(GetIVRDevice()->IsActive());
+    RenderTexture* eyes[2] = {FindEyeTexture("RTEyeTextureLeft0"), FindEyeTexture("RTEyeTextureRight0")};
+    ASSERT_NE(eyes[0], nullptr);
+    ASSERT_NE(eyes[1], nullptr);
+    EXPECT_EQ(eyes[0]->GetWidth(), 64);
+
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* cameraObject = CreateGameObjectWithComponents("Stereo Camera", cameraComponents);
+    Camera& camera = *cameraObject->QueryComponent<Camera>();
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetFov(90);
+    camera.SetAspect(1);
+    camera.SetNear(0.3f);
+    camera.SetFar(100);
+    camera.SetStereoSeparation(0.4f);
+    ASSERT_TRUE(camera.GetStereoEnabled());
+
+    OrvanEngine::Ref<OrvanEngine::Shader> unlit = OrvanEngine::Shader::Find("Unlit/Color");
+    ASSERT_TRUE(unlit);
+    Material* red = Material::CreateMaterial(PPtr<::Shader>::FromInstanceID(unlit->GetInstanceID()), 0);
+    red->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Mesh* wall = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{0, -10, 2}, {10, -10, 2}, {10, 10, 2}, {0, 10, 2}};
+    wall->SetVertices(v, 4);
+    const uint32_t tris[6] = {0, 2, 1, 0, 3, 2};
+    wall->SetTriangles(tris, 6, 0, kPrimitiveTriangles, true);
+    wall->RecalculateBounds();
+    const char* const wallComponents[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+    GameObject* wallObject = CreateGameObjectWithComponents("Wall", wallComponents);
+    wallObject->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(wall));
+    MeshRenderer& renderer = *wallObject->QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(0, red->GetInstanceID());
+
+    pal::SetPresentCapture(true);
+    app().AdvanceDisplayFrames(2);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr) << "the camera leaves the stereo render without a target";
+    // The eye textures take the quality level's four samples: the pixel the edge crosses is
+    // covered by a fifth (28.8, one sample of four) or four fifths (35.2, three of four).
+    struct Edge
+    {
+        int eye, edge;
+        bool mostlyRed;
+    };
+    for (const Edge& e : {Edge{0, 28, false}, Edge{1, 35, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "eye " << e.eye);
+        RenderTexture::SetActive(eyes[e.eye]);
+        const std::vector<int> row = RedRow(64, 64, 32);
+        EXPECT_EQ(row[0], 0);
+        EXPECT_EQ(row[size_t(e.edge - 1)], 0);
+        EXPECT_GT(row[size_t(e.edge)], e.mostlyRed ? 128 : 0);
+        EXPECT_LT(row[size_t(e.edge)], e.mostlyRed ? 255 : 128);
+        EXPECT_EQ(row[size_t(e.edge + 1)], 255);
+        EXPECT_EQ(row[63], 255);
+    }
+    RenderTexture::SetActive(nullptr);
+    // The mirror: each eye stretched (filtered) over its half of the 1136 x 640 screen, the edges
+    // at 28.8 / 64 and 35.2 / 64 of 568 pixels: 255.6 and 568 + 312.4 = 880.4.
+    const pal::PresentedFrame& f = pal::LastPresentedFrame();
+    ASSERT_EQ(f.width, 1136);
+    for (const auto& [x, wantRed] : {std::pair{240, false}, std::pair{272, true}, std::pair{560, true}, std::pair{576, false},
+                                     std::pair{864, false}, std::pair{896, true}})
+    {
+        const size_t i = (size_t(320) * f.width + size_t(x)) * 4;
+        ASSERT_LT(i + 3, f.rgba.size());
+        EXPECT_EQ(uint8_t(f.rgba[i]), wantRed ? 255 : 0) << "screen x " << x;
+    }
+    pal::SetPresentCapture(false);
+    DestroyGameObjectHierarchy(*wallObject);
+    DestroyGameObjectHierarchy(*cameraObject);
+    DestroyObject(wall);
+    DestroyObject(red);
+    DestroyCurrentVRDevice();
+}
+
 // ---------------------------------------------------------------- input, keyboard, sensors, quality, screenshots
 
 namespace

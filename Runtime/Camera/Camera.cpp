@@ -541,6 +541,11 @@ void Camera::Cull(CullResults& results)
     DoCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0u), results);
 }
 
+void Camera::CullStereoCombined(CullResults& results)
+{
+    DoCull(kCullFlagShadowCasters | kCullFlagStereoCombined | (m_OcclusionCulling ? kCullFlagOcclusion : 0u), results);
+}
+
 void Camera::CustomCull(uint32_t extraFlags, CullResults& results)
 {
     DoCull(kCullFlagForceEvenIfDisabled | kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0u) | extraFlags, results);

@@ -257,8 +257,25 @@ public:
     Vector3f ViewportToScreenPoint(const Vector3f& p) const;
     CameraRay ScreenPointToRay(const Vector3f& p) const;
 
+    // Stereo: which eyes render (bit 0 left, bit 1 right), the eye separation, and mirror mode
+    // (one eye rendered, copied to the other).
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
+    float GetStereoSeparation() const;
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool on) { m_StereoMirrorMode = on; }
+    // The camera renders its eyes through an active VR device (not while it has a target
+    // texture of its own outside a stereo render).
+    bool GetStereoEnabled() const;
+    bool IsRenderingStereo() const { return m_IsRenderingStereo; }
+    // Each eye through the device: into the eye's target with the eye's view and projection,
+    // culled once with the device's combined view when both eyes render.
+    void RenderStereo(uint32_t flags);
+
     // Culling (the results stay unculled when the camera is refused).
     void Cull(CullResults& results);
+    void CullStereoCombined(CullResults& results);
     void CustomCull(uint32_t extraFlags, CullResults& results);
     // Renders culled results: the render loop of this module clears by the clear flags.
     void Render(CullResults& results, uint32_t flags);
@@ -349,6 +366,7 @@ private:
     bool m_ImplicitFov = true;
 
     bool m_IsRendering = false;
+    bool m_IsRenderingStereo = false;
     bool m_IsCulling = false;
     bool m_RendersToBackBuffer = false;
     PPtr<RenderTexture> m_CurrentTargetTexture;

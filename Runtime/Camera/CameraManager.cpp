@@ -295,7 +295,14 @@ void CameraManager::RenderCameras(int displayIndex)
         // Only display 0 is active on this platform.
         if (!camera || camera->GetTargetDisplay() != displayIndex || displayIndex != 0)
             continue;
-        RenderOne(id);
+        if (camera->GetEnabled() && camera->GetStereoEnabled())
+        {
+            // Each eye into the VR device's eye target.
+            SetCurrentCamera(camera);
+            camera->RenderStereo(kRenderFlagSetTarget);
+        }
+        else
+            RenderOne(id);
         GetRendererScene().ApplyPendingRemovals();
     }
     m_Iterating = false;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
@@ -301,6 +303,82 @@ public:
             return true;
         return !m_State.unfocused();
     }
+    void BeginEye(Camera* camera, int eye, bool fullWidth) override
+    {
+        if (!IsActive())
+            return;
+        m_CurrentEye = eye;
+        if (GfxDevice* d = GetUncheckedGfxDevice())
+            d->SetStereoEyeIndex(eye);
+        const EyeTextureEntry* entry = CurrentEntry();
+        if (camera && m_Desc.setCount >= 1 && entry)
+            camera->SetTargetTexture(entry->textures[entry->layout == kVRStereoTwoTextures ? (eye ? 1 : 0) : 0]);
+        if (!camera)
+            return;
+        const float v = m_ViewportScale;
+        if (entry && entry->layout == kVRStereoDoubleWide && !fullWidth)
+            camera->SetNormalizedViewportRect(Rectf(float(eye) * 0.5f, 0, 0.5f * v, v));
+        else
+            camera->SetNormalizedViewportRect(Rectf(0, 0, v, v));
+    }
+    void EndEye(Camera* camera, int eye) override
+    {
+        (void)camera;
+        if (!IsActive())
+            return;
+        m_CurrentEye = -1;
+        if (GfxDevice* d = GetUncheckedGfxDevice())
+            d->SetStereoEyeIndex(0);
+        SendRender(kVRRenderEyeFinished, uint32_t(eye));
+    }
+    void EndStereoCamera(Camera* camera) override
+    {
+        if (!IsActive())
+            return;
+        const EyeTextureEntry* entry = CurrentEntry();
+        if (camera && camera->GetStereoMirrorMode() && entry && entry->textures[0] && entry->textures[1])
+        {
+            Graphics::Blit(entry->textures[0], entry->textures[1]);
+            EndEye(camera, 1);
+        }
+        if (m_MirrorEnabled && m_State.mirrorMode != 0)
+        {
+            const float* r = m_State.mirrorViewport;
+            MirrorToScreen(m_State.mirrorMode, m_State.mirrorViewportValid ? Rectf(r[0], r[1], r[2], r[3]) : Rectf(0, 0, 1, 1));
+        }
+    }
+    // Without tracked nodes: the camera's view with its x translation moved by half the
+    // separation, to the left for eye 0 (the other way when the device flips it).
+    Matrix4x4f GetEyeViewMatrix(const Camera& camera, int eye) const override
+    {
+        Matrix4x4f view = camera.GetWorldToCameraMatrix();
+        float offset = float(2 * eye - 1) * 0.5f * camera.GetStereoSeparation();
+        if (m_State.flipEyeOffset)
+            offset = -offset;
+        view.m_Data[12] += offset;
+        return view;
+    }
+    Matrix4x4f GetEyeProjectionMatrix(const Camera& camera, int eye) const override
+    {
+        Matrix4x4f projection;
+        if (m_State.eyeProjection && m_State.eyeProjection(eye, projection.m_Data, camera.GetNear(), camera.GetFar()))
+            return projection;
+        projection.SetPerspective(camera.GetFov(), camera.GetAspect(), camera.GetNear(), camera.GetFar());
+        return projection;
+    }
+    // One view both eyes see from: pulled back along z until its frustum holds both eyes'.
+    void GetCullingParameters(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const override
+    {
+        view = camera.GetWorldToCameraMatrix();
+        separation = camera.GetStereoSeparation();
+        const float o = (separation * 0.5f) / std::tan(camera.GetFov() * 0.5f / 360.0f * 2.0f * 3.14159265f);
+        view.m_Data[14] -= o;
+        if (m_State.eyeProjection && m_State.eyeProjection(2, projection.m_Data, camera.GetNear(), camera.GetFar()))
+            return;
+        projection.SetPerspective(camera.GetFov(), camera.GetAspect(), camera.GetNear() + o, camera.GetFar() + o);
+    }
+    bool HasEyeSeparation() const override { return IsActive() && m_State.hasEyeSeparation; }
+    float GetEyeSeparation() const override { return 0.064f; }
     std::string GetDeviceName() const override { return DefinitionName(*m_Definition); }
     std::string GetDeviceModel() const override { return std::string(m_State.modelName, strnlen(m_State.modelName, sizeof(m_State.modelName))); }
 
@@ -341,6 +419,67 @@ public:
     }
 
 private:
+    const EyeTextureEntry* CurrentEntry() const
+    {
+        if (m_CurrentEntry)
+            return m_CurrentEntry;
+        return m_Ring.empty() ? nullptr : &m_Ring.front();
+    }
+    // The eyes onto the back buffer: both side by side (mode 3), or one eye's part of the
+    // rectangle, kept at the eye's aspect inside the screen's.
+    void MirrorToScreen(uint32_t mode, const Rectf& rect)
+    {
+        const EyeTextureEntry* entry = CurrentEntry();
+        Material* blit = Graphics::GetBlitCopyMaterial();
+        if (!entry || !blit || !entry->textures[0])
+            return;
+        GfxDevice& device = GetGfxDevice();
+        const float v = m_ViewportScale;
+        int sw = 0, sh = 0;
+        ScreenSize(sw, sh);
+        const bool doubleWide = entry->layout == kVRStereoDoubleWide;
+        if (mode == 3)
+        {
+            if (doubleWide || !entry->textures[1])
+            {
+                Graphics::BlitMaterial(entry->textures[0], nullptr, *blit, -1, true);
+                return;
+            }
+            RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+            for (int eye = 0; eye < 2; ++eye)
+            {
+                device.SetViewport(RectInt(eye * sw / 2, 0, sw / 2, sh));
+                Graphics::BlitMaterial(entry->textures[eye], nullptr, *blit, -1, false);
+            }
+            device.SetViewport(RectInt(0, 0, sw, sh));
+            return;
+        }
+        const RenderTexture* first = entry->textures[0];
+        const float screenAspect = sh > 0 ? float(sw) / float(sh) : 1.0f;
+        const float eyeWidth = doubleWide ? float(first->GetWidth()) * 0.5f : float(first->GetWidth());
+        const float eyeAspect = first->GetHeight() > 0 ? eyeWidth / float(first->GetHeight()) : 1.0f;
+        const float r = screenAspect / eyeAspect;
+        Vector2f scale(rect.width, rect.height), offset(rect.x, 1.0f - (rect.y + rect.height));
+        if (r >= 1.0f)
+            scale.y = rect.height / r;
+        else
+            scale.x = rect.width * r;
+        offset.x += (rect.width - scale.x) * 0.5f;
+        offset.y += (rect.height - scale.y) * 0.5f;
+        scale = scale * v;
+        offset = offset * v;
+        Texture* source = entry->textures[0];
+        if (doubleWide)
+        {
+            scale.x *= 0.5f;
+            offset.x *= 0.5f;
+            if (mode == 2)
+                offset.x += 0.5f * v;
+        }
+        else if (mode == 2 && entry->textures[1])
+            source = entry->textures[1];
+        Graphics::BlitMaterial(source, nullptr, *blit, -1, true, -1, scale, offset);
+    }
     std::string FormatEyeScaleWarning(float requested) const
     {
         char text[256];
@@ -447,6 +586,7 @@ private:
     bool m_UnfocusedPaused = false, m_QuitRequested = false;
     float m_RenderScale = 1.0f, m_ViewportScale = 1.0f;
     int m_Samples = 1;
+    int m_CurrentEye = -1;
     uint32_t m_FrameCounter = 0;
     uint32_t m_PendingFence = 0;
 };

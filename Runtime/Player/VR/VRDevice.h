@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 
 struct VRDeviceState;
@@ -79,7 +80,7 @@ struct VRDeviceState
     void (*becamePresent)(VRDeviceState* state);     // 200
     void* createEyeSurface;                          // 208
     void* destroyEyeSurface;                         // 216
-    void* eyeProjection;                             // 224
+    bool (*eyeProjection)(int eye, float* matrix, float nearPlane, float farPlane);   // 224: eye 2 is the culling view
     bool (*unfocused)();                             // 232
     bool (*quit)();                                  // 240
     void (*waitWhileUnfocused)();                    // 248
@@ -145,38 +146,6 @@ VREyeTexturePlan PlanEyeTextures(uint32_t modes, int eyeWidth, int eyeHeight, fl
 void EffectiveEyeSize(const VREyeTextureDesc& desc, int screenWidth, int screenHeight, int& width, int& height);
 float ClampRenderScale(float scale);
 
-class IVRDevice
-{
-public:
-    virtual ~IVRDevice() = default;
-    virtual bool IsActive() const = 0;
-    virtual bool IsRunning() const = 0;
-    virtual void* InvokeDefinitionCallback() = 0;
-    virtual bool IsActiveWithDefinitionFlag() const = 0;
-    virtual bool UsesNativeStereoTargets() const = 0;
-    virtual void StopRendering() = 0;
-    virtual void RequestEyeTextureRecreation() = 0;
-    virtual void BeforeRender() = 0;
-    virtual void Update() = 0;
-    virtual void FixedUpdate() = 0;
-    virtual void AfterRender() = 0;
-    virtual void EndOfFrame() = 0;
-    virtual void OnPauseStateChanged(bool paused) = 0;
-    virtual void BeginStereoCamera(bool singlePass) = 0;
-    virtual bool PacesFrames() const = 0;
-    virtual bool UsesMonoSkyScale() const = 0;
-    virtual bool HasFieldOfView() const = 0;
-    virtual float GetFieldOfView() const = 0;
-    virtual bool HasAspect() const = 0;
-    virtual float GetAspect() const = 0;
-    virtual int GetEyeTextureWidth() const = 0;
-    virtual int GetEyeTextureHeight() const = 0;
-    virtual void OnRenderThreadEvent(int event, uint32_t data) = 0;
-    virtual bool HasUnfocusedQuery() const = 0;
-    virtual bool CanChangePauseState(int newState) = 0;
-    virtual std::string GetDeviceName() const = 0;
-    virtual std::string GetDeviceModel() const = 0;
-};
 
 // The module: the registry of definitions, the device list and the current device.
 void RegisterVRDeviceDefinition(const VRDeviceDefinition* definition);
