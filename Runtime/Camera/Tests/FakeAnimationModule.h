@@ -50,6 +50,9 @@ public:
     std::vector<SkeletonNode> skeleton;
     JobFence fence;
     int jobsRun = 0;
+    // Asked by each skin-matrix job as it starts (what the animator's own jobs had done by then).
+    int (*probe)() = nullptr;
+    int probeSeen = -1;
 
     Orvan::Component* Animator() const { return m_Rig ? m_Rig->GetTransform() : nullptr; }
     void Move(const char* path, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity())
@@ -93,6 +96,8 @@ private:
         AnimatorSkinningJob* job = static_cast<AnimatorSkinningJob*>(data);
         FakeAnimationModule& m = *s_Current;
         ++m.jobsRun;
+        if (m.probe)
+            m.probeSeen = m.probe();
         const SkeletonNode& root = m.skeleton[job->rootIndex];
         Matrix4x4f toRoot;
         toRoot.SetTRInverse(root.position, root.rotation);

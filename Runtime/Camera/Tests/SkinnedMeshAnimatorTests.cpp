@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -131,8 +133,15 @@ TEST_F(AnimatorSkinningTest, TheBonesFollowTheAnimatorsSkeletonAndAMovedBoneMove
     JobFence animatorJob;
     static std::atomic<int> animatorRan{0};
     animatorRan = 0;
-    ScheduleJob(animatorJob, [](void*) { ++animatorRan; }, nullptr);
+    ScheduleJob(
+        animatorJob,
+        [](void*) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++animatorRan;
+        },
+        nullptr);
     module->fence = animatorJob;
+    module->probe = [] { return animatorRan.load(); };
 
     // Relative to the strip's own node (x 5): bone 1 maps (x, y) to (0, 1) + rot90(x, y - 1) =
     // (1 - y, 1 + x); the middle row takes half of each.
@@ -141,8 +150,9 @@ TEST_F(AnimatorSkinningTest, TheBonesFollowTheAnimatorsSkeletonAndAMovedBoneMove
     EXPECT_EQ(r.GetSkeletonIndices(), (std::vector<uint16_t>{2, 3}));
     EXPECT_EQ(r.GetSkeletonRootIndex(), 1) << "the strip's path below the rig";
     EXPECT_EQ(module->jobsRun, 1);
-    EXPECT_EQ(animatorRan, 1);
-    EXPECT_NE(module->fence.version, animatorJob.version) << "the animator's fence is now the matrix job's";
+    EXPECT_EQ(module->probeSeen, 1) << "the matrix job ran after the animator's";
+    EXPECT_TRUE(module->fence.group != animatorJob.group || module->fence.version != animatorJob.version)
+        << "the animator's fence is now the matrix job's";
 
     // Bone 1 moves up half a unit and straightens: its rows follow, the shared row by half.
     module->Move("bone1", Vector3f(5, 1.5f, 0));
