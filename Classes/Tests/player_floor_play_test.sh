@@ -32,8 +32,10 @@ grep -qE "Floor spawner: group 1 of [345] at spawn point 1$" "$work/out" || { ec
 size=$(sed -n 's/.*Floor spawner: group 1 of \([0-9]*\) at.*/\1/p' "$work/out" | head -1)
 spawned=$(grep -c "Floor spawner: events 9 and 10, " "$work/out")
 [ "$spawned" = "$size" ] || { echo "characters spawned: $spawned, group size: $size"; fail=1; }
-# Every one of them stands at the spawn point after the start (3, 0, 6).
-odd=$(grep "Floor spawner: events 9 and 10, " "$work/out" | grep -vc "spawned at 3, 0, 6")
+# Every one of them stands at the spawn point after the start (3, 0, 6), to a
+# float's rounding: the pooled objects hang under the persistent root.
+odd=$(grep "Floor spawner: events 9 and 10, " "$work/out" | sed 's/.* spawned at //' |
+  awk -F', ' '{ d = ($1 - 3) ^ 2 + $2 ^ 2 + ($3 - 6) ^ 2; if (NF != 3 || d > 1e-6) n++ } END { print n + 0 }')
 [ "$odd" -eq 0 ] || { echo "$odd characters spawned elsewhere"; fail=1; }
 # The group arrives after the entry's first phase and before the floor is put in play.
 first_spawn=$(grep -n "Floor spawner: events 9 and 10" "$work/out" | head -1 | cut -d: -f1)

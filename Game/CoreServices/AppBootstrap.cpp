@@ -118,6 +118,8 @@ void AppBootstrap::Start()
         IAppBootstrap* app = ServiceRegistry::get_AppBootstrap();
         return app && app->IsRestartable();
     };
+    // The gameplay pools keep their objects under the core services' persistent root.
+    GameplayHostSeams::PersistentRoot() = [] { return ServiceRegistry::get_PersistentRoot(); };
     BackgroundTime = App::ServiceRegistry::Clock().GetUnixTime();
     QuitDialog = std::make_unique<QuitConfirmation>(this);
     // The loader serves the built-in resources in the frame it was made in.

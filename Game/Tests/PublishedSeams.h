@@ -44,6 +44,7 @@ public:
         Keep(CostCalculator::Current());
         Keep(CharacterSpawnWeights::PerCategory());
         Keep(GameplayHostSeams::IsGameReady());
+        Keep(GameplayHostSeams::PersistentRoot());
     }
     PublishedSeams(const PublishedSeams&) = delete;
     PublishedSeams& operator=(const PublishedSeams&) = delete;

@@ -37,6 +37,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -456,8 +457,9 @@ TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
 }
 
 // The advertisement bridge the bootstrap's own set-up makes hears the hubs of each
-// start once; the gameplay side's readiness is the bootstrap's, asked at each use.
-TEST_F(GameStartup, TheAdvertisementBridgeHearsTheHubsOfEachStartOnceAndReadinessFollowsTheFloor)
+// start once; the gameplay side's readiness is the bootstrap's, asked at each use,
+// and its pools keep their objects under the core services' persistent root.
+TEST_F(GameStartup, TheAdvertisementBridgeHearsEachStartsHubsOnceReadinessFollowsTheFloorAndPoolsUseThePersistentRoot)
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
@@ -469,6 +471,11 @@ TEST_F(GameStartup, TheAdvertisementBridgeHearsTheHubsOfEachStartOnceAndReadines
     EXPECT_FALSE(ready()) << "no floor";
     operations->floor = 1;
     EXPECT_TRUE(ready());
+    // The gameplay pools' objects hang under the persistent root.
+    const CharacterRef pooled = Deref(ServiceRegistry::get_CharacterPool()).Get();
+    ASSERT_TRUE(pooled && pooled->Mover);
+    EXPECT_EQ(pooled->Mover->get_transform()->get_parent(), Core::ServiceRegistry::get_PersistentRoot());
+    Deref(ServiceRegistry::get_CharacterPool()).Release(pooled);
 
     auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
     ASSERT_TRUE(model);
