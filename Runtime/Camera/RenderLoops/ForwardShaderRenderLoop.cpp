@@ -83,6 +83,8 @@ namespace
         std::vector<ForwardSortFields> fields;
         dynamic_array<ForwardPassEntry> passes{kMemRenderer};
         std::vector<ForwardShadowedLight> shadows;
+        // The scene's main light, whose mask (when the render loop made one) the context bound for the base passes.
+        const SharedLightData* mainShadowLight = nullptr;
         // The camera's shadow distance and fade radius (the stable-fit sphere's when it has one), as the main light's.
         float shadowDistance = 0.0f, shadowFadeRadius = 0.0f;
         bool haveShadowFade = false;
@@ -453,6 +455,8 @@ namespace
         const ReflectionProbeCullingData* probeData = rc.m_CullResults ? &rc.m_CullResults->reflectionProbes : nullptr;
 
         const uint64_t mainLightBits = SaveShadowKeywordBits(context);
+        // Another main light's mask is bound in place of the scene's main light's.
+        bool boundBaseMask = false, anyBaseShadow = false;
         ForwardDrawItem last;
         bool haveLast = false;
         uint32_t lastHash = 0;
@@ -483,7 +487,15 @@ namespace
             item.shader = o.shader;
             item.pass = pe.pass;
             const bool nodeReceivesShadows = (n.rendererFlags & kNodeReceiveShadows) != 0;
-            const bool receivesShadows = rc.m_MainLightShadows && nodeReceivesShadows;
+            // The base pass reads the mask of the object's own main light: the scene's main light's, or the
+            // mask of another directional light that is this object's main light (its layer is not lit by the scene's).
+            const SharedLightData* baseLight = o.lights.mainLight;
+            const bool mainMask = nodeReceivesShadows && rc.m_MainLightShadows && baseLight && baseLight == loop.mainShadowLight;
+            const ForwardShadowedLight* baseShadow = nullptr;
+            if (nodeReceivesShadows && baseLight && baseLight != loop.mainShadowLight && baseLight->m_Shadows.m_Type != 0)
+                if (const ForwardShadowedLight* s = FindForwardShadow(loop.shadows, baseLight))
+                    baseShadow = s->map && s->screenMask ? s : nullptr;
+            const bool receivesShadows = mainMask || baseShadow;
             item.flags = static_cast<uint32_t>(o.subShader & 0x7FFF) | (n.oddNegativeScale ? 1u << 15 : 0u) | LODFadeBits(n.lodFade) |
                          (receivesShadows ? 1u << 18 : 0u);
             item.lightmapIndexWord = LightmapIndexWord(n);
@@ -498,9 +510,20 @@ namespace
                 haveLast = true;
                 lastHash = n.propertiesHash;
                 SetLODFadeKeywords(context, LODFadeSignOfBits(item.flags));
-                // Only receivers read the main light's shadow mask.
-                if (rc.m_MainLightShadows)
+                // Only receivers read a mask, each its own main light's.
+                if (baseShadow)
+                {
+                    context.properties.SetTexture(ForwardShadowMapName(), baseShadow->map);
+                    boundBaseMask = true;
+                }
+                else if (boundBaseMask)
+                {
+                    context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadows ? rc.m_MainLightShadowMask : nullptr);
+                    boundBaseMask = false;
+                }
+                if (rc.m_MainLightShadows || baseShadow || anyBaseShadow)
                     SetShadowKeywordBit(context, kShadowKeywordScreen, receivesShadows);
+                anyBaseShadow = anyBaseShadow || baseShadow;
                 device.SetInvertWinding((item.flags >> 15) & 1);
             }
             else if (n.lodFade != lodFade.GetCurrent())
@@ -534,6 +557,15 @@ namespace
                     lighting.SetupAdditionalLight(device, context, *o.lights.lights[l], fade);
                     const ForwardShadowedLight* shadow =
                         nodeReceivesShadows && o.lights.lights[l]->m_Shadows.m_Type != 0 ? FindForwardShadow(loop.shadows, o.lights.lights[l]) : nullptr;
+                    // The scene's main light drawn as an added light (its cookie keeps it out of the base pass) reads its own mask.
+                    ForwardShadowedLight mainAsAdded;
+                    if (nodeReceivesShadows && rc.m_MainLightShadows && o.lights.lights[l] == loop.mainShadowLight)
+                    {
+                        mainAsAdded.light = const_cast<SharedLightData*>(loop.mainShadowLight);
+                        mainAsAdded.map = rc.m_MainLightShadowMask;
+                        mainAsAdded.screenMask = true;
+                        shadow = &mainAsAdded;
+                    }
                     if (shadow && shadow->map)
                     {
                         if (!boundMap)
@@ -541,7 +573,7 @@ namespace
                         SetLightShadowParams(device, context, *shadow, rc.m_Camera, loop);
                         shadowKeywords = boundMap = true;
                     }
-                    else if (shadowKeywords || rc.m_MainLightShadows)
+                    else if (shadowKeywords || rc.m_MainLightShadows || anyBaseShadow)
                     {
                         ClearShadowKeywords(context);
                         shadowKeywords = false;
@@ -550,11 +582,12 @@ namespace
                 }
                 lighting.RestoreLightState(device, context);
                 // The base passes read the main light's mask under the same name, with its keywords.
-                if (shadowKeywords || rc.m_MainLightShadows)
+                if (shadowKeywords || rc.m_MainLightShadows || anyBaseShadow)
                     RestoreShadowKeywordBits(context, mainLightBits);
                 if (boundMap)
                 {
-                    context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadows ? rc.m_MainLightShadowMask : nullptr);
+                    context.properties.SetTexture(ForwardShadowMapName(),
+                                                  boundBaseMask && baseShadow ? baseShadow->map : (rc.m_MainLightShadows ? rc.m_MainLightShadowMask : nullptr));
                     saved.Restore(device.GetBuiltinValues());
                 }
                 continue;
@@ -573,6 +606,10 @@ namespace
             batcher.Add(e.nodeIndex, subMesh);
         }
         batcher.Flush();
+        if (boundBaseMask)
+            context.properties.SetTexture(ForwardShadowMapName(), rc.m_MainLightShadows ? rc.m_MainLightShadowMask : nullptr);
+        if (anyBaseShadow)
+            RestoreShadowKeywordBits(context, mainLightBits);
         lighting.RestoreLightState(device, context);
         SetLODFadeKeywords(context, 0);
         device.SetInvertWinding(false);
@@ -727,6 +764,8 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     // Further lights cast their shadows on opaque receivers, like the main light.
     loop.shadows.clear();
     loop.haveShadowFade = false;
+    // The scene's main light: its shadows are the render loop's (the mask bound for the base passes, when it made one).
+    loop.mainShadowLight = results && results->lights.hasMainLight && !results->lights.lights.empty() ? results->lights.lights[0].lightData : nullptr;
     const bool otherShadows = opaque && !vertexLitPath && AreShadowsEnabled(true);
     const float shadowDistance = context.m_Camera ? std::min(context.m_Camera->GetFar(), GetCurrentShadowQuality().shadowDistance) : 0.0f;
 
@@ -790,13 +829,19 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         const bool noPerObjectLights = !vertexLit && subShader.forwardBaseOnlyDirectional;
         lighting.BuildLightBlock(lights, node, vertexLit ? 0 : pixelLightBudget, noPixelLights, noPerObjectLights, vertexLit, o.lights);
 
+        // An object whose main light is not the scene's main light receives that light's shadow in its base pass.
+        if (otherShadows && (node.rendererFlags & kNodeReceiveShadows) && o.lights.mainLight && o.lights.mainLight != loop.mainShadowLight &&
+            o.lights.mainLight->m_Shadows.m_Type != 0 && o.lights.mainLight->m_Type == kLightDirectional)
+            AddForwardShadowReceiver(loop.shadows, node.worldBounds, *const_cast<SharedLightData*>(o.lights.mainLight), o.lights.culledMainLight, context,
+                                     shadowDistance);
         // Receivers of the further lights' shadows.
         if (otherShadows && subShader.hasForwardAdd && (node.rendererFlags & kNodeReceiveShadows))
             for (int l = 0; l < o.lights.pixelLightCount && l < ObjectLightBlock::kMaxLights; ++l)
             {
                 SharedLightData* light = const_cast<SharedLightData*>(o.lights.lights[l]);
-                // The object's main light takes its shadow in the base pass; area lights light nothing here.
-                if (!light || light == o.lights.mainLight || light->m_Shadows.m_Type == 0 || light->m_Type == kLightArea)
+                // The object's main light takes its shadow in the base pass, the scene's main light has the render
+                // loop's mask; area lights light nothing here.
+                if (!light || light == o.lights.mainLight || light == loop.mainShadowLight || light->m_Shadows.m_Type == 0 || light->m_Type == kLightArea)
                     continue;
                 AddForwardShadowReceiver(loop.shadows, node.worldBounds, *light, o.lights.culledLights[l], context, shadowDistance);
             }

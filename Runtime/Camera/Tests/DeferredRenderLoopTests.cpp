@@ -283,6 +283,7 @@ TEST_F(DeferredLoopTest, LeftoversReadTheMainLightsMaskThatTheCameraKept)
     CulledLight main;
     main.lightData = sun.get();
     main.type = kLightDirectional;
+    main.cullingMask = 0xFFFFFFFFu;   // it lights the leftover's layer: its main light
     results.lights.lights.push_back(main);
     results.lights.hasMainLight = true;
 

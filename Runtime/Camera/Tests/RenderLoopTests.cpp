@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,8 @@ public:
 struct ScriptedLighting : ForwardLighting
 {
     std::vector<const SharedLightData*> pixelLights;
+    // Each node's main light by its layer, when given.
+    std::map<uint32_t, const SharedLightData*> mainLights;
     float lastFade = 1.0f;
     std::vector<float> fades;
     void BuildLightBlock(const LightCullingOutput& lights, const RenderNode& node, int budget, bool noPixelLights, bool noPerObject, bool listMode,
@@ -115,6 +118,8 @@ struct ScriptedLighting : ForwardLighting
     {
         ForwardLighting::BuildLightBlock(lights, node, budget, noPixelLights, noPerObject, listMode, out);
         out.sh[0] = static_cast<float>(node.layer);
+        if (auto it = mainLights.find(node.layer); it != mainLights.end())
+            out.mainLight = it->second;
         if (noPixelLights)
             return;
         for (const SharedLightData* l : pixelLights)
@@ -517,7 +522,7 @@ void ScreenShadowDrawCallback(RenderNodeQueue&, uint32_t node, const ChannelAssi
 }
 }
 
-TEST_F(RenderLoopTest, AFurtherDirectionalLightsReceiversReadItsOwnMaskThenTheMainLightsAgain)
+TEST_F(RenderLoopTest, EachReceiverReadsTheMaskOfItsOwnDirectionalLightsThenTheMainLightsAgain)
 {
     GfxDeviceCaps& caps = GetGfxDeviceCaps();
     const GfxDeviceCaps savedCaps = caps;
@@ -538,9 +543,9 @@ TEST_F(RenderLoopTest, AFurtherDirectionalLightsReceiversReadItsOwnMaskThenTheMa
     RenderTexture* furtherMask = pool.GetTempBuffer(32, 32, 0, 0, 0, 1, 0, 1);
     RenderTexture* cascades = pool.GetTempBuffer(64, 64, 0, 0, 0, 1, 0, 1);
     ASSERT_TRUE(mainMask && furtherMask && cascades);
-    SharedLightData moon, star;
-    moon.m_Type = star.m_Type = kLightDirectional;
-    moon.m_Shadows.m_Type = star.m_Shadows.m_Type = 1;
+    SharedLightData sun, moon, star, lamp;
+    sun.m_Type = moon.m_Type = star.m_Type = lamp.m_Type = kLightDirectional;
+    sun.m_Shadows.m_Type = moon.m_Shadows.m_Type = star.m_Shadows.m_Type = 1;
     moon.m_OwnerInstanceID = 8080;
     star.m_OwnerInstanceID = 8082;
     CameraShadowCache cache([](RenderTexture*) {});
@@ -558,15 +563,23 @@ TEST_F(RenderLoopTest, AFurtherDirectionalLightsReceiversReadItsOwnMaskThenTheMa
 
     RLPtr<Shader> lit = MakeLitShader("Test/MaskLit", {"ForwardBase", "ForwardAdd"});
     RLPtr<Shader> plain = MakeLitShader("Test/MaskPlain", {"ForwardBase"});
+    // The sun is the scene's main light and the main light of the first two objects; the moon is the main
+    // light of a third (the sun does not light its layer), an unshadowed lamp of a fourth.
+    results.lights.lights.emplace_back();
+    results.lights.lights.back().lightData = &sun;
+    results.lights.hasMainLight = true;
     const uint32_t receiver = AddNode({&NewMaterial(*lit)});
     const uint32_t later = AddNode({&NewMaterial(*plain, 2100)});
-    for (uint32_t n : {receiver, later})
+    const uint32_t moonlit = AddNode({&NewMaterial(*plain, 2200)}, Vector3f(0, 0, -5), 3);
+    const uint32_t lamplit = AddNode({&NewMaterial(*plain, 2300)}, Vector3f(0, 0, -5), 4);
+    for (uint32_t n : {receiver, later, moonlit, lamplit})
     {
         queue.GetNode(n).rendererFlags |= kNodeReceiveShadows;
         queue.GetNode(n).draw = &ScreenShadowDrawCallback;
     }
     ScriptedLighting lighting;
     lighting.pixelLights = {&moon, &star};
+    lighting.mainLights = {{0, &sun}, {3, &moon}, {4, &lamp}};
     SetForwardLighting(&lighting);
 
     std::vector<std::string> seen;
@@ -575,10 +588,20 @@ TEST_F(RenderLoopTest, AFurtherDirectionalLightsReceiversReadItsOwnMaskThenTheMa
     s_ScreenShadowDraws = nullptr;
     const std::string r = "node " + std::to_string(receiver), l = "node " + std::to_string(later);
     const std::string mainID = std::to_string(mainMask->GetTextureID()), furtherID = std::to_string(furtherMask->GetTextureID());
+    const std::string m = "node " + std::to_string(moonlit), k = "node " + std::to_string(lamplit);
     // Base pass with the main mask; the moon's draw with its own mask; the star's draw unshadowed (no shadow
-    // keyword on); the later object with the main mask again.
+    // keyword on); the later object with the main mask again; the moonlit object's base pass with the moon's
+    // mask; the lamplit one without shadows.
     EXPECT_EQ(seen, (std::vector<std::string>{r + " screen texture " + mainID, r + " screen texture " + furtherID, r + " texture " + furtherID,
-                                              l + " screen texture " + mainID}));
+                                              l + " screen texture " + mainID, m + " screen texture " + furtherID, k + " texture " + mainID}));
+    // Afterwards the context holds the main light's mask and keywords again.
+    const int32_t maskName = FastPropertyName::GetOrCreate("_ShadowMapTexture");
+    PassRenderContext& pass = *GetGlobalPassContext();
+    EXPECT_EQ(pass.properties.TextureAt(pass.properties.FindPropertyIndex(maskName, ShaderPropertySheet::kTexture))->binding.textureID,
+              static_cast<int32_t>(mainMask->GetTextureID()));
+    EXPECT_TRUE((pass.keywords.words[0] >> kShadowKeywordScreen) & 1);
+    results.lights.lights.clear();
+    results.lights.hasMainLight = false;
 
     EndMainLightShadows(mainMask, false);
     context.m_MainLightShadows = false;
@@ -588,6 +611,55 @@ TEST_F(RenderLoopTest, AFurtherDirectionalLightsReceiversReadItsOwnMaskThenTheMa
     DestroyGameObjectHierarchy(*eye);
     for (RenderTexture* t : {mainMask, furtherMask, cascades})
         pool.ReleaseTempBuffer(t);
+    SetManager(kQualitySettings, nullptr);
+    caps = savedCaps;
+}
+
+TEST_F(RenderLoopTest, AMainLightDrawnAsAnAddedLightReadsItsOwnMaskThere)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps savedCaps = caps;
+    caps.hasRenderToTexture = caps.hasShadowSamplers = caps.hasDepthTextures = true;
+    caps.npotRenderSupport = 2;
+    RLPtr<QualitySettings> quality(CreateObjectFromCode<QualitySettings>());
+    quality->SetLevels(QualitySettings::GetDefaultLevels());
+    quality->SetCurrentIndex(5);
+    SetManager(kQualitySettings, quality.get());
+    // A sun with a cookie: the scene's main light with its mask, but each object's added light.
+    SharedLightData sun;
+    sun.m_Type = kLightDirectional;
+    sun.m_Shadows.m_Type = 1;
+    sun.m_HasCookie = true;
+    results.lights.lights.emplace_back();
+    results.lights.lights.back().lightData = &sun;
+    results.lights.hasMainLight = true;
+    RenderTexture* mask = GetTempBufferManager().GetTempBuffer(32, 32, 0, 0, 0, 1, 0, 1);
+    ASSERT_NE(mask, nullptr);
+    context.m_MainLightShadows = true;
+    context.m_MainLightShadowMask = mask;
+    BindMainLightMask(mask);
+    RLPtr<Shader> lit = MakeLitShader("Test/CookieSun", {"ForwardBase", "ForwardAdd"});
+    const uint32_t receiver = AddNode({&NewMaterial(*lit)});
+    queue.GetNode(receiver).rendererFlags |= kNodeReceiveShadows;
+    queue.GetNode(receiver).draw = &ScreenShadowDrawCallback;
+    ScriptedLighting lighting;
+    lighting.pixelLights = {&sun};
+    SetForwardLighting(&lighting);
+
+    std::vector<std::string> seen;
+    s_ScreenShadowDraws = &seen;
+    RunOpaque();
+    s_ScreenShadowDraws = nullptr;
+    // The base pass, lit by no directional light, reads no mask; the sun's added draw reads its mask.
+    const std::string r = "node " + std::to_string(receiver), id = std::to_string(mask->GetTextureID());
+    EXPECT_EQ(seen, (std::vector<std::string>{r + " texture " + id, r + " screen texture " + id}));
+
+    EndMainLightShadows(mask, false);
+    context.m_MainLightShadows = false;
+    context.m_MainLightShadowMask = nullptr;
+    results.lights.lights.clear();
+    results.lights.hasMainLight = false;
+    GetTempBufferManager().ReleaseTempBuffer(mask);
     SetManager(kQualitySettings, nullptr);
     caps = savedCaps;
 }
